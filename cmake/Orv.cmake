@@ -1,0 +1,89 @@
+# Shared CMake helpers: one library per folder, with include/, src/, tests/
+# and bench/ found by convention so that folder CMakeLists stay one call long.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(fmt REQUIRED)
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# orv_library(<folder-name>
+#             [DEPS <targets...>]          public dependencies
+#             [PRIVATE_DEPS <targets...>]  private dependencies
+#             [TEST_DEPS <targets...>]     extra dependencies of the test program
+#             [WHOLE_ARCHIVE]              keep every object: the library registers entries
+#             [PURE])                      its tests also run under AddressSanitizer in CI
+#
+# Target name: the folder name with '-' replaced by '_' (orv-reactive → orv_reactive).
+# Label of its tests: the folder path relative to the source root (ctest -L orv-reactive).
+function(orv_library name)
+  cmake_parse_arguments(ARG "WHOLE_ARCHIVE;PURE" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  string(REPLACE "-" "_" target ${name})
+  string(REPLACE "/" "_" target ${target})
+  file(RELATIVE_PATH label ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
+  if(ARG_WHOLE_ARCHIVE)
+    set(archive ${target}_archive)
+  else()
+    set(archive ${target})
+  endif()
+
+  if(sources)
+    add_library(${archive} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    add_library(${archive} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(${archive} ${scope} ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/src AND sources)
+    target_include_directories(${archive} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  endif()
+  target_link_libraries(${archive} ${scope} ${ARG_DEPS})
+  if(ARG_PRIVATE_DEPS)
+    if(sources)
+      target_link_libraries(${archive} PRIVATE ${ARG_PRIVATE_DEPS})
+    else()
+      target_link_libraries(${archive} INTERFACE ${ARG_PRIVATE_DEPS})
+    endif()
+  endif()
+
+  if(ARG_WHOLE_ARCHIVE)
+    # Registrars are static objects nothing refers to; without this the
+    # linker would drop them from executables.
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>")
+  endif()
+
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests)
+    set(test_target ${target}_tests)
+    add_executable(${test_target} ${tests})
+    target_include_directories(${test_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/src)
+      target_include_directories(${test_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    endif()
+    target_link_libraries(${test_target} PRIVATE ${target} ${ARG_TEST_DEPS} orv_testing
+                          GTest::gmock GTest::gmock_main)
+    set(labels ${label})
+    if(ARG_PURE)
+      list(APPEND labels pure)
+      set_property(GLOBAL APPEND PROPERTY ORV_PURE_TESTS ${test_target})
+    endif()
+    gtest_discover_tests(${test_target}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      PROPERTIES LABELS "${labels}" ENVIRONMENT "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      DISCOVERY_TIMEOUT 60)
+  endif()
+
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+  if(benches AND ORV_BUILD_BENCHMARKS)
+    find_package(benchmark REQUIRED)
+    add_executable(${target}_bench ${benches})
+    target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark_main)
+  endif()
+endfunction()

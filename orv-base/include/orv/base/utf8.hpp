@@ -1,0 +1,77 @@
+#pragma once
+// UTF-8 is the text encoding everywhere; "not valid Unicode" means not valid
+// UTF-8 (overlong forms, surrogates and values past U+10FFFF included).
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv::utf8 {
+
+inline constexpr char32_t kReplacement = U'\uFFFD';
+
+// Offset of the first byte that does not begin a valid sequence, if any.
+std::optional<std::size_t> first_invalid(std::string_view text);
+inline bool is_valid(std::string_view text) { return !first_invalid(text); }
+
+// Decodes the code point at `pos` and advances `pos` past it. An invalid
+// sequence yields U+FFFD and advances by one byte. Requires pos < size.
+char32_t decode(std::string_view text, std::size_t& pos);
+
+// Appends the UTF-8 form of `cp` (U+FFFD for surrogates and values past U+10FFFF).
+void append(std::string& out, char32_t cp);
+std::string encode(char32_t cp);
+
+// Number of code points (invalid bytes count one each).
+std::size_t count_code_points(std::string_view text);
+// Number of UTF-16 code units the text would take.
+std::size_t utf16_length(std::string_view text);
+// Replaces every invalid sequence with U+FFFD.
+std::string sanitize(std::string_view text);
+
+// Forward range over the code points of a string.
+class CodePoints {
+ public:
+  explicit CodePoints(std::string_view text) : text_(text) {}
+  class iterator {
+   public:
+    using value_type = char32_t;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(std::string_view text, std::size_t pos) : text_(text), pos_(pos) { load(); }
+    char32_t operator*() const { return current_; }
+    iterator& operator++() {
+      pos_ = next_;
+      load();
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator copy = *this;
+      ++*this;
+      return copy;
+    }
+    // Byte offset of the current code point.
+    std::size_t offset() const { return pos_; }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.pos_ == b.pos_; }
+
+   private:
+    void load() {
+      if (pos_ < text_.size()) {
+        next_ = pos_;
+        current_ = decode(text_, next_);
+      }
+    }
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t next_ = 0;
+    char32_t current_ = 0;
+  };
+  iterator begin() const { return iterator(text_, 0); }
+  iterator end() const { return iterator(text_, text_.size()); }
+
+ private:
+  std::string_view text_;
+};
+
+}  // namespace orv::utf8

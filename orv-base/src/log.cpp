@@ -1,0 +1,81 @@
+#include "orv/base/log.hpp"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+
+namespace orv::log {
+namespace {
+
+class StderrLogger final : public Logger {
+ public:
+  bool enabled(Level level, std::string_view) const override {
+    return level != Level::off && level <= Level::info;
+  }
+  void write(const Record& record) override {
+    fmt::print(stderr, "{:<5} {} {}\n", level_name(record.level), record.target, record.message);
+  }
+};
+
+std::mutex& logger_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::shared_ptr<Logger>& logger_slot() {
+  static std::shared_ptr<Logger> logger = std::make_shared<StderrLogger>();
+  return logger;
+}
+
+}  // namespace
+
+std::string_view level_name(Level level) {
+  switch (level) {
+    case Level::off: return "OFF";
+    case Level::error: return "ERROR";
+    case Level::warn: return "WARN";
+    case Level::info: return "INFO";
+    case Level::debug: return "DEBUG";
+    case Level::trace: return "TRACE";
+  }
+  return "OFF";
+}
+
+std::optional<Level> parse_level(std::string_view text) {
+  std::string lower(text);
+  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (Level level : {Level::off, Level::error, Level::warn, Level::info, Level::debug, Level::trace}) {
+    std::string name(level_name(level));
+    std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name == lower) return level;
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<Logger> set_logger(std::shared_ptr<Logger> logger) {
+  if (!logger) logger = std::make_shared<StderrLogger>();
+  std::lock_guard lock(logger_mutex());
+  return std::exchange(logger_slot(), std::move(logger));
+}
+
+std::shared_ptr<Logger> current_logger() {
+  std::lock_guard lock(logger_mutex());
+  return logger_slot();
+}
+
+bool enabled(Level level, std::string_view target) {
+  if (level == Level::off) return false;
+  return current_logger()->enabled(level, target);
+}
+
+void write(Level level, std::string_view target, std::string_view message) {
+  if (level == Level::off) return;
+  current_logger()->write(Record{level, target, message});
+}
+
+}  // namespace orv::log

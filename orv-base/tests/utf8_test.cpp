@@ -1,0 +1,54 @@
+#include "orv/base/utf8.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+namespace utf8 = orv::utf8;
+
+struct ValidityCase {
+  std::string_view text;
+  std::optional<std::size_t> first_invalid;
+};
+
+const ValidityCase kValidity[] = {
+    {"", std::nullopt},
+    {"plain", std::nullopt},
+    {"caf\xC3\xA9", std::nullopt},
+    {"\xF0\x9F\x97\xBA map", std::nullopt},
+    {"a\x80", 1},                 // stray continuation byte
+    {"\xC0\xAF", 0},              // overlong "/"
+    {"\xED\xA0\x80", 0},          // surrogate U+D800
+    {"\xF4\x90\x80\x80", 0},      // past U+10FFFF
+    {"ok\xE2\x82", 2},            // truncated sequence
+};
+
+TEST(Utf8, FindsTheFirstInvalidByte) {
+  for (const auto& c : kValidity) EXPECT_EQ(utf8::first_invalid(c.text), c.first_invalid) << c.text;
+}
+
+TEST(Utf8, DecodesCodePointsAndReplacesInvalidBytes) {
+  std::vector<char32_t> points;
+  for (char32_t cp : utf8::CodePoints("a\xC3\xA9\xFF\xF0\x9F\x97\xBA")) points.push_back(cp);
+  EXPECT_EQ(points, (std::vector<char32_t>{U'a', U'\u00E9', utf8::kReplacement, U'\U0001F5FA'}));
+  EXPECT_EQ(utf8::sanitize("a\xFF"), "a\xEF\xBF\xBD");
+}
+
+TEST(Utf8, CountsCodePointsAndUtf16Units) {
+  EXPECT_EQ(utf8::count_code_points("\xC3\xA9t\xC3\xA9"), 3u);
+  EXPECT_EQ(utf8::utf16_length("a\xF0\x9F\x97\xBA"), 3u);
+}
+
+TEST(Utf8, EncodesEveryRangeAndRefusesSurrogates) {
+  for (char32_t cp : {U'\u0041', U'\u00E9', U'\u20AC', U'\U0001F5FA'}) {
+    std::string text = utf8::encode(cp);
+    std::size_t pos = 0;
+    EXPECT_EQ(utf8::decode(text, pos), cp);
+    EXPECT_EQ(pos, text.size());
+  }
+  EXPECT_EQ(utf8::encode(0xD800), "\xEF\xBF\xBD");
+}
+
+}  // namespace
