@@ -69,14 +69,13 @@ function(orv_library name)
     endif()
     target_link_libraries(${test_target} PRIVATE ${target} ${ARG_TEST_DEPS} orv_testing
                           GTest::gmock GTest::gmock_main)
-    set(labels ${label})
     if(ARG_PURE)
-      list(APPEND labels pure)
       set_property(GLOBAL APPEND PROPERTY ORV_PURE_TESTS ${test_target})
+      set_property(GLOBAL APPEND PROPERTY ORV_PURE_LABELS ${label})
     endif()
     gtest_discover_tests(${test_target}
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-      PROPERTIES LABELS "${labels}" ENVIRONMENT "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      PROPERTIES LABELS ${label} ENVIRONMENT "ORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
       DISCOVERY_TIMEOUT 60)
   endif()
 
