@@ -1,0 +1,156 @@
+#include "orv/url/url.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orv_url::Url;
+
+struct HrefCase {
+  std::string_view input;
+  std::string_view href;
+};
+
+// Canonical forms: case, default ports, dot segments, encoding, hosts.
+const HrefCase kCanonical[] = {
+    {"HTTP://Example.COM/a/b", "http://example.com/a/b"},
+    {"https://example.com:443/", "https://example.com/"},
+    {"https://example.com:8443", "https://example.com:8443/"},
+    {"http://example.com:0080/x", "http://example.com/x"},
+    {"http://example.com", "http://example.com/"},
+    {"http://example.com/a/./b/../c", "http://example.com/a/c"},
+    {"http://example.com/a/%2e%2E/b", "http://example.com/b"},
+    {"http://example.com/../../x", "http://example.com/x"},
+    {"http://example.com/a/..", "http://example.com/"},
+    {"http://example.com\\a\\b", "http://example.com/a/b"},
+    {"  http://example.com/\tx\n ", "http://example.com/x"},
+    {"http://example.com/a b?c d#e f", "http://example.com/a%20b?c%20d#e%20f"},
+    {"http://example.com/?q='x'", "http://example.com/?q=%27x%27"},
+    {"foo://example.com/?q='x'", "foo://example.com/?q='x'"},
+    {"http://user:p@ss@example.com/", "http://user:p%40ss@example.com/"},
+    {"http://user@example.com/", "http://user@example.com/"},
+    {"http://caf\xC3\xA9.example/", "http://xn--caf-dma.example/"},
+    {"http://EXAMPLE.%63om/", "http://example.com/"},
+    {"http://0x7f.1/", "http://127.0.0.1/"},
+    {"http://2130706433/", "http://127.0.0.1/"},
+    {"http://0300.0250.0.1/", "http://192.168.0.1/"},
+    {"http://[2001:DB8:0:0:0:0:0:1]/", "http://[2001:db8::1]/"},
+    {"http://[::ffff:192.0.2.1]/", "http://[::ffff:c000:201]/"},
+    {"http://[1:0:0:2:0:0:0:3]/", "http://[1:0:0:2::3]/"},
+    {"http://[::]/", "http://[::]/"},
+    {"mailto:someone@example.com", "mailto:someone@example.com"},
+    {"orv-travel://trip/kyoto?days=3", "orv-travel://trip/kyoto?days=3"},
+    {"file:///tmp/a.txt", "file:///tmp/a.txt"},
+    {"file://localhost/tmp", "file:///tmp"},
+    {"ws://example.com:80/chat", "ws://example.com/chat"},
+};
+
+TEST(Url, ParsesToTheCanonicalForm) {
+  for (const auto& c : kCanonical) {
+    auto url = Url::parse(c.input);
+    ASSERT_TRUE(url.has_value()) << c.input << ": " << url.error().message();
+    EXPECT_EQ(url->href(), c.href) << c.input;
+  }
+}
+
+struct ErrorCase {
+  std::string_view input;
+  std::string_view reason;
+};
+
+const ErrorCase kInvalid[] = {
+    {"", "missing scheme"},
+    {"example.com/a", "missing scheme"},
+    {"http://", "missing host"},
+    {"http://user@/x", "missing host"},
+    {"http://example.com:65536/", "invalid port"},
+    {"http://example.com:8x/", "invalid port"},
+    {"http://[::1/", "invalid IPv6 address"},
+    {"http://[1:2:3:4:5:6:7:8:9]/", "invalid IPv6 address"},
+    {"http://[::1::2]/", "invalid IPv6 address"},
+    {"http://256.1.1.1/", "invalid IPv4 address"},
+    {"http://1.2.3.4.5/", "invalid IPv4 address"},
+    {"http://exa mple.com/", "forbidden domain code point"},
+    {"http://a<b/", "forbidden domain code point"},
+    {"http://\xFF/", "host is not valid UTF-8"},
+};
+
+TEST(Url, InvalidUrlsNameTheWholeTextAndTheReason) {
+  for (const auto& c : kInvalid) {
+    auto url = Url::parse(c.input);
+    ASSERT_FALSE(url.has_value()) << c.input << " gave " << url->href();
+    EXPECT_EQ(url.error().input, c.input);
+    EXPECT_EQ(url.error().reason, c.reason) << c.input;
+  }
+  EXPECT_EQ(Url::parse("http://").error().message(), "invalid URL \"http://\": missing host");
+}
+
+struct JoinCase {
+  std::string_view reference;
+  std::string_view href;
+};
+
+const JoinCase kJoins[] = {
+    {"g", "http://a/b/c/g"},
+    {"./g", "http://a/b/c/g"},
+    {"g/", "http://a/b/c/g/"},
+    {"/g", "http://a/g"},
+    {"//g", "http://g/"},
+    {"?y", "http://a/b/c/d;p?y"},
+    {"g?y", "http://a/b/c/g?y"},
+    {"#s", "http://a/b/c/d;p?q#s"},
+    {"", "http://a/b/c/d;p?q"},
+    {".", "http://a/b/c/"},
+    {"..", "http://a/b/"},
+    {"../g", "http://a/b/g"},
+    {"../../../g", "http://a/g"},
+    {"https://other.example/x", "https://other.example/x"},
+    {"\\\\g\\h", "http://g/h"},
+};
+
+TEST(Url, JoinsReferencesAgainstABase) {
+  auto base = Url::parse("http://a/b/c/d;p?q");
+  ASSERT_TRUE(base);
+  for (const auto& c : kJoins) {
+    auto url = base->join(c.reference);
+    ASSERT_TRUE(url.has_value()) << c.reference;
+    EXPECT_EQ(url->href(), c.href) << c.reference;
+  }
+}
+
+TEST(Url, ExposesComponents) {
+  auto url = Url::parse("https://u:pw@Example.com:8443/p/q?x=1#frag");
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->scheme(), "https");
+  EXPECT_EQ(url->username(), "u");
+  EXPECT_EQ(url->password(), "pw");
+  EXPECT_EQ(url->host_text(), "example.com");
+  EXPECT_EQ(url->port(), 8443);
+  EXPECT_EQ(url->path(), "/p/q");
+  EXPECT_EQ(url->query(), "x=1");
+  EXPECT_EQ(url->fragment(), "frag");
+  EXPECT_EQ(url->path_and_query(), "/p/q?x=1");
+  EXPECT_EQ(Url::parse("http://h")->port_or_default(), 80);
+}
+
+TEST(Url, OriginsCompareSchemeHostAndPort) {
+  auto a = Url::parse("https://example.com/a")->origin();
+  auto b = Url::parse("https://EXAMPLE.com:443/b")->origin();
+  auto c = Url::parse("http://example.com/")->origin();
+  auto d = Url::parse("https://example.com:8443/")->origin();
+  EXPECT_TRUE(a.same_as(b));
+  EXPECT_FALSE(a.same_as(c));
+  EXPECT_FALSE(a.same_as(d));
+  EXPECT_EQ(a.serialize(), "https://example.com");
+  EXPECT_EQ(d.serialize(), "https://example.com:8443");
+  auto opaque = Url::parse("mailto:x@y")->origin();
+  EXPECT_EQ(opaque.serialize(), "null");
+  EXPECT_FALSE(opaque.same_as(opaque));
+}
+
+TEST(PercentDecode, KeepsMalformedEscapes) {
+  EXPECT_EQ(orv_url::percent_decode("a%41%4"), "aA%4");
+  EXPECT_EQ(orv_url::percent_decode("%zz%2f"), "%zz/");
+}
+
+}  // namespace
