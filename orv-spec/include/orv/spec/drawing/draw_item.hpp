@@ -93,7 +93,7 @@ enum class LineCap : std::uint8_t { Butt, Round, Square };
 enum class LineJoin : std::uint8_t { Miter, Round, Bevel };
 
 struct StrokeStyle {
-  std::vector<double> dashes;  // dash and gap lengths
+  std::vector<double> dashes{};  // dash and gap lengths
   double width = 1;
   double miter_limit = 10;
   double dash_offset = 0;
@@ -116,13 +116,13 @@ struct DrawItem {
     Paint paint;
   };
   struct Text {
-    std::string text;
-    std::optional<std::string> family;
+    std::string text{};
+    std::optional<std::string> family{};
     bool italic = false;
     std::uint8_t weight = kWeightUnset;  // weight index 0..8
     double x = 0, y = 0;
     double size = 0;
-    Rgba color;  // resolved when the item is made
+    Rgba color{};  // resolved when the item is made
     HorizontalAlign horizontal = HorizontalAlign::Start;
     VerticalAlign vertical = VerticalAlign::Top;
   };
