@@ -42,31 +42,31 @@ void format_coordinate(double value, std::string& text) {
     return;
   }
   auto scaled = static_cast<std::int64_t>(millionths);
-  if (scaled < 0) text += '-';
   std::uint64_t magnitude = scaled < 0 ? 0 - static_cast<std::uint64_t>(scaled)
                                        : static_cast<std::uint64_t>(scaled);
-  char digits[24];
-  int length = 0;
+  // Digits are written backwards into a local buffer and appended once:
+  // this runs for every coordinate of every polygon of a map frame.
+  char buffer[32];
+  char* end = buffer + sizeof buffer;
+  char* begin = end;
+  std::uint64_t fraction = magnitude % 1000000;
+  if (fraction != 0) {
+    int digits = 6;
+    while (fraction % 10 == 0) fraction /= 10, --digits;
+    for (int i = 0; i < digits; ++i) *--begin = static_cast<char>('0' + fraction % 10), fraction /= 10;
+    *--begin = '.';
+  }
   std::uint64_t whole = magnitude / 1000000;
   do {
-    digits[length++] = static_cast<char>('0' + whole % 10);
+    *--begin = static_cast<char>('0' + whole % 10);
     whole /= 10;
   } while (whole);
-  while (length) text += digits[--length];
-  std::uint64_t fraction = magnitude % 1000000;
-  if (fraction == 0) return;
-  char fraction_digits[6];
-  for (int i = 5; i >= 0; --i) {
-    fraction_digits[i] = static_cast<char>('0' + fraction % 10);
-    fraction /= 10;
-  }
-  int used = 6;
-  while (fraction_digits[used - 1] == '0') --used;
-  text += '.';
-  text.append(fraction_digits, used);
+  if (scaled < 0) *--begin = '-';
+  text.append(begin, end);
 }
 
 void append_points_text(std::string& out, std::span<const Point> points) {
+  out.reserve(out.size() + points.size() * 16);  // typical "x.xx,y.yy " width
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (i) out += ' ';
     format_coordinate(points[i].x, out);
