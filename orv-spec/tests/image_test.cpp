@@ -110,6 +110,7 @@ TEST(ImageHeader, BmpSidesAreMagnitudes) {
 
 TEST(ImageHeader, AbsurdSizesAreNotDecodable) {
   Bytes png = read_fixture("tiny.png");
+  ASSERT_GE(png.size(), 24u);
   // Width 0x7FFFFFFF, height 0x7FFFFFFF: header size reads, allocation refused.
   for (int i = 16; i < 24; ++i) png[i] = (i == 16 || i == 20) ? 0x7F : 0xFF;
   EXPECT_EQ(image_header_size(png), (PixelSize{0x7FFFFFFF, 0x7FFFFFFF}));
