@@ -13,7 +13,7 @@ Rgba ColorRef::resolve(const ThemePalette& palette) const {
       return color;
     }
   };
-  return std::visit(Resolver{palette}, value);
+  return std::visit(Resolver{palette}, value_);
 }
 
 Rgba ColorRef::resolve_current() const { return resolve(theme_palette()); }

@@ -24,19 +24,21 @@ struct RoleColor {
   friend bool operator==(const RoleColor&, const RoleColor&) = default;
 };
 
-struct ColorRef {
-  // The index is the tag: 0 literal, 1 light/dark pair, 2 role.
-  std::variant<Rgba, LightDark, RoleColor> value;
+class ColorRef {
+ public:
+  // The variant's index is the tag: 0 literal, 1 light/dark pair, 2 role.
+  using Value = std::variant<Rgba, LightDark, RoleColor>;
 
   ColorRef() = default;
-  ColorRef(Rgba color) : value(color) {}
-  ColorRef(LightDark pair) : value(pair) {}
-  ColorRef(RoleColor role) : value(role) {}
+  ColorRef(Rgba color) : value_(color) {}
+  ColorRef(LightDark pair) : value_(pair) {}
+  ColorRef(RoleColor role) : value_(role) {}
   static ColorRef role(ThemeRole role, std::optional<double> alpha = std::nullopt) {
     return RoleColor{role, alpha};
   }
 
-  std::size_t tag() const { return value.index(); }
+  const Value& value() const { return value_; }
+  std::size_t tag() const { return value_.index(); }
   bool is_literal() const { return tag() == 0; }
 
   Rgba resolve(const ThemePalette& palette) const;
@@ -44,8 +46,11 @@ struct ColorRef {
   Rgba resolve_current() const;
   // Different variants are unequal; components compare as doubles, so a NaN
   // component makes otherwise identical colours unequal.
-  bool eq(const ColorRef& other) const { return value == other.value; }
+  bool eq(const ColorRef& other) const { return value_ == other.value_; }
   friend bool operator==(const ColorRef& a, const ColorRef& b) { return a.eq(b); }
+
+ private:
+  Value value_;
 };
 
 }  // namespace orv_spec
