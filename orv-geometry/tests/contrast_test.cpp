@@ -1,0 +1,118 @@
+#include "orv/geometry/contrast.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orv/geometry/color_parse.hpp"
+#include "orv/geometry/oklab.hpp"
+#include "orv/geometry/tint.hpp"
+
+namespace {
+
+using namespace orv_geometry;
+
+Rgba hex(std::string_view text) { return parse_color(text).value(); }
+
+TEST(Contrast, RatiosRunFromOneToTwentyOne) {
+  EXPECT_DOUBLE_EQ(contrast_ratio(kOpaqueBlack, kOpaqueWhite), 21);
+  EXPECT_DOUBLE_EQ(contrast_ratio(kOpaqueWhite, kOpaqueBlack), 21);
+  EXPECT_DOUBLE_EQ(contrast_ratio(hex("#1e90ff"), hex("#1e90ff")), 1);
+  // Alpha plays no part; components outside 0..1 are clamped first.
+  EXPECT_DOUBLE_EQ(contrast_ratio({0, 0, 0, 0}, {2, 5, 1.5, 1}), 21);
+}
+
+TEST(Contrast, PicksBlackOnMidGrey) {
+  Rgba grey = hex("#777777");
+  EXPECT_NEAR(relative_luminance(grey), 0.1845, 1e-4);
+  EXPECT_NEAR(contrast_ratio(grey, kOpaqueBlack), 4.69, 0.01);
+  EXPECT_NEAR(contrast_ratio(grey, kOpaqueWhite), 4.48, 0.01);
+  EXPECT_EQ(contrast_pick_black_or_white(grey), kOpaqueBlack);
+  EXPECT_EQ(contrast_pick_black_or_white(hex("#333333")), kOpaqueWhite);
+}
+
+// Replays the lightness walk to count the steps ensure_contrast took.
+int steps_to_reach(const Rgba& color, const Rgba& background, const Rgba& result) {
+  double step = relative_luminance(background) < 0.18 ? 0.01 : -0.01;
+  Oklch lch = srgb_to_oklch(color);
+  for (int steps = 1; steps <= 200; ++steps) {
+    lch.l += step;
+    Rgba candidate = oklch_to_srgb(lch);
+    candidate.a = color.a;
+    if (candidate == result) return steps;
+  }
+  return -1;
+}
+
+struct WalkCase {
+  std::string_view color;
+  int steps;  // 0: returned unchanged
+};
+
+TEST(EnsureContrast, WalksLightnessOnADarkBackground) {
+  const WalkCase cases[] = {{"#1E90FF", 0}, {"#003366", 29}, {"#FF0000", 2}};
+  for (auto [text, steps] : cases) {
+    Rgba color = hex(text);
+    Rgba result = ensure_contrast(color, kTintDarkBackground);
+    EXPECT_GE(contrast_ratio(result, kTintDarkBackground), 4.5) << text;
+    if (steps == 0) {
+      EXPECT_EQ(result, color) << text;
+      continue;
+    }
+    EXPECT_EQ(steps_to_reach(color, kTintDarkBackground, result), steps) << text;
+    Oklch before = srgb_to_oklch(color), after = srgb_to_oklch(result);
+    EXPECT_GT(after.l, before.l) << text;
+    EXPECT_NEAR(after.h, before.h, 0.5) << text;
+  }
+  EXPECT_NEAR(contrast_ratio(hex("#1E90FF"), kTintDarkBackground), 5.26, 0.01);
+  EXPECT_NEAR(contrast_ratio(hex("#FF0000"), kTintDarkBackground), 4.26, 0.01);
+}
+
+TEST(EnsureContrast, DarkensOnALightBackgroundAndKeepsAlpha) {
+  Rgba color{1, 0.8, 0, 0.5};
+  Rgba result = ensure_contrast(color, kOpaqueWhite);
+  EXPECT_GE(contrast_ratio(result, kOpaqueWhite), 4.5);
+  EXPECT_LT(srgb_to_oklch(result).l, srgb_to_oklch(color).l);
+  EXPECT_EQ(result.a, 0.5);
+}
+
+TEST(EnsureContrast, ColourWithLightnessOutsideTheRangeIsReturnedUnchanged) {
+  // Components above 1 give an Oklab lightness above 1: there is no walk.
+  Rgba bright{2, 2, 2, 1};
+  ASSERT_GT(srgb_to_oklch(bright).l, 1);
+  EXPECT_EQ(ensure_contrast(bright, kOpaqueWhite), bright);
+}
+
+TEST(Oklch, GamutMappingKeepsLightnessAndHue) {
+  Rgba mapped = oklch_to_srgb({0.7, 0.4, 30});
+  for (double c : {mapped.r, mapped.g, mapped.b}) {
+    EXPECT_GE(c, 0);
+    EXPECT_LE(c, 1);
+  }
+  EXPECT_EQ(mapped.a, 1);
+  Oklch back = srgb_to_oklch(mapped);
+  EXPECT_NEAR(back.l, 0.7, 1e-3);
+  EXPECT_NEAR(back.h, 30, 0.5);
+  EXPECT_LT(back.c, 0.4);
+  EXPECT_GT(back.c, 0.1);
+}
+
+TEST(Oklab, RoundTripsInGamutColours) {
+  const Rgba colors[] = {hex("#1e90ff"), hex("#003366"), hex("#ff9500"), {0.5, 0.5, 0.5, 0.25}};
+  for (const Rgba& color : colors) {
+    Rgba back = oklab_to_srgb(srgb_to_oklab(color), color.a);
+    EXPECT_NEAR(back.r, color.r, 1e-6);
+    EXPECT_NEAR(back.g, color.g, 1e-6);
+    EXPECT_NEAR(back.b, color.b, 1e-6);
+    EXPECT_EQ(back.a, color.a);
+  }
+  Oklch white = srgb_to_oklch(kOpaqueWhite);
+  EXPECT_NEAR(white.l, 1, 1e-6);
+  EXPECT_NEAR(white.c, 0, 1e-6);
+  Oklch blue = srgb_to_oklch({0, 0, 1, 1});
+  EXPECT_GE(blue.h, 0);
+  EXPECT_LT(blue.h, 360);
+  EXPECT_NEAR(blue.h, 264.05, 0.1);
+}
+
+}  // namespace

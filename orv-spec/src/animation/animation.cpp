@@ -1,0 +1,64 @@
+#include "orv/spec/animation/animation.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace orv_spec {
+namespace {
+
+double spring_value(double elapsed, double period, double damping) {
+  if (!(elapsed > 0)) return 0;
+  if (!(period > 0)) return 1;
+  double zeta = damping < 0 ? 0 : damping;
+  double omega = 2 * std::numbers::pi / period;
+  if (std::fabs(zeta - 1) < 0.001) {
+    return 1 - (1 + omega * elapsed) * std::exp(-omega * elapsed);
+  }
+  if (zeta < 1) {
+    double damped = omega * std::sqrt(1 - zeta * zeta);
+    return 1 - std::exp(-zeta * omega * elapsed) *
+                   (std::cos(damped * elapsed) + (zeta * omega / damped) * std::sin(damped * elapsed));
+  }
+  double s = std::sqrt(zeta * zeta - 1);
+  double r1 = -omega * (zeta - s);
+  double r2 = -omega * (zeta + s);
+  return 1 - (r2 * std::exp(r1 * elapsed) - r1 * std::exp(r2 * elapsed)) / (r2 - r1);
+}
+
+}  // namespace
+
+double curve_value(const Animation& animation, double elapsed, double duration) {
+  if (animation.curve == CurveKind::Spring) {
+    return spring_value(elapsed, animation.spring_period, animation.spring_damping);
+  }
+  double t = elapsed / duration;
+  if (t < 0) t = 0;
+  if (!(duration > 0) || t > 1) t = 1;
+  switch (animation.curve) {
+    case CurveKind::EaseIn: return t * t;
+    case CurveKind::EaseOut: return 1 - (1 - t) * (1 - t);
+    case CurveKind::EaseInOut: return (3 - 2 * t) * t * t;
+    default: return t;
+  }
+}
+
+std::vector<SamplePoint> animation_samples(const Animation& animation) {
+  double seconds = std::isfinite(animation.duration) ? animation.duration / 1000 : 0;
+  double wanted = std::ceil(seconds * kSamplesPerSecond);
+  std::uint64_t intervals = 1;
+  if (wanted >= static_cast<double>(kMaxSampleIntervals)) {
+    intervals = kMaxSampleIntervals;
+  } else if (wanted > 1) {
+    intervals = static_cast<std::uint64_t>(wanted);
+  }
+  std::vector<SamplePoint> points;
+  points.reserve(intervals + 1);
+  for (std::uint64_t i = 0; i <= intervals; ++i) {
+    double x = static_cast<double>(i) / static_cast<double>(intervals);
+    double y = x >= 1 ? 1 : curve_value(animation, x * seconds, seconds);
+    points.push_back({x, y});
+  }
+  return points;
+}
+
+}  // namespace orv_spec
