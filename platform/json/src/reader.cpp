@@ -157,6 +157,20 @@ std::expected<bool, Error> Reader::next_element() {
   return true;
 }
 
+std::expected<void, Error> Reader::end_array() {
+  skip_whitespace();
+  if (pos_ >= text_.size()) return fail_at(text_.size(), kEofList);
+  if (text_[pos_] == ',') {
+    std::size_t after = pos_ + 1;
+    while (after < text_.size() && is_whitespace(text_[after])) ++after;
+    if (after < text_.size() && text_[after] == ']') return fail_at(after + 1, "trailing comma");
+  }
+  if (text_[pos_] != ']') return fail_at(pos_ + 1, "trailing characters");
+  ++pos_;
+  --depth_;
+  return {};
+}
+
 std::expected<void, Error> Reader::expect_literal(std::string_view word) {
   for (char expected : word) {
     if (pos_ >= text_.size()) return fail_at(text_.size(), kEofValue);

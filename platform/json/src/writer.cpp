@@ -21,31 +21,23 @@ void Writer::separate() {
   if (after_item_) out_ += ',';
 }
 
-Writer& Writer::begin_object() {
+Writer& Writer::open(char bracket) {
   separate();
-  out_ += '{';
+  out_ += bracket;
   after_item_ = false;
   return *this;
 }
 
-Writer& Writer::end_object() {
-  out_ += '}';
+Writer& Writer::close(char bracket) {
+  out_ += bracket;
   after_item_ = true;
   return *this;
 }
 
-Writer& Writer::begin_array() {
-  separate();
-  out_ += '[';
-  after_item_ = false;
-  return *this;
-}
-
-Writer& Writer::end_array() {
-  out_ += ']';
-  after_item_ = true;
-  return *this;
-}
+Writer& Writer::begin_object() { return open('{'); }
+Writer& Writer::end_object() { return close('}'); }
+Writer& Writer::begin_array() { return open('['); }
+Writer& Writer::end_array() { return close(']'); }
 
 Writer& Writer::key(std::string_view name) {
   separate();
@@ -69,7 +61,8 @@ Writer& Writer::boolean(bool b) {
   return *this;
 }
 
-Writer& Writer::number(std::uint64_t n) {
+template <typename Integer>
+Writer& Writer::integer(Integer n) {
   separate();
   char buffer[24];
   auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
@@ -78,14 +71,8 @@ Writer& Writer::number(std::uint64_t n) {
   return *this;
 }
 
-Writer& Writer::number(std::int64_t n) {
-  separate();
-  char buffer[24];
-  auto end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
-  out_.append(buffer, end);
-  after_item_ = true;
-  return *this;
-}
+Writer& Writer::number(std::uint64_t n) { return integer(n); }
+Writer& Writer::number(std::int64_t n) { return integer(n); }
 
 Writer& Writer::number(double f) {
   if (!std::isfinite(f)) return null();

@@ -80,6 +80,28 @@ TEST(ReaderPull, PeekClassifiesWithoutConsuming) {
   }
 }
 
+TEST(ReaderPull, EndArrayRefusesFurtherElements) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {R"(["t",{}])", ""},
+      {R"(["t",{} ,1])", "trailing characters at line 1 column 9"},
+      {R"(["t",{}, ])", "trailing comma at line 1 column 10"},
+      {R"(["t",{})", "EOF while parsing a list at line 1 column 7"},
+  };
+  for (auto [text, message] : cases) {
+    Reader reader(text);
+    ASSERT_TRUE(reader.begin_array().has_value());
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(reader.next_element().value(), true);
+      ASSERT_TRUE(reader.skip_value().has_value());
+    }
+    auto end = reader.end_array();
+    EXPECT_EQ(end ? "" : end.error().message, message) << text;
+    if (end) {
+      EXPECT_EQ(reader.depth(), 0u);
+    }
+  }
+}
+
 TEST(ReaderPull, ReadStringRefusesOtherValues) {
   Reader reader("5");
   EXPECT_EQ(reader.read_string().error().message, "expected value at line 1 column 1");

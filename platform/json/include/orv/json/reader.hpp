@@ -52,6 +52,10 @@ class Reader {
   // True when another element of the innermost open array follows (its ","
   // consumed); false once "]" has been consumed.
   std::expected<bool, Error> next_element();
+  // The innermost open array must end here, for records read by position
+  // that allow no further element: "]" is consumed; a "," before it is a
+  // "trailing comma", anything else "trailing characters".
+  std::expected<void, Error> end_array();
 
   std::expected<Value, Error> read_value();
   std::expected<void, Error> skip_value();

@@ -45,6 +45,10 @@ class Writer {
 
  private:
   void separate();
+  Writer& open(char bracket);
+  Writer& close(char bracket);
+  template <typename Integer>
+  Writer& integer(Integer n);
   void append_string(std::string_view text);
 
   std::string& out_;
