@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/panic.hpp"
 #include "orv/base/utf8.hpp"
 
 namespace orv_json {
@@ -56,6 +57,12 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
 }
 
 }  // namespace
+
+void Reader::require_open_level() const {
+  // Asking for the next item outside any array or object is a caller's
+  // fault, never the text's.
+  if (depth_ == 0) orv::panic("JSON reader: no array or object is open");
+}
 
 Position Reader::position_at(std::size_t consumed) const {
   consumed = std::min(consumed, text_.size());
@@ -111,6 +118,7 @@ std::expected<void, Error> Reader::begin_object() { return open('{'); }
 std::expected<void, Error> Reader::begin_array() { return open('['); }
 
 std::expected<std::optional<std::string>, Error> Reader::next_member() {
+  require_open_level();
   skip_whitespace();
   if (pos_ >= text_.size()) return fail_at(text_.size(), kEofObject);
   char c = text_[pos_];
@@ -139,6 +147,7 @@ std::expected<std::optional<std::string>, Error> Reader::next_member() {
 }
 
 std::expected<bool, Error> Reader::next_element() {
+  require_open_level();
   skip_whitespace();
   if (pos_ >= text_.size()) return fail_at(text_.size(), kEofList);
   if (text_[pos_] == ']') {
@@ -158,6 +167,7 @@ std::expected<bool, Error> Reader::next_element() {
 }
 
 std::expected<void, Error> Reader::end_array() {
+  require_open_level();
   skip_whitespace();
   if (pos_ >= text_.size()) return fail_at(text_.size(), kEofList);
   if (text_[pos_] == ',') {

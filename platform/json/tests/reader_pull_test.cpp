@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "orv/base/panic.hpp"
 #include "orv/json/reader.hpp"
 
 namespace orv_json {
@@ -100,6 +101,14 @@ TEST(ReaderPull, EndArrayRefusesFurtherElements) {
       EXPECT_EQ(reader.depth(), 0u);
     }
   }
+}
+
+TEST(ReaderPull, AskingForItemsOutsideAnyContainerIsACallersFault) {
+  Reader reader("[]");
+  ASSERT_TRUE(reader.begin_array().has_value());
+  ASSERT_EQ(reader.next_element().value(), false);
+  EXPECT_THROW((void)reader.next_element(), orv::Panic);
+  EXPECT_THROW((void)reader.next_member(), orv::Panic);
 }
 
 TEST(ReaderPull, ReadStringRefusesOtherValues) {

@@ -42,7 +42,9 @@ class Reader {
   // the next byte without consuming it.
   Next peek();
 
-  // Consumes "{" (or "[") after optional whitespace.
+  // Consumes "{" (or "[") after optional whitespace. next_member,
+  // next_element and end_array stop the program when no array or object is
+  // open: that is a fault of the caller, not of the text.
   std::expected<void, Error> begin_object();
   std::expected<void, Error> begin_array();
   // The name of the next member of the innermost open object, its ":"
@@ -81,6 +83,7 @@ class Reader {
   // Fails at the byte under the cursor, or at the end of text with `at_end`.
   std::unexpected<Error> fail_here(std::string_view reason, std::string_view at_end) const;
 
+  void require_open_level() const;
   void skip_whitespace();
   std::expected<void, Error> open(char bracket);
   std::expected<void, Error> expect_literal(std::string_view word);
