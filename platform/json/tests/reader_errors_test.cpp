@@ -1,7 +1,9 @@
 // Syntax errors: their texts and positions are part of the automation wire
 // format, so each case pins both.
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "orv/json/parse.hpp"
@@ -118,6 +120,16 @@ TEST(ReaderErrors, LossyReadingReplacesInvalidUtf8InsteadOfFailing) {
   EXPECT_EQ(value, Value(Array{Value("a\xef\xbf\xbd" "b")}));
   // Broken JSON is still an error; its column counts bytes of the mended text.
   EXPECT_EQ(parse_lossy("[\xff]").error().message, "expected value at line 1 column 2");
+}
+
+// Texts made of JSON's own bytes reach every branch of the reader; whatever
+// they hold, reading ends in a value or in a positioned message.
+RC_GTEST_PROP(ReaderErrors, AnyTextReadsOrFailsWithAPositionedMessage, ()) {
+  static const std::string alphabet = "[]{}\",:0123456789-+.eEtruefalsn\\u \n\t\x01\xc3\xa9\xff";
+  const auto text = *rc::gen::container<std::string>(rc::gen::elementOf(alphabet));
+  static const std::regex positioned(".+ at line [1-9][0-9]* column [0-9]+");
+  const auto result = parse(text);
+  if (!result) RC_ASSERT(std::regex_match(result.error().message, positioned));
 }
 
 }  // namespace
