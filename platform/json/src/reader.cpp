@@ -8,6 +8,7 @@
 
 #include "orv/base/panic.hpp"
 #include "orv/base/utf8.hpp"
+#include "utf8_sequence.hpp"
 
 namespace orv_json {
 namespace {
@@ -25,35 +26,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// Length of the valid UTF-8 sequence starting at text[pos] (a byte >= 0x80),
-// or 0 when it is not one: overlong forms, surrogates and values past
-// U+10FFFF are refused.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  std::size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (pos + length > text.size()) return 0;
-  if (byte(pos + 1) < low || byte(pos + 1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if ((byte(pos + i) & 0xC0) != 0x80) return 0;
-  }
-  return length;
 }
 
 }  // namespace
@@ -278,7 +250,7 @@ std::expected<void, Error> Reader::read_string_into(std::string& out) {
     } else if (c < 0x20) {
       return fail_at(pos_ + 1, "control character (\\u0000-\\u001F) found while parsing a string");
     } else {
-      const std::size_t length = utf8_sequence_length(text_, pos_);
+      const std::size_t length = detail::utf8_sequence_length(text_, pos_);
       if (length == 0) return fail_at(pos_ + 1, "invalid unicode code point");
       out.append(text_.data() + pos_, length);
       pos_ += length;

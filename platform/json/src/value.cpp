@@ -2,19 +2,6 @@
 
 namespace orv_json {
 
-Kind Value::kind() const {
-  switch (data_.index()) {
-    case 0: return Kind::Null;
-    case 1: return Kind::Bool;
-    case 2:
-    case 3:
-    case 4: return Kind::Number;
-    case 5: return Kind::String;
-    case 6: return Kind::Array;
-    default: return Kind::Object;
-  }
-}
-
 std::optional<NumberKind> Value::number_kind() const {
   if (std::holds_alternative<std::uint64_t>(data_)) return NumberKind::NonNegative;
   if (std::holds_alternative<std::int64_t>(data_)) return NumberKind::Negative;

@@ -1,19 +1,36 @@
 #include "orv/json/writer.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <variant>
 
-#include "orv/base/utf8.hpp"
+#include "utf8_sequence.hpp"
 
 namespace orv_json {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// Bytes that a string cannot hold as they are: the quotation mark, the
-// backslash and the control characters.
-constexpr bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+// Writes the text of a finite float into `buffer` (32 bytes are enough for
+// any double) and returns its end.
+char* format_float_into(double f, char* buffer) {
+  const double magnitude = std::fabs(f);
+  const bool fixed = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e16);
+  const auto format = fixed ? std::chars_format::fixed : std::chars_format::scientific;
+  char* end = std::to_chars(buffer, buffer + 30, f, format).ptr;
+  if (fixed && std::find(buffer, end, '.') == end) {
+    *end++ = '.';
+    *end++ = '0';
+  }
+  return end;
+}
+
+// Bytes that need a look: the quotation mark, the backslash and the control
+// characters are escaped; the lead of a multi-byte sequence is checked.
+constexpr bool needs_attention(unsigned char c) {
+  return c < 0x20 || c == '"' || c == '\\' || c >= 0x80;
+}
 
 }  // namespace
 
@@ -77,7 +94,8 @@ Writer& Writer::number(std::int64_t n) { return integer(n); }
 Writer& Writer::number(double f) {
   if (!std::isfinite(f)) return null();
   separate();
-  out_ += format_float(f);
+  char buffer[32];
+  out_.append(buffer, format_float_into(f, buffer));
   after_item_ = true;
   return *this;
 }
@@ -90,12 +108,17 @@ Writer& Writer::string(std::string_view text) {
 }
 
 void Writer::append_string(std::string_view text) {
-  if (!orv::utf8::is_valid(text)) ok_ = false;
   out_ += '"';
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (!needs_escape(c)) continue;
+    if (!needs_attention(c)) continue;
+    if (c >= 0x80) {
+      const std::size_t length = detail::utf8_sequence_length(text, i);
+      if (length == 0) ok_ = false;
+      i += length == 0 ? 0 : length - 1;
+      continue;
+    }
     out_.append(text.data() + run_start, i - run_start);
     run_start = i + 1;
     switch (c) {
@@ -155,13 +178,7 @@ std::expected<std::string, Error> to_json(const Value& value) {
 
 std::string format_float(double f) {
   char buffer[32];
-  const double magnitude = std::fabs(f);
-  const bool fixed = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e16);
-  const auto format = fixed ? std::chars_format::fixed : std::chars_format::scientific;
-  auto end = std::to_chars(buffer, buffer + sizeof buffer, f, format).ptr;
-  std::string text(buffer, end);
-  if (fixed && text.find('.') == std::string::npos) text += ".0";
-  return text;
+  return std::string(buffer, format_float_into(f, buffer));
 }
 
 }  // namespace orv_json

@@ -48,7 +48,12 @@ class Value {
   Value(Array a) : data_(std::move(a)) {}
   Value(Object o) : data_(std::move(o)) {}
 
-  Kind kind() const;
+  Kind kind() const {
+    // In the order of the alternatives of data_.
+    constexpr Kind kinds[] = {Kind::Null,   Kind::Bool,   Kind::Number, Kind::Number,
+                              Kind::Number, Kind::String, Kind::Array,  Kind::Object};
+    return kinds[data_.index()];
+  }
   // None unless the value is a number.
   std::optional<NumberKind> number_kind() const;
 
