@@ -54,7 +54,7 @@ void Sha256::update(std::span<const std::uint8_t> bytes) {
   total_ += bytes.size();
   if (filled_ > 0) {
     const std::size_t take = std::min(bytes.size(), buffer_.size() - filled_);
-    std::memcpy(buffer_.data() + filled_, bytes.data(), take);
+    if (take > 0) std::memcpy(buffer_.data() + filled_, bytes.data(), take);
     filled_ += take;
     bytes = bytes.subspan(take);
     if (filled_ < buffer_.size()) return;
@@ -66,7 +66,7 @@ void Sha256::update(std::span<const std::uint8_t> bytes) {
     sha256_compress(state_, bytes.first<64>());
     bytes = bytes.subspan(64);
   }
-  std::memcpy(buffer_.data(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer_.data(), bytes.data(), bytes.size());
   filled_ = bytes.size();
 }
 
