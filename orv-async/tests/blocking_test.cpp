@@ -47,6 +47,13 @@ BlockingOutcome<T> wait_for_outcome(BlockingHandle<T>& handle) {
   }
 }
 
+// Runs one job that returns `value` and waits for it.
+int run_one(BlockingPool& pool, int value) {
+  auto [job, handle] = make_blocking_job([value] { return value; });
+  pool.submit(std::move(job));
+  return wait_for_outcome(handle).value_or(-1);
+}
+
 TEST(BlockingPool, MaximumIsTheProcessorCountClampedToFourThroughThirtyTwo) {
   struct Case {
     unsigned processors, maximum;
@@ -82,26 +89,18 @@ TEST(BlockingPool, StartsOneThreadPerBusySubmissionUpToTheMaximumThenQueues) {
 TEST(BlockingPool, AnIdleThreadTakesTheNextJobWithoutANewStart) {
   CountingStarter counter;
   BlockingPool pool(options_with(counter));
-  auto [first, first_handle] = make_blocking_job([] { return 1; });
-  pool.submit(std::move(first));
-  EXPECT_EQ(wait_for_outcome(first_handle), 1);
+  EXPECT_EQ(run_one(pool, 1), 1);
   ASSERT_TRUE(eventually([&] { return pool.idle() == 1; }));
-  auto [second, second_handle] = make_blocking_job([] { return 2; });
-  pool.submit(std::move(second));
-  EXPECT_EQ(wait_for_outcome(second_handle), 2);
+  EXPECT_EQ(run_one(pool, 2), 2);
   EXPECT_EQ(*counter.starts, 1);
 }
 
 TEST(BlockingPool, AThreadEndsAfterItsIdleTimeoutAndTheNextSubmissionStartsAnother) {
   CountingStarter counter;
   BlockingPool pool(options_with(counter, 4, 30ms));
-  auto [first, first_handle] = make_blocking_job([] { return 1; });
-  pool.submit(std::move(first));
-  EXPECT_EQ(wait_for_outcome(first_handle), 1);
+  EXPECT_EQ(run_one(pool, 1), 1);
   ASSERT_TRUE(eventually([&] { return pool.workers() == 0; }));
-  auto [second, second_handle] = make_blocking_job([] { return 2; });
-  pool.submit(std::move(second));
-  EXPECT_EQ(wait_for_outcome(second_handle), 2);
+  EXPECT_EQ(run_one(pool, 2), 2);
   EXPECT_EQ(*counter.starts, 2);
 }
 
