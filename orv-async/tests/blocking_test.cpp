@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,38 @@ TEST(BlockingPool, StartsOneThreadPerBusySubmissionUpToTheMaximumThenQueues) {
   gate.set_value();
   for (int i = 0; i < 7; ++i) EXPECT_EQ(wait_for_outcome(handles[i]), i);
   EXPECT_EQ(done, 7);
+}
+
+TEST(BlockingPool, QueuedJobsRunInSubmissionOrder) {
+  CountingStarter counter;
+  BlockingPool pool(options_with(counter));  // maximum 4
+  std::vector<std::promise<void>> gates(4);
+  std::vector<BlockingHandle<int>> busy;
+  for (auto& gate : gates) {
+    auto [job, handle] = make_blocking_job([open = gate.get_future().share()] {
+      open.wait();
+      return 0;
+    });
+    pool.submit(std::move(job));
+    busy.push_back(std::move(handle));
+  }
+  std::mutex mutex;
+  std::vector<int> order;
+  std::vector<BlockingHandle<int>> queued;
+  for (int i = 0; i < 5; ++i) {
+    auto [job, handle] = make_blocking_job([&, i] {
+      std::lock_guard lock(mutex);
+      order.push_back(i);
+      return i;
+    });
+    pool.submit(std::move(job));
+    queued.push_back(std::move(handle));
+  }
+  gates[0].set_value();  // one thread comes free and drains the queue alone
+  for (auto& handle : queued) EXPECT_TRUE(wait_for_outcome(handle).has_value());
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  for (std::size_t i = 1; i < gates.size(); ++i) gates[i].set_value();
+  for (auto& handle : busy) EXPECT_EQ(wait_for_outcome(handle), 0);
 }
 
 TEST(BlockingPool, AnIdleThreadTakesTheNextJobWithoutANewStart) {
