@@ -1,0 +1,45 @@
+#pragma once
+// Each test gets its own store directory through ORV_PREFS_DIR.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "orv/preferences/store.hpp"
+#include "orv/testing/scoped_env.hpp"
+
+namespace orv_part_preferences::test {
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orv-prefs-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    env_.set("ORV_PREFS_DIR", dir_.string()).set("ORV_APP_ID", "test.app");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path store() const { return dir_ / "test.app.store"; }
+  std::filesystem::path temp() const { return dir_ / "test.app.store.tmp"; }
+
+  void write_file(const std::string& text) const {
+    std::ofstream(store(), std::ios::binary) << text;
+  }
+  std::string read_file() const {
+    std::ifstream in(store(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::filesystem::path dir_;
+  orv::testing::ScopedEnv env_;
+};
+
+}  // namespace orv_part_preferences::test

@@ -1,0 +1,134 @@
+#include <sys/stat.h>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "orv/process/identity.hpp"
+#include "orv/testing/log_capture.hpp"
+#include "store_file.hpp"
+#include "store_fixture.hpp"
+
+namespace orv_part_preferences {
+namespace {
+
+using test::StoreTest;
+
+TEST_F(StoreTest, EveryEscapedCharacterSurvivesARoundTripOnOneLine) {
+  const std::string key = "orv.nav.k=ey\\";
+  const std::string value = "a=b\\c\nd\re\tf";
+  ASSERT_TRUE(prefs_set(key, value));
+  EXPECT_EQ(prefs_get(key), value);
+  EXPECT_EQ(read_file(), "orv.nav.k\\eey\\\\=a\\eb\\\\c\\nd\\re\tf\n");
+  EXPECT_EQ(prefs_get("missing"), std::nullopt);
+}
+
+TEST_F(StoreTest, ReadsHandWrittenFiles) {
+  struct Case {
+    const char* name;
+    std::string text;
+    PrefsMap entries;
+  };
+  const Case cases[] = {
+      {"crlf", "a=1\r\nb=2\r\n", {{"a", "1"}, {"b", "2"}}},
+      {"two equals", "k=v=w\n", {{"k", "v=w"}}},
+      {"empty key", "=v\n", {{"", "v"}}},
+      {"no equals and empty lines", "junk\n\nk=v\n", {{"k", "v"}}},
+      {"last duplicate wins", "k=1\nk=2\n", {{"k", "2"}}},
+      {"last line without line feed keeps its CR", "a=1\nb=2\r", {{"a", "1"}, {"b", "2\r"}}},
+      {"unknown escape", "k=\\t\n", {{"k", "t"}}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    write_file(c.text);
+    EXPECT_EQ(prefs_load(), c.entries) << c.name;
+  }
+}
+
+TEST_F(StoreTest, ASaveWritesOneLinePerKeyInByteOrder) {
+  write_file("k=1\nk=2\nb=x\n");
+  ASSERT_TRUE(prefs_set("ab", "3"));
+  ASSERT_TRUE(prefs_set("B", "4"));
+  ASSERT_TRUE(prefs_set("a", "5"));
+  EXPECT_EQ(read_file(), "B=4\na=5\nab=3\nb=x\nk=2\n");
+}
+
+TEST_F(StoreTest, TheStoreIsPrivateAndNoTemporaryFileIsLeft) {
+  ASSERT_TRUE(prefs_set("k", "v"));
+  struct stat info {};
+  ASSERT_EQ(::stat(store().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_FALSE(std::filesystem::exists(temp()));
+}
+
+TEST_F(StoreTest, AnUnreadableStoreIsNeverOverwritten) {
+  const std::string not_utf8 = "a=1\nb=\xFF\xFE\n";
+  write_file(not_utf8);
+  orv::testing::LogCapture capture;
+  EXPECT_EQ(prefs_get("a"), std::nullopt);
+  EXPECT_FALSE(prefs_set("c", "3"));
+  EXPECT_EQ(read_file(), not_utf8);
+  EXPECT_EQ(capture.lines().size(), 1u);
+
+  std::filesystem::remove(store());
+  std::filesystem::create_directory(store());  // exists, but cannot be read as a file
+  EXPECT_FALSE(prefs_set("c", "3"));
+  EXPECT_TRUE(std::filesystem::is_directory(store()));
+}
+
+TEST_F(StoreTest, AFailedRenameLeavesThePreviousStoreWhole) {
+  ASSERT_TRUE(prefs_set("kept", "old"));
+  const std::string before = read_file();
+  RenameFunction saved = std::exchange(store_rename(), [](const char*, const char*) { return -1; });
+  EXPECT_FALSE(prefs_set("kept", "new"));
+  store_rename() = saved;
+  EXPECT_EQ(read_file(), before);
+  EXPECT_EQ(prefs_get("kept"), "old");
+  EXPECT_FALSE(std::filesystem::exists(temp()));
+}
+
+TEST_F(StoreTest, AFailedTemporaryWriteLeavesThePreviousStoreWhole) {
+  ASSERT_TRUE(prefs_set("kept", "old"));
+  std::filesystem::create_directory(temp());  // the temporary file cannot be opened
+  EXPECT_FALSE(prefs_set("kept", "new"));
+  EXPECT_EQ(prefs_get("kept"), "old");
+}
+
+TEST_F(StoreTest, TextThatIsNotUtf8IsRefusedSoTheStoreStaysReadable) {
+  ASSERT_TRUE(prefs_set("a", "1"));
+  EXPECT_FALSE(prefs_set("b", "\xC3"));
+  EXPECT_FALSE(prefs_set("\xFF", "v"));
+  EXPECT_EQ(prefs_get("a"), "1");
+}
+
+TEST_F(StoreTest, ConcurrentWritersLoseNothing) {
+  constexpr int kPerThread = 150;
+  auto writer = [](char prefix) {
+    for (int i = 0; i < kPerThread; ++i) prefs_set(std::string(1, prefix) + std::to_string(i), "v");
+  };
+  std::thread first(writer, 'x'), second(writer, 'y');
+  first.join();
+  second.join();
+  EXPECT_EQ(prefs_load().size(), 2u * kPerThread);
+}
+
+TEST_F(StoreTest, ThePathFollowsTheEnvironment) {
+  env_.unset("ORV_APP_ID");
+  EXPECT_EQ(prefs_store_path(), dir_ / (std::string(orv_process::builtin_app_id()) + ".store"));
+  env_.set("ORV_APP_ID", "../../escape");
+  EXPECT_EQ(prefs_store_path(), dir_ / ".._.._escape.store");
+
+  env_.unset("ORV_PREFS_DIR").unset("ORV_DATA_DIR").set("ORV_APP_ID", "a:b");
+  env_.set("XDG_CONFIG_HOME", dir_.string());
+  EXPECT_EQ(prefs_store_path(), dir_ / "a_b" / "preferences.store");
+  ASSERT_TRUE(prefs_set("k", "v"));  // creates the missing directory
+  EXPECT_EQ(prefs_get("k"), "v");
+
+  env_.unset("XDG_CONFIG_HOME").unset("HOME");
+  EXPECT_EQ(prefs_store_path(), std::nullopt);
+  EXPECT_EQ(prefs_get("k"), std::nullopt);
+  EXPECT_FALSE(prefs_set("k", "v"));
+}
+
+}  // namespace
+}  // namespace orv_part_preferences

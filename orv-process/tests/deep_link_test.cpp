@@ -1,0 +1,64 @@
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "orv/process/deep_link.hpp"
+
+namespace orv_process {
+namespace {
+
+// The slot is process-wide: every test starts by emptying it.
+class DeepLinkSlot : public ::testing::Test {
+ protected:
+  void SetUp() override { pending_deep_link_take(); }
+};
+
+TEST_F(DeepLinkSlot, TakePeekAndReplace) {
+  EXPECT_EQ(pending_deep_link_take(), std::nullopt);
+  EXPECT_EQ(pending_deep_link_peek(), std::nullopt);
+
+  pending_deep_link_set("trip/3");
+  pending_deep_link_set("");  // ignored: the pending link stays
+  EXPECT_EQ(pending_deep_link_peek(), "trip/3");
+  pending_deep_link_set("city/12");
+  EXPECT_EQ(pending_deep_link_peek(), "city/12");
+  EXPECT_EQ(pending_deep_link_take(), "city/12");
+  EXPECT_EQ(pending_deep_link_take(), std::nullopt);
+}
+
+// Stands in for the UI thread's queue that the navigation hook posts to.
+std::deque<std::function<void()>> ui_queue;
+std::vector<std::string> routed;
+int hook_calls = 0;
+
+void posting_hook() {
+  ++hook_calls;
+  ui_queue.push_back([] {
+    if (auto link = pending_deep_link_take()) routed.push_back(*link);
+  });
+}
+
+TEST_F(DeepLinkSlot, TheFirstHookRunsAfterEachStoreAndRoutesTheLatestLinkOnce) {
+  pending_deep_link_set("before-hook");
+  pending_deep_link_install_hook(posting_hook);
+  EXPECT_EQ(hook_calls, 0);  // installing does not fire for the pending link
+  pending_deep_link_install_hook([] { FAIL() << "a second hook must not replace the first"; });
+
+  pending_deep_link_set("");
+  EXPECT_EQ(hook_calls, 0);
+  pending_deep_link_set("trip/1");
+  pending_deep_link_set("trip/2");
+  EXPECT_EQ(hook_calls, 2);
+  while (!ui_queue.empty()) {
+    auto task = std::move(ui_queue.front());
+    ui_queue.pop_front();
+    task();
+  }
+  EXPECT_EQ(routed, std::vector<std::string>{"trip/2"});
+}
+
+}  // namespace
+}  // namespace orv_process

@@ -1,0 +1,80 @@
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "orv/base/panic.hpp"
+#include "orv/process/ffi_guard.hpp"
+#include "orv/testing/log_capture.hpp"
+
+namespace orv_process {
+namespace {
+
+struct Case {
+  const char* name;
+  std::function<void()> fault;
+  std::string logged;
+};
+
+TEST(FfiGuard, ContainsEveryFaultAndLogsItsMessage) {
+  const Case cases[] = {
+      {"framework fault", [] { orv::panic("node 7 is gone"); },
+       "panic contained at an FFI boundary: node 7 is gone"},
+      {"std exception", [] { throw std::runtime_error("bad state"); },
+       "panic contained at an FFI boundary: bad state"},
+      {"static text", [] { throw "literal"; }, "panic contained at an FFI boundary: literal"},
+      {"owned string", [] { throw std::string("owned"); },
+       "panic contained at an FFI boundary: owned"},
+      {"number", [] { throw 42; }, "panic contained at an FFI boundary: <non-string panic>"},
+  };
+  for (const Case& c : cases) {
+    orv::testing::LogCapture capture;
+    EXPECT_FALSE(ffi_guard(false, [&] {
+      c.fault();
+      return true;
+    })) << c.name;
+    ASSERT_EQ(capture.lines().size(), 1u) << c.name;
+    EXPECT_EQ(capture.lines()[0].level, orv::log::error);
+    EXPECT_EQ(capture.lines()[0].target, "orv_process::ffi_guard");
+    EXPECT_EQ(capture.lines()[0].message, c.logged) << c.name;
+  }
+}
+
+TEST(FfiGuard, ACompletedBodyReturnsItsOwnResultAndLogsNothing) {
+  orv::testing::LogCapture capture;
+  EXPECT_TRUE(ffi_guard(false, [] { return true; }));
+  EXPECT_EQ(ffi_guard(-1, [] { return 7; }), 7);
+  int calls = 0;
+  ffi_guard([&] { ++calls; });
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(capture.lines().empty());
+}
+
+int hook_calls = 0;
+int second_hook_calls = 0;
+std::vector<std::string> log_seen_by_hook;
+orv::testing::LogCapture* active_capture = nullptr;
+
+TEST(FfiGuard, TheFirstAfterPanicHookRunsAfterTheLogLine) {
+  orv::testing::LogCapture capture;
+  active_capture = &capture;
+  ffi_guard([] { throw 1; });  // before any hook: logged, nothing else
+  EXPECT_EQ(capture.lines().size(), 1u);
+  EXPECT_EQ(hook_calls, 0);
+
+  set_after_panic_hook([] {
+    ++hook_calls;
+    log_seen_by_hook = active_capture->messages();
+  });
+  set_after_panic_hook([] { ++second_hook_calls; });
+  capture.clear();
+  ffi_guard([] { orv::panic("in an effect"); });
+  EXPECT_EQ(hook_calls, 1);
+  EXPECT_EQ(second_hook_calls, 0);
+  EXPECT_EQ(log_seen_by_hook,
+            std::vector<std::string>{"panic contained at an FFI boundary: in an effect"});
+  active_capture = nullptr;
+}
+
+}  // namespace
+}  // namespace orv_process
