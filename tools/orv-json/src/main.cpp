@@ -1,0 +1,51 @@
+// orv-json: reads one JSON document on standard input and prints it back
+// compact (objects in name order), or prints the reader's error and fails.
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "orv/json/parse.hpp"
+#include "orv/json/writer.hpp"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: orv-json < document.json\n"
+    "Reads one JSON document on standard input and prints it compact on standard\n"
+    "output, object members in name order. On a malformed document prints the\n"
+    "error (with its line and column) on standard error and exits with status 1.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    std::cerr << "orv-json: unknown argument " << arg << "\n" << kUsage;
+    return 2;
+  }
+
+  std::string input(std::istreambuf_iterator<char>(std::cin), {});
+  if (std::cin.bad()) {
+    std::cerr << "orv-json: cannot read standard input\n";
+    return 1;
+  }
+  auto value = orv_json::parse(input);
+  if (!value) {
+    std::cerr << value.error().message << "\n";
+    return 1;
+  }
+  auto text = orv_json::to_json(*value);
+  if (!text) {
+    std::cerr << text.error().message << "\n";
+    return 1;
+  }
+  std::cout << *text << "\n";
+  return std::cout.good() ? 0 : 1;
+}
