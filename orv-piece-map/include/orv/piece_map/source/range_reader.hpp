@@ -1,0 +1,33 @@
+#pragma once
+// Byte ranges of a remote file read by HTTP "Range" requests. The HTTP side
+// is a seam (`RangeGet`) so archives are read the same way from the client,
+// a simulated network or a test's file.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "orv/piece_map/map_error.hpp"
+
+namespace orv_piece_map::source {
+
+struct HttpAnswer {
+  std::uint16_t status = 0;
+  std::vector<std::uint8_t> body;
+};
+
+// Sends a GET of `url` with the header "Range: <range>" and yields the answer,
+// or MapError::Request.
+using RangeGet = std::function<std::expected<HttpAnswer, MapError>(const std::string& url, const std::string& range)>;
+
+// Every archive read asks for at least the first 16 KiB.
+inline constexpr std::uint64_t kFirstReadLength = 16384;
+
+// Reads [offset, offset + length): a 206 answer's body, or the slice of a
+// 200 answer (a server that ignores ranges sends the whole file).
+std::expected<std::vector<std::uint8_t>, MapError> read_range(const RangeGet& get, const std::string& url,
+                                                             std::uint64_t offset, std::uint64_t length);
+
+}  // namespace orv_piece_map::source

@@ -1,0 +1,113 @@
+#include "orv/piece_map/mvt/wire_reader.hpp"
+
+#include <limits>
+
+namespace orv_piece_map::mvt {
+
+std::expected<std::uint64_t, std::string> WireReader::read_varint() {
+  if (at_end()) return std::unexpected("truncated varint");
+  std::uint64_t value = 0;
+  for (int k = 0; k < 10; ++k) {
+    if (at_end()) return std::unexpected("truncated varint");
+    const std::uint8_t byte = data_[pos_++];
+    if (k == 9) {
+      if (byte & 0x80) return std::unexpected("varint longer than ten bytes");
+      return value | (std::uint64_t{byte & 1u} << 63);
+    }
+    value |= std::uint64_t{byte & 0x7Fu} << (7 * k);
+    if (!(byte & 0x80)) return value;
+  }
+  return value;
+}
+
+std::expected<std::optional<FieldKey>, std::string> WireReader::read_key() {
+  if (at_end()) return std::optional<FieldKey>();
+  auto key = read_varint();
+  if (!key) return std::unexpected(key.error());
+  const std::uint64_t wire = *key & 7;
+  FieldKey field{*key >> 3, WireType::Varint};
+  switch (wire) {
+    case 0: field.type = WireType::Varint; break;
+    case 1: field.type = WireType::Fixed64; break;
+    case 2: field.type = WireType::LengthDelimited; break;
+    case 5: field.type = WireType::Fixed32; break;
+    default: return std::unexpected("wire type " + std::to_string(wire));
+  }
+  return field;
+}
+
+std::expected<void, std::string> WireReader::advance(std::uint64_t n) {
+  if (n > std::numeric_limits<std::uint64_t>::max() - pos_) return std::unexpected("length overflow");
+  if (pos_ + n > data_.size()) return std::unexpected("truncated field");
+  pos_ += static_cast<std::size_t>(n);
+  return {};
+}
+
+std::expected<std::span<const std::uint8_t>, std::string> WireReader::read_length_delimited() {
+  auto length = read_varint();
+  if (!length) return std::unexpected(length.error());
+  const std::size_t start = pos_;
+  if (auto moved = advance(*length); !moved) return std::unexpected(moved.error());
+  return data_.subspan(start, pos_ - start);
+}
+
+std::expected<void, std::string> WireReader::skip_field(WireType type) {
+  switch (type) {
+    case WireType::Varint: {
+      auto v = read_varint();
+      if (!v) return std::unexpected(v.error());
+      return {};
+    }
+    case WireType::LengthDelimited: {
+      auto bytes = read_length_delimited();
+      if (!bytes) return std::unexpected(bytes.error());
+      return {};
+    }
+    case WireType::Fixed64: return advance(8);
+    case WireType::Fixed32: return advance(4);
+  }
+  return {};
+}
+
+std::expected<std::uint32_t, std::string> WireReader::read_fixed32() {
+  const std::size_t start = pos_;
+  if (auto moved = advance(4); !moved) return std::unexpected(moved.error());
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | data_[start + i];
+  return v;
+}
+
+std::expected<std::uint64_t, std::string> WireReader::read_fixed64() {
+  const std::size_t start = pos_;
+  if (auto moved = advance(8); !moved) return std::unexpected(moved.error());
+  std::uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | data_[start + i];
+  return v;
+}
+
+std::expected<void, std::string> WireReader::read_packed_uint32(WireType type, std::vector<std::uint32_t>& out) {
+  const auto push = [&](std::uint64_t v) -> std::expected<void, std::string> {
+    if (v > std::numeric_limits<std::uint32_t>::max()) return std::unexpected("uint32 out of range");
+    out.push_back(static_cast<std::uint32_t>(v));
+    return {};
+  };
+  if (type == WireType::Varint) {
+    auto v = read_varint();
+    if (!v) return std::unexpected(v.error());
+    return push(*v);
+  }
+  if (type == WireType::LengthDelimited) {
+    auto bytes = read_length_delimited();
+    if (!bytes) return std::unexpected(bytes.error());
+    WireReader packed(*bytes);
+    while (!packed.at_end()) {
+      auto v = packed.read_varint();
+      if (!v) return std::unexpected(v.error());
+      if (auto pushed = push(*v); !pushed) return pushed;
+    }
+    return {};
+  }
+  return std::unexpected("repeated uint32 with a fixed-size wire type");
+}
+
+}  // namespace orv_piece_map::mvt

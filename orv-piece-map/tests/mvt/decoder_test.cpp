@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "orv/piece_map/mvt/tile.hpp"
+#include "support/proto_writer.hpp"
+
+namespace {
+
+using namespace orv_piece_map::mvt;
+using namespace orv_piece_map::testing;
+
+std::string decode_error(const Bytes& tile) {
+  auto result = decode_tile(tile);
+  return result ? "ok" : result.error().to_string();
+}
+
+Bytes one_feature_tile(std::optional<std::uint64_t> id, std::vector<std::uint32_t> tags, int type,
+                       std::vector<std::uint32_t> geometry, std::vector<std::string> keys = {"k"},
+                       std::vector<Bytes> values = {string_value("v")}) {
+  LayerSpec layer;
+  layer.keys = std::move(keys);
+  layer.values = std::move(values);
+  layer.features = {feature_message(id, tags, type, geometry)};
+  return tile_message({layer_message(layer)});
+}
+
+TEST(MvtDecoder, DecodesLayersFeaturesAndProperties) {
+  LayerSpec layer;
+  layer.name = "roads";
+  layer.keys = {"name", "lanes", "oneway"};
+  layer.values = {string_value("Main"), double_value(2), ProtoWriter().varint_field(7, 1).out,
+                  ProtoWriter().varint_field(6, 3).out, ProtoWriter().fixed32_field(2, 1.5f).out};
+  layer.features = {feature_message(7, {0, 0, 1, 1, 2, 2}, 2, {command(1, 1), zigzag32(2), zigzag32(3),
+                                                                 command(2, 2), zigzag32(1), 0, 0, zigzag32(-4)}),
+                    feature_message(std::nullopt, {1, 3, 1, 4}, 1, {command(1, 1), 0, 0})};
+  auto tile = decode_tile(tile_message({layer_message(layer)}));
+  ASSERT_TRUE(tile) << tile.error().to_string();
+  ASSERT_EQ(tile->size(), 1u);
+  const TileLayer& roads = (*tile)[0];
+  EXPECT_EQ(roads.name, "roads");
+  EXPECT_EQ(roads.extent, 4096u);
+  EXPECT_EQ(roads.version, 2u);
+  ASSERT_EQ(roads.features.size(), 2u);
+  const TileFeature& road = roads.features[0];
+  EXPECT_EQ(road.id, ExprValue(7.0));
+  EXPECT_EQ(road.properties.at("name"), ExprValue("Main"));
+  EXPECT_EQ(road.properties.at("lanes"), ExprValue(2.0));
+  EXPECT_EQ(road.properties.at("oneway"), ExprValue(true));
+  EXPECT_EQ(road.type, GeometryType::LineString);
+  EXPECT_EQ(road.parts, (std::vector<std::vector<TilePoint>>{{{2, 3}, {3, 3}, {3, -1}}}));
+  const TileFeature& dot = roads.features[1];
+  EXPECT_FALSE(dot.id.has_value());
+  EXPECT_EQ(dot.properties.size(), 1u) << "a repeated key keeps one entry";
+  EXPECT_EQ(dot.properties.at("lanes"), ExprValue(1.5)) << "the later value wins";
+}
+
+TEST(MvtDecoder, GeometryCursorCarriesAcrossPartsAndRingsClose) {
+  auto points = decode_tile(one_feature_tile(std::nullopt, {}, 1, {command(1, 3), 2, 2, 2, 2, 2, 2}));
+  ASSERT_TRUE(points);
+  EXPECT_EQ((*points)[0].features[0].parts, (std::vector<std::vector<TilePoint>>{{{1, 1}}, {{2, 2}}, {{3, 3}}}));
+
+  auto lines = decode_tile(one_feature_tile(
+      std::nullopt, {}, 2,
+      {command(1, 1), 0, 0, command(2, 2), 2, 0, 0, 2, command(1, 1), 2, 2, command(2, 1), 2, 0, command(7, 1)}));
+  ASSERT_TRUE(lines);
+  EXPECT_EQ((*lines)[0].features[0].parts,
+            (std::vector<std::vector<TilePoint>>{{{0, 0}, {1, 0}, {1, 1}}, {{2, 2}, {3, 2}}}));
+
+  auto polygon = decode_tile(
+      one_feature_tile(std::nullopt, {}, 3, {command(1, 1), 0, 0, command(2, 2), 4, 0, 0, 4, command(7, 1)}));
+  ASSERT_TRUE(polygon);
+  EXPECT_EQ((*polygon)[0].features[0].parts, (std::vector<std::vector<TilePoint>>{{{0, 0}, {2, 0}, {2, 2}, {0, 0}}}));
+}
+
+TEST(MvtDecoder, EmptyAndUnknownContentGivesNoLayers) {
+  EXPECT_TRUE(decode_tile({})->empty());
+  EXPECT_TRUE(decode_tile(ProtoWriter().varint_field(9, 5).string_field(12, "x").out)->empty());
+}
+
+TEST(MvtDecoder, ValueMessagesFollowTheLastField) {
+  const Bytes both = ProtoWriter().varint_field(4, 5).string_field(1, "last").out;
+  auto tile = decode_tile(one_feature_tile(std::nullopt, {0, 0}, 1, {command(1, 1), 0, 0}, {"k"}, {both}));
+  EXPECT_EQ((*tile)[0].features[0].properties.at("k"), ExprValue("last"));
+  auto empty = decode_tile(one_feature_tile(std::nullopt, {0, 0}, 1, {command(1, 1), 0, 0}, {"k"}, {Bytes()}));
+  EXPECT_TRUE((*empty)[0].features[0].properties.at("k").is_null());
+  const Bytes sint = ProtoWriter().varint_field(6, 3).out;
+  auto negative = decode_tile(one_feature_tile(std::nullopt, {0, 0}, 1, {command(1, 1), 0, 0}, {"k"}, {sint}));
+  EXPECT_EQ((*negative)[0].features[0].properties.at("k"), ExprValue(-2.0));
+}
+
+TEST(MvtDecoder, TenByteVarintsTakeOnlyBitSixtyThreeFromTheLastByte) {
+  Bytes id_field = {0x08};  // feature field 1, varint
+  for (int i = 0; i < 9; ++i) id_field.push_back(0x80);
+  id_field.push_back(0x7F);
+  LayerSpec layer;
+  layer.features = {id_field};
+  auto tile = decode_tile(tile_message({layer_message(layer)}));
+  ASSERT_TRUE(tile) << tile.error().to_string();
+  EXPECT_EQ((*tile)[0].features[0].id, ExprValue(9223372036854775808.0));
+  id_field.back() = 0x80;
+  layer.features = {id_field};
+  EXPECT_EQ(decode_error(tile_message({layer_message(layer)})), "invalid: mvt: varint longer than ten bytes");
+}
+
+TEST(MvtDecoder, MalformedTilesFailWithTheirMessages) {
+  Bytes no_name = ProtoWriter().varint_field(5, 0).out;  // extent 0 too: the name is checked first
+  Bytes name_as_varint = ProtoWriter().varint_field(1, 3).out;
+  LayerSpec zero_extent;
+  zero_extent.extent = 0;
+  struct Case {
+    Bytes tile;
+    std::string message;
+  };
+  const Case cases[] = {
+      {tile_message({no_name}), "layer without a name"},
+      {tile_message({name_as_varint}), "layer without a name"},
+      {tile_message({layer_message(zero_extent)}), "layer extent 0"},
+      {Bytes{0x1B}, "wire type 3"},
+      {Bytes{0x1A, 0x05, 0x0A}, "truncated field"},
+      {Bytes{0x1A}, "truncated varint"},
+      {tile_message({ProtoWriter().string_field(1, "\xFF").out}), "layer name is not UTF-8"},
+      {tile_message({ProtoWriter().string_field(1, "l").string_field(3, "\xC0\xAF").out}), "key is not UTF-8"},
+      {one_feature_tile(std::nullopt, {}, 7, {}), "geometry type 7"},
+      {one_feature_tile(std::nullopt, {0}, 1, {}), "feature tags are not key/value pairs"},
+      {one_feature_tile(std::nullopt, {3, 0}, 1, {}), "tag key index 3 out of range"},
+      {one_feature_tile(std::nullopt, {0, 9}, 1, {}), "tag value index 9 out of range"},
+      {one_feature_tile(std::nullopt, {9, 9}, 1, {}), "tag key index 9 out of range"},
+      {one_feature_tile(std::nullopt, {}, 1, {9, 2}), "geometry command overruns the stream"},
+      {one_feature_tile(std::nullopt, {}, 1, {1}), "geometry command with count 0"},
+      {one_feature_tile(std::nullopt, {}, 2, {10, 2, 2}), "LineTo before any MoveTo"},
+      {one_feature_tile(std::nullopt, {}, 1, {4}), "geometry command 4"},
+      {one_feature_tile(std::nullopt, {}, 1, {8}), "geometry command 0"},
+      {one_feature_tile(std::nullopt, {0, 0}, 1, {9, 0, 0}, {"k"}, {string_value("\xFF")}), "string value is not UTF-8"},
+      {tile_message({ProtoWriter().string_field(1, "l").varint_field(5, 1ull << 32).out}), "uint32 out of range"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode_error(c.tile), "invalid: mvt: " + c.message);
+}
+
+TEST(MvtDecoder, PropertyCopiesOfOneTileAreBounded) {
+  // One 1 MiB text named by 100 features would copy 100 MiB.
+  LayerSpec layer;
+  layer.keys = {"k"};
+  layer.values = {string_value(std::string(1 << 20, 'x'))};
+  for (int i = 0; i < 100; ++i) layer.features.push_back(feature_message(std::nullopt, {0, 0}, 1, {9, 0, 0}));
+  EXPECT_EQ(decode_error(tile_message({layer_message(layer)})), "invalid: mvt: feature properties larger than 64 MiB");
+}
+
+}  // namespace

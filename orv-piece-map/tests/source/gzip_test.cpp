@@ -1,0 +1,66 @@
+#include "orv/piece_map/source/gzip.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support/proto_writer.hpp"
+
+namespace {
+
+using orv_piece_map::source::read_gzip_member;
+using orv_piece_map::testing::Bytes;
+using orv_piece_map::testing::gzip;
+
+Bytes text_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+TEST(Gzip, ReadsAMemberWithOptionalHeaderFields) {
+  const Bytes plain = text_bytes("vector tile bytes, vector tile bytes, vector tile bytes");
+  Bytes member = gzip(plain);
+  EXPECT_EQ(read_gzip_member(member).value(), plain);
+
+  // FEXTRA, FNAME, FCOMMENT and FHCRC between the fixed header and the data.
+  Bytes fancy(member.begin(), member.begin() + 10);
+  fancy[3] = 4 | 8 | 16 | 2;
+  for (std::uint8_t b : std::initializer_list<std::uint8_t>{3, 0, 'a', 'b', 'c'}) fancy.push_back(b);
+  for (char c : std::string_view("name\0comment\0", 13)) fancy.push_back(static_cast<std::uint8_t>(c));
+  fancy.push_back(0), fancy.push_back(0);  // header CRC, not checked
+  fancy.insert(fancy.end(), member.begin() + 10, member.end());
+  EXPECT_EQ(read_gzip_member(fancy).value(), plain);
+
+  Bytes trailing = member;
+  trailing.insert(trailing.end(), {1, 2, 3});
+  EXPECT_EQ(read_gzip_member(trailing).value(), plain) << "data after the member is ignored";
+}
+
+TEST(Gzip, RefusesMalformedMembersWithClearMessages) {
+  const Bytes member = gzip(text_bytes("some data to compress, some data to compress"));
+  struct Case {
+    Bytes bytes;
+    std::string message;
+  };
+  Bytes bad_method = member;
+  bad_method[2] = 7;
+  Bytes huge_extra = member;
+  huge_extra[3] = 4;
+  huge_extra[10] = 0xFF, huge_extra[11] = 0xFF;
+  Bytes unterminated(member.begin(), member.begin() + 10);
+  unterminated[3] = 8;
+  unterminated.insert(unterminated.end(), 20, 'x');
+  Bytes truncated(member.begin(), member.end() - 12);
+  Bytes flipped = member;
+  flipped[flipped.size() - 6] ^= 1;  // a CRC byte
+  const Case cases[] = {
+      {text_bytes("short"), "gzip: not a gzip member"},
+      {bad_method, "gzip: compression method is not deflate"},
+      {huge_extra, "gzip: truncated header"},
+      {unterminated, "gzip: unterminated header string"},
+      {truncated, "gzip: inflate failed: the deflate stream is truncated"},
+      {flipped, "gzip: checksum mismatch"},
+  };
+  for (const auto& c : cases) {
+    auto result = read_gzip_member(c.bytes);
+    ASSERT_FALSE(result.has_value()) << c.message;
+    EXPECT_EQ(result.error().to_string(), "invalid: " + c.message);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// orv-mvt-dump: decodes one vector tile (raw or gzipped) and prints its
+// layers and features as JSON.
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "orv/json/writer.hpp"
+#include "orv/piece_map/mvt/tile.hpp"
+#include "orv/piece_map/source/gzip.hpp"
+
+namespace {
+
+using namespace orv_piece_map;
+
+constexpr const char* kUsage =
+    "usage: orv-mvt-dump TILE_FILE\n"
+    "Decodes a vector tile (raw or gzipped) and prints its layers and features\n"
+    "(id, type, properties, geometry) as JSON on standard output.\n";
+
+const char* type_name(mvt::GeometryType type) {
+  switch (type) {
+    case mvt::GeometryType::Point: return "Point";
+    case mvt::GeometryType::LineString: return "LineString";
+    case mvt::GeometryType::Polygon: return "Polygon";
+    default: return "Unknown";
+  }
+}
+
+void write_value(orv_json::Writer& w, const expression::ExprValue& value) {
+  if (const bool* b = value.as_boolean()) w.boolean(*b);
+  else if (const double* n = value.as_number()) w.number(*n);
+  else if (const std::string* s = value.as_string()) w.string(*s);
+  else w.null();
+}
+
+std::string to_json(const std::vector<mvt::TileLayer>& layers) {
+  std::string out;
+  orv_json::Writer w(out);
+  w.begin_object().key("layers").begin_array();
+  for (const auto& layer : layers) {
+    w.begin_object().key("name").string(layer.name);
+    w.key("version").number(std::uint64_t{layer.version}).key("extent").number(std::uint64_t{layer.extent});
+    w.key("features").begin_array();
+    for (const auto& feature : layer.features) {
+      w.begin_object().key("id");
+      if (feature.id) write_value(w, *feature.id);
+      else w.null();
+      w.key("type").string(type_name(feature.type)).key("properties").begin_object();
+      for (const auto& [key, value] : feature.properties) {
+        w.key(key);
+        write_value(w, value);
+      }
+      w.end_object().key("geometry").begin_array();
+      for (const auto& part : feature.parts) {
+        w.begin_array();
+        for (const auto& p : part) w.begin_array().number(p.x).number(p.y).end_array();
+        w.end_array();
+      }
+      w.end_array().end_object();
+    }
+    w.end_array().end_object();
+  }
+  w.end_array().end_object();
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+    std::fputs(kUsage, argc == 2 ? stdout : stderr);
+    return argc == 2 ? 0 : 2;
+  }
+  std::ifstream file(argv[1], std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "orv-mvt-dump: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (source::looks_gzipped(bytes)) {
+    auto expanded = source::read_gzip_member(bytes);
+    if (!expanded) {
+      std::fprintf(stderr, "orv-mvt-dump: %s\n", expanded.error().to_string().c_str());
+      return 1;
+    }
+    bytes = std::move(*expanded);
+  }
+  auto layers = mvt::decode_tile(bytes);
+  if (!layers) {
+    std::fprintf(stderr, "orv-mvt-dump: %s\n", layers.error().to_string().c_str());
+    return 1;
+  }
+  std::cout << to_json(*layers) << '\n';
+  return 0;
+}

@@ -1,0 +1,103 @@
+// orv-pmtiles: prints a PMTiles archive's header and metadata as JSON, or
+// writes one tile's bytes to standard output.
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "orv/base/number.hpp"
+#include "orv/json/writer.hpp"
+#include "orv/piece_map/source/pmtiles_source.hpp"
+
+namespace {
+
+using namespace orv_piece_map;
+using namespace orv_piece_map::source;
+
+constexpr const char* kUsage =
+    "usage: orv-pmtiles ARCHIVE            print the header and metadata as JSON\n"
+    "       orv-pmtiles ARCHIVE Z X Y      write the tile's bytes (expanded) to standard output\n";
+
+// Reads ranges of a local file the way an HTTP server answers them.
+RangeGet file_ranges(std::string path) {
+  return [path](const std::string&, const std::string& range) -> std::expected<HttpAnswer, MapError> {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::unexpected(MapError::request("cannot read " + path));
+    const auto dash = range.find('-');
+    auto first = orv::number::parse_int<std::uint64_t>(std::string_view(range).substr(6, dash - 6));
+    auto last = orv::number::parse_int<std::uint64_t>(std::string_view(range).substr(dash + 1));
+    file.seekg(0, std::ios::end);
+    const auto size = static_cast<std::uint64_t>(file.tellg());
+    if (!first || !last || *first >= size) return HttpAnswer{416, {}};
+    const std::uint64_t end = std::min(*last + 1, size);
+    HttpAnswer answer{206, std::vector<std::uint8_t>(static_cast<std::size_t>(end - *first))};
+    file.seekg(static_cast<std::streamoff>(*first));
+    file.read(reinterpret_cast<char*>(answer.body.data()), static_cast<std::streamsize>(answer.body.size()));
+    return answer;
+  };
+}
+
+std::string header_json(const PmtilesSource& source) {
+  const PmtilesHeader& h = source.header();
+  std::string out;
+  orv_json::Writer w(out);
+  w.begin_object();
+  const auto u = [&](const char* key, std::uint64_t v) { w.key(key).number(v); };
+  const auto d = [&](const char* key, double v) { w.key(key).number(v); };
+  u("version", h.version);
+  u("root_dir_offset", h.root_dir_offset), u("root_dir_length", h.root_dir_length);
+  u("metadata_offset", h.metadata_offset), u("metadata_length", h.metadata_length);
+  u("leaf_dirs_offset", h.leaf_dirs_offset), u("leaf_dirs_length", h.leaf_dirs_length);
+  u("tile_data_offset", h.tile_data_offset), u("tile_data_length", h.tile_data_length);
+  u("addressed_tiles_count", h.addressed_tiles_count), u("tile_entries_count", h.tile_entries_count);
+  u("tile_contents_count", h.tile_contents_count);
+  w.key("clustered").boolean(h.clustered);
+  u("internal_compression", h.internal_compression), u("tile_compression", h.tile_compression);
+  u("tile_type", h.tile_type), u("min_zoom", h.min_zoom), u("max_zoom", h.max_zoom);
+  d("min_lon", h.min_lon), d("min_lat", h.min_lat), d("max_lon", h.max_lon), d("max_lat", h.max_lat);
+  u("center_zoom", h.center_zoom), d("center_lon", h.center_lon), d("center_lat", h.center_lat);
+  w.key("metadata").value(source.metadata());
+  w.end_object();
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc != 2 && argc != 5) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  auto source = PmtilesSource::open(file_ranges(argv[1]), argv[1]);
+  if (!source) {
+    std::fprintf(stderr, "orv-pmtiles: %s\n", source.error().to_string().c_str());
+    return 1;
+  }
+  if (argc == 2) {
+    std::cout << header_json(**source) << '\n';
+    return 0;
+  }
+  auto z = orv::number::parse_int<std::uint8_t>(argv[2]);
+  auto x = orv::number::parse_int<std::uint32_t>(argv[3]);
+  auto y = orv::number::parse_int<std::uint32_t>(argv[4]);
+  if (!z || !x || !y) {
+    std::fputs("orv-pmtiles: Z X Y must be non-negative integers\n", stderr);
+    return 2;
+  }
+  auto tile = (*source)->fetch({*z, *x, *y});
+  if (!tile) {
+    std::fprintf(stderr, "orv-pmtiles: %s\n", tile.error().to_string().c_str());
+    return 1;
+  }
+  if (!*tile) {
+    std::fprintf(stderr, "orv-pmtiles: the archive has no tile %s/%s/%s\n", argv[2], argv[3], argv[4]);
+    return 1;
+  }
+  std::cout.write(reinterpret_cast<const char*>((*tile)->data()), static_cast<std::streamsize>((*tile)->size()));
+  return 0;
+}
