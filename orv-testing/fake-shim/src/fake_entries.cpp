@@ -11,14 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "fake_registry.hpp"
+#include "orv/xaml_sys/entry_guard.hpp"
 #include "orv/testing/fake_shim.hpp"
 
 namespace orv::testing {
 
 namespace {
 
-enum class FailureKind { none, zero, null, minus_one, one, nine, empty_text, zero_outs,
-                         answer_none };
+using orv_toolkit_xaml_sys::entry_guard::FailureKind;
 
 template <class T>
 FakeArg record(T value) {

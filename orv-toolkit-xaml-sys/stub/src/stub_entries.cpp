@@ -19,6 +19,7 @@ namespace orv_toolkit_xaml_sys::stub {
 namespace {
 
 using entry_guard::Failure;
+using entry_guard::FailureKind;
 using entry_guard::PlatformError;
 
 // The conventional "not implemented" result code.
@@ -27,9 +28,6 @@ constexpr uint32_t kNotImplemented = 0x80004001u;
 [[noreturn]] void fail_without_platform() {
   throw PlatformError(kNotImplemented, "no native platform in this build");
 }
-
-enum class FailureKind { none, zero, null, minus_one, one, nine, empty_text, zero_outs,
-                         answer_none };
 
 // The present handler is the one piece of state the stub keeps: storing a
 // callback needs no platform, and failed presentations answer through it.
@@ -128,12 +126,12 @@ R run_entry(std::string_view name, A... args) {
 #define ORV_STUB_DEFINE(result, name, failure, ...)                                           \
   extern "C" result name(ORV_XAML_MAP(ORV_XAML_PARAM, __VA_ARGS__)) {                         \
     namespace s = orv_toolkit_xaml_sys::stub;                                                 \
-    return s::run_entry<&name, result, s::FailureKind::failure>(                              \
+    return s::run_entry<&name, result, orv_toolkit_xaml_sys::entry_guard::FailureKind::failure>(                              \
         #name, ORV_XAML_MAP(ORV_XAML_ARG, __VA_ARGS__));                                      \
   }
 #define ORV_STUB_DEFINE0(result, name, failure)                                               \
   extern "C" result name(void) {                                                              \
     namespace s = orv_toolkit_xaml_sys::stub;                                                 \
-    return s::run_entry<&name, result, s::FailureKind::failure>(#name);                       \
+    return s::run_entry<&name, result, orv_toolkit_xaml_sys::entry_guard::FailureKind::failure>(#name);                       \
   }
 ORV_XAML_ENTRIES(ORV_STUB_DEFINE, ORV_STUB_DEFINE0)

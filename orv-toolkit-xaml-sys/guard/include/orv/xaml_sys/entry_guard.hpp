@@ -14,6 +14,10 @@
 
 namespace orv_toolkit_xaml_sys::entry_guard {
 
+// The failure values of the entry list in orv_xaml.h, by the names it uses.
+enum class FailureKind { none, zero, null, minus_one, one, nine, empty_text, zero_outs,
+                         answer_none };
+
 // A platform call that failed: its 32-bit result code and the platform's own
 // text for it (empty when it has none).
 class PlatformError : public std::runtime_error {
