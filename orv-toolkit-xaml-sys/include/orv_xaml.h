@@ -212,7 +212,7 @@ typedef void (*OrvXamlPostFn)(void* data);
  * `failure` names what the entry returns when its body fails:
  *   none        no result
  *   zero        0 (or 0.0, or false)
- *   null        a null pointer
+ *   null        a null pointer (and a zero length output, where there is one)
  *   minus_one   -1 (or -1.0)
  *   one         1 (or 1.0)
  *   nine        9, the snapshot status of a thrown failure
