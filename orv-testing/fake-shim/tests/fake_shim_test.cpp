@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -162,6 +163,28 @@ TEST(FakeShim, RunsPostedWorkInOrderAndDelayedWorkNeverEarly) {
   EXPECT_TRUE(fake.quit_posted());
   fake.advance_ms(30);
   EXPECT_THAT(ran, ElementsAre(1, 99, 2, 4, 3));
+}
+
+std::vector<std::pair<int, int>> from_threads;
+void note_thread_item(void* data) {
+  auto packed = reinterpret_cast<intptr_t>(data);
+  from_threads.emplace_back(static_cast<int>(packed >> 16), static_cast<int>(packed & 0xFFFF));
+}
+
+TEST(FakeShim, PostsFromOtherThreadsAllRunInTheirThreadsOrder) {
+  FakeShim fake;
+  from_threads.clear();
+  std::vector<std::thread> threads;
+  for (intptr_t t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (intptr_t i = 0; i < 500; ++i) orv_xaml_post(note_thread_item, item(int(t << 16 | i)));
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(fake.run_posted(), 2000u);
+  std::vector<int> next(4, 0);
+  for (auto [thread, i] : from_threads) EXPECT_EQ(i, next[thread]++) << "thread " << thread;
+  EXPECT_EQ(fake.count("orv_xaml_post"), 2000u);
 }
 
 TEST(FakeShim, TheLoopRunsWhatIsQueuedAndReturns) {
