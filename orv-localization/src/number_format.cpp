@@ -139,20 +139,24 @@ icu::Locale locale_of(const Memo& memo) {
 std::optional<std::string> format_decimal(Memo& memo, const Decimal& d, const NumberOptions& o) {
   using icu::number::LocalizedNumberFormatter;
   std::string ascii = d.text();
+  int integers = std::clamp(o.minimum_integer_digits.value_or(1), 1, kMaxIntegerDigits);
+  // One formatter per grouping, fraction width and integer width: building
+  // one costs far more than formatting, and a kept one gets compiled by the
+  // locale data after a few uses.
+  auto key = static_cast<std::uint32_t>((o.use_grouping ? 1 : 0) | d.shown_fraction << 1 | integers << 8);
   return memo.with<LocalizedNumberFormatter>(
-      o.use_grouping ? 1 : 0,
+      key,
       [&] {
         return std::make_unique<LocalizedNumberFormatter>(
             icu::number::NumberFormatter::withLocale(locale_of(memo))
-                .grouping(o.use_grouping ? UNUM_GROUPING_AUTO : UNUM_GROUPING_OFF));
+                .grouping(o.use_grouping ? UNUM_GROUPING_AUTO : UNUM_GROUPING_OFF)
+                .precision(icu::number::Precision::minMaxFraction(d.shown_fraction, d.shown_fraction))
+                .integerWidth(icu::number::IntegerWidth::zeroFillTo(integers)));
       },
       [&](LocalizedNumberFormatter* formatter) -> std::optional<std::string> {
         if (!formatter) return std::nullopt;
-        int integers = std::clamp(o.minimum_integer_digits.value_or(1), 1, kMaxIntegerDigits);
         UErrorCode status = U_ZERO_ERROR;
-        auto formatted = formatter->precision(icu::number::Precision::minMaxFraction(d.shown_fraction, d.shown_fraction))
-                             .integerWidth(icu::number::IntegerWidth::zeroFillTo(integers))
-                             .formatDecimal(icu::StringPiece(ascii.data(), ascii.size()), status);
+        auto formatted = formatter->formatDecimal(icu::StringPiece(ascii.data(), ascii.size()), status);
         if (U_FAILURE(status)) return std::nullopt;
         std::string out;
         formatted.toString(status).toUTF8String(out);
