@@ -88,11 +88,11 @@ std::string translate(std::string_view key) {
 }
 
 std::string translate_with_args(std::string_view locale, std::string_view key, const Arguments& args) {
-  init_localization_state();
   return lookup_message(key, locale, args);
 }
 
 std::string lookup_message(std::string_view key, std::string_view locale, const Arguments& args) {
+  init_localization_state();
   auto borrowed = localization_slot().state.borrow();
   const LocalizationState& state = **borrowed;
   if (auto split = key.rfind("::"); split != std::string_view::npos) {
@@ -130,6 +130,7 @@ std::string format_in_set(const RegisteredSet& entry, std::string_view locale, s
 }
 
 void register_catalog_set(const CatalogSet& set) {
+  init_localization_state();
   auto state = localization_slot().state.borrow_mut();
   if ((*state)->registered_sets.contains(&set)) return;
   (*state)->registered_sets.emplace(&set, RegisteredSet{&set, build_bundles(set.catalogs)});

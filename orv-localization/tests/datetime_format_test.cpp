@@ -67,7 +67,8 @@ TEST(FluentDateTime, StyleOptions) {
   FluentValue both = "2024-05-01T14:30";
   FluentArgs date_only;
   date_only.set("timeStyle", "none");
-  const FluentDateTime* value = as_datetime(datetime_function(std::span(&both, 1), date_only));
+  FluentValue result = datetime_function(std::span(&both, 1), date_only);
+  const FluentDateTime* value = as_datetime(result);
   ASSERT_TRUE(value);
   EXPECT_EQ(value->time_style, kStyleNone);
 }

@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+#include <unicode/numberformatter.h>
+
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
 
 #include "localization_fixture.hpp"
 
@@ -77,6 +84,39 @@ TEST(FluentNumber, PercentSignPlacementFollowsLanguageAndRegion) {
     EXPECT_EQ(pattern.suffix, c.suffix) << c.tag;
   }
   EXPECT_EQ(percent_pattern("fr", "\u0661\u0662").suffix, "\u066A");
+}
+
+}  // namespace
+}  // namespace orv_localization
+
+namespace orv_localization {
+namespace {
+
+// Model: the locale data's own decimal rounding (half to even) applied to the
+// shortest text of the double.
+std::string icu_rounded(double x, int max_fraction) {
+  char buffer[64];
+  auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+  UErrorCode status = U_ZERO_ERROR;
+  auto formatted = icu::number::NumberFormatter::withLocale(icu::Locale("en"))
+                       .precision(icu::number::Precision::maxFraction(max_fraction))
+                       .roundingMode(UNUM_ROUND_HALFEVEN)
+                       .formatDecimal(icu::StringPiece(buffer, static_cast<int32_t>(end - buffer)), status);
+  std::string out;
+  formatted.toString(status).toUTF8String(out);
+  return out;
+}
+
+RC_GTEST_PROP(FluentNumber, AgreesWithTheLocaleDatasDecimalRounding, ()) {
+  // Halves at the rounding position are the interesting cases: build them.
+  const auto units = *rc::gen::inRange<std::int64_t>(0, 10'000'000);
+  const int scale = *rc::gen::inRange(0, 7);
+  const int max_fraction = *rc::gen::inRange(0, 6);
+  const double x = static_cast<double>(units) / std::pow(10.0, scale);
+  FluentArgs args;
+  args.set("x", x);
+  std::string ftl = fmt::format("m = {{ NUMBER($x, maximumFractionDigits: {}) }}", max_fraction);
+  RC_ASSERT(testing::format_one("en", ftl, args) == icu_rounded(x, max_fraction));
 }
 
 }  // namespace
