@@ -3,15 +3,32 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "orv/base/panic.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/localization/negotiation.hpp"
 #include "orv/reactive/scope.hpp"
 
 namespace orv_localization {
 
+namespace {
+
+// Trivially destructible, so it can still be read while the thread's other
+// values are being destroyed.
+thread_local bool slot_destroyed = false;
+
+struct OwnedSlot {
+  LocalizationSlot slot;
+  ~OwnedSlot() { slot_destroyed = true; }
+};
+
+}  // namespace
+
 LocalizationSlot& localization_slot() {
-  thread_local LocalizationSlot slot;
-  return slot;
+  // A destructor of another per-thread value (an effect's clean-up, say)
+  // may look a text up while the thread ends; the slot is gone by then.
+  if (slot_destroyed) orv::panic("cannot access a Thread Local Storage value during or after destruction");
+  thread_local OwnedSlot owned;
+  return owned.slot;
 }
 
 std::optional<std::string> forced_locale() {

@@ -47,6 +47,7 @@ TEST(FluentNumber, RoundsTheExactDecimalHalfToEven) {
       {"fr-CH", "m = { NUMBER($x, style: \"percent\") }", 0.125, "12%"},
       {"de", "m = { NUMBER($x, style: \"percent\") }", 0.125, "12\u00A0%"},
       {"tr", "m = { NUMBER($x, style: \"percent\") }", 0.125, "%12"},
+      {"ar", "m = { NUMBER($x, style: \"percent\") }", 0.125, "\u0661\u0662\u066A"},
       {"en", "m = { NUMBER($x, style: \"percent\", maximumFractionDigits: 1) }", 0.125, "12.5%"},
       {"en", "m = { NUMBER($x, style: \"currency\", currency: \"EUR\") }", 3.5, "3.5"},
       {"fr", "m = { NUMBER($x) }", 1234.5, "1\u202F234,5"},

@@ -35,6 +35,16 @@ std::string fallback_text(const Expression& expression) {
       expression.kind);
 }
 
+// Variables and function results come from outside the catalogue and may
+// be of either direction; they are isolated so that they cannot reorder the
+// text around them. Literals, references and selects are the translator's
+// own words, already in the message's direction.
+bool is_outside_value(const Expression& expression) {
+  if (auto* nested = std::get_if<NestedPlaceable>(&expression.kind)) return is_outside_value(*nested->expression);
+  return std::holds_alternative<VariableReference>(expression.kind) ||
+         std::holds_alternative<FunctionReference>(expression.kind);
+}
+
 class Resolver {
  public:
   Resolver(const Bundle& bundle, const FluentArgs* args, std::vector<FluentError>& errors)
@@ -62,11 +72,7 @@ class Resolver {
         break;
       }
       const Expression& expression = *std::get<std::unique_ptr<Expression>>(element.content);
-      // References and quoted text are the translator's own words; only
-      // values from outside are isolated from their surroundings.
-      bool wrap = isolate && !std::holds_alternative<MessageReference>(expression.kind) &&
-                  !std::holds_alternative<TermReference>(expression.kind) &&
-                  !std::holds_alternative<StringLiteral>(expression.kind);
+      bool wrap = isolate && is_outside_value(expression);
       if (wrap) out += kFirstStrongIsolate;
       write_expression(out, expression);
       if (wrap) out += kPopDirectionalIsolate;

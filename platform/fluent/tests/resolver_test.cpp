@@ -171,6 +171,11 @@ TEST(FluentResolver, IsolatesOutsideValuesInLongerPatterns) {
   EXPECT_EQ(format(bundle, "hello", &args).text, fmt::format("Hello, {}Ada{}!", kFsi, kPdi));
   EXPECT_EQ(format(bundle, "nested", &args).text, "Ada");  // a lone placeable needs no marks
   EXPECT_EQ(format(bundle, "brand-line").text, "Made with Orv");
+  EXPECT_EQ(format(bundle, "literal").text, "1.50 and text");
+  EXPECT_EQ(format(bundle, "kind", &args).text, "Woof");
+  Bundle functions = make_bundle("en", "m = [{ F() }] [{ { $name } }]\n", true);
+  functions.add_function("F", [](auto, const auto&) { return FluentValue("f"); });
+  EXPECT_EQ(format(functions, "m", &args).text, fmt::format("[{0}f{1}] [{0}Ada{1}]", kFsi, kPdi));
 }
 
 TEST(FluentResolver, FirstDefinitionOfAnIdStays) {

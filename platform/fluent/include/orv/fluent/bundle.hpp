@@ -56,9 +56,9 @@ class Bundle {
   // False (and nothing changes) when the name is already registered.
   bool add_function(std::string name, Function function);
   void set_value_formatter(ValueFormatter formatter);
-  // On by default: in a pattern of more than one element, placeable values
-  // are wrapped in U+2068 ... U+2069 so that right-to-left text and numbers
-  // do not reorder their surroundings.
+  // On by default: in a pattern of more than one element, the value of a
+  // variable or function placeable is wrapped in U+2068 ... U+2069 so that
+  // right-to-left text and numbers do not reorder their surroundings.
   void set_use_isolating(bool on);
 
   const Message* get_message(std::string_view id) const;
