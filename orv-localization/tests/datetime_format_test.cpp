@@ -81,3 +81,36 @@ TEST(FluentDateTime, PlainFormWhenTheDateDoesNotExist) {
 
 }  // namespace
 }  // namespace orv_localization
+
+#include <rapidcheck/gtest.h>
+#include <unicode/gregocal.h>
+#include <unicode/timezone.h>
+
+namespace orv_localization {
+namespace {
+
+// Model: the locale data's proleptic Gregorian calendar on UTC.
+RC_GTEST_PROP(FluentDateTime, EpochSecondsAgreeWithTheGregorianCalendar, ()) {
+  const auto seconds = *rc::gen::inRange<std::int64_t>(-62'000'000'000, 250'000'000'000);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::GregorianCalendar calendar(icu::TimeZone::createTimeZone("UTC"), status);
+  calendar.setGregorianChange(-8.64e15, status);
+  calendar.setTime(static_cast<double>(seconds) * 1000.0, status);
+  int era = calendar.get(UCAL_ERA, status);
+  int year = calendar.get(UCAL_YEAR, status);
+  IsoDate expected_date{era == 0 ? 1 - year : year, static_cast<std::uint8_t>(calendar.get(UCAL_MONTH, status) + 1),
+                        static_cast<std::uint8_t>(calendar.get(UCAL_DATE, status))};
+  IsoTime expected_time{static_cast<std::uint8_t>(calendar.get(UCAL_HOUR_OF_DAY, status)),
+                        static_cast<std::uint8_t>(calendar.get(UCAL_MINUTE, status)),
+                        static_cast<std::uint8_t>(calendar.get(UCAL_SECOND, status))};
+  RC_ASSERT(U_SUCCESS(status));
+  FluentValue argument(static_cast<double>(seconds));
+  FluentValue result = datetime_function(std::span(&argument, 1), {});
+  const FluentDateTime* value = as_datetime(result);
+  RC_ASSERT(value != nullptr);
+  RC_ASSERT(value->date == std::optional(expected_date));
+  RC_ASSERT(value->time == std::optional(expected_time));
+}
+
+}  // namespace
+}  // namespace orv_localization
