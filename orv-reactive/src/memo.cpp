@@ -3,10 +3,11 @@
 
 #include "orv/base/scope_guard.hpp"
 #include "orv/reactive/runtime.hpp"
+#include "run_observer.hpp"
 
 namespace orv_reactive {
 
-ReactiveId Runtime::create_memo(std::shared_ptr<MemoComputation> computation,
+ReactiveId Runtime::create_memo(Rc<MemoComputation> computation,
                                 const SourceLocation& location) {
   ReactiveId id = create_node(NodeKind::memo, current_scope_, location);
   ReactiveNode* node = nodes_.get(id);
@@ -38,31 +39,25 @@ void Runtime::refresh_memo(ReactiveId id) {
       return;
     }
   }
-  std::shared_ptr<MemoComputation> computation = node->memo;
+  Rc<MemoComputation> computation = node->memo;
   if (!computation) return;
-  ReactiveId owner = node->owner;
-  clear_sources(id);
-  if (!scopes_.contains(owner)) return;
-  std::shared_ptr<ValueCell> value;
-  {
-    orv::Restore<ReactiveId> scope(current_scope_, owner);
-    ObserverGuard observer(*this, id);
-    value = computation->compute();
-  }
-  if (value) store_memo_value(id, std::move(value));
+  bool produced = false;
+  run_observer(id, node->owner, [&] { produced = computation->compute(); });
+  if (produced) store_memo_value(id, *computation);
 }
 
-void Runtime::store_memo_value(ReactiveId id, std::shared_ptr<ValueCell> value) {
+void Runtime::store_memo_value(ReactiveId id, MemoComputation& computation) {
+  // The kept value goes when this returns, whatever happened to it.
+  orv::ScopeExit drop_kept([&] { computation.discard(); });
   ReactiveNode* node = nodes_.get(id);
   if (!node) return;
   std::uint64_t now = clock_;
   bool equal = false;
-  if (node->value && node->memo) {
-    std::shared_ptr<ValueCell> old = node->value;
-    std::shared_ptr<MemoComputation> computation = node->memo;
+  if (node->value) {
+    Rc<ValueCell> old = node->value;
     {
       CellRead read(*old);
-      equal = computation->equal(*old, *value);
+      equal = computation.kept_equals(*old);
     }
     node = nodes_.get(id);  // the equality test is user code
     if (!node) return;
@@ -70,10 +65,12 @@ void Runtime::store_memo_value(ReactiveId id, std::shared_ptr<ValueCell> value) 
   node->last_run = now;
   node->state = NodeState::clean;
   if (equal) return;
-  // Readers holding the old cell keep the old value.
-  std::swap(node->value, value);
   node->changed_at = now;
   ++clock_;
+  // Storing may drop the old value, whose destructor is user code: the node
+  // is looked up again afterwards.
+  Rc<ValueCell> stored = computation.store(std::move(node->value));
+  if ((node = nodes_.get(id))) node->value = std::move(stored);
 }
 
 }  // namespace orv_reactive

@@ -7,6 +7,7 @@
 #include "orv/base/log.hpp"
 #include "orv/base/scope_guard.hpp"
 #include "orv/reactive/runtime.hpp"
+#include "run_observer.hpp"
 
 namespace orv_reactive {
 namespace {
@@ -16,13 +17,6 @@ constexpr std::uint32_t kRerunCap = 100;
 constexpr std::string_view kLogTarget = "orv_reactive";
 
 }  // namespace
-
-template <class F>
-void Runtime::run_observer(ReactiveId id, ReactiveId owner, F&& body) {
-  orv::Restore<ReactiveId> scope(current_scope_, owner);
-  ObserverGuard observer(*this, id);
-  body();
-}
 
 FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
   ReactiveNode* node = nodes_.get(id);
@@ -42,7 +36,11 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
   const ReactiveNode* changed = nodes_.get(id);
   if (!changed) return;
   mark_work_.clear();
-  for (const Link& link : changed->subscribers) mark_work_.emplace_back(link.node, level);
+  // Pushed last first, so that direct subscribers are queued in list order,
+  // which is creation order while the graph is stable: the drain then finds
+  // its queue already sorted.
+  for (auto it = changed->subscribers.rbegin(); it != changed->subscribers.rend(); ++it)
+    mark_work_.emplace_back(it->node, level);
   while (!mark_work_.empty()) {
     auto [target, target_level] = mark_work_.back();
     mark_work_.pop_back();
@@ -50,7 +48,8 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
     if (!node || node->state >= target_level) continue;
     node->state = target_level;
     if (node->kind == NodeKind::memo) {
-      for (const Link& link : node->subscribers) mark_work_.emplace_back(link.node, NodeState::check);
+      for (auto it = node->subscribers.rbegin(); it != node->subscribers.rend(); ++it)
+        mark_work_.emplace_back(it->node, NodeState::check);
     } else if (node->kind == NodeKind::effect && !node->queued) {
       node->queued = true;
       pending_.push_back(target);
@@ -58,7 +57,7 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
   }
 }
 
-ReactiveId Runtime::create_effect(std::shared_ptr<EffectFn> body, EffectOrder order,
+ReactiveId Runtime::create_effect(Rc<EffectBody> body, EffectOrder order,
                                   const SourceLocation& location) {
   ReactiveId id = create_node(NodeKind::effect, current_scope_, location);
   ReactiveNode* node = nodes_.get(id);
@@ -69,7 +68,7 @@ ReactiveId Runtime::create_effect(std::shared_ptr<EffectFn> body, EffectOrder or
     if (ReactiveNode* ran = nodes_.get(id)) ran->last_run = clock_;
     ++clock_;
   });
-  if (scopes_.contains(owner)) run_observer(id, owner, [&] { (*body)(); });
+  run_observer(id, owner, [&] { body->fn(); });
   return id;
 }
 
@@ -77,15 +76,14 @@ void Runtime::run_effect(ReactiveId id) {
   ReactiveNode* node = nodes_.get(id);
   if (!node || !node->effect_fn) return;
   // The extra reference keeps the body alive if it disposes its own effect.
-  std::shared_ptr<EffectFn> body = node->effect_fn;
+  Rc<EffectBody> body = node->effect_fn;
   ReactiveId owner = node->owner;
-  clear_sources(id);
   node->state = NodeState::clean;
   orv::ScopeExit stamp([&] {
     if (ReactiveNode* ran = nodes_.get(id)) ran->last_run = clock_;
     ++clock_;
   });
-  if (scopes_.contains(owner)) run_observer(id, owner, [&] { (*body)(); });
+  run_observer(id, owner, [&] { body->fn(); });
 }
 
 // For an effect in state check: brings its memo sources up to date and tells
@@ -103,12 +101,11 @@ bool Runtime::effect_sources_changed(ReactiveId id) {
 }
 
 void Runtime::sort_in_drain_order(std::vector<ReactiveId>& ids) {
-  order_keys_.clear();
-  for (std::uint32_t i = 0; i < ids.size(); ++i) {
-    const ReactiveNode* node = nodes_.get(ids[i]);
-    order_keys_.push_back(node ? OrderKey{false, node->order, node->depth, node->serial, i, ids[i]}
-                               : OrderKey{true, EffectOrder::late, 0, 0, i, ids[i]});
-  }
+  auto key_of = [&](std::uint32_t position) {
+    const ReactiveNode* node = nodes_.get(ids[position]);
+    return node ? OrderKey{false, node->order, node->depth, node->serial, position, ids[position]}
+                : OrderKey{true, EffectOrder::late, 0, 0, position, ids[position]};
+  };
   // The position breaks every tie, so the sort is stable; gone ids keep
   // their relative order after all live ones.
   auto before = [](const OrderKey& a, const OrderKey& b) {
@@ -117,7 +114,12 @@ void Runtime::sort_in_drain_order(std::vector<ReactiveId>& ids) {
     return std::tie(a.order, a.depth, a.serial, a.position) <
            std::tie(b.order, b.depth, b.serial, b.position);
   };
-  if (std::ranges::is_sorted(order_keys_, before)) return;
+  // Marking mostly queues in creation order already.
+  bool sorted = true;
+  for (std::uint32_t i = 1; sorted && i < ids.size(); ++i) sorted = before(key_of(i - 1), key_of(i));
+  if (sorted) return;
+  order_keys_.clear();
+  for (std::uint32_t i = 0; i < ids.size(); ++i) order_keys_.push_back(key_of(i));
   std::ranges::sort(order_keys_, before);
   for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = order_keys_[i].id;
 }

@@ -9,7 +9,7 @@ namespace {
 
 enum class SlotState : std::uint8_t { not_created, alive, torn_down };
 
-thread_local Runtime* t_runtime = nullptr;
+using detail::t_runtime;
 thread_local SlotState t_state = SlotState::not_created;
 
 // Drops the thread's runtime at thread exit. The slot is marked torn down
@@ -30,9 +30,7 @@ std::string format_location(const SourceLocation& location) {
   return fmt::format("{}:{}:{}", location.file_name(), location.line(), location.column());
 }
 
-Runtime& Runtime::current() {
-  if (t_runtime) [[likely]]
-    return *t_runtime;
+Runtime& Runtime::create_for_thread() {
   if (t_state == SlotState::torn_down)
     orv::panic("orv-reactive: the thread's reactive runtime was used after the thread tore it down");
   (void)&t_owner;  // registers the thread-exit action
@@ -68,24 +66,61 @@ void Runtime::track_read(ReactiveId id) {
   ReactiveNode* observer = nodes_.get(observer_id);
   ReactiveNode* source = nodes_.get(id);
   if (!observer || !source) return;
-  for (const Link& link : observer->sources)
-    if (link.node == id) return;
-  observer->sources.push_back({id, static_cast<std::uint32_t>(source->subscribers.size())});
-  source->subscribers.push_back({observer_id, static_cast<std::uint32_t>(observer->sources.size() - 1)});
+  std::vector<Link>& sources = observer->sources;
+  std::uint32_t next = observer->tracked;
+  // Re-runs mostly read what they read last time, in the same order.
+  if (next < sources.size() && sources[next].node == id) {
+    observer->tracked = next + 1;
+    return;
+  }
+  for (std::uint32_t i = 0; i < next; ++i)
+    if (sources[i].node == id) return;  // read before in this run
+  std::size_t found = next;
+  while (found < sources.size() && sources[found].node != id) ++found;
+  if (found == sources.size()) {
+    sources.push_back({id, static_cast<std::uint32_t>(source->subscribers.size())});
+    source->subscribers.push_back({observer_id, static_cast<std::uint32_t>(found)});
+  }
+  if (found != next) swap_sources(*observer, next, found);
+  observer->tracked = next + 1;
 }
 
-std::shared_ptr<ValueCell> Runtime::read_value_cell(ReactiveId id) {
+void Runtime::swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b) {
+  std::swap(observer.sources[a], observer.sources[b]);
+  for (std::size_t i : {a, b}) {
+    const Link& link = observer.sources[i];
+    if (ReactiveNode* source = nodes_.get(link.node))
+      source->subscribers[link.mirror].mirror = static_cast<std::uint32_t>(i);
+  }
+}
+
+void Runtime::begin_tracking(ReactiveId id) {
+  if (ReactiveNode* node = nodes_.get(id)) node->tracked = 0;
+}
+
+void Runtime::end_tracking(ReactiveId id) {
+  ReactiveNode* observer = nodes_.get(id);
+  if (!observer) return;
+  while (observer->sources.size() > observer->tracked) {
+    const Link& link = observer->sources.back();
+    if (ReactiveNode* source = nodes_.get(link.node)) unlink_subscriber(*source, link.mirror);
+    observer->sources.pop_back();
+  }
+  observer->tracked = 0;
+}
+
+Rc<ValueCell> Runtime::read_value_cell(ReactiveId id) {
   track_read(id);
   const ReactiveNode* node = nodes_.get(id);
   return node ? node->value : nullptr;
 }
 
-std::shared_ptr<ValueCell> Runtime::cell_for_write(ReactiveId id) const {
+Rc<ValueCell> Runtime::cell_for_write(ReactiveId id) const {
   const ReactiveNode* node = nodes_.get(id);
   return node ? node->value : nullptr;
 }
 
-void Runtime::set_cell(ReactiveId id, std::shared_ptr<ValueCell> cell) {
+void Runtime::set_cell(ReactiveId id, Rc<ValueCell> cell) {
   if (ReactiveNode* node = nodes_.get(id)) std::swap(node->value, cell);
   // The replaced cell (if any) is released here, after the bookkeeping.
 }
@@ -116,6 +151,7 @@ void Runtime::clear_sources(ReactiveId id) {
   for (const Link& link : observer->sources)
     if (ReactiveNode* source = nodes_.get(link.node)) unlink_subscriber(*source, link.mirror);
   observer->sources.clear();
+  observer->tracked = 0;
 }
 
 void Runtime::set_flush_waker(std::function<void()> waker) {

@@ -20,7 +20,7 @@ ReactiveId Runtime::create_child_scope(ReactiveId parent) {
 
 ReactiveId Runtime::create_detached_scope() { return scopes_.insert(ScopeData{}); }
 
-void Runtime::remove_node(ReactiveId id, std::vector<std::shared_ptr<void>>& graveyard) {
+void Runtime::remove_node(ReactiveId id, std::vector<Rc<RcObject>>& graveyard) {
   ReactiveNode* node = nodes_.get(id);
   if (!node) return;
   clear_sources(id);
@@ -51,7 +51,7 @@ void Runtime::dispose_scope(ReactiveId id) {
   {
     // Values, computations and bodies are released once the arenas are
     // consistent again: their destructors may use the runtime.
-    std::vector<std::shared_ptr<void>> graveyard;
+    std::vector<Rc<RcObject>> graveyard;
     for (ReactiveId node : data->nodes) remove_node(node, graveyard);
     std::vector<ContextEntry> contexts = std::move(data->contexts);
   }

@@ -98,7 +98,7 @@ TEST_F(Memos, AReaderHoldingTheOldCellKeepsTheOldValue) {
   auto source = Signal<int>::create(1);
   auto memo = Memo<int>::create([&] { return source.get() * 10; });
   EXPECT_EQ(memo.get(), 10);
-  std::shared_ptr<ValueCell> old_cell = rt().node(memo.id())->value;
+  Rc<ValueCell> old_cell = rt().node(memo.id())->value;
   source.set(2);
   EXPECT_EQ(memo.get(), 20);
   EXPECT_EQ(*cell_value<int>(*old_cell), 10);

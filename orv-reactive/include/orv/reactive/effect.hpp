@@ -19,8 +19,8 @@ class Effect {
   // inside a drain or a batch); the reads of that run are its sources.
   template <class F>
   static Effect create(F body, EffectOrder order, SourceLocation location = SourceLocation::current()) {
-    auto shared = std::make_shared<EffectFn>(std::move(body));
-    return Effect(Runtime::current().create_effect(std::move(shared), order, location));
+    return Effect(
+        Runtime::current().create_effect(make_rc<EffectBody>(EffectFn(std::move(body))), order, location));
   }
   template <class F>
   static Effect create(F body, SourceLocation location = SourceLocation::current()) {

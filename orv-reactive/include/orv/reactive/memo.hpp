@@ -5,6 +5,7 @@
 // dependants stay clean.
 
 #include <concepts>
+#include <optional>
 #include <type_traits>
 
 #include "orv/reactive/faults.hpp"
@@ -18,20 +19,38 @@ class MemoRecord final : public MemoComputation {
  public:
   explicit MemoRecord(F compute) : compute_(std::move(compute)) {}
 
-  std::shared_ptr<ValueCell> compute() override { return std::make_shared<TypedCell<T>>(compute_()); }
+  bool compute() override {
+    kept_.emplace(compute_());
+    return true;
+  }
 
-  bool equal(const ValueCell& old_value, const ValueCell& new_value) const override {
+  bool kept_equals(const ValueCell& old) const override {
     if constexpr (std::equality_comparable<T>) {
-      const T* a = cell_value<T>(const_cast<ValueCell&>(old_value));
-      const T* b = cell_value<T>(const_cast<ValueCell&>(new_value));
-      return a && b && *a == *b;
+      const T* value = cell_value<T>(const_cast<ValueCell&>(old));
+      return value && kept_ && *value == *kept_;
     } else {
       return false;
     }
   }
 
+  Rc<ValueCell> store(Rc<ValueCell> old) override {
+    if (old && old->ref_count() == 1) {
+      if (T* value = cell_value<T>(*old)) {
+        *value = std::move(*kept_);
+        kept_.reset();
+        return old;
+      }
+    }
+    Rc<ValueCell> fresh = make_rc<TypedCell<T>>(std::move(*kept_));
+    kept_.reset();
+    return fresh;
+  }
+
+  void discard() override { kept_.reset(); }
+
  private:
   F compute_;
+  std::optional<T> kept_;
 };
 
 }  // namespace detail
@@ -46,8 +65,8 @@ class Memo {
   template <class F>
     requires std::convertible_to<std::invoke_result_t<F&>, T>
   static Memo create(F compute, SourceLocation location = SourceLocation::current()) {
-    ReactiveId id = Runtime::current().create_memo(
-        std::make_shared<detail::MemoRecord<T, F>>(std::move(compute)), location);
+    ReactiveId id =
+        Runtime::current().create_memo(make_rc<detail::MemoRecord<T, F>>(std::move(compute)), location);
     return Memo(id, location);
   }
 
@@ -60,7 +79,7 @@ class Memo {
   T get() const {
     Runtime& runtime = Runtime::current();
     runtime.refresh_memo(id_);
-    std::shared_ptr<ValueCell> cell = runtime.read_value_cell(id_);
+    Rc<ValueCell> cell = runtime.read_value_cell(id_);
     if (!cell) detail::fault_disposed_memo(created_at_);
     CellRead read(*cell);
     const T* value = cell_value<T>(*cell);

@@ -40,16 +40,27 @@ enum class EffectOrder : std::uint8_t { normal = 0, late = 1 };
 
 using OneShot = std::move_only_function<void()>;
 using EffectFn = std::move_only_function<void()>;
+
+// An effect's body, shared by the node and a run in progress.
+struct EffectBody final : RcObject {
+  explicit EffectBody(EffectFn body) : fn(std::move(body)) {}
+  EffectFn fn;
+};
 using FlushWaker = std::shared_ptr<const std::function<void()>>;
 
-// A memo's computation and the equality of its value type.
-class MemoComputation {
+// A memo's computation and the equality of its value type. A computed value
+// is kept inside until the runtime stores or discards it.
+class MemoComputation : public RcObject {
  public:
-  virtual ~MemoComputation() = default;
-  // The new value, or null when the computation produced nothing.
-  virtual std::shared_ptr<ValueCell> compute() = 0;
-  // False when either value is not of the memo's type.
-  virtual bool equal(const ValueCell& old_value, const ValueCell& new_value) const = 0;
+  // Computes and keeps the value; false when nothing was produced.
+  virtual bool compute() = 0;
+  // Whether the kept value equals `old` (false when `old` is of another type).
+  virtual bool kept_equals(const ValueCell& old) const = 0;
+  // A cell holding the kept value: `old` itself when nobody else holds it
+  // and it has the memo's type, else a new one, so readers that hold the
+  // old cell keep the old value.
+  virtual Rc<ValueCell> store(Rc<ValueCell> old) = 0;
+  virtual void discard() = 0;
 };
 
 // One end of a dependency: the node at the other end and the position of the
@@ -65,13 +76,16 @@ struct ReactiveNode {
   std::vector<Link> subscribers;  // memos and effects that read this node
   ReactiveId owner;
   SourceLocation created_at;
-  std::shared_ptr<ValueCell> value;
-  std::shared_ptr<MemoComputation> memo;
-  std::shared_ptr<EffectFn> effect_fn;
+  Rc<ValueCell> value;
+  Rc<MemoComputation> memo;
+  Rc<EffectBody> effect_fn;
   std::uint64_t serial = 0;
   std::uint64_t changed_at = 0;
   std::uint64_t last_run = 0;
   std::uint32_t depth = 0;
+  // Sources confirmed so far by the run in progress; the rest of `sources`
+  // are those of the last run not read again yet.
+  std::uint32_t tracked = 0;
   bool queued = false;
   NodeKind kind = NodeKind::signal;
   NodeState state = NodeState::clean;
@@ -119,17 +133,21 @@ class Runtime {
   }
   std::size_t observer_depth() const { return observers_.size(); }
   // Tracks the read, then the node's cell (null when gone or without value).
-  std::shared_ptr<ValueCell> read_value_cell(ReactiveId id);
+  Rc<ValueCell> read_value_cell(ReactiveId id);
   // The cell a write replaces or mutates; null when the node is gone.
-  std::shared_ptr<ValueCell> cell_for_write(ReactiveId id) const;
-  void set_cell(ReactiveId id, std::shared_ptr<ValueCell> cell);
+  Rc<ValueCell> cell_for_write(ReactiveId id) const;
+  void set_cell(ReactiveId id, Rc<ValueCell> cell);
   void clear_sources(ReactiveId id);
+  // A run of a memo or effect re-reads its sources: those read again keep
+  // their links, and `end_tracking` unlinks the ones the run did not read.
+  void begin_tracking(ReactiveId id);
+  void end_tracking(ReactiveId id);
   void set_flush_waker(std::function<void()> waker);
 
   // --- propagation and the drain ---
   FlushWaker notify_changed(ReactiveId id, bool changed);
   void mark_subscribers(ReactiveId id, NodeState level);
-  ReactiveId create_effect(std::shared_ptr<EffectFn> body, EffectOrder order,
+  ReactiveId create_effect(Rc<EffectBody> body, EffectOrder order,
                            const SourceLocation& location);
   void drain();
   void drain_unbatched();
@@ -151,9 +169,10 @@ class Runtime {
   std::uint64_t clock() const { return clock_; }
 
   // --- memos ---
-  ReactiveId create_memo(std::shared_ptr<MemoComputation> computation, const SourceLocation& location);
+  ReactiveId create_memo(Rc<MemoComputation> computation, const SourceLocation& location);
   void refresh_memo(ReactiveId id);
-  void store_memo_value(ReactiveId id, std::shared_ptr<ValueCell> value);
+  // Stores the value `computation` keeps; an equal value is no change.
+  void store_memo_value(ReactiveId id, MemoComputation& computation);
 
   // --- scopes ---
   ReactiveId root_scope() const { return root_scope_; }
@@ -175,6 +194,8 @@ class Runtime {
   ReactiveNode* mutable_node(ReactiveId id) { return nodes_.get(id); }
   void unlink_source(ReactiveNode& observer, std::size_t index);
   void unlink_subscriber(ReactiveNode& source, std::size_t index);
+  void swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b);
+  static Runtime& create_for_thread();
   void run_effect(ReactiveId id);
   // Runs `body` with `id` observing and its owner scope current.
   template <class F>
@@ -183,7 +204,7 @@ class Runtime {
   void run_round(std::uint64_t round);
   void take_up(ReactiveId id, std::uint64_t round);
   void sort_in_drain_order(std::vector<ReactiveId>& ids);
-  void remove_node(ReactiveId id, std::vector<std::shared_ptr<void>>& graveyard);
+  void remove_node(ReactiveId id, std::vector<Rc<RcObject>>& graveyard);
 
   orv::GenArena<ReactiveNode> nodes_;
   orv::GenArena<ScopeData> scopes_;
@@ -211,6 +232,16 @@ class Runtime {
   };
   std::vector<OrderKey> order_keys_;
 };
+
+namespace detail {
+inline thread_local Runtime* t_runtime = nullptr;
+}  // namespace detail
+
+inline Runtime& Runtime::current() {
+  if (Runtime* runtime = detail::t_runtime) [[likely]]
+    return *runtime;
+  return create_for_thread();
+}
 
 // Observes as `id` (or as nobody, for kNoObserver) until the guard ends.
 class ObserverGuard {

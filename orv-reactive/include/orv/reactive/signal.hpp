@@ -26,7 +26,7 @@ class Signal {
   static Signal create(T initial, SourceLocation location = SourceLocation::current()) {
     Runtime& runtime = Runtime::current();
     ReactiveId id = runtime.create_node(NodeKind::signal, runtime.current_scope(), location);
-    runtime.set_cell(id, std::make_shared<TypedCell<T>>(std::move(initial)));
+    runtime.set_cell(id, make_rc<TypedCell<T>>(std::move(initial)));
     return Signal(id, location);
   }
 
@@ -40,7 +40,7 @@ class Signal {
   // Tracked read: calls `f` with the value, held for reading meanwhile.
   template <class F>
   auto with(F&& f) const {
-    std::shared_ptr<ValueCell> cell = Runtime::current().read_value_cell(id_);
+    Rc<ValueCell> cell = Runtime::current().read_value_cell(id_);
     if (!cell) detail::fault_disposed_signal(created_at_);
     if (cell->read_count() < 0) detail::fault_read_during_write(created_at_);
     CellRead read(*cell);
@@ -55,7 +55,7 @@ class Signal {
   auto try_with(F&& f) const {
     using Result = std::invoke_result_t<F, const T&>;
     using Answer = std::conditional_t<std::is_void_v<Result>, bool, std::optional<std::decay_t<Result>>>;
-    std::shared_ptr<ValueCell> cell = Runtime::current().read_value_cell(id_);
+    Rc<ValueCell> cell = Runtime::current().read_value_cell(id_);
     if (!cell || cell->read_count() < 0) return Answer{};
     CellRead read(*cell);
     const T* value = cell_value<T>(*cell);
@@ -115,7 +115,7 @@ class Signal {
   template <class Change>
   bool write(Change&& change) const {
     Runtime& runtime = Runtime::current();
-    std::shared_ptr<ValueCell> cell = runtime.cell_for_write(id_);
+    Rc<ValueCell> cell = runtime.cell_for_write(id_);
     if (!cell) return false;
     if (cell->read_count() != 0) detail::fault_write_during_read();
     bool changed = false;

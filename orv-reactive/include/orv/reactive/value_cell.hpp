@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "orv/reactive/rc.hpp"
+
 namespace orv_reactive {
 
 // Identity of a value type: the address of a per-type tag. Inline function
@@ -21,12 +23,9 @@ TypeId type_id() {
   return TypeId{&tag};
 }
 
-class ValueCell {
+class ValueCell : public RcObject {
  public:
   explicit ValueCell(TypeId type) : type_(type) {}
-  virtual ~ValueCell() = default;
-  ValueCell(const ValueCell&) = delete;
-  ValueCell& operator=(const ValueCell&) = delete;
 
   TypeId type() const { return type_; }
   // 0 free, n > 0 readers in flight, -1 held for writing.
