@@ -114,7 +114,9 @@ TEST(FluentResolver, SelectsExactNumbersBeforePluralCategories) {
     EXPECT_EQ(format(bundle, "emails", &args).text, expected) << count;
   }
   FluentArgs shown_with_fraction;
-  shown_with_fraction.set("count", FluentNumber{1, {.minimum_fraction_digits = 1}});
+  NumberOptions one_fraction_digit;
+  one_fraction_digit.minimum_fraction_digits = 1;
+  shown_with_fraction.set("count", FluentNumber{1, one_fraction_digit});
   EXPECT_EQ(format(bundle, "emails", &shown_with_fraction).text, "1.0 emails");
 }
 
