@@ -77,12 +77,23 @@ class MarkdownParser {
     orv::utf8::decode(input_, end);
     return end - p;
   }
-  bool closer_at(std::size_t p, Closer c) const { return input_.substr(p).starts_with(kCloserText[c]); }
+  // The closers that stand at p, as a bit set indexed by Closer.
+  unsigned closers_at(std::size_t p) const {
+    const char c = input_[p];
+    const bool doubled = p + 1 < n_ && input_[p + 1] == c;
+    switch (c) {
+      case '*': return 1u << Star | (doubled ? 1u << DoubleStar : 0u);
+      case '_': return 1u << Underscore | (doubled ? 1u << DoubleUnderscore : 0u);
+      case '~': return doubled ? 1u << Tilde : 0u;
+      case ']': return 1u << Bracket;
+      default: return 0u;
+    }
+  }
 
   // Where a level whose chain passes `p` closes, or kNever.
   std::size_t closes(Closer c, std::size_t p) const {
     if (p >= n_) return kNever;
-    return c == Backtick ? code_close_[p] : close_[c][p];
+    return c == Backtick ? answers_[p].code_close : answers_[p].close[c];
   }
 
   Step step_at(std::size_t p) const {
@@ -143,18 +154,19 @@ class MarkdownParser {
     };
     next_of(']', next_bracket_);
     next_of(')', next_paren_);
-    code_close_.assign(n_ + 1, kNever);
-    for (auto& column : close_) column.assign(n_ + 1, kNever);
+    answers_.assign(n_ + 1, Answers{});
     for (std::size_t p = n_; p-- > 0;) {
+      Answers& here = answers_[p];
       if (input_[p] == '`') {
-        code_close_[p] = p;
+        here.code_close = p;
       } else {
         const std::size_t next = p + (escape_at(p) ? 2 : char_length(p));
-        code_close_[p] = next < n_ ? code_close_[next] : kNever;
+        here.code_close = next < n_ ? answers_[next].code_close : kNever;
       }
       const std::size_t next = step_at(p).next;
+      const unsigned standing = closers_at(p);
       for (int c = 0; c < kCloserCount; ++c)
-        close_[c][p] = closer_at(p, Closer(c)) ? p : next < n_ ? close_[c][next] : kNever;
+        here.close[c] = (standing >> c & 1u) ? p : next < n_ ? answers_[next].close[c] : kNever;
     }
   }
 
@@ -252,8 +264,14 @@ class MarkdownParser {
   std::size_t n_;
   const FontSpec& base_font_;
   StyledText out_;
-  std::array<std::vector<std::size_t>, kCloserCount> close_;
-  std::vector<std::size_t> code_close_;
+  // Per position: where a level passing it closes, for each closer. Kept
+  // together so one position's answers share a cache line.
+  struct Answers {
+    std::array<std::size_t, kCloserCount> close;
+    std::size_t code_close = kNever;
+    Answers() { close.fill(kNever); }
+  };
+  std::vector<Answers> answers_;
   std::vector<std::size_t> next_bracket_;
   std::vector<std::size_t> next_paren_;
 };
