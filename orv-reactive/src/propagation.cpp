@@ -138,7 +138,7 @@ void Runtime::take_up(ReactiveId id, std::uint64_t round) {
               "of this drain (the next source write re-arms it)",
               format_location(node->created_at));
     node->queued = false;
-    node->state = NodeState::clean;
+    set_clean_unrun(*node);
     return;
   }
   node->queued = false;
@@ -221,6 +221,25 @@ void Runtime::finish_batch() {
   if (batch_depth_ == 0 && !draining_ && (!pending_.empty() || !turn_end_callbacks_.empty())) drain();
 }
 
+// An effect skipped without running (re-run cap, reset) is set clean so that
+// the next write to one of its sources queues it again. A memo between it and
+// such a write may still be marked from this turn, and marking stops at nodes
+// already marked: those memos are set clean too and flagged stale, so the
+// write reaches the effect and their next read still recomputes.
+void Runtime::set_clean_unrun(ReactiveNode& effect) {
+  effect.state = NodeState::clean;
+  mark_work_.clear();
+  for (const Link& link : effect.sources) mark_work_.emplace_back(link.node, NodeState::clean);
+  while (!mark_work_.empty()) {
+    ReactiveNode* memo = nodes_.get(mark_work_.back().first);
+    mark_work_.pop_back();
+    if (!memo || memo->kind != NodeKind::memo || memo->state == NodeState::clean) continue;
+    memo->state = NodeState::clean;
+    memo->stale = true;
+    for (const Link& link : memo->sources) mark_work_.emplace_back(link.node, NodeState::clean);
+  }
+}
+
 // Back to rest after a contained fault. Dropped effects lose their queued
 // flag and are set clean, so the next write to one of their sources queues
 // them again instead of finding them flagged and never running them.
@@ -232,7 +251,7 @@ void Runtime::reset_turn_state() {
   for (ReactiveId id : pending_) {
     if (ReactiveNode* node = nodes_.get(id)) {
       node->queued = false;
-      node->state = NodeState::clean;
+      set_clean_unrun(*node);
     }
   }
   pending_.clear();

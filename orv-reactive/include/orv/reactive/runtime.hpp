@@ -87,6 +87,9 @@ struct ReactiveNode {
   // are those of the last run not read again yet.
   std::uint32_t tracked = 0;
   bool queued = false;
+  // A memo set clean although its value may be out of date (see
+  // `set_clean_unrun`): it computes on its next read like a dirty one.
+  bool stale = false;
   NodeKind kind = NodeKind::signal;
   NodeState state = NodeState::clean;
   EffectOrder order = EffectOrder::late;
@@ -201,6 +204,7 @@ class Runtime {
   template <class F>
   void run_observer(ReactiveId id, ReactiveId owner, F&& body);
   bool effect_sources_changed(ReactiveId id);
+  void set_clean_unrun(ReactiveNode& effect);
   void run_round(std::uint64_t round);
   void take_up(ReactiveId id, std::uint64_t round);
   void sort_in_drain_order(std::vector<ReactiveId>& ids);
