@@ -43,7 +43,7 @@ void Runtime::refresh_memo(ReactiveId id) {
   Rc<MemoComputation> computation = node->memo;
   if (!computation) return;
   bool produced = false;
-  run_observer(id, node->owner, [&] { produced = computation->compute(); });
+  run_observer(id, *node, [&] { produced = computation->compute(); }, [](ReactiveNode*) {});
   if (produced) store_memo_value(id, *computation);
 }
 

@@ -63,12 +63,7 @@ ReactiveId Runtime::create_effect(Rc<EffectBody> body, EffectOrder order,
   ReactiveNode* node = nodes_.get(id);
   node->effect_fn = body;
   node->order = order;
-  ReactiveId owner = node->owner;
-  orv::ScopeExit stamp([&] {
-    if (ReactiveNode* ran = nodes_.get(id)) ran->last_run = clock_;
-    ++clock_;
-  });
-  run_observer(id, owner, [&] { body->fn(); });
+  run_observer(id, *node, [&] { body->fn(); }, [this](ReactiveNode* ran) { stamp_run(ran); });
   return id;
 }
 
@@ -77,13 +72,8 @@ void Runtime::run_effect(ReactiveId id) {
   if (!node || !node->effect_fn) return;
   // The extra reference keeps the body alive if it disposes its own effect.
   Rc<EffectBody> body = node->effect_fn;
-  ReactiveId owner = node->owner;
   node->state = NodeState::clean;
-  orv::ScopeExit stamp([&] {
-    if (ReactiveNode* ran = nodes_.get(id)) ran->last_run = clock_;
-    ++clock_;
-  });
-  run_observer(id, owner, [&] { body->fn(); });
+  run_observer(id, *node, [&] { body->fn(); }, [this](ReactiveNode* ran) { stamp_run(ran); });
 }
 
 // For an effect in state check: brings its memo sources up to date and tells
@@ -115,8 +105,14 @@ void Runtime::sort_in_drain_order(std::vector<ReactiveId>& ids) {
            std::tie(b.order, b.depth, b.serial, b.position);
   };
   // Marking mostly queues in creation order already.
+  if (ids.size() < 2) return;
   bool sorted = true;
-  for (std::uint32_t i = 1; sorted && i < ids.size(); ++i) sorted = before(key_of(i - 1), key_of(i));
+  OrderKey previous = key_of(0);
+  for (std::uint32_t i = 1; sorted && i < ids.size(); ++i) {
+    OrderKey key = key_of(i);
+    sorted = before(previous, key);
+    previous = key;
+  }
   if (sorted) return;
   order_keys_.clear();
   for (std::uint32_t i = 0; i < ids.size(); ++i) order_keys_.push_back(key_of(i));
