@@ -1,6 +1,7 @@
 #include "orv/ui/element.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -20,8 +21,9 @@ HandlerToken next_token() {
   return ++token;
 }
 
-// Kind-specific defaults under the style layer.
-std::optional<Value> kind_default(Kind kind, Prop prop) {
+// Kind-specific defaults under the style layer, built once per kind so
+// reads can return references.
+std::optional<Value> build_kind_default(Kind kind, Prop prop) {
   std::uint32_t caps = capabilities_of(kind);
   if (kind == Kind::button || kind == Kind::toggle_button) {
     switch (prop) {
@@ -39,6 +41,21 @@ std::optional<Value> kind_default(Kind kind, Prop prop) {
   }
   if ((caps & kControl) && prop == Prop::is_tab_stop) return true;
   return std::nullopt;
+}
+
+constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::image) + 1;
+using KindDefaults = std::array<std::array<std::optional<Value>, kPropCount>, kKindCount>;
+
+const Value* kind_default(Kind kind, Prop prop) {
+  static const KindDefaults* table = [] {
+    auto* t = new KindDefaults;
+    for (std::size_t k = 0; k < kKindCount; ++k)
+      for (std::size_t p = 0; p < kPropCount; ++p)
+        (*t)[k][p] = build_kind_default(static_cast<Kind>(k), static_cast<Prop>(p));
+    return t;
+  }();
+  const auto& v = (*table)[static_cast<std::size_t>(kind)][static_cast<std::size_t>(prop)];
+  return v ? &*v : nullptr;
 }
 
 }  // namespace
@@ -139,7 +156,7 @@ const Element::PropertyEntry* Element::entry(Prop prop) const {
   return const_cast<Element*>(this)->entry(prop);
 }
 
-Value Element::raw(Prop prop) const {
+const Value& Element::raw(Prop prop) const {
   if (const PropertyEntry* e = entry(prop)) {
     if (e->animated) return *e->animated;
     if (e->local) return *e->local;
@@ -147,7 +164,7 @@ Value Element::raw(Prop prop) const {
   if (style_)
     for (const auto& [p, v] : style_->setters)
       if (p == prop) return v;
-  if (auto v = kind_default(kind_, prop)) return *v;
+  if (const Value* v = kind_default(kind_, prop)) return *v;
   const PropertyMeta& m = meta(prop);
   if ((m.affects & kInherits) && parent_) return parent_->raw(prop);
   return m.default_value;
@@ -243,46 +260,62 @@ void Element::set_style(StyleRef style) {
   for (const auto& [p, v] : before) notify(p, v);
 }
 
+Value Element::resolve(const ThemeKey& key, Prop prop) const {
+  auto found = application_resources().lookup(key.key, theme_name(actual_theme()));
+  return found ? *found : meta(prop).default_value;
+}
+
 Value Element::get(Prop prop) const {
-  Value v = raw(prop);
-  if (auto* key = std::get_if<ThemeKey>(&v)) {
-    auto found = application_resources().lookup(key->key, theme_name(actual_theme()));
-    return found ? *found : meta(prop).default_value;
-  }
+  const Value& v = raw(prop);
+  if (auto* key = std::get_if<ThemeKey>(&v)) return resolve(*key, prop);
   return v;
 }
 
+// Reads a value of the common kinds without copying it; theme references
+// are resolved (and copied) only where one is set.
+template <class F>
+auto Element::visit_value(Prop prop, F&& f) const {
+  const Value& v = raw(prop);
+  if (auto* key = std::get_if<ThemeKey>(&v)) return f(resolve(*key, prop));
+  return f(v);
+}
+
 double Element::get_double(Prop prop) const {
-  Value v = get(prop);
-  if (auto* d = std::get_if<double>(&v)) return *d;
-  if (auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
-  return 0;
+  return visit_value(prop, [](const Value& v) {
+    if (auto* d = std::get_if<double>(&v)) return *d;
+    if (auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+    return 0.0;
+  });
 }
 
 bool Element::get_bool(Prop prop) const {
-  Value v = get(prop);
-  auto* b = std::get_if<bool>(&v);
-  return b && *b;
+  return visit_value(prop, [](const Value& v) {
+    auto* b = std::get_if<bool>(&v);
+    return b && *b;
+  });
 }
 
 std::int64_t Element::get_int(Prop prop) const {
-  Value v = get(prop);
-  if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
-  if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
-  return 0;
+  return visit_value(prop, [](const Value& v) -> std::int64_t {
+    if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
+    if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
+    return 0;
+  });
 }
 
 std::string Element::get_string(Prop prop) const {
-  Value v = get(prop);
-  auto* s = std::get_if<std::string>(&v);
-  return s ? *s : std::string{};
+  return visit_value(prop, [](const Value& v) {
+    auto* s = std::get_if<std::string>(&v);
+    return s ? *s : std::string{};
+  });
 }
 
 BrushRef Element::get_brush(Prop prop) const {
-  Value v = get(prop);
-  if (auto* b = std::get_if<BrushRef>(&v)) return *b;
-  if (auto* c = std::get_if<Color>(&v)) return solid(*c);
-  return {};
+  return visit_value(prop, [](const Value& v) -> BrushRef {
+    if (auto* b = std::get_if<BrushRef>(&v)) return *b;
+    if (auto* c = std::get_if<Color>(&v)) return solid(*c);
+    return {};
+  });
 }
 
 Color Element::get_color(Prop prop) const {
@@ -293,15 +326,17 @@ Color Element::get_color(Prop prop) const {
 }
 
 Thickness Element::get_thickness(Prop prop) const {
-  Value v = get(prop);
-  auto* t = std::get_if<Thickness>(&v);
-  return t ? *t : Thickness{};
+  return visit_value(prop, [](const Value& v) {
+    auto* t = std::get_if<Thickness>(&v);
+    return t ? *t : Thickness{};
+  });
 }
 
 CornerRadius Element::get_corner_radius(Prop prop) const {
-  Value v = get(prop);
-  auto* c = std::get_if<CornerRadius>(&v);
-  return c ? *c : CornerRadius{};
+  return visit_value(prop, [](const Value& v) {
+    auto* c = std::get_if<CornerRadius>(&v);
+    return c ? *c : CornerRadius{};
+  });
 }
 
 HandlerToken Element::add_property_callback(Prop prop, PropertyCallback callback) {
@@ -414,7 +449,7 @@ Matrix Element::transform_to_window() const {
   Matrix m;
   for (const Element* e = this; e; e = e->parent_) {
     Matrix own = Matrix::translation(e->layout_.slot.x, e->layout_.slot.y);
-    Value rt = e->raw(Prop::render_transform);
+    const Value& rt = e->raw(Prop::render_transform);
     if (auto* t = std::get_if<Matrix>(&rt); t && !t->is_identity()) own = own.after(*t);
     m = own.after(m);
     if (e->parent_) m = e->parent_->layout_.child_transform.after(m);

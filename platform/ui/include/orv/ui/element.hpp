@@ -172,7 +172,10 @@ class Element : public RefCounted {
   PropertyEntry* entry(Prop prop);
   const PropertyEntry* entry(Prop prop) const;
   // The effective value before theme references are resolved.
-  Value raw(Prop prop) const;
+  const Value& raw(Prop prop) const;
+  Value resolve(const ThemeKey& key, Prop prop) const;
+  template <class F>
+  auto visit_value(Prop prop, F&& f) const;
   // Writes through `write`, then raises what a changed effective value raises.
   template <class Write>
   void change(Prop prop, Write&& write);
