@@ -124,37 +124,63 @@ struct GridTracks {
   std::vector<Track> rows, columns;
 };
 
+struct Placement {
+  std::size_t row, row_span, column, column_span;
+};
+
+Placement place(const Element& child, const GridTracks& g) {
+  std::size_t c = cell(child, Prop::grid_column, g.columns.size());
+  std::size_t r = cell(child, Prop::grid_row, g.rows.size());
+  return {r, span(child, Prop::grid_row_span, r, g.rows.size()), c,
+          span(child, Prop::grid_column_span, c, g.columns.size())};
+}
+
+bool touches_star(const std::vector<Track>& tracks, std::size_t first, std::size_t count) {
+  for (std::size_t i = first; i < first + count; ++i)
+    if (tracks[i].length.unit == GridLength::Unit::star) return true;
+  return false;
+}
+
+// The width a child is offered: its columns' sum when they are all sized,
+// unlimited when one of them sizes to content.
+double offered_width(const std::vector<Track>& columns, const Placement& p, bool finite) {
+  double width = 0;
+  for (std::size_t i = p.column; i < p.column + p.column_span; ++i) {
+    if (columns[i].length.unit == GridLength::Unit::autosize) return kInf;
+    if (columns[i].length.unit == GridLength::Unit::star && !finite) return kInf;
+    width += columns[i].length.unit == GridLength::Unit::pixel ? columns[i].length.value : columns[i].size;
+  }
+  return width;
+}
+
+// Columns first: children outside star columns are measured to size the
+// auto columns, then stars share the rest and the children in them are
+// measured at their final width (so wrapping text reports its height).
+// Rows follow from every child's height.
 GridTracks solve_grid(Element& e, Size available, bool measure_children) {
   GridTracks g{tracks_of(e.row_definitions()), tracks_of(e.column_definitions())};
-  std::vector<std::pair<std::size_t, double>> row_autos, column_autos, row_stars, column_stars;
-  // Children are measured with their column's width when it is fixed, so
-  // wrapping text in a pixel or star column reports the right height.
-  std::vector<std::pair<std::size_t, double>> none;
-  size_tracks(g.columns, available.width, none, none);
-  for (const auto& child : e.children()) {
-    std::size_t c = cell(*child, Prop::grid_column, g.columns.size());
-    std::size_t cs = span(*child, Prop::grid_column_span, c, g.columns.size());
-    std::size_t r = cell(*child, Prop::grid_row, g.rows.size());
-    std::size_t rs = span(*child, Prop::grid_row_span, r, g.rows.size());
-    double width = 0;
-    bool fixed = std::isfinite(available.width);
-    for (std::size_t i = c; i < c + cs; ++i) {
-      if (g.columns[i].length.unit == GridLength::Unit::autosize) fixed = false;
-      if (g.columns[i].length.unit == GridLength::Unit::pixel) fixed = true;
-      width += g.columns[i].size;
-    }
-    Size d = measure_children ? measure(*child, {fixed ? width : kInf, kInf}) : child->layout().desired;
-    if (cs == 1) {
-      column_autos.emplace_back(c, d.width);
-      column_stars.emplace_back(c, d.width);
-    }
-    if (rs == 1) {
-      row_autos.emplace_back(r, d.height);
-      row_stars.emplace_back(r, d.height);
-    }
+  bool finite = std::isfinite(available.width);
+  std::vector<std::pair<std::size_t, double>> column_autos, column_stars, row_wants, none;
+  auto children = e.children();
+  for (const auto& child : children) {
+    Placement p = place(*child, g);
+    if (touches_star(g.columns, p.column, p.column_span)) continue;
+    Size d = measure_children ? measure(*child, {offered_width(g.columns, p, finite), kInf}) : child->layout().desired;
+    if (p.column_span == 1) column_autos.emplace_back(p.column, d.width);
   }
-  size_tracks(g.columns, available.width, column_autos, column_stars);
-  size_tracks(g.rows, available.height, row_autos, row_stars);
+  size_tracks(g.columns, available.width, column_autos, none);
+  for (const auto& child : children) {
+    Placement p = place(*child, g);
+    if (!touches_star(g.columns, p.column, p.column_span)) continue;
+    Size d = measure_children ? measure(*child, {offered_width(g.columns, p, finite), kInf}) : child->layout().desired;
+    if (p.column_span == 1) column_stars.emplace_back(p.column, d.width);
+  }
+  if (!finite) size_tracks(g.columns, available.width, column_autos, column_stars);
+  for (const auto& child : children) {
+    Placement p = place(*child, g);
+    if (p.row_span == 1) row_wants.emplace_back(p.row, child->layout().desired.height);
+  }
+  size_tracks(g.rows, available.height, row_wants, row_wants);
   return g;
 }
 
@@ -172,14 +198,11 @@ Size measure_grid(Element& e, Size available) {
 void arrange_grid(Element& e, Size size) {
   GridTracks g = solve_grid(e, size, false);
   for (const auto& child : e.children()) {
-    std::size_t c = cell(*child, Prop::grid_column, g.columns.size());
-    std::size_t cs = span(*child, Prop::grid_column_span, c, g.columns.size());
-    std::size_t r = cell(*child, Prop::grid_row, g.rows.size());
-    std::size_t rs = span(*child, Prop::grid_row_span, r, g.rows.size());
-    double x = g.columns[c].offset, y = g.rows[r].offset;
-    double w = g.columns[c + cs - 1].offset + g.columns[c + cs - 1].size - x;
-    double h = g.rows[r + rs - 1].offset + g.rows[r + rs - 1].size - y;
-    arrange(*child, {x, y, w, h});
+    Placement p = place(*child, g);
+    const Track& last_column = g.columns[p.column + p.column_span - 1];
+    const Track& last_row = g.rows[p.row + p.row_span - 1];
+    double x = g.columns[p.column].offset, y = g.rows[p.row].offset;
+    arrange(*child, {x, y, last_column.offset + last_column.size - x, last_row.offset + last_row.size - y});
   }
 }
 

@@ -94,6 +94,25 @@ TEST(Layout, GridSizesPixelThenAutoThenSharesTheRestByStars) {
   EXPECT_EQ(spanning->layout().slot, (Rect{80, 0, 320, 25}));
 }
 
+TEST(Layout, WrappingTextInAStarColumnIsMeasuredAtThatColumnsWidth) {
+  Ref<Element> grid = make(Kind::grid);
+  grid->set_column_definitions({GridLength::autosize(), GridLength::star()});
+  grid->set_row_definitions({GridLength::autosize()});
+  Ref<Element> side = sized(150, 10);
+  Ref<Element> text = make(Kind::text_block);
+  text->set(Prop::text, std::string("words that wrap onto a few lines in a narrow column"));
+  text->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
+  text->set(Prop::grid_column, std::int64_t{1});
+  (void)grid->append_child(side);
+  (void)grid->append_child(text);
+  layout(*grid, {250, 400});
+  EXPECT_EQ(text->layout().slot.x, 150);
+  EXPECT_LE(text->layout().desired.width, 100);
+  // The row is as tall as the wrapped text, which takes several lines.
+  EXPECT_EQ(text->layout().slot.height, text->layout().desired.height);
+  EXPECT_GT(text->layout().desired.height, 40);
+}
+
 TEST(Layout, CanvasPlacesChildrenAtTheirOffsetsAndWantsNothing) {
   Ref<Element> canvas = make(Kind::canvas), child = box(Kind::border, 300, -20, 50, 40);
   (void)canvas->append_child(child);
