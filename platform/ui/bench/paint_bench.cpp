@@ -6,6 +6,7 @@
 #include <string>
 
 #include "orv/ui/headless_driver.hpp"
+#include "orv/ui/hit_test.hpp"
 #include "orv/ui/loop.hpp"
 #include "orv/ui/window.hpp"
 
@@ -41,32 +42,52 @@ Ref<Element> build_tree(int cards) {
   return root;
 }
 
-void BM_PaintWindow2000Elements(benchmark::State& state) {
+// Paints frame after frame; with `relayout` every frame also lays out anew.
+void paint_frames(benchmark::State& state, bool relayout) {
   Loop loop(make_headless_driver());
   auto window = std::move(*Window::open(loop, {"bench", {1040, 860}, 1.0}));
   window->set_content(build_tree(1000));
   window->paint();  // first layout and text shaping outside the measured frames
   for (auto _ : state) {
-    window->invalidate_render();
+    if (relayout) window->invalidate_layout();
+    else window->invalidate_render();
     window->paint();
     benchmark::DoNotOptimize(window->surface());
   }
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_PaintWindow2000Elements(benchmark::State& state) { paint_frames(state, false); }
 BENCHMARK(BM_PaintWindow2000Elements)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_LayoutAndPaintWindow2000Elements(benchmark::State& state) {
+void BM_LayoutAndPaintWindow2000Elements(benchmark::State& state) { paint_frames(state, true); }
+BENCHMARK(BM_LayoutAndPaintWindow2000Elements)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Layout alone: a full measure and arrange of the same tree.
+void BM_LayoutWindow2000Elements(benchmark::State& state) {
   Loop loop(make_headless_driver());
   auto window = std::move(*Window::open(loop, {"bench", {1040, 860}, 1.0}));
   window->set_content(build_tree(1000));
-  window->paint();
+  window->update_layout();
   for (auto _ : state) {
     window->invalidate_layout();
-    window->paint();
-    benchmark::DoNotOptimize(window->surface());
+    window->update_layout();
   }
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LayoutAndPaintWindow2000Elements)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayoutWindow2000Elements)->Unit(benchmark::kMicrosecond);
+
+// Hit testing across the window, as pointer moves do.
+void BM_HitTest2000Elements(benchmark::State& state) {
+  Loop loop(make_headless_driver());
+  auto window = std::move(*Window::open(loop, {"bench", {1040, 860}, 1.0}));
+  window->set_content(build_tree(1000));
+  window->update_layout();
+  double x = 0;
+  for (auto _ : state) {
+    x = x > 1030 ? 0 : x + 7.3;
+    benchmark::DoNotOptimize(hit_test(*window, {x, x * 0.8}));
+  }
+}
+BENCHMARK(BM_HitTest2000Elements)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -147,6 +147,7 @@ std::expected<void, UiError> Element::set_child(const Ref<Element>& child) {
 // --- Properties -------------------------------------------------------------
 
 Element::PropertyEntry* Element::entry(Prop prop) {
+  if (!stored_[static_cast<std::size_t>(prop)]) return nullptr;
   for (auto& e : properties_)
     if (e.prop == prop) return &e;
   return nullptr;
@@ -214,39 +215,27 @@ void Element::notify(Prop prop, const Value& before) {
   }
 }
 
-void Element::set(Prop prop, Value value) {
-  coerce(prop, value);
+void Element::write_layer(Prop prop, std::optional<Value> PropertyEntry::*layer, std::optional<Value> value) {
+  if (value) coerce(prop, *value);
   change(prop, [&] {
     PropertyEntry* e = entry(prop);
-    if (!e) e = &properties_.emplace_back(PropertyEntry{prop, std::nullopt, std::nullopt});
-    e->local = std::move(value);
+    if (!e && !value) return;
+    if (!e) {
+      e = &properties_.emplace_back(PropertyEntry{prop, std::nullopt, std::nullopt});
+      stored_.set(static_cast<std::size_t>(prop));
+    }
+    e->*layer = std::move(value);
   });
 }
 
-void Element::clear(Prop prop) {
-  change(prop, [&] {
-    if (PropertyEntry* e = entry(prop)) e->local.reset();
-  });
-}
+void Element::set(Prop prop, Value value) { write_layer(prop, &PropertyEntry::local, std::move(value)); }
+void Element::clear(Prop prop) { write_layer(prop, &PropertyEntry::local, std::nullopt); }
+void Element::set_animated(Prop prop, Value value) { write_layer(prop, &PropertyEntry::animated, std::move(value)); }
+void Element::clear_animated(Prop prop) { write_layer(prop, &PropertyEntry::animated, std::nullopt); }
 
 bool Element::has_local(Prop prop) const {
   const PropertyEntry* e = entry(prop);
   return e && e->local;
-}
-
-void Element::set_animated(Prop prop, Value value) {
-  coerce(prop, value);
-  change(prop, [&] {
-    PropertyEntry* e = entry(prop);
-    if (!e) e = &properties_.emplace_back(PropertyEntry{prop, std::nullopt, std::nullopt});
-    e->animated = std::move(value);
-  });
-}
-
-void Element::clear_animated(Prop prop) {
-  change(prop, [&] {
-    if (PropertyEntry* e = entry(prop)) e->animated.reset();
-  });
 }
 
 void Element::set_style(StyleRef style) {

@@ -62,11 +62,9 @@ bool collect(Element& e, Point p, bool first_only, std::vector<Element*>& out) {
   Point local = local_transform(e).inverse().apply(p);
   if (clips_children(e) && !in_box(e, local)) return false;
   Point inner = e.layout().child_transform.inverse().apply(local);
-  auto order = in_z_order(e);
   std::size_t before = out.size();
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    if (collect(**it, inner, first_only, out) && first_only) return true;
-  }
+  if (any_child_topmost_first(e, [&](Element& child) { return collect(child, inner, first_only, out) && first_only; }))
+    return true;
   bool descendant_hit = out.size() > before;
   if (paints_at(e, local) || (descendant_hit && !first_only)) {
     out.push_back(&e);
@@ -77,7 +75,7 @@ bool collect(Element& e, Point p, bool first_only, std::vector<Element*>& out) {
 
 std::vector<Element*> search(Window& window, Point point, bool first_only) {
   std::vector<Element*> out;
-  auto popups = window.open_popups();
+  auto popups = window.has_popups() ? window.open_popups() : std::vector<Element*>{};
   for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
     Element* popup = *it;
     if (!popup->child() || !hit_testable(*popup)) continue;

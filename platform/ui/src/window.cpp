@@ -96,11 +96,13 @@ void Window::set_content(Ref<Element> content) {
 
 void Window::connect(Element& element) {
   element.set_window(this);
+  walk(element, [&](Element& e) { popup_count_ += e.kind() == Kind::popup; });
   invalidate_layout();
 }
 
 void Window::disconnect(Element& element) {
   walk(element, [&](Element& e) {
+    popup_count_ -= e.kind() == Kind::popup;
     if (e.layout_.loaded) {
       e.layout_.loaded = false;
       pending_unloaded_.push_back(Ref<Element>(&e));
@@ -183,7 +185,7 @@ Bitmap Window::snapshot() {
 
 std::vector<Element*> Window::open_popups() const {
   std::vector<Element*> popups;
-  if (content_)
+  if (content_ && popup_count_ > 0)
     walk(*content_, [&](Element& e) {
       if (e.kind() == Kind::popup && e.get_bool(Prop::is_open) && shown(e)) popups.push_back(&e);
     });

@@ -22,6 +22,24 @@ inline std::vector<Element*> in_z_order(const Element& e) {
   return order;
 }
 
+// Visits the children topmost first (reverse painting order) until `f`
+// answers true; answers whether it did. Allocates only when some child has a ZIndex.
+template <class F>
+bool any_child_topmost_first(const Element& e, F&& f) {
+  auto children = e.children();
+  bool any_z = false;
+  for (const auto& c : children) any_z = any_z || c->get_int(Prop::z_index) != 0;
+  if (!any_z) {
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      if (f(**it)) return true;
+    return false;
+  }
+  auto order = in_z_order(e);
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (f(**it)) return true;
+  return false;
+}
+
 // The transform from an element's coordinates to its parent's layout space
 // (before the parent's child transform).
 inline Matrix local_transform(const Element& e) {

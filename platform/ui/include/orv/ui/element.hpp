@@ -4,6 +4,7 @@
 // animation > local > style > default, routed event handlers, and the
 // state layout leaves on it.
 
+#include <bitset>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -182,6 +183,8 @@ class Element : public RefCounted {
   // Raises what a changed effective value raises, if it changed.
   void notify(Prop prop, const Value& before);
   void coerce(Prop prop, Value& value) const;
+  // Writes (or, with no value, clears) one layer of a property.
+  void write_layer(Prop prop, std::optional<Value> PropertyEntry::*layer, std::optional<Value> value);
   void attach(Element& child);
   void detach(Element& child);
   void set_window(Window* window);
@@ -192,6 +195,7 @@ class Element : public RefCounted {
   Window* window_ = nullptr;
   std::vector<Ref<Element>> children_;
   std::vector<PropertyEntry> properties_;
+  std::bitset<kPropCount> stored_;  // which properties have an entry, to skip the search
   StyleRef style_;
   std::vector<HandlerEntry> handlers_;
   std::vector<CallbackEntry> callbacks_;

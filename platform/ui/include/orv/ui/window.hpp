@@ -61,6 +61,7 @@ class Window {
 
   // Open popups of this window, in opening order (painted last, hit first).
   std::vector<Element*> open_popups() const;
+  bool has_popups() const { return popup_count_ > 0; }
 
   // --- Input --------------------------------------------------------------
   void dispatch(const InputEvent& input);
@@ -101,6 +102,7 @@ class Window {
   WindowOptions options_;
   Ref<Element> content_;
   cairo_surface_t* surface_ = nullptr;
+  std::size_t popup_count_ = 0;  // popups in the tree, open or not
   bool layout_dirty_ = true;
   bool render_dirty_ = true;
   std::vector<Weak<Element>> pending_loaded_;
