@@ -136,18 +136,33 @@ void Loop::run_turn() {
     }
     Message m = std::move(turn.front());
     turn.pop_front();
-    // A window closed during this turn drops its input and messages.
-    bool window_alive = !m.window || std::find(windows_.begin(), windows_.end(), m.window) != windows_.end();
-    switch (m.kind) {
-      case Message::Kind::posted: guarded("posted work", [&] { m.task(); }); break;
-      case Message::Kind::input:
-        if (window_alive) guarded("input", [&] { m.window->dispatch(m.input); });
-        break;
-      case Message::Kind::window:
-        if (window_alive) guarded("window message", [&] { m.window->handle_message(m.message); });
-        break;
-    }
+    dispatch(m);
   }
+}
+
+void Loop::dispatch(Message& m) {
+  // A window closed since the message was queued drops its input and messages.
+  bool window_alive = !m.window || std::find(windows_.begin(), windows_.end(), m.window) != windows_.end();
+  switch (m.kind) {
+    case Message::Kind::posted: guarded("posted work", [&] { m.task(); }); break;
+    case Message::Kind::input:
+      if (window_alive) guarded("input", [&] { m.window->dispatch(m.input); });
+      break;
+    case Message::Kind::window:
+      if (window_alive) guarded("window message", [&] { m.window->handle_message(m.message); });
+      break;
+  }
+}
+
+void Loop::pump_excluding_posts() {
+  std::deque<Message> others;
+  {
+    std::lock_guard lock(mutex_);
+    std::deque<Message> posted;
+    for (auto& m : queue_) (m.kind == Message::Kind::posted ? posted : others).push_back(std::move(m));
+    queue_.swap(posted);
+  }
+  for (auto& m : others) dispatch(m);
 }
 
 void Loop::fire_due_timers() {

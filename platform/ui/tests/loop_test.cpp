@@ -136,6 +136,24 @@ TEST(Loop, AFaultInPostedWorkIsLoggedAndTheLoopGoesOn) {
   EXPECT_EQ(capture.messages("orv_ui::loop"), (std::vector<std::string>{"posted work failed: broken"}));
 }
 
+TEST(Loop, ANestedPumpRunsInputButNeverPostedWork) {
+  UiFixture f;
+  Ref<Element> root = Element::make(Kind::grid);
+  root->set(Prop::background, solid(kWhite));
+  f.window->set_content(root);
+  std::vector<std::string> log;
+  root->add_handler(Event::pointer_pressed, [&](Element&, EventArgs&) { log.push_back("press"); });
+  f.loop->post([&] {
+    log.push_back("outer");
+    f.loop->post([&] { log.push_back("posted during the wait"); });
+    test_control::inject_pointer(*f.window, PointerPhase::down, {5, 5});
+    f.loop->pump_excluding_posts();
+    log.push_back("wait over");
+  });
+  f.loop->run_pending();
+  EXPECT_EQ(log, (std::vector<std::string>{"outer", "press", "wait over", "posted during the wait"}));
+}
+
 TEST(Loop, InjectedInputAndPostsShareOneQueueInArrivalOrder) {
   UiFixture f;
   Ref<Element> root = Element::make(Kind::grid);

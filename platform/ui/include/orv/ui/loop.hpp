@@ -66,6 +66,9 @@ class Loop {
   // Runs the messages queued now, due timers, a due frame and repaints;
   // answers false once quit was posted.
   bool run_pending();
+  // For waits inside a callback: runs the queued input and window messages
+  // but leaves posted work queued, in order, for the outer loop.
+  void pump_excluding_posts();
   // Virtual clock only: moves time forward by `ms`, running every timer and
   // frame on its way in time order.
   void advance(std::chrono::milliseconds ms);
@@ -102,6 +105,7 @@ class Loop {
 
   void push(Message message);
   void run_turn();
+  void dispatch(Message& message);
   void fire_due_timers();
   void tick_frame_if_due();
   void repaint();
