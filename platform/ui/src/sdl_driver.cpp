@@ -234,6 +234,10 @@ class SdlDriver final : public Driver {
           default: return;
         }
       }
+      case SDL_QUIT:
+        // SIGINT and SIGTERM arrive as SDL_QUIT: ask the main window to close.
+        if (Window* main = loop.main_window()) loop.enqueue_message(*main, {WindowMessage::Type::close_requested, {}});
+        return;
       default: return;
     }
   }
