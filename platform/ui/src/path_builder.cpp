@@ -38,20 +38,20 @@ void rounded_rect_path(cairo_t* cr, Rect r, CornerRadius c) {
   fit(tl, bl, r.height);
   fit(tr, br, r.height);
   tl *= scale; tr *= scale; br *= scale; bl *= scale;
+  // One cubic per quarter ellipse (control points at k = 0.5523 of the
+  // radius): as exact as the eye can tell and much cheaper than arcs.
+  constexpr double k = 0.55228474983;
+  double x0 = r.x, y0 = r.y, x1 = r.right(), y1 = r.bottom();
   cairo_new_sub_path(cr);
-  auto corner = [&](double cx, double cy, double radius, double from) {
-    if (radius <= 0) {
-      cairo_line_to(cr, cx, cy);
-      return;
-    }
-    double ox = (from == M_PI || from == M_PI / 2) ? radius : -radius;
-    double oy = (from == M_PI || from == 1.5 * M_PI) ? radius : -radius;
-    cairo_arc(cr, cx + ox, cy + oy, radius, from, from + M_PI / 2);
-  };
-  corner(r.x, r.y, tl, M_PI);
-  corner(r.right(), r.y, tr, 1.5 * M_PI);
-  corner(r.right(), r.bottom(), br, 0);
-  corner(r.x, r.bottom(), bl, M_PI / 2);
+  cairo_move_to(cr, x0 + tl, y0);
+  cairo_line_to(cr, x1 - tr, y0);
+  if (tr > 0) cairo_curve_to(cr, x1 - tr + tr * k, y0, x1, y0 + tr - tr * k, x1, y0 + tr);
+  cairo_line_to(cr, x1, y1 - br);
+  if (br > 0) cairo_curve_to(cr, x1, y1 - br + br * k, x1 - br + br * k, y1, x1 - br, y1);
+  cairo_line_to(cr, x0 + bl, y1);
+  if (bl > 0) cairo_curve_to(cr, x0 + bl - bl * k, y1, x0, y1 - bl + bl * k, x0, y1 - bl);
+  cairo_line_to(cr, x0, y0 + tl);
+  if (tl > 0) cairo_curve_to(cr, x0, y0 + tl - tl * k, x0 + tl - tl * k, y0, x0 + tl, y0);
   cairo_close_path(cr);
 }
 
