@@ -11,15 +11,7 @@ using testing::FakeTransport;
 using testing::body_text;
 using testing::wait_for;
 
-class BodyTest : public ::testing::Test {
- protected:
-  std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
-
-  HttpClient client(ClientConfig config = {}) {
-    config.transport = transport;
-    return HttpClient::from_config(std::move(config));
-  }
-};
+using BodyTest = testing::FakeTransportTest;
 
 TEST_F(BodyTest, CreditsAreToppedUpToFourWhenTwoOrFewerRemain) {
   auto c = client();
@@ -67,11 +59,13 @@ TEST_F(BodyTest, BodiesBeyondTheByteLimitFailWithTooLarge) {
     const char* name;
     std::optional<std::uint64_t> declared;
     std::vector<std::string> chunks;
+    bool fits;
   };
   const Case cases[] = {
-      {"declared too long", 11, {}},
-      {"chunks run past the limit", std::nullopt, {"12345", "67890", "X"}},
-      {"declared short, sent long", 4, {"1234", "5678", "9ABC"}},
+      {"declared too long", 11, {}, false},
+      {"chunks run past the limit", std::nullopt, {"12345", "67890", "X"}, false},
+      {"declared short, sent long", 4, {"1234", "5678", "9ABC"}, false},
+      {"exactly at the limit", 10, {"12345", "67890"}, true},
   };
   for (const Case& c : cases) {
     transport = std::make_shared<FakeTransport>();
@@ -82,26 +76,17 @@ TEST_F(BodyTest, BodiesBeyondTheByteLimitFailWithTooLarge) {
     auto handle = transport->last_call()->handle;
     handle->head(200, {}, "https://a.example/big", c.declared);
     for (const auto& chunk : c.chunks) handle->chunk(chunk);
+    handle->end();
     auto result = wait_for(future);
+    if (c.fits) {
+      ASSERT_TRUE(result.has_value()) << c.name;
+      EXPECT_EQ(result->body.size(), 10u);
+      continue;
+    }
     ASSERT_FALSE(result.has_value()) << c.name;
     EXPECT_EQ(result.error().message(), "response exceeds 10 bytes") << c.name;
     EXPECT_TRUE(handle->cancelled()) << c.name;
   }
-
-  // Exactly at the limit is fine.
-  transport = std::make_shared<FakeTransport>();
-  ClientConfig config;
-  config.byte_limit_large = 10;
-  auto http = client(std::move(config));
-  auto future = http.send(HttpRequest::get("https://a.example/fits"));
-  auto handle = transport->last_call()->handle;
-  handle->head(200, {}, "https://a.example/fits", 10);
-  handle->chunk("12345");
-  handle->chunk("67890");
-  handle->end();
-  auto result = wait_for(future);
-  ASSERT_TRUE(result.has_value());
-  EXPECT_EQ(result->body.size(), 10u);
 }
 
 TEST_F(BodyTest, DroppingTheFutureWhileStreamingCancelsTheTransfer) {

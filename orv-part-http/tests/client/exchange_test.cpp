@@ -14,14 +14,8 @@ using testing::body_text;
 using testing::respond_with;
 using testing::wait_for;
 
-class ExchangeTest : public ::testing::Test {
+class ExchangeTest : public testing::FakeTransportTest {
  protected:
-  std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
-
-  HttpClient client(ClientConfig config = {}) {
-    config.transport = transport;
-    return HttpClient::from_config(std::move(config));
-  }
 
   // Answers each URL's path with a redirect to the next entry of `chain`.
   void redirect_along(std::vector<std::pair<std::uint16_t, std::string>> chain) {
