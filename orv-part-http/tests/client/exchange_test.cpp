@@ -90,6 +90,39 @@ TEST_F(ExchangeTest, TemporaryAndPermanentRedirectsKeepMethodAndBody) {
   }
 }
 
+TEST_F(ExchangeTest, MultipartBodiesAreRebuiltForEachAttemptButStreamsGoOnce) {
+  redirect_along({{307, "/again"}});
+  HttpRequest form = HttpRequest::get("https://a.example/form");
+  form.method = Method::Post;
+  form.body = MultipartBody{"b0", {{"f", "n.txt", "text/plain", Bytes{'h', 'i'}}}};
+  auto future = client().send(std::move(form));
+  ASSERT_TRUE(wait_for(future).has_value());
+  ASSERT_EQ(transport->call_count(), 2u);
+  std::vector<std::string> uploads;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& sent = transport->call(i)->request;
+    EXPECT_EQ(find_header(sent.headers, "content-type"), "multipart/form-data; boundary=b0");
+    const auto& stream = std::get<StreamSource>(sent.body);
+    auto reader = stream.slot->take();
+    ASSERT_TRUE(reader) << i;
+    auto bytes = read_all(*reader);
+    EXPECT_EQ(bytes->size(), stream.length) << i;
+    uploads.emplace_back(bytes->begin(), bytes->end());
+  }
+  EXPECT_EQ(uploads[0], uploads[1]);
+
+  transport = std::make_shared<FakeTransport>();
+  redirect_along({{307, "/again"}});
+  HttpRequest streamed = HttpRequest::get("https://a.example/upload");
+  streamed.method = Method::Put;
+  streamed.body = stream_body(std::make_unique<MemoryReader>(std::string_view("once")), 4);
+  auto second = client().send(std::move(streamed));
+  ASSERT_TRUE(wait_for(second).has_value());
+  ASSERT_EQ(transport->call_count(), 2u);
+  EXPECT_TRUE(std::get<StreamSource>(transport->call(0)->request.body).slot->take());
+  EXPECT_FALSE(std::get<StreamSource>(transport->call(1)->request.body).slot->take());
+}
+
 TEST_F(ExchangeTest, RedirectLimitAllowsTheMaximumAndNoMore) {
   for (std::uint32_t hops : {10u, 11u}) {
     transport = std::make_shared<FakeTransport>();
