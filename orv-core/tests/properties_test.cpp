@@ -84,7 +84,9 @@ TEST_F(Properties, FocusReportsReachWrappersAndTheShell) {
   NodeId inner = group(outer);
   NodeId field = view(inner, "orv.text_field");
   std::vector<std::pair<NodeId, std::uint8_t>> reported;
-  tree->set_shell_hooks({.focus_reported = [&](NodeId n, std::uint8_t f) { reported.push_back({n, f}); }});
+  ShellHooks hooks;
+  hooks.focus_reported = [&](NodeId n, std::uint8_t f) { reported.push_back({n, f}); };
+  tree->set_shell_hooks(hooks);
   tree->set_interaction_state(field, 1);
   for (NodeId n : {field, inner, outer}) EXPECT_EQ(tree->node(n)->values.focused, 1);
   EXPECT_EQ(reported, (std::vector<std::pair<NodeId, std::uint8_t>>{{field, 1}}));

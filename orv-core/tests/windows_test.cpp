@@ -11,7 +11,7 @@ using Windows = TreeFixture;
 TEST_F(Windows, WindowCheckKnowsLiveAndGoneWindows) {
   EXPECT_TRUE(tree->window_check(std::nullopt));
   EXPECT_TRUE(tree->window_check(root));
-  auto second = tree->open_window(WindowSpec{"Two", 400, 300}, true);
+  auto second = tree->open_window(window_spec("Two", 400, 300), true);
   ASSERT_TRUE(second);
   EXPECT_TRUE(tree->window_check(*second));
   EXPECT_EQ(tree->window_roots().size(), 2u);
@@ -24,7 +24,7 @@ TEST_F(Windows, WindowCheckKnowsLiveAndGoneWindows) {
 TEST_F(Windows, FailedOpenLeavesOnlyTheFreedSlot) {
   fake->open_window_failure = "no more windows";
   std::size_t before = tree->node_count();
-  auto opened = tree->open_window(WindowSpec{"Two", 400, 300}, false);
+  auto opened = tree->open_window(window_spec("Two", 400, 300), false);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), "no more windows");
   EXPECT_EQ(tree->node_count(), before);
