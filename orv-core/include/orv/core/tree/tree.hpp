@@ -249,6 +249,21 @@ class Tree final : public NodeOps {
   /*187 */ std::optional<MenuBuilder> context_menu_for(NodeId node) const override;
 
  private:
+  // Visits the live nodes of a subtree, the top first, depth-first in child
+  // order, with an explicit work list so deep trees cannot exhaust the stack.
+  template <class F>
+  void visit_subtree(NodeId top, F&& visit) {
+    std::vector<NodeId> work{top};
+    while (!work.empty()) {
+      NodeId id = work.back();
+      work.pop_back();
+      TreeNode* n = node(id);
+      if (!n) continue;
+      visit(id, *n);
+      work.insert(work.end(), n->children.rbegin(), n->children.rend());
+    }
+  }
+
   NodeId insert_node(TreeNode node);
   void attach(NodeId parent, NodeId child, std::size_t position);
   void detach_native_views(NodeId node, NodeId from);
