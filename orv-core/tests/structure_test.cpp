@@ -192,5 +192,27 @@ TEST_F(Structure, InvalidationMarksMeasureUpToTheFirstBoundary) {
   EXPECT_EQ(tree->node(root)->needs_layout, 1);
 }
 
+TEST_F(Structure, OffsetAnchorsStopAtIdentifiedNodesAndNestedScrolls) {
+  NodeId content = group(root);
+  NodeId row = view(content);
+  NodeId plain = group(content);
+  NodeId deep = view(plain);
+  NodeId nested = make("orv.scroll", true);
+  tree->append_child(content, nested);
+  NodeId hidden = view(nested);
+  NodeId unplaced = view(content);
+  tree->set_element_id(row, "row:1");
+  tree->set_element_id(deep, "row:2");
+  tree->set_element_id(hidden, "row:3");
+  tree->set_element_id(unplaced, "row:4");
+  tree->node(row)->frame = layout::Rect{0, 10, 5, 5};
+  tree->node(plain)->frame = layout::Rect{0, 40, 5, 5};
+  tree->node(deep)->frame = layout::Rect{0, 42, 5, 5};  // relative to the same native view
+  tree->node(nested)->frame = layout::Rect{0, 80, 5, 5};
+  tree->node(hidden)->frame = layout::Rect{0, 1, 5, 5};
+  using Anchors = std::vector<std::pair<std::string, double>>;
+  EXPECT_EQ(tree->collect_offset_anchors(content, 0), (Anchors{{"row:1", 10}, {"row:2", 42}}));
+}
+
 }  // namespace
 }  // namespace orv_core::tree

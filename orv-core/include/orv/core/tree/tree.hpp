@@ -68,6 +68,9 @@ class Tree final : public NodeOps {
   void invalidate_subtree_measure(NodeId node);
   std::optional<NodeId> cell_root_owner(NodeId node) const;
   void push_enabled_state(NodeId node);
+  // (element identifier, vertical offset) of the identified descendants of
+  // a scroll content, each offset counted from `node` through native views.
+  std::vector<std::pair<std::string, double>> collect_offset_anchors(NodeId node, double offset) const;
   void retire_element_ids(NodeId node);
   void restore_element_ids(NodeId node);
   void tree_remove_node(NodeId node);
@@ -300,6 +303,13 @@ class Tree final : public NodeOps {
   bool layout_dirty_ = true;
   ShellHooks hooks_;
 };
+
+// The tree of a newly ready main window: its root, whose view is
+// `root_view`, is the only node and window root.
+inline std::unique_ptr<Tree> tree_new(std::unique_ptr<Backend> backend, NativeHandle root_view,
+                                      double width, double height) {
+  return std::make_unique<Tree>(std::move(backend), root_view, width, height);
+}
 
 // The family of an element identifier: the text before its first ":" that
 // is not half of a "::" pair ("trip::form:dates" → "trip::form").
