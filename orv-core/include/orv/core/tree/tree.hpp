@@ -37,7 +37,8 @@ struct PendingRelease {
 struct ShellHooks {
   std::function<std::optional<NodeId>()> active_window_root;
   std::function<void(NodeId node, std::uint8_t focused)> focus_reported;
-  std::function<void(NodeId node)> node_removed;  // gesture state and key sets forget it
+  std::function<void(NodeId node)> node_removed;
+  std::function<void(NodeId node, GestureKind kind, std::uint8_t option)> gesture_enabled;  // gesture state and key sets forget it
   std::function<bool()> reduce_motion;
   std::function<Animation()> current_animation;
 };
