@@ -1,6 +1,6 @@
 // Operations whose subsystems (layout traits, popovers, menus, toolbars,
-// scrolling, gestures and layout direction, lists, tree pieces, drag and
-// drop) are not part of this tree yet. Until they are, each answers as it
+// scrolling, layout direction and drag axes, lists, tree pieces, drag and
+// drop, context menus) are not part of this tree yet. Until they are, each answers as it
 // would for a node that has none of that state: nothing happens, queries
 // answer none, false, 0 or an empty list.
 
