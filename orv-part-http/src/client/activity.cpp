@@ -24,10 +24,15 @@ std::string redact_url(const std::string& text) {
     const auto query = text.find_first_of("?#@");
     return query == std::string::npos ? text : text.substr(0, query);
   }
-  std::string out = url->scheme() + ":";
+  std::string out = url->scheme();
+  out += ':';
   if (url->host()) {
-    out += "//" + url->host_text();
-    if (url->port()) out += ":" + std::to_string(*url->port());
+    out += "//";
+    out += url->host_text();
+    if (url->port()) {
+      out += ':';
+      out += std::to_string(*url->port());
+    }
   }
   out += url->path();
   if (const auto& query = url->query()) {

@@ -355,8 +355,7 @@ void RedirectResponder::answer(RedirectAnswer answer) const {
 
 void Exchange::handle_question(Question question, Actions& actions) {
   QuestionReply reply;
-  if (const auto* chain = std::get_if<CertificateQuestion>(&question.subject)) {
-    (void)chain;
+  if (std::holds_alternative<CertificateQuestion>(question.subject)) {
     // Without pins or a trust check the transport's own verdict stands; a
     // client that asked for either never accepts a chain nobody judged.
     const bool judged_by_client = !plan_->pinned_keys.empty() || plan_->trust_check;

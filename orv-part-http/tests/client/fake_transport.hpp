@@ -11,6 +11,9 @@
 #include <mutex>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "orv/http/client/client.hpp"
 #include "orv/http/client/exchange.hpp"
 #include "orv/http/client/transport.hpp"
 
@@ -228,5 +231,16 @@ inline ResponseResult wait_for(ResponseFuture& future) {
 inline std::string body_text(const HttpResponse& response) {
   return std::string(response.body.begin(), response.body.end());
 }
+
+// Tests of clients whose every request goes to one fake transport.
+class FakeTransportTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
+
+  HttpClient client(ClientConfig config = {}) {
+    config.transport = transport;
+    return HttpClient::from_config(std::move(config));
+  }
+};
 
 }  // namespace orv_part_http::client::testing

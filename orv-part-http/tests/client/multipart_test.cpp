@@ -156,7 +156,7 @@ std::string run(const std::string& command) {
 TEST(MultipartTest, AStandardParserReadsTheBodyBackExactly) {
   const std::filesystem::path python = "/usr/bin/python3";
   if (!std::filesystem::exists(python)) GTEST_SKIP() << "no /usr/bin/python3";
-  const std::filesystem::path script = std::filesystem::absolute("tests/client/read_multipart.py");
+  const std::filesystem::path script = std::filesystem::path(__FILE__).parent_path() / "read_multipart.py";
   ASSERT_TRUE(std::filesystem::exists(script)) << script;
 
   const std::string binary("\x00\x01\r\n--not-the-boundary\r\n\xff\xfe", 27);
