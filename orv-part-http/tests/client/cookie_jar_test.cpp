@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "orv/http/client/cookie_jar.hpp"
@@ -189,7 +190,7 @@ TEST_F(CookieJarFile, ConcurrentSavesLeaveOneCompleteSnapshot) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 10; ++i) {
-        const std::string value = "c" + std::to_string(t) + "_" + std::to_string(i) + "=v; Max-Age=600";
+        const std::string value = fmt::format("c{}_{}=v; Max-Age=600", t, i);
         if (jar.store_response_cookies(url("http://h.example/"), {{"Set-Cookie", value}})) {
           (void)jar.save();
         }
