@@ -133,6 +133,20 @@ std::optional<std::string> digest_authorization(const PasswordCredentials& crede
   return header;
 }
 
+std::optional<ChallengeAnswerPlan> plan_challenge_answer(const HeaderList& response_headers,
+                                                         std::uint16_t status, const orv_url::Url& url,
+                                                         const TransportCapabilities& capabilities,
+                                                         const CredentialCache& cache,
+                                                         std::uint32_t authentications) {
+  const bool proxy = status == 407;
+  auto challenge = choose_challenge(response_challenges(response_headers, proxy), capabilities);
+  if (!challenge) return std::nullopt;
+  ChallengeAnswerPlan plan{*challenge, make_credential_request(url, *challenge, proxy, authentications), {}};
+  // Later challenges of one exchange mean the cached answer did not work.
+  if (authentications == 0) plan.cached = cache.find(credential_origin_key(url), plan.request.realm);
+  return plan;
+}
+
 AuthStep authenticate(const HttpRequest& current, const Challenge& challenge,
                       const CredentialRequest& credential_request, const orv_url::Url& url,
                       const Credentials& credentials) {

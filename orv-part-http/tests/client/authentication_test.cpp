@@ -220,5 +220,33 @@ TEST(CredentialCache, KeepsWhatWorkedPerOriginAndRealm) {
   EXPECT_FALSE(cache.find("https://h.example", std::optional<std::string>("other")));
 }
 
+TEST(ChallengeAnswerPlan, ChoosesTheChallengeAndUsesTheCacheOnlyAtFirst) {
+  const auto target = url("https://h.example/p");
+  CredentialCache cache;
+  cache.remember("https://h.example", std::string("r"), PasswordCredentials{"u", "p"});
+  const HeaderList headers = {{"WWW-Authenticate", "Basic realm=r"},
+                              {"Proxy-Authenticate", "Digest realm=proxy, nonce=n"}};
+  const TransportCapabilities plain;
+
+  auto first = plan_challenge_answer(headers, 401, target, plain, cache, 0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->challenge.scheme, ChallengeScheme::Basic);
+  EXPECT_FALSE(first->request.proxy);
+  EXPECT_EQ(first->cached, Credentials(PasswordCredentials{"u", "p"}));
+
+  auto retry = plan_challenge_answer(headers, 401, target, plain, cache, 1);
+  ASSERT_TRUE(retry);
+  EXPECT_FALSE(retry->cached);
+  EXPECT_EQ(retry->request.attempt, 1u);
+
+  auto proxy = plan_challenge_answer(headers, 407, target, plain, cache, 0);
+  ASSERT_TRUE(proxy);
+  EXPECT_EQ(proxy->challenge.scheme, ChallengeScheme::Digest);
+  EXPECT_TRUE(proxy->request.proxy);
+  EXPECT_FALSE(proxy->cached);  // another realm
+
+  EXPECT_FALSE(plan_challenge_answer({}, 401, target, plain, cache, 0));
+}
+
 }  // namespace
 }  // namespace orv_part_http::client

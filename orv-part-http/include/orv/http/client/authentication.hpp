@@ -63,6 +63,21 @@ struct RetryWithCredentials {
 };
 using AuthStep = std::variant<DeliverChallengeResponse, CancelForCredentials, RetryWithCredentials>;
 
+// The first half of answering a 401 or 407: the challenge chosen from the
+// response's headers, what the provider would be asked, and, for the first
+// challenge of an exchange, credentials already cached for the origin and
+// realm. None when no challenge can be answered (the response is delivered).
+struct ChallengeAnswerPlan {
+  Challenge challenge;
+  CredentialRequest request;
+  std::optional<Credentials> cached;  // use at once, without asking the provider
+};
+std::optional<ChallengeAnswerPlan> plan_challenge_answer(const HeaderList& response_headers,
+                                                         std::uint16_t status, const orv_url::Url& url,
+                                                         const TransportCapabilities& capabilities,
+                                                         const CredentialCache& cache,
+                                                         std::uint32_t authentications);
+
 // What to do with `credentials` for `challenge`: the current request cloned
 // with its "Authorization" (or, for a proxy, "Proxy-Authorization") header
 // replaced, or the end of the exchange.
