@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "operation_helpers.hpp"
 #include "simulated_request.hpp"
 #include "simulated_websocket.hpp"
 
@@ -175,8 +176,7 @@ std::shared_ptr<client::RequestHandle> SimulatedNetwork::start_request(
     std::lock_guard lock(mutex_);
     routes = http_routes_;
   }
-  std::expected<SimResponse, HttpError> answer =
-      std::unexpected(HttpError::transport("simulated connection failure"));
+  std::expected<SimResponse, HttpError> answer = std::unexpected(connection_failure());
   if (!failed) {
     answer = std::unexpected(HttpError::transport("unexpected HTTP request: " + request.url));
     for (const auto& route : routes) {

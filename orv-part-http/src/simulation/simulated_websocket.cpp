@@ -5,7 +5,7 @@
 
 #include "simulated_websocket.hpp"
 
-#include <limits>
+#include "operation_helpers.hpp"
 
 namespace orv_part_http::simulation {
 namespace {
@@ -16,8 +16,6 @@ using client::WsClosed;
 using client::WsError;
 using client::WsMessageEvent;
 using client::WsOpen;
-
-HttpError connection_failure() { return HttpError::transport("simulated connection failure"); }
 
 class SimulatedWebSocket final : public client::WebSocketHandle,
                                  public std::enable_shared_from_this<SimulatedWebSocket> {
@@ -112,8 +110,7 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
   void grant(std::uint32_t credits) override {
     {
       std::lock_guard lock(mutex_);
-      const std::uint64_t sum = std::uint64_t{credit_} + credits;
-      credit_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
+      add_credit(credit_, credits);
     }
     pump();
   }
