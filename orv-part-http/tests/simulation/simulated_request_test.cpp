@@ -1,5 +1,7 @@
 // Simulated HTTP operations: answers, delays, credit, drops and time-outs.
 
+#include <limits>
+
 #include "simulation_fixture.hpp"
 
 namespace orv_part_http::simulation::testing {
@@ -35,6 +37,16 @@ TEST_F(SimulationTest, AnswerArrivesAfterTheLatencyAndChunksFollowCredit) {
   handle->cancel();
   clock->run_all();
   EXPECT_EQ(sink->lines().size(), 5u);
+}
+
+TEST_F(SimulationTest, CreditSaturatesInsteadOfWrapping) {
+  respond("https://s.example/a", three_chunks());
+  auto sink = recorder();
+  auto handle = network->start_request(request("https://s.example/a"), sink);
+  handle->grant(std::numeric_limits<std::uint32_t>::max());
+  handle->grant(1);
+  clock->run_all();
+  EXPECT_EQ(sink->lines(), (Lines{"Head 200 6", "Chunk a", "Chunk bc", "Chunk def", "End"}));
 }
 
 TEST_F(SimulationTest, HeadAndBodilessStatusesDropTheScriptedChunks) {
