@@ -9,8 +9,8 @@
 // temporary "partial" file beside it and renames it into place, so a reader
 // never sees half a jar and two saves cannot interleave.
 //
-//   auto jar = CookieJar::open(dirs.data / "cookies.txt");   // reads it back
-//   config.cookie_jar = *jar;
+//   auto jar = CookieJar::open(data_folder / "cookies.txt");   // reads it back
+//   if (jar) config.cookie_jar = *jar;
 
 #include <atomic>
 #include <expected>
