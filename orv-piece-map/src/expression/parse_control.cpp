@@ -339,7 +339,7 @@ ExprPtr parse_semiliteral(ParsingContext& ctx, const JsonArray& a) {
   if (!items) {
     ExprValue value = json_to_value(a[1]);
     ExprType ty = value.type_of();
-    return make_node(std::move(ty), node::Literal{std::move(value)}, ctx);
+    return make_literal(std::move(ty), ctx.key(), std::move(value));
   }
   node::SemiliteralArray n;
   const ExprType value;

@@ -40,7 +40,7 @@ ExprPtr parse_literal(ParsingContext& ctx, const JsonArray& a, const ExprType* e
     ty = ExprType::array(expected->item() ? std::optional(*expected->item()) : std::nullopt,
                          expected->length());
   }
-  return make_node(std::move(ty), node::Literal{std::move(value)}, ctx);
+  return make_literal(std::move(ty), ctx.key(), std::move(value));
 }
 
 ExprPtr parse_assertion(ParsingContext& ctx, const JsonArray& a, std::string_view name) {
