@@ -12,6 +12,7 @@
 #include "evaluator.hpp"
 #include "orv/base/scope_guard.hpp"
 #include "orv/piece_map/expression/collator.hpp"
+#include "orv/piece_map/expression/list_ops.hpp"
 #include "orv/piece_map/expression/number_format.hpp"
 #include "orv/piece_map/expression/number_text.hpp"
 #include "orv/piece_map/expression/ramp.hpp"
@@ -295,16 +296,7 @@ EvalResult Evaluator::dispatch(const Expr& e) {
             } else if (const Color* a = lower->as_color()) {
               if (const Color* b = upper->as_color()) return ExprValue(interpolate_color(*a, *b, t, n.space));
             } else if (const auto* a = lower->as_array()) {
-              if (const auto* b = upper->as_array()) {
-                ExprValue::Array out;
-                const std::size_t count = std::min(a->size(), b->size());
-                out.reserve(count);
-                for (std::size_t k = 0; k < count; ++k) {
-                  const double lo = (*a)[k].as_number_or_nan(), hi = (*b)[k].as_number_or_nan();
-                  out.emplace_back(lo + t * (hi - lo));
-                }
-                return ExprValue(std::move(out));
-              }
+              if (const auto* b = upper->as_array()) return ExprValue(interpolate_number_arrays(*a, *b, t));
             }
             return lower;
           },

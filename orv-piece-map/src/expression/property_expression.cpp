@@ -1,8 +1,12 @@
 #include "orv/piece_map/expression/property_expression.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <array>
 
 #include "orv/piece_map/expression/compound.hpp"
+#include "orv/piece_map/expression/list_ops.hpp"
 #include "orv/piece_map/expression/parser.hpp"
 
 namespace orv_piece_map::expression {
@@ -94,12 +98,7 @@ std::expected<PropertyExpression, MapError> parse_expression(const orv_json::Val
   for (const ExprError& error : errors)
     if (error.unsupported) return std::unexpected(MapError::unsupported(error.message));
   if (errors.empty()) return std::unexpected(MapError::invalid("expression: could not be parsed"));
-  std::string text;
-  for (const ExprError& error : errors) {
-    if (!text.empty()) text += "; ";
-    text += error.to_string();
-  }
-  return std::unexpected(MapError::invalid(std::move(text)));
+  return std::unexpected(MapError::invalid(fmt::format("{}", fmt::join(expression_error_texts(errors), "; "))));
 }
 
 bool is_expression_name(std::string_view name) {
