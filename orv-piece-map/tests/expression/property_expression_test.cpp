@@ -54,6 +54,16 @@ TEST(PropertyExpressionTest, ZoomCurveRule) {
   }
 }
 
+TEST(PropertyExpressionTest, ZoomCurveSearchOfDeepLetsIsLinear) {
+  // Searching a let's body twice per level would take 2^100 steps here.
+  std::string text = R"(["step", ["zoom"], 0, 5, 1])";
+  for (int i = 0; i < 100; ++i) text = R"(["let", "a", 1, )" + text + "]";
+  const PropertyExpression p = parse_ok(text);
+  const auto curve = find_zoom_curve(*p.expression);
+  ASSERT_TRUE(curve);
+  EXPECT_TRUE(*curve);
+}
+
 TEST(PropertyExpressionTest, ErrorRendering) {
   // The unsupported error wins even after an ordinary error.
   EXPECT_EQ(parse_error(R"(["at", "x", ["within", 1]])"), "unsupported: within expression");
