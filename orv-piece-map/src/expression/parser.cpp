@@ -20,6 +20,10 @@ using namespace rules;
 // Deeper trees than this are refused: the JSON reader stops at 127 levels,
 // but a tree built in memory has no such bound and the parser recurses.
 constexpr std::size_t kMaxDepth = 512;
+// An even-count "let" parses its last argument twice, so nested ones double
+// the work per level; a budget of parse steps keeps a hostile document from
+// taking exponential time. Real styles stay orders of magnitude below it.
+constexpr std::size_t kMaxNodes = 250000;
 
 constexpr std::array<std::string_view, 8> kUnsupported = {
     "within", "distance", "elevation", "accumulated", "line-progress", "heatmap-density",
@@ -201,19 +205,23 @@ ExprPtr adapt(ParsingContext& ctx, ExprPtr e, const ExprType& expected, TypeAnno
 }  // namespace
 
 void ParsingContext::error(std::string message, std::initializer_list<std::size_t> extra) {
-  std::string k = key();
+  std::string k = key_;
   for (std::size_t i : extra) k += fmt::format("[{}]", i);
   errors_.push_back({std::move(k), std::move(message), false});
 }
 
 void ParsingContext::unsupported(std::string message) {
-  errors_.push_back({key(), std::move(message), true});
+  errors_.push_back({key_, std::move(message), true});
 }
 
-std::string ParsingContext::key() const {
-  std::string k;
-  for (std::size_t i : path_) k += fmt::format("[{}]", i);
-  return k;
+void ParsingContext::push_index(std::size_t i) {
+  key_ends_.push_back(key_.size());
+  fmt::format_to(std::back_inserter(key_), "[{}]", i);
+}
+
+void ParsingContext::pop_index() {
+  key_.resize(key_ends_.back());
+  key_ends_.pop_back();
 }
 
 ExprValue json_to_value(const orv_json::Value& json) {
@@ -241,6 +249,10 @@ ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprT
                    TypeAnnotation annotation) {
   if (ctx.depth >= kMaxDepth) {
     ctx.error("Expression nesting is too deep.");
+    return nullptr;
+  }
+  if (++ctx.nodes > kMaxNodes) {
+    ctx.error("Expression is too complex.");
     return nullptr;
   }
   orv::DepthGuard guard(ctx.depth);

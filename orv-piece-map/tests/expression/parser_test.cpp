@@ -315,4 +315,12 @@ TEST(ParserTest, LetChainsShareTheirBindings) {
   EXPECT_EQ(eval_text(text, {.properties = R"({"x": 2})"}), "625000000");
 }
 
+TEST(ParserTest, NestedEvenLetsHitTheParseBudget) {
+  // Each level's last argument is parsed twice: 2^100 parses without a bound.
+  std::string text = "1";
+  for (int i = 0; i < 100; ++i) text = R"(["let", "a", 1, "b", )" + text + "]";
+  const std::string error = parse_error(text);
+  EXPECT_NE(error.find("Expression is too complex."), std::string::npos) << error.substr(0, 200);
+}
+
 }  // namespace
