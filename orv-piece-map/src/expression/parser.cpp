@@ -20,10 +20,6 @@ using namespace rules;
 // Deeper trees than this are refused: the JSON reader stops at 127 levels,
 // but a tree built in memory has no such bound and the parser recurses.
 constexpr std::size_t kMaxDepth = 512;
-// An even-count "let" parses its last argument twice, so nested ones double
-// the work per level; a budget of parse steps keeps a hostile document from
-// taking exponential time. Real styles stay orders of magnitude below it.
-constexpr std::size_t kMaxNodes = 250000;
 
 constexpr std::array<std::string_view, 8> kUnsupported = {
     "within", "distance", "elevation", "accumulated", "line-progress", "heatmap-density",
@@ -251,7 +247,7 @@ ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprT
     ctx.error("Expression nesting is too deep.");
     return nullptr;
   }
-  if (++ctx.nodes > kMaxNodes) {
+  if (++ctx.nodes > ctx.node_budget) {
     ctx.error("Expression is too complex.");
     return nullptr;
   }

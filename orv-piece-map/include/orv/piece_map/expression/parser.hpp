@@ -34,7 +34,11 @@ class ParsingContext {
   std::vector<std::pair<std::string, ExprPtr>>& scope() { return scope_; }
 
   std::size_t depth = 0;  // nesting of parse_node calls, bounded against hostile input
-  std::size_t nodes = 0;  // parse_node calls so far, bounded likewise
+  std::size_t nodes = 0;  // parse_node calls so far
+  // An even-count "let" parses its last argument twice, so nested ones
+  // double the work per level; past this many parse steps the expression is
+  // refused. Real style expressions stay far below it.
+  std::size_t node_budget = 100000;
 
  private:
   std::string key_;                   // the path as text, kept in step with it
