@@ -278,7 +278,7 @@ EvalResult Evaluator::dispatch(const Expr& e) {
             if (const double* x = input->as_number(); x && numbers) {
               if (auto it = n.number_cases.find(*x); it != n.number_cases.end()) return eval(*n.outputs[it->second]);
             } else if (const std::string* s = input->as_string(); s && !numbers) {
-              if (auto it = n.cases.find(*s); it != n.cases.end()) return eval(*n.outputs[it->second]);
+              if (auto it = n.string_cases.find(*s); it != n.string_cases.end()) return eval(*n.outputs[it->second]);
             }
             return eval(*n.otherwise);
           },

@@ -89,8 +89,15 @@ EvalResult Evaluator::compound(const Expr& e, const node::Compound& n) {
     }
     case 5:
     case 6: {  // has, get
-      auto key = text_of(0);
-      if (!key) return std::unexpected(std::move(key.error()));
+      // Keys are nearly always literal strings: read them in place.
+      std::optional<std::expected<std::string, ExprError>> computed;
+      const std::string* key = nullptr;
+      if (const auto* literal = args[0]->as<node::Literal>()) key = literal->value.as_string();
+      if (!key) {
+        computed = text_of(0);
+        if (!*computed) return std::unexpected(std::move(computed->error()));
+        key = &**computed;
+      }
       const ExprValue* found = nullptr;
       ExprValue object;
       if (args.size() == 2) {

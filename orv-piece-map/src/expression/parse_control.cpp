@@ -154,8 +154,9 @@ ExprPtr parse_match(ParsingContext& ctx, const JsonArray& a, const ExprType* exp
         ctx.error("Branch labels must be unique.", {e});
         return nullptr;
       }
-      n.cases.emplace(std::move(text), n.outputs.size());
       if (number) n.number_cases.emplace(*number == 0 ? 0.0 : *number, n.outputs.size());
+      else n.string_cases.emplace(text, n.outputs.size());
+      n.cases.emplace(std::move(text), n.outputs.size());
     }
     ExprPtr out = output.parse(ctx, e + 1, a[e + 1]);
     if (!out) return nullptr;
