@@ -5,23 +5,17 @@
 #include <cmath>
 
 #include "orv/base/number.hpp"
+#include "orv/base/hex.hpp"
 #include "orv/base/utf8.hpp"
 #include "white_space.hpp"
 
 namespace orv_geometry {
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<Rgba> parse_hex(std::string_view digits) {
-  auto nibble = [&](std::size_t i) { return hex_value(digits[i]) / 15.0; };
+  auto nibble = [&](std::size_t i) { return orv::hex_digit_value(digits[i]) / 15.0; };
   auto pair = [&](std::size_t i) {
-    return (hex_value(digits[2 * i]) * 16 + hex_value(digits[2 * i + 1])) / 255.0;
+    return (orv::hex_digit_value(digits[2 * i]) * 16 + orv::hex_digit_value(digits[2 * i + 1])) / 255.0;
   };
   switch (digits.size()) {
     case 3: return Rgba{nibble(0), nibble(1), nibble(2), 1};
@@ -74,7 +68,7 @@ std::optional<Rgba> parse_color(std::string_view text) {
   std::string_view digits = trimmed;
   if (!digits.empty() && digits.front() == '#') digits.remove_prefix(1);
   bool all_hex = !digits.empty() &&
-                 std::all_of(digits.begin(), digits.end(), [](char c) { return hex_value(c) >= 0; });
+                 std::all_of(digits.begin(), digits.end(), [](char c) { return orv::hex_digit_value(c) >= 0; });
   if (all_hex) return parse_hex(digits);
   return parse_numbers(trimmed);
 }

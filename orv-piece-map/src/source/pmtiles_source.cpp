@@ -7,10 +7,6 @@
 namespace orv_piece_map::source {
 namespace {
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
 // Serves a range from the first bytes when it lies inside them.
 std::expected<std::vector<std::uint8_t>, MapError> read_archive_bytes(const std::vector<std::uint8_t>& first,
                                                                      const RangeGet& get, const std::string& url,

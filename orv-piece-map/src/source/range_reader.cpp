@@ -8,10 +8,6 @@
 namespace orv_piece_map::source {
 namespace {
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
-
 MapError short_answer(const std::string& url) {
   return MapError::invalid(fmt::format("PMTiles: {} answered fewer bytes than asked", url));
 }

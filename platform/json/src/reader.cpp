@@ -1,5 +1,7 @@
 #include "orv/json/reader.hpp"
 
+#include "orv/base/hex.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -20,13 +22,6 @@ constexpr std::string_view kEofString = "EOF while parsing a string";
 
 bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -278,7 +273,7 @@ std::expected<void, Error> Reader::read_escape(std::string& out) {
     char32_t unit = 0;
     for (int i = 0; i < 4; ++i) {
       if (pos_ >= text_.size()) return fail_at(text_.size(), kEofString);
-      const int digit = hex_value(text_[pos_]);
+      const int digit = orv::hex_digit_value(text_[pos_]);
       if (digit < 0) return fail_at(pos_ + 1, "invalid escape");
       unit = unit * 16 + static_cast<char32_t>(digit);
       ++pos_;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "orv/base/hex.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/url/url.hpp"
 #include "percent_encoding.hpp"
@@ -71,12 +72,8 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
   if (part.empty()) return 0;
   std::uint64_t value = 0;
   for (char c : part) {
-    int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return std::nullopt;
-    if (digit >= radix) return std::nullopt;
+    const int digit = orv::hex_digit_value(c);
+    if (digit < 0 || digit >= radix) return std::nullopt;
     value = value * radix + digit;
     if (value > 0xFFFFFFFFull) value = 0x100000000ull;  // saturate: too large anyway
   }
@@ -164,12 +161,7 @@ std::expected<Ipv6, std::string> parse_ipv6(std::string_view input) {
   std::optional<int> compress;
   std::size_t p = 0;
   const auto at = [&](std::size_t i) { return i < input.size() ? input[i] : '\0'; };
-  const auto hex = [](char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
+  const auto hex = orv::hex_digit_value;
   if (at(p) == ':') {
     if (at(p + 1) != ':') return fail();
     p += 2;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "orv/url/url.hpp"
+#include "orv/base/hex.hpp"
 
 namespace orv_url {
 namespace detail {
@@ -33,22 +34,13 @@ void percent_encode_into(std::string& out, std::string_view text, EncodeSet set)
 
 }  // namespace detail
 
-namespace {
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
-
 std::string percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = hex_value(text[i + 1]);
-      const int lo = hex_value(text[i + 2]);
+      const int hi = orv::hex_digit_value(text[i + 1]);
+      const int lo = orv::hex_digit_value(text[i + 2]);
       if (hi >= 0 && lo >= 0) {
         out.push_back(static_cast<char>(hi * 16 + lo));
         i += 2;

@@ -93,6 +93,27 @@ class UrlParser {
     url_.port_ = base_->port_;
   }
 
+  // A reference without its own path starts from the base's path and query:
+  // "?" replaces the query, "#" adds a fragment, anything else is a relative
+  // path that replaces the base's last segment.
+  void continue_from_base_path(char c, bool end, std::size_t& p, State& state) {
+    url_.path_segments_ = base_->path_segments_;
+    url_.query_ = base_->query_;
+    if (end) return;
+    if (c == '?') {
+      url_.query_ = std::string();
+      state = State::query;
+    } else if (c == '#') {
+      url_.fragment_ = std::string();
+      state = State::fragment;
+    } else {
+      url_.query_.reset();
+      shorten_path();
+      state = State::path;
+      --p;
+    }
+  }
+
   // Returns an error reason, or "" on success.
   std::string parse() {
     State state = State::scheme_start;
@@ -184,20 +205,7 @@ class UrlParser {
             state = State::relative_slash;
           } else {
             copy_authority_from_base();
-            url_.path_segments_ = base_->path_segments_;
-            url_.query_ = base_->query_;
-            if (!end && c == '?') {
-              url_.query_ = std::string();
-              state = State::query;
-            } else if (!end && c == '#') {
-              url_.fragment_ = std::string();
-              state = State::fragment;
-            } else if (!end) {
-              url_.query_.reset();
-              shorten_path();
-              state = State::path;
-              --p;
-            }
+            continue_from_base_path(c, end, p, state);
           }
           break;
 
@@ -304,20 +312,7 @@ class UrlParser {
             state = State::file_slash;
           } else if (base_ && base_->scheme_ == "file") {
             url_.host_ = base_->host_;
-            url_.path_segments_ = base_->path_segments_;
-            url_.query_ = base_->query_;
-            if (!end && c == '?') {
-              url_.query_ = std::string();
-              state = State::query;
-            } else if (!end && c == '#') {
-              url_.fragment_ = std::string();
-              state = State::fragment;
-            } else if (!end) {
-              url_.query_.reset();
-              shorten_path();
-              state = State::path;
-              --p;
-            }
+            continue_from_base_path(c, end, p, state);
           } else {
             state = State::path;
             --p;

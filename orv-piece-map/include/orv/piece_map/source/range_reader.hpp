@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct HttpAnswer {
 // Sends a GET of `url` with the header "Range: <range>" and yields the answer,
 // or MapError::Request.
 using RangeGet = std::function<std::expected<HttpAnswer, MapError>(const std::string& url, const std::string& range)>;
+
+// Offsets and lengths read from an archive are added without wrapping.
+inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
 
 // Every archive read asks for at least the first 16 KiB.
 inline constexpr std::uint64_t kFirstReadLength = 16384;

@@ -1,0 +1,19 @@
+#pragma once
+// The runtime's fixed fault texts, raised as orv::Panic, and the step that
+// ends every signal write.
+
+#include "orv/reactive/runtime.hpp"
+
+namespace orv_reactive::detail {
+
+[[noreturn]] void fault_disposed_signal(const SourceLocation& created_at);
+[[noreturn]] void fault_read_during_write(const SourceLocation& created_at);
+[[noreturn]] void fault_write_during_read();
+[[noreturn]] void fault_disposed_memo(const SourceLocation& created_at);
+[[noreturn]] void fault_memo_type();
+
+// Notifies the node's dependants and calls the flush waker when the write
+// handed it out. Runs after the cell is released.
+void finish_write(Runtime& runtime, ReactiveId id, bool changed);
+
+}  // namespace orv_reactive::detail

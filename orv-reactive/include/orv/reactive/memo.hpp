@@ -1,0 +1,97 @@
+#pragma once
+// Memos: derived values computed lazily from the signals and memos they read.
+// A memo computes on its first read and again only when read after one of its
+// sources changed; a new value equal to the old one is not a change, so its
+// dependants stay clean.
+
+#include <concepts>
+#include <optional>
+#include <type_traits>
+
+#include "orv/reactive/faults.hpp"
+#include "orv/reactive/runtime.hpp"
+
+namespace orv_reactive {
+namespace detail {
+
+template <class T, class F>
+class MemoRecord final : public MemoComputation {
+ public:
+  explicit MemoRecord(F compute) : compute_(std::move(compute)) {}
+
+  bool compute() override {
+    kept_.emplace(compute_());
+    return true;
+  }
+
+  bool kept_equals(const ValueCell& old) const override {
+    if constexpr (std::equality_comparable<T>) {
+      const T* value = cell_value<T>(const_cast<ValueCell&>(old));
+      return value && kept_ && *value == *kept_;
+    } else {
+      return false;
+    }
+  }
+
+  Rc<ValueCell> store(Rc<ValueCell> old) override {
+    if (old && old->ref_count() == 1) {
+      if (T* value = cell_value<T>(*old)) {
+        *value = std::move(*kept_);
+        kept_.reset();
+        return old;
+      }
+    }
+    Rc<ValueCell> fresh = make_rc<TypedCell<T>>(std::move(*kept_));
+    kept_.reset();
+    return fresh;
+  }
+
+  void discard() override { kept_.reset(); }
+
+ private:
+  F compute_;
+  std::optional<T> kept_;
+};
+
+}  // namespace detail
+
+template <class T>
+class Memo {
+ public:
+  using value_type = T;
+
+  Memo() = default;
+
+  template <class F>
+    requires std::convertible_to<std::invoke_result_t<F&>, T>
+  static Memo create(F compute, SourceLocation location = SourceLocation::current()) {
+    ReactiveId id =
+        Runtime::current().create_memo(make_rc<detail::MemoRecord<T, F>>(std::move(compute)), location);
+    return Memo(id, location);
+  }
+
+  static Memo from_id(ReactiveId id, SourceLocation created_at) { return Memo(id, created_at); }
+
+  ReactiveId id() const { return id_; }
+  const SourceLocation& created_at() const { return created_at_; }
+
+  // Brings the memo up to date, then reads it tracked.
+  T get() const {
+    Runtime& runtime = Runtime::current();
+    runtime.refresh_memo(id_);
+    Rc<ValueCell> cell = runtime.read_value_cell(id_);
+    if (!cell) detail::fault_disposed_memo(created_at_);
+    CellRead read(*cell);
+    const T* value = cell_value<T>(*cell);
+    if (!value) detail::fault_memo_type();
+    return *value;
+  }
+
+ private:
+  Memo(ReactiveId id, SourceLocation created_at) : id_(id), created_at_(created_at) {}
+
+  ReactiveId id_{};
+  SourceLocation created_at_{};
+};
+
+}  // namespace orv_reactive

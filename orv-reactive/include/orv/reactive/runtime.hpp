@@ -1,0 +1,277 @@
+#pragma once
+// The per-thread reactive runtime: it owns every node (signal, memo, effect)
+// and every scope of its thread in two generational arenas, and the observer
+// stack through which tracked reads find the memo or effect that is running.
+//
+// The runtime never calls code it does not own (bodies, computations,
+// equality tests, clean-ups, callbacks, wakers) while it holds a pointer into
+// its arenas: every such call is made between two pieces of bookkeeping, and
+// every node is looked up again afterwards, because the callee may create or
+// dispose anything.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "orv/base/gen_arena.hpp"
+#include "orv/base/scope_guard.hpp"
+#include "orv/reactive/value_cell.hpp"
+
+namespace orv_reactive {
+
+// Index and version of a node or scope slot. Live ids never carry version 0.
+using ReactiveId = orv::ArenaKey;
+// Names nothing; the parent of the root scope and of detached scopes.
+inline constexpr ReactiveId kNullId{0xFFFFFFFFu, 1};
+// Pushed on the observer stack for an untracked region.
+inline constexpr ReactiveId kNoObserver{0, 0};
+
+using SourceLocation = std::source_location;
+// "file:line:column".
+std::string format_location(const SourceLocation& location);
+
+enum class NodeKind : std::uint8_t { signal = 0, memo = 1, effect = 2 };
+enum class NodeState : std::uint8_t { clean = 0, check = 1, dirty = 2 };
+// Effects of the `normal` class run before `late` ones in every drain.
+enum class EffectOrder : std::uint8_t { normal = 0, late = 1 };
+
+using OneShot = std::move_only_function<void()>;
+using EffectFn = std::move_only_function<void()>;
+
+// An effect's body, shared by the node and a run in progress.
+struct EffectBody final : RcObject {
+  explicit EffectBody(EffectFn body) : fn(std::move(body)) {}
+  EffectFn fn;
+};
+using FlushWaker = std::shared_ptr<const std::function<void()>>;
+
+// A memo's computation and the equality of its value type. A computed value
+// is kept inside until the runtime stores or discards it.
+class MemoComputation : public RcObject {
+ public:
+  // Computes and keeps the value; false when nothing was produced.
+  virtual bool compute() = 0;
+  // Whether the kept value equals `old` (false when `old` is of another type).
+  virtual bool kept_equals(const ValueCell& old) const = 0;
+  // A cell holding the kept value: `old` itself when nobody else holds it
+  // and it has the memo's type, else a new one, so readers that hold the
+  // old cell keep the old value.
+  virtual Rc<ValueCell> store(Rc<ValueCell> old) = 0;
+  virtual void discard() = 0;
+};
+
+// One end of a dependency: the node at the other end and the position of the
+// mirror entry in that node's opposite list, so either entry is removed in
+// constant time.
+struct Link {
+  ReactiveId node;
+  std::uint32_t mirror;
+};
+
+struct ReactiveNode {
+  std::vector<Link> sources;      // read in the last run (memos, effects)
+  std::vector<Link> subscribers;  // memos and effects that read this node
+  ReactiveId owner;
+  SourceLocation created_at;
+  Rc<ValueCell> value;
+  Rc<MemoComputation> memo;
+  Rc<EffectBody> effect_fn;
+  std::uint64_t serial = 0;
+  std::uint64_t changed_at = 0;
+  std::uint64_t last_run = 0;
+  std::uint32_t depth = 0;
+  // Sources confirmed so far by the run in progress; the rest of `sources`
+  // are those of the last run not read again yet.
+  std::uint32_t tracked = 0;
+  bool queued = false;
+  // A memo set clean although its value may be out of date (see
+  // `set_clean_unrun`): it computes on its next read like a dirty one.
+  bool stale = false;
+  NodeKind kind = NodeKind::signal;
+  NodeState state = NodeState::clean;
+  EffectOrder order = EffectOrder::late;
+  // Takes of this effect in the drain round `round_seen`.
+  std::uint32_t round_takes = 0;
+  std::uint64_t round_seen = 0;
+};
+
+struct ContextEntry {
+  TypeId type;
+  std::shared_ptr<void> value;
+};
+
+struct ScopeData {
+  std::vector<ReactiveId> children;
+  std::vector<ReactiveId> nodes;  // in creation order
+  std::vector<OneShot> cleanups;  // in registration order
+  ReactiveId parent = kNullId;
+  std::vector<ContextEntry> contexts;  // at most one per type
+  std::uint32_t depth = 0;
+};
+
+class Runtime {
+ public:
+  // The calling thread's runtime, created on first use. Faults once the
+  // thread's runtime has been torn down.
+  static Runtime& current();
+
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // --- nodes and tracking ---
+  ReactiveId create_node(NodeKind kind, ReactiveId owner, const SourceLocation& location);
+  const ReactiveNode* node(ReactiveId id) const { return nodes_.get(id); }
+  bool is_alive(ReactiveId id) const { return nodes_.contains(id); }
+  std::size_t node_count() const { return nodes_.size(); }
+
+  void track_read(ReactiveId id);
+  void push_observer(ReactiveId id) { observers_.push_back(id); }
+  void pop_observer() {
+    if (!observers_.empty()) observers_.pop_back();
+  }
+  std::size_t observer_depth() const { return observers_.size(); }
+  // Tracks the read, then the node's cell (null when gone or without value).
+  Rc<ValueCell> read_value_cell(ReactiveId id);
+  // The cell a write replaces or mutates; null when the node is gone.
+  Rc<ValueCell> cell_for_write(ReactiveId id) const;
+  void set_cell(ReactiveId id, Rc<ValueCell> cell);
+  void clear_sources(ReactiveId id);
+  // A run of a memo or effect re-reads its sources: those read again keep
+  // their links, and `end_tracking` unlinks the ones the run did not read.
+  void begin_tracking(ReactiveId id);
+  // Answers the node, or null when it is gone.
+  ReactiveNode* end_tracking(ReactiveId id);
+  void set_flush_waker(std::function<void()> waker);
+
+  // --- propagation and the drain ---
+  FlushWaker notify_changed(ReactiveId id, bool changed);
+  void mark_subscribers(ReactiveId id, NodeState level);
+  ReactiveId create_effect(Rc<EffectBody> body, EffectOrder order,
+                           const SourceLocation& location);
+  void drain();
+  void drain_unbatched();
+  std::vector<OneShot> take_turn_end_callbacks();
+  void reset_turn_state();
+  bool in_turn() const { return draining_ || batch_depth_ > 0; }
+  void queue_turn_end(OneShot callback) { turn_end_callbacks_.push_back(std::move(callback)); }
+  void begin_batch() { ++batch_depth_; }
+  // Lowers the depth; true when the outermost batch ended with work waiting.
+  void end_batch() {
+    if (batch_depth_ > 0) --batch_depth_;
+  }
+  // Drains when the outermost batch has ended and work is waiting.
+  void finish_batch();
+  std::uint32_t batch_depth() const { return batch_depth_; }
+  bool draining() const { return draining_; }
+  bool flush_scheduled() const { return flush_scheduled_; }
+  const std::vector<ReactiveId>& pending() const { return pending_; }
+  std::uint64_t clock() const { return clock_; }
+
+  // --- memos ---
+  ReactiveId create_memo(Rc<MemoComputation> computation, const SourceLocation& location);
+  void refresh_memo(ReactiveId id);
+  // Stores the value `computation` keeps; an equal value is no change.
+  void store_memo_value(ReactiveId id, MemoComputation& computation);
+
+  // --- scopes ---
+  ReactiveId root_scope() const { return root_scope_; }
+  ReactiveId current_scope() const { return current_scope_; }
+  ReactiveId& current_scope_slot() { return current_scope_; }
+  const ScopeData* scope(ReactiveId id) const { return scopes_.get(id); }
+  ScopeData* scope(ReactiveId id) { return scopes_.get(id); }
+  // A child of `parent` (depth 1 and listed nowhere when the parent is gone).
+  ReactiveId create_child_scope(ReactiveId parent);
+  // A scope without parent at depth 0, listed by no other scope.
+  ReactiveId create_detached_scope();
+  void dispose_scope(ReactiveId id);
+  void add_cleanup(ReactiveId scope, OneShot cleanup);
+  void provide_context(ReactiveId scope, TypeId type, std::shared_ptr<void> value);
+  // Nearest context of the type, walking up from `scope`; null when none.
+  const ContextEntry* find_context(ReactiveId scope, TypeId type) const;
+
+ private:
+  ReactiveNode* mutable_node(ReactiveId id) { return nodes_.get(id); }
+  void unlink_source(ReactiveNode& observer, std::size_t index);
+  void unlink_subscriber(ReactiveNode& source, std::size_t index);
+  void swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b);
+  // Tracks the read and answers the read node (null when gone).
+  ReactiveNode* track_read_of(ReactiveId id);
+  static Runtime& create_for_thread();
+  void run_effect(ReactiveId id);
+  // Whether or not the body ran, the run takes a tick of the clock.
+  void stamp_run(ReactiveNode* ran) {
+    if (ran) ran->last_run = clock_;
+    ++clock_;
+  }
+  // Runs `body` with `id` observing and its owner scope current.
+  template <class F, class After>
+  void run_observer(ReactiveId id, ReactiveNode& node, F&& body, After&& after);
+  bool effect_sources_changed(ReactiveId id);
+  void set_clean_unrun(ReactiveNode& effect);
+  void run_round(std::uint64_t round);
+  void take_up(ReactiveId id, std::uint64_t round);
+  void sort_in_drain_order(std::vector<ReactiveId>& ids);
+  void remove_node(ReactiveId id, std::vector<Rc<RcObject>>& graveyard);
+
+  orv::GenArena<ReactiveNode> nodes_;
+  orv::GenArena<ScopeData> scopes_;
+  std::vector<ReactiveId> observers_;
+  std::vector<ReactiveId> pending_;
+  std::vector<OneShot> turn_end_callbacks_;
+  ReactiveId root_scope_;
+  ReactiveId current_scope_;
+  std::uint64_t clock_ = 1;
+  std::uint64_t next_serial_ = 0;
+  FlushWaker flush_waker_;
+  std::uint32_t batch_depth_ = 0;
+  bool draining_ = false;
+  bool flush_scheduled_ = false;
+  std::uint64_t drain_rounds_ = 0;  // rounds ever started; stamps run counts
+  // Scratch lists reused so that marking and sorting allocate nothing.
+  std::vector<std::pair<ReactiveId, NodeState>> mark_work_;
+  struct OrderKey {
+    bool gone;
+    EffectOrder order;
+    std::uint32_t depth;
+    std::uint64_t serial;
+    std::uint32_t position;
+    ReactiveId id;
+  };
+  std::vector<OrderKey> order_keys_;
+};
+
+namespace detail {
+inline thread_local Runtime* t_runtime = nullptr;
+}  // namespace detail
+
+inline Runtime& Runtime::current() {
+  if (Runtime* runtime = detail::t_runtime) [[likely]]
+    return *runtime;
+  return create_for_thread();
+}
+
+// Observes as `id` (or as nobody, for kNoObserver) until the guard ends.
+class ObserverGuard {
+ public:
+  ObserverGuard(Runtime& runtime, ReactiveId id) : runtime_(runtime) { runtime_.push_observer(id); }
+  ObserverGuard(const ObserverGuard&) = delete;
+  ObserverGuard& operator=(const ObserverGuard&) = delete;
+  ~ObserverGuard() { runtime_.pop_observer(); }
+
+ private:
+  Runtime& runtime_;
+};
+
+// Runs `f` with no observer: reads inside subscribe nothing.
+template <class F>
+decltype(auto) untrack(F&& f) {
+  ObserverGuard guard(Runtime::current(), kNoObserver);
+  return std::forward<F>(f)();
+}
+
+}  // namespace orv_reactive

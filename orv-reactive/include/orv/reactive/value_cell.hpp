@@ -1,0 +1,80 @@
+#pragma once
+// The shared holder of a node's value. The value is stored with the identity
+// of its type so that type-erased lookups can check every typed access; the
+// read counter tells readers in flight (> 0) from a write in progress (-1).
+
+#include <cstdint>
+#include <utility>
+
+#include "orv/reactive/rc.hpp"
+
+namespace orv_reactive {
+
+// Identity of a value type: the address of a per-type tag. Inline function
+// statics are unique across the whole program, so equal types give equal ids.
+struct TypeId {
+  const void* tag = nullptr;
+  friend bool operator==(TypeId, TypeId) = default;
+};
+
+template <class T>
+TypeId type_id() {
+  static constexpr char tag = 0;
+  return TypeId{&tag};
+}
+
+class ValueCell : public RcObject {
+ public:
+  explicit ValueCell(TypeId type) : type_(type) {}
+
+  TypeId type() const { return type_; }
+  // 0 free, n > 0 readers in flight, -1 held for writing.
+  std::intptr_t read_count() const { return readers_; }
+
+ private:
+  friend class CellRead;
+  friend class CellWrite;
+  TypeId type_;
+  std::intptr_t readers_ = 0;
+};
+
+template <class T>
+class TypedCell final : public ValueCell {
+ public:
+  template <class... Args>
+  explicit TypedCell(Args&&... args) : ValueCell(type_id<T>()), value(std::forward<Args>(args)...) {}
+  T value;
+};
+
+// The cell's value as T when the stored type is T, else null.
+template <class T>
+T* cell_value(ValueCell& cell) {
+  return cell.type() == type_id<T>() ? &static_cast<TypedCell<T>&>(cell).value : nullptr;
+}
+
+// Holds the cell for reading for the guard's lifetime. The caller checks
+// `cell.read_count() >= 0` first: a cell held for writing cannot be read.
+class CellRead {
+ public:
+  explicit CellRead(ValueCell& cell) : cell_(cell) { ++cell_.readers_; }
+  CellRead(const CellRead&) = delete;
+  CellRead& operator=(const CellRead&) = delete;
+  ~CellRead() { --cell_.readers_; }
+
+ private:
+  ValueCell& cell_;
+};
+
+// Holds a free cell for writing for the guard's lifetime.
+class CellWrite {
+ public:
+  explicit CellWrite(ValueCell& cell) : cell_(cell) { cell_.readers_ = -1; }
+  CellWrite(const CellWrite&) = delete;
+  CellWrite& operator=(const CellWrite&) = delete;
+  ~CellWrite() { cell_.readers_ = 0; }
+
+ private:
+  ValueCell& cell_;
+};
+
+}  // namespace orv_reactive

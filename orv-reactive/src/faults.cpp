@@ -1,0 +1,34 @@
+#include "orv/reactive/faults.hpp"
+
+#include "orv/base/panic.hpp"
+
+namespace orv_reactive::detail {
+
+void fault_disposed_signal(const SourceLocation& created_at) {
+  orv::panic("orv-reactive: read of disposed Signal created at " + format_location(created_at) +
+             " (use try_with in closures that can outlive their scope)");
+}
+
+void fault_read_during_write(const SourceLocation& created_at) {
+  orv::panic("orv-reactive: read of the Signal created at " + format_location(created_at) +
+             " while it is held for writing (inside its own update closure)");
+}
+
+void fault_write_during_read() {
+  orv::panic(
+      "orv-reactive: wrote to a Signal while a with()/try_with() read of it is still in flight — "
+      "the write would be lost. Finish the read closure first (copy the value out with get()) and "
+      "write after it returns.");
+}
+
+void fault_disposed_memo(const SourceLocation& created_at) {
+  orv::panic("orv-reactive: read of disposed Memo created at " + format_location(created_at));
+}
+
+void fault_memo_type() { orv::panic("orv-reactive: memo type mismatch"); }
+
+void finish_write(Runtime& runtime, ReactiveId id, bool changed) {
+  if (FlushWaker waker = runtime.notify_changed(id, changed); waker && *waker) (*waker)();
+}
+
+}  // namespace orv_reactive::detail

@@ -1,0 +1,165 @@
+#include "orv/reactive/runtime.hpp"
+
+#include <fmt/format.h>
+
+#include "orv/base/panic.hpp"
+
+namespace orv_reactive {
+namespace {
+
+enum class SlotState : std::uint8_t { not_created, alive, torn_down };
+
+using detail::t_runtime;
+thread_local SlotState t_state = SlotState::not_created;
+
+// Drops the thread's runtime at thread exit. The slot is marked torn down
+// first, so destructors of values that reach for the runtime meet a fault
+// instead of a half-destroyed graph.
+struct SlotOwner {
+  ~SlotOwner() {
+    t_state = SlotState::torn_down;
+    delete std::exchange(t_runtime, nullptr);
+  }
+};
+
+thread_local SlotOwner t_owner;
+
+}  // namespace
+
+std::string format_location(const SourceLocation& location) {
+  return fmt::format("{}:{}:{}", location.file_name(), location.line(), location.column());
+}
+
+Runtime& Runtime::create_for_thread() {
+  if (t_state == SlotState::torn_down)
+    orv::panic("orv-reactive: the thread's reactive runtime was used after the thread tore it down");
+  (void)&t_owner;  // registers the thread-exit action
+  t_runtime = new Runtime();
+  t_state = SlotState::alive;
+  return *t_runtime;
+}
+
+Runtime::Runtime() {
+  root_scope_ = create_detached_scope();
+  current_scope_ = root_scope_;
+}
+
+Runtime::~Runtime() = default;
+
+ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLocation& location) {
+  ScopeData* owner_scope = scopes_.get(owner);
+  ReactiveNode node;
+  node.owner = owner;
+  node.created_at = location;
+  node.kind = kind;
+  node.depth = owner_scope ? owner_scope->depth : 0;
+  node.serial = next_serial_++;
+  ReactiveId id = nodes_.insert(std::move(node));
+  if (owner_scope) owner_scope->nodes.push_back(id);
+  return id;
+}
+
+void Runtime::track_read(ReactiveId id) { track_read_of(id); }
+
+ReactiveNode* Runtime::track_read_of(ReactiveId id) {
+  ReactiveNode* source = nodes_.get(id);
+  if (!source || observers_.empty()) return source;
+  ReactiveId observer_id = observers_.back();
+  if (observer_id.version == 0 || observer_id == id) return source;
+  ReactiveNode* observer = nodes_.get(observer_id);
+  if (!observer) return source;
+  std::vector<Link>& sources = observer->sources;
+  std::uint32_t next = observer->tracked;
+  // Re-runs mostly read what they read last time, in the same order.
+  if (next < sources.size() && sources[next].node == id) {
+    observer->tracked = next + 1;
+    return source;
+  }
+  for (std::uint32_t i = 0; i < next; ++i)
+    if (sources[i].node == id) return source;  // read before in this run
+  std::size_t found = next;
+  while (found < sources.size() && sources[found].node != id) ++found;
+  if (found == sources.size()) {
+    sources.push_back({id, static_cast<std::uint32_t>(source->subscribers.size())});
+    source->subscribers.push_back({observer_id, static_cast<std::uint32_t>(found)});
+  }
+  if (found != next) swap_sources(*observer, next, found);
+  observer->tracked = next + 1;
+  return source;
+}
+
+void Runtime::swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b) {
+  std::swap(observer.sources[a], observer.sources[b]);
+  for (std::size_t i : {a, b}) {
+    const Link& link = observer.sources[i];
+    if (ReactiveNode* source = nodes_.get(link.node))
+      source->subscribers[link.mirror].mirror = static_cast<std::uint32_t>(i);
+  }
+}
+
+void Runtime::begin_tracking(ReactiveId id) {
+  if (ReactiveNode* node = nodes_.get(id)) node->tracked = 0;
+}
+
+ReactiveNode* Runtime::end_tracking(ReactiveId id) {
+  ReactiveNode* observer = nodes_.get(id);
+  if (!observer) return nullptr;
+  while (observer->sources.size() > observer->tracked) {
+    const Link& link = observer->sources.back();
+    if (ReactiveNode* source = nodes_.get(link.node)) unlink_subscriber(*source, link.mirror);
+    observer->sources.pop_back();
+  }
+  observer->tracked = 0;
+  return observer;
+}
+
+Rc<ValueCell> Runtime::read_value_cell(ReactiveId id) {
+  const ReactiveNode* node = track_read_of(id);
+  return node ? node->value : nullptr;
+}
+
+Rc<ValueCell> Runtime::cell_for_write(ReactiveId id) const {
+  const ReactiveNode* node = nodes_.get(id);
+  return node ? node->value : nullptr;
+}
+
+void Runtime::set_cell(ReactiveId id, Rc<ValueCell> cell) {
+  if (ReactiveNode* node = nodes_.get(id)) std::swap(node->value, cell);
+  // The replaced cell (if any) is released here, after the bookkeeping.
+}
+
+// Removes source->subscribers[index], moving the last entry into its place and
+// telling that entry's observer where its mirror now is.
+void Runtime::unlink_subscriber(ReactiveNode& source, std::size_t index) {
+  Link moved = source.subscribers.back();
+  source.subscribers.pop_back();
+  if (index == source.subscribers.size()) return;
+  source.subscribers[index] = moved;
+  if (ReactiveNode* observer = nodes_.get(moved.node))
+    observer->sources[moved.mirror].mirror = static_cast<std::uint32_t>(index);
+}
+
+void Runtime::unlink_source(ReactiveNode& observer, std::size_t index) {
+  Link moved = observer.sources.back();
+  observer.sources.pop_back();
+  if (index == observer.sources.size()) return;
+  observer.sources[index] = moved;
+  if (ReactiveNode* source = nodes_.get(moved.node))
+    source->subscribers[moved.mirror].mirror = static_cast<std::uint32_t>(index);
+}
+
+void Runtime::clear_sources(ReactiveId id) {
+  ReactiveNode* observer = nodes_.get(id);
+  if (!observer) return;
+  for (const Link& link : observer->sources)
+    if (ReactiveNode* source = nodes_.get(link.node)) unlink_subscriber(*source, link.mirror);
+  observer->sources.clear();
+  observer->tracked = 0;
+}
+
+void Runtime::set_flush_waker(std::function<void()> waker) {
+  FlushWaker previous = std::exchange(
+      flush_waker_, std::make_shared<const std::function<void()>>(std::move(waker)));
+}
+
+}  // namespace orv_reactive

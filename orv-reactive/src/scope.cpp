@@ -1,0 +1,88 @@
+// Scopes own nodes, child scopes, clean-ups and context values, and are
+// disposed as a whole: children first, then the scope's nodes, then its
+// clean-ups.
+
+#include <algorithm>
+
+#include "orv/reactive/runtime.hpp"
+
+namespace orv_reactive {
+
+ReactiveId Runtime::create_child_scope(ReactiveId parent) {
+  ScopeData data;
+  data.parent = parent;
+  const ScopeData* parent_data = scopes_.get(parent);
+  data.depth = parent_data ? parent_data->depth + 1 : 1;
+  ReactiveId id = scopes_.insert(std::move(data));
+  if (ScopeData* alive_parent = scopes_.get(parent)) alive_parent->children.push_back(id);
+  return id;
+}
+
+ReactiveId Runtime::create_detached_scope() { return scopes_.insert(ScopeData{}); }
+
+void Runtime::remove_node(ReactiveId id, std::vector<Rc<RcObject>>& graveyard) {
+  ReactiveNode* node = nodes_.get(id);
+  if (!node) return;
+  clear_sources(id);
+  for (const Link& link : node->subscribers)
+    if (ReactiveNode* subscriber = nodes_.get(link.node)) unlink_source(*subscriber, link.mirror);
+  node->subscribers.clear();
+  graveyard.push_back(std::move(node->value));
+  graveyard.push_back(std::move(node->memo));
+  graveyard.push_back(std::move(node->effect_fn));
+  nodes_.remove(id);
+}
+
+void Runtime::dispose_scope(ReactiveId id) {
+  const ScopeData* scope = scopes_.get(id);
+  if (!scope) return;
+  std::vector<ReactiveId> children = scope->children;
+  for (ReactiveId child : children) dispose_scope(child);
+  // A child's clean-up may already have disposed this scope.
+  std::optional<ScopeData> data = scopes_.remove(id);
+  if (!data) return;
+  if (ScopeData* parent = scopes_.get(data->parent)) {
+    auto& siblings = parent->children;
+    if (auto it = std::ranges::find(siblings, id); it != siblings.end()) {
+      *it = siblings.back();
+      siblings.pop_back();
+    }
+  }
+  {
+    // Values, computations and bodies are released once the arenas are
+    // consistent again: their destructors may use the runtime.
+    std::vector<Rc<RcObject>> graveyard;
+    for (ReactiveId node : data->nodes) remove_node(node, graveyard);
+    std::vector<ContextEntry> contexts = std::move(data->contexts);
+  }
+  std::vector<OneShot> cleanups = std::move(data->cleanups);
+  for (OneShot& cleanup : cleanups) {
+    OneShot once = std::move(cleanup);
+    once();
+  }
+}
+
+void Runtime::add_cleanup(ReactiveId scope, OneShot cleanup) {
+  if (ScopeData* data = scopes_.get(scope)) data->cleanups.push_back(std::move(cleanup));
+}
+
+void Runtime::provide_context(ReactiveId scope, TypeId type, std::shared_ptr<void> value) {
+  ScopeData* data = scopes_.get(scope);
+  if (!data) return;
+  for (ContextEntry& entry : data->contexts) {
+    if (entry.type == type) {
+      std::swap(entry.value, value);  // the replaced value goes at return
+      return;
+    }
+  }
+  data->contexts.push_back({type, std::move(value)});
+}
+
+const ContextEntry* Runtime::find_context(ReactiveId scope, TypeId type) const {
+  for (const ScopeData* data = scopes_.get(scope); data; data = scopes_.get(data->parent))
+    for (const ContextEntry& entry : data->contexts)
+      if (entry.type == type) return &entry;
+  return nullptr;
+}
+
+}  // namespace orv_reactive

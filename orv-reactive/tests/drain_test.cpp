@@ -1,0 +1,374 @@
+// Marking, the flush waker, the drain's order, cap and round limit, batches,
+// turn-end callbacks, and recovery after a fault.
+
+#include <string>
+#include <vector>
+
+#include "orv/testing/log_capture.hpp"
+#include "reactive_fixture.hpp"
+
+namespace orv_reactive::testing {
+namespace {
+
+class Drain : public ReactiveTest {
+ protected:
+  Drain() {
+    rt().set_flush_waker([this] { ++wakes; });
+  }
+  ~Drain() override { rt().set_flush_waker([] {}); }
+  int wakes = 0;
+};
+
+TEST_F(Drain, TwoWritesQueueOnceAndWakeOnce) {
+  auto source = Signal<int>::create(0);
+  int runs = 0;
+  Effect e = Effect::create([&] {
+    source.get();
+    ++runs;
+  });
+  source.set(1);
+  source.set(2);
+  EXPECT_EQ(rt().pending(), (std::vector{e.id()}));
+  EXPECT_EQ(wakes, 1);
+  EXPECT_TRUE(rt().flush_scheduled());
+  rt().drain();
+  EXPECT_EQ(runs, 2);
+  EXPECT_FALSE(rt().flush_scheduled());
+  source.set(3);
+  EXPECT_EQ(wakes, 2) << "a drain round ended, so the next write wakes again";
+}
+
+TEST_F(Drain, RunsByClassThenDepthThenAge) {
+  auto source = Signal<int>::create(0);
+  std::vector<std::string> order;
+  auto watch = [&](std::string name, EffectOrder cls) {
+    Effect::create(
+        [&order, source, name] {
+          if (source.get() > 0) order.push_back(name);
+        },
+        cls);
+  };
+  Scope shallow = Scope::new_child();
+  Scope deep = Scope::new_child_of(shallow);
+  watch("late-root", EffectOrder::late);
+  with_scope(deep, [&] { watch("deep", EffectOrder::normal); });
+  with_scope(shallow, [&] { watch("shallow-old", EffectOrder::normal); });
+  with_scope(shallow, [&] { watch("shallow-young", EffectOrder::normal); });
+  watch("top", EffectOrder::normal);
+  source.set(1);
+  rt().drain();
+  EXPECT_EQ(order, (std::vector<std::string>{"top", "shallow-old", "shallow-young", "deep", "late-root"}));
+}
+
+TEST_F(Drain, SelfFeedingEffectIsCappedWarnedOnceAndRearmedByTheNextWrite) {
+  orv::testing::LogCapture log;
+  auto count = Signal<int>::create(0);
+  int runs = 0;
+  Effect e = Effect::create([&] {
+    int c = count.get();
+    ++runs;
+    count.set(c + 1);
+  });
+  runs = 0;
+  rt().drain();
+  EXPECT_EQ(runs, 100);
+  EXPECT_EQ(count.get_untracked(), 101);
+  std::string warning = "orv-reactive: effect created at " + format_location(rt().node(e.id())->created_at) +
+                        " exceeded the re-run cap; skipping it for the rest of this drain (the next "
+                        "source write re-arms it)";
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0], (orv::testing::CapturedLine{orv::log::warn, "orv_reactive", warning}));
+  EXPECT_FALSE(rt().node(e.id())->queued);
+  EXPECT_EQ(rt().node(e.id())->state, NodeState::clean);
+
+  count.set(500);
+  rt().drain();
+  EXPECT_EQ(runs, 200);
+  EXPECT_EQ(log.messages("orv_reactive"), (std::vector{warning, warning}));
+}
+
+// A capped effect behind a memo: the memo it left marked must not stop the
+// next write from re-arming it.
+TEST_F(Drain, CappedEffectBehindAMemoIsRearmedByTheNextWrite) {
+  orv::testing::LogCapture log;
+  auto count = Signal<int>::create(0);
+  auto next = Memo<int>::create([&] { return count.get() + 1; });
+  int runs = 0;
+  bool feed = true;
+  Effect::create([&] {
+    int n = next.get();
+    ++runs;
+    if (feed) count.set(n);
+  });
+  runs = 0;
+  rt().drain();
+  EXPECT_EQ(runs, 100);
+  feed = false;
+  count.set(-5);
+  rt().drain();
+  EXPECT_EQ(runs, 101);
+  EXPECT_EQ(next.get(), -4);
+}
+
+TEST_F(Drain, CallbacksThatKeepSchedulingStopAfterEightRounds) {
+  orv::testing::LogCapture log;
+  auto source = Signal<int>::create(0);
+  int runs = 0;
+  Effect e = Effect::create([&] {
+    source.get();
+    ++runs;
+    run_after_turn([&] { source.set(source.get_untracked() + 1); });
+  });
+  runs = 0;
+  source.set(1);
+  rt().drain();
+  EXPECT_EQ(runs, 8);
+  EXPECT_EQ(log.messages("orv_reactive"),
+            (std::vector<std::string>{"orv-reactive: turn-end callbacks still scheduling work after 8 "
+                                      "rounds; deferring the rest to the next turn"}));
+  EXPECT_EQ(rt().pending(), (std::vector{e.id()}));
+  EXPECT_TRUE(rt().node(e.id())->queued);
+  EXPECT_FALSE(rt().draining());
+  rt().drain();
+  EXPECT_EQ(runs, 16) << "the next drain takes up what was left";
+}
+
+TEST_F(Drain, TurnEndCallbacksRunAfterTheRoundAndTheirWritesRunInTheNextRound) {
+  auto source = Signal<int>::create(0);
+  auto follow_up = Signal<int>::create(0);
+  std::vector<std::string> log;
+  Effect::create([&] {
+    if (source.get() == 0) return;
+    log.push_back("effect");
+    auto deferred = run_after_turn([&] {
+      log.push_back("callback");
+      int before = wakes;
+      follow_up.set(1);
+      EXPECT_EQ(wakes, before + 1) << "both turn flags are clear while callbacks run";
+    });
+    EXPECT_FALSE(deferred.has_value());
+  });
+  Effect::create([&] {
+    if (follow_up.get() == 1) log.push_back("follow-up");
+  });
+  source.set(1);
+  rt().drain();
+  EXPECT_EQ(log, (std::vector<std::string>{"effect", "callback", "follow-up"}));
+}
+
+TEST_F(Drain, RunAfterTurnOutsideATurnHandsTheClosureBack) {
+  int calls = 0;
+  auto handed_back = run_after_turn([&] { ++calls; });
+  ASSERT_TRUE(handed_back.has_value());
+  (*handed_back)();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(Drain, EffectCreatedDuringADrainRunsAtOnce) {
+  auto source = Signal<int>::create(0);
+  std::vector<std::string> log;
+  Effect::create([&] {
+    if (source.get() != 1) return;
+    log.push_back("outer");
+    Effect::create([&] { log.push_back("inner"); });
+    log.push_back("outer done");
+  });
+  source.set(1);
+  rt().drain();
+  EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner", "outer done"}));
+}
+
+TEST_F(Drain, BatchesHoldTheWakerAndDrainWhenTheOutermostEnds) {
+  auto source = Signal<int>::create(0);
+  int runs = 0;
+  Effect::create([&] {
+    source.get();
+    ++runs;
+  });
+  runs = 0;
+  batch([&] {
+    source.set(1);
+    batch([&] { source.set(2); });
+    EXPECT_EQ(runs, 0) << "the inner batch does not drain";
+  });
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(wakes, 0);
+  EXPECT_EQ(batch([] { return 7; }), 7);
+  EXPECT_EQ(runs, 1) << "nothing queued, nothing drained";
+}
+
+TEST_F(Drain, BatchDepthIsLoweredWhenTheClosureFaults) {
+  EXPECT_EQ(fault_of([] { batch([] { orv::panic("inside"); }); }), "inside");
+  EXPECT_EQ(rt().batch_depth(), 0u);
+  auto source = Signal<int>::create(0);
+  source.set(1);
+  EXPECT_EQ(wakes, 1);
+}
+
+TEST_F(Drain, DrainUnbatchedRunsInsideABatch) {
+  auto source = Signal<int>::create(0);
+  int runs = 0;
+  Effect::create([&] {
+    source.get();
+    ++runs;
+  });
+  batch([&] {
+    source.set(1);
+    rt().drain_unbatched();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(rt().batch_depth(), 1u);
+  });
+}
+
+TEST_F(Drain, EffectOfADisposedScopeIsUnsubscribedAndNeverRunsAgain) {
+  auto source = Signal<int>::create(0);
+  Scope owner = Scope::new_child();
+  int runs = 0;
+  Effect e = with_scope(owner, [&] {
+    return Effect::create([&] {
+      source.get();
+      ++runs;
+    });
+  });
+  source.set(1);
+  owner.dispose();
+  rt().drain();
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(e.is_alive());
+  EXPECT_TRUE(rt().node(source.id())->subscribers.empty());
+}
+
+TEST_F(Drain, EffectRunsUnderItsOwnerScope) {
+  Scope owner = Scope::new_child();
+  auto source = Signal<int>::create(0);
+  std::vector<Scope> seen;
+  with_scope(owner, [&] {
+    Effect::create([&] {
+      source.get();
+      seen.push_back(Scope::current());
+    });
+  });
+  source.set(1);
+  rt().drain();
+  EXPECT_EQ(seen, (std::vector{owner, owner}));
+  EXPECT_EQ(Scope::current(), scope());
+}
+
+// An effect body that disposes its own scope finishes on a live record, and
+// the record's captures are released exactly once.
+TEST_F(Drain, BodyDisposingItsOwnScopeFinishesThenReleasesOnce) {
+  struct Probe {
+    int* releases;
+    ~Probe() {
+      if (releases) ++*releases;
+    }
+    Probe(int* r) : releases(r) {}
+    Probe(Probe&& other) noexcept : releases(std::exchange(other.releases, nullptr)) {}
+  };
+  int releases = 0;
+  bool finished = false;
+  auto source = Signal<int>::create(0);
+  Scope owner = Scope::new_child();
+  with_scope(owner, [&] {
+    Effect::create([&, owner, probe = Probe(&releases)] {
+      if (source.get() == 0) return;
+      owner.dispose();
+      EXPECT_EQ(releases, 0);
+      finished = true;
+    });
+  });
+  source.set(1);
+  rt().drain();
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(releases, 1);
+}
+
+class DrainFaults : public Drain {
+ protected:
+  // `failing` runs first (older, same class) and faults while `boom` is set.
+  DrainFaults() {
+    failing = Effect::create([this] {
+      if (source.get() > 0 && boom) orv::panic("effect fault");
+    });
+    later = Effect::create([this] {
+      source.get();
+      ++later_runs;
+    });
+    later_runs = 0;
+  }
+  Signal<int> source = Signal<int>::create(0);
+  bool boom = true;
+  Effect failing, later;
+  int later_runs = 0;
+};
+
+TEST_F(DrainFaults, AFaultLeavesTheRuntimeUsableAndLosesNothing) {
+  source.set(1);
+  EXPECT_EQ(fault_of([&] { rt().drain(); }), "effect fault");
+  EXPECT_FALSE(rt().draining());
+  EXPECT_EQ(rt().observer_depth(), 0u);
+  EXPECT_EQ(rt().current_scope(), scope().id());
+  EXPECT_EQ(rt().pending(), (std::vector{later.id()})) << "the effect not yet run stays queued";
+  rt().drain();
+  EXPECT_EQ(later_runs, 1);
+}
+
+TEST_F(DrainFaults, AfterResetLaterWritesStillRunEveryEffect) {
+  source.set(1);
+  EXPECT_EQ(fault_of([&] { rt().drain(); }), "effect fault");
+  rt().reset_turn_state();
+  EXPECT_TRUE(rt().pending().empty());
+  EXPECT_FALSE(rt().node(later.id())->queued);
+  boom = false;
+  source.set(2);
+  EXPECT_EQ(wakes, 2) << "the reset cleared the scheduled flag";
+  rt().drain();
+  EXPECT_EQ(later_runs, 1);
+}
+
+// The dropped effect reads through a memo that the faulting turn marked but
+// nobody refreshed; the next write must still reach the effect.
+TEST_F(DrainFaults, AfterResetWritesReachEffectsThroughMarkedMemos) {
+  auto doubled = Memo<int>::create([this] { return source.get() * 2; });
+  std::vector<int> seen;
+  Effect::create([&] { seen.push_back(doubled.get()); });
+  source.set(1);
+  EXPECT_EQ(fault_of([&] { rt().drain(); }), "effect fault");
+  rt().reset_turn_state();
+  boom = false;
+  source.set(2);
+  rt().drain();
+  EXPECT_EQ(seen, (std::vector{0, 4}));
+  EXPECT_EQ(doubled.get(), 4);
+}
+
+TEST_F(DrainFaults, ResetDropsTurnEndCallbacksAndRestoresTheTurn) {
+  int calls = 0;
+  batch([&] {
+    run_after_turn([&] { ++calls; });
+    rt().push_observer(later.id());
+    rt().reset_turn_state();
+  });
+  EXPECT_EQ(rt().batch_depth(), 0u);
+  EXPECT_EQ(rt().observer_depth(), 0u);
+  EXPECT_EQ(rt().current_scope(), rt().root_scope());
+  rt().drain();
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(DrainFaults, AFaultingTurnEndCallbackKeepsTheOthers) {
+  int calls = 0;
+  EXPECT_EQ(fault_of([&] {
+              batch([&] {
+                run_after_turn([] { orv::panic("callback fault"); });
+                run_after_turn([&] { ++calls; });
+              });
+            }),
+            "callback fault");
+  EXPECT_EQ(calls, 0) << "the second callback waits for the next drain";
+  rt().drain();
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace orv_reactive::testing

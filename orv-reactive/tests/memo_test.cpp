@@ -1,0 +1,149 @@
+// Lazy memos: when they compute, what counts as a change.
+
+#include <string>
+
+#include "reactive_fixture.hpp"
+
+namespace orv_reactive::testing {
+namespace {
+
+using Memos = ReactiveTest;
+
+TEST_F(Memos, ComputeOnlyWhenReadAfterAChange) {
+  auto source = Signal<int>::create(2);
+  int computes = 0;
+  auto doubled = Memo<int>::create([&] {
+    ++computes;
+    return source.get() * 2;
+  });
+  EXPECT_EQ(computes, 0) << "never read, never computed";
+  EXPECT_EQ(doubled.get(), 4);
+  EXPECT_EQ(doubled.get(), 4);
+  EXPECT_EQ(computes, 1);
+  source.set(3);
+  source.set(4);
+  EXPECT_EQ(computes, 1) << "writes only mark";
+  EXPECT_EQ(doubled.get(), 8);
+  EXPECT_EQ(computes, 2);
+}
+
+TEST_F(Memos, AnEqualRecomputedValueIsNoChange) {
+  auto number = Signal<int>::create(3);
+  auto parity = Memo<bool>::create([&] { return number.get() % 2 == 0; });
+  int label_computes = 0;
+  auto label = Memo<std::string>::create([&] {
+    ++label_computes;
+    return std::string(parity.get() ? "even" : "odd");
+  });
+  int effect_runs = 0;
+  Effect::create([&] {
+    parity.get();
+    ++effect_runs;
+  });
+  EXPECT_EQ(label.get(), "odd");
+  std::uint64_t changed_at = rt().node(parity.id())->changed_at;
+
+  number.set(5);
+  rt().drain();
+  EXPECT_EQ(label.get(), "odd");
+  EXPECT_EQ(label_computes, 1) << "check found its source unchanged";
+  EXPECT_EQ(effect_runs, 1);
+  EXPECT_EQ(rt().node(parity.id())->changed_at, changed_at);
+  EXPECT_EQ(rt().node(label.id())->state, NodeState::clean);
+
+  number.set(6);
+  rt().drain();
+  EXPECT_EQ(effect_runs, 2);
+  EXPECT_EQ(label.get(), "even");
+}
+
+// a feeds b and c, which both feed d: one write recomputes d once and every
+// reader sees b and c from the same write.
+TEST_F(Memos, DiamondsAreGlitchFree) {
+  auto a = Signal<int>::create(1);
+  auto b = Memo<int>::create([&] { return a.get() * 2; });
+  auto c = Memo<int>::create([&] { return a.get() * 3; });
+  int d_computes = 0;
+  auto d = Memo<int>::create([&] {
+    ++d_computes;
+    return b.get() + c.get();
+  });
+  std::vector<int> seen;
+  Effect::create([&] { seen.push_back(d.get()); });
+  a.set(2);
+  rt().drain();
+  EXPECT_EQ(seen, (std::vector{5, 10}));
+  EXPECT_EQ(d_computes, 2);
+}
+
+TEST_F(Memos, TwoSourcesChangedInOneBatchRecomputeOnce) {
+  auto first = Signal<std::string>::create("Ada");
+  auto last = Signal<std::string>::create("Byron");
+  int computes = 0;
+  auto full = Memo<std::string>::create([&] {
+    ++computes;
+    return first.get() + " " + last.get();
+  });
+  std::vector<std::string> seen;
+  Effect::create([&] { seen.push_back(full.get()); });
+  batch([&] {
+    first.set("Grace");
+    last.set("Hopper");
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{"Ada Byron", "Grace Hopper"}));
+  EXPECT_EQ(computes, 2);
+}
+
+TEST_F(Memos, AReaderHoldingTheOldCellKeepsTheOldValue) {
+  auto source = Signal<int>::create(1);
+  auto memo = Memo<int>::create([&] { return source.get() * 10; });
+  EXPECT_EQ(memo.get(), 10);
+  Rc<ValueCell> old_cell = rt().node(memo.id())->value;
+  source.set(2);
+  EXPECT_EQ(memo.get(), 20);
+  EXPECT_EQ(*cell_value<int>(*old_cell), 10);
+  EXPECT_NE(rt().node(memo.id())->value, old_cell);
+}
+
+TEST_F(Memos, FaultsNameTheMemo) {
+  Scope inner = Scope::new_child();
+  SourceLocation here = SourceLocation::current();
+  auto memo = with_scope(inner, [&] { return Memo<int>::create([] { return 1; }, here); });
+  EXPECT_EQ(memo.get(), 1);
+  auto as_text = Memo<std::string>::from_id(memo.id(), here);
+  EXPECT_EQ(fault_of([&] { as_text.get(); }), "orv-reactive: memo type mismatch");
+  inner.dispose();
+  EXPECT_EQ(fault_of([&] { memo.get(); }),
+            "orv-reactive: read of disposed Memo created at " + format_location(here));
+}
+
+TEST_F(Memos, AFaultingComputationLeavesTheMemoDirtyAndTheRuntimeBalanced) {
+  auto source = Signal<int>::create(0);
+  auto memo = Memo<int>::create([&] {
+    if (source.get() == 1) orv::panic("bad input");
+    return source.get();
+  });
+  EXPECT_EQ(memo.get(), 0);
+  source.set(1);
+  EXPECT_EQ(fault_of([&] { memo.get(); }), "bad input");
+  EXPECT_EQ(rt().observer_depth(), 0u);
+  EXPECT_EQ(rt().current_scope(), scope().id());
+  source.set(2);
+  EXPECT_EQ(memo.get(), 2);
+}
+
+TEST_F(Memos, ComputesUnderItsOwnerScope) {
+  Scope owner = Scope::new_child();
+  Scope seen;
+  auto memo = with_scope(owner, [&] {
+    return Memo<int>::create([&] {
+      seen = Scope::current();
+      return 0;
+    });
+  });
+  memo.get();
+  EXPECT_EQ(seen, owner);
+}
+
+}  // namespace
+}  // namespace orv_reactive::testing

@@ -1,0 +1,155 @@
+// Dependency tracking and the node arena.
+
+#include <vector>
+
+#include "reactive_fixture.hpp"
+
+namespace orv_reactive::testing {
+namespace {
+
+std::vector<ReactiveId> sources_of(ReactiveId id) {
+  std::vector<ReactiveId> out;
+  for (const Link& link : Runtime::current().node(id)->sources) out.push_back(link.node);
+  return out;
+}
+std::vector<ReactiveId> subscribers_of(ReactiveId id) {
+  std::vector<ReactiveId> out;
+  for (const Link& link : Runtime::current().node(id)->subscribers) out.push_back(link.node);
+  return out;
+}
+
+using Tracking = ReactiveTest;
+
+TEST_F(Tracking, RepeatedReadsSubscribeOnce) {
+  auto a = Signal<int>::create(1);
+  auto b = Signal<int>::create(2);
+  Effect e = Effect::create([&] { (void)(a.get() + b.get() + a.get() + a.get()); });
+  EXPECT_EQ(sources_of(e.id()), (std::vector{a.id(), b.id()}));
+  EXPECT_EQ(subscribers_of(a.id()), (std::vector{e.id()}));
+  EXPECT_EQ(subscribers_of(b.id()), (std::vector{e.id()}));
+}
+
+TEST_F(Tracking, ANodeReadingItselfSubscribesNothing) {
+  ReactiveId self{};
+  auto memo = Memo<int>::create([&] {
+    rt().track_read(self);
+    return 1;
+  });
+  self = memo.id();
+  EXPECT_EQ(memo.get(), 1);
+  EXPECT_TRUE(sources_of(self).empty());
+  EXPECT_TRUE(subscribers_of(self).empty());
+}
+
+TEST_F(Tracking, UntrackedReadsSubscribeNothingAndTrackingResumesAfter) {
+  auto tracked = Signal<int>::create(0);
+  auto hidden = Signal<int>::create(0);
+  auto later = Signal<int>::create(0);
+  Effect e = Effect::create([&] {
+    tracked.get();
+    untrack([&] {
+      hidden.get();
+      untrack([&] { return hidden.get(); });
+      return hidden.get();
+    });
+    hidden.get_untracked();
+    hidden.with_untracked([](int) {});
+    later.get();
+  });
+  EXPECT_EQ(sources_of(e.id()), (std::vector{tracked.id(), later.id()}));
+  EXPECT_TRUE(subscribers_of(hidden.id()).empty());
+  EXPECT_EQ(rt().observer_depth(), 0u);
+}
+
+TEST_F(Tracking, ReadOfRemovedNodeSubscribesNothing) {
+  Scope inner = Scope::new_child();
+  auto gone = with_scope(inner, [] { return Signal<int>::create(5); });
+  inner.dispose();
+  auto kept = Signal<int>::create(1);
+  Effect e = Effect::create([&] {
+    kept.get();
+    EXPECT_EQ(gone.try_get(), std::nullopt);
+  });
+  EXPECT_EQ(sources_of(e.id()), (std::vector{kept.id()}));
+}
+
+TEST_F(Tracking, RerunReplacesTheSourcesOfTheLastRun) {
+  auto which = Signal<bool>::create(true);
+  auto left = Signal<int>::create(0);
+  auto right = Signal<int>::create(0);
+  Effect e = Effect::create([&] { which.get() ? left.get() : right.get(); });
+  EXPECT_EQ(sources_of(e.id()), (std::vector{which.id(), left.id()}));
+  which.set(false);
+  rt().drain();
+  EXPECT_EQ(sources_of(e.id()), (std::vector{which.id(), right.id()}));
+  EXPECT_TRUE(subscribers_of(left.id()).empty());
+}
+
+// Many observers leaving and rejoining one source in mixed order keep the
+// two lists exact mirrors (each link knows its mirror's position).
+TEST_F(Tracking, SourceAndSubscriberListsStayMirrored) {
+  auto hub = Signal<int>::create(0);
+  std::vector<Signal<bool>> gates;
+  std::vector<Effect> effects;
+  for (int i = 0; i < 12; ++i) {
+    auto gate = Signal<bool>::create(true);
+    gates.push_back(gate);
+    effects.push_back(Effect::create([=] {
+      if (gate.get()) hub.get();
+    }));
+  }
+  for (int i : {3, 0, 11, 7, 5}) gates[i].set(false);
+  rt().drain();
+  for (int i : {0, 7}) gates[i].set(true);
+  rt().drain();
+  const ReactiveNode* hub_node = rt().node(hub.id());
+  EXPECT_EQ(hub_node->subscribers.size(), 9u);
+  for (std::uint32_t i = 0; i < hub_node->subscribers.size(); ++i) {
+    const Link& link = hub_node->subscribers[i];
+    const Link& mirror = rt().node(link.node)->sources[link.mirror];
+    EXPECT_EQ(mirror.node, hub.id());
+    EXPECT_EQ(mirror.mirror, i);
+  }
+}
+
+TEST_F(Tracking, NodeUnderDisposedScopeHasDepthZeroAndNoOwnerList) {
+  Scope child = Scope::new_child();
+  Scope grandchild = Scope::new_child_of(child);
+  child.dispose();
+  auto orphan = with_scope(grandchild, [] { return Signal<int>::create(1); });
+  EXPECT_EQ(rt().node(orphan.id())->depth, 0u);
+  EXPECT_EQ(orphan.get(), 1);
+}
+
+TEST(Runtime, FreshThreadStartsWithItsOwnClockSerialsAndRoot) {
+  ReactiveId first_root = Runtime::current().root_scope();
+  Signal<int>::create(0);
+  on_new_thread([&] {
+    Runtime& rt = Runtime::current();
+    EXPECT_EQ(rt.clock(), 1u);
+    auto a = Signal<int>::create(0);
+    auto m = Memo<int>::create([] { return 1; });
+    Effect e = Effect::create([] {});
+    EXPECT_EQ(rt.node(a.id())->serial, 0u);
+    EXPECT_EQ(rt.node(m.id())->serial, 1u);
+    EXPECT_EQ(rt.node(e.id())->serial, 2u);
+    EXPECT_EQ(rt.clock(), 2u) << "only the effect's run stamps the clock";
+    EXPECT_EQ(rt.root_scope(), first_root) << "both roots are the first scope of their arena";
+    EXPECT_EQ(rt.scope(rt.root_scope())->depth, 0u);
+  });
+}
+
+TEST(Runtime, IdsNeverCarryVersionZero) {
+  on_new_thread([] {
+    for (int i = 0; i < 4; ++i) {
+      Scope scope = Scope::new_child();
+      auto s = with_scope(scope, [] { return Signal<int>::create(0); });
+      EXPECT_NE(s.id().version, 0u);
+      EXPECT_NE(scope.id().version, 0u);
+      scope.dispose();
+    }
+  });
+}
+
+}  // namespace
+}  // namespace orv_reactive::testing

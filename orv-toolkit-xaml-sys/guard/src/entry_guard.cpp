@@ -1,0 +1,54 @@
+#include "orv/xaml_sys/entry_guard.hpp"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+namespace orv_toolkit_xaml_sys::entry_guard {
+
+Failure describe(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const PlatformError& platform) {
+    return {platform.code(), platform.what()};
+  } catch (const std::exception& other) {
+    return {std::nullopt, other.what()};
+  } catch (...) {
+    return {};
+  }
+}
+
+void report(std::string_view line, bool flush) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  if (flush) std::fflush(stderr);
+}
+
+namespace {
+// Result codes print as eight upper-case hexadecimal digits; a failure that
+// carries no code prints as 0.
+std::string hr(const Failure& failure) { return fmt::format("0x{:08X}", failure.code.value_or(0)); }
+}  // namespace
+
+std::string window_init_failed(const Failure& failure) {
+  if (!failure.code) return "orv-toolkit-winui: XAML Islands init failed (unknown C++ exception)\n";
+  return fmt::format("orv-toolkit-winui: XAML Islands init failed: hr={} {}\n", hr(failure),
+                     failure.message);
+}
+
+std::string secondary_window_init_failed() {
+  return "orv-toolkit-winui: secondary window init failed\n";
+}
+
+std::string bitmap_render_failed(const Failure& failure) {
+  return fmt::format("orv-toolkit-winui: bitmap render failed: {}\n", failure.message);
+}
+
+std::string canvas_update_failed(const Failure& failure) {
+  return fmt::format("orv-toolkit-winui: canvas update failed: {}\n", failure.message);
+}
+
+std::string capture_threw(const Failure& failure) {
+  return fmt::format("orv-toolkit-winui: capture threw hr={} {}\n", hr(failure), failure.message);
+}
+
+}  // namespace orv_toolkit_xaml_sys::entry_guard

@@ -1,0 +1,231 @@
+#include "resolver.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace orv::fluent {
+namespace {
+
+// Each placeable written counts, nested ones included, so a few messages
+// that reference each other many times cannot expand into gigabytes.
+constexpr int kMaxPlaceables = 100;
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+// The text shown in place of an expression that could not be resolved.
+std::string fallback_text(const Expression& expression) {
+  return std::visit(
+      Overloaded{
+          [](const VariableReference& v) { return fmt::format("{{${}}}", v.id); },
+          [](const MessageReference& m) {
+            return m.attribute ? fmt::format("{{{}.{}}}", m.id, *m.attribute) : fmt::format("{{{}}}", m.id);
+          },
+          [](const TermReference& t) {
+            return t.attribute ? fmt::format("{{-{}.{}}}", t.id, *t.attribute) : fmt::format("{{-{}}}", t.id);
+          },
+          [](const FunctionReference& f) { return fmt::format("{{{}()}}", f.id); },
+          [](const auto&) { return std::string("{???}"); },
+      },
+      expression.kind);
+}
+
+// Variables and function results come from outside the catalogue and may
+// be of either direction; they are isolated so that they cannot reorder the
+// text around them. Literals, references and selects are the translator's
+// own words, already in the message's direction.
+bool is_outside_value(const Expression& expression) {
+  if (auto* nested = std::get_if<NestedPlaceable>(&expression.kind)) return is_outside_value(*nested->expression);
+  return std::holds_alternative<VariableReference>(expression.kind) ||
+         std::holds_alternative<FunctionReference>(expression.kind);
+}
+
+class Resolver {
+ public:
+  Resolver(const Bundle& bundle, const FluentArgs* args, std::vector<FluentError>& errors)
+      : bundle_(bundle), args_(args), errors_(errors) {}
+
+  void write_pattern(std::string& out, const Pattern& pattern) {
+    if (std::find(travelled_.begin(), travelled_.end(), &pattern) != travelled_.end()) {
+      errors_.push_back({FluentError::Kind::cyclic, "Cyclic reference"});
+      out += "{???}";
+      return;
+    }
+    travelled_.push_back(&pattern);
+    bool isolate = bundle_.use_isolating() && pattern.elements.size() > 1;
+    for (const PatternElement& element : pattern.elements) {
+      if (dirty_) break;
+      if (auto* text = std::get_if<std::string>(&element.content)) {
+        out += *text;
+        continue;
+      }
+      if (++placeables_ > kMaxPlaceables) {
+        dirty_ = true;
+        errors_.push_back({FluentError::Kind::too_many_placeables,
+                           fmt::format("Too many placeables expanded: {}, max allowed is {}",
+                                       placeables_, kMaxPlaceables)});
+        break;
+      }
+      const Expression& expression = *std::get<std::unique_ptr<Expression>>(element.content);
+      bool wrap = isolate && is_outside_value(expression);
+      if (wrap) out += kFirstStrongIsolate;
+      write_expression(out, expression);
+      if (wrap) out += kPopDirectionalIsolate;
+    }
+    travelled_.pop_back();
+  }
+
+ private:
+  void write_expression(std::string& out, const Expression& expression) {
+    if (auto* select = std::get_if<SelectExpression>(&expression.kind)) {
+      write_pattern(out, choose_variant(*select));
+    } else if (auto* message = std::get_if<MessageReference>(&expression.kind)) {
+      if (const Pattern* pattern = message_pattern(*message)) write_pattern(out, *pattern);
+      else out += fallback_text(expression);
+    } else if (auto* term = std::get_if<TermReference>(&expression.kind)) {
+      write_term(out, *term, expression);
+    } else if (auto* nested = std::get_if<NestedPlaceable>(&expression.kind)) {
+      write_expression(out, *nested->expression);
+    } else {
+      FluentValue value = resolve(expression);
+      if (value.is_error() || value.is_none()) out += fallback_text(expression);
+      else out += bundle_.format_value(value);
+    }
+  }
+
+  const Pattern* message_pattern(const MessageReference& reference) {
+    const Message* message = bundle_.get_message(reference.id);
+    if (!message) {
+      errors_.push_back({FluentError::Kind::reference, fmt::format("Unknown message: {}", reference.id)});
+      return nullptr;
+    }
+    if (reference.attribute) {
+      for (const Attribute& attribute : message->attributes)
+        if (attribute.id == *reference.attribute) return &attribute.value;
+      errors_.push_back({FluentError::Kind::reference,
+                         fmt::format("Unknown attribute: {}.{}", reference.id, *reference.attribute)});
+      return nullptr;
+    }
+    if (!message->value) {
+      errors_.push_back({FluentError::Kind::no_value, fmt::format("No value: {}", reference.id)});
+      return nullptr;
+    }
+    return &*message->value;
+  }
+
+  // A term sees only the arguments its reference passes, never the
+  // caller's: terms are the translator's vocabulary, not the program's.
+  void write_term(std::string& out, const TermReference& reference, const Expression& expression) {
+    const Term* term = bundle_.get_term(reference.id);
+    const Pattern* pattern = nullptr;
+    if (term && !reference.attribute) {
+      pattern = &term->value;
+    } else if (term) {
+      for (const Attribute& attribute : term->attributes)
+        if (attribute.id == *reference.attribute) pattern = &attribute.value;
+    }
+    if (!pattern) {
+      errors_.push_back({FluentError::Kind::reference, fmt::format("Unknown term: {}", fallback_text(expression))});
+      out += fallback_text(expression);
+      return;
+    }
+    FluentArgs local;
+    if (reference.arguments)
+      for (const NamedArgument& named : reference.arguments->named) local.set(named.name, resolve(*named.value));
+    const FluentArgs* saved = args_;
+    args_ = &local;
+    write_pattern(out, *pattern);
+    args_ = saved;
+  }
+
+  const Pattern& choose_variant(const SelectExpression& select) {
+    FluentValue selector = resolve(*select.selector);
+    const Variant* fallback = nullptr;
+    std::string category;
+    for (const Variant& variant : select.variants) {
+      if (variant.is_default) fallback = &variant;
+      if (matches(selector, variant.key, category)) return variant.value;
+    }
+    return fallback->value;
+  }
+
+  bool matches(const FluentValue& selector, const VariantKey& key, std::string& category) {
+    if (const std::string* text = selector.as_string())
+      return key.kind == VariantKey::Kind::identifier && *text == key.name;
+    const FluentNumber* number = selector.as_number();
+    if (!number) return false;
+    if (key.kind == VariantKey::Kind::number) {
+      auto literal = FluentNumber::from_literal(key.name);
+      return literal && literal->value == number->value;
+    }
+    if (category.empty()) category = bundle_.plural_category(*number);
+    return category == key.name;
+  }
+
+  // The value of an expression, for selectors and function arguments.
+  FluentValue resolve(const Expression& expression) {
+    return std::visit(
+        Overloaded{
+            [](const StringLiteral& s) { return FluentValue(s.value); },
+            [](const NumberLiteral& n) {
+              auto number = FluentNumber::from_literal(n.raw);
+              return number ? FluentValue(*number) : FluentValue::error();
+            },
+            [&](const VariableReference& v) {
+              if (args_)
+                if (const FluentValue* value = args_->get(v.id)) return *value;
+              errors_.push_back({FluentError::Kind::reference, fmt::format("Unknown variable: ${}", v.id)});
+              return FluentValue::error();
+            },
+            [&](const FunctionReference& f) { return call(f); },
+            [&](const NestedPlaceable& p) { return resolve(*p.expression); },
+            [&](const auto&) {
+              // References and selects resolve to the text they write.
+              std::string text;
+              write_expression(text, expression);
+              return FluentValue(std::move(text));
+            },
+        },
+        expression.kind);
+  }
+
+  FluentValue call(const FunctionReference& reference) {
+    const Function* function = bundle_.get_function(reference.id);
+    if (!function) {
+      errors_.push_back({FluentError::Kind::reference, fmt::format("Unknown function: {}()", reference.id)});
+      return FluentValue::error();
+    }
+    std::vector<FluentValue> positional;
+    positional.reserve(reference.arguments.positional.size());
+    for (const Expression& argument : reference.arguments.positional) positional.push_back(resolve(argument));
+    FluentArgs named;
+    for (const NamedArgument& argument : reference.arguments.named) named.set(argument.name, resolve(*argument.value));
+    return (*function)(positional, named);
+  }
+
+  const Bundle& bundle_;
+  const FluentArgs* args_;
+  std::vector<FluentError>& errors_;
+  std::vector<const Pattern*> travelled_;
+  int placeables_ = 0;
+  bool dirty_ = false;
+};
+
+}  // namespace
+
+std::string resolve_pattern(const Bundle& bundle, const Pattern& pattern, const FluentArgs* args,
+                            std::vector<FluentError>& errors) {
+  // A pattern of one text element is the common case: no resolver needed.
+  if (pattern.elements.size() == 1)
+    if (auto* text = std::get_if<std::string>(&pattern.elements.front().content)) return *text;
+  std::string out;
+  Resolver(bundle, args, errors).write_pattern(out, pattern);
+  return out;
+}
+
+}  // namespace orv::fluent

@@ -1,0 +1,163 @@
+#include "orv/fluent/parser.hpp"
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <string>
+
+#include "orv/fluent/bundle.hpp"
+
+namespace orv::fluent {
+namespace {
+
+// The text of a message's value formatted with no arguments and no isolation,
+// or "<missing>".
+std::string value_of(std::string_view ftl, std::string_view key) {
+  Bundle bundle("en");
+  bundle.set_use_isolating(false);
+  bundle.add_resource(std::make_shared<Resource>(parse_resource(ftl)));
+  const Pattern* pattern = bundle.find_pattern(key);
+  if (!pattern) return "<missing>";
+  std::vector<FluentError> errors;
+  return bundle.format_pattern(*pattern, nullptr, errors);
+}
+
+struct EntryCounts {
+  int messages = 0, terms = 0, comments = 0, junk = 0;
+  bool operator==(const EntryCounts&) const = default;
+};
+
+EntryCounts count(const Resource& resource) {
+  EntryCounts counts;
+  for (const Entry& entry : resource.body) {
+    if (std::holds_alternative<Message>(entry)) ++counts.messages;
+    if (std::holds_alternative<Term>(entry)) ++counts.terms;
+    if (std::holds_alternative<Comment>(entry)) ++counts.comments;
+    if (std::holds_alternative<Junk>(entry)) ++counts.junk;
+  }
+  return counts;
+}
+
+TEST(FtlParser, ReadsEveryEntryKind) {
+  Resource resource = parse_resource(
+      "### Resource comment\n"
+      "\n"
+      "## Group\n"
+      "# Attached comment\n"
+      "# on two lines\n"
+      "hello = Hello\n"
+      "-brand = Orv\n"
+      "    .gender = neuter\n"
+      "login =\n"
+      "    .placeholder = Email\n"
+      "\r\n"
+      "crlf = Windows\r\n");
+  EXPECT_TRUE(resource.errors.empty());
+  EXPECT_EQ(count(resource), (EntryCounts{3, 1, 3, 0}));
+  EXPECT_EQ(std::get<Comment>(resource.body[2]).content, "Attached comment\non two lines");
+  const auto& term = std::get<Term>(resource.body[4]);
+  ASSERT_EQ(term.attributes.size(), 1u);
+  EXPECT_EQ(term.attributes[0].id, "gender");
+  EXPECT_FALSE(std::get<Message>(resource.body[5]).value);
+}
+
+struct PatternCase {
+  std::string_view ftl;
+  std::string_view key;
+  std::string_view expected;
+};
+
+TEST(FtlParser, DedentsAndTrimsPatterns) {
+  const PatternCase cases[] = {
+      {"a =    leading blanks dropped   \n", "a", "leading blanks dropped"},
+      {"a =\n    block\n    text\n", "a", "block\ntext"},
+      {"a = first\n      deeper\n    common\n", "a", "first\n  deeper\ncommon"},
+      {"a =\n    one\n\n\n    two\n", "a", "one\n\n\ntwo"},
+      {"a = text\n\n\nb = next\n", "a", "text"},
+      {"a = x\n{\"placeable at column one\"}\n", "a", "x\nplaceable at column one"},
+      {"a = x\n    .attr = y\n", "a.attr", "y"},
+      {"a =\n    .attr =\n        multi\n        line\n", "a.attr", "multi\nline"},
+      {"a = { \"{\" }literal braces{ \"}\" }\n", "a", "{literal braces}"},
+      {"a = { \"\\u00e9\\U01F600 \\\\ \\\"\" }\n", "a", "\u00e9\U0001F600 \\ \""},
+      {"a = { \"\\uD800\" }\n", "a", "\uFFFD"},
+      {"a = tab\there\n", "a", "tab\there"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(value_of(c.ftl, c.key), c.expected) << c.ftl;
+}
+
+struct JunkCase {
+  std::string_view ftl;
+  std::string_view code;
+};
+
+TEST(FtlParser, TurnsBrokenEntriesIntoJunkAndKeepsTheRest) {
+  const JunkCase cases[] = {
+      {"broken\n", "E0003"},                        // no "="
+      {"empty =\n", "E0005"},                       // no value or attribute
+      {"-term =\n", "E0006"},
+      {"!bad = x\n", "E0002"},
+      {"#comment without space\n", "E0003"},
+      {"a = { $x\n", "E0003"},                      // unclosed placeable
+      {"a = }\n", "E0027"},
+      {"a = { \"open\n", "E0020"},
+      {"a = { \"\\q\" }\n", "E0025"},
+      {"a = { \"\\u12\" }\n", "E0026"},
+      {"a = { $x ->\n   [one] One\n}\n", "E0010"},  // no default variant
+      {"a = { $x ->\n  *[one] One\n  *[two] Two\n}\n", "E0015"},
+      {"a = { $x -> }\n", "E0003"},
+      {"a = { msg -> *[x] X }\n", "E0016"},
+      {"a = { -term -> *[x] X }\n", "E0017"},
+      {"a = { -term.attr }\n", "E0019"},
+      {"a = { lower(1) }\n", "E0008"},
+      {"a = { F(x: 1, 2) }\n", "E0021"},
+      {"a = { F(x: 1, x: 2) }\n", "E0022"},
+      {"a = { F(x: $y) }\n", "E0014"},
+  };
+  for (const auto& c : cases) {
+    std::string ftl = std::string("good = Good\n") + std::string(c.ftl) + "after = After\n";
+    Resource resource = parse_resource(ftl);
+    ASSERT_EQ(resource.errors.size(), 1u) << c.ftl;
+    EXPECT_EQ(resource.errors[0].code, c.code) << c.ftl << resource.errors[0].message;
+    EXPECT_GE(resource.errors[0].line, 2u) << c.ftl;
+    EXPECT_EQ(count(resource), (EntryCounts{2, 0, 0, 1})) << c.ftl;
+    EXPECT_EQ(value_of(ftl, "after"), "After") << c.ftl;
+  }
+}
+
+TEST(FtlParser, JunkStopsAtTheNextEntryStart) {
+  Resource resource = parse_resource("a = { \n  still junk\n    more junk\nb = B\n");
+  ASSERT_EQ(resource.body.size(), 2u);
+  EXPECT_EQ(std::get<Junk>(resource.body[0]).content, "a = { \n  still junk\n    more junk\n");
+  EXPECT_EQ(std::get<Message>(resource.body[1]).id, "b");
+}
+
+TEST(FtlParser, DeepNestingIsAnErrorNotAStackOverflow) {
+  std::string ftl = "deep = " + std::string(100000, '{') + "\nok = fine\n";
+  Resource resource = parse_resource(ftl);
+  ASSERT_EQ(resource.errors.size(), 1u);
+  EXPECT_EQ(value_of(ftl, "ok"), "fine");
+}
+
+RC_GTEST_PROP(FtlParser, AnyInputParsesWithoutFault, (const std::string& noise)) {
+  // Mix real syntax with noise so that the deeper rules are reached too.
+  static const char* const kPieces[] = {"a = ", "{", "}", "$x", " -> ", "\n", "  ", "[one]", "*[other]",
+                                        ".attr = ", "-t", "\"", "\\u", "F(", ")", ":", ",", "#", "1.5"};
+  std::string ftl;
+  for (char c : noise) {
+    ftl += kPieces[static_cast<unsigned char>(c) % std::size(kPieces)];
+    if (c & 1) ftl.push_back(c);
+  }
+  Resource resource = parse_resource(ftl);
+  Bundle bundle("en");
+  auto shared = std::make_shared<Resource>(std::move(resource));
+  bundle.add_resource(shared);
+  for (const Entry& entry : shared->body) {
+    if (auto* message = std::get_if<Message>(&entry); message && message->value) {
+      std::vector<FluentError> errors;
+      bundle.format_pattern(*message->value, nullptr, errors);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv::fluent

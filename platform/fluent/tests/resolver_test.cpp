@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "orv/base/panic.hpp"
+#include "orv/fluent/bundle.hpp"
+#include "orv/fluent/parser.hpp"
+
+namespace orv::fluent {
+namespace {
+
+constexpr std::string_view kFsi = "\u2068";
+constexpr std::string_view kPdi = "\u2069";
+
+struct Formatted {
+  std::string text;
+  std::vector<FluentError> errors;
+};
+
+Formatted format(Bundle& bundle, std::string_view key, const FluentArgs* args = nullptr) {
+  const Pattern* pattern = bundle.find_pattern(key);
+  if (!pattern) return {"<missing>", {}};
+  Formatted out;
+  out.text = bundle.format_pattern(*pattern, args, out.errors);
+  return out;
+}
+
+Bundle make_bundle(std::string_view locale, std::string_view ftl, bool isolating = false) {
+  Bundle bundle(locale);
+  bundle.set_use_isolating(isolating);
+  bundle.add_resource(std::make_shared<Resource>(parse_resource(ftl)));
+  return bundle;
+}
+
+constexpr std::string_view kMessages = R"(
+-brand = Orv
+    .gender = feminine
+-thing = { $article ->
+    [definite] the thing
+   *[indefinite] a thing
+}
+hello = Hello, { $name }!
+brand-line = Made with { -brand }
+term-args = Take { -thing(article: "definite") }
+term-attr = { -brand.gender ->
+    [feminine] She
+   *[other] It
+}
+term-sees-no-outer-args = { -thing }
+login = Log in
+    .placeholder = Email address
+ref-attr = Type { login.placeholder }
+emails = { $count ->
+    [0] No emails
+    [one] One email
+   *[other] { $count } emails
+}
+kind = { $kind ->
+    [cat] Meow
+   *[dog] Woof
+}
+literal = { 1.50 } and { "text" }
+nested = { { $name } }
+missing-var = Hi { $who }
+missing-msg = See { nothing }
+missing-term = Use { -nothing }
+missing-attr = { login.nope }
+unknown-fn = { NOPE(1) }
+cycle-a = A { cycle-b }
+cycle-b = B { cycle-a }
+self = { self }
+)";
+
+TEST(FluentResolver, ResolvesReferencesSelectsAndLiterals) {
+  Bundle bundle = make_bundle("en", kMessages);
+  FluentArgs args;
+  args.set("name", "Ada");
+  args.set("kind", "cat");
+  struct Case {
+    std::string_view key;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {"hello", "Hello, Ada!"},
+      {"brand-line", "Made with Orv"},
+      {"term-args", "Take the thing"},
+      {"term-attr", "She"},
+      {"login.placeholder", "Email address"},
+      {"ref-attr", "Type Email address"},
+      {"kind", "Meow"},
+      {"literal", "1.50 and text"},
+      {"nested", "Ada"},
+  };
+  for (const auto& c : cases) {
+    Formatted out = format(bundle, c.key, &args);
+    EXPECT_EQ(out.text, c.expected) << c.key;
+    EXPECT_TRUE(out.errors.empty()) << c.key << ": " << out.errors.front().message;
+  }
+  // The caller's $article is not visible inside the term.
+  FluentArgs outer;
+  outer.set("article", "definite");
+  EXPECT_EQ(format(bundle, "term-sees-no-outer-args", &outer).text, "a thing");
+}
+
+TEST(FluentResolver, SelectsExactNumbersBeforePluralCategories) {
+  Bundle bundle = make_bundle("en", kMessages);
+  const std::pair<double, std::string_view> cases[] = {
+      {0, "No emails"}, {1, "One email"}, {2, "2 emails"}, {1.5, "1.5 emails"}};
+  for (auto [count, expected] : cases) {
+    FluentArgs args;
+    args.set("count", count);
+    EXPECT_EQ(format(bundle, "emails", &args).text, expected) << count;
+  }
+  FluentArgs shown_with_fraction;
+  NumberOptions one_fraction_digit;
+  one_fraction_digit.minimum_fraction_digits = 1;
+  shown_with_fraction.set("count", FluentNumber{1, one_fraction_digit});
+  EXPECT_EQ(format(bundle, "emails", &shown_with_fraction).text, "1.0 emails");
+}
+
+TEST(FluentResolver, UsesTheLanguagesPluralRules) {
+  constexpr std::string_view kFtl =
+      "n = { $n ->\n [zero] zero\n [one] one\n [two] two\n [few] few\n [many] many\n *[other] other\n}\n";
+  struct Case {
+    std::string_view locale;
+    double n;
+    std::string_view category;
+  };
+  const Case cases[] = {
+      {"en", 1, "one"},   {"fr", 0, "one"},    {"fr", 1.5, "one"},  {"ja", 1, "other"},
+      {"ar", 0, "zero"},  {"ar", 2, "two"},    {"ar", 3, "few"},    {"ar", 11, "many"},
+      {"ar", 100, "other"}, {"de", 1, "one"},  {"ko", 1, "other"},
+      {"not a tag!", 1, "one"},  // an unparsable tag is English
+  };
+  for (const auto& c : cases) {
+    Bundle bundle = make_bundle(c.locale, kFtl);
+    FluentArgs args;
+    args.set("n", c.n);
+    EXPECT_EQ(format(bundle, "n", &args).text, c.category) << c.locale << " " << c.n;
+  }
+}
+
+TEST(FluentResolver, ShowsFallbacksForWhatCannotBeResolved) {
+  Bundle bundle = make_bundle("en", kMessages);
+  struct Case {
+    std::string_view key;
+    std::string_view expected;
+    FluentError::Kind error;
+  };
+  const Case cases[] = {
+      {"missing-var", "Hi {$who}", FluentError::Kind::reference},
+      {"missing-msg", "See {nothing}", FluentError::Kind::reference},
+      {"missing-term", "Use {-nothing}", FluentError::Kind::reference},
+      {"missing-attr", "{login.nope}", FluentError::Kind::reference},
+      {"unknown-fn", "{NOPE()}", FluentError::Kind::reference},
+      {"cycle-a", "A B {???}", FluentError::Kind::cyclic},
+      {"self", "{???}", FluentError::Kind::cyclic},
+  };
+  for (const auto& c : cases) {
+    Formatted out = format(bundle, c.key);
+    EXPECT_EQ(out.text, c.expected) << c.key;
+    ASSERT_FALSE(out.errors.empty()) << c.key;
+    EXPECT_EQ(out.errors.front().kind, c.error) << c.key;
+  }
+}
+
+TEST(FluentResolver, IsolatesOutsideValuesInLongerPatterns) {
+  Bundle bundle = make_bundle("en", kMessages, /*isolating=*/true);
+  FluentArgs args;
+  args.set("name", "Ada");
+  EXPECT_EQ(format(bundle, "hello", &args).text, fmt::format("Hello, {}Ada{}!", kFsi, kPdi));
+  EXPECT_EQ(format(bundle, "nested", &args).text, "Ada");  // a lone placeable needs no marks
+  EXPECT_EQ(format(bundle, "brand-line").text, "Made with Orv");
+  EXPECT_EQ(format(bundle, "literal").text, "1.50 and text");
+  EXPECT_EQ(format(bundle, "kind", &args).text, "Woof");
+  Bundle functions = make_bundle("en", "m = [{ F() }] [{ { $name } }]\n", true);
+  functions.add_function("F", [](auto, const auto&) { return FluentValue("f"); });
+  EXPECT_EQ(format(functions, "m", &args).text, fmt::format("[{0}f{1}] [{0}Ada{1}]", kFsi, kPdi));
+}
+
+TEST(FluentResolver, FirstDefinitionOfAnIdStays) {
+  Bundle bundle = make_bundle("en", "a = first\n");
+  auto errors = bundle.add_resource(std::make_shared<Resource>(parse_resource("a = second\n-t = x\n-t = y\n")));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].kind, FluentError::Kind::overriding);
+  EXPECT_EQ(format(bundle, "a").text, "first");
+}
+
+TEST(FluentResolver, CallsFunctionsWithPositionalAndNamedArguments) {
+  Bundle bundle = make_bundle("en", "m = { JOIN($a, \"b\", 3, sep: \"-\") }\nbad = { FAIL() }\n");
+  EXPECT_TRUE(bundle.add_function("JOIN", [&](std::span<const FluentValue> positional, const FluentArgs& named) {
+    std::string out;
+    for (const auto& value : positional) {
+      if (!out.empty()) out += *named.get("sep")->as_string();
+      out += bundle.format_value(value);
+    }
+    return FluentValue(out);
+  }));
+  EXPECT_FALSE(bundle.add_function("JOIN", nullptr));
+  bundle.add_function("FAIL", [](auto, const auto&) { return FluentValue::error(); });
+  FluentArgs args;
+  args.set("a", "a");
+  EXPECT_EQ(format(bundle, "m", &args).text, "a-b-3");
+  EXPECT_EQ(format(bundle, "bad").text, "{FAIL()}");
+}
+
+TEST(FluentResolver, CapsPlaceableExpansion) {
+  // Each level doubles the text; unchecked, 40 levels would need a terabyte.
+  std::string ftl = "l0 = lol\n";
+  for (int i = 1; i <= 40; ++i) ftl += fmt::format("l{} = {{ l{} }}{{ l{} }}\n", i, i - 1, i - 1);
+  Bundle bundle = make_bundle("en", ftl);
+  Formatted out = format(bundle, "l40");
+  EXPECT_LT(out.text.size(), 1000u);
+  ASSERT_FALSE(out.errors.empty());
+  EXPECT_EQ(out.errors.back().kind, FluentError::Kind::too_many_placeables);
+}
+
+TEST(FluentResolver, MemoRefusesReentrantUse) {
+  Bundle bundle = make_bundle("en", "m = { $n }\n");
+  bundle.set_value_formatter([&](const FluentValue& value, Memo& memo) -> std::optional<std::string> {
+    if (!value.as_number()) return std::nullopt;
+    return memo.with<int>(0, [] { return std::make_unique<int>(1); }, [&](int*) {
+      FluentArgs inner;
+      inner.set("n", 2.0);
+      return format(bundle, "m", &inner).text;  // formats through the same memo
+    });
+  });
+  FluentArgs args;
+  args.set("n", 1.0);
+  EXPECT_THROW(format(bundle, "m", &args), orv::Panic);
+}
+
+}  // namespace
+}  // namespace orv::fluent
