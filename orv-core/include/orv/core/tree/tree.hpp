@@ -17,6 +17,10 @@
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/core/tree/tree_node.hpp"
 
+namespace orv_core::layout {
+class LayoutPass;
+}
+
 namespace orv_core::tree {
 
 struct WindowRoot {
@@ -249,6 +253,8 @@ class Tree final : public NodeOps {
   /*187 */ std::optional<MenuBuilder> context_menu_for(NodeId node) const override;
 
  private:
+  friend class layout::LayoutPass;
+
   NodeId insert_node(TreeNode node);
   void attach(NodeId parent, NodeId child, std::size_t position);
   void detach_native_views(NodeId node, NodeId from);

@@ -45,3 +45,8 @@ void Tree::resize_root(double width, double height) {
 void Tree::report_location(std::string_view) {}
 
 }  // namespace orv_core::tree
+
+namespace orv_core::tree {
+void Tree::set_layout_traits(NodeId, std::uint64_t) {}
+void Tree::copy_layout_role(NodeId, NodeId) {}
+}  // namespace orv_core::tree
