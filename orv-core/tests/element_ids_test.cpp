@@ -67,14 +67,16 @@ TEST_F(ElementIds, RetiredIdentifiersAreOutOfReachUntilRestored) {
 TEST_F(ElementIds, LookupPrefersTheActiveWindowThenTheLowestIndex) {
   NodeId main_node = view(root);
   tree->set_element_id(main_node, "save");
-  auto window = tree->open_window(WindowSpec{"Second", 400, 300}, false);
+  auto window = tree->open_window(window_spec("Second", 400, 300), false);
   ASSERT_TRUE(window);
   NodeId second_node = view(*window);
   tree->set_element_id(second_node, "save");
   EXPECT_EQ(tree->find_by_element_id("save"), main_node);
 
   std::optional<NodeId> active = *window;
-  tree->set_shell_hooks({.active_window_root = [&] { return active; }});
+  ShellHooks hooks;
+  hooks.active_window_root = [&] { return active; };
+  tree->set_shell_hooks(hooks);
   EXPECT_EQ(tree->find_by_element_id("save"), second_node);
 
   NodeId third = make("orv.container", false);  // detached: in no window

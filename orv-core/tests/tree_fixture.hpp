@@ -35,6 +35,13 @@ struct TreeFixture : ::testing::Test {
     tree->append_child(parent, id);
     return id;
   }
+  static WindowSpec window_spec(std::string title, double width, double height) {
+    WindowSpec spec;
+    spec.title = std::move(title);
+    spec.width = width;
+    spec.height = height;
+    return spec;
+  }
   NativeHandle handle(NodeId id) const { return *tree->native_view(id); }
 
   orv::testing::FakeBackend* fake = nullptr;

@@ -18,6 +18,15 @@
 #include "tree/values_mirror.hpp"
 
 namespace orv_core::tree {
+namespace {
+
+// Attaching guarantees a node is listed once, so the first match is the only one.
+void erase_child(std::vector<NodeId>& children, NodeId child) {
+  auto it = std::find(children.begin(), children.end(), child);
+  if (it != children.end()) children.erase(it);
+}
+
+}  // namespace
 
 NodeId Tree::create_node(std::string_view kind, AnyValue props, SharedLayout layout,
                          LayoutTraits traits, bool native, bool layout_boundary, Scope owner) {
@@ -65,12 +74,24 @@ void Tree::attach(NodeId parent, NodeId child, std::size_t position) {
   if (!disabled_.empty() && in_disabled_path(child)) push_enabled_state(child);
 
   if (auto ancestor = native_ancestor(child)) {
-    NativeHandle ancestor_view = *node(*ancestor)->native_view;
+    TreeNode* a = node(*ancestor);
     std::vector<NodeId> natives =
         c->native_view ? std::vector<NodeId>{child} : collect_native_tops(child);
+    // A child that ends its native ancestor's subtree (every node on the way
+    // up is its parent's last child) goes after every view already there,
+    // so building a screen child by child does not rescan its siblings.
+    bool at_end = true;
+    for (NodeId current = child; current != *ancestor && at_end;) {
+      const TreeNode* n = node(current);
+      at_end = node(n->parent)->children.back() == current;
+      current = n->parent;
+    }
     // One at a time: each later view's position counts the earlier ones.
-    for (NodeId n : natives)
-      backend_->attach_native(ancestor_view, *node(n)->native_view, native_position(*ancestor, n));
+    for (NodeId n : natives) {
+      std::size_t position = at_end ? a->native_children : native_position(*ancestor, n);
+      backend_->attach_native(*a->native_view, *node(n)->native_view, position);
+      ++a->native_children;
+    }
   }
   mark_ancestors(parent);
   layout_dirty_ = true;
@@ -86,7 +107,7 @@ bool Tree::move_node(NodeId moved, NodeId new_parent) {
   if (auto old_ancestor = native_ancestor(moved)) detach_native_views(moved, *old_ancestor);
   NodeId old_parent = n->parent;
   if (TreeNode* old = node(old_parent)) {
-    std::erase(old->children, moved);
+    erase_child(old->children, moved);
     mark_ancestors(old_parent);
   }
   n->parent = NodeId::null();
@@ -142,7 +163,7 @@ void Tree::tree_remove_node(NodeId removed) {
   if (n) {
     if (auto ancestor = native_ancestor(removed)) detach_native_views(removed, *ancestor);
   }
-  if (TreeNode* p = node(old_parent)) std::erase(p->children, removed);
+  if (TreeNode* p = node(old_parent)) erase_child(p->children, removed);
   tree_remove_subtree(removed);
   if (contains(old_parent)) mark_ancestors(old_parent);
   layout_dirty_ = true;
@@ -259,14 +280,13 @@ std::size_t Tree::native_position(NodeId ancestor, NodeId target) const {
 
 void Tree::detach_native_views(NodeId id, NodeId ancestor) {
   const TreeNode* n = node(id);
-  const TreeNode* a = node(ancestor);
+  TreeNode* a = node(ancestor);
   if (!n || !a || !a->native_view) return;
-  if (n->native_view) {
-    backend_->detach_native(*a->native_view, *n->native_view);
-    return;
-  }
-  for (NodeId top : collect_native_tops(id))
+  std::vector<NodeId> natives = n->native_view ? std::vector<NodeId>{id} : collect_native_tops(id);
+  for (NodeId top : natives) {
     backend_->detach_native(*a->native_view, *node(top)->native_view);
+    --a->native_children;
+  }
 }
 
 void Tree::mark_ancestors(NodeId start) {

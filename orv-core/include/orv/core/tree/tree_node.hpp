@@ -55,6 +55,9 @@ struct TreeNode {
   std::uint8_t needs_layout = 1;
   std::uint8_t layout_boundary = 0;
   std::uint8_t tweaked = 0;
+  // Views the tree attached directly under this node's view; lets an append
+  // at the end of a subtree skip counting the views before it.
+  std::uint32_t native_children = 0;
 };
 
 }  // namespace orv_core::tree

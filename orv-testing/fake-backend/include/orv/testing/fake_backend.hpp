@@ -48,7 +48,7 @@ struct UpdateRecord {
   orv_core::Animation animation;
 };
 
-class FakeBackend final : public orv_core::Backend {
+class FakeBackend : public orv_core::Backend {
  public:
   FakeBackend();
 
