@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "orv/testing/log_capture.hpp"
 #include "tree_fixture.hpp"
 
 namespace orv_core::tree {
@@ -64,8 +65,66 @@ TEST_F(Handlers, WrapperChainKeepsTheNearestSixteenAndStopsAtNativeOrForkingPare
 }
 
 TEST_F(Handlers, EventTargetWithoutListenersIsNone) {
+  orv::testing::LogCapture quiet;
   NodeId button = view(group(root));
   EXPECT_EQ(tree->event_target(button, 12), std::nullopt);
+  tree->enable_gesture(group(root), GestureKind::Tap);
+  EXPECT_EQ(tree->event_target(button, 0), std::nullopt);
+}
+
+TEST_F(Handlers, EventsClimbFromADecoratedNodeToItsOuterNode) {
+  orv::testing::LogCapture quiet;
+  // outer ─ frame (two children) ─ wrapper ─ button
+  NodeId outer = group(root);
+  NodeId frame = group(outer);
+  group(frame);
+  NodeId wrapper = group(frame);
+  NodeId button = view(wrapper);
+  tree->link_decorated(button, outer);
+  tree->enable_gesture(outer, GestureKind::Press);
+  EXPECT_EQ(tree->event_target(button, 3), outer);
+  EXPECT_EQ(tree->event_target(button, 0), std::nullopt) << "outer listens for 3, not 0";
+
+  // Past the outer node, its wrappers are asked.
+  NodeId above = group(root);
+  NodeId single = group(above);
+  NodeId inner = view(single);
+  tree->link_decorated(inner, single);
+  tree->enable_gesture(above, GestureKind::Drag);
+  EXPECT_EQ(tree->event_target(inner, 5), above);
+  tree->enable_gesture(inner, GestureKind::Drag);
+  EXPECT_EQ(tree->event_target(inner, 5), inner) << "a listening node handles its own events";
+}
+
+TEST_F(Handlers, AncestorListenersMatchCompatibleGestures) {
+  orv::testing::LogCapture quiet;
+  NodeId top = group(root);
+  NodeId middle = group(top);
+  NodeId leaf = view(middle);
+  tree->enable_gesture(top, GestureKind::LongPress);
+  tree->enable_gesture(middle, GestureKind::Pinch);
+  tree->enable_gesture(leaf, GestureKind::Tap);
+  EXPECT_EQ(tree->ancestor_listener(leaf, GestureKind::Tap), top);
+  EXPECT_EQ(tree->ancestor_listener(leaf, GestureKind::Drag), top);
+  EXPECT_EQ(tree->ancestor_listener(leaf, GestureKind::Pinch), middle);
+  EXPECT_EQ(tree->ancestor_listener(leaf, GestureKind::Pan), std::nullopt);
+}
+
+TEST_F(Handlers, GesturesOnButtonsAndViewlessNodesWarn) {
+  orv::testing::LogCapture log;
+  NodeId button = view(root);
+  tree->set_element_id(button, "save");
+  tree->enable_gesture(button, GestureKind::Tap);
+  tree->enable_gesture(button, GestureKind::Tap);
+  EXPECT_EQ(fake->calls_of("enable_gesture").size(), 1u);
+  tree->enable_gesture(group(root), GestureKind::Hover);
+  auto lines = log.messages("orv_core::tree");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with("tap gesture attached to native button NodeId(2v1) (id: \"save\"): use "))
+      << lines[0];
+  EXPECT_EQ(lines[2],
+            "enable_gesture(Hover) found no native view under the target node — the gesture will "
+            "not fire natively (attach it to a piece with a native handle)");
 }
 
 TEST_F(Handlers, LinksAndRedirects) {

@@ -56,28 +56,17 @@ void Tree::apply_tooltip(NativeHandle view, const TreeNode& n) {
 }
 
 void Tree::retire_element_ids(NodeId top) {
-  std::vector<NodeId> work{top};
-  while (!work.empty()) {
-    TreeNode* n = node(work.back());
-    work.pop_back();
-    if (!n) continue;
-    if (n->element_id) n->retired_element_id = std::exchange(n->element_id, std::nullopt);
-    work.insert(work.end(), n->children.rbegin(), n->children.rend());
-  }
+  visit_subtree(top, [](NodeId, TreeNode& n) {
+    if (n.element_id) n.retired_element_id = std::exchange(n.element_id, std::nullopt);
+  });
 }
 
 void Tree::restore_element_ids(NodeId top) {
-  std::vector<NodeId> work{top};
-  while (!work.empty()) {
-    TreeNode* n = node(work.back());
-    work.pop_back();
-    if (!n) continue;
-    if (n->retired_element_id) {
-      if (!n->element_id) n->element_id = std::move(n->retired_element_id);
-      n->retired_element_id.reset();
-    }
-    work.insert(work.end(), n->children.rbegin(), n->children.rend());
-  }
+  visit_subtree(top, [](NodeId, TreeNode& n) {
+    if (!n.retired_element_id) return;
+    if (!n.element_id) n.element_id = std::move(n.retired_element_id);
+    n.retired_element_id.reset();
+  });
 }
 
 }  // namespace orv_core::tree

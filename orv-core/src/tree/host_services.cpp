@@ -1,6 +1,8 @@
 // System appearance, capabilities, host services and image operations:
 // forwarded to the backend unchanged.
 
+#include <cmath>
+
 #include "orv/core/tree/tree.hpp"
 
 namespace orv_core::tree {
@@ -19,7 +21,10 @@ void Tree::set_launcher_menu(MenuItems) {}
 std::vector<Monitor> Tree::monitors() { return backend_->monitors(); }
 Support Tree::capability(Cap cap) { return backend_->capability(cap); }
 Support Tree::snapshot_support() { return backend_->capability(Cap::Snapshot); }
-double Tree::text_scale(const TextStyle&) { return backend_->text_scale(); }
+double Tree::text_scale(const TextStyle&) {
+  double scale = backend_->text_scale();
+  return std::isfinite(scale) && scale > 0 ? scale : 1.0;
+}
 std::uint8_t Tree::primary_pointer() { return backend_->primary_pointer(); }
 
 bool Tree::lifecycle_supported(std::uint8_t phase) const {

@@ -123,6 +123,27 @@ std::optional<NodeId> Tree::find_by_element_id(std::string_view text) const {
   return found ? found : first;
 }
 
+std::vector<std::pair<std::string, double>> Tree::collect_offset_anchors(NodeId id, double offset) const {
+  std::vector<std::pair<std::string, double>> anchors;
+  auto walk = [&](auto& self, NodeId parent, double base) -> void {
+    const TreeNode* p = node(parent);
+    if (!p) return;
+    for (NodeId child : p->children) {
+      const TreeNode* c = node(child);
+      if (!c || !c->frame) continue;
+      double y = c->frame->y + base;
+      if (c->element_id) {
+        anchors.emplace_back(*c->element_id, y);
+      } else if (c->kind != "orv.list" && c->kind != "orv.scroll") {
+        // Frames are relative to the nearest native view.
+        self(self, child, c->native_view ? y : base);
+      }
+    }
+  };
+  walk(walk, id, offset);
+  return anchors;
+}
+
 bool Tree::dismiss_toolbar_flyout(NodeId id) {
   const TreeNode* n = node(id);
   return n && n->native_view && backend_->dismiss_toolbar_flyout();

@@ -302,15 +302,10 @@ void Tree::mark_ancestors(NodeId start) {
 }
 
 void Tree::invalidate_subtree_measure(NodeId top) {
-  std::vector<NodeId> work{top};
-  while (!work.empty()) {
-    TreeNode* n = node(work.back());
-    work.pop_back();
-    if (!n) continue;
-    n->needs_measure = 1;
-    n->measure_cache.clear();
-    work.insert(work.end(), n->children.begin(), n->children.end());
-  }
+  visit_subtree(top, [](NodeId, TreeNode& n) {
+    n.needs_measure = 1;
+    n.measure_cache.clear();
+  });
 }
 
 std::optional<NodeId> Tree::cell_root_owner(NodeId) const {
@@ -329,18 +324,11 @@ bool Tree::effectively_enabled(NodeId id, const TreeNode& n) const {
 }
 
 void Tree::push_enabled_state(NodeId top) {
-  std::vector<NodeId> work{top};
-  while (!work.empty()) {
-    NodeId id = work.back();
-    work.pop_back();
-    const TreeNode* n = node(id);
-    if (!n) continue;
-    if (n->native_view) {
-      AnyValue update = builtin_kind_props(n->kind, effectively_enabled(id, *n));
-      if (update.has_value()) backend_->update_view(*n->native_view, n->kind, update, std::nullopt);
-    }
-    work.insert(work.end(), n->children.rbegin(), n->children.rend());
-  }
+  visit_subtree(top, [&](NodeId id, TreeNode& n) {
+    if (!n.native_view) return;
+    AnyValue update = builtin_kind_props(n.kind, effectively_enabled(id, n));
+    if (update.has_value()) backend_->update_view(*n.native_view, n.kind, update, std::nullopt);
+  });
 }
 
 bool Tree::is_ancestor_or_self(NodeId candidate, NodeId id) const {

@@ -1,6 +1,6 @@
 // Operations whose subsystems (layout traits, popovers, menus, toolbars,
-// scrolling, gestures and layout direction, lists, tree pieces, drag and
-// drop) are not part of this tree yet. Until they are, each answers as it
+// scrolling, layout direction and drag axes, lists, tree pieces, drag and
+// drop, context menus) are not part of this tree yet. Until they are, each answers as it
 // would for a node that has none of that state: nothing happens, queries
 // answer none, false, 0 or an empty list.
 
@@ -13,7 +13,6 @@ void Tree::dismiss_popover(NodeId, NodeId) {}
 void Tree::show_toast(NodeId id, std::string_view text) {
   if (auto view = view_under(id)) backend_->show_toast(*view, text);
 }
-void Tree::enable_gesture(NodeId, GestureKind) {}
 void Tree::set_menu_bar(MenuItems) {}
 void Tree::set_context_menu(NodeId, MenuItems) {}
 std::uint32_t Tree::set_toolbar_items(NodeId, ToolbarItems) { return 0; }
@@ -65,7 +64,6 @@ std::shared_ptr<TreeState> Tree::tree_state(NodeId) const { return nullptr; }
 
 void Tree::set_drag_axis(NodeId, std::uint8_t) {}
 std::optional<orv_spec::DropTarget> Tree::drop_target_of(NodeId) const { return std::nullopt; }
-std::optional<NodeId> Tree::ancestor_listener(NodeId, GestureKind) const { return std::nullopt; }
 std::optional<std::pair<double, double>> Tree::offset_in_ancestor(NodeId, NodeId) const {
   return std::nullopt;
 }

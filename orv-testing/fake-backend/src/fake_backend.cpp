@@ -374,6 +374,12 @@ void FakeBackend::show_toast(NativeHandle handle, std::string_view text) {
   record(fmt::format("show_toast({}, \"{}\")", handle, text));
 }
 
+void FakeBackend::enable_gesture(NativeHandle handle, tree::NodeId node, std::uint8_t kind) {
+  // Like the native recogniser set: a kind is enabled once per view.
+  if (!gestures_.insert({handle, kind}).second) return;
+  record(fmt::format("enable_gesture({}, {}, {})", handle, node.index, kind));
+}
+
 void FakeBackend::announce(std::string_view text, bool assertive) {
   record(fmt::format("announce(\"{}\", {})", text, assertive));
 }

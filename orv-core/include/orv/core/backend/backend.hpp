@@ -68,6 +68,9 @@ class Backend {
                                    double width, double height) = 0;
   virtual FrameRequest request_frame(NativeHandle view, FrameCallback callback) = 0;
   virtual void show_toast(NativeHandle view, std::string_view text) = 0;
+  // Turns recognition of `kind` on for the view, reported to `node`; a kind
+  // already enabled on the view stays as it is.
+  virtual void enable_gesture(NativeHandle view, tree::NodeId node, std::uint8_t kind) = 0;
   virtual void announce(std::string_view text, bool assertive) = 0;
 
   // ---- geometry ----

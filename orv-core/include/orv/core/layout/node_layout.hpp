@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 
+#include <orv/geometry/rect.hpp>
+
 #include "orv/core/tree/node_id.hpp"
 
 namespace orv_core::layout {
@@ -17,19 +19,8 @@ struct Proposal {
   friend bool operator==(const Proposal&, const Proposal&) = default;
 };
 
-struct Size {
-  double width = 0;
-  double height = 0;
-  friend bool operator==(const Size&, const Size&) = default;
-};
-
-struct Rect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
+using Size = orv_geometry::Size;
+using Rect = orv_geometry::Rect;
 
 struct LayoutTraits {
   double weight = 0;

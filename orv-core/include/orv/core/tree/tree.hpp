@@ -41,7 +41,8 @@ struct PendingRelease {
 struct ShellHooks {
   std::function<std::optional<NodeId>()> active_window_root;
   std::function<void(NodeId node, std::uint8_t focused)> focus_reported;
-  std::function<void(NodeId node)> node_removed;  // gesture state and key sets forget it
+  std::function<void(NodeId node)> node_removed;
+  std::function<void(NodeId node, GestureKind kind, std::uint8_t option)> gesture_enabled;  // gesture state and key sets forget it
   std::function<bool()> reduce_motion;
   std::function<Animation()> current_animation;
 };
@@ -72,6 +73,9 @@ class Tree final : public NodeOps {
   void invalidate_subtree_measure(NodeId node);
   std::optional<NodeId> cell_root_owner(NodeId node) const;
   void push_enabled_state(NodeId node);
+  // (element identifier, vertical offset) of the identified descendants of
+  // a scroll content, each offset counted from `node` through native views.
+  std::vector<std::pair<std::string, double>> collect_offset_anchors(NodeId node, double offset) const;
   void retire_element_ids(NodeId node);
   void restore_element_ids(NodeId node);
   void tree_remove_node(NodeId node);
@@ -255,6 +259,21 @@ class Tree final : public NodeOps {
  private:
   friend class layout::LayoutPass;
 
+  // Visits the live nodes of a subtree, the top first, depth-first in child
+  // order, with an explicit work list so deep trees cannot exhaust the stack.
+  template <class F>
+  void visit_subtree(NodeId top, F&& visit) {
+    std::vector<NodeId> work{top};
+    while (!work.empty()) {
+      NodeId id = work.back();
+      work.pop_back();
+      TreeNode* n = node(id);
+      if (!n) continue;
+      visit(id, *n);
+      work.insert(work.end(), n->children.rbegin(), n->children.rend());
+    }
+  }
+
   NodeId insert_node(TreeNode node);
   void attach(NodeId parent, NodeId child, std::size_t position);
   void detach_native_views(NodeId node, NodeId from);
@@ -291,6 +310,13 @@ class Tree final : public NodeOps {
   bool layout_dirty_ = true;
   ShellHooks hooks_;
 };
+
+// The tree of a newly ready main window: its root, whose view is
+// `root_view`, is the only node and window root.
+inline std::unique_ptr<Tree> tree_new(std::unique_ptr<Backend> backend, NativeHandle root_view,
+                                      double width, double height) {
+  return std::make_unique<Tree>(std::move(backend), root_view, width, height);
+}
 
 // The family of an element identifier: the text before its first ":" that
 // is not half of a "::" pair ("trip::form:dates" → "trip::form").

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,7 @@ class FakeBackend : public orv_core::Backend {
                            double width, double height) override;
   orv_core::FrameRequest request_frame(NativeHandle view, orv_core::FrameCallback callback) override;
   void show_toast(NativeHandle view, std::string_view text) override;
+  void enable_gesture(NativeHandle view, orv_core::tree::NodeId node, std::uint8_t kind) override;
   void announce(std::string_view text, bool assertive) override;
   orv_core::layout::Size native_size(NativeHandle view, std::string_view kind,
                                      orv_core::layout::Proposal proposal) override;
@@ -216,6 +218,7 @@ class FakeBackend : public orv_core::Backend {
   std::vector<NativeHandle> disposed_order_;
   std::vector<orv_core::BackendEvent> events_;
   std::map<std::uint64_t, orv_core::ImageInfo> images_;
+  std::set<std::pair<NativeHandle, std::uint8_t>> gestures_;
 
   std::mutex posts_mutex_;
   std::deque<orv_core::PostedCall> posts_;
