@@ -20,6 +20,10 @@ namespace {
 
 constexpr std::size_t kMeasureCacheEntries = 4;
 
+// The application direction the previous pass placed with; a change makes
+// the next pass place every node again.
+thread_local std::optional<bool> placed_rtl;
+
 bool moved(double a, double b) { return !(std::abs(a - b) <= kFrameThreshold); }
 
 const NodeLayout& behaviour_of(const SharedLayout& layout) {
@@ -99,9 +103,18 @@ void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origi
                             double origin_y, bool as_root) {
   tree::TreeNode* n = tree.node(id);
   if (!n) return;
+  const Rect frame{origin_x + rect.x, origin_y + rect.y, rect.width, rect.height};
+  // A subtree that nothing invalidated, placed again at exactly its frame,
+  // would be placed exactly as before: every change that can move a
+  // descendant marks its ancestors as needing layout, so a relayout costs the
+  // changed paths rather than the whole tree. Direction overrides are
+  // applied during placement, so their presence turns this off.
+  if (!as_root && !n->needs_layout && !n->needs_measure && n->frame == frame &&
+      tree.direction_overrides_.empty() && tree.applied_directions_.empty() &&
+      placed_rtl == application_rtl())
+    return;
   SharedLayout layout = n->layout;
   std::vector<NodeId> children = n->children;
-  const Rect frame{origin_x + rect.x, origin_y + rect.y, rect.width, rect.height};
   const bool native = n->native_view.has_value();
   const double child_x = native ? 0 : frame.x;
   const double child_y = native ? 0 : frame.y;
@@ -169,6 +182,11 @@ Size LayoutPass::popover_size(tree::Tree& tree, NodeId anchor, NodeId content) {
 }
 
 void LayoutPass::run(tree::Tree& tree) {
+  const bool rtl = application_rtl();
+  if (placed_rtl != rtl) {
+    // Nothing placed under the old direction may be kept.
+    placed_rtl.reset();
+  }
   const std::size_t count = tree.window_roots_.size();
   for (std::size_t i = 0; i < count && i < tree.window_roots_.size(); ++i) {
     tree::WindowRoot entry = tree.window_roots_[i];
@@ -187,6 +205,8 @@ void LayoutPass::run(tree::Tree& tree) {
     measure_node(tree, entry.root, {entry.width, entry.height});
     place_node(tree, entry.root, {0, 0, entry.width, entry.height}, 0, 0, true);
   }
+
+  placed_rtl = rtl;
 
   const LayoutHooks& hooks = layout_hooks();
   if (hooks.tree_cells_needing_layout) {

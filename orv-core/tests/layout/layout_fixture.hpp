@@ -23,6 +23,7 @@ namespace orv_core::layout {
 struct ProbeLog {
   int measures = 0;
   int baselines = 0;
+  int places = 0;
   std::vector<Proposal> proposals;
 };
 
@@ -37,7 +38,7 @@ class ProbeLayout final : public NodeLayout {
     return {p.width ? std::fmin(natural_.width, *p.width) : natural_.width,
             p.height ? std::fmin(natural_.height, *p.height) : natural_.height};
   }
-  void place(LayoutCx&, std::span<const NodeId>, Rect) const override {}
+  void place(LayoutCx&, std::span<const NodeId>, Rect) const override { ++log_->places; }
   std::optional<double> baseline(LayoutCx&, std::span<const NodeId>, double, double) const override {
     ++log_->baselines;
     return baseline_;

@@ -173,6 +173,33 @@ TEST(LayoutPass, PassMeasuresAndPlacesEveryWindowRoot) {
   EXPECT_EQ(f.log(a).measures, measures);
 }
 
+TEST(LayoutPass, RelayoutPlacesOnlyTheChangedPath) {
+  LayoutFixture f;
+  NodeId column = f.node(f.root, stack_layout({0, StackAlignment::Start, false}));
+  NodeId row_a = f.node(column, stack_layout({0, StackAlignment::Start, true}));
+  NodeId row_b = f.node(column, stack_layout({0, StackAlignment::Start, true}));
+  NodeId a1 = f.probe(row_a, {10, 10}, {}, std::nullopt, true);
+  NodeId a2 = f.probe(row_a, {10, 10}, {}, std::nullopt, true);
+  NodeId b1 = f.probe(row_b, {10, 10}, {}, std::nullopt, true);
+  f.tree->layout_if_dirty();
+  const int measured = f.log(b1).measures;
+  f.tree->invalidate_layout(a1);
+  f.tree->layout_if_dirty();
+  EXPECT_EQ(f.log(a1).places, 2);
+  EXPECT_EQ(f.log(a2).places, 1) << "a sibling at an unchanged frame is not placed again";
+  EXPECT_EQ(f.log(b1).places, 1);
+  EXPECT_EQ(f.log(b1).measures, measured);
+
+  // A new application direction places everything again, mirrored.
+  f.right_to_left();
+  f.tree->mark_layout_dirty();
+  f.tree->layout_if_dirty();
+  EXPECT_EQ(f.log(b1).places, 2);
+  // Mirrored at every level: the 20-wide column at the root's right edge.
+  EXPECT_EQ(f.frame(a1).x, 790);
+  EXPECT_EQ(f.frame(a2).x, 780);
+}
+
 TEST(LayoutPass, NonNativeContainersOffsetTheirChildren) {
   LayoutFixture f;
   NodeId pad = f.node(f.root, padding_layout({5, 7, 0, 0}));

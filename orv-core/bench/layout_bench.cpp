@@ -1,0 +1,122 @@
+// The layout pass over 10,000 native leaves in nested stacks (ten columns of
+// ten rows of ten columns of ten leaves): the first layout, and a relayout
+// after one leaf changed size, which must cost the changed path rather than
+// the tree.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "orv/core/layout/builtin_layouts.hpp"
+#include "orv/core/layout/layout_cx.hpp"
+#include "orv/core/layout/stack_flow.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/testing/fake_backend.hpp"
+
+namespace orv_core::layout {
+namespace {
+
+// Native views and frames cost nothing here, so the numbers are the pass's own.
+class FrameCountingBackend final : public orv::testing::FakeBackend {
+ public:
+  NativeHandle create_view(std::string_view, const tree::AnyValue&, std::uint64_t) override {
+    return ++next_;
+  }
+  void attach_native(NativeHandle, NativeHandle, std::size_t) override {}
+  void set_view_frame(NativeHandle, Rect, const Animation&) override { ++frames; }
+  std::size_t frames = 0;
+
+ private:
+  NativeHandle next_ = 1'000'000;
+};
+
+// A leaf whose natural width a benchmark can change.
+class ResizableLeaf final : public NodeLayout {
+ public:
+  explicit ResizableLeaf(std::shared_ptr<double> width) : width_(std::move(width)) {}
+  Size measure(LayoutCx&, std::span<const NodeId>, Proposal) const override {
+    return {*width_, 20};
+  }
+  void place(LayoutCx&, std::span<const NodeId>, Rect) const override {}
+
+ private:
+  std::shared_ptr<double> width_;
+};
+
+struct StackTree {
+  StackTree() {
+    auto owned = std::make_unique<FrameCountingBackend>();
+    backend = owned.get();
+    NativeHandle root_view = backend->make_root_view();
+    tree = std::make_unique<tree::Tree>(std::move(owned), root_view, 1600, 1200);
+    build(tree->main_root(), 0);
+  }
+
+  void build(NodeId parent, int depth) {
+    const Scope scope = Scope::root();
+    for (int i = 0; i < 10; ++i) {
+      NodeId id;
+      if (depth == 3) {
+        auto width = std::make_shared<double>(10);
+        id = tree->create_node("orv.label", {}, std::make_shared<ResizableLeaf>(width), {}, true,
+                               false, scope);
+        if (!changed_leaf.version) {
+          changed_leaf = id;
+          changed_width = width;
+        }
+      } else {
+        StackState state{2, StackAlignment::Start, depth % 2 == 1};
+        id = tree->create_node("orv.container", {}, stack_layout(state), {}, false, false, scope);
+      }
+      tree->append_child(parent, id);
+      if (depth < 3) build(id, depth + 1);
+    }
+  }
+
+  FrameCountingBackend* backend = nullptr;
+  std::unique_ptr<tree::Tree> tree;
+  NodeId changed_leaf;
+  std::shared_ptr<double> changed_width;
+};
+
+void BM_FirstLayout(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    StackTree t;
+    state.ResumeTiming();
+    t.tree->layout_if_dirty();
+    benchmark::DoNotOptimize(t.backend->frames);
+  }
+  state.SetItemsProcessed(state.iterations() * 10'000);
+}
+BENCHMARK(BM_FirstLayout)->Unit(benchmark::kMillisecond);
+
+void BM_RelayoutAfterOneLeafResized(benchmark::State& state) {
+  StackTree t;
+  t.tree->layout_if_dirty();
+  double width = 10;
+  std::size_t frames_before = t.backend->frames;
+  for (auto _ : state) {
+    width = width == 10 ? 14 : 10;
+    *t.changed_width = width;
+    t.tree->invalidate_layout(t.changed_leaf);
+    t.tree->layout_if_dirty();
+  }
+  state.counters["frames_per_relayout"] = benchmark::Counter(
+      static_cast<double>(t.backend->frames - frames_before) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_RelayoutAfterOneLeafResized)->Unit(benchmark::kMicrosecond);
+
+void BM_InvalidateAllLayout(benchmark::State& state) {
+  StackTree t;
+  t.tree->layout_if_dirty();
+  for (auto _ : state) {
+    t.tree->invalidate_all_layout();
+    t.tree->layout_if_dirty();
+  }
+  state.SetItemsProcessed(state.iterations() * 10'000);
+}
+BENCHMARK(BM_InvalidateAllLayout)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orv_core::layout
