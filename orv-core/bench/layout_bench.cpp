@@ -1,10 +1,11 @@
-// The layout pass over 10,000 native leaves in nested stacks (ten columns of
-// ten rows of ten columns of ten leaves): the first layout, and a relayout
-// after one leaf changed size, which must cost the changed path rather than
-// the tree.
+// The layout pass over native leaves in nested stacks, ten children per
+// stack, rows and columns alternating: 100, 1,000 and 10,000 leaves. The
+// first layout grows with the tree; a relayout after one leaf changed size
+// must grow with the changed path (and the siblings it moves) instead.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 #include "orv/core/layout/builtin_layouts.hpp"
@@ -35,44 +36,51 @@ class ResizableLeaf final : public NodeLayout {
  public:
   explicit ResizableLeaf(std::shared_ptr<double> width) : width_(std::move(width)) {}
   Size measure(LayoutCx&, std::span<const NodeId>, Proposal) const override {
+    ++measures;
     return {*width_, 20};
   }
   void place(LayoutCx&, std::span<const NodeId>, Rect) const override {}
+  static inline std::int64_t measures = 0;
 
  private:
   std::shared_ptr<double> width_;
 };
 
 struct StackTree {
-  StackTree() {
+  explicit StackTree(int levels) : levels(levels) {
     auto owned = std::make_unique<FrameCountingBackend>();
     backend = owned.get();
     NativeHandle root_view = backend->make_root_view();
     tree = std::make_unique<tree::Tree>(std::move(owned), root_view, 1600, 1200);
-    build(tree->main_root(), 0);
+    // A window root lays out its first child only.
+    NodeId top = tree->create_node("orv.container", {}, stack_layout({2, StackAlignment::Start, false}),
+                                   {}, false, false, orv_reactive::Scope::root());
+    tree->append_child(tree->main_root(), top);
+    build(top, 1);
   }
 
   void build(NodeId parent, int depth) {
-    const Scope scope = Scope::root();
+    const orv_reactive::Scope scope = orv_reactive::Scope::root();
     for (int i = 0; i < 10; ++i) {
       NodeId id;
-      if (depth == 3) {
+      if (depth == levels) {
         auto width = std::make_shared<double>(10);
         id = tree->create_node("orv.label", {}, std::make_shared<ResizableLeaf>(width), {}, true,
                                false, scope);
-        if (!changed_leaf.version) {
-          changed_leaf = id;
-          changed_width = width;
-        }
+        // The last leaf: widening it moves no sibling at any level, so
+        // only its path has new frames.
+        changed_leaf = id;
+        changed_width = width;
       } else {
-        StackState state{2, StackAlignment::Start, depth % 2 == 1};
+        StackState state{2, StackAlignment::Start, depth % 2 == 1};  // rows under columns
         id = tree->create_node("orv.container", {}, stack_layout(state), {}, false, false, scope);
       }
       tree->append_child(parent, id);
-      if (depth < 3) build(id, depth + 1);
+      if (depth < levels) build(id, depth + 1);
     }
   }
 
+  int levels;
   FrameCountingBackend* backend = nullptr;
   std::unique_ptr<tree::Tree> tree;
   NodeId changed_leaf;
@@ -80,19 +88,27 @@ struct StackTree {
 };
 
 void BM_FirstLayout(benchmark::State& state) {
+  const auto leaves = static_cast<std::int64_t>(std::pow(10, state.range(0)));
+  ResizableLeaf::measures = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    StackTree t;
+    auto t = std::make_unique<StackTree>(static_cast<int>(state.range(0)));
     state.ResumeTiming();
-    t.tree->layout_if_dirty();
-    benchmark::DoNotOptimize(t.backend->frames);
+    t->tree->layout_if_dirty();
+    benchmark::DoNotOptimize(t->backend->frames);
+    state.PauseTiming();
+    t.reset();  // tearing the tree down is not the pass's cost
+    state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * 10'000);
+  state.SetItemsProcessed(state.iterations() * leaves);
+  // The measure caches keep this near the number of distinct proposals.
+  state.counters["leaf_measures_per_leaf"] =
+      static_cast<double>(ResizableLeaf::measures) / static_cast<double>(state.iterations() * leaves);
 }
-BENCHMARK(BM_FirstLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLayout)->DenseRange(2, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_RelayoutAfterOneLeafResized(benchmark::State& state) {
-  StackTree t;
+  StackTree t(static_cast<int>(state.range(0)));
   t.tree->layout_if_dirty();
   double width = 10;
   std::size_t frames_before = t.backend->frames;
@@ -105,10 +121,10 @@ void BM_RelayoutAfterOneLeafResized(benchmark::State& state) {
   state.counters["frames_per_relayout"] = benchmark::Counter(
       static_cast<double>(t.backend->frames - frames_before) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_RelayoutAfterOneLeafResized)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelayoutAfterOneLeafResized)->DenseRange(2, 4)->Unit(benchmark::kMicrosecond);
 
 void BM_InvalidateAllLayout(benchmark::State& state) {
-  StackTree t;
+  StackTree t(4);
   t.tree->layout_if_dirty();
   for (auto _ : state) {
     t.tree->invalidate_all_layout();
