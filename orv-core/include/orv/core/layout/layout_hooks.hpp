@@ -23,20 +23,20 @@ using tree::NodeId;
 using CellRef = std::pair<NodeId, std::uint64_t>;
 
 struct LayoutHooks {
-  std::function<bool()> application_rtl;
+  std::function<bool()> application_rtl{};
   // A canvas node got a new size (native event 32).
-  std::function<void(NodeId canvas, double width, double height)> canvas_resized;
+  std::function<void(NodeId canvas, double width, double height)> canvas_resized{};
   // Whether a list node shows an empty-state view, which follows its height.
-  std::function<bool(const tree::Tree&, NodeId list)> list_has_empty_view;
+  std::function<bool(const tree::Tree&, NodeId list)> list_has_empty_view{};
   // The bound cells of a list node, in the order of its cell map.
-  std::function<std::vector<std::uint64_t>(const tree::Tree&, NodeId list)> list_bound_cells;
+  std::function<std::vector<std::uint64_t>(const tree::Tree&, NodeId list)> list_bound_cells{};
   // Cells whose cell node is live and still needs layout after the roots
   // were placed.
-  std::function<std::vector<CellRef>(const tree::Tree&)> tree_cells_needing_layout;
-  std::function<std::vector<CellRef>(const tree::Tree&)> list_cells_needing_layout;
+  std::function<std::vector<CellRef>(const tree::Tree&)> tree_cells_needing_layout{};
+  std::function<std::vector<CellRef>(const tree::Tree&)> list_cells_needing_layout{};
   // Every measurement changed at once: cells forget their laid-out widths
   // (and list cells get fresh behaviours).
-  std::function<void(tree::Tree&)> forget_cell_layouts;
+  std::function<void(tree::Tree&)> forget_cell_layouts{};
 };
 
 // The hooks of this thread.
