@@ -192,26 +192,18 @@ class FixedSizeLayout final : public FillLayout {
 double horizontal_factor(std::uint8_t alignment) { return (alignment % 3) * 0.5; }
 double vertical_factor(std::uint8_t alignment) { return (alignment / 3 % 3) * 0.5; }
 
-SharedLayout native_leaf_layout() {
-  static const SharedLayout layout = std::make_shared<NativeLeafLayout>();
+// Stateless behaviours are shared by every node that uses them.
+template <class Layout>
+SharedLayout shared_instance() {
+  static const SharedLayout layout = std::make_shared<Layout>();
   return layout;
 }
-SharedLayout first_child_layout() {
-  static const SharedLayout layout = std::make_shared<FirstChildLayout>();
-  return layout;
-}
-SharedLayout fill_layout() {
-  static const SharedLayout layout = std::make_shared<FillLayout>();
-  return layout;
-}
-SharedLayout wrapper_layout() {
-  static const SharedLayout layout = std::make_shared<WrapperLayout>();
-  return layout;
-}
-SharedLayout tree_cell_layout() {
-  static const SharedLayout layout = std::make_shared<TreeCellLayout>();
-  return layout;
-}
+
+SharedLayout native_leaf_layout() { return shared_instance<NativeLeafLayout>(); }
+SharedLayout first_child_layout() { return shared_instance<FirstChildLayout>(); }
+SharedLayout fill_layout() { return shared_instance<FillLayout>(); }
+SharedLayout wrapper_layout() { return shared_instance<WrapperLayout>(); }
+SharedLayout tree_cell_layout() { return shared_instance<TreeCellLayout>(); }
 SharedLayout align_layout(std::uint8_t alignment) {
   return std::make_shared<AlignLayout>(alignment);
 }
