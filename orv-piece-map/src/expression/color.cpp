@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "color_names.hpp"
-#include "orv/base/number.hpp"
+#include "orv/piece_map/expression/list_ops.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/piece_map/expression/number_text.hpp"
 #include "unicode.hpp"
@@ -22,73 +22,30 @@ std::string Color::to_string() const {
 
 namespace {
 
-struct Entry {
-  double value;
-  bool percent;
-};
+using Entry = ComponentNumber;
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
-
-// Splits at runs of white space, dropping empty pieces.
-std::vector<std::string_view> split_white_space(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  std::size_t pos = 0, start = std::string_view::npos;
-  while (pos < text.size()) {
-    const std::size_t at = pos;
-    const bool space = unicode::is_white_space(orv::utf8::decode(text, pos));
-    if (space && start != std::string_view::npos) {
-      pieces.push_back(text.substr(start, at - start));
-      start = std::string_view::npos;
-    } else if (!space && start == std::string_view::npos) {
-      start = at;
-    }
-  }
-  if (start != std::string_view::npos) pieces.push_back(text.substr(start));
-  return pieces;
-}
-
-std::optional<Entry> read_entry(std::string_view piece) {
-  Entry e{0, false};
-  if (!piece.empty() && piece.back() == '%') {
-    e.percent = true;
-    piece.remove_suffix(1);
-  }
-  if (piece.empty()) return std::nullopt;
-  for (char c : piece)
-    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e')) return std::nullopt;
-  const std::optional<double> v = orv::number::parse_double(piece, {.allow_plus = true});
-  // "1e999" passes the character test but is no usable component.
-  if (!v || !std::isfinite(*v)) return std::nullopt;
-  e.value = *v;
-  return e;
-}
 
 std::optional<std::vector<Entry>> read_arguments(std::string_view text) {
   text = unicode::trim(text);
   std::vector<std::string_view> pieces;
   if (text.find(',') != std::string_view::npos) {
     if (text.find('/') != std::string_view::npos) return std::nullopt;
-    std::size_t start = 0;
-    while (true) {
-      const std::size_t comma = text.find(',', start);
-      const std::string_view piece = unicode::trim(text.substr(start, comma - start));
-      if (piece.empty()) return std::nullopt;
-      pieces.push_back(piece);
-      if (comma == std::string_view::npos) break;
-      start = comma + 1;
-    }
+    pieces = comma_parts(text);
     if (pieces.size() != 3 && pieces.size() != 4) return std::nullopt;
+    for (std::string_view piece : pieces)
+      if (piece.empty()) return std::nullopt;
   } else {
     const std::size_t slash = text.find('/');
-    pieces = split_white_space(text.substr(0, slash));
+    pieces = whitespace_parts(text.substr(0, slash));
     if (pieces.size() != 3) return std::nullopt;
     if (slash != std::string_view::npos) pieces.push_back(unicode::trim(text.substr(slash + 1)));
   }
-  std::vector<Entry> entries;
-  for (std::string_view piece : pieces) {
-    const std::optional<Entry> e = read_entry(piece);
-    if (!e) return std::nullopt;
-    entries.push_back(*e);
+  auto entries = parse_component_numbers(pieces);
+  // "1e999" passes the character test but is no usable component.
+  if (entries) {
+    for (const Entry& e : *entries)
+      if (!std::isfinite(e.value)) return std::nullopt;
   }
   return entries;
 }

@@ -12,6 +12,7 @@
 #include "evaluator.hpp"
 #include "orv/base/scope_guard.hpp"
 #include "orv/piece_map/expression/collator.hpp"
+#include "orv/piece_map/expression/list_ops.hpp"
 #include "orv/piece_map/expression/number_format.hpp"
 #include "orv/piece_map/expression/number_text.hpp"
 #include "orv/piece_map/expression/ramp.hpp"
@@ -32,6 +33,19 @@ std::string type_text(const ExprValue& v) { return v.type_of().to_string(); }
 // A double index read as the language does: NaN counts as 0, the rest is
 // truncated toward zero. Saturated so the cast to an integer stays defined.
 double truncated(double x) { return std::isnan(x) ? 0 : std::trunc(x); }
+
+// The needle of "in" and "index-of" must be a scalar.
+std::optional<std::string> needle_error(const ExprValue& needle) {
+  const K k = needle.kind();
+  if (k == K::Null || k == K::Boolean || k == K::Number || k == K::String) return std::nullopt;
+  return fmt::format("Expected first argument to be of type boolean, string, number or null, but found {} instead.",
+                     type_text(needle));
+}
+
+std::string haystack_error(const ExprValue& haystack) {
+  return fmt::format("Expected second argument to be of type array or string, but found {} instead.",
+                     type_text(haystack));
+}
 
 std::size_t clamp_index(double x, std::size_t length, bool negative_from_end) {
   double i = truncated(x);
@@ -102,6 +116,21 @@ std::string_view op_text(ComparisonOp op) {
 
 }  // namespace
 
+std::expected<Evaluator::RampPlace, ExprError> Evaluator::place_on_ramp(const Expr& e,
+                                                                      const std::vector<double>& stops,
+                                                                      const Expr& input) {
+  // One stop: its output, without reading the input.
+  if (stops.size() == 1) return RampPlace{0, false, 0};
+  auto v = eval(input);
+  if (!v) return std::unexpected(std::move(v.error()));
+  const double x = v->as_number_or_nan();
+  if (x <= stops.front()) return RampPlace{0, false, x};
+  if (x >= stops.back()) return RampPlace{stops.size() - 1, false, x};
+  const auto i = find_stop_index(stops, x);
+  if (!i) return fail(e, "Input is not a number.");
+  return RampPlace{*i, true, x};
+}
+
 EvalResult Evaluator::dispatch(const Expr& e) {
   const EvaluationContext& ctx = ctx_;
   return std::visit(
@@ -148,28 +177,18 @@ EvalResult Evaluator::dispatch(const Expr& e) {
             auto haystack = eval(*n.haystack);
             if (!haystack) return haystack;
             if (!is_truthy(*haystack)) return ExprValue(false);
-            const K nk = needle->kind();
-            if (nk != K::Null && nk != K::Boolean && nk != K::Number && nk != K::String)
-              return fail(e, fmt::format("Expected first argument to be of type boolean, string, number or "
-                                         "null, but found {} instead.",
-                                         type_text(*needle)));
+            if (auto message = needle_error(*needle)) return fail(e, std::move(*message));
             if (const std::string* s = haystack->as_string())
               return ExprValue(s->find(needle->to_text_or_null()) != std::string::npos);
             if (const auto* items = haystack->as_array()) return ExprValue(array_contains(*items, *needle));
-            return fail(e, fmt::format("Expected second argument to be of type array or string, but found "
-                                       "{} instead.",
-                                       type_text(*haystack)));
+            return fail(e, haystack_error(*haystack));
           },
           [&](const node::IndexOf& n) -> EvalResult {
             auto needle = eval(*n.needle);
             if (!needle) return needle;
             auto haystack = eval(*n.haystack);
             if (!haystack) return haystack;
-            const K nk = needle->kind();
-            if (nk != K::Null && nk != K::Boolean && nk != K::Number && nk != K::String)
-              return fail(e, fmt::format("Expected first argument to be of type boolean, string, number or "
-                                         "null, but found {} instead.",
-                                         type_text(*needle)));
+            if (auto message = needle_error(*needle)) return fail(e, std::move(*message));
             double from = 0;
             if (n.start) {
               auto start = eval(*n.start);
@@ -187,9 +206,7 @@ EvalResult Evaluator::dispatch(const Expr& e) {
               const auto found = chars_index_of(text, search, first, text.size());
               return ExprValue(found ? static_cast<double>(*found) : -1.0);
             }
-            return fail(e, fmt::format("Expected second argument to be of type array or string, but found "
-                                       "{} instead.",
-                                       type_text(*haystack)));
+            return fail(e, haystack_error(*haystack));
           },
           [&](const node::Slice& n) -> EvalResult {
             auto input = eval(*n.input);
@@ -261,50 +278,32 @@ EvalResult Evaluator::dispatch(const Expr& e) {
             if (const double* x = input->as_number(); x && numbers) {
               if (auto it = n.number_cases.find(*x); it != n.number_cases.end()) return eval(*n.outputs[it->second]);
             } else if (const std::string* s = input->as_string(); s && !numbers) {
-              if (auto it = n.cases.find(*s); it != n.cases.end()) return eval(*n.outputs[it->second]);
+              if (auto it = n.string_cases.find(*s); it != n.string_cases.end()) return eval(*n.outputs[it->second]);
             }
             return eval(*n.otherwise);
           },
           [&](const node::Step& n) -> EvalResult {
-            if (n.stops.size() == 1) return eval(*n.outputs[0]);
-            auto input = eval(*n.input);
-            if (!input) return input;
-            const double x = input->as_number_or_nan();
-            if (x <= n.stops.front()) return eval(*n.outputs.front());
-            if (x >= n.stops.back()) return eval(*n.outputs.back());
-            const auto i = find_stop_index(n.stops, x);
-            if (!i) return fail(e, "Input is not a number.");
-            return eval(*n.outputs[*i]);
+            auto place = place_on_ramp(e, n.stops, *n.input);
+            if (!place) return std::unexpected(std::move(place.error()));
+            return eval(*n.outputs[place->index]);
           },
           [&](const node::Interpolate& n) -> EvalResult {
-            if (n.stops.size() == 1) return eval(*n.outputs[0]);
-            auto input = eval(*n.input);
-            if (!input) return input;
-            const double x = input->as_number_or_nan();
-            if (x <= n.stops.front()) return eval(*n.outputs.front());
-            if (x >= n.stops.back()) return eval(*n.outputs.back());
-            const auto i = find_stop_index(n.stops, x);
-            if (!i) return fail(e, "Input is not a number.");
-            const double t = interpolation_factor(n.interpolation, x, n.stops[*i], n.stops[*i + 1]);
-            auto lower = eval(*n.outputs[*i]);
+            auto place = place_on_ramp(e, n.stops, *n.input);
+            if (!place) return std::unexpected(std::move(place.error()));
+            if (!place->between) return eval(*n.outputs[place->index]);
+            const double x = place->input;
+            const std::size_t i = place->index;
+            const double t = interpolation_factor(n.interpolation, x, n.stops[i], n.stops[i + 1]);
+            auto lower = eval(*n.outputs[i]);
             if (!lower) return lower;
-            auto upper = eval(*n.outputs[*i + 1]);
+            auto upper = eval(*n.outputs[i + 1]);
             if (!upper) return upper;
             if (const double* a = lower->as_number()) {
               if (const double* b = upper->as_number()) return ExprValue(*a + t * (*b - *a));
             } else if (const Color* a = lower->as_color()) {
               if (const Color* b = upper->as_color()) return ExprValue(interpolate_color(*a, *b, t, n.space));
             } else if (const auto* a = lower->as_array()) {
-              if (const auto* b = upper->as_array()) {
-                ExprValue::Array out;
-                const std::size_t count = std::min(a->size(), b->size());
-                out.reserve(count);
-                for (std::size_t k = 0; k < count; ++k) {
-                  const double lo = (*a)[k].as_number_or_nan(), hi = (*b)[k].as_number_or_nan();
-                  out.emplace_back(lo + t * (hi - lo));
-                }
-                return ExprValue(std::move(out));
-              }
+              if (const auto* b = upper->as_array()) return ExprValue(interpolate_number_arrays(*a, *b, t));
             }
             return lower;
           },

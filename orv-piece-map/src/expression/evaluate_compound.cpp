@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "evaluator.hpp"
+#include "orv/piece_map/expression/list_ops.hpp"
 #include "unicode.hpp"
 
 namespace orv_piece_map::expression {
@@ -27,22 +28,6 @@ std::string_view geometry_name(mvt::GeometryType type) {
     case mvt::GeometryType::Polygon: return "Polygon";
     default: return "Unknown";
   }
-}
-
-ExprValue::Array split(const std::string& text, const std::string& separator) {
-  ExprValue::Array pieces;
-  if (separator.empty()) {
-    for (char32_t c : unicode::code_points(text)) pieces.emplace_back(unicode::from_code_points({&c, 1}));
-    return pieces;
-  }
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t at = text.find(separator, start);
-    pieces.emplace_back(text.substr(start, at - start));
-    if (at == std::string::npos) break;
-    start = at + separator.size();
-  }
-  return pieces;
 }
 
 }  // namespace
@@ -104,8 +89,15 @@ EvalResult Evaluator::compound(const Expr& e, const node::Compound& n) {
     }
     case 5:
     case 6: {  // has, get
-      auto key = text_of(0);
-      if (!key) return std::unexpected(std::move(key.error()));
+      // Keys are nearly always literal strings: read them in place.
+      std::optional<std::expected<std::string, ExprError>> computed;
+      const std::string* key = nullptr;
+      if (const auto* literal = args[0]->as<node::Literal>()) key = literal->value.as_string();
+      if (!key) {
+        computed = text_of(0);
+        if (!*computed) return std::unexpected(std::move(computed->error()));
+        key = &**computed;
+      }
       const ExprValue* found = nullptr;
       ExprValue object;
       if (args.size() == 2) {
@@ -211,7 +203,7 @@ EvalResult Evaluator::compound(const Expr& e, const node::Compound& n) {
       if (!text) return std::unexpected(std::move(text.error()));
       auto separator = text_of(1);
       if (!separator) return std::unexpected(std::move(separator.error()));
-      return ExprValue(split(*text, *separator));
+      return ExprValue(separator->empty() ? split_characters(*text) : split_pieces(*text, *separator));
     }
     case 44: {  // join
       auto v = eval(*args[0]);
@@ -220,9 +212,10 @@ EvalResult Evaluator::compound(const Expr& e, const node::Compound& n) {
       if (!separator) return std::unexpected(std::move(separator.error()));
       std::string out;
       if (const auto* items = v->as_array()) {
-        for (std::size_t i = 0; i < items->size(); ++i) {
+        const std::vector<std::string> texts = join_item_texts(*items);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
           if (i) out += *separator;
-          out += (*items)[i].to_string();
+          out += texts[i];
         }
       }
       return ExprValue(std::move(out));

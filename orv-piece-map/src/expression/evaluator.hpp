@@ -25,6 +25,16 @@ class Evaluator {
   EvalResult coercion(const Expr& e, const node::Coercion& n);
 
  private:
+  // Where a ramp's input falls: the output to take as it is, or (between)
+  // the lower stop of the interval to blend.
+  struct RampPlace {
+    std::size_t index;
+    bool between;
+    double input;
+  };
+  std::expected<RampPlace, ExprError> place_on_ramp(const Expr& e, const std::vector<double>& stops,
+                                                    const Expr& input);
+
   EvalResult dispatch(const Expr& e);
   EvalResult var(const node::Var& n);
 

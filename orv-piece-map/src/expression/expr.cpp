@@ -125,7 +125,13 @@ bool expr_is_constant(const Expr& e) {
 }
 
 ExprPtr make_literal(ExprType ty, std::string key, ExprValue value) {
-  return std::make_shared<const Expr>(Expr{std::move(ty), node::Literal{std::move(value)}, std::move(key)});
+  // Built in place: a temporary Literal converted into the variant trips
+  // GCC 12's uninitialised-use warning in optimised builds.
+  auto e = std::make_shared<Expr>();
+  e->ty = std::move(ty);
+  e->kind.emplace<node::Literal>(std::move(value));
+  e->key = std::move(key);
+  return e;
 }
 
 }  // namespace orv_piece_map::expression

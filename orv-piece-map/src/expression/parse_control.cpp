@@ -154,8 +154,9 @@ ExprPtr parse_match(ParsingContext& ctx, const JsonArray& a, const ExprType* exp
         ctx.error("Branch labels must be unique.", {e});
         return nullptr;
       }
-      n.cases.emplace(std::move(text), n.outputs.size());
       if (number) n.number_cases.emplace(*number == 0 ? 0.0 : *number, n.outputs.size());
+      else n.string_cases.emplace(text, n.outputs.size());
+      n.cases.emplace(std::move(text), n.outputs.size());
     }
     ExprPtr out = output.parse(ctx, e + 1, a[e + 1]);
     if (!out) return nullptr;
@@ -339,7 +340,7 @@ ExprPtr parse_semiliteral(ParsingContext& ctx, const JsonArray& a) {
   if (!items) {
     ExprValue value = json_to_value(a[1]);
     ExprType ty = value.type_of();
-    return make_node(std::move(ty), node::Literal{std::move(value)}, ctx);
+    return make_literal(std::move(ty), ctx.key(), std::move(value));
   }
   node::SemiliteralArray n;
   const ExprType value;

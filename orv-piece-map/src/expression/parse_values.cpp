@@ -5,6 +5,7 @@
 #include <fmt/ranges.h>
 
 #include "orv/piece_map/expression/compound.hpp"
+#include "orv/piece_map/expression/list_ops.hpp"
 #include "parse_rules.hpp"
 
 namespace orv_piece_map::expression::rules {
@@ -342,9 +343,7 @@ ExprPtr parse_compound(ParsingContext& ctx, const JsonArray& a, std::string_view
     return nullptr;
   }
   const std::size_t n = arg_count(a);
-  std::vector<const CompoundOverload*> candidates;
-  for (const auto& overload : definition->overloads)
-    if (overload.params.fits(n)) candidates.push_back(&overload);
+  const std::vector<const CompoundOverload*> candidates = select_signatures_by_arity(definition->overloads, a.size());
 
   auto& errors = ctx.errors();
   std::vector<ExprError> kept;

@@ -40,7 +40,7 @@ ExprPtr parse_literal(ParsingContext& ctx, const JsonArray& a, const ExprType* e
     ty = ExprType::array(expected->item() ? std::optional(*expected->item()) : std::nullopt,
                          expected->length());
   }
-  return make_node(std::move(ty), node::Literal{std::move(value)}, ctx);
+  return make_literal(std::move(ty), ctx.key(), std::move(value));
 }
 
 ExprPtr parse_assertion(ParsingContext& ctx, const JsonArray& a, std::string_view name) {
@@ -201,19 +201,23 @@ ExprPtr adapt(ParsingContext& ctx, ExprPtr e, const ExprType& expected, TypeAnno
 }  // namespace
 
 void ParsingContext::error(std::string message, std::initializer_list<std::size_t> extra) {
-  std::string k = key();
+  std::string k = key_;
   for (std::size_t i : extra) k += fmt::format("[{}]", i);
   errors_.push_back({std::move(k), std::move(message), false});
 }
 
 void ParsingContext::unsupported(std::string message) {
-  errors_.push_back({key(), std::move(message), true});
+  errors_.push_back({key_, std::move(message), true});
 }
 
-std::string ParsingContext::key() const {
-  std::string k;
-  for (std::size_t i : path_) k += fmt::format("[{}]", i);
-  return k;
+void ParsingContext::push_index(std::size_t i) {
+  key_ends_.push_back(key_.size());
+  fmt::format_to(std::back_inserter(key_), "[{}]", i);
+}
+
+void ParsingContext::pop_index() {
+  key_.resize(key_ends_.back());
+  key_ends_.pop_back();
 }
 
 ExprValue json_to_value(const orv_json::Value& json) {
@@ -241,6 +245,10 @@ ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprT
                    TypeAnnotation annotation) {
   if (ctx.depth >= kMaxDepth) {
     ctx.error("Expression nesting is too deep.");
+    return nullptr;
+  }
+  if (++ctx.nodes > ctx.node_budget) {
+    ctx.error("Expression is too complex.");
     return nullptr;
   }
   orv::DepthGuard guard(ctx.depth);

@@ -1,8 +1,12 @@
 #include "orv/piece_map/expression/property_expression.hpp"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <array>
 
 #include "orv/piece_map/expression/compound.hpp"
+#include "orv/piece_map/expression/list_ops.hpp"
 #include "orv/piece_map/expression/parser.hpp"
 
 namespace orv_piece_map::expression {
@@ -30,13 +34,20 @@ bool is_curve(const Expr& e) {
 using CurveSearch = std::variant<std::monostate, const Expr*, std::string>;
 
 CurveSearch search(const Expr& e) {
+  // Each child is searched once and its answer reused below: searching a
+  // "let" body or a "coalesce" argument again would double the work at
+  // every nested level.
+  const std::vector<const Expr*> children = e.children();
+  std::vector<CurveSearch> found;
+  found.reserve(children.size());
+  for (const Expr* child : children) found.push_back(search(*child));
+
   CurveSearch r;
-  if (const auto* let = e.as<node::Let>()) {
-    r = search(*let->result);
+  if (e.as<node::Let>()) {
+    r = found.back();  // the body is the last child
     if (std::holds_alternative<std::string>(r)) return r;
-  } else if (const auto* coalesce = e.as<node::Coalesce>()) {
-    for (const auto& arg : coalesce->args) {
-      CurveSearch a = search(*arg);
+  } else if (e.as<node::Coalesce>()) {
+    for (const CurveSearch& a : found) {
       if (std::holds_alternative<std::string>(a)) return a;
       if (std::holds_alternative<const Expr*>(a)) {
         r = a;
@@ -46,8 +57,7 @@ CurveSearch search(const Expr& e) {
   } else if (is_curve(e)) {
     r = &e;
   }
-  for (const Expr* child : e.children()) {
-    CurveSearch c = search(*child);
+  for (CurveSearch& c : found) {
     if (std::holds_alternative<std::string>(c)) {
       r = std::move(c);
     } else if (const auto* curve = std::get_if<const Expr*>(&c)) {
@@ -94,12 +104,7 @@ std::expected<PropertyExpression, MapError> parse_expression(const orv_json::Val
   for (const ExprError& error : errors)
     if (error.unsupported) return std::unexpected(MapError::unsupported(error.message));
   if (errors.empty()) return std::unexpected(MapError::invalid("expression: could not be parsed"));
-  std::string text;
-  for (const ExprError& error : errors) {
-    if (!text.empty()) text += "; ";
-    text += error.to_string();
-  }
-  return std::unexpected(MapError::invalid(std::move(text)));
+  return std::unexpected(MapError::invalid(fmt::format("{}", fmt::join(expression_error_texts(errors), "; "))));
 }
 
 bool is_expression_name(std::string_view name) {

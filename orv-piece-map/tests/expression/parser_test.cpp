@@ -315,4 +315,18 @@ TEST(ParserTest, LetChainsShareTheirBindings) {
   EXPECT_EQ(eval_text(text, {.properties = R"({"x": 2})"}), "625000000");
 }
 
+TEST(ParserTest, NestedEvenLetsHitTheParseBudget) {
+  // Each level's last argument is parsed twice: 2^40 parses without a bound.
+  std::string text = "1";
+  for (int i = 0; i < 40; ++i) text = R"(["let", "a", 1, "b", )" + text + "]";
+  ParsingContext ctx;
+  ctx.node_budget = 5000;  // the default is larger; a small one keeps the test quick
+  EXPECT_FALSE(parse_node(ctx, json(text), nullptr));
+  ASSERT_FALSE(ctx.errors().empty());
+  EXPECT_EQ(ctx.errors().front().message, "Expression is too complex.");
+  EXPECT_LE(ctx.nodes, 5001u);
+  // A document that stays inside the budget parses as before.
+  EXPECT_EQ(parse_error(R"(["let", "a", 1, "b", ["let", "c", 2, "d", 3]])"), "");
+}
+
 }  // namespace

@@ -225,7 +225,7 @@ TEST(LayerProperty, LabelTexts) {
       {ExprValue(1e16), "10000000000000000"},
       {ExprValue(true), ""},
       {ExprValue("Elm"), "Elm"},
-      {ExprValue(ExprValue::Formatted{Section{"a"}, Section{"b"}}), "ab"},
+      {ExprValue(ExprValue::Formatted{Section{.text = "a"}, Section{.text = "b"}}), "ab"},
       {ExprValue(Color{1, 0, 0, 1}), ""},
   };
   for (const auto& [value, text] : cases) {

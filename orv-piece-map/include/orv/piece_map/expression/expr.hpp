@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -100,6 +101,9 @@ struct Match {
   // integer below 2^53, whose text is unique, so this lookup agrees with
   // looking up the input's text and needs no formatting.
   std::map<double, std::size_t> number_cases;
+  // And for string labels a hash table, which the evaluator consults instead
+  // of the ordered table: one hash beats a chain of text comparisons.
+  std::unordered_map<std::string, std::size_t> string_cases;
   std::vector<ExprPtr> outputs;
   ExprPtr input;
   ExprPtr otherwise;

@@ -22,10 +22,10 @@ class ParsingContext {
   void error(std::string message, std::initializer_list<std::size_t> extra = {});
   void unsupported(std::string message);
 
-  void push_index(std::size_t i) { path_.push_back(i); }
-  void pop_index() { path_.pop_back(); }
+  void push_index(std::size_t i);
+  void pop_index();
   // "[2][1]" for the path 2, 1; "" at the root.
-  std::string key() const;
+  const std::string& key() const { return key_; }
 
   const std::vector<ExprError>& errors() const { return errors_; }
   std::vector<ExprError>& errors() { return errors_; }
@@ -34,9 +34,15 @@ class ParsingContext {
   std::vector<std::pair<std::string, ExprPtr>>& scope() { return scope_; }
 
   std::size_t depth = 0;  // nesting of parse_node calls, bounded against hostile input
+  std::size_t nodes = 0;  // parse_node calls so far
+  // An even-count "let" parses its last argument twice, so nested ones
+  // double the work per level; past this many parse steps the expression is
+  // refused. Real style expressions stay far below it.
+  std::size_t node_budget = 100000;
 
  private:
-  std::vector<std::size_t> path_;
+  std::string key_;                   // the path as text, kept in step with it
+  std::vector<std::size_t> key_ends_;  // key_'s length before each level
   std::vector<std::pair<std::string, ExprPtr>> scope_;
   std::vector<ExprError> errors_;
 };
