@@ -19,7 +19,7 @@ Value text_template_expression(std::string_view text) {
     if (close == std::string_view::npos) break;
     if (open > 0) pieces.emplace_back(rest.substr(0, open));
     const std::string_view token = rest.substr(open + 1, close - open - 1);
-    pieces.push_back(Array{"to-string", Array{"coalesce", Array{"get", token}, ""}});
+    pieces.emplace_back(Array{"to-string", Array{"coalesce", Array{"get", token}, ""}});
     rest = rest.substr(close + 1);
   }
   if (!rest.empty()) pieces.emplace_back(rest);

@@ -88,7 +88,7 @@ Value convert_in(const std::string& key, std::span<const Value> values, bool neg
     return Array{"match", getter, std::move(labels), !negate, negate};
   }
   Array chain{negate ? "all" : "any"};
-  for (const Value& v : values) chain.push_back(Array{negate ? "!=" : "==", getter, v});
+  for (const Value& v : values) chain.emplace_back(Array{negate ? "!=" : "==", getter, v});
   return chain;
 }
 
@@ -102,7 +102,7 @@ Value runtime_type_checks(const ExpectedTypes& types) {
   Array checks;
   for (const auto& [key, type] : types) {
     Value getter = key == "$id" ? Value(Array{"id"}) : Value(Array{"get", key});
-    checks.push_back(Array{"==", Array{"typeof", std::move(getter)}, type});
+    checks.emplace_back(Array{"==", Array{"typeof", std::move(getter)}, type});
   }
   if (checks.empty()) return true;
   if (checks.size() == 1) return std::move(checks.front());
@@ -171,7 +171,7 @@ Value convert_filter(const Value& filter, ExpectedTypes& types) {
       if (checks == Value(true)) {
         branches.push_back(std::move(converted));
       } else {
-        branches.push_back(Array{"case", std::move(checks), std::move(converted), false});
+        branches.emplace_back(Array{"case", std::move(checks), std::move(converted), false});
       }
     }
     return branches;

@@ -218,14 +218,18 @@ TEST(LayerProperty, ArraysKeepItemsOfTheirKindOnly) {
 
 TEST(LayerProperty, LabelTexts) {
   const Feature f;
-  using Section = orv_piece_map::expression::FormattedSection;
+  const auto section = [](std::string text) {
+    orv_piece_map::expression::FormattedSection s;
+    s.text = std::move(text);
+    return s;
+  };
   const std::pair<ExprValue, std::string_view> cases[] = {
       {ExprValue(3.0), "3"},
       {ExprValue(2.5), "2.5"},
       {ExprValue(1e16), "10000000000000000"},
       {ExprValue(true), ""},
       {ExprValue("Elm"), "Elm"},
-      {ExprValue(ExprValue::Formatted{Section{.text = "a"}, Section{.text = "b"}}), "ab"},
+      {ExprValue(ExprValue::Formatted{section("a"), section("b")}), "ab"},
       {ExprValue(Color{1, 0, 0, 1}), ""},
   };
   for (const auto& [value, text] : cases) {

@@ -279,7 +279,7 @@ TEST(ParseStyle, ADocumentWithEveryLayerTypeSourceKindAndProperty) {
   on_motorway.feature = &motorway;
   EXPECT_EQ(line->line_color.evaluate_color(on_motorway).to_string(), "rgba(232,146,162,1)");
   EXPECT_EQ(line->line_join.evaluate_string(z10), "bevel");
-  EXPECT_EQ(line->line_join.evaluate_string(EvaluationContext{.zoom = 12}), "round");
+  EXPECT_EQ(line->line_join.evaluate_string(EvaluationContext{.zoom = 12, .tile = {}}), "round");
   EXPECT_EQ(*style.layers[3].filter->evaluate(on_motorway), orv_piece_map::expression::ExprValue(true));
 }
 
