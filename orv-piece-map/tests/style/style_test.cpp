@@ -10,17 +10,25 @@ using orv_piece_map::expression::Color;
 using orv_piece_map::expression::EvaluationContext;
 using orv_piece_map::expression::testing::json;
 
-// The display text of the error, or "" when the document reads.
-std::string style_error(std::string_view document) {
-  auto style = parse_style(json(document));
-  return style ? "" : style.error().to_string();
+// The display text of the read's error, or "" when `text` reads.
+template <typename Read>
+std::string error_of(Read read, std::string_view text) {
+  auto result = read(json(text));
+  return result ? "" : result.error().to_string();
 }
 
-MapStyle style_ok(std::string_view document) {
-  auto style = parse_style(json(document));
-  EXPECT_TRUE(style) << style.error().to_string();
-  return style ? std::move(*style) : MapStyle{};
+// What `text` reads as; fails the test when it does not read.
+template <typename Read>
+auto read_ok(Read read, std::string_view text) {
+  auto result = read(json(text));
+  EXPECT_TRUE(result) << result.error().to_string();
+  return result ? std::move(*result) : typename decltype(result)::value_type{};
 }
+
+std::string style_error(std::string_view document) { return error_of(parse_style, document); }
+MapStyle style_ok(std::string_view document) { return read_ok(parse_style, document); }
+std::string layer_error(std::string_view layer) { return error_of(parse_layer, layer); }
+StyleLayer layer_ok(std::string_view layer) { return read_ok(parse_layer, layer); }
 
 TEST(ParseStyle, DocumentErrors) {
   const std::pair<std::string_view, std::string_view> cases[] = {
@@ -109,18 +117,6 @@ TEST(ParseStyle, Sources) {
   EXPECT_EQ(style.sources.at("raster").other()->type, "raster");
   EXPECT_EQ(style.sources.at("typeless").other()->type, "");
   EXPECT_EQ(style.sources.at("Vector").other()->type, "Vector");
-}
-
-// The display text of the layer's error, or "" when it reads.
-std::string layer_error(std::string_view layer) {
-  auto parsed = parse_layer(json(layer));
-  return parsed ? "" : parsed.error().to_string();
-}
-
-StyleLayer layer_ok(std::string_view layer) {
-  auto parsed = parse_layer(json(layer));
-  EXPECT_TRUE(parsed) << parsed.error().to_string();
-  return parsed ? std::move(*parsed) : StyleLayer{};
 }
 
 TEST(ParseLayer, Errors) {
