@@ -31,7 +31,7 @@ constexpr std::size_t kMaxDepth = 2048;
 std::string type_text(const ExprValue& v) { return v.type_of().to_string(); }
 
 // A double index read as the language does: NaN counts as 0, the rest is
-// truncated toward zero. Saturated so the cast to an integer stays defined.
+// truncated toward zero.
 double truncated(double x) { return std::isnan(x) ? 0 : std::trunc(x); }
 
 // The needle of "in" and "index-of" must be a scalar.
@@ -47,6 +47,9 @@ std::string haystack_error(const ExprValue& haystack) {
                      type_text(haystack));
 }
 
+// An index into a text or array of `length` items, clamped to 0..length in
+// double arithmetic first so the cast to an integer stays defined for any
+// value a feature can carry; negative ones may count from the end.
 std::size_t clamp_index(double x, std::size_t length, bool negative_from_end) {
   double i = truncated(x);
   if (i < 0 && negative_from_end) i += static_cast<double>(length);
