@@ -17,8 +17,8 @@
 namespace orv_script_protocol {
 
 struct ScriptDocument {
-  std::vector<ScriptStep> steps;
-  orv_json::Object header;  // further top-level members beside "flow"
+  std::vector<ScriptStep> steps{};
+  orv_json::Object header{};  // further top-level members beside "flow"
   bool stop_on_failure = false;  // writes "on_failure": "stop"
 };
 

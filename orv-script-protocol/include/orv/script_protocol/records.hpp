@@ -19,42 +19,42 @@ namespace orv_script_protocol {
 
 // One declared element-identifier family.
 struct IdDeclaration {
-  std::string family;
+  std::string family{};
   bool keyed = false;
-  std::string package;
-  std::string version;
-  std::vector<std::string> locations;
+  std::string package{};
+  std::string version{};
+  std::vector<std::string> locations{};
   friend bool operator==(const IdDeclaration&, const IdDeclaration&) = default;
 };
 
 struct IdCatalogDocument {
   std::uint32_t schema_version = 1;
-  std::vector<IdDeclaration> declarations;
+  std::vector<IdDeclaration> declarations{};
 };
 
 struct TestRecord {
-  std::string name;
-  std::string kind;  // "gui" or "headless"
+  std::string name{};
+  std::string kind{};  // "gui" or "headless"
   std::string verdict = "pass";  // "pass", "fail" or "skip"
-  std::optional<std::string> message;
-  std::optional<std::string> reason;
+  std::optional<std::string> message{};
+  std::optional<std::string> reason{};
   std::uint64_t ms = 0;
-  std::vector<std::string> proves;
-  std::vector<std::string> shots;
-  std::vector<std::string> native_unread;
+  std::vector<std::string> proves{};
+  std::vector<std::string> shots{};
+  std::vector<std::string> native_unread{};
 };
 
 struct TestShot {
-  std::string test;
-  std::string name;
-  std::string png_base64;
+  std::string test{};
+  std::string name{};
+  std::string png_base64{};
 };
 
 struct ConformanceReport {
-  std::vector<TestRecord> tests;
-  std::vector<TestShot> shots;
+  std::vector<TestRecord> tests{};
+  std::vector<TestShot> shots{};
   // Capability display name → "N" (supported), "E" (with a note) or "-".
-  std::map<std::string, std::string, std::less<>> caps;
+  std::map<std::string, std::string, std::less<>> caps{};
 };
 
 orv_json::Value id_declaration_to_json(const IdDeclaration& declaration);

@@ -12,8 +12,8 @@
 namespace orv_script_protocol {
 
 struct Request {
-  std::string token;
-  Step step;
+  std::string token{};
+  Step step{};
   friend bool operator==(const Request&, const Request&) = default;
 };
 

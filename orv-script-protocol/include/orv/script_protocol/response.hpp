@@ -22,28 +22,28 @@ std::string_view evidence_class_name(EvidenceClass evidence);
 std::optional<EvidenceClass> evidence_class(const Step& step);
 
 struct IdEvidence {
-  std::string family;
+  std::string family{};
   EvidenceClass evidence_class = EvidenceClass::Interaction;
   friend bool operator==(const IdEvidence&, const IdEvidence&) = default;
 };
 
 struct MemorySample {
-  std::optional<std::uint64_t> bytes;  // none when the reading failed
+  std::optional<std::uint64_t> bytes{};  // none when the reading failed
   std::string metric = "working_set";
   friend bool operator==(const MemorySample&, const MemorySample&) = default;
 };
 
 struct Response {
-  std::vector<IdEvidence> id_evidence;
+  std::vector<IdEvidence> id_evidence{};
   bool ok = false;
-  std::optional<std::string> error;
+  std::optional<std::string> error{};
   bool retryable = false;
-  std::optional<std::string> png_base64;
+  std::optional<std::string> png_base64{};
   bool screenshot_unsupported = false;
-  std::optional<std::uint32_t> capture_revision;
-  std::optional<bool> fast_animations;
-  std::optional<orv_json::Value> data;
-  std::optional<MemorySample> memory_sample;
+  std::optional<std::uint32_t> capture_revision{};
+  std::optional<bool> fast_animations{};
+  std::optional<orv_json::Value> data{};
+  std::optional<MemorySample> memory_sample{};
   bool main_thread_stalled = false;
   // For the step runner only, never written: retry after 16 ms, not 100 ms.
   bool retry_soon = false;

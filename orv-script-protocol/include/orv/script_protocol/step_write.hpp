@@ -21,8 +21,8 @@ std::expected<orv_json::Object, orv_json::Error> serialize_step(const Step& step
 
 // A step of a script document with the members carried beside it.
 struct ScriptStep {
-  Step step;
-  orv_json::Object extra;
+  Step step{};
+  orv_json::Object extra{};
   friend bool operator==(const ScriptStep&, const ScriptStep&) = default;
 };
 
