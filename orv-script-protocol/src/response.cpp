@@ -30,6 +30,35 @@ constexpr std::array<KindClass, 32> kClasses{{
     {"assert_missing", N},  {"assert_hidden", N},
 }};
 
+// Captures are megabytes of base64 written while the connection's write lock
+// is held. Their alphabet never needs escaping, so once a scan confirms it the
+// text is copied whole instead of going through the general string escaper.
+bool is_base64_text(std::string_view text) {
+  // Range tests rather than a table, so the compiler can vectorise the scan.
+  unsigned char bad = 0;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const unsigned char ok = (static_cast<unsigned char>((c | 0x20) - 'a') < 26) |
+                             (static_cast<unsigned char>(c - '0') < 10) | (c == '+') | (c == '/') |
+                             (c == '=');
+    bad |= static_cast<unsigned char>(ok ^ 1);
+  }
+  return bad == 0;
+}
+
+void write_capture(orv_json::Writer& w, std::string& out, std::string_view png_base64) {
+  if (!is_base64_text(png_base64)) {
+    w.string(png_base64);
+    return;
+  }
+  // An empty string keeps the writer's separators right; the text goes
+  // between its quotes.
+  w.string("");
+  out.pop_back();
+  out.append(png_base64);
+  out.push_back('"');
+}
+
 }  // namespace
 
 std::string_view evidence_class_name(EvidenceClass evidence) {
@@ -68,7 +97,7 @@ std::expected<void, orv_json::Error> write_response(const Response& response, st
   w.key("ok").boolean(response.ok);
   if (response.error) w.key("error").string(*response.error);
   w.key("retryable").boolean(response.retryable);
-  if (response.png_base64) w.key("png_base64").string(*response.png_base64);
+  if (response.png_base64) write_capture(w.key("png_base64"), out, *response.png_base64);
   w.key("screenshot_unsupported").boolean(response.screenshot_unsupported);
   if (response.capture_revision) {
     w.key("capture_revision").number(static_cast<std::uint64_t>(*response.capture_revision));

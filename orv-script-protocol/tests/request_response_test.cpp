@@ -87,6 +87,10 @@ TEST(Response, MembersInFixedOrderAndOptionalOnesOnlyWhenPresent) {
 TEST(Response, ErrorTextsAreEscaped) {
   EXPECT_EQ(written(failure_response("a\"b\\c\td\x01/é")),
             R"({"ok":false,"error":"a\"b\\c\td\u0001/é","retryable":false,"screenshot_unsupported":false})");
+  Response capture;
+  capture.png_base64 = "A\"\n";  // not base64: escaped like any text
+  EXPECT_EQ(written(capture),
+            R"({"ok":false,"retryable":false,"png_base64":"A\"\n","screenshot_unsupported":false})");
   EXPECT_EQ(written(bad_token_response()),
             R"({"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false})");
 }
