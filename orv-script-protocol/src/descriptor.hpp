@@ -59,7 +59,8 @@ constexpr bool for_each_field(Visit&& visit) {
   }(std::make_index_sequence<kFieldCount<Kind>>{});
 }
 
-// Calls visit.template operator()<I>() with the kind index of `step`.
+// Calls visit.template operator()<I>() for the kind index `index`, through a
+// table of one function per kind.
 template <typename Visit>
 decltype(auto) visit_kind(std::size_t index, Visit&& visit) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) -> decltype(auto) {

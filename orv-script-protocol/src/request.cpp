@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "messages.hpp"
+#include "unexpected_value.hpp"
 
 namespace orv_script_protocol {
 namespace {
@@ -12,9 +13,7 @@ using orv_json::Reader;
 
 std::expected<std::string, ReadError> read_token(Reader& reader) {
   if (reader.peek() == Next::String) return reader.read_string();
-  auto value = reader.read_value();
-  if (!value) return std::unexpected(std::move(value.error()));
-  return std::unexpected(reader.error(messages::invalid_type(*value, "a string")));
+  return unexpected_value(reader, "a string");
 }
 
 std::expected<Request, ReadError> read_object(Reader& reader) {
@@ -69,11 +68,7 @@ std::expected<Request, ReadError> read_request(std::string_view line) {
   switch (reader.peek()) {
     case Next::Object: request = read_object(reader); break;
     case Next::Array: request = read_array(reader); break;
-    default: {
-      auto value = reader.read_value();
-      if (!value) return std::unexpected(std::move(value.error()));
-      return std::unexpected(reader.error(messages::invalid_type(*value, "struct Request")));
-    }
+    default: return unexpected_value(reader, "struct Request");
   }
   if (!request) return request;
   if (auto end = reader.finish(); !end) return std::unexpected(std::move(end.error()));

@@ -7,6 +7,7 @@
 
 #include "descriptor.hpp"
 #include "messages.hpp"
+#include "unexpected_value.hpp"
 
 namespace orv_script_protocol {
 namespace {
@@ -126,11 +127,7 @@ constexpr std::string_view kOpExpected = "variant identifier";
 // The op name at the reader, looked up at once: an unknown op is reported
 // before any field is looked at.
 std::expected<std::size_t, ReadError> read_op(Reader& reader) {
-  if (reader.peek() != Next::String) {
-    auto value = reader.read_value();
-    if (!value) return std::unexpected(std::move(value.error()));
-    return std::unexpected(reader.error(messages::invalid_type(*value, kOpExpected)));
-  }
+  if (reader.peek() != Next::String) return unexpected_value(reader, kOpExpected);
   auto name = reader.read_string();
   if (!name) return std::unexpected(std::move(name.error()));
   auto kind = step_kind_for_op(*name);
@@ -200,13 +197,7 @@ std::expected<Step, ReadError> read_step(Reader& reader) {
   switch (reader.peek()) {
     case Next::Object: return read_object_step(reader);
     case Next::Array: return read_array_step(reader);
-    default: {
-      // A malformed value reports its syntax error; a well-formed one is
-      // simply not a step.
-      auto value = reader.read_value();
-      if (!value) return std::unexpected(std::move(value.error()));
-      return std::unexpected(reader.error(messages::invalid_type(*value, kStepExpected)));
-    }
+    default: return unexpected_value(reader, kStepExpected);
   }
 }
 
