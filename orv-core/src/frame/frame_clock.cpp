@@ -39,8 +39,8 @@ std::optional<Claim> arm_node_frame(std::uint64_t node) {
   return Claim{s->hook, ++frame.generation};
 }
 
-void store_node_frame_handle(std::uint64_t node, FrameRequest handle) {
-  std::optional<FrameRequest> dropped;  // cancelled after the state is released
+void store_node_frame_handle(std::uint64_t node, FrameCancelHandle handle) {
+  std::optional<FrameCancelHandle> dropped;  // cancelled after the state is released
   auto s = clock().state.borrow_mut();
   const auto it = s->nodes.find(node);
   if (it == s->nodes.end())
@@ -50,7 +50,7 @@ void store_node_frame_handle(std::uint64_t node, FrameRequest handle) {
 }
 
 // The node's outstanding request once nothing needs it any more.
-std::optional<FrameRequest> take_idle_frame_handle(std::uint64_t node) {
+std::optional<FrameCancelHandle> take_idle_frame_handle(std::uint64_t node) {
   auto s = clock().state.borrow_mut();
   if (!s->paused && has_active(*s, node)) return std::nullopt;
   const auto it = s->nodes.find(node);
@@ -67,7 +67,7 @@ struct TickEntry {
 };
 
 std::vector<TickEntry> begin_node_tick(std::uint64_t node, std::uint64_t generation, double time) {
-  std::optional<FrameRequest> served;
+  std::optional<FrameCancelHandle> served;
   std::vector<TickEntry> due;
   auto s = clock().state.borrow_mut();
   const auto it = s->nodes.find(node);
@@ -203,7 +203,7 @@ void frame_unsubscribe(std::uint64_t id) {
 void request_node_frame(std::uint64_t node) {
   std::optional<Claim> claim = arm_node_frame(node);
   if (!claim) return;
-  FrameRequest handle =
+  FrameCancelHandle handle =
       (*claim->hook)(node, [node, generation = claim->generation](const FrameInfo& info) {
         frame_tick(node, generation, info);
       });
@@ -270,17 +270,17 @@ std::optional<std::pair<double, double>> frame_times_seen() {
   return std::pair{*s->first_frame_time, s->latest_frame_time};
 }
 
-std::uint64_t register_frame_callback(FrameCallback callback) {
-  FrameCallback replaced;
+std::uint64_t register_frame_callback(FrameInfoCallback callback) {
+  FrameInfoCallback replaced;
   auto c = clock().callbacks.borrow_mut();
   const std::uint64_t id = ++c->next_callback;
-  FrameCallback& slot = c->waiting[id];
+  FrameInfoCallback& slot = c->waiting[id];
   replaced = std::exchange(slot, std::move(callback));
   return id;
 }
 
 void run_frame_callback(std::uint64_t id, const FrameInfo& info) {
-  FrameCallback callback;
+  FrameInfoCallback callback;
   {
     auto c = clock().callbacks.borrow_mut();
     const auto it = c->waiting.find(id);
@@ -292,7 +292,7 @@ void run_frame_callback(std::uint64_t id, const FrameInfo& info) {
 }
 
 void drop_frame_callback(std::uint64_t id) {
-  FrameCallback dropped;
+  FrameInfoCallback dropped;
   auto c = clock().callbacks.borrow_mut();
   if (const auto it = c->waiting.find(id); it != c->waiting.end()) {
     dropped = std::move(it->second);

@@ -24,15 +24,15 @@ void GestureState::configure_gesture(std::uint64_t node, GestureKind kind, std::
   GestureRecord& record = entry(node);
   const bool on = option != 0;
   switch (kind) {
-    case GestureKind::tap: record.tap_listened = true; break;
-    case GestureKind::drag: record.drag_enabled = true; break;
-    case GestureKind::long_press: record.long_press = on; break;
-    case GestureKind::double_tap:
+    case GestureKind::Tap: record.tap_listened = true; break;
+    case GestureKind::Drag: record.drag_enabled = true; break;
+    case GestureKind::LongPress: record.long_press = on; break;
+    case GestureKind::DoubleTap:
       record.double_tap_listened = true;
       record.double_tap = on;
       break;
-    case GestureKind::press: record.press_reports = on; break;
-    case GestureKind::touches: record.touch_reports = on; break;
+    case GestureKind::Press: record.press_reports = on; break;
+    case GestureKind::Touches: record.touch_reports = on; break;
     default: break;  // recognised natively; the record only has to exist
   }
 }
@@ -44,13 +44,13 @@ void GestureState::set_gesture_drag_axis(std::uint64_t node, DragAxis axis) {
 Point GestureState::gesture_velocity(std::uint64_t node, GestureKind kind) const {
   const auto it = records_.find(node);
   if (it == records_.end()) return {};
-  return kind == GestureKind::pan ? it->second.pan_velocity : it->second.drag_velocity;
+  return kind == GestureKind::Pan ? it->second.pan_velocity : it->second.drag_velocity;
 }
 
 void GestureState::set_gesture_velocity_report(std::uint64_t node, GestureKind kind,
                                                Point velocity) {
   GestureRecord& record = entry(node);
-  (kind == GestureKind::pan ? record.pan_velocity_report : record.drag_velocity_report) = velocity;
+  (kind == GestureKind::Pan ? record.pan_velocity_report : record.drag_velocity_report) = velocity;
 }
 
 void GestureState::track_drag(std::uint8_t phase, double time, Point translation,

@@ -34,7 +34,7 @@ GestureOutput touch(Point position, std::uint8_t phase) {
 bool along_axis(DragAxis axis, Point translation) {
   const double dx = std::abs(translation.x);
   const double dy = std::abs(translation.y);
-  return axis == DragAxis::vertical ? dy >= dx : dy <= dx;
+  return axis == DragAxis::Vertical ? dy >= dx : dy <= dx;
 }
 
 void arm_long_press(GestureRecord& record, GestureOutputs& out) {
@@ -127,7 +127,7 @@ void recognize_tap(GestureRecord& record, Point position, double now, GestureOut
 void recognize_pan(GestureRecord& record, std::uint8_t phase, Point position, Point translation,
                    double now, GestureOutputs& out) {
   const double d = length(translation);
-  const bool axis_free = record.axis == DragAxis::free;
+  const bool axis_free = record.axis == DragAxis::Free;
 
   if (phase == kBegan) {
     if (listens_for_press(record)) {

@@ -22,15 +22,15 @@ using orv_core::testing::on_fresh_thread;
 struct FakeFrames {
   struct Request {
     std::uint64_t node;
-    FrameCallback callback;
+    FrameInfoCallback callback;
     std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
   };
   std::vector<Request> requests;
 
   void install() {
-    install_frame_hook([this](std::uint64_t node, FrameCallback callback) {
+    install_frame_hook([this](std::uint64_t node, FrameInfoCallback callback) {
       requests.push_back({node, std::move(callback)});
-      return FrameRequest([cancelled = requests.back().cancelled] { *cancelled = true; });
+      return FrameCancelHandle([cancelled = requests.back().cancelled] { *cancelled = true; });
     });
   }
   std::size_t live() const {
@@ -42,7 +42,7 @@ struct FakeFrames {
   void fire(std::uint64_t node, double time) {
     for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
       if (it->node != node || !it->callback || *it->cancelled) continue;
-      FrameCallback callback = std::move(it->callback);
+      FrameInfoCallback callback = std::move(it->callback);
       callback(FrameInfo{.time = time});
       return;
     }
@@ -141,7 +141,7 @@ TEST(FrameClock, UnsubscribingTheLastSubscriptionCancelsItsRequest) {
     }
     EXPECT_EQ(frames.live(), 0u);
     // The native callback arrives anyway: its generation is stale.
-    FrameCallback late = std::move(frames.requests[0].callback);
+    FrameInfoCallback late = std::move(frames.requests[0].callback);
     late(FrameInfo{.time = 1.0});
     EXPECT_EQ(ticks, 0);
   });

@@ -137,11 +137,11 @@ TEST_F(Recognizers, AxisLockedPanDecidesAtThreeUnits) {
     std::vector<Kind> began;
   };
   const Case cases[] = {
-      {"horizontal lock, mostly down: rejected", DragAxis::horizontal, {1, 4}, {}},
-      {"horizontal lock, mostly across: begins", DragAxis::horizontal, {4, 1}, {Kind::pan}},
-      {"vertical lock, mostly down: begins", DragAxis::vertical, {1, 4}, {Kind::pan}},
-      {"free axis begins at once", DragAxis::free, {0, 0}, {Kind::pan}},
-      {"undecided below three", DragAxis::horizontal, {2, 0}, {}},
+      {"horizontal lock, mostly down: rejected", DragAxis::Horizontal, {1, 4}, {}},
+      {"horizontal lock, mostly across: begins", DragAxis::Horizontal, {4, 1}, {Kind::pan}},
+      {"vertical lock, mostly down: begins", DragAxis::Vertical, {1, 4}, {Kind::pan}},
+      {"free axis begins at once", DragAxis::Free, {0, 0}, {Kind::pan}},
+      {"undecided below three", DragAxis::Horizontal, {2, 0}, {}},
   };
   for (const Case& c : cases) {
     record = {};
@@ -149,14 +149,14 @@ TEST_F(Recognizers, AxisLockedPanDecidesAtThreeUnits) {
     EXPECT_EQ(kinds(pan(0, c.begin)), c.began) << c.name;
   }
   record = {};
-  record.axis = DragAxis::horizontal;
+  record.axis = DragAxis::Horizontal;
   pan(0, {1, 4});
   EXPECT_TRUE(pan(1, {20, 4}).empty()) << "a rejected pan stays silent";
   EXPECT_TRUE(pan(2, {30, 4}).empty());
 }
 
 TEST_F(Recognizers, UndecidedPanDecidesLater) {
-  record.axis = DragAxis::horizontal;
+  record.axis = DragAxis::Horizontal;
   pan(0, {1, 0});
   const GestureOutputs moved = pan(1, {5, 1});
   ASSERT_EQ(kinds(moved), (std::vector{Kind::pan, Kind::pan}));

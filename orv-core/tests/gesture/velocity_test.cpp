@@ -34,8 +34,8 @@ TEST(GestureState, PanVelocityFollowsTheAccumulatedTranslation) {
   state.track_pan(0, {10, 0}, 1.00, 7);
   state.track_pan(1, {10, 0}, 1.01, 7);
   state.track_pan(1, {10, 0}, 1.02, 7);
-  EXPECT_NEAR(state.gesture_velocity(7, GestureKind::pan).x, 1000, 1e-9);
-  EXPECT_EQ(state.gesture_velocity(7, GestureKind::drag), (Point{0, 0}));
+  EXPECT_NEAR(state.gesture_velocity(7, GestureKind::Pan).x, 1000, 1e-9);
+  EXPECT_EQ(state.gesture_velocity(7, GestureKind::Drag), (Point{0, 0}));
 }
 
 TEST(GestureState, DragThatRestsBeforeItEndsHasNoVelocity) {
@@ -43,31 +43,31 @@ TEST(GestureState, DragThatRestsBeforeItEndsHasNoVelocity) {
   state.track_drag(0, 1.00, {0, 0}, 7);
   state.track_drag(1, 1.05, {20, 0}, 7);
   state.track_drag(2, 1.30, {20, 0}, 7);
-  EXPECT_EQ(state.gesture_velocity(7, GestureKind::drag), (Point{0, 0}));
-  EXPECT_EQ(state.gesture_velocity(7, GestureKind::tap), (Point{0, 0}));
+  EXPECT_EQ(state.gesture_velocity(7, GestureKind::Drag), (Point{0, 0}));
+  EXPECT_EQ(state.gesture_velocity(7, GestureKind::Tap), (Point{0, 0}));
 }
 
 TEST(GestureState, VelocityReportCountsOnlyWhenTheGestureEnds) {
   GestureState state;
   state.track_drag(0, 1.00, {0, 0}, 7);
-  state.set_gesture_velocity_report(7, GestureKind::drag, {500, 0});
+  state.set_gesture_velocity_report(7, GestureKind::Drag, {500, 0});
   state.track_drag(1, 1.05, {10, 0}, 7);  // discards the report
   state.track_drag(2, 1.30, {10, 0}, 7);
-  EXPECT_EQ(state.gesture_velocity(7, GestureKind::drag), (Point{0, 0}));
+  EXPECT_EQ(state.gesture_velocity(7, GestureKind::Drag), (Point{0, 0}));
 
   state.track_drag(0, 2.00, {0, 0}, 7);
-  state.set_gesture_velocity_report(7, GestureKind::drag, {500, 0});
+  state.set_gesture_velocity_report(7, GestureKind::Drag, {500, 0});
   state.track_drag(2, 2.30, {10, 0}, 7);
-  EXPECT_EQ(state.gesture_velocity(7, GestureKind::press), (Point{500, 0}))
+  EXPECT_EQ(state.gesture_velocity(7, GestureKind::Press), (Point{500, 0}))
       << "every kind but Pan reads the drag velocity";
 }
 
 TEST(GestureState, QueriesOfAnUnknownNodeCreateNothing) {
   GestureState state;
   EXPECT_FALSE(state.has_gesture_state(3));
-  EXPECT_EQ(state.gesture_velocity(3, GestureKind::pan), (Point{0, 0}));
+  EXPECT_EQ(state.gesture_velocity(3, GestureKind::Pan), (Point{0, 0}));
   EXPECT_EQ(state.size(), 0u);
-  state.configure_gesture(3, GestureKind::tap);
+  state.configure_gesture(3, GestureKind::Tap);
   EXPECT_TRUE(state.has_gesture_state(3));
   state.remove_gesture_state(3);
   EXPECT_FALSE(state.has_gesture_state(3));

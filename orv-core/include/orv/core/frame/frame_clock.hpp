@@ -47,22 +47,22 @@ struct FrameTick {
 // Answers true when finished: no more frames for this subscription.
 using FrameSubscriber = std::move_only_function<bool(const FrameTick&)>;
 // A one-shot native frame callback.
-using FrameCallback = std::move_only_function<void(const FrameInfo&)>;
+using FrameInfoCallback = std::move_only_function<void(const FrameInfo&)>;
 
 // An outstanding native frame request; dropping it cancels the request.
-class FrameRequest {
+class FrameCancelHandle {
  public:
-  FrameRequest() = default;
-  explicit FrameRequest(std::move_only_function<void()> cancel) : cancel_(std::move(cancel)) {}
-  FrameRequest(FrameRequest&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
-  FrameRequest& operator=(FrameRequest&& other) noexcept {
+  FrameCancelHandle() = default;
+  explicit FrameCancelHandle(std::move_only_function<void()> cancel) : cancel_(std::move(cancel)) {}
+  FrameCancelHandle(FrameCancelHandle&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
+  FrameCancelHandle& operator=(FrameCancelHandle&& other) noexcept {
     if (this != &other) {
       cancel();
       cancel_ = std::exchange(other.cancel_, nullptr);
     }
     return *this;
   }
-  ~FrameRequest() { cancel(); }
+  ~FrameCancelHandle() { cancel(); }
 
  private:
   void cancel() {
@@ -72,7 +72,7 @@ class FrameRequest {
 };
 
 // Asks the backend for the next frame of a node's native view.
-using FrameHook = std::function<FrameRequest(std::uint64_t node, FrameCallback)>;
+using FrameHook = std::function<FrameCancelHandle(std::uint64_t node, FrameInfoCallback)>;
 
 // The clock's per-thread record (a member of CoreState).
 struct FrameClock {
@@ -86,7 +86,7 @@ struct FrameClock {
   // A node's request state. `generation` grows with every request and every
   // cancellation, so a frame answering an older request is recognised.
   struct NodeFrame {
-    std::optional<FrameRequest> handle;
+    std::optional<FrameCancelHandle> handle;
     std::uint64_t generation = 0;
     bool pending = false;
     bool in_tick = false;
@@ -101,7 +101,7 @@ struct FrameClock {
     double latest_frame_time = 0;
   };
   struct Callbacks {
-    std::unordered_map<std::uint64_t, FrameCallback> waiting;
+    std::unordered_map<std::uint64_t, FrameInfoCallback> waiting;
     std::uint64_t next_callback = 0;
   };
 
@@ -141,7 +141,7 @@ std::optional<std::pair<double, double>> frame_times_seen();
 
 // --- the backend's registry of one-shot native frame callbacks ---
 
-std::uint64_t register_frame_callback(FrameCallback callback);
+std::uint64_t register_frame_callback(FrameInfoCallback callback);
 // Runs and forgets the callback; an unknown id (already run or cancelled)
 // does nothing.
 void run_frame_callback(std::uint64_t id, const FrameInfo& info);

@@ -7,20 +7,11 @@
 namespace orv_core::gesture {
 
 enum class GestureKind : std::uint8_t {
-  tap = 0,
-  long_press = 1,
-  double_tap = 2,
-  press = 3,
-  touches = 4,
-  drag = 5,
-  hover = 6,
-  pinch = 7,
-  rotate = 8,
-  pan = 9,
+  Tap, LongPress, DoubleTap, Press, Touches, Drag, Hover, Pinch, Rotate, Pan,
 };
 
 // Allowed direction of a drag.
-enum class DragAxis : std::uint8_t { horizontal = 0, vertical = 1, free = 2 };
+enum class DragAxis : std::uint8_t { Horizontal = 0, Vertical = 1, Free = 2 };
 
 // Event tags of the gestures the recognisers produce or read.
 namespace tag {

@@ -26,7 +26,7 @@ struct GestureRecord {
   bool press_reports = false;        // Press
   bool touch_reports = false;        // Touches
   bool drag_enabled = false;         // Drag
-  DragAxis axis = DragAxis::free;
+  DragAxis axis = DragAxis::Free;
 
   // --- press and long press ---
   bool down = false;
