@@ -18,7 +18,8 @@ ReactiveId Runtime::create_memo(Rc<MemoComputation> computation,
 
 void Runtime::refresh_memo(ReactiveId id) {
   ReactiveNode* node = nodes_.get(id);
-  if (!node || node->kind != NodeKind::memo || node->state == NodeState::clean) return;
+  if (!node || node->kind != NodeKind::memo) return;
+  if (node->state == NodeState::clean && !node->stale) return;
   if (node->state == NodeState::check) {
     // Every source is refreshed, even after a change was seen, so that all
     // of them are current when this memo computes.
@@ -42,7 +43,7 @@ void Runtime::refresh_memo(ReactiveId id) {
   Rc<MemoComputation> computation = node->memo;
   if (!computation) return;
   bool produced = false;
-  run_observer(id, node->owner, [&] { produced = computation->compute(); });
+  run_observer(id, *node, [&] { produced = computation->compute(); }, [](ReactiveNode*) {});
   if (produced) store_memo_value(id, *computation);
 }
 
@@ -64,6 +65,7 @@ void Runtime::store_memo_value(ReactiveId id, MemoComputation& computation) {
   }
   node->last_run = now;
   node->state = NodeState::clean;
+  node->stale = false;
   if (equal) return;
   node->changed_at = now;
   ++clock_;

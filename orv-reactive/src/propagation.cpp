@@ -63,12 +63,7 @@ ReactiveId Runtime::create_effect(Rc<EffectBody> body, EffectOrder order,
   ReactiveNode* node = nodes_.get(id);
   node->effect_fn = body;
   node->order = order;
-  ReactiveId owner = node->owner;
-  orv::ScopeExit stamp([&] {
-    if (ReactiveNode* ran = nodes_.get(id)) ran->last_run = clock_;
-    ++clock_;
-  });
-  run_observer(id, owner, [&] { body->fn(); });
+  run_observer(id, *node, [&] { body->fn(); }, [this](ReactiveNode* ran) { stamp_run(ran); });
   return id;
 }
 
@@ -77,13 +72,8 @@ void Runtime::run_effect(ReactiveId id) {
   if (!node || !node->effect_fn) return;
   // The extra reference keeps the body alive if it disposes its own effect.
   Rc<EffectBody> body = node->effect_fn;
-  ReactiveId owner = node->owner;
   node->state = NodeState::clean;
-  orv::ScopeExit stamp([&] {
-    if (ReactiveNode* ran = nodes_.get(id)) ran->last_run = clock_;
-    ++clock_;
-  });
-  run_observer(id, owner, [&] { body->fn(); });
+  run_observer(id, *node, [&] { body->fn(); }, [this](ReactiveNode* ran) { stamp_run(ran); });
 }
 
 // For an effect in state check: brings its memo sources up to date and tells
@@ -115,8 +105,14 @@ void Runtime::sort_in_drain_order(std::vector<ReactiveId>& ids) {
            std::tie(b.order, b.depth, b.serial, b.position);
   };
   // Marking mostly queues in creation order already.
+  if (ids.size() < 2) return;
   bool sorted = true;
-  for (std::uint32_t i = 1; sorted && i < ids.size(); ++i) sorted = before(key_of(i - 1), key_of(i));
+  OrderKey previous = key_of(0);
+  for (std::uint32_t i = 1; sorted && i < ids.size(); ++i) {
+    OrderKey key = key_of(i);
+    sorted = before(previous, key);
+    previous = key;
+  }
   if (sorted) return;
   order_keys_.clear();
   for (std::uint32_t i = 0; i < ids.size(); ++i) order_keys_.push_back(key_of(i));
@@ -138,7 +134,7 @@ void Runtime::take_up(ReactiveId id, std::uint64_t round) {
               "of this drain (the next source write re-arms it)",
               format_location(node->created_at));
     node->queued = false;
-    node->state = NodeState::clean;
+    set_clean_unrun(*node);
     return;
   }
   node->queued = false;
@@ -221,6 +217,25 @@ void Runtime::finish_batch() {
   if (batch_depth_ == 0 && !draining_ && (!pending_.empty() || !turn_end_callbacks_.empty())) drain();
 }
 
+// An effect skipped without running (re-run cap, reset) is set clean so that
+// the next write to one of its sources queues it again. A memo between it and
+// such a write may still be marked from this turn, and marking stops at nodes
+// already marked: those memos are set clean too and flagged stale, so the
+// write reaches the effect and their next read still recomputes.
+void Runtime::set_clean_unrun(ReactiveNode& effect) {
+  effect.state = NodeState::clean;
+  mark_work_.clear();
+  for (const Link& link : effect.sources) mark_work_.emplace_back(link.node, NodeState::clean);
+  while (!mark_work_.empty()) {
+    ReactiveNode* memo = nodes_.get(mark_work_.back().first);
+    mark_work_.pop_back();
+    if (!memo || memo->kind != NodeKind::memo || memo->state == NodeState::clean) continue;
+    memo->state = NodeState::clean;
+    memo->stale = true;
+    for (const Link& link : memo->sources) mark_work_.emplace_back(link.node, NodeState::clean);
+  }
+}
+
 // Back to rest after a contained fault. Dropped effects lose their queued
 // flag and are set clean, so the next write to one of their sources queues
 // them again instead of finding them flagged and never running them.
@@ -232,7 +247,7 @@ void Runtime::reset_turn_state() {
   for (ReactiveId id : pending_) {
     if (ReactiveNode* node = nodes_.get(id)) {
       node->queued = false;
-      node->state = NodeState::clean;
+      set_clean_unrun(*node);
     }
   }
   pending_.clear();

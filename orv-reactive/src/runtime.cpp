@@ -59,22 +59,24 @@ ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLoc
   return id;
 }
 
-void Runtime::track_read(ReactiveId id) {
-  if (observers_.empty()) return;
-  ReactiveId observer_id = observers_.back();
-  if (observer_id.version == 0 || observer_id == id) return;
-  ReactiveNode* observer = nodes_.get(observer_id);
+void Runtime::track_read(ReactiveId id) { track_read_of(id); }
+
+ReactiveNode* Runtime::track_read_of(ReactiveId id) {
   ReactiveNode* source = nodes_.get(id);
-  if (!observer || !source) return;
+  if (!source || observers_.empty()) return source;
+  ReactiveId observer_id = observers_.back();
+  if (observer_id.version == 0 || observer_id == id) return source;
+  ReactiveNode* observer = nodes_.get(observer_id);
+  if (!observer) return source;
   std::vector<Link>& sources = observer->sources;
   std::uint32_t next = observer->tracked;
   // Re-runs mostly read what they read last time, in the same order.
   if (next < sources.size() && sources[next].node == id) {
     observer->tracked = next + 1;
-    return;
+    return source;
   }
   for (std::uint32_t i = 0; i < next; ++i)
-    if (sources[i].node == id) return;  // read before in this run
+    if (sources[i].node == id) return source;  // read before in this run
   std::size_t found = next;
   while (found < sources.size() && sources[found].node != id) ++found;
   if (found == sources.size()) {
@@ -83,6 +85,7 @@ void Runtime::track_read(ReactiveId id) {
   }
   if (found != next) swap_sources(*observer, next, found);
   observer->tracked = next + 1;
+  return source;
 }
 
 void Runtime::swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b) {
@@ -98,20 +101,20 @@ void Runtime::begin_tracking(ReactiveId id) {
   if (ReactiveNode* node = nodes_.get(id)) node->tracked = 0;
 }
 
-void Runtime::end_tracking(ReactiveId id) {
+ReactiveNode* Runtime::end_tracking(ReactiveId id) {
   ReactiveNode* observer = nodes_.get(id);
-  if (!observer) return;
+  if (!observer) return nullptr;
   while (observer->sources.size() > observer->tracked) {
     const Link& link = observer->sources.back();
     if (ReactiveNode* source = nodes_.get(link.node)) unlink_subscriber(*source, link.mirror);
     observer->sources.pop_back();
   }
   observer->tracked = 0;
+  return observer;
 }
 
 Rc<ValueCell> Runtime::read_value_cell(ReactiveId id) {
-  track_read(id);
-  const ReactiveNode* node = nodes_.get(id);
+  const ReactiveNode* node = track_read_of(id);
   return node ? node->value : nullptr;
 }
 

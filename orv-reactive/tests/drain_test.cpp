@@ -87,6 +87,29 @@ TEST_F(Drain, SelfFeedingEffectIsCappedWarnedOnceAndRearmedByTheNextWrite) {
   EXPECT_EQ(log.messages("orv_reactive"), (std::vector{warning, warning}));
 }
 
+// A capped effect behind a memo: the memo it left marked must not stop the
+// next write from re-arming it.
+TEST_F(Drain, CappedEffectBehindAMemoIsRearmedByTheNextWrite) {
+  orv::testing::LogCapture log;
+  auto count = Signal<int>::create(0);
+  auto next = Memo<int>::create([&] { return count.get() + 1; });
+  int runs = 0;
+  bool feed = true;
+  Effect::create([&] {
+    int n = next.get();
+    ++runs;
+    if (feed) count.set(n);
+  });
+  runs = 0;
+  rt().drain();
+  EXPECT_EQ(runs, 100);
+  feed = false;
+  count.set(-5);
+  rt().drain();
+  EXPECT_EQ(runs, 101);
+  EXPECT_EQ(next.get(), -4);
+}
+
 TEST_F(Drain, CallbacksThatKeepSchedulingStopAfterEightRounds) {
   orv::testing::LogCapture log;
   auto source = Signal<int>::create(0);
@@ -301,6 +324,22 @@ TEST_F(DrainFaults, AfterResetLaterWritesStillRunEveryEffect) {
   EXPECT_EQ(wakes, 2) << "the reset cleared the scheduled flag";
   rt().drain();
   EXPECT_EQ(later_runs, 1);
+}
+
+// The dropped effect reads through a memo that the faulting turn marked but
+// nobody refreshed; the next write must still reach the effect.
+TEST_F(DrainFaults, AfterResetWritesReachEffectsThroughMarkedMemos) {
+  auto doubled = Memo<int>::create([this] { return source.get() * 2; });
+  std::vector<int> seen;
+  Effect::create([&] { seen.push_back(doubled.get()); });
+  source.set(1);
+  EXPECT_EQ(fault_of([&] { rt().drain(); }), "effect fault");
+  rt().reset_turn_state();
+  boom = false;
+  source.set(2);
+  rt().drain();
+  EXPECT_EQ(seen, (std::vector{0, 4}));
+  EXPECT_EQ(doubled.get(), 4);
 }
 
 TEST_F(DrainFaults, ResetDropsTurnEndCallbacksAndRestoresTheTurn) {

@@ -87,6 +87,9 @@ struct ReactiveNode {
   // are those of the last run not read again yet.
   std::uint32_t tracked = 0;
   bool queued = false;
+  // A memo set clean although its value may be out of date (see
+  // `set_clean_unrun`): it computes on its next read like a dirty one.
+  bool stale = false;
   NodeKind kind = NodeKind::signal;
   NodeState state = NodeState::clean;
   EffectOrder order = EffectOrder::late;
@@ -141,7 +144,8 @@ class Runtime {
   // A run of a memo or effect re-reads its sources: those read again keep
   // their links, and `end_tracking` unlinks the ones the run did not read.
   void begin_tracking(ReactiveId id);
-  void end_tracking(ReactiveId id);
+  // Answers the node, or null when it is gone.
+  ReactiveNode* end_tracking(ReactiveId id);
   void set_flush_waker(std::function<void()> waker);
 
   // --- propagation and the drain ---
@@ -195,12 +199,20 @@ class Runtime {
   void unlink_source(ReactiveNode& observer, std::size_t index);
   void unlink_subscriber(ReactiveNode& source, std::size_t index);
   void swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b);
+  // Tracks the read and answers the read node (null when gone).
+  ReactiveNode* track_read_of(ReactiveId id);
   static Runtime& create_for_thread();
   void run_effect(ReactiveId id);
+  // Whether or not the body ran, the run takes a tick of the clock.
+  void stamp_run(ReactiveNode* ran) {
+    if (ran) ran->last_run = clock_;
+    ++clock_;
+  }
   // Runs `body` with `id` observing and its owner scope current.
-  template <class F>
-  void run_observer(ReactiveId id, ReactiveId owner, F&& body);
+  template <class F, class After>
+  void run_observer(ReactiveId id, ReactiveNode& node, F&& body, After&& after);
   bool effect_sources_changed(ReactiveId id);
+  void set_clean_unrun(ReactiveNode& effect);
   void run_round(std::uint64_t round);
   void take_up(ReactiveId id, std::uint64_t round);
   void sort_in_drain_order(std::vector<ReactiveId>& ids);

@@ -1,0 +1,88 @@
+#include "orv/spec/civil_date.hpp"
+
+#include <chrono>
+#include <ctime>
+
+#include <fmt/format.h>
+
+namespace orv_spec {
+namespace {
+
+bool all_digits(std::string_view text) {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::uint32_t digits_value(std::string_view text) {
+  std::uint32_t value = 0;
+  for (char c : text) value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  return value;
+}
+
+// Floor division, so dates before 1970 land on the right day.
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+}  // namespace
+
+bool is_leap_year(std::int32_t year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+std::uint8_t days_in_month(std::int32_t year, std::uint8_t month) {
+  constexpr std::uint8_t kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  return month == 2 && is_leap_year(year) ? 29 : kLengths[month - 1];
+}
+
+std::optional<OrvCivilDate> OrvCivilDate::make(std::int32_t year, std::uint32_t month, std::uint32_t day) {
+  if (month < 1 || month > 12) return std::nullopt;
+  if (day < 1 || day > days_in_month(year, static_cast<std::uint8_t>(month))) return std::nullopt;
+  return OrvCivilDate{year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)};
+}
+
+std::optional<OrvCivilDate> OrvCivilDate::parse(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const std::string_view year = text.substr(0, 4), month = text.substr(5, 2), day = text.substr(8, 2);
+  if (!all_digits(year) || !all_digits(month) || !all_digits(day)) return std::nullopt;
+  return make(static_cast<std::int32_t>(digits_value(year)), digits_value(month), digits_value(day));
+}
+
+OrvCivilDate OrvCivilDate::from_days_since_epoch(std::int64_t days) {
+  // Eras of 400 years (146097 days) with years that begin on 1 March, so the
+  // leap day falls at the end of each year.
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = floor_div(z, 146097);
+  const std::int64_t day_of_era = z - era * 146097;
+  const std::int64_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;
+  const std::int64_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+  const std::int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+  const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  return {static_cast<std::int32_t>(year), static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)};
+}
+
+OrvCivilDate OrvCivilDate::current() {
+  using namespace std::chrono;
+  std::int64_t millis = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  if (millis < 0) millis = 0;
+  const std::int64_t seconds = floor_div(millis, 1000);
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (localtime_r(&time, &local) != nullptr)
+    return {local.tm_year + 1900, static_cast<std::uint8_t>(local.tm_mon + 1),
+            static_cast<std::uint8_t>(local.tm_mday)};
+  return from_days_since_epoch(floor_div(seconds, 86400));
+}
+
+std::string OrvCivilDate::fmt() const {
+  return fmt::format("{:04}-{:02}-{:02}", year, month, day);
+}
+
+}  // namespace orv_spec

@@ -1,0 +1,186 @@
+#include "orv/spec/asset_roots.hpp"
+#include "orv/spec/sfnt_names.hpp"
+
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace orv_spec {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder per test, and no asset variables but the ones a test sets.
+class AssetRoots : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"ORV_IMAGE_ROOT", "ORV_VECTOR_RASTER_ROOT", "ORV_ASSET_ROOT", "ORV_VECTOR_XAML_ROOT",
+                          "ORV_FONT_ROOT"})
+      unsetenv(v);
+    char pattern[] = "/tmp/orv-assets-XXXXXX";
+    dir_ = mkdtemp(pattern);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path folder(const std::string& name) {
+    fs::create_directories(dir_ / name);
+    return dir_ / name;
+  }
+  static fs::path touch(const fs::path& file, std::string_view bytes = "x") {
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(AssetRoots, ImageNamesTheirStemsAndGuessedExtensions) {
+  const fs::path images = folder("images");
+  setenv("ORV_IMAGE_ROOT", images.c_str(), 1);
+  const fs::path star = touch(images / "star.png");
+  EXPECT_EQ(find_image_asset("star"), star);
+  EXPECT_EQ(find_image_asset("star.png"), star);
+  EXPECT_EQ(find_image_asset("star__bold"), star);
+  EXPECT_EQ(find_image_asset("star__bold.png"), std::nullopt);
+  const fs::path exact_bold = touch(images / "star__bold.png");
+  EXPECT_EQ(find_image_asset("star__bold.png"), exact_bold);
+  EXPECT_EQ(find_image_asset("__bold"), std::nullopt);
+  touch(images / "__bold");
+  EXPECT_EQ(find_image_asset("__bold"), images / "__bold");
+}
+
+TEST_F(AssetRoots, ExtensionOrderAndExactNames) {
+  const fs::path images = folder("images");
+  setenv("ORV_IMAGE_ROOT", images.c_str(), 1);
+  touch(images / "star.svg");
+  const fs::path png = touch(images / "star.png");
+  EXPECT_EQ(find_image_asset("star"), png);
+  const fs::path exact = touch(images / "star");
+  EXPECT_EQ(find_image_asset("star"), exact);
+  fs::create_directories(images / "dir.png");
+  EXPECT_EQ(find_image_asset("dir"), std::nullopt);  // folders are not images
+}
+
+TEST_F(AssetRoots, FullNameInALaterRootBeatsTheStemInAnEarlierOne) {
+  const fs::path first = folder("first"), second = folder("second");
+  setenv("ORV_IMAGE_ROOT", first.c_str(), 1);
+  setenv("ORV_ASSET_ROOT", second.c_str(), 1);
+  touch(first / "pin.png");
+  const fs::path full = touch(second / "pin__light.png");
+  EXPECT_EQ(find_image_asset("pin__light"), full);
+  EXPECT_EQ(image_roots().front(), first);
+  EXPECT_EQ(image_roots()[1], second);
+}
+
+TEST_F(AssetRoots, VectorsAlwaysGetTheirExtension) {
+  const fs::path vectors = folder("vectors");
+  setenv("ORV_VECTOR_XAML_ROOT", vectors.c_str(), 1);
+  const fs::path plus = touch(vectors / "plus.xamlgeom");
+  EXPECT_EQ(find_vector_xaml("plus"), plus);
+  EXPECT_EQ(find_vector_xaml("plus__bold"), plus);
+  EXPECT_EQ(find_vector_xaml("plus.xamlgeom"), std::nullopt);
+  const fs::path doubled = touch(vectors / "plus.xamlgeom.xamlgeom");
+  EXPECT_EQ(find_vector_xaml("plus.xamlgeom"), doubled);
+}
+
+// A minimal sfnt file: the version tag, one "name" table record and a name
+// table with the given records (platform, encoding, language, id, bytes).
+struct NameRecord {
+  std::uint16_t platform, encoding, language, id;
+  std::string bytes;
+};
+
+std::string utf16(std::string_view ascii) {
+  std::string out;
+  for (char c : ascii) out += '\0', out += c;
+  return out;
+}
+
+std::vector<std::uint8_t> font_file(const std::vector<NameRecord>& records, std::uint16_t claimed_records = 0,
+                                    std::string_view version = std::string_view("\x00\x01\x00\x00", 4)) {
+  std::vector<std::uint8_t> out;
+  auto u16 = [&](std::uint16_t v) { out.push_back(static_cast<std::uint8_t>(v >> 8)), out.push_back(static_cast<std::uint8_t>(v)); };
+  auto u32 = [&](std::uint32_t v) { u16(static_cast<std::uint16_t>(v >> 16)), u16(static_cast<std::uint16_t>(v)); };
+  std::string storage;
+  for (const auto& r : records) storage += r.bytes;
+  const std::uint32_t table_offset = 12 + 16;
+  const std::uint32_t table_length = static_cast<std::uint32_t>(6 + 12 * records.size() + storage.size());
+  out.insert(out.end(), version.begin(), version.end());
+  u16(1), u16(0), u16(0), u16(0);
+  out.insert(out.end(), {'n', 'a', 'm', 'e'});
+  u32(0), u32(table_offset), u32(table_length);
+  u16(0), u16(claimed_records ? claimed_records : static_cast<std::uint16_t>(records.size()));
+  u16(static_cast<std::uint16_t>(6 + 12 * records.size()));
+  std::uint16_t offset = 0;
+  for (const auto& r : records) {
+    u16(r.platform), u16(r.encoding), u16(r.language), u16(r.id);
+    u16(static_cast<std::uint16_t>(r.bytes.size())), u16(offset);
+    offset = static_cast<std::uint16_t>(offset + r.bytes.size());
+  }
+  out.insert(out.end(), storage.begin(), storage.end());
+  return out;
+}
+
+TEST(ReadFontNames, RanksPlatformsAndPrefersTheTypographicFamily) {
+  EXPECT_EQ(read_font_names(font_file({{1, 0, 0, 1, "Mac Family"}, {3, 1, 0x0409, 1, utf16("Win Family")}})),
+            (FontNames{"Win Family", std::nullopt}));
+  EXPECT_EQ(read_font_names(font_file({{3, 1, 0x0409, 16, utf16("Typo")}, {3, 1, 0x0409, 1, utf16("Plain")},
+                                       {3, 1, 0x0409, 6, utf16("Typo-Regular")}})),
+            (FontNames{"Typo", "Typo-Regular"}));
+  // Equal ranks keep the first; higher ranks replace; white space is trimmed.
+  EXPECT_EQ(read_font_names(font_file({{3, 1, 0x0407, 1, utf16(" German ")}, {3, 1, 0x040C, 1, utf16("French")},
+                                       {0, 3, 0, 1, utf16("Unicode")}}))->family,
+            "German");
+  EXPECT_EQ(read_font_names(font_file({{1, 0, 0, 1, "Caf\xE9"}}))->family, "Café");
+}
+
+TEST(ReadFontNames, RefusesWhatIsNotAFontWithNames) {
+  EXPECT_FALSE(read_font_names({}));
+  EXPECT_FALSE(read_font_names(font_file({{3, 1, 0x0409, 6, utf16("OnlyPostScript")}})));
+  EXPECT_FALSE(read_font_names(font_file({{1, 1, 0, 1, "Japanese Mac"}})));
+  EXPECT_FALSE(read_font_names(font_file({{3, 1, 0x0409, 1, utf16("A")}}, 0, "wOFF")));
+  // A record count that claims more records than the table holds spoils the whole table.
+  EXPECT_FALSE(read_font_names(font_file({{3, 1, 0x0409, 1, utf16("Family")}}, 9)));
+  std::vector<std::uint8_t> truncated = font_file({{3, 1, 0x0409, 1, utf16("Family")}});
+  truncated.resize(40);
+  EXPECT_FALSE(read_font_names(truncated));
+}
+
+TEST(ReadFontNames, ReadsInstalledFonts) {
+  const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!fs::exists(dejavu)) GTEST_SKIP() << "DejaVu is not installed";
+  std::ifstream in(dejavu, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(read_font_names(bytes), (FontNames{"DejaVu Sans", "DejaVuSans"}));
+}
+
+TEST_F(AssetRoots, FontRootListsFontFilesOnlyAndFindsFamilies) {
+  const fs::path fonts = folder("fonts");
+  touch(dir_ / "not-a-dir.ttf");
+  setenv("ORV_FONT_ROOT", (dir_ / "not-a-dir.ttf").c_str(), 1);
+  EXPECT_NE(font_root(), dir_ / "not-a-dir.ttf");
+  setenv("ORV_FONT_ROOT", fonts.c_str(), 1);
+  EXPECT_EQ(font_root(), fonts);
+  const auto bytes = font_file({{3, 1, 0x0409, 1, utf16("Trip Sans")}, {3, 1, 0x0409, 6, utf16("TripSans-Bold")}});
+  const fs::path upper = touch(fonts / "b.TTF", std::string(bytes.begin(), bytes.end()));
+  touch(fonts / "a.otf", "not a font");
+  touch(fonts / "c.woff");
+  fs::create_directories(fonts / "sub");
+  touch(fonts / "sub" / "d.ttf");
+  EXPECT_EQ(font_root_files(), (std::vector<fs::path>{fonts / "a.otf", upper}));
+  EXPECT_EQ(find_font_by_family("trip sans"), upper);
+  EXPECT_EQ(find_font_by_family("TRIPSANS-BOLD"), upper);
+  EXPECT_EQ(find_font_by_family("Trip"), std::nullopt);
+}
+
+TEST(RelativePathBaseDir, OverrideElseTheTemporaryDirectory) {
+  setenv("TMPDIR", "/var/tmp", 1);
+  EXPECT_EQ(relative_path_base_dir(), fs::path("/var/tmp"));
+  set_relative_path_base_dir(fs::path("/srv/steps"));
+  EXPECT_EQ(relative_path_base_dir(), fs::path("/srv/steps"));
+  set_relative_path_base_dir(std::nullopt);
+}
+
+}  // namespace
+}  // namespace orv_spec

@@ -1,0 +1,93 @@
+#include "orv/spec/civil_date.hpp"
+#include "orv/spec/icons.hpp"
+#include "orv/spec/monotonic_clock.hpp"
+#include "orv/spec/url_scheme.hpp"
+
+#include <cstdlib>
+#include <ctime>
+
+#include <gtest/gtest.h>
+
+namespace orv_spec {
+namespace {
+
+TEST(OrvCivilDate, ValidatesMonthLengthsAndLeapYears) {
+  struct Case {
+    int year, month, day;
+    bool valid;
+  };
+  constexpr Case cases[] = {
+      {2024, 2, 29, true},  {2023, 2, 29, false}, {2100, 2, 29, false}, {2000, 2, 29, true},
+      {2024, 4, 31, false}, {2024, 4, 30, true},  {2024, 12, 31, true}, {2024, 13, 1, false},
+      {2024, 0, 1, false},  {2024, 1, 0, false},  {2023, 2, 28, true},  {2024, 1, 32, false},
+  };
+  for (auto [year, month, day, valid] : cases)
+    EXPECT_EQ(OrvCivilDate::make(year, month, day).has_value(), valid) << year << '-' << month << '-' << day;
+}
+
+TEST(OrvCivilDate, ParsesOnlyFourTwoTwoDigits) {
+  EXPECT_EQ(OrvCivilDate::parse("2024-02-05"), (OrvCivilDate{2024, 2, 5}));
+  for (std::string_view bad : {"2024-02-30", "2024-2-05", "24-02-05", "2024-02-05-01", "2024-02-5",
+                               "+024-02-05", "2024-02-0a", "2024/02/05", "", " 2024-02-05"})
+    EXPECT_FALSE(OrvCivilDate::parse(bad)) << '"' << bad << '"';
+}
+
+TEST(OrvCivilDate, WritesTheYearWithAtLeastFourDigits) {
+  EXPECT_EQ((OrvCivilDate{2024, 3, 9}).fmt(), "2024-03-09");
+  EXPECT_EQ((OrvCivilDate{33, 1, 1}).fmt(), "0033-01-01");
+  EXPECT_EQ((OrvCivilDate{12345, 12, 31}).fmt(), "12345-12-31");
+}
+
+TEST(OrvCivilDate, DayCountsMapToProlepticGregorianDates) {
+  EXPECT_EQ(OrvCivilDate::from_days_since_epoch(0), (OrvCivilDate{1970, 1, 1}));
+  EXPECT_EQ(OrvCivilDate::from_days_since_epoch(-1), (OrvCivilDate{1969, 12, 31}));
+  EXPECT_EQ(OrvCivilDate::from_days_since_epoch(19782), (OrvCivilDate{2024, 2, 29}));
+  EXPECT_EQ(OrvCivilDate::from_days_since_epoch(-719468), (OrvCivilDate{0, 3, 1}));
+  EXPECT_EQ(OrvCivilDate::from_days_since_epoch(2932896), (OrvCivilDate{9999, 12, 31}));
+}
+
+TEST(OrvCivilDate, CurrentFollowsTheLocalTimeZone) {
+  // Far east and far west of UTC the local date differs by a day for most of
+  // every day; both must equal what the C library says for "now".
+  for (const char* zone : {"UTC", "Pacific/Kiritimati", "Etc/GMT+12"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const OrvCivilDate today = OrvCivilDate::current();
+    EXPECT_EQ(today.year, local.tm_year + 1900) << zone;
+    EXPECT_EQ(today.month, local.tm_mon + 1) << zone;
+    EXPECT_EQ(today.day, local.tm_mday) << zone;
+  }
+  unsetenv("TZ");
+  tzset();
+}
+
+TEST(Icons, DocumentsHoldOneEvenOddPath) {
+  EXPECT_EQ(icon_svg(Icon::plus),
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill-rule="evenodd" )"
+            R"(d="M11 5h2v6h6v2h-6v6h-2v-6H5v-2h6z"/></svg>)");
+  EXPECT_EQ(icon_svg(Icon::open), icon_svg(Icon::folder));
+  for (int none : {53, 55, 56, 57}) EXPECT_FALSE(icon_svg(static_cast<Icon>(none))) << none;
+  int drawn = 0;
+  for (std::size_t i = 0; i < kIconCount; ++i) drawn += icon_svg(static_cast<Icon>(i)).has_value();
+  EXPECT_EQ(drawn, 55);
+  EXPECT_NE(icon_svg(Icon::open_external)->find("M4 6h6v2H6v10h10v-4h2v6H4z"), std::string::npos);
+}
+
+TEST(StripUrlScheme, CutsUpToTheFirstSchemeSeparator) {
+  EXPECT_EQ(strip_url_scheme("orv://trip/https://x"), "trip/https://x");
+  EXPECT_EQ(strip_url_scheme("no scheme"), "no scheme");
+  EXPECT_EQ(strip_url_scheme("://"), "");
+}
+
+TEST(MonotonicSeconds, NeverGoesBack) {
+  const double first = monotonic_seconds();
+  const double second = monotonic_seconds();
+  EXPECT_GE(first, 0.0);
+  EXPECT_GE(second, first);
+}
+
+}  // namespace
+}  // namespace orv_spec

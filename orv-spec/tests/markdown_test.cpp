@@ -1,0 +1,117 @@
+#include "orv/spec/markdown.hpp"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace orv_spec::markdown {
+namespace {
+
+const FontSpec kBase = FontSpec::named(3);
+
+// A compact picture of a run's style: b bold, i italic, c code, s strike,
+// and the link target in brackets.
+std::string look(const RunStyle& style) {
+  std::string out;
+  if (style.weight == kBoldWeight) out += 'b';
+  if (style.italic) out += 'i';
+  if (style.monospace) out += 'c';
+  if (style.strikethrough) out += 's';
+  if (style.link) out += "[" + *style.link + "]";
+  return out;
+}
+
+// "text" then one "start-end:look" per run.
+std::string render(std::string_view markdown) {
+  const StyledText styled = parse_markdown(markdown, kBase);
+  std::string out = styled.text;
+  for (const StyledRun& run : styled.runs)
+    out += " " + std::to_string(run.start) + "-" + std::to_string(run.end) + ":" + look(run.style);
+  return out;
+}
+
+TEST(Markdown, CasesOfTheSyntaxTable) {
+  struct Case {
+    std::string_view markdown;
+    std::string_view rendered;
+  };
+  constexpr Case cases[] = {
+      {"a **b** c", "a b c 2-3:b"},
+      {"**a *b* c**", "a b c 0-2:b 2-3:bi 3-5:b"},
+      {"*a **b** c*", "a b c 0-2:i 2-3:i 3-5:i"},
+      {"**a", "**a"},
+      {"[x](", "[x]("},
+      {"[x] (y)", "[x] (y)"},
+      {"snake_case_name", "snakecasename 5-9:i"},
+      {"\\*not italic\\*", "*not italic*"},
+      {"\\q", "\\q"},
+      {"`a*b*c`", "a*b*c 0-5:c"},
+      {"`a\\`b`", "a`b 0-3:c"},
+      {"[site]( page-2 )", "site 0-4:[page-2]"},
+      {"~single~", "~single~"},
+      {"~~gone~~", "gone 0-4:s"},
+      {"****", ""},
+      {"*a\nb*", "a\nb 0-3:i"},
+      {"__u__ _v_", "u v 0-1:b 2-3:i"},
+      {"**`x`**", "x 0-1:bc"},
+      {"*`x`*", "x 0-1:ic"},
+      {"~~*x*~~", "x 0-1:is"},
+      {"[*a* b](u)", "a b 0-1:i[u] 1-3:[u]"},
+      // A link goes on after its own ")", even when its text closed later.
+      {"[a [b](in) c](out)", "a b c c](out) 0-2:[in] 2-3:[in] 3-5:[in]"},
+      {"`unclosed", "`unclosed"},
+      {"**a*", "*a 1-2:i"},
+      {"a\\", "a\\"},
+      {"é*ü*", "éü 2-4:i"},
+  };
+  for (const auto& [markdown, rendered] : cases) EXPECT_EQ(render(markdown), rendered) << markdown;
+}
+
+TEST(Markdown, LinkRunsAreUnderlinedInTheLinkRole) {
+  const StyledText styled = parse_markdown("[site](page)", kBase);
+  ASSERT_EQ(styled.runs.size(), 1u);
+  const RunStyle& style = styled.runs[0].style;
+  EXPECT_EQ(style.font, kBase);
+  EXPECT_EQ(style.foreground, ColorRef::role(ThemeRole::Link));
+  EXPECT_EQ(style.underline, TextDecoration{});
+  EXPECT_FALSE(style.strikethrough);
+  EXPECT_TRUE(styled.paragraphs.empty());
+}
+
+// Hostile labels: each of these would take exponential time or exhaust the
+// call stack if trials were re-run or levels were nested calls.
+TEST(Markdown, HundredThousandUnclosedOrNestedMarkersStayCheap) {
+  constexpr int kCount = 100000;
+  auto repeat = [](std::string_view unit, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += unit;
+    return out;
+  };
+  const std::string inputs[] = {
+      repeat("*", kCount - 1),       repeat("_", kCount - 1),         repeat("[", kCount),
+      repeat("*_", kCount / 2),      repeat("*a_b~~c`", kCount / 8),  repeat("[a](", kCount / 4),
+      repeat("**x", kCount / 3),     repeat("*_~~[", kCount / 5) + "](u)",
+      repeat("[", kCount / 2) + "x" + repeat("](u)", kCount / 2),
+      repeat("*a", kCount / 2) + repeat("a*", kCount / 2),
+      repeat("_*", kCount / 2) + "x",
+  };
+  for (const std::string& input : inputs) {
+    const StyledText styled = parse_markdown(input, kBase);
+    EXPECT_LE(styled.text.size(), input.size() * 2) << input.substr(0, 12);
+  }
+}
+
+TEST(Markdown, DeeplyNestedSpansCloseInOrder) {
+  // Alternating markers nest 30 000 levels deep and all close.
+  std::string input;
+  for (int i = 0; i < 15000; ++i) input += "*x_";
+  input += "y";
+  for (int i = 0; i < 15000; ++i) input += "_*";
+  const StyledText styled = parse_markdown(input, kBase);
+  EXPECT_EQ(styled.text, std::string(15000, 'x') + "y");
+  ASSERT_EQ(styled.runs.size(), 15001u);
+  for (std::size_t i = 1; i < styled.runs.size(); ++i) EXPECT_EQ(styled.runs[i].start, styled.runs[i - 1].end);
+}
+
+}  // namespace
+}  // namespace orv_spec::markdown

@@ -1,0 +1,93 @@
+// Painting a full 1040x860 window holding 2,000 elements: 1,000 rounded,
+// bordered cards each with a line of text. Reports frames per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "orv/ui/headless_driver.hpp"
+#include "orv/ui/hit_test.hpp"
+#include "orv/ui/loop.hpp"
+#include "orv/ui/window.hpp"
+
+namespace {
+
+using namespace orv_ui;
+
+// Fonts are resolved once, at first use: the project's configuration must
+// be in place before that.
+const bool kFonts = [] { return setenv("FONTCONFIG_FILE", ORV_UI_FONTS_CONF, 1) == 0; }();
+
+Ref<Element> build_tree(int cards) {
+  Ref<Element> root = Element::make(Kind::canvas);
+  root->set(Prop::background, solid(Color::argb(0xFFF3F3F3)));
+  for (int i = 0; i < cards; ++i) {
+    Ref<Element> card = Element::make(Kind::border);
+    card->set(Prop::canvas_left, double(i % 25) * 41.0 + 4);
+    card->set(Prop::canvas_top, double(i / 25) * 21.0 + 4);
+    card->set(Prop::width, 38.0);
+    card->set(Prop::height, 18.0);
+    card->set(Prop::corner_radius, CornerRadius::uniform(4));
+    card->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
+    card->set(Prop::border_brush, solid(Color::argb(0xFFD0D4DC)));
+    card->set(Prop::border_thickness, Thickness::uniform(1));
+    Ref<Element> label = Element::make(Kind::text_block);
+    label->set(Prop::text, std::to_string(i));
+    label->set(Prop::font_size, 11.0);
+    label->set(Prop::foreground, solid(Color::argb(0xFF1B1B1B)));
+    label->set(Prop::margin, Thickness{4, 1, 0, 0});
+    (void)card->set_child(label);
+    (void)root->append_child(card);
+  }
+  return root;
+}
+
+// Paints frame after frame; with `relayout` every frame also lays out anew.
+void paint_frames(benchmark::State& state, bool relayout) {
+  Loop loop(make_headless_driver());
+  auto window = std::move(*Window::open(loop, {"bench", {1040, 860}, 1.0}));
+  window->set_content(build_tree(1000));
+  window->paint();  // first layout and text shaping outside the measured frames
+  for (auto _ : state) {
+    if (relayout) window->invalidate_layout();
+    else window->invalidate_render();
+    window->paint();
+    benchmark::DoNotOptimize(window->surface());
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_PaintWindow2000Elements(benchmark::State& state) { paint_frames(state, false); }
+BENCHMARK(BM_PaintWindow2000Elements)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LayoutAndPaintWindow2000Elements(benchmark::State& state) { paint_frames(state, true); }
+BENCHMARK(BM_LayoutAndPaintWindow2000Elements)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Layout alone: a full measure and arrange of the same tree.
+void BM_LayoutWindow2000Elements(benchmark::State& state) {
+  Loop loop(make_headless_driver());
+  auto window = std::move(*Window::open(loop, {"bench", {1040, 860}, 1.0}));
+  window->set_content(build_tree(1000));
+  window->update_layout();
+  for (auto _ : state) {
+    window->invalidate_layout();
+    window->update_layout();
+  }
+}
+BENCHMARK(BM_LayoutWindow2000Elements)->Unit(benchmark::kMicrosecond);
+
+// Hit testing across the window, as pointer moves do.
+void BM_HitTest2000Elements(benchmark::State& state) {
+  Loop loop(make_headless_driver());
+  auto window = std::move(*Window::open(loop, {"bench", {1040, 860}, 1.0}));
+  window->set_content(build_tree(1000));
+  window->update_layout();
+  double x = 0;
+  for (auto _ : state) {
+    x = x > 1030 ? 0 : x + 7.3;
+    benchmark::DoNotOptimize(hit_test(*window, {x, x * 0.8}));
+  }
+}
+BENCHMARK(BM_HitTest2000Elements)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,63 @@
+#pragma once
+// A window driver: where windows appear and where their input comes from.
+// `headless` keeps everything in memory on a virtual clock; `sdl` opens real
+// windows. ORV_DISPLAY_DRIVER picks one ("headless" or "sdl"); without it the
+// choice is sdl when DISPLAY or WAYLAND_DISPLAY is set, else headless.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orv/ui/clock.hpp"
+#include "orv/ui/error.hpp"
+#include "orv/ui/geometry.hpp"
+
+namespace orv_ui {
+
+class Loop;
+class Window;
+
+struct Monitor {
+  std::string name;
+  Rect bounds;        // in pixels
+  Rect work_area;
+  double scale = 1.0;
+  bool primary = false;
+};
+
+class Driver {
+ public:
+  virtual ~Driver() = default;
+  virtual std::string_view name() const = 0;
+  virtual Clock& clock() = 0;
+
+  virtual std::expected<void, UiError> open_window(Window& window) = 0;
+  virtual void close_window(Window& window) = 0;
+  // Shows the window's freshly painted surface.
+  virtual void present(Window& window) = 0;
+
+  // Waits at most `timeout` (negative: without limit) for input or a wake,
+  // handing whatever arrives to the windows' queues.
+  virtual void wait(Loop& loop, std::chrono::nanoseconds timeout) = 0;
+  // Any thread: ends a wait early.
+  virtual void wake() = 0;
+
+  virtual std::vector<Monitor> monitors() const = 0;
+};
+
+struct HeadlessOptions {
+  bool virtual_clock = true;
+  std::vector<Monitor> monitors{{"display-0", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0, true}};
+};
+
+class HeadlessDriver;
+std::unique_ptr<HeadlessDriver> make_headless_driver(HeadlessOptions options = {});
+std::expected<std::unique_ptr<Driver>, UiError> make_sdl_driver();
+
+// The driver ORV_DISPLAY_DRIVER names; an unknown name is an error.
+std::expected<std::unique_ptr<Driver>, UiError> make_driver_from_environment();
+
+}  // namespace orv_ui

@@ -1,0 +1,209 @@
+#pragma once
+// The one element class of the UI layer. An element has a kind (with its
+// capabilities), a place in the tree, properties with precedence
+// animation > local > style > default, routed event handlers, and the
+// state layout leaves on it.
+
+#include <bitset>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orv/ui/error.hpp"
+#include "orv/ui/event.hpp"
+#include "orv/ui/grid_length.hpp"
+#include "orv/ui/kind.hpp"
+#include "orv/ui/property.hpp"
+#include "orv/ui/ref.hpp"
+#include "orv/ui/text_run.hpp"
+#include "orv/ui/value.hpp"
+
+namespace orv_ui {
+
+class Window;
+class TextLayout;
+
+// Style setters: the layer under local values.
+struct Style {
+  std::vector<std::pair<Prop, Value>> setters;
+};
+using StyleRef = std::shared_ptr<const Style>;
+
+// What measure and arrange leave on an element.
+struct LayoutState {
+  Size desired;             // from the last measure, margins included, within the space offered
+  Size content_desired;     // the same without margins and before clipping to the space offered
+  Rect slot;                // the arranged box in the parent's coordinates, margins excluded
+  Matrix child_transform;   // applied to children (Viewbox scale, scroll offset)
+  bool size_reported_once = false;
+  Size size_reported;       // the size the last SizeChanged announced
+  bool loaded = false;      // Loaded was raised and Unloaded not since
+};
+
+// Extent, viewport and offsets of a ScrollViewer after layout.
+struct ScrollState {
+  Size extent, viewport;
+  double horizontal_offset = 0, vertical_offset = 0;
+};
+
+using PropertyCallback = std::function<void(Element&, Prop)>;
+
+class Element : public RefCounted {
+ public:
+  // Fails when a failure of "<Kind>.new" is armed (test control).
+  static std::expected<Ref<Element>, UiError> create(Kind kind);
+  // For trusted callers (tools, tests): stops with a fault on failure.
+  static Ref<Element> make(Kind kind);
+
+  Kind kind() const { return kind_; }
+  bool has(Capability capability) const { return (capabilities_ & capability) != 0; }
+
+  // --- Tree ---------------------------------------------------------------
+  Element* parent() const { return parent_; }
+  std::span<const Ref<Element>> children() const { return children_; }
+  // Panels: appends or inserts. Fails for an element that already has a
+  // parent, an index past the end, or a kind that holds no list of children.
+  std::expected<void, UiError> append_child(const Ref<Element>& child);
+  std::expected<void, UiError> insert_child(std::size_t index, const Ref<Element>& child);
+  std::expected<void, UiError> remove_child_at(std::size_t index);
+  // Removes `child` if it is a child of this element; answers whether it was.
+  bool remove_child(const Element& child);
+  // Decorators and content controls: replaces the one child (null clears).
+  std::expected<void, UiError> set_child(const Ref<Element>& child);
+  Element* child() const { return children_.empty() ? nullptr : children_.front().get(); }
+
+  Window* window() const { return window_; }
+  bool is_loaded() const { return layout_.loaded; }
+
+  // --- Properties ---------------------------------------------------------
+  void set(Prop prop, Value value);
+  void clear(Prop prop);
+  bool has_local(Prop prop) const;
+  void set_animated(Prop prop, Value value);
+  void clear_animated(Prop prop);
+  void set_style(StyleRef style);
+
+  // Effective value with theme references resolved by the actual theme.
+  Value get(Prop prop) const;
+  double get_double(Prop prop) const;
+  bool get_bool(Prop prop) const;
+  std::int64_t get_int(Prop prop) const;
+  std::string get_string(Prop prop) const;
+  BrushRef get_brush(Prop prop) const;
+  Color get_color(Prop prop) const;  // a solid brush's colour, else transparent
+  Thickness get_thickness(Prop prop) const;
+  CornerRadius get_corner_radius(Prop prop) const;
+  template <class E>
+  E get_enum(Prop prop) const {
+    return static_cast<E>(get_int(prop));
+  }
+
+  HandlerToken add_property_callback(Prop prop, PropertyCallback callback);
+  void remove_property_callback(HandlerToken token);
+
+  // The theme this element is drawn in: its own or the nearest ancestor's
+  // requested theme, else the system's.
+  Theme actual_theme() const;
+  bool is_enabled_in_tree() const;  // a disabled control disables the controls below it
+
+  // --- Events -------------------------------------------------------------
+  HandlerToken add_handler(Event event, EventHandler handler, bool handled_too = false);
+  void remove_handler(HandlerToken token);
+  // Runs this element's own handlers for `args` (routing is the caller's).
+  void invoke_handlers(EventArgs& args);
+
+  // --- Text ---------------------------------------------------------------
+  std::span<const TextRun> runs() const { return runs_; }
+  void set_runs(std::vector<TextRun> runs);
+  // The layout of the text for the given width limit, cached while its
+  // inputs stay the same.
+  const TextLayout& text_layout(double max_width) const;
+
+  // --- Grid ---------------------------------------------------------------
+  std::span<const GridLength> row_definitions() const { return rows_; }
+  std::span<const GridLength> column_definitions() const { return columns_; }
+  void set_row_definitions(std::vector<GridLength> rows);
+  void set_column_definitions(std::vector<GridLength> columns);
+
+  // --- Layout results -----------------------------------------------------
+  LayoutState& layout() { return layout_; }
+  const LayoutState& layout() const { return layout_; }
+  Size actual_size() const { return layout_.slot.size(); }
+  ScrollState& scroll() { return scroll_; }
+  const ScrollState& scroll() const { return scroll_; }
+  // Moves a ScrollViewer's view; offsets are clamped to the scrollable
+  // range. Answers false for other kinds.
+  bool change_view(std::optional<double> horizontal, std::optional<double> vertical);
+
+  // The transform from this element's coordinates to its window's.
+  Matrix transform_to_window() const;
+
+  void invalidate_measure();
+  void invalidate_render();
+
+ protected:
+  ~Element() override;
+
+ private:
+  friend class Window;
+  explicit Element(Kind kind);
+
+  struct PropertyEntry {
+    Prop prop;
+    std::optional<Value> animated, local;
+  };
+  struct HandlerEntry {
+    HandlerToken token;
+    Event event;
+    bool handled_too;
+    std::shared_ptr<EventHandler> handler;
+  };
+  struct CallbackEntry {
+    HandlerToken token;
+    Prop prop;
+    std::shared_ptr<PropertyCallback> callback;
+  };
+
+  PropertyEntry* entry(Prop prop);
+  const PropertyEntry* entry(Prop prop) const;
+  // The effective value before theme references are resolved.
+  const Value& raw(Prop prop) const;
+  Value resolve(const ThemeKey& key, Prop prop) const;
+  template <class F>
+  auto visit_value(Prop prop, F&& f) const;
+  // Writes through `write`, then raises what a changed effective value raises.
+  template <class Write>
+  void change(Prop prop, Write&& write);
+  // Raises what a changed effective value raises, if it changed.
+  void notify(Prop prop, const Value& before);
+  void coerce(Prop prop, Value& value) const;
+  // Writes (or, with no value, clears) one layer of a property.
+  void write_layer(Prop prop, std::optional<Value> PropertyEntry::*layer, std::optional<Value> value);
+  void attach(Element& child);
+  void detach(Element& child);
+  void set_window(Window* window);
+
+  Kind kind_;
+  std::uint32_t capabilities_;
+  Element* parent_ = nullptr;
+  Window* window_ = nullptr;
+  std::vector<Ref<Element>> children_;
+  std::vector<PropertyEntry> properties_;
+  std::bitset<kPropCount> stored_;  // which properties have an entry, to skip the search
+  StyleRef style_;
+  std::vector<HandlerEntry> handlers_;
+  std::vector<CallbackEntry> callbacks_;
+  std::vector<TextRun> runs_;
+  std::vector<GridLength> rows_, columns_;
+  LayoutState layout_;
+  ScrollState scroll_;
+  mutable std::unique_ptr<TextLayout> text_cache_;
+};
+
+}  // namespace orv_ui

@@ -1,0 +1,85 @@
+#pragma once
+// Events and their arguments. Routed events travel from their original
+// source towards the root (bubbling) or, for the preview key events, from the
+// root towards the source (tunnelling). A handler registered with
+// `handled_too` still runs after an earlier handler set `handled`.
+
+#include <cstdint>
+#include <functional>
+#include <variant>
+
+#include "orv/ui/geometry.hpp"
+#include "orv/ui/property.hpp"
+
+namespace orv_ui {
+
+class Element;
+
+enum class Event : std::uint16_t {
+  // Bubbling pointer events.
+  pointer_pressed, pointer_moved, pointer_released, pointer_wheel_changed, tapped,
+  // Direct pointer events.
+  pointer_entered, pointer_exited, pointer_capture_lost,
+  // Keys: previews tunnel, the rest bubble.
+  preview_key_down, preview_key_up, key_down, key_up, character_received,
+  // Focus (bubbling).
+  got_focus, lost_focus,
+  // Lifetime and layout (direct).
+  loaded, unloaded, size_changed,
+  // Control events.
+  click, value_changed, checked, unchecked, opened, closed,
+  count_
+};
+
+enum class Routing { direct, bubble, tunnel };
+Routing routing_of(Event event);
+
+enum class PointerDevice : std::uint8_t { mouse, touch, pen };
+
+struct PointerData {
+  std::uint32_t pointer_id = 1;
+  PointerDevice device = PointerDevice::mouse;
+  Point position;              // window coordinates
+  std::uint32_t buttons = 0;   // bit 0 left, 1 right, 2 middle
+  double wheel_delta = 0;      // positive away from the user
+  bool horizontal_wheel = false;
+};
+
+enum Modifier : std::uint32_t { kModShift = 1, kModControl = 2, kModAlt = 4, kModMeta = 8 };
+
+struct KeyData {
+  std::uint32_t key = 0;       // virtual-key code
+  bool repeat = false;
+  std::uint32_t modifiers = 0;
+};
+
+struct CharacterData {
+  char16_t unit = 0;           // one UTF-16 unit; a pair arrives as two events
+};
+
+struct SizeData {
+  Size previous, current;
+};
+
+struct ValueChangeData {
+  Prop prop{};
+  Value old_value, new_value;
+};
+
+using EventPayload =
+    std::variant<std::monostate, PointerData, KeyData, CharacterData, SizeData, ValueChangeData>;
+
+struct EventArgs {
+  Event event{};
+  Element* original_source = nullptr;
+  bool handled = false;
+  EventPayload payload;
+
+  const PointerData& pointer() const { return std::get<PointerData>(payload); }
+  const KeyData& key() const { return std::get<KeyData>(payload); }
+};
+
+using EventHandler = std::function<void(Element& sender, EventArgs& args)>;
+using HandlerToken = std::uint64_t;
+
+}  // namespace orv_ui

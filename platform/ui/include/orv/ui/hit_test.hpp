@@ -1,0 +1,21 @@
+#pragma once
+// Hit testing. An element is hit only where it is visible, hit-test
+// visible and paints: a panel or border only where it has a background (a
+// transparent one counts), a shape only where it has a fill, text, images
+// and controls over their whole box. Children are tested before their
+// parent, topmost first, and may lie outside the parent's box.
+
+#include <vector>
+
+#include "orv/ui/element.hpp"
+
+namespace orv_ui {
+
+class Window;
+
+// The topmost element at `point` (window coordinates), popups first.
+Element* hit_test(Window& window, Point point);
+// Every element at `point`, topmost first, ancestors included.
+std::vector<Element*> elements_at(Window& window, Point point);
+
+}  // namespace orv_ui

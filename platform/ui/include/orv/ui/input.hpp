@@ -1,0 +1,36 @@
+#pragma once
+// Input as drivers deliver it to a window: real SDL events and injected test
+// input take the same form and the same path.
+
+#include <string>
+#include <variant>
+
+#include "orv/ui/event.hpp"
+
+namespace orv_ui {
+
+enum class PointerPhase { down, move, up, cancel, wheel };
+
+struct PointerInput {
+  PointerPhase phase = PointerPhase::move;
+  PointerData data;
+};
+
+struct KeyInput {
+  bool down = true;
+  KeyData data;
+};
+
+// Typed text in UTF-8; delivered as one character event per UTF-16 unit.
+struct TextInput {
+  std::string text;
+};
+
+using InputEvent = std::variant<PointerInput, KeyInput, TextInput>;
+
+// The virtual-key codes the layer itself acts on.
+inline constexpr std::uint32_t kKeyBack = 0x08, kKeyTab = 0x09, kKeyEnter = 0x0D,
+                               kKeyEscape = 0x1B, kKeySpace = 0x20, kKeyLeft = 0x25,
+                               kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28;
+
+}  // namespace orv_ui

@@ -1,0 +1,17 @@
+#pragma once
+// Paints an element tree into a Cairo context: backgrounds and borders with
+// per-corner radii, brushes, clips, transforms, opacity, shadows, shapes,
+// images and text; open popups over everything.
+
+#include "orv/ui/element.hpp"
+
+typedef struct _cairo cairo_t;
+
+namespace orv_ui {
+
+class Window;
+
+// Paints `window`'s content and open popups; the context is in layout pixels.
+void paint_window(Window& window, cairo_t* cr);
+
+}  // namespace orv_ui

@@ -1,0 +1,57 @@
+#pragma once
+// Property identifiers and their metadata: default value, what a change
+// invalidates, and the control event a change raises inside the write.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "orv/ui/value.hpp"
+
+namespace orv_ui {
+
+enum class Prop : std::uint16_t {
+  // Layout.
+  width, height, min_width, min_height, max_width, max_height, margin, padding,
+  horizontal_alignment, vertical_alignment, visibility,
+  // Appearance.
+  opacity, is_hit_test_visible, is_enabled, is_tab_stop, background, border_brush,
+  border_thickness, corner_radius, foreground, shadow, render_transform, clip_to_bounds,
+  requested_theme, flow_direction, name,
+  // Attached panel properties.
+  canvas_left, canvas_top, z_index, grid_row, grid_column, grid_row_span, grid_column_span,
+  // Panels.
+  orientation, spacing, stretch,
+  // Text.
+  text, font_family, font_size, font_weight, font_italic, text_wrapping, text_trimming,
+  text_alignment, max_lines, character_spacing, line_height,
+  // Shapes and images.
+  fill, stroke, stroke_thickness, radius_x, radius_y, data, source,
+  // Popups and scrolling.
+  is_open, horizontal_offset, vertical_offset, horizontal_scroll_mode, vertical_scroll_mode,
+  // Controls.
+  minimum, maximum, range_value, is_checked,
+  count_
+};
+
+inline constexpr std::size_t kPropCount = static_cast<std::size_t>(Prop::count_);
+
+enum Affects : std::uint8_t {
+  kAffectsMeasure = 1,
+  kAffectsRender = 2,
+  kInherits = 4,  // read from the nearest ancestor that sets it
+};
+
+enum class Event : std::uint16_t;
+
+struct PropertyMeta {
+  std::string_view name;
+  Value default_value;
+  std::uint8_t affects = kAffectsRender;
+  // Raised synchronously inside a write that changes the effective value.
+  std::optional<Event> changed_event;
+};
+
+const PropertyMeta& meta(Prop prop);
+
+}  // namespace orv_ui

@@ -1,0 +1,67 @@
+#pragma once
+// Shaped, wrapped text through Pango, HarfBuzz and fontconfig. Sizes are in
+// pixels; every offset at this interface counts UTF-16 units.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "orv/ui/geometry.hpp"
+#include "orv/ui/text_run.hpp"
+#include "orv/ui/value.hpp"
+
+typedef struct _PangoLayout PangoLayout;
+typedef struct _cairo cairo_t;
+
+namespace orv_ui {
+
+struct TextStyle {
+  std::string font_family = "Segoe UI";
+  double font_size = 14;
+  bool bold = false, italic = false;
+  Color foreground = kBlack;
+  TextWrapping wrapping = TextWrapping::no_wrap;
+  TextTrimming trimming = TextTrimming::none;
+  TextAlignment alignment = TextAlignment::left;
+  FlowDirection direction = FlowDirection::left_to_right;
+  int max_lines = 0;               // 0: no limit
+  double character_spacing = 0;    // thousandths of an em
+  double line_height = 0;          // 0: the font's own
+  friend bool operator==(const TextStyle&, const TextStyle&) = default;
+};
+
+class TextLayout {
+ public:
+  // `max_width` limits wrapping and trimming; infinity for none.
+  TextLayout(std::vector<TextRun> runs, TextStyle style, double max_width);
+  ~TextLayout();
+  TextLayout(const TextLayout&) = delete;
+  TextLayout& operator=(const TextLayout&) = delete;
+
+  bool built_from(std::span<const TextRun> runs, const TextStyle& style, double max_width) const;
+
+  const std::string& text() const { return text_; }
+  Size size() const { return size_; }            // logical extents
+  Rect ink_bounds() const;
+  double baseline() const;                       // of the first line, from the top
+  int line_count() const;
+  // The UTF-16 offset of the caret position nearest to `p`.
+  std::size_t hit_test(Point p) const;
+  // The caret box before the character at the UTF-16 offset.
+  Rect caret(std::size_t utf16_offset) const;
+
+  // Paints the text with its top-left corner at `origin`, the box `width`
+  // wide (alignment and right-to-left text place lines within it).
+  void paint(cairo_t* cr, Point origin, double width) const;
+
+ private:
+  std::vector<TextRun> runs_;
+  TextStyle style_;
+  double max_width_;
+  std::string text_;
+  PangoLayout* layout_ = nullptr;
+  Size size_;
+};
+
+}  // namespace orv_ui

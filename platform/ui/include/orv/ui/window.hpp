@@ -1,0 +1,119 @@
+#pragma once
+// A top-level window: its content tree, client size, painted surface,
+// pointer capture and focus. Input reaches it through the loop's queue and
+// is routed to elements here.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "orv/ui/bitmap.hpp"
+#include "orv/ui/element.hpp"
+#include "orv/ui/input.hpp"
+#include "orv/ui/window_message.hpp"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace orv_ui {
+
+class Loop;
+
+struct WindowOptions {
+  std::string title = "Orv";
+  Size size{1040, 860};
+  double scale = 1.0;  // device pixels per layout pixel
+};
+
+enum class FocusState { unfocused, pointer, keyboard, programmatic };
+
+class Window {
+ public:
+  // Opens the window on the loop's driver; fails when the driver cannot.
+  static std::expected<std::unique_ptr<Window>, UiError> open(Loop& loop, WindowOptions options);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  Loop& loop() const { return loop_; }
+  const std::string& title() const { return options_.title; }
+  Size client_size() const { return options_.size; }
+  double scale() const { return options_.scale; }
+  void resize(Size size);
+
+  void set_content(Ref<Element> content);
+  Element* content() const { return content_.get(); }
+
+  // --- Layout and painting ------------------------------------------------
+  void invalidate_layout() { layout_dirty_ = true; render_dirty_ = true; }
+  void invalidate_render() { render_dirty_ = true; }
+  bool needs_render() const { return render_dirty_; }
+  // Measures and arranges when something changed, then raises SizeChanged,
+  // Unloaded and Loaded in that order.
+  void update_layout();
+  // Lays out and paints into the window's surface.
+  void paint();
+  // The last painted surface (premultiplied BGRA, device pixels).
+  cairo_surface_t* surface() const { return surface_; }
+  // Lays out, paints and copies the pixels.
+  Bitmap snapshot();
+
+  // Open popups of this window, in opening order (painted last, hit first).
+  std::vector<Element*> open_popups() const;
+  bool has_popups() const { return popup_count_ > 0; }
+
+  // --- Input --------------------------------------------------------------
+  void dispatch(const InputEvent& input);
+  void handle_message(const WindowMessage& message);
+  std::function<void(const WindowMessage&)> on_message;
+
+  bool capture_pointer(Element& element, std::uint32_t pointer_id);
+  void release_pointer_capture(std::uint32_t pointer_id);
+  Element* pointer_capture(std::uint32_t pointer_id) const;
+  // Control state the painter shows: under the pointer, pressed by it.
+  bool is_pointer_over(const Element& element) const;
+  bool is_pressed(const Element& element) const { return pressed_.lock().get() == &element; }
+
+  // Fails (false) for elements that are not tab stops, are disabled,
+  // collapsed or not in this window.
+  bool focus(Element& element, FocusState state = FocusState::programmatic);
+  Element* focused() const { return focused_.lock().get(); }
+  FocusState focus_state() const { return focus_state_; }
+
+  // Driver data (an SDL window, for instance).
+  void* driver_data = nullptr;
+
+ private:
+  friend class Element;
+  Window(Loop& loop, WindowOptions options);
+
+  void connect(Element& element);      // element entered this window's tree
+  void disconnect(Element& element);   // element left it
+  void ensure_surface();
+  void route(Element* source, EventArgs& args);
+  void dispatch_pointer(const PointerInput& input);
+  void dispatch_key(const KeyInput& input);
+  void dispatch_text(const TextInput& input);
+  void update_hover(Element* target, const PointerData& data);
+  void raise_direct(Element& element, Event event, EventPayload payload = {});
+
+  Loop& loop_;
+  WindowOptions options_;
+  Ref<Element> content_;
+  cairo_surface_t* surface_ = nullptr;
+  std::size_t popup_count_ = 0;  // popups in the tree, open or not
+  bool layout_dirty_ = true;
+  bool render_dirty_ = true;
+  std::vector<Weak<Element>> pending_loaded_;
+  std::vector<Ref<Element>> pending_unloaded_;
+  std::map<std::uint32_t, Weak<Element>> captures_;
+  std::vector<Weak<Element>> hovered_;  // the hover path, root first
+  Weak<Element> pressed_;      // the button the pointer went down on
+  Weak<Element> press_target_; // what the pointer went down on, for taps
+  Point press_origin_;
+  Weak<Element> focused_;
+  FocusState focus_state_ = FocusState::unfocused;
+};
+
+}  // namespace orv_ui

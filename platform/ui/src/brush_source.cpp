@@ -1,0 +1,65 @@
+#include "brush_source.hpp"
+
+namespace orv_ui {
+namespace {
+
+void add_stops(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops) {
+  for (const GradientStop& s : stops)
+    cairo_pattern_add_color_stop_rgba(pattern, s.offset, s.color.r / 255.0, s.color.g / 255.0, s.color.b / 255.0,
+                                      s.color.a / 255.0);
+}
+
+Point place(Point p, Rect box, bool absolute) {
+  return absolute ? p : Point{box.x + p.x * box.width, box.y + p.y * box.height};
+}
+
+}  // namespace
+
+cairo_surface_t* bitmap_surface(const Bitmap& bitmap) {
+  // Cairo only reads from a source surface; the cast does not let it write.
+  return cairo_image_surface_create_for_data(const_cast<unsigned char*>(bitmap.pixels.data()), CAIRO_FORMAT_ARGB32,
+                                             bitmap.width, bitmap.height, bitmap.stride);
+}
+
+void set_brush_source(cairo_t* cr, const Brush& brush, Rect box) {
+  if (auto* s = std::get_if<SolidBrush>(&brush)) {
+    const Color& c = s->color;
+    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+  } else if (auto* l = std::get_if<LinearGradientBrush>(&brush)) {
+    Point a = place(l->start, box, l->absolute), b = place(l->end, box, l->absolute);
+    cairo_pattern_t* p = cairo_pattern_create_linear(a.x, a.y, b.x, b.y);
+    add_stops(p, l->stops);
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+  } else if (auto* r = std::get_if<RadialGradientBrush>(&brush)) {
+    Point c = place(r->center, box, r->absolute);
+    double rx = r->absolute ? r->radius_x : r->radius_x * box.width;
+    double ry = r->absolute ? r->radius_y : r->radius_y * box.height;
+    // A unit circle stretched into the ellipse through the pattern matrix.
+    cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+    add_stops(p, r->stops);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, rx > 0 ? rx : 1e-6, 0, 0, ry > 0 ? ry : 1e-6, c.x, c.y);
+    cairo_matrix_invert(&m);
+    cairo_pattern_set_matrix(p, &m);
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+  } else if (auto* i = std::get_if<ImageBrush>(&brush)) {
+    if (!i->image || i->image->width <= 0 || i->image->height <= 0) {
+      cairo_set_source_rgba(cr, 0, 0, 0, 0);
+      return;
+    }
+    cairo_surface_t* surface = bitmap_surface(*i->image);
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(surface);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, box.width / i->image->width, 0, 0, box.height / i->image->height, box.x, box.y);
+    cairo_matrix_invert(&m);
+    cairo_pattern_set_matrix(p, &m);
+    cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+    cairo_surface_destroy(surface);
+  }
+}
+
+}  // namespace orv_ui

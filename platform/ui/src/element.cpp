@@ -1,0 +1,457 @@
+#include "orv/ui/element.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "orv/base/panic.hpp"
+#include "orv/ui/failure.hpp"
+#include "orv/ui/layout.hpp"
+#include "orv/ui/resources.hpp"
+#include "orv/ui/settings.hpp"
+#include "orv/ui/text_layout.hpp"
+#include "orv/ui/window.hpp"
+
+namespace orv_ui {
+namespace {
+
+HandlerToken next_token() {
+  static HandlerToken token = 0;
+  return ++token;
+}
+
+// Kind-specific defaults under the style layer, built once per kind so
+// reads can return references.
+std::optional<Value> build_kind_default(Kind kind, Prop prop) {
+  std::uint32_t caps = capabilities_of(kind);
+  if (kind == Kind::button || kind == Kind::toggle_button) {
+    switch (prop) {
+      case Prop::background: return ThemeKey{"ButtonBackground"};
+      case Prop::border_brush: return ThemeKey{"ButtonBorderBrush"};
+      case Prop::foreground: return ThemeKey{"ButtonForeground"};
+      case Prop::border_thickness: return Thickness::uniform(metrics::kControlBorder);
+      case Prop::corner_radius: return CornerRadius::uniform(metrics::kButtonCornerRadius);
+      case Prop::padding: return metrics::kButtonPadding;
+      case Prop::min_height: return metrics::kButtonMinHeight;
+      case Prop::horizontal_alignment: return enum_value(HorizontalAlignment::left);
+      case Prop::vertical_alignment: return enum_value(VerticalAlignment::center);
+      default: break;
+    }
+  }
+  if ((caps & kControl) && prop == Prop::is_tab_stop) return true;
+  return std::nullopt;
+}
+
+constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::image) + 1;
+using KindDefaults = std::array<std::array<std::optional<Value>, kPropCount>, kKindCount>;
+
+const Value* kind_default(Kind kind, Prop prop) {
+  static const KindDefaults* table = [] {
+    auto* t = new KindDefaults;
+    for (std::size_t k = 0; k < kKindCount; ++k)
+      for (std::size_t p = 0; p < kPropCount; ++p)
+        (*t)[k][p] = build_kind_default(static_cast<Kind>(k), static_cast<Prop>(p));
+    return t;
+  }();
+  const auto& v = (*table)[static_cast<std::size_t>(kind)][static_cast<std::size_t>(prop)];
+  return v ? &*v : nullptr;
+}
+
+}  // namespace
+
+Element::Element(Kind kind) : kind_(kind), capabilities_(capabilities_of(kind)) {}
+
+Element::~Element() {
+  for (auto& child : children_) child->parent_ = nullptr;
+}
+
+std::expected<Ref<Element>, UiError> Element::create(Kind kind) {
+  std::string call = fmt::format("{}.new", kind_name(kind));
+  if (should_fail(call)) return std::unexpected(UiError{kFailure, call + " failed"});
+  return Ref<Element>(new Element(kind));
+}
+
+Ref<Element> Element::make(Kind kind) {
+  auto element = create(kind);
+  if (!element) orv::panic(element.error().message);
+  return *element;
+}
+
+// --- Tree -------------------------------------------------------------------
+
+void Element::attach(Element& child) {
+  child.parent_ = this;
+  if (window_) window_->connect(child);
+  invalidate_measure();
+}
+
+void Element::detach(Element& child) {
+  child.parent_ = nullptr;
+  if (child.window_) child.window_->disconnect(child);
+  invalidate_measure();
+}
+
+void Element::set_window(Window* window) {
+  window_ = window;
+  for (auto& child : children_) child->set_window(window);
+}
+
+std::expected<void, UiError> Element::append_child(const Ref<Element>& child) {
+  return insert_child(children_.size(), child);
+}
+
+std::expected<void, UiError> Element::insert_child(std::size_t index, const Ref<Element>& child) {
+  if (!has(kPanel)) return std::unexpected(UiError{kInvalidOperation, "element has no children collection"});
+  if (!child) return std::unexpected(UiError{kInvalidArgument, "child is null"});
+  if (child->parent_ || child->window_)
+    return std::unexpected(UiError{kInvalidOperation, "element is already the child of another element"});
+  for (const Element* e = this; e; e = e->parent_)
+    if (e == child.get()) return std::unexpected(UiError{kInvalidArgument, "element cannot contain itself"});
+  if (index > children_.size()) return std::unexpected(UiError{kOutOfBounds, "child index out of range"});
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
+  attach(*child);
+  return {};
+}
+
+std::expected<void, UiError> Element::remove_child_at(std::size_t index) {
+  if (index >= children_.size()) return std::unexpected(UiError{kOutOfBounds, "child index out of range"});
+  Ref<Element> child = children_[index];
+  children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+  detach(*child);
+  return {};
+}
+
+bool Element::remove_child(const Element& child) {
+  auto it = std::find(children_.begin(), children_.end(), &child);
+  if (it == children_.end()) return false;
+  (void)remove_child_at(static_cast<std::size_t>(it - children_.begin()));
+  return true;
+}
+
+std::expected<void, UiError> Element::set_child(const Ref<Element>& child) {
+  if (!has(kDecorator)) return std::unexpected(UiError{kInvalidOperation, "element holds no single child"});
+  if (child && child.get() == this->child()) return {};
+  if (child && (child->parent_ || child->window_))
+    return std::unexpected(UiError{kInvalidOperation, "element is already the child of another element"});
+  for (const Element* e = this; child && e; e = e->parent_)
+    if (e == child.get()) return std::unexpected(UiError{kInvalidArgument, "element cannot contain itself"});
+  if (!children_.empty()) (void)remove_child_at(0);
+  if (child) {
+    children_.push_back(child);
+    attach(*child);
+  }
+  return {};
+}
+
+// --- Properties -------------------------------------------------------------
+
+Element::PropertyEntry* Element::entry(Prop prop) {
+  if (!stored_[static_cast<std::size_t>(prop)]) return nullptr;
+  for (auto& e : properties_)
+    if (e.prop == prop) return &e;
+  return nullptr;
+}
+
+const Element::PropertyEntry* Element::entry(Prop prop) const {
+  return const_cast<Element*>(this)->entry(prop);
+}
+
+const Value& Element::raw(Prop prop) const {
+  if (const PropertyEntry* e = entry(prop)) {
+    if (e->animated) return *e->animated;
+    if (e->local) return *e->local;
+  }
+  if (style_)
+    for (const auto& [p, v] : style_->setters)
+      if (p == prop) return v;
+  if (const Value* v = kind_default(kind_, prop)) return *v;
+  const PropertyMeta& m = meta(prop);
+  if ((m.affects & kInherits) && parent_) return parent_->raw(prop);
+  return m.default_value;
+}
+
+void Element::coerce(Prop prop, Value& value) const {
+  if (!has(kRange) || prop != Prop::range_value) return;
+  if (auto* v = std::get_if<double>(&value)) {
+    double lo = get_double(Prop::minimum), hi = std::max(lo, get_double(Prop::maximum));
+    if (std::isnan(*v)) *v = lo;
+    *v = std::clamp(*v, lo, hi);
+  }
+}
+
+template <class Write>
+void Element::change(Prop prop, Write&& write) {
+  Value before = raw(prop);
+  write();
+  notify(prop, before);
+}
+
+void Element::notify(Prop prop, const Value& before) {
+  Value after = raw(prop);
+  if (same_value(before, after)) return;
+  Ref<Element> keep_alive(this);
+  const PropertyMeta& m = meta(prop);
+  if (m.affects & kAffectsMeasure) invalidate_measure();
+  else if (m.affects & kAffectsRender) invalidate_render();
+  // The range's value follows a changed minimum or maximum.
+  if (has(kRange) && (prop == Prop::minimum || prop == Prop::maximum)) {
+    if (PropertyEntry* e = entry(Prop::range_value); e && e->local) set(Prop::range_value, *e->local);
+  }
+  std::vector<std::shared_ptr<PropertyCallback>> callbacks;
+  for (const auto& c : callbacks_)
+    if (c.prop == prop) callbacks.push_back(c.callback);
+  for (const auto& c : callbacks) (*c)(*this, prop);
+
+  std::optional<Event> event = m.changed_event;
+  if (prop == Prop::is_checked && has(kToggle))
+    event = std::get<bool>(after) ? Event::checked : Event::unchecked;
+  if (prop == Prop::is_open && kind_ == Kind::popup)
+    event = std::get<bool>(after) ? Event::opened : Event::closed;
+  if (prop == Prop::range_value && !has(kRange)) event.reset();
+  if (event) {
+    EventArgs args{*event, this, false, ValueChangeData{prop, before, after}};
+    invoke_handlers(args);
+  }
+}
+
+void Element::write_layer(Prop prop, std::optional<Value> PropertyEntry::*layer, std::optional<Value> value) {
+  if (value) coerce(prop, *value);
+  change(prop, [&] {
+    PropertyEntry* e = entry(prop);
+    if (!e && !value) return;
+    if (!e) {
+      e = &properties_.emplace_back(PropertyEntry{prop, std::nullopt, std::nullopt});
+      stored_.set(static_cast<std::size_t>(prop));
+    }
+    e->*layer = std::move(value);
+  });
+}
+
+void Element::set(Prop prop, Value value) { write_layer(prop, &PropertyEntry::local, std::move(value)); }
+void Element::clear(Prop prop) { write_layer(prop, &PropertyEntry::local, std::nullopt); }
+void Element::set_animated(Prop prop, Value value) { write_layer(prop, &PropertyEntry::animated, std::move(value)); }
+void Element::clear_animated(Prop prop) { write_layer(prop, &PropertyEntry::animated, std::nullopt); }
+
+bool Element::has_local(Prop prop) const {
+  const PropertyEntry* e = entry(prop);
+  return e && e->local;
+}
+
+void Element::set_style(StyleRef style) {
+  std::vector<std::pair<Prop, Value>> before;
+  for (const auto* s : {style_.get(), style.get()})
+    if (s)
+      for (const auto& [p, v] : s->setters)
+        if (std::none_of(before.begin(), before.end(), [&](const auto& b) { return b.first == p; }))
+          before.emplace_back(p, raw(p));
+  style_ = std::move(style);
+  for (const auto& [p, v] : before) notify(p, v);
+}
+
+Value Element::resolve(const ThemeKey& key, Prop prop) const {
+  auto found = application_resources().lookup(key.key, theme_name(actual_theme()));
+  return found ? *found : meta(prop).default_value;
+}
+
+Value Element::get(Prop prop) const {
+  const Value& v = raw(prop);
+  if (auto* key = std::get_if<ThemeKey>(&v)) return resolve(*key, prop);
+  return v;
+}
+
+// Reads a value of the common kinds without copying it; theme references
+// are resolved (and copied) only where one is set.
+template <class F>
+auto Element::visit_value(Prop prop, F&& f) const {
+  const Value& v = raw(prop);
+  if (auto* key = std::get_if<ThemeKey>(&v)) return f(resolve(*key, prop));
+  return f(v);
+}
+
+double Element::get_double(Prop prop) const {
+  return visit_value(prop, [](const Value& v) {
+    if (auto* d = std::get_if<double>(&v)) return *d;
+    if (auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+    return 0.0;
+  });
+}
+
+bool Element::get_bool(Prop prop) const {
+  return visit_value(prop, [](const Value& v) {
+    auto* b = std::get_if<bool>(&v);
+    return b && *b;
+  });
+}
+
+std::int64_t Element::get_int(Prop prop) const {
+  return visit_value(prop, [](const Value& v) -> std::int64_t {
+    if (auto* i = std::get_if<std::int64_t>(&v)) return *i;
+    if (auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
+    return 0;
+  });
+}
+
+std::string Element::get_string(Prop prop) const {
+  return visit_value(prop, [](const Value& v) {
+    auto* s = std::get_if<std::string>(&v);
+    return s ? *s : std::string{};
+  });
+}
+
+BrushRef Element::get_brush(Prop prop) const {
+  return visit_value(prop, [](const Value& v) -> BrushRef {
+    if (auto* b = std::get_if<BrushRef>(&v)) return *b;
+    if (auto* c = std::get_if<Color>(&v)) return solid(*c);
+    return {};
+  });
+}
+
+Color Element::get_color(Prop prop) const {
+  BrushRef brush = get_brush(prop);
+  if (brush)
+    if (auto* s = std::get_if<SolidBrush>(brush.get())) return s->color;
+  return kTransparent;
+}
+
+Thickness Element::get_thickness(Prop prop) const {
+  return visit_value(prop, [](const Value& v) {
+    auto* t = std::get_if<Thickness>(&v);
+    return t ? *t : Thickness{};
+  });
+}
+
+CornerRadius Element::get_corner_radius(Prop prop) const {
+  return visit_value(prop, [](const Value& v) {
+    auto* c = std::get_if<CornerRadius>(&v);
+    return c ? *c : CornerRadius{};
+  });
+}
+
+HandlerToken Element::add_property_callback(Prop prop, PropertyCallback callback) {
+  HandlerToken token = next_token();
+  callbacks_.push_back({token, prop, std::make_shared<PropertyCallback>(std::move(callback))});
+  return token;
+}
+
+void Element::remove_property_callback(HandlerToken token) {
+  std::erase_if(callbacks_, [&](const CallbackEntry& c) { return c.token == token; });
+}
+
+Theme Element::actual_theme() const {
+  for (const Element* e = this; e; e = e->parent_) {
+    auto theme = static_cast<Theme>(e->get_int(Prop::requested_theme));
+    if (theme != Theme::inherit) return theme;
+  }
+  return system_settings().dark ? Theme::dark : Theme::light;
+}
+
+bool Element::is_enabled_in_tree() const {
+  for (const Element* e = this; e; e = e->parent_)
+    if (e->has(kControl) && !e->get_bool(Prop::is_enabled)) return false;
+  return get_bool(Prop::is_enabled);
+}
+
+// --- Events -----------------------------------------------------------------
+
+HandlerToken Element::add_handler(Event event, EventHandler handler, bool handled_too) {
+  HandlerToken token = next_token();
+  handlers_.push_back({token, event, handled_too, std::make_shared<EventHandler>(std::move(handler))});
+  return token;
+}
+
+void Element::remove_handler(HandlerToken token) {
+  std::erase_if(handlers_, [&](const HandlerEntry& h) { return h.token == token; });
+}
+
+void Element::invoke_handlers(EventArgs& args) {
+  // A copy, so handlers may add or remove handlers while this runs.
+  std::vector<std::pair<bool, std::shared_ptr<EventHandler>>> matching;
+  for (const auto& h : handlers_)
+    if (h.event == args.event) matching.emplace_back(h.handled_too, h.handler);
+  Ref<Element> keep_alive(this);
+  for (auto& [handled_too, handler] : matching)
+    if (!args.handled || handled_too) (*handler)(*this, args);
+}
+
+// --- Text, grid and scrolling -------------------------------------------------
+
+void Element::set_runs(std::vector<TextRun> runs) {
+  if (runs == runs_) return;
+  runs_ = std::move(runs);
+  invalidate_measure();
+}
+
+const TextLayout& Element::text_layout(double max_width) const {
+  TextStyle style;
+  style.font_family = get_string(Prop::font_family);
+  style.font_size = get_double(Prop::font_size) * system_settings().text_scale;
+  style.bold = get_int(Prop::font_weight) >= 600;
+  style.italic = get_bool(Prop::font_italic);
+  BrushRef fg = get_brush(Prop::foreground);
+  style.foreground = get_color(Prop::foreground);
+  if (!fg) style.foreground = kBlack;
+  style.wrapping = get_enum<TextWrapping>(Prop::text_wrapping);
+  style.trimming = get_enum<TextTrimming>(Prop::text_trimming);
+  style.alignment = get_enum<TextAlignment>(Prop::text_alignment);
+  style.direction = get_enum<FlowDirection>(Prop::flow_direction);
+  style.max_lines = static_cast<int>(get_int(Prop::max_lines));
+  style.character_spacing = get_double(Prop::character_spacing);
+  style.line_height = get_double(Prop::line_height);
+  std::vector<TextRun> runs = runs_;
+  if (runs.empty()) {
+    TextRun plain;
+    plain.text = get_string(Prop::text);
+    runs.push_back(std::move(plain));
+  }
+  if (!text_cache_ || !text_cache_->built_from(runs, style, max_width))
+    text_cache_ = std::make_unique<TextLayout>(std::move(runs), std::move(style), max_width);
+  return *text_cache_;
+}
+
+void Element::set_row_definitions(std::vector<GridLength> rows) {
+  rows_ = std::move(rows);
+  invalidate_measure();
+}
+
+void Element::set_column_definitions(std::vector<GridLength> columns) {
+  columns_ = std::move(columns);
+  invalidate_measure();
+}
+
+bool Element::change_view(std::optional<double> horizontal, std::optional<double> vertical) {
+  if (kind_ != Kind::scroll_viewer) return false;
+  // A disabled axis does not scroll, whatever its content's size.
+  auto range = [&](Prop mode, double extent, double viewport) {
+    return get_enum<ScrollMode>(mode) == ScrollMode::enabled ? std::max(0.0, extent - viewport) : 0.0;
+  };
+  double max_h = range(Prop::horizontal_scroll_mode, scroll_.extent.width, scroll_.viewport.width);
+  double max_v = range(Prop::vertical_scroll_mode, scroll_.extent.height, scroll_.viewport.height);
+  if (horizontal) scroll_.horizontal_offset = std::clamp(*horizontal, 0.0, max_h);
+  if (vertical) scroll_.vertical_offset = std::clamp(*vertical, 0.0, max_v);
+  layout_.child_transform = Matrix::translation(-scroll_.horizontal_offset, -scroll_.vertical_offset);
+  invalidate_render();
+  return true;
+}
+
+Matrix Element::transform_to_window() const {
+  Matrix m;
+  for (const Element* e = this; e; e = e->parent_) {
+    Matrix own = Matrix::translation(e->layout_.slot.x, e->layout_.slot.y);
+    const Value& rt = e->raw(Prop::render_transform);
+    if (auto* t = std::get_if<Matrix>(&rt); t && !t->is_identity()) own = own.after(*t);
+    m = own.after(m);
+    if (e->parent_) m = e->parent_->layout_.child_transform.after(m);
+  }
+  return m;
+}
+
+void Element::invalidate_measure() {
+  if (window_) window_->invalidate_layout();
+}
+
+void Element::invalidate_render() {
+  if (window_) window_->invalidate_render();
+}
+
+}  // namespace orv_ui

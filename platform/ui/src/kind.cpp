@@ -1,0 +1,49 @@
+#include "orv/ui/kind.hpp"
+
+namespace orv_ui {
+
+std::uint32_t capabilities_of(Kind kind) {
+  switch (kind) {
+    case Kind::canvas:
+    case Kind::grid:
+    case Kind::stack_panel: return kPanel;
+    case Kind::border:
+    case Kind::viewbox:
+    case Kind::popup:
+    case Kind::scroll_viewer: return kDecorator;
+    case Kind::content_control: return kDecorator | kControl | kContentControl;
+    case Kind::rectangle:
+    case Kind::path: return kShape;
+    case Kind::text_block: return kText;
+    case Kind::button: return kDecorator | kControl | kContentControl;
+    case Kind::toggle_button: return kDecorator | kControl | kContentControl | kToggle;
+    case Kind::slider:
+    case Kind::progress_bar: return kControl | kRange;
+    case Kind::image: return 0;
+  }
+  return 0;
+}
+
+std::string_view kind_name(Kind kind) {
+  switch (kind) {
+    case Kind::canvas: return "Canvas";
+    case Kind::grid: return "Grid";
+    case Kind::stack_panel: return "StackPanel";
+    case Kind::border: return "Border";
+    case Kind::content_control: return "ContentControl";
+    case Kind::viewbox: return "Viewbox";
+    case Kind::popup: return "Popup";
+    case Kind::scroll_viewer: return "ScrollViewer";
+    case Kind::rectangle: return "Rectangle";
+    case Kind::path: return "Path";
+    case Kind::text_block: return "TextBlock";
+    case Kind::button: return "Button";
+    case Kind::toggle_button: return "ToggleButton";
+    case Kind::slider: return "Slider";
+    case Kind::progress_bar: return "ProgressBar";
+    case Kind::image: return "Image";
+  }
+  return "Element";
+}
+
+}  // namespace orv_ui

@@ -1,0 +1,34 @@
+#pragma once
+// Per-kind layout: `measure_kind` answers the content size within `available`
+// (margins, explicit sizes and limits are the caller's); `arrange_kind` places
+// the children inside the element's own box of `size`.
+
+#include "orv/ui/element.hpp"
+
+namespace orv_ui {
+
+Size measure_kind(Element& e, Size available);
+void arrange_kind(Element& e, Size size);
+
+Size measure_canvas(Element& e);
+void arrange_canvas(Element& e);
+Size measure_stack_panel(Element& e, Size available);
+void arrange_stack_panel(Element& e, Size size);
+Size measure_grid(Element& e, Size available);
+void arrange_grid(Element& e, Size size);
+
+Size measure_decorated(Element& e, Size available);  // Border, ContentControl, Button
+void arrange_decorated(Element& e, Size size);
+Size measure_viewbox(Element& e, Size available);
+void arrange_viewbox(Element& e, Size size);
+Size measure_popup(Element& e);
+void arrange_popup(Element& e);
+Size measure_scroll_viewer(Element& e, Size available);
+void arrange_scroll_viewer(Element& e, Size size);
+
+Size measure_leaf(Element& e, Size available);  // text, images, shapes, range controls
+
+// The scale factors that fit `natural` into `available` under `stretch`.
+Size stretch_scale(Stretch stretch, Size natural, Size available);
+
+}  // namespace orv_ui

@@ -1,0 +1,59 @@
+// Elements without children: text, images, shapes and range controls.
+#include <algorithm>
+#include <cmath>
+
+#include "layout_kinds.hpp"
+#include "orv/ui/text_layout.hpp"
+
+namespace orv_ui {
+namespace {
+
+Rect geometry_bounds(const PathGeometry& g) {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  auto add = [&](Point p) {
+    p = g.transform.apply(p);
+    if (!any) { x0 = x1 = p.x; y0 = y1 = p.y; any = true; }
+    x0 = std::min(x0, p.x); y0 = std::min(y0, p.y); x1 = std::max(x1, p.x); y1 = std::max(y1, p.y);
+  };
+  for (const auto& f : g.figures) {
+    add(f.start);
+    for (const auto& s : f.segments) {
+      if (auto* l = std::get_if<LineSegment>(&s)) add(l->to);
+      if (auto* b = std::get_if<BezierSegment>(&s)) { add(b->control1); add(b->control2); add(b->to); }
+    }
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+Size measure_leaf(Element& e, Size available) {
+  switch (e.kind()) {
+    case Kind::text_block: {
+      Thickness p = e.get_thickness(Prop::padding);
+      Size s = e.text_layout(available.width - p.horizontal()).size();
+      return {std::ceil(s.width) + p.horizontal(), std::ceil(s.height) + p.vertical()};
+    }
+    case Kind::image: {
+      Value v = e.get(Prop::source);
+      auto* bitmap = std::get_if<BitmapRef>(&v);
+      if (!bitmap || !*bitmap) return {};
+      Size natural{double((*bitmap)->width), double((*bitmap)->height)};
+      Size s = stretch_scale(e.get_enum<Stretch>(Prop::stretch), natural, available);
+      return {natural.width * s.width, natural.height * s.height};
+    }
+    case Kind::path: {
+      Value v = e.get(Prop::data);
+      auto* g = std::get_if<GeometryRef>(&v);
+      if (!g || !*g) return {};
+      Rect b = geometry_bounds(**g);
+      return {std::max(0.0, b.right()), std::max(0.0, b.bottom())};
+    }
+    case Kind::slider: return {0, 32};
+    case Kind::progress_bar: return {0, 4};
+    default: return {};
+  }
+}
+
+}  // namespace orv_ui

@@ -1,0 +1,230 @@
+#include "orv/ui/painter.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "brush_source.hpp"
+#include "layout_kinds.hpp"
+#include "orv/ui/layout.hpp"
+#include "orv/ui/resources.hpp"
+#include "orv/ui/text_layout.hpp"
+#include "orv/ui/window.hpp"
+#include "path_builder.hpp"
+#include "shadow.hpp"
+#include "z_order.hpp"
+
+namespace orv_ui {
+namespace {
+
+bool fill_with(cairo_t* cr, const BrushRef& brush, Rect box) {
+  if (!brush) return false;
+  set_brush_source(cr, *brush, box);
+  return true;
+}
+
+// Controls pick their state's brush from the theme ("ButtonBackgroundPressed").
+BrushRef state_brush(const Element& e, Prop prop, const char* base, const Window* window) {
+  if (e.has_local(prop) || !window) return e.get_brush(prop);
+  const char* suffix = "";
+  if (!e.is_enabled_in_tree()) suffix = "Disabled";
+  else if (window->is_pressed(e)) suffix = "Pressed";
+  else if (window->is_pointer_over(e)) suffix = "PointerOver";
+  auto found = application_resources().lookup(std::string(base) + suffix, theme_name(e.actual_theme()));
+  if (found)
+    if (auto* b = std::get_if<BrushRef>(&*found)) return *b;
+  return e.get_brush(prop);
+}
+
+void paint_box(cairo_t* cr, const Element& e, Rect box, BrushRef background, BrushRef border) {
+  CornerRadius radii = e.get_corner_radius(Prop::corner_radius);
+  Thickness t = e.get_thickness(Prop::border_thickness);
+  if (fill_with(cr, background, box)) {
+    rounded_rect_path(cr, box, radii);
+    cairo_fill(cr);
+  }
+  if (border && (t.left > 0 || t.top > 0 || t.right > 0 || t.bottom > 0)) {
+    // The ring between the outer edge and the inner edge, whose radii shrink
+    // by the adjacent border widths.
+    Rect inner{box.x + t.left, box.y + t.top, std::max(0.0, box.width - t.horizontal()),
+               std::max(0.0, box.height - t.vertical())};
+    CornerRadius in{std::max(0.0, radii.top_left - std::max(t.left, t.top)),
+                    std::max(0.0, radii.top_right - std::max(t.right, t.top)),
+                    std::max(0.0, radii.bottom_right - std::max(t.right, t.bottom)),
+                    std::max(0.0, radii.bottom_left - std::max(t.left, t.bottom))};
+    set_brush_source(cr, *border, box);
+    rounded_rect_path(cr, box, radii);
+    rounded_rect_path(cr, inner, in);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  }
+}
+
+void paint_image(cairo_t* cr, const Element& e, Rect box) {
+  Value v = e.get(Prop::source);
+  auto* bitmap = std::get_if<BitmapRef>(&v);
+  if (!bitmap || !*bitmap || (*bitmap)->width <= 0 || (*bitmap)->height <= 0) return;
+  const Bitmap& b = **bitmap;
+  Size s = stretch_scale(e.get_enum<Stretch>(Prop::stretch), {double(b.width), double(b.height)}, box.size());
+  double w = b.width * s.width, h = b.height * s.height;
+  cairo_save(cr);
+  cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+  cairo_clip(cr);
+  cairo_translate(cr, box.x + (box.width - w) / 2, box.y + (box.height - h) / 2);
+  cairo_scale(cr, s.width, s.height);
+  cairo_surface_t* surface = bitmap_surface(b);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_surface_destroy(surface);
+  cairo_restore(cr);
+}
+
+void paint_shape(cairo_t* cr, const Element& e, Rect box) {
+  BrushRef fill = e.get_brush(Prop::fill), stroke = e.get_brush(Prop::stroke);
+  if (e.kind() == Kind::path) {
+    Value v = e.get(Prop::data);
+    auto* g = std::get_if<GeometryRef>(&v);
+    if (!g || !*g) return;
+    build_path(cr, **g);
+  } else {
+    double r = std::min(e.get_double(Prop::radius_x), e.get_double(Prop::radius_y));
+    rounded_rect_path(cr, box, CornerRadius::uniform(r));
+  }
+  if (fill_with(cr, fill, box)) cairo_fill_preserve(cr);
+  if (fill_with(cr, stroke, box)) {
+    cairo_set_line_width(cr, e.get_double(Prop::stroke_thickness));
+    cairo_stroke_preserve(cr);
+  }
+  cairo_new_path(cr);
+}
+
+void paint_range(cairo_t* cr, const Element& e, Rect box) {
+  double lo = e.get_double(Prop::minimum), hi = e.get_double(Prop::maximum);
+  double fraction = hi > lo ? (e.get_double(Prop::range_value) - lo) / (hi - lo) : 0;
+  double track = std::min(box.height, 4.0), y = box.y + (box.height - track) / 2;
+  auto theme = theme_name(e.actual_theme());
+  auto colour = [&](const char* key) {
+    auto v = application_resources().lookup(key, theme);
+    if (v)
+      if (auto* b = std::get_if<BrushRef>(&*v); b && *b) set_brush_source(cr, **b, box);
+  };
+  colour("SystemControlBackgroundChromeMediumLowBrush");
+  rounded_rect_path(cr, {box.x, y, box.width, track}, CornerRadius::uniform(track / 2));
+  cairo_fill(cr);
+  colour("SystemControlHighlightAccentBrush");
+  rounded_rect_path(cr, {box.x, y, box.width * std::clamp(fraction, 0.0, 1.0), track}, CornerRadius::uniform(track / 2));
+  cairo_fill(cr);
+}
+
+void paint_self(cairo_t* cr, const Element& e, const Window* window) {
+  Size size = e.actual_size();
+  Rect box{0, 0, size.width, size.height};
+  switch (e.kind()) {
+    case Kind::canvas:
+    case Kind::grid:
+    case Kind::stack_panel:
+    case Kind::scroll_viewer:
+      if (fill_with(cr, e.get_brush(Prop::background), box)) {
+        cairo_rectangle(cr, 0, 0, size.width, size.height);
+        cairo_fill(cr);
+      }
+      break;
+    case Kind::border:
+    case Kind::content_control:
+      paint_box(cr, e, box, e.get_brush(Prop::background), e.get_brush(Prop::border_brush));
+      break;
+    case Kind::button:
+    case Kind::toggle_button: {
+      bool on = e.kind() == Kind::toggle_button && e.get_bool(Prop::is_checked);
+      BrushRef bg = on ? e.get_brush(Prop::fill) : state_brush(e, Prop::background, "ButtonBackground", window);
+      if (on && !bg) {
+        auto v = application_resources().lookup("SystemControlHighlightAccentBrush", theme_name(e.actual_theme()));
+        if (v && std::holds_alternative<BrushRef>(*v)) bg = std::get<BrushRef>(*v);
+      }
+      paint_box(cr, e, box, bg, state_brush(e, Prop::border_brush, "ButtonBorderBrush", window));
+      break;
+    }
+    case Kind::text_block: {
+      Thickness p = e.get_thickness(Prop::padding);
+      double width = std::max(0.0, size.width - p.horizontal());
+      e.text_layout(width).paint(cr, {p.left, p.top}, width);
+      break;
+    }
+    case Kind::image: paint_image(cr, e, box); break;
+    case Kind::rectangle:
+    case Kind::path: paint_shape(cr, e, box); break;
+    case Kind::slider:
+    case Kind::progress_bar: paint_range(cr, e, box); break;
+    case Kind::viewbox:
+    case Kind::popup: break;
+  }
+}
+
+void paint_element(cairo_t* cr, const Element& e, const Window* window) {
+  if (is_collapsed(e)) return;
+  double opacity = std::clamp(e.get_double(Prop::opacity), 0.0, 1.0);
+  if (opacity <= 0) return;
+  cairo_save(cr);
+  Matrix m = local_transform(e);
+  if (!m.is_identity()) {
+    cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+    cairo_transform(cr, &cm);
+  }
+  bool group = opacity < 1;
+  if (group) cairo_push_group(cr);
+  Size size = e.actual_size();
+  Value shadow = e.get(Prop::shadow);
+  if (auto* s = std::get_if<Shadow>(&shadow))
+    paint_shadow(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius), *s);
+  if (clips_children(e)) {
+    rounded_rect_path(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius));
+    cairo_clip(cr);
+  }
+  paint_self(cr, e, window);
+  if (!e.children().empty()) {
+    const Matrix& c = e.layout().child_transform;
+    if (!c.is_identity()) {
+      cairo_matrix_t cm{c.xx, c.yx, c.xy, c.yy, c.x0, c.y0};
+      cairo_transform(cr, &cm);
+    }
+    // Popups are drawn after the whole tree, over everything.
+    for (Element* child : in_z_order(e))
+      if (child->kind() != Kind::popup) paint_element(cr, *child, window);
+  }
+  if (group) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, opacity);
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+void paint_window(Window& window, cairo_t* cr) {
+  Element* content = window.content();
+  Theme theme = content ? content->actual_theme() : Theme::light;
+  auto page = application_resources().lookup("ApplicationPageBackgroundThemeBrush", theme_name(theme));
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  if (page && std::holds_alternative<BrushRef>(*page) && std::get<BrushRef>(*page))
+    set_brush_source(cr, *std::get<BrushRef>(*page), {0, 0, window.client_size().width, window.client_size().height});
+  else
+    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  if (content) paint_element(cr, *content, &window);
+  for (Element* popup : window.open_popups()) {
+    if (!popup->child() || is_collapsed(*popup)) continue;
+    cairo_save(cr);
+    Matrix m = popup->transform_to_window();
+    cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+    cairo_transform(cr, &cm);
+    paint_element(cr, *popup->child(), &window);
+    cairo_restore(cr);
+  }
+}
+
+}  // namespace orv_ui

@@ -1,0 +1,136 @@
+#include "orv/ui/png.hpp"
+
+#include <fcntl.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <fmt/format.h>
+
+namespace orv_ui {
+namespace {
+
+std::unexpected<UiError> png_error(std::string message) { return std::unexpected(UiError{kFailure, std::move(message)}); }
+
+// Straight RGBA rows from premultiplied BGRA, rounding to nearest.
+std::vector<std::uint8_t> to_rgba(const Bitmap& b) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(b.width) * b.height * 4);
+  std::uint8_t* o = out.data();
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x, o += 4) {
+      const std::uint8_t* p = b.pixel(x, y);
+      unsigned a = p[3];
+      auto un = [a](unsigned c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+      o[0] = static_cast<std::uint8_t>(un(p[2]));
+      o[1] = static_cast<std::uint8_t>(un(p[1]));
+      o[2] = static_cast<std::uint8_t>(un(p[0]));
+      o[3] = static_cast<std::uint8_t>(a);
+    }
+  return out;
+}
+
+struct Sink {
+  std::vector<std::uint8_t>* bytes = nullptr;
+  int fd = -1;
+  bool failed = false;
+};
+
+void write_bytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+  if (sink->bytes) {
+    sink->bytes->insert(sink->bytes->end(), data, data + length);
+    return;
+  }
+  while (length > 0 && !sink->failed) {
+    ssize_t n = ::write(sink->fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      sink->failed = true;
+      return;
+    }
+    data += n;
+    length -= static_cast<png_size_t>(n);
+  }
+}
+
+void flush_nothing(png_structp) {}
+
+std::expected<void, UiError> encode(const Bitmap& bitmap, Sink& sink) {
+  if (bitmap.width <= 0 || bitmap.height <= 0) return png_error("cannot encode an empty image");
+  std::vector<std::uint8_t> rgba = to_rgba(bitmap);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return png_error("out of memory for the PNG encoder");
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return png_error("PNG encoding failed");
+  }
+  png_set_write_fn(png, &sink, write_bytes, flush_nothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width), static_cast<png_uint_32>(bitmap.height), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // Snapshots are taken often; a low level is several times faster than the default.
+  png_set_compression_level(png, 3);
+  png_write_info(png, info);
+  for (int y = 0; y < bitmap.height; ++y)
+    png_write_row(png, rgba.data() + static_cast<std::size_t>(y) * bitmap.width * 4);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (sink.failed) return png_error(fmt::format("writing the PNG failed: {}", std::strerror(errno)));
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, UiError> encode_png(const Bitmap& bitmap) {
+  std::vector<std::uint8_t> bytes;
+  Sink sink{&bytes};
+  if (auto r = encode(bitmap, sink); !r) return std::unexpected(r.error());
+  return bytes;
+}
+
+std::expected<void, UiError> write_png(int fd, const Bitmap& bitmap) {
+  Sink sink{nullptr, fd};
+  return encode(bitmap, sink);
+}
+
+std::expected<Bitmap, UiError> decode_png(std::span<const std::uint8_t> bytes) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+    return png_error(fmt::format("not a readable PNG: {}", image.message));
+  // The header's size is checked before any pixel memory is taken.
+  if (image.width == 0 || image.height == 0 || image.width > kMaxImageSide || image.height > kMaxImageSide ||
+      std::int64_t(image.width) * image.height > kMaxImagePixels) {
+    png_image_free(&image);
+    return png_error(fmt::format("image of {}x{} pixels exceeds the limits", image.width, image.height));
+  }
+  image.format = PNG_FORMAT_BGRA;
+  Bitmap out = Bitmap::blank(static_cast<int>(image.width), static_cast<int>(image.height));
+  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), out.stride, nullptr)) {
+    std::string message = image.message;
+    png_image_free(&image);
+    return png_error("PNG decoding failed: " + message);
+  }
+  for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
+    unsigned a = out.pixels[i + 3];
+    for (int c = 0; c < 3; ++c) out.pixels[i + c] = static_cast<std::uint8_t>((out.pixels[i + c] * a + 127) / 255);
+  }
+  return out;
+}
+
+std::expected<Bitmap, UiError> read_png_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return png_error(fmt::format("cannot open {}", path.string()));
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return decode_png(bytes);
+}
+
+}  // namespace orv_ui

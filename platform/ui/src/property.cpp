@@ -1,0 +1,96 @@
+#include "orv/ui/property.hpp"
+
+#include <array>
+#include <limits>
+
+#include "orv/ui/event.hpp"
+
+namespace orv_ui {
+namespace {
+
+constexpr double kAuto = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr std::uint8_t M = kAffectsMeasure | kAffectsRender;
+constexpr std::uint8_t R = kAffectsRender;
+constexpr std::uint8_t I = kInherits;
+
+std::array<PropertyMeta, kPropCount> build_table() {
+  std::array<PropertyMeta, kPropCount> t;
+  auto def = [&](Prop p, std::string_view name, Value v, std::uint8_t affects,
+                 std::optional<Event> event = std::nullopt) {
+    t[static_cast<std::size_t>(p)] = PropertyMeta{name, std::move(v), affects, event};
+  };
+  def(Prop::width, "Width", kAuto, M);
+  def(Prop::height, "Height", kAuto, M);
+  def(Prop::min_width, "MinWidth", 0.0, M);
+  def(Prop::min_height, "MinHeight", 0.0, M);
+  def(Prop::max_width, "MaxWidth", kInfinity, M);
+  def(Prop::max_height, "MaxHeight", kInfinity, M);
+  def(Prop::margin, "Margin", Thickness{}, M);
+  def(Prop::padding, "Padding", Thickness{}, M);
+  def(Prop::horizontal_alignment, "HorizontalAlignment", enum_value(HorizontalAlignment::stretch), M);
+  def(Prop::vertical_alignment, "VerticalAlignment", enum_value(VerticalAlignment::stretch), M);
+  def(Prop::visibility, "Visibility", enum_value(Visibility::visible), M);
+  def(Prop::opacity, "Opacity", 1.0, R);
+  def(Prop::is_hit_test_visible, "IsHitTestVisible", true, 0);
+  def(Prop::is_enabled, "IsEnabled", true, R);
+  def(Prop::is_tab_stop, "IsTabStop", false, 0);
+  def(Prop::background, "Background", BrushRef{}, R);
+  def(Prop::border_brush, "BorderBrush", BrushRef{}, R);
+  def(Prop::border_thickness, "BorderThickness", Thickness{}, M);
+  def(Prop::corner_radius, "CornerRadius", CornerRadius{}, R);
+  def(Prop::foreground, "Foreground", ThemeKey{"TextFillColorPrimaryBrush"}, R | I);
+  def(Prop::shadow, "Shadow", std::monostate{}, R);
+  def(Prop::render_transform, "RenderTransform", Matrix{}, R);
+  def(Prop::clip_to_bounds, "ClipToBounds", false, R);
+  def(Prop::requested_theme, "RequestedTheme", enum_value(Theme::inherit), R);
+  def(Prop::flow_direction, "FlowDirection", enum_value(FlowDirection::left_to_right), M | I);
+  def(Prop::name, "Name", std::string{}, 0);
+  def(Prop::canvas_left, "Canvas.Left", 0.0, M);
+  def(Prop::canvas_top, "Canvas.Top", 0.0, M);
+  def(Prop::z_index, "Canvas.ZIndex", std::int64_t{0}, M);
+  def(Prop::grid_row, "Grid.Row", std::int64_t{0}, M);
+  def(Prop::grid_column, "Grid.Column", std::int64_t{0}, M);
+  def(Prop::grid_row_span, "Grid.RowSpan", std::int64_t{1}, M);
+  def(Prop::grid_column_span, "Grid.ColumnSpan", std::int64_t{1}, M);
+  def(Prop::orientation, "Orientation", enum_value(Orientation::vertical), M);
+  def(Prop::spacing, "Spacing", 0.0, M);
+  def(Prop::stretch, "Stretch", enum_value(Stretch::uniform), M);
+  def(Prop::text, "Text", std::string{}, M);
+  def(Prop::font_family, "FontFamily", std::string{"Segoe UI"}, M | I);
+  def(Prop::font_size, "FontSize", 14.0, M | I);
+  def(Prop::font_weight, "FontWeight", std::int64_t{400}, M | I);
+  def(Prop::font_italic, "FontItalic", false, M | I);
+  def(Prop::text_wrapping, "TextWrapping", enum_value(TextWrapping::no_wrap), M);
+  def(Prop::text_trimming, "TextTrimming", enum_value(TextTrimming::none), M);
+  def(Prop::text_alignment, "TextAlignment", enum_value(TextAlignment::left), M);
+  def(Prop::max_lines, "MaxLines", std::int64_t{0}, M);
+  def(Prop::character_spacing, "CharacterSpacing", 0.0, M);
+  def(Prop::line_height, "LineHeight", 0.0, M);
+  def(Prop::fill, "Fill", BrushRef{}, R);
+  def(Prop::stroke, "Stroke", BrushRef{}, R);
+  def(Prop::stroke_thickness, "StrokeThickness", 1.0, M);
+  def(Prop::radius_x, "RadiusX", 0.0, R);
+  def(Prop::radius_y, "RadiusY", 0.0, R);
+  def(Prop::data, "Data", GeometryRef{}, M);
+  def(Prop::source, "Source", BitmapRef{}, M);
+  def(Prop::is_open, "IsOpen", false, M, std::nullopt);
+  def(Prop::horizontal_offset, "HorizontalOffset", 0.0, M);
+  def(Prop::vertical_offset, "VerticalOffset", 0.0, M);
+  def(Prop::horizontal_scroll_mode, "HorizontalScrollMode", enum_value(ScrollMode::disabled), M);
+  def(Prop::vertical_scroll_mode, "VerticalScrollMode", enum_value(ScrollMode::enabled), M);
+  def(Prop::minimum, "Minimum", 0.0, R);
+  def(Prop::maximum, "Maximum", 100.0, R);
+  def(Prop::range_value, "Value", 0.0, R, Event::value_changed);
+  def(Prop::is_checked, "IsChecked", false, R);
+  return t;
+}
+
+}  // namespace
+
+const PropertyMeta& meta(Prop prop) {
+  static const std::array<PropertyMeta, kPropCount> table = build_table();
+  return table[static_cast<std::size_t>(prop)];
+}
+
+}  // namespace orv_ui

@@ -1,0 +1,259 @@
+// The SDL2 driver: each window is an SDL window whose renderer shows the
+// window's Cairo surface through a streaming texture; SDL input becomes the
+// same input events that tests inject.
+#include <SDL.h>
+#include <cairo.h>
+
+#include <atomic>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "orv/ui/driver.hpp"
+#include "orv/ui/loop.hpp"
+#include "orv/ui/window.hpp"
+
+namespace orv_ui {
+namespace {
+
+std::uint32_t virtual_key(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<std::uint32_t>('A' + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<std::uint32_t>('0' + (key - SDLK_0));
+  if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<std::uint32_t>(0x70 + (key - SDLK_F1));
+  switch (key) {
+    case SDLK_BACKSPACE: return kKeyBack;
+    case SDLK_TAB: return kKeyTab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return kKeyEnter;
+    case SDLK_ESCAPE: return kKeyEscape;
+    case SDLK_SPACE: return kKeySpace;
+    case SDLK_LEFT: return kKeyLeft;
+    case SDLK_UP: return kKeyUp;
+    case SDLK_RIGHT: return kKeyRight;
+    case SDLK_DOWN: return kKeyDown;
+    case SDLK_PAGEUP: return 0x21;
+    case SDLK_PAGEDOWN: return 0x22;
+    case SDLK_END: return 0x23;
+    case SDLK_HOME: return 0x24;
+    case SDLK_INSERT: return 0x2D;
+    case SDLK_DELETE: return 0x2E;
+    case SDLK_LSHIFT: return 0xA0;
+    case SDLK_RSHIFT: return 0xA1;
+    case SDLK_LCTRL: return 0xA2;
+    case SDLK_RCTRL: return 0xA3;
+    case SDLK_LALT: return 0xA4;
+    case SDLK_RALT: return 0xA5;
+    case SDLK_LGUI: return 0x5B;
+    case SDLK_RGUI: return 0x5C;
+    default: return 0;
+  }
+}
+
+std::uint32_t modifiers() {
+  SDL_Keymod m = SDL_GetModState();
+  std::uint32_t out = 0;
+  if (m & KMOD_SHIFT) out |= kModShift;
+  if (m & KMOD_CTRL) out |= kModControl;
+  if (m & KMOD_ALT) out |= kModAlt;
+  if (m & KMOD_GUI) out |= kModMeta;
+  return out;
+}
+
+struct SdlWindow {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int texture_width = 0, texture_height = 0;
+  Window* owner = nullptr;
+};
+
+class SdlDriver final : public Driver {
+ public:
+  SdlDriver() { wake_event_ = SDL_RegisterEvents(1); }
+  ~SdlDriver() override { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+
+  std::string_view name() const override { return "sdl"; }
+  Clock& clock() override { return clock_; }
+
+  std::expected<void, UiError> open_window(Window& window) override {
+    auto w = std::make_unique<SdlWindow>();
+    w->owner = &window;
+    w->window = SDL_CreateWindow(window.title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                 static_cast<int>(window.client_size().width),
+                                 static_cast<int>(window.client_size().height), SDL_WINDOW_RESIZABLE);
+    if (!w->window) return std::unexpected(UiError{kFailure, fmt::format("SDL_CreateWindow: {}", SDL_GetError())});
+    w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+    if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->renderer) {
+      std::string error = SDL_GetError();
+      SDL_DestroyWindow(w->window);
+      return std::unexpected(UiError{kFailure, "SDL_CreateRenderer: " + error});
+    }
+    window.driver_data = w.get();
+    windows_[SDL_GetWindowID(w->window)] = std::move(w);
+    SDL_StartTextInput();
+    return {};
+  }
+
+  void close_window(Window& window) override {
+    for (auto it = windows_.begin(); it != windows_.end(); ++it)
+      if (it->second->owner == &window) {
+        SdlWindow& w = *it->second;
+        if (w.texture) SDL_DestroyTexture(w.texture);
+        SDL_DestroyRenderer(w.renderer);
+        SDL_DestroyWindow(w.window);
+        windows_.erase(it);
+        window.driver_data = nullptr;
+        return;
+      }
+  }
+
+  void present(Window& window) override {
+    auto* w = static_cast<SdlWindow*>(window.driver_data);
+    cairo_surface_t* surface = window.surface();
+    if (!w || !surface) return;
+    int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    if (!w->texture || w->texture_width != width || w->texture_height != height) {
+      if (w->texture) SDL_DestroyTexture(w->texture);
+      // Cairo's ARGB32 is SDL's ARGB8888: the same 32-bit words.
+      w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+      w->texture_width = width;
+      w->texture_height = height;
+      if (!w->texture) return;
+    }
+    SDL_UpdateTexture(w->texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+    SDL_RenderClear(w->renderer);
+    SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr);
+    SDL_RenderPresent(w->renderer);
+  }
+
+  void wait(Loop& loop, std::chrono::nanoseconds timeout) override {
+    SDL_Event event;
+    int got = timeout.count() < 0
+                  ? SDL_WaitEvent(&event)
+                  : SDL_WaitEventTimeout(&event, static_cast<int>((timeout.count() + 999'999) / 1'000'000));
+    while (got) {
+      translate(loop, event);
+      got = SDL_PollEvent(&event);
+    }
+  }
+
+  void wake() override {
+    // One wake event at a time; the items themselves never pass through
+    // SDL's bounded queue.
+    if (wake_posted_.exchange(true)) return;
+    SDL_Event event{};
+    event.type = wake_event_;
+    SDL_PushEvent(&event);
+  }
+
+  std::vector<Monitor> monitors() const override {
+    std::vector<Monitor> out;
+    int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+      SDL_Rect b, u;
+      SDL_GetDisplayBounds(i, &b);
+      SDL_GetDisplayUsableBounds(i, &u);
+      float dpi = 96;
+      if (SDL_GetDisplayDPI(i, nullptr, &dpi, nullptr) != 0 || dpi <= 0) dpi = 96;
+      const char* name = SDL_GetDisplayName(i);
+      out.push_back({name ? name : fmt::format("display-{}", i), {double(b.x), double(b.y), double(b.w), double(b.h)},
+                     {double(u.x), double(u.y), double(u.w), double(u.h)}, dpi / 96.0, i == 0});
+    }
+    return out;
+  }
+
+ private:
+  Window* window_of(Uint32 id) {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : it->second->owner;
+  }
+
+  void translate(Loop& loop, const SDL_Event& e) {
+    if (e.type == wake_event_) {
+      wake_posted_.store(false);
+      return;
+    }
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        Uint32 id = e.type == SDL_MOUSEMOTION ? e.motion.windowID : e.button.windowID;
+        Window* w = window_of(id);
+        if (!w) return;
+        PointerInput p;
+        if (e.type == SDL_MOUSEMOTION) {
+          p.phase = PointerPhase::move;
+          p.data.position = {double(e.motion.x), double(e.motion.y)};
+        } else {
+          p.phase = e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::down : PointerPhase::up;
+          p.data.position = {double(e.button.x), double(e.button.y)};
+        }
+        Uint32 state = SDL_GetMouseState(nullptr, nullptr);
+        p.data.buttons = (state & SDL_BUTTON_LMASK ? 1u : 0u) | (state & SDL_BUTTON_RMASK ? 2u : 0u) |
+                         (state & SDL_BUTTON_MMASK ? 4u : 0u);
+        loop.enqueue_input(*w, p);
+        return;
+      }
+      case SDL_MOUSEWHEEL: {
+        Window* w = window_of(e.wheel.windowID);
+        if (!w) return;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        PointerInput p;
+        p.phase = PointerPhase::wheel;
+        p.data.position = {double(x), double(y)};
+        p.data.horizontal_wheel = e.wheel.x != 0 && e.wheel.y == 0;
+        p.data.wheel_delta = 120.0 * (p.data.horizontal_wheel ? e.wheel.x : e.wheel.y);
+        loop.enqueue_input(*w, p);
+        return;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        Window* w = window_of(e.key.windowID);
+        if (!w) return;
+        KeyInput k{e.type == SDL_KEYDOWN, {virtual_key(e.key.keysym.sym), e.key.repeat != 0, modifiers()}};
+        if (k.data.key) loop.enqueue_input(*w, k);
+        return;
+      }
+      case SDL_TEXTINPUT: {
+        if (Window* w = window_of(e.text.windowID)) loop.enqueue_input(*w, TextInput{e.text.text});
+        return;
+      }
+      case SDL_WINDOWEVENT: {
+        Window* w = window_of(e.window.windowID);
+        if (!w) return;
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: loop.enqueue_message(*w, {WindowMessage::Type::close_requested, {}}); return;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            loop.enqueue_message(*w, {WindowMessage::Type::resized, {double(e.window.data1), double(e.window.data2)}});
+            return;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: loop.enqueue_message(*w, {WindowMessage::Type::activated, {}}); return;
+          case SDL_WINDOWEVENT_FOCUS_LOST: loop.enqueue_message(*w, {WindowMessage::Type::deactivated, {}}); return;
+          case SDL_WINDOWEVENT_EXPOSED: w->invalidate_render(); return;
+          default: return;
+        }
+      }
+      case SDL_QUIT:
+        // SIGINT and SIGTERM arrive as SDL_QUIT: ask the main window to close.
+        if (Window* main = loop.main_window()) loop.enqueue_message(*main, {WindowMessage::Type::close_requested, {}});
+        return;
+      default: return;
+    }
+  }
+
+  SteadyClock clock_;
+  Uint32 wake_event_ = 0;
+  std::atomic<bool> wake_posted_{false};
+  std::map<Uint32, std::unique_ptr<SdlWindow>> windows_;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<Driver>, UiError> make_sdl_driver() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return std::unexpected(UiError{kFailure, fmt::format("SDL could not start: {}", SDL_GetError())});
+  return std::unique_ptr<Driver>(new SdlDriver());
+}
+
+}  // namespace orv_ui

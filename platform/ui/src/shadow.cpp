@@ -1,0 +1,71 @@
+#include "shadow.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "path_builder.hpp"
+
+namespace orv_ui {
+namespace {
+
+void blur_line(std::uint8_t* base, int count, int step, int radius, std::vector<int>& scratch) {
+  scratch.assign(static_cast<std::size_t>(count), 0);
+  for (int i = 0; i < count; ++i) scratch[static_cast<std::size_t>(i)] = base[i * step];
+  int window = 2 * radius + 1;
+  int sum = 0;
+  for (int i = -radius; i <= radius; ++i)
+    if (i >= 0 && i < count) sum += scratch[static_cast<std::size_t>(i)];
+  for (int i = 0; i < count; ++i) {
+    base[i * step] = static_cast<std::uint8_t>((sum + window / 2) / window);
+    int leaving = i - radius, entering = i + radius + 1;
+    if (leaving >= 0) sum -= scratch[static_cast<std::size_t>(leaving)];
+    if (entering < count) sum += scratch[static_cast<std::size_t>(entering)];
+  }
+}
+
+}  // namespace
+
+void box_blur(std::uint8_t* pixels, int width, int height, int stride, int radius) {
+  if (radius <= 0) return;
+  std::vector<int> scratch;
+  for (int y = 0; y < height; ++y) blur_line(pixels + y * stride, width, 1, radius, scratch);
+  for (int x = 0; x < width; ++x) blur_line(pixels + x, height, stride, radius, scratch);
+}
+
+void paint_shadow(cairo_t* cr, Rect box, CornerRadius radii, const Shadow& shadow) {
+  if (shadow.color.a == 0 || box.width <= 0 || box.height <= 0) return;
+  double ux = 1, uy = 0;
+  cairo_user_to_device_distance(cr, &ux, &uy);
+  double scale = std::max(0.01, std::hypot(ux, uy));
+  double sigma = std::max(0.0, shadow.blur_radius) / 2 * scale;
+  // Three passes of width w give variance 3 (w^2 - 1) / 12 = sigma^2.
+  int radius = sigma > 0 ? static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)) : 0;
+  int pad = 3 * radius + 2;
+  int width = static_cast<int>(std::ceil(box.width * scale)) + 2 * pad;
+  int height = static_cast<int>(std::ceil(box.height * scale)) + 2 * pad;
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    return;
+  }
+  cairo_t* m = cairo_create(mask);
+  cairo_scale(m, scale, scale);
+  rounded_rect_path(m, {pad / scale, pad / scale, box.width, box.height}, radii);
+  cairo_fill(m);
+  cairo_destroy(m);
+  cairo_surface_flush(mask);
+  std::uint8_t* data = cairo_image_surface_get_data(mask);
+  int stride = cairo_image_surface_get_stride(mask);
+  for (int pass = 0; pass < 3; ++pass) box_blur(data, width, height, stride, radius);
+  cairo_surface_mark_dirty(mask);
+  cairo_surface_set_device_scale(mask, scale, scale);
+
+  cairo_save(cr);
+  const Color& c = shadow.color;
+  cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+  cairo_mask_surface(cr, mask, box.x + shadow.offset_x - pad / scale, box.y + shadow.offset_y - pad / scale);
+  cairo_restore(cr);
+  cairo_surface_destroy(mask);
+}
+
+}  // namespace orv_ui

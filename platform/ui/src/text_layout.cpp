@@ -1,0 +1,165 @@
+#include "orv/ui/text_layout.hpp"
+
+#include <pango/pangocairo.h>
+
+#include <cmath>
+
+#include "orv/ui/utf16_offsets.hpp"
+
+namespace orv_ui {
+namespace {
+
+// One font map and context for the UI thread. Hinting is off and metrics
+// are unhinted, so sizes do not depend on the device that paints them.
+PangoContext* make_context(PangoDirection direction) {
+  {
+    static PangoFontMap* map = pango_cairo_font_map_new();
+    PangoContext* ctx = pango_font_map_create_context(map);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(ctx, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(ctx, 96);
+    pango_context_set_round_glyph_positions(ctx, FALSE);
+    pango_context_set_base_dir(ctx, direction);
+    return ctx;
+  }
+}
+
+// Direction is a property of the context, so each direction has its own.
+PangoContext* shared_context(FlowDirection direction) {
+  static PangoContext* ltr = make_context(PANGO_DIRECTION_LTR);
+  static PangoContext* rtl = make_context(PANGO_DIRECTION_RTL);
+  return direction == FlowDirection::right_to_left ? rtl : ltr;
+}
+
+int to_pango(double px) { return static_cast<int>(std::lround(px * PANGO_SCALE)); }
+double from_pango(int units) { return static_cast<double>(units) / PANGO_SCALE; }
+
+guint16 channel(std::uint8_t v) { return static_cast<guint16>(v * 257); }
+
+void insert(PangoAttrList* list, PangoAttribute* attr, std::size_t start, std::size_t end) {
+  attr->start_index = static_cast<guint>(start);
+  attr->end_index = static_cast<guint>(end);
+  pango_attr_list_insert(list, attr);
+}
+
+}  // namespace
+
+TextLayout::TextLayout(std::vector<TextRun> runs, TextStyle style, double max_width)
+    : runs_(std::move(runs)), style_(std::move(style)), max_width_(max_width) {
+  layout_ = pango_layout_new(shared_context(style_.direction));
+  for (const TextRun& run : runs_) text_ += run.text;
+  pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
+
+  PangoFontDescription* font = pango_font_description_from_string(style_.font_family.c_str());
+  pango_font_description_set_absolute_size(font, to_pango(style_.font_size));
+  pango_font_description_set_weight(font, style_.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(font, style_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_layout_set_font_description(layout_, font);
+  pango_font_description_free(font);
+
+  PangoAttrList* attrs = pango_attr_list_new();
+  std::size_t start = 0;
+  for (const TextRun& run : runs_) {
+    std::size_t end = start + run.text.size();
+    if (run.bold) insert(attrs, pango_attr_weight_new(*run.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL), start, end);
+    if (run.italic) insert(attrs, pango_attr_style_new(*run.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), start, end);
+    if (run.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
+    if (run.strikethrough) insert(attrs, pango_attr_strikethrough_new(TRUE), start, end);
+    if (run.font_size) insert(attrs, pango_attr_size_new_absolute(to_pango(*run.font_size)), start, end);
+    if (run.font_family) insert(attrs, pango_attr_family_new(run.font_family->c_str()), start, end);
+    if (run.foreground) {
+      const Color& c = *run.foreground;
+      insert(attrs, pango_attr_foreground_new(channel(c.r), channel(c.g), channel(c.b)), start, end);
+      insert(attrs, pango_attr_foreground_alpha_new(channel(c.a)), start, end);
+    }
+    start = end;
+  }
+  if (style_.character_spacing != 0)
+    insert(attrs, pango_attr_letter_spacing_new(to_pango(style_.character_spacing / 1000.0 * style_.font_size)),
+           0, text_.size());
+  if (style_.line_height > 0)
+    insert(attrs, pango_attr_line_height_new_absolute(to_pango(style_.line_height)), 0, text_.size());
+  pango_layout_set_attributes(layout_, attrs);
+  pango_attr_list_unref(attrs);
+
+  bool limited = std::isfinite(max_width_) && max_width_ > 0;
+  if (limited && style_.wrapping == TextWrapping::wrap) {
+    pango_layout_set_width(layout_, to_pango(max_width_));
+    pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+  }
+  if (style_.trimming == TextTrimming::character_ellipsis) {
+    if (limited) pango_layout_set_width(layout_, to_pango(max_width_));
+    pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
+  }
+  if (style_.max_lines > 0) {
+    pango_layout_set_height(layout_, -style_.max_lines);
+    if (style_.trimming == TextTrimming::none) pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
+  }
+  pango_layout_set_auto_dir(layout_, FALSE);
+  pango_layout_set_justify(layout_, style_.alignment == TextAlignment::justify);
+
+  PangoRectangle logical;
+  pango_layout_get_extents(layout_, nullptr, &logical);
+  size_ = {from_pango(logical.width), from_pango(logical.height)};
+}
+
+TextLayout::~TextLayout() {
+  if (layout_) g_object_unref(layout_);
+}
+
+bool TextLayout::built_from(std::span<const TextRun> runs, const TextStyle& style, double max_width) const {
+  if (style != style_ || !std::equal(runs.begin(), runs.end(), runs_.begin(), runs_.end())) return false;
+  // The width matters only when something wraps or trims.
+  bool width_matters = style_.wrapping == TextWrapping::wrap || style_.trimming != TextTrimming::none;
+  return !width_matters || max_width == max_width_ || (std::isnan(max_width) && std::isnan(max_width_));
+}
+
+Rect TextLayout::ink_bounds() const {
+  PangoRectangle ink;
+  pango_layout_get_extents(layout_, &ink, nullptr);
+  return {from_pango(ink.x), from_pango(ink.y), from_pango(ink.width), from_pango(ink.height)};
+}
+
+double TextLayout::baseline() const { return from_pango(pango_layout_get_baseline(layout_)); }
+
+int TextLayout::line_count() const { return pango_layout_get_line_count(layout_); }
+
+std::size_t TextLayout::hit_test(Point p) const {
+  int index = 0, trailing = 0;
+  pango_layout_xy_to_index(layout_, to_pango(p.x), to_pango(p.y), &index, &trailing);
+  // `trailing` counts the characters of the cluster the point lies past.
+  const char* at = g_utf8_offset_to_pointer(text_.data() + index, trailing);
+  std::size_t units = byte_to_utf16_offset(text_, static_cast<std::size_t>(at - text_.data()));
+  return units;
+}
+
+Rect TextLayout::caret(std::size_t utf16_offset) const {
+  PangoRectangle strong;
+  int index = static_cast<int>(utf16_to_byte_offset(text_, utf16_offset));
+  pango_layout_get_cursor_pos(layout_, index, &strong, nullptr);
+  return {from_pango(strong.x), from_pango(strong.y), from_pango(strong.width), from_pango(strong.height)};
+}
+
+void TextLayout::paint(cairo_t* cr, Point origin, double width) const {
+  // Lines are placed inside the box: alignment is relative to its width,
+  // mirrored for right-to-left text.
+  double x = origin.x;
+  double slack = std::max(0.0, width - size_.width);
+  TextAlignment align = style_.alignment;
+  bool rtl = style_.direction == FlowDirection::right_to_left;
+  if (align == TextAlignment::center) x += slack / 2;
+  else if ((align == TextAlignment::right) != rtl && align != TextAlignment::justify) x += slack;
+  else if (align == TextAlignment::justify && rtl) x += slack;
+  const Color& c = style_.foreground;
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+  cairo_move_to(cr, x, origin.y);
+  pango_cairo_show_layout(cr, layout_);
+  cairo_restore(cr);
+}
+
+}  // namespace orv_ui

@@ -1,0 +1,28 @@
+#include "orv/ui/utf16_offsets.hpp"
+
+#include "orv/base/utf8.hpp"
+
+namespace orv_ui {
+
+std::size_t utf16_to_byte_offset(std::string_view text, std::size_t units) {
+  std::size_t pos = 0, seen = 0;
+  while (pos < text.size() && seen < units) {
+    char32_t cp = orv::utf8::decode(text, pos);
+    seen += cp >= 0x10000 ? 2 : 1;
+  }
+  return pos;
+}
+
+std::size_t byte_to_utf16_offset(std::string_view text, std::size_t byte) {
+  std::size_t pos = 0, units = 0;
+  while (pos < text.size()) {
+    std::size_t next = pos;
+    char32_t cp = orv::utf8::decode(text, next);
+    if (next > byte) break;
+    units += cp >= 0x10000 ? 2 : 1;
+    pos = next;
+  }
+  return units;
+}
+
+}  // namespace orv_ui

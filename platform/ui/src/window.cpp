@@ -1,0 +1,436 @@
+#include "orv/ui/window.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "orv/base/utf8.hpp"
+
+#include "orv/ui/failure.hpp"
+#include "orv/ui/hit_test.hpp"
+#include "orv/ui/layout.hpp"
+#include "orv/ui/loop.hpp"
+#include "orv/ui/painter.hpp"
+#include "orv/ui/settings.hpp"
+#include "window_registry.hpp"
+#include "z_order.hpp"
+
+namespace orv_ui {
+namespace {
+
+// Layout passes per update: handlers of SizeChanged or Loaded may change
+// the tree again, and a few rounds let it settle without looping forever.
+constexpr int kMaxLayoutRounds = 8;
+
+template <class F>
+void walk(Element& e, F&& f) {
+  f(e);
+  for (const auto& c : e.children()) walk(*c, f);
+}
+
+bool shown(const Element& e) {
+  for (const Element* a = &e; a; a = a->parent())
+    if (is_collapsed(*a)) return false;
+  return true;
+}
+
+Element* nearest_button(Element* e) {
+  for (; e; e = e->parent())
+    if (e->kind() == Kind::button || e->kind() == Kind::toggle_button) return e;
+  return nullptr;
+}
+
+bool within(const Element* e, const Element* ancestor) {
+  for (; e; e = e->parent())
+    if (e == ancestor) return true;
+  return false;
+}
+
+}  // namespace
+
+std::vector<Window*>& open_windows() {
+  static std::vector<Window*> windows;
+  return windows;
+}
+
+Window::Window(Loop& loop, WindowOptions options) : loop_(loop), options_(std::move(options)) {}
+
+std::expected<std::unique_ptr<Window>, UiError> Window::open(Loop& loop, WindowOptions options) {
+  if (should_fail("Window.new")) return std::unexpected(UiError{kFailure, "Window.new failed"});
+  if (!(options.size.width > 0 && options.size.height > 0 && options.scale > 0))
+    return std::unexpected(UiError{kInvalidArgument, "a window needs a positive size and scale"});
+  std::unique_ptr<Window> window(new Window(loop, std::move(options)));
+  if (auto opened = loop.driver().open_window(*window); !opened) return std::unexpected(opened.error());
+  loop.add_window(*window);
+  open_windows().push_back(window.get());
+  return window;
+}
+
+Window::~Window() {
+  std::erase(open_windows(), this);
+  loop_.remove_window(*this);
+  loop_.driver().close_window(*this);
+  if (content_) {
+    content_->set_window(nullptr);
+    content_ = nullptr;
+  }
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+void Window::resize(Size size) {
+  if (size == options_.size || !(size.width > 0 && size.height > 0)) return;
+  options_.size = size;
+  invalidate_layout();
+}
+
+void Window::set_content(Ref<Element> content) {
+  if (content == content_) return;
+  if (content && (content->parent() || content->window())) return;
+  if (content_) disconnect(*content_);
+  content_ = std::move(content);
+  if (content_) connect(*content_);
+  invalidate_layout();
+}
+
+void Window::connect(Element& element) {
+  element.set_window(this);
+  walk(element, [&](Element& e) { popup_count_ += e.kind() == Kind::popup; });
+  invalidate_layout();
+}
+
+void Window::disconnect(Element& element) {
+  walk(element, [&](Element& e) {
+    popup_count_ -= e.kind() == Kind::popup;
+    if (e.layout_.loaded) {
+      e.layout_.loaded = false;
+      pending_unloaded_.push_back(Ref<Element>(&e));
+    }
+  });
+  if (Element* f = focused(); f && within(f, &element)) {
+    focused_ = Weak<Element>();
+    focus_state_ = FocusState::unfocused;
+  }
+  std::erase_if(captures_, [&](const auto& entry) {
+    Ref<Element> e = entry.second.lock();
+    return !e || within(e.get(), &element);
+  });
+  element.set_window(nullptr);
+  invalidate_layout();
+}
+
+void Window::update_layout() {
+  for (int round = 0; round < kMaxLayoutRounds; ++round) {
+    if (layout_dirty_ && content_) {
+      layout_dirty_ = false;
+      measure(*content_, options_.size);
+      arrange(*content_, {0, 0, options_.size.width, options_.size.height});
+    }
+    layout_dirty_ = false;
+    std::vector<std::pair<Ref<Element>, SizeData>> resized;
+    std::vector<Ref<Element>> loaded;
+    if (content_)
+      walk(*content_, [&](Element& e) {
+        LayoutState& s = e.layout_;
+        Size now = s.slot.size();
+        if (!s.size_reported_once || now != s.size_reported) {
+          resized.push_back({Ref<Element>(&e), SizeData{s.size_reported, now}});
+          s.size_reported = now;
+          s.size_reported_once = true;
+        }
+        if (!s.loaded) {
+          s.loaded = true;
+          loaded.push_back(Ref<Element>(&e));
+        }
+      });
+    std::vector<Ref<Element>> unloaded = std::move(pending_unloaded_);
+    pending_unloaded_.clear();
+    for (auto& [e, data] : resized) raise_direct(*e, Event::size_changed, data);
+    for (auto& e : unloaded) raise_direct(*e, Event::unloaded);
+    for (auto& e : loaded) raise_direct(*e, Event::loaded);
+    if (!layout_dirty_) break;
+  }
+}
+
+void Window::ensure_surface() {
+  int w = static_cast<int>(std::ceil(options_.size.width * options_.scale));
+  int h = static_cast<int>(std::ceil(options_.size.height * options_.scale));
+  if (surface_ && cairo_image_surface_get_width(surface_) == w && cairo_image_surface_get_height(surface_) == h) return;
+  if (surface_) cairo_surface_destroy(surface_);
+  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+}
+
+void Window::paint() {
+  update_layout();
+  ensure_surface();
+  cairo_t* cr = cairo_create(surface_);
+  cairo_scale(cr, options_.scale, options_.scale);
+  paint_window(*this, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface_);
+  render_dirty_ = false;
+}
+
+Bitmap Window::snapshot() {
+  paint();
+  int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
+  int stride = cairo_image_surface_get_stride(surface_);
+  Bitmap out = Bitmap::blank(w, h);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(out.pixels.data() + std::size_t(y) * out.stride, data + std::size_t(y) * stride, std::size_t(w) * 4);
+  return out;
+}
+
+std::vector<Element*> Window::open_popups() const {
+  std::vector<Element*> popups;
+  if (content_ && popup_count_ > 0)
+    walk(*content_, [&](Element& e) {
+      if (e.kind() == Kind::popup && e.get_bool(Prop::is_open) && shown(e)) popups.push_back(&e);
+    });
+  return popups;
+}
+
+// --- Routing ------------------------------------------------------------------
+
+void Window::raise_direct(Element& element, Event event, EventPayload payload) {
+  EventArgs args{event, &element, false, std::move(payload)};
+  element.invoke_handlers(args);
+}
+
+void Window::route(Element* source, EventArgs& args) {
+  if (!source) return;
+  args.original_source = source;
+  std::vector<Ref<Element>> path;  // source first
+  for (Element* e = source; e; e = e->parent()) path.push_back(Ref<Element>(e));
+  switch (routing_of(args.event)) {
+    case Routing::direct: source->invoke_handlers(args); break;
+    case Routing::bubble:
+      for (auto& e : path) e->invoke_handlers(args);
+      break;
+    case Routing::tunnel:
+      for (auto it = path.rbegin(); it != path.rend(); ++it) (*it)->invoke_handlers(args);
+      break;
+  }
+}
+
+void Window::dispatch(const InputEvent& input) {
+  std::visit(
+      [&](const auto& event) {
+        using T = std::decay_t<decltype(event)>;
+        if constexpr (std::is_same_v<T, PointerInput>) dispatch_pointer(event);
+        if constexpr (std::is_same_v<T, KeyInput>) dispatch_key(event);
+        if constexpr (std::is_same_v<T, TextInput>) dispatch_text(event);
+      },
+      input);
+}
+
+void Window::update_hover(Element* target, const PointerData& data) {
+  std::vector<Element*> path;
+  for (Element* e = target; e; e = e->parent()) path.push_back(e);
+  std::reverse(path.begin(), path.end());
+  std::vector<Ref<Element>> old;
+  for (auto& w : hovered_)
+    if (auto e = w.lock()) old.push_back(e);
+  for (auto it = old.rbegin(); it != old.rend(); ++it)
+    if (std::find(path.begin(), path.end(), it->get()) == path.end()) raise_direct(**it, Event::pointer_exited, data);
+  std::vector<Weak<Element>> now;
+  for (Element* e : path) {
+    now.push_back(Weak<Element>(e));
+    bool was = std::any_of(old.begin(), old.end(), [&](const Ref<Element>& o) { return o.get() == e; });
+    if (!was) raise_direct(*e, Event::pointer_entered, data);
+  }
+  hovered_ = std::move(now);
+  invalidate_render();
+}
+
+bool Window::is_pointer_over(const Element& element) const {
+  for (const auto& w : hovered_)
+    if (w.lock().get() == &element) return true;
+  return false;
+}
+
+void Window::dispatch_pointer(const PointerInput& input) {
+  update_layout();
+  const PointerData& data = input.data;
+  Ref<Element> captured(pointer_capture(data.pointer_id));
+  Ref<Element> hit(hit_test(*this, data.position));
+  Ref<Element> target = captured ? captured : hit;
+  if (input.phase != PointerPhase::wheel) update_hover(hit.get(), data);
+
+  auto raise = [&](Event event) {
+    EventArgs args{event, target.get(), false, data};
+    route(target.get(), args);
+    return args.handled;
+  };
+  switch (input.phase) {
+    case PointerPhase::down: {
+      press_origin_ = data.position;
+      press_target_ = Weak<Element>(hit.get());
+      bool handled = raise(Event::pointer_pressed);
+      Element* button = nearest_button(hit.get());
+      if (!handled && button && button->is_enabled_in_tree()) {
+        pressed_ = Weak<Element>(button);
+        capture_pointer(*button, data.pointer_id);
+        focus(*button, FocusState::pointer);
+      }
+      break;
+    }
+    case PointerPhase::move: raise(Event::pointer_moved); break;
+    case PointerPhase::up: {
+      raise(Event::pointer_released);
+      Ref<Element> button = pressed_.lock();
+      pressed_ = Weak<Element>();
+      if (button && within(hit.get(), button.get())) {
+        if (button->kind() == Kind::toggle_button) button->set(Prop::is_checked, !button->get_bool(Prop::is_checked));
+        raise_direct(*button, Event::click);
+      }
+      release_pointer_capture(data.pointer_id);
+      Ref<Element> origin = press_target_.lock();
+      double dx = data.position.x - press_origin_.x, dy = data.position.y - press_origin_.y;
+      double slop = system_settings().drag_threshold;
+      if (origin && origin == hit && std::abs(dx) <= slop && std::abs(dy) <= slop) {
+        EventArgs args{Event::tapped, hit.get(), false, data};
+        route(hit.get(), args);
+      }
+      press_target_ = Weak<Element>();
+      break;
+    }
+    case PointerPhase::cancel:
+      pressed_ = Weak<Element>();
+      release_pointer_capture(data.pointer_id);
+      break;
+    case PointerPhase::wheel: {
+      if (raise(Event::pointer_wheel_changed)) break;
+      // Unhandled wheel input scrolls the nearest scroll viewer, 48 pixels a notch.
+      for (Element* e = target.get(); e; e = e->parent())
+        if (e->kind() == Kind::scroll_viewer) {
+          double step = -data.wheel_delta / 120.0 * 48.0;
+          if (data.horizontal_wheel) e->change_view(e->scroll().horizontal_offset + step, std::nullopt);
+          else e->change_view(std::nullopt, e->scroll().vertical_offset + step);
+          break;
+        }
+      break;
+    }
+  }
+}
+
+void Window::dispatch_key(const KeyInput& input) {
+  update_layout();
+  Ref<Element> source(focused() ? focused() : content_.get());
+  if (!source) return;
+  EventArgs args{input.down ? Event::preview_key_down : Event::preview_key_up, source.get(), false, input.data};
+  route(source.get(), args);
+  // The bubbling event follows with the preview's handled state, so
+  // handled-too handlers still see it.
+  args.event = input.down ? Event::key_down : Event::key_up;
+  route(source.get(), args);
+  if (args.handled) return;
+  std::uint32_t key = input.data.key;
+  if (input.down && key == kKeyTab) {
+    std::vector<Element*> stops;
+    if (content_)
+      walk(*content_, [&](Element& e) {
+        if (e.get_bool(Prop::is_tab_stop) && e.is_enabled_in_tree() && shown(e)) stops.push_back(&e);
+      });
+    if (stops.empty()) return;
+    auto it = std::find(stops.begin(), stops.end(), focused());
+    bool back = input.data.modifiers & kModShift;
+    std::size_t n = stops.size(), i = it == stops.end() ? (back ? 0 : n - 1) : std::size_t(it - stops.begin());
+    focus(*stops[back ? (i + n - 1) % n : (i + 1) % n], FocusState::keyboard);
+    return;
+  }
+  Element* button = source->kind() == Kind::button || source->kind() == Kind::toggle_button ? source.get() : nullptr;
+  if (button && button->is_enabled_in_tree() &&
+      ((key == kKeyEnter && input.down) || (key == kKeySpace && !input.down))) {
+    if (button->kind() == Kind::toggle_button) button->set(Prop::is_checked, !button->get_bool(Prop::is_checked));
+    raise_direct(*button, Event::click);
+  }
+}
+
+void Window::dispatch_text(const TextInput& input) {
+  Ref<Element> source(focused() ? focused() : content_.get());
+  if (!source) return;
+  std::size_t pos = 0;
+  while (pos < input.text.size()) {
+    char32_t cp = orv::utf8::decode(input.text, pos);
+    char16_t units[2];
+    int count = 1;
+    if (cp >= 0x10000) {
+      units[0] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      units[1] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      count = 2;
+    } else {
+      units[0] = static_cast<char16_t>(cp);
+    }
+    for (int i = 0; i < count; ++i) {
+      EventArgs args{Event::character_received, source.get(), false, CharacterData{units[i]}};
+      route(source.get(), args);
+    }
+  }
+}
+
+void Window::handle_message(const WindowMessage& message) {
+  switch (message.type) {
+    case WindowMessage::Type::resized: resize(message.size); break;
+    case WindowMessage::Type::settings_changed: invalidate_layout(); break;
+    default: break;
+  }
+  if (on_message) {
+    on_message(message);
+  } else if (message.type == WindowMessage::Type::close_requested && loop_.main_window() == this) {
+    loop_.post_quit();
+  }
+}
+
+// --- Capture and focus ----------------------------------------------------------
+
+bool Window::capture_pointer(Element& element, std::uint32_t pointer_id) {
+  if (element.window() != this || !shown(element)) return false;
+  Ref<Element> previous(pointer_capture(pointer_id));
+  captures_[pointer_id] = Weak<Element>(&element);
+  if (previous && previous.get() != &element) {
+    PointerData data;
+    data.pointer_id = pointer_id;
+    raise_direct(*previous, Event::pointer_capture_lost, data);
+  }
+  return true;
+}
+
+void Window::release_pointer_capture(std::uint32_t pointer_id) {
+  auto it = captures_.find(pointer_id);
+  if (it == captures_.end()) return;
+  Ref<Element> element = it->second.lock();
+  captures_.erase(it);
+  if (element) {
+    PointerData data;
+    data.pointer_id = pointer_id;
+    raise_direct(*element, Event::pointer_capture_lost, data);
+  }
+}
+
+Element* Window::pointer_capture(std::uint32_t pointer_id) const {
+  auto it = captures_.find(pointer_id);
+  return it == captures_.end() ? nullptr : it->second.lock().get();
+}
+
+bool Window::focus(Element& element, FocusState state) {
+  if (element.window() != this || !element.get_bool(Prop::is_tab_stop) || !element.is_enabled_in_tree() ||
+      !shown(element))
+    return false;
+  Ref<Element> previous(focused());
+  focus_state_ = state;
+  if (previous.get() == &element) return true;
+  focused_ = Weak<Element>(&element);
+  if (previous) {
+    EventArgs lost{Event::lost_focus, previous.get(), false, {}};
+    route(previous.get(), lost);
+  }
+  EventArgs got{Event::got_focus, &element, false, {}};
+  route(&element, got);
+  invalidate_render();
+  return true;
+}
+
+}  // namespace orv_ui

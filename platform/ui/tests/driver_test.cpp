@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "orv/ui/driver.hpp"
+#include "orv/ui/headless_driver.hpp"
+#include "orv/ui/loop.hpp"
+#include "orv/ui/test_control.hpp"
+#include "orv/ui/window.hpp"
+
+namespace orv_ui {
+namespace {
+
+// Sets environment variables for a scope and puts the old values back.
+class ScopedEnv {
+ public:
+  void set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+      else unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(DriverChoice, HeadlessWithoutADisplayAndUnknownNamesAreErrors) {
+  ScopedEnv env;
+  env.set("DISPLAY", nullptr);
+  env.set("WAYLAND_DISPLAY", nullptr);
+  env.set("ORV_DISPLAY_DRIVER", nullptr);
+  auto chosen = make_driver_from_environment();
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ((*chosen)->name(), "headless");
+
+  env.set("ORV_DISPLAY_DRIVER", "headless");
+  EXPECT_EQ((*make_driver_from_environment())->name(), "headless");
+
+  env.set("ORV_DISPLAY_DRIVER", "x11");
+  auto refused = make_driver_from_environment();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "ORV_DISPLAY_DRIVER must be \"headless\" or \"sdl\", not \"x11\"");
+}
+
+TEST(HeadlessDriver, HasOneFullHdMonitorByDefaultAndTakesAConfiguredList) {
+  auto driver = make_headless_driver();
+  auto monitors = driver->monitors();
+  ASSERT_EQ(monitors.size(), 1u);
+  EXPECT_EQ(monitors[0].bounds, (Rect{0, 0, 1920, 1080}));
+  EXPECT_TRUE(monitors[0].primary);
+  driver->set_monitors({{"left", {-1280, 0, 1280, 1024}, {-1280, 0, 1280, 984}, 1.0, false},
+                        {"main", {0, 0, 2560, 1440}, {0, 0, 2560, 1400}, 1.5, true}});
+  EXPECT_EQ(driver->monitors().size(), 2u);
+  EXPECT_EQ(driver->monitors()[1].scale, 1.5);
+}
+
+TEST(HeadlessDriver, WindowsOpenUnlessTheFailureIsArmed) {
+  Loop loop(make_headless_driver());
+  test_control::arm_failure("Window.new");
+  auto failed = Window::open(loop, {});
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "Window.new failed");
+  EXPECT_FALSE(Window::open(loop, {"bad", {0, 10}, 1.0})) << "a window needs a size";
+  EXPECT_TRUE(Window::open(loop, {}));
+}
+
+TEST(HeadlessDriver, RepaintsOnlyWindowsThatChanged) {
+  auto owned = make_headless_driver();
+  HeadlessDriver* driver = owned.get();
+  Loop loop(std::move(owned));
+  auto window = std::move(*Window::open(loop, {"w", {50, 50}, 1.0}));
+  loop.publish(*window);
+  window->set_content(Element::make(Kind::grid));
+  loop.run_pending();
+  EXPECT_EQ(driver->frames_presented(), 1u);
+  loop.run_pending();
+  EXPECT_EQ(driver->frames_presented(), 1u);
+  window->content()->set(Prop::background, solid(kBlack));
+  loop.run_pending();
+  EXPECT_EQ(driver->frames_presented(), 2u);
+}
+
+TEST(SystemSettings, ChangesReachOpenWindowsAsAMessage) {
+  Loop loop(make_headless_driver());
+  auto window = std::move(*Window::open(loop, {}));
+  loop.publish(*window);
+  int messages = 0;
+  window->on_message = [&](const WindowMessage& m) {
+    if (m.type == WindowMessage::Type::settings_changed) ++messages;
+  };
+  SystemSettings dark;
+  dark.dark = true;
+  test_control::set_system_settings(dark);
+  test_control::set_system_settings(dark);
+  loop.run_pending();
+  EXPECT_EQ(messages, 1) << "an unchanged setting sends nothing";
+  EXPECT_EQ(Element::make(Kind::grid)->actual_theme(), Theme::dark);
+  test_control::reset_system_settings();
+  loop.run_pending();
+  EXPECT_EQ(messages, 2);
+}
+
+}  // namespace
+}  // namespace orv_ui

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "orv/ui/element.hpp"
+#include "orv/ui/resources.hpp"
+#include "orv/ui/test_control.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::make;
+
+TEST(ElementLifetime, WeakReferenceReadsNullOnceTheLastReferenceGoes) {
+  Weak<Element> weak;
+  {
+    Ref<Element> e = make(Kind::border);
+    weak = Weak<Element>(e);
+    EXPECT_EQ(weak.lock().get(), e.get());
+    EXPECT_EQ(e->ref_count(), 1u);
+  }
+  EXPECT_TRUE(weak.expired());
+  EXPECT_FALSE(weak.lock());
+}
+
+TEST(ElementLifetime, ParentKeepsChildrenAliveAndClearsTheirParentWhenItDies) {
+  Ref<Element> child = make(Kind::text_block);
+  {
+    Ref<Element> panel = make(Kind::stack_panel);
+    ASSERT_TRUE(panel->append_child(child));
+    EXPECT_EQ(child->parent(), panel.get());
+    EXPECT_EQ(child->ref_count(), 2u);
+  }
+  EXPECT_EQ(child->parent(), nullptr);
+  EXPECT_EQ(child->ref_count(), 1u);
+}
+
+TEST(ElementTree, RefusesWhatThePlatformRefuses) {
+  Ref<Element> panel = make(Kind::grid), other = make(Kind::canvas), child = make(Kind::border);
+  ASSERT_TRUE(panel->append_child(child));
+  EXPECT_FALSE(other->append_child(child)) << "a child already has a parent";
+  EXPECT_FALSE(panel->insert_child(5, make(Kind::border))) << "index past the end";
+  EXPECT_FALSE(panel->remove_child_at(3));
+  EXPECT_FALSE(make(Kind::text_block)->append_child(make(Kind::border))) << "not a panel";
+  EXPECT_FALSE(make(Kind::grid)->set_child(make(Kind::border))) << "panels hold a list";
+  EXPECT_FALSE(child->set_child(panel)) << "an element cannot contain its ancestor";
+  EXPECT_EQ(panel->children().size(), 1u);
+}
+
+TEST(ElementTree, SetChildReplacesTheDecoratorsChild) {
+  Ref<Element> border = make(Kind::border), a = make(Kind::text_block), b = make(Kind::image);
+  ASSERT_TRUE(border->set_child(a));
+  ASSERT_TRUE(border->set_child(b));
+  EXPECT_EQ(border->child(), b.get());
+  EXPECT_EQ(a->parent(), nullptr);
+  ASSERT_TRUE(border->set_child(nullptr));
+  EXPECT_EQ(border->child(), nullptr);
+}
+
+TEST(ElementCreation, ArmedFailureFailsThatKindOnce) {
+  test_control::arm_failure("Button.new");
+  auto failed = Element::create(Kind::button);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "Button.new failed");
+  EXPECT_TRUE(Element::create(Kind::border)) << "other kinds are unaffected";
+  EXPECT_TRUE(Element::create(Kind::button)) << "the failure is used up";
+}
+
+TEST(Properties, PrecedenceIsAnimationThenLocalThenStyleThenDefault) {
+  Ref<Element> e = make(Kind::border);
+  auto opacity = [&] { return e->get_double(Prop::opacity); };
+  EXPECT_EQ(opacity(), 1.0);
+  e->set_style(std::make_shared<Style>(Style{{{Prop::opacity, 0.5}}}));
+  EXPECT_EQ(opacity(), 0.5);
+  e->set(Prop::opacity, 0.25);
+  EXPECT_EQ(opacity(), 0.25);
+  e->set_animated(Prop::opacity, 0.75);
+  EXPECT_EQ(opacity(), 0.75);
+  e->clear_animated(Prop::opacity);
+  EXPECT_EQ(opacity(), 0.25) << "stopping the animation reveals the local value";
+  e->clear(Prop::opacity);
+  EXPECT_EQ(opacity(), 0.5);
+  EXPECT_FALSE(e->has_local(Prop::opacity));
+}
+
+TEST(Properties, KindDefaultsSitUnderLocalValues) {
+  Ref<Element> button = make(Kind::button);
+  EXPECT_EQ(button->get_thickness(Prop::padding), (Thickness{11, 5, 11, 6}));
+  EXPECT_TRUE(button->get_bool(Prop::is_tab_stop));
+  EXPECT_FALSE(make(Kind::border)->get_bool(Prop::is_tab_stop));
+  button->set(Prop::padding, Thickness::uniform(2));
+  EXPECT_EQ(button->get_thickness(Prop::padding), Thickness::uniform(2));
+}
+
+TEST(Properties, CallbacksRunOnlyWhenTheEffectiveValueChanges) {
+  Ref<Element> e = make(Kind::border);
+  int calls = 0;
+  HandlerToken token = e->add_property_callback(Prop::width, [&](Element&, Prop) { ++calls; });
+  e->set(Prop::width, 10.0);
+  e->set(Prop::width, 10.0);
+  EXPECT_EQ(calls, 1) << "an equal write raises nothing";
+  e->set_animated(Prop::width, 20.0);
+  e->set(Prop::width, 30.0);
+  EXPECT_EQ(calls, 2) << "a local write under an animation changes nothing visible";
+  e->clear(Prop::width);
+  e->clear(Prop::width);
+  EXPECT_EQ(calls, 2);
+  e->remove_property_callback(token);
+  e->clear_animated(Prop::width);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(Properties, RangeValueIsCoercedAndValueChangedIsRaisedInsideTheWrite) {
+  Ref<Element> slider = make(Kind::slider);
+  std::vector<std::pair<double, double>> seen;
+  bool inside_write = false;
+  slider->add_handler(Event::value_changed, [&](Element& e, EventArgs& args) {
+    auto& change = std::get<ValueChangeData>(args.payload);
+    seen.emplace_back(std::get<double>(change.old_value), std::get<double>(change.new_value));
+    // The new value is already visible to the handler.
+    EXPECT_EQ(e.get_double(Prop::range_value), std::get<double>(change.new_value));
+    EXPECT_TRUE(inside_write);
+  });
+  inside_write = true;
+  slider->set(Prop::range_value, 150.0);
+  slider->set(Prop::range_value, 100.0);
+  slider->set(Prop::range_value, -4.0);
+  slider->set(Prop::maximum, -10.0);  // the value follows the new range
+  inside_write = false;
+  std::vector<std::pair<double, double>> expected{{0, 100}, {100, 0}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(slider->get_double(Prop::range_value), 0.0);
+
+  Ref<Element> border = make(Kind::border);
+  int raised = 0;
+  border->add_handler(Event::value_changed, [&](Element&, EventArgs&) { ++raised; });
+  border->set(Prop::range_value, 400.0);
+  EXPECT_EQ(raised, 0) << "an element that is no range raises no ValueChanged";
+}
+
+TEST(Properties, ToggleRaisesCheckedAndUnchecked) {
+  Ref<Element> toggle = make(Kind::toggle_button);
+  std::vector<Event> events;
+  for (Event ev : {Event::checked, Event::unchecked})
+    toggle->add_handler(ev, [&](Element&, EventArgs& a) { events.push_back(a.event); });
+  toggle->set(Prop::is_checked, true);
+  toggle->set(Prop::is_checked, true);
+  toggle->set(Prop::is_checked, false);
+  EXPECT_EQ(events, (std::vector<Event>{Event::checked, Event::unchecked}));
+}
+
+TEST(Properties, InheritedPropertiesComeFromTheNearestAncestorThatSetsThem) {
+  Ref<Element> outer = make(Kind::border), inner = make(Kind::stack_panel), text = make(Kind::text_block);
+  ASSERT_TRUE(outer->set_child(inner));
+  ASSERT_TRUE(inner->append_child(text));
+  outer->set(Prop::font_size, 20.0);
+  EXPECT_EQ(text->get_double(Prop::font_size), 20.0);
+  inner->set(Prop::font_size, 11.0);
+  EXPECT_EQ(text->get_double(Prop::font_size), 11.0);
+  EXPECT_EQ(make(Kind::text_block)->get_double(Prop::font_size), 14.0);
+}
+
+TEST(Resources, ThemeReferencesFollowTheActualTheme) {
+  Ref<Element> root = make(Kind::grid), text = make(Kind::text_block);
+  ASSERT_TRUE(root->append_child(text));
+  text->set(Prop::foreground, ThemeKey{"SystemControlForegroundBaseHighBrush"});
+  EXPECT_EQ(text->actual_theme(), Theme::light);
+  EXPECT_EQ(text->get_color(Prop::foreground), kBlack);
+  root->set(Prop::requested_theme, enum_value(Theme::dark));
+  EXPECT_EQ(text->actual_theme(), Theme::dark);
+  EXPECT_EQ(text->get_color(Prop::foreground), kWhite);
+}
+
+TEST(Resources, LookupSearchesThemeThenDefaultThenMergedNewestFirst) {
+  ResourceDictionary dict;
+  dict.theme_dictionary("Dark").set("k", std::int64_t{1});
+  dict.theme_dictionary("Default").set("k", std::int64_t{2});
+  auto older = std::make_shared<ResourceDictionary>(), newer = std::make_shared<ResourceDictionary>();
+  older->set("m", std::int64_t{3});
+  newer->set("m", std::int64_t{4});
+  dict.merge(older);
+  dict.merge(newer);
+  EXPECT_EQ(dict.lookup("k", "Dark"), Value{std::int64_t{1}});
+  EXPECT_EQ(dict.lookup("k", "Light"), Value{std::int64_t{2}});
+  EXPECT_EQ(dict.lookup("m", "Light"), Value{std::int64_t{4}});
+  EXPECT_FALSE(dict.lookup("absent", "Light"));
+}
+
+TEST(Resources, NestingDeeperThanTwelveIsNotSearched) {
+  auto make_chain = [](int depth) {
+    auto top = std::make_shared<ResourceDictionary>();
+    auto cur = top;
+    for (int i = 0; i < depth; ++i) {
+      auto next = std::make_shared<ResourceDictionary>();
+      cur->merge(next);
+      cur = next;
+    }
+    cur->set("deep", true);
+    return top;
+  };
+  EXPECT_TRUE(make_chain(11)->lookup("deep", "Light"));
+  EXPECT_FALSE(make_chain(12)->lookup("deep", "Light"));
+}
+
+}  // namespace
+}  // namespace orv_ui

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "orv/ui/input.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::box;
+using testing_support::make;
+using testing_support::UiFixture;
+namespace tc = test_control;
+
+// root canvas (with background) > panel border (with background) > leaf text
+struct Nested : UiFixture {
+  Nested() {
+    root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    panel = box(Kind::border, 10, 10, 200, 100);
+    panel->set(Prop::background, solid(kBlack));
+    leaf = make(Kind::text_block);
+    leaf->set(Prop::text, std::string("leaf"));
+    (void)root->append_child(panel);
+    (void)panel->set_child(leaf);
+    window->set_content(root);
+    settle();
+  }
+  void record(Element& e, Event ev, const char* tag, bool handle = false, bool handled_too = false) {
+    e.add_handler(ev, [this, tag, handle](Element&, EventArgs& a) {
+      log.push_back(tag);
+      if (handle) a.handled = true;
+    }, handled_too);
+  }
+  Ref<Element> root, panel, leaf;
+  std::vector<std::string> log;
+};
+
+TEST(RoutedEvents, BubbleFromTheSourceAndStopAtHandledUnlessHandledToo) {
+  Nested f;
+  f.record(*f.leaf, Event::pointer_pressed, "leaf");
+  f.record(*f.panel, Event::pointer_pressed, "panel", /*handle=*/true);
+  f.record(*f.root, Event::pointer_pressed, "root");
+  f.record(*f.root, Event::pointer_pressed, "root-too", false, /*handled_too=*/true);
+  Element* source = nullptr;
+  f.leaf->add_handler(Event::pointer_pressed, [&](Element&, EventArgs& a) { source = a.original_source; });
+  tc::inject_pointer(*f.window, PointerPhase::down, {15, 15});
+  f.settle();
+  EXPECT_EQ(f.log, (std::vector<std::string>{"leaf", "panel", "root-too"}));
+  EXPECT_EQ(source, f.leaf.get());
+}
+
+TEST(RoutedEvents, PreviewKeysTunnelFromTheRootThenKeysBubble) {
+  Nested f;
+  Ref<Element> button = make(Kind::button);
+  (void)f.panel->set_child(button);
+  f.settle();
+  ASSERT_TRUE(f.window->focus(*button));
+  f.record(*f.root, Event::preview_key_down, "root-preview");
+  f.record(*button, Event::preview_key_down, "button-preview");
+  f.record(*button, Event::key_down, "button-key");
+  f.record(*f.root, Event::key_down, "root-key");
+  tc::inject_key(*f.window, 'A', true);
+  f.settle();
+  EXPECT_EQ(f.log, (std::vector<std::string>{"root-preview", "button-preview", "button-key", "root-key"}));
+}
+
+TEST(RoutedEvents, AHandledPreviewStillReachesHandledTooKeyHandlers) {
+  Nested f;
+  f.record(*f.root, Event::preview_key_down, "preview", /*handle=*/true);
+  f.record(*f.root, Event::key_down, "key");
+  f.record(*f.root, Event::key_down, "key-too", false, true);
+  tc::inject_key(*f.window, 'A', true);
+  f.settle();
+  EXPECT_EQ(f.log, (std::vector<std::string>{"preview", "key-too"}));
+}
+
+TEST(RoutedEvents, CapturedPointerGetsMovesOutsideItAndLosesCaptureOnRelease) {
+  Nested f;
+  f.leaf->add_handler(Event::pointer_pressed, [&](Element& e, EventArgs& a) {
+    f.window->capture_pointer(e, a.pointer().pointer_id);
+  });
+  f.record(*f.leaf, Event::pointer_moved, "leaf-move");
+  f.record(*f.root, Event::pointer_moved, "root-move");
+  f.record(*f.leaf, Event::pointer_capture_lost, "lost");
+  tc::inject_pointer(*f.window, PointerPhase::down, {15, 15});
+  tc::inject_pointer(*f.window, PointerPhase::move, {350, 250});
+  f.settle();
+  EXPECT_EQ(f.window->pointer_capture(1), f.leaf.get());
+  f.window->release_pointer_capture(1);
+  EXPECT_EQ(f.log, (std::vector<std::string>{"leaf-move", "root-move", "lost"}));
+  EXPECT_EQ(f.window->pointer_capture(1), nullptr);
+}
+
+TEST(RoutedEvents, EnteredAndExitedFollowTheHoverPath) {
+  Nested f;
+  f.record(*f.panel, Event::pointer_entered, "panel-in");
+  f.record(*f.panel, Event::pointer_exited, "panel-out");
+  f.record(*f.root, Event::pointer_exited, "root-out");
+  tc::inject_pointer(*f.window, PointerPhase::move, {15, 15});
+  tc::inject_pointer(*f.window, PointerPhase::move, {16, 16});
+  tc::inject_pointer(*f.window, PointerPhase::move, {300, 250});
+  f.settle();
+  EXPECT_EQ(f.log, (std::vector<std::string>{"panel-in", "panel-out"}));
+}
+
+TEST(Lifecycle, LoadedAfterFirstLayoutSizeChangedOnEveryChangeUnloadedOnRemoval) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::grid), child = make(Kind::border);
+  std::vector<std::string> log;
+  child->add_handler(Event::loaded, [&](Element& e, EventArgs&) {
+    log.push_back("loaded " + std::to_string(int(e.actual_size().width)));
+  });
+  child->add_handler(Event::unloaded, [&](Element&, EventArgs&) { log.push_back("unloaded"); });
+  child->add_handler(Event::size_changed, [&](Element&, EventArgs& a) {
+    auto& s = std::get<SizeData>(a.payload);
+    log.push_back("size " + std::to_string(int(s.previous.width)) + "->" + std::to_string(int(s.current.width)));
+  });
+  (void)root->append_child(child);
+  f.window->set_content(root);
+  EXPECT_FALSE(child->is_loaded());
+  f.window->update_layout();
+  EXPECT_TRUE(child->is_loaded());
+  f.window->resize({300, 300});
+  f.window->update_layout();
+  f.window->update_layout();
+  (void)root->remove_child(*child);
+  f.window->update_layout();
+  EXPECT_FALSE(child->is_loaded());
+  EXPECT_EQ(log, (std::vector<std::string>{"size 0->400", "loaded 400", "size 400->300", "unloaded"}));
+}
+
+TEST(ButtonBehaviour, ClickOnReleaseInsideOnlyAndFromEnterAndSpace) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::canvas);
+  Ref<Element> button = box(Kind::button, 20, 20, 100, 40);
+  Ref<Element> label = make(Kind::text_block);
+  label->set(Prop::text, std::string("Go"));
+  (void)button->set_child(label);
+  (void)root->append_child(button);
+  f.window->set_content(root);
+  int clicks = 0;
+  button->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+
+  tc::click_at(*f.window, {30, 30});  // on the label: the press reaches the button
+  f.settle();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(f.window->focused(), button.get()) << "a press focuses the button";
+
+  tc::inject_pointer(*f.window, PointerPhase::down, {30, 30});
+  tc::inject_pointer(*f.window, PointerPhase::up, {300, 200});
+  f.settle();
+  EXPECT_EQ(clicks, 1) << "released outside: no click";
+
+  tc::inject_key(*f.window, kKeyEnter, true);
+  tc::inject_key(*f.window, kKeySpace, true);
+  f.settle();
+  EXPECT_EQ(clicks, 2) << "Enter clicks on key down, Space waits for key up";
+  tc::inject_key(*f.window, kKeySpace, false);
+  f.settle();
+  EXPECT_EQ(clicks, 3);
+
+  button->set(Prop::is_enabled, false);
+  tc::click_at(*f.window, {30, 30});
+  f.settle();
+  EXPECT_EQ(clicks, 3) << "a disabled button does not click";
+}
+
+TEST(Focus, RefusedForElementsThatCannotTakeIt) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::stack_panel), a = make(Kind::button), b = make(Kind::button),
+               hidden = make(Kind::button), text = make(Kind::text_block);
+  hidden->set(Prop::visibility, enum_value(Visibility::collapsed));
+  for (auto& e : {a, hidden, b, text}) (void)root->append_child(e);
+  f.window->set_content(root);
+  EXPECT_FALSE(f.window->focus(*text)) << "not a tab stop";
+  EXPECT_FALSE(f.window->focus(*hidden)) << "collapsed";
+  EXPECT_FALSE(f.window->focus(*make(Kind::button))) << "not in the window";
+  ASSERT_TRUE(f.window->focus(*a));
+  tc::inject_key(*f.window, kKeyTab, true);
+  f.settle();
+  EXPECT_EQ(f.window->focused(), b.get()) << "Tab skips the collapsed button";
+  tc::inject_key(*f.window, kKeyTab, true);
+  f.settle();
+  EXPECT_EQ(f.window->focused(), a.get()) << "and wraps";
+}
+
+TEST(TextInput, NonBmpCharactersArriveAsTwoUtf16Units) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::grid);
+  f.window->set_content(root);
+  std::u16string units;
+  root->add_handler(Event::character_received, [&](Element&, EventArgs& a) {
+    units.push_back(std::get<CharacterData>(a.payload).unit);
+  });
+  tc::inject_text(*f.window, "a\xF0\x9F\x98\x80");
+  f.settle();
+  EXPECT_EQ(units, u"a\U0001F600");
+  EXPECT_EQ(units.size(), 3u);
+}
+
+}  // namespace
+}  // namespace orv_ui

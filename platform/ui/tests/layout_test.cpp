@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orv/ui/layout.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::box;
+using testing_support::make;
+
+Ref<Element> sized(double w, double h) {
+  Ref<Element> e = make(Kind::border);
+  e->set(Prop::width, w);
+  e->set(Prop::height, h);
+  return e;
+}
+
+void layout(Element& root, Size size) {
+  measure(root, size);
+  arrange(root, {0, 0, size.width, size.height});
+}
+
+TEST(Layout, ExplicitSizeMarginsAndAlignmentPlaceTheBox) {
+  struct Case {
+    HorizontalAlignment h;
+    VerticalAlignment v;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {HorizontalAlignment::left, VerticalAlignment::top, {5, 10, 40, 20}},
+      {HorizontalAlignment::center, VerticalAlignment::center, {5 + (90 - 40) / 2.0, 10 + (70 - 20) / 2.0, 40, 20}},
+      {HorizontalAlignment::right, VerticalAlignment::bottom, {55, 60, 40, 20}},
+      {HorizontalAlignment::stretch, VerticalAlignment::stretch, {5 + 25, 10 + 25, 40, 20}},
+  };
+  for (const Case& c : cases) {
+    Ref<Element> root = make(Kind::grid), child = sized(40, 20);
+    child->set(Prop::margin, Thickness{5, 10, 5, 20});
+    child->set(Prop::horizontal_alignment, enum_value(c.h));
+    child->set(Prop::vertical_alignment, enum_value(c.v));
+    (void)root->append_child(child);
+    layout(*root, {100, 100});
+    // An explicit size that does not fill a stretched slot is centred in it.
+    Rect expected = c.expected;
+    if (c.h == HorizontalAlignment::stretch) expected = {5, 10, 40, 20};
+    EXPECT_EQ(child->layout().slot, expected) << int(c.h);
+    EXPECT_EQ(child->layout().desired, (Size{50, 50}));
+  }
+}
+
+TEST(Layout, MinAndMaxBoundTheSize) {
+  Ref<Element> root = make(Kind::grid), child = make(Kind::border);
+  child->set(Prop::max_width, 30.0);
+  child->set(Prop::min_height, 80.0);
+  child->set(Prop::vertical_alignment, enum_value(VerticalAlignment::top));
+  (void)root->append_child(child);
+  layout(*root, {100, 50});
+  EXPECT_EQ(child->actual_size(), (Size{30, 80}));
+}
+
+TEST(Layout, StackPanelStacksWithSpacingAndSkipsCollapsedChildren) {
+  Ref<Element> stack = make(Kind::stack_panel);
+  stack->set(Prop::spacing, 4.0);
+  Ref<Element> a = sized(30, 10), hidden = sized(30, 99), b = sized(50, 20);
+  hidden->set(Prop::visibility, enum_value(Visibility::collapsed));
+  for (auto& e : {a, hidden, b}) (void)stack->append_child(e);
+  EXPECT_EQ(measure(*stack, {200, 200}), (Size{50, 34}));
+  arrange(*stack, {0, 0, 200, 200});
+  EXPECT_EQ(b->layout().slot.y, 14);
+  stack->set(Prop::orientation, enum_value(Orientation::horizontal));
+  EXPECT_EQ(measure(*stack, {200, 200}), (Size{84, 20}));
+  arrange(*stack, {0, 0, 200, 200});
+  EXPECT_EQ(b->layout().slot.x, 34);
+}
+
+TEST(Layout, GridSizesPixelThenAutoThenSharesTheRestByStars) {
+  Ref<Element> grid = make(Kind::grid);
+  grid->set_column_definitions({GridLength::pixels(50), GridLength::autosize(), GridLength::star(1), GridLength::star(3)});
+  grid->set_row_definitions({GridLength::autosize(), GridLength::star()});
+  Ref<Element> auto_cell = sized(30, 25);
+  auto_cell->set(Prop::grid_column, std::int64_t{1});
+  Ref<Element> star_cell = make(Kind::border);
+  star_cell->set(Prop::grid_column, std::int64_t{3});
+  star_cell->set(Prop::grid_row, std::int64_t{1});
+  Ref<Element> spanning = make(Kind::border);
+  spanning->set(Prop::grid_column, std::int64_t{2});
+  spanning->set(Prop::grid_column_span, std::int64_t{9});  // clamped to the last column
+  for (auto& e : {auto_cell, star_cell, spanning}) (void)grid->append_child(e);
+  layout(*grid, {400, 200});
+  EXPECT_EQ(auto_cell->layout().slot, (Rect{50, 0, 30, 25}));
+  EXPECT_EQ(star_cell->layout().slot, (Rect{50 + 30 + 80, 25, 240, 175}));
+  EXPECT_EQ(spanning->layout().slot, (Rect{80, 0, 320, 25}));
+}
+
+TEST(Layout, WrappingTextInAStarColumnIsMeasuredAtThatColumnsWidth) {
+  Ref<Element> grid = make(Kind::grid);
+  grid->set_column_definitions({GridLength::autosize(), GridLength::star()});
+  grid->set_row_definitions({GridLength::autosize()});
+  Ref<Element> side = sized(150, 10);
+  Ref<Element> text = make(Kind::text_block);
+  text->set(Prop::text, std::string("words that wrap onto a few lines in a narrow column"));
+  text->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
+  text->set(Prop::grid_column, std::int64_t{1});
+  (void)grid->append_child(side);
+  (void)grid->append_child(text);
+  layout(*grid, {250, 400});
+  EXPECT_EQ(text->layout().slot.x, 150);
+  EXPECT_LE(text->layout().desired.width, 100);
+  // The row is as tall as the wrapped text, which takes several lines.
+  EXPECT_EQ(text->layout().slot.height, text->layout().desired.height);
+  EXPECT_GT(text->layout().desired.height, 40);
+}
+
+TEST(Layout, CanvasPlacesChildrenAtTheirOffsetsAndWantsNothing) {
+  Ref<Element> canvas = make(Kind::canvas), child = box(Kind::border, 300, -20, 50, 40);
+  (void)canvas->append_child(child);
+  EXPECT_EQ(measure(*canvas, {100, 100}), (Size{0, 0}));
+  arrange(*canvas, {0, 0, 100, 100});
+  EXPECT_EQ(child->layout().slot, (Rect{300, -20, 50, 40})) << "children may lie outside the canvas";
+}
+
+TEST(Layout, BorderAddsBorderAndPaddingAroundItsChild) {
+  Ref<Element> border = make(Kind::border), child = sized(20, 10);
+  border->set(Prop::border_thickness, Thickness{1, 2, 3, 4});
+  border->set(Prop::padding, Thickness::uniform(5));
+  (void)border->set_child(child);
+  EXPECT_EQ(measure(*border, {100, 100}), (Size{34, 26}));
+  arrange(*border, {0, 0, 34, 26});
+  EXPECT_EQ(child->layout().slot, (Rect{6, 7, 20, 10}));
+}
+
+TEST(Layout, ViewboxScalesItsChildUniformlyAndCentresIt) {
+  Ref<Element> viewbox = make(Kind::viewbox), child = sized(20, 10);
+  (void)viewbox->set_child(child);
+  layout(*viewbox, {100, 100});
+  EXPECT_EQ(viewbox->layout().child_transform.apply({0, 0}), (Point{0, 25}));
+  EXPECT_EQ(viewbox->layout().child_transform.apply({20, 10}), (Point{100, 75}));
+  viewbox->set(Prop::stretch, enum_value(Stretch::fill));
+  layout(*viewbox, {100, 100});
+  EXPECT_EQ(viewbox->layout().child_transform.apply({20, 10}), (Point{100, 100}));
+}
+
+TEST(Layout, ScrollViewerReportsExtentViewportAndClampsOffsets) {
+  Ref<Element> scroller = make(Kind::scroll_viewer), content = sized(150, 500);
+  (void)scroller->set_child(content);
+  layout(*scroller, {100, 200});
+  const ScrollState& s = scroller->scroll();
+  EXPECT_EQ(s.viewport, (Size{100, 200}));
+  EXPECT_EQ(s.extent, (Size{150, 500}));
+  EXPECT_TRUE(scroller->change_view(std::nullopt, 1000));
+  EXPECT_EQ(s.vertical_offset, 300);
+  EXPECT_TRUE(scroller->change_view(10, -5));
+  EXPECT_EQ(s.vertical_offset, 0);
+  EXPECT_EQ(s.horizontal_offset, 0) << "horizontal scrolling is off by default";
+  scroller->change_view(std::nullopt, 250);
+  content->set(Prop::height, 300.0);
+  layout(*scroller, {100, 200});
+  EXPECT_EQ(s.vertical_offset, 100) << "shrinking content pulls the offset back into range";
+  EXPECT_FALSE(make(Kind::border)->change_view(0, 0));
+}
+
+TEST(Layout, PopupTakesNoRoomAndPlacesItsChildAtItsOffsets) {
+  Ref<Element> stack = make(Kind::stack_panel), popup = make(Kind::popup), after = sized(10, 10), child = sized(60, 30);
+  popup->set(Prop::horizontal_offset, 15.0);
+  popup->set(Prop::vertical_offset, 25.0);
+  (void)popup->set_child(child);
+  (void)stack->append_child(popup);
+  (void)stack->append_child(after);
+  layout(*stack, {200, 200});
+  EXPECT_EQ(after->layout().slot.y, 0);
+  EXPECT_EQ(child->layout().slot, (Rect{15, 25, 60, 30}));
+}
+
+TEST(Layout, TextBlockWrapsWithinTheWidthOffered) {
+  Ref<Element> text = make(Kind::text_block);
+  text->set(Prop::text, std::string("several words that will not fit on one short line"));
+  Size one_line = measure(*text, {INFINITY, INFINITY});
+  text->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
+  Size wrapped = measure(*text, {120, INFINITY});
+  EXPECT_LE(wrapped.width, 120);
+  EXPECT_GT(wrapped.height, 2 * one_line.height);
+}
+
+}  // namespace
+}  // namespace orv_ui

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "orv/base/panic.hpp"
+#include "orv/testing/log_capture.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::UiFixture;
+
+TEST(Loop, PostsFromManyThreadsArriveInOrderPerThread) {
+  UiFixture f;
+  constexpr int kThreads = 4, kPosts = 1000;
+  std::vector<std::vector<int>> seen(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kPosts; ++i) f.loop->post([&seen, t, i] { seen[t].push_back(i); });
+    });
+  for (auto& t : threads) t.join();
+  f.loop->post([&] { f.loop->post_quit(); });
+  f.loop->run();
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(seen[t].size(), std::size_t(kPosts)) << "thread " << t;
+    for (int i = 0; i < kPosts; ++i) ASSERT_EQ(seen[t][i], i) << "thread " << t;
+  }
+}
+
+TEST(Loop, PostsBeforeTheWindowIsPublishedRunAfterItInOrder) {
+  Loop loop(make_headless_driver());
+  std::vector<int> order;
+  std::thread early([&] {
+    for (int i = 0; i < 100; ++i) loop.post([&order, i] { order.push_back(i); });
+  });
+  early.join();
+  loop.run_pending();
+  EXPECT_TRUE(order.empty()) << "nothing runs before publication";
+  auto window = Window::open(loop, {});
+  ASSERT_TRUE(window);
+  loop.run_pending();
+  EXPECT_TRUE(order.empty()) << "opening is not publishing";
+  loop.post([&] { order.push_back(100); });  // still held: it goes behind the earlier ones
+  loop.publish(**window);
+  loop.post([&] { order.push_back(101); });
+  loop.run_pending();
+  ASSERT_EQ(order.size(), 102u);
+  for (int i = 0; i < 102; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST(Loop, WorkPostedFromACallbackRunsOnALaterTurn) {
+  UiFixture f;
+  std::vector<std::string> log;
+  f.loop->post([&] {
+    log.push_back("first");
+    f.loop->post([&] { log.push_back("nested"); });
+  });
+  f.loop->post([&] { log.push_back("second"); });
+  f.loop->run_pending();
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "nested"}));
+}
+
+TEST(Loop, DelayedPostsNeverFireEarlyOnTheVirtualClock) {
+  UiFixture f;
+  std::vector<int> fired;
+  f.loop->post_delayed(50ms, [&] { fired.push_back(50); });
+  f.loop->post_delayed(10ms, [&] { fired.push_back(10); });
+  f.loop->post_delayed(10ms, [&] { fired.push_back(11); });
+  test_control::advance_clock(*f.loop, 9ms);
+  EXPECT_TRUE(fired.empty());
+  test_control::advance_clock(*f.loop, 1ms);
+  EXPECT_EQ(fired, (std::vector<int>{10, 11})) << "equal deadlines keep their order";
+  test_control::advance_clock(*f.loop, 39ms);
+  EXPECT_EQ(fired.size(), 2u);
+  test_control::advance_clock(*f.loop, 1ms);
+  EXPECT_EQ(fired, (std::vector<int>{10, 11, 50}));
+}
+
+TEST(Loop, DelayedPostsNeverFireEarlyOnTheSteadyClock) {
+  Loop loop(make_headless_driver({.virtual_clock = false}));
+  auto window = Window::open(loop, {});
+  ASSERT_TRUE(window);
+  loop.publish(**window);
+  SteadyClock clock;
+  std::vector<std::int64_t> lateness;
+  for (int delay : {1, 5, 20}) {
+    std::int64_t due = clock.now_ns() + delay * 1'000'000ll;
+    loop.post_delayed(std::chrono::milliseconds(delay), [&, due] {
+      lateness.push_back(clock.now_ns() - due);
+      if (lateness.size() == 3) loop.post_quit();
+    });
+  }
+  loop.run();
+  ASSERT_EQ(lateness.size(), 3u);
+  for (auto late : lateness) EXPECT_GE(late, 0);
+}
+
+TEST(Loop, FramesTickOnlyWhileSubscribed) {
+  UiFixture f;
+  int once = 0, repeating = 0;
+  f.loop->request_frame([&](double) { ++once; });
+  FrameToken token = f.loop->subscribe_frames([&](double) { ++repeating; });
+  EXPECT_TRUE(f.loop->wants_frames());
+  test_control::advance_clock(*f.loop, 100ms);
+  EXPECT_EQ(once, 1);
+  EXPECT_EQ(repeating, 5) << "frames at 16.7, 33.3, 50, 66.7 and 83.3 ms";
+  f.loop->cancel_frame(token);
+  EXPECT_FALSE(f.loop->wants_frames());
+  test_control::advance_clock(*f.loop, 100ms);
+  EXPECT_EQ(repeating, 5);
+}
+
+TEST(Loop, QuitEndsRunAndLeavesLaterWorkQueued) {
+  UiFixture f;
+  std::vector<int> ran;
+  f.loop->post([&] { ran.push_back(1); f.loop->post_quit(); });
+  f.loop->post([&] { ran.push_back(2); });
+  f.loop->run();
+  EXPECT_EQ(ran, (std::vector<int>{1}));
+  f.loop->run_pending();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2})) << "a later run picks up what quit left";
+}
+
+TEST(Loop, AFaultInPostedWorkIsLoggedAndTheLoopGoesOn) {
+  UiFixture f;
+  orv::testing::LogCapture capture;
+  bool after = false;
+  f.loop->post([] { orv::panic("broken"); });
+  f.loop->post([&] { after = true; });
+  f.loop->run_pending();
+  EXPECT_TRUE(after);
+  EXPECT_EQ(capture.messages("orv_ui::loop"), (std::vector<std::string>{"posted work failed: broken"}));
+}
+
+TEST(Loop, ANestedPumpRunsInputButNeverPostedWork) {
+  UiFixture f;
+  Ref<Element> root = Element::make(Kind::grid);
+  root->set(Prop::background, solid(kWhite));
+  f.window->set_content(root);
+  std::vector<std::string> log;
+  root->add_handler(Event::pointer_pressed, [&](Element&, EventArgs&) { log.push_back("press"); });
+  f.loop->post([&] {
+    log.push_back("outer");
+    f.loop->post([&] { log.push_back("posted during the wait"); });
+    test_control::inject_pointer(*f.window, PointerPhase::down, {5, 5});
+    f.loop->pump_excluding_posts();
+    log.push_back("wait over");
+  });
+  f.loop->run_pending();
+  EXPECT_EQ(log, (std::vector<std::string>{"outer", "press", "wait over", "posted during the wait"}));
+}
+
+TEST(Loop, InjectedInputAndPostsShareOneQueueInArrivalOrder) {
+  UiFixture f;
+  Ref<Element> root = Element::make(Kind::grid);
+  root->set(Prop::background, solid(kWhite));
+  f.window->set_content(root);
+  std::vector<std::string> log;
+  root->add_handler(Event::pointer_pressed, [&](Element&, EventArgs&) { log.push_back("press"); });
+  f.loop->post([&] { log.push_back("post 1"); });
+  test_control::inject_pointer(*f.window, PointerPhase::down, {5, 5});
+  f.loop->post([&] { log.push_back("post 2"); });
+  f.loop->run_pending();
+  EXPECT_EQ(log, (std::vector<std::string>{"post 1", "press", "post 2"}));
+}
+
+}  // namespace
+}  // namespace orv_ui

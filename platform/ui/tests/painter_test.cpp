@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::box;
+using testing_support::make;
+using testing_support::UiFixture;
+
+// Straight colour of a snapshot pixel (the page is opaque, so alpha is 255).
+Color at(const Bitmap& b, int x, int y) {
+  const std::uint8_t* p = b.pixel(x, y);
+  return {p[3], p[2], p[1], p[0]};
+}
+
+struct Scene : UiFixture {
+  Scene() : UiFixture({200, 200}) {
+    root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    window->set_content(root);
+  }
+  Ref<Element> add(Ref<Element> e) {
+    (void)root->append_child(e);
+    return e;
+  }
+  Ref<Element> root;
+};
+
+TEST(Painter, BordersPaintPerCornerRadiiAndTheirRing) {
+  Scene s;
+  Ref<Element> card = s.add(box(Kind::border, 10, 10, 100, 100));
+  card->set(Prop::background, solid(kBlack));
+  card->set(Prop::corner_radius, CornerRadius{30, 0, 0, 0});
+  card->set(Prop::border_brush, solid(Color::rgb(255, 0, 0)));
+  card->set(Prop::border_thickness, Thickness::uniform(4));
+  Bitmap b = s.window->snapshot();
+  EXPECT_EQ(at(b, 12, 12), kWhite) << "outside the rounded top-left corner";
+  EXPECT_EQ(at(b, 108, 12), Color::rgb(255, 0, 0)) << "the square top-right corner is border";
+  EXPECT_EQ(at(b, 60, 60), kBlack);
+  EXPECT_EQ(at(b, 60, 11), Color::rgb(255, 0, 0));
+}
+
+TEST(Painter, OpacityBlendsTheWholeSubtreeOnce) {
+  Scene s;
+  Ref<Element> outer = s.add(box(Kind::border, 0, 0, 100, 100));
+  outer->set(Prop::background, solid(kBlack));
+  outer->set(Prop::opacity, 0.5);
+  Ref<Element> inner = make(Kind::border);
+  inner->set(Prop::background, solid(kBlack));
+  (void)outer->set_child(inner);
+  Bitmap b = s.window->snapshot();
+  // One black layer at half opacity over white, not two stacked halves.
+  EXPECT_NEAR(at(b, 50, 50).r, 128, 1);
+}
+
+TEST(Painter, ChildrenFollowTransformsAndClips) {
+  Scene s;
+  Ref<Element> clip = s.add(box(Kind::canvas, 0, 0, 50, 50));
+  clip->set(Prop::clip_to_bounds, true);
+  Ref<Element> child = box(Kind::border, 40, 40, 40, 40);
+  child->set(Prop::background, solid(kBlack));
+  (void)clip->append_child(child);
+  Ref<Element> moved = s.add(box(Kind::border, 0, 0, 20, 20));
+  moved->set(Prop::background, solid(Color::rgb(0, 0, 255)));
+  moved->set(Prop::render_transform, Matrix::translation(150, 150));
+  Bitmap b = s.window->snapshot();
+  EXPECT_EQ(at(b, 45, 45), kBlack);
+  EXPECT_EQ(at(b, 60, 60), kWhite) << "clipped by the parent";
+  EXPECT_EQ(at(b, 160, 160), Color::rgb(0, 0, 255));
+  EXPECT_EQ(at(b, 10, 10), kWhite);
+}
+
+TEST(Painter, ShadowsDarkenBelowTheShapeAndFadeOut) {
+  Scene s;
+  Ref<Element> card = s.add(box(Kind::border, 50, 50, 100, 60));
+  card->set(Prop::background, solid(kWhite));
+  card->set(Prop::shadow, Shadow{Color::argb(0xFF000000), 12, 0, 8});
+  Bitmap b = s.window->snapshot();
+  int just_below = at(b, 100, 114).r, further = at(b, 100, 124).r, far = at(b, 100, 160).r;
+  EXPECT_LT(just_below, 200);
+  EXPECT_GT(further, just_below);
+  EXPECT_EQ(far, 255);
+  EXPECT_EQ(at(b, 100, 80), kWhite) << "the shadow stays under the card";
+}
+
+TEST(Painter, GradientsRunAcrossTheBox) {
+  Scene s;
+  Ref<Element> e = s.add(box(Kind::border, 0, 0, 200, 20));
+  e->set(Prop::background, BrushRef(std::make_shared<Brush>(
+                                LinearGradientBrush{{0, 0}, {1, 0}, {{0, kBlack}, {1, kWhite}}, false})));
+  Bitmap b = s.window->snapshot();
+  EXPECT_LT(at(b, 2, 10).r, 10);
+  EXPECT_NEAR(at(b, 100, 10).r, 128, 3);
+  EXPECT_GT(at(b, 197, 10).r, 245);
+}
+
+TEST(Painter, OpenPopupsPaintOverLaterSiblings) {
+  Scene s;
+  Ref<Element> popup = s.add(make(Kind::popup));
+  Ref<Element> content = box(Kind::border, 0, 0, 40, 40);
+  content->set(Prop::background, solid(Color::rgb(0, 255, 0)));
+  (void)popup->set_child(content);
+  Ref<Element> cover = s.add(box(Kind::border, 0, 0, 200, 200));
+  cover->set(Prop::background, solid(kBlack));
+  EXPECT_EQ(at(s.window->snapshot(), 20, 20), kBlack);
+  popup->set(Prop::is_open, true);
+  EXPECT_EQ(at(s.window->snapshot(), 20, 20), Color::rgb(0, 255, 0));
+}
+
+TEST(Painter, ThemeSwitchRecoloursThemeResources) {
+  Scene s;
+  s.root->clear(Prop::background);
+  Bitmap light = s.window->snapshot();
+  s.root->set(Prop::requested_theme, enum_value(Theme::dark));
+  Bitmap dark = s.window->snapshot();
+  EXPECT_EQ(at(light, 5, 5), Color::argb(0xFFF3F3F3));
+  EXPECT_EQ(at(dark, 5, 5), Color::argb(0xFF202020));
+}
+
+}  // namespace
+}  // namespace orv_ui

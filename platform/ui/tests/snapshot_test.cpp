@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "demo_scene.hpp"
+#include "orv/ui/png.hpp"
+#include "orv/ui/snapshot.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::UiFixture;
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The mean absolute difference per channel, in 0..255, and the largest.
+struct Difference {
+  double mean = 0;
+  int max = 0;
+};
+
+Difference compare(const Bitmap& a, const Bitmap& b) {
+  Difference d;
+  long long total = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      for (int c = 0; c < 4; ++c) {
+        int diff = std::abs(int(a.pixel(x, y)[c]) - int(b.pixel(x, y)[c]));
+        total += diff;
+        d.max = std::max(d.max, diff);
+      }
+  d.mean = double(total) / (double(a.width) * a.height * 4);
+  return d;
+}
+
+// ORV_UPDATE_GOLDEN=1 rewrites the golden image from the current rendering.
+TEST(Snapshot, DemoSceneMatchesTheGoldenImage) {
+  UiFixture f(ui_demo::kDemoSize);
+  f.window->set_content(ui_demo::build_demo_scene());
+  fs::path golden = fs::path(ORV_UI_GOLDEN_DIR) / "demo_scene.png";
+  const char* update = std::getenv("ORV_UPDATE_GOLDEN");
+  if (update && std::string_view(update) == "1") {
+    ASSERT_TRUE(write_snapshot(*f.window, golden));
+    GTEST_SKIP() << "wrote " << golden;
+  }
+  auto expected = read_png_file(golden);
+  ASSERT_TRUE(expected) << expected.error().message;
+  Bitmap actual = f.window->snapshot();
+  ASSERT_EQ(actual.width, expected->width);
+  ASSERT_EQ(actual.height, expected->height);
+  // Font rasterisers of other versions may move an edge pixel; the layout may not.
+  Difference d = compare(actual, *expected);
+  EXPECT_LT(d.mean, 1.0);
+}
+
+TEST(Snapshot, FilesAreEightBitRgbaWithoutInterlaceAndReadBack) {
+  UiFixture f({64, 32});
+  Ref<Element> root = Element::make(Kind::grid);
+  root->set(Prop::background, solid(Color::argb(0x80FF0000)));  // half-transparent red
+  f.window->set_content(root);
+  auto path = take_snapshot(*f.window, "format-check");
+  ASSERT_TRUE(path) << path.error().message;
+  auto bytes = read_bytes(*path);
+  ASSERT_GT(bytes.size(), 33u);
+  EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
+  EXPECT_EQ(bytes[24], 8) << "bit depth";
+  EXPECT_EQ(bytes[25], 6) << "colour type RGBA";
+  EXPECT_EQ(bytes[28], 0) << "not interlaced";
+  auto read = decode_png(bytes);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->width, 64);
+  // Red at half alpha over the opaque page background: blended, fully opaque.
+  const std::uint8_t* p = read->pixel(10, 10);
+  EXPECT_EQ(p[3], 255);
+  EXPECT_NEAR(p[2], (255 + 0xF3) / 2, 2);
+  EXPECT_NEAR(p[1], 0xF3 / 2, 2);
+}
+
+TEST(Snapshot, NamedSnapshotsGoIntoAPrivateDirectoryAndNeverReplaceAFile) {
+  UiFixture f({16, 16});
+  f.window->set_content(Element::make(Kind::grid));
+  auto dir = snapshot_directory();
+  ASSERT_TRUE(dir);
+  struct stat st{};
+  ASSERT_EQ(::stat(dir->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, ::getuid());
+  EXPECT_NE(dir->filename().string(), "orv-snapshots-XXXXXX");
+
+  ASSERT_TRUE(take_snapshot(*f.window, "once"));
+  auto again = take_snapshot(*f.window, "once");
+  ASSERT_FALSE(again);
+  for (const char* bad : {"", "../escape", "a/b", "..", "sp ace", "new\nline"})
+    EXPECT_FALSE(take_snapshot(*f.window, bad)) << bad;
+}
+
+TEST(Snapshot, WritingRefusesASymbolicLinkAndReportsArmedFailures) {
+  UiFixture f({16, 16});
+  f.window->set_content(Element::make(Kind::grid));
+  auto dir = snapshot_directory();
+  ASSERT_TRUE(dir);
+  fs::path target = *dir / "victim.txt", link = *dir / "link.png";
+  std::ofstream(target) << "keep";
+  fs::create_symlink(target, link);
+  EXPECT_FALSE(write_snapshot(*f.window, link));
+  EXPECT_EQ(read_bytes(target).size(), 4u);
+
+  test_control::arm_failure("Snapshot.write");
+  auto failed = write_snapshot(*f.window, *dir / "armed.png");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "Snapshot.write failed");
+  EXPECT_FALSE(fs::exists(*dir / "armed.png"));
+}
+
+TEST(Png, DecodingRefusesBadDataAndOversizedHeadersBeforeAllocating) {
+  EXPECT_FALSE(decode_png(std::vector<std::uint8_t>{1, 2, 3}));
+  Bitmap small = Bitmap::blank(2, 2);
+  auto bytes = encode_png(small);
+  ASSERT_TRUE(bytes);
+  // Rewrite the header's size to 20000 x 20000 (CRC left stale: the size check comes first).
+  struct Case {
+    std::uint32_t width, height;
+  };
+  for (Case c : {Case{20000, 1}, Case{1, 20000}, Case{9000, 9000}}) {
+    std::vector<std::uint8_t> big = *bytes;
+    for (int i = 0; i < 4; ++i) {
+      big[16 + i] = static_cast<std::uint8_t>(c.width >> (24 - 8 * i));
+      big[20 + i] = static_cast<std::uint8_t>(c.height >> (24 - 8 * i));
+    }
+    auto decoded = decode_png(big);
+    EXPECT_FALSE(decoded) << c.width << "x" << c.height;
+  }
+}
+
+TEST(Png, RoundTripKeepsPremultipliedPixels) {
+  Bitmap b = Bitmap::blank(3, 1);
+  const std::uint8_t pixels[3][4] = {{0, 0, 255, 255}, {40, 20, 10, 128}, {0, 0, 0, 0}};
+  for (int x = 0; x < 3; ++x) std::copy(pixels[x], pixels[x] + 4, b.pixel(x, 0));
+  auto bytes = encode_png(b);
+  ASSERT_TRUE(bytes);
+  auto back = decode_png(*bytes);
+  ASSERT_TRUE(back);
+  for (int x = 0; x < 3; ++x)
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(back->pixel(x, 0)[c], pixels[x][c], 1) << x << "," << c;
+}
+
+}  // namespace
+}  // namespace orv_ui

@@ -1,0 +1,84 @@
+// ui_demo: shows the demo tree. Headless (ORV_DISPLAY_DRIVER=headless or no
+// display) it writes a snapshot to --out; with the sdl driver it opens a
+// window, and with --frames N closes it after N frames (writing --out too).
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "demo_scene.hpp"
+#include "orv/base/number.hpp"
+#include "orv/ui/driver.hpp"
+#include "orv/ui/loop.hpp"
+#include "orv/ui/snapshot.hpp"
+#include "orv/ui/window.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: ui_demo [--out FILE.png] [--frames N]\n"
+    "  --out FILE.png  write a snapshot of the window to FILE.png\n"
+    "  --frames N      (sdl) close the window after N frames\n"
+    "The driver comes from ORV_DISPLAY_DRIVER (headless or sdl).\n";
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "ui_demo: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<std::string> out;
+  std::optional<int> frames;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if ((arg == "--out" || arg == "--frames") && i + 1 >= argc) return fail(arg + " needs a value");
+    if (arg == "--out") {
+      out = argv[++i];
+    } else if (arg == "--frames") {
+      frames = orv::number::parse_int<int>(argv[++i]);
+      if (!frames || *frames < 1) return fail("--frames needs a positive whole number");
+    } else {
+      return fail("unknown argument " + arg + "\n" + kUsage);
+    }
+  }
+
+  auto driver = orv_ui::make_driver_from_environment();
+  if (!driver) return fail(driver.error().message);
+  bool headless = (*driver)->name() == "headless";
+  if (headless && !out) return fail("the headless driver shows nothing: give --out FILE.png");
+
+  orv_ui::Loop loop(std::move(*driver));
+  auto window = orv_ui::Window::open(loop, {"Orv UI demo", ui_demo::kDemoSize, 1.0});
+  if (!window) return fail(window.error().message);
+  (*window)->set_content(ui_demo::build_demo_scene());
+  loop.publish(**window);
+
+  int status = 0;
+  auto snapshot = [&] {
+    if (!out) return;
+    if (auto written = orv_ui::write_snapshot(**window, *out); !written) status = fail(written.error().message);
+  };
+  if (headless) {
+    snapshot();
+    return status;
+  }
+  if (frames) {
+    int left = *frames;
+    loop.subscribe_frames([&](double) {
+      (*window)->invalidate_render();
+      if (--left == 0) {
+        snapshot();
+        loop.post_quit();
+      }
+    });
+  }
+  loop.run();
+  if (!frames) snapshot();
+  return status;
+}

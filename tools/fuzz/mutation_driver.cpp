@@ -1,0 +1,111 @@
+// A deterministic stand-in for libFuzzer where clang is not used: mutates the
+// target's seed inputs (bit flips, boundary values in 32-bit fields, insertions,
+// deletions, truncation, splices) and feeds every result to the entry point.
+// Files named on the command line are replayed first, so a crash found by a
+// long libFuzzer run can be checked here.
+//
+//   orv_fuzz_<target>_driver [--runs N] [--seed S] [file...]
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+// Each target's entry file gives the well-formed inputs mutation starts from.
+std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds();
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kInteresting[] = {0, 1, 2, 31, 32, 33, 255, 256, 257, 0x7FFFFFFF, 0xFFFFFFFF, 67108864};
+
+Bytes mutate(Bytes input, std::mt19937& random, const std::vector<Bytes>& pool) {
+  const int rounds = 1 + static_cast<int>(random() % 4);
+  for (int r = 0; r < rounds; ++r) {
+    const std::size_t at = input.empty() ? 0 : random() % input.size();
+    switch (random() % 7) {
+      case 0:
+        if (!input.empty()) input[at] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+        break;
+      case 1:
+        if (input.size() >= 4) {
+          const std::uint32_t value = kInteresting[random() % std::size(kInteresting)];
+          const std::size_t field = (at / 4) * 4 < input.size() - 3 ? (at / 4) * 4 : input.size() - 4;
+          for (int s = 0; s < 4; ++s) input[field + s] = static_cast<std::uint8_t>(value >> (8 * s));
+        }
+        break;
+      case 2:
+        input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(random()));
+        break;
+      case 3:
+        if (!input.empty()) input.erase(input.begin() + static_cast<std::ptrdiff_t>(at));
+        break;
+      case 4:
+        input.resize(at);
+        break;
+      case 5: {
+        const Bytes& other = pool[random() % pool.size()];
+        if (!other.empty()) {
+          const std::size_t from = random() % other.size();
+          input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), other.begin() + static_cast<std::ptrdiff_t>(from), other.end());
+        }
+        break;
+      }
+      default:
+        if (!input.empty()) input[at] = static_cast<std::uint8_t>(random());
+        break;
+    }
+  }
+  return input;
+}
+
+int usage(FILE* to) {
+  std::fputs("usage: orv_fuzz_<target>_driver [--runs N] [--seed S] [file...]\n", to);
+  return to == stdout ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  unsigned long runs = 10000, seed = 1;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") return usage(stdout);
+    if ((arg == "--runs" || arg == "--seed") && i + 1 < argc) {
+      char* end = nullptr;
+      const unsigned long value = std::strtoul(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0') return usage(stderr);
+      (arg == "--runs" ? runs : seed) = value;
+    } else if (arg.starts_with("--")) {
+      return usage(stderr);
+    } else {
+      files.push_back(arg);
+    }
+  }
+  for (const std::string& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "cannot read %s\n", file.c_str());
+      return 1;
+    }
+    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+  }
+  std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+  std::vector<Bytes> pool = orv_fuzz_seeds();
+  for (const Bytes& s : pool) LLVMFuzzerTestOneInput(s.data(), s.size());
+  for (unsigned long i = 0; i < runs; ++i) {
+    Bytes input = mutate(pool[random() % pool.size()], random, pool);
+    LLVMFuzzerTestOneInput(input.data(), input.size());
+    if (pool.size() < 64 && random() % 16 == 0) pool.push_back(std::move(input));
+  }
+  std::printf("{\"runs\": %lu, \"seed\": %lu}\n", runs, seed);
+  return 0;
+}
