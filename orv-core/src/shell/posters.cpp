@@ -39,6 +39,11 @@ void set_ui_loop_post(UiLoopPost post) {
   post_slot() = std::move(next);
 }
 
+void clear_ui_loop_post() {
+  std::lock_guard lock(post_mutex());
+  post_slot().reset();
+}
+
 void main_poster_call(OneShot call) { ui_loop()->post_main(post_record(std::move(call))); }
 
 void delayed_poster_call(std::uint32_t delay_ms, OneShot call) {

@@ -19,7 +19,7 @@ using orv_core::testing::post_to;
 TEST(Posters, FirstInstallationWins) {
   on_fresh_thread([] {
     UiLoop loop;
-    post_to(loop);
+    auto posting = post_to(loop);
     install_main_poster();
     EXPECT_FALSE(orv_reactive::MainPoster::install([](OneShot) { FAIL(); }));
     bool ran = false;
@@ -33,7 +33,7 @@ TEST(Posters, FirstInstallationWins) {
 TEST(Posters, WriteOutsideADrainIsFlushedFromTheLoop) {
   on_fresh_thread([] {
     UiLoop loop;
-    post_to(loop);
+    auto posting = post_to(loop);
     install_flush_waker();
     auto count = orv_reactive::Signal<int>::create(0);
     int seen = -1;
@@ -50,7 +50,7 @@ TEST(Posters, WriteOutsideADrainIsFlushedFromTheLoop) {
 TEST(Posters, FlushDuringATreeOperationDrainsAfterIt) {
   on_fresh_thread([] {
     UiLoop loop;
-    post_to(loop);
+    auto posting = post_to(loop);
     install_flush_waker();
     auto count = orv_reactive::Signal<int>::create(0);
     int seen = -1;
@@ -80,7 +80,7 @@ TEST(Posters, SpawnedTaskCancelsOnlyWhenAsked) {
 TEST(Posters, DelayedPostWithNoDelayStillRunsLater) {
   on_fresh_thread([] {
     UiLoop loop;
-    post_to(loop);
+    auto posting = post_to(loop);
     bool ran = false;
     app_post_delayed(0, [&] { ran = true; });
     EXPECT_FALSE(ran);

@@ -35,7 +35,7 @@ TEST(Tasks, IdsCountFromOneAndAReadyTaskIsGoneAtOnce) {
 TEST(Tasks, WakesDeliveredDuringAPollCostOneImmediateRepoll) {
   on_fresh_thread([] {
     orv::testing::UiLoop loop;
-    orv_core::testing::post_to(loop);
+    auto posting = orv_core::testing::post_to(loop);
     int polls = 0;
     const std::uint64_t id = spawn_task([&](const Waker& waker) -> TaskPoll {
       ++polls;
@@ -56,7 +56,7 @@ TEST(Tasks, WakesDeliveredDuringAPollCostOneImmediateRepoll) {
 TEST(Tasks, TaskThatCancelsItselfIsDroppedAfterItsPoll) {
   on_fresh_thread([] {
     orv::testing::UiLoop loop;
-    orv_core::testing::post_to(loop);
+    auto posting = orv_core::testing::post_to(loop);
     auto alive = std::make_shared<int>(0);
     std::weak_ptr<int> watch = alive;
     int polls = 0;
@@ -94,7 +94,7 @@ TEST(Tasks, WakingWithoutAnInstalledLoopFaults) {
   // them; the empty-poster fault itself belongs to the runtime's poster.
   on_fresh_thread([] {
     orv::testing::UiLoop loop;
-    orv_core::testing::post_to(loop);
+    auto posting = orv_core::testing::post_to(loop);
     task_waker(7).wake();
     EXPECT_EQ(loop.queued(), 1u);
     loop.run_until_idle();  // no task 7: nothing happens

@@ -9,7 +9,16 @@
 
 namespace orv_core::testing {
 
-inline void post_to(orv::testing::UiLoop& loop) {
+// Until the guard ends; then posting faults again instead of reaching a
+// loop that is gone.
+struct PostingTo {
+  PostingTo(const PostingTo&) = delete;
+  PostingTo& operator=(const PostingTo&) = delete;
+  PostingTo() = default;
+  ~PostingTo() { shell::clear_ui_loop_post(); }
+};
+
+[[nodiscard]] inline PostingTo post_to(orv::testing::UiLoop& loop) {
   shell::set_ui_loop_post({
       .post_main = [&loop](shell::OneShot call) { loop.post(std::move(call)); },
       .post_delayed =
@@ -19,6 +28,7 @@ inline void post_to(orv::testing::UiLoop& loop) {
   });
   shell::install_main_poster();
   shell::install_delayed_poster();
+  return {};
 }
 
 }  // namespace orv_core::testing

@@ -14,6 +14,7 @@
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/gesture/gesture_state.hpp"
 #include "orv/core/shell/task.hpp"
+#include "orv/core/urls/open_urls.hpp"
 #include "orv/reactive/runtime.hpp"
 
 namespace orv_core::tree {
@@ -45,6 +46,7 @@ struct CoreState {
   frame::FrameClock frame_clock;
   orv::BorrowCell<gesture::GestureState> gestures;
   TaskExecutor tasks;
+  orv::BorrowCell<std::vector<urls::UrlHandler>> open_urls;  // consulted newest first
 
   orv::BorrowCell<CodeHook> undo_hook;          // 0 undo, 1 redo
   orv::BorrowCell<CodeHook> edit_command_hook;  // 0 cut, 1 copy, 2 paste, 3 select all

@@ -25,6 +25,8 @@ struct UiLoopPost {
 // Makes `post` the queue the posters hand their calls to; the backend start
 // sets it before the posters can be used.
 void set_ui_loop_post(UiLoopPost post);
+// Forgets the queue (its loop has ended); posting then faults.
+void clear_ui_loop_post();
 
 // Hands `call` to the UI loop, wrapped so that it runs through run_or_defer.
 void main_poster_call(OneShot call);
