@@ -5,7 +5,7 @@
 
 #include "orv/base/scope_guard.hpp"
 #include "orv/core/shell/core_state.hpp"
-#include "orv/core/shell/monotonic_clock.hpp"
+#include "orv/spec/monotonic_clock.hpp"
 #include "orv/process/ffi_guard.hpp"
 #include "orv/reactive/runtime.hpp"
 
@@ -262,7 +262,7 @@ void install_frame_hook(FrameHook hook) {
   replaced = std::exchange(s->hook, std::make_shared<const FrameHook>(std::move(hook)));
 }
 
-double frame_clock_now() { return shell::monotonic_seconds(); }
+double frame_clock_now() { return orv_spec::monotonic_seconds(); }
 
 std::optional<std::pair<double, double>> frame_times_seen() {
   auto s = clock().state.borrow();

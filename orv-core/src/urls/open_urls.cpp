@@ -8,6 +8,7 @@
 #include "orv/core/shell/core_state.hpp"
 #include "orv/process/deep_link.hpp"
 #include "orv/reactive/poster.hpp"
+#include "orv/spec/url_scheme.hpp"
 
 namespace orv_core::urls {
 namespace {
@@ -30,12 +31,6 @@ std::optional<std::string> pop_url() {
 }
 
 orv::BorrowCell<std::vector<UrlHandler>>& handlers() { return shell::core_state().open_urls; }
-
-// The text after the first "://", or the whole text without one.
-std::string_view without_scheme(std::string_view url) {
-  const std::size_t at = url.find("://");
-  return at == std::string_view::npos ? url : url.substr(at + 3);
-}
 
 }  // namespace
 
@@ -62,7 +57,7 @@ void drain_open_urls() {
       }
     }
     // Nobody took it: it waits as the pending deep link, for navigation.
-    if (!handled) orv_process::pending_deep_link_set(without_scheme(*url));
+    if (!handled) orv_process::pending_deep_link_set(orv_spec::strip_url_scheme(*url));
   }
 }
 
