@@ -8,32 +8,8 @@
 namespace orv_core::shell {
 namespace {
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
-std::string_view trim(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t next = begin;
-    if (!is_white_space(orv::utf8::decode(text, next))) break;
-    begin = next;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    std::size_t at = start;
-    if (!is_white_space(orv::utf8::decode(text, at))) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
-
 std::optional<double> side(std::string_view text) {
-  std::optional<double> value = orv::number::parse_double(trim(text), {.allow_plus = true});
+  std::optional<double> value = orv::number::parse_double(orv::utf8::trim_white_space(text), {.allow_plus = true});
   // An infinite or absurd size would reach window creation and every layout.
   if (!value || !(*value > 0) || !std::isfinite(*value)) return std::nullopt;
   return std::min(*value, kMaxWindowSide);
