@@ -50,6 +50,14 @@ struct FakeFrames {
   }
 };
 
+// A subscription that keeps every tick and never finishes.
+FrameSubscription record_ticks(std::uint64_t node, std::vector<FrameTick>& ticks) {
+  return frame_subscribe(node, [&ticks](const FrameTick& t) {
+    ticks.push_back(t);
+    return false;
+  });
+}
+
 TEST(FrameClock, SubscriptionsOfANodeShareOneRequestAndRunInOrder) {
   on_fresh_thread([] {
     FakeFrames frames;
@@ -110,10 +118,7 @@ TEST(FrameClock, PauseCancelsAndResumeRestartsTiming) {
     FakeFrames frames;
     frames.install();
     std::vector<FrameTick> ticks;
-    FrameSubscription sub = frame_subscribe(5, [&](const FrameTick& t) {
-      ticks.push_back(t);
-      return false;
-    });
+    FrameSubscription sub = record_ticks(5, ticks);
     frames.fire(5, 1.0);
     set_frame_clock_paused(true);
     EXPECT_EQ(frames.live(), 0u);
@@ -152,10 +157,7 @@ TEST(FrameClock, TimeNeverRunsBackwardsAndBadTimesCallNothing) {
     FakeFrames frames;
     frames.install();
     std::vector<FrameTick> ticks;
-    FrameSubscription sub = frame_subscribe(5, [&](const FrameTick& t) {
-      ticks.push_back(t);
-      return false;
-    });
+    FrameSubscription sub = record_ticks(5, ticks);
     frames.fire(5, 2.0);
     frames.fire(5, 1.5);
     ASSERT_EQ(ticks.size(), 2u);
