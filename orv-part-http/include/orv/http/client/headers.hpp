@@ -1,0 +1,42 @@
+#pragma once
+// Header lists: ordered (name, value) pairs, names in the letter case given,
+// repeats allowed, sent in list order. Every lookup and removal compares
+// names ASCII case-insensitively and never touches values.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv_part_http::client {
+
+struct Header {
+  std::string name;
+  std::string value;
+  friend bool operator==(const Header&, const Header&) = default;
+};
+
+using HeaderList = std::vector<Header>;
+
+bool header_name_equals(std::string_view a, std::string_view b);
+
+bool has_header(const HeaderList& headers, std::string_view name);
+// The value of the first header with that name.
+std::optional<std::string_view> find_header(const HeaderList& headers, std::string_view name);
+
+// Removes every pair with that name, keeping the order of the others.
+void remove_header(HeaderList& headers, std::string_view name);
+// Removes "content-length" and "content-type".
+void strip_body_headers(HeaderList& headers);
+// Removes "cookie", "authorization" and "proxy-authorization".
+void strip_credential_headers(HeaderList& headers);
+// True for the headers strip_credential_headers removes.
+bool is_credential_header(std::string_view name);
+
+// A header that can go on the wire without changing the message's framing:
+// a non-empty name free of control characters, white space and ':', and a
+// value without CR, LF or NUL (which would end the header early or split
+// the request).
+bool is_sendable_header(const Header& header);
+
+}  // namespace orv_part_http::client

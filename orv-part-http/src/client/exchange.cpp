@@ -1,0 +1,620 @@
+#include "orv/http/client/exchange.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "orv/http/client/redirect.hpp"
+
+namespace orv_part_http::client {
+
+// Calls collected under the exchange lock, run in order after unlocking.
+class Exchange::Actions {
+ public:
+  Actions() = default;
+  Actions(const Actions&) = delete;
+  ~Actions() { run(); }
+
+  void add(std::move_only_function<void()> action) { list_.push_back(std::move(action)); }
+  void run() {
+    // An action may add none of its own; take the list so that running it
+    // twice (explicitly, then from the destructor) runs nothing twice.
+    auto list = std::move(list_);
+    list_.clear();
+    for (auto& action : list) action();
+  }
+
+ private:
+  std::vector<std::move_only_function<void()>> list_;
+};
+
+namespace {
+
+// The sink handed to the transport for one attempt.
+class AttemptContext final : public TransportEventSink {
+ public:
+  AttemptContext(std::shared_ptr<Exchange> exchange, std::uint64_t generation)
+      : exchange_(std::move(exchange)), generation_(generation) {}
+  void on_event(TransportEvent event) override { exchange_->on_event(generation_, std::move(event)); }
+
+ private:
+  std::shared_ptr<Exchange> exchange_;
+  std::uint64_t generation_;
+};
+
+bool is_loopback(const orv_url::Host& host) {
+  if (const auto* domain = std::get_if<orv_url::Domain>(&host)) {
+    std::string_view name = domain->ascii;
+    while (!name.empty() && name.back() == '.') name.remove_suffix(1);
+    return header_name_equals(name, "localhost");
+  }
+  if (const auto* v4 = std::get_if<orv_url::Ipv4>(&host)) return (v4->address >> 24) == 127;
+  if (const auto* v6 = std::get_if<orv_url::Ipv6>(&host)) {
+    return v6->pieces == std::array<std::uint16_t, 8>{0, 0, 0, 0, 0, 0, 0, 1};
+  }
+  return false;
+}
+
+bool has_usable_host(const orv_url::Url& url) {
+  return url.host() && !std::holds_alternative<orv_url::EmptyHost>(*url.host());
+}
+
+std::optional<orv_url::Origin> origin_of(std::string_view url) {
+  auto parsed = orv_url::Url::parse(url);
+  if (!parsed) return std::nullopt;
+  return parsed->origin();
+}
+
+std::string invalid_header_message(const Header& header) {
+  const bool name_printable =
+      std::all_of(header.name.begin(), header.name.end(),
+                  [](unsigned char c) { return c > ' ' && c != 0x7f; });
+  return name_printable && !header.name.empty()
+             ? fmt::format("invalid header field \"{}\"", header.name)
+             : std::string("invalid header field");
+}
+
+constexpr std::uint32_t kBodyWindow = 4;
+constexpr std::uint32_t kBodyWindowLow = 2;
+
+}  // namespace
+
+// ---- starting -------------------------------------------------------------
+
+Exchange::Exchange(std::shared_ptr<const ClientInner> plan, HttpRequest request,
+                   HeadCallback head_callback)
+    : plan_(std::move(plan)),
+      first_origin_(origin_of(request.url)),
+      request_(std::move(request)),
+      head_callback_(std::move(head_callback)) {}
+
+std::shared_ptr<Exchange> Exchange::start(const ClientInner& client, HttpRequest request,
+                                          HeadCallback head_callback) {
+  auto plan = client.for_request(method_name(request.method), request.url);
+  const std::optional<Duration> total = request.total_timeout ? request.total_timeout
+                                                              : plan->total_timeout;
+  const auto& caps = plan->capabilities;
+  const bool refused =
+      (plan->redirect_hook && !caps.has(TransportCapabilities::kUnfollowedRedirects) &&
+       std::holds_alternative<RedirectFollow>(plan->redirect_policy)) ||
+      ((!plan->pinned_keys.empty() || plan->trust_check) &&
+       !caps.has(TransportCapabilities::kQuestions)) ||
+      (plan->transport_settings.client_identity &&
+       !caps.has(TransportCapabilities::kClientIdentity));
+
+  auto exchange = std::make_shared<Exchange>(plan, std::move(request), std::move(head_callback));
+  if (refused) {
+    exchange->fail(HttpError::unsupported());
+    return exchange;
+  }
+  if (total) {
+    auto on_deadline = [weak = std::weak_ptr<Exchange>(exchange)] {
+      if (auto alive = weak.lock()) alive->fail(HttpError::timed_out());
+    };
+    if (plan->clock) {
+      plan->clock->schedule(*total, std::move(on_deadline));
+    } else {
+      const orv_async::TimerId timer = orv_async::schedule_async_timer(*total, std::move(on_deadline));
+      bool finished;
+      {
+        std::lock_guard lock(exchange->mutex_);
+        finished = exchange->stage_ == Stage::Finished;
+        if (!finished) exchange->total_timer_ = timer;
+      }
+      if (finished) orv_async::cancel_async_timer(timer);
+    }
+  }
+  exchange->start_attempt();
+  return exchange;
+}
+
+void Exchange::start_attempt() {
+  HttpRequest request;
+  std::uint64_t generation;
+  {
+    std::lock_guard lock(mutex_);
+    if (stage_ == Stage::Finished) return;
+    request = request_;
+    generation = generation_;
+  }
+  auto prepared = prepare(request);
+  if (!prepared) {
+    // A preparation error only counts for the attempt it was made for.
+    Actions actions;
+    std::lock_guard lock(mutex_);
+    if (generation == generation_) fail_locked(std::move(prepared.error()), actions);
+    return;
+  }
+  auto handle = plan_->transport->start_request(
+      std::move(*prepared), std::make_shared<AttemptContext>(shared_from_this(), generation));
+
+  Actions actions;
+  std::lock_guard lock(mutex_);
+  if (generation != generation_ || transport_done_ || stage_ == Stage::Finished) {
+    actions.add([handle] { handle->cancel(); });
+    return;
+  }
+  handle_ = std::move(handle);
+  for (PendingOp& op : std::exchange(pending_ops_, {})) send_op_locked(std::move(op), actions);
+}
+
+std::expected<TransportRequest, HttpError> Exchange::prepare(const HttpRequest& request) const {
+  auto url = orv_url::Url::parse(request.url);
+  if (!url || (url->scheme() != "http" && url->scheme() != "https") || !has_usable_host(*url)) {
+    return std::unexpected(HttpError::bad_url(request.url));
+  }
+
+  if (!(request.allow_expensive && request.allow_constrained) && !is_loopback(*url->host())) {
+    const NetworkStatus status = plan_->transport->network_status();
+    if (status.is_expensive() && !request.allow_expensive) {
+      return std::unexpected(HttpError::network_restricted(NetworkCost::Expensive));
+    }
+    if (status.is_constrained() && !request.allow_constrained) {
+      return std::unexpected(HttpError::network_restricted(NetworkCost::Constrained));
+    }
+  }
+
+  HeaderList headers;
+  const bool away_from_first_origin = !first_origin_ || !first_origin_->same_as(url->origin());
+  for (const Header& header : plan_->default_headers) {
+    if (has_header(request.headers, header.name)) continue;
+    // A redirect chose this origin, not the caller: client-wide credentials
+    // stay with the origin the request was sent to.
+    if (away_from_first_origin && is_credential_header(header.name)) continue;
+    headers.push_back(header);
+  }
+  headers.insert(headers.end(), request.headers.begin(), request.headers.end());
+
+  if (plan_->cookie_jar && !has_header(headers, "cookie")) {
+    if (auto cookies = plan_->cookie_jar->cookie_header(*url)) {
+      headers.push_back({"Cookie", std::move(*cookies)});
+    }
+  }
+
+  auto body = prepare_body(request.body, headers);
+  if (!body) return std::unexpected(std::move(body.error()));
+
+  for (const Header& header : headers) {
+    if (!is_sendable_header(header)) {
+      return std::unexpected(HttpError::transport(invalid_header_message(header)));
+    }
+  }
+
+  TransportRequest out;
+  out.method = std::string(method_name(request.method));
+  out.url = request.url;
+  out.headers = std::move(headers);
+  out.protocols = request.protocols;
+  out.body = std::move(*body);
+  out.transport_float = request.transport_float;
+  out.timeout = request.operation_timeout.value_or(plan_->operation_timeout);
+  out.allow_expensive = request.allow_expensive;
+  out.allow_constrained = request.allow_constrained;
+  out.allow_cellular = request.allow_cellular;
+  return out;
+}
+
+// ---- transport events -----------------------------------------------------
+
+void Exchange::on_event(std::uint64_t generation, TransportEvent event) {
+  Actions actions;
+  std::shared_ptr<RequestHandle> released;
+  std::unique_lock lock(mutex_);
+  if (generation != generation_ || stage_ == Stage::Finished) {
+    lock.unlock();
+    return;
+  }
+  if (auto* head = std::get_if<HeadEvent>(&event)) {
+    handle_head(std::move(*head), actions);
+  } else if (auto* chunk = std::get_if<ChunkEvent>(&event)) {
+    if (stage_ == Stage::Streaming || !decisions_.empty()) {
+      accept_chunk_locked(std::move(chunk->bytes), actions);
+    }
+  } else if (auto* progress = std::get_if<ProgressEvent>(&event)) {
+    if (auto handler = request_.upload_progress) {
+      actions.add([handler, sent = progress->sent, total = progress->total] { (*handler)(sent, total); });
+    }
+  } else if (auto* question = std::get_if<Question>(&event)) {
+    handle_question(std::move(*question), actions);
+  } else if (auto* metrics = std::get_if<MetricsEvent>(&event)) {
+    metrics_ = metrics->metrics;
+    metrics_->redirect_count = redirects_;
+  } else if (std::holds_alternative<EndEvent>(event)) {
+    transport_done_ = true;
+    released = std::move(handle_);
+    if (stage_ == Stage::Streaming) {
+      if (!body_.terminal && !body_.ended) body_.terminal = BodyEnd{};
+      wake_body_locked(actions);
+    } else if (decisions_.empty()) {
+      fail_locked(HttpError::transport("the exchange ended without a response"), actions);
+    }
+  } else if (auto* failed = std::get_if<FailedEvent>(&event)) {
+    transport_done_ = true;
+    released = std::move(handle_);
+    fail_locked(std::move(failed->error), actions);
+  }
+  lock.unlock();
+  released.reset();
+  actions.run();
+}
+
+void Exchange::handle_head(HeadEvent head, Actions& actions) {
+  std::optional<orv_url::Url> url;
+  if (auto parsed = orv_url::Url::parse(head.url)) {
+    url = std::move(*parsed);
+  } else if (auto current = orv_url::Url::parse(request_.url)) {
+    url = std::move(*current);
+  }
+  if (plan_->cookie_jar && url && plan_->cookie_jar->store_response_cookies(*url, head.headers)) {
+    plan_->cookie_jar->save();
+  }
+  if (follow_redirect(head, url, actions)) return;
+  deliver_head_locked(std::move(head), actions);
+}
+
+bool Exchange::follow_redirect(HeadEvent& head, const std::optional<orv_url::Url>& url,
+                               Actions& actions) {
+  const auto* follow = std::get_if<RedirectFollow>(&plan_->redirect_policy);
+  const std::uint16_t status = head.status;
+  const bool redirect_status =
+      status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+  if (!plan_->capabilities.has(TransportCapabilities::kUnfollowedRedirects) || !redirect_status ||
+      !follow || !url) {
+    return false;
+  }
+  const auto location = find_header(head.headers, "location");
+  if (!location) return false;
+  auto target = url->join(*location);
+  if (!target || (target->scheme() != "http" && target->scheme() != "https")) return false;
+
+  if (redirects_ >= follow->max) {
+    fail_locked(HttpError::too_many_redirects(), actions);
+    return true;
+  }
+  HttpRequest next = redirected_request(request_, status, *url, *target);
+  if (!plan_->redirect_hook) {
+    redirects_ += 1;
+    restart_locked(std::move(next), actions);
+    return true;
+  }
+
+  const std::uint64_t id = next_decision_++;
+  RedirectInfo info{url->href(), target->href(), std::string(method_name(request_.method)), status,
+                    redirects_};
+  decisions_.push_back({id, std::move(next), std::move(head), std::nullopt});
+  actions.add([self = shared_from_this(), id, info = std::move(info)] {
+    std::weak_ptr<Exchange> weak = self;
+    const orv_async::TimerId timer =
+        orv_async::schedule_async_timer(self->plan_->decision_timeout, [weak, id] {
+          if (auto alive = weak.lock()) alive->answer_redirect(id, std::nullopt);
+        });
+    bool pending = false;
+    {
+      std::lock_guard lock(self->mutex_);
+      for (auto& decision : self->decisions_) {
+        if (decision.id == id) {
+          decision.timer = timer;
+          pending = true;
+        }
+      }
+    }
+    if (!pending) orv_async::cancel_async_timer(timer);
+    (*self->plan_->redirect_hook)(info, RedirectResponder(weak, id));
+  });
+  return true;
+}
+
+void Exchange::answer_redirect(std::uint64_t id, std::optional<RedirectAnswer> answer) {
+  Actions actions;
+  std::optional<RedirectDecision> decision;
+  std::unique_lock lock(mutex_);
+  auto it = std::find_if(decisions_.begin(), decisions_.end(),
+                         [id](const RedirectDecision& d) { return d.id == id; });
+  if (it == decisions_.end()) return;
+  decision = std::move(*it);
+  decisions_.erase(it);
+  if (decision->timer) actions.add([timer = *decision->timer] { orv_async::cancel_async_timer(timer); });
+  if (stage_ != Stage::Finished) {
+    switch (answer.value_or(RedirectAnswer::Follow)) {
+      case RedirectAnswer::Stop: deliver_head_locked(std::move(decision->head), actions); break;
+      case RedirectAnswer::Cancel: fail_locked(HttpError::cancelled(), actions); break;
+      case RedirectAnswer::Follow:
+        redirects_ += 1;
+        restart_locked(std::move(decision->redirected), actions);
+        break;
+    }
+  }
+  lock.unlock();
+  decision.reset();
+  actions.run();
+}
+
+void RedirectResponder::answer(RedirectAnswer answer) const {
+  if (auto exchange = exchange_.lock()) exchange->answer_redirect(decision_, answer);
+}
+
+void Exchange::handle_question(Question question, Actions& actions) {
+  QuestionReply reply;
+  if (std::holds_alternative<CertificateQuestion>(question.subject)) {
+    // Without pins or a trust check the transport's own verdict stands; a
+    // client that asked for either never accepts a chain nobody judged.
+    const bool judged_by_client = !plan_->pinned_keys.empty() || plan_->trust_check;
+    reply.kind = judged_by_client ? QuestionReply::Kind::Reject : QuestionReply::Kind::NoOpinion;
+  } else {
+    transport_credentials_refused_ = true;
+    reply.kind = QuestionReply::Kind::None;
+  }
+  send_op_locked(Answer{question.token, std::move(reply)}, actions);
+}
+
+void Exchange::send_op_locked(PendingOp op, Actions& actions) {
+  if (handle_) {
+    auto handle = handle_;
+    if (auto* grant = std::get_if<Grant>(&op)) {
+      actions.add([handle, credits = grant->credits] { handle->grant(credits); });
+    } else {
+      actions.add([handle, answer = std::move(std::get<Answer>(op))]() mutable {
+        handle->answer(answer.token, std::move(answer.reply));
+      });
+    }
+  } else if (!transport_done_) {
+    pending_ops_.push_back(std::move(op));
+  }
+}
+
+// ---- heads, restarts, failure ---------------------------------------------
+
+void Exchange::deliver_head_locked(HeadEvent head, Actions& actions) {
+  stage_ = Stage::Streaming;
+  grant_window_locked(actions);
+  if (head_callback_) {
+    actions.add([callback = std::move(head_callback_), head = std::move(head),
+                 self = shared_from_this()]() mutable {
+      callback(ResponseHead{head.content_length, std::move(head.headers), std::move(head.url),
+                            head.status, ExchangeHandle(std::move(self))});
+    });
+    head_callback_ = nullptr;
+  }
+  if (transport_done_) {
+    if (!body_.terminal && !body_.ended) body_.terminal = BodyEnd{};
+    wake_body_locked(actions);
+  }
+}
+
+void Exchange::restart_locked(HttpRequest request, Actions& actions) {
+  cancel_handle_locked(actions);
+  generation_ += 1;
+  transport_done_ = false;
+  pending_ops_.clear();
+  body_.chunks.clear();
+  body_.outstanding = 0;
+  body_.terminal.reset();
+  body_.received = 0;
+  request_ = std::move(request);
+  stage_ = Stage::AwaitingHead;
+  actions.add([self = shared_from_this()] { self->start_attempt(); });
+}
+
+void Exchange::fail(HttpError error) {
+  Actions actions;
+  std::lock_guard lock(mutex_);
+  fail_locked(std::move(error), actions);
+}
+
+void Exchange::fail_locked(HttpError error, Actions& actions) {
+  switch (stage_) {
+    case Stage::AwaitingHead:
+      stage_ = Stage::Finished;
+      settle_locked(actions);
+      if (head_callback_) {
+        actions.add([callback = std::move(head_callback_), error = std::move(error)]() mutable {
+          callback(std::unexpected(std::move(error)));
+        });
+        head_callback_ = nullptr;
+      }
+      break;
+    case Stage::Streaming:
+      cancel_handle_locked(actions);
+      if (!body_.terminal && !body_.ended) body_.terminal = std::move(error);
+      wake_body_locked(actions);
+      break;
+    case Stage::Finished: break;
+  }
+}
+
+void Exchange::finish() {
+  Actions actions;
+  std::lock_guard lock(mutex_);
+  if (stage_ == Stage::Finished) return;
+  stage_ = Stage::Finished;
+  settle_locked(actions);
+}
+
+void Exchange::settle_locked(Actions& actions) {
+  cancel_handle_locked(actions);
+  pending_ops_.clear();
+  for (const RedirectDecision& decision : decisions_) {
+    if (decision.timer) actions.add([timer = *decision.timer] { orv_async::cancel_async_timer(timer); });
+  }
+  // The decisions' requests are released after unlocking, with the actions.
+  actions.add([dropped = std::move(decisions_)] {});
+  decisions_.clear();
+  if (total_timer_) {
+    actions.add([timer = *total_timer_] { orv_async::cancel_async_timer(timer); });
+    total_timer_.reset();
+  }
+}
+
+void Exchange::cancel_handle_locked(Actions& actions) {
+  if (auto handle = std::move(handle_)) actions.add([handle] { handle->cancel(); });
+}
+
+void Exchange::cancel() {
+  Actions actions;
+  HeadCallback callback;
+  std::shared_ptr<BodySink> sink;
+  orv_async::Waker waker;
+  {
+    std::lock_guard lock(mutex_);
+    if (stage_ == Stage::Finished) return;
+    stage_ = Stage::Finished;
+    body_.ended = true;
+    body_.terminal.reset();
+    body_.chunks.clear();
+    waker = std::move(body_.reader_waker);
+    settle_locked(actions);
+    callback = std::move(head_callback_);
+    head_callback_ = nullptr;
+    sink = std::move(body_.sink);
+  }
+  // Dropping these closes the caller's slot: it sees Cancelled.
+  callback = nullptr;
+  sink.reset();
+  actions.run();
+}
+
+Exchange::Stage Exchange::stage() const {
+  std::lock_guard lock(mutex_);
+  return stage_;
+}
+
+std::optional<TransferMetrics> Exchange::metrics() const {
+  std::lock_guard lock(mutex_);
+  return metrics_;
+}
+
+ExchangeHandle::~ExchangeHandle() {
+  if (exchange_ && !taken_) exchange_->cancel();
+}
+
+std::shared_ptr<Exchange> ExchangeHandle::take() {
+  taken_ = true;
+  return exchange_;
+}
+
+// ---- body -----------------------------------------------------------------
+
+void Exchange::grant_window_locked(Actions& actions) {
+  if (body_.ended) return;
+  const std::size_t in_window = body_.chunks.size() + body_.outstanding;
+  if (in_window > kBodyWindowLow) return;
+  const auto credits = static_cast<std::uint32_t>(kBodyWindow - in_window);
+  body_.outstanding += credits;
+  send_op_locked(Grant{credits}, actions);
+}
+
+void Exchange::accept_chunk_locked(Bytes bytes, Actions& actions) {
+  body_.received += bytes.size();
+  if (body_.outstanding > 0) body_.outstanding -= 1;
+  body_.chunks.push_back(std::move(bytes));
+  wake_body_locked(actions);
+}
+
+void Exchange::wake_body_locked(Actions& actions) {
+  if (body_.sink) {
+    actions.add([self = shared_from_this()] { self->pump(); });
+  } else {
+    actions.add([waker = std::exchange(body_.reader_waker, orv_async::Waker{})] { waker.wake(); });
+  }
+}
+
+void Exchange::install_sink(std::shared_ptr<BodySink> sink) {
+  std::shared_ptr<BodySink> replaced;
+  {
+    std::lock_guard lock(mutex_);
+    replaced = std::exchange(body_.sink, std::move(sink));
+  }
+  replaced.reset();
+  pump();
+}
+
+void Exchange::pump() {
+  for (;;) {
+    std::shared_ptr<BodySink> sink;
+    BodyEvent event;
+    bool final_event = false;
+    {
+      Actions actions;
+      std::unique_lock lock(mutex_);
+      if (body_.busy || !body_.sink) return;
+      sink = std::move(body_.sink);
+      if (!body_.chunks.empty()) {
+        event = BodyChunk{std::move(body_.chunks.front())};
+        body_.chunks.pop_front();
+        grant_window_locked(actions);
+      } else if (!body_.terminal) {
+        if (!body_.ended) {
+          body_.sink = std::move(sink);
+          return;
+        }
+        body_.ended = true;
+        event = BodyEnd{};
+        final_event = true;
+      } else {
+        auto terminal = std::move(*body_.terminal);
+        body_.terminal.reset();
+        body_.ended = true;
+        if (auto* error = std::get_if<HttpError>(&terminal)) {
+          event = BodyFailed{std::move(*error)};
+        } else {
+          event = BodyEnd{};
+        }
+        final_event = true;
+      }
+      body_.busy = true;
+      lock.unlock();
+      actions.run();
+    }
+
+    if (final_event) {
+      finish();
+      sink->on_event(std::move(event));
+      {
+        std::lock_guard lock(mutex_);
+        body_.busy = false;
+      }
+      return;
+    }
+
+    const bool keep = sink->on_event(std::move(event));
+    std::shared_ptr<BodySink> released;
+    bool finished;
+    {
+      std::lock_guard lock(mutex_);
+      body_.busy = false;
+      finished = stage_ == Stage::Finished && body_.chunks.empty() && !body_.terminal;
+      if (keep && !finished) {
+        released = std::exchange(body_.sink, std::move(sink));
+      }
+    }
+    released.reset();
+    if (!keep) {
+      sink.reset();
+      cancel();
+      return;
+    }
+    if (finished) return;
+  }
+}
+
+}  // namespace orv_part_http::client

@@ -1,0 +1,70 @@
+#include "orv/http/client/future.hpp"
+
+#include "orv/http/client/exchange.hpp"
+
+namespace orv_part_http::client {
+
+void ResponseSlot::complete(ResponseResult result) {
+  orv_async::Waker waker;
+  std::optional<ResponseResult> replaced;
+  {
+    std::lock_guard lock(mutex_);
+    replaced = std::exchange(result_, std::move(result));
+    closed_ = true;
+    waker = std::exchange(waker_, orv_async::Waker{});
+  }
+  waker.wake();
+}
+
+void ResponseSlot::close() {
+  orv_async::Waker waker;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    waker = std::exchange(waker_, orv_async::Waker{});
+  }
+  waker.wake();
+}
+
+orv_async::Poll<ResponseResult> ResponseSlot::poll(const orv_async::Waker& waker) {
+  orv_async::Waker replaced;
+  std::lock_guard lock(mutex_);
+  if (result_) {
+    ResponseResult result = std::move(*result_);
+    result_.reset();
+    return result;
+  }
+  if (closed_) return ResponseResult(std::unexpect, HttpError::cancelled());
+  replaced = std::exchange(waker_, waker);
+  return orv_async::pending;
+}
+
+ResponseFuture::ResponseFuture(ResponseFuture&& other) noexcept
+    : exchange_(std::move(other.exchange_)),
+      slot_(std::move(other.slot_)),
+      done_(std::exchange(other.done_, true)) {}
+
+ResponseFuture& ResponseFuture::operator=(ResponseFuture&& other) noexcept {
+  if (this != &other) {
+    cancel_unfinished();
+    exchange_ = std::move(other.exchange_);
+    slot_ = std::move(other.slot_);
+    done_ = std::exchange(other.done_, true);
+  }
+  return *this;
+}
+
+ResponseFuture::~ResponseFuture() { cancel_unfinished(); }
+
+void ResponseFuture::cancel_unfinished() {
+  if (!done_ && exchange_) exchange_->cancel();
+}
+
+orv_async::Poll<ResponseResult> ResponseFuture::poll(const orv_async::Waker& waker) {
+  if (!slot_) return ResponseResult(std::unexpect, HttpError::cancelled());
+  auto result = slot_->poll(waker);
+  if (result.is_ready()) done_ = true;
+  return result;
+}
+
+}  // namespace orv_part_http::client

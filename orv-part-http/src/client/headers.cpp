@@ -1,0 +1,58 @@
+#include "orv/http/client/headers.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace orv_part_http::client {
+
+namespace {
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+void remove_if_named(HeaderList& headers, auto&& matches) {
+  std::erase_if(headers, [&](const Header& header) { return matches(header.name); });
+}
+}  // namespace
+
+bool header_name_equals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+bool has_header(const HeaderList& headers, std::string_view name) {
+  return find_header(headers, name).has_value();
+}
+
+std::optional<std::string_view> find_header(const HeaderList& headers, std::string_view name) {
+  for (const Header& header : headers) {
+    if (header_name_equals(header.name, name)) return header.value;
+  }
+  return std::nullopt;
+}
+
+void remove_header(HeaderList& headers, std::string_view name) {
+  remove_if_named(headers, [&](std::string_view n) { return header_name_equals(n, name); });
+}
+
+void strip_body_headers(HeaderList& headers) {
+  remove_if_named(headers, [](std::string_view n) {
+    return header_name_equals(n, "content-length") || header_name_equals(n, "content-type");
+  });
+}
+
+bool is_credential_header(std::string_view name) {
+  return header_name_equals(name, "cookie") || header_name_equals(name, "authorization") ||
+         header_name_equals(name, "proxy-authorization");
+}
+
+void strip_credential_headers(HeaderList& headers) { remove_if_named(headers, is_credential_header); }
+
+bool is_sendable_header(const Header& header) {
+  if (header.name.empty()) return false;
+  for (unsigned char c : header.name) {
+    if (c <= ' ' || c == ':' || c == 0x7f) return false;
+  }
+  return header.value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+}  // namespace orv_part_http::client

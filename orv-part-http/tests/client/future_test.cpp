@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "fake_transport.hpp"
+#include "orv/http/client/client.hpp"
+
+namespace orv_part_http::client {
+namespace {
+
+using testing::FakeTransport;
+using testing::respond_with;
+
+HttpClient client_over(std::shared_ptr<FakeTransport> transport) {
+  ClientConfig config;
+  config.transport = std::move(transport);
+  return HttpClient::from_config(std::move(config));
+}
+
+TEST(ResponseFutureTest, PendingUntilTheResultThenWokenOnce) {
+  auto transport = std::make_shared<FakeTransport>();
+  auto future = client_over(transport).send(HttpRequest::get("https://a.example/"));
+  std::atomic<int> first_wakes = 0, second_wakes = 0;
+  orv_async::Waker first([&] { ++first_wakes; });
+  orv_async::Waker second([&] { ++second_wakes; });
+  EXPECT_TRUE(future.poll(first).is_pending());
+  EXPECT_TRUE(future.poll(second).is_pending());  // replaces the first waker
+
+  respond_with(200, {}, "done")(*transport->last_call());
+  EXPECT_EQ(first_wakes, 0);
+  EXPECT_EQ(second_wakes, 1);
+  auto ready = future.poll(second);
+  ASSERT_TRUE(ready.is_ready());
+  EXPECT_EQ(ready.value()->status, 200);
+  EXPECT_TRUE(future.done());
+
+  // The result is handed out once.
+  auto again = future.poll(second);
+  ASSERT_TRUE(again.is_ready());
+  EXPECT_EQ(again.value().error(), HttpError::cancelled());
+}
+
+TEST(ResponseFutureTest, DroppingCancelsOnlyAnUnfinishedExchange) {
+  auto transport = std::make_shared<FakeTransport>();
+  auto client = client_over(transport);
+  {
+    auto unfinished = client.send(HttpRequest::get("https://a.example/1"));
+  }
+  EXPECT_TRUE(transport->call(0)->handle->cancelled());
+
+  transport->responder = respond_with(200, {}, "x");
+  {
+    auto finished = client.send(HttpRequest::get("https://a.example/2"));
+    ASSERT_TRUE(testing::wait_for(finished).has_value());
+  }
+  EXPECT_FALSE(transport->call(1)->handle->cancelled());
+}
+
+TEST(ResponseFutureTest, MovedFromFutureDoesNotCancel) {
+  auto transport = std::make_shared<FakeTransport>();
+  auto client = client_over(transport);
+  std::optional<ResponseFuture> kept;
+  {
+    auto future = client.send(HttpRequest::get("https://a.example/1"));
+    kept.emplace(std::move(future));
+  }
+  EXPECT_FALSE(transport->last_call()->handle->cancelled());
+  kept.reset();
+  EXPECT_TRUE(transport->last_call()->handle->cancelled());
+}
+
+TEST(ResponseSlotTest, ClosedWithoutResultYieldsCancelled) {
+  ResponseSlot slot;
+  std::atomic<int> wakes = 0;
+  orv_async::Waker waker([&] { ++wakes; });
+  EXPECT_TRUE(slot.poll(waker).is_pending());
+  slot.close();
+  EXPECT_EQ(wakes, 1);
+  auto poll = slot.poll(waker);
+  ASSERT_TRUE(poll.is_ready());
+  EXPECT_EQ(poll.value().error().message(), "request cancelled");
+}
+
+}  // namespace
+}  // namespace orv_part_http::client
