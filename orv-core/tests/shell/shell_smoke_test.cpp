@@ -34,6 +34,7 @@ TEST(ShellSmoke, StartsBuildsLaysOutOpensTheUrlOnceAndQuits) {
             "window 800x600\n"
             "root view built\n"
             "first layout done\n"
+            "  set_view_frame(2, 16 16 120 32, still)\n"
             "native tree:\n"
             "window#1\n"
             "  orv.button#2\n"

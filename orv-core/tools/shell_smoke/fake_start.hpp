@@ -21,7 +21,9 @@ namespace orv_core::testing {
 class FakeStart final : public shell::BackendStart {
  public:
   explicit FakeStart(std::function<void(const std::string&)> say = [](const std::string&) {})
-      : backend_(std::make_unique<orv::testing::FakeBackend>()), fake_(backend_.get()), say_(std::move(say)) {}
+      : backend_(std::make_unique<orv::testing::FakeBackend>()), fake_(backend_.get()), say_(std::move(say)) {
+    fake_->native_sizes["orv.button"] = {120, 32};
+  }
 
   orv::testing::FakeBackend& fake() { return *fake_; }
   // The configuration the backend was started with.
@@ -50,6 +52,7 @@ class FakeStart final : public shell::BackendStart {
       return dynamic_cast<orv_core::tree::Tree&>(tree).layout_dirty();
     });
     say_(std::string("first layout ") + (dirty ? "missing" : "done"));
+    for (const std::string& call : fake_->calls_of("set_view_frame")) say_("  " + call);
     say_("native tree:\n" + fake_->dump(root));
     const int code = fake_->run_until_quit();
     say_("loop ended at " + std::to_string(fake_->now_ms()) + " ms with code " + std::to_string(code));

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/layout/node_layout.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/start.hpp"
@@ -27,12 +28,13 @@ using orv_core::tree::NodeId;
 
 void say(const std::string& line) { std::printf("%s\n", line.c_str()); }
 
-// A container with one button, owned by the root view's scope.
+// A padded container with one button, owned by the root view's scope.
 void root_view(NodeId parent) {
   orv_core::shell::backend_call([&](orv_core::tree::NodeOps& tree) {
     const auto owner = orv_reactive::Scope::current();
-    const NodeId stack = tree.create_node("orv.container", {}, orv_core::layout::native_leaf_layout(),
-                                          {}, false, false, owner);
+    const NodeId stack =
+        tree.create_node("orv.container", {}, orv_core::layout::padding_layout({16, 16, 16, 16}), {},
+                         false, false, owner);
     tree.append_child(parent, stack);
     const NodeId button = tree.create_node("orv.button", {}, orv_core::layout::native_leaf_layout(),
                                            {}, true, false, owner);
