@@ -3,11 +3,13 @@
 
 #include <cstdint>
 
+#include "orv/core/tree/node_ops_types.hpp"
+
 namespace orv_core::gesture {
 
-enum class GestureKind : std::uint8_t {
-  Tap, LongPress, DoubleTap, Press, Touches, Drag, Hover, Pinch, Rotate, Pan,
-};
+// The tree's own list (0 Tap … 9 Pan), so gesture state and the tree's
+// listened kinds can never disagree.
+using GestureKind = tree::GestureKind;
 
 // Allowed direction of a drag.
 enum class DragAxis : std::uint8_t { Horizontal = 0, Vertical = 1, Free = 2 };
