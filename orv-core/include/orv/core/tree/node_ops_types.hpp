@@ -1,0 +1,69 @@
+#pragma once
+// Values that cross the NodeOps interface besides NodeIds and backend values.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <orv/spec/drop_target.hpp>
+#include <orv/spec/node_props.hpp>
+
+#include "orv/core/backend/backend_values.hpp"
+#include "orv/core/layout/node_layout.hpp"
+
+namespace orv_core::tree {
+
+struct NativeEvent;
+
+// What a piece registers on a node to receive its native events.
+class NodeHandler {
+ public:
+  virtual ~NodeHandler() = default;
+  virtual void handle(const NativeEvent& event) = 0;
+};
+using SharedHandler = std::shared_ptr<NodeHandler>;
+
+enum class GestureKind : std::uint8_t {
+  Tap, LongPress, DoubleTap, Press, Touches, Drag, Hover, Pinch, Rotate, Pan,
+};
+
+// Menu, toolbar, scrolling, drag and list records: passed through by this
+// tree and read by the subsystems that own them.
+using MenuItems = AnyValue;
+using MenuBuilder = std::shared_ptr<const std::function<MenuItems()>>;
+using ToolbarItems = AnyValue;
+using ToolbarModel = AnyValue;
+using ScrollTarget = AnyValue;
+using DragPayloadProvider = AnyValue;
+using ListConfig = AnyValue;
+using TreeConfig = AnyValue;
+using RowOps = AnyValue;
+using BoundCells = AnyValue;
+using CellContent = AnyValue;
+struct ListState;
+struct TreeState;
+
+struct ScrollMetrics {
+  layout::Size viewport;
+  layout::Size content;
+};
+
+// A list or tree-piece cell node, and whether it was made for this call.
+struct CellNode {
+  NodeId node;
+  bool fresh = false;
+};
+
+// One identified native node as assistive technology sees it.
+struct AccessibilityRecord {
+  std::string element_id;
+  orv_spec::NodeProps props;
+  std::string kind;
+  AccessibilityDescription description;
+};
+
+}  // namespace orv_core::tree

@@ -1,0 +1,63 @@
+#pragma once
+// One node of the element tree, as the arena stores it.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <orv/reactive/scope.hpp>
+#include <orv/spec/animation/animation.hpp>
+#include <orv/spec/node_props.hpp>
+
+#include "orv/core/backend/backend_values.hpp"
+#include "orv/core/layout/node_layout.hpp"
+#include "orv/core/tree/node_id.hpp"
+#include "orv/core/tree/node_values.hpp"
+
+namespace orv_core::tree {
+
+struct MeasureEntry {
+  std::uint64_t width_key = 0;  // all ones: no proposal in that dimension
+  std::uint64_t height_key = 0;
+  double width = 0;
+  double height = 0;
+};
+
+struct BaselineCache {
+  std::uint64_t width_key = 0;
+  std::uint64_t height_key = 0;
+  bool cached = false;
+  std::optional<double> baseline;
+};
+
+struct TreeNode {
+  std::optional<NativeHandle> native_view;
+  std::optional<layout::Rect> frame;
+  std::optional<layout::Size> content_size;
+  BaselineCache baseline_cache;
+  std::optional<orv_spec::Animation> animation;
+  std::vector<NodeId> children;
+  layout::SharedLayout layout;
+  std::optional<std::string> element_id;
+  std::optional<std::string> retired_element_id;
+  std::optional<std::string> element_alias;
+  orv_spec::NodeProps props;
+  std::vector<MeasureEntry> measure_cache;  // at most four
+  NodeValues values;
+  layout::LayoutTraits layout_traits;
+  std::string kind;
+  NodeId parent = NodeId::null();
+  orv_reactive::Scope owner;
+  std::uint8_t tooltip_set = 0;
+  std::uint8_t needs_measure = 1;
+  std::uint8_t needs_layout = 1;
+  std::uint8_t layout_boundary = 0;
+  std::uint8_t tweaked = 0;
+  // Views the tree attached directly under this node's view; lets an append
+  // at the end of a subtree skip counting the views before it.
+  std::uint32_t native_children = 0;
+};
+
+}  // namespace orv_core::tree

@@ -1,0 +1,118 @@
+// Window roots: opening, adopting, sizing and closing windows, and the
+// window commands that go to the native window of a root.
+
+#include <algorithm>
+
+#include "orv/core/tree/tree.hpp"
+
+namespace orv_core::tree {
+namespace {
+constexpr std::string_view kWindowGone = "window is gone";
+}
+
+std::optional<NativeHandle> Tree::window_view(NodeId root) const {
+  const TreeNode* n = node(root);
+  return n ? n->native_view : std::nullopt;
+}
+
+std::expected<void, std::string> Tree::window_check(std::optional<NodeId> root) const {
+  if (!root || *root == main_root() || window_view(*root)) return {};
+  return std::unexpected(std::string(kWindowGone));
+}
+
+std::expected<NodeId, std::string> Tree::open_window(const WindowSpec& spec, bool without_menu_bar) {
+  TreeNode root;
+  root.kind = "orv.container";
+  root.layout = layout::first_child_layout();
+  root.owner = Scope::root();
+  root.layout_boundary = 1;
+  NodeId id = insert_node(std::move(root));
+  auto view = backend_->open_window(id, spec, without_menu_bar);
+  if (!view) {
+    nodes_.remove(id.key());
+    return std::unexpected(std::move(view.error()));
+  }
+  node(id)->native_view = *view;
+  window_roots_.push_back({id, std::nullopt, spec.width, spec.height});
+  layout_dirty_ = true;
+  return id;
+}
+
+bool Tree::adopt_native_view(NodeId id, NativeHandle view, double width, double height) {
+  TreeNode* n = node(id);
+  if (!n) return false;
+  n->native_view = view;
+  n->needs_measure = 1;
+  window_roots_.push_back({id, std::nullopt, width, height});
+  layout_dirty_ = true;
+  return true;
+}
+
+void Tree::close_window(NodeId root) {
+  if (window_roots_.size() > 1 && root != main_root())
+    std::erase_if(window_roots_, [&](const WindowRoot& w) { return w.root == root; });
+  tree_remove_node(root);
+  layout_dirty_ = true;
+}
+
+void Tree::set_window_size(NodeId root, double width, double height) {
+  auto it = std::find_if(window_roots_.begin(), window_roots_.end(),
+                         [&](const WindowRoot& w) { return w.root == root; });
+  if (it == window_roots_.end() || (it->width == width && it->height == height)) return;
+  it->width = width;
+  it->height = height;
+  invalidate_layout(root);
+}
+
+void Tree::set_window_content_size(NodeId root, double width, double height) {
+  set_window_size(root, width, height);
+}
+
+void Tree::add_window_root(NodeId id, double width, double height) {
+  if (is_window_root(id)) return;
+  window_roots_.push_back({id, std::nullopt, width, height});
+  layout_dirty_ = true;
+}
+
+void Tree::remove_window_root(NodeId id) {
+  // Every walk that finds no window falls back to the main window's entry.
+  if (id == main_root()) return;
+  std::erase_if(window_roots_, [&](const WindowRoot& w) { return w.root == id; });
+}
+
+void Tree::request_window_close(NodeId root) {
+  if (auto view = window_view(root)) backend_->request_window_close(*view);
+}
+
+void Tree::raise_window(NodeId root) {
+  if (auto view = window_view(root)) backend_->raise_window(*view);
+}
+
+void Tree::set_window_title(NodeId root, std::string_view title) {
+  if (auto view = window_view(root)) backend_->set_window_title(*view, title);
+}
+
+void Tree::apply_window_spec(NodeId root, WindowUpdate update) {
+  if (auto view = window_view(root)) backend_->apply_window_update(*view, update);
+}
+
+std::optional<Rect> Tree::window_frame(NodeId root) {
+  auto view = window_view(root);
+  return view ? backend_->window_frame(*view) : std::nullopt;
+}
+
+std::optional<Size> Tree::main_window_content_size() {
+  return window_view(main_root()) ? backend_->main_window_content_size() : std::nullopt;
+}
+
+PngResult Tree::snapshot_window(NodeId root) {
+  if (root == main_root()) return backend_->snapshot_view();
+  if (auto view = window_view(root)) return backend_->snapshot_window(*view);
+  return std::unexpected(std::string(kWindowGone));
+}
+
+PngResult Tree::snapshot_png() { return backend_->snapshot_view(); }
+PngResult Tree::capture_window_png() { return backend_->snapshot_view(); }
+void Tree::quit() { backend_->quit(); }
+
+}  // namespace orv_core::tree
