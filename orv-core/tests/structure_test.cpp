@@ -192,6 +192,36 @@ TEST_F(Structure, InvalidationMarksMeasureUpToTheFirstBoundary) {
   EXPECT_EQ(tree->node(root)->needs_layout, 1);
 }
 
+TEST_F(Structure, NativeStateCombinesTheViewsOnTheWayUp) {
+  NodeId panel = view(root, "orv.container");
+  NodeId wrapper = group(panel);
+  NodeId label = view(wrapper, "orv.label");
+  fake->visual_states[root_view] = {0.5, std::pair{1.0, 2.0}, layout::Rect{0, 0, 800, 600}, std::array{1.0, 1.0, 1.0, 1.0}};
+  fake->visual_states[handle(panel)] = {0.5, std::pair{10.0, 20.0}, layout::Rect{}, std::array{0.0, 0.0, 1.0, 1.0}};
+  fake->visual_states[handle(label)] = {std::nullopt, std::nullopt, layout::Rect{3, 4, 50, 20}, std::nullopt};
+  NativeVisualState state = *tree->read_native_state(label);
+  EXPECT_EQ(state.opacity, 0.25);
+  EXPECT_EQ(state.offset, (std::pair{11.0, 22.0}));
+  EXPECT_EQ(state.bounds, (layout::Rect{3, 4, 50, 20})) << "only the node's own view";
+  EXPECT_EQ(state.background, (std::array{0.0, 0.0, 1.0, 1.0})) << "the nearest that reports one";
+  EXPECT_EQ(tree->read_native_state(wrapper)->bounds, std::nullopt);
+}
+
+TEST_F(Structure, AccessibilitySnapshotListsIdentifiedNativeNodes) {
+  NodeId named = view(root);
+  NodeId unnamed = view(root);
+  NodeId viewless = group(root);
+  tree->set_element_id(named, "save");
+  tree->set_element_id(viewless, "box");
+  fake->accessibility_answers[handle(named)] = {1, 1, "Save", "", ""};
+  auto records = tree->accessibility_snapshot();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].element_id, "save");
+  EXPECT_EQ(records[0].kind, "orv.button");
+  EXPECT_EQ(records[0].description.name, "Save");
+  (void)unnamed;
+}
+
 TEST_F(Structure, OffsetAnchorsStopAtIdentifiedNodesAndNestedScrolls) {
   NodeId content = group(root);
   NodeId row = view(content);

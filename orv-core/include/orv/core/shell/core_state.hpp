@@ -5,20 +5,26 @@
 // pointer into the record across calls.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <unordered_map>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "orv/base/borrow_cell.hpp"
+#include "orv/core/backend/backend_values.hpp"
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/gesture/gesture_state.hpp"
 #include "orv/core/shell/task.hpp"
 #include "orv/core/urls/open_urls.hpp"
 #include "orv/reactive/runtime.hpp"
+#include "orv/reactive/signal.hpp"
 
 namespace orv_core::tree {
 class NodeOps;
+struct NativeEvent;
 }  // namespace orv_core::tree
 
 namespace orv_core::shell {
@@ -34,10 +40,21 @@ struct TreeSlot {
 };
 
 using CodeHook = std::shared_ptr<const std::function<void(std::uint8_t)>>;
+using SharedActionObserver =
+    std::shared_ptr<const std::function<void(std::uint64_t node, const tree::NativeEvent&)>>;
+using SharedEventConsumer = std::shared_ptr<const std::function<void(BackendEvent&)>>;
+using SharedEventSource = std::shared_ptr<const std::function<std::vector<BackendEvent>()>>;
 
 struct CoreState {
   orv::BorrowCell<TreeSlot> tree;
   orv::BorrowCell<std::vector<OneShot>> deferred_calls;
+  orv::BorrowCell<std::deque<BackendEvent>> events;
+  orv::BorrowCell<SharedActionObserver> action_observer;
+  std::unordered_map<std::uint8_t, SharedEventConsumer> consumers;
+  SharedEventSource event_source;
+  std::optional<orv_reactive::Signal<bool>> primary_pointer_signal;
+  // (height class, width class) per window root.
+  std::unordered_map<std::uint64_t, std::pair<std::uint8_t, std::uint8_t>> size_classes;
   bool events_pending = false;
   bool pumping = false;
   std::uint64_t pump_count = 0;
