@@ -4,7 +4,8 @@
 #include <fstream>
 #include <vector>
 
-#include "../shell/installed_tree.hpp"
+#include "orv/core/shell/main_tasks.hpp"
+#include "orv/core/shell/tree_access.hpp"
 #include "orv/base/log.hpp"
 #include "orv/base/number.hpp"
 #include "orv/base/utf8.hpp"
@@ -116,16 +117,16 @@ std::uint8_t native_event_index(const SyntheticEvent& event) {
 }
 
 PngResult TreeAutodriveHost::snapshot_png() {
-  return shell::call_installed_tree([](tree::NodeOps& tree) { return tree.snapshot_png(); });
+  return shell::backend_call([](tree::NodeOps& tree) { return tree.snapshot_png(); });
 }
 
 std::optional<NodeId> TreeAutodriveHost::find_by_element_id(std::string_view id) {
-  return shell::call_installed_tree(
+  return shell::backend_call(
       [&](tree::NodeOps& tree) { return tree.find_by_element_id(id); });
 }
 
 std::optional<layout::Rect> TreeAutodriveHost::frame(NodeId node) {
-  return shell::call_installed_tree([&](tree::NodeOps& tree) { return tree.frame(node); });
+  return shell::backend_call([&](tree::NodeOps& tree) { return tree.frame(node); });
 }
 
 void run_autodrive(std::string_view script, AutodriveHost& host) {

@@ -3,7 +3,8 @@
 #include <map>
 #include <utility>
 
-#include "../shell/installed_tree.hpp"
+#include "orv/core/shell/main_tasks.hpp"
+#include "orv/core/shell/tree_access.hpp"
 #include "orv/base/borrow_cell.hpp"
 
 namespace orv_core::extensions {
@@ -27,7 +28,7 @@ void register_kind_extension(std::string kind, std::string name,
 bool call_kind_extension(NodeId node, std::string_view name, std::string_view argument,
                          ExtensionReply reply) {
   const std::optional<std::string> kind =
-      shell::call_installed_tree([&](tree::NodeOps& tree) { return tree.kind(node); });
+      shell::backend_call([&](tree::NodeOps& tree) { return tree.kind(node); });
   if (!kind) return false;
   std::shared_ptr<KindExtension> extension;
   {

@@ -4,7 +4,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "../shell/installed_tree.hpp"
+#include "orv/core/shell/main_tasks.hpp"
+#include "orv/core/shell/tree_access.hpp"
 #include "orv/base/borrow_cell.hpp"
 #include "orv/base/log.hpp"
 #include "orv/core/shortcuts/launcher_shortcuts.hpp"
@@ -118,7 +119,7 @@ void install_launcher_menu() {
   // An empty menu is still sent once after a non-empty one, to clear it.
   sent = !items.empty();
   // One list serves the launcher menu and the jump list.
-  shell::call_installed_tree([&](tree::NodeOps& tree) {
+  shell::backend_call([&](tree::NodeOps& tree) {
     tree.set_launcher_menu(tree::AnyValue::of(items));
     tree.set_dynamic_shortcuts(tree::AnyValue::of(std::move(items)));
   });

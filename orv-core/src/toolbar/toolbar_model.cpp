@@ -4,7 +4,8 @@
 #include <set>
 #include <unordered_set>
 
-#include "../shell/installed_tree.hpp"
+#include "orv/core/shell/main_tasks.hpp"
+#include "orv/core/shell/tree_access.hpp"
 #include "orv/base/log.hpp"
 #include "orv/core/menu/menu_registry.hpp"
 #include "orv/core/toolbar/toolbar_sync.hpp"
@@ -78,7 +79,7 @@ std::string debug_quote(std::string_view text) {
 }
 
 bool send_update(NodeId window, const ToolbarItemUpdate& update) {
-  return shell::call_installed_tree([&](tree::NodeOps& tree) {
+  return shell::backend_call([&](tree::NodeOps& tree) {
     return tree.set_toolbar(window, tree::AnyValue::of(update));
   });
 }
@@ -100,7 +101,7 @@ std::optional<std::pair<NodeId, std::string>> find_shown(std::uint64_t native_id
 
 NodeId current_window() {
   if (state().current_window) return *state().current_window;
-  return shell::call_installed_tree([](tree::NodeOps& tree) { return tree.main_root(); });
+  return shell::backend_call([](tree::NodeOps& tree) { return tree.main_root(); });
 }
 
 void set_current_window(std::optional<NodeId> window) { state().current_window = window; }
@@ -247,7 +248,7 @@ void toolbar_forget_window(NodeId window) {
 }
 
 bool toolbar_dismiss(NodeId node) {
-  return shell::call_installed_tree(
+  return shell::backend_call(
       [&](tree::NodeOps& tree) { return tree.dismiss_toolbar_flyout(node); });
 }
 

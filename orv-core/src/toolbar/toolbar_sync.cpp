@@ -4,7 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "../shell/installed_tree.hpp"
+#include "orv/core/shell/main_tasks.hpp"
+#include "orv/core/shell/tree_access.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "toolbar_state.hpp"
 
@@ -169,7 +170,7 @@ void sync_window(NodeId window) {
   ToolbarDiff diff = diff_toolbar(old_bar, bar);
   if (diff.ops.empty() && diff.updates.empty()) return;
   if (!diff.ops.empty()) {
-    const bool accepted = shell::call_installed_tree([&](tree::NodeOps& tree) {
+    const bool accepted = shell::backend_call([&](tree::NodeOps& tree) {
       return tree.set_toolbar_items(window, tree::AnyValue::of(std::move(diff.ops))) != 0;
     });
     // No native toolbar: nothing counts as sent, so the next run sends the
@@ -177,7 +178,7 @@ void sync_window(NodeId window) {
     if (!accepted) return;
   }
   for (const ToolbarItemUpdate& update : diff.updates)
-    shell::call_installed_tree(
+    shell::backend_call(
         [&](tree::NodeOps& tree) { tree.set_toolbar(window, tree::AnyValue::of(update)); });
   (*state().sent.borrow_mut())[window] = std::move(bar);
 }

@@ -8,7 +8,7 @@
 
 #include "orv/testing/log_capture.hpp"
 #include "support/fresh_thread.hpp"
-#include "support/installed_tree.hpp"
+#include "support/shell_fixture.hpp"
 
 namespace orv_core::autodrive {
 namespace {
@@ -102,8 +102,8 @@ struct TreeHost : TreeAutodriveHost {
 TEST(Autodrive, ShotAsksTheBackendForASnapshotAndWritesIt) {
   on_fresh_thread([] {
     orv_core::testing::InstalledTree installed;
-    const NodeId save = installed.add_view();
-    installed.tree->set_element_id(save, "save_trip");
+    const NodeId save = installed.add();
+    shell::backend_call([&](tree::NodeOps& t) { t.set_element_id(save, "save_trip"); });
     const auto path = std::filesystem::temp_directory_path() / "orv-autodrive-shot.png";
     std::filesystem::remove(path);
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fresh_thread.hpp"
-#include "support/installed_tree.hpp"
+#include "support/shell_fixture.hpp"
 
 namespace orv_core::extensions {
 namespace {
@@ -33,7 +33,7 @@ struct Echo : KindExtension {
 TEST(KindExtensions, OnlyTheKindsOwnExtensionTakesTheCall) {
   on_fresh_thread([] {
     orv_core::testing::InstalledTree installed;
-    const NodeId web = installed.add_view("orv.webview");
+    const NodeId web = installed.add("orv.webview");
     ReplyProbe probe;
     EXPECT_FALSE(call_kind_extension(web, "orv.webview.eval", "1+1", probe.reply()));
     register_kind_extension("orv.webview", "orv.webview.print", std::make_shared<Echo>());
@@ -44,7 +44,7 @@ TEST(KindExtensions, OnlyTheKindsOwnExtensionTakesTheCall) {
     register_kind_extension("orv.webview", "orv.webview.eval", std::make_shared<Echo>());
     EXPECT_TRUE(call_kind_extension(web, "orv.webview.eval", "1+1", probe.reply()));
     EXPECT_EQ(probe.answers, std::vector<std::string>{"echo 1+1"});
-    installed.tree->remove_node(web);
+    shell::backend_call([&](tree::NodeOps& t) { t.remove_node(web); });
     EXPECT_FALSE(call_kind_extension(web, "orv.webview.eval", "2", probe.reply()));
   });
 }

@@ -4,7 +4,7 @@
 
 #include "orv/testing/log_capture.hpp"
 #include "support/fresh_thread.hpp"
-#include "support/installed_tree.hpp"
+#include "support/shell_fixture.hpp"
 
 namespace orv_core::nav {
 namespace {
@@ -56,9 +56,11 @@ TEST(NavState, BackGoesToTheDeepestEnabledRouterOfTheHighestPriority) {
 TEST(NavState, DepthsCountParentSteps) {
   on_fresh_thread([] {
     orv_core::testing::InstalledTree installed;
-    const NodeId child = installed.add_view();
-    const RouterList list{router(1, true, installed.tree->main_root()), router(1, true, child)};
-    EXPECT_EQ(router_depths(list, installed.tree.get()), (std::vector<std::size_t>{0, 1}));
+    const NodeId child = installed.add();
+    const RouterList list{router(1, true, installed.root), router(1, true, child)};
+    shell::with_tree([&](tree::NodeOps& t) {
+      EXPECT_EQ(router_depths(list, &t), (std::vector<std::size_t>{0, 1}));
+    });
     EXPECT_EQ(router_depths(list, nullptr), (std::vector<std::size_t>{0, 0}));
     EXPECT_EQ(pair_depths({3}, list).size(), 1u);
   });

@@ -6,7 +6,7 @@
 #include "orv/core/urls/open_urls.hpp"
 #include "orv/core/nav/nav_state.hpp"
 #include "support/fresh_thread.hpp"
-#include "support/installed_tree.hpp"
+#include "support/shell_fixture.hpp"
 #include "support/ui_loop_post.hpp"
 
 namespace orv_core::shortcuts {
