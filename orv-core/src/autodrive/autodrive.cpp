@@ -7,6 +7,8 @@
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/base/log.hpp"
+#include "orv/core/shell/event_payloads.hpp"
+#include "orv/core/shell/event_pump.hpp"
 #include "orv/base/number.hpp"
 #include "orv/base/utf8.hpp"
 
@@ -127,6 +129,28 @@ std::optional<NodeId> TreeAutodriveHost::find_by_element_id(std::string_view id)
 
 std::optional<layout::Rect> TreeAutodriveHost::frame(NodeId node) {
   return shell::backend_call([&](tree::NodeOps& tree) { return tree.frame(node); });
+}
+
+void ShellAutodriveHost::set_node_text(NodeId node, std::string_view text) {
+  if (set_text_) set_text_(node, text);
+}
+
+void ShellAutodriveHost::send_node_event(NodeId node, SyntheticEvent event) {
+  const std::uint8_t kind = native_event_index(event);
+  tree::AnyValue payload = std::visit(
+      [](auto& e) -> tree::AnyValue {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, TextChanged>) return tree::AnyValue::of(std::move(e.text));
+        else if constexpr (std::is_same_v<E, Toggled>) return tree::AnyValue::of(e.on);
+        else if constexpr (std::is_same_v<E, ValueChanged>) return tree::AnyValue::of(e.value);
+        else if constexpr (std::is_same_v<E, Selection>) return tree::AnyValue::of(e.index);
+        else if constexpr (std::is_same_v<E, Tap>) return tree::AnyValue::of(orv_geometry::Point{e.x, e.y});
+        else if constexpr (std::is_same_v<E, Pan>)
+          return tree::AnyValue::of(shell::DragEvent{{e.x, e.y}, {e.dx, e.dy}, e.phase});
+        else return {};
+      },
+      event);
+  shell::send_node_event(node.to_word(), tree::NativeEvent{kind, std::move(payload)});
 }
 
 void run_autodrive(std::string_view script, AutodriveHost& host) {

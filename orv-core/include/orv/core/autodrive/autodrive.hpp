@@ -14,6 +14,7 @@
 // It has no replies: a problem is logged at warn and the next command runs.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,19 @@ class TreeAutodriveHost : public AutodriveHost {
   PngResult snapshot_png() override;
   std::optional<NodeId> find_by_element_id(std::string_view id) override;
   std::optional<layout::Rect> frame(NodeId node) override;
+};
+
+// The running application: events go through the shell's event queue as
+// native events of their index; the text setter is the shell's.
+class ShellAutodriveHost : public TreeAutodriveHost {
+ public:
+  explicit ShellAutodriveHost(std::function<void(NodeId, std::string_view)> set_text = {})
+      : set_text_(std::move(set_text)) {}
+  void set_node_text(NodeId node, std::string_view text) override;
+  void send_node_event(NodeId node, SyntheticEvent event) override;
+
+ private:
+  std::function<void(NodeId, std::string_view)> set_text_;
 };
 
 // Runs every command of `script` in order, synchronously.

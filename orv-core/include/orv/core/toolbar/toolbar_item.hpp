@@ -112,6 +112,12 @@ struct Selected { std::uint64_t index = 0; };
 // What a native toolbar event carries besides the item's native id.
 using ToolbarEvent = std::variant<TextChanged, Submitted, Toggled, Selected>;
 
+// The payload of a toolbar backend event (kind 45).
+struct ToolbarEventPayload {
+  std::uint64_t native_id = 0;
+  ToolbarEvent event;
+};
+
 // The update that keeps the model in step with a native event (none for a
 // submission, which changes no item).
 std::optional<ToolbarItemUpdate> update_for_event(std::string id, const ToolbarEvent& event);
