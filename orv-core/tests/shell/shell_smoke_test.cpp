@@ -40,7 +40,7 @@ TEST(ShellSmoke, StartsBuildsLaysOutOpensTheUrlOnceAndQuits) {
             "\n"
             "opened URL orvtravel://trip/3\n"
             "loop ended at 800 ms with code 0\n"
-            "terminated\n");
+            "terminated; a task spawned now gets id 0\n");
 }
 
 TEST(ShellSmoke, MalformedWindowSizeKeepsTheConfiguredOne) {
