@@ -4,15 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include "fake_transport.hpp"
 #include "orv/http/client/client.hpp"
+#include "scripted_provider.hpp"
 
 namespace orv_part_http::client {
 namespace {
 
 using testing::FakeCall;
+using testing::ScriptedProvider;
+using testing::always;
 using testing::body_text;
 using testing::respond_with;
 using testing::wait_for;
@@ -21,8 +22,8 @@ constexpr std::string_view kBasicChallenge = "Basic realm=\"shop\"";
 // base64("ann:pw")
 constexpr std::string_view kAnnHeader = "Basic YW5uOnB3";
 
-// Answers each request with what `answer_for` gives it; the default lets
-// in only the request whose Authorization is kAnnHeader.
+// Lets in only requests whose Authorization is kAnnHeader and challenges
+// the rest.
 class Server {
  public:
   std::function<void(FakeCall&)> responder() {
@@ -31,45 +32,12 @@ class Server {
       if (authorization == kAnnHeader) {
         respond_with(200, {}, "welcome")(call);
       } else {
-        respond_with(status, {{challenge_header, challenge}}, "denied")(call);
+        respond_with(401, {{"WWW-Authenticate", challenge}}, "denied")(call);
       }
     };
   }
-  std::uint16_t status = 401;
-  std::string challenge_header = "WWW-Authenticate";
   std::string challenge = std::string(kBasicChallenge);
 };
-
-// Answers each request as `reply` says; none keeps the answer callback for
-// the test and never calls it.
-class ScriptedProvider final : public CredentialProvider {
- public:
-  using Reply = std::function<std::optional<Credentials>(const CredentialRequest&)>;
-  explicit ScriptedProvider(Reply reply) : reply_(std::move(reply)) {}
-
-  void request_credentials(const CredentialRequest& request, CredentialAnswer answer) override {
-    {
-      std::lock_guard lock(mutex_);
-      asked_.push_back(request);
-      held_.push_back(answer);
-    }
-    if (auto credentials = reply_(request)) answer(std::move(*credentials));
-  }
-  std::vector<CredentialRequest> asked() const {
-    std::lock_guard lock(mutex_);
-    return asked_;
-  }
-
- private:
-  Reply reply_;
-  mutable std::mutex mutex_;
-  std::vector<CredentialRequest> asked_;
-  std::vector<CredentialAnswer> held_;
-};
-
-ScriptedProvider::Reply always(Credentials credentials) {
-  return [credentials](const CredentialRequest&) { return std::optional(credentials); };
-}
 
 class AuthenticationExchangeTest : public testing::FakeTransportTest {
  protected:
@@ -207,8 +175,6 @@ TEST_F(AuthenticationExchangeTest, ProviderThatCancelsFailsTheExchange) {
 }
 
 TEST_F(AuthenticationExchangeTest, ProxyChallengesAreAnsweredWithProxyAuthorization) {
-  server.status = 407;
-  server.challenge_header = "Proxy-Authenticate";
   transport->responder = [](FakeCall& call) {
     if (find_header(call.request.headers, "proxy-authorization") == kAnnHeader) {
       respond_with(200)(call);
@@ -303,6 +269,25 @@ TEST_F(AuthenticationExchangeTest, TransportCredentialQuestionsGoToTheProvider) 
     EXPECT_EQ(answers[0].second.user, c.expected.user);
     EXPECT_EQ(answers[0].second.secret, c.expected.secret);
   }
+}
+
+TEST_F(AuthenticationExchangeTest, ChallengesAfterARefusedTransportQuestionAreTheResponse) {
+  transport->caps.set(TransportCapabilities::kQuestions);
+  auto provider = std::make_shared<ScriptedProvider>([](const CredentialRequest& request) {
+    return std::optional<Credentials>(request.realm == "vault" ? Credentials(NoCredentials{})
+                                                               : Credentials(PasswordCredentials{"ann", "pw"}));
+  });
+  ClientConfig config;
+  config.credential_provider = provider;
+  auto future = client(std::move(config)).send(HttpRequest::get("https://shop.example/"));
+  auto call = transport->last_call();
+  call->handle->event(Question{5, CredentialQuestion{"vault", false}});
+  respond_with(401, {{"WWW-Authenticate", std::string(kBasicChallenge)}})(*call);
+  auto result = wait_for(future);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->status, 401);
+  EXPECT_EQ(provider->asked().size(), 1u);
+  EXPECT_EQ(transport->call_count(), 1u);
 }
 
 }  // namespace
