@@ -67,27 +67,34 @@ ReactiveId Runtime::create_effect(Rc<EffectBody> body, EffectOrder order,
   return id;
 }
 
-void Runtime::run_effect(ReactiveId id) {
-  ReactiveNode* node = nodes_.get(id);
-  if (!node || !node->effect_fn) return;
+void Runtime::run_effect(ReactiveId id, ReactiveNode& node) {
+  if (!node.effect_fn) return;
   // The extra reference keeps the body alive if it disposes its own effect.
-  Rc<EffectBody> body = node->effect_fn;
-  node->state = NodeState::clean;
-  run_observer(id, *node, [&] { body->fn(); }, [this](ReactiveNode* ran) { stamp_run(ran); });
+  Rc<EffectBody> body = node.effect_fn;
+  node.state = NodeState::clean;
+  run_observer(id, node, [&] { body->fn(); }, [this](ReactiveNode* ran) { stamp_run(ran); });
 }
 
 // For an effect in state check: brings its memo sources up to date and tells
 // whether any of them changed since the effect last ran.
 bool Runtime::effect_sources_changed(ReactiveId id) {
-  for (std::size_t i = 0;; ++i) {
-    const ReactiveNode* node = nodes_.get(id);
-    if (!node || i >= node->sources.size()) return false;
+  const ReactiveNode* node = nodes_.get(id);
+  if (!node) return false;
+  std::uint64_t last_run = node->last_run;
+  for (std::size_t i = 0; i < node->sources.size(); ++i) {
     ReactiveId source = node->sources[i].node;
-    std::uint64_t last_run = node->last_run;
-    refresh_memo(source);
     const ReactiveNode* refreshed = nodes_.get(source);
+    // Only a memo that needs refreshing runs code; then both nodes are
+    // looked up again.
+    if (refreshed && needs_refresh(*refreshed)) {
+      refresh_memo(source);
+      node = nodes_.get(id);
+      if (!node) return false;
+      refreshed = nodes_.get(source);
+    }
     if (refreshed && refreshed->changed_at > last_run) return true;
   }
+  return false;
 }
 
 void Runtime::sort_in_drain_order(std::vector<ReactiveId>& ids) {
@@ -146,11 +153,14 @@ void Runtime::take_up(ReactiveId id, std::uint64_t round) {
         if (ReactiveNode* unchanged = nodes_.get(id)) unchanged->state = NodeState::clean;
         return;
       }
+      // Refreshing the sources ran memo code, which may have moved the node.
+      node = nodes_.get(id);
+      if (!node) return;
       break;
     case NodeState::dirty:
       break;
   }
-  run_effect(id);
+  run_effect(id, *node);
 }
 
 void Runtime::run_round(std::uint64_t round) {
