@@ -52,6 +52,7 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
         mark_work_.emplace_back(it->node, NodeState::check);
     } else if (node->kind == NodeKind::effect && !node->queued) {
       node->queued = true;
+      note_queued(*node);
       pending_.push_back(target);
     }
   }
@@ -163,21 +164,42 @@ void Runtime::take_up(ReactiveId id, std::uint64_t round) {
   run_effect(id, *node);
 }
 
+// Keeps track of whether `pending_` is still in drain order, so that the
+// drain needs neither to sort nor to check it. The order keys of a live node
+// never change; ids that are gone by the drain are taken up as no-ops, so
+// where they stand does not matter.
+void Runtime::note_queued(const ReactiveNode& effect) {
+  QueueKey key{effect.order, effect.depth, effect.serial};
+  if (pending_.empty())
+    pending_in_order_ = true;
+  else if (!(last_queued_ < key))
+    pending_in_order_ = false;
+  last_queued_ = key;
+}
+
 void Runtime::run_round(std::uint64_t round) {
-  std::vector<ReactiveId> taken;
+  // Both lists keep their buffers from drain to drain; a nested drain (from a
+  // turn-end callback) finds no spare and uses a list of its own.
+  std::vector<ReactiveId> taken = std::exchange(spare_taken_, {});
+  orv::ScopeExit keep_buffer([&] {
+    taken.clear();
+    spare_taken_ = std::move(taken);
+  });
   for (;;) {
     taken.clear();
     std::swap(taken, pending_);
     if (taken.empty()) return;
-    sort_in_drain_order(taken);
+    if (!std::exchange(pending_in_order_, true)) sort_in_drain_order(taken);
     std::size_t next = 0;
     // When a body faults, the ids not yet taken up go back to the front of
     // the queue with their flags, so nothing is lost if the runtime is used
     // again without a reset.
     orv::ScopeExit requeue([&] {
-      if (next < taken.size())
+      if (next < taken.size()) {
         pending_.insert(pending_.begin(), taken.begin() + static_cast<std::ptrdiff_t>(next),
                         taken.end());
+        pending_in_order_ = false;
+      }
     });
     while (next < taken.size()) take_up(taken[next++], round);
   }

@@ -225,6 +225,7 @@ class Runtime {
   void run_round(std::uint64_t round);
   void take_up(ReactiveId id, std::uint64_t round);
   void sort_in_drain_order(std::vector<ReactiveId>& ids);
+  void note_queued(const ReactiveNode& effect);
   void remove_node(ReactiveId id, std::vector<Rc<RcObject>>& graveyard);
 
   orv::GenArena<ReactiveNode> nodes_;
@@ -252,6 +253,17 @@ class Runtime {
     ReactiveId id;
   };
   std::vector<OrderKey> order_keys_;
+  // Drain-order key of the effect queued last, and whether every effect in
+  // `pending_` was queued in drain order.
+  struct QueueKey {
+    EffectOrder order;
+    std::uint32_t depth;
+    std::uint64_t serial;
+    friend auto operator<=>(const QueueKey&, const QueueKey&) = default;
+  };
+  QueueKey last_queued_{};
+  bool pending_in_order_ = true;
+  std::vector<ReactiveId> spare_taken_;
 };
 
 namespace detail {
