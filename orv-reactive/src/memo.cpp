@@ -18,23 +18,25 @@ ReactiveId Runtime::create_memo(Rc<MemoComputation> computation,
 
 void Runtime::refresh_memo(ReactiveId id) {
   ReactiveNode* node = nodes_.get(id);
-  if (!node || node->kind != NodeKind::memo) return;
-  if (node->state == NodeState::clean && !node->stale) return;
+  if (!node || !needs_refresh(*node)) return;
   if (node->state == NodeState::check) {
     // Every source is refreshed, even after a change was seen, so that all
-    // of them are current when this memo computes.
+    // of them are current when this memo computes. Sources that are signals
+    // or up-to-date memos run no code, so the pointers stay valid across
+    // them; after a nested refresh both nodes are looked up again.
     std::uint64_t last_run = node->last_run;
     bool changed = false;
-    for (std::size_t i = 0;; ++i) {
-      const ReactiveNode* memo = nodes_.get(id);
-      if (!memo || i >= memo->sources.size()) break;
-      ReactiveId source = memo->sources[i].node;
-      refresh_memo(source);
+    for (std::size_t i = 0; i < node->sources.size(); ++i) {
+      ReactiveId source = node->sources[i].node;
       const ReactiveNode* refreshed = nodes_.get(source);
+      if (refreshed && needs_refresh(*refreshed)) {
+        refresh_memo(source);
+        node = nodes_.get(id);
+        if (!node) return;
+        refreshed = nodes_.get(source);
+      }
       if (refreshed && refreshed->changed_at > last_run) changed = true;
     }
-    node = nodes_.get(id);
-    if (!node) return;
     if (!changed) {
       node->state = NodeState::clean;
       return;
@@ -45,6 +47,16 @@ void Runtime::refresh_memo(ReactiveId id) {
   bool produced = false;
   run_observer(id, *node, [&] { produced = computation->compute(); }, [](ReactiveNode*) {});
   if (produced) store_memo_value(id, *computation);
+}
+
+Rc<ValueCell> Runtime::read_memo_cell(ReactiveId id) {
+  ReactiveNode* node = nodes_.get(id);
+  if (node && needs_refresh(*node)) {
+    refresh_memo(id);
+    node = nodes_.get(id);
+  }
+  node = track_read_of(id, node);
+  return node ? node->value : nullptr;
 }
 
 void Runtime::store_memo_value(ReactiveId id, MemoComputation& computation) {

@@ -52,6 +52,7 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
         mark_work_.emplace_back(it->node, NodeState::check);
     } else if (node->kind == NodeKind::effect && !node->queued) {
       node->queued = true;
+      note_queued(*node);
       pending_.push_back(target);
     }
   }
@@ -67,27 +68,34 @@ ReactiveId Runtime::create_effect(Rc<EffectBody> body, EffectOrder order,
   return id;
 }
 
-void Runtime::run_effect(ReactiveId id) {
-  ReactiveNode* node = nodes_.get(id);
-  if (!node || !node->effect_fn) return;
+void Runtime::run_effect(ReactiveId id, ReactiveNode& node) {
+  if (!node.effect_fn) return;
   // The extra reference keeps the body alive if it disposes its own effect.
-  Rc<EffectBody> body = node->effect_fn;
-  node->state = NodeState::clean;
-  run_observer(id, *node, [&] { body->fn(); }, [this](ReactiveNode* ran) { stamp_run(ran); });
+  Rc<EffectBody> body = node.effect_fn;
+  node.state = NodeState::clean;
+  run_observer(id, node, [&] { body->fn(); }, [this](ReactiveNode* ran) { stamp_run(ran); });
 }
 
 // For an effect in state check: brings its memo sources up to date and tells
 // whether any of them changed since the effect last ran.
 bool Runtime::effect_sources_changed(ReactiveId id) {
-  for (std::size_t i = 0;; ++i) {
-    const ReactiveNode* node = nodes_.get(id);
-    if (!node || i >= node->sources.size()) return false;
+  const ReactiveNode* node = nodes_.get(id);
+  if (!node) return false;
+  std::uint64_t last_run = node->last_run;
+  for (std::size_t i = 0; i < node->sources.size(); ++i) {
     ReactiveId source = node->sources[i].node;
-    std::uint64_t last_run = node->last_run;
-    refresh_memo(source);
     const ReactiveNode* refreshed = nodes_.get(source);
+    // Only a memo that needs refreshing runs code; then both nodes are
+    // looked up again.
+    if (refreshed && needs_refresh(*refreshed)) {
+      refresh_memo(source);
+      node = nodes_.get(id);
+      if (!node) return false;
+      refreshed = nodes_.get(source);
+    }
     if (refreshed && refreshed->changed_at > last_run) return true;
   }
+  return false;
 }
 
 void Runtime::sort_in_drain_order(std::vector<ReactiveId>& ids) {
@@ -146,28 +154,52 @@ void Runtime::take_up(ReactiveId id, std::uint64_t round) {
         if (ReactiveNode* unchanged = nodes_.get(id)) unchanged->state = NodeState::clean;
         return;
       }
+      // Refreshing the sources ran memo code, which may have moved the node.
+      node = nodes_.get(id);
+      if (!node) return;
       break;
     case NodeState::dirty:
       break;
   }
-  run_effect(id);
+  run_effect(id, *node);
+}
+
+// Keeps track of whether `pending_` is still in drain order, so that the
+// drain needs neither to sort nor to check it. The order keys of a live node
+// never change; ids that are gone by the drain are taken up as no-ops, so
+// where they stand does not matter.
+void Runtime::note_queued(const ReactiveNode& effect) {
+  QueueKey key{effect.order, effect.depth, effect.serial};
+  if (pending_.empty())
+    pending_in_order_ = true;
+  else if (!(last_queued_ < key))
+    pending_in_order_ = false;
+  last_queued_ = key;
 }
 
 void Runtime::run_round(std::uint64_t round) {
-  std::vector<ReactiveId> taken;
+  // Both lists keep their buffers from drain to drain; a nested drain (from a
+  // turn-end callback) finds no spare and uses a list of its own.
+  std::vector<ReactiveId> taken = std::exchange(spare_taken_, {});
+  orv::ScopeExit keep_buffer([&] {
+    taken.clear();
+    spare_taken_ = std::move(taken);
+  });
   for (;;) {
     taken.clear();
     std::swap(taken, pending_);
     if (taken.empty()) return;
-    sort_in_drain_order(taken);
+    if (!std::exchange(pending_in_order_, true)) sort_in_drain_order(taken);
     std::size_t next = 0;
     // When a body faults, the ids not yet taken up go back to the front of
     // the queue with their flags, so nothing is lost if the runtime is used
     // again without a reset.
     orv::ScopeExit requeue([&] {
-      if (next < taken.size())
+      if (next < taken.size()) {
         pending_.insert(pending_.begin(), taken.begin() + static_cast<std::ptrdiff_t>(next),
                         taken.end());
+        pending_in_order_ = false;
+      }
     });
     while (next < taken.size()) take_up(taken[next++], round);
   }

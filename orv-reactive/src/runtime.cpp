@@ -61,8 +61,7 @@ ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLoc
 
 void Runtime::track_read(ReactiveId id) { track_read_of(id); }
 
-ReactiveNode* Runtime::track_read_of(ReactiveId id) {
-  ReactiveNode* source = nodes_.get(id);
+ReactiveNode* Runtime::track_read_of(ReactiveId id, ReactiveNode* source) {
   if (!source || observers_.empty()) return source;
   ReactiveId observer_id = observers_.back();
   if (observer_id.version == 0 || observer_id == id) return source;

@@ -77,9 +77,7 @@ class Memo {
 
   // Brings the memo up to date, then reads it tracked.
   T get() const {
-    Runtime& runtime = Runtime::current();
-    runtime.refresh_memo(id_);
-    Rc<ValueCell> cell = runtime.read_value_cell(id_);
+    Rc<ValueCell> cell = Runtime::current().read_memo_cell(id_);
     if (!cell) detail::fault_disposed_memo(created_at_);
     CellRead read(*cell);
     const T* value = cell_value<T>(*cell);

@@ -179,6 +179,9 @@ class Runtime {
   // --- memos ---
   ReactiveId create_memo(Rc<MemoComputation> computation, const SourceLocation& location);
   void refresh_memo(ReactiveId id);
+  // Refreshes the memo, then tracks the read and answers its cell (null when
+  // gone or without value): `refresh_memo` and `read_value_cell` in one.
+  Rc<ValueCell> read_memo_cell(ReactiveId id);
   // Stores the value `computation` keeps; an equal value is no change.
   void store_memo_value(ReactiveId id, MemoComputation& computation);
 
@@ -204,9 +207,15 @@ class Runtime {
   void unlink_subscriber(ReactiveNode& source, std::size_t index);
   void swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b);
   // Tracks the read and answers the read node (null when gone).
-  ReactiveNode* track_read_of(ReactiveId id);
+  ReactiveNode* track_read_of(ReactiveId id) { return track_read_of(id, nodes_.get(id)); }
+  // As above, with `source` the node of `id` already looked up (or null).
+  ReactiveNode* track_read_of(ReactiveId id, ReactiveNode* source);
+  // A memo that would compute or check its sources when read.
+  static bool needs_refresh(const ReactiveNode& node) {
+    return node.kind == NodeKind::memo && (node.state != NodeState::clean || node.stale);
+  }
   static Runtime& create_for_thread();
-  void run_effect(ReactiveId id);
+  void run_effect(ReactiveId id, ReactiveNode& node);
   // Whether or not the body ran, the run takes a tick of the clock.
   void stamp_run(ReactiveNode* ran) {
     if (ran) ran->last_run = clock_;
@@ -221,6 +230,7 @@ class Runtime {
   void take_up(ReactiveId id, std::uint64_t round);
   void sort_in_drain_order(std::vector<ReactiveId>& ids);
   void run_turn_end_hooks();
+  void note_queued(const ReactiveNode& effect);
   void remove_node(ReactiveId id, std::vector<Rc<RcObject>>& graveyard);
 
   orv::GenArena<ReactiveNode> nodes_;
@@ -249,6 +259,17 @@ class Runtime {
     ReactiveId id;
   };
   std::vector<OrderKey> order_keys_;
+  // Drain-order key of the effect queued last, and whether every effect in
+  // `pending_` was queued in drain order.
+  struct QueueKey {
+    EffectOrder order;
+    std::uint32_t depth;
+    std::uint64_t serial;
+    friend auto operator<=>(const QueueKey&, const QueueKey&) = default;
+  };
+  QueueKey last_queued_{};
+  bool pending_in_order_ = true;
+  std::vector<ReactiveId> spare_taken_;
 };
 
 namespace detail {
