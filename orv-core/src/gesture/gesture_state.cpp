@@ -22,19 +22,16 @@ void track(VelocityTracker& samples, std::optional<Point>& report, Point& veloci
 
 void GestureState::configure_gesture(std::uint64_t node, GestureKind kind, std::uint8_t option) {
   GestureRecord& record = entry(node);
-  const bool on = option != 0;
   switch (kind) {
     case GestureKind::Tap: record.tap_listened = true; break;
     case GestureKind::Drag: record.drag_enabled = true; break;
-    case GestureKind::LongPress: record.long_press = on; break;
-    case GestureKind::DoubleTap:
-      record.double_tap_listened = true;
-      record.double_tap = on;
-      break;
-    case GestureKind::Press: record.press_reports = on; break;
-    case GestureKind::Touches: record.touch_reports = on; break;
+    case GestureKind::LongPress: record.long_press = true; break;
+    case GestureKind::DoubleTap: record.double_tap = record.double_tap_listened = true; break;
+    case GestureKind::Press: record.press_reports = true; break;
+    case GestureKind::Touches: record.touch_reports = true; break;
     default: break;  // recognised natively; the record only has to exist
   }
+  record.options[static_cast<std::uint8_t>(kind)] = option;
 }
 
 void GestureState::set_gesture_drag_axis(std::uint64_t node, DragAxis axis) {

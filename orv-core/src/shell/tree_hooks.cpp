@@ -16,6 +16,9 @@ void connect_tree_to_shell(tree::Tree& tree) {
   hooks.node_removed = [](tree::NodeId node) {
     core_state().gestures.borrow_mut()->remove_gesture_state(node.to_word());
   };
+  hooks.gesture_enabled = [](tree::NodeId node, tree::GestureKind kind, std::uint8_t option) {
+    core_state().gestures.borrow_mut()->configure_gesture(node.to_word(), kind, option);
+  };
   tree.set_shell_hooks(std::move(hooks));
 }
 

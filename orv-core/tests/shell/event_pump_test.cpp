@@ -209,8 +209,8 @@ TEST(EventPump, LongPressFiresFromItsTimerAndSwallowsTheClosingTap) {
     const NodeId node = t.add();
     Log log;
     t.record(node, "node", log);
-    core_state().gestures.borrow_mut()->configure_gesture(node.to_word(),
-                                                          gesture::GestureKind::LongPress);
+    // Enabling the gesture on the tree reaches the shell's gesture state.
+    backend_call([&](tree::NodeOps& ops) { ops.enable_gesture(node, tree::GestureKind::LongPress); });
     send_node_event(node.to_word(),
                     NativeEvent{event_kind::press, AnyValue::of(PressEvent{.pressed = true})});
     t.fake->advance_ms(499);

@@ -34,13 +34,14 @@ TEST(ShellSmoke, StartsBuildsLaysOutOpensTheUrlOnceAndQuits) {
             "window 800x600\n"
             "root view built\n"
             "first layout done\n"
+            "  set_view_frame(2, 16 16 120 32, still)\n"
             "native tree:\n"
             "window#1\n"
             "  orv.button#2\n"
             "\n"
             "opened URL orvtravel://trip/3\n"
             "loop ended at 800 ms with code 0\n"
-            "terminated\n");
+            "terminated; a task spawned now gets id 0\n");
 }
 
 TEST(ShellSmoke, MalformedWindowSizeKeepsTheConfiguredOne) {

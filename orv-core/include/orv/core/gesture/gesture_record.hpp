@@ -3,6 +3,7 @@
 // gestures the node listens for, the bookkeeping of the press, tap, double
 // tap and pan in progress, and the drag and pan velocity trackers.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -27,6 +28,7 @@ struct GestureRecord {
   bool touch_reports = false;        // Touches
   bool drag_enabled = false;         // Drag
   DragAxis axis = DragAxis::Free;
+  std::array<std::uint8_t, 10> options{};  // the option byte each kind was enabled with
 
   // --- press and long press ---
   bool down = false;

@@ -12,9 +12,8 @@ namespace orv_core::gesture {
 
 class GestureState {
  public:
-  // Marks the kind as listened for. The option byte switches the press,
-  // touch, long-press and double-tap bookkeeping on or off.
-  void configure_gesture(std::uint64_t node, GestureKind kind, std::uint8_t option = 1);
+  // Marks the kind as listened for and keeps the option byte it came with.
+  void configure_gesture(std::uint64_t node, GestureKind kind, std::uint8_t option = 0);
   void set_gesture_drag_axis(std::uint64_t node, DragAxis axis);
 
   bool has_gesture_state(std::uint64_t node) const { return records_.contains(node); }
