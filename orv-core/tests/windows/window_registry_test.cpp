@@ -131,8 +131,9 @@ TEST_F(WindowRegistry, RestoreChecksThePositionAgainstTheMonitors) {
       {"main\t1856\t100\t800\t600\t0", one, {ContentSizeChange{800, 600, std::pair(1856.0, 100.0)}}},
       {"main\t100\t1009\t800\t600\t0", one, {ContentSizeChange{800, 600, std::nullopt}}},
       {"main\t2000\t100\t800\t600\t0", two, {ContentSizeChange{800, 600, std::pair(2000.0, 100.0)}}},
-      // without monitors the main root's laid-out frame stands in, empty here
-      {"main\t10\t10\t500\t400\t0", {}, {ContentSizeChange{500, 400, std::nullopt}}},
+      // without monitors the main root's laid-out frame (1040 by 860) stands in
+      {"main\t10\t10\t500\t400\t0", {}, {ContentSizeChange{500, 400, std::pair(10.0, 10.0)}}},
+      {"main\t1000\t10\t500\t400\t0", {}, {ContentSizeChange{500, 400, std::nullopt}}},
       {"main\t0\t0\t800\t600\t1", one,
        {ContentSizeChange{800, 600, std::pair(0.0, 0.0)}, StateChange{WindowState::Maximised}}},
       // absurd, damaged or truncated entries restore nothing
