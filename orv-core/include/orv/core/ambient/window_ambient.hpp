@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "orv/core/backend/backend_values.hpp"
 #include "orv/core/tree/node_id.hpp"
 #include "orv/reactive/signal.hpp"
 
@@ -26,13 +27,8 @@ struct SizeClass {
 // None: no size measured yet (read like a compact width).
 using MaybeSizeClass = std::optional<SizeClass>;
 
-struct SafeAreaInsets {
-  double top = 0;
-  double leading = 0;
-  double bottom = 0;
-  double trailing = 0;
-  friend bool operator==(const SafeAreaInsets&, const SafeAreaInsets&) = default;
-};
+// Top first, then leading, bottom and trailing, which the shell keeps at 0.
+using SafeAreaInsets = EdgeInsets;
 
 struct ChromeMetrics {
   double caption_height = 0;
