@@ -64,7 +64,20 @@ ex::PropertyMap to_map(const orv_json::Value* json) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: orv-expr-eval [--type T] EXPRESSION\n"
+    "Parses EXPRESSION (JSON text) for a property whose value type is T (number,\n"
+    "string, boolean, color, array, array<number>, formatted, ...; any when absent),\n"
+    "then reads evaluation inputs as JSON lines on standard input, such as\n"
+    "  {\"zoom\": 3, \"properties\": {...}, \"id\": 7, \"geometry-type\": \"Point\"}\n"
+    "(every member optional), and prints one JSON line per input: the value, or\n"
+    "{\"error\": \"...\"}. A parse failure prints {\"error\": \"...\"} and exits 1.\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
   std::optional<ex::ExprType> type;
   std::optional<std::string> expression;
   for (int i = 1; i < argc; ++i) {
@@ -84,7 +97,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!expression) {
-    std::cerr << "usage: orv-expr-eval [--type T] EXPRESSION\n";
+    std::cerr << kUsage;
     return 2;
   }
   const auto json = orv_json::parse(*expression);

@@ -255,18 +255,8 @@ void dispatch(BackendEvent event) {
 
 // One faulting handler must not cost the events behind it: a presentation
 // answer or an image result lost here would leave its waiter hanging.
-template <class F>
-void contained(F&& f) {
-  try {
-    f();
-  } catch (...) {
-    const std::string cause = orv::describe_exception(std::current_exception(), "unknown panic");
-    ORV_LOG(orv::log::warn, "orv_core::tree",
-            "a native event handler panicked and was contained — the app continues, but "
-            "reactive/UI state may be inconsistent until the next interaction. Cause: {}",
-            cause);
-    orv_reactive::Runtime::current().reset_turn_state();
-  }
+void contained(const std::function<void()>& f) {
+  contain_fault("orv_core::tree", "a native event handler", f);
 }
 
 }  // namespace

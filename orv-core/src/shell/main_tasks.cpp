@@ -33,17 +33,21 @@ bool run_hook(orv::BorrowCell<CodeHook>& slot, std::uint8_t code) {
 
 }  // namespace
 
-void run_main_task(OneShot call) {
+void contain_fault(std::string_view target, std::string_view what, const std::function<void()>& f) {
   try {
-    call();
+    f();
   } catch (...) {
     const std::string cause = orv::describe_exception(std::current_exception(), "unknown panic");
-    ORV_LOG(orv::log::warn, "orv_core",
-            "a posted main-thread task panicked and was contained — the app continues, but "
-            "reactive/UI state may be inconsistent until the next interaction. Cause: {}",
-            cause);
+    ORV_LOG(orv::log::warn, target,
+            "{} panicked and was contained — the app continues, but reactive/UI state may be "
+            "inconsistent until the next interaction. Cause: {}",
+            what, cause);
     orv_reactive::Runtime::current().reset_turn_state();
   }
+}
+
+void run_main_task(OneShot call) {
+  contain_fault("orv_core", "a posted main-thread task", [&] { call(); });
 }
 
 void run_or_defer(OneShot call) {

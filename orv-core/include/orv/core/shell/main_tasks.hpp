@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "orv/reactive/runtime.hpp"
 
@@ -14,8 +15,12 @@ namespace orv_core::shell {
 
 using orv_reactive::OneShot;
 
-// Runs `call`, containing a fault: a warning under "orv_core" names the
-// cause and the reactive turn is reset.
+// Runs `f`, containing a fault: a warning under `target` says that `what`
+// panicked and names the cause, and the reactive turn is reset.
+void contain_fault(std::string_view target, std::string_view what, const std::function<void()>& f);
+
+// Runs `call`, containing a fault ("a posted main-thread task", under
+// "orv_core").
 void run_main_task(OneShot call);
 // Runs `call` now, or after the tree operation in progress further up the
 // stack when the tree is borrowed. Dropped when the thread's shell state is
