@@ -108,9 +108,11 @@ SummaryFacts read_run_facts(std::optional<std::uint64_t> working_set) {
 
 void terminate() {
   if (g_terminated.exchange(true)) return;  // once per process
-  // The thread's shell state is gone while the thread (or the process) ends:
-  // then only the process-wide part runs.
-  if (shell::core_state_slot() != shell::SlotState::destroyed &&
+  // Only a thread whose shell state is alive runs the per-thread part: from
+  // the process-exit hook the UI thread's state (and the reactive runtime
+  // beside it) may already be torn down, and a thread that never had one
+  // must not build one while the process ends.
+  if (shell::core_state_slot() == shell::SlotState::alive &&
       shell::thread_record_slot<LifecycleState>() != shell::SlotState::destroyed) {
     shell::shutdown_tasks();
     notify_observers(8);

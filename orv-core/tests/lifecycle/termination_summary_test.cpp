@@ -4,6 +4,8 @@
 
 #include "orv/core/lifecycle/lifecycle.hpp"
 #include "orv/core/lifecycle/memory_profile.hpp"
+#include "orv/core/shell/core_state.hpp"
+#include "orv/reactive/signal.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "support/fresh_thread.hpp"
@@ -105,6 +107,7 @@ TEST_F(Termination, RunsOnceAndLogsOneSummary) {
         orv::testing::LogCapture log;
         int handler_runs = 0;
         testing::on_fresh_thread([&] {
+          shell::core_state();  // a UI thread
           on_lifecycle(LifecyclePhase::DidExit, [&] { ++handler_runs; });
           begin_run("N", "0.2.0");
           lifecycle_event(8);
@@ -125,6 +128,7 @@ TEST_F(Termination, BelowInfoOnlyTheHandlersRun) {
         auto previous = orv::log::set_logger(std::make_shared<WarnLogger>());
         int handler_runs = 0;
         testing::on_fresh_thread([&] {
+          shell::core_state();  // a UI thread
           on_lifecycle(LifecyclePhase::DidExit, [&] { ++handler_runs; });
           begin_run("N", std::nullopt);
           lifecycle_event(8);
@@ -151,6 +155,24 @@ TEST_F(Termination, ShortProfiledRunSeesTheFirstAndTheFinalSample) {
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Termination, ExitHookAfterTheMainThreadsStateIsGone) {
+  EXPECT_EXIT(
+      {
+        ScopedEnv env;
+        env.unset("ORV_MEMORY_PROFILE").unset("ORV_APP_VERSION");
+        // This thread's shell state exists when the process starts to end;
+        // the hook runs from the C runtime's exit callbacks, after or before
+        // the thread's storage is torn down, and must exit cleanly either way.
+        shell::core_state();
+        orv_reactive::Signal<int> touched = orv_reactive::Signal<int>::create(0);
+        on_lifecycle(LifecyclePhase::DidExit, [touched] { touched.set(1); });
+        begin_run("Exiting", "1.0");
+        std::atexit([] { lifecycle_exit_hook(); });
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "Clean exit for Exiting v1.0 \\(release\\)");
 }
 
 TEST_F(Termination, ProfileOnlyForExactlyOne) {
