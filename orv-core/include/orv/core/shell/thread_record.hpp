@@ -24,27 +24,32 @@ struct ThreadRecordHolder {
     record.reset();
   }
 };
+// A function-local thread_local: its destructor is registered when it is
+// first reached (an inline thread_local variable template's may never be).
 template <class T>
-inline thread_local ThreadRecordHolder<T> thread_record_holder;
+ThreadRecordHolder<T>& thread_record_holder() {
+  thread_local ThreadRecordHolder<T> holder;
+  return holder;
+}
 }  // namespace detail
 
 // This thread's T, created on first use; faults once the thread has ended.
 template <class T>
 T& thread_record() {
   if (detail::thread_record_state<T> == SlotState::alive) [[likely]]
-    return *detail::thread_record_holder<T>.record;
+    return *detail::thread_record_holder<T>().record;
   if (detail::thread_record_state<T> == SlotState::destroyed)
     orv::panic("orv: the thread's shell state was used after the thread ended");
-  detail::thread_record_holder<T>.record = std::make_unique<T>();
+  detail::thread_record_holder<T>().record = std::make_unique<T>();
   detail::thread_record_state<T> = SlotState::alive;
-  return *detail::thread_record_holder<T>.record;
+  return *detail::thread_record_holder<T>().record;
 }
 
 // This thread's T when it exists, without creating it.
 template <class T>
 T* thread_record_if_alive() {
   return detail::thread_record_state<T> == SlotState::alive
-             ? detail::thread_record_holder<T>.record.get()
+             ? detail::thread_record_holder<T>().record.get()
              : nullptr;
 }
 
