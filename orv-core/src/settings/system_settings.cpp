@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "orv/base/utf8.hpp"
+#include "orv/core/menu/menu_registry.hpp"
+#include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/thread_record.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
@@ -27,6 +29,7 @@ struct SettingsState {
   std::optional<orv_reactive::Trigger> text_scale_changed;
   bool reported_reduce_motion = false;
   std::uint8_t rtl = kRtlUndetermined;
+  std::array<std::uint64_t, 6> standard_actions{};  // cut … select all, undo, redo; 0 none
 };
 
 SettingsState& state() { return shell::thread_record<SettingsState>(); }
@@ -62,6 +65,12 @@ bool env_is_one(const char* name) {
 bool reduce_motion_override() {
   static const bool on = reduce_motion_from_env();  // once per process
   return on;
+}
+
+std::uint64_t standard_action(std::size_t slot, std::function<void()> action) {
+  std::uint64_t& id = state().standard_actions[slot];
+  if (id == 0) id = menu::register_action(std::move(action));
+  return id;
 }
 
 }  // namespace
@@ -144,6 +153,15 @@ bool is_rtl_language(std::string_view tag) {
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return std::find(codes.begin(), codes.end(), lower) != codes.end();
+}
+
+std::uint64_t edit_command_action(std::uint8_t code) {
+  if (code > 3) return 0;  // no such command
+  return standard_action(code, [code] { shell::run_edit_command_hook(code); });
+}
+
+std::uint64_t undo_action(bool redo) {
+  return standard_action(redo ? 5 : 4, [redo] { shell::run_undo_hook(redo ? 1 : 0); });
 }
 
 }  // namespace orv_core::settings

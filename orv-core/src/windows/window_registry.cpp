@@ -14,6 +14,8 @@
 #include "orv/core/shell/window_size.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/status/status_item.hpp"
+#include "orv/core/toolbar/toolbar_model.hpp"
+#include "orv/core/toolbar/toolbar_scope.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/reactive/poster.hpp"
 
@@ -35,7 +37,6 @@ struct WindowsState {
   bool closing_all = false;
   std::optional<orv_spec::AppConfig> config;
   orv::BorrowCell<std::vector<std::pair<NodeId, NodeId>>> search_fields;  // (window, field)
-  std::function<std::optional<NodeId>()> toolbar_scope_window;
 };
 
 WindowsState& state() { return shell::thread_record<WindowsState>(); }
@@ -228,17 +229,12 @@ std::vector<NodeId> window_ids() {
 
 void track_windows() { windows_trigger().track(); }
 
-void set_toolbar_scope_window_source(std::function<std::optional<NodeId>()> source) {
-  state().toolbar_scope_window = std::move(source);
-}
-
 void register_search_field(NodeId node) {
   WindowsState& s = state();
-  std::optional<NodeId> window = s.toolbar_scope_window ? s.toolbar_scope_window() : std::nullopt;
-  if (!window) window = s.current_window;
+  const NodeId window = toolbar::toolbar_scope_window();
   auto fields = s.search_fields.borrow_mut();
   std::erase_if(*fields, [&](const auto& pair) { return pair.second == node; });
-  fields->emplace_back(window.value_or(NodeId{}), node);
+  fields->emplace_back(window, node);
 }
 
 std::optional<NodeId> key_window_search_field() {
@@ -295,6 +291,7 @@ void close_window_now(NodeId window) {
     save_frame(r.root, *r.frame_key, r.state.try_with([](WindowState s) { return s; })
                                          .value_or(WindowState::Normal));
   frame::remove_node_frames(r.root.to_word());
+  toolbar::toolbar_forget_window(r.root);
   r.scope.dispose();
   ambient::forget_window_ambient(r.root);
 

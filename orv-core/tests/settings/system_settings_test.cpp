@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/core/menu/menu_registry.hpp"
+#include "orv/core/shell/main_tasks.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "support/fresh_thread.hpp"
@@ -113,6 +115,23 @@ TEST(SystemSettings, ReportedReduceMotion) {
     t.fake->reduce_motion_answer = true;
     refresh_reduce_motion();
     EXPECT_TRUE(system_reduce_motion());
+  });
+}
+
+TEST(SystemSettings, StandardActionsAreRegisteredOnceAndRunTheHooks) {
+  on_fresh_thread([] {
+    std::vector<int> ran;
+    shell::set_edit_command_hook([&](std::uint8_t code) { ran.push_back(code); });
+    shell::set_undo_hook([&](std::uint8_t code) { ran.push_back(10 + code); });
+    const std::uint64_t paste = edit_command_action(2);
+    EXPECT_EQ(edit_command_action(2), paste);
+    EXPECT_NE(edit_command_action(0), paste);
+    EXPECT_EQ(edit_command_action(4), 0u);
+    const std::uint64_t redo = undo_action(true);
+    EXPECT_NE(undo_action(false), redo);
+    menu::dispatch_menu_action(paste);
+    menu::dispatch_menu_action(redo);
+    EXPECT_EQ(ran, (std::vector<int>{2, 11}));
   });
 }
 

@@ -38,4 +38,11 @@ void set_layout_rtl(std::uint8_t rtl);
 // right-to-left codes (any ASCII case).
 bool is_rtl_language(std::string_view tag);
 
+// The action ids of the standard edit commands (0 cut, 1 copy, 2 paste,
+// 3 select all) and of undo and redo, registered on first use per thread;
+// their actions run the application's edit-command and undo hooks. An
+// unknown edit code has no action (0).
+std::uint64_t edit_command_action(std::uint8_t code);
+std::uint64_t undo_action(bool redo);
+
 }  // namespace orv_core::settings

@@ -97,6 +97,8 @@ std::vector<NodeId> window_ids();
 // Notified on every change of the registry; tracked by reading.
 void track_windows();
 
+// Ties a search field to the window of the innermost toolbar scope (else
+// the current window).
 void register_search_field(NodeId node);
 std::optional<NodeId> key_window_search_field();
 void unregister_search_field(NodeId node);
@@ -110,9 +112,5 @@ void restore_window_frame(NodeId window, std::string_view key);
 void save_all_window_frames();
 void quit_from_status_item();
 void on_window_event(NodeId window, const tree::NativeEvent& event);
-
-// The window of the innermost toolbar scope, where search fields belong;
-// none: the current window. The toolbar model installs it.
-void set_toolbar_scope_window_source(std::function<std::optional<NodeId>()> source);
 
 }  // namespace orv_core::windows
