@@ -8,16 +8,21 @@
 #include "orv/base/log.hpp"
 #include "orv/base/panic.hpp"
 #include "orv/base/utf8.hpp"
+#include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/frame/frame_clock.hpp"
+#include "orv/core/lifecycle/lifecycle.hpp"
 #include "orv/core/logger/logger.hpp"
+#include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/event_payloads.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/window_size.hpp"
 #include "orv/core/shell/wrappers.hpp"
+#include "orv/core/status/status_item.hpp"
 #include "orv/core/tree/tree.hpp"
 #include "orv/core/urls/open_urls.hpp"
+#include "orv/core/windows/window_registry.hpp"
 #include "orv/localization/state.hpp"
 #include "orv/core/shell/shell_services.hpp"
 #include "orv/process/deep_link.hpp"
@@ -42,8 +47,6 @@ void set_backend_name(std::string_view name) {
   std::lock_guard lock(name_mutex());
   if (!name_slot()) name_slot() = std::string(name);
 }
-
-std::atomic<bool> g_terminated{false};
 
 // The environment's text when it is set and valid UTF-8.
 std::optional<std::string> env_text(const char* name) {
@@ -139,20 +142,7 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> window_size_class(NodeId ro
   return it->second;
 }
 
-void lifecycle_event(std::uint8_t kind) {
-  switch (kind) {
-    case 2:
-    case 4:
-      frame::set_frame_clock_paused(false);
-      return;
-    case 5: frame::set_frame_clock_paused(true); return;
-    case 8:
-      if (g_terminated.exchange(true)) return;  // once per process
-      if (core_state_ptr()) shutdown_tasks();
-      return;
-    default: return;
-  }
-}
+void lifecycle_event(std::uint8_t kind) { lifecycle::lifecycle_event(kind); }
 
 void run_app(orv_spec::AppConfig config, BackendStart& backend, RootView root_view) {
   orv_localization::add_preferred_locales({});
@@ -172,6 +162,8 @@ void winui_start(orv_spec::AppConfig config, BackendStart& backend, RootView roo
     if (std::optional<WindowSize> size = parse_window_size(*text))
       config.window_size = {size->width, size->height};
   }
+  if (!config.app_name && !config.title.empty()) config.app_name = config.title;
+  windows::install_window_config(config);
   orv_process::set_after_panic_hook(reset_reactive_turn);
   set_ui_loop_post(backend.loop_post());
   install_main_poster();
@@ -191,6 +183,7 @@ void winui_start(orv_spec::AppConfig config, BackendStart& backend, RootView roo
     if (const std::uint8_t* kind = event.payload.get_if<std::uint8_t>()) lifecycle_event(*kind);
   });
   if (backend_name() != "mock") std::atexit(exit_hook);
+  lifecycle::begin_run(config.app_name.value_or(std::string()), config.version);
   lifecycle_event(0);
   backend.run(config, [&root_view](std::unique_ptr<Backend> native, NativeHandle root, double width,
                                    double height) {
@@ -205,6 +198,7 @@ void on_window_ready(std::unique_ptr<Backend> backend, NativeHandle root_view, d
   connect_tree_to_shell(*tree);
   const NodeId main_root = tree->main_root();
   install_tree(std::move(tree));
+  settings::refresh_appearance();
 
   store_size_class(main_root, width, height);
   with_tree([&](tree::NodeOps& t) {
@@ -215,11 +209,16 @@ void on_window_ready(std::unique_ptr<Backend> backend, NativeHandle root_view, d
   // Everything the root view builds belongs to one child of the root scope.
   const orv_reactive::Scope owner = orv_reactive::with_scope(
       orv_reactive::Scope::root(), [] { return orv_reactive::Scope::new_child(); });
+  windows::register_main_window(main_root, owner);
+  ambient::set_window_size_class(main_root, ambient::compute_size_class(main_root, width, height));
+  settings::refresh_reduce_motion();
+  lifecycle::warn_unsupported_phases();
   orv_reactive::with_scope(owner, [&] { build_root(main_root); });
 
   tree_layout_now();
   orv_reactive::Runtime::current().add_turn_end_hook([] { tree_layout_if_dirty(); });
   install_shell_services();
+  status::apply_keep_running();
 
   if (std::optional<std::string> url = env_text("ORV_OPEN_URL")) urls::post_open_url(*url);
   post_main(urls::drain_open_urls);

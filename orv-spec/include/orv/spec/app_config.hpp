@@ -50,8 +50,10 @@ struct AppConfig {
   std::string title;
   std::optional<std::string> window_title;
   std::optional<std::string> version;
-  std::optional<std::string> further_text_a;
-  std::optional<std::string> further_text_b;
+  // Shown in the termination summary; the title when absent.
+  std::optional<std::string> app_name;
+  // The main window's entry in the remembered-frames file; none: not remembered.
+  std::optional<std::string> frame_key;
   WindowSize window_size;
   std::optional<LocaleConfig> locales;
   std::function<void(std::string&)> title_callback;  // empty when absent

@@ -1,0 +1,204 @@
+#include "orv/core/frames/window_frames.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "orv/base/log.hpp"
+#include "orv/base/number.hpp"
+#include "orv/base/utf8.hpp"
+#include "orv/process/user_dirs.hpp"
+
+namespace orv_core::frames {
+namespace {
+
+constexpr std::string_view kTarget = "orv_core::frames";
+
+// A field as a finite number: a sign, digits, fraction and exponent, with no
+// blanks around it. Infinite and NaN values would reach the native window.
+std::optional<double> number_field(std::string_view text) {
+  std::optional<double> value = orv::number::parse_double(text, {.allow_plus = true});
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
+}
+
+void append_number(std::string& out, double value) {
+  std::array<char, 400> buffer{};  // the longest fixed form of a double fits
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                 std::chars_format::fixed);
+  if (ec == std::errc()) out.append(buffer.data(), end);
+}
+
+void log_not_saved(std::string_view why) {
+  ORV_LOG(orv::log::debug, kTarget, "remembered window frame not saved: {}", why);
+}
+
+std::string errno_text(int error) { return std::generic_category().message(error); }
+
+// Writes `text` to a fresh file beside `file` and renames it over `file`.
+std::optional<std::string> replace_file(const std::filesystem::path& file, std::string_view text) {
+  std::string temp = file.string() + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return errno_text(errno);
+  std::size_t written = 0;
+  int error = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (!error && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && ::rename(temp.c_str(), file.c_str()) != 0) error = errno;
+  if (error) {
+    ::unlink(temp.c_str());
+    return errno_text(error);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FrameLine> parse_frame_line(std::string_view line) {
+  std::array<std::string_view, 6> fields;
+  std::size_t count = 0;
+  std::size_t start = 0;
+  while (count < fields.size()) {
+    const std::size_t tab = line.find('\t', start);
+    if (tab == std::string_view::npos) {
+      fields[count++] = line.substr(start);
+      break;
+    }
+    fields[count++] = line.substr(start, tab - start);
+    start = tab + 1;
+  }
+  // Without a sixth field (possibly empty) the line ends after the height.
+  if (count < fields.size()) return std::nullopt;
+  const std::optional<double> x = number_field(fields[1]);
+  const std::optional<double> y = number_field(fields[2]);
+  const std::optional<double> width = number_field(fields[3]);
+  const std::optional<double> height = number_field(fields[4]);
+  if (!x || !y || !width || !height || !(*width > 0) || !(*height > 0)) return std::nullopt;
+  // Fields after the sixth are ignored: the sixth ends at its own TAB.
+  return FrameLine{fields[0], {*x, *y, *width, *height, fields[5] == "1"}};
+}
+
+std::string format_frame_line(std::string_view key, const WindowFrame& frame) {
+  std::string line(key);
+  for (double value : {frame.x, frame.y, frame.width, frame.height}) {
+    line += '\t';
+    append_number(line, value);
+  }
+  line += frame.maximised ? "\t1" : "\t0";
+  return line;
+}
+
+bool is_storable_key(std::string_view key) {
+  return key.find_first_of("\t\r\n") == std::string_view::npos;
+}
+
+std::vector<std::string> keep_other_window_lines(std::vector<std::string> lines,
+                                                 std::string_view key) {
+  std::erase_if(lines, [key](const std::string& line) {
+    const std::optional<FrameLine> entry = parse_frame_line(line);
+    return entry && entry->key == key;
+  });
+  return lines;
+}
+
+std::optional<std::vector<std::string>> read_frame_lines(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) {
+    if (error) return std::nullopt;  // cannot tell: treat as unreadable
+    return std::vector<std::string>{};
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || !orv::utf8::is_valid(text)) return std::nullopt;
+  std::vector<std::string> lines;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t lf = rest.find('\n');
+    std::string_view line = rest.substr(0, lf);
+    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    lines.emplace_back(line);
+    if (lf == std::string_view::npos) break;
+    rest.remove_prefix(lf + 1);
+  }
+  return lines;
+}
+
+std::optional<WindowFrame> load_window_frame_from(const std::filesystem::path& file,
+                                                  std::string_view key) {
+  const std::optional<std::vector<std::string>> lines = read_frame_lines(file);
+  if (!lines) return std::nullopt;
+  for (const std::string& line : *lines) {
+    const std::optional<FrameLine> entry = parse_frame_line(line);
+    if (entry && entry->key == key) return entry->frame;
+  }
+  return std::nullopt;
+}
+
+void save_window_frame_to(const std::filesystem::path& file, std::string_view key,
+                          const WindowFrame& frame) {
+  if (!is_storable_key(key)) {
+    log_not_saved("the key contains a TAB, CR or LF");
+    return;
+  }
+  std::optional<std::vector<std::string>> lines = read_frame_lines(file);
+  // Writing over a file we could not read would lose every other window.
+  if (!lines) {
+    log_not_saved(fmt::format("{} cannot be read as UTF-8 text", file.string()));
+    return;
+  }
+  std::vector<std::string> kept = keep_other_window_lines(std::move(*lines), key);
+  kept.push_back(format_frame_line(key, frame));
+  std::error_code error;
+  if (file.has_parent_path()) {
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) return;
+  }
+  std::string text;
+  for (const std::string& line : kept) {
+    text += line;
+    text += '\n';
+  }
+  if (std::optional<std::string> failure = replace_file(file, text)) log_not_saved(*failure);
+}
+
+std::optional<std::filesystem::path> window_frames_path() {
+  std::optional<std::filesystem::path> dir = orv_process::app_config_dir();
+  if (!dir) return std::nullopt;
+  return *dir / kFramesFileName;
+}
+
+std::vector<std::string> load_window_frame_lines() {
+  const std::optional<std::filesystem::path> file = window_frames_path();
+  if (!file) return {};
+  return read_frame_lines(*file).value_or(std::vector<std::string>{});
+}
+
+std::optional<WindowFrame> load_window_frame(std::string_view key) {
+  const std::optional<std::filesystem::path> file = window_frames_path();
+  return file ? load_window_frame_from(*file, key) : std::nullopt;
+}
+
+void save_window_frame(std::string_view key, const WindowFrame& frame) {
+  if (const std::optional<std::filesystem::path> file = window_frames_path())
+    save_window_frame_to(*file, key, frame);
+}
+
+}  // namespace orv_core::frames

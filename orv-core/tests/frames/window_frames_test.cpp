@@ -1,0 +1,169 @@
+#include "orv/core/frames/window_frames.hpp"
+
+#include <gtest/gtest.h>
+
+#include "orv/testing/log_capture.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace orv_core::frames {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LineCase {
+  std::string line;
+  std::optional<WindowFrame> frame;
+};
+
+TEST(FrameLine, ReadsEntriesAndRejectsEverythingElse) {
+  const LineCase cases[] = {
+      {"main\t10\t20\t1040\t860\t1", WindowFrame{10, 20, 1040, 860, true}},
+      {"main\t-8\t0\t86.5\t1e3\t0", WindowFrame{-8, 0, 86.5, 1000, false}},
+      {"main\t+1\t2\t3\t4\t", WindowFrame{1, 2, 3, 4, false}},          // empty sixth field
+      {"main\t1\t2\t3\t4\tyes", WindowFrame{1, 2, 3, 4, false}},        // only "1" maximises
+      {"main\t1\t2\t3\t4\t1\textra\tmore", WindowFrame{1, 2, 3, 4, true}},
+      {"\t1\t2\t3\t4\t0", WindowFrame{1, 2, 3, 4, false}},              // empty key
+      {"main\t1\t2\t3\t4", std::nullopt},                               // no sixth field
+      {"main 1 2 3 4 0", std::nullopt},                                 // no TAB
+      {"main\t1\t2\t0\t4\t0", std::nullopt},                            // width 0
+      {"main\t1\t2\t3\t-5\t0", std::nullopt},                           // height below 0
+      {"main\t 1\t2\t3\t4\t0", std::nullopt},                           // leading space
+      {"main\t1\t2\tinf\t4\t0", std::nullopt},                          // not finite
+      {"main\tnan\t2\t3\t4\t0", std::nullopt},
+      {"main\t1\t2\t3\tabc\t0", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::optional<FrameLine> entry = parse_frame_line(c.line);
+    ASSERT_EQ(entry.has_value(), c.frame.has_value());
+    if (entry) {
+      EXPECT_EQ(entry->frame, *c.frame);
+    }
+  }
+  EXPECT_EQ(parse_frame_line("a b\t1\t2\t3\t4\t0")->key, "a b");
+}
+
+TEST(FrameLine, NumbersAreShortestWithoutExponent) {
+  EXPECT_EQ(format_frame_line("main", {1040, 86.5, -8, 1e21, true}),
+            "main\t1040\t86.5\t-8\t1000000000000000000000\t1");
+  EXPECT_EQ(format_frame_line("k", {0.1 + 0.2, 0, 1, 2, false}),
+            "k\t0.30000000000000004\t0\t1\t2\t0");
+  const WindowFrame odd{0.1 + 0.2, 1.0 / 3, 1e-7, 12345.678, false};
+  EXPECT_EQ(parse_frame_line(format_frame_line("k", odd))->frame, odd);
+}
+
+TEST(FrameLine, KeepOtherWindowLinesDropsOnlyTheKeysEntries) {
+  const std::vector<std::string> lines = {
+      "main\t1\t2\t3\t4\t1", "damaged main line", "mainx\t1\t2\t3\t4\t0",
+      "main\t5\t6\t7\t8\t0", "other\t1\t2\t3\t4\t0", "main\t1\t2\t3\t4"};
+  EXPECT_EQ(keep_other_window_lines(lines, "main"),
+            (std::vector<std::string>{"damaged main line", "mainx\t1\t2\t3\t4\t0",
+                                      "other\t1\t2\t3\t4\t0", "main\t1\t2\t3\t4"}));
+  EXPECT_EQ(keep_other_window_lines(lines, "Main"), lines);  // no case folding
+}
+
+class FramesFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("orv-frames-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    file_ = dir_ / "config" / kFramesFileName;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(std::string_view text) {
+    fs::create_directories(file_.parent_path());
+    std::ofstream(file_, std::ios::binary) << text;
+  }
+  std::string read() const {
+    std::ifstream in(file_, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::size_t files_in_dir() const {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(file_.parent_path()), fs::directory_iterator()));
+  }
+
+  fs::path dir_;
+  fs::path file_;
+};
+
+TEST_F(FramesFile, SaveIntoNothingWritesOneLine) {
+  save_window_frame_to(file_, "main", {10, 20, 1040, 860, false});
+  EXPECT_EQ(read(), "main\t10\t20\t1040\t860\t0\n");
+  EXPECT_EQ(load_window_frame_from(file_, "main"), (WindowFrame{10, 20, 1040, 860, false}));
+  EXPECT_EQ(files_in_dir(), 1u);  // no temporary file left behind
+}
+
+TEST_F(FramesFile, FirstEntryWinsAndSaveReplacesEveryEntryOfTheKey) {
+  write("main\t1\t1\t100\t100\t1\r\nkeep me\nother\t0\t0\t50\t50\t0\nmain\t2\t2\t200\t200\t0");
+  EXPECT_EQ(load_window_frame_from(file_, "main"), (WindowFrame{1, 1, 100, 100, true}));
+  save_window_frame_to(file_, "main", {3, 3, 300, 300, false});
+  EXPECT_EQ(read(), "keep me\nother\t0\t0\t50\t50\t0\nmain\t3\t3\t300\t300\t0\n");
+  EXPECT_EQ(load_window_frame_from(file_, "other"), (WindowFrame{0, 0, 50, 50, false}));
+}
+
+TEST_F(FramesFile, TruncatedOrGarbledFileRestoresNothingAndLosesNothing) {
+  const std::string truncated = "other\t0\t0\t50\t50\t0\nmain\t3\t3\t30";
+  write(truncated);
+  EXPECT_EQ(load_window_frame_from(file_, "main"), std::nullopt);
+  save_window_frame_to(file_, "main", {1, 2, 3, 4, false});
+  EXPECT_EQ(read(), truncated + "\nmain\t1\t2\t3\t4\t0\n");
+
+  const std::string garbled = "main\t1\t2\t3\t4\t0\n\xff\xfe garbage\n";
+  write(garbled);
+  EXPECT_EQ(load_window_frame_from(file_, "main"), std::nullopt);
+  save_window_frame_to(file_, "main", {5, 6, 7, 8, true});
+  EXPECT_EQ(read(), garbled);  // not UTF-8: left alone rather than replaced
+}
+
+TEST_F(FramesFile, KeysThatCannotBeReadBackAreNotWritten) {
+  for (int i = 0; i < 3; ++i) {
+    save_window_frame_to(file_, "a\tb", {1, 2, 3, 4, false});
+    save_window_frame_to(file_, "c\nmain\t9\t9\t9\t9\t1", {1, 2, 3, 4, false});
+  }
+  EXPECT_FALSE(fs::exists(file_));
+  save_window_frame_to(file_, "main", {1, 2, 3, 4, false});
+  EXPECT_EQ(read(), "main\t1\t2\t3\t4\t0\n");
+}
+
+TEST_F(FramesFile, FailedWriteKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+  write("other\t0\t0\t50\t50\t0\n");
+  fs::permissions(file_.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+  save_window_frame_to(file_, "main", {1, 2, 3, 4, false});
+  fs::permissions(file_.parent_path(), fs::perms::owner_all);
+  EXPECT_EQ(read(), "other\t0\t0\t50\t50\t0\n");
+  EXPECT_EQ(files_in_dir(), 1u);
+}
+
+TEST(FramesWrite, FailureIsLoggedAtDebug) {
+  orv::testing::LogCapture log;
+  save_window_frame_to("/proc/self/orv-windows.txt", "main", {1, 2, 3, 4, false});
+  const std::vector<std::string> lines = log.messages("orv_core::frames");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("remembered window frame not saved: ")) << lines[0];
+}
+
+TEST_F(FramesFile, ConfigurationDirectoryComesFromTheEnvironment) {
+  ::setenv("ORV_DATA_DIR", dir_.c_str(), 1);
+  save_window_frame("main", {7, 8, 900, 700, true});
+  EXPECT_EQ(window_frames_path(), file_);
+  EXPECT_EQ(load_window_frame("main"), (WindowFrame{7, 8, 900, 700, true}));
+  EXPECT_EQ(load_window_frame_lines(), std::vector<std::string>{"main\t7\t8\t900\t700\t1"});
+  ::unsetenv("ORV_DATA_DIR");
+}
+
+}  // namespace
+}  // namespace orv_core::frames

@@ -1,0 +1,282 @@
+#include "orv/core/windows/window_registry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "orv/core/ambient/window_ambient.hpp"
+#include "orv/core/frames/window_frames.hpp"
+#include "orv/core/lifecycle/lifecycle.hpp"
+#include "orv/core/shell/event_payloads.hpp"
+#include "orv/core/shell/event_pump.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/wrappers.hpp"
+#include "orv/core/status/status_item.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/testing/fake_backend.hpp"
+#include "orv/testing/scoped_env.hpp"
+#include "orv/testing/ui_loop.hpp"
+#include "support/fresh_thread.hpp"
+#include "support/ui_loop_post.hpp"
+
+namespace orv_core::windows {
+namespace {
+
+namespace fs = std::filesystem;
+using orv_core::testing::on_fresh_thread;
+
+// Keeps the window changes the registry sends, which the fake only names.
+class WindowBackend final : public orv::testing::FakeBackend {
+ public:
+  void apply_window_update(NativeHandle view, const WindowUpdate& update) override {
+    if (const auto* change = update.get_if<WindowChange>()) changes.push_back(*change);
+    FakeBackend::apply_window_update(view, update);
+  }
+  std::vector<WindowChange> changes;
+};
+
+// One start of the application: a tree over the backend, the main window
+// registered with the frame key "main".
+struct AppStart {
+  explicit AppStart(bool with_frame_key = true) {
+    auto owned = std::make_unique<WindowBackend>();
+    backend = owned.get();
+    view = backend->make_root_view();
+    backend->window_frames[view] = {120, 80, 1040, 860};
+    auto tree = std::make_unique<tree::Tree>(std::move(owned), view, 1040, 860);
+    shell::connect_tree_to_shell(*tree);
+    root = tree->main_root();
+    shell::install_tree(std::move(tree));
+    shell::set_backend_event_source([b = backend] { return b->take_events(); });
+    orv_spec::AppConfig config = orv_spec::app_config_default();
+    if (with_frame_key) config.frame_key = "main";
+    install_window_config(std::move(config));
+    shell::tree_layout_now();
+  }
+  void register_main() {
+    register_main_window(root, orv_reactive::with_scope(orv_reactive::Scope::root(), [] {
+                           return orv_reactive::Scope::new_child();
+                         }));
+    orv_reactive::Runtime::current().drain();  // the end of the turn
+  }
+  void event(std::uint8_t kind, tree::AnyValue payload = {}) {
+    BackendEvent e;
+    e.kind = kind;
+    e.node_word = root.to_word();
+    e.payload = std::move(payload);
+    shell::queue_backend_event(std::move(e));
+    shell::pump_events();
+  }
+
+  WindowBackend* backend = nullptr;
+  NativeHandle view = 0;
+  NodeId root;
+};
+
+class WindowRegistry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("orv-windows-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    env_.set("ORV_DATA_DIR", dir_.string());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path frames_file() const { return dir_ / "config" / frames::kFramesFileName; }
+  void write_frames(std::string_view text) {
+    fs::create_directories(frames_file().parent_path());
+    std::ofstream(frames_file(), std::ios::binary) << text;
+  }
+
+  orv::testing::ScopedEnv env_;
+  fs::path dir_;
+};
+
+TEST_F(WindowRegistry, FrameSavedAtCloseIsRestoredOnTheNextStart) {
+  on_fresh_thread([] {
+    AppStart first;
+    first.register_main();
+    EXPECT_TRUE(first.backend->changes.empty());  // nothing remembered yet
+    close_window_now(first.root);
+    EXPECT_EQ(first.backend->calls_of("quit").size(), 1u);  // the last window
+  });
+  // The native frame's position with the laid-out content size.
+  EXPECT_EQ(frames::load_window_frame("main"), (frames::WindowFrame{120, 80, 1040, 860, false}));
+
+  on_fresh_thread([] {
+    AppStart second;
+    second.backend->monitor_list = {{{0, 0, 2560, 1440}, {0, 0, 2560, 1400}, 1}};
+    second.register_main();
+    ASSERT_EQ(second.backend->changes.size(), 1u);
+    EXPECT_EQ(second.backend->changes[0],
+              WindowChange(ContentSizeChange{1040, 860, std::pair(120.0, 80.0)}));
+  });
+}
+
+TEST_F(WindowRegistry, RestoreChecksThePositionAgainstTheMonitors) {
+  struct Case {
+    std::string line;
+    std::vector<Monitor> monitors;
+    std::vector<WindowChange> sent;
+  };
+  const std::vector<Monitor> one{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1}};
+  const std::vector<Monitor> two{one[0], {{1920, 0, 1280, 1024}, {1920, 0, 1280, 984}, 1}};
+  const Case cases[] = {
+      {"main\t100\t100\t800\t600\t0", one, {ContentSizeChange{800, 600, std::pair(100.0, 100.0)}}},
+      // 63 wide on screen: the size only, where the system puts it
+      {"main\t1857\t100\t800\t600\t0", one, {ContentSizeChange{800, 600, std::nullopt}}},
+      {"main\t1856\t100\t800\t600\t0", one, {ContentSizeChange{800, 600, std::pair(1856.0, 100.0)}}},
+      {"main\t100\t1009\t800\t600\t0", one, {ContentSizeChange{800, 600, std::nullopt}}},
+      {"main\t2000\t100\t800\t600\t0", two, {ContentSizeChange{800, 600, std::pair(2000.0, 100.0)}}},
+      // without monitors the main root's laid-out frame (1040 by 860) stands in
+      {"main\t10\t10\t500\t400\t0", {}, {ContentSizeChange{500, 400, std::pair(10.0, 10.0)}}},
+      {"main\t1000\t10\t500\t400\t0", {}, {ContentSizeChange{500, 400, std::nullopt}}},
+      {"main\t0\t0\t800\t600\t1", one,
+       {ContentSizeChange{800, 600, std::pair(0.0, 0.0)}, StateChange{WindowState::Maximised}}},
+      // absurd, damaged or truncated entries restore nothing
+      {"main\t0\t0\t1e9\t600\t0", one, {}},
+      {"main\t0\t0\tinf\t600\t0", one, {}},
+      {"main\t0\t0\t800\t6", one, {}},
+      {"\xff\xfe", one, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    write_frames("other\t1\t1\t300\t300\t0\n" + c.line + "\n");
+    on_fresh_thread([&] {
+      AppStart start;
+      start.backend->monitor_list = c.monitors;
+      start.register_main();
+      EXPECT_EQ(start.backend->changes, c.sent);
+    });
+  }
+}
+
+TEST_F(WindowRegistry, ClosingSavesUnlessMinimisedOrFullScreen) {
+  for (std::uint8_t state : {0, 1, 2, 3}) {
+    write_frames("main\t1\t1\t300\t300\t0\n");
+    on_fresh_thread([&] {
+      AppStart start;
+      start.register_main();
+      start.event(window_event::state_changed, tree::AnyValue::of(state));
+      close_window_now(start.root);
+    });
+    const bool saved = state == 0 || state == 2;
+    const frames::WindowFrame expected = saved ? frames::WindowFrame{120, 80, 1040, 860, state == 2}
+                                               : frames::WindowFrame{1, 1, 300, 300, false};
+    EXPECT_EQ(frames::load_window_frame("main"), expected) << int(state);
+  }
+}
+
+TEST_F(WindowRegistry, NativeStateIsNotEchoedButWrittenStateIsSent) {
+  on_fresh_thread([] {
+    AppStart start(false);
+    start.register_main();
+    start.event(window_event::state_changed, tree::AnyValue::of(std::uint8_t{1}));
+    EXPECT_EQ(window_state_untracked(start.root), WindowState::Minimised);
+    EXPECT_TRUE(start.backend->changes.empty());
+    set_window_state(start.root, WindowState::FullScreen);
+    orv_reactive::Runtime::current().drain();
+    EXPECT_EQ(start.backend->changes, std::vector<WindowChange>{StateChange{WindowState::FullScreen}});
+  });
+}
+
+TEST_F(WindowRegistry, CloseRequestsReachTheNativeWindowOnce) {
+  on_fresh_thread([] {
+    orv::testing::UiLoop loop;
+    auto posting = orv_core::testing::post_to(loop);
+    AppStart start(false);
+    start.register_main();
+    request_close(start.root);
+    request_close(start.root);
+    EXPECT_EQ(start.backend->calls_of("request_window_close").size(), 1u);
+    raise_window(start.root);  // closing: not raised
+    EXPECT_TRUE(start.backend->calls_of("raise_window").empty());
+    EXPECT_EQ(key_window(), start.root);  // the main root stands in
+    EXPECT_EQ(focused_window(), std::nullopt);
+
+    start.event(window_event::close_requested);
+    EXPECT_EQ(window_ids().size(), 1u);  // closes from the loop, not inside the event
+    loop.run_until_idle();
+    EXPECT_TRUE(window_ids().empty());
+    EXPECT_EQ(start.backend->calls_of("quit").size(), 1u);
+  });
+}
+
+TEST_F(WindowRegistry, LastWindowEndsTheApplicationUnlessKeptRunning) {
+  struct Case {
+    status::KeepRunning policy;
+    bool quits;
+  };
+  for (const Case c : {Case{status::KeepRunning::Auto, true}, Case{status::KeepRunning::Never, true},
+                       Case{status::KeepRunning::Always, false}}) {
+    on_fresh_thread([&] {
+      AppStart start(false);
+      status::set_keep_running_policy(c.policy);
+      status::apply_keep_running();
+      EXPECT_EQ(start.backend->calls_of("set_keep_running").size(), c.quits ? 0u : 1u);
+      start.register_main();
+      int terminating = 0;
+      lifecycle::on_lifecycle(lifecycle::LifecyclePhase::WillTerminate, [&] { ++terminating; });
+      close_window_now(start.root);
+      EXPECT_EQ(terminating, c.quits ? 1 : 0);
+      EXPECT_EQ(start.backend->quit_requested(), c.quits);
+      if (!c.quits) {
+        status::status_item_command(status::kQuitCommand, 0);
+        EXPECT_EQ(terminating, 1);
+        EXPECT_TRUE(start.backend->quit_requested());
+      }
+    });
+  }
+}
+
+TEST_F(WindowRegistry, WillTerminateSavesFramesBeforeItsHandlersRun) {
+  on_fresh_thread([this] {
+    AppStart start;
+    start.register_main();
+    std::optional<frames::WindowFrame> seen;
+    lifecycle::on_lifecycle(lifecycle::LifecyclePhase::WillTerminate,
+                            [&] { seen = frames::load_window_frame("main"); });
+    lifecycle::lifecycle_event(7);
+    EXPECT_EQ(seen, (frames::WindowFrame{120, 80, 1040, 860, false}));
+    fs::remove(frames_file());
+    lifecycle::lifecycle_event(7);  // saved again the second time
+    EXPECT_TRUE(fs::exists(frames_file()));
+  });
+}
+
+TEST_F(WindowRegistry, ResizeAndActivation) {
+  on_fresh_thread([] {
+    AppStart start(false);
+    start.register_main();
+    start.event(window_event::content_resized, tree::AnyValue::of(shell::RootResized{1300, 500}));
+    EXPECT_EQ(ambient::window_size_class_untracked(start.root),
+              (ambient::SizeClass{ambient::WidthClass::Large, ambient::HeightClass::Medium}));
+    start.event(window_event::activation, tree::AnyValue::of(std::uint8_t{0}));
+    EXPECT_EQ(focused_window(), std::nullopt);
+    start.event(window_event::activation, tree::AnyValue::of(std::uint8_t{1}));
+    EXPECT_EQ(focused_window(), start.root);
+    EXPECT_EQ(registered_current_window(), start.root);
+  });
+}
+
+TEST_F(WindowRegistry, SearchFieldOfTheKeyWindowIsTheLatestRegistered) {
+  on_fresh_thread([] {
+    AppStart start(false);
+    start.register_main();
+    const NodeId a = NodeId::from_word(101);
+    const NodeId b = NodeId::from_word(102);
+    register_search_field(a);
+    register_search_field(b);
+    EXPECT_EQ(key_window_search_field(), b);
+    register_search_field(a);
+    EXPECT_EQ(key_window_search_field(), a);
+    unregister_search_field(a);
+    EXPECT_EQ(key_window_search_field(), b);
+  });
+}
+
+}  // namespace
+}  // namespace orv_core::windows
