@@ -122,6 +122,12 @@ bool reduce_motion_from_env() {
   return env_is_one("ORV_TEST_FAST") || env_is_one("ORV_REDUCE_MOTION");
 }
 
+std::optional<orv_geometry::Tint> app_tint() {
+  const char* value = std::getenv("ORV_APP_TINT");
+  if (!value || !orv::utf8::is_valid(value)) return std::nullopt;
+  return orv_geometry::parse_tint(value);
+}
+
 bool system_reduce_motion() { return reduce_motion_override() || state().reported_reduce_motion; }
 
 void refresh_reduce_motion() {

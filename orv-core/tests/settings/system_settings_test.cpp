@@ -34,6 +34,22 @@ TEST(SystemSettings, ReduceMotionFromTheEnvironment) {
   }
 }
 
+TEST(SystemSettings, AppTintComesFromTheEnvironment) {
+  ScopedEnv env;
+  env.unset("ORV_APP_TINT");
+  EXPECT_EQ(app_tint(), std::nullopt);
+  env.set("ORV_APP_TINT", "#FF0000/#00FF00");
+  ASSERT_TRUE(app_tint().has_value());
+  EXPECT_EQ(app_tint()->light, (orv_geometry::Rgba{1, 0, 0, 1}));
+  EXPECT_EQ(app_tint()->dark, (orv_geometry::Rgba{0, 1, 0, 1}));
+  env.set("ORV_APP_TINT", "#336699");
+  EXPECT_TRUE(app_tint().has_value()) << "one colour gives both members";
+  for (const char* bad : {"red", "", "#12/", "\xFF"}) {
+    env.set("ORV_APP_TINT", bad);
+    EXPECT_EQ(app_tint(), std::nullopt) << bad;
+  }
+}
+
 TEST(SystemSettings, RightToLeftLanguages) {
   for (const char* tag : {"AR-eg", "fa_IR", "he", "ku", "iw", "YI"}) EXPECT_TRUE(is_rtl_language(tag)) << tag;
   for (const char* tag : {"arb", "en-ar", "", "-ar", "en", "a"}) EXPECT_FALSE(is_rtl_language(tag)) << tag;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "orv/core/text/text_font.hpp"
+#include "orv/geometry/tint.hpp"
 #include "orv/spec/theme/palette.hpp"
 
 namespace orv_core::settings {
@@ -32,6 +33,11 @@ void refresh_reduce_motion();
 bool reduce_motion_from_env();
 
 bool layout_is_rtl();
+
+// The application's tint from ORV_APP_TINT ("#light/#dark" or one "#colour");
+// none when unset, not valid UTF-8 or not a tint. The backend's start reads it
+// once for its accent palette.
+std::optional<orv_geometry::Tint> app_tint();
 // 0 left to right, 1 right to left, 2 undetermined.
 void set_layout_rtl(std::uint8_t rtl);
 // The language before the first "-" or "_" is one of the two-letter
