@@ -55,6 +55,14 @@ struct AppStart {
     install_window_config(std::move(config));
     shell::tree_layout_now();
   }
+  // The shell keeps its tree to the end of the thread on purpose; each start
+  // takes its own down so leak checks see a clean thread.
+  ~AppStart() {
+    shell::set_backend_event_source({});
+    if (shell::tree_installed()) shell::install_tree(std::unique_ptr<tree::Tree>());
+  }
+  AppStart(const AppStart&) = delete;
+  AppStart& operator=(const AppStart&) = delete;
   void register_main() {
     register_main_window(root, orv_reactive::with_scope(orv_reactive::Scope::root(), [] {
                            return orv_reactive::Scope::new_child();
