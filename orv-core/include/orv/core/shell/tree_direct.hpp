@@ -1,0 +1,59 @@
+#pragma once
+// Tree calls that do not catch up afterwards (their callers pump when they
+// need to), reads that give up instead of waiting while the tree is busy,
+// and external URLs, which conformance runs capture instead of opening.
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orv/core/menu/menu_item.hpp"
+#include "orv/core/tree/node_id.hpp"
+
+namespace orv_core::shell {
+
+using tree::NodeId;
+
+// The payload of a synthesized text event (kind 43), sent to nodes that
+// have no text props of their own.
+inline constexpr std::uint8_t kSynthesizedTextEvent = 43;
+inline constexpr std::string_view kSynthesizedTextSource = "orv:synthesized-text";
+struct SynthesizedText {
+  std::string text;
+  std::string source;
+  std::uint64_t word = 0;
+};
+
+// Text areas and text fields take the text as a props update; any other
+// node gets a synthesized text event. Does not pump.
+void set_node_text(NodeId node, std::string_view text);
+// Sets the text, catches up, then tells the node its text changed (kind 1),
+// as typing would.
+void type_text_into_node(NodeId node, std::string_view text);
+
+// None at once while the tree is busy or absent: these run from inside the
+// tree's own dispatch.
+std::optional<std::string> node_element_id_if_free(NodeId node);
+std::optional<std::string> node_label_if_free(NodeId node);
+
+// Captures the URL while capture is on; opens it otherwise.
+void open_external_url(std::string_view url);
+// On (and empty) for 1, off for anything else; earlier captures are dropped
+// either way.
+void set_url_capture(std::uint8_t on);
+void set_second_capture(std::uint8_t on);
+// A copy of what was captured; none while capture is off.
+std::optional<std::vector<std::string>> captured_urls();
+std::optional<std::vector<std::string>> second_captured();
+void push_second_captured(std::string text);
+
+// Inserts the family of every item's element id (element_id_scope: up to
+// the first ":" that is not half of a "::"), submenus included.
+void collect_element_id_scopes(std::span<const menu::MenuItem> items,
+                               std::set<std::string, std::less<>>& scopes);
+
+}  // namespace orv_core::shell

@@ -1,0 +1,108 @@
+#include "orv/core/shell/node_wrappers.hpp"
+
+#include <memory>
+
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/tree_direct.hpp"
+
+namespace orv_core::shell {
+
+using tree::NodeOps;
+
+NodeId tree_create_layout_node(tree::SharedLayout layout, tree::LayoutTraits traits,
+                               bool layout_boundary) {
+  return with_tree([&](NodeOps& t) {
+    return t.create_node("orv.layout", {}, std::move(layout), traits, false, layout_boundary,
+                         orv_reactive::Scope::current());
+  });
+}
+
+NodeId tree_create_native_node_with_layout(std::string_view kind, tree::AnyValue props,
+                                           tree::SharedLayout layout, tree::LayoutTraits traits,
+                                           bool layout_boundary) {
+  return with_tree([&](NodeOps& t) {
+    return t.create_node(kind, std::move(props), std::move(layout), traits, true, layout_boundary,
+                         orv_reactive::Scope::current());
+  });
+}
+
+void tree_set_element_id(NodeId node, const std::function<std::string()>& format) {
+  with_tree([&](NodeOps& t) { t.set_element_id(node, format()); });
+}
+
+void tree_set_declared_alias(NodeId node, std::string_view declared_id) {
+  with_tree([&](NodeOps& t) { t.set_element_alias(node, std::string(declared_id)); });
+}
+
+void tree_set_accessibility_label(NodeId node, orv_spec::NodeProps patch) {
+  with_tree([&](NodeOps& t) { t.merge_node_props(node, std::move(patch)); });
+}
+
+void tree_merge_props_with(NodeId node, const std::function<orv_spec::NodeProps()>& make_patch) {
+  with_tree([&](NodeOps& t) { t.merge_node_props(node, make_patch()); });
+}
+
+void tree_update_boxed_props(NodeId node, tree::AnyValue props, bool relayout) {
+  with_tree([&](NodeOps& t) { t.update_props(node, std::move(props), relayout); });
+}
+
+void tree_set_canvas_commands(NodeId node, std::vector<orv_spec::DrawItem> items) {
+  with_tree([&](NodeOps& t) { t.set_canvas_commands(node, std::move(items)); });
+}
+
+void backend_set_launcher_menu(tree::MenuItems items) {
+  backend_call([&](NodeOps& t) { t.set_launcher_menu(std::move(items)); });
+}
+
+void tree_set_context_menu_fn(NodeId node, std::function<tree::MenuItems()> builder) {
+  auto shared = std::make_shared<const std::function<tree::MenuItems()>>(std::move(builder));
+  with_tree([&](NodeOps& t) { t.set_context_menu_fn(node, std::move(shared)); });
+}
+
+bool tree_set_toolbar(NodeId node, tree::ToolbarModel model) {
+  return with_tree([&](NodeOps& t) { return t.set_toolbar(node, std::move(model)); });
+}
+
+void tree_set_secure(NodeId node, TextEntryOptions options) {
+  backend_call([&](NodeOps& t) { t.set_secure(node, std::move(options)); });
+}
+
+void tree_add_tap_default(NodeId node) {
+  backend_call([&](NodeOps& t) { t.enable_gesture(node, tree::GestureKind{0}); });
+}
+
+ListenerOffset tree_listener_offset(std::uint64_t node_word, std::uint8_t gesture_kind) {
+  const NodeId node = NodeId::from_word(node_word);
+  return with_tree([&](NodeOps& t) {
+    ListenerOffset answer;
+    answer.listener = t.ancestor_listener(node, tree::GestureKind{gesture_kind});
+    if (answer.listener) {
+      if (auto offset = t.offset_in_ancestor(node, *answer.listener))
+        std::tie(answer.dx, answer.dy) = *offset;
+    }
+    return answer;
+  });
+}
+
+std::optional<double> try_text_scale(const TextStyle& style) {
+  return try_backend_call([&](NodeOps& t) { return t.text_scale(style); });
+}
+
+std::optional<std::optional<orv_spec::TextMetrics>> try_measure_text(std::string_view text,
+                                                                     double width,
+                                                                     const TextStyle& style) {
+  return try_backend_call([&](NodeOps& t) { return t.measure_text(text, width, style); });
+}
+
+Support backend_capability_by_ref(const Cap& cap) {
+  return backend_call([&](NodeOps& t) { return t.capability(cap); });
+}
+
+Support tree_fixed_capability(Cap cap) { return backend_capability_by_ref(cap); }
+
+void backend_synthesize_text(NodeId node, std::string_view text) {
+  set_node_text(node, text);
+  after_backend_call();
+}
+
+}  // namespace orv_core::shell
