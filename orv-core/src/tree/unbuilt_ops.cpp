@@ -8,9 +8,6 @@
 
 namespace orv_core::tree {
 
-void Tree::set_layout_traits(NodeId, std::uint64_t) {}
-void Tree::copy_layout_role(NodeId, NodeId) {}
-
 bool Tree::show_popover(NodeId, NodeId) { return false; }
 void Tree::dismiss_popover(NodeId, NodeId) {}
 void Tree::show_toast(NodeId id, std::string_view text) {

@@ -413,6 +413,11 @@ void FakeBackend::set_content_size(NativeHandle handle, double width, double hei
   record(fmt::format("set_content_size({}, {}, {})", handle, width, height));
 }
 
+void FakeBackend::scroll_to(NativeHandle handle, orv_core::layout::Rect rect, bool animated) {
+  record(fmt::format("scroll_to({}, {} {} {} {}, {})", handle, rect.x, rect.y, rect.width,
+                     rect.height, animated ? "animated" : "still"));
+}
+
 // ---- windows ----
 
 std::expected<NativeHandle, std::string> FakeBackend::open_window(tree::NodeId root,

@@ -81,6 +81,8 @@ class Backend {
   virtual void set_view_frame(NativeHandle view, layout::Rect frame, const Animation& animation) = 0;
   virtual void resize_view(NativeHandle view, double width, double height) = 0;
   virtual void set_content_size(NativeHandle view, double width, double height) = 0;
+  // Scrolls a scrolling view so that `rect` (in content coordinates) is visible.
+  virtual void scroll_to(NativeHandle view, layout::Rect rect, bool animated) = 0;
 
   // ---- windows ----
   virtual std::expected<NativeHandle, std::string> open_window(tree::NodeId root,

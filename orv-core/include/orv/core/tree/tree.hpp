@@ -17,6 +17,10 @@
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/core/tree/tree_node.hpp"
 
+namespace orv_core::layout {
+class LayoutPass;
+}
+
 namespace orv_core::tree {
 
 struct WindowRoot {
@@ -253,6 +257,8 @@ class Tree final : public NodeOps {
   /*187 */ std::optional<MenuBuilder> context_menu_for(NodeId node) const override;
 
  private:
+  friend class layout::LayoutPass;
+
   // Visits the live nodes of a subtree, the top first, depth-first in child
   // order, with an explicit work list so deep trees cannot exhaust the stack.
   template <class F>

@@ -157,6 +157,7 @@ class FakeBackend : public orv_core::Backend {
                       const orv_core::Animation& animation) override;
   void resize_view(NativeHandle view, double width, double height) override;
   void set_content_size(NativeHandle view, double width, double height) override;
+  void scroll_to(NativeHandle view, orv_core::layout::Rect rect, bool animated) override;
   std::expected<NativeHandle, std::string> open_window(orv_core::tree::NodeId root,
                                                        const orv_core::WindowSpec& spec,
                                                        bool without_menu_bar) override;

@@ -1,0 +1,22 @@
+#pragma once
+// Cache keys of proposal dimensions: two proposals that agree to a tenth of
+// a unit share a key, and an infinite dimension shares the key of an absent
+// one.
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+namespace orv_core::layout {
+
+inline constexpr std::uint64_t kAbsentKey = ~std::uint64_t{0};
+
+inline std::uint64_t size_key(std::optional<double> value) {
+  if (!value) return kAbsentKey;
+  double r = std::round(*value * 10);  // halves away from zero
+  if (std::isnan(r) || r < 0) return 0;
+  if (r >= 18446744073709551616.0) return kAbsentKey;
+  return static_cast<std::uint64_t>(r);
+}
+
+}  // namespace orv_core::layout

@@ -1,0 +1,243 @@
+// Stacks: fixed children at their measured sizes (shrunk in order when the
+// main length runs out), then the remaining-height children, then flexible
+// children sharing what is left by weight.
+
+#include <cmath>
+
+#include "orv/core/layout/stack_flow.hpp"
+
+namespace orv_core::layout {
+namespace {
+
+using Children = std::span<const NodeId>;
+
+struct Axis {
+  bool horizontal;
+  double main(Size s) const { return horizontal ? s.width : s.height; }
+  double cross(Size s) const { return horizontal ? s.height : s.width; }
+  std::optional<double> main(Proposal p) const { return horizontal ? p.width : p.height; }
+  std::optional<double> cross(Proposal p) const { return horizontal ? p.height : p.width; }
+  Proposal proposal(std::optional<double> main, std::optional<double> cross) const {
+    return horizontal ? Proposal{main, cross} : Proposal{cross, main};
+  }
+  Size size(double main, double cross) const {
+    return horizontal ? Size{main, cross} : Size{cross, main};
+  }
+  bool flexible(const LayoutTraits& t) const {
+    return t.spacer || (horizontal ? t.expand_width : t.expand_height);
+  }
+  bool stretches_across(const LayoutTraits& t) const {
+    return horizontal ? t.expand_height : t.expand_width;
+  }
+};
+
+double total_spacing(double spacing, std::size_t n) {
+  return n == 0 ? 0 : spacing * static_cast<double>(n - 1);
+}
+
+std::vector<std::optional<double>> baselines(LayoutCx& cx, Children children,
+                                             const std::vector<Size>& sizes) {
+  std::vector<std::optional<double>> out;
+  out.reserve(children.size());
+  for (std::size_t i = 0; i < children.size(); ++i)
+    out.push_back(cx.child_baseline(children[i], sizes[i].width, sizes[i].height));
+  return out;
+}
+
+std::optional<double> largest(const std::vector<std::optional<double>>& values) {
+  std::optional<double> best;
+  for (const auto& v : values)
+    if (v) best = best ? std::fmax(*best, *v) : *v;
+  return best;
+}
+
+class StackLayout final : public NodeLayout {
+ public:
+  explicit StackLayout(StackState state) : s_(state), axis_{state.horizontal} {}
+
+  Size measure(LayoutCx& cx, Children children, Proposal p) const override {
+    std::vector<NodeId> flat;
+    layout_flatten_children(cx, children, flat);
+    if (flat.empty()) return {};
+    std::vector<Size> sizes = stack_sizes(cx, s_.spacing, s_.horizontal, p, flat);
+    double length = total_spacing(s_.spacing, flat.size());
+    double cross = 0;
+    bool any_flexible = false;
+    bool any_stretch = false;
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+      length += axis_.main(sizes[i]);
+      cross = std::fmax(cross, axis_.cross(sizes[i]));
+      LayoutTraits t = cx.child_traits(flat[i]);
+      any_flexible = any_flexible || axis_.flexible(t);
+      any_stretch = any_stretch || axis_.stretches_across(t);
+    }
+    const std::optional<double> m = axis_.main(p);
+    const std::optional<double> x = axis_.cross(p);
+    double main = any_flexible && m ? std::fmax(length, *m) : length;
+    if (aligns_baselines()) {
+      // Aligned baselines can reach lower than the tallest child.
+      auto b = baselines(cx, flat, sizes);
+      if (auto top = largest(b)) {
+        double depth = 0;
+        for (std::size_t i = 0; i < flat.size(); ++i)
+          if (b[i]) depth = std::fmax(depth, sizes[i].height - *b[i]);
+        cross = std::fmax(*top + depth, cross);
+      }
+    }
+    return axis_.size(main, any_stretch && x ? *x : cross);
+  }
+
+  void place(LayoutCx& cx, Children children, Rect bounds) const override {
+    std::vector<NodeId> flat;
+    layout_flatten_children(cx, children, flat);
+    if (flat.empty()) return;
+    std::vector<Size> sizes =
+        stack_sizes(cx, s_.spacing, s_.horizontal, {bounds.width, bounds.height}, flat);
+    const double bound = s_.horizontal ? bounds.width : bounds.height;
+    double content = total_spacing(s_.spacing, flat.size());
+    for (const Size& s : sizes) content += axis_.main(s);
+    if (bound > 0.5 && content > bound + 0.5) cx.report_overflow(content, bound);
+
+    std::vector<std::optional<double>> b;
+    std::optional<double> top;
+    if (aligns_baselines()) {
+      b = baselines(cx, flat, sizes);
+      top = largest(b);
+    }
+    const double k = s_.horizontal ? bounds.height : bounds.width;
+    double pos = 0;
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+      const double c = axis_.cross(sizes[i]);
+      double v = 0;
+      switch (s_.alignment) {
+        case StackAlignment::Start: break;
+        case StackAlignment::End: v = std::fmax(0.0, k - c); break;
+        case StackAlignment::Baseline:
+          if (top && b[i]) {
+            v = *top - *b[i];
+            break;
+          }
+          [[fallthrough]];
+        case StackAlignment::Center: v = std::fmax(0.0, (k - c) * 0.5); break;
+      }
+      Rect r = s_.horizontal ? Rect{pos, v, sizes[i].width, sizes[i].height}
+                             : Rect{v, pos, sizes[i].width, sizes[i].height};
+      cx.place_child(flat[i], r);
+      pos += axis_.main(sizes[i]) + s_.spacing;
+    }
+  }
+
+  std::optional<double> baseline(LayoutCx& cx, Children children, double w,
+                                 double h) const override {
+    std::vector<NodeId> flat;
+    layout_flatten_children(cx, children, flat);
+    if (flat.empty()) return std::nullopt;
+    std::vector<Size> sizes = stack_sizes(cx, s_.spacing, s_.horizontal, {w, h}, flat);
+    if (!s_.horizontal) {
+      double pos = 0;
+      for (std::size_t i = 0; i < flat.size(); ++i) {
+        if (auto b = cx.child_baseline(flat[i], sizes[i].width, sizes[i].height)) return pos + *b;
+        pos += sizes[i].height + s_.spacing;
+      }
+      return std::nullopt;
+    }
+    auto b = baselines(cx, flat, sizes);
+    if (aligns_baselines()) return largest(b);
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+      if (!b[i]) continue;
+      const double room = h - sizes[i].height;
+      switch (s_.alignment) {
+        case StackAlignment::Center: return *b[i] + std::fmax(0.0, room * 0.5);
+        case StackAlignment::End: return *b[i] + std::fmax(0.0, room);
+        default: return *b[i];
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  bool aligns_baselines() const {
+    return s_.horizontal && s_.alignment == StackAlignment::Baseline;
+  }
+
+  StackState s_;
+  Axis axis_;
+};
+
+}  // namespace
+
+double effective_weight(const LayoutTraits& traits) {
+  return traits.weight > 0 ? traits.weight : 1;
+}
+
+std::vector<Size> stack_sizes(LayoutCx& cx, double spacing, bool horizontal, Proposal p,
+                              Children children) {
+  const Axis axis{horizontal};
+  const std::size_t n = children.size();
+  const double total_gap = total_spacing(spacing, n);
+  const std::optional<double> m = axis.main(p);
+  const std::optional<double> x = axis.cross(p);
+  std::vector<Size> sizes(n);
+  std::vector<std::size_t> fixed, remaining, flexible;
+  std::vector<LayoutTraits> traits(n);
+  double used = 0;
+
+  for (std::size_t i = 0; i < n; ++i) {
+    traits[i] = cx.child_traits(children[i]);
+    if (axis.flexible(traits[i])) {
+      flexible.push_back(i);
+    } else if (!horizontal && traits[i].fill_remaining_height) {
+      remaining.push_back(i);
+    } else {
+      fixed.push_back(i);
+      sizes[i] = cx.measure_child(children[i], axis.proposal(std::nullopt, x));
+      used += axis.main(sizes[i]);
+    }
+  }
+
+  if (m) {
+    // Fixed children that fit keep their sizes; the first that does not is
+    // measured again with what is left, and those after it share the rest.
+    double left = std::fmax(0.0, *m - total_gap);
+    if (used > left) {
+      used = 0;
+      for (std::size_t i : fixed) {
+        double main = axis.main(sizes[i]);
+        if (main > left) {
+          sizes[i] = cx.measure_child(children[i], axis.proposal(left, x));
+          main = axis.main(sizes[i]);
+        }
+        used += main;
+        left = std::fmax(0.0, left - main);
+      }
+    }
+  }
+
+  for (std::size_t i : remaining) {
+    std::optional<double> r;
+    if (m) r = std::fmax(0.0, *m - used - total_gap);
+    sizes[i] = cx.measure_child(children[i], {p.width, r});
+    used += sizes[i].height;
+  }
+
+  if (m) {
+    const double r = std::fmax(0.0, *m - used - total_gap);
+    double total_weight = 0;
+    for (std::size_t i : flexible) total_weight += effective_weight(traits[i]);
+    for (std::size_t i : flexible) {
+      const double share = effective_weight(traits[i]) * r / total_weight;
+      sizes[i] = traits[i].spacer ? axis.size(share, 0)
+                                  : cx.measure_child(children[i], axis.proposal(share, x));
+    }
+  } else {
+    for (std::size_t i : flexible) {
+      sizes[i] = traits[i].spacer ? Size{}
+                                  : cx.measure_child(children[i], axis.proposal(std::nullopt, x));
+    }
+  }
+  return sizes;
+}
+
+SharedLayout stack_layout(StackState state) { return std::make_shared<StackLayout>(state); }
+
+}  // namespace orv_core::layout
