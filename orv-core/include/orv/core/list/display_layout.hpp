@@ -39,6 +39,7 @@ struct DecorationFlags {
   bool empty_view = false;
   bool footer_view = false;
   bool bottom_spacer = false;
+  bool any() const { return top_spacer || header_view || empty_view || footer_view || bottom_spacer; }
 };
 
 // A row's section and where its rows lie, in display indices.

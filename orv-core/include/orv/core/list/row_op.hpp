@@ -22,6 +22,14 @@ struct RowOp {
   friend bool operator==(const RowOp&, const RowOp&) = default;
 };
 
+// A request to the native list to scroll an entry into view.
+struct ListScrollRequest {
+  bool has_row = false;
+  std::uint64_t display_index = 0;
+  bool animated = false;
+  std::uint8_t alignment = 0;  // the native list's own values
+};
+
 // ListUpdate payloads, by tag.
 struct ListReload {};                                                          // 0
 struct ListRowChanges { std::vector<RowOp> ops; };                             // 1

@@ -14,6 +14,8 @@
 
 #include "orv/core/backend/backend_values.hpp"
 #include "orv/core/layout/node_layout.hpp"
+#include "orv/core/list/list_config.hpp"
+#include "orv/core/list/row_op.hpp"
 
 namespace orv_core::tree {
 
@@ -39,12 +41,11 @@ using ToolbarItems = AnyValue;
 using ToolbarModel = AnyValue;
 using ScrollTarget = AnyValue;
 using DragPayloadProvider = AnyValue;
-using ListConfig = AnyValue;
+using ListConfig = list::ListConfig;
 using TreeConfig = AnyValue;
-using RowOps = AnyValue;
+using RowOps = std::vector<list::RowOp>;
 using BoundCells = AnyValue;
 using CellContent = AnyValue;
-struct ListState;
 struct TreeState;
 
 struct ScrollMetrics {
