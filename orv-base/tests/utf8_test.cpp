@@ -51,4 +51,10 @@ TEST(Utf8, EncodesEveryRangeAndRefusesSurrogates) {
   EXPECT_EQ(utf8::encode(0xD800), "\xEF\xBF\xBD");
 }
 
+TEST(Utf8, TrimsUnicodeWhiteSpaceOnly) {
+  EXPECT_EQ(utf8::trim_white_space(" \t\u3000a b\u00a0\n"), "a b");
+  EXPECT_EQ(utf8::trim_white_space("\u200b x"), "\u200b x") << "zero width space is not White_Space";
+  EXPECT_EQ(utf8::trim_white_space("\u2028"), "");
+}
+
 }  // namespace

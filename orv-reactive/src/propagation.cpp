@@ -182,6 +182,7 @@ void Runtime::drain() {
   });
   for (int round = 1; round <= kRoundLimit; ++round) {
     run_round(++drain_rounds_);
+    if (pending_.empty()) run_turn_end_hooks();
     std::vector<OneShot> callbacks = take_turn_end_callbacks();
     std::size_t next = 0;
     orv::ScopeExit keep_unrun([&] {
@@ -200,6 +201,16 @@ void Runtime::drain() {
           "orv-reactive: turn-end callbacks still scheduling work after {} rounds; deferring the "
           "rest to the next turn",
           kRoundLimit);
+}
+
+void Runtime::add_turn_end_hook(std::function<void()> hook) {
+  turn_end_hooks_.push_back(std::make_shared<const std::function<void()>>(std::move(hook)));
+}
+
+void Runtime::run_turn_end_hooks() {
+  // A hook may add hooks; those run from the next drain on.
+  const std::vector<FlushWaker> hooks = turn_end_hooks_;
+  for (const FlushWaker& hook : hooks) (*hook)();
 }
 
 void Runtime::drain_unbatched() {

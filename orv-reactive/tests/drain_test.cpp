@@ -2,6 +2,7 @@
 // turn-end callbacks, and recovery after a fault.
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orv/testing/log_capture.hpp"
@@ -154,6 +155,25 @@ TEST_F(Drain, TurnEndCallbacksRunAfterTheRoundAndTheirWritesRunInTheNextRound) {
   source.set(1);
   rt().drain();
   EXPECT_EQ(log, (std::vector<std::string>{"effect", "callback", "follow-up"}));
+}
+
+// Hooks stay for the thread's life, so this runs on a thread of its own.
+TEST(TurnEndHooks, RunInOrderOnceTheDrainHasSettled) {
+  std::thread([] {
+    Runtime& runtime = Runtime::current();
+    auto source = Signal<int>::create(0);
+    std::vector<std::string> log;
+    Effect::create([&] {
+      if (source.get() != 0) log.push_back("effect");
+    });
+    runtime.add_turn_end_hook([&] { log.push_back("first hook"); });
+    runtime.add_turn_end_hook([&] { log.push_back("second hook"); });
+    source.set(1);
+    runtime.drain();
+    EXPECT_EQ(log, (std::vector<std::string>{"effect", "first hook", "second hook"}));
+    runtime.drain();
+    EXPECT_EQ(log.size(), 5u) << "every drain ends with the hooks";
+  }).join();
 }
 
 TEST_F(Drain, RunAfterTurnOutsideATurnHandsTheClosureBack) {

@@ -22,11 +22,16 @@ class NativeLeafLayout final : public NodeLayout {
   void place(LayoutCx&, Children, Rect) const override {}
 };
 
-class FirstChildLayout final : public NodeLayout {
+// Sizes itself as its first child does (0 x 0 without one).
+class MeasuresFirstChild : public NodeLayout {
  public:
   Size measure(LayoutCx& cx, Children children, Proposal p) const override {
     return measure_first(cx, children, p);
   }
+};
+
+class FirstChildLayout final : public MeasuresFirstChild {
+ public:
   void place(LayoutCx& cx, Children children, Rect b) const override {
     auto first = first_of(children);
     if (!first) return;
@@ -35,11 +40,8 @@ class FirstChildLayout final : public NodeLayout {
   }
 };
 
-class FillLayout : public NodeLayout {
+class FillLayout : public MeasuresFirstChild {
  public:
-  Size measure(LayoutCx& cx, Children children, Proposal p) const override {
-    return measure_first(cx, children, p);
-  }
   void place(LayoutCx& cx, Children children, Rect b) const override {
     if (auto first = first_of(children)) cx.place_child(*first, {0, 0, b.width, b.height});
   }
@@ -57,11 +59,8 @@ class WrapperLayout final : public FillLayout {
   }
 };
 
-class TreeCellLayout final : public NodeLayout {
+class TreeCellLayout final : public MeasuresFirstChild {
  public:
-  Size measure(LayoutCx& cx, Children children, Proposal p) const override {
-    return measure_first(cx, children, p);
-  }
   void place(LayoutCx& cx, Children children, Rect b) const override {
     auto first = first_of(children);
     if (!first) return;
@@ -75,12 +74,9 @@ class TreeCellLayout final : public NodeLayout {
   }
 };
 
-class AlignLayout final : public NodeLayout {
+class AlignLayout final : public MeasuresFirstChild {
  public:
   explicit AlignLayout(std::uint8_t alignment) : alignment_(alignment) {}
-  Size measure(LayoutCx& cx, Children children, Proposal p) const override {
-    return measure_first(cx, children, p);
-  }
   void place(LayoutCx& cx, Children children, Rect b) const override {
     auto first = first_of(children);
     if (!first) return;

@@ -35,6 +35,36 @@ double total_spacing(double spacing, std::size_t n) {
   return n == 0 ? 0 : spacing * static_cast<double>(n - 1);
 }
 
+// The flattened children with their traits, read once per child.
+struct Flat {
+  std::vector<NodeId> ids;
+  std::vector<LayoutTraits> traits;
+};
+
+void flatten_into(const LayoutCx& cx, Children children, Flat& out) {
+  for (NodeId child : children) {
+    LayoutTraits t = cx.child_traits(child);
+    if (t.transparent) {
+      std::vector<NodeId> grandchildren = cx.child_children(child);
+      flatten_into(cx, grandchildren, out);
+    } else {
+      out.ids.push_back(child);
+      out.traits.push_back(t);
+    }
+  }
+}
+
+Flat flatten(const LayoutCx& cx, Children children) {
+  Flat out;
+  out.ids.reserve(children.size());
+  out.traits.reserve(children.size());
+  flatten_into(cx, children, out);
+  return out;
+}
+
+std::vector<Size> sizes_for(LayoutCx& cx, double spacing, bool horizontal, Proposal p,
+                            const Flat& flat);
+
 std::vector<std::optional<double>> baselines(LayoutCx& cx, Children children,
                                              const std::vector<Size>& sizes) {
   std::vector<std::optional<double>> out;
@@ -56,10 +86,10 @@ class StackLayout final : public NodeLayout {
   explicit StackLayout(StackState state) : s_(state), axis_{state.horizontal} {}
 
   Size measure(LayoutCx& cx, Children children, Proposal p) const override {
-    std::vector<NodeId> flat;
-    layout_flatten_children(cx, children, flat);
+    Flat f = flatten(cx, children);
+    const std::vector<NodeId>& flat = f.ids;
     if (flat.empty()) return {};
-    std::vector<Size> sizes = stack_sizes(cx, s_.spacing, s_.horizontal, p, flat);
+    std::vector<Size> sizes = sizes_for(cx, s_.spacing, s_.horizontal, p, f);
     double length = total_spacing(s_.spacing, flat.size());
     double cross = 0;
     bool any_flexible = false;
@@ -67,9 +97,8 @@ class StackLayout final : public NodeLayout {
     for (std::size_t i = 0; i < flat.size(); ++i) {
       length += axis_.main(sizes[i]);
       cross = std::fmax(cross, axis_.cross(sizes[i]));
-      LayoutTraits t = cx.child_traits(flat[i]);
-      any_flexible = any_flexible || axis_.flexible(t);
-      any_stretch = any_stretch || axis_.stretches_across(t);
+      any_flexible = any_flexible || axis_.flexible(f.traits[i]);
+      any_stretch = any_stretch || axis_.stretches_across(f.traits[i]);
     }
     const std::optional<double> m = axis_.main(p);
     const std::optional<double> x = axis_.cross(p);
@@ -88,11 +117,11 @@ class StackLayout final : public NodeLayout {
   }
 
   void place(LayoutCx& cx, Children children, Rect bounds) const override {
-    std::vector<NodeId> flat;
-    layout_flatten_children(cx, children, flat);
+    Flat f = flatten(cx, children);
+    const std::vector<NodeId>& flat = f.ids;
     if (flat.empty()) return;
     std::vector<Size> sizes =
-        stack_sizes(cx, s_.spacing, s_.horizontal, {bounds.width, bounds.height}, flat);
+        sizes_for(cx, s_.spacing, s_.horizontal, {bounds.width, bounds.height}, f);
     const double bound = s_.horizontal ? bounds.width : bounds.height;
     double content = total_spacing(s_.spacing, flat.size());
     for (const Size& s : sizes) content += axis_.main(s);
@@ -129,10 +158,10 @@ class StackLayout final : public NodeLayout {
 
   std::optional<double> baseline(LayoutCx& cx, Children children, double w,
                                  double h) const override {
-    std::vector<NodeId> flat;
-    layout_flatten_children(cx, children, flat);
+    Flat f = flatten(cx, children);
+    const std::vector<NodeId>& flat = f.ids;
     if (flat.empty()) return std::nullopt;
-    std::vector<Size> sizes = stack_sizes(cx, s_.spacing, s_.horizontal, {w, h}, flat);
+    std::vector<Size> sizes = sizes_for(cx, s_.spacing, s_.horizontal, {w, h}, f);
     if (!s_.horizontal) {
       double pos = 0;
       for (std::size_t i = 0; i < flat.size(); ++i) {
@@ -170,20 +199,22 @@ double effective_weight(const LayoutTraits& traits) {
   return traits.weight > 0 ? traits.weight : 1;
 }
 
-std::vector<Size> stack_sizes(LayoutCx& cx, double spacing, bool horizontal, Proposal p,
-                              Children children) {
+namespace {
+
+std::vector<Size> sizes_for(LayoutCx& cx, double spacing, bool horizontal, Proposal p,
+                            const Flat& flat) {
   const Axis axis{horizontal};
+  const std::vector<NodeId>& children = flat.ids;
+  const std::vector<LayoutTraits>& traits = flat.traits;
   const std::size_t n = children.size();
   const double total_gap = total_spacing(spacing, n);
   const std::optional<double> m = axis.main(p);
   const std::optional<double> x = axis.cross(p);
   std::vector<Size> sizes(n);
   std::vector<std::size_t> fixed, remaining, flexible;
-  std::vector<LayoutTraits> traits(n);
   double used = 0;
 
   for (std::size_t i = 0; i < n; ++i) {
-    traits[i] = cx.child_traits(children[i]);
     if (axis.flexible(traits[i])) {
       flexible.push_back(i);
     } else if (!horizontal && traits[i].fill_remaining_height) {
@@ -236,6 +267,16 @@ std::vector<Size> stack_sizes(LayoutCx& cx, double spacing, bool horizontal, Pro
     }
   }
   return sizes;
+}
+
+}  // namespace
+
+std::vector<Size> stack_sizes(LayoutCx& cx, double spacing, bool horizontal, Proposal p,
+                              Children children) {
+  Flat flat;
+  flat.ids.assign(children.begin(), children.end());
+  for (NodeId child : children) flat.traits.push_back(cx.child_traits(child));
+  return sizes_for(cx, spacing, horizontal, p, flat);
 }
 
 SharedLayout stack_layout(StackState state) { return std::make_shared<StackLayout>(state); }

@@ -266,3 +266,27 @@ TEST(LayoutPass, InvalidateAllRemeasuresEverything) {
 
 }  // namespace
 }  // namespace orv_core::layout
+
+namespace orv_core::layout {
+namespace {
+
+TEST(LayoutPass, FramesTakeTheNearestAnimationUnlessMotionIsReduced) {
+  LayoutFixture f;
+  bool reduce = false;
+  tree::ShellHooks hooks;
+  hooks.reduce_motion = [&] { return reduce; };
+  f.tree->set_shell_hooks(std::move(hooks));
+  NodeId animated = f.node(f.root, first_child_layout());
+  f.tree->set_node_animation(animated, orv_spec::Animation{});
+  NodeId leaf = f.probe(animated, {10, 10}, {}, std::nullopt, true);
+  const std::string h = std::to_string(*f.tree->native_view(leaf));
+  LayoutPass::place_node(*f.tree, leaf, {0, 0, 10, 10}, 0, 0, false);
+  reduce = true;
+  LayoutPass::place_node(*f.tree, leaf, {5, 0, 10, 10}, 0, 0, false);
+  EXPECT_EQ(f.fake->calls_of("set_view_frame"),
+            (std::vector<std::string>{"set_view_frame(" + h + ", 0 0 10 10, animated)",
+                                      "set_view_frame(" + h + ", 5 0 10 10, still)"}));
+}
+
+}  // namespace
+}  // namespace orv_core::layout

@@ -1,13 +1,119 @@
 #include "orv/http/client/cookie_jar.hpp"
 
+#include <algorithm>
+#include <utility>
+
+#include "cookie_file.hpp"
+
 namespace orv_part_http::client {
+namespace {
 
-// The jar holds no cookies yet: responses are not parsed for Set-Cookie and
-// requests get no Cookie header, so nothing is written either.
-std::optional<std::string> CookieJar::cookie_header(const orv_url::Url&) const { return std::nullopt; }
+bool is_secure_scheme(std::string_view scheme) { return scheme == "https" || scheme == "wss"; }
 
-bool CookieJar::store_response_cookies(const orv_url::Url&, const HeaderList&) { return false; }
+std::string lower_host(const orv_url::Url& url) {
+  std::string host = url.host_text();
+  for (char& c : host) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return host;
+}
 
-void CookieJar::save() const {}
+}  // namespace
+
+std::expected<std::shared_ptr<CookieJar>, CookieJarError> CookieJar::open(std::filesystem::path file) {
+  auto loaded = read_cookie_file(file, std::chrono::system_clock::now());
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  auto jar = std::make_shared<CookieJar>(std::move(file));
+  for (Cookie& cookie : *loaded) {
+    cookie.creation = jar->next_creation_.fetch_add(1);
+    jar->cookies_.push_back(std::move(cookie));
+  }
+  return jar;
+}
+
+std::optional<std::string> CookieJar::cookie_header(const orv_url::Url& url) const {
+  return cookie_header(url, std::chrono::system_clock::now());
+}
+
+std::optional<std::string> CookieJar::cookie_header(const orv_url::Url& url, WallTime now) const {
+  if (!url.host()) return std::nullopt;
+  const std::string host = lower_host(url);
+  if (host.empty()) return std::nullopt;
+  const bool secure = is_secure_scheme(url.scheme());
+  const std::string path = url.path();
+
+  std::vector<const Cookie*> chosen;
+  std::string header;
+  std::lock_guard lock(mutex_);
+  for (const Cookie& cookie : cookies_) {
+    if (cookie_matches(cookie, now, secure, host, path)) chosen.push_back(&cookie);
+  }
+  if (chosen.empty()) return std::nullopt;
+  std::stable_sort(chosen.begin(), chosen.end(), [](const Cookie* a, const Cookie* b) {
+    if (a->path.size() != b->path.size()) return a->path.size() > b->path.size();
+    return a->creation < b->creation;
+  });
+  for (const Cookie* cookie : chosen) {
+    if (!header.empty()) header += "; ";
+    header += cookie->name;
+    header += '=';
+    header += cookie->value;
+  }
+  return header;
+}
+
+bool CookieJar::store_response_cookies(const orv_url::Url& url, const HeaderList& headers) {
+  return store_response_cookies(url, headers, std::chrono::system_clock::now());
+}
+
+bool CookieJar::store_response_cookies(const orv_url::Url& url, const HeaderList& headers,
+                                       WallTime now) {
+  bool changed = false;
+  std::lock_guard lock(mutex_);
+  for (const Header& header : headers) {
+    if (!header_name_equals(header.name, "set-cookie")) continue;
+    auto cookie = parse_set_cookie(url, header.value, now);
+    if (!cookie) continue;
+    changed = true;
+    auto same = std::find_if(cookies_.begin(), cookies_.end(),
+                             [&](const Cookie& stored) { return stored.same_identity(*cookie); });
+    if (same != cookies_.end()) {
+      cookie->creation = same->creation;
+      cookies_.erase(same);
+    } else {
+      cookie->creation = next_creation_.fetch_add(1);
+    }
+    // An already expired cookie is how a server deletes one.
+    if (!cookie->expired_at(now)) cookies_.push_back(std::move(*cookie));
+  }
+  remove_expired_locked(now);
+  return changed;
+}
+
+void CookieJar::remove_expired(WallTime now) {
+  std::lock_guard lock(mutex_);
+  remove_expired_locked(now);
+}
+
+void CookieJar::remove_expired_locked(WallTime now) {
+  std::erase_if(cookies_, [now](const Cookie& cookie) { return cookie.expired_at(now); });
+}
+
+std::vector<Cookie> CookieJar::cookies() const {
+  std::lock_guard lock(mutex_);
+  return cookies_;
+}
+
+std::string CookieJar::file_text(WallTime now) const {
+  std::lock_guard lock(mutex_);
+  return format_cookie_file(cookies_, now);
+}
+
+std::expected<void, CookieJarError> CookieJar::save() const {
+  if (!file_) return {};
+  std::lock_guard saving(save_mutex_);
+  const std::string text = file_text(std::chrono::system_clock::now());
+  return replace_file_privately(*file_, text);
+}
 
 }  // namespace orv_part_http::client

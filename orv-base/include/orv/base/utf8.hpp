@@ -30,6 +30,11 @@ std::size_t utf16_length(std::string_view text);
 // Replaces every invalid sequence with U+FFFD.
 std::string sanitize(std::string_view text);
 
+// The Unicode White_Space property.
+bool is_white_space(char32_t cp);
+// The text without leading and trailing White_Space code points.
+std::string_view trim_white_space(std::string_view text);
+
 // Forward range over the code points of a string.
 class CodePoints {
  public:

@@ -147,6 +147,10 @@ class Runtime {
   // Answers the node, or null when it is gone.
   ReactiveNode* end_tracking(ReactiveId id);
   void set_flush_waker(std::function<void()> waker);
+  // Adds a hook run, in the order added, at the end of every drain once its
+  // effects have settled (before the one-shot turn-end callbacks). Hooks
+  // stay for the life of the thread.
+  void add_turn_end_hook(std::function<void()> hook);
 
   // --- propagation and the drain ---
   FlushWaker notify_changed(ReactiveId id, bool changed);
@@ -216,6 +220,7 @@ class Runtime {
   void run_round(std::uint64_t round);
   void take_up(ReactiveId id, std::uint64_t round);
   void sort_in_drain_order(std::vector<ReactiveId>& ids);
+  void run_turn_end_hooks();
   void remove_node(ReactiveId id, std::vector<Rc<RcObject>>& graveyard);
 
   orv::GenArena<ReactiveNode> nodes_;
@@ -228,6 +233,7 @@ class Runtime {
   std::uint64_t clock_ = 1;
   std::uint64_t next_serial_ = 0;
   FlushWaker flush_waker_;
+  std::vector<FlushWaker> turn_end_hooks_;
   std::uint32_t batch_depth_ = 0;
   bool draining_ = false;
   bool flush_scheduled_ = false;

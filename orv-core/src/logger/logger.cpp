@@ -1,0 +1,148 @@
+#include "orv/core/logger/logger.hpp"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "orv/base/utf8.hpp"
+
+namespace orv_core::logger {
+namespace {
+
+// Both start "nothing stored": the ceiling at off, so nothing is written
+// before log_init.
+std::atomic<int> g_max_level{static_cast<int>(Level::off)};
+std::atomic<bool> g_level_set{false};
+std::once_flag g_installed;
+
+std::mutex& stream_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::optional<std::string> env(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+std::string_view color_of(Level level) {
+  switch (level) {
+    case Level::error: return "\x1b[31m";
+    case Level::warn: return "\x1b[33m";
+    case Level::info: return "\x1b[32m";
+    case Level::debug: return "\x1b[34m";
+    case Level::trace: return "\x1b[36m";
+    case Level::off: break;
+  }
+  return "";
+}
+
+constexpr std::string_view kReset = "\x1b[0m";
+constexpr std::size_t kLevelWidth = 5;
+
+// Outside text (URLs, typed text, ids from the environment) reaches log
+// messages; a line feed or an escape byte in it would forge a line or drive
+// the terminal, so control bytes are written in escaped form.
+void append_escaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      out.push_back(c);
+      continue;
+    }
+    switch (c) {
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", byte);
+    }
+  }
+}
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // logging never fails its caller
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Terminals here take ANSI sequences natively; there is no console mode to
+// switch on first.
+bool terminal_colors(int fd) { return ::isatty(fd) == 1; }
+
+}  // namespace
+
+void log_init() {
+  std::optional<Level> level;
+  if (std::optional<std::string> text = env("ORV_LOG"); text && orv::utf8::is_valid(*text))
+    level = orv::log::parse_level(*text);
+  if (level) {
+    g_max_level.store(static_cast<int>(*level), std::memory_order_relaxed);
+    g_level_set.store(true);
+  } else if (!g_level_set.exchange(true)) {
+    g_max_level.store(static_cast<int>(Level::info), std::memory_order_relaxed);
+  }
+  std::call_once(g_installed,
+                 [] { orv::log::set_logger(std::make_shared<StreamLogger>(STDERR_FILENO)); });
+}
+
+Level max_level() { return static_cast<Level>(g_max_level.load(std::memory_order_relaxed)); }
+
+std::string format_line(Level level, std::string_view target, std::string_view message) {
+  std::string line = fmt::format("{:<5} ", orv::log::level_name(level));
+  append_escaped(line, target);
+  line += ": ";
+  append_escaped(line, message);
+  return line;
+}
+
+ColorSwitches ColorSwitches::from_environment() {
+  return {env("NO_COLOR"), env("CLICOLOR_FORCE"), env("CLICOLOR"), env("TERM")};
+}
+
+bool use_color(bool terminal_colors, const ColorSwitches& switches) {
+  if (switches.no_color && !switches.no_color->empty()) return false;
+  if (switches.clicolor_force && *switches.clicolor_force != "0") return true;
+  if (!terminal_colors) return false;
+  if (switches.clicolor == "0") return false;
+  if (switches.term == "dumb") return false;
+  return true;
+}
+
+std::string render_line(Level level, std::string_view target, std::string_view message,
+                        bool color) {
+  std::string line = format_line(level, target, message);
+  if (color) {
+    std::string colored;
+    colored.reserve(line.size() + 16);
+    colored += color_of(level);
+    colored.append(line, 0, kLevelWidth);
+    colored += kReset;
+    colored.append(line, kLevelWidth);
+    line = std::move(colored);
+  }
+  line.push_back('\n');
+  return line;
+}
+
+bool StreamLogger::enabled(Level level, std::string_view) const {
+  return level != Level::off && level <= max_level();
+}
+
+void StreamLogger::write(const orv::log::Record& record) {
+  if (!enabled(record.level, record.target)) return;
+  const bool color = use_color(terminal_colors(fd_), ColorSwitches::from_environment());
+  const std::string line = render_line(record.level, record.target, record.message, color);
+  std::lock_guard lock(stream_mutex());
+  write_all(fd_, line);
+}
+
+}  // namespace orv_core::logger

@@ -1,0 +1,70 @@
+#include "orv/core/shell/posters.hpp"
+
+#include <mutex>
+#include <utility>
+
+#include "orv/base/panic.hpp"
+#include "orv/core/shell/main_tasks.hpp"
+#include "orv/reactive/poster.hpp"
+
+namespace orv_core::shell {
+namespace {
+
+std::mutex& post_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::shared_ptr<const UiLoopPost>& post_slot() {
+  static std::shared_ptr<const UiLoopPost> slot;
+  return slot;
+}
+
+std::shared_ptr<const UiLoopPost> ui_loop() {
+  std::lock_guard lock(post_mutex());
+  if (!post_slot()) orv::panic("orv: no UI loop to post to (backend not started)");
+  return post_slot();
+}
+
+// What every post carries: the call, handed to run_or_defer on arrival.
+OneShot post_record(OneShot call) {
+  return [call = std::move(call)]() mutable { run_or_defer(std::move(call)); };
+}
+
+}  // namespace
+
+void set_ui_loop_post(UiLoopPost post) {
+  auto next = std::make_shared<const UiLoopPost>(std::move(post));
+  std::lock_guard lock(post_mutex());
+  post_slot() = std::move(next);
+}
+
+void clear_ui_loop_post() {
+  std::lock_guard lock(post_mutex());
+  post_slot().reset();
+}
+
+void main_poster_call(OneShot call) { ui_loop()->post_main(post_record(std::move(call))); }
+
+void delayed_poster_call(std::uint32_t delay_ms, OneShot call) {
+  ui_loop()->post_delayed(delay_ms, post_record(std::move(call)));
+}
+
+void install_main_poster() { orv_reactive::MainPoster::install(main_poster_call); }
+void install_delayed_poster() { orv_reactive::DelayedPoster::install(delayed_poster_call); }
+
+void install_flush_waker() { orv_reactive::Runtime::current().set_flush_waker(post_wake); }
+
+void post_wake() {
+  // Straight to the loop, not through the main poster: the flush must not
+  // depend on the application having started its posters.
+  ui_loop()->post_main(post_record([] { orv_reactive::Runtime::current().drain(); }));
+}
+
+SpawnedTask spawn_hook_call(BoxedTask task) { return SpawnedTask(spawn_boxed_task(std::move(task))); }
+
+void app_post_delayed(std::uint32_t delay_ms, OneShot call) {
+  orv_reactive::post_delayed(delay_ms, std::move(call));
+}
+
+}  // namespace orv_core::shell

@@ -1,0 +1,233 @@
+#include "orv/core/shell/start.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+
+#include "orv/base/log.hpp"
+#include "orv/base/panic.hpp"
+#include "orv/base/utf8.hpp"
+#include "orv/core/frame/frame_clock.hpp"
+#include "orv/core/logger/logger.hpp"
+#include "orv/core/shell/event_payloads.hpp"
+#include "orv/core/shell/event_pump.hpp"
+#include "orv/core/shell/main_tasks.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/window_size.hpp"
+#include "orv/core/shell/wrappers.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/core/urls/open_urls.hpp"
+#include "orv/localization/state.hpp"
+#include "orv/process/deep_link.hpp"
+#include "orv/process/ffi_guard.hpp"
+#include "orv/reactive/poster.hpp"
+#include "orv/reactive/reactive.hpp"
+
+namespace orv_core::shell {
+namespace {
+
+constexpr std::uint32_t kAutodriveDelayMs = 800;
+
+std::mutex& name_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::optional<std::string>& name_slot() {
+  static std::optional<std::string> name;
+  return name;
+}
+void set_backend_name(std::string_view name) {
+  std::lock_guard lock(name_mutex());
+  if (!name_slot()) name_slot() = std::string(name);
+}
+
+std::atomic<bool> g_terminated{false};
+
+// The environment's text when it is set and valid UTF-8.
+std::optional<std::string> env_text(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value || !orv::utf8::is_valid(value)) return std::nullopt;
+  return std::string(value);
+}
+
+void reset_reactive_turn() { orv_reactive::Runtime::current().reset_turn_state(); }
+
+void exit_hook() noexcept {
+  // Runs after the main thread's storage is gone: only process-wide work,
+  // and the per-thread part of termination skips a thread that has ended.
+  try {
+    lifecycle_event(8);
+  } catch (...) {
+    std::abort();
+  }
+}
+
+// Before each post the main poster must exist (the fixed fault otherwise).
+void post_main(OneShot call) { orv_reactive::post_to_main(std::move(call)); }
+
+void store_size_class(NodeId root, double width, double height) {
+  core_state().size_classes[root.to_word()] = {height_size_class(height), width_size_class(width)};
+}
+
+class RootWindowHandler final : public tree::NodeHandler {
+ public:
+  explicit RootWindowHandler(NodeId root) : root_(root) {}
+  void handle(const NativeEvent& event) override {
+    switch (event.kind) {
+      case event_kind::root_resized: {
+        const RootResized* size = event.payload_as<RootResized>();
+        if (!size) return;
+        tree_resize_root(size->width, size->height);
+        store_size_class(root_, size->width, size->height);
+        return;
+      }
+      case event_kind::open_url: {
+        const std::string* url = event.payload_as<std::string>();
+        if (url && start_services().route_url) start_services().route_url(*url);
+        return;
+      }
+      default: return;  // system-settings bytes (8, 9) belong to the settings module
+    }
+  }
+
+ private:
+  NodeId root_;
+};
+
+std::string current_route() {
+  const auto& path = start_services().current_route_path;
+  return path ? path().value_or(std::string()) : std::string();
+}
+
+void launch_routing() {
+  std::optional<std::string> link = env_text("ORV_DEEPLINK");
+  if (!link) link = orv_process::pending_deep_link_peek();
+  if (link) {
+    const auto& route = start_services().route_url;
+    if (!route || !route(*link))
+      ORV_LOG(orv::log::warn, "orv_core", "launch deep link {} did not match a route", *link);
+  }
+  orv_process::pending_deep_link_take();  // considered above
+  auto reported = std::make_shared<std::string>(current_route());
+  tree_report_location(*reported);
+  orv_reactive::Runtime::current().add_turn_end_hook([reported] {
+    std::string now = current_route();
+    if (now == *reported) return;
+    *reported = std::move(now);
+    tree_report_location(*reported);
+  });
+}
+
+}  // namespace
+
+StartServices& start_services() {
+  thread_local StartServices services;
+  return services;
+}
+
+std::optional<std::string> backend_name() {
+  std::lock_guard lock(name_mutex());
+  return name_slot();
+}
+
+std::optional<std::pair<std::uint8_t, std::uint8_t>> window_size_class(NodeId root) {
+  const auto& classes = core_state().size_classes;
+  const auto it = classes.find(root.to_word());
+  if (it == classes.end()) return std::nullopt;
+  return it->second;
+}
+
+void lifecycle_event(std::uint8_t kind) {
+  switch (kind) {
+    case 2:
+    case 4:
+      frame::set_frame_clock_paused(false);
+      return;
+    case 5: frame::set_frame_clock_paused(true); return;
+    case 8:
+      if (g_terminated.exchange(true)) return;  // once per process
+      if (core_state_ptr()) shutdown_tasks();
+      return;
+    default: return;
+  }
+}
+
+void run_app(orv_spec::AppConfig config, BackendStart& backend, RootView root_view) {
+  orv_localization::add_preferred_locales({});
+  if (config.title_callback) {
+    std::string title;
+    config.title_callback(title);
+    config.title = std::move(title);
+  }
+  winui_start(std::move(config), backend, std::move(root_view));
+}
+
+void winui_start(orv_spec::AppConfig config, BackendStart& backend, RootView root_view) {
+  logger::log_init();
+  set_backend_name(backend.name());
+  if (!config.window_title && !config.title.empty()) config.window_title = config.title;
+  if (std::optional<std::string> text = env_text("ORV_WINDOW")) {
+    if (std::optional<WindowSize> size = parse_window_size(*text))
+      config.window_size = {size->width, size->height};
+  }
+  orv_process::set_after_panic_hook(reset_reactive_turn);
+  set_ui_loop_post(backend.loop_post());
+  install_main_poster();
+  install_delayed_poster();
+  install_flush_waker();
+  frame::install_frame_hook([](std::uint64_t node, frame::FrameInfoCallback callback) {
+    FrameRequest request = with_tree([&](tree::NodeOps& t) {
+      return t.request_frame(NodeId::from_word(node), [callback = std::move(callback)](
+                                                          double time) mutable {
+        callback(frame::FrameInfo{.time = time});
+      });
+    });
+    after_backend_call();
+    return frame::FrameCancelHandle([request = std::move(request)]() mutable { request.cancel(); });
+  });
+  set_event_consumer(event_kind::lifecycle, [](BackendEvent& event) {
+    if (const std::uint8_t* kind = event.payload.get_if<std::uint8_t>()) lifecycle_event(*kind);
+  });
+  if (backend_name() != "mock") std::atexit(exit_hook);
+  lifecycle_event(0);
+  backend.run(config, [&root_view](std::unique_ptr<Backend> native, NativeHandle root, double width,
+                                   double height) {
+    on_window_ready(std::move(native), root, width, height, root_view);
+  });
+  lifecycle_event(8);
+}
+
+void on_window_ready(std::unique_ptr<Backend> backend, NativeHandle root_view, double width,
+                     double height, const RootView& build_root) {
+  auto tree = std::make_unique<tree::Tree>(std::move(backend), root_view, width, height);
+  connect_tree_to_shell(*tree);
+  const NodeId main_root = tree->main_root();
+  install_tree(std::move(tree));
+
+  store_size_class(main_root, width, height);
+  with_tree([&](tree::NodeOps& t) {
+    t.add_handler(main_root, std::make_shared<RootWindowHandler>(main_root));
+  });
+  after_backend_call();
+
+  // Everything the root view builds belongs to one child of the root scope.
+  const orv_reactive::Scope owner = orv_reactive::with_scope(
+      orv_reactive::Scope::root(), [] { return orv_reactive::Scope::new_child(); });
+  orv_reactive::with_scope(owner, [&] { build_root(main_root); });
+
+  tree_layout_now();
+  orv_reactive::Runtime::current().add_turn_end_hook([] { tree_layout_if_dirty(); });
+
+  if (std::optional<std::string> url = env_text("ORV_OPEN_URL")) urls::post_open_url(*url);
+  post_main(urls::drain_open_urls);
+  lifecycle_event(1);
+  post_main(launch_routing);
+  if (std::optional<std::string> commands = env_text("ORV_AUTODRIVE")) {
+    app_post_delayed(kAutodriveDelayMs, [commands = std::move(*commands)] {
+      if (const auto& run = start_services().run_autodrive) run(commands);
+    });
+  }
+}
+
+}  // namespace orv_core::shell

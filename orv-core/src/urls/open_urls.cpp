@@ -1,0 +1,69 @@
+#include "orv/core/urls/open_urls.hpp"
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "orv/core/shell/core_state.hpp"
+#include "orv/process/deep_link.hpp"
+#include "orv/reactive/poster.hpp"
+#include "orv/spec/url_scheme.hpp"
+
+namespace orv_core::urls {
+namespace {
+
+std::mutex& queue_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::deque<std::string>& queue() {
+  static std::deque<std::string> urls;
+  return urls;
+}
+
+std::optional<std::string> pop_url() {
+  std::lock_guard lock(queue_mutex());
+  if (queue().empty()) return std::nullopt;
+  std::string url = std::move(queue().front());
+  queue().pop_front();
+  return url;
+}
+
+orv::BorrowCell<std::vector<UrlHandler>>& handlers() { return shell::core_state().open_urls; }
+
+}  // namespace
+
+void post_open_url(std::string_view url) {
+  if (url.empty()) return;
+  {
+    std::lock_guard lock(queue_mutex());
+    queue().emplace_back(url);
+  }
+  // Before the poster exists the URL waits for the drain window-ready posts.
+  if (orv_reactive::main_poster_installed()) orv_reactive::post_to_main(drain_open_urls);
+}
+
+void drain_open_urls() {
+  while (std::optional<std::string> url = pop_url()) {
+    // Copied so that no borrow is held while handlers run.
+    const std::vector<UrlHandler> offered(handlers().borrow()->rbegin(),
+                                          handlers().borrow()->rend());
+    bool handled = false;
+    for (const UrlHandler& handler : offered) {
+      if ((*handler)(*url)) {
+        handled = true;
+        break;
+      }
+    }
+    // Nobody took it: it waits as the pending deep link, for navigation.
+    if (!handled) orv_process::pending_deep_link_set(orv_spec::strip_url_scheme(*url));
+  }
+}
+
+void add_url_handler(std::function<bool(std::string_view url)> handler) {
+  handlers().borrow_mut()->push_back(
+      std::make_shared<const std::function<bool(std::string_view)>>(std::move(handler)));
+}
+
+}  // namespace orv_core::urls

@@ -1,0 +1,226 @@
+#include "orv/core/frame/frame_clock.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "orv/reactive/reactive.hpp"
+#include "orv/testing/log_capture.hpp"
+#include "support/fresh_thread.hpp"
+
+namespace orv_core::frame {
+namespace {
+
+using orv_core::testing::on_fresh_thread;
+
+// Stands in for the backend's frame requests: keeps each callback until the
+// test fires it, and notes cancellations.
+struct FakeFrames {
+  struct Request {
+    std::uint64_t node;
+    FrameInfoCallback callback;
+    std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
+  };
+  std::vector<Request> requests;
+
+  void install() {
+    install_frame_hook([this](std::uint64_t node, FrameInfoCallback callback) {
+      requests.push_back({node, std::move(callback)});
+      return FrameCancelHandle([cancelled = requests.back().cancelled] { *cancelled = true; });
+    });
+  }
+  std::size_t live() const {
+    std::size_t n = 0;
+    for (const Request& r : requests) n += r.callback && !*r.cancelled;
+    return n;
+  }
+  // Fires the latest live request of `node` at `time`.
+  void fire(std::uint64_t node, double time) {
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+      if (it->node != node || !it->callback || *it->cancelled) continue;
+      FrameInfoCallback callback = std::move(it->callback);
+      callback(FrameInfo{.time = time});
+      return;
+    }
+    ADD_FAILURE() << "no live frame request for node " << node;
+  }
+};
+
+// A subscription that keeps every tick and never finishes.
+FrameSubscription record_ticks(std::uint64_t node, std::vector<FrameTick>& ticks) {
+  return frame_subscribe(node, [&ticks](const FrameTick& t) {
+    ticks.push_back(t);
+    return false;
+  });
+}
+
+TEST(FrameClock, SubscriptionsOfANodeShareOneRequestAndRunInOrder) {
+  on_fresh_thread([] {
+    FakeFrames frames;
+    frames.install();
+    std::vector<std::string> calls;
+    FrameSubscription a = frame_subscribe(5, [&](const FrameTick&) {
+      calls.push_back("a");
+      return false;
+    });
+    FrameSubscription b = frame_subscribe(5, [&](const FrameTick&) {
+      calls.push_back("b");
+      return false;
+    });
+    EXPECT_EQ(a.id(), 1u);
+    EXPECT_EQ(b.id(), 2u);
+    EXPECT_EQ(frames.requests.size(), 1u);
+    frames.fire(5, 1.0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(frames.requests.size(), 2u) << "the next frame is requested";
+  });
+}
+
+TEST(FrameClock, FinishedSubscriptionStopsTheFrames) {
+  on_fresh_thread([] {
+    FakeFrames frames;
+    frames.install();
+    int ticks = 0;
+    FrameSubscription sub = frame_subscribe(5, [&](const FrameTick&) { return ++ticks == 3; });
+    for (int i = 0; i < 3; ++i) frames.fire(5, 1.0 + i / 60.0);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(frames.live(), 0u);
+    EXPECT_EQ(frames.requests.size(), 3u);
+  });
+}
+
+TEST(FrameClock, SubscriptionMadeDuringATickStartsOnTheNextFrame) {
+  on_fresh_thread([] {
+    FakeFrames frames;
+    frames.install();
+    int late_ticks = 0;
+    std::optional<FrameSubscription> late;
+    FrameSubscription first = frame_subscribe(5, [&](const FrameTick&) {
+      if (!late) late.emplace(frame_subscribe(5, [&](const FrameTick&) {
+        ++late_ticks;
+        return false;
+      }));
+      return false;
+    });
+    frames.fire(5, 1.0);
+    EXPECT_EQ(late_ticks, 0);
+    frames.fire(5, 1.1);
+    EXPECT_EQ(late_ticks, 1);
+  });
+}
+
+TEST(FrameClock, PauseCancelsAndResumeRestartsTiming) {
+  on_fresh_thread([] {
+    FakeFrames frames;
+    frames.install();
+    std::vector<FrameTick> ticks;
+    FrameSubscription sub = record_ticks(5, ticks);
+    frames.fire(5, 1.0);
+    set_frame_clock_paused(true);
+    EXPECT_EQ(frames.live(), 0u);
+    FrameSubscription other = frame_subscribe(6, [](const FrameTick&) { return false; });
+    EXPECT_EQ(frames.live(), 0u) << "nothing is asked for while paused";
+
+    set_frame_clock_paused(false);
+    EXPECT_EQ(frames.live(), 2u) << "both nodes, the one subscribed while paused too";
+    frames.fire(5, 2.0);
+    ASSERT_EQ(ticks.size(), 2u);
+    EXPECT_EQ(ticks[1].delta, FrameDuration{}) << "timing restarts after a resume";
+    frames.fire(5, 2.5);
+    EXPECT_EQ(ticks[2].delta, FrameDuration::from_seconds(0.5));
+  });
+}
+
+TEST(FrameClock, UnsubscribingTheLastSubscriptionCancelsItsRequest) {
+  on_fresh_thread([] {
+    FakeFrames frames;
+    frames.install();
+    int ticks = 0;
+    {
+      FrameSubscription sub = frame_subscribe(5, [&](const FrameTick&) { return ++ticks, false; });
+      EXPECT_EQ(frames.live(), 1u);
+    }
+    EXPECT_EQ(frames.live(), 0u);
+    // The native callback arrives anyway: its generation is stale.
+    FrameInfoCallback late = std::move(frames.requests[0].callback);
+    late(FrameInfo{.time = 1.0});
+    EXPECT_EQ(ticks, 0);
+  });
+}
+
+TEST(FrameClock, TimeNeverRunsBackwardsAndBadTimesCallNothing) {
+  on_fresh_thread([] {
+    FakeFrames frames;
+    frames.install();
+    std::vector<FrameTick> ticks;
+    FrameSubscription sub = record_ticks(5, ticks);
+    frames.fire(5, 2.0);
+    frames.fire(5, 1.5);
+    ASSERT_EQ(ticks.size(), 2u);
+    EXPECT_EQ(ticks[1].now, FrameDuration::from_seconds(2.0));
+    EXPECT_EQ(ticks[1].delta, FrameDuration{});
+
+    for (double bad : {-1.0, std::nan(""), std::numeric_limits<double>::infinity()})
+      frames.fire(5, bad);
+    EXPECT_EQ(ticks.size(), 2u);
+    EXPECT_EQ(frames.live(), 1u) << "the request is served and made again";
+  });
+}
+
+TEST(FrameClock, FaultingCallbackFinishesAloneAndEffectsRunOnce) {
+  on_fresh_thread([] {
+    orv::testing::LogCapture log;
+    FakeFrames frames;
+    frames.install();
+    auto a = orv_reactive::Signal<int>::create(0);
+    auto b = orv_reactive::Signal<int>::create(0);
+    int effect_runs = 0;
+    orv_reactive::Effect::create([&] {
+      a.get();
+      b.get();
+      ++effect_runs;
+    });
+    effect_runs = 0;
+    int bad_ticks = 0;
+    FrameSubscription writes_a = frame_subscribe(5, [&](const FrameTick&) {
+      a.set(a.get_untracked() + 1);
+      return false;
+    });
+    FrameSubscription faults = frame_subscribe(5, [&](const FrameTick&) -> bool {
+      ++bad_ticks;
+      throw std::runtime_error("boom");
+    });
+    FrameSubscription writes_b = frame_subscribe(5, [&](const FrameTick&) {
+      b.set(b.get_untracked() + 1);
+      return false;
+    });
+    frames.fire(5, 1.0);
+    frames.fire(5, 1.1);
+    EXPECT_EQ(bad_ticks, 1);
+    EXPECT_EQ(b.get_untracked(), 2) << "the subscription after the fault still runs";
+    EXPECT_EQ(effect_runs, 2) << "one drain per frame";
+    EXPECT_TRUE(log.contains("panic contained at an FFI boundary: boom"));
+  });
+}
+
+TEST(FrameCallbackRegistry, RunsEachCallbackOnce) {
+  on_fresh_thread([] {
+    int runs = 0;
+    const std::uint64_t first = register_frame_callback([&](const FrameInfo&) { ++runs; });
+    const std::uint64_t second = register_frame_callback([&](const FrameInfo&) { runs += 10; });
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 2u);
+    drop_frame_callback(second);
+    run_frame_callback(first, {});
+    run_frame_callback(first, {});
+    run_frame_callback(second, {});
+    EXPECT_EQ(runs, 1);
+  });
+}
+
+}  // namespace
+}  // namespace orv_core::frame

@@ -1,0 +1,245 @@
+#include "orv/core/shell/event_pump.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "orv/core/shell/core_state.hpp"
+#include "orv/core/shell/posters.hpp"
+#include "orv/reactive/reactive.hpp"
+#include "orv/testing/log_capture.hpp"
+#include "support/fresh_thread.hpp"
+#include "support/shell_fixture.hpp"
+
+namespace orv_core::shell {
+namespace {
+
+using orv_core::testing::InstalledTree;
+using orv_core::testing::on_fresh_thread;
+using Log = std::vector<std::string>;
+using tree::AnyValue;
+
+constexpr std::uint8_t kFocus = event_kind::focus;
+
+TEST(EventPump, FocusMoveReachesTheNewNodeBeforeTheOldOne) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    const NodeId a = t.add();
+    const NodeId b = t.add();
+    Log log;
+    t.record(a, "A", log);
+    t.record(b, "B", log);
+    InstalledTree::queue(a, kFocus, AnyValue::of(std::uint8_t{0}));
+    InstalledTree::queue(b, kFocus, AnyValue::of(std::uint8_t{1}));
+    pump_events();
+    EXPECT_EQ(log, (Log{"B 11:1", "A 11:0"}));
+    EXPECT_EQ(core_state().focused_node, b.to_word());
+  });
+}
+
+TEST(EventPump, DisabledNodeLosesTapsButAPressStillEnds) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    const NodeId button = t.add();
+    Log log;
+    t.record(button, "button", log);
+    core_state().gestures.borrow_mut()->configure_gesture(button.to_word(),
+                                                          gesture::GestureKind::Press);
+    InstalledTree::queue(button, event_kind::press,
+                         AnyValue::of(PressEvent{.position = {1, 1}, .pressed = true}));
+    pump_events();
+    backend_call([&](tree::NodeOps& ops) { ops.set_enabled(button, false); });
+    InstalledTree::queue(button, event_kind::tap, AnyValue::of(Point{1, 1}));
+    InstalledTree::queue(button, event_kind::press,
+                         AnyValue::of(PressEvent{.position = {1, 1}, .pressed = false}));
+    InstalledTree::queue(button, event_kind::press,
+                         AnyValue::of(PressEvent{.position = {1, 1}, .pressed = true}));
+    pump_events();
+    EXPECT_EQ(log, (Log{"button 17:down", "button 17:up"}));
+  });
+}
+
+class Calls final : public tree::NodeHandler {
+ public:
+  explicit Calls(std::function<void(const NativeEvent&)> f) : f_(std::move(f)) {}
+  void handle(const NativeEvent& event) override { f_(event); }
+
+ private:
+  std::function<void(const NativeEvent&)> f_;
+};
+
+void on_events(NodeId node, std::function<void(const NativeEvent&)> f) {
+  backend_call([&](tree::NodeOps& ops) { ops.add_handler(node, std::make_shared<Calls>(std::move(f))); });
+}
+
+TEST(EventPump, NestedPumpIsANoOpAndQueuedEventsRunInTheSameCall) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    const NodeId node = t.add();
+    Log log;
+    on_events(node, [&](const NativeEvent& event) {
+      log.push_back("event " + std::to_string(event.kind));
+      if (event.kind != 1) return;
+      const std::size_t before = queued_events();
+      pump_events();
+      log.push_back("nested pump took " + std::to_string(before - queued_events()));
+      send_node_event(node.to_word(), NativeEvent{3, {}});  // queued behind the rest
+    });
+    InstalledTree::queue(node, 1);
+    InstalledTree::queue(node, 2);
+    pump_events();
+    EXPECT_EQ(log, (Log{"event 1", "nested pump took 0", "event 2", "event 3"}));
+  });
+}
+
+TEST(EventPump, EventQueuedByTheEndOfPassDrainRunsAnotherPass) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    const NodeId node = t.add();
+    auto trigger = orv_reactive::Signal<int>::create(0);
+    Log log;
+    orv_reactive::Effect::create([&] {
+      if (trigger.get() == 1) send_node_event(node.to_word(), NativeEvent{2, {}});
+    });
+    on_events(node, [&](const NativeEvent& event) { log.push_back(std::to_string(event.kind)); });
+    // Consumers run outside the handlers' batch: the effect waits for the
+    // drain that ends the pass.
+    set_event_consumer(event_kind::lifecycle, [&](BackendEvent&) { trigger.set(1); });
+    const std::uint64_t before = core_state().pump_count;
+    InstalledTree::queue(node, 1);
+    BackendEvent lifecycle;
+    lifecycle.kind = event_kind::lifecycle;
+    queue_backend_event(std::move(lifecycle));
+    pump_events();
+    EXPECT_EQ(log, (Log{"1", "2"}));
+    EXPECT_EQ(core_state().pump_count - before, 2u);
+  });
+}
+
+TEST(EventPump, AFaultingHandlerCostsOnlyItsOwnEvent) {
+  on_fresh_thread([] {
+    orv::testing::LogCapture capture;
+    InstalledTree t;
+    const NodeId node = t.add();
+    Log log;
+    on_events(node, [&](const NativeEvent& event) {
+      if (event.kind == 1) throw std::runtime_error("handler broke");
+      log.push_back(std::to_string(event.kind));
+    });
+    int lifecycle = 0;
+    set_event_consumer(event_kind::lifecycle, [&](BackendEvent&) { ++lifecycle; });
+    InstalledTree::queue(node, 1);
+    InstalledTree::queue(node, 2);
+    BackendEvent answer;
+    answer.kind = event_kind::lifecycle;
+    answer.payload = AnyValue::of(std::uint8_t{2});
+    queue_backend_event(std::move(answer));
+    pump_events();
+    EXPECT_EQ(log, Log{"2"});
+    EXPECT_EQ(lifecycle, 1) << "events behind the fault are not lost";
+    EXPECT_FALSE(core_state().pumping);
+    EXPECT_EQ(orv_reactive::Runtime::current().batch_depth(), 0u) << "the handlers' batch closed";
+    EXPECT_EQ(capture.messages("orv_core::tree"),
+              (std::vector<std::string>{
+                  "a native event handler panicked and was contained — the app continues, but "
+                  "reactive/UI state may be inconsistent until the next interaction. Cause: "
+                  "handler broke"}));
+    InstalledTree::queue(node, 3);
+    pump_events();
+    EXPECT_EQ(log, (Log{"2", "3"}));
+  });
+}
+
+TEST(EventPump, ObserverSeesTheEventOnceAndItIsStillDelivered) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    const NodeId node = t.add();
+    Log log;
+    t.record(node, "node", log);
+    int observed = 0;
+    set_action_observer([&](std::uint64_t word, const NativeEvent& event) {
+      observed += word == node.to_word() && event.kind == 4;
+    });
+    send_node_event(node.to_word(), NativeEvent{4, {}});
+    EXPECT_EQ(observed, 1);
+    EXPECT_EQ(log, Log{"node 4"});
+  });
+}
+
+TEST(EventPump, EventWithoutTargetGoesToTheMainRoot) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    Log log;
+    t.record(t.root, "root", log);
+    send_node_event(tree::kNoNodeWord, NativeEvent{4, {}});
+    EXPECT_EQ(log, Log{"root 4"});
+  });
+}
+
+TEST(TapCallback, RunsForTapsWhileItsScopeLives) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    const NodeId node = t.add();
+    int taps = 0;
+    const orv_reactive::Scope scope = orv_reactive::Scope::new_child();
+    orv_reactive::with_scope(scope, [&] { add_tap_callback(node, [&] { ++taps; }); });
+    send_node_event(node.to_word(), NativeEvent{event_kind::tap, AnyValue::of(Point{})});
+    send_node_event(node.to_word(),
+                    NativeEvent{event_kind::press, AnyValue::of(PressEvent{.pressed = true})});
+    EXPECT_EQ(taps, 1);
+    scope.dispose();
+    send_node_event(node.to_word(), NativeEvent{event_kind::tap, AnyValue::of(Point{})});
+    EXPECT_EQ(taps, 1);
+  });
+}
+
+TEST(EventPump, LongPressFiresFromItsTimerAndSwallowsTheClosingTap) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    set_ui_loop_post({
+        .post_main = [f = t.fake](OneShot call) { f->post_main(std::move(call)); },
+        .post_delayed = [f = t.fake](std::uint32_t ms, OneShot call) {
+          f->post_delayed(ms, std::move(call));
+        },
+    });
+    install_main_poster();
+    install_delayed_poster();
+    const NodeId node = t.add();
+    Log log;
+    t.record(node, "node", log);
+    // Enabling the gesture on the tree reaches the shell's gesture state.
+    backend_call([&](tree::NodeOps& ops) { ops.enable_gesture(node, tree::GestureKind::LongPress); });
+    send_node_event(node.to_word(),
+                    NativeEvent{event_kind::press, AnyValue::of(PressEvent{.pressed = true})});
+    t.fake->advance_ms(499);
+    EXPECT_EQ(log, Log{"node 17:down"});
+    t.fake->advance_ms(1);
+    EXPECT_EQ(log, (Log{"node 17:down", "node 15"}));
+    send_node_event(node.to_word(),
+                    NativeEvent{event_kind::press, AnyValue::of(PressEvent{.pressed = false})});
+    send_node_event(node.to_word(), NativeEvent{event_kind::tap, AnyValue::of(Point{})});
+    EXPECT_EQ(log, (Log{"node 17:down", "node 15", "node 17:up"}));
+    clear_ui_loop_post();
+  });
+}
+
+TEST(EventPump, FocusAndKeysAlsoReachTheWrappersButTapsDoNot) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    // A node without a view of its own around a single child wraps it.
+    const NodeId outer = t.add("orv.layout", std::nullopt, false);
+    const NodeId inner = t.add("orv.button", outer);
+    Log log;
+    t.record(inner, "inner", log);
+    t.record(outer, "outer", log);
+    send_node_event(inner.to_word(), NativeEvent{kFocus, AnyValue::of(std::uint8_t{1})});
+    send_node_event(inner.to_word(), NativeEvent{event_kind::key, {}});
+    send_node_event(inner.to_word(), NativeEvent{event_kind::tap, AnyValue::of(Point{})});
+    EXPECT_EQ(log, (Log{"inner 11:1", "outer 11:1", "inner 35", "outer 35", "inner 12"}));
+  });
+}
+
+}  // namespace
+}  // namespace orv_core::shell

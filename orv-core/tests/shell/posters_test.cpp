@@ -1,0 +1,92 @@
+#include "orv/core/shell/posters.hpp"
+
+#include <gtest/gtest.h>
+
+#include "orv/core/shell/core_state.hpp"
+#include "orv/core/shell/main_tasks.hpp"
+#include "orv/reactive/poster.hpp"
+#include "orv/reactive/reactive.hpp"
+#include "support/fresh_thread.hpp"
+#include "support/ui_loop_post.hpp"
+
+namespace orv_core::shell {
+namespace {
+
+using orv::testing::UiLoop;
+using orv_core::testing::on_fresh_thread;
+using orv_core::testing::post_to;
+
+TEST(Posters, FirstInstallationWins) {
+  on_fresh_thread([] {
+    UiLoop loop;
+    auto posting = post_to(loop);
+    install_main_poster();
+    EXPECT_FALSE(orv_reactive::MainPoster::install([](OneShot) { FAIL(); }));
+    bool ran = false;
+    orv_reactive::post_to_main([&] { ran = true; });
+    EXPECT_FALSE(ran) << "never inside the caller";
+    loop.run_until_idle();
+    EXPECT_TRUE(ran);
+  });
+}
+
+TEST(Posters, WriteOutsideADrainIsFlushedFromTheLoop) {
+  on_fresh_thread([] {
+    UiLoop loop;
+    auto posting = post_to(loop);
+    install_flush_waker();
+    auto count = orv_reactive::Signal<int>::create(0);
+    int seen = -1;
+    orv_reactive::Effect::create([&] { seen = count.get(); });
+    orv_reactive::post_to_main([&] {
+      count.set(5);
+      EXPECT_EQ(seen, 0) << "the effect waits for the flush";
+    });
+    loop.run_until_idle();
+    EXPECT_EQ(seen, 5);
+  });
+}
+
+TEST(Posters, FlushDuringATreeOperationDrainsAfterIt) {
+  on_fresh_thread([] {
+    UiLoop loop;
+    auto posting = post_to(loop);
+    install_flush_waker();
+    auto count = orv_reactive::Signal<int>::create(0);
+    int seen = -1;
+    orv_reactive::Effect::create([&] { seen = count.get(); });
+    count.set(3);  // posts a flush
+    {
+      auto busy = core_state().tree.borrow_mut();
+      loop.run_until_idle();
+      EXPECT_EQ(seen, 0) << "deferred while the tree is borrowed";
+    }
+    run_deferred_calls();
+    EXPECT_EQ(seen, 3);
+  });
+}
+
+TEST(Posters, SpawnedTaskCancelsOnlyWhenAsked) {
+  on_fresh_thread([] {
+    auto poll = [](const orv_async::Waker&) -> TaskPoll { return orv_async::pending; };
+    const std::uint64_t kept = spawn_hook_call(std::make_unique<FnTask<decltype(poll)>>(poll)).id();
+    EXPECT_TRUE(task_exists(kept)) << "dropping the handle leaves the task";
+    SpawnedTask cancelled = spawn_hook_call(std::make_unique<FnTask<decltype(poll)>>(poll));
+    cancelled.cancel();
+    EXPECT_FALSE(task_exists(cancelled.id()));
+  });
+}
+
+TEST(Posters, DelayedPostWithNoDelayStillRunsLater) {
+  on_fresh_thread([] {
+    UiLoop loop;
+    auto posting = post_to(loop);
+    bool ran = false;
+    app_post_delayed(0, [&] { ran = true; });
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(loop.run_until([&] { return ran; }, std::chrono::seconds(5)));
+  });
+}
+
+}  // namespace
+}  // namespace orv_core::shell

@@ -1,0 +1,100 @@
+#include "orv/core/shell/start.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../tools/shell_smoke/fake_start.hpp"
+#include "orv/core/frame/frame_clock.hpp"
+#include "orv/core/logger/logger.hpp"
+#include "orv/core/shell/posters.hpp"
+#include "orv/core/shell/wrappers.hpp"
+#include "orv/testing/log_capture.hpp"
+#include "orv/testing/scoped_env.hpp"
+#include "support/fresh_thread.hpp"
+
+namespace orv_core::shell {
+namespace {
+
+using orv_core::testing::FakeStart;
+using orv_core::testing::on_fresh_thread;
+
+orv_spec::AppConfig config_titled(std::string title) {
+  orv_spec::AppConfig config = orv_spec::app_config_default();
+  config.title = std::move(title);
+  return config;
+}
+
+TEST(Start, TitleFunctionNamesTheApplicationUnlessItIsEmpty) {
+  on_fresh_thread([] {
+    struct Case {
+      const char* written;
+      std::optional<std::string> name;
+    };
+    for (const Case& c : {Case{"Trips", "Trips"}, Case{"", std::nullopt}}) {
+      orv_spec::AppConfig config = config_titled("Orv");
+      config.title_callback = [&](std::string& title) { title = c.written; };
+      FakeStart backend;
+      run_app(std::move(config), backend, [](NodeId) {});
+      ASSERT_TRUE(backend.config_seen);
+      EXPECT_EQ(backend.config_seen->title, c.written);
+      EXPECT_EQ(backend.config_seen->window_title, c.name);
+    }
+  });
+}
+
+TEST(Start, WindowSizeClassesComeFromTheContentSize) {
+  struct Case {
+    const char* window;
+    std::uint8_t height_class;
+    std::uint8_t width_class;
+  };
+  for (const Case& c : {Case{"600x900", 2, 1}, Case{"599.5x899", 1, 0}, Case{"1600x479", 0, 4}}) {
+    on_fresh_thread([&] {
+      orv::testing::ScopedEnv env;
+      env.set("ORV_WINDOW", c.window).set("ORV_LOG", "off");
+      FakeStart backend;
+      run_app(config_titled("Orv"), backend, [](NodeId) {});
+      EXPECT_EQ(window_size_class(*try_main_root()),
+                (std::pair{c.height_class, c.width_class}))
+          << c.window;
+    });
+  }
+}
+
+TEST(Start, RootViewIsBuiltUnderItsOwnScopeAndFramesTickThroughTheTree) {
+  on_fresh_thread([] {
+    FakeStart backend;
+    int ticks = 0;
+    std::optional<frame::FrameSubscription> subscription;
+    orv_reactive::Scope built_in;
+    run_app(config_titled("Orv"), backend, [&](NodeId root) {
+      built_in = orv_reactive::Scope::current();
+      subscription.emplace(frame::frame_subscribe(root.to_word(), [&](const frame::FrameTick&) {
+        return ++ticks == 2;
+      }));
+      app_post_delayed(16, [&] { backend.fake().fire_frames(1.0); });
+      app_post_delayed(32, [&] { backend.fake().fire_frames(1.016); });
+    });
+    EXPECT_NE(built_in, orv_reactive::Scope::root());
+    EXPECT_TRUE(built_in.is_alive());
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(backend.fake().pending_frames(), 0u) << "the finished subscription asks for nothing";
+  });
+}
+
+TEST(Start, LaunchDeepLinkWithoutARouteIsReported) {
+  on_fresh_thread([] {
+    orv::testing::ScopedEnv env;
+    env.set("ORV_DEEPLINK", "trip/9");
+    logger::log_init();  // installs the process logger once; the capture goes over it
+    orv::testing::LogCapture log;
+    FakeStart backend;
+    run_app(config_titled("Orv"), backend, [](NodeId) {});
+    EXPECT_EQ(log.messages("orv_core"),
+              std::vector<std::string>{"launch deep link trip/9 did not match a route"});
+  });
+}
+
+}  // namespace
+}  // namespace orv_core::shell

@@ -1,0 +1,105 @@
+#include "orv/core/shell/task.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "support/fresh_thread.hpp"
+#include "support/ui_loop_post.hpp"
+
+namespace orv_core::shell {
+namespace {
+
+using orv_async::Waker;
+using orv_core::testing::on_fresh_thread;
+
+TaskPoll pending() { return orv_async::pending; }
+
+TEST(Tasks, IdsCountFromOneAndAReadyTaskIsGoneAtOnce) {
+  on_fresh_thread([] {
+    int polls = 0;
+    const std::uint64_t first = spawn_task([&](const Waker&) -> TaskPoll { return ++polls, done; });
+    const std::uint64_t second = spawn_task([](const Waker&) { return pending(); });
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 2u);
+    EXPECT_EQ(polls, 1) << "the first poll runs inside spawn";
+    EXPECT_FALSE(task_exists(first));
+    EXPECT_TRUE(task_exists(second));
+    cancel_task(first);  // finished: nothing to cancel
+    cancel_task(second);
+    EXPECT_FALSE(task_exists(second));
+  });
+}
+
+TEST(Tasks, WakesDeliveredDuringAPollCostOneImmediateRepoll) {
+  on_fresh_thread([] {
+    orv::testing::UiLoop loop;
+    auto posting = orv_core::testing::post_to(loop);
+    int polls = 0;
+    const std::uint64_t id = spawn_task([&](const Waker& waker) -> TaskPoll {
+      ++polls;
+      if (polls == 1)
+        for (int i = 0; i < 3; ++i) poll_task(1);  // polls arriving while this one runs
+      if (polls == 2)
+        for (int i = 0; i < 3; ++i) waker.wake();  // posted: they come later
+      if (polls == 4) return done;
+      return pending();
+    });
+    EXPECT_EQ(polls, 2) << "exactly one immediate re-poll";
+    loop.run_until_idle();
+    EXPECT_EQ(polls, 4) << "the third posted poll finds the task gone";
+    EXPECT_FALSE(task_exists(id));
+  });
+}
+
+TEST(Tasks, TaskThatCancelsItselfIsDroppedAfterItsPoll) {
+  on_fresh_thread([] {
+    orv::testing::UiLoop loop;
+    auto posting = orv_core::testing::post_to(loop);
+    auto alive = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = alive;
+    int polls = 0;
+    spawn_task([&, keep = std::move(alive)](const Waker& waker) {
+      ++polls;
+      cancel_task(1);
+      waker.wake();
+      return pending();
+    });
+    EXPECT_TRUE(watch.expired());
+    loop.run_until_idle();
+    EXPECT_EQ(polls, 1);
+  });
+}
+
+TEST(Tasks, AfterShutdownSpawningDropsTheTaskAtOnce) {
+  on_fresh_thread([] {
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    const std::uint64_t id = spawn_task([keep = std::move(held)](const Waker&) { return pending(); });
+    shutdown_tasks();
+    EXPECT_TRUE(watch.expired()) << "shutdown drops every suspended task";
+    EXPECT_FALSE(task_exists(id));
+
+    auto late = std::make_shared<int>(0);
+    std::weak_ptr<int> late_watch = late;
+    EXPECT_EQ(spawn_task([keep = std::move(late)](const Waker&) { return pending(); }), 0u);
+    EXPECT_TRUE(late_watch.expired());
+    poll_task(id);  // returns at once after shutdown
+  });
+}
+
+TEST(Tasks, WakingWithoutAnInstalledLoopFaults) {
+  // The posters are process-wide: this only checks the waker posts through
+  // them; the empty-poster fault itself belongs to the runtime's poster.
+  on_fresh_thread([] {
+    orv::testing::UiLoop loop;
+    auto posting = orv_core::testing::post_to(loop);
+    task_waker(7).wake();
+    EXPECT_EQ(loop.queued(), 1u);
+    loop.run_until_idle();  // no task 7: nothing happens
+  });
+}
+
+}  // namespace
+}  // namespace orv_core::shell

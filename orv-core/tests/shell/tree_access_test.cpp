@@ -1,0 +1,90 @@
+#include "orv/core/shell/tree_access.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "orv/core/shell/main_tasks.hpp"
+#include "orv/core/shell/wrappers.hpp"
+#include "support/fresh_thread.hpp"
+#include "support/shell_fixture.hpp"
+
+namespace orv_core::shell {
+namespace {
+
+using orv_core::testing::InstalledTree;
+using orv_core::testing::on_fresh_thread;
+
+std::string fault_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const orv::Panic& panic) {
+    return panic.what();
+  }
+  return "no fault";
+}
+
+TEST(TreeAccess, BeforeTheWindowIsReadyOnlyTheTryFormsAnswer) {
+  on_fresh_thread([] {
+    EXPECT_FALSE(tree_installed());
+    EXPECT_EQ(fault_of([] { backend_main_root(); }), "orv: no tree installed on this thread");
+    bool deferred_ran = false;
+    defer_call([&] { deferred_ran = true; });
+    EXPECT_EQ(try_main_root(), std::nullopt);
+    EXPECT_FALSE(try_relayout_all());
+    EXPECT_FALSE(deferred_ran) << "a try form that did nothing catches nothing up";
+    EXPECT_EQ(tree_canvas_export_support(), 2u);
+  });
+}
+
+TEST(TreeAccess, AWrapperInsideAnOperationFaultsAndATryFormGivesUp) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    std::string fault;
+    std::optional<NodeId> nested;
+    with_tree([&](tree::NodeOps&) {
+      EXPECT_TRUE(tree_installed());
+      fault = fault_of([] { backend_main_root(); });
+      nested = try_main_root();
+    });
+    EXPECT_EQ(fault, std::string(kTreeInUse));
+    EXPECT_EQ(nested, std::nullopt);
+    EXPECT_EQ(try_main_root(), t.root) << "the fault left the tree free";
+  });
+}
+
+TEST(TreeAccess, CatchUpRunsAfterTheTreeIsFree) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    const NodeId node = t.add();
+    std::vector<std::string> log;
+    t.record(node, "node", log);
+    bool deferred_ran = false;
+    backend_call([&](tree::NodeOps&) {
+      // What backend code does during an operation: queue, never call back.
+      send_node_event(node.to_word(), NativeEvent{4, {}});
+      run_or_defer([&] { deferred_ran = true; });
+      EXPECT_TRUE(log.empty());
+      EXPECT_FALSE(deferred_ran);
+    });
+    EXPECT_EQ(log, std::vector<std::string>{"node 4"});
+    EXPECT_TRUE(deferred_ran);
+    EXPECT_TRUE(core_state().deferred_calls.borrow()->empty());
+  });
+}
+
+TEST(TreeAccess, NodeInItsWordFormIsReadWithAnOddVersion) {
+  const NodeId node = node_from_word((std::uint64_t{4} << 32) | 7);
+  EXPECT_EQ(node.index, 7u);
+  EXPECT_EQ(node.version, 5u);
+}
+
+TEST(TreeAccess, EmptySelectorFindsNothing) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    EXPECT_EQ(tree_find_element({}), std::nullopt);
+  });
+}
+
+}  // namespace
+}  // namespace orv_core::shell

@@ -1,0 +1,67 @@
+#pragma once
+// The start of the FakeBackend, as winui_start drives a backend: named
+// "mock", its post queue as the UI loop, and a run that reports the window,
+// hands the backend to the window-ready step and runs the virtual loop until
+// nothing is left. Shared by shell_smoke and the start-up tests.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "orv/core/shell/event_pump.hpp"
+#include "orv/core/shell/start.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/testing/fake_backend.hpp"
+
+namespace orv_core::testing {
+
+class FakeStart final : public shell::BackendStart {
+ public:
+  explicit FakeStart(std::function<void(const std::string&)> say = [](const std::string&) {})
+      : backend_(std::make_unique<orv::testing::FakeBackend>()), fake_(backend_.get()), say_(std::move(say)) {
+    fake_->native_sizes["orv.button"] = {120, 32};
+  }
+
+  orv::testing::FakeBackend& fake() { return *fake_; }
+  // The configuration the backend was started with.
+  std::optional<orv_spec::AppConfig> config_seen;
+
+  std::string_view name() const override { return "mock"; }
+
+  shell::UiLoopPost loop_post() override {
+    return {
+        .post_main = [fake = fake_](orv_reactive::OneShot call) { fake->post_main(std::move(call)); },
+        .post_delayed = [fake = fake_](std::uint32_t ms,
+                                       orv_reactive::OneShot call) {
+          fake->post_delayed(ms, std::move(call));
+        },
+    };
+  }
+
+  void run(const orv_spec::AppConfig& config, WindowReady ready) override {
+    config_seen = config;
+    const orv_core::NativeHandle root = fake_->make_root_view();
+    orv_core::shell::set_backend_event_source([fake = fake_] { return fake->take_events(); });
+    say_("window " + std::to_string(static_cast<int>(config.window_size.width)) + "x" +
+        std::to_string(static_cast<int>(config.window_size.height)));
+    ready(std::move(backend_), root, config.window_size.width, config.window_size.height);
+    const bool dirty = orv_core::shell::with_tree([](orv_core::tree::NodeOps& tree) {
+      return dynamic_cast<orv_core::tree::Tree&>(tree).layout_dirty();
+    });
+    say_(std::string("first layout ") + (dirty ? "missing" : "done"));
+    for (const std::string& call : fake_->calls_of("set_view_frame")) say_("  " + call);
+    say_("native tree:\n" + fake_->dump(root));
+    const int code = fake_->run_until_quit();
+    say_("loop ended at " + std::to_string(fake_->now_ms()) + " ms with code " + std::to_string(code));
+  }
+
+ private:
+  std::unique_ptr<orv::testing::FakeBackend> backend_;
+  orv::testing::FakeBackend* fake_;
+  std::function<void(const std::string&)> say_;
+};
+
+}  // namespace orv_core::testing

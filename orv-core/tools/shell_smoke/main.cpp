@@ -1,0 +1,66 @@
+// shell_smoke: starts the shell over the FakeBackend with a tiny root view
+// and reports, one plain line each, what start-up did: the window size, the
+// root view built under the main root, the first layout, every URL opened,
+// and the end of the loop.
+//
+//   ORV_WINDOW=800x600 ORV_OPEN_URL=orvtravel://trip/3 ORV_AUTODRIVE=shot:x.png shell_smoke
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "orv/core/layout/builtin_layouts.hpp"
+#include "orv/core/layout/node_layout.hpp"
+#include "orv/core/shell/event_pump.hpp"
+#include "orv/core/shell/start.hpp"
+#include "orv/core/shell/task.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/core/urls/open_urls.hpp"
+#include "orv/reactive/scope.hpp"
+#include "fake_start.hpp"
+
+namespace {
+
+using orv_core::tree::NodeId;
+
+void say(const std::string& line) { std::printf("%s\n", line.c_str()); }
+
+// A padded container with one button, owned by the root view's scope.
+void root_view(NodeId parent) {
+  orv_core::shell::backend_call([&](orv_core::tree::NodeOps& tree) {
+    const auto owner = orv_reactive::Scope::current();
+    const NodeId stack =
+        tree.create_node("orv.container", {}, orv_core::layout::padding_layout({16, 16, 16, 16}), {},
+                         false, false, owner);
+    tree.append_child(parent, stack);
+    const NodeId button = tree.create_node("orv.button", {}, orv_core::layout::native_leaf_layout(),
+                                           {}, true, false, owner);
+    tree.append_child(stack, button);
+  });
+  say("root view built");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    say("usage: shell_smoke   (reads ORV_WINDOW, ORV_OPEN_URL, ORV_AUTODRIVE, ORV_LOG)");
+    return 0;
+  }
+  orv_core::urls::add_url_handler([](std::string_view url) {
+    say("opened URL " + std::string(url));
+    return true;
+  });
+  orv_core::testing::FakeStart backend(say);
+  orv_spec::AppConfig config = orv_spec::app_config_default();
+  config.title = "Shell smoke";
+  orv_core::shell::run_app(std::move(config), backend, root_view);
+  const std::uint64_t late = orv_core::shell::spawn_task(
+      [](const orv_async::Waker&) -> orv_core::shell::TaskPoll { return orv_async::pending; });
+  orv_core::shell::lifecycle_event(8);  // as the exit hook would: nothing more happens
+  say("terminated; a task spawned now gets id " + std::to_string(late));
+  return 0;
+}

@@ -1,0 +1,173 @@
+#include "cookie_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include <fmt/format.h>
+
+namespace orv_part_http::client {
+namespace {
+
+bool has_line_breaking_byte(std::string_view field) {
+  return field.find_first_of("\t\n\r") != std::string_view::npos;
+}
+
+std::vector<std::string_view> split_tabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  while (true) {
+    const std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+std::optional<Cookie> parse_line(std::string_view line, WallTime now) {
+  const auto fields = split_tabs(line);
+  if (fields.size() != 6) return std::nullopt;
+  Cookie cookie;
+  cookie.name = fields[0];
+  cookie.value = fields[1];
+  cookie.domain = fields[2];
+  cookie.path = fields[3];
+  if (cookie.name.empty() || cookie.domain.empty() || !cookie.path.starts_with('/')) {
+    return std::nullopt;
+  }
+  std::int64_t seconds = 0;
+  const std::string_view expiry = fields[4];
+  auto [end, error] = std::from_chars(expiry.data(), expiry.data() + expiry.size(), seconds);
+  if (expiry.empty() || error != std::errc{} || end != expiry.data() + expiry.size() || seconds < 0) {
+    return std::nullopt;
+  }
+  const auto limit = std::chrono::duration_cast<std::chrono::seconds>(WallTime::duration::max());
+  if (seconds >= limit.count()) return std::nullopt;
+  cookie.expires = WallTime{} + std::chrono::seconds(seconds);
+
+  cookie.host_only = false;
+  for (char flag : fields[5]) {
+    switch (flag) {
+      case 's': cookie.secure = true; break;
+      case 'h': cookie.http_only = true; break;
+      case 'o': cookie.host_only = true; break;
+      default: return std::nullopt;
+    }
+  }
+  if (cookie.expired_at(now)) return std::nullopt;
+  return cookie;
+}
+
+std::string error_text(int error) { return std::strerror(error); }
+
+// Makes each missing folder of `folder` with mode 0700.
+bool make_private_folders(const std::filesystem::path& folder) {
+  if (folder.empty()) return true;
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec)) return true;
+  if (!make_private_folders(folder.parent_path())) return false;
+  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string format_cookie_file(const std::vector<Cookie>& cookies, WallTime now) {
+  std::string text;
+  for (const Cookie& cookie : cookies) {
+    if (!cookie.expires || *cookie.expires < WallTime{} || cookie.expired_at(now)) continue;
+    if (has_line_breaking_byte(cookie.name) || has_line_breaking_byte(cookie.value) ||
+        has_line_breaking_byte(cookie.domain) || has_line_breaking_byte(cookie.path)) {
+      continue;
+    }
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(cookie.expires->time_since_epoch()).count();
+    std::string flags;
+    if (cookie.secure) flags += 's';
+    if (cookie.http_only) flags += 'h';
+    if (cookie.host_only) flags += 'o';
+    text += fmt::format("{}\t{}\t{}\t{}\t{}\t{}\n", cookie.name, cookie.value, cookie.domain,
+                        cookie.path, seconds, flags);
+  }
+  return text;
+}
+
+std::vector<Cookie> parse_cookie_file(std::string_view text, WallTime now) {
+  std::vector<Cookie> cookies;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (auto cookie = parse_line(text.substr(0, end), now)) cookies.push_back(std::move(*cookie));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return cookies;
+}
+
+std::expected<std::vector<Cookie>, CookieJarError> read_cookie_file(const std::filesystem::path& path,
+                                                                    WallTime now) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::vector<Cookie>{};
+    return std::unexpected(
+        CookieJarError{fmt::format("cannot read cookie file {}: {}", path.string(), error_text(errno))});
+  }
+  std::string text;
+  char buffer[65536];
+  while (true) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return std::unexpected(
+          CookieJarError{fmt::format("cannot read cookie file {}: {}", path.string(), error_text(error))});
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return parse_cookie_file(text, now);
+}
+
+std::expected<void, CookieJarError> replace_file_privately(const std::filesystem::path& path,
+                                                          std::string_view text) {
+  auto failure = [&](std::string_view what) {
+    return std::unexpected(
+        CookieJarError{fmt::format("cannot save cookie file {}: {}: {}", path.string(), what,
+                                   error_text(errno))});
+  };
+  if (!make_private_folders(path.parent_path())) return failure("cannot create its folder");
+
+  // A unique name per save, so that saves from two processes never write
+  // into the same temporary file; mkstemps creates it with mode 0600.
+  std::filesystem::path temp = path;
+  temp.replace_extension();
+  std::string pattern = temp.string() + ".XXXXXX.partial";
+  const int fd = ::mkstemps(pattern.data(), static_cast<int>(std::strlen(".partial")));
+  if (fd < 0) return failure("cannot create the partial file");
+  const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || ::rename(pattern.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(pattern.c_str());
+    errno = error;
+    return failure("cannot write it");
+  }
+  return {};
+}
+
+}  // namespace orv_part_http::client

@@ -1,0 +1,33 @@
+#pragma once
+// The jar's file: its text, reading it back, and replacing it safely.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orv/http/client/cookie.hpp"
+#include "orv/http/client/cookie_jar.hpp"
+
+namespace orv_part_http::client {
+
+// One line per persistent, unexpired cookie; cookies with a tab, CR or LF
+// in a field are left out because they would break the line format.
+std::string format_cookie_file(const std::vector<Cookie>& cookies, WallTime now);
+
+// The unexpired cookies of a file's text, in file order; lines that are not
+// six well-formed fields are skipped.
+std::vector<Cookie> parse_cookie_file(std::string_view text, WallTime now);
+
+// Empty when the file does not exist; an error when it exists but cannot be read.
+std::expected<std::vector<Cookie>, CookieJarError> read_cookie_file(const std::filesystem::path& path,
+                                                                    WallTime now);
+
+// Writes `text` to a new private file beside `path` (named with the
+// extension "partial"), then renames it over `path`. Missing folders are
+// made private too. On any failure the old file stays as it was.
+std::expected<void, CookieJarError> replace_file_privately(const std::filesystem::path& path,
+                                                          std::string_view text);
+
+}  // namespace orv_part_http::client

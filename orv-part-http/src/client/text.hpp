@@ -1,0 +1,18 @@
+#pragma once
+// Small text helpers shared by the cookie and authentication readers, which
+// trim Unicode white space and fold ASCII letters only.
+
+#include <string>
+#include <string_view>
+
+namespace orv_part_http::client::text {
+
+// Removes leading and trailing code points with the White_Space property.
+std::string_view trim(std::string_view text);
+// Position of the first White_Space code point, or npos.
+std::size_t find_white_space(std::string_view text);
+
+std::string ascii_lower(std::string_view text);
+std::string ascii_upper(std::string_view text);
+
+}  // namespace orv_part_http::client::text

@@ -1,0 +1,217 @@
+// One simulated WebSocket: every message the client sends goes to the
+// route's responder, whose reply is queued (at most 64) and delivered
+// against credit after its transfer time. A close from either side or a
+// failure closes it for good; after that it sends no event.
+
+#include "simulated_websocket.hpp"
+
+#include "operation_helpers.hpp"
+
+namespace orv_part_http::simulation {
+namespace {
+
+using client::SendCompletion;
+using client::WsClose;
+using client::WsClosed;
+using client::WsError;
+using client::WsMessageEvent;
+using client::WsOpen;
+
+class SimulatedWebSocket final : public client::WebSocketHandle,
+                                 public std::enable_shared_from_this<SimulatedWebSocket> {
+ public:
+  SimulatedWebSocket(std::shared_ptr<SimulatedNetwork> network, std::string url, WsResponder responder,
+                     std::shared_ptr<client::WebSocketEventSink> sink)
+      : network_(std::move(network)),
+        clock_(network_->clock()),
+        url_(std::move(url)),
+        responder_(std::move(responder)),
+        sink_(std::move(sink)) {}
+
+  void schedule_open(Duration delay, std::optional<std::string> protocol, Duration deadline,
+                     bool connect_failed) {
+    clock_->schedule(delay, [weak = weak_from_this(), protocol = std::move(protocol), deadline,
+                             connect_failed]() mutable {
+      if (auto self = weak.lock()) self->open_step(std::move(protocol), deadline, connect_failed);
+    });
+  }
+
+  void send(WsMessage message, SendCompletion completion) override {
+    if (closed()) {
+      completion(std::unexpected(HttpError::cancelled()));
+      return;
+    }
+    const std::uint64_t limit = network_->max_message_bytes();
+    if (client::payload_length(message) > limit) {
+      completion(std::unexpected(HttpError::transport("the message is too large to send")));
+      return;
+    }
+    if (network_->decide("WS-SEND", url_)) {
+      fail(connection_failure());
+      completion(std::unexpected(connection_failure()));
+      return;
+    }
+    if (!responder_) {
+      fail(HttpError::unsupported());
+      completion(std::unexpected(HttpError::unsupported()));
+      return;
+    }
+    auto reply = responder_(message);
+    if (!reply) {
+      fail(reply.error());
+      completion(std::unexpected(std::move(reply.error())));
+      return;
+    }
+    if (auto* close_reply = std::get_if<WsClose>(&*reply)) {
+      close(close_reply->code, std::move(close_reply->reason));
+      completion({});
+      return;
+    }
+    // A reply beyond the limit would be held whole until delivered.
+    if (client::payload_length(*reply) > limit) {
+      fail(HttpError::too_large(limit));
+      completion(std::unexpected(HttpError::too_large(limit)));
+      return;
+    }
+    bool queued = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (!closed_ && queue_.size() < kWebSocketQueueSize) {
+        queue_.push_back(std::move(*reply));
+        queued = true;
+      }
+    }
+    if (!queued) {
+      completion(std::unexpected(HttpError::transport("simulated WebSocket queue full")));
+      return;
+    }
+    completion({});
+    pump();
+  }
+
+  void ping(SendCompletion completion) override {
+    if (closed()) {
+      completion(std::unexpected(HttpError::cancelled()));
+    } else {
+      completion({});
+    }
+  }
+
+  void close(std::uint16_t code, std::string reason) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (closed_) return;
+      closed_ = true;
+      queue_.clear();
+    }
+    sink_->on_event(WsClosed{code, std::move(reason)});
+  }
+
+  void grant(std::uint32_t credits) override {
+    {
+      std::lock_guard lock(mutex_);
+      add_credit(credit_, credits);
+    }
+    pump();
+  }
+
+ private:
+  bool closed() {
+    std::lock_guard lock(mutex_);
+    return closed_;
+  }
+
+  void open_step(std::optional<std::string> protocol, Duration deadline, bool connect_failed) {
+    if (closed()) return;
+    const auto conditions = network_->conditions();
+    if (clock_->now() >= deadline) {
+      fail(HttpError::timed_out());
+    } else if (conditions.offline || connect_failed || !responder_) {
+      fail(connection_failure());
+    } else if (conditions.stalled) {
+      schedule_open(kStallStep, std::move(protocol), deadline, connect_failed);
+    } else {
+      sink_->on_event(WsOpen{std::move(protocol)});
+    }
+  }
+
+  void pump() {
+    Duration delay{};
+    {
+      // The only place both locks are held: the socket's, then the network's.
+      std::lock_guard lock(mutex_);
+      if (closed_ || delivery_scheduled_ || credit_ == 0 || queue_.empty()) return;
+      delivery_scheduled_ = true;
+      delay = transfer_time(client::payload_length(queue_.front()), network_->bandwidth());
+    }
+    clock_->schedule(delay, [weak = weak_from_this()] {
+      if (auto self = weak.lock()) self->deliver();
+    });
+  }
+
+  void deliver() {
+    const auto conditions = network_->conditions();
+    if (conditions.offline) {
+      fail(connection_failure());
+      return;
+    }
+    if (conditions.stalled) {
+      clock_->schedule(kStallStep, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->deliver();
+      });
+      return;
+    }
+    std::optional<WsMessage> message;
+    {
+      std::lock_guard lock(mutex_);
+      delivery_scheduled_ = false;
+      if (!closed_ && credit_ != 0 && !queue_.empty()) {
+        --credit_;
+        message = std::move(queue_.front());
+        queue_.pop_front();
+      }
+    }
+    if (message) sink_->on_event(WsMessageEvent{std::move(*message)});
+    pump();
+  }
+
+  void fail(HttpError error) {
+    {
+      std::lock_guard lock(mutex_);
+      if (closed_) return;
+      closed_ = true;
+      queue_.clear();
+    }
+    sink_->on_event(WsError{std::move(error)});
+  }
+
+  const std::shared_ptr<SimulatedNetwork> network_;
+  const std::shared_ptr<client::Clock> clock_;
+  const std::string url_;
+  const WsResponder responder_;
+  const std::shared_ptr<client::WebSocketEventSink> sink_;
+
+  std::mutex mutex_;
+  std::deque<WsMessage> queue_;
+  std::uint32_t credit_ = 0;
+  bool closed_ = false;
+  bool delivery_scheduled_ = false;
+};
+
+}  // namespace
+
+std::shared_ptr<client::WebSocketHandle> start_simulated_websocket(
+    std::shared_ptr<SimulatedNetwork> network, TransportRequest request, WsResponder responder,
+    bool connect_failed, std::shared_ptr<client::WebSocketEventSink> sink) {
+  auto clock = network->clock();
+  const Duration latency = network->latency();
+  std::optional<std::string> protocol;
+  if (!request.protocols.empty()) protocol = request.protocols.front();
+  const Duration deadline = clock->now() + request.timeout;
+  auto socket = std::make_shared<SimulatedWebSocket>(std::move(network), std::move(request.url),
+                                                     std::move(responder), std::move(sink));
+  socket->schedule_open(latency, std::move(protocol), deadline, connect_failed);
+  return socket;
+}
+
+}  // namespace orv_part_http::simulation

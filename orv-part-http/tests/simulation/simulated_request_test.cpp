@@ -1,0 +1,187 @@
+// Simulated HTTP operations: answers, delays, credit, drops and time-outs.
+
+#include <limits>
+
+#include "simulation_fixture.hpp"
+
+namespace orv_part_http::simulation::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+SimResponse three_chunks(std::optional<std::uint64_t> disconnect_after = std::nullopt) {
+  SimResponse response;
+  response.body = {bytes("a"), bytes("bc"), bytes("def")};
+  response.disconnect_after = disconnect_after;
+  return response;
+}
+
+TEST_F(SimulationTest, AnswerArrivesAfterTheLatencyAndChunksFollowCredit) {
+  network->set_latency(100ms);
+  respond("https://s.example/a", three_chunks());
+  auto sink = recorder();
+  auto handle = network->start_request(request("https://s.example/a"), sink);
+
+  clock->advance(99ms);
+  EXPECT_TRUE(sink->lines().empty());
+  clock->advance(1ms);
+  EXPECT_EQ(sink->lines(), (Lines{"Head 200 6"}));
+  handle->grant(2);
+  clock->advance(0ms);
+  EXPECT_EQ(sink->lines(), (Lines{"Head 200 6", "Chunk a", "Chunk bc"}));
+  handle->grant(5);
+  clock->run_all();
+  EXPECT_EQ(sink->lines(), (Lines{"Head 200 6", "Chunk a", "Chunk bc", "Chunk def", "End"}));
+
+  // Nothing changes after the end.
+  handle->cancel();
+  clock->run_all();
+  EXPECT_EQ(sink->lines().size(), 5u);
+}
+
+TEST_F(SimulationTest, CreditSaturatesInsteadOfWrapping) {
+  respond("https://s.example/a", three_chunks());
+  auto sink = recorder();
+  auto handle = network->start_request(request("https://s.example/a"), sink);
+  handle->grant(std::numeric_limits<std::uint32_t>::max());
+  handle->grant(1);
+  clock->run_all();
+  EXPECT_EQ(sink->lines(), (Lines{"Head 200 6", "Chunk a", "Chunk bc", "Chunk def", "End"}));
+}
+
+TEST_F(SimulationTest, HeadAndBodilessStatusesDropTheScriptedChunks) {
+  struct Case {
+    std::string method;
+    std::uint16_t status;
+  };
+  const Case kCases[] = {{"HEAD", 200}, {"GET", 204}, {"GET", 304}};
+  for (const Case& c : kCases) {
+    auto fresh = SimulatedNetwork::create(clock);
+    auto response = three_chunks();
+    response.status = c.status;
+    fresh->add_route(match_any(), [response](const TransportRequest&) { return response; });
+    auto sink = recorder();
+    auto handle = fresh->start_request(request("https://s.example/", c.method), sink);
+    clock->run_all();
+    EXPECT_EQ(sink->lines(), (Lines{fmt::format("Head {} 0", c.status), "End"})) << c.method << c.status;
+  }
+}
+
+TEST_F(SimulationTest, ScriptedDisconnects) {
+  struct Case {
+    std::uint64_t after;
+    Lines lines;
+  };
+  const Case kCases[] = {
+      {0, {"Failed simulated connection failure"}},
+      {2, {"Head 200 6", "Chunk a", "Chunk bc", "Failed simulated connection failure"}},
+      {3, {"Head 200 6", "Chunk a", "Chunk bc", "Chunk def", "Failed simulated connection failure"}},
+      {4, {"Head 200 6", "Chunk a", "Chunk bc", "Chunk def", "End"}},
+  };
+  for (const Case& c : kCases) {
+    auto fresh = SimulatedNetwork::create(clock);
+    fresh->add_route(match_any(), [&](const TransportRequest&) { return three_chunks(c.after); });
+    auto sink = recorder();
+    auto handle = fresh->start_request(request("https://s.example/"), sink);
+    handle->grant(10);
+    clock->run_all();
+    EXPECT_EQ(sink->lines(), c.lines) << c.after;
+  }
+}
+
+TEST_F(SimulationTest, FailuresAndUnmatchedRequestsComeAfterTheDelay) {
+  network->set_latency(50ms);
+  network->set_intercept_all(true);
+  EXPECT_TRUE(network->intercepts("GET", "https://anything.example/"));
+  auto sink = recorder();
+  auto handle = network->start_request(request("https://s.example/none"), sink);
+  clock->run_all();
+  EXPECT_EQ(sink->lines(), (Lines{"Failed unexpected HTTP request: https://s.example/none"}));
+  EXPECT_EQ(sink->times(), (std::vector<client::Duration>{50ms}));
+
+  network->add_route(match_any(), [](const TransportRequest&) -> std::expected<SimResponse, HttpError> {
+    return std::unexpected(HttpError::resolve_failed());
+  });
+  auto refused = recorder();
+  auto second = network->start_request(request("https://s.example/x"), refused);
+  clock->run_all();
+  EXPECT_EQ(refused->lines(), (Lines{"Failed host name resolution failed"}));
+
+  network->set_failure_rate(1.0);
+  auto failed = recorder();
+  auto third = network->start_request(request("https://s.example/x"), failed);
+  clock->run_all();
+  EXPECT_EQ(failed->lines(), (Lines{"Failed simulated connection failure"}));
+}
+
+TEST_F(SimulationTest, InterceptsWhatAnyRouteMatches) {
+  network->add_route(match_request("GET", "https://s.example/h"), [](const TransportRequest&) { return SimResponse{}; });
+  network->add_websocket_route(match_url("wss://s.example/ws"), [](const WsMessage& m) { return m; });
+  EXPECT_TRUE(network->intercepts("GET", "https://s.example/h"));
+  EXPECT_FALSE(network->intercepts("POST", "https://s.example/h"));
+  EXPECT_TRUE(network->intercepts("GET", "wss://s.example/ws"));
+  EXPECT_FALSE(network->intercepts("GET", "https://s.example/other"));
+}
+
+TEST_F(SimulationTest, BandwidthDelaysTheUploadAndEachChunk) {
+  network->set_bandwidth(1000);
+  SimResponse response;
+  response.body = {Bytes(2000, 'x')};
+  respond("https://s.example/up", response);
+  auto upload = request("https://s.example/up", "POST");
+  upload.body = client::BytesSource{std::make_shared<const Bytes>(Bytes(500, 'u'))};
+  auto sink = recorder();
+  auto handle = network->start_request(upload, sink);
+  handle->grant(1);  // before Head: it waits for Head, then admits the chunk
+  clock->run_all();
+  ASSERT_EQ(sink->lines().size(), 4u);
+  EXPECT_EQ(sink->lines()[0], "Progress 500/500");
+  EXPECT_EQ(sink->lines()[1], "Head 200 2000");
+  EXPECT_EQ(sink->lines()[3], "End");
+  EXPECT_EQ(sink->times(), (std::vector<client::Duration>{500ms, 500ms, 2500ms, 2500ms}));
+}
+
+TEST_F(SimulationTest, SilenceForTheOperationTimeoutEndsInTimedOut) {
+  respond("https://s.example/a", three_chunks());
+  auto sink = recorder();
+  auto handle = network->start_request(request("https://s.example/a", "GET", 5s), sink);
+  clock->advance(4999ms);
+  EXPECT_EQ(sink->lines(), (Lines{"Head 200 6"}));
+  clock->advance(1ms);
+  EXPECT_EQ(sink->lines(), (Lines{"Head 200 6", "Failed request timed out"}));
+
+  network->set_stalled(true);
+  auto stalled = recorder();
+  auto second = network->start_request(request("https://s.example/a", "GET", 1s), stalled);
+  clock->advance(2s);
+  EXPECT_EQ(stalled->lines(), (Lines{"Failed request timed out"}));
+}
+
+TEST_F(SimulationTest, GoingOfflineFailsTheNextDelivery) {
+  respond("https://s.example/a", three_chunks());
+  auto sink = recorder();
+  auto handle = network->start_request(request("https://s.example/a"), sink);
+  clock->advance(0ms);
+  network->set_offline(true);
+  handle->grant(4);
+  clock->run_all();
+  EXPECT_EQ(sink->lines(), (Lines{"Head 200 6", "Failed simulated connection failure"}));
+}
+
+TEST_F(SimulationTest, CancelEndsOnceAndADroppedHandleGoesQuiet) {
+  respond("https://s.example/a", three_chunks());
+  auto sink = recorder();
+  auto handle = network->start_request(request("https://s.example/a"), sink);
+  handle->cancel();
+  handle->cancel();
+  clock->run_all();
+  EXPECT_EQ(sink->lines(), (Lines{"Failed request cancelled"}));
+
+  auto quiet = recorder();
+  network->start_request(request("https://s.example/a"), quiet).reset();
+  clock->run_all();
+  EXPECT_TRUE(quiet->lines().empty());
+}
+
+}  // namespace
+}  // namespace orv_part_http::simulation::testing

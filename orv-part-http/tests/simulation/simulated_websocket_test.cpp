@@ -1,0 +1,207 @@
+// Simulated WebSockets: opening, echoing through the responder, the queue
+// limit, closes from either side, failures and message size limits.
+
+#include "simulation_fixture.hpp"
+
+namespace orv_part_http::simulation::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+using client::WsBinary;
+using client::WsClose;
+using client::WsText;
+
+// Completion results as lines: "ok" or the error's message.
+struct Completions {
+  std::vector<std::string> results;
+  client::SendCompletion next() {
+    return [this](std::expected<void, HttpError> result) {
+      results.push_back(result ? "ok" : result.error().message());
+    };
+  }
+};
+
+class WebSocketTest : public SimulationTest {
+ protected:
+  void SetUp() override {
+    network->set_latency(20ms);
+    // Echoes text and binary; "bye" closes with 1000.
+    network->add_websocket_route(match_url("wss://s.example/ws"),
+                                 [](const WsMessage& message) -> std::expected<WsMessage, HttpError> {
+                                   if (auto* text = std::get_if<WsText>(&message); text && text->text == "bye") {
+                                     return WsClose{1000, "done"};
+                                   }
+                                   if (auto* text = std::get_if<WsText>(&message); text && text->text == "boom") {
+                                     return std::unexpected(HttpError::transport("responder failed"));
+                                   }
+                                   return message;
+                                 });
+  }
+
+  std::shared_ptr<client::WebSocketHandle> connect(std::shared_ptr<SocketRecorder> sink,
+                                                   std::vector<std::string> protocols = {},
+                                                   client::Duration timeout = 30s,
+                                                   std::string url = "wss://s.example/ws") {
+    auto connection = request(std::move(url), "GET", timeout);
+    connection.protocols = std::move(protocols);
+    return network->start_websocket(connection, std::move(sink));
+  }
+
+  Completions done;
+};
+
+TEST_F(WebSocketTest, ExchangesTextAndBinaryAndClosesWithTheGivenCode) {
+  auto sink = socket_recorder();
+  auto socket = connect(sink, {"a", "b"});
+  clock->advance(20ms);
+  EXPECT_EQ(sink->lines(), (Lines{"Open a"}));
+
+  socket->send(WsText{"hello"}, done.next());
+  socket->send(WsBinary{bytes("\x01\x02")}, done.next());
+  EXPECT_EQ(done.results, (std::vector<std::string>{"ok", "ok"}));
+  clock->run_all();
+  EXPECT_EQ(sink->lines().size(), 1u);  // no credit yet
+  socket->grant(5);
+  clock->run_all();
+  EXPECT_EQ(sink->lines(), (Lines{"Open a", "Text hello", "Binary \x01\x02"}));
+
+  socket->close(4001, "going away");
+  socket->close(1000, "again");
+  EXPECT_EQ(sink->lines().back(), "Closed 4001 going away");
+  EXPECT_EQ(sink->lines().size(), 4u);
+
+  socket->send(WsText{"late"}, done.next());
+  socket->ping(done.next());
+  EXPECT_EQ(done.results.back(), "request cancelled");
+  EXPECT_EQ(done.results[2], "request cancelled");
+}
+
+TEST_F(WebSocketTest, OpenWithoutSubprotocolAndSendsBeforeOpenReachTheResponder) {
+  auto sink = socket_recorder();
+  auto socket = connect(sink);
+  socket->grant(1);
+  socket->send(WsText{"early"}, done.next());
+  EXPECT_EQ(done.results, (std::vector<std::string>{"ok"}));
+  clock->run_all();
+  EXPECT_EQ(sink->lines(), (Lines{"Text early", "Open -"}));
+}
+
+TEST_F(WebSocketTest, ResponderCloseDropsUndeliveredMessages) {
+  auto sink = socket_recorder();
+  auto socket = connect(sink);
+  clock->run_all();
+  socket->send(WsText{"queued"}, done.next());
+  socket->send(WsText{"bye"}, done.next());
+  EXPECT_EQ(done.results, (std::vector<std::string>{"ok", "ok"}));
+  socket->grant(5);
+  clock->run_all();
+  EXPECT_EQ(sink->lines(), (Lines{"Open -", "Closed 1000 done"}));
+}
+
+TEST_F(WebSocketTest, OpeningFailures) {
+  struct Case {
+    std::string url;
+    client::Duration timeout;
+    bool stalled;
+    std::string error;
+  };
+  const Case kCases[] = {
+      {"wss://s.example/none", 30s, false, "Error simulated connection failure"},
+      {"wss://s.example/ws", 10ms, false, "Error request timed out"},
+      {"wss://s.example/ws", 1s, true, "Error request timed out"},
+  };
+  for (const Case& c : kCases) {
+    network->set_stalled(c.stalled);
+    auto sink = socket_recorder();
+    auto socket = connect(sink, {}, c.timeout, c.url);
+    clock->advance(2s);
+    EXPECT_EQ(sink->lines(), (Lines{c.error})) << c.url;
+  }
+}
+
+TEST_F(WebSocketTest, TheQueueHoldsSixtyFourReplies) {
+  auto sink = socket_recorder();
+  auto socket = connect(sink);
+  clock->run_all();
+  for (std::size_t i = 0; i < kWebSocketQueueSize; ++i) socket->send(WsText{"m"}, done.next());
+  socket->send(WsText{"m"}, done.next());
+  EXPECT_EQ(done.results.back(), "simulated WebSocket queue full");
+  socket->grant(1);
+  clock->run_all();
+  socket->send(WsText{"m"}, done.next());
+  EXPECT_EQ(done.results.back(), "ok");
+  EXPECT_EQ(sink->lines(), (Lines{"Open -", "Text m"}));
+}
+
+TEST_F(WebSocketTest, SendFailuresCloseTheSocket) {
+  auto sink = socket_recorder();
+  auto socket = connect(sink);
+  clock->run_all();
+  socket->send(WsText{"boom"}, done.next());
+  EXPECT_EQ(done.results, (std::vector<std::string>{"responder failed"}));
+  EXPECT_EQ(sink->lines(), (Lines{"Open -", "Error responder failed"}));
+
+  auto unrouted_sink = socket_recorder();
+  network->set_intercept_all(true);
+  auto unrouted = connect(unrouted_sink, {}, 30s, "wss://s.example/none");
+  unrouted->send(WsText{"x"}, done.next());
+  EXPECT_EQ(done.results.back(), "not supported on this platform");
+  clock->run_all();
+  EXPECT_EQ(unrouted_sink->lines(), (Lines{"Error not supported on this platform"}));
+
+  auto offline_sink = socket_recorder();
+  auto offline = connect(offline_sink);
+  clock->run_all();
+  offline->send(WsText{"x"}, done.next());
+  network->set_offline(true);
+  offline->grant(1);
+  clock->run_all();
+  EXPECT_EQ(offline_sink->lines(), (Lines{"Open -", "Error simulated connection failure"}));
+}
+
+TEST_F(WebSocketTest, MessagesBeyondTheSizeLimitAreRefused) {
+  network->set_max_message_bytes(4);
+  network->add_websocket_route(match_url("wss://s.example/big"), [](const WsMessage&) -> std::expected<WsMessage, HttpError> {
+    return WsBinary{Bytes(5, 'x')};
+  });
+  auto sink = socket_recorder();
+  auto socket = connect(sink);
+  clock->run_all();
+  socket->send(WsText{"12345"}, done.next());
+  EXPECT_EQ(done.results.back(), "the message is too large to send");
+  socket->send(WsText{"1234"}, done.next());
+  EXPECT_EQ(done.results.back(), "ok");
+
+  auto big_sink = socket_recorder();
+  auto big = connect(big_sink, {}, 30s, "wss://s.example/big");
+  clock->run_all();
+  big->send(WsText{"x"}, done.next());
+  EXPECT_EQ(done.results.back(), "response exceeds 4 bytes");
+  EXPECT_EQ(big_sink->lines(), (Lines{"Open -", "Error response exceeds 4 bytes"}));
+}
+
+TEST_F(WebSocketTest, SendsAndConnectsAreCountedUnderTheirOwnKeys) {
+  auto sink = socket_recorder();
+  network->start_request(request("wss://s.example/ws"), recorder());
+  auto socket = connect(sink);
+  clock->run_all();
+  socket->send(WsText{"a"}, done.next());
+  socket->close(1000, "");
+  socket->send(WsText{"b"}, done.next());  // closed: no decision
+  EXPECT_EQ(network->fault_record(), (std::vector<FaultRecord>{{"GET", "wss://s.example/ws", 1, false},
+                                                               {"GET", "wss://s.example/ws", 2, false},
+                                                               {"WS-SEND", "wss://s.example/ws", 1, false}}));
+}
+
+TEST_F(WebSocketTest, AFailedSendDecisionClosesWithConnectionFailure) {
+  auto sink = socket_recorder();
+  auto socket = connect(sink);
+  clock->run_all();
+  network->set_failure_rate(1.0);
+  socket->send(WsText{"a"}, done.next());
+  EXPECT_EQ(done.results.back(), "simulated connection failure");
+  EXPECT_EQ(sink->lines(), (Lines{"Open -", "Error simulated connection failure"}));
+}
+
+}  // namespace
+}  // namespace orv_part_http::simulation::testing

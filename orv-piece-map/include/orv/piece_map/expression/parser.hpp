@@ -1,0 +1,62 @@
+#pragma once
+// The expression parser: JSON in, a typed and constant-folded `Expr` tree
+// out, or errors filed in the context. Most callers want `parse_expression`
+// (property_expression.hpp), which makes the context and renders the errors.
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orv/json/value.hpp"
+#include "orv/piece_map/expression/expr.hpp"
+
+namespace orv_piece_map::expression {
+
+// How a node is adapted to the type its place expects.
+enum class TypeAnnotation { Assert, Coerce, Omit };
+
+class ParsingContext {
+ public:
+  // Files an error at the current path followed by `extra` indices.
+  void error(std::string message, std::initializer_list<std::size_t> extra = {});
+  void unsupported(std::string message);
+
+  void push_index(std::size_t i);
+  void pop_index();
+  // "[2][1]" for the path 2, 1; "" at the root.
+  const std::string& key() const { return key_; }
+
+  const std::vector<ExprError>& errors() const { return errors_; }
+  std::vector<ExprError>& errors() { return errors_; }
+
+  // Let-bindings in scope, innermost last.
+  std::vector<std::pair<std::string, ExprPtr>>& scope() { return scope_; }
+
+  std::size_t depth = 0;  // nesting of parse_node calls, bounded against hostile input
+  std::size_t nodes = 0;  // parse_node calls so far
+  // An even-count "let" parses its last argument twice, so nested ones
+  // double the work per level; past this many parse steps the expression is
+  // refused. Real style expressions stay far below it.
+  std::size_t node_budget = 100000;
+
+ private:
+  std::string key_;                   // the path as text, kept in step with it
+  std::vector<std::size_t> key_ends_;  // key_'s length before each level
+  std::vector<std::pair<std::string, ExprPtr>> scope_;
+  std::vector<ExprError> errors_;
+};
+
+// Parses one JSON value at the context's current path. `expected` may be
+// null. On failure returns null with at least one error filed.
+ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprType* expected,
+                   TypeAnnotation annotation = TypeAnnotation::Assert);
+
+// "[i]"-path-wise parse of element `index` of an expression array.
+ExprPtr parse_argument(ParsingContext& ctx, std::size_t index, const orv_json::Value& json,
+                       const ExprType* expected, TypeAnnotation annotation = TypeAnnotation::Assert);
+
+// A JSON value as a literal value: every number becomes a double.
+ExprValue json_to_value(const orv_json::Value& json);
+
+}  // namespace orv_piece_map::expression

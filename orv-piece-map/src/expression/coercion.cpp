@@ -1,0 +1,128 @@
+// "to-number", "to-string", "to-boolean", "to-color" and the parser's
+// automatic coercions to colours, formatted text and images.
+
+#include "orv/piece_map/expression/coercion.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+
+#include "evaluator.hpp"
+#include "orv/base/number.hpp"
+#include "unicode.hpp"
+
+namespace orv_piece_map::expression {
+
+namespace {
+
+using K = ExprType::Kind;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+double hex_to_number(std::string_view digits) {
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty()) return kNaN;
+  double value = 0;
+  for (char c : digits) {
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return kNaN;
+    value = value * 16 + d;
+  }
+  // The integer must fit 64 bits; doubles hold the sum exactly enough to tell.
+  return value >= 18446744073709551616.0 ? kNaN : value;
+}
+
+}  // namespace
+
+double text_to_number(std::string_view raw) {
+  const std::string_view text = unicode::trim(raw);
+  if (text.empty()) return 0;
+  if (text == "Infinity" || text == "+Infinity") return std::numeric_limits<double>::infinity();
+  if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    return hex_to_number(text.substr(2));
+  // The decimal reader refuses inf/nan spellings, as wanted here.
+  const std::optional<double> v = orv::number::parse_double(text, {.allow_plus = true});
+  return v ? *v : kNaN;
+}
+
+EvalResult Evaluator::coercion(const Expr& e, const node::Coercion& n) {
+  switch (e.ty.kind()) {
+    case K::Number: {
+      ExprValue last;
+      for (const auto& arg : n.args) {
+        auto v = eval(*arg);
+        if (!v) return v;
+        double x = kNaN;
+        if (v->is_null()) return ExprValue(0.0);
+        if (const bool* b = v->as_boolean()) return ExprValue(*b ? 1.0 : 0.0);
+        if (const double* d = v->as_number()) x = *d;
+        else if (const std::string* s = v->as_string()) x = text_to_number(*s);
+        else if (const auto* a = v->as_array(); a && a->empty()) x = 0;
+        else if (a && a->size() == 1) x = text_to_number(a->front().to_text_or_null());
+        if (!std::isnan(x)) return ExprValue(x);
+        last = std::move(*v);
+      }
+      return fail(e, fmt::format("Could not convert {} to number.", last.to_json()));
+    }
+    case K::Boolean: {
+      auto v = eval(*n.args.front());
+      if (!v) return v;
+      return ExprValue(is_truthy(*v));
+    }
+    case K::Color: {
+      ExprValue last;
+      std::optional<std::string> pending;
+      for (const auto& arg : n.args) {
+        auto v = eval(*arg);
+        if (!v) return v;
+        pending.reset();
+        if (v->as_color()) return v;
+        if (const std::string* s = v->as_string()) {
+          if (auto c = Color::parse(*s)) return ExprValue(*c);
+        } else if (const auto* a = v->as_array()) {
+          if (a->size() != 3 && a->size() != 4) {
+            pending = fmt::format(
+                "Invalid rgba value {}: expected an array containing either three or four numeric values.",
+                v->to_json());
+          } else {
+            const double r = (*a)[0].as_number_or_nan(), g = (*a)[1].as_number_or_nan(),
+                         b = (*a)[2].as_number_or_nan();
+            const std::optional<double> alpha =
+                a->size() == 4 ? std::optional((*a)[3].as_number_or_nan()) : std::nullopt;
+            pending = validate_rgba(r, g, b, alpha);
+            if (!pending) return ExprValue(Color{r / 255, g / 255, b / 255, alpha.value_or(1)});
+          }
+        }
+        last = std::move(*v);
+      }
+      if (pending) return fail(e, std::move(*pending));
+      const std::string* s = last.as_string();
+      return fail(e, fmt::format("Could not parse color from value '{}'", s ? *s : last.to_json()));
+    }
+    case K::Formatted: {
+      auto v = eval(*n.args.front());
+      if (!v) return v;
+      FormattedSection section;
+      section.text = v->to_string();
+      return ExprValue(ExprValue::Formatted{std::move(section)});
+    }
+    case K::ResolvedImage: {
+      auto v = eval(*n.args.front());
+      if (!v) return v;
+      std::string name = v->to_string();
+      if (name.empty()) return ExprValue(Null{});
+      return ExprValue(ResolvedImage{std::move(name), false});
+    }
+    default: {
+      auto v = eval(*n.args.front());
+      if (!v) return v;
+      return ExprValue(v->to_string());
+    }
+  }
+}
+
+}  // namespace orv_piece_map::expression

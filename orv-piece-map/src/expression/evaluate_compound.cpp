@@ -1,0 +1,227 @@
+// The compound operators, by op code: feature and state reads, arithmetic,
+// logic, texts and colour constructors.
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+
+#include "evaluator.hpp"
+#include "orv/piece_map/expression/list_ops.hpp"
+#include "unicode.hpp"
+
+namespace orv_piece_map::expression {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+const ExprValue* lookup(const PropertyMap& map, const std::string& key) {
+  const auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+
+std::string_view geometry_name(mvt::GeometryType type) {
+  switch (type) {
+    case mvt::GeometryType::Point: return "Point";
+    case mvt::GeometryType::LineString: return "LineString";
+    case mvt::GeometryType::Polygon: return "Polygon";
+    default: return "Unknown";
+  }
+}
+
+}  // namespace
+
+EvalResult Evaluator::compound(const Expr& e, const node::Compound& n) {
+  const auto& args = n.args;
+  // The number reading of argument i.
+  double x[2] = {0, 0};
+  const auto numbers = [&](std::size_t count) -> std::optional<std::unexpected<ExprError>> {
+    for (std::size_t i = 0; i < count; ++i) {
+      auto v = eval(*args[i]);
+      if (!v) return std::unexpected(std::move(v.error()));
+      x[i] = v->as_number_or_nan();
+    }
+    return std::nullopt;
+  };
+  const auto unary = [&](auto f) -> EvalResult {
+    if (auto err = numbers(1)) return *err;
+    return ExprValue(static_cast<double>(f(x[0])));
+  };
+  const auto binary = [&](auto f) -> EvalResult {
+    if (auto err = numbers(2)) return *err;
+    return ExprValue(static_cast<double>(f(x[0], x[1])));
+  };
+  const auto text_of = [&](std::size_t i) -> std::expected<std::string, ExprError> {
+    auto v = eval(*args[i]);
+    if (!v) return std::unexpected(std::move(v.error()));
+    return v->to_string();
+  };
+  const EvaluationContext& ctx = context();
+
+  switch (n.op) {
+    case 0: {  // error
+      auto message = text_of(0);
+      if (!message) return std::unexpected(std::move(message.error()));
+      return fail(e, std::move(*message));
+    }
+    case 1: {  // typeof
+      auto v = eval(*args[0]);
+      if (!v) return v;
+      return ExprValue(v->type_of().to_string());
+    }
+    case 2: {  // to-rgba
+      auto v = eval(*args[0]);
+      if (!v) return v;
+      const Color c = v->as_color() ? *v->as_color() : Color{};
+      return ExprValue(ExprValue::Array{c.r * 255, c.g * 255, c.b * 255, c.a});
+    }
+    case 3:
+    case 4: {  // rgb, rgba
+      double c[4] = {0, 0, 0, 1};
+      for (std::size_t i = 0; i < args.size(); ++i) {
+        auto v = eval(*args[i]);
+        if (!v) return v;
+        c[i] = v->as_number_or_nan();
+      }
+      if (auto message = validate_rgba(c[0], c[1], c[2], c[3])) return fail(e, std::move(*message));
+      return ExprValue(Color{c[0] / 255, c[1] / 255, c[2] / 255, c[3]});
+    }
+    case 5:
+    case 6: {  // has, get
+      // Keys are nearly always literal strings: read them in place.
+      std::optional<std::expected<std::string, ExprError>> computed;
+      const std::string* key = nullptr;
+      if (const auto* literal = args[0]->as<node::Literal>()) key = literal->value.as_string();
+      if (!key) {
+        computed = text_of(0);
+        if (!*computed) return std::unexpected(std::move(computed->error()));
+        key = &**computed;
+      }
+      const ExprValue* found = nullptr;
+      ExprValue object;
+      if (args.size() == 2) {
+        auto v = eval(*args[1]);
+        if (!v) return v;
+        object = std::move(*v);
+        if (const auto* members = object.as_object()) found = lookup(*members, *key);
+      } else if (ctx.feature) {
+        found = lookup(ctx.feature->properties, *key);
+      }
+      if (n.op == 5) return ExprValue(found != nullptr);
+      return found ? *found : ExprValue(Null{});
+    }
+    case 7: {  // feature-state
+      auto key = text_of(0);
+      if (!key) return std::unexpected(std::move(key.error()));
+      const ExprValue* found = ctx.feature_state ? lookup(*ctx.feature_state, *key) : nullptr;
+      return found ? *found : ExprValue(Null{});
+    }
+    case 8:  // properties
+      if (!ctx.feature) return ExprValue(ExprValue::Object{});
+      return ExprValue(ExprValue::Object(ctx.feature->properties.begin(), ctx.feature->properties.end()));
+    case 9:  // geometry-type
+      if (!ctx.feature) return ExprValue(Null{});
+      return ExprValue(std::string(geometry_name(ctx.feature->type)));
+    case 10:  // id
+      if (!ctx.feature || !ctx.feature->id) return ExprValue(Null{});
+      return *ctx.feature->id;
+    case 11: return ExprValue(ctx.zoom);
+    case 12:
+    case 13:
+    case 31:
+    case 32: {  // +, *, min, max
+      double acc = n.op == 12 ? -0.0 : n.op == 13 ? 1.0 : n.op == 31 ? kInf : -kInf;
+      for (const auto& arg : args) {
+        auto v = eval(*arg);
+        if (!v) return v;
+        const double y = v->as_number_or_nan();
+        if (n.op == 12) acc += y;
+        else if (n.op == 13) acc *= y;
+        else if (!std::isnan(y)) acc = n.op == 31 ? std::min(acc, y) : std::max(acc, y);
+      }
+      return ExprValue(acc);
+    }
+    case 14:  // -
+      if (args.size() == 1) return unary([](double a) { return -a; });
+      return binary([](double a, double b) { return a - b; });
+    case 15: return binary([](double a, double b) { return a / b; });
+    case 16: return binary([](double a, double b) { return std::fmod(a, b); });
+    case 17: return ExprValue(0.6931471805599453);
+    case 18: return ExprValue(3.141592653589793);
+    case 19: return ExprValue(2.718281828459045);
+    case 20: return binary([](double a, double b) { return std::pow(a, b); });
+    case 21: return unary([](double a) { return std::sqrt(a); });
+    // The language defines log10 and log2 through ln, and their results
+    // differ from std::log10 (log10(1000) is 2.9999999999999996).
+    case 22: return unary([](double a) { return std::log(a) / 2.302585092994046; });
+    case 23: return unary([](double a) { return std::log(a); });
+    case 24: return unary([](double a) { return std::log(a) / 0.6931471805599453; });
+    case 25: return unary([](double a) { return std::sin(a); });
+    case 26: return unary([](double a) { return std::cos(a); });
+    case 27: return unary([](double a) { return std::tan(a); });
+    case 28: return unary([](double a) { return std::asin(a); });
+    case 29: return unary([](double a) { return std::acos(a); });
+    case 30: return unary([](double a) { return std::atan(a); });
+    case 33: return unary([](double a) { return std::fabs(a); });
+    case 34: return unary([](double a) { return std::round(a); });  // halves away from zero
+    case 35: return unary([](double a) { return std::floor(a); });
+    case 36: return unary([](double a) { return std::ceil(a); });
+    case 37:
+    case 38: {  // all, any
+      const bool want = n.op == 38;
+      for (const auto& arg : args) {
+        auto v = eval(*arg);
+        if (!v) return v;
+        if (is_truthy(*v) == want) return ExprValue(want);
+      }
+      return ExprValue(!want);
+    }
+    case 39: {  // !
+      auto v = eval(*args[0]);
+      if (!v) return v;
+      return ExprValue(!is_truthy(*v));
+    }
+    case 40:
+    case 41: {  // upcase, downcase
+      auto text = text_of(0);
+      if (!text) return std::unexpected(std::move(text.error()));
+      return ExprValue(n.op == 40 ? unicode::to_upper(*text) : unicode::to_lower(*text));
+    }
+    case 42: {  // concat
+      std::string out;
+      for (const auto& arg : args) {
+        auto v = eval(*arg);
+        if (!v) return v;
+        if (const std::string* s = v->as_string()) out += *s;
+        else out += v->to_string();
+      }
+      return ExprValue(std::move(out));
+    }
+    case 43: {  // split
+      auto text = text_of(0);
+      if (!text) return std::unexpected(std::move(text.error()));
+      auto separator = text_of(1);
+      if (!separator) return std::unexpected(std::move(separator.error()));
+      return ExprValue(separator->empty() ? split_characters(*text) : split_pieces(*text, *separator));
+    }
+    case 44: {  // join
+      auto v = eval(*args[0]);
+      if (!v) return v;
+      auto separator = text_of(1);
+      if (!separator) return std::unexpected(std::move(separator.error()));
+      std::string out;
+      if (const auto* items = v->as_array()) {
+        const std::vector<std::string> texts = join_item_texts(*items);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+          if (i) out += *separator;
+          out += texts[i];
+        }
+      }
+      return ExprValue(std::move(out));
+    }
+    default: return fail(e, fmt::format("Unknown operator code {}.", n.op));
+  }
+}
+
+}  // namespace orv_piece_map::expression

@@ -1,0 +1,22 @@
+#pragma once
+// JSON helpers shared by the legacy conversions.
+
+#include <string_view>
+
+#include "orv/json/value.hpp"
+
+namespace orv_piece_map::style {
+
+// Equality of JSON values in which numbers compare by value: 5, 5.0 and 5e0
+// are one stop input, and 0 equals -0.0. Comparing representations would let
+// such twins through as two stops or two labels, which the expression parser
+// then refuses, taking the whole style down with it.
+bool same_json(const orv_json::Value& a, const orv_json::Value& b);
+
+// "boolean", "number", "string", else "object".
+std::string_view json_type_name(const orv_json::Value& v);
+
+// A copy of member `key` of `object`, or null when it has none.
+orv_json::Value member_or_null(const orv_json::Object& object, std::string_view key);
+
+}  // namespace orv_piece_map::style

@@ -1,0 +1,209 @@
+#include "orv/piece_map/style/legacy_filter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "json_support.hpp"
+#include "orv/piece_map/expression/number_text.hpp"
+
+namespace orv_piece_map::style {
+
+namespace {
+
+using orv_json::Array;
+using orv_json::Value;
+
+bool is_legacy_key(const Value& v) {
+  const std::string* s = v.as_string();
+  return s && (*s == "$type" || *s == "$id");
+}
+
+bool is_comparison(std::string_view op) {
+  return op == "==" || op == "!=" || op == "<" || op == ">" || op == "<=" || op == ">=";
+}
+
+Value legacy_getter(const std::string& key) {
+  if (key == "$id") return Array{"id"};
+  if (key == "$type") return Array{"geometry-type"};
+  return Array{"get", key};
+}
+
+void record_type(ExpectedTypes& types, const std::string& key, std::string_view type) {
+  auto it = std::ranges::find(types, key, &ExpectedTypes::value_type::first);
+  if (it != types.end()) {
+    it->second = type;
+  } else {
+    types.emplace_back(key, type);
+  }
+}
+
+Value convert_comparison(const std::string& key, const Value& value, std::string_view op, ExpectedTypes& types) {
+  if (key == "$type") return Array{op, Array{"geometry-type"}, value};
+  Value getter = legacy_getter(key);
+  if (value.is_null()) {
+    // A feature without the property never equals null.
+    if (key != "$id" && op == "==") return Array{"all", Array{"has", key}, Array{"==", getter, nullptr}};
+    if (key != "$id" && op == "!=") {
+      return Array{"any", Array{"!", Array{"has", key}}, Array{"!=", getter, nullptr}};
+    }
+    return Array{op, getter, nullptr};
+  }
+  record_type(types, key, json_type_name(value));
+  return Array{op, getter, value};
+}
+
+// The text a "match" label is looked up by.
+std::string label_text(const Value& v) {
+  if (const std::string* s = v.as_string()) return *s;
+  return expression::number_to_string(*v.as_double());
+}
+
+// "match" takes only strings, or integers no larger than 2^53 - 1 in
+// magnitude, as labels; any other number list uses the chain of comparisons.
+bool are_match_labels(std::span<const Value> values) {
+  constexpr double kMaxLabel = 9007199254740991.0;
+  if (std::ranges::all_of(values, &Value::is_string)) return true;
+  return std::ranges::all_of(values, [&](const Value& v) {
+    if (!v.is_number()) return false;
+    const double x = *v.as_double();
+    return std::trunc(x) == x && std::abs(x) <= kMaxLabel;
+  });
+}
+
+Value convert_in(const std::string& key, std::span<const Value> values, bool negate) {
+  if (values.empty()) return negate;
+  Value getter = legacy_getter(key);
+  if (are_match_labels(values)) {
+    std::vector<std::pair<std::string, const Value*>> sorted;
+    for (const Value& v : values) sorted.emplace_back(label_text(v), &v);
+    std::ranges::stable_sort(sorted, {}, &decltype(sorted)::value_type::first);
+    // Labels with one text are one label (1 and 1.0, 0 and -0.0): keep the first.
+    Array labels;
+    const std::string* previous = nullptr;
+    for (const auto& [text, value] : sorted) {
+      if (previous && *previous == text) continue;
+      labels.push_back(*value);
+      previous = &text;
+    }
+    return Array{"match", getter, std::move(labels), !negate, negate};
+  }
+  Array chain{negate ? "all" : "any"};
+  for (const Value& v : values) chain.emplace_back(Array{negate ? "!=" : "==", getter, v});
+  return chain;
+}
+
+Value convert_has(const std::string& key) {
+  if (key == "$type") return true;
+  if (key == "$id") return Array{"!=", Array{"id"}, nullptr};
+  return Array{"has", key};
+}
+
+Value runtime_type_checks(const ExpectedTypes& types) {
+  Array checks;
+  for (const auto& [key, type] : types) {
+    Value getter = key == "$id" ? Value(Array{"id"}) : Value(Array{"get", key});
+    checks.emplace_back(Array{"==", Array{"typeof", std::move(getter)}, type});
+  }
+  if (checks.empty()) return true;
+  if (checks.size() == 1) return std::move(checks.front());
+  checks.insert(checks.begin(), "all");
+  return checks;
+}
+
+FilterSyntax classify_combination(const Array& f) {
+  if (f.size() == 1) return FilterSyntax::Either;
+  bool legacy = false;
+  for (std::size_t i = 1; i < f.size(); ++i) {
+    switch (classify_filter(f[i])) {
+      case FilterSyntax::Expression: return FilterSyntax::Expression;
+      case FilterSyntax::Legacy: legacy = true; break;
+      case FilterSyntax::Either: break;
+    }
+  }
+  return legacy ? FilterSyntax::Legacy : FilterSyntax::Either;
+}
+
+}  // namespace
+
+FilterSyntax classify_filter(const Value& filter) {
+  if (filter.is_bool()) return FilterSyntax::Either;
+  const Array* f = filter.as_array();
+  if (!f || f->empty()) return FilterSyntax::Legacy;
+  const std::string* op = f->front().as_string();
+  if (!op) return FilterSyntax::Expression;
+  const std::size_t n = f->size();
+  if (is_comparison(*op)) {
+    const bool legacy = n == 3 && !(*f)[1].is_array() && !(*f)[2].is_array();
+    return legacy ? FilterSyntax::Legacy : FilterSyntax::Expression;
+  }
+  if (*op == "in") {
+    const bool legacy = n <= 2 || ((*f)[1].is_string() && !(*f)[2].is_array());
+    return legacy ? FilterSyntax::Legacy : FilterSyntax::Expression;
+  }
+  if (*op == "has") {
+    if (n == 1 || is_legacy_key((*f)[1])) return FilterSyntax::Legacy;
+    return n == 2 ? FilterSyntax::Either : FilterSyntax::Expression;
+  }
+  if (*op == "!in" || *op == "!has" || *op == "none") return FilterSyntax::Legacy;
+  if (*op == "any" || *op == "all") return classify_combination(*f);
+  return FilterSyntax::Expression;
+}
+
+Value convert_filter(const Value& filter, ExpectedTypes& types) {
+  if (classify_filter(filter) != FilterSyntax::Legacy) return filter;
+  const Array* f = filter.as_array();
+  if (!f || f->empty() || !f->front().is_string()) return true;
+  const std::string& op = *f->front().as_string();
+  if (f->size() == 1) return true;
+  const std::string key = (*f)[1].is_string() ? *(*f)[1].as_string() : std::string();
+  const auto rest = std::span(*f).subspan(1);
+
+  if (is_comparison(op)) return convert_comparison(key, (*f)[2], op, types);
+  if (op == "in" || op == "!in") return convert_in(key, rest.subspan(1), op == "!in");
+  if (op == "has") return convert_has(key);
+  if (op == "!has") return Array{"!", convert_has(key)};
+  if (op == "any") {
+    Array branches{"any"};
+    for (const Value& element : rest) {
+      ExpectedTypes branch_types;
+      Value converted = convert_filter(element, branch_types);
+      Value checks = runtime_type_checks(branch_types);
+      if (checks == Value(true)) {
+        branches.push_back(std::move(converted));
+      } else {
+        branches.emplace_back(Array{"case", std::move(checks), std::move(converted), false});
+      }
+    }
+    return branches;
+  }
+  if (op == "all") {
+    Array parts{"all"};
+    for (const Value& element : rest) parts.push_back(convert_filter(element, types));
+    if (parts.size() == 2) return std::move(parts[1]);
+    return parts;
+  }
+  if (op == "none") {
+    Array any{"any"};
+    any.insert(any.end(), rest.begin(), rest.end());
+    ExpectedTypes fresh;
+    return Array{"!", convert_filter(any, fresh)};
+  }
+  return true;
+}
+
+std::expected<expression::PropertyExpression, MapError> parse_filter(const Value& filter) {
+  Value expression_json;
+  if (filter.is_null()) {
+    expression_json = true;
+  } else if (classify_filter(filter) == FilterSyntax::Legacy) {
+    ExpectedTypes types;
+    expression_json = convert_filter(filter, types);
+  } else {
+    expression_json = filter;
+  }
+  auto parsed = expression::parse_expression(expression_json, expression::ExprType(expression::ExprType::Kind::Boolean));
+  if (parsed) parsed->default_value = expression::ExprValue(false);
+  return parsed;
+}
+
+}  // namespace orv_piece_map::style

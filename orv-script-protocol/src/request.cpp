@@ -1,0 +1,78 @@
+#include "orv/script_protocol/request.hpp"
+
+#include <optional>
+
+#include "messages.hpp"
+#include "unexpected_value.hpp"
+
+namespace orv_script_protocol {
+namespace {
+
+using orv_json::Next;
+using orv_json::Reader;
+
+std::expected<std::string, ReadError> read_token(Reader& reader) {
+  if (reader.peek() == Next::String) return reader.read_string();
+  return unexpected_value(reader, "a string");
+}
+
+std::expected<Request, ReadError> read_object(Reader& reader) {
+  if (auto open = reader.begin_object(); !open) return std::unexpected(std::move(open.error()));
+  std::optional<std::string> token;
+  std::optional<Step> step;
+  while (true) {
+    auto name = reader.next_member();
+    if (!name) return std::unexpected(std::move(name.error()));
+    if (!*name) break;
+    if (**name == "token") {
+      if (token) return std::unexpected(reader.error(messages::duplicate_field("token")));
+      auto value = read_token(reader);
+      if (!value) return std::unexpected(std::move(value.error()));
+      token = std::move(*value);
+    } else if (**name == "step") {
+      if (step) return std::unexpected(reader.error(messages::duplicate_field("step")));
+      auto value = read_step(reader);
+      if (!value) return std::unexpected(std::move(value.error()));
+      step = std::move(*value);
+    } else if (auto skipped = reader.skip_value(); !skipped) {
+      return std::unexpected(std::move(skipped.error()));
+    }
+  }
+  if (!token) return std::unexpected(reader.error(messages::missing_field("token")));
+  if (!step) return std::unexpected(reader.error(messages::missing_field("step")));
+  return Request{std::move(*token), std::move(*step)};
+}
+
+std::expected<Request, ReadError> read_array(Reader& reader) {
+  constexpr std::string_view kExpected = "struct Request with 2 elements";
+  if (auto open = reader.begin_array(); !open) return std::unexpected(std::move(open.error()));
+  auto more = reader.next_element();
+  if (!more) return std::unexpected(std::move(more.error()));
+  if (!*more) return std::unexpected(reader.error(messages::invalid_length(0, kExpected)));
+  auto token = read_token(reader);
+  if (!token) return std::unexpected(std::move(token.error()));
+  more = reader.next_element();
+  if (!more) return std::unexpected(std::move(more.error()));
+  if (!*more) return std::unexpected(reader.error(messages::invalid_length(1, kExpected)));
+  auto step = read_step(reader);
+  if (!step) return std::unexpected(std::move(step.error()));
+  if (auto end = reader.end_array(); !end) return std::unexpected(std::move(end.error()));
+  return Request{std::move(*token), std::move(*step)};
+}
+
+}  // namespace
+
+std::expected<Request, ReadError> read_request(std::string_view line) {
+  Reader reader(line);
+  std::expected<Request, ReadError> request;
+  switch (reader.peek()) {
+    case Next::Object: request = read_object(reader); break;
+    case Next::Array: request = read_array(reader); break;
+    default: return unexpected_value(reader, "struct Request");
+  }
+  if (!request) return request;
+  if (auto end = reader.finish(); !end) return std::unexpected(std::move(end.error()));
+  return request;
+}
+
+}  // namespace orv_script_protocol

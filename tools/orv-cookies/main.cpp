@@ -1,0 +1,52 @@
+// orv-cookies SET_URL GET_URL: feeds the Set-Cookie values on standard input
+// (one per line) to a fresh cookie jar as if SET_URL had sent them, then
+// prints the Cookie header the jar would send to GET_URL, or an empty line.
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "orv/http/client/cookie_jar.hpp"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: orv-cookies SET_URL GET_URL\n"
+    "Reads Set-Cookie header values, one per line, on standard input as if\n"
+    "received from SET_URL, and prints the Cookie header a request to GET_URL\n"
+    "would carry (an empty line when no cookie applies).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using orv_part_http::client::CookieJar;
+  using orv_part_http::client::HeaderList;
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (argc != 3) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  auto set_url = orv_url::Url::parse(argv[1]);
+  auto get_url = orv_url::Url::parse(argv[2]);
+  for (const auto* parsed : {&set_url, &get_url}) {
+    if (!*parsed) {
+      std::cerr << "orv-cookies: " << parsed->error().message() << "\n";
+      return 2;
+    }
+  }
+
+  HeaderList headers;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    headers.push_back({"Set-Cookie", line});
+  }
+  CookieJar jar;
+  jar.store_response_cookies(*set_url, headers);
+  std::cout << jar.cookie_header(*get_url).value_or("") << "\n";
+  return 0;
+}

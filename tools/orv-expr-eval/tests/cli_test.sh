@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs the orv-expr-eval program given as $1 on a few expressions and input
+# lines and checks its output and exit status.
+set -uo pipefail
+tool="$1"
+failures=0
+
+expect() {  # expected stdout, expected status, input lines, tool arguments...
+  local want="$1" want_status="$2" input="$3"
+  shift 3
+  local out status
+  out=$(printf '%b' "$input" | "$tool" "$@" 2>&1)
+  status=$?
+  if [[ "$out" != "$want" || "$status" != "$want_status" ]]; then
+    echo "FAIL for $*: stdout '$out' status $status" >&2
+    echo "     expected '$want' status $want_status" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+# One output line per input line; every input member is optional.
+expect $'3\n7\n2' 0 '{"properties": {"a": 3}}\n{"zoom": 7}\n{"properties": {"a": 2}}\n' \
+  '["coalesce", ["get", "a"], ["zoom"]]'
+expect '{"error":"expression: Expected value to be of type number, but found string instead."}' 0 \
+  '{"properties": {"a": "x"}}\n' --type number '["get", "a"]'
+expect '"rgba(255,0,0,1)"' 0 '{}\n' --type color '"red"'
+expect '[1,2]' 0 '{"properties": {"v": [1, 2]}}\n' --type 'array<number>' '["get", "v"]'
+expect '"Polygon 7"' 0 '{"id": 7, "geometry-type": "Polygon"}\n' '["concat", ["geometry-type"], " ", ["id"]]'
+expect '1152921504606846976' 0 '{}\n' '["*", 1152921504606846976, 1]'
+expect '{"error":"input JSON: expected ident at line 1 column 2"}' 0 'nonsense\n' '1'
+# A parse failure is reported once and ends the program before any input.
+expect '{"error":"invalid: expression[1]: Expected number but found string instead."}' 1 '{}\n' '["+", "a"]'
+expect '{"error":"unsupported: within expression"}' 1 '' '["within", {}]'
+
+if (( failures > 0 )); then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi

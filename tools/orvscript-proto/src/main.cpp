@@ -1,0 +1,89 @@
+// orvscript-proto: reads automation request lines on standard input and prints
+// for each the line the script server would send for a request it cannot read
+// (or whose token is wrong), or the step that was read, re-written in its
+// canonical JSON form. With --yaml it prints the recorded-script document of
+// all good steps instead.
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orv/base/utf8.hpp"
+#include "orv/json/writer.hpp"
+#include "orv/script_protocol/format.hpp"
+#include "orv/script_protocol/request.hpp"
+#include "orv/script_protocol/response.hpp"
+#include "orv/script_protocol/step_write.hpp"
+#include "orv/script_protocol/text.hpp"
+
+namespace proto = orv_script_protocol;
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: orvscript-proto [--token TOKEN] [--yaml]\n"
+    "  Reads one request per line on standard input.\n"
+    "  For an unreadable request, prints the server's bad-request line; with\n"
+    "  --token, a request carrying another token gets the bad-token line.\n"
+    "  For a good request, prints its step in canonical JSON (members by name).\n"
+    "  --yaml  print the recorded-script YAML of all good steps at the end instead\n";
+
+std::string response_line(const proto::Response& response) {
+  std::string line;
+  if (!proto::write_response(response, line)) line = proto::kFallbackResponse;
+  return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<std::string> token;
+  bool yaml = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--yaml") {
+      yaml = true;
+    } else if (arg == "--token" && i + 1 < argc) {
+      token = argv[++i];
+    } else {
+      std::cerr << "orvscript-proto: unknown argument " << arg << "\n" << kUsage;
+      return 2;
+    }
+  }
+
+  std::vector<proto::Step> good;
+  std::string line;
+  std::size_t number = 0;
+  while (std::getline(std::cin, line)) {
+    ++number;
+    // The server ends a connection on a line that is not UTF-8, unanswered.
+    if (!orv::utf8::is_valid(line)) {
+      std::cerr << "orvscript-proto: line " << number << " is not UTF-8\n";
+      return 1;
+    }
+    auto request = proto::read_request(proto::trim_white_space(line));
+    std::string out;
+    if (!request) {
+      out = response_line(proto::bad_request_response(request.error().message));
+    } else if (token && request->token != *token) {
+      out = response_line(proto::bad_token_response());
+    } else {
+      if (yaml) {
+        good.push_back(std::move(request->step));
+        continue;
+      }
+      auto written = orv_json::to_json(proto::step_to_json_object(request->step));
+      out = written ? *written : std::string(proto::kFallbackResponse);
+    }
+    if (!yaml) std::cout << out << '\n';
+  }
+  if (yaml) std::cout << proto::steps_to_yaml(good);
+  return 0;
+}
