@@ -36,7 +36,6 @@ void Tree::list_release_row(NodeId, std::uint64_t) {}
 void Tree::list_row_cleanup(NodeId, std::uint64_t) {}
 BoundCells Tree::list_rows(NodeId) const { return {}; }
 
-void Tree::tree_configure(NodeId, TreeConfig) {}
 std::optional<CellNode> Tree::tree_make_cell(NodeId, std::uint64_t, NativeHandle) {
   return std::nullopt;
 }
@@ -46,11 +45,6 @@ void Tree::tree_set_row_value(NodeId, std::uint64_t, double) {}
 void Tree::tree_row_update(NodeId, std::uint64_t, double, double) {}
 double Tree::tree_row_value(NodeId, std::uint64_t) const { return 0; }
 void Tree::tree_row_cleanup(NodeId, std::uint64_t) {}
-void Tree::tree_reload(NodeId) {}
-void Tree::tree_set_expanded(NodeId, std::string_view, std::uint8_t) {}
-void Tree::tree_set_selection(NodeId, std::vector<std::string>) {}
-void Tree::tree_reveal_row(NodeId, std::string_view) {}
-std::shared_ptr<TreeState> Tree::tree_state(NodeId) const { return nullptr; }
 
 
 }  // namespace orv_core::tree

@@ -262,6 +262,11 @@ void FakeBackend::configure_list(NativeHandle view, orv_core::list::ListDriver d
   list_drivers.insert_or_assign(view, std::move(driver));
 }
 
+void FakeBackend::configure_tree(NativeHandle view, orv_core::list::TreeDriver driver) {
+  record(fmt::format("configure_tree({})", view));
+  tree_drivers.insert_or_assign(view, std::move(driver));
+}
+
 bool FakeBackend::scroll_list(NativeHandle view, const orv_core::list::ListScrollRequest& request) {
   record(fmt::format("scroll_list({}, {}, {}, {}, {})", view, request.has_row,
                      request.display_index, request.animated, request.alignment));

@@ -28,6 +28,7 @@
 #include "orv/core/backend/capability.hpp"
 #include "orv/core/list/list_driver.hpp"
 #include "orv/core/list/row_op.hpp"
+#include "orv/core/list/tree_config.hpp"
 
 namespace orv_core {
 
@@ -81,6 +82,7 @@ class Backend {
   // ---- lists, drag and drop, context menus, direction ----
   // Native features a backend may lack: the defaults do nothing.
   virtual void configure_list(NativeHandle /*view*/, list::ListDriver /*driver*/) {}
+  virtual void configure_tree(NativeHandle /*view*/, list::TreeDriver /*driver*/) {}
   // True when the native list scrolled; false makes the tree send a
   // ListUpdate instead.
   virtual bool scroll_list(NativeHandle /*view*/, const list::ListScrollRequest& /*request*/) {

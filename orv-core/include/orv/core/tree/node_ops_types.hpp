@@ -16,6 +16,7 @@
 #include "orv/core/layout/node_layout.hpp"
 #include "orv/core/list/list_config.hpp"
 #include "orv/core/list/row_op.hpp"
+#include "orv/core/list/tree_config.hpp"
 
 namespace orv_core::tree {
 
@@ -42,11 +43,10 @@ using ToolbarModel = AnyValue;
 using ScrollTarget = AnyValue;
 using DragPayloadProvider = AnyValue;
 using ListConfig = list::ListConfig;
-using TreeConfig = AnyValue;
+using TreeConfig = list::TreeConfig;
 using RowOps = std::vector<list::RowOp>;
 using BoundCells = AnyValue;
 using CellContent = AnyValue;
-struct TreeState;
 
 struct ScrollMetrics {
   layout::Size viewport;

@@ -39,6 +39,10 @@ struct ListEntry {
   bool was_empty = true;
 };
 
+struct TreeEntry {
+  std::shared_ptr<TreeState> state;
+};
+
 struct PendingRelease {
   std::string kind;
   NativeHandle view = 0;
@@ -259,9 +263,9 @@ class Tree final : public NodeOps {
   /*176 */ double tree_row_value(NodeId tree, std::uint64_t cell) const override;
   /*177 */ void tree_row_cleanup(NodeId tree, std::uint64_t cell) override;
   /*178 */ void tree_reload(NodeId tree) override;
-  /*179 */ void tree_set_expanded(NodeId tree, std::string_view row_key, std::uint8_t expanded) override;
-  /*180 */ void tree_set_selection(NodeId tree, std::vector<std::string> row_keys) override;
-  /*181 */ void tree_reveal_row(NodeId tree, std::string_view row_key) override;
+  /*179 */ void tree_set_expanded(NodeId tree, std::uint64_t row_key, std::uint8_t expanded) override;
+  /*180 */ void tree_set_selection(NodeId tree, std::vector<std::uint64_t> row_keys) override;
+  /*181 */ void tree_reveal_row(NodeId tree, std::uint64_t row_key) override;
   /*182 */ std::shared_ptr<TreeState> tree_state(NodeId tree) const override;
   /*183 */ void set_drag_source(NodeId node, DragPayloadProvider provider) override;
   /*184 */ void set_drop_target(NodeId node, orv_spec::DropTarget target) override;
@@ -301,6 +305,7 @@ class Tree final : public NodeOps {
   void native_tops_into(NodeId node, std::vector<NodeId>& out) const;
   std::optional<NativeHandle> window_view(NodeId root) const;
   void send_list_update(NodeId list, list::ListUpdate update);
+  void send_tree_update(NodeId tree, list::TreeUpdate update);
   void check_empty_view(NodeId list);
   bool default_rtl() const { return hooks_.layout_is_rtl && hooks_.layout_is_rtl(); }
   void apply_direction(NodeId node, bool right_to_left);
@@ -324,6 +329,7 @@ class Tree final : public NodeOps {
   std::unordered_map<NodeId, std::uint8_t> direction_overrides_;
   std::unordered_map<NodeId, std::uint8_t> applied_directions_;
   std::unordered_map<NodeId, ListEntry> list_entries_;
+  std::unordered_map<NodeId, TreeEntry> tree_entries_;
   std::uint64_t animation_count_ = 0;
   bool layout_dirty_ = true;
   ShellHooks hooks_;

@@ -79,6 +79,7 @@ class FakeBackend : public orv_core::Backend {
   std::map<NativeHandle, orv_core::list::ListDriver> list_drivers;
   std::vector<std::pair<NativeHandle, orv_core::list::ListUpdate>> list_updates;
   bool handles_list_scroll = false;  // scroll_list's answer
+  std::map<NativeHandle, orv_core::list::TreeDriver> tree_drivers;
 
   // ---- settable answers ----
   std::map<std::string, orv_core::layout::Size, std::less<>> native_sizes;  // by kind
@@ -174,6 +175,7 @@ class FakeBackend : public orv_core::Backend {
   std::optional<orv_core::layout::Rect> window_frame(NativeHandle view) override;
   std::optional<orv_core::layout::Size> main_window_content_size() override;
   void configure_list(NativeHandle view, orv_core::list::ListDriver driver) override;
+  void configure_tree(NativeHandle view, orv_core::list::TreeDriver driver) override;
   bool scroll_list(NativeHandle view, const orv_core::list::ListScrollRequest& request) override;
   void set_drag_source(NativeHandle view, const orv_core::AnyValue& provider) override;
   void set_drop_target(NativeHandle view, const orv_spec::DropTarget& target) override;
