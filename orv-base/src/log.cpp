@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
@@ -57,10 +58,37 @@ std::optional<Level> parse_level(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+
+// Bumped on every installation. Each thread keeps its own reference to the
+// logger it last saw and refreshes it only when the generation moved, so a
+// call that is filtered out costs one atomic load, not a lock.
+std::atomic<std::uint64_t> g_generation{1};
+
+struct ThreadLogger {
+  std::uint64_t generation = 0;
+  std::shared_ptr<Logger> logger;
+};
+
+Logger& thread_logger() {
+  thread_local ThreadLogger cached;
+  const std::uint64_t now = g_generation.load(std::memory_order_acquire);
+  if (cached.generation != now) {
+    std::lock_guard lock(logger_mutex());
+    cached.logger = logger_slot();
+    cached.generation = g_generation.load(std::memory_order_relaxed);
+  }
+  return *cached.logger;
+}
+
+}  // namespace
+
 std::shared_ptr<Logger> set_logger(std::shared_ptr<Logger> logger) {
   if (!logger) logger = std::make_shared<StderrLogger>();
   std::lock_guard lock(logger_mutex());
-  return std::exchange(logger_slot(), std::move(logger));
+  auto previous = std::exchange(logger_slot(), std::move(logger));
+  g_generation.fetch_add(1, std::memory_order_release);
+  return previous;
 }
 
 std::shared_ptr<Logger> current_logger() {
@@ -70,12 +98,12 @@ std::shared_ptr<Logger> current_logger() {
 
 bool enabled(Level level, std::string_view target) {
   if (level == Level::off) return false;
-  return current_logger()->enabled(level, target);
+  return thread_logger().enabled(level, target);
 }
 
 void write(Level level, std::string_view target, std::string_view message) {
   if (level == Level::off) return;
-  current_logger()->write(Record{level, target, message});
+  thread_logger().write(Record{level, target, message});
 }
 
 }  // namespace orv::log

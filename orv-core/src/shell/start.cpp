@@ -19,6 +19,7 @@
 #include "orv/core/tree/tree.hpp"
 #include "orv/core/urls/open_urls.hpp"
 #include "orv/localization/state.hpp"
+#include "orv/core/shell/shell_services.hpp"
 #include "orv/process/deep_link.hpp"
 #include "orv/process/ffi_guard.hpp"
 #include "orv/reactive/poster.hpp"
@@ -218,6 +219,7 @@ void on_window_ready(std::unique_ptr<Backend> backend, NativeHandle root_view, d
 
   tree_layout_now();
   orv_reactive::Runtime::current().add_turn_end_hook([] { tree_layout_if_dirty(); });
+  install_shell_services();
 
   if (std::optional<std::string> url = env_text("ORV_OPEN_URL")) urls::post_open_url(*url);
   post_main(urls::drain_open_urls);

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "orv/core/shell/core_state.hpp"
-#include "orv/process/deep_link.hpp"
+#include "orv/core/urls/deep_links.hpp"
 #include "orv/reactive/poster.hpp"
-#include "orv/spec/url_scheme.hpp"
 
 namespace orv_core::urls {
 namespace {
@@ -57,7 +56,7 @@ void drain_open_urls() {
       }
     }
     // Nobody took it: it waits as the pending deep link, for navigation.
-    if (!handled) orv_process::pending_deep_link_set(orv_spec::strip_url_scheme(*url));
+    if (!handled) park_unhandled_url(*url);
   }
 }
 

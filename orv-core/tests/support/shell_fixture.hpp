@@ -45,6 +45,14 @@ struct InstalledTree {
     shell::install_tree(std::move(tree));
     shell::set_backend_event_source([f = fake] { return f->take_events(); });
   }
+  // The shell keeps its tree to the end of the thread on purpose; a test
+  // takes it down itself so leak checks see a clean thread.
+  ~InstalledTree() {
+    shell::set_backend_event_source({});
+    if (shell::tree_installed()) shell::install_tree(std::unique_ptr<tree::Tree>());
+  }
+  InstalledTree(const InstalledTree&) = delete;
+  InstalledTree& operator=(const InstalledTree&) = delete;
 
   NodeId add(std::string_view kind = "orv.button", std::optional<NodeId> parent = std::nullopt,
              bool native = true) {

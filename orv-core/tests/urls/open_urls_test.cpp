@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -34,18 +36,21 @@ TEST(OpenUrls, OneDrainDeliversEveryQueuedUrlToTheNewestHandlerFirst) {
 }
 
 TEST(OpenUrls, UnhandledUrlWaitsAsTheDeepLinkWithoutItsScheme) {
+  ::unsetenv("ORV_APP_SCHEME");
   on_fresh_thread([] {
     orv::testing::UiLoop loop;
     auto posting = orv_core::testing::post_to(loop);
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"orvtravel://trip/3", "trip/3"},
+    const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+        {"travel://trip/3", "trip/3"},
         {"trip/4", "trip/4"},
-        {"a://b://c", "b://c"},
+        {"travel://b://c", "b://c"},
+        // Another application's URL is not routed as one of this one's paths.
+        {"https://host/x", std::nullopt},
     };
-    for (auto [url, link] : cases) {
+    for (const auto& [url, link] : cases) {
       post_open_url(url);
       drain_open_urls();
-      EXPECT_EQ(orv_process::pending_deep_link_take(), std::optional<std::string>(link)) << url;
+      EXPECT_EQ(orv_process::pending_deep_link_take(), link) << url;
     }
   });
 }

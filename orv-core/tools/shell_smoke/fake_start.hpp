@@ -25,6 +25,15 @@ class FakeStart final : public shell::BackendStart {
     fake_->native_sizes["orv.button"] = {120, 32};
   }
 
+  // The shell keeps its tree until the process ends; this stand-in for the
+  // platform takes it down with itself, so leak checks see a clean exit.
+  ~FakeStart() override {
+    orv_core::shell::set_backend_event_source({});
+    if (orv_core::shell::tree_installed()) orv_core::shell::install_tree(std::unique_ptr<tree::Tree>());
+  }
+  FakeStart(const FakeStart&) = delete;
+  FakeStart& operator=(const FakeStart&) = delete;
+
   orv::testing::FakeBackend& fake() { return *fake_; }
   // The configuration the backend was started with.
   std::optional<orv_spec::AppConfig> config_seen;

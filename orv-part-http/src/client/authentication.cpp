@@ -1,7 +1,9 @@
 #include "orv/http/client/authentication.hpp"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 
@@ -79,11 +81,15 @@ std::optional<std::string> digest_hash(std::string_view algorithm, std::string_v
 }
 
 std::string next_cnonce() {
+  // The counter keeps nonces of one process apart; the random bytes keep a
+  // server or an onlooker from predicting the next one from the clock.
   const std::uint64_t counter = cnonce_counter.fetch_add(1);
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   const auto nanoseconds =
       since_epoch.count() < 0 ? 0 : std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
-  const auto digest = orv_process::sha256(fmt::format("{}:{}", counter, nanoseconds));
+  std::array<std::uint8_t, 16> random{};
+  if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1) random.fill(0);
+  const auto digest = orv_process::sha256(fmt::format("{}:{}:{}", counter, nanoseconds, hex(random)));
   return hex(std::span(digest).first(8));
 }
 

@@ -4,29 +4,10 @@
 
 #include <algorithm>
 
+#include "exchange_actions.hpp"
 #include "orv/http/client/redirect.hpp"
 
 namespace orv_part_http::client {
-
-// Calls collected under the exchange lock, run in order after unlocking.
-class Exchange::Actions {
- public:
-  Actions() = default;
-  Actions(const Actions&) = delete;
-  ~Actions() { run(); }
-
-  void add(std::move_only_function<void()> action) { list_.push_back(std::move(action)); }
-  void run() {
-    // An action may add none of its own; take the list so that running it
-    // twice (explicitly, then from the destructor) runs nothing twice.
-    auto list = std::move(list_);
-    list_.clear();
-    for (auto& action : list) action();
-  }
-
- private:
-  std::vector<std::move_only_function<void()>> list_;
-};
 
 namespace {
 
@@ -227,7 +208,7 @@ void Exchange::on_event(std::uint64_t generation, TransportEvent event) {
   if (auto* head = std::get_if<HeadEvent>(&event)) {
     handle_head(std::move(*head), actions);
   } else if (auto* chunk = std::get_if<ChunkEvent>(&event)) {
-    if (stage_ == Stage::Streaming || !decisions_.empty()) {
+    if (stage_ == Stage::Streaming || holds_head_back_locked()) {
       accept_chunk_locked(std::move(chunk->bytes), actions);
     }
   } else if (auto* progress = std::get_if<ProgressEvent>(&event)) {
@@ -245,7 +226,7 @@ void Exchange::on_event(std::uint64_t generation, TransportEvent event) {
     if (stage_ == Stage::Streaming) {
       if (!body_.terminal && !body_.ended) body_.terminal = BodyEnd{};
       wake_body_locked(actions);
-    } else if (decisions_.empty()) {
+    } else if (!holds_head_back_locked()) {
       fail_locked(HttpError::transport("the exchange ended without a response"), actions);
     }
   } else if (auto* failed = std::get_if<FailedEvent>(&event)) {
@@ -269,6 +250,11 @@ void Exchange::handle_head(HeadEvent head, Actions& actions) {
     plan_->cookie_jar->save();
   }
   if (follow_redirect(head, url, actions)) return;
+  // Three authenticated retries at most: the fourth challenge is the response.
+  if ((head.status == 401 || head.status == 407) && !transport_credentials_refused_ &&
+      auth_count_ <= 2 && answer_challenge(head, actions)) {
+    return;
+  }
   deliver_head_locked(std::move(head), actions);
 }
 
@@ -298,73 +284,16 @@ bool Exchange::follow_redirect(HeadEvent& head, const std::optional<orv_url::Url
     return true;
   }
 
-  const std::uint64_t id = next_decision_++;
   RedirectInfo info{url->href(), target->href(), std::string(method_name(request_.method)), status,
                     redirects_};
-  decisions_.push_back({id, std::move(next), std::move(head), std::nullopt});
-  actions.add([self = shared_from_this(), id, info = std::move(info)] {
-    std::weak_ptr<Exchange> weak = self;
-    const orv_async::TimerId timer =
-        orv_async::schedule_async_timer(self->plan_->decision_timeout, [weak, id] {
-          if (auto alive = weak.lock()) alive->answer_redirect(id, std::nullopt);
-        });
-    bool pending = false;
-    {
-      std::lock_guard lock(self->mutex_);
-      for (auto& decision : self->decisions_) {
-        if (decision.id == id) {
-          decision.timer = timer;
-          pending = true;
-        }
-      }
-    }
-    if (!pending) orv_async::cancel_async_timer(timer);
-    (*self->plan_->redirect_hook)(info, RedirectResponder(weak, id));
-  });
+  const std::uint64_t id = register_decision_locked(RedirectResume{std::move(next), std::move(head)});
+  ask_locked(id,
+             [hook = plan_->redirect_hook, info = std::move(info)](const std::weak_ptr<Exchange>& weak,
+                                                                  std::uint64_t id) {
+               (*hook)(info, RedirectResponder(weak, id));
+             },
+             actions);
   return true;
-}
-
-void Exchange::answer_redirect(std::uint64_t id, std::optional<RedirectAnswer> answer) {
-  Actions actions;
-  std::optional<RedirectDecision> decision;
-  std::unique_lock lock(mutex_);
-  auto it = std::find_if(decisions_.begin(), decisions_.end(),
-                         [id](const RedirectDecision& d) { return d.id == id; });
-  if (it == decisions_.end()) return;
-  decision = std::move(*it);
-  decisions_.erase(it);
-  if (decision->timer) actions.add([timer = *decision->timer] { orv_async::cancel_async_timer(timer); });
-  if (stage_ != Stage::Finished) {
-    switch (answer.value_or(RedirectAnswer::Follow)) {
-      case RedirectAnswer::Stop: deliver_head_locked(std::move(decision->head), actions); break;
-      case RedirectAnswer::Cancel: fail_locked(HttpError::cancelled(), actions); break;
-      case RedirectAnswer::Follow:
-        redirects_ += 1;
-        restart_locked(std::move(decision->redirected), actions);
-        break;
-    }
-  }
-  lock.unlock();
-  decision.reset();
-  actions.run();
-}
-
-void RedirectResponder::answer(RedirectAnswer answer) const {
-  if (auto exchange = exchange_.lock()) exchange->answer_redirect(decision_, answer);
-}
-
-void Exchange::handle_question(Question question, Actions& actions) {
-  QuestionReply reply;
-  if (std::holds_alternative<CertificateQuestion>(question.subject)) {
-    // Without pins or a trust check the transport's own verdict stands; a
-    // client that asked for either never accepts a chain nobody judged.
-    const bool judged_by_client = !plan_->pinned_keys.empty() || plan_->trust_check;
-    reply.kind = judged_by_client ? QuestionReply::Kind::Reject : QuestionReply::Kind::NoOpinion;
-  } else {
-    transport_credentials_refused_ = true;
-    reply.kind = QuestionReply::Kind::None;
-  }
-  send_op_locked(Answer{question.token, std::move(reply)}, actions);
 }
 
 void Exchange::send_op_locked(PendingOp op, Actions& actions) {
@@ -385,6 +314,8 @@ void Exchange::send_op_locked(PendingOp op, Actions& actions) {
 // ---- heads, restarts, failure ---------------------------------------------
 
 void Exchange::deliver_head_locked(HeadEvent head, Actions& actions) {
+  remember_credentials(*plan_->credential_cache, std::exchange(last_credentials_, std::nullopt),
+                       head.status);
   stage_ = Stage::Streaming;
   grant_window_locked(actions);
   if (head_callback_) {
@@ -453,7 +384,7 @@ void Exchange::finish() {
 void Exchange::settle_locked(Actions& actions) {
   cancel_handle_locked(actions);
   pending_ops_.clear();
-  for (const RedirectDecision& decision : decisions_) {
+  for (const Decision& decision : decisions_) {
     if (decision.timer) actions.add([timer = *decision.timer] { orv_async::cancel_async_timer(timer); });
   }
   // The decisions' requests are released after unlocking, with the actions.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -202,6 +203,16 @@ inline FakeTransport::Responder respond_with(std::uint16_t status, HeaderList he
     if (!body.empty()) call.handle->chunk(body);
     call.handle->end();
   };
+}
+
+// Waits (bounded) until the handle holds `count` answers: a decision that
+// times out is answered from the timer thread.
+inline std::vector<std::pair<std::uintptr_t, QuestionReply>> wait_for_answers(const FakeHandle& handle,
+                                                                             std::size_t count) {
+  for (int i = 0; i < 5000 && handle.answers().size() < count; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return handle.answers();
 }
 
 // Waits (bounded) for the future's result.

@@ -1,49 +1,16 @@
 // Host patterns, the DER walk to the public key, and verdicts on chains.
 
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-
 #include <gtest/gtest.h>
 
 #include "orv/http/client/key_pins.hpp"
 #include "orv/process/sha256.hpp"
+#include "test_certificate.hpp"
 
 namespace orv_part_http::client {
 namespace {
 
-// A self-signed certificate with a fresh key, and the digest of that key's
-// SubjectPublicKeyInfo as the crypto library encodes it.
-struct TestCertificate {
-  Bytes der;
-  std::array<std::uint8_t, 32> key_digest{};
-};
-
-TestCertificate make_certificate(const char* name) {
-  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
-  X509* cert = X509_new();
-  X509_set_version(cert, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(cert), 7);
-  X509_gmtime_adj(X509_getm_notBefore(cert), 0);
-  X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
-  X509_NAME_add_entry_by_txt(X509_get_subject_name(cert), "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>(name), -1, -1, 0);
-  X509_set_issuer_name(cert, X509_get_subject_name(cert));
-  X509_set_pubkey(cert, key);
-  X509_sign(cert, key, EVP_sha256());
-
-  TestCertificate out;
-  unsigned char* der = nullptr;
-  const int length = i2d_X509(cert, &der);
-  out.der.assign(der, der + length);
-  OPENSSL_free(der);
-  unsigned char* spki = nullptr;
-  const int spki_length = i2d_PUBKEY(key, &spki);
-  out.key_digest = orv_process::sha256(std::span<const std::uint8_t>(spki, spki_length));
-  OPENSSL_free(spki);
-  X509_free(cert);
-  EVP_PKEY_free(key);
-  return out;
-}
+using testing::make_certificate;
+using testing::TestCertificate;
 
 TEST(KeyPins, HostPatterns) {
   struct Case {

@@ -1,8 +1,11 @@
 // Whole exchanges on a simulated network installed in a client's slot:
 // the client's cookie jar stores what one answer sets and sends it with the
-// next request.
+// next request; challenged requests come back with credentials a server
+// can check.
 
 #include "client/fake_transport.hpp"
+#include "client/scripted_provider.hpp"
+#include "orv/http/client/authentication.hpp"
 #include "orv/http/client/client.hpp"
 #include "simulation_fixture.hpp"
 
@@ -14,11 +17,12 @@ using client::HttpRequest;
 
 class ClientOverSimulation : public SimulationTest {
  protected:
-  HttpClient make_client() {
+  HttpClient make_client(std::shared_ptr<client::CredentialProvider> provider = nullptr) {
     slot->install(network);
     client::ClientConfig config;
     config.simulation_slot = slot;
     config.cookie_jar = jar;
+    config.credential_provider = std::move(provider);
     return HttpClient::from_config(std::move(config));
   }
 
@@ -64,6 +68,67 @@ TEST_F(ClientOverSimulation, SimulatedFailuresReachTheCaller) {
   auto result = fetch(http, "https://s.example/");
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message(), "simulated connection failure");
+}
+
+// What a server checks of an Authorization header answering its challenge:
+// Basic compares the pair, Digest recomputes the response from the
+// password and the parameters the client sent back.
+bool server_accepts(std::string_view authorization, std::string_view challenge_text) {
+  if (challenge_text.starts_with("Basic")) return authorization == "Basic YW5uOnB3";  // ann:pw
+  std::vector<client::Challenge> parsed;
+  client::parse_challenges(authorization, parsed);
+  if (parsed.size() != 1 || parsed[0].scheme != client::ChallengeScheme::Digest) return false;
+  const client::Challenge& answer = parsed[0];
+  auto p = [&](std::string_view key) { return std::string(answer.param(key).value_or("")); };
+  auto H = [&](const std::string& text) { return client::digest_hash(p("algorithm"), text).value_or("?"); };
+  const std::string ha1 = H(p("username") + ":" + p("realm") + ":pw");
+  const std::string ha2 = H("GET:" + p("uri"));
+  const std::string expected =
+      answer.param("qop") ? H(ha1 + ":" + p("nonce") + ":" + p("nc") + ":" + p("cnonce") + ":auth:" + ha2)
+                          : H(ha1 + ":" + p("nonce") + ":" + ha2);
+  const bool opaque_echoed = challenge_text.find("opaque") == std::string_view::npos || p("opaque") == "op\\aq";
+  return p("username") == "ann" && p("realm") == "shop" && p("nonce") == "n0nce" &&
+         p("uri") == "/account?x=1" && opaque_echoed && p("response") == expected;
+}
+
+TEST_F(ClientOverSimulation, ChallengedRequestsAreRetriedWithCredentialsTheServerAccepts) {
+  const char* kChallenges[] = {
+      R"(Basic realm="shop")",
+      R"(Digest realm="shop", nonce="n0nce", qop="auth,auth-int", opaque="op\\aq")",
+      R"(Digest realm="shop", nonce="n0nce", algorithm=SHA-256, qop="auth")",
+      R"(Digest realm="shop", nonce="n0nce", algorithm=md5)",
+  };
+  for (const char* challenge : kChallenges) {
+    SCOPED_TRACE(challenge);
+    network = SimulatedNetwork::create(clock);
+    std::vector<std::string> received;
+    network->add_route(match_url("https://shop.example/account?x=1"),
+                       [&received, challenge](const TransportRequest& request) {
+                         SimResponse response;
+                         const auto authorization = client::find_header(request.headers, "authorization");
+                         received.emplace_back(authorization.value_or("-"));
+                         if (authorization && server_accepts(*authorization, challenge)) {
+                           response.body = {bytes("hello ann")};
+                         } else {
+                           response.status = authorization ? 403 : 401;
+                           response.headers = {{"WWW-Authenticate", challenge}};
+                         }
+                         return response;
+                       });
+    auto provider = std::make_shared<client::testing::ScriptedProvider>(
+        client::testing::always(client::PasswordCredentials{"ann", "pw"}));
+    auto result = fetch(make_client(provider), "https://shop.example/account?x=1");
+    ASSERT_TRUE(result) << result.error().message();
+    EXPECT_EQ(result->status, 200) << received.back();
+    EXPECT_EQ(client::testing::body_text(*result), "hello ann");
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0], "-");
+    // The scheme the server asked for, and an algorithm echoed as written.
+    EXPECT_TRUE(received[1].starts_with(std::string_view(challenge).substr(0, 6))) << received[1];
+    if (std::string_view(challenge).find("md5") != std::string_view::npos) {
+      EXPECT_NE(received[1].find("algorithm=md5"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

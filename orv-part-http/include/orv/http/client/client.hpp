@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "orv/http/client/config.hpp"
+#include "orv/http/client/credentials.hpp"
 #include "orv/http/client/future.hpp"
 #include "orv/http/client/request.hpp"
 #include "orv/http/client/simulation_slot.hpp"
@@ -35,6 +36,9 @@ struct ClientInner {
   std::shared_ptr<Clock> clock;
   std::shared_ptr<const RedirectHook> redirect_hook;
   std::shared_ptr<CredentialProvider> credential_provider;
+  // Credentials that worked, one cache per client: copies made for single
+  // requests share it.
+  std::shared_ptr<CredentialCache> credential_cache = std::make_shared<CredentialCache>();
   std::shared_ptr<TrustCheck> trust_check;
   std::vector<KeyPin> pinned_keys;
   TransportCapabilities capabilities;

@@ -22,7 +22,6 @@ namespace orv_part_http::client {
 class Transport;
 class SimulationSlot;
 class CredentialProvider;
-class TrustCheck;
 
 struct RedirectFollow {
   std::uint32_t max = 10;

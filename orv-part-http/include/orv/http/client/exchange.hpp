@@ -17,6 +17,7 @@
 
 #include "orv/async/timer.hpp"
 #include "orv/async/waker.hpp"
+#include "orv/http/client/authentication.hpp"
 #include "orv/http/client/client.hpp"
 #include "orv/http/client/decision.hpp"
 #include "orv/http/client/request.hpp"
@@ -69,6 +70,10 @@ class BodySink {
   virtual bool on_event(BodyEvent event) = 0;
 };
 
+// What a handler answered; an answer of another kind than its decision
+// asked for counts as no answer.
+using DecisionAnswer = std::variant<RedirectAnswer, TrustAnswer, Credentials>;
+
 class Exchange : public std::enable_shared_from_this<Exchange> {
  public:
   enum class Stage : std::uint8_t { AwaitingHead = 0, Streaming = 1, Finished = 2 };
@@ -84,7 +89,8 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
 
   // The event sink of one attempt; events of older attempts are dropped.
   void on_event(std::uint64_t generation, TransportEvent event);
-  void answer_redirect(std::uint64_t decision, std::optional<RedirectAnswer> answer);
+  // A handler's answer, or none when the decision time-out passed first.
+  void answer_decision(std::uint64_t decision, std::optional<DecisionAnswer> answer);
 
   // Use start(); public only for make_shared.
   Exchange(std::shared_ptr<const ClientInner> plan, HttpRequest request, HeadCallback head_callback);
@@ -99,12 +105,30 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
     QuestionReply reply;
   };
   using PendingOp = std::variant<Grant, Answer>;
-  struct RedirectDecision {
-    std::uint64_t id = 0;
+  // What each kind of decision needs to resume. Redirect and challenge
+  // decisions hold a response head back until they are answered.
+  struct RedirectResume {
     HttpRequest redirected;
     HeadEvent head;
+  };
+  struct ChallengeResume {
+    ChallengeAnswerPlan plan;
+    orv_url::Url url;
+    HeadEvent head;
+  };
+  struct TrustResume {
+    std::uintptr_t token;
+  };
+  struct TransportCredentialResume {
+    std::uintptr_t token;
+  };
+  struct Decision {
+    std::uint64_t id = 0;
+    std::variant<RedirectResume, ChallengeResume, TrustResume, TransportCredentialResume> resume;
     std::optional<orv_async::TimerId> timer;
   };
+  // Calls the handler of a decision with the exchange and the decision's id.
+  using Ask = std::move_only_function<void(const std::weak_ptr<Exchange>&, std::uint64_t)>;
   struct Body {
     std::deque<Bytes> chunks;
     std::optional<std::variant<BodyEnd, HttpError>> terminal;
@@ -124,7 +148,16 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
   // The *_locked steps run with mutex_ held and only add to `actions`.
   void handle_head(HeadEvent head, Actions& actions);
   bool follow_redirect(HeadEvent& head, const std::optional<orv_url::Url>& url, Actions& actions);
+  bool answer_challenge(HeadEvent& head, Actions& actions);
+  void apply_auth_step_locked(AuthStep step, HeadEvent head, Actions& actions);
   void handle_question(Question question, Actions& actions);
+  void ask_transport_credentials_locked(std::uintptr_t token, const CredentialQuestion& question,
+                                        Actions& actions);
+  void resume_locked(Decision decision, std::optional<DecisionAnswer> answer, Actions& actions);
+  std::uint64_t register_decision_locked(decltype(Decision::resume) resume);
+  void ask_locked(std::uint64_t id, Ask ask, Actions& actions);
+  void ask_provider_locked(std::uint64_t id, CredentialRequest asked, Actions& actions);
+  bool holds_head_back_locked() const;
   void deliver_head_locked(HeadEvent head, Actions& actions);
   void restart_locked(HttpRequest request, Actions& actions);
   void fail_locked(HttpError error, Actions& actions);
@@ -148,11 +181,15 @@ class Exchange : public std::enable_shared_from_this<Exchange> {
   std::vector<PendingOp> pending_ops_;
   bool transport_done_ = false;
   std::uint32_t redirects_ = 0;
+  std::uint32_t auth_count_ = 0;  // authenticated retries; redirects keep counting
   bool transport_credentials_refused_ = false;
+  // What the last authenticated retry sent, cached once a response other
+  // than 401 or 407 shows it worked.
+  std::optional<UsedCredentials> last_credentials_;
   HeadCallback head_callback_;
   std::optional<TransferMetrics> metrics_;
   Body body_;
-  std::vector<RedirectDecision> decisions_;
+  std::vector<Decision> decisions_;
   std::uint64_t next_decision_ = 0;
   std::optional<orv_async::TimerId> total_timer_;
 };

@@ -1,0 +1,162 @@
+#include "orv/core/conformance/conformance.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "orv/base/borrow_cell.hpp"
+#include "orv/base/panic.hpp"
+#include "orv/base/utf8.hpp"
+
+namespace orv_core::conformance {
+namespace {
+
+using SharedHost = std::shared_ptr<const std::function<void()>>;
+
+struct ConformanceState {
+  orv::BorrowCell<std::vector<TestEntry>> runtime_tests;
+  orv::BorrowCell<std::optional<std::string>> pending_message;
+  // Present (possibly empty) exactly while capture mode is on.
+  orv::BorrowCell<std::optional<std::vector<std::string>>> opened_urls;
+  orv::BorrowCell<std::optional<std::vector<std::string>>> announcements;
+  std::optional<TestCase> current_test;
+  orv::BorrowCell<SharedHost> test_host;
+};
+
+ConformanceState& state() {
+  thread_local ConformanceState conformance;
+  return conformance;
+}
+
+bool record(orv::BorrowCell<std::optional<std::vector<std::string>>>& capture,
+            std::string_view text) {
+  auto list = capture.borrow_mut();
+  if (!*list) return false;
+  (*list)->emplace_back(text);
+  return true;
+}
+
+std::vector<std::string> copy(const orv::BorrowCell<std::optional<std::vector<std::string>>>& c) {
+  auto list = c.borrow();
+  return list->value_or(std::vector<std::string>{});
+}
+
+void run_test_host() {
+  // A shared copy, so that the host may replace itself while it runs.
+  const SharedHost host = *state().test_host.borrow();
+  if (host) (*host)();
+}
+
+class CompletedBody final : public shell::Task {
+ public:
+  shell::TaskPoll poll(const orv_async::Waker&) override { return shell::done; }
+};
+
+}  // namespace
+
+std::string test_name_from_path(std::string_view path) {
+  const std::size_t separator = path.rfind("::");
+  if (separator != std::string_view::npos) path.remove_prefix(separator + 2);
+  std::string name(orv::utf8::trim_white_space(path));
+  std::ranges::replace(name, '_', '-');
+  return name;
+}
+
+std::vector<TestCase> conformance_test_names() {
+  const auto registered = orv::Registry<TESTS>::entries();
+  std::vector<TestEntry> entries(registered.begin(), registered.end());
+  for (const TestEntry& entry : *state().runtime_tests.borrow())
+    if (std::ranges::none_of(entries, [&](const TestEntry& e) { return e.make == entry.make; }))
+      entries.push_back(entry);
+  std::vector<TestCase> cases;
+  cases.reserve(entries.size());
+  for (const TestEntry& entry : entries) {
+    TestCase test = entry.make();
+    test.name = test_name_from_path(entry.path);
+    cases.push_back(std::move(test));
+  }
+  std::ranges::stable_sort(cases, {}, &TestCase::name);
+  return cases;
+}
+
+std::optional<std::string> check_duplicate_test_names(std::span<const TestEntry> entries) {
+  std::set<std::string> names;
+  for (const TestEntry& entry : entries) {
+    std::string name = test_name_from_path(entry.path);
+    if (!names.insert(name).second)
+      return "duplicate conformance test name " + name + "; rename one before running";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> check_duplicate_test_names() {
+  return check_duplicate_test_names(orv::Registry<TESTS>::entries());
+}
+
+void register_runtime_test(TestEntry entry) { state().runtime_tests.borrow_mut()->push_back(entry); }
+
+void set_conformance_mode(bool on) {
+  auto fresh = [on] { return on ? std::optional(std::vector<std::string>{}) : std::nullopt; };
+  *state().opened_urls.borrow_mut() = fresh();
+  *state().announcements.borrow_mut() = fresh();
+}
+
+std::vector<std::string> opened_urls() { return copy(state().opened_urls); }
+std::vector<std::string> announcements() { return copy(state().announcements); }
+bool record_opened_url(std::string_view url) { return record(state().opened_urls, url); }
+bool record_announcement(std::string_view text) { return record(state().announcements, text); }
+
+bool begin_test(TestCase test) {
+  state().current_test = std::move(test);
+  state().pending_message.borrow_mut()->reset();
+  if (!*state().test_host.borrow()) return false;
+  run_test_host();
+  return true;
+}
+
+void end_test() {
+  state().current_test.reset();
+  run_test_host();
+}
+
+const std::optional<TestCase>& current_test() { return state().current_test; }
+
+void set_test_host(std::function<void()> host) {
+  *state().test_host.borrow_mut() = std::make_shared<const std::function<void()>>(std::move(host));
+}
+
+void set_pending_message(std::string message) {
+  *state().pending_message.borrow_mut() = std::move(message);
+}
+
+std::optional<std::string> take_pending_message() {
+  return std::exchange(*state().pending_message.borrow_mut(), std::nullopt);
+}
+
+shell::BoxedTask test_body(const TestCase& test, StepCallback context) {
+  if (test.body) return test.body(std::move(context));
+  return std::make_unique<CompletedBody>();
+}
+
+std::optional<std::string> first_unsupported_need(const TestCase& test) {
+  for (const auto& [capability, support] : test.needs)
+    if (support() == kUnsupported) return capability;
+  return std::nullopt;
+}
+
+std::string panic_message(std::exception_ptr payload) {
+  // A thrown text counts as a message as much as an exception's.
+  try {
+    if (payload) std::rethrow_exception(payload);
+  } catch (const char* text) {
+    return text;
+  } catch (const std::string& text) {
+    return text;
+  } catch (...) {
+  }
+  return orv::describe_exception(payload, "a panic with no message");
+}
+
+void request_named(const StepCallback& step, std::string name) { step(RunnerRequest{std::move(name)}); }
+void request_plain(const StepCallback& step) { step(RunnerRequest{}); }
+
+}  // namespace orv_core::conformance

@@ -1,0 +1,85 @@
+#include "orv/core/urls/deep_links.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "orv/base/log.hpp"
+#include "orv/base/utf8.hpp"
+#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/urls/open_urls.hpp"
+#include "orv/process/deep_link.hpp"
+#include "orv/reactive/poster.hpp"
+
+namespace orv_core::urls {
+namespace {
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+bool is_scheme_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '-' || c == '.';
+}
+
+}  // namespace
+
+std::string app_url_scheme() {
+  const char* value = std::getenv("ORV_APP_SCHEME");
+  if (value != nullptr && *value != '\0' && orv::utf8::is_valid(value)) return value;
+  return "travel";
+}
+
+void park_unhandled_url(std::string_view url) {
+  std::string_view link = url;
+  if (const std::size_t separator = url.find("://"); separator != std::string_view::npos) {
+    if (!ascii_iequal(url.substr(0, separator), app_url_scheme())) {
+      ORV_LOG(orv::log::warn, "orv_core::urls",
+              "URL {} has another application's scheme and is not routed as a deep link",
+              orv::utf8::sanitize(url));
+      return;
+    }
+    link = url.substr(separator + 3);
+  }
+  orv_process::pending_deep_link_install_hook(deep_link_hook);
+  orv_process::pending_deep_link_set(link);
+}
+
+void deep_link_hook() {
+  if (orv_reactive::main_poster_installed()) orv_reactive::post_to_main(route_pending_deep_link);
+}
+
+void route_pending_deep_link() {
+  if (std::optional<std::string> link = orv_process::pending_deep_link_take()) nav::open_url(*link);
+}
+
+bool has_url_scheme(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon < 2) return false;
+  return std::ranges::all_of(text.substr(0, colon), is_scheme_char);
+}
+
+bool is_absolute_path(std::string_view text) {
+  if (text.starts_with('/') || text.starts_with('\\')) return true;
+  // A drive letter followed by a separator.
+  return text.size() >= 3 && text[1] == ':' && (text[2] == '\\' || text[2] == '/') &&
+         ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
+}
+
+std::vector<std::string> split_launch_arguments(std::vector<std::string> texts) {
+  std::vector<std::string> paths;
+  for (std::string& text : texts) {
+    if (text.empty()) continue;
+    if (!has_url_scheme(text) || text.starts_with("file:") || is_absolute_path(text)) {
+      paths.push_back(std::move(text));
+      continue;
+    }
+    post_open_url(text);
+  }
+  return paths;
+}
+
+}  // namespace orv_core::urls

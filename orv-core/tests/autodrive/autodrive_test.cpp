@@ -1,0 +1,124 @@
+#include "orv/core/autodrive/autodrive.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "orv/testing/log_capture.hpp"
+#include "support/fresh_thread.hpp"
+#include "support/shell_fixture.hpp"
+
+namespace orv_core::autodrive {
+namespace {
+
+using orv_core::testing::on_fresh_thread;
+
+// Nodes by element id with frames; records what the script does to them.
+struct ScriptedHost : AutodriveHost {
+  PngResult snapshot_png() override { return std::unexpected(std::string("no window")); }
+  std::optional<NodeId> find_by_element_id(std::string_view id) override {
+    auto found = ids.find(std::string(id));
+    if (found == ids.end()) return std::nullopt;
+    return NodeId{1, found->second};
+  }
+  std::optional<layout::Rect> frame(NodeId node) override {
+    if (node.index == 2) return std::nullopt;  // "hidden" has no frame
+    return layout::Rect{10, 10, 100, 50};
+  }
+  void set_node_text(NodeId node, std::string_view text) override {
+    texts.emplace_back(node.index, text);
+  }
+  void send_node_event(NodeId node, SyntheticEvent event) override {
+    events.emplace_back(node.index, std::move(event));
+  }
+
+  std::map<std::string, std::uint32_t> ids{{"save", 1}, {"hidden", 2}, {"name", 3}};
+  std::vector<std::pair<std::uint32_t, std::string>> texts;
+  std::vector<std::pair<std::uint32_t, SyntheticEvent>> events;
+};
+
+TEST(Autodrive, VerbsSendTheirEvents) {
+  const std::pair<std::string_view, std::vector<SyntheticEvent>> cases[] = {
+      {"save:tap", {Tap{50, 25}}},
+      {"save:press", {Press{}}},
+      {"save:drag:40:-10", {Pan{50, 25, 0, 0, 0}, Pan{90, 15, 40, -10, 1}, Pan{90, 15, 40, -10, 2}}},
+      {"save:drag:x:1", {Pan{50, 25, 0, 0, 0}, Pan{50, 25, 0, 0, 1}, Pan{50, 25, 0, 0, 2}}},
+      {"save:value:2.5", {ValueChanged{2.5}}},
+      {"save:value:much", {ValueChanged{0}}},
+      {"save:toggle:true", {Toggled{true}}},
+      {"save:toggle:True", {Toggled{false}}},
+      {"save:select:3", {Selection{3}}},
+      {"save:select:+4", {Selection{4}}},
+      {"save:select:three", {Selection{-1}}},
+      {"save:select:-", {Selection{-1}}},
+      {"save:select:99999999999999999999", {Selection{-1}}},
+      {"hidden:tap", {}},
+      {"hidden:drag:1:1", {}},
+      {"save", {}},
+      {";;;", {}},
+  };
+  for (const auto& [script, expected] : cases) {
+    ScriptedHost host;
+    run_autodrive(script, host);
+    std::vector<SyntheticEvent> sent;
+    for (auto& [node, event] : host.events) sent.push_back(event);
+    EXPECT_EQ(sent, expected) << script;
+  }
+}
+
+TEST(Autodrive, TextIsSetThenReportedAndKeepsItsColons) {
+  ScriptedHost host;
+  run_autodrive("name:text:Paris: 3 days", host);
+  ASSERT_EQ(host.texts.size(), 1u);
+  EXPECT_EQ(host.texts[0].second, "Paris: 3 days");
+  ASSERT_EQ(host.events.size(), 1u);
+  EXPECT_EQ(host.events[0].second, SyntheticEvent(TextChanged{"Paris: 3 days"}));
+  EXPECT_EQ(native_event_index(host.events[0].second), 1);
+}
+
+TEST(Autodrive, ProblemsAreReportedAndTheRestStillRuns) {
+  orv::testing::LogCapture log;
+  ScriptedHost host;
+  run_autodrive("nowhere:tap;save:wiggle;save:text;shot:/tmp/x.png;save:press", host);
+  EXPECT_EQ(log.messages("orv_core"),
+            (std::vector<std::string>{"orv autodrive: id nowhere not found",
+                                      "orv autodrive: command save:wiggle not understood; skipped",
+                                      "orv autodrive: command save:text not understood; skipped",
+                                      "orv autodrive: snapshot failed: no window"}));
+  ASSERT_EQ(host.events.size(), 1u);
+  EXPECT_EQ(host.events[0].second, SyntheticEvent(Press{}));
+}
+
+struct TreeHost : TreeAutodriveHost {
+  void set_node_text(NodeId, std::string_view) override {}
+  void send_node_event(NodeId node, SyntheticEvent event) override {
+    events.emplace_back(node, std::move(event));
+  }
+  std::vector<std::pair<NodeId, SyntheticEvent>> events;
+};
+
+TEST(Autodrive, ShotAsksTheBackendForASnapshotAndWritesIt) {
+  on_fresh_thread([] {
+    orv_core::testing::InstalledTree installed;
+    const NodeId save = installed.add();
+    shell::backend_call([&](tree::NodeOps& t) { t.set_element_id(save, "save_trip"); });
+    const auto path = std::filesystem::temp_directory_path() / "orv-autodrive-shot.png";
+    std::filesystem::remove(path);
+
+    TreeHost host;
+    run_autodrive("shot:" + path.string() + ";save_trip:press", host);
+
+    EXPECT_EQ(installed.fake->calls_of("snapshot_view").size(), 1u);
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(bytes.size(), installed.fake->snapshot_bytes.size());
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_EQ(host.events[0].first, save);
+    std::filesystem::remove(path);
+  });
+}
+
+}  // namespace
+}  // namespace orv_core::autodrive

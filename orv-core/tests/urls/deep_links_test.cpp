@@ -1,0 +1,92 @@
+#include "orv/core/urls/deep_links.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/urls/open_urls.hpp"
+#include "orv/process/deep_link.hpp"
+#include "orv/testing/log_capture.hpp"
+#include "support/fresh_thread.hpp"
+#include "support/ui_loop_post.hpp"
+
+namespace orv_core::urls {
+namespace {
+
+using orv_core::testing::on_fresh_thread;
+
+struct RoutedUrls {
+  RoutedUrls() {
+    nav::set_url_router([this](std::string_view url) {
+      urls.emplace_back(url);
+      return true;
+    });
+  }
+  std::vector<std::string> urls;
+};
+
+TEST(DeepLinks, TwoLinksBeforeTheLoopRunsRouteTheSecondOnce) {
+  on_fresh_thread([] {
+    ::unsetenv("ORV_APP_SCHEME");
+    orv::testing::UiLoop loop;
+    auto posting = orv_core::testing::post_to(loop);
+    RoutedUrls routed;
+    post_open_url("travel://trip/1");
+    post_open_url("travel://trip/2");
+    loop.run_until_idle();
+    // One drain stores both in turn; each store posts a routing, and the
+    // first routing takes the link the second store left.
+    EXPECT_EQ(routed.urls, std::vector<std::string>{"trip/2"});
+  });
+}
+
+TEST(DeepLinks, ForeignSchemeIsDroppedWithAWarning) {
+  on_fresh_thread([] {
+    ::setenv("ORV_APP_SCHEME", "orvtravel", 1);
+    orv::testing::LogCapture log;
+    orv::testing::UiLoop loop;
+    auto posting = orv_core::testing::post_to(loop);
+    RoutedUrls routed;
+    post_open_url("https://evil.example/trip/1");
+    post_open_url("OrvTravel://trip/7");
+    loop.run_until_idle();
+    ::unsetenv("ORV_APP_SCHEME");
+    EXPECT_EQ(routed.urls, std::vector<std::string>{"trip/7"});
+    EXPECT_EQ(log.messages("orv_core::urls").size(), 1u);
+  });
+}
+
+TEST(DeepLinks, RoutingTheCurrentPathDoesNothing) {
+  on_fresh_thread([] {
+    RoutedUrls routed;
+    nav::store_current_path("trip/3");
+    orv_process::pending_deep_link_set("trip/3");
+    route_pending_deep_link();
+    EXPECT_TRUE(routed.urls.empty());
+    route_pending_deep_link();  // empty slot: nothing
+  });
+}
+
+TEST(LaunchArguments, UrlsArePostedAndPathsKept) {
+  on_fresh_thread([] {
+    orv::testing::UiLoop loop;
+    auto posting = orv_core::testing::post_to(loop);
+    std::vector<std::string> seen;
+    add_url_handler([&](std::string_view url) {
+      seen.emplace_back(url);
+      return true;
+    });
+    const std::vector<std::string> paths = split_launch_arguments(
+        {"C:\\Trips\\paris.txt", "notes.txt", "", "file:///C:/a.txt", "x-app:open?id=3", "a:b",
+         "my app:x", "/home/me/x:y"});
+    loop.run_until_idle();
+    EXPECT_EQ(paths, (std::vector<std::string>{"C:\\Trips\\paris.txt", "notes.txt",
+                                               "file:///C:/a.txt", "a:b", "my app:x",
+                                               "/home/me/x:y"}));
+    EXPECT_EQ(seen, std::vector<std::string>{"x-app:open?id=3"});
+  });
+}
+
+}  // namespace
+}  // namespace orv_core::urls
