@@ -209,6 +209,8 @@ void Tree::tree_remove_subtree(NodeId top) {
     cell_targets_.erase(x);
     direction_overrides_.erase(x);
     applied_directions_.erase(x);
+    list_entries_.erase(x);
+    tree_entries_.erase(x);
     if (hooks_.node_removed) hooks_.node_removed(x);
     if (removed->animation && animation_count_ > 0) --animation_count_;
     // List cells' views belong to the native list, which releases them.

@@ -21,10 +21,7 @@ std::optional<ScrollMetrics> Tree::scroll_metrics(NodeId) const { return std::nu
 std::vector<std::pair<std::string, double>> Tree::scroll_row_offsets(NodeId) const { return {}; }
 bool Tree::scroll_to(NodeId, ScrollTarget, bool) { return false; }
 bool Tree::scroll_reveal(NodeId, bool) { return false; }
-void Tree::set_layout_direction(NodeId, std::uint8_t) {}
-bool Tree::is_rtl(NodeId) const { return false; }
 
-void Tree::list_configure(NodeId, ListConfig) {}
 std::optional<CellNode> Tree::list_make_cell(NodeId, std::uint64_t, NativeHandle, std::uint8_t,
                                              std::uint64_t) {
   return std::nullopt;
@@ -37,16 +34,8 @@ std::vector<std::uint64_t> Tree::list_rows_snapshot(NodeId) const { return {}; }
 void Tree::list_clear_row_value(NodeId, std::uint64_t) {}
 void Tree::list_release_row(NodeId, std::uint64_t) {}
 void Tree::list_row_cleanup(NodeId, std::uint64_t) {}
-void Tree::list_reload(NodeId) {}
-void Tree::list_apply_row_ops(NodeId, RowOps) {}
-void Tree::list_apply_update(NodeId, RowOps) {}
 BoundCells Tree::list_rows(NodeId) const { return {}; }
-void Tree::list_scroll_to_row(NodeId, bool, std::uint64_t, std::uint8_t, std::uint8_t) {}
-void Tree::list_set_selection(NodeId, std::vector<std::uint64_t>) {}
-void Tree::list_set_editing(NodeId, std::uint8_t) {}
-std::shared_ptr<ListState> Tree::list_state(NodeId) const { return nullptr; }
 
-void Tree::tree_configure(NodeId, TreeConfig) {}
 std::optional<CellNode> Tree::tree_make_cell(NodeId, std::uint64_t, NativeHandle) {
   return std::nullopt;
 }
@@ -56,21 +45,6 @@ void Tree::tree_set_row_value(NodeId, std::uint64_t, double) {}
 void Tree::tree_row_update(NodeId, std::uint64_t, double, double) {}
 double Tree::tree_row_value(NodeId, std::uint64_t) const { return 0; }
 void Tree::tree_row_cleanup(NodeId, std::uint64_t) {}
-void Tree::tree_reload(NodeId) {}
-void Tree::tree_set_expanded(NodeId, std::string_view, std::uint8_t) {}
-void Tree::tree_set_selection(NodeId, std::vector<std::string>) {}
-void Tree::tree_reveal_row(NodeId, std::string_view) {}
-std::shared_ptr<TreeState> Tree::tree_state(NodeId) const { return nullptr; }
 
-void Tree::set_drag_axis(NodeId, std::uint8_t) {}
-std::optional<orv_spec::DropTarget> Tree::drop_target_of(NodeId) const { return std::nullopt; }
-std::optional<std::pair<double, double>> Tree::offset_in_ancestor(NodeId, NodeId) const {
-  return std::nullopt;
-}
-void Tree::set_drag_source(NodeId, DragPayloadProvider) {}
-void Tree::set_drop_target(NodeId, orv_spec::DropTarget) {}
-void Tree::set_context_menu_fn(NodeId, MenuBuilder) {}
-void Tree::set_context_menu_provider(NodeId, MenuBuilder) {}
-std::optional<MenuBuilder> Tree::context_menu_for(NodeId) const { return std::nullopt; }
 
 }  // namespace orv_core::tree

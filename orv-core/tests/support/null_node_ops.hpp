@@ -176,9 +176,9 @@ class NullNodeOps : public NodeOps {
   double tree_row_value(NodeId tree, std::uint64_t cell) const override { return {}; }
   void tree_row_cleanup(NodeId tree, std::uint64_t cell) override {}
   void tree_reload(NodeId tree) override {}
-  void tree_set_expanded(NodeId tree, std::string_view row_key, std::uint8_t expanded) override {}
-  void tree_set_selection(NodeId tree, std::vector<std::string> row_keys) override {}
-  void tree_reveal_row(NodeId tree, std::string_view row_key) override {}
+  void tree_set_expanded(NodeId tree, std::uint64_t row_key, std::uint8_t expanded) override {}
+  void tree_set_selection(NodeId tree, std::vector<std::uint64_t> row_keys) override {}
+  void tree_reveal_row(NodeId tree, std::uint64_t row_key) override {}
   std::shared_ptr<TreeState> tree_state(NodeId tree) const override { return {}; }
   void set_drag_source(NodeId node, DragPayloadProvider provider) override {}
   void set_drop_target(NodeId node, orv_spec::DropTarget target) override {}

@@ -253,6 +253,46 @@ void FakeBackend::update_view(NativeHandle handle, std::string_view kind, const 
   std::string text = describe_update(update);
   record(fmt::format("update_view({}, {}, {})", handle, kind, text));
   updates_.push_back({handle, std::string(kind), std::move(text), animation});
+  if (auto* list_update = update.get_if<orv_core::list::ListUpdate>())
+    list_updates.emplace_back(handle, *list_update);
+}
+
+void FakeBackend::configure_list(NativeHandle view, orv_core::list::ListDriver driver) {
+  record(fmt::format("configure_list({})", view));
+  list_drivers.insert_or_assign(view, std::move(driver));
+}
+
+void FakeBackend::configure_tree(NativeHandle view, orv_core::list::TreeDriver driver) {
+  record(fmt::format("configure_tree({})", view));
+  tree_drivers.insert_or_assign(view, std::move(driver));
+}
+
+bool FakeBackend::scroll_list(NativeHandle view, const orv_core::list::ListScrollRequest& request) {
+  record(fmt::format("scroll_list({}, {}, {}, {}, {})", view, request.has_row,
+                     request.display_index, request.animated, request.alignment));
+  return handles_list_scroll;
+}
+
+void FakeBackend::set_drag_source(NativeHandle view, const AnyValue&) {
+  record(fmt::format("set_drag_source({})", view));
+}
+
+void FakeBackend::set_drop_target(NativeHandle view, const orv_spec::DropTarget&) {
+  record(fmt::format("set_drop_target({})", view));
+}
+
+void FakeBackend::set_context_menu_provider(
+    NativeHandle view, orv_core::tree::NodeId node,
+    const std::shared_ptr<const std::function<AnyValue()>>&) {
+  record(fmt::format("set_context_menu_provider({}, {})", view, node.to_word()));
+}
+
+void FakeBackend::set_drag_axis(NativeHandle view, orv_core::tree::NodeId node, std::uint8_t axis) {
+  record(fmt::format("set_drag_axis({}, {}, {})", view, node.to_word(), axis));
+}
+
+void FakeBackend::set_flow_direction(NativeHandle view, std::string_view kind, bool right_to_left) {
+  record(fmt::format("set_flow_direction({}, {}, {})", view, kind, right_to_left));
 }
 
 void FakeBackend::close_popover(NativeHandle content) {

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,10 +21,14 @@
 #include <orv/spec/animation/animation.hpp>
 #include <orv/spec/drawing/draw_item.hpp>
 #include <orv/spec/font/text_metrics.hpp>
+#include <orv/spec/drop_target.hpp>
 #include <orv/spec/node_props.hpp>
 
 #include "orv/core/backend/backend_values.hpp"
 #include "orv/core/backend/capability.hpp"
+#include "orv/core/list/list_driver.hpp"
+#include "orv/core/list/row_op.hpp"
+#include "orv/core/list/tree_config.hpp"
 
 namespace orv_core {
 
@@ -72,6 +78,23 @@ class Backend {
   // already enabled on the view stays as it is.
   virtual void enable_gesture(NativeHandle view, tree::NodeId node, std::uint8_t kind) = 0;
   virtual void announce(std::string_view text, bool assertive) = 0;
+
+  // ---- lists, drag and drop, context menus, direction ----
+  // Native features a backend may lack: the defaults do nothing.
+  virtual void configure_list(NativeHandle /*view*/, list::ListDriver /*driver*/) {}
+  virtual void configure_tree(NativeHandle /*view*/, list::TreeDriver /*driver*/) {}
+  // True when the native list scrolled; false makes the tree send a
+  // ListUpdate instead.
+  virtual bool scroll_list(NativeHandle /*view*/, const list::ListScrollRequest& /*request*/) {
+    return false;
+  }
+  virtual void set_drag_source(NativeHandle /*view*/, const AnyValue& /*provider*/) {}
+  virtual void set_drop_target(NativeHandle /*view*/, const orv_spec::DropTarget& /*target*/) {}
+  virtual void set_context_menu_provider(NativeHandle /*view*/, tree::NodeId /*node*/,
+                                         const std::shared_ptr<const std::function<AnyValue()>>& /*builder*/) {}
+  virtual void set_drag_axis(NativeHandle /*view*/, tree::NodeId /*node*/, std::uint8_t /*axis*/) {}
+  virtual void set_flow_direction(NativeHandle /*view*/, std::string_view /*kind*/,
+                                  bool /*right_to_left*/) {}
 
   // ---- geometry ----
   virtual layout::Size native_size(NativeHandle view, std::string_view kind,

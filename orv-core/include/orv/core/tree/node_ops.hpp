@@ -256,9 +256,9 @@ class NodeOps {
   /*176 */ virtual double tree_row_value(NodeId tree, std::uint64_t cell) const = 0;
   /*177 */ virtual void tree_row_cleanup(NodeId tree, std::uint64_t cell) = 0;
   /*178 */ virtual void tree_reload(NodeId tree) = 0;
-  /*179 */ virtual void tree_set_expanded(NodeId tree, std::string_view row_key, std::uint8_t expanded) = 0;
-  /*180 */ virtual void tree_set_selection(NodeId tree, std::vector<std::string> row_keys) = 0;
-  /*181 */ virtual void tree_reveal_row(NodeId tree, std::string_view row_key) = 0;
+  /*179 */ virtual void tree_set_expanded(NodeId tree, std::uint64_t row_key, std::uint8_t expanded) = 0;
+  /*180 */ virtual void tree_set_selection(NodeId tree, std::vector<std::uint64_t> row_keys) = 0;
+  /*181 */ virtual void tree_reveal_row(NodeId tree, std::uint64_t row_key) = 0;
   /*182 */ virtual std::shared_ptr<TreeState> tree_state(NodeId tree) const = 0;
 
   // ---- drag and drop, context-menu providers: 183..187 ----

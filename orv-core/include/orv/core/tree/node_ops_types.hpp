@@ -14,6 +14,9 @@
 
 #include "orv/core/backend/backend_values.hpp"
 #include "orv/core/layout/node_layout.hpp"
+#include "orv/core/list/list_config.hpp"
+#include "orv/core/list/row_op.hpp"
+#include "orv/core/list/tree_config.hpp"
 
 namespace orv_core::tree {
 
@@ -39,13 +42,11 @@ using ToolbarItems = AnyValue;
 using ToolbarModel = AnyValue;
 using ScrollTarget = AnyValue;
 using DragPayloadProvider = AnyValue;
-using ListConfig = AnyValue;
-using TreeConfig = AnyValue;
-using RowOps = AnyValue;
+using ListConfig = list::ListConfig;
+using TreeConfig = list::TreeConfig;
+using RowOps = std::vector<list::RowOp>;
 using BoundCells = AnyValue;
 using CellContent = AnyValue;
-struct ListState;
-struct TreeState;
 
 struct ScrollMetrics {
   layout::Size viewport;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "orv/base/gen_arena.hpp"
+#include "orv/core/list/list_layout.hpp"
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/core/tree/tree_node.hpp"
 
@@ -28,6 +29,18 @@ struct WindowRoot {
   std::optional<NodeId> link;  // a popover content's anchor; none for windows
   double width = 0;
   double height = 0;
+};
+
+// A configured list node: its shared configuration, its layout when it has
+// sections or decorations, and whether it showed no rows at the last update.
+struct ListEntry {
+  std::shared_ptr<ListState> state;
+  list::SharedListLayout layout;
+  bool was_empty = true;
+};
+
+struct TreeEntry {
+  std::shared_ptr<TreeState> state;
 };
 
 struct PendingRelease {
@@ -45,6 +58,7 @@ struct ShellHooks {
   std::function<void(NodeId node, GestureKind kind, std::uint8_t option)> gesture_enabled;  // gesture state and key sets forget it
   std::function<bool()> reduce_motion;
   std::function<Animation()> current_animation;
+  std::function<bool()> layout_is_rtl;  // the default direction
 };
 
 class Tree final : public NodeOps {
@@ -55,6 +69,9 @@ class Tree final : public NodeOps {
 
   Backend& backend() { return *backend_; }
   void set_shell_hooks(ShellHooks hooks) { hooks_ = std::move(hooks); }
+
+  // A list node's display layout, when it has one.
+  list::SharedListLayout list_layout(NodeId list) const;
 
   // Read access for tree walks elsewhere (layout, lists, tests).
   const TreeNode* node(NodeId id) const { return nodes_.get(id.key()); }
@@ -246,9 +263,9 @@ class Tree final : public NodeOps {
   /*176 */ double tree_row_value(NodeId tree, std::uint64_t cell) const override;
   /*177 */ void tree_row_cleanup(NodeId tree, std::uint64_t cell) override;
   /*178 */ void tree_reload(NodeId tree) override;
-  /*179 */ void tree_set_expanded(NodeId tree, std::string_view row_key, std::uint8_t expanded) override;
-  /*180 */ void tree_set_selection(NodeId tree, std::vector<std::string> row_keys) override;
-  /*181 */ void tree_reveal_row(NodeId tree, std::string_view row_key) override;
+  /*179 */ void tree_set_expanded(NodeId tree, std::uint64_t row_key, std::uint8_t expanded) override;
+  /*180 */ void tree_set_selection(NodeId tree, std::vector<std::uint64_t> row_keys) override;
+  /*181 */ void tree_reveal_row(NodeId tree, std::uint64_t row_key) override;
   /*182 */ std::shared_ptr<TreeState> tree_state(NodeId tree) const override;
   /*183 */ void set_drag_source(NodeId node, DragPayloadProvider provider) override;
   /*184 */ void set_drop_target(NodeId node, orv_spec::DropTarget target) override;
@@ -287,6 +304,11 @@ class Tree final : public NodeOps {
   std::size_t native_count_before(NodeId subtree, NodeId node, bool& found) const;
   void native_tops_into(NodeId node, std::vector<NodeId>& out) const;
   std::optional<NativeHandle> window_view(NodeId root) const;
+  void send_list_update(NodeId list, list::ListUpdate update);
+  void send_tree_update(NodeId tree, list::TreeUpdate update);
+  void check_empty_view(NodeId list);
+  bool default_rtl() const { return hooks_.layout_is_rtl && hooks_.layout_is_rtl(); }
+  void apply_direction(NodeId node, bool right_to_left);
 
   std::unordered_map<NodeId, NodeId> popovers_;
   std::set<std::string> element_id_families_;
@@ -306,6 +328,8 @@ class Tree final : public NodeOps {
   std::unordered_map<NodeId, MenuBuilder> context_menu_providers_;
   std::unordered_map<NodeId, std::uint8_t> direction_overrides_;
   std::unordered_map<NodeId, std::uint8_t> applied_directions_;
+  std::unordered_map<NodeId, ListEntry> list_entries_;
+  std::unordered_map<NodeId, TreeEntry> tree_entries_;
   std::uint64_t animation_count_ = 0;
   bool layout_dirty_ = true;
   ShellHooks hooks_;

@@ -74,6 +74,13 @@ class FakeBackend : public orv_core::Backend {
   bool events_pending() const { return !events_.empty(); }
   std::vector<orv_core::BackendEvent> take_events();
 
+  // ---- lists ----
+  // Drivers handed over by configure_list, and every ListUpdate sent, in order.
+  std::map<NativeHandle, orv_core::list::ListDriver> list_drivers;
+  std::vector<std::pair<NativeHandle, orv_core::list::ListUpdate>> list_updates;
+  bool handles_list_scroll = false;  // scroll_list's answer
+  std::map<NativeHandle, orv_core::list::TreeDriver> tree_drivers;
+
   // ---- settable answers ----
   std::map<std::string, orv_core::layout::Size, std::less<>> native_sizes;  // by kind
   std::map<std::string, double, std::less<>> native_baselines;              // by kind
@@ -167,6 +174,17 @@ class FakeBackend : public orv_core::Backend {
   void apply_window_update(NativeHandle view, const orv_core::WindowUpdate& update) override;
   std::optional<orv_core::layout::Rect> window_frame(NativeHandle view) override;
   std::optional<orv_core::layout::Size> main_window_content_size() override;
+  void configure_list(NativeHandle view, orv_core::list::ListDriver driver) override;
+  void configure_tree(NativeHandle view, orv_core::list::TreeDriver driver) override;
+  bool scroll_list(NativeHandle view, const orv_core::list::ListScrollRequest& request) override;
+  void set_drag_source(NativeHandle view, const orv_core::AnyValue& provider) override;
+  void set_drop_target(NativeHandle view, const orv_spec::DropTarget& target) override;
+  void set_context_menu_provider(
+      NativeHandle view, orv_core::tree::NodeId node,
+      const std::shared_ptr<const std::function<orv_core::AnyValue()>>& builder) override;
+  void set_drag_axis(NativeHandle view, orv_core::tree::NodeId node, std::uint8_t axis) override;
+  void set_flow_direction(NativeHandle view, std::string_view kind, bool right_to_left) override;
+
   orv_core::PngResult snapshot_view() override;
   orv_core::PngResult snapshot_window(NativeHandle view) override;
   void quit() override;

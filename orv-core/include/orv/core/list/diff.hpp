@@ -1,0 +1,31 @@
+#pragma once
+// The row diff: the changes that turn a native list's display keys into new
+// ones, or a reload when the change is large or ambiguous.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "orv/core/list/row_op.hpp"
+
+namespace orv_core::list {
+
+// Beyond this many appended rows or estimated changes a reload is cheaper
+// than the native list's change animation, and it bounds the linear
+// position searches of the diff.
+inline constexpr std::size_t kMaxDiffOps = 512;
+
+struct Reload {
+  friend bool operator==(Reload, Reload) = default;
+};
+using RowDiff = std::variant<std::vector<RowOp>, Reload>;
+
+// Removes first (descending positions), then moves and inserts placing the
+// new keys from last to first around a longest run of entries kept in
+// order. Duplicate keys, an empty side, more than kMaxDiffOps appended rows
+// or estimated changes: reload. O((n + m) log(n + m)) up to the bound check.
+RowDiff list_diff(std::span<const std::uint64_t> old_keys, std::span<const std::uint64_t> new_keys);
+
+}  // namespace orv_core::list

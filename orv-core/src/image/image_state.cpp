@@ -1,0 +1,128 @@
+#include "orv/core/image/image_state.hpp"
+
+#include <utility>
+
+#include "orv/core/image/image.hpp"
+
+namespace orv_core::image {
+
+std::uint64_t ImageState::submit_decode(
+    std::shared_ptr<const Bytes> bytes, SharedSlot<ImageError> slot,
+    std::move_only_function<void(std::expected<MadeImage, ImageError>)> callback) {
+  auto request = next_request_++;
+  auto image_id = next_image_++;
+  pending_decodes_.borrow_mut("image requests already in use")
+      ->insert_or_assign(request, PendingImage<ImageError>{image_id, std::move(slot), std::move(callback)});
+  // The backend copies the bytes during the call.
+  host_->backend_call([&](tree::NodeOps& tree) { tree.image_decode(request, image_id, *bytes); });
+  return request;
+}
+
+std::uint64_t ImageState::submit_render(
+    const std::vector<orv_spec::DrawItem>& items, double width, double height, double scale,
+    SharedSlot<RenderError> slot,
+    std::move_only_function<void(std::expected<MadeImage, RenderError>)> callback) {
+  auto request = next_request_++;
+  auto image_id = next_image_++;
+  pending_renders_.borrow_mut("image requests already in use")
+      ->insert_or_assign(request, PendingImage<RenderError>{image_id, std::move(slot), std::move(callback)});
+  host_->backend_call([&](tree::NodeOps& tree) {
+    tree.render_drawing(request, image_id, items, width, height, scale);
+  });
+  return request;
+}
+
+template <class Error>
+void ImageState::finish(orv::BorrowCell<std::map<std::uint64_t, PendingImage<Error>>>& table,
+                        std::uint64_t request_id, std::expected<ImageInfo, Error> answer) {
+  std::optional<PendingImage<Error>> entry;
+  {
+    auto pending = table.borrow_mut("image requests already in use");
+    auto found = pending->find(request_id);
+    if (found == pending->end()) return;  // nobody asked, or asked twice
+    entry = std::move(found->second);
+    pending->erase(found);
+  }
+  // The table is released: a callback may make the next request.
+  if (entry->callback || !entry->slot->abandoned) {
+    std::expected<MadeImage, Error> result =
+        answer ? std::expected<MadeImage, Error>(MadeImage{entry->image_id, *answer})
+               : std::unexpected(std::move(answer.error()));
+    complete_slot(std::move(*entry), std::move(result));
+    return;
+  }
+  if (answer) release_image(entry->image_id);
+}
+
+void ImageState::on_image_decoded(std::uint64_t request_id, DecodeAnswer answer) {
+  finish(pending_decodes_, request_id, std::move(answer));
+}
+
+void ImageState::on_bitmap_rendered(std::uint64_t request_id, RenderAnswer answer) {
+  finish(pending_renders_, request_id, std::move(answer));
+}
+
+bool ImageState::deliver(const BackendEvent& event) {
+  auto answer = [&]<class Error>(std::type_identity<Error>) -> std::optional<
+                                                               std::pair<std::uint64_t, std::expected<ImageInfo, Error>>> {
+    if (auto* made = event.payload.get_if<std::pair<std::uint64_t, ImageInfo>>())
+      return std::pair{made->first, std::expected<ImageInfo, Error>(made->second)};
+    if (auto* failed = event.payload.get_if<std::pair<std::uint64_t, Error>>())
+      return std::pair{failed->first, std::expected<ImageInfo, Error>(std::unexpected(failed->second))};
+    return std::nullopt;
+  };
+  if (event.kind == 39) {
+    if (auto a = answer(std::type_identity<ImageError>{})) on_image_decoded(a->first, std::move(a->second));
+    return true;
+  }
+  if (event.kind == 41) {
+    if (auto a = answer(std::type_identity<RenderError>{})) on_bitmap_rendered(a->first, std::move(a->second));
+    return true;
+  }
+  return false;
+}
+
+void ImageState::release_image(std::uint64_t image_id) {
+  if (!host_) return;
+  switch (host_->tree_slot()) {
+    case TreeSlot::Absent: return;
+    case TreeSlot::Free:
+      host_->with_tree([&](tree::NodeOps& tree) { tree.release_image(image_id); });
+      return;
+    case TreeSlot::InUse:
+      // Inside a tree operation: entering the tree again would be a nested
+      // borrow, so the next pump pass releases it.
+      release_queue_.borrow_mut("image release queue already in use")->push_back(image_id);
+      host_->set_events_pending();
+      return;
+  }
+}
+
+void ImageState::drain_image_releases() {
+  auto queued = std::exchange(*release_queue_.borrow_mut("image release queue already in use"), {});
+  for (auto id : queued) {
+    if (host_ && host_->tree_slot() == TreeSlot::Free)
+      host_->with_tree([&](tree::NodeOps& tree) { tree.release_image(id); });
+    else
+      release_queue_.borrow_mut("image release queue already in use")->push_back(id);
+  }
+}
+
+CanvasSupport ImageState::canvas_support_cached() {
+  if (canvas_support_) return *canvas_support_;
+  if (!host_ || host_->tree_slot() != TreeSlot::Free) return {};  // ask again later
+  CanvasSupport support;
+  host_->with_tree([&](tree::NodeOps& tree) {
+    support.bitmap = tree.capability(Cap::CanvasBitmap) != Support::Unsupported;
+    support.pdf = tree.capability(Cap::CanvasPdf) != Support::Unsupported;
+    support.png_export = tree.capability(Cap::ImageEncode) != Support::Unsupported;
+  });
+  canvas_support_ = support;
+  return support;
+}
+
+std::size_t ImageState::pending_count() const {
+  return pending_decodes_.borrow()->size() + pending_renders_.borrow()->size();
+}
+
+}  // namespace orv_core::image

@@ -1,0 +1,52 @@
+#include "orv/core/image/thread_images.hpp"
+
+#include "orv/core/shell/core_state.hpp"
+#include "orv/core/shell/tree_access.hpp"
+
+namespace orv_core::image {
+namespace {
+
+class ShellImageHost final : public ImageHost {
+ public:
+  TreeSlot tree_slot() const override {
+    shell::CoreState* state = shell::core_state_ptr();
+    if (!state) return TreeSlot::Absent;
+    if (state->tree.is_borrowed()) return TreeSlot::InUse;
+    return state->tree.borrow()->tree ? TreeSlot::Free : TreeSlot::Absent;
+  }
+  void backend_call(const std::function<void(tree::NodeOps&)>& op) override {
+    shell::backend_call([&](tree::NodeOps& tree) { op(tree); });
+  }
+  void with_tree(const std::function<void(tree::NodeOps&)>& op) override {
+    shell::with_tree([&](tree::NodeOps& tree) { op(tree); });
+  }
+  void set_events_pending() override {
+    if (shell::CoreState* state = shell::core_state_ptr()) state->events_pending = true;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<ImageState> thread_images() {
+  thread_local ShellImageHost host;
+  thread_local std::shared_ptr<ImageState> state = [] {
+    auto created = std::make_shared<ImageState>(&host);
+    std::weak_ptr<ImageState> weak = created;
+    auto consumer = std::make_shared<const std::function<void(BackendEvent&)>>(
+        [weak](BackendEvent& event) {
+          if (auto images = weak.lock()) {
+            // Releases queued while the tree was busy go first: the pump
+            // runs with the tree free.
+            images->drain_image_releases();
+            images->deliver(event);
+          }
+        });
+    auto& consumers = shell::core_state().consumers;
+    consumers[39] = consumer;
+    consumers[41] = consumer;
+    return created;
+  }();
+  return state;
+}
+
+}  // namespace orv_core::image

@@ -1,0 +1,28 @@
+#include "orv/core/list/apply_rows.hpp"
+
+#include "orv/core/list/diff.hpp"
+#include "orv/core/list/display_layout.hpp"
+#include "orv/core/list/list_layout.hpp"
+
+namespace orv_core::list {
+
+RowsApplied list_apply_rows(tree::NodeOps& tree, tree::NodeId list, const RowKeys& old_rows,
+                            const RowKeys& new_rows) {
+  auto state = tree.list_state(list);
+  if (!state) return RowsApplied::Unchanged;
+  auto flags = decoration_flags(state->config);
+  auto keys_of = [&](const RowKeys& rows) {
+    return display_keys_for(rows.rows, rows.sections ? &*rows.sections : nullptr, flags);
+  };
+  auto diff = list_diff(keys_of(old_rows), keys_of(new_rows));
+  if (std::holds_alternative<Reload>(diff)) {
+    tree.list_reload(list);
+    return RowsApplied::Reloaded;
+  }
+  auto& ops = std::get<std::vector<RowOp>>(diff);
+  if (ops.empty()) return RowsApplied::Unchanged;
+  tree.list_apply_update(list, std::move(ops));
+  return RowsApplied::Changed;
+}
+
+}  // namespace orv_core::list

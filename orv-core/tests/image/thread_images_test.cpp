@@ -1,0 +1,41 @@
+#include "orv/core/image/thread_images.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "orv/core/image/image_futures.hpp"
+#include "orv/core/shell/event_pump.hpp"
+#include "support/fresh_thread.hpp"
+#include "support/shell_fixture.hpp"
+
+namespace orv_core::image {
+namespace {
+
+// A 3 × 2 PNG's signature and header: all the fake reads.
+const Bytes kPngHeader = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                          'I', 'H', 'D', 'R', 0, 0, 0, 3, 0, 0, 0, 2, 8, 6, 0, 0, 0};
+
+TEST(ThreadImages, DecodeThroughTheInstalledTreeAndItsPump) {
+  orv_core::testing::on_fresh_thread([] {
+    orv_core::testing::InstalledTree t;
+    int wakes = 0;
+    orv_async::Waker waker([&] { ++wakes; });
+    auto future = decode_image(thread_images(), std::make_shared<const Bytes>(kPngHeader));
+    auto poll = future.poll(waker);
+    if (poll.is_pending()) {
+      shell::pump_events();
+      EXPECT_EQ(wakes, 1);
+      poll = future.poll(waker);
+    }
+    ASSERT_TRUE(poll.is_ready());
+    ASSERT_TRUE(poll.value().has_value());
+    EXPECT_EQ(poll.value()->id(), 1u);
+    EXPECT_EQ(poll.value()->info().pixel_width, 3u);
+    poll = orv_async::pending;  // the last reference
+    EXPECT_EQ(t.fake->calls_of("release_image(1)").size(), 1u);
+  });
+}
+
+}  // namespace
+}  // namespace orv_core::image
