@@ -9,23 +9,12 @@
 #include <cstring>
 #include <system_error>
 
+#include "orv/base/fd_write.hpp"
 #include "orv/base/scope_guard.hpp"
 #include "orv/base/utf8.hpp"
 
 namespace orv_part_preferences {
 namespace {
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 // Makes the rename itself survive a power loss; failure only costs that.
 void sync_directory(const std::filesystem::path& dir) {
@@ -103,7 +92,7 @@ bool write_store(const std::filesystem::path& path, const PrefsMap& entries) {
   // Never follow a link planted at the temporary name; the store is private.
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
-  const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, format_store(entries)) &&
+  const bool written = ::fchmod(fd, 0600) == 0 && orv::write_all(fd, format_store(entries)) &&
                        ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || store_rename()(temp.c_str(), path.c_str()) != 0) {

@@ -1,5 +1,7 @@
 #include "orv/core/logger/logger.hpp"
 
+#include "orv/base/fd_write.hpp"
+
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -62,15 +64,6 @@ void append_escaped(std::string& out, std::string_view text) {
       case '\t': out += "\\t"; break;
       default: fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", byte);
     }
-  }
-}
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // logging never fails its caller
-    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
@@ -142,7 +135,7 @@ void StreamLogger::write(const orv::log::Record& record) {
   const bool color = use_color(terminal_colors(fd_), ColorSwitches::from_environment());
   const std::string line = render_line(record.level, record.target, record.message, color);
   std::lock_guard lock(stream_mutex());
-  write_all(fd_, line);
+  (void)orv::write_all(fd_, line);  // logging never fails its caller
 }
 
 }  // namespace orv_core::logger

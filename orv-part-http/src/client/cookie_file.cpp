@@ -1,5 +1,6 @@
 #include "cookie_file.hpp"
 
+#include "orv/base/fd_write.hpp"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,18 +71,6 @@ bool make_private_folders(const std::filesystem::path& folder) {
   if (std::filesystem::is_directory(folder, ec)) return true;
   if (!make_private_folders(folder.parent_path())) return false;
   return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 }  // namespace
@@ -159,7 +148,7 @@ std::expected<void, CookieJarError> replace_file_privately(const std::filesystem
   std::string pattern = temp.string() + ".XXXXXX.partial";
   const int fd = ::mkstemps(pattern.data(), static_cast<int>(std::strlen(".partial")));
   if (fd < 0) return failure("cannot create the partial file");
-  const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
+  const bool written = ::fchmod(fd, 0600) == 0 && orv::write_all(fd, text) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || ::rename(pattern.c_str(), path.c_str()) != 0) {
     const int error = errno;
