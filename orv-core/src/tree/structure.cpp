@@ -310,8 +310,11 @@ void Tree::invalidate_subtree_measure(NodeId top) {
   });
 }
 
-std::optional<NodeId> Tree::cell_root_owner(NodeId) const {
-  // Cells are registered by list and tree-piece nodes; none exist here yet.
+std::optional<NodeId> Tree::cell_root_owner(NodeId cell) const {
+  // Tree-piece cells are not recorded yet, so only lists can own a cell.
+  for (const auto& [list, entry] : list_entries_)
+    for (const auto& [handle, record] : entry.cells)
+      if (record.cell == cell) return list;
   return std::nullopt;
 }
 
