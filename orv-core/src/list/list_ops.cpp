@@ -50,23 +50,6 @@ void Tree::list_configure(NodeId id, ListConfig config) {
     backend_->configure_list(*n->native_view, std::move(driver));
 }
 
-void Tree::list_bind_row(NodeId id, std::uint64_t handle, NodeId cell, CellContent content,
-                         std::uint8_t kind, std::uint64_t display_key) {
-  auto it = list_entries_.find(id);
-  if (it == list_entries_.end()) return;  // the content goes with `content`
-  it->second.cells.insert_or_assign(
-      handle, ListCell{std::nullopt, std::nullopt, std::nullopt, cell, std::move(content),
-                       display_key, true, false, kind});
-}
-
-std::vector<std::uint64_t> Tree::list_rows_snapshot(NodeId id) const {
-  std::vector<std::uint64_t> handles;
-  if (auto it = list_entries_.find(id); it != list_entries_.end())
-    for (const auto& [handle, record] : it->second.cells)
-      if (record.bound) handles.push_back(handle);
-  return handles;
-}
-
 std::shared_ptr<ListState> Tree::list_state(NodeId id) const {
   auto it = list_entries_.find(id);
   return it == list_entries_.end() ? nullptr : it->second.state;

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -37,6 +38,35 @@ TEST_F(ListCellsFixture, WalksUpFromCellContentContinueAtTheList) {
   bind(7);
   tree->set_layout_direction(list, 1);
   EXPECT_TRUE(tree->is_rtl(content));
+}
+
+TEST_F(ListCellsFixture, DirectionChangesReachTheCellViews) {
+  bind(7);
+  fake->clear_calls();
+  tree->set_layout_direction(list, 1);
+  EXPECT_THAT(fake->calls_of("set_flow_direction"),
+              ::testing::Contains(fmt::format("set_flow_direction({}, orv.button, true)",
+                                              handle(content))));
+}
+
+TEST_F(ListCellsFixture, UnboundAndStaleCellsHideTheirElementIds) {
+  tree->set_element_id(content, "row.title");
+  bind(7);
+  ASSERT_EQ(tree->find_by_element_id("row.title"), content);
+  tree->list_clear_row_value(list, 7);
+  EXPECT_EQ(tree->find_by_element_id("row.title"), std::nullopt);
+  EXPECT_EQ(tree->list_row_value(list, 7), 0);
+  EXPECT_TRUE(tree->list_rows_snapshot(list).empty()) << "an unbound cell is not shown";
+  EXPECT_EQ(tree->cell_root_owner(cell), list) << "but its record stays for reuse";
+}
+
+TEST_F(ListCellsFixture, ReleasingACellRemovesItsNodes) {
+  bind(7);
+  tree->list_release_row(list, 7);
+  EXPECT_FALSE(tree->contains(cell));
+  EXPECT_FALSE(tree->contains(content));
+  EXPECT_EQ(tree->cell_root_owner(cell), std::nullopt);
+  tree->list_release_row(list, 7);  // unknown handles do nothing
 }
 
 TEST_F(ListCellsFixture, BindingWithoutAListEntryStoresNothing) {

@@ -106,6 +106,7 @@ class Tree final : public NodeOps {
   void mark_ancestors(NodeId node);
   void invalidate_subtree_measure(NodeId node);
   std::optional<NodeId> cell_root_owner(NodeId node) const;
+  ListCell* list_cell(NodeId list, std::uint64_t handle);
   void push_enabled_state(NodeId node);
   // (element identifier, vertical offset) of the identified descendants of
   // a scroll content, each offset counted from `node` through native views.
