@@ -209,7 +209,11 @@ void Tree::tree_remove_subtree(NodeId top) {
     cell_targets_.erase(x);
     direction_overrides_.erase(x);
     applied_directions_.erase(x);
-    list_entries_.erase(x);
+    if (auto list = list_entries_.find(x); list != list_entries_.end()) {
+      // Cells are detached roots: only the list's records lead to them.
+      for (const auto& [handle, record] : list->second.cells) work.push_back(record.cell);
+      list_entries_.erase(list);
+    }
     tree_entries_.erase(x);
     if (hooks_.node_removed) hooks_.node_removed(x);
     if (removed->animation && animation_count_ > 0) --animation_count_;

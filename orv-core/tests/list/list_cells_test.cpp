@@ -69,6 +69,13 @@ TEST_F(ListCellsFixture, ReleasingACellRemovesItsNodes) {
   tree->list_release_row(list, 7);  // unknown handles do nothing
 }
 
+TEST_F(ListCellsFixture, RemovingTheListRemovesItsCells) {
+  bind(7);
+  tree->remove_node(list);
+  EXPECT_FALSE(tree->contains(cell));
+  EXPECT_FALSE(tree->contains(content));
+}
+
 TEST_F(ListCellsFixture, BindingWithoutAListEntryStoresNothing) {
   NodeId other = view(root, "orv.list");
   tree->list_bind_row(other, 3, cell, {}, 5, 11);
