@@ -44,7 +44,7 @@ void Tree::list_configure(NodeId id, ListConfig config) {
   auto state = std::make_shared<ListState>(ListState{std::move(config)});
   list::SharedListLayout layout;
   if (state->config.wants_layout()) layout = std::make_shared<list::ListLayout>(state);
-  list_entries_.insert_or_assign(id, ListEntry{state, layout, true});
+  list_entries_.insert_or_assign(id, ListEntry{state, {}, layout, true});
   auto driver = make_driver(state, layout);
   if (const TreeNode* n = node(id); n && n->native_view)
     backend_->configure_list(*n->native_view, std::move(driver));

@@ -76,7 +76,19 @@ void Tree::set_layout_direction(NodeId id, std::uint8_t direction) {
     if (!inserted && it->second == byte) return;
     it->second = byte;
   }
-  visit_subtree(id, [this](NodeId visited, const TreeNode&) { apply_direction(visited, is_rtl(visited)); });
+  // A list's cells are detached roots, so the walk reaches them through the
+  // list's cell records rather than through children.
+  std::vector<NodeId> pending{id};
+  while (!pending.empty()) {
+    NodeId current = pending.back();
+    pending.pop_back();
+    const TreeNode* n = node(current);
+    if (!n) continue;
+    apply_direction(current, is_rtl(current));
+    pending.insert(pending.end(), n->children.begin(), n->children.end());
+    if (auto list = list_entries_.find(current); list != list_entries_.end())
+      for (const auto& [handle, record] : list->second.cells) pending.push_back(record.cell);
+  }
   invalidate_layout(id);
 }
 

@@ -209,7 +209,11 @@ void Tree::tree_remove_subtree(NodeId top) {
     cell_targets_.erase(x);
     direction_overrides_.erase(x);
     applied_directions_.erase(x);
-    list_entries_.erase(x);
+    if (auto list = list_entries_.find(x); list != list_entries_.end()) {
+      // Cells are detached roots: only the list's records lead to them.
+      for (const auto& [handle, record] : list->second.cells) work.push_back(record.cell);
+      list_entries_.erase(list);
+    }
     tree_entries_.erase(x);
     if (hooks_.node_removed) hooks_.node_removed(x);
     if (removed->animation && animation_count_ > 0) --animation_count_;
@@ -310,8 +314,11 @@ void Tree::invalidate_subtree_measure(NodeId top) {
   });
 }
 
-std::optional<NodeId> Tree::cell_root_owner(NodeId) const {
-  // Cells are registered by list and tree-piece nodes; none exist here yet.
+std::optional<NodeId> Tree::cell_root_owner(NodeId cell) const {
+  // Tree-piece cells are not recorded yet, so only lists can own a cell.
+  for (const auto& [list, entry] : list_entries_)
+    for (const auto& [handle, record] : entry.cells)
+      if (record.cell == cell) return list;
   return std::nullopt;
 }
 

@@ -26,14 +26,8 @@ std::optional<CellNode> Tree::list_make_cell(NodeId, std::uint64_t, NativeHandle
                                              std::uint64_t) {
   return std::nullopt;
 }
-void Tree::list_bind_row(NodeId, std::uint64_t, NodeId, CellContent, std::uint8_t, std::uint64_t) {}
 void Tree::list_layout_row(NodeId, std::uint64_t) {}
 void Tree::list_set_row_value(NodeId, std::uint64_t, double) {}
-double Tree::list_row_value(NodeId, std::uint64_t) const { return 0; }
-std::vector<std::uint64_t> Tree::list_rows_snapshot(NodeId) const { return {}; }
-void Tree::list_clear_row_value(NodeId, std::uint64_t) {}
-void Tree::list_release_row(NodeId, std::uint64_t) {}
-void Tree::list_row_cleanup(NodeId, std::uint64_t) {}
 BoundCells Tree::list_rows(NodeId) const { return {}; }
 
 std::optional<CellNode> Tree::tree_make_cell(NodeId, std::uint64_t, NativeHandle) {

@@ -31,10 +31,27 @@ struct WindowRoot {
   double height = 0;
 };
 
-// A configured list node: its shared configuration, its layout when it has
-// sections or decorations, and whether it showed no rows at the last update.
+// The tree's record of one native cell a list has realised. The cell node is
+// a detached root: the record is how upward walks find their way back to the
+// list (`cell_root_owner`).
+struct ListCell {
+  std::optional<double> offered_width;
+  std::optional<double> laid_out_width;
+  std::optional<double> height;
+  NodeId cell;
+  CellContent content;
+  std::uint64_t display_key = 0;
+  bool bound = true;   // while the native list shows the cell
+  bool stale = false;  // its retired element ids stay retired when reused
+  std::uint8_t kind = 0;
+};
+
+// A configured list node: its shared configuration, its realised cells keyed
+// by native cell handle, its layout when it has sections or decorations, and
+// whether it showed no rows at the last update.
 struct ListEntry {
   std::shared_ptr<ListState> state;
+  std::unordered_map<std::uint64_t, ListCell> cells;
   list::SharedListLayout layout;
   bool was_empty = true;
 };
@@ -89,6 +106,7 @@ class Tree final : public NodeOps {
   void mark_ancestors(NodeId node);
   void invalidate_subtree_measure(NodeId node);
   std::optional<NodeId> cell_root_owner(NodeId node) const;
+  ListCell* list_cell(NodeId list, std::uint64_t handle);
   void push_enabled_state(NodeId node);
   // (element identifier, vertical offset) of the identified descendants of
   // a scroll content, each offset counted from `node` through native views.
