@@ -146,7 +146,12 @@ void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origi
     for (std::uint64_t cell : hooks.list_bound_cells(tree, id)) tree.list_layout_row(id, cell);
   }
 
-  LayoutCx cx(tree, id, child_x, child_y, rect.width, rect.height, direction_of(tree, id));
+  // With overrides about, a node's own direction also reaches its native
+  // view: nodes that joined the tree after the override was set get it here.
+  const bool right_to_left = direction_of(tree, id);
+  if (!tree.direction_overrides_.empty() || !tree.applied_directions_.empty())
+    tree.apply_direction(id, right_to_left);
+  LayoutCx cx(tree, id, child_x, child_y, rect.width, rect.height, right_to_left);
   behaviour_of(layout).place(cx, children, Rect{0, 0, rect.width, rect.height});
 }
 
