@@ -1,7 +1,8 @@
 #pragma once
-// More named backend-call wrappers: node creation, identifiers, properties
-// patches, menus and toolbars, secure entry, text measurement and fixed
-// capability questions. Same rules as wrappers.hpp: one borrow per call; the
+// More named backend-call wrappers: node creation, identifiers and
+// redirects, properties patches, values and scrolling, window specs and
+// image decodes, menus and toolbars, secure entry, text measurement and
+// fixed capability questions. Same rules as wrappers.hpp: one borrow per call; the
 // backend_call forms catch up afterwards, the with_tree forms leave that to
 // their caller.
 
