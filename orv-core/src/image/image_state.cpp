@@ -110,15 +110,11 @@ void ImageState::drain_image_releases() {
 
 CanvasSupport ImageState::canvas_support_cached() {
   if (canvas_support_) return *canvas_support_;
-  if (!host_ || host_->tree_slot() != TreeSlot::Free) return {};  // ask again later
-  CanvasSupport support;
-  host_->with_tree([&](tree::NodeOps& tree) {
-    support.bitmap = tree.capability(Cap::CanvasBitmap) != Support::Unsupported;
-    support.pdf = tree.capability(Cap::CanvasPdf) != Support::Unsupported;
-    support.png_export = tree.capability(Cap::ImageEncode) != Support::Unsupported;
-  });
-  canvas_support_ = support;
-  return support;
+  // Without a free tree there is no answer to keep: a later call asks again.
+  const std::uint32_t packed = host_ ? host_->canvas_export_support() : kNoCanvasAnswer;
+  if (packed == kNoCanvasAnswer) return {};
+  canvas_support_ = CanvasSupport{(packed & 1) != 0, (packed >> 8 & 1) != 0, (packed >> 16 & 1) != 0};
+  return *canvas_support_;
 }
 
 std::size_t ImageState::pending_count() const {

@@ -2,6 +2,7 @@
 
 #include "orv/core/shell/core_state.hpp"
 #include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/wrappers.hpp"
 
 namespace orv_core::image {
 namespace {
@@ -23,6 +24,7 @@ class ShellImageHost final : public ImageHost {
   void set_events_pending() override {
     if (shell::CoreState* state = shell::core_state_ptr()) state->events_pending = true;
   }
+  std::uint32_t canvas_export_support() override { return shell::tree_canvas_export_support(); }
 };
 
 }  // namespace

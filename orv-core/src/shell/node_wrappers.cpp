@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <orv/spec/stepper_text.hpp>
+
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/tree_direct.hpp"
 
@@ -26,8 +28,25 @@ NodeId tree_create_native_node_with_layout(std::string_view kind, tree::AnyValue
   });
 }
 
+NodeId tree_create_native_node(std::string_view kind, tree::AnyValue props,
+                               tree::LayoutTraits traits) {
+  return with_tree([&](NodeOps& t) {
+    return t.create_node(kind, std::move(props), layout::native_leaf_layout(), traits, true, false,
+                         orv_reactive::Scope::current());
+  });
+}
+
 void tree_set_element_id(NodeId node, const std::function<std::string()>& format) {
   with_tree([&](NodeOps& t) { t.set_element_id(node, format()); });
+}
+
+void tree_set_declared_element_id(NodeId node, std::string id) {
+  with_tree([&](NodeOps& t) { t.set_element_id(t.redirect_target(node), std::move(id)); });
+}
+
+void tree_redirect_to_field(NodeId stepper, std::optional<NodeId> field) {
+  if (!field) orv::panic("the field was built");
+  with_tree([&](NodeOps& t) { t.set_redirect(stepper, *field); });
 }
 
 void tree_set_declared_alias(NodeId node, std::string_view declared_id) {
@@ -48,6 +67,32 @@ void tree_update_boxed_props(NodeId node, tree::AnyValue props, bool relayout) {
 
 void tree_set_canvas_commands(NodeId node, std::vector<orv_spec::DrawItem> items) {
   with_tree([&](NodeOps& t) { t.set_canvas_commands(node, std::move(items)); });
+}
+
+void tree_set_value(NodeId node, double number, std::uint32_t decimals) {
+  with_tree([&](NodeOps& t) {
+    t.set_value(node, number, orv_spec::controls::stepper::format_stepper_value(number, decimals));
+  });
+}
+
+void tree_scroll_to(NodeId node, tree::ScrollTarget target) {
+  backend_call([&](NodeOps& t) { t.scroll_to(node, std::move(target), true); });
+}
+
+void tree_note_cell_reuse(NodeId cell) {
+  // 255: the record names no cell kind.
+  backend_call([&](NodeOps& t) { t.note_cell_reuse(cell, 1, tree::AnyValue::of(std::uint8_t{255})); });
+}
+
+void backend_apply_window_spec(NodeId root, WindowUpdate update) {
+  backend_call([&](NodeOps& t) { t.apply_window_spec(root, std::move(update)); });
+}
+
+void backend_image_decode(std::uint64_t request_id, std::uint64_t image_id,
+                          std::span<const std::uint8_t> bytes) {
+  backend_call([&](NodeOps& t) {
+    t.image_decode(request_id, image_id, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  });
 }
 
 void backend_set_launcher_menu(tree::MenuItems items) {

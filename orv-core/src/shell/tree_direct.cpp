@@ -71,6 +71,49 @@ void type_text_into_node(NodeId node, std::string_view text) {
   send_node_event(node.to_word(), tree::NativeEvent{1, tree::AnyValue::of(std::string(text))});
 }
 
+void direct_list_configure(NodeId list, tree::ListConfig config) {
+  with_tree([&](tree::NodeOps& t) { t.list_configure(list, std::move(config)); });
+}
+
+void direct_tree_configure(NodeId tree_piece, tree::TreeConfig config) {
+  with_tree([&](tree::NodeOps& t) { t.tree_configure(tree_piece, std::move(config)); });
+}
+
+void direct_tree_set_selection(NodeId tree_piece, std::vector<std::uint64_t> row_keys) {
+  with_tree([&](tree::NodeOps& t) { t.tree_set_selection(tree_piece, std::move(row_keys)); });
+}
+
+void direct_list_forget_rows(NodeId list, std::vector<std::uint64_t> cells) {
+  with_tree([&](tree::NodeOps& t) {
+    for (std::uint64_t cell : cells) t.list_layout_row(list, cell);
+  });
+}
+
+void direct_list_set_selection(NodeId list, std::vector<std::uint64_t> rows) {
+  with_tree([&](tree::NodeOps& t) { t.list_set_selection(list, std::move(rows)); });
+}
+
+void direct_list_scroll_to_row(NodeId list, std::uint64_t row, std::uint8_t animated,
+                               std::uint8_t alignment) {
+  with_tree([&](tree::NodeOps& t) { t.list_scroll_to_row(list, true, row, alignment, animated); });
+}
+
+void direct_list_apply_update(NodeId list, tree::RowOps ops) {
+  with_tree([&](tree::NodeOps& t) { t.list_apply_update(list, std::move(ops)); });
+}
+
+void tree_render_drawing(std::uint64_t request_id, std::uint64_t image_id,
+                         std::vector<orv_spec::DrawItem> items, double width, double height,
+                         double scale) {
+  with_tree([&](tree::NodeOps& t) {
+    t.render_drawing(request_id, image_id, std::move(items), width, height, scale);
+  });
+}
+
+void deliver_native_event(NodeId node, tree::NativeEvent event) {
+  send_node_event(node.to_word(), std::move(event));
+}
+
 std::optional<std::string> node_element_id_if_free(NodeId node) {
   return read_if_free([&](tree::NodeOps& t) { return t.element_id(node); });
 }

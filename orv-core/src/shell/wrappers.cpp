@@ -1,7 +1,6 @@
 #include "orv/core/shell/wrappers.hpp"
 
-#include <algorithm>
-
+#include "orv/core/image/canvas_support.hpp"
 #include "orv/core/shell/tree_access.hpp"
 
 namespace orv_core::shell {
@@ -129,17 +128,7 @@ Support backend_capability(Cap cap) {
 }
 
 std::uint32_t tree_canvas_export_support() {
-  std::optional<std::uint32_t> packed = try_with_tree([](NodeOps& t) {
-    const bool bitmap = t.capability(Cap::CanvasBitmap) != Support::Unsupported;
-    const bool pdf = t.capability(Cap::CanvasPdf) != Support::Unsupported;
-    bool png = false;
-    if (bitmap) {
-      const std::vector<std::uint8_t> formats = t.export_formats();
-      png = std::ranges::find(formats, std::uint8_t{0}) != formats.end();
-    }
-    return std::uint32_t{bitmap} | std::uint32_t{pdf} << 8 | std::uint32_t{png} << 16;
-  });
-  return packed.value_or(2);
+  return try_with_tree(image::ask_canvas_export_support).value_or(image::kNoCanvasAnswer);
 }
 
 std::optional<bool> try_is_dark_mode() {

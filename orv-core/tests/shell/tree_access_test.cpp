@@ -6,23 +6,16 @@
 
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/wrappers.hpp"
+#include "support/fault_of.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/shell_fixture.hpp"
 
 namespace orv_core::shell {
 namespace {
 
+using orv_core::testing::fault_of;
 using orv_core::testing::InstalledTree;
 using orv_core::testing::on_fresh_thread;
-
-std::string fault_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const orv::Panic& panic) {
-    return panic.what();
-  }
-  return "no fault";
-}
 
 TEST(TreeAccess, BeforeTheWindowIsReadyOnlyTheTryFormsAnswer) {
   on_fresh_thread([] {

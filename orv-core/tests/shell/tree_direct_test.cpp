@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <string>
 
+#include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/wrappers.hpp"
+#include "support/fault_of.hpp"
 #include "support/fresh_thread.hpp"
+#include "support/logging_node_ops.hpp"
 #include "support/shell_fixture.hpp"
 
 namespace orv_core::shell {
 namespace {
 
+using orv_core::testing::fault_of;
+using orv_core::testing::InstalledOps;
 using orv_core::testing::InstalledTree;
 using orv_core::testing::on_fresh_thread;
 
@@ -50,6 +55,46 @@ TEST(TreeDirect, ALabelGetsASynthesizedTextEventAndTypingAddsTheChange) {
     type_text_into_node(label, "Porto");
     after_backend_call();
     EXPECT_EQ(log, (std::vector<std::string>{"43 Porto orv:synthesized-text 0", "1 Porto"}));
+  });
+}
+
+TEST(TreeDirect, ListCallsMakeOneCallEachAndLeaveTheCatchUpToTheirCaller) {
+  on_fresh_thread([] {
+    EXPECT_EQ(fault_of([] { direct_list_set_selection(NodeId{1, 7}, {}); }),
+              "orv: no tree installed on this thread");
+    InstalledOps installed;
+    bool deferred_ran = false;
+    installed.ops->during_operation = [&] {
+      installed.ops->during_operation = nullptr;
+      defer_call([&] { deferred_ran = true; });
+      mark_events_pending();
+    };
+    const NodeId list{1, 7};
+    direct_list_forget_rows(list, {5, 2, 9});
+    direct_list_set_selection(list, {3, 1});
+    direct_list_scroll_to_row(list, 12, 1, 2);
+    direct_tree_set_selection(list, {40, 41});
+    tree_render_drawing(3, 4, {}, 100, 50, 2);
+    EXPECT_EQ(installed.ops->log,
+              (std::vector<std::string>{
+                  "list_layout_row 7 5", "list_layout_row 7 2", "list_layout_row 7 9",
+                  "list_set_selection 7 3,1", "list_scroll_to_row 7 true 12 2 1",
+                  "tree_set_selection 7 40,41", "render_drawing 3 4 0 100 50 2"}));
+    EXPECT_FALSE(deferred_ran);
+    with_tree([&](tree::NodeOps&) {
+      EXPECT_EQ(fault_of([&] { direct_list_forget_rows(list, {1}); }), std::string(kTreeInUse));
+    });
+  });
+}
+
+TEST(TreeDirect, ANativeEventReachesTheNodesHandlers) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    const NodeId node = t.add();
+    std::vector<std::string> log;
+    backend_call([&](tree::NodeOps& ops) { ops.add_handler(node, std::make_shared<TextRecorder>(log)); });
+    deliver_native_event(node, NativeEvent{1, tree::AnyValue::of(std::string("Lisbon"))});
+    EXPECT_EQ(log, (std::vector<std::string>{"1 Lisbon"}));
   });
 }
 

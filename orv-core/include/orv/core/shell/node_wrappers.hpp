@@ -1,13 +1,15 @@
 #pragma once
-// More named backend-call wrappers: node creation, identifiers, properties
-// patches, menus and toolbars, secure entry, text measurement and fixed
-// capability questions. Same rules as wrappers.hpp: one borrow per call; the
+// More named backend-call wrappers: node creation, identifiers and
+// redirects, properties patches, values and scrolling, window specs and
+// image decodes, menus and toolbars, secure entry, text measurement and
+// fixed capability questions. Same rules as wrappers.hpp: one borrow per call; the
 // backend_call forms catch up afterwards, the with_tree forms leave that to
 // their caller.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,10 +27,18 @@ NodeId tree_create_layout_node(tree::SharedLayout layout, tree::LayoutTraits tra
 NodeId tree_create_native_node_with_layout(std::string_view kind, tree::AnyValue props,
                                            tree::SharedLayout layout, tree::LayoutTraits traits,
                                            bool layout_boundary);
+// A native node that takes the size its control asks for.
+NodeId tree_create_native_node(std::string_view kind, tree::AnyValue props,
+                               tree::LayoutTraits traits);
 
 // ---- identifiers ----
 // The text is made inside the borrow, just before it is set.
 void tree_set_element_id(NodeId node, const std::function<std::string()>& format);
+// Sets a declared identifier on the node that stands in for `node`.
+void tree_set_declared_element_id(NodeId node, std::string id);
+// Lets the stepper's text field stand in for the stepper. A stepper whose
+// field was never built is a programming error and stops the program.
+void tree_redirect_to_field(NodeId stepper, std::optional<NodeId> field);
 // Gives the node the alias of a declared element id.
 void tree_set_declared_alias(NodeId node, std::string_view declared_id);
 
@@ -38,6 +48,21 @@ void tree_set_accessibility_label(NodeId node, orv_spec::NodeProps patch);
 void tree_merge_props_with(NodeId node, const std::function<orv_spec::NodeProps()>& make_patch);
 void tree_update_boxed_props(NodeId node, tree::AnyValue props, bool relayout);
 void tree_set_canvas_commands(NodeId node, std::vector<orv_spec::DrawItem> items);
+
+// ---- values, scrolling, cells ----
+// The display text is the number with exactly `decimals` digits after the
+// point, as steppers show it.
+void tree_set_value(NodeId node, double number, std::uint32_t decimals);
+// Animated; whether the backend could scroll is not passed on.
+void tree_scroll_to(NodeId node, tree::ScrollTarget target);
+void tree_note_cell_reuse(NodeId cell);
+
+// ---- windows and images ----
+void backend_apply_window_spec(NodeId root, WindowUpdate update);
+// The backend copies the bytes during the call; its answer arrives as a
+// backend event.
+void backend_image_decode(std::uint64_t request_id, std::uint64_t image_id,
+                          std::span<const std::uint8_t> bytes);
 
 // ---- menus, toolbars, secure entry, gestures ----
 void backend_set_launcher_menu(tree::MenuItems items);

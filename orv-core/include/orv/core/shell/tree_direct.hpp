@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "orv/core/menu/menu_item.hpp"
-#include "orv/core/tree/node_id.hpp"
+#include "orv/core/tree/native_event.hpp"
+#include "orv/core/tree/node_ops.hpp"
 
 namespace orv_core::shell {
 
@@ -34,6 +35,26 @@ void set_node_text(NodeId node, std::string_view text);
 // Sets the text, catches up, then tells the node its text changed (kind 1),
 // as typing would.
 void type_text_into_node(NodeId node, std::string_view text);
+
+// The list and tree-piece calls of the tree's own list code, and the
+// render of a drawing into a backend image. Each is one operation; none
+// pumps or runs the deferred calls.
+void direct_list_configure(NodeId list, tree::ListConfig config);
+void direct_tree_configure(NodeId tree_piece, tree::TreeConfig config);
+// Tells the native tree which rows are selected.
+void direct_tree_set_selection(NodeId tree_piece, std::vector<std::uint64_t> row_keys);
+// Forgets the layout of each cell, in order.
+void direct_list_forget_rows(NodeId list, std::vector<std::uint64_t> cells);
+void direct_list_set_selection(NodeId list, std::vector<std::uint64_t> rows);
+void direct_list_scroll_to_row(NodeId list, std::uint64_t row, std::uint8_t animated,
+                               std::uint8_t alignment);
+void direct_list_apply_update(NodeId list, tree::RowOps ops);
+void tree_render_drawing(std::uint64_t request_id, std::uint64_t image_id,
+                         std::vector<orv_spec::DrawItem> items, double width, double height,
+                         double scale);
+
+// Hands a native event to the node's handlers (through send_node_event).
+void deliver_native_event(NodeId node, tree::NativeEvent event);
 
 // None at once while the tree is busy or absent: these run from inside the
 // tree's own dispatch.
