@@ -59,12 +59,18 @@ TEST(DeepLinks, ForeignSchemeIsDroppedWithAWarning) {
 
 TEST(DeepLinks, RoutingTheCurrentPathDoesNothing) {
   on_fresh_thread([] {
+    // An earlier test in this process may have installed the process-wide
+    // deep-link hook, which posts; give it a loop to post to.
+    orv::testing::UiLoop loop;
+    auto posting = orv_core::testing::post_to(loop);
     RoutedUrls routed;
     nav::store_current_path("trip/3");
     orv_process::pending_deep_link_set("trip/3");
     route_pending_deep_link();
     EXPECT_TRUE(routed.urls.empty());
     route_pending_deep_link();  // empty slot: nothing
+    loop.run_until_idle();
+    EXPECT_TRUE(routed.urls.empty());
   });
 }
 
