@@ -6,11 +6,16 @@
 namespace orv_core::tree {
 namespace {
 
+// A builder whose one command carries `tag` as its action id.
 MenuBuilder menu(int tag) {
-  return std::make_shared<const std::function<MenuItems()>>([tag] { return AnyValue::of(tag); });
+  return std::make_shared<const std::function<MenuItems()>>([tag] {
+    menu::MenuCommand command;
+    command.action = static_cast<std::uint64_t>(tag);
+    return MenuItems{menu::MenuItem::command(std::move(command))};
+  });
 }
 int tag_of(const std::optional<MenuBuilder>& builder) {
-  return builder ? *(**builder)().get_if<int>() : -1;
+  return builder ? static_cast<int>((**builder)().front().as_command()->action) : -1;
 }
 
 TEST_F(TreeFixture, ContextMenuLookupPrefersProvidersAndWalksUp) {

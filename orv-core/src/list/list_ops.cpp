@@ -126,15 +126,7 @@ void Tree::list_scroll_to_row(NodeId id, bool has_row, std::uint64_t row, std::u
     index = std::min(row, count - 1);
     if (auto& layout = it->second.layout) index = layout->current().display_of_row(index).value_or(index);
   }
-  const TreeNode* n = node(id);
-  if (!n || !n->native_view) return;
-  bool reduced = hooks_.reduce_motion && hooks_.reduce_motion();
-  list::ListScrollRequest request{has_row, index, animated != 0 && !reduced, alignment};
-  if (backend_->scroll_list(*n->native_view, request)) return;
-  if (has_row)
-    send_list_update(id, list::ListScrollTo{index});
-  else
-    send_list_update(id, list::ListScrollToEnd{});
+  scroll_list_node(id, has_row ? std::optional(index) : std::nullopt, alignment, animated != 0);
 }
 
 void Tree::list_set_selection(NodeId id, std::vector<std::uint64_t> rows) {

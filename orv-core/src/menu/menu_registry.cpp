@@ -120,7 +120,7 @@ void install_launcher_menu() {
   sent = !items.empty();
   // One list serves the launcher menu and the jump list.
   shell::backend_call([&](tree::NodeOps& tree) {
-    tree.set_launcher_menu(tree::AnyValue::of(items));
+    tree.set_launcher_menu(items);
     tree.set_dynamic_shortcuts(tree::AnyValue::of(std::move(items)));
   });
 }

@@ -6,20 +6,6 @@
 #include "orv/core/tree/tree.hpp"
 
 namespace orv_core::tree {
-namespace {
-
-// A node's own view when it has one, else the first of its topmost native
-// descendants: the view a context menu belongs to.
-std::optional<NodeId> menu_target(const Tree& tree, NodeId id) {
-  const TreeNode* n = tree.node(id);
-  if (!n) return std::nullopt;
-  if (n->native_view) return id;
-  auto tops = tree.collect_native_tops(id);
-  if (tops.empty()) return std::nullopt;
-  return tops.front();
-}
-
-}  // namespace
 
 void Tree::set_drag_source(NodeId id, DragPayloadProvider provider) {
   if (const TreeNode* n = node(id); n && n->native_view) backend_->set_drag_source(*n->native_view, provider);
@@ -37,7 +23,7 @@ std::optional<orv_spec::DropTarget> Tree::drop_target_of(NodeId id) const {
 }
 
 void Tree::set_context_menu_fn(NodeId id, MenuBuilder builder) {
-  auto target = menu_target(*this, id);
+  auto target = context_menu_target(id);
   if (!target) {
     ORV_LOG(orv::log::warn, "orv_core::tree",
             "context_menu_fn on a subtree with no native view — menu dropped");

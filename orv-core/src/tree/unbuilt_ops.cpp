@@ -8,20 +8,6 @@
 
 namespace orv_core::tree {
 
-bool Tree::show_popover(NodeId, NodeId) { return false; }
-void Tree::dismiss_popover(NodeId, NodeId) {}
-void Tree::show_toast(NodeId id, std::string_view text) {
-  if (auto view = view_under(id)) backend_->show_toast(*view, text);
-}
-void Tree::set_menu_bar(MenuItems) {}
-void Tree::set_context_menu(NodeId, MenuItems) {}
-std::uint32_t Tree::set_toolbar_items(NodeId, ToolbarItems) { return 0; }
-bool Tree::set_toolbar(NodeId, ToolbarModel) { return false; }
-std::optional<ScrollMetrics> Tree::scroll_metrics(NodeId) const { return std::nullopt; }
-std::vector<std::pair<std::string, double>> Tree::scroll_row_offsets(NodeId) const { return {}; }
-bool Tree::scroll_to(NodeId, ScrollTarget, bool) { return false; }
-bool Tree::scroll_reveal(NodeId, bool) { return false; }
-
 std::optional<CellNode> Tree::list_make_cell(NodeId, std::uint64_t, NativeHandle, std::uint8_t,
                                              std::uint64_t) {
   return std::nullopt;

@@ -9,6 +9,7 @@
 #include <orv/spec/image/image_error.hpp>
 #include <orv/spec/image/image_format.hpp>
 
+#include "orv/core/menu/standard_menus.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 
 namespace orv::testing {
@@ -283,7 +284,7 @@ void FakeBackend::set_drop_target(NativeHandle view, const orv_spec::DropTarget&
 
 void FakeBackend::set_context_menu_provider(
     NativeHandle view, orv_core::tree::NodeId node,
-    const std::shared_ptr<const std::function<AnyValue()>>&) {
+    const std::shared_ptr<const std::function<orv_core::menu::MenuItems()>>&) {
   record(fmt::format("set_context_menu_provider({}, {})", view, node.to_word()));
 }
 
@@ -297,6 +298,36 @@ void FakeBackend::set_flow_direction(NativeHandle view, std::string_view kind, b
 
 void FakeBackend::close_popover(NativeHandle content) {
   record(fmt::format("close_popover({})", content));
+}
+
+bool FakeBackend::show_popover(NativeHandle anchor, NativeHandle content, double width,
+                               double height, tree::NodeId content_node) {
+  live_view(anchor, "show_popover");
+  live_view(content, "show_popover");
+  record(fmt::format("show_popover({}, {}, {}, {}, {})", anchor, content, width, height,
+                     content_node.to_word()));
+  return show_popover_answer;
+}
+
+void FakeBackend::set_menu_bar(const orv_core::menu::MenuItems& items) {
+  record(fmt::format("set_menu_bar({} items)", items.size()));
+  menu_bar = orv_core::menu::assemble_menu_bar(3, items);
+}
+
+void FakeBackend::set_context_menu(NativeHandle view, tree::NodeId node,
+                                   const orv_core::menu::MenuItems& items) {
+  live_view(view, "set_context_menu");
+  record(fmt::format("set_context_menu({}, {}, {} items)", view, node.to_word(), items.size()));
+  context_menus[view] = items;
+}
+
+std::uint32_t FakeBackend::set_toolbar_items(NativeHandle view, const AnyValue&) {
+  record(fmt::format("set_toolbar_items({})", view));
+  return toolbar_items_answer;
+}
+
+void FakeBackend::set_toolbar(NativeHandle view, const AnyValue&) {
+  record(fmt::format("set_toolbar({})", view));
 }
 
 orv_core::AccessibilityDescription FakeBackend::read_accessibility(NativeHandle handle) {

@@ -29,6 +29,7 @@
 #include "orv/core/list/list_driver.hpp"
 #include "orv/core/list/row_op.hpp"
 #include "orv/core/list/tree_config.hpp"
+#include "orv/core/menu/menu_item.hpp"
 
 namespace orv_core {
 
@@ -90,11 +91,28 @@ class Backend {
   }
   virtual void set_drag_source(NativeHandle /*view*/, const AnyValue& /*provider*/) {}
   virtual void set_drop_target(NativeHandle /*view*/, const orv_spec::DropTarget& /*target*/) {}
-  virtual void set_context_menu_provider(NativeHandle /*view*/, tree::NodeId /*node*/,
-                                         const std::shared_ptr<const std::function<AnyValue()>>& /*builder*/) {}
+  virtual void set_context_menu_provider(
+      NativeHandle /*view*/, tree::NodeId /*node*/,
+      const std::shared_ptr<const std::function<menu::MenuItems()>>& /*builder*/) {}
   virtual void set_drag_axis(NativeHandle /*view*/, tree::NodeId /*node*/, std::uint8_t /*axis*/) {}
   virtual void set_flow_direction(NativeHandle /*view*/, std::string_view /*kind*/,
                                   bool /*right_to_left*/) {}
+
+  // ---- popovers, menus and toolbars ----
+  // Shows `content` as a flyout anchored to `anchor` at that size; false
+  // when it could not be shown. A user dismissal is reported to
+  // `content_node` as a popover-dismissed native event.
+  virtual bool show_popover(NativeHandle anchor, NativeHandle content, double width,
+                            double height, tree::NodeId content_node) = 0;
+  // The application menu bar, before the standard menus are merged in.
+  virtual void set_menu_bar(const menu::MenuItems& items) = 0;
+  virtual void set_context_menu(NativeHandle view, tree::NodeId node,
+                                const menu::MenuItems& items) = 0;
+  // The toolbar of the window whose content is `view` (else the main
+  // window's); 1 when a window took the items, 0 otherwise.
+  virtual std::uint32_t set_toolbar_items(NativeHandle view, const AnyValue& items) = 0;
+  // One change of a shown toolbar (focus, label, enabled state, selection).
+  virtual void set_toolbar(NativeHandle view, const AnyValue& model) = 0;
 
   // ---- geometry ----
   virtual layout::Size native_size(NativeHandle view, std::string_view kind,

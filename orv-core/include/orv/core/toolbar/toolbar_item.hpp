@@ -73,6 +73,7 @@ struct ToolbarItem {
   ToolbarDisplay display = ToolbarDisplay::Default;
   bool piece_flag = false;  // part of the item's identity, never sent
   ToolbarPlacement placement = ToolbarPlacement::Automatic;
+  std::optional<std::string> element_id;  // read by the tree, for automation
   bool operator==(const ToolbarItem&) const = default;
 };
 using ToolbarItems = std::vector<ToolbarItem>;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <orv/spec/drop_target.hpp>
@@ -17,6 +18,7 @@
 #include "orv/core/list/list_config.hpp"
 #include "orv/core/list/row_op.hpp"
 #include "orv/core/list/tree_config.hpp"
+#include "orv/core/menu/menu_item.hpp"
 
 namespace orv_core::tree {
 
@@ -34,13 +36,27 @@ enum class GestureKind : std::uint8_t {
   Tap, LongPress, DoubleTap, Press, Touches, Drag, Hover, Pinch, Rotate, Pan,
 };
 
-// Menu, toolbar, scrolling, drag and list records: passed through by this
-// tree and read by the subsystems that own them.
-using MenuItems = AnyValue;
+using MenuItems = menu::MenuItems;
 using MenuBuilder = std::shared_ptr<const std::function<MenuItems()>>;
+
+// Where scroll_to takes a scroll view or list: an edge (leading and trailing
+// follow the layout direction), a content offset, or an identified element.
+enum class ScrollEdge : std::uint8_t { Top, Bottom, Leading, Trailing };
+struct ScrollOffset {
+  double x = 0;
+  double y = 0;
+};
+struct ScrollToElement {
+  std::string element_id;
+};
+using ScrollTarget = std::variant<ScrollEdge, ScrollOffset, ScrollToElement>;
+
+// Toolbar, drag and list records: passed through by this tree and read by
+// the subsystems that own them. Toolbar items are the synchronisation's
+// values (toolbar::ToolbarOps or toolbar::ToolbarItems), the model one
+// toolbar::ToolbarItemUpdate.
 using ToolbarItems = AnyValue;
 using ToolbarModel = AnyValue;
-using ScrollTarget = AnyValue;
 using DragPayloadProvider = AnyValue;
 using ListConfig = list::ListConfig;
 using TreeConfig = list::TreeConfig;

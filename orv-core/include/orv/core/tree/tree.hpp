@@ -327,6 +327,16 @@ class Tree final : public NodeOps {
   void check_empty_view(NodeId list);
   bool default_rtl() const { return hooks_.layout_is_rtl && hooks_.layout_is_rtl(); }
   void apply_direction(NodeId node, bool right_to_left);
+  bool motion_reduced() const { return hooks_.reduce_motion && hooks_.reduce_motion(); }
+  void record_menu_families(const MenuItems& items);
+  // The node itself when it has a view, else the first of its topmost native
+  // descendants: the view a context menu belongs to.
+  std::optional<NodeId> context_menu_target(NodeId node) const;
+  // Asks the native list to show a display entry (none: the end), falling
+  // back to a ListUpdate when the backend does not scroll lists itself.
+  void scroll_list_node(NodeId list, std::optional<std::uint64_t> display_index,
+                        std::uint8_t alignment, bool animated);
+  bool reveal_list_cell(NodeId cell, bool animated);
 
   std::unordered_map<NodeId, NodeId> popovers_;
   std::set<std::string> element_id_families_;

@@ -99,6 +99,14 @@ class FakeBackend : public orv_core::Backend {
   std::map<NativeHandle, orv_core::NativeVisualState> visual_states;
   std::map<NativeHandle, orv_core::AccessibilityDescription> accessibility_answers;
   bool toolbar_flyout_open = false;
+  bool show_popover_answer = true;
+  std::uint32_t toolbar_items_answer = 1;  // 0: no window took the items
+
+  // ---- menus ----
+  // The last menu bar, assembled with the standard menus as the WinUI
+  // backend does (style 3), and each view's static context menu.
+  orv_core::menu::MenuItems menu_bar;
+  std::map<NativeHandle, orv_core::menu::MenuItems> context_menus;
   // The next set_secure / set_selectable calls rebuild the view.
   bool rebuild_secure = false;
   bool rebuild_selectable = false;
@@ -156,6 +164,13 @@ class FakeBackend : public orv_core::Backend {
   void show_toast(NativeHandle view, std::string_view text) override;
   void enable_gesture(NativeHandle view, orv_core::tree::NodeId node, std::uint8_t kind) override;
   void announce(std::string_view text, bool assertive) override;
+  bool show_popover(NativeHandle anchor, NativeHandle content, double width, double height,
+                    orv_core::tree::NodeId content_node) override;
+  void set_menu_bar(const orv_core::menu::MenuItems& items) override;
+  void set_context_menu(NativeHandle view, orv_core::tree::NodeId node,
+                        const orv_core::menu::MenuItems& items) override;
+  std::uint32_t set_toolbar_items(NativeHandle view, const orv_core::AnyValue& items) override;
+  void set_toolbar(NativeHandle view, const orv_core::AnyValue& model) override;
   orv_core::layout::Size native_size(NativeHandle view, std::string_view kind,
                                      orv_core::layout::Proposal proposal) override;
   std::optional<double> native_baseline(NativeHandle view, std::string_view kind,
@@ -181,7 +196,7 @@ class FakeBackend : public orv_core::Backend {
   void set_drop_target(NativeHandle view, const orv_spec::DropTarget& target) override;
   void set_context_menu_provider(
       NativeHandle view, orv_core::tree::NodeId node,
-      const std::shared_ptr<const std::function<orv_core::AnyValue()>>& builder) override;
+      const std::shared_ptr<const std::function<orv_core::menu::MenuItems()>>& builder) override;
   void set_drag_axis(NativeHandle view, orv_core::tree::NodeId node, std::uint8_t axis) override;
   void set_flow_direction(NativeHandle view, std::string_view kind, bool right_to_left) override;
 
