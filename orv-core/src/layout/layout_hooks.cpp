@@ -1,5 +1,7 @@
 #include "orv/core/layout/layout_hooks.hpp"
 
+#include "orv/core/tree/tree.hpp"
+
 namespace orv_core::layout {
 namespace {
 LayoutHooks& hooks() {
@@ -10,6 +12,13 @@ LayoutHooks& hooks() {
 
 void set_layout_hooks(LayoutHooks next) { hooks() = std::move(next); }
 const LayoutHooks& layout_hooks() { return hooks(); }
+
+std::vector<CellRef> tree_piece_cells_needing_layout(const tree::Tree& tree) {
+  return tree.tree_cells_needing_layout();
+}
+
+void forget_tree_cell_widths(tree::Tree& tree) { tree.forget_tree_cell_layouts(); }
+
 bool application_rtl() {
   const LayoutHooks& h = hooks();
   return h.application_rtl && h.application_rtl();

@@ -1,5 +1,5 @@
 // The tree operations of tree-piece nodes: configuration, the updates the
-// native tree receives, and guarded moves.
+// native tree receives, and guarded moves. Their cells are in tree_cells.cpp.
 
 #include "orv/core/list/tree_rows.hpp"
 
@@ -23,10 +23,20 @@ namespace orv_core::tree {
 
 void Tree::tree_configure(NodeId id, TreeConfig config) {
   auto state = std::make_shared<TreeState>(TreeState{std::move(config)});
-  tree_entries_.insert_or_assign(id, TreeEntry{state});
+  // The earlier entry's cells are unreachable once it goes; left in the tree
+  // they would still answer lookups by element id.
+  for (NodeId cell : drop_tree_entry(id)) tree_remove_subtree(cell);
+  tree_entries_.emplace(id, TreeEntry{state, {}});
   const auto& c = state->config;
-  list::TreeDriver driver{c.child_count, c.child_key, c.first_flag, c.second_flag, c.third_flag,
-                          c.title, c.extra_query, nullptr, nullptr};
+  list::TreeDriver driver;
+  driver.child_count = c.child_count;
+  driver.child_key = c.child_key;
+  driver.first_flag = c.first_flag;
+  driver.second_flag = c.second_flag;
+  driver.third_flag = c.third_flag;
+  list::add_tree_cell_entries(driver, id, state);
+  driver.title = c.title;
+  driver.extra_query = c.extra_query;
   if (c.move) {
     driver.move_guard = c.move->guard;
     driver.move = c.move->move;

@@ -76,8 +76,8 @@ void Tree::set_layout_direction(NodeId id, std::uint8_t direction) {
     if (!inserted && it->second == byte) return;
     it->second = byte;
   }
-  // A list's cells are detached roots, so the walk reaches them through the
-  // list's cell records rather than through children.
+  // List and tree-piece cells are detached roots, so the walk reaches them
+  // through their owner's cell records rather than through children.
   std::vector<NodeId> pending{id};
   while (!pending.empty()) {
     NodeId current = pending.back();
@@ -88,6 +88,8 @@ void Tree::set_layout_direction(NodeId id, std::uint8_t direction) {
     pending.insert(pending.end(), n->children.begin(), n->children.end());
     if (auto list = list_entries_.find(current); list != list_entries_.end())
       for (const auto& [handle, record] : list->second.cells) pending.push_back(record.cell);
+    if (auto piece = tree_entries_.find(current); piece != tree_entries_.end())
+      for (const auto& [handle, record] : piece->second.cells) pending.push_back(record.cell);
   }
   invalidate_layout(id);
 }

@@ -214,7 +214,7 @@ void Tree::tree_remove_subtree(NodeId top) {
       for (const auto& [handle, record] : list->second.cells) work.push_back(record.cell);
       list_entries_.erase(list);
     }
-    tree_entries_.erase(x);
+    for (NodeId cell : drop_tree_entry(x)) work.push_back(cell);
     if (hooks_.node_removed) hooks_.node_removed(x);
     if (removed->animation && animation_count_ > 0) --animation_count_;
     // List cells' views belong to the native list, which releases them.
@@ -315,10 +315,12 @@ void Tree::invalidate_subtree_measure(NodeId top) {
 }
 
 std::optional<NodeId> Tree::cell_root_owner(NodeId cell) const {
-  // Tree-piece cells are not recorded yet, so only lists can own a cell.
   for (const auto& [list, entry] : list_entries_)
     for (const auto& [handle, record] : entry.cells)
       if (record.cell == cell) return list;
+  for (const auto& [piece, entry] : tree_entries_)
+    for (const auto& [handle, record] : entry.cells)
+      if (record.cell == cell) return piece;
   return std::nullopt;
 }
 

@@ -16,15 +16,5 @@ void Tree::list_layout_row(NodeId, std::uint64_t) {}
 void Tree::list_set_row_value(NodeId, std::uint64_t, double) {}
 BoundCells Tree::list_rows(NodeId) const { return {}; }
 
-std::optional<CellNode> Tree::tree_make_cell(NodeId, std::uint64_t, NativeHandle) {
-  return std::nullopt;
-}
-void Tree::tree_bind_row(NodeId, std::uint64_t, NodeId, CellContent) {}
-void Tree::tree_layout_row(NodeId, std::uint64_t) {}
-void Tree::tree_set_row_value(NodeId, std::uint64_t, double) {}
-void Tree::tree_row_update(NodeId, std::uint64_t, double, double) {}
-double Tree::tree_row_value(NodeId, std::uint64_t) const { return 0; }
-void Tree::tree_row_cleanup(NodeId, std::uint64_t) {}
-
 
 }  // namespace orv_core::tree

@@ -2,7 +2,8 @@
 // What the layout pass asks of the code around the tree on its thread: the
 // application's reading direction, the canvas size event, and the list and
 // tree-piece cells it lays out again. Every hook is optional; the defaults
-// answer as a left-to-right application without canvases or lists would.
+// answer as a left-to-right application without canvases or lists would,
+// and the cell hooks default to the tree's own records.
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,10 @@ using tree::NodeId;
 // A cell of a list or tree-piece node: (owning node, cell handle).
 using CellRef = std::pair<NodeId, std::uint64_t>;
 
+// The tree's own answers, which the hooks below default to.
+std::vector<CellRef> tree_piece_cells_needing_layout(const tree::Tree& tree);
+void forget_tree_cell_widths(tree::Tree& tree);
+
 struct LayoutHooks {
   std::function<bool()> application_rtl{};
   // A canvas node got a new size (native event 32).
@@ -32,11 +37,12 @@ struct LayoutHooks {
   std::function<std::vector<std::uint64_t>(const tree::Tree&, NodeId list)> list_bound_cells{};
   // Cells whose cell node is live and still needs layout after the roots
   // were placed.
-  std::function<std::vector<CellRef>(const tree::Tree&)> tree_cells_needing_layout{};
+  std::function<std::vector<CellRef>(const tree::Tree&)> tree_cells_needing_layout{
+      &tree_piece_cells_needing_layout};
   std::function<std::vector<CellRef>(const tree::Tree&)> list_cells_needing_layout{};
   // Every measurement changed at once: cells forget their laid-out widths
   // (and list cells get fresh behaviours).
-  std::function<void(tree::Tree&)> forget_cell_layouts{};
+  std::function<void(tree::Tree&)> forget_cell_layouts{&forget_tree_cell_widths};
 };
 
 // The hooks of this thread.

@@ -44,12 +44,18 @@ struct TreeConfig {
   std::optional<TreeMovePair> move;
 };
 
-// The entries the native tree reads rows through; the shell adds the cell
-// entries, which go through its tree-call wrappers.
+// The entries the native tree reads rows through. The cell entries reach
+// the tree through the shell's tree-call wrappers and do nothing while the
+// tree is in use. Empty entries are absent.
 struct TreeDriver {
   std::function<std::uint64_t(bool, std::uint64_t)> child_count;
   std::function<std::uint64_t(bool, std::uint64_t, std::uint64_t)> child_key;
   RowFlag first_flag, second_flag, third_flag;
+  std::function<void(std::uint64_t key, std::uint64_t cell)> make_cell;
+  std::function<void(std::uint64_t cell)> cell_cleanup;
+  std::function<void(std::uint64_t cell, double width)> set_cell_width;
+  std::function<void(std::uint64_t cell, double width, double height)> set_cell_size;
+  std::function<std::optional<double>(std::uint64_t cell)> cell_height;
   std::function<std::string(std::uint64_t)> title;
   std::function<std::uint64_t(std::uint64_t, std::uint64_t)> extra_query;
   std::function<bool(const TreeMove&)> move_guard;

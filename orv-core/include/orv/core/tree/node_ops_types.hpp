@@ -62,7 +62,7 @@ using ListConfig = list::ListConfig;
 using TreeConfig = list::TreeConfig;
 using RowOps = std::vector<list::RowOp>;
 using BoundCells = AnyValue;
-using CellContent = AnyValue;
+using CellContent = list::BuiltContent;  // the content's scope and its setter
 
 struct ScrollMetrics {
   layout::Size viewport;
@@ -73,6 +73,7 @@ struct ScrollMetrics {
 struct CellNode {
   NodeId node;
   bool fresh = false;
+  list::IndexSetter setter;  // a reused cell's: tells its content the new row
 };
 
 // One identified native node as assistive technology sees it.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "orv/base/gen_arena.hpp"
+#include "orv/core/layout/layout_hooks.hpp"
 #include "orv/core/list/list_layout.hpp"
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/core/tree/tree_node.hpp"
@@ -56,8 +57,23 @@ struct ListEntry {
   bool was_empty = true;
 };
 
+// The tree's record of one native cell of a tree-piece node. As for a list
+// cell, its node is a detached root reached only through this record.
+struct TreeCell {
+  std::optional<double> offered_width;
+  std::optional<double> fixed_height;  // given by the native tree; wins over measuring
+  std::optional<double> laid_out_width;
+  std::optional<double> height;
+  NodeId cell;
+  orv_reactive::Scope scope;  // the content's
+  list::KeySetter setter;
+};
+
+// A configured tree-piece node: its shared configuration and its realised
+// cells keyed by native cell handle.
 struct TreeEntry {
   std::shared_ptr<TreeState> state;
+  std::unordered_map<std::uint64_t, TreeCell> cells;
 };
 
 struct PendingRelease {
@@ -107,6 +123,12 @@ class Tree final : public NodeOps {
   void invalidate_subtree_measure(NodeId node);
   std::optional<NodeId> cell_root_owner(NodeId node) const;
   ListCell* list_cell(NodeId list, std::uint64_t handle);
+  TreeCell* tree_cell(NodeId tree, std::uint64_t handle);
+  // Tree-piece cells whose node still needs layout after a pass placed the
+  // roots, and forgetting their laid-out widths when every measurement
+  // changed at once.
+  std::vector<layout::CellRef> tree_cells_needing_layout() const;
+  void forget_tree_cell_layouts();
   void push_enabled_state(NodeId node);
   // (element identifier, vertical offset) of the identified descendants of
   // a scroll content, each offset counted from `node` through native views.
@@ -324,6 +346,10 @@ class Tree final : public NodeOps {
   std::optional<NativeHandle> window_view(NodeId root) const;
   void send_list_update(NodeId list, list::ListUpdate update);
   void send_tree_update(NodeId tree, list::TreeUpdate update);
+  // Removes a tree-piece node's entry, disposing its cells' content scopes;
+  // answers the cell nodes, which the caller removes.
+  std::vector<NodeId> drop_tree_entry(NodeId tree);
+  void layout_tree_cell(NodeId tree, std::uint64_t handle, double width);
   void check_empty_view(NodeId list);
   bool default_rtl() const { return hooks_.layout_is_rtl && hooks_.layout_is_rtl(); }
   void apply_direction(NodeId node, bool right_to_left);
