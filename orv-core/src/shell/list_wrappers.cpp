@@ -101,7 +101,7 @@ void tree_list_bind_row(NodeId list, std::uint64_t cell, NodeId cell_node,
                         list::BuiltContent content, std::uint8_t cell_kind,
                         std::uint64_t display_key) {
   with_tree([&](NodeOps& t) {
-    t.list_bind_row(list, cell, cell_node, AnyValue::of(std::move(content)), cell_kind,
+    t.list_bind_row(list, cell, cell_node, std::move(content), cell_kind,
                     display_key);
   });
 }
@@ -109,7 +109,7 @@ void tree_list_bind_row(NodeId list, std::uint64_t cell, NodeId cell_node,
 void tree_bind_tree_row(NodeId tree_piece, std::uint64_t cell, NodeId cell_node,
                         list::BuiltContent content) {
   with_tree([&](NodeOps& t) {
-    t.tree_bind_row(tree_piece, cell, cell_node, AnyValue::of(std::move(content)));
+    t.tree_bind_row(tree_piece, cell, cell_node, std::move(content));
   });
 }
 
