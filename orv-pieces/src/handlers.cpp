@@ -28,7 +28,8 @@ class ScopedHandler final : public orv_core::tree::NodeHandler {
 }  // namespace
 
 void bind_node_handler(NodeId node, HandlerFn callback) {
-  auto handler = std::make_shared<ScopedHandler>(orv_reactive::Scope::current(), std::move(callback));
+  auto handler =
+      std::make_shared<ScopedHandler>(orv_reactive::Scope::current(), std::move(callback));
   orv_core::shell::tree_add_handler(node, std::move(handler));
   orv_core::shell::after_backend_call();
 }

@@ -1,5 +1,3 @@
-#include "orv/pieces/piece.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "orv/base/panic.hpp"
+#include "orv/pieces/piece.hpp"
 
 // Boxes allocate with the aligned forms; counting them shows which boxes
 // touch the heap.
@@ -43,7 +42,8 @@ struct LoggedPiece {
   NodeId answer;
   bool moved_from = false;
 
-  LoggedPiece(std::vector<std::string>* l, std::string n, NodeId a) : log(l), name(std::move(n)), answer(a) {}
+  LoggedPiece(std::vector<std::string>* l, std::string n, NodeId a)
+      : log(l), name(std::move(n)), answer(a) {}
   LoggedPiece(LoggedPiece&& other) noexcept
       : log(other.log), name(std::move(other.name)), answer(other.answer) {
     other.moved_from = true;

@@ -15,7 +15,8 @@ using orv_core::tree::AnyValue;
 TEST(NodeHandlers, HandlersRunInRegistrationOrderUnderTheirOwnScope) {
   testing::on_fresh_thread([] {
     testing::PieceHarness h;
-    const NodeId node = build_native_node(h.root_ctx(), "orv.label", AnyValue::of(orv_core::tree::LabelProps{}));
+    const NodeId node =
+        build_native_node(h.root_ctx(), "orv.label", AnyValue::of(orv_core::tree::LabelProps{}));
     EXPECT_EQ(h.kind(node), "orv.label");
     std::vector<std::string> log;
     const orv_reactive::Scope scope = orv_reactive::Scope::new_child();
@@ -25,7 +26,9 @@ TEST(NodeHandlers, HandlersRunInRegistrationOrderUnderTheirOwnScope) {
         log.push_back("first " + std::to_string(event.kind));
       });
     });
-    bind_node_handler(node, [&](const NativeEvent& event) { log.push_back("second " + std::to_string(event.kind)); });
+    bind_node_handler(node, [&](const NativeEvent& event) {
+      log.push_back("second " + std::to_string(event.kind));
+    });
 
     testing::PieceHarness::send(node, event_kind::link_activated, AnyValue::of(std::string("x")));
     EXPECT_EQ(log, (std::vector<std::string>{"first 13", "second 13"}));
@@ -33,7 +36,8 @@ TEST(NodeHandlers, HandlersRunInRegistrationOrderUnderTheirOwnScope) {
     scope.dispose();
     log.clear();
     testing::PieceHarness::send(node, event_kind::tap);
-    EXPECT_EQ(log, (std::vector<std::string>{"second 12"})) << "a disposed scope's handler is inert";
+    EXPECT_EQ(log, (std::vector<std::string>{"second 12"}))
+        << "a disposed scope's handler is inert";
   });
 }
 

@@ -45,9 +45,12 @@ TEST(AttributionLabels, OneLabelPerEntryInOrder) {
     EXPECT_TRUE(h.label_props(plain).runs.empty());
 
     orv_core::shell::set_url_capture(1);
-    PieceHarness::send(linked, orv_pieces::event_kind::tap, orv_core::tree::AnyValue::of(orv_geometry::Point{}));
-    PieceHarness::send(plain, orv_pieces::event_kind::tap, orv_core::tree::AnyValue::of(orv_geometry::Point{}));
-    EXPECT_EQ(orv_core::shell::captured_urls(), (std::vector<std::string>{"https://example.org/copyright"}));
+    PieceHarness::send(linked, orv_pieces::event_kind::tap,
+                       orv_core::tree::AnyValue::of(orv_geometry::Point{}));
+    PieceHarness::send(plain, orv_pieces::event_kind::tap,
+                       orv_core::tree::AnyValue::of(orv_geometry::Point{}));
+    EXPECT_EQ(orv_core::shell::captured_urls(),
+              (std::vector<std::string>{"https://example.org/copyright"}));
   });
 }
 

@@ -2,6 +2,8 @@
 // untracked, the "orv.label" node, its link and selection handlers, and the
 // binding effects of the settings given as function objects.
 
+#include "orv/pieces/leaves/label.hpp"
+
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -13,7 +15,6 @@
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/handlers.hpp"
-#include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/nav/open_link.hpp"
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/sources/bind_text_source.hpp"
@@ -44,7 +45,8 @@ void follow_link(const LinkCallback& on_link, const std::string& link) {
 orv_core::text::TextFont text_font(const LabelFont& font) {
   orv_core::text::TextFont text;
   text.style = static_cast<std::uint8_t>(font.style.tag());
-  if (auto* family = std::get_if<orv_spec::FamilyFont>(&font.style.value())) text.family = family->name;
+  if (auto* family = std::get_if<orv_spec::FamilyFont>(&font.style.value()))
+    text.family = family->name;
   text.weight = font.weight.value_or(orv_core::text::kWeightUnset);
   return text;
 }
@@ -72,7 +74,9 @@ struct LineSources {
            truncation.is_computed();
   }
   LabelLines read(bool tracked) const {
-    auto get = [tracked](const auto& source) { return tracked ? source.get() : source.get_untracked(); };
+    auto get = [tracked](const auto& source) {
+      return tracked ? source.get() : source.get_untracked();
+    };
     return {get(letter_spacing), get(line_height), get(line_limit), get(truncation)};
   }
 };
@@ -83,15 +87,18 @@ bool any_run_links(const std::vector<StyledRun>& runs) {
   return false;
 }
 
+NodeId build_label(LabelSettings s, BuildCtx ctx);
+
 // On a backend without text links: the label is built without its link,
 // in the link colour unless it has its own, follows the link on a tap and
 // is announced as a button. The node is still the label's own.
-NodeId build_link_fallback(LabelSettings settings, BuildCtx ctx, NodeId (*build)(LabelSettings, BuildCtx)) {
+NodeId build_link_fallback(LabelSettings settings, BuildCtx ctx) {
   std::string link = std::move(*settings.link);
   settings.link.reset();
-  if (!settings.color) settings.color = ColorSource(orv_spec::ColorRef::role(orv_spec::ThemeRole::Link));
+  if (!settings.color)
+    settings.color = ColorSource(orv_spec::ColorRef::role(orv_spec::ThemeRole::Link));
   LinkCallback on_link = settings.on_link;
-  const NodeId node = build(std::move(settings), ctx);
+  const NodeId node = build_label(std::move(settings), ctx);
 
   shell::tree_add_tap_gesture(node, orv_core::tree::GestureKind::Tap);
   bind_node_handler(node, [on_link, link](const NativeEvent& event) {
@@ -140,7 +147,7 @@ void bind_selection_handler(NodeId node, const SharedStyle& style, SelectionCall
 
 NodeId build_label(LabelSettings s, BuildCtx ctx) {
   if (s.link && shell::backend_capability(orv_core::Cap::TextLinks) != orv_core::Support::Supported)
-    return build_link_fallback(std::move(s), ctx, &build_label);
+    return build_link_fallback(std::move(s), ctx);
 
   const orv_core::text::TextFont font = text_font(s.font);
   const double scale =
@@ -172,13 +179,16 @@ NodeId build_label(LabelSettings s, BuildCtx ctx) {
   props.alignment = s.alignment;
   const NodeId node = build_native_node(ctx, "orv.label", AnyValue::of(std::move(props)));
 
-  if (s.on_link || s.link || s.markdown || any_run_links(s.runs)) bind_link_handler(node, style, s.on_link);
+  if (s.on_link || s.link || s.markdown || any_run_links(s.runs))
+    bind_link_handler(node, style, s.on_link);
   if (s.on_select) bind_selection_handler(node, style, std::move(s.on_select));
 
   const bool styled = s.markdown || style->styles_runs();
   sources::bind_text_source(s.text, node, true, [style, styled](const std::string& text) {
     LabelContent rebuilt = LabelPiece::build_content(*style, text, {});
-    if (styled) return AnyValue::of(LabelUpdate{LabelUpdate::Styled{std::move(rebuilt.text), std::move(rebuilt.runs)}});
+    if (styled)
+      return AnyValue::of(
+          LabelUpdate{LabelUpdate::Styled{std::move(rebuilt.text), std::move(rebuilt.runs)}});
     return AnyValue::of(LabelUpdate{LabelUpdate::Text{std::move(rebuilt.text)}});
   });
 
@@ -192,13 +202,17 @@ NodeId build_label(LabelSettings s, BuildCtx ctx) {
           send(node, LabelUpdate{LabelUpdate::Font{style->font, value}}, true);
           if (!style->styles_runs()) return;
           LabelContent rebuilt = LabelPiece::build_content(*style, style->source, {});
-          send(node, LabelUpdate{LabelUpdate::Styled{std::move(rebuilt.text), std::move(rebuilt.runs)}}, true);
+          send(node,
+               LabelUpdate{LabelUpdate::Styled{std::move(rebuilt.text), std::move(rebuilt.runs)}},
+               true);
         },
         std::optional<double>(scale));
   }
   if (line_sources.any_computed()) {
     bind_effect<LabelLines>([line_sources] { return line_sources.read(true); },
-                            [node](const LabelLines& value) { send(node, LabelUpdate{LabelUpdate::Lines{value}}, true); },
+                            [node](const LabelLines& value) {
+                              send(node, LabelUpdate{LabelUpdate::Lines{value}}, true);
+                            },
                             std::optional<LabelLines>(lines));
   }
   if (s.color && s.color->is_computed()) {

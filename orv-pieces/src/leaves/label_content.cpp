@@ -44,7 +44,8 @@ std::string check_label_runs(std::string_view text, const std::vector<StyledRun>
     if (run.end < run.start)
       return fmt::format("run {} has an inverted range {}..{}", i, run.start, run.end);
     if (is_continuation(text, run.start) || is_continuation(text, run.end))
-      return fmt::format("run {} range {}..{} splits a multi-byte character", i, run.start, run.end);
+      return fmt::format("run {} range {}..{} splits a multi-byte character", i, run.start,
+                         run.end);
     previous_end = run.end;
   }
   return {};

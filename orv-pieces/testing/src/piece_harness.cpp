@@ -29,7 +29,8 @@ void RecordingBackend::update_view(orv_core::NativeHandle view, std::string_view
 PieceHarness::PieceHarness() {
   auto owned = std::make_unique<RecordingBackend>();
   backend = owned.get();
-  auto tree = std::make_unique<orv_core::tree::Tree>(std::move(owned), backend->make_root_view(), 800, 600);
+  auto tree =
+      std::make_unique<orv_core::tree::Tree>(std::move(owned), backend->make_root_view(), 800, 600);
   shell::connect_tree_to_shell(*tree);
   root = tree->main_root();
   shell::install_tree(std::move(tree));

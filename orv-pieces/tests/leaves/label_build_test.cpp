@@ -55,8 +55,10 @@ TEST(LabelBuild, ALinkOnABackendWithTextLinksIsARunAndOpensOnTapOrActivation) {
     EXPECT_EQ(props.color, std::nullopt) << "the native text link brings its own colour";
 
     PieceHarness::send(node, event_kind::tap, AnyValue::of(orv_geometry::Point{1, 1}));
-    PieceHarness::send(node, event_kind::link_activated, AnyValue::of(std::string("https://example.org/a")));
-    EXPECT_EQ(captured(), (std::vector<std::string>{"https://example.org/terms", "https://example.org/a"}));
+    PieceHarness::send(node, event_kind::link_activated,
+                       AnyValue::of(std::string("https://example.org/a")));
+    EXPECT_EQ(captured(),
+              (std::vector<std::string>{"https://example.org/terms", "https://example.org/a"}));
   });
 }
 
@@ -68,10 +70,11 @@ TEST(LabelBuild, WithoutNativeTextLinksALinkLabelTakesTheLinkColourAndOpensOnTap
       orv_core::shell::set_url_capture(1);
       std::vector<std::string> handed;
       const NodeId plain = h.build(LabelPiece("Terms").link("https://example.org/terms"));
-      const NodeId coloured = h.build(LabelPiece("Own")
-                                          .link("#trips")
-                                          .color(ColorRef(orv_spec::Rgba{1, 0, 0, 1}))
-                                          .on_link([&](const std::string& link) { handed.push_back(link); }));
+      const NodeId coloured =
+          h.build(LabelPiece("Own")
+                      .link("#trips")
+                      .color(ColorRef(orv_spec::Rgba{1, 0, 0, 1}))
+                      .on_link([&](const std::string& link) { handed.push_back(link); }));
 
       EXPECT_EQ(h.label_props(plain).color, ColorRef::role(orv_spec::ThemeRole::Link));
       EXPECT_TRUE(h.label_props(plain).runs.empty()) << "no link run to draw";
@@ -107,17 +110,22 @@ TEST(LabelBuild, AMarkdownLabelAlwaysGetsTheLinkHandler) {
   on_fresh_thread([] {
     PieceHarness h;
     std::vector<std::string> handed;
-    const NodeId node = h.build(LabelPiece("plain *words*").markdown().on_link(
-        [&](const std::string& link) { handed.push_back(link); }));
+    const NodeId node =
+        h.build(LabelPiece("plain *words*").markdown().on_link([&](const std::string& link) {
+          handed.push_back(link);
+        }));
     const NodeId bare = h.build(LabelPiece("plain *words*").markdown());
     EXPECT_EQ(h.label_props(node).text, "plain words");
-    PieceHarness::send(node, event_kind::link_activated, AnyValue::of(std::string("https://a.example")));
+    PieceHarness::send(node, event_kind::link_activated,
+                       AnyValue::of(std::string("https://a.example")));
     EXPECT_EQ(handed, (std::vector<std::string>{"https://a.example"}));
 
     orv_core::shell::set_url_capture(1);
-    PieceHarness::send(bare, event_kind::link_activated, AnyValue::of(std::string("https://b.example")));
+    PieceHarness::send(bare, event_kind::link_activated,
+                       AnyValue::of(std::string("https://b.example")));
     PieceHarness::send(bare, event_kind::tap, AnyValue::of(orv_geometry::Point{0, 0}));
-    EXPECT_EQ(captured(), (std::vector<std::string>{"https://b.example"})) << "no whole-label link to tap";
+    EXPECT_EQ(captured(), (std::vector<std::string>{"https://b.example"}))
+        << "no whole-label link to tap";
   });
 }
 
@@ -132,9 +140,18 @@ struct SelectionCase {
 TEST(LabelBuild, SelectionsAreClampedToTheTextAndNeverSplitACharacter) {
   const std::vector<SelectionCase> cases{
       {"past the end", "abcdef", 3, 99, "def", 3, 6},
-      {"inside a character", "a\xC3\xA9" "bcd", 2, 4, "", 0, 0},
-      {"ending inside a character", "a\xC3\xA9" "bcd", 0, 2, "", 0, 0},
-      {"whole character", "a\xC3\xA9" "bcd", 1, 3, "\xC3\xA9", 1, 3},
+      {"inside a character",
+       "a\xC3\xA9"
+       "bcd",
+       2, 4, "", 0, 0},
+      {"ending inside a character",
+       "a\xC3\xA9"
+       "bcd",
+       0, 2, "", 0, 0},
+      {"whole character",
+       "a\xC3\xA9"
+       "bcd",
+       1, 3, "\xC3\xA9", 1, 3},
       {"empty", "abcdef", 4, 4, "", 0, 0},
       {"inverted", "abcdef", 5, 2, "", 0, 0},
   };
@@ -149,7 +166,8 @@ TEST(LabelBuild, SelectionsAreClampedToTheTextAndNeverSplitACharacter) {
           }));
       EXPECT_EQ(h.label_props(node).selectable, 1);
       EXPECT_EQ(h.backend->calls_of("set_selectable").size(), 1u);
-      PieceHarness::send(node, event_kind::text_selection_changed, AnyValue::of(TextSelection{c.start, c.end}));
+      PieceHarness::send(node, event_kind::text_selection_changed,
+                         AnyValue::of(TextSelection{c.start, c.end}));
       ASSERT_EQ(reports.size(), 1u);
       EXPECT_EQ(reports[0], std::make_tuple(c.reported, c.reported_start, c.reported_end));
     });
@@ -180,8 +198,9 @@ TEST(LabelBuild, AComputedTextOfALinkLabelIsSentAsStyledTextWithTheLinkRun) {
   on_fresh_thread([] {
     PieceHarness h;
     auto text = orv_reactive::Signal<std::string>::create("one");
-    const NodeId node = h.build(
-        LabelPiece(TextSource::computed([text] { return text.get(); })).link("https://example.org"));
+    const NodeId node = h.build(LabelPiece(TextSource::computed([text] {
+                                  return text.get();
+                                })).link("https://example.org"));
     PieceHarness::write(text, "three");
     const auto updates = h.label_updates(node);
     ASSERT_EQ(updates.size(), 1u);
@@ -198,14 +217,16 @@ TEST(LabelBuild, AComputedColourIsSentAtOnceAndOnEveryChange) {
   on_fresh_thread([] {
     PieceHarness h;
     auto red = orv_reactive::Signal<double>::create(0.5);
-    const NodeId node = h.build(LabelPiece("x").color(
-        ColorSource::computed([red] { return ColorRef(orv_spec::Rgba{red.get(), 0, 0, 1}); })));
+    const NodeId node = h.build(LabelPiece("x").color(ColorSource::computed([red] {
+      return ColorRef(orv_spec::Rgba{red.get(), 0, 0, 1});
+    })));
     EXPECT_EQ(h.label_props(node).color, ColorRef(orv_spec::Rgba{0.5, 0, 0, 1}));
     PieceHarness::write(red, 0.5);
     PieceHarness::write(red, 1.0);
     const auto updates = h.label_updates(node);
     ASSERT_EQ(updates.size(), 2u) << "the first run applies, then one change";
-    EXPECT_EQ(std::get<LabelUpdate::Color>(updates[1].change).color, ColorRef(orv_spec::Rgba{1, 0, 0, 1}));
+    EXPECT_EQ(std::get<LabelUpdate::Color>(updates[1].change).color,
+              ColorRef(orv_spec::Rgba{1, 0, 0, 1}));
   });
 }
 
@@ -219,8 +240,10 @@ TEST(LabelBuild, TextScaleFallsBackToOneAndFollowsTheSystemOnlyUpToTheMaximum) {
     EXPECT_EQ(h.label_props(h.build(LabelPiece("x").max_scale(3.0))).scale, 1.0);
 
     auto scale = orv_reactive::Signal<double>::create(1.0);
-    const NodeId node = h.build(
-        LabelPiece("x").link("https://example.org").scale(NumberSource::computed([scale] { return scale.get(); })));
+    const NodeId node =
+        h.build(LabelPiece("x").link("https://example.org").scale(NumberSource::computed([scale] {
+          return scale.get();
+        })));
     PieceHarness::write(scale, 2.0);
     const auto updates = h.label_updates(node);
     ASSERT_EQ(updates.size(), 2u) << "the font with its scale, then the rebuilt link runs";
@@ -233,9 +256,10 @@ TEST(LabelBuild, ComputedLineSettingsAreSentTogetherWhenOneChanges) {
   on_fresh_thread([] {
     PieceHarness h;
     auto limit = orv_reactive::Signal<std::int32_t>::create(2);
-    const NodeId node = h.build(LabelPiece("x")
-                                    .lines(Source<std::int32_t>::computed([limit] { return limit.get(); }))
-                                    .letter_spacing(0.1));
+    const NodeId node =
+        h.build(LabelPiece("x")
+                    .lines(Source<std::int32_t>::computed([limit] { return limit.get(); }))
+                    .letter_spacing(0.1));
     EXPECT_EQ(h.label_props(node).lines, (LabelLines{0.1, 0, 2, 0}));
     EXPECT_EQ(h.label_props(node).wrap, 1);
     PieceHarness::write(limit, 2);

@@ -23,12 +23,23 @@ struct RunCase {
 
 TEST(LabelContent, RejectedRunsAreLoggedAndTheTextRendersUnstyled) {
   const std::vector<RunCase> cases{
-      {"overlap", "abcdef", {run(0, 3), run(2, 5)},
-       "run 1 starts at 2 but the previous run ends at 3 — runs must be ascending and non-overlapping"},
+      {"overlap",
+       "abcdef",
+       {run(0, 3), run(2, 5)},
+       "run 1 starts at 2 but the previous run ends at 3 — runs must be ascending and "
+       "non-overlapping"},
       {"past the end", "abcdef", {run(0, 7)}, "run 0 ends at 7 but the text is 6 bytes"},
       {"inverted", "abcdef", {run(3, 1)}, "run 0 has an inverted range 3..1"},
-      {"split start", "a\xC3\xA9" "b", {run(2, 4)}, "run 0 range 2..4 splits a multi-byte character"},
-      {"split end", "a\xC3\xA9" "b", {run(0, 2)}, "run 0 range 0..2 splits a multi-byte character"},
+      {"split start",
+       "a\xC3\xA9"
+       "b",
+       {run(2, 4)},
+       "run 0 range 2..4 splits a multi-byte character"},
+      {"split end",
+       "a\xC3\xA9"
+       "b",
+       {run(0, 2)},
+       "run 0 range 0..2 splits a multi-byte character"},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -37,8 +48,8 @@ TEST(LabelContent, RejectedRunsAreLoggedAndTheTextRendersUnstyled) {
     LabelContent content = LabelPiece::build_content(style, c.text, c.runs);
     EXPECT_EQ(content.text, c.text);
     EXPECT_TRUE(content.runs.empty());
-    EXPECT_EQ(log.messages(kLogTarget),
-              (std::vector<std::string>{"label runs ignored: " + c.error + "; the text renders unstyled"}));
+    EXPECT_EQ(log.messages(kLogTarget), (std::vector<std::string>{"label runs ignored: " + c.error +
+                                                                  "; the text renders unstyled"}));
     EXPECT_EQ(style.text, c.text);
     EXPECT_TRUE(style.runs.empty());
   }
@@ -48,7 +59,10 @@ TEST(LabelContent, ValidRunsAreKeptAsGivenWithoutALinkOrInheritedParts) {
   orv::testing::LogCapture log;
   LabelStyle style;
   const std::vector<StyledRun> runs{run(0, 1), run(3, 3), run(3, 4)};
-  LabelContent content = LabelPiece::build_content(style, "a\xC3\xA9" "b", runs);
+  LabelContent content = LabelPiece::build_content(style,
+                                                   "a\xC3\xA9"
+                                                   "b",
+                                                   runs);
   EXPECT_EQ(content.runs, runs);
   EXPECT_EQ(style.runs, runs);
   EXPECT_TRUE(log.lines().empty());

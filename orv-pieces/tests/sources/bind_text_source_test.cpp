@@ -14,14 +14,17 @@ using orv_core::tree::AnyValue;
 using orv_core::tree::LabelProps;
 using orv_core::tree::LabelUpdate;
 
-AnyValue plain_text(const std::string& text) { return AnyValue::of(LabelUpdate{LabelUpdate::Text{text}}); }
+AnyValue plain_text(const std::string& text) {
+  return AnyValue::of(LabelUpdate{LabelUpdate::Text{text}});
+}
 
 TEST(BindTextSource, AFixedSourceCreatesNoEffectAndSendsNothing) {
   testing::on_fresh_thread([] {
     testing::PieceHarness h;
     auto other = orv_reactive::Signal<int>::create(0);
     int reads = 0;
-    const NodeId node = build_native_node(h.root_ctx(), "orv.label", AnyValue::of(LabelProps{"fixed"}));
+    const NodeId node =
+        build_native_node(h.root_ctx(), "orv.label", AnyValue::of(LabelProps{"fixed"}));
     bind_text_source(TextSource("fixed"), node, true, [&](const std::string& text) {
       ++reads;
       return plain_text(text);

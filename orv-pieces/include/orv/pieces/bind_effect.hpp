@@ -16,11 +16,12 @@ namespace orv_pieces {
 // nothing unless the value has changed since), or none to have the first
 // run apply. The effect lives under the current scope.
 template <class T, class Compute, class Apply>
-orv_reactive::Effect bind_effect(Compute compute, Apply apply, std::optional<T> seed,
-                                 orv_reactive::SourceLocation location =
-                                     orv_reactive::SourceLocation::current()) {
+orv_reactive::Effect bind_effect(
+    Compute compute, Apply apply, std::optional<T> seed,
+    orv_reactive::SourceLocation location = orv_reactive::SourceLocation::current()) {
   return orv_reactive::Effect::create(
-      [compute = std::move(compute), apply = std::move(apply), applied = std::move(seed)]() mutable {
+      [compute = std::move(compute), apply = std::move(apply),
+       applied = std::move(seed)]() mutable {
         T value = compute();
         if (applied && *applied == value) return;
         orv_reactive::untrack([&] { apply(value); });

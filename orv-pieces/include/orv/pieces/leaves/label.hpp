@@ -53,8 +53,8 @@ struct LabelSettings {
   Source<std::uint8_t> truncation{0};
   bool wrap = false;
   bool secondary = false;
-  std::uint8_t alignment = 0;  // 0 leading, 1 centred, 2 trailing, 3 justified
-  LinkCallback on_link;        // receives activated links instead of open_link
+  std::uint8_t alignment = 0;   // 0 leading, 1 centred, 2 trailing, 3 justified
+  LinkCallback on_link;         // receives activated links instead of open_link
   SelectionCallback on_select;  // its presence makes the label selectable
 };
 
@@ -68,8 +68,8 @@ struct LabelStyle {
   std::optional<orv_spec::TextDecoration> underline;
   std::optional<orv_spec::TextDecoration> strikethrough;
   bool markdown = false;
-  std::string source;  // the text as given, before markdown: what rebuilds start from
-  std::string text;    // the text sent last
+  std::string source;           // the text as given, before markdown: what rebuilds start from
+  std::string text;             // the text sent last
   std::vector<StyledRun> runs;  // the runs sent last
 
   // A link or an inherited part makes every run carry the base values.
@@ -94,23 +94,33 @@ class LabelPiece {
   LabelPiece& runs(std::vector<StyledRun> runs) & { return set(settings_.runs, std::move(runs)); }
   LabelPiece& markdown(bool on = true) & { return set(settings_.markdown, on); }
   LabelPiece& link(std::string link) & { return set(settings_.link, std::move(link)); }
-  LabelPiece& style(orv_spec::FontSpec style) & { return set(settings_.font.style, std::move(style)); }
+  LabelPiece& style(orv_spec::FontSpec style) & {
+    return set(settings_.font.style, std::move(style));
+  }
   // A custom size in pixels (text style kind 11).
   LabelPiece& font_size(double pixels) & { return style(orv_spec::FontSpec::size(pixels)); }
   LabelPiece& font(LabelFont font) & { return set(settings_.font, std::move(font)); }
   LabelPiece& color(ColorSource color) & { return set(settings_.color, std::move(color)); }
   LabelPiece& underline(orv_spec::TextDecoration d) & { return set(settings_.underline, d); }
-  LabelPiece& strikethrough(orv_spec::TextDecoration d) & { return set(settings_.strikethrough, d); }
+  LabelPiece& strikethrough(orv_spec::TextDecoration d) & {
+    return set(settings_.strikethrough, d);
+  }
   LabelPiece& scale(NumberSource scale) & { return set(settings_.scale, std::move(scale)); }
   LabelPiece& max_scale(double m) & { return set(settings_.max_scale, m); }
-  LabelPiece& letter_spacing(NumberSource ems) & { return set(settings_.letter_spacing, std::move(ems)); }
-  LabelPiece& line_height(NumberSource factor) & { return set(settings_.line_height, std::move(factor)); }
+  LabelPiece& letter_spacing(NumberSource ems) & {
+    return set(settings_.letter_spacing, std::move(ems));
+  }
+  LabelPiece& line_height(NumberSource factor) & {
+    return set(settings_.line_height, std::move(factor));
+  }
   // Wrapping with at most `limit` lines (0: no limit).
   LabelPiece& lines(Source<std::int32_t> limit) & {
     settings_.wrap = true;
     return set(settings_.line_limit, std::move(limit));
   }
-  LabelPiece& truncation(Source<std::uint8_t> mode) & { return set(settings_.truncation, std::move(mode)); }
+  LabelPiece& truncation(Source<std::uint8_t> mode) & {
+    return set(settings_.truncation, std::move(mode));
+  }
   LabelPiece& wrap(bool on = true) & { return set(settings_.wrap, on); }
   LabelPiece& secondary(bool on = true) & { return set(settings_.secondary, on); }
   LabelPiece& alignment(std::uint8_t a) & { return set(settings_.alignment, a); }
@@ -145,7 +155,8 @@ class LabelPiece {
   // The text and runs to send for `text`: markdown parsed, runs checked
   // (rejected runs are logged and dropped), runs filled out with the base
   // style when the style asks for it. Keeps both in the style record.
-  static LabelContent build_content(LabelStyle& style, std::string text, std::vector<StyledRun> runs);
+  static LabelContent build_content(LabelStyle& style, std::string text,
+                                    std::vector<StyledRun> runs);
 
  private:
   template <class Field, class Value>
