@@ -63,7 +63,9 @@ void mirror_update(const AnyValue& update, NodeValues& v) {
   if (auto* u = update.get_if<LabelUpdate>()) {
     std::visit(Overload{[&](const LabelUpdate::Text& c) { v.text = c.text; },
                         [&](const LabelUpdate::Markup& c) { v.text = c.text; },
-                        [&](const LabelUpdate::Style& c) { v.label_numbers = c.numbers; }},
+                        [&](const LabelUpdate::Style& c) { v.label_numbers = c.numbers; },
+                        [&](const LabelUpdate::Styled& c) { v.text = c.text; },
+                        [](const auto&) {}},
                u->change);
   } else if (auto* u = update.get_if<ButtonUpdate>()) {
     std::visit(Overload{[&](const ButtonUpdate::Title& c) { v.text = c.title; },

@@ -77,4 +77,11 @@ struct RootResized {  // 36
   double height = 0;
 };
 
+// 14: a selectable label's selection, as UTF-8 byte offsets into its text.
+// (13, a link activated inside a label, carries the link as a std::string.)
+struct TextSelection {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+};
+
 }  // namespace orv_core::shell

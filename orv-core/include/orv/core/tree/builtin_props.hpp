@@ -10,15 +10,45 @@
 #include <variant>
 #include <vector>
 
+#include <orv/spec/styled_text.hpp>
+
 #include "orv/core/tree/any_value.hpp"
 
 namespace orv_core::tree {
 
 // ---- properties given at creation ----
 
+// A label's font: the text style kind (0 to 10 named styles, 11 a custom
+// size, 12 a custom size in a named family) with its font settings.
+struct LabelFont {
+  orv_spec::FontSpec style = orv_spec::FontSpec::named(6);
+  bool italic = false;
+  bool second_flag = false;
+  std::optional<std::uint8_t> weight;  // 0 to 8; none: the style's own weight
+  bool typography_a = false;
+  bool typography_b = false;
+  friend bool operator==(const LabelFont&, const LabelFont&) = default;
+};
+struct LabelLines {
+  double letter_spacing = 0;  // in ems
+  double line_height = 0;     // a multiple of the font size; 0 or less: natural
+  std::int32_t line_limit = 0;  // with wrapping; 0 means no limit
+  std::uint8_t truncation = 0;  // 0 end, 1 start, 2 middle
+  friend bool operator==(const LabelLines&, const LabelLines&) = default;
+};
+
 struct LabelProps {
   std::string text;
   std::array<double, 6> numbers{};  // style numbers, read by the backend
+  LabelFont font{};
+  double scale = 1.0;
+  std::vector<orv_spec::StyledRun> runs{};
+  std::optional<orv_spec::ColorRef> color{};
+  LabelLines lines{};
+  std::uint8_t secondary = 0;
+  std::uint8_t wrap = 0;
+  std::uint8_t selectable = 0;
+  std::uint8_t alignment = 0;  // 0 leading, 1 centred, 2 trailing, 3 justified
 };
 struct NavMenuProps {
   std::optional<std::int64_t> selected;
@@ -58,7 +88,11 @@ struct LabelUpdate {
   struct Text { std::string text; };
   struct Markup { std::string text; };  // text with inline styling
   struct Style { std::array<double, 6> numbers{}; };
-  std::variant<Text, Markup, Style> change;
+  struct Color { std::optional<orv_spec::ColorRef> color; };  // none: the default colour
+  struct Font { LabelFont font; double scale = 1.0; };
+  struct Styled { std::string text; std::vector<orv_spec::StyledRun> runs; };
+  struct Lines { LabelLines lines; };
+  std::variant<Text, Markup, Style, Color, Font, Styled, Lines> change;
 };
 struct ButtonUpdate {
   struct Title { std::string title; };

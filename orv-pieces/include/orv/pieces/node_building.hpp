@@ -1,0 +1,18 @@
+#pragma once
+// Node creation for piece builds, over the thread's installed tree: the node
+// is created under the current scope, the shell catches up with what the
+// backend reported, then the node is appended under the build's parent.
+
+#include <string_view>
+
+#include "orv/core/layout/node_layout.hpp"
+#include "orv/core/tree/any_value.hpp"
+#include "orv/pieces/piece.hpp"
+
+namespace orv_pieces {
+
+// A native node with the native leaf layout.
+NodeId build_native_node(const BuildCtx& ctx, std::string_view kind, orv_core::tree::AnyValue props,
+                         orv_core::layout::LayoutTraits traits = {});
+
+}  // namespace orv_pieces

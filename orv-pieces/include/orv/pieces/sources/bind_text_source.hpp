@@ -1,0 +1,22 @@
+#pragma once
+// Keeps one text property of a built node in step with a computed text.
+
+#include <functional>
+#include <string>
+
+#include "orv/core/tree/any_value.hpp"
+#include "orv/core/tree/node_id.hpp"
+#include "orv/pieces/sources/source.hpp"
+
+namespace orv_pieces::sources {
+
+// Turns a new text into the props update of the node's kind.
+using MakeTextUpdate = std::function<orv_core::tree::AnyValue(const std::string& text)>;
+
+// A fixed source does nothing: the node was built with its text. A computed
+// one gets a binding effect, seeded with the text read now, that sends
+// make_update(text) with `relayout` whenever the text's bytes change.
+void bind_text_source(TextSource source, orv_core::tree::NodeId node, bool relayout,
+                      MakeTextUpdate make_update);
+
+}  // namespace orv_pieces::sources

@@ -1,0 +1,72 @@
+#pragma once
+// Piece inputs that are either a fixed value or computed by a shared
+// function object that may read signals. A build reads a source once,
+// untracked, for the value it builds its node with; a binding effect then
+// reads it tracked to follow the signals its function reads. Copies of a
+// computed source share one function object (counted without atomics: sources
+// never leave the UI thread).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "orv/reactive/rc.hpp"
+#include "orv/reactive/runtime.hpp"
+#include "orv/spec/color/color_ref.hpp"
+
+namespace orv_pieces::sources {
+
+template <class T>
+class Source {
+ public:
+  using Function = std::function<T()>;
+
+  Source() : value_(T{}) {}
+  Source(T fixed) : value_(std::move(fixed)) {}  // NOLINT: fixed values convert
+  static Source computed(Function function) {
+    return Source(orv_reactive::make_rc<Shared>(std::move(function)));
+  }
+
+  bool is_computed() const { return value_.index() == 1; }
+
+  // The computed form calls its function in the caller's tracking context:
+  // a running effect subscribes to what it reads.
+  T get() const {
+    if (auto* fixed = std::get_if<T>(&value_)) return *fixed;
+    return std::get<1>(value_)->function();
+  }
+  // The same read with no observer: nothing subscribes.
+  T get_untracked() const {
+    if (auto* fixed = std::get_if<T>(&value_)) return *fixed;
+    return orv_reactive::untrack([&] { return std::get<1>(value_)->function(); });
+  }
+
+ private:
+  struct Shared : orv_reactive::RcObject {
+    explicit Shared(Function f) : function(std::move(f)) {}
+    Function function;
+  };
+  explicit Source(orv_reactive::Rc<Shared> shared) : value_(std::move(shared)) {}
+
+  std::variant<T, orv_reactive::Rc<Shared>> value_;
+};
+
+// Titles, label texts, placeholders.
+class TextSource : public Source<std::string> {
+ public:
+  using Source<std::string>::Source;
+  TextSource(Source<std::string> source) : Source<std::string>(std::move(source)) {}  // NOLINT
+  TextSource(std::string_view text) : Source<std::string>(std::string(text)) {}       // NOLINT
+  TextSource(const char* text) : Source<std::string>(std::string(text)) {}            // NOLINT
+  static TextSource computed(Function function) {
+    return TextSource(Source<std::string>::computed(std::move(function)));
+  }
+};
+
+using NumberSource = Source<double>;
+using ColorSource = Source<orv_spec::ColorRef>;
+
+}  // namespace orv_pieces::sources

@@ -1,0 +1,25 @@
+#include "orv/pieces/sources/bind_text_source.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/wrappers.hpp"
+#include "orv/pieces/bind_effect.hpp"
+
+namespace orv_pieces::sources {
+
+void bind_text_source(TextSource source, orv_core::tree::NodeId node, bool relayout,
+                      MakeTextUpdate make_update) {
+  if (!source.is_computed()) return;
+  std::string initial = source.get_untracked();
+  bind_effect<std::string>(
+      [source] { return source.get(); },
+      [node, relayout, make_update = std::move(make_update)](const std::string& text) {
+        orv_core::shell::tree_update_props(node, make_update(text), relayout);
+        orv_core::shell::after_backend_call();
+      },
+      std::optional<std::string>(std::move(initial)));
+}
+
+}  // namespace orv_pieces::sources
