@@ -151,13 +151,8 @@ void push_second_captured(std::string text) {
 
 void collect_element_id_scopes(std::span<const menu::MenuItem> items,
                                std::set<std::string, std::less<>>& scopes) {
-  for (const menu::MenuItem& item : items) {
-    if (const auto* command = std::get_if<menu::MenuCommand>(&item.value)) {
-      if (command->id) scopes.emplace(element_id::element_id_scope(*command->id));
-    } else if (const auto* submenu = std::get_if<menu::MenuSubmenu>(&item.value)) {
-      collect_element_id_scopes(submenu->children, scopes);
-    }
-  }
+  menu::for_each_command_id(
+      items, [&](const std::string& id) { scopes.emplace(element_id::element_id_scope(id)); });
 }
 
 }  // namespace orv_core::shell

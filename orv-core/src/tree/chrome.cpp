@@ -25,18 +25,8 @@ void for_each_toolbar_item(const ToolbarItems& items, F&& visit) {
 }  // namespace
 
 void Tree::record_menu_families(const MenuItems& items) {
-  // Submenus nest without bound: a work list instead of recursion.
-  std::vector<const MenuItems*> work{&items};
-  while (!work.empty()) {
-    const MenuItems* level = work.back();
-    work.pop_back();
-    for (const menu::MenuItem& item : *level) {
-      if (const menu::MenuCommand* command = item.as_command(); command && command->id)
-        element_id_families_.insert(element_id_scope(*command->id));
-      else if (const menu::MenuSubmenu* submenu = item.as_submenu())
-        work.push_back(&submenu->children);
-    }
-  }
+  menu::for_each_command_id(
+      items, [&](const std::string& id) { element_id_families_.emplace(element_id_scope(id)); });
 }
 
 std::optional<NodeId> Tree::context_menu_target(NodeId id) const {
@@ -76,7 +66,7 @@ std::uint32_t Tree::set_toolbar_items(NodeId id, ToolbarItems items) {
   const TreeNode* n = node(id);
   if (!n || !n->native_view) return 0;
   for_each_toolbar_item(items, [&](const toolbar::ToolbarItem& item) {
-    if (item.element_id) element_id_families_.insert(element_id_scope(*item.element_id));
+    if (item.element_id) element_id_families_.emplace(element_id_scope(*item.element_id));
   });
   return backend_->set_toolbar_items(*n->native_view, items);
 }

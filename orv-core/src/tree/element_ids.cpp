@@ -5,24 +5,10 @@
 
 namespace orv_core::tree {
 
-// The family of an identifier: the text before its first ":" that is not
-// half of a "::" pair.
-std::string element_id_scope(std::string_view id) {
-  for (std::size_t i = 0; i < id.size(); ++i) {
-    if (id[i] != ':') continue;
-    if (i + 1 < id.size() && id[i + 1] == ':') {
-      ++i;
-      continue;
-    }
-    return std::string(id.substr(0, i));
-  }
-  return std::string(id);
-}
-
 void Tree::set_element_id(NodeId id, std::string text) {
   TreeNode* n = node(id);
   if (!n) return;
-  element_id_families_.insert(element_id_scope(text));
+  element_id_families_.emplace(element_id_scope(text));
   n->element_id = text;
   n->props.merge(orv_spec::NodeProps::element_id_patch(std::move(text)));
   if (n->native_view) {
@@ -34,7 +20,7 @@ void Tree::set_element_id(NodeId id, std::string text) {
 void Tree::set_element_alias(NodeId id, std::string text) {
   TreeNode* n = node(id);
   if (!n) return;
-  element_id_families_.insert(element_id_scope(text));
+  element_id_families_.emplace(element_id_scope(text));
   n->element_alias = std::move(text);
 }
 

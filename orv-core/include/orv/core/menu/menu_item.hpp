@@ -4,6 +4,8 @@
 // into the thread's action registry (menu_registry.hpp).
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <optional>
 #include <string>
 #include <variant>
@@ -89,5 +91,10 @@ inline bool MenuSubmenu::operator==(const MenuSubmenu& other) const {
 }
 
 using MenuItems = std::vector<MenuItem>;
+
+// Calls `visit` with the element id of every command that has one, in
+// order, submenus included (depth first).
+void for_each_command_id(std::span<const MenuItem> items,
+                         const std::function<void(const std::string&)>& visit);
 
 }  // namespace orv_core::menu

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "orv/core/element_id/declarations.hpp"
 #include "orv/base/gen_arena.hpp"
 #include "orv/core/layout/layout_hooks.hpp"
 #include "orv/core/list/list_layout.hpp"
@@ -396,9 +397,7 @@ inline std::unique_ptr<Tree> tree_new(std::unique_ptr<Backend> backend, NativeHa
   return std::make_unique<Tree>(std::move(backend), root_view, width, height);
 }
 
-// The family of an element identifier: the text before its first ":" that
-// is not half of a "::" pair ("trip::form:dates" → "trip::form").
-std::string element_id_scope(std::string_view id);
+using element_id::element_id_scope;
 
 // The fault of an operation that needs a live node and was given a stale one.
 [[noreturn]] void invalid_node_key(NodeId node);
