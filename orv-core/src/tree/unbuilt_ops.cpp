@@ -22,14 +22,6 @@ std::vector<std::pair<std::string, double>> Tree::scroll_row_offsets(NodeId) con
 bool Tree::scroll_to(NodeId, ScrollTarget, bool) { return false; }
 bool Tree::scroll_reveal(NodeId, bool) { return false; }
 
-std::optional<CellNode> Tree::list_make_cell(NodeId, std::uint64_t, NativeHandle, std::uint8_t,
-                                             std::uint64_t) {
-  return std::nullopt;
-}
-void Tree::list_layout_row(NodeId, std::uint64_t) {}
-void Tree::list_set_row_value(NodeId, std::uint64_t, double) {}
-BoundCells Tree::list_rows(NodeId) const { return {}; }
-
 std::optional<CellNode> Tree::tree_make_cell(NodeId, std::uint64_t, NativeHandle) {
   return std::nullopt;
 }
