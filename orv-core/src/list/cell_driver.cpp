@@ -127,4 +127,8 @@ void add_cell_entries(ListDriver& driver, NodeId list, std::shared_ptr<const tre
     driver.reset = [visible] { reset_visible_rows(*visible); };
 }
 
+void list_configure(NodeId list, ListConfig config) {
+  shell::backend_call([&](NodeOps& t) { t.list_configure(list, std::move(config)); });
+}
+
 }  // namespace orv_core::list

@@ -10,6 +10,7 @@
 
 #include "orv/core/layout/layout_cx.hpp"
 #include "orv/core/list/apply_rows.hpp"
+#include "orv/core/list/cell_driver.hpp"
 #include "orv/core/list/visible_rows.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/testing/fake_native_list.hpp"
@@ -71,7 +72,7 @@ struct ListRows {
 
   void configure(ListConfig c) {
     list = installed.add("orv.list");
-    shell::backend_call([&](NodeOps& t) { t.list_configure(list, std::move(c)); });
+    list_configure(list, std::move(c));
     native = std::make_unique<orv::testing::FakeNativeList>(
         installed.fake->list_drivers.at(view()));
   }
@@ -347,6 +348,28 @@ LIST_ROWS_TEST(EventIndicesBecomeRowsAndNonRowsAreDropped) {
   EXPECT_THAT(*many->payload_as<std::vector<std::int64_t>>(), ElementsAre(0, 2));
   auto other = list_event_to_rows(list, {12, tree::AnyValue::of(std::int64_t{2})});
   EXPECT_EQ(*other->payload_as<std::int64_t>(), 2) << "other kinds pass unchanged";
+}
+
+// Collects the index native events carry.
+struct IndexRecorder final : tree::NodeHandler {
+  explicit IndexRecorder(std::vector<std::int64_t>& seen) : seen(seen) {}
+  void handle(const tree::NativeEvent& event) override {
+    if (const auto* index = event.payload_as<std::int64_t>()) seen.push_back(*index);
+  }
+  std::vector<std::int64_t>& seen;
+};
+
+LIST_ROWS_TEST(ListHandlersSeeRowsNotDisplayIndices) {
+  auto c = config();
+  c.insets.top = 8;  // display index 0 is the top spacer
+  configure(std::move(c));
+  std::vector<std::int64_t> seen;
+  shell::backend_call(
+      [&](NodeOps& t) { t.add_handler(list, std::make_shared<IndexRecorder>(seen)); });
+  orv_core::testing::InstalledTree::queue(list, 6, tree::AnyValue::of(std::int64_t{2}));
+  orv_core::testing::InstalledTree::queue(list, 6, tree::AnyValue::of(std::int64_t{0}));
+  shell::pump_events();
+  EXPECT_THAT(seen, ElementsAre(1)) << "the spacer's event names no row and is dropped";
 }
 
 }  // namespace

@@ -22,4 +22,8 @@ CellTarget cell_target(ListLayout* layout, std::uint64_t display_index);
 void add_cell_entries(ListDriver& driver, NodeId list, std::shared_ptr<const tree::ListState> state,
                       SharedListLayout layout);
 
+// Configures a list node on the thread's tree, which hands its native list
+// the driver; then the shell catches up with what that reported.
+void list_configure(NodeId list, ListConfig config);
+
 }  // namespace orv_core::list
