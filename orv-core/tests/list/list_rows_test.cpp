@@ -278,6 +278,23 @@ LIST_ROWS_TEST(AWiderListLaysItsBoundCellsOutAgainWithoutInstalledHooks) {
       << "without an offered width a cell follows its list";
 }
 
+LIST_ROWS_TEST(InvalidatingAllLayoutGivesCellsFreshBehavioursAndLaysThemOutAgain) {
+  configure(config());
+  layout_pass();
+  native->realise(0, 0, 300);
+  auto handle = *native->cell_at(0);
+  NodeId cell = cell_node(0);
+  const layout::SharedLayout before = tree().node(cell)->layout;
+  *content_height = 60;
+  shell::backend_call([](NodeOps& t) {
+    t.invalidate_all_layout();
+    t.layout_if_dirty();
+  });
+  EXPECT_NE(tree().node(cell)->layout, before);
+  EXPECT_EQ(tree().list_cell(list, handle)->laid_out_width, 300) << "at its offered width";
+  EXPECT_EQ(tree().list_row_value(list, handle), 60);
+}
+
 LIST_ROWS_TEST(RebindingTellsSurvivingCellsTheirNewRows) {
   configure(config());
   native->realise(0, 2, 300);
