@@ -1,7 +1,7 @@
 // The records of the native cells a list has realised: making (or reusing)
 // cell nodes, binding, unbinding, marking stale and releasing them.
 
-#include "orv/core/layout/builtin_layouts.hpp"
+#include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/tree/tree.hpp"
 
 namespace orv_core::tree {
@@ -14,12 +14,11 @@ ListCell* Tree::list_cell(NodeId id, std::uint64_t handle) {
 }
 
 void Tree::discard_list_cell(ListCell& record) {
-  // Take everything out of the record first: disposing the scope runs
-  // clean-ups that may call back into the tree.
   CellContent content = std::move(record.content);
-  NodeId cell_node = record.cell;
-  content.first.dispose();
-  tree_remove_node(cell_node);
+  tree_remove_node(record.cell);
+  // The content's clean-ups may reach the tree through its wrappers, which
+  // refuse or stop while a tree call runs: the scope goes once it is free.
+  shell::run_or_defer([scope = content.first] { scope.dispose(); });
 }
 
 std::optional<CellNode> Tree::list_make_cell(NodeId id, std::uint64_t handle, NativeHandle view,

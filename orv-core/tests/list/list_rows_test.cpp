@@ -41,6 +41,7 @@ struct ListRows {
   std::unordered_map<NodeId, std::vector<std::uint64_t>> told;  // cell -> indices its setter got
   std::vector<std::uint64_t> built;                   // rows built fresh
   std::vector<orv_reactive::Scope> scopes;            // scopes cells were built in
+  int cleaned = 0;                                    // content clean-ups run
 
   orv_core::testing::InstalledTree installed;
   NodeId list;
@@ -54,6 +55,11 @@ struct ListRows {
       t.append_child(cell, leaf);
     });
     scopes.push_back(orv_reactive::Scope::current());
+    // Clean-ups that use the tree, as pieces' clean-ups do.
+    orv_reactive::Scope::current().on_cleanup([this] {
+      shell::backend_call([](NodeOps& t) { t.main_root(); });
+      ++cleaned;
+    });
     auto setter = std::make_shared<const std::function<void(std::uint64_t)>>(
         [this, cell](std::uint64_t index) { told[cell].push_back(index); });
     return {orv_reactive::Scope::current(), setter};
@@ -189,6 +195,7 @@ LIST_ROWS_TEST(ReleasedCellsGoWithTheirContent) {
   native->release_all();
   EXPECT_FALSE(tree().contains(cell));
   EXPECT_FALSE(scopes.at(0).is_alive());
+  EXPECT_EQ(cleaned, 1) << "once the tree call that released it ended";
   EXPECT_TRUE(installed.fake->calls_of("dispose_view").empty()) << "the native list owns cell views";
 }
 
