@@ -45,6 +45,10 @@ void Tree::list_configure(NodeId id, ListConfig config) {
   auto state = std::make_shared<ListState>(ListState{std::move(config)});
   list::SharedListLayout layout;
   if (state->config.wants_layout()) layout = list::list_layout_register(id, state);
+  if (auto old = list_entries_.extract(id)) {
+    // The new driver's native list knows nothing of the old cells.
+    for (auto& [handle, record] : old.mapped().cells) discard_list_cell(record);
+  }
   list_entries_.insert_or_assign(id, ListEntry{state, {}, layout, true});
   auto driver = make_driver(id, state, layout);
   if (const TreeNode* n = node(id); n && n->native_view)

@@ -199,6 +199,14 @@ LIST_ROWS_TEST(ReleasedCellsGoWithTheirContent) {
   EXPECT_TRUE(installed.fake->calls_of("dispose_view").empty()) << "the native list owns cell views";
 }
 
+LIST_ROWS_TEST(RemovingTheListDisposesItsCellsContent) {
+  configure(config());
+  native->realise(0, 1, 300);
+  shell::backend_call([&](NodeOps& t) { t.remove_node(list); });
+  EXPECT_EQ(cleaned, 2);
+  EXPECT_FALSE(scopes.at(0).is_alive());
+}
+
 LIST_ROWS_TEST(AHeightChangeReachesTheNativeListOnceAndSmallOnesNever) {
   *content_height = 50;
   configure(config());
