@@ -40,6 +40,10 @@ BuiltContent build_content(const ListConfig& config, CellTarget target, NodeId c
     if (config.row_builder) return config.row_builder(target.index, cell);
     return std::nullopt;
   });
+  if (built && built->first != scope) {
+    // A builder that made its scope elsewhere still has it go with the cell.
+    scope.on_cleanup([own = built->first] { own.dispose(); });
+  }
   IndexSetter setter = built && built->second ? built->second : no_setter();
   return {scope, std::move(setter)};
 }

@@ -199,6 +199,22 @@ LIST_ROWS_TEST(ReleasedCellsGoWithTheirContent) {
   EXPECT_TRUE(installed.fake->calls_of("dispose_view").empty()) << "the native list owns cell views";
 }
 
+LIST_ROWS_TEST(ABuildersOwnScopeGoesWithItsCell) {
+  auto c = config();
+  orv_reactive::Scope own;
+  c.row_builder = [&own](std::uint64_t, NodeId) {
+    own = orv_reactive::Scope::new_detached();
+    return BuiltContent{own, nullptr};  // and no setter
+  };
+  configure(std::move(c));
+  native->realise(0, 0, 300);
+  native->unbind_all();
+  native->realise(1, 1, 300);  // reused: nothing to tell
+  EXPECT_TRUE(own.is_alive());
+  native->release_all();
+  EXPECT_FALSE(own.is_alive());
+}
+
 LIST_ROWS_TEST(RemovingTheListDisposesItsCellsContent) {
   configure(config());
   native->realise(0, 1, 300);
