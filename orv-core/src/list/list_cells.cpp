@@ -1,6 +1,7 @@
-// The records of the native cells a list has realised: binding, unbinding,
-// marking stale and releasing them.
+// The records of the native cells a list has realised: making (or reusing)
+// cell nodes, binding, unbinding, marking stale and releasing them.
 
+#include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/tree/tree.hpp"
 
 namespace orv_core::tree {
@@ -10,6 +11,40 @@ ListCell* Tree::list_cell(NodeId id, std::uint64_t handle) {
   if (it == list_entries_.end()) return nullptr;
   auto cell = it->second.cells.find(handle);
   return cell == it->second.cells.end() ? nullptr : &cell->second;
+}
+
+void Tree::discard_list_cell(ListCell& record) {
+  CellContent content = std::move(record.content);
+  tree_remove_node(record.cell);
+  // The content's clean-ups may reach the tree through its wrappers, which
+  // refuse or stop while a tree call runs: the scope goes once it is free.
+  shell::run_or_defer([scope = content.first] { scope.dispose(); });
+}
+
+std::optional<CellNode> Tree::list_make_cell(NodeId id, std::uint64_t handle, NativeHandle view,
+                                             std::uint8_t kind, std::uint64_t display_key) {
+  auto it = list_entries_.find(id);
+  if (it == list_entries_.end() || !node(id)) return std::nullopt;
+  auto& cells = it->second.cells;
+  if (auto found = cells.find(handle); found != cells.end()) {
+    ListCell& record = found->second;
+    if (record.kind == kind && node(record.cell)) {
+      record.bound = true;
+      record.display_key = display_key;
+      if (!record.stale) restore_element_ids(record.cell);
+      return CellNode{record.cell, false, record.content.first, record.content.second};
+    }
+    // A cell of another class keeps nothing of its old content.
+    ListCell old = std::move(record);
+    cells.erase(found);
+    discard_list_cell(old);
+  }
+  Scope scope = Scope::new_child();
+  NodeId cell = create_node("orv.list_cell", {}, list_cell_layout_for(id, kind), {}, false, false,
+                            scope);
+  // The cell's view is the native cell itself, which the native list owns.
+  node(cell)->native_view = view;
+  return CellNode{cell, true, scope, nullptr};
 }
 
 void Tree::list_bind_row(NodeId id, std::uint64_t handle, NodeId cell, CellContent content,
@@ -27,6 +62,15 @@ std::vector<std::uint64_t> Tree::list_rows_snapshot(NodeId id) const {
     for (const auto& [handle, record] : it->second.cells)
       if (record.bound) handles.push_back(handle);
   return handles;
+}
+
+BoundCells Tree::list_rows(NodeId id) const {
+  BoundCells rows;
+  if (auto it = list_entries_.find(id); it != list_entries_.end())
+    for (const auto& [handle, record] : it->second.cells)
+      if (record.bound)
+        rows.push_back({record.content.second, handle, record.display_key, record.kind});
+  return rows;
 }
 
 double Tree::list_row_value(NodeId id, std::uint64_t handle) const {
@@ -59,10 +103,10 @@ void Tree::list_release_row(NodeId id, std::uint64_t handle) {
   if (it == list_entries_.end()) return;
   auto cell = it->second.cells.find(handle);
   if (cell == it->second.cells.end()) return;
-  NodeId cell_node = cell->second.cell;
   // The record goes first, so the removal no longer sees the node as owned.
+  ListCell old = std::move(cell->second);
   it->second.cells.erase(cell);
-  tree_remove_node(cell_node);
+  discard_list_cell(old);
 }
 
 }  // namespace orv_core::tree

@@ -3,15 +3,15 @@
 
 #include <algorithm>
 
+#include "orv/core/list/cell_driver.hpp"
+#include "orv/core/list/list_registry.hpp"
 #include "orv/core/list/row_actions.hpp"
 #include "orv/core/tree/tree.hpp"
 
 namespace orv_core::tree {
 namespace {
 
-// The driver entries that read the configuration and layout only; the
-// shell adds the cell entries, which go through its tree-call wrappers.
-list::ListDriver make_driver(const std::shared_ptr<ListState>& state,
+list::ListDriver make_driver(NodeId id, const std::shared_ptr<ListState>& state,
                              const list::SharedListLayout& layout) {
   list::ListDriver driver;
   if (layout) {
@@ -29,6 +29,7 @@ list::ListDriver make_driver(const std::shared_ptr<ListState>& state,
     driver.count = [state] { return state->config.row_count(); };
     driver.display_key = [state](std::uint64_t i) { return state->config.row_key(i); };
   }
+  list::add_cell_entries(driver, id, state, layout);
   list::add_row_action_entries(driver, state, layout);
   return driver;
 }
@@ -43,9 +44,13 @@ list::SharedListLayout Tree::list_layout(NodeId id) const {
 void Tree::list_configure(NodeId id, ListConfig config) {
   auto state = std::make_shared<ListState>(ListState{std::move(config)});
   list::SharedListLayout layout;
-  if (state->config.wants_layout()) layout = std::make_shared<list::ListLayout>(state);
+  if (state->config.wants_layout()) layout = list::list_layout_register(id, state);
+  if (auto old = list_entries_.extract(id)) {
+    // The new driver's native list knows nothing of the old cells.
+    for (auto& [handle, record] : old.mapped().cells) discard_list_cell(record);
+  }
   list_entries_.insert_or_assign(id, ListEntry{state, {}, layout, true});
-  auto driver = make_driver(state, layout);
+  auto driver = make_driver(id, state, layout);
   if (const TreeNode* n = node(id); n && n->native_view)
     backend_->configure_list(*n->native_view, std::move(driver));
 }

@@ -19,7 +19,7 @@ std::optional<CellNode> Tree::tree_make_cell(NodeId id, std::uint64_t handle, Na
   if (TreeCell* record = tree_cell(id, handle)) {
     // The cell shows a row again: lookups may find its content once more.
     restore_element_ids(record->cell);
-    return CellNode{record->cell, false, record->setter};
+    return CellNode{record->cell, false, record->scope, record->setter};
   }
   // The native cell is the node's view, so nothing is created on the native
   // side; the record waits for the content (tree_bind_row).
@@ -27,8 +27,9 @@ std::optional<CellNode> Tree::tree_make_cell(NodeId id, std::uint64_t handle, Na
   n.native_view = view;
   n.kind = "orv.list_cell";
   n.layout = layout::tree_cell_layout();
-  n.owner = Scope::new_child();
-  return CellNode{insert_node(std::move(n)), true, nullptr};
+  Scope scope = Scope::new_child();
+  n.owner = scope;
+  return CellNode{insert_node(std::move(n)), true, std::move(scope), nullptr};
 }
 
 void Tree::tree_bind_row(NodeId id, std::uint64_t handle, NodeId cell, CellContent content) {

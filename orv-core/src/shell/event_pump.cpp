@@ -9,6 +9,7 @@
 #include "orv/base/panic.hpp"
 #include "orv/base/scope_guard.hpp"
 #include "orv/core/gesture/recognizers.hpp"
+#include "orv/core/list/visible_rows.hpp"
 #include "orv/core/shell/event_payloads.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/posters.hpp"
@@ -158,6 +159,12 @@ void set_primary_pointer(CoreState& state, bool is_mouse) {
 
 void node_event(std::uint64_t target, NativeEvent event) {
   CoreState& state = core_state();
+  if (has_target(target)) {
+    // A list's native events name display entries; its handlers see rows.
+    std::optional<NativeEvent> rows = list::list_event_to_rows(node_of(target), std::move(event));
+    if (!rows) return;
+    event = std::move(*rows);
+  }
 
   if (event.kind == kind::focus && payload_or<std::uint8_t>(event, 0) == 0) {
     // A focus move reported as "A lost, B gained" reaches handlers as B

@@ -14,6 +14,7 @@
 
 #include "orv/base/panic.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "tree/values_mirror.hpp"
 
@@ -211,7 +212,10 @@ void Tree::tree_remove_subtree(NodeId top) {
     applied_directions_.erase(x);
     if (auto list = list_entries_.find(x); list != list_entries_.end()) {
       // Cells are detached roots: only the list's records lead to them.
-      for (const auto& [handle, record] : list->second.cells) work.push_back(record.cell);
+      for (const auto& [handle, record] : list->second.cells) {
+        work.push_back(record.cell);
+        shell::run_or_defer([scope = record.content.first] { scope.dispose(); });
+      }
       list_entries_.erase(list);
     }
     for (NodeId cell : drop_tree_entry(x)) work.push_back(cell);

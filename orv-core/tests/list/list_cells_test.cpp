@@ -88,6 +88,8 @@ TEST_F(ListCellsFixture, ReconfiguringDropsTheCellRecords) {
   tree->list_configure(list, ListConfig{});
   EXPECT_EQ(tree->cell_root_owner(cell), std::nullopt);
   EXPECT_TRUE(tree->list_rows_snapshot(list).empty());
+  EXPECT_FALSE(tree->contains(cell)) << "the new native list never releases the old cells";
+  EXPECT_FALSE(tree->contains(content));
 }
 
 }  // namespace

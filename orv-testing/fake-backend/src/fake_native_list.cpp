@@ -65,6 +65,15 @@ void FakeNativeList::apply(const std::vector<RowOp>& ops) {
 void FakeNativeList::apply(const orv_core::list::ListUpdate& update) {
   if (std::holds_alternative<orv_core::list::ListReload>(update)) reload();
   if (auto* changes = std::get_if<orv_core::list::ListRowChanges>(&update)) apply(changes->ops);
+  if (auto* height = std::get_if<orv_core::list::ListCellHeight>(&update)) {
+    auto cell = cells_.find(height->cell);
+    if (cell == cells_.end()) {
+      ADD_FAILURE() << "height for unknown cell " << height->cell;
+      return;
+    }
+    cell->second.height = height->height;
+    ++height_updates_;
+  }
 }
 
 void FakeNativeList::realise(std::uint64_t first, std::uint64_t last, double width) {
@@ -94,6 +103,26 @@ void FakeNativeList::release_all() {
   cells_.clear();
   for (auto& [handle, cell] : cells)
     if (driver_.release_cell) driver_.release_cell(handle);
+}
+
+void FakeNativeList::offer_width(double width) {
+  for (auto& [handle, cell] : cells_) {
+    if (!cell.bound_index) continue;
+    if (driver_.set_cell_width) driver_.set_cell_width(handle, width);
+    if (driver_.cell_height) cell.height = driver_.cell_height(handle);
+  }
+}
+
+void FakeNativeList::show_first(std::uint64_t display_index) {
+  if (driver_.visible_first) driver_.visible_first(display_index);
+}
+
+void FakeNativeList::show_range(std::uint64_t first, std::uint64_t last, double value) {
+  if (driver_.visible_range) driver_.visible_range({first, last, value});
+}
+
+void FakeNativeList::reset_visible() {
+  if (driver_.reset) driver_.reset();
 }
 
 std::optional<std::uint64_t> FakeNativeList::cell_at(std::uint64_t display_index) const {

@@ -27,6 +27,13 @@ using BuiltContent = std::pair<orv_reactive::Scope, IndexSetter>;
 using RowBuilder = std::function<BuiltContent(std::uint64_t row, NodeId cell)>;
 using ViewBuilder = std::function<BuiltContent(NodeId cell)>;
 
+// What a realised native cell shows: one of the five decorations (their
+// sub-kinds, in order), a row or a section header.
+enum class CellKind : std::uint8_t {
+  TopSpacer = 0, HeaderView = 1, EmptyView = 2, FooterView = 3, BottomSpacer = 4,
+  Row = 5, SectionHeader = 6,
+};
+
 enum class SwipeSide : std::uint8_t { Leading = 0, Trailing = 1 };
 
 struct SwipeAction {

@@ -61,8 +61,17 @@ using DragPayloadProvider = AnyValue;
 using ListConfig = list::ListConfig;
 using TreeConfig = list::TreeConfig;
 using RowOps = std::vector<list::RowOp>;
-using BoundCells = AnyValue;
-using CellContent = list::BuiltContent;  // the content's scope and its setter
+// A realised cell's content: the scope that owns it and its index setter.
+using CellContent = list::BuiltContent;
+
+// A cell the native list shows, as NodeOps::list_rows reports it.
+struct BoundCell {
+  list::IndexSetter setter;
+  std::uint64_t handle = 0;
+  std::uint64_t display_key = 0;
+  std::uint8_t kind = 0;
+};
+using BoundCells = std::vector<BoundCell>;
 
 struct ScrollMetrics {
   layout::Size viewport;
@@ -73,7 +82,8 @@ struct ScrollMetrics {
 struct CellNode {
   NodeId node;
   bool fresh = false;
-  list::IndexSetter setter;  // a reused cell's: tells its content the new row
+  orv_reactive::Scope scope;  // fresh cells: the scope their content is built in
+  list::IndexSetter setter;   // reused cells: tells the content its new row
 };
 
 // One identified native node as assistive technology sees it.

@@ -130,6 +130,13 @@ class Tree final : public NodeOps {
   // changed at once.
   std::vector<layout::CellRef> tree_cells_needing_layout() const;
   void forget_tree_cell_layouts();
+  // The behaviour of a list's cell of `kind`: its insets and minimum height.
+  layout::SharedLayout list_cell_layout_for(NodeId list, std::uint8_t kind) const;
+  // Every measurement changed: list cells forget their laid-out widths and
+  // get fresh behaviours.
+  void list_forget_cell_layouts();
+  // (list, handle) of the list cells whose node is live and not yet placed.
+  std::vector<std::pair<NodeId, std::uint64_t>> list_cells_needing_layout() const;
   void push_enabled_state(NodeId node);
   // (element identifier, vertical offset) of the identified descendants of
   // a scroll content, each offset counted from `node` through native views.
@@ -352,6 +359,8 @@ class Tree final : public NodeOps {
   std::vector<NodeId> drop_tree_entry(NodeId tree);
   void layout_tree_cell(NodeId tree, std::uint64_t handle, double width);
   void check_empty_view(NodeId list);
+  void layout_row_cell(NodeId list, std::uint64_t handle, double width);
+  void discard_list_cell(ListCell& record);
   bool default_rtl() const { return hooks_.layout_is_rtl && hooks_.layout_is_rtl(); }
   void apply_direction(NodeId node, bool right_to_left);
   bool motion_reduced() const { return hooks_.reduce_motion && hooks_.reduce_motion(); }

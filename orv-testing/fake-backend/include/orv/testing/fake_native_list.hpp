@@ -26,6 +26,8 @@ class FakeNativeList {
   // list reads the new entries after a batch. Fails the running test on a
   // position out of range.
   void apply(const std::vector<orv_core::list::RowOp>& ops);
+  // Reloads, row changes and cell heights (ListUpdate 0, 1 and 2); the
+  // other updates need no model here.
   void apply(const orv_core::list::ListUpdate& update);
 
   // The entries' keys as this list believes them to be.
@@ -40,11 +42,19 @@ class FakeNativeList {
   // Unbinds every bound cell (they stay for reuse) or releases them.
   void unbind_all();
   void release_all();
+  // Offers every bound cell a new width and reads its height back.
+  void offer_width(double width);
+  // What scrolling reports: the first shown entry, or the shown range.
+  void show_first(std::uint64_t display_index);
+  void show_range(std::uint64_t first, std::uint64_t last, double value);
+  void reset_visible();
 
   std::optional<double> height_at(std::uint64_t display_index) const;
   std::optional<std::uint64_t> cell_at(std::uint64_t display_index) const;
   std::size_t cell_count() const { return cells_.size(); }
   std::uint64_t reloads() const { return reloads_; }
+  // How many cell heights ListUpdate 2 changed.
+  std::uint64_t height_updates() const { return height_updates_; }
 
   orv_core::list::ListDriver& driver() { return driver_; }
 
@@ -59,6 +69,7 @@ class FakeNativeList {
   std::map<std::uint64_t, Cell> cells_;  // by cell handle
   std::uint64_t next_cell_ = 1;
   std::uint64_t reloads_ = 0;
+  std::uint64_t height_updates_ = 0;
 };
 
 }  // namespace orv::testing

@@ -1,0 +1,138 @@
+#include "orv/core/list/cell_driver.hpp"
+
+#include "orv/core/list/visible_rows.hpp"
+#include "orv/core/shell/main_tasks.hpp"
+#include "orv/core/shell/tree_access.hpp"
+
+namespace orv_core::list {
+namespace {
+
+using tree::NodeOps;
+
+IndexSetter no_setter() {
+  static const IndexSetter ignore = std::make_shared<const std::function<void(std::uint64_t)>>(
+      [](std::uint64_t) {});
+  return ignore;
+}
+
+// Builds a fresh cell's content in the cell's own scope, so that disposing
+// that scope disposes everything the builder made.
+BuiltContent build_content(const ListConfig& config, CellTarget target, NodeId cell,
+                           orv_reactive::Scope scope) {
+  auto built = orv_reactive::with_scope(scope, [&]() -> std::optional<BuiltContent> {
+    switch (target.kind) {
+      case CellKind::SectionHeader:
+        if (config.sections) return config.sections->header(target.index, cell);
+        break;
+      case CellKind::HeaderView:
+        if (config.header_view) return (*config.header_view)(cell);
+        return std::nullopt;
+      case CellKind::EmptyView:
+        if (config.empty_view) return (*config.empty_view)(cell);
+        return std::nullopt;
+      case CellKind::FooterView:
+        if (config.footer_view) return (*config.footer_view)(cell);
+        return std::nullopt;
+      case CellKind::TopSpacer:
+      case CellKind::BottomSpacer: return std::nullopt;
+      case CellKind::Row: break;
+    }
+    if (config.row_builder) return config.row_builder(target.index, cell);
+    return std::nullopt;
+  });
+  if (built && built->first != scope) {
+    // A builder that made its scope elsewhere still has it go with the cell.
+    scope.on_cleanup([own = built->first] { own.dispose(); });
+  }
+  IndexSetter setter = built && built->second ? built->second : no_setter();
+  return {scope, std::move(setter)};
+}
+
+void make_cell(NodeId list, const std::shared_ptr<const tree::ListState>& state,
+               const SharedListLayout& layout, std::uint64_t display_index, std::uint64_t handle,
+               bool stale) {
+  const CellTarget target = cell_target(layout.get(), display_index);
+  const std::uint64_t key =
+      layout ? layout->display_key(display_index) : state->config.row_key(display_index);
+  const auto kind = static_cast<std::uint8_t>(target.kind);
+  auto made = shell::try_backend_call(
+      [&](NodeOps& t) { return t.list_make_cell(list, handle, handle, kind, key); });
+  if (!made) return;  // the tree is in use
+  if (!*made) return;  // no such list
+  tree::CellNode cell = std::move(**made);
+  if (!cell.fresh) {
+    if ((target.kind == CellKind::Row || target.kind == CellKind::SectionHeader) && cell.setter)
+      (*cell.setter)(target.index);
+  } else {
+    BuiltContent content = build_content(state->config, target, cell.node, cell.scope);
+    shell::try_backend_call([&](NodeOps& t) {
+      t.list_bind_row(list, handle, cell.node, std::move(content), kind, key);
+    });
+  }
+  orv_reactive::Runtime::current().drain();
+  shell::try_backend_call([&](NodeOps& t) {
+    t.list_layout_row(list, handle);
+    if (stale) t.list_row_cleanup(list, handle);
+  });
+}
+
+}  // namespace
+
+CellTarget cell_target(ListLayout* layout, std::uint64_t i) {
+  if (!layout) return {CellKind::Row, i};
+  const DisplayEntry entry = layout->current().entry_at(i);
+  switch (entry.kind) {
+    case DisplayKind::Row: return {CellKind::Row, entry.index};
+    case DisplayKind::SectionHeader: return {CellKind::SectionHeader, entry.index};
+    case DisplayKind::Decoration: return {static_cast<CellKind>(entry.decoration), 0};
+    case DisplayKind::None: break;
+  }
+  return {CellKind::Row, i};
+}
+
+void add_cell_entries(ListDriver& driver, NodeId list, std::shared_ptr<const tree::ListState> state,
+                      SharedListLayout layout) {
+  driver.make_cell = [list, state, layout](std::uint64_t i, std::uint64_t handle) {
+    make_cell(list, state, layout, i, handle, false);
+  };
+  driver.make_cell_stale = [list, state, layout](std::uint64_t i, std::uint64_t handle) {
+    make_cell(list, state, layout, i, handle, true);
+  };
+  driver.unbind_cell = [list](std::uint64_t handle) {
+    shell::try_backend_call([&](NodeOps& t) { t.list_clear_row_value(list, handle); });
+  };
+  // The native list may release a cell from inside a tree call (a reload
+  // it runs at once): the release then waits for that call to end.
+  driver.release_cell = [list](std::uint64_t handle) {
+    shell::run_or_defer([list, handle] {
+      shell::try_backend_call([&](NodeOps& t) { t.list_release_row(list, handle); });
+    });
+  };
+  driver.set_cell_width = [list](std::uint64_t handle, double width) {
+    shell::try_backend_call([&](NodeOps& t) { t.list_set_row_value(list, handle, width); });
+  };
+  driver.cell_height = [list](std::uint64_t handle) {
+    return shell::try_backend_call([&](NodeOps& t) { return t.list_row_value(list, handle); });
+  };
+
+  const auto& config = state->config;
+  if (config.report_visible_rows == 0 && config.reset_notification == 0) return;
+  auto visible = std::make_shared<VisibleRows>(VisibleRows{list, state, layout, std::nullopt});
+  if (config.report_visible_rows != 0) {
+    driver.visible_first = [visible](std::uint64_t i) {
+      report_visible_rows(*visible, i, false, i, std::nullopt);
+    };
+    driver.visible_range = [visible](VisibleRange range) {
+      report_visible_rows(*visible, range.first, true, range.last,
+                          range.value > 0 ? range.value : 0.0);
+    };
+  }
+  if (config.reset_notification != 0)
+    driver.reset = [visible] { reset_visible_rows(*visible); };
+}
+
+void list_configure(NodeId list, ListConfig config) {
+  shell::backend_call([&](NodeOps& t) { t.list_configure(list, std::move(config)); });
+}
+
+}  // namespace orv_core::list
