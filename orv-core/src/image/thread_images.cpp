@@ -25,6 +25,8 @@ class ShellImageHost final : public ImageHost {
   }
 };
 
+thread_local bool t_images_made = false;
+
 }  // namespace
 
 std::shared_ptr<ImageState> thread_images() {
@@ -34,19 +36,20 @@ std::shared_ptr<ImageState> thread_images() {
     std::weak_ptr<ImageState> weak = created;
     auto consumer = std::make_shared<const std::function<void(BackendEvent&)>>(
         [weak](BackendEvent& event) {
-          if (auto images = weak.lock()) {
-            // Releases queued while the tree was busy go first: the pump
-            // runs with the tree free.
-            images->drain_image_releases();
-            images->deliver(event);
-          }
+          if (auto images = weak.lock()) images->deliver(event);
         });
     auto& consumers = shell::core_state().consumers;
-    consumers[39] = consumer;
-    consumers[41] = consumer;
+    for (std::uint8_t kind : {39, 40, 41, 42}) consumers[kind] = consumer;
+    t_images_made = true;
     return created;
   }();
   return state;
+}
+
+void drain_thread_image_releases() {
+  // A thread that never made an image has nothing queued; asking must not
+  // make its image state.
+  if (t_images_made) thread_images()->drain_image_releases();
 }
 
 }  // namespace orv_core::image
