@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
+#include "orv/core/image/thread_images.hpp"
+#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "support/fresh_thread.hpp"
@@ -70,6 +74,22 @@ TEST(TreeAccess, CatchUpRunsAfterTheTreeIsFree) {
     EXPECT_EQ(log, std::vector<std::string>{"node 4"});
     EXPECT_TRUE(deferred_ran);
     EXPECT_TRUE(core_state().deferred_calls.borrow()->empty());
+  });
+}
+
+TEST(TreeAccess, InstallingATreeReadsTheAppearanceAndCanvasSupportOnce) {
+  on_fresh_thread([] {
+    nav::pending_urls().push_back("trip/1");
+    InstalledTree t;
+    EXPECT_TRUE(nav::pending_urls().empty()) << "no router of the new tree waits for it";
+    t.fake->dark_mode = true;
+    EXPECT_FALSE(settings::system_dark_mode()) << "read when the tree was installed";
+    const image::CanvasSupport cached = image::thread_images()->canvas_support_cached();
+    t.fake->capabilities.fill(Support::Unsupported);
+    const image::CanvasSupport again = image::thread_images()->canvas_support_cached();
+    EXPECT_EQ(std::tuple(again.bitmap, again.pdf, again.png_export),
+              std::tuple(cached.bitmap, cached.pdf, cached.png_export));
+    EXPECT_TRUE(cached.bitmap) << "asked of the installed tree, not left empty";
   });
 }
 
