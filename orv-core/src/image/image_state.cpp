@@ -91,6 +91,18 @@ std::optional<Entry> take_entry(orv::BorrowCell<std::map<std::uint64_t, Entry>>&
   return entry;
 }
 
+// A result event's payload is the request id paired with the value or with
+// the error; `to` gets the id and the answer. Any other payload is dropped.
+template <class Value, class Error, class To>
+bool hand_result(const BackendEvent& event, To&& to) {
+  using Answer = std::expected<Value, Error>;
+  if (auto* made = event.payload.get_if<std::pair<std::uint64_t, Value>>())
+    to(made->first, Answer(made->second));
+  else if (auto* failed = event.payload.get_if<std::pair<std::uint64_t, Error>>())
+    to(failed->first, Answer(std::unexpected(failed->second)));
+  return true;
+}
+
 }  // namespace
 
 std::optional<PendingBytes<ImageError>> ImageState::insert_pending_export(
@@ -118,39 +130,21 @@ void ImageState::on_pdf_rendered(std::uint64_t request_id,
 }
 
 bool ImageState::deliver(const BackendEvent& event) {
-  auto answer = [&]<class Error>(std::type_identity<Error>) -> std::optional<
-                                                               std::pair<std::uint64_t, std::expected<ImageInfo, Error>>> {
-    if (auto* made = event.payload.get_if<std::pair<std::uint64_t, ImageInfo>>())
-      return std::pair{made->first, std::expected<ImageInfo, Error>(made->second)};
-    if (auto* failed = event.payload.get_if<std::pair<std::uint64_t, Error>>())
-      return std::pair{failed->first, std::expected<ImageInfo, Error>(std::unexpected(failed->second))};
-    return std::nullopt;
+  auto decoded = [this](std::uint64_t id, DecodeAnswer a) { on_image_decoded(id, std::move(a)); };
+  auto exported = [this](std::uint64_t id, std::expected<Bytes, ImageError> a) {
+    on_image_exported(id, std::move(a));
   };
-  if (event.kind == 39) {
-    if (auto a = answer(std::type_identity<ImageError>{})) on_image_decoded(a->first, std::move(a->second));
-    return true;
-  }
-  if (event.kind == 41) {
-    if (auto a = answer(std::type_identity<RenderError>{})) on_bitmap_rendered(a->first, std::move(a->second));
-    return true;
-  }
-  auto bytes = [&]<class Error>(std::type_identity<Error>)
-      -> std::optional<std::pair<std::uint64_t, std::expected<Bytes, Error>>> {
-    if (auto* made = event.payload.get_if<std::pair<std::uint64_t, Bytes>>())
-      return std::pair{made->first, std::expected<Bytes, Error>(made->second)};
-    if (auto* failed = event.payload.get_if<std::pair<std::uint64_t, Error>>())
-      return std::pair{failed->first, std::expected<Bytes, Error>(std::unexpected(failed->second))};
-    return std::nullopt;
+  auto rendered = [this](std::uint64_t id, RenderAnswer a) { on_bitmap_rendered(id, std::move(a)); };
+  auto pdf = [this](std::uint64_t id, std::expected<Bytes, RenderError> a) {
+    on_pdf_rendered(id, std::move(a));
   };
-  if (event.kind == 40) {
-    if (auto b = bytes(std::type_identity<ImageError>{})) on_image_exported(b->first, std::move(b->second));
-    return true;
+  switch (event.kind) {
+    case 39: return hand_result<ImageInfo, ImageError>(event, decoded);
+    case 40: return hand_result<Bytes, ImageError>(event, exported);
+    case 41: return hand_result<ImageInfo, RenderError>(event, rendered);
+    case 42: return hand_result<Bytes, RenderError>(event, pdf);
+    default: return false;
   }
-  if (event.kind == 42) {
-    if (auto b = bytes(std::type_identity<RenderError>{})) on_pdf_rendered(b->first, std::move(b->second));
-    return true;
-  }
-  return false;
 }
 
 void ImageState::release_image(std::uint64_t image_id) {
