@@ -11,8 +11,8 @@
 #include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/lifecycle/lifecycle.hpp"
-#include "orv/core/nav/nav_state.hpp"
 #include "orv/core/logger/logger.hpp"
+#include "orv/core/nav/nav_state.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/event_payloads.hpp"
 #include "orv/core/shell/event_pump.hpp"
@@ -77,9 +77,10 @@ void run_settings_handler(std::uint8_t kind, const NativeEvent& event) {
 // Before each post the main poster must exist (the fixed fault otherwise).
 void post_main(OneShot call) { orv_reactive::post_to_main(std::move(call)); }
 
+// The window registry's own handler on the main root brings the ambient
+// size class up to date on a resize; this keeps the shell's record.
 void store_size_class(NodeId root, double width, double height) {
   core_state().size_classes[root.to_word()] = {height_size_class(height), width_size_class(width)};
-  ambient::set_window_size_class(root, ambient::compute_size_class(root, width, height));
 }
 
 class RootWindowHandler final : public tree::NodeHandler {
@@ -227,6 +228,7 @@ void on_window_ready(std::unique_ptr<Backend> backend, NativeHandle root_view, d
   install_tree(std::move(tree));
   settings::refresh_reduce_motion();
   store_size_class(main_root, width, height);
+  ambient::set_window_size_class(main_root, ambient::compute_size_class(main_root, width, height));
   lifecycle::warn_unsupported_phases();
   with_tree([&](tree::NodeOps& t) {
     t.add_handler(main_root, std::make_shared<RootWindowHandler>(main_root));
