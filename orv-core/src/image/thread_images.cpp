@@ -25,31 +25,36 @@ class ShellImageHost final : public ImageHost {
   }
 };
 
-thread_local bool t_images_made = false;
+// True while this thread's image state exists: not yet made, or already
+// gone at thread exit, there is nothing to drain.
+thread_local bool t_images_alive = false;
 
-}  // namespace
-
-std::shared_ptr<ImageState> thread_images() {
-  thread_local ShellImageHost host;
-  thread_local std::shared_ptr<ImageState> state = [] {
-    auto created = std::make_shared<ImageState>(&host);
-    std::weak_ptr<ImageState> weak = created;
+struct ThreadImages {
+  ThreadImages() : state(std::make_shared<ImageState>(&host)) {
+    std::weak_ptr<ImageState> weak = state;
     auto consumer = std::make_shared<const std::function<void(BackendEvent&)>>(
         [weak](BackendEvent& event) {
           if (auto images = weak.lock()) images->deliver(event);
         });
     auto& consumers = shell::core_state().consumers;
     for (std::uint8_t kind : {39, 40, 41, 42}) consumers[kind] = consumer;
-    t_images_made = true;
-    return created;
-  }();
-  return state;
+    t_images_alive = true;
+  }
+  ~ThreadImages() { t_images_alive = false; }
+
+  ShellImageHost host;
+  std::shared_ptr<ImageState> state;
+};
+
+}  // namespace
+
+std::shared_ptr<ImageState> thread_images() {
+  thread_local ThreadImages images;
+  return images.state;
 }
 
 void drain_thread_image_releases() {
-  // A thread that never made an image has nothing queued; asking must not
-  // make its image state.
-  if (t_images_made) thread_images()->drain_image_releases();
+  if (t_images_alive) thread_images()->drain_image_releases();
 }
 
 }  // namespace orv_core::image
