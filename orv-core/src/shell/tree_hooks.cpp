@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "orv/base/scope_guard.hpp"
 #include "orv/core/image/thread_images.hpp"
 #include "orv/core/nav/nav_state.hpp"
 #include "orv/core/settings/system_settings.hpp"
@@ -18,8 +19,14 @@ void reset_nav_for_tree() { nav::pending_urls().clear(); }
 void store_tree(TreeSlot tree) {
   TreeSlot replaced;
   {
+    // Installing while the tree is in use faults; the new tree must not
+    // leak with it.
+    orv::ScopeExit drop_new([&] {
+      if (tree.tree) tree.destroy(tree.tree);
+    });
     auto slot = core_state().tree.borrow_mut(kTreeInUse);
     replaced = std::exchange(*slot, tree);
+    drop_new.dismiss();
   }
   if (replaced.tree) replaced.destroy(replaced.tree);
 }

@@ -11,6 +11,7 @@
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "support/fresh_thread.hpp"
+#include "support/null_node_ops.hpp"
 #include "support/shell_fixture.hpp"
 
 namespace orv_core::shell {
@@ -90,6 +91,24 @@ TEST(TreeAccess, InstallingATreeReadsTheAppearanceAndCanvasSupportOnce) {
     EXPECT_EQ(std::tuple(again.bitmap, again.pdf, again.png_export),
               std::tuple(cached.bitmap, cached.pdf, cached.png_export));
     EXPECT_TRUE(cached.bitmap) << "asked of the installed tree, not left empty";
+  });
+}
+
+TEST(TreeAccess, InstallingWhileTheTreeIsInUseFaultsAndDropsTheNewTree) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    struct Counted final : orv_core::testing::NullNodeOps {
+      explicit Counted(bool& destroyed) : destroyed_(destroyed) {}
+      ~Counted() override { destroyed_ = true; }
+      bool& destroyed_;
+    };
+    bool destroyed = false;
+    EXPECT_EQ(fault_of([&] {
+                with_tree([&](tree::NodeOps&) { install_tree(std::make_unique<Counted>(destroyed)); });
+              }),
+              kTreeInUse);
+    EXPECT_TRUE(destroyed);
+    t.add();  // the installed tree stays, and is free again
   });
 }
 
