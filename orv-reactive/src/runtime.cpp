@@ -161,4 +161,16 @@ void Runtime::set_flush_waker(std::function<void()> waker) {
       flush_waker_, std::make_shared<const std::function<void()>>(std::move(waker)));
 }
 
+void Runtime::set_spawn_hook(std::function<OneShot(SpawnedWork)> hook) {
+  SpawnHook previous = std::exchange(
+      spawn_hook_, std::make_shared<const std::function<OneShot(SpawnedWork)>>(std::move(hook)));
+}
+
+std::optional<OneShot> Runtime::spawn(SpawnedWork work) {
+  // A copy: the hook may replace itself while it runs.
+  const SpawnHook hook = spawn_hook_;
+  if (!hook || !*hook) return std::nullopt;
+  return (*hook)(std::move(work));
+}
+
 }  // namespace orv_reactive

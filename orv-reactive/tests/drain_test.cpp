@@ -1,6 +1,8 @@
 // Marking, the flush waker, the drain's order, cap and round limit, batches,
 // turn-end callbacks, and recovery after a fault.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,6 +175,31 @@ TEST(TurnEndHooks, RunInOrderOnceTheDrainHasSettled) {
     EXPECT_EQ(log, (std::vector<std::string>{"effect", "first hook", "second hook"}));
     runtime.drain();
     EXPECT_EQ(log.size(), 5u) << "every drain ends with the hooks";
+  }).join();
+}
+
+// The hook stays installed for the thread, so this runs on a thread of its own.
+TEST(SpawnHook, HandsWorkToTheHostAndAnswersItsCancelCall) {
+  std::thread([] {
+    Runtime& runtime = Runtime::current();
+    EXPECT_FALSE(runtime.spawn([](const std::function<void()>&) { return true; }).has_value())
+        << "without a host the work is dropped";
+    std::vector<SpawnedWork> taken;
+    int cancels = 0;
+    runtime.set_spawn_hook([&](SpawnedWork work) -> OneShot {
+      taken.push_back(std::move(work));
+      return [&] { ++cancels; };
+    });
+    int polls = 0;
+    std::optional<OneShot> cancel = runtime.spawn([&](const std::function<void()>&) {
+      return ++polls == 2;
+    });
+    ASSERT_TRUE(cancel.has_value());
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_FALSE(taken[0]([] {}));
+    EXPECT_TRUE(taken[0]([] {}));
+    (*cancel)();
+    EXPECT_EQ(cancels, 1);
   }).join();
 }
 

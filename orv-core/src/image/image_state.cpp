@@ -62,24 +62,89 @@ void ImageState::on_bitmap_rendered(std::uint64_t request_id, RenderAnswer answe
   finish(pending_renders_, request_id, std::move(answer));
 }
 
+namespace {
+
+constexpr std::string_view kTableInUse = "image requests already in use";
+
+template <class Entry>
+std::optional<Entry> insert_entry(orv::BorrowCell<std::map<std::uint64_t, Entry>>& table,
+                                  std::uint64_t request_id, Entry entry) {
+  auto pending = table.borrow_mut(kTableInUse);
+  std::optional<Entry> replaced;
+  if (auto found = pending->find(request_id); found != pending->end()) {
+    replaced = std::move(found->second);
+    found->second = std::move(entry);
+  } else {
+    pending->emplace(request_id, std::move(entry));
+  }
+  return replaced;
+}
+
+template <class Entry>
+std::optional<Entry> take_entry(orv::BorrowCell<std::map<std::uint64_t, Entry>>& table,
+                                std::uint64_t request_id) {
+  auto pending = table.borrow_mut(kTableInUse);
+  auto found = pending->find(request_id);
+  if (found == pending->end()) return std::nullopt;
+  Entry entry = std::move(found->second);
+  pending->erase(found);
+  return entry;
+}
+
+// A result event's payload is the request id paired with the value or with
+// the error; `to` gets the id and the answer. Any other payload is dropped.
+template <class Value, class Error, class To>
+bool hand_result(const BackendEvent& event, To&& to) {
+  using Answer = std::expected<Value, Error>;
+  if (auto* made = event.payload.get_if<std::pair<std::uint64_t, Value>>())
+    to(made->first, Answer(made->second));
+  else if (auto* failed = event.payload.get_if<std::pair<std::uint64_t, Error>>())
+    to(failed->first, Answer(std::unexpected(failed->second)));
+  return true;
+}
+
+}  // namespace
+
+std::optional<PendingBytes<ImageError>> ImageState::insert_pending_export(
+    std::uint64_t request_id, PendingBytes<ImageError> entry) {
+  return insert_entry(pending_exports_, request_id, std::move(entry));
+}
+
+std::optional<PendingBytes<RenderError>> ImageState::insert_pending_pdf(
+    std::uint64_t request_id, PendingBytes<RenderError> entry) {
+  return insert_entry(pending_pdfs_, request_id, std::move(entry));
+}
+
+void ImageState::on_image_exported(std::uint64_t request_id,
+                                   std::expected<Bytes, ImageError> answer) {
+  // The table is released before the result is handed on: a callback may
+  // register the next request.
+  if (auto entry = take_entry(pending_exports_, request_id))
+    complete_slot(std::move(*entry), std::move(answer));
+}
+
+void ImageState::on_pdf_rendered(std::uint64_t request_id,
+                                 std::expected<Bytes, RenderError> answer) {
+  if (auto entry = take_entry(pending_pdfs_, request_id))
+    complete_slot(std::move(*entry), std::move(answer));
+}
+
 bool ImageState::deliver(const BackendEvent& event) {
-  auto answer = [&]<class Error>(std::type_identity<Error>) -> std::optional<
-                                                               std::pair<std::uint64_t, std::expected<ImageInfo, Error>>> {
-    if (auto* made = event.payload.get_if<std::pair<std::uint64_t, ImageInfo>>())
-      return std::pair{made->first, std::expected<ImageInfo, Error>(made->second)};
-    if (auto* failed = event.payload.get_if<std::pair<std::uint64_t, Error>>())
-      return std::pair{failed->first, std::expected<ImageInfo, Error>(std::unexpected(failed->second))};
-    return std::nullopt;
+  auto decoded = [this](std::uint64_t id, DecodeAnswer a) { on_image_decoded(id, std::move(a)); };
+  auto exported = [this](std::uint64_t id, std::expected<Bytes, ImageError> a) {
+    on_image_exported(id, std::move(a));
   };
-  if (event.kind == 39) {
-    if (auto a = answer(std::type_identity<ImageError>{})) on_image_decoded(a->first, std::move(a->second));
-    return true;
+  auto rendered = [this](std::uint64_t id, RenderAnswer a) { on_bitmap_rendered(id, std::move(a)); };
+  auto pdf = [this](std::uint64_t id, std::expected<Bytes, RenderError> a) {
+    on_pdf_rendered(id, std::move(a));
+  };
+  switch (event.kind) {
+    case 39: return hand_result<ImageInfo, ImageError>(event, decoded);
+    case 40: return hand_result<Bytes, ImageError>(event, exported);
+    case 41: return hand_result<ImageInfo, RenderError>(event, rendered);
+    case 42: return hand_result<Bytes, RenderError>(event, pdf);
+    default: return false;
   }
-  if (event.kind == 41) {
-    if (auto a = answer(std::type_identity<RenderError>{})) on_bitmap_rendered(a->first, std::move(a->second));
-    return true;
-  }
-  return false;
 }
 
 void ImageState::release_image(std::uint64_t image_id) {

@@ -27,28 +27,36 @@ class ShellImageHost final : public ImageHost {
   std::uint32_t canvas_export_support() override { return shell::tree_canvas_export_support(); }
 };
 
+// True while this thread's image state exists: not yet made, or already
+// gone at thread exit, there is nothing to drain.
+thread_local bool t_images_alive = false;
+
+struct ThreadImages {
+  ThreadImages() : state(std::make_shared<ImageState>(&host)) {
+    std::weak_ptr<ImageState> weak = state;
+    auto consumer = std::make_shared<const std::function<void(BackendEvent&)>>(
+        [weak](BackendEvent& event) {
+          if (auto images = weak.lock()) images->deliver(event);
+        });
+    auto& consumers = shell::core_state().consumers;
+    for (std::uint8_t kind : {39, 40, 41, 42}) consumers[kind] = consumer;
+    t_images_alive = true;
+  }
+  ~ThreadImages() { t_images_alive = false; }
+
+  ShellImageHost host;
+  std::shared_ptr<ImageState> state;
+};
+
 }  // namespace
 
 std::shared_ptr<ImageState> thread_images() {
-  thread_local ShellImageHost host;
-  thread_local std::shared_ptr<ImageState> state = [] {
-    auto created = std::make_shared<ImageState>(&host);
-    std::weak_ptr<ImageState> weak = created;
-    auto consumer = std::make_shared<const std::function<void(BackendEvent&)>>(
-        [weak](BackendEvent& event) {
-          if (auto images = weak.lock()) {
-            // Releases queued while the tree was busy go first: the pump
-            // runs with the tree free.
-            images->drain_image_releases();
-            images->deliver(event);
-          }
-        });
-    auto& consumers = shell::core_state().consumers;
-    consumers[39] = consumer;
-    consumers[41] = consumer;
-    return created;
-  }();
-  return state;
+  thread_local ThreadImages images;
+  return images.state;
+}
+
+void drain_thread_image_releases() {
+  if (t_images_alive) thread_images()->drain_image_releases();
 }
 
 }  // namespace orv_core::image

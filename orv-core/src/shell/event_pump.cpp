@@ -9,10 +9,14 @@
 #include "orv/base/panic.hpp"
 #include "orv/base/scope_guard.hpp"
 #include "orv/core/gesture/recognizers.hpp"
+#include "orv/core/image/thread_images.hpp"
 #include "orv/core/list/visible_rows.hpp"
+#include "orv/core/nav/nav_state.hpp"
 #include "orv/core/shell/event_payloads.hpp"
 #include "orv/core/shell/main_tasks.hpp"
+#include "orv/core/shell/node_wrappers.hpp"
 #include "orv/core/shell/posters.hpp"
+#include "orv/core/shell/start.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/reactive/reactive.hpp"
 #include "orv/spec/monotonic_clock.hpp"
@@ -146,6 +150,38 @@ GestureOutputs recognise(std::uint64_t node, Recognise&& step) {
   return out;
 }
 
+// Whether the node's own listeners take what the recogniser made of the
+// input: the kinds an ancestor would be chosen for (the tree's
+// ancestor_listener uses the same families).
+bool listens_for(std::uint64_t node, GestureKind kind) {
+  auto gestures = core_state().gestures.borrow_mut();
+  if (!gestures->has_gesture_state(node)) return false;
+  const gesture::GestureRecord& r = gestures->entry(node);
+  if (kind == GestureKind::Tap)
+    return r.tap_listened || r.long_press || r.double_tap_listened || r.press_reports;
+  return r.long_press || r.press_reports || r.touch_reports || r.drag_enabled;
+}
+
+// Output recognised on a node that does not listen for the gesture goes to
+// the nearest ancestor that does: the input is recognised again on the
+// ancestor's record, at the position shifted into the ancestor's space.
+// With no such ancestor the node keeps its output.
+template <class RecogniseAt>
+void route_gesture_output(std::uint64_t node, GestureKind kind, const GestureOutputs& outputs,
+                          RecogniseAt&& recognise_at) {
+  if (!listens_for(node, kind)) {
+    const ListenerOffset to = tree_listener_offset(node, static_cast<std::uint8_t>(kind));
+    if (to.listener) {
+      const std::uint64_t listener = to.listener->to_word();
+      deliver_outputs(listener, recognise_at(listener, Point{to.dx, to.dy}));
+      return;
+    }
+  }
+  deliver_outputs(node, outputs);
+}
+
+Point shifted(Point p, Point by) { return {p.x + by.x, p.y + by.y}; }
+
 void set_primary_pointer(CoreState& state, bool is_mouse) {
   if (!state.primary_pointer_signal) {
     bool initial = true;
@@ -208,9 +244,12 @@ void node_event(std::uint64_t target, NativeEvent event) {
         deliver_event(node, event);
         return;
       }
-      deliver_outputs(node, recognise(node, [&](auto&, auto& record, auto& out) {
-                        gesture::recognize_tap(record, at, now, out);
-                      }));
+      auto tap_at = [&](std::uint64_t on, Point shift) {
+        return recognise(on, [&](auto&, auto& record, auto& out) {
+          gesture::recognize_tap(record, shifted(at, shift), now, out);
+        });
+      };
+      route_gesture_output(node, GestureKind::Tap, tap_at(node, {}), tap_at);
       return;
     }
     case kind::press: {
@@ -222,11 +261,14 @@ void node_event(std::uint64_t target, NativeEvent event) {
     }
     case kind::drag: {
       const DragEvent drag = payload_or<DragEvent>(event, {});
-      deliver_outputs(node, recognise(node, [&](auto& gestures, auto& record, auto& out) {
-                        gestures.track_drag(drag.phase, now, drag.translation, node);
-                        gesture::recognize_pan(record, drag.phase, drag.position, drag.translation,
-                                               now, out);
-                      }));
+      core_state().gestures.borrow_mut()->track_drag(drag.phase, now, drag.translation, node);
+      auto pan_at = [&](std::uint64_t on, Point shift) {
+        return recognise(on, [&](auto&, auto& record, auto& out) {
+          gesture::recognize_pan(record, drag.phase, shifted(drag.position, shift),
+                                 drag.translation, now, out);
+        });
+      };
+      route_gesture_output(node, GestureKind::Drag, pan_at(node, {}), pan_at);
       return;
     }
     default: {  // pan
@@ -266,6 +308,12 @@ void contained(const std::function<void()>& f) {
   contain_fault("orv_core::tree", "a native event handler", f);
 }
 
+// Tells the route observer when the handlers or effects changed the route.
+// Without navigation there is no route, and nothing to tell.
+void notify_route_path() {
+  if (const auto& current = start_services().current_route_path) nav::notify_route_path(current);
+}
+
 }  // namespace
 
 void pump_events() {
@@ -274,11 +322,15 @@ void pump_events() {
   // Cleared however the pump ends.
   orv::Restore<bool> pumping(state.pumping, true);
   do {
+    // Images dropped inside a tree operation are freed now that it is free.
+    contained(image::drain_thread_image_releases);
     ++state.pump_count;
+    contained(notify_route_path);
     collect_source_events(state);
     while (std::optional<BackendEvent> event = pop_event(state))
       contained([&] { dispatch(std::move(*event)); });
     contained([] { orv_reactive::Runtime::current().drain(); });
+    contained(notify_route_path);
     collect_source_events(state);
   } while (!queue_empty(state));
 }

@@ -31,6 +31,20 @@ OneShot post_record(OneShot call) {
   return [call = std::move(call)]() mutable { run_or_defer(std::move(call)); };
 }
 
+// The runtime's work, polled as a task: the wake-up it keeps wakes the task.
+class SpawnedWorkTask final : public Task {
+ public:
+  explicit SpawnedWorkTask(orv_reactive::SpawnedWork work) : work_(std::move(work)) {}
+  TaskPoll poll(const orv_async::Waker& waker) override {
+    const std::function<void()> wake = [waker] { waker.wake(); };
+    if (work_(wake)) return done;
+    return orv_async::pending;
+  }
+
+ private:
+  orv_reactive::SpawnedWork work_;
+};
+
 }  // namespace
 
 void set_ui_loop_post(UiLoopPost post) {
@@ -62,6 +76,13 @@ void post_wake() {
 }
 
 SpawnedTask spawn_hook_call(BoxedTask task) { return SpawnedTask(spawn_boxed_task(std::move(task))); }
+
+void install_spawn_hook() {
+  orv_reactive::Runtime::current().set_spawn_hook([](orv_reactive::SpawnedWork work) -> OneShot {
+    const SpawnedTask task = spawn_hook_call(std::make_unique<SpawnedWorkTask>(std::move(work)));
+    return [task] { task.cancel(); };
+  });
+}
 
 void app_post_delayed(std::uint32_t delay_ms, OneShot call) {
   orv_reactive::post_delayed(delay_ms, std::move(call));

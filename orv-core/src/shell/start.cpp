@@ -12,15 +12,18 @@
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/lifecycle/lifecycle.hpp"
 #include "orv/core/logger/logger.hpp"
+#include "orv/core/nav/nav_state.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/event_payloads.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/main_tasks.hpp"
+#include "orv/core/shell/thread_record.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/window_size.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/status/status_item.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "orv/core/urls/deep_links.hpp"
 #include "orv/core/urls/open_urls.hpp"
 #include "orv/core/windows/window_registry.hpp"
 #include "orv/localization/state.hpp"
@@ -57,19 +60,25 @@ std::optional<std::string> env_text(const char* name) {
 
 void reset_reactive_turn() { orv_reactive::Runtime::current().reset_turn_state(); }
 
-void exit_hook() noexcept {
-  // Runs after the main thread's storage is gone: only process-wide work,
-  // and the per-thread part of termination skips a thread that has ended.
-  try {
-    lifecycle_event(8);
-  } catch (...) {
-    std::abort();
-  }
+// The handlers of the main root's system-settings events (8 and 9).
+struct SettingsHandlers {
+  std::shared_ptr<const std::function<void(std::uint8_t)>> kind8, kind9;
+};
+SettingsHandlers& settings_handlers() { return thread_record<SettingsHandlers>(); }
+
+void run_settings_handler(std::uint8_t kind, const NativeEvent& event) {
+  const SettingsHandlers& handlers = settings_handlers();
+  // A copy: the handler may replace itself.
+  const auto handler = kind == event_kind::system_setting_8 ? handlers.kind8 : handlers.kind9;
+  const std::uint8_t* byte = event.payload_as<std::uint8_t>();
+  if (handler && byte) (*handler)(*byte);
 }
 
 // Before each post the main poster must exist (the fixed fault otherwise).
 void post_main(OneShot call) { orv_reactive::post_to_main(std::move(call)); }
 
+// The window registry's own handler on the main root brings the ambient
+// size class up to date on a resize; this keeps the shell's record.
 void store_size_class(NodeId root, double width, double height) {
   core_state().size_classes[root.to_word()] = {height_size_class(height), width_size_class(width)};
 }
@@ -87,11 +96,12 @@ class RootWindowHandler final : public tree::NodeHandler {
         return;
       }
       case event_kind::open_url: {
-        const std::string* url = event.payload_as<std::string>();
-        if (url && start_services().route_url) start_services().route_url(*url);
+        if (const std::string* url = event.payload_as<std::string>()) nav::open_url(*url);
         return;
       }
-      default: return;  // system-settings bytes (8, 9) belong to the settings module
+      case event_kind::system_setting_8:
+      case event_kind::system_setting_9: run_settings_handler(event.kind, event); return;
+      default: return;
     }
   }
 
@@ -104,10 +114,19 @@ std::string current_route() {
   return path ? path().value_or(std::string()) : std::string();
 }
 
+// ORV_DEEPLINK, else the link a second instance left pending, else the one
+// the navigation state keeps; an empty text is no link.
+std::optional<std::string> launch_deep_link() {
+  auto non_empty = [](std::optional<std::string> link) {
+    return link && !link->empty() ? link : std::nullopt;
+  };
+  if (auto link = non_empty(env_text("ORV_DEEPLINK"))) return link;
+  if (auto link = non_empty(orv_process::pending_deep_link_peek())) return link;
+  return non_empty(nav::pending_launch_link());
+}
+
 void launch_routing() {
-  std::optional<std::string> link = env_text("ORV_DEEPLINK");
-  if (!link) link = orv_process::pending_deep_link_peek();
-  if (link) {
+  if (std::optional<std::string> link = launch_deep_link()) {
     const auto& route = start_services().route_url;
     if (!route || !route(*link))
       ORV_LOG(orv::log::warn, "orv_core", "launch deep link {} did not match a route", *link);
@@ -128,6 +147,14 @@ void launch_routing() {
 StartServices& start_services() {
   thread_local StartServices services;
   return services;
+}
+
+void set_system_settings_handler(std::uint8_t kind, std::function<void(std::uint8_t)> handler) {
+  auto shared = handler ? std::make_shared<const std::function<void(std::uint8_t)>>(std::move(handler))
+                        : nullptr;
+  SettingsHandlers& handlers = settings_handlers();
+  auto& slot = kind == event_kind::system_setting_8 ? handlers.kind8 : handlers.kind9;
+  auto replaced = std::exchange(slot, std::move(shared));  // dropped after the store
 }
 
 std::optional<std::string> backend_name() {
@@ -169,6 +196,7 @@ void winui_start(orv_spec::AppConfig config, BackendStart& backend, RootView roo
   install_main_poster();
   install_delayed_poster();
   install_flush_waker();
+  install_spawn_hook();
   frame::install_frame_hook([](std::uint64_t node, frame::FrameInfoCallback callback) {
     FrameRequest request = with_tree([&](tree::NodeOps& t) {
       return t.request_frame(NodeId::from_word(node), [callback = std::move(callback)](
@@ -182,7 +210,7 @@ void winui_start(orv_spec::AppConfig config, BackendStart& backend, RootView roo
   set_event_consumer(event_kind::lifecycle, [](BackendEvent& event) {
     if (const std::uint8_t* kind = event.payload.get_if<std::uint8_t>()) lifecycle_event(*kind);
   });
-  if (backend_name() != "mock") std::atexit(exit_hook);
+  if (backend_name() != "mock") std::atexit(lifecycle::lifecycle_exit_hook);
   lifecycle::begin_run(config.app_name.value_or(std::string()), config.version);
   lifecycle_event(0);
   backend.run(config, [&root_view](std::unique_ptr<Backend> native, NativeHandle root, double width,
@@ -198,9 +226,10 @@ void on_window_ready(std::unique_ptr<Backend> backend, NativeHandle root_view, d
   connect_tree_to_shell(*tree);
   const NodeId main_root = tree->main_root();
   install_tree(std::move(tree));
-  settings::refresh_appearance();
-
+  settings::refresh_reduce_motion();
   store_size_class(main_root, width, height);
+  ambient::set_window_size_class(main_root, ambient::compute_size_class(main_root, width, height));
+  lifecycle::warn_unsupported_phases();
   with_tree([&](tree::NodeOps& t) {
     t.add_handler(main_root, std::make_shared<RootWindowHandler>(main_root));
   });
@@ -210,9 +239,6 @@ void on_window_ready(std::unique_ptr<Backend> backend, NativeHandle root_view, d
   const orv_reactive::Scope owner = orv_reactive::with_scope(
       orv_reactive::Scope::root(), [] { return orv_reactive::Scope::new_child(); });
   windows::register_main_window(main_root, owner);
-  ambient::set_window_size_class(main_root, ambient::compute_size_class(main_root, width, height));
-  settings::refresh_reduce_motion();
-  lifecycle::warn_unsupported_phases();
   orv_reactive::with_scope(owner, [&] { build_root(main_root); });
 
   tree_layout_now();
@@ -222,6 +248,8 @@ void on_window_ready(std::unique_ptr<Backend> backend, NativeHandle root_view, d
 
   if (std::optional<std::string> url = env_text("ORV_OPEN_URL")) urls::post_open_url(*url);
   post_main(urls::drain_open_urls);
+  // From now on a link a second instance stores is routed here.
+  orv_process::pending_deep_link_install_hook(urls::deep_link_hook);
   lifecycle_event(1);
   post_main(launch_routing);
   if (std::optional<std::string> commands = env_text("ORV_AUTODRIVE")) {

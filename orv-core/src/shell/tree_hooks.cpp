@@ -1,8 +1,51 @@
+#include <utility>
+
+#include "orv/base/scope_guard.hpp"
+#include "orv/core/image/thread_images.hpp"
+#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/core_state.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "orv/reactive/reactive.hpp"
 
 namespace orv_core::shell {
+namespace {
+
+// URLs that waited for a router of the previous tree have no router to wait
+// for in the new one.
+void reset_nav_for_tree() { nav::pending_urls().clear(); }
+
+void store_tree(TreeSlot tree) {
+  TreeSlot replaced;
+  {
+    // Installing while the tree is in use faults; the new tree must not
+    // leak with it.
+    orv::ScopeExit drop_new([&] {
+      if (tree.tree) tree.destroy(tree.tree);
+    });
+    auto slot = core_state().tree.borrow_mut(kTreeInUse);
+    replaced = std::exchange(*slot, tree);
+    drop_new.dismiss();
+  }
+  if (replaced.tree) replaced.destroy(replaced.tree);
+}
+
+}  // namespace
+
+void install_tree_slot(TreeSlot tree) {
+  if (!tree.tree) {
+    store_tree(tree);
+    return;
+  }
+  reset_nav_for_tree();
+  store_tree(tree);
+  settings::refresh_appearance();
+  // Made now, from the new tree's palette, so the first reader does not
+  // make it inside a tree operation.
+  orv_reactive::untrack([] { return settings::system_theme(); });
+  (void)image::thread_images()->canvas_support_cached();
+}
 
 void connect_tree_to_shell(tree::Tree& tree) {
   tree::ShellHooks hooks;

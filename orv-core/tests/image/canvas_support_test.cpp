@@ -70,19 +70,16 @@ TEST(CanvasSupport, TheQuestionNeitherPumpsNorRunsDeferredCalls) {
   });
 }
 
-TEST(CanvasSupport, TheCacheAsksOnceAndKeepsNoAnswerFromAnUnreachableTree) {
+TEST(CanvasSupport, InstallingATreeFillsTheCacheAndLaterCallsAskNothing) {
   on_fresh_thread([] {
     EXPECT_EQ(flags(thread_images()->canvas_support_cached()), "000") << "no tree yet";
-    InstalledOps installed;
-    installed.ops->formats = {0};
-    shell::with_tree([](tree::NodeOps&) {
-      EXPECT_EQ(flags(thread_images()->canvas_support_cached()), "000") << "tree in use";
-    });
-    EXPECT_TRUE(installed.ops->log.empty());
-    EXPECT_EQ(flags(thread_images()->canvas_support_cached()), "111");
+    InstalledOps installed;  // the install asked and cleared the log
     installed.ops->capabilities = {{Cap::CanvasBitmap, Support::Unsupported}};
-    EXPECT_EQ(flags(thread_images()->canvas_support_cached()), "111") << "kept";
-    EXPECT_EQ(installed.ops->log, (Log{"capability 68", "capability 69", "export_formats"}));
+    shell::with_tree([](tree::NodeOps&) {
+      EXPECT_EQ(flags(thread_images()->canvas_support_cached()), "110") << "tree in use";
+    });
+    EXPECT_EQ(flags(thread_images()->canvas_support_cached()), "110") << "kept";
+    EXPECT_TRUE(installed.ops->log.empty());
   });
 }
 

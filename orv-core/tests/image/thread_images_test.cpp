@@ -37,5 +37,38 @@ TEST(ThreadImages, DecodeThroughTheInstalledTreeAndItsPump) {
   });
 }
 
+
+TEST(ThreadImages, ExportAndPdfResultsCompleteTheirWaitersAndStrayOnesAreDropped) {
+  orv_core::testing::on_fresh_thread([] {
+    orv_core::testing::InstalledTree t;
+    std::shared_ptr<ImageState> images = thread_images();
+    auto exported = std::make_shared<CompletionSlot<Bytes, ImageError>>();
+    int wakes = 0;
+    exported->waker = orv_async::Waker([&] { ++wakes; });
+    EXPECT_FALSE(images->insert_pending_export(5, {exported, nullptr}));
+    std::optional<std::expected<Bytes, RenderError>> pdf;
+    images->insert_pending_pdf(6, {nullptr, [&](std::expected<Bytes, RenderError> r) { pdf = std::move(r); }});
+
+    auto queue = [](std::uint8_t kind, tree::AnyValue payload) {
+      BackendEvent event;
+      event.kind = kind;
+      event.payload = std::move(payload);
+      shell::queue_backend_event(std::move(event));
+    };
+    queue(40, tree::AnyValue::of(std::pair{std::uint64_t{9}, Bytes{7}}));  // nobody asked
+    queue(40, tree::AnyValue::of(std::pair{std::uint64_t{5}, Bytes{1, 2}}));
+    queue(42, tree::AnyValue::of(std::pair{std::uint64_t{6}, RenderError::empty()}));
+    queue(40, tree::AnyValue::of(std::pair{std::uint64_t{5}, Bytes{3}}));  // answered already
+    shell::pump_events();
+
+    ASSERT_TRUE(exported->value.has_value());
+    EXPECT_EQ(*exported->value, (std::expected<Bytes, ImageError>(Bytes{1, 2})));
+    EXPECT_EQ(wakes, 1);
+    ASSERT_TRUE(pdf.has_value());
+    EXPECT_FALSE(pdf->has_value());
+    EXPECT_FALSE(images->insert_pending_export(5, {exported, nullptr})) << "the entry left its table";
+  });
+}
+
 }  // namespace
 }  // namespace orv_core::image

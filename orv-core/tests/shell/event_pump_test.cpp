@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "orv/core/image/thread_images.hpp"
+#include "orv/core/layout/builtin_layouts.hpp"
+#include "orv/core/nav/nav_state.hpp"
 #include "orv/core/shell/core_state.hpp"
+#include "orv/core/shell/start.hpp"
+#include "orv/core/shell/wrappers.hpp"
 #include "orv/core/shell/posters.hpp"
 #include "orv/reactive/reactive.hpp"
 #include "orv/testing/log_capture.hpp"
@@ -238,6 +245,62 @@ TEST(EventPump, FocusAndKeysAlsoReachTheWrappersButTapsDoNot) {
     send_node_event(inner.to_word(), NativeEvent{event_kind::key, {}});
     send_node_event(inner.to_word(), NativeEvent{event_kind::tap, AnyValue::of(Point{})});
     EXPECT_EQ(log, (Log{"inner 11:1", "outer 11:1", "inner 35", "outer 35", "inner 12"}));
+  });
+}
+
+
+TEST(EventPump, APassStartsByFreeingImagesReleasedDuringATreeOperation) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    std::shared_ptr<image::ImageState> images = image::thread_images();
+    with_tree([&](tree::NodeOps&) {
+      images->release_image(7);
+      EXPECT_TRUE(t.fake->calls_of("release_image").empty()) << "not inside the operation";
+    });
+    after_backend_call();
+    EXPECT_EQ(t.fake->calls_of("release_image"), std::vector<std::string>{"release_image(7)"});
+  });
+}
+
+TEST(EventPump, ARouteChangeMadeByAHandlerReachesTheRouteObserverOnce) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    const NodeId node = t.add();
+    std::string route;
+    start_services().current_route_path = [&]() -> std::optional<std::string> { return route; };
+    Log seen;
+    nav::set_route_observer_slot([&](std::string_view path) { seen.emplace_back(path); });
+    on_events(node, [&](const NativeEvent&) { route = "trip/4"; });
+    send_node_event(node.to_word(), NativeEvent{4, {}});
+    pump_events();
+    EXPECT_EQ(seen, Log{"trip/4"});
+  });
+}
+
+TEST(EventPump, TapOnANodeThatDoesNotListenGoesToTheListeningAncestorShifted) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    const NodeId card = backend_call([&](tree::NodeOps& ops) {
+      const NodeId id = ops.create_node("orv.container", {}, layout::padding_layout({20, 10, 0, 0}),
+                                        {}, true, false, orv_reactive::Scope::root());
+      ops.append_child(t.root, id);
+      return id;
+    });
+    const NodeId badge = t.add("orv.button", card);
+    tree_layout_now();
+    backend_call([&](tree::NodeOps& ops) { ops.enable_gesture(card, gesture::GestureKind::Tap); });
+    // The badge has a gesture record, but for hovering only.
+    core_state().gestures.borrow_mut()->configure_gesture(badge.to_word(), gesture::GestureKind::Hover);
+    Log log;
+    for (auto [node, name] : {std::pair{card, "card"}, std::pair{badge, "badge"}}) {
+      on_events(node, [&log, name](const NativeEvent& event) {
+        const Point at = event.payload_as<Point>() ? *event.payload_as<Point>() : Point{-1, -1};
+        log.push_back(fmt::format("{} {} at {},{}", name, event.kind, at.x, at.y));
+      });
+    }
+    InstalledTree::queue(badge, event_kind::tap, AnyValue::of(Point{5, 5}));
+    pump_events();
+    EXPECT_EQ(log, Log{"card 12 at 15,25"});
   });
 }
 

@@ -40,7 +40,9 @@ TEST(ListWrappers, TryFormsDoNothingWithoutAFreeTreeAndCatchNothingUp) {
     for (const auto& [name, try_form] : kTryForms) EXPECT_FALSE(try_form()) << name << ", no tree";
     EXPECT_FALSE(deferred_ran);
 
-    InstalledOps installed;
+    InstalledOps installed;  // installing catches up on its own
+    deferred_ran = false;
+    defer_call([&] { deferred_ran = true; });
     with_tree([&](tree::NodeOps&) {
       for (const auto& [name, try_form] : kTryForms)
         EXPECT_FALSE(try_form()) << name << ", tree in use";

@@ -77,6 +77,33 @@ TEST(Posters, SpawnedTaskCancelsOnlyWhenAsked) {
   });
 }
 
+TEST(Posters, RuntimeWorkRunsAsATaskUntilDoneAndItsCancelCallCancels) {
+  on_fresh_thread([] {
+    UiLoop loop;
+    auto posting = post_to(loop);
+    install_spawn_hook();
+    orv_reactive::Runtime& runtime = orv_reactive::Runtime::current();
+    int polls = 0;
+    std::function<void()> wake;
+    std::optional<OneShot> cancel =
+        runtime.spawn([&](const std::function<void()>& w) {
+          wake = w;
+          return ++polls == 2;
+        });
+    ASSERT_TRUE(cancel.has_value());
+    EXPECT_EQ(polls, 1) << "polled once when spawned";
+    wake();
+    loop.run_until_idle();
+    EXPECT_EQ(polls, 2) << "the kept wake-up polls it again from the loop";
+
+    const std::uint64_t next = core_state().tasks.next_task;
+    std::optional<OneShot> stop = runtime.spawn([](const std::function<void()>&) { return false; });
+    ASSERT_TRUE(task_exists(next));
+    (*stop)();
+    EXPECT_FALSE(task_exists(next));
+  });
+}
+
 TEST(Posters, DelayedPostWithNoDelayStillRunsLater) {
   on_fresh_thread([] {
     UiLoop loop;

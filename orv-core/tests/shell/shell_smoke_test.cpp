@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -24,13 +26,33 @@ ProgramRun run_program(const std::string& command) {
   return result;
 }
 
-TEST(ShellSmoke, StartsBuildsLaysOutOpensTheUrlOnceAndQuits) {
+// The summary's duration and memory figure vary from run to run: each
+// summary line is checked by its shape and replaced by a marker.
+std::string mark_summaries(const std::string& out, int& summaries) {
+  static const std::regex summary(
+      "INFO  orv_core::lifecycle: Clean exit for Shell smoke \\(release\\) after "
+      "[0-9]{2}:[0-9]{2}:[0-9]{2}\\. Memory usage: ([0-9]+\\.[0-9]{2} MB|unknown)");
+  std::istringstream lines(out);
+  std::string marked;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, summary)) {
+      ++summaries;
+      line = "<termination summary>";
+    }
+    marked += line + "\n";
+  }
+  return marked;
+}
+
+TEST(ShellSmoke, StartsLaysOutOpensTheUrlOnceAutodrivesAndTerminatesOnce) {
+  // Standard error joins standard output, so the summary's place shows too.
   const ProgramRun r = run_program(std::string("env -i ORV_WINDOW=800x600 ORV_OPEN_URL=orvtravel://trip/3 "
-                                "ORV_AUTODRIVE=shot:/dev/null ORV_LOG=off ") +
-                    SHELL_SMOKE_PATH);
+                                               "ORV_AUTODRIVE=go:tap ORV_LOG=info ") +
+                                   SHELL_SMOKE_PATH + " 2>&1");
   ASSERT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 0);
-  EXPECT_EQ(r.out,
+  int summaries = 0;
+  EXPECT_EQ(mark_summaries(r.out, summaries),
             "window 800x600\n"
             "root view built\n"
             "first layout done\n"
@@ -40,8 +62,17 @@ TEST(ShellSmoke, StartsBuildsLaysOutOpensTheUrlOnceAndQuits) {
             "  orv.button#2\n"
             "\n"
             "opened URL orvtravel://trip/3\n"
+            "tapped go at 800 ms\n"
             "loop ended at 800 ms with code 0\n"
+            "<termination summary>\n"
             "terminated; a task spawned now gets id 0\n");
+  EXPECT_EQ(summaries, 1) << "termination raised after the loop and again at exit logs once";
+}
+
+TEST(ShellSmoke, WithoutAutodriveNothingIsTappedAndTheLoopEndsAtOnce) {
+  const ProgramRun r = run_program(std::string("env -i ORV_WINDOW=800x600 ORV_LOG=off ") + SHELL_SMOKE_PATH);
+  EXPECT_EQ(r.out.find("tapped"), std::string::npos);
+  EXPECT_NE(r.out.find("loop ended at 0 ms with code 0\n"), std::string::npos) << r.out;
 }
 
 TEST(ShellSmoke, MalformedWindowSizeKeepsTheConfiguredOne) {

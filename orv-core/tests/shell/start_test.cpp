@@ -7,8 +7,12 @@
 #include "../tools/shell_smoke/fake_start.hpp"
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/logger/logger.hpp"
+#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/shell/event_payloads.hpp"
+#include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/wrappers.hpp"
+#include "orv/process/deep_link.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "support/fresh_thread.hpp"
@@ -93,6 +97,35 @@ TEST(Start, LaunchDeepLinkWithoutARouteIsReported) {
     run_app(config_titled("Orv"), backend, [](NodeId) {});
     EXPECT_EQ(log.messages("orv_core"),
               std::vector<std::string>{"launch deep link trip/9 did not match a route"});
+  });
+}
+
+
+TEST(Start, MainRootPassesSettingsBytesAndUrlsOnAndLaterDeepLinksAreRouted) {
+  on_fresh_thread([] {
+    orv::testing::ScopedEnv env;
+    env.set("ORV_LOG", "off");
+    std::vector<std::string> seen;
+    set_system_settings_handler(8, [&](std::uint8_t byte) { seen.push_back("8:" + std::to_string(byte)); });
+    set_system_settings_handler(9, [&](std::uint8_t byte) { seen.push_back("9:" + std::to_string(byte)); });
+    nav::set_url_router([&](std::string_view url) {
+      seen.push_back("route " + std::string(url));
+      return true;
+    });
+    FakeStart backend;
+    run_app(config_titled("Orv"), backend, [&](NodeId root) {
+      app_post_delayed(10, [root] {
+        send_node_event(root.to_word(), NativeEvent{event_kind::system_setting_9,
+                                                    tree::AnyValue::of(std::uint8_t{1})});
+        send_node_event(root.to_word(), NativeEvent{event_kind::system_setting_8,
+                                                    tree::AnyValue::of(std::uint8_t{3})});
+        send_node_event(root.to_word(),
+                        NativeEvent{event_kind::open_url, tree::AnyValue::of(std::string("trip/4"))});
+      });
+      // As a second instance would, once the window is up.
+      app_post_delayed(20, [] { orv_process::pending_deep_link_set("trip/8"); });
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"9:1", "8:3", "route trip/4", "route trip/8"}));
   });
 }
 

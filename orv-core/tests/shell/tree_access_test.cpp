@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
+#include "orv/core/image/thread_images.hpp"
+#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "support/fault_of.hpp"
 #include "support/fresh_thread.hpp"
+#include "support/null_node_ops.hpp"
 #include "support/shell_fixture.hpp"
 
 namespace orv_core::shell {
@@ -63,6 +68,40 @@ TEST(TreeAccess, CatchUpRunsAfterTheTreeIsFree) {
     EXPECT_EQ(log, std::vector<std::string>{"node 4"});
     EXPECT_TRUE(deferred_ran);
     EXPECT_TRUE(core_state().deferred_calls.borrow()->empty());
+  });
+}
+
+TEST(TreeAccess, InstallingATreeReadsTheAppearanceAndCanvasSupportOnce) {
+  on_fresh_thread([] {
+    nav::pending_urls().push_back("trip/1");
+    InstalledTree t;
+    EXPECT_TRUE(nav::pending_urls().empty()) << "no router of the new tree waits for it";
+    t.fake->dark_mode = true;
+    EXPECT_FALSE(settings::system_dark_mode()) << "read when the tree was installed";
+    const image::CanvasSupport cached = image::thread_images()->canvas_support_cached();
+    t.fake->capabilities.fill(Support::Unsupported);
+    const image::CanvasSupport again = image::thread_images()->canvas_support_cached();
+    EXPECT_EQ(std::tuple(again.bitmap, again.pdf, again.png_export),
+              std::tuple(cached.bitmap, cached.pdf, cached.png_export));
+    EXPECT_TRUE(cached.bitmap) << "asked of the installed tree, not left empty";
+  });
+}
+
+TEST(TreeAccess, InstallingWhileTheTreeIsInUseFaultsAndDropsTheNewTree) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    struct Counted final : orv_core::testing::NullNodeOps {
+      explicit Counted(bool& destroyed) : destroyed_(destroyed) {}
+      ~Counted() override { destroyed_ = true; }
+      bool& destroyed_;
+    };
+    bool destroyed = false;
+    EXPECT_EQ(fault_of([&] {
+                with_tree([&](tree::NodeOps&) { install_tree(std::make_unique<Counted>(destroyed)); });
+              }),
+              kTreeInUse);
+    EXPECT_TRUE(destroyed);
+    t.add();  // the installed tree stays, and is free again
   });
 }
 

@@ -85,6 +85,9 @@ struct InstalledOps {
     auto owned = std::make_unique<LoggingNodeOps>();
     ops = owned.get();
     shell::install_tree(std::move(owned));
+    // Installing asks the tree a few questions of its own (the canvas
+    // export support); tests look only at what they do afterwards.
+    ops->log.clear();
   }
   ~InstalledOps() { shell::install_tree(std::unique_ptr<LoggingNodeOps>()); }
   InstalledOps(const InstalledOps&) = delete;

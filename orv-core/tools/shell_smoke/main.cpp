@@ -1,9 +1,10 @@
 // shell_smoke: starts the shell over the FakeBackend with a tiny root view
 // and reports, one plain line each, what start-up did: the window size, the
 // root view built under the main root, the first layout, every URL opened,
-// and the end of the loop.
+// every tap on the button (element id "go") with the loop's virtual time,
+// and the end of the loop. The termination summary goes to the log.
 //
-//   ORV_WINDOW=800x600 ORV_OPEN_URL=orvtravel://trip/3 ORV_AUTODRIVE=shot:x.png shell_smoke
+//   ORV_WINDOW=800x600 ORV_OPEN_URL=orvtravel://trip/3 ORV_AUTODRIVE=go:tap shell_smoke
 
 #include <cstdio>
 #include <cstring>
@@ -26,11 +27,17 @@ namespace {
 
 using orv_core::tree::NodeId;
 
-void say(const std::string& line) { std::printf("%s\n", line.c_str()); }
+// Flushed line by line, so the lines keep their place among the log's.
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+orv_core::testing::FakeStart* g_backend = nullptr;
 
 // A padded container with one button, owned by the root view's scope.
 void root_view(NodeId parent) {
-  orv_core::shell::backend_call([&](orv_core::tree::NodeOps& tree) {
+  const NodeId button = orv_core::shell::backend_call([&](orv_core::tree::NodeOps& tree) {
     const auto owner = orv_reactive::Scope::current();
     const NodeId stack =
         tree.create_node("orv.container", {}, orv_core::layout::padding_layout({16, 16, 16, 16}), {},
@@ -39,6 +46,11 @@ void root_view(NodeId parent) {
     const NodeId button = tree.create_node("orv.button", {}, orv_core::layout::native_leaf_layout(),
                                            {}, true, false, owner);
     tree.append_child(stack, button);
+    tree.set_element_id(button, "go");
+    return button;
+  });
+  orv_core::shell::add_tap_callback(button, [] {
+    say("tapped go at " + std::to_string(g_backend->fake().now_ms()) + " ms");
   });
   say("root view built");
 }
@@ -55,6 +67,7 @@ int main(int argc, char** argv) {
     return true;
   });
   orv_core::testing::FakeStart backend(say);
+  g_backend = &backend;
   orv_spec::AppConfig config = orv_spec::app_config_default();
   config.title = "Shell smoke";
   orv_core::shell::run_app(std::move(config), backend, root_view);

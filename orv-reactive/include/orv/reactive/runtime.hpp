@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ struct EffectBody final : RcObject {
   EffectFn fn;
 };
 using FlushWaker = std::shared_ptr<const std::function<void()>>;
+// Asynchronous work handed to the host's executor: polled with a wake-up
+// callback (which it may keep and call from any thread) until it answers
+// true. The host answers the call that cancels it.
+using SpawnedWork = std::move_only_function<bool(const std::function<void()>& wake)>;
+using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 
 // A memo's computation and the equality of its value type. A computed value
 // is kept inside until the runtime stores or discards it.
@@ -147,6 +153,11 @@ class Runtime {
   // Answers the node, or null when it is gone.
   ReactiveNode* end_tracking(ReactiveId id);
   void set_flush_waker(std::function<void()> waker);
+  // Replaces the host's executor for asynchronous work.
+  void set_spawn_hook(std::function<OneShot(SpawnedWork)> hook);
+  // Hands `work` to the spawn hook and answers its cancel call; none (and
+  // `work` dropped) when no hook is installed.
+  std::optional<OneShot> spawn(SpawnedWork work);
   // Adds a hook run, in the order added, at the end of every drain once its
   // effects have settled (before the one-shot turn-end callbacks). Hooks
   // stay for the life of the thread.
@@ -243,6 +254,7 @@ class Runtime {
   std::uint64_t clock_ = 1;
   std::uint64_t next_serial_ = 0;
   FlushWaker flush_waker_;
+  SpawnHook spawn_hook_;
   std::vector<FlushWaker> turn_end_hooks_;
   std::uint32_t batch_depth_ = 0;
   bool draining_ = false;

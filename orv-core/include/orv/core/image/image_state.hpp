@@ -35,14 +35,18 @@ struct MadeImage {
   ImageInfo info;
 };
 
+using Bytes = std::vector<std::uint8_t>;
+
 // A completion shared by a pending request and the operation waiting for it.
-template <class Error>
-struct ImageSlot {
-  using Result = std::expected<MadeImage, Error>;
+template <class Value, class Error>
+struct CompletionSlot {
+  using Result = std::expected<Value, Error>;
   std::optional<Result> value;
   std::optional<orv_async::Waker> waker;
   bool abandoned = false;
 };
+template <class Error>
+using ImageSlot = CompletionSlot<MadeImage, Error>;
 template <class Error>
 using SharedSlot = std::shared_ptr<ImageSlot<Error>>;
 
@@ -53,7 +57,13 @@ struct PendingImage {
   std::move_only_function<void(std::expected<MadeImage, Error>)> callback;
 };
 
-using Bytes = std::vector<std::uint8_t>;
+// An export to encoded bytes (kind 40, failing with ImageError) or a PDF
+// render (kind 42, failing with RenderError): no image id, bytes as result.
+template <class Error>
+struct PendingBytes {
+  std::shared_ptr<CompletionSlot<Bytes, Error>> slot;
+  std::move_only_function<void(std::expected<Bytes, Error>)> callback;
+};
 
 // What the backend answers a decode (kind 39) or a render (kind 41).
 using DecodeAnswer = std::expected<ImageInfo, ImageError>;
@@ -82,7 +92,21 @@ class ImageState : public std::enable_shared_from_this<ImageState> {
 
   void on_image_decoded(std::uint64_t request_id, DecodeAnswer answer);
   void on_bitmap_rendered(std::uint64_t request_id, RenderAnswer answer);
-  // Kinds 39 and 41 with the backend's payload; false for other events.
+
+  // Registers a waiting export or PDF render under its request id and
+  // answers the entry it replaces. Nothing in the framework issues these
+  // yet; the tables and their delivery are ready for the operations that
+  // will.
+  std::optional<PendingBytes<ImageError>> insert_pending_export(std::uint64_t request_id,
+                                                                PendingBytes<ImageError> entry);
+  std::optional<PendingBytes<RenderError>> insert_pending_pdf(std::uint64_t request_id,
+                                                              PendingBytes<RenderError> entry);
+  // Kinds 40 and 42: the entry leaves its table and takes the result; a
+  // result nobody waits for is dropped.
+  void on_image_exported(std::uint64_t request_id, std::expected<Bytes, ImageError> answer);
+  void on_pdf_rendered(std::uint64_t request_id, std::expected<Bytes, RenderError> answer);
+
+  // Kinds 39 to 42 with the backend's payload; false for other events.
   bool deliver(const BackendEvent& event);
 
   void release_image(std::uint64_t image_id);
@@ -104,6 +128,8 @@ class ImageState : public std::enable_shared_from_this<ImageState> {
   orv::BorrowCell<std::vector<std::uint64_t>> release_queue_;
   orv::BorrowCell<std::map<std::uint64_t, PendingImage<ImageError>>> pending_decodes_;
   orv::BorrowCell<std::map<std::uint64_t, PendingImage<RenderError>>> pending_renders_;
+  orv::BorrowCell<std::map<std::uint64_t, PendingBytes<ImageError>>> pending_exports_;
+  orv::BorrowCell<std::map<std::uint64_t, PendingBytes<RenderError>>> pending_pdfs_;
   std::uint64_t next_request_ = 1;
   std::uint64_t next_image_ = 1;
   std::optional<CanvasSupport> canvas_support_;
@@ -111,8 +137,8 @@ class ImageState : public std::enable_shared_from_this<ImageState> {
 
 // Hands a result to the entry's callback, or stores it in the slot and
 // wakes the waiter.
-template <class Error>
-void complete_slot(PendingImage<Error> entry, std::expected<MadeImage, Error> result) {
+template <class Entry, class Result>
+void complete_slot(Entry entry, Result result) {
   if (entry.callback) {
     entry.callback(std::move(result));
     return;

@@ -9,8 +9,11 @@
 
 namespace orv_core::image {
 
-// This thread's ImageState, created (and its result consumers registered
-// with the shell) on first use.
+// This thread's ImageState, created (and its result consumers for kinds 39
+// to 42 registered with the shell) on first use.
 std::shared_ptr<ImageState> thread_images();
+// Releases the images whose release waited for a free tree; the event pump
+// calls it at the start of every pass. Makes no image state.
+void drain_thread_image_releases();
 
 }  // namespace orv_core::image

@@ -53,6 +53,9 @@ class SpawnedTask {
   std::uint64_t id_;
 };
 SpawnedTask spawn_hook_call(BoxedTask task);
+// The runtime's spawn hook on this thread: its asynchronous work becomes a
+// UI-thread task, and the call the runtime gets back cancels that task.
+void install_spawn_hook();
 
 // The application's delayed post (ORV_AUTODRIVE): later, from the UI loop.
 void app_post_delayed(std::uint32_t delay_ms, OneShot call);

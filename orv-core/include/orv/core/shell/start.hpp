@@ -56,6 +56,10 @@ void winui_start(orv_spec::AppConfig config, BackendStart& backend, RootView roo
 void on_window_ready(std::unique_ptr<Backend> backend, NativeHandle root_view, double width,
                      double height, const RootView& build_root);
 
+// The handler of the main root's system-settings event `kind` (8 or 9; any
+// other kind means 9), called with the event's byte; none clears it.
+void set_system_settings_handler(std::uint8_t kind, std::function<void(std::uint8_t)> handler);
+
 // The process-wide backend name, set once.
 std::optional<std::string> backend_name();
 

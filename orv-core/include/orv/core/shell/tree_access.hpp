@@ -84,19 +84,16 @@ TryResult<Op> try_backend_call(Op&& op) {
   return result;
 }
 
-// Stores the tree, destroying the one it replaces. Faults while the tree is
-// in use.
+// Installs a new tree: prepares the navigation state for it, stores it
+// (destroying the one it replaces; faults while the tree is in use), then
+// reads the system appearance, the theme and the canvas export support
+// through it. An empty slot only takes the installed tree down.
+void install_tree_slot(TreeSlot tree);
+
 template <class T>
   requires std::is_base_of_v<tree::NodeOps, T>
 void install_tree(std::unique_ptr<T> tree) {
-  TreeSlot replaced;
-  {
-    auto slot = core_state().tree.borrow_mut(kTreeInUse);
-    replaced = std::exchange(*slot, TreeSlot{tree.release(), [](tree::NodeOps* old) {
-                                               delete static_cast<T*>(old);
-                                             }});
-  }
-  if (replaced.tree) replaced.destroy(replaced.tree);
+  install_tree_slot(TreeSlot{tree.release(), [](tree::NodeOps* old) { delete static_cast<T*>(old); }});
 }
 
 // Lets the tree report focus changes and removed nodes to the shell's state.
