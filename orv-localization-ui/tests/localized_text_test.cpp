@@ -129,10 +129,13 @@ TEST(LocalizedText, BindAppLocaleSetsTheLayoutDirectionOnce) {
       set_layout_rtl_sink(nullptr);
     });
   }
-  EXPECT_TRUE(is_rtl_language("ur_PK"));
-  EXPECT_TRUE(is_rtl_language("HE"));
-  EXPECT_FALSE(is_rtl_language("arn"));
-  EXPECT_FALSE(is_rtl_language(""));
+}
+
+TEST(AppLocale, RightToLeftLanguages) {
+  for (const char* tag : {"AR-eg", "fa_IR", "he", "HE", "ku", "iw", "YI", "ur_PK"})
+    EXPECT_TRUE(is_rtl_language(tag)) << tag;
+  for (const char* tag : {"arb", "arn", "en-ar", "", "-ar", "en", "a"})
+    EXPECT_FALSE(is_rtl_language(tag)) << tag;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "orv/localization_ui/app_locale.hpp"
 #include "orv/core/settings/system_settings.hpp"
 
 #include <algorithm>
@@ -143,23 +144,12 @@ bool layout_is_rtl() {
   SettingsState& s = state();
   if (s.rtl == kRtlUndetermined) {
     const char* locale = std::getenv("ORV_LOCALE");
-    s.rtl = locale && orv::utf8::is_valid(locale) && is_rtl_language(locale) ? 1 : 0;
+    s.rtl = locale && orv::utf8::is_valid(locale) && orv_localization_ui::is_rtl_language(locale) ? 1 : 0;
   }
   return s.rtl == 1;
 }
 
 void set_layout_rtl(std::uint8_t rtl) { state().rtl = rtl; }
-
-bool is_rtl_language(std::string_view tag) {
-  static constexpr std::array<std::string_view, 11> codes = {"ar", "he", "iw", "fa", "ur", "ps",
-                                                             "sd", "ug", "yi", "dv", "ku"};
-  const std::string_view prefix = tag.substr(0, tag.find_first_of("-_"));
-  if (prefix.size() != 2) return false;
-  std::string lower(prefix);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return std::find(codes.begin(), codes.end(), lower) != codes.end();
-}
 
 std::uint64_t edit_command_action(std::uint8_t code) {
   if (code > 3) return 0;  // no such command

@@ -14,6 +14,7 @@
 #include "orv/core/logger/logger.hpp"
 #include "orv/core/nav/nav_state.hpp"
 #include "orv/core/settings/system_settings.hpp"
+#include "orv/core/shell/app_localization.hpp"
 #include "orv/core/shell/event_payloads.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/main_tasks.hpp"
@@ -173,6 +174,8 @@ void lifecycle_event(std::uint8_t kind) { lifecycle::lifecycle_event(kind); }
 
 void run_app(orv_spec::AppConfig config, BackendStart& backend, RootView root_view) {
   orv_localization::add_preferred_locales({});
+  if (config.locales && !config.locales->default_locale.empty())
+    setup_app_localization(config.locales->default_locale, config.locales->supported);
   if (config.title_callback) {
     std::string title;
     config.title_callback(title);

@@ -50,11 +50,6 @@ TEST(SystemSettings, AppTintComesFromTheEnvironment) {
   }
 }
 
-TEST(SystemSettings, RightToLeftLanguages) {
-  for (const char* tag : {"AR-eg", "fa_IR", "he", "ku", "iw", "YI"}) EXPECT_TRUE(is_rtl_language(tag)) << tag;
-  for (const char* tag : {"arb", "en-ar", "", "-ar", "en", "a"}) EXPECT_FALSE(is_rtl_language(tag)) << tag;
-}
-
 TEST(SystemSettings, LayoutDirectionFallsBackToTheLocaleOnce) {
   ScopedEnv env;
   env.set("ORV_LOCALE", "ur_PK");

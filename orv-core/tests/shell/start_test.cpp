@@ -8,10 +8,13 @@
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/logger/logger.hpp"
 #include "orv/core/nav/nav_state.hpp"
+#include "orv/core/settings/system_settings.hpp"
+#include "orv/core/shell/app_localization.hpp"
 #include "orv/core/shell/event_payloads.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/wrappers.hpp"
+#include "orv/localization/negotiation.hpp"
 #include "orv/process/deep_link.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/scoped_env.hpp"
@@ -45,6 +48,30 @@ TEST(Start, TitleFunctionNamesTheApplicationUnlessItIsEmpty) {
       EXPECT_EQ(backend.config_seen->window_title, c.name);
     }
   });
+}
+
+TEST(Start, TheApplicationsCataloguesChooseTheLocaleAndItsDirection) {
+  static constexpr orv_localization::Catalog kCatalogs[] = {{"en", "hello = Hello\n"},
+                                                             {"ar", "hello = مرحبا\n"}};
+  struct Case {
+    const char* forced;  // ORV_LOCALE
+    const char* locale;
+    bool rtl;
+  };
+  for (const Case& c : {Case{"ar-EG", "ar-EG", true}, Case{"fr", "en", false}}) {
+    on_fresh_thread([&] {
+      orv::testing::ScopedEnv env;
+      env.set("ORV_LOCALE", c.forced).set("ORV_LOG", "off");
+      set_app_catalogs(kCatalogs);
+      orv_spec::AppConfig config = config_titled("Orv");
+      config.locales = orv_spec::LocaleConfig{"en", {"en", "ar"}};
+      FakeStart backend;
+      run_app(std::move(config), backend, [](NodeId) {});
+      EXPECT_EQ(orv_localization::current_locale_signal().get_untracked(), c.locale) << c.forced;
+      EXPECT_EQ(settings::layout_is_rtl(), c.rtl) << c.forced;
+      set_app_catalogs({});
+    });
+  }
 }
 
 TEST(Start, WindowSizeClassesComeFromTheContentSize) {

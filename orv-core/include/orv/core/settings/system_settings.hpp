@@ -40,9 +40,6 @@ bool layout_is_rtl();
 std::optional<orv_geometry::Tint> app_tint();
 // 0 left to right, 1 right to left, 2 undetermined.
 void set_layout_rtl(std::uint8_t rtl);
-// The language before the first "-" or "_" is one of the two-letter
-// right-to-left codes (any ASCII case).
-bool is_rtl_language(std::string_view tag);
 
 // The action ids of the standard edit commands (0 cut, 1 copy, 2 paste,
 // 3 select all) and of undo and redo, registered on first use per thread;
