@@ -20,8 +20,8 @@
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/thread_record.hpp"
-#include "orv/core/shell/tree_direct.hpp"
 #include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/tree_direct.hpp"
 #include "orv/core/shell/window_size.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/status/status_item.hpp"
@@ -223,10 +223,11 @@ void winui_start(orv_spec::RendererMap renderers, orv_spec::AppConfig config, Ba
   if (backend_name() != "mock") std::atexit(lifecycle::lifecycle_exit_hook);
   lifecycle::begin_run(config.app_name.value_or(std::string()), config.version);
   lifecycle_event(0);
-  backend.run(std::move(renderers), config, [&root_view](std::unique_ptr<Backend> native, NativeHandle root, double width,
-                                   double height) {
-    on_window_ready(std::move(native), root, width, height, root_view);
-  });
+  backend.run(std::move(renderers), config,
+              [&root_view](std::unique_ptr<Backend> native, NativeHandle root, double width,
+                           double height) {
+                on_window_ready(std::move(native), root, width, height, root_view);
+              });
   lifecycle_event(8);
 }
 
