@@ -12,6 +12,7 @@
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/lifecycle/lifecycle.hpp"
 #include "orv/core/logger/logger.hpp"
+#include "orv/core/nav/default_nav_store.hpp"
 #include "orv/core/nav/nav_state.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
@@ -20,6 +21,7 @@
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/thread_record.hpp"
 #include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/tree_direct.hpp"
 #include "orv/core/shell/window_size.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/status/status_item.hpp"
@@ -173,7 +175,11 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> window_size_class(NodeId ro
 void lifecycle_event(std::uint8_t kind) { lifecycle::lifecycle_event(kind); }
 
 void run_app(orv_spec::AppConfig config, BackendStart& backend, RootView root_view) {
+  if (const auto& script_start = start_services().script_start) script_start();
+  orv_spec::RendererMap renderers = orv_spec::renderer_registry_build();
   orv_localization::add_preferred_locales({});
+  // An application that installed its own store keeps it.
+  if (!nav::nav_store_installed()) nav::install_default_nav_store();
   if (config.locales && !config.locales->default_locale.empty())
     setup_app_localization(config.locales->default_locale, config.locales->supported);
   if (config.title_callback) {
@@ -181,10 +187,11 @@ void run_app(orv_spec::AppConfig config, BackendStart& backend, RootView root_vi
     config.title_callback(title);
     config.title = std::move(title);
   }
-  winui_start(std::move(config), backend, std::move(root_view));
+  winui_start(std::move(renderers), std::move(config), backend, std::move(root_view));
 }
 
-void winui_start(orv_spec::AppConfig config, BackendStart& backend, RootView root_view) {
+void winui_start(orv_spec::RendererMap renderers, orv_spec::AppConfig config, BackendStart& backend,
+                 RootView root_view) {
   logger::log_init();
   set_backend_name(backend.name());
   if (!config.window_title && !config.title.empty()) config.window_title = config.title;
@@ -216,15 +223,21 @@ void winui_start(orv_spec::AppConfig config, BackendStart& backend, RootView roo
   if (backend_name() != "mock") std::atexit(lifecycle::lifecycle_exit_hook);
   lifecycle::begin_run(config.app_name.value_or(std::string()), config.version);
   lifecycle_event(0);
-  backend.run(config, [&root_view](std::unique_ptr<Backend> native, NativeHandle root, double width,
-                                   double height) {
-    on_window_ready(std::move(native), root, width, height, root_view);
-  });
+  backend.run(std::move(renderers), config,
+              [&root_view](std::unique_ptr<Backend> native, NativeHandle root, double width,
+                           double height) {
+                on_window_ready(std::move(native), root, width, height, root_view);
+              });
   lifecycle_event(8);
 }
 
 void on_window_ready(std::unique_ptr<Backend> backend, NativeHandle root_view, double width,
                      double height, const RootView& build_root) {
+  // Before the tree exists: the first native event of any view already has
+  // a way in. The pump turns a list's display entries into rows.
+  backend->set_event_sink([](std::uint64_t node, NativeEvent event, std::uint64_t) {
+    deliver_native_event(NodeId::from_word(node), std::move(event));
+  });
   auto tree = std::make_unique<tree::Tree>(std::move(backend), root_view, width, height);
   connect_tree_to_shell(*tree);
   const NodeId main_root = tree->main_root();

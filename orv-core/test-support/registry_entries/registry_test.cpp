@@ -7,6 +7,9 @@
 #include "orv/core/conformance/conformance.hpp"
 #include "orv/core/element_id/declarations.hpp"
 #include "orv/core/shortcuts/launcher_shortcuts.hpp"
+#include "orv/testing/log_capture.hpp"
+#include "orv/testing/scoped_env.hpp"
+#include "../../tools/shell_smoke/fake_start.hpp"
 
 namespace {
 
@@ -38,6 +41,24 @@ TEST(Registries, LauncherShortcutsFromAnUnreferencedLibrary) {
   const auto shortcuts = orv_core::shortcuts::launcher_shortcuts();
   ASSERT_EQ(shortcuts.size(), 1u);
   EXPECT_EQ(shortcuts[0].id, "trips/new");
+}
+
+TEST(Registries, TheBackendStartGetsTheRenderersWithTheLaterOfTwoForAKind) {
+  std::thread([] {
+    orv::testing::ScopedEnv env;
+    env.set("ORV_LOG", "off");
+    orv::testing::LogCapture log;
+    orv_core::testing::FakeStart backend;
+    orv_spec::AppConfig config = orv_spec::app_config_default();
+    orv_core::shell::run_app(std::move(config), backend, [](orv_core::tree::NodeId) {});
+    const orv_spec::RendererMap& renderers = backend.renderers_seen;
+    ASSERT_EQ(renderers.size(), 2u);
+    EXPECT_EQ(renderers.at("orv.piece.probe_stepper").flags, 2u);
+    EXPECT_TRUE(renderers.contains("orv.piece.probe_datepicker"));
+    EXPECT_EQ(log.messages("orv_spec"),
+              std::vector<std::string>{
+                  "duplicate renderer for piece kind orv.piece.probe_stepper — later registration wins"});
+  }).join();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "orv/core/list/cell_driver.hpp"
 #include "orv/core/list/visible_rows.hpp"
 #include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/tree_direct.hpp"
 #include "orv/testing/fake_native_list.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/shell_fixture.hpp"
@@ -418,6 +419,18 @@ LIST_ROWS_TEST(ListHandlersSeeRowsNotDisplayIndices) {
   orv_core::testing::InstalledTree::queue(list, 6, tree::AnyValue::of(std::int64_t{0}));
   shell::pump_events();
   EXPECT_THAT(seen, ElementsAre(1)) << "the spacer's event names no row and is dropped";
+}
+
+LIST_ROWS_TEST(ANativeEventFromTheBackendsSinkBecomesARowOnce) {
+  auto c = config();
+  c.insets.top = 8;  // display index 0 is the top spacer
+  configure(std::move(c));
+  std::vector<std::int64_t> seen;
+  shell::backend_call(
+      [&](NodeOps& t) { t.add_handler(list, std::make_shared<IndexRecorder>(seen)); });
+  // Display index 2 is row 1; turned into rows twice it would read row 0.
+  shell::deliver_native_event(list, {6, tree::AnyValue::of(std::int64_t{2})});
+  EXPECT_THAT(seen, ElementsAre(1));
 }
 
 }  // namespace

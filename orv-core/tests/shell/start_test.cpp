@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "../tools/shell_smoke/fake_start.hpp"
+#include "orv/base/scope_guard.hpp"
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/logger/logger.hpp"
 #include "orv/core/nav/nav_state.hpp"
@@ -15,10 +20,12 @@
 #include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/localization/negotiation.hpp"
+#include "orv/preferences/store.hpp"
 #include "orv/process/deep_link.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "support/fresh_thread.hpp"
+#include "support/shell_fixture.hpp"
 
 namespace orv_core::shell {
 namespace {
@@ -153,6 +160,80 @@ TEST(Start, MainRootPassesSettingsBytesAndUrlsOnAndLaterDeepLinksAreRouted) {
       app_post_delayed(20, [] { orv_process::pending_deep_link_set("trip/8"); });
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"9:1", "8:3", "route trip/4", "route trip/8"}));
+  });
+}
+
+
+TEST(Start, ScriptStartRunsBeforeAnyOtherStep) {
+  on_fresh_thread([] {
+    FakeStart backend;
+    std::vector<std::string> seen;
+    start_services().script_start = [&] {
+      seen.push_back(std::string("script ") + (nav::nav_store_installed() ? "after" : "before") +
+                     " the store, " + (backend.config_seen ? "after" : "before") + " the backend");
+    };
+    run_app(config_titled("Orv"), backend, [&](NodeId) { seen.push_back("root view"); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"script before the store, before the backend", "root view"}));
+  });
+}
+
+// A navigation store of the application's own.
+struct MemoryNavStore final : nav::NavStateStore {
+  std::optional<std::string> load(std::string_view) override { return std::nullopt; }
+  void save(std::string_view, std::string_view) override {}
+};
+
+TEST(Start, AnApplicationsOwnNavigationStoreIsKept) {
+  on_fresh_thread([] {
+    auto own = std::make_shared<MemoryNavStore>();
+    nav::set_nav_state_store(own);
+    FakeStart backend;
+    run_app(config_titled("Orv"), backend, [](NodeId) {});
+    EXPECT_EQ(nav::nav_state_store(), own);
+  });
+}
+
+TEST(Start, WithoutAStoreNavigationStatesGoToThePreferences) {
+  on_fresh_thread([] {
+    std::string dir = (std::filesystem::temp_directory_path() / "orv-nav-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    orv::ScopeExit remove([&] { std::filesystem::remove_all(dir); });
+    orv::testing::ScopedEnv env;
+    env.set("ORV_PREFS_DIR", dir).set("ORV_APP_ID", "test.nav");
+    FakeStart backend;
+    run_app(config_titled("Orv"), backend, [](NodeId) {});
+    const std::shared_ptr<nav::NavStateStore> store = nav::nav_state_store();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->load("trips"), std::nullopt);
+    store->save("trips", "stack=2/trip/9");
+    EXPECT_EQ(orv_part_preferences::prefs_get("orv.nav.trips"), "stack=2/trip/9");
+    EXPECT_EQ(store->load("trips"), "stack=2/trip/9");
+    EXPECT_EQ(store->load("map"), std::nullopt);
+  });
+}
+
+TEST(Start, NativeEventsReachTheNodesHandlersThroughTheEventSink) {
+  on_fresh_thread([] {
+    FakeStart backend;
+    std::vector<std::string> seen;
+    run_app(config_titled("Orv"), backend, [&](NodeId root) {
+      const NodeId button = backend_call([&](tree::NodeOps& t) {
+        const NodeId id = t.create_node("orv.button", {}, layout::native_leaf_layout(), {}, true,
+                                        false, orv_reactive::Scope::current());
+        t.append_child(root, id);
+        t.add_handler(id, std::make_shared<orv_core::testing::Recorder>("button", seen));
+        return id;
+      });
+      app_post_delayed(10, [&, button] {
+        ASSERT_TRUE(backend.fake().has_event_sink());
+        const std::optional<NativeHandle> view =
+            with_tree([&](tree::NodeOps& t) { return t.native_view(button); });
+        ASSERT_TRUE(view);
+        backend.fake().report_native_event(*view, NativeEvent{2, tree::AnyValue::of(std::uint8_t{7})});
+        EXPECT_FALSE(backend.fake().events_pending()) << "the sink, not the queue, carried it";
+      });
+    });
+    EXPECT_EQ(seen, std::vector<std::string>{"button 2:7"});
   });
 }
 

@@ -35,8 +35,9 @@ class FakeStart final : public shell::BackendStart {
   FakeStart& operator=(const FakeStart&) = delete;
 
   orv::testing::FakeBackend& fake() { return *fake_; }
-  // The configuration the backend was started with.
+  // The configuration and the renderer map the backend was started with.
   std::optional<orv_spec::AppConfig> config_seen;
+  orv_spec::RendererMap renderers_seen;
 
   std::string_view name() const override { return "mock"; }
 
@@ -50,7 +51,9 @@ class FakeStart final : public shell::BackendStart {
     };
   }
 
-  void run(const orv_spec::AppConfig& config, WindowReady ready) override {
+  void run(orv_spec::RendererMap renderers, const orv_spec::AppConfig& config,
+           WindowReady ready) override {
+    renderers_seen = std::move(renderers);
     config_seen = config;
     const orv_core::NativeHandle root = fake_->make_root_view();
     orv_core::shell::set_backend_event_source([fake = fake_] { return fake->take_events(); });

@@ -136,6 +136,28 @@ void FakeBackend::queue_event(std::uint8_t kind, AnyValue payload) {
   events_.push_back(std::move(event));
 }
 
+void FakeBackend::report_native_event(NativeHandle view, orv_core::tree::NativeEvent event,
+                                      std::uint64_t extra) {
+  const std::uint64_t node = live_view(view, "report_native_event").context_word;
+  if (!event_sink_) {
+    orv_core::BackendEvent queued;
+    queued.kind = event.kind;
+    queued.node_word = node;
+    queued.payload = std::move(event.payload);
+    events_.push_back(std::move(queued));
+    return;
+  }
+  // A copy: the sink may replace itself while it runs.
+  const std::shared_ptr<const orv_core::EventSink> sink = event_sink_;
+  (*sink)(node, std::move(event), extra);
+}
+
+void FakeBackend::set_event_sink(orv_core::EventSink sink) {
+  record("set_event_sink()");
+  auto shared = sink ? std::make_shared<const orv_core::EventSink>(std::move(sink)) : nullptr;
+  auto replaced = std::exchange(event_sink_, std::move(shared));  // dropped after the store
+}
+
 // ---- the loop ----
 
 std::size_t FakeBackend::run_posted() {

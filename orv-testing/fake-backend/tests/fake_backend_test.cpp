@@ -94,5 +94,25 @@ TEST(FakeBackend, ImageOperationsQueueTheirResultsAsEvents) {
   EXPECT_FALSE(fake.events_pending());
 }
 
+TEST(FakeBackend, NativeEventsGoThroughTheSinkOnceOneIsSet) {
+  FakeBackend fake;
+  NativeHandle button = fake.create_view("orv.button", {}, 42);
+  fake.report_native_event(button, {2, orv_core::AnyValue::of(std::uint8_t{1})});
+  auto queued = fake.take_events();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].node_word, 42u);
+  EXPECT_EQ(queued[0].kind, 2);
+
+  std::vector<std::string> seen;
+  fake.set_event_sink([&](std::uint64_t node, orv_core::tree::NativeEvent event, std::uint64_t extra) {
+    seen.push_back(std::to_string(node) + " " + std::to_string(event.kind) + " " + std::to_string(extra));
+    fake.set_event_sink({});  // a sink may replace itself while it runs
+  });
+  fake.report_native_event(button, {3, {}}, 9);
+  fake.report_native_event(button, {4, {}});
+  EXPECT_EQ(seen, std::vector<std::string>{"42 3 9"});
+  EXPECT_EQ(fake.take_events().size(), 1u) << "without a sink the event is queued again";
+}
+
 }  // namespace
 }  // namespace orv::testing

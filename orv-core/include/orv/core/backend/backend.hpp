@@ -30,11 +30,17 @@
 #include "orv/core/list/row_op.hpp"
 #include "orv/core/list/tree_config.hpp"
 #include "orv/core/menu/menu_item.hpp"
+#include "orv/core/tree/native_event.hpp"
 
 namespace orv_core {
 
 using Animation = std::optional<orv_spec::Animation>;
 using PngResult = std::expected<std::vector<std::uint8_t>, std::string>;
+
+// How a backend reports the native events of its views: the node (the
+// view's context word), the event, and a word of the backend's own. Called
+// on the UI thread, never from inside a Backend call.
+using EventSink = std::function<void(std::uint64_t node, tree::NativeEvent event, std::uint64_t extra)>;
 
 class Backend {
  public:
@@ -173,6 +179,11 @@ class Backend {
   virtual void render_drawing(std::uint64_t request_id, std::uint64_t image_id,
                               std::vector<orv_spec::DrawItem> items, double width, double height,
                               double scale) = 0;
+
+  // ---- native events ----
+  // Replaces any earlier sink; every native event of every view is reported
+  // through the current one.
+  virtual void set_event_sink(EventSink sink) = 0;
 
   // ---- the UI thread's loop ----
   // Safe from any thread; never runs the call inside the caller.

@@ -15,6 +15,7 @@
 #include "orv/core/shell/posters.hpp"
 #include "orv/core/tree/node_id.hpp"
 #include "orv/spec/app_config.hpp"
+#include "orv/spec/renderer.hpp"
 
 namespace orv_core::shell {
 
@@ -38,13 +39,18 @@ class BackendStart {
   virtual std::string_view name() const = 0;
   // The loop's post queue; safe from any thread.
   virtual UiLoopPost loop_post() = 0;
-  // Opens the main window, calls `ready`, runs the loop until it ends.
-  virtual void run(const orv_spec::AppConfig& config, WindowReady ready) = 0;
+  // Opens the main window, calls `ready`, runs the loop until it ends. The
+  // natively rendered piece kinds are the backend's from here on.
+  virtual void run(orv_spec::RendererMap renderers, const orv_spec::AppConfig& config,
+                   WindowReady ready) = 0;
 };
 
 // Navigation and automation services the start-up sequence calls when their
 // modules have installed them; absent ones are skipped.
 struct StartServices {
+  // The automation engine's start (recorder, action log, server), first of
+  // all so that it sees the whole start-up.
+  std::function<void()> script_start;
   std::function<bool(std::string_view url)> route_url;
   std::function<std::optional<std::string>()> current_route_path;
   std::function<void(std::string_view commands)> run_autodrive;
@@ -52,7 +58,8 @@ struct StartServices {
 StartServices& start_services();
 
 void run_app(orv_spec::AppConfig config, BackendStart& backend, RootView root_view);
-void winui_start(orv_spec::AppConfig config, BackendStart& backend, RootView root_view);
+void winui_start(orv_spec::RendererMap renderers, orv_spec::AppConfig config, BackendStart& backend,
+                 RootView root_view);
 void on_window_ready(std::unique_ptr<Backend> backend, NativeHandle root_view, double width,
                      double height, const RootView& build_root);
 

@@ -54,6 +54,8 @@ void tree_render_drawing(std::uint64_t request_id, std::uint64_t image_id,
                          double scale);
 
 // Hands a native event to the node's handlers (through send_node_event).
+// The backend's event sink forwards every native event here; a list's
+// events become rows in the pump, so nothing converts them before.
 void deliver_native_event(NodeId node, tree::NativeEvent event);
 
 // None at once while the tree is busy or absent: these run from inside the

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -73,6 +74,11 @@ class FakeBackend : public orv_core::Backend {
   // ---- events ----
   bool events_pending() const { return !events_.empty(); }
   std::vector<orv_core::BackendEvent> take_events();
+  // A native event of `view`, as its control would raise it: reported
+  // through the event sink with the view's context word when one is set,
+  // queued as a BackendEvent for that node otherwise.
+  void report_native_event(NativeHandle view, orv_core::tree::NativeEvent event, std::uint64_t extra = 0);
+  bool has_event_sink() const { return event_sink_ != nullptr; }
 
   // ---- lists ----
   // Drivers handed over by configure_list, and every ListUpdate sent, in order.
@@ -234,6 +240,7 @@ class FakeBackend : public orv_core::Backend {
   void render_drawing(std::uint64_t request_id, std::uint64_t image_id,
                       std::vector<orv_spec::DrawItem> items, double width, double height,
                       double scale) override;
+  void set_event_sink(orv_core::EventSink sink) override;
   void post_main(orv_core::PostedCall call) override;
   void post_delayed(std::uint64_t delay_ms, orv_core::PostedCall call) override;
 
@@ -250,6 +257,7 @@ class FakeBackend : public orv_core::Backend {
   std::vector<UpdateRecord> updates_;
   std::vector<NativeHandle> disposed_order_;
   std::vector<orv_core::BackendEvent> events_;
+  std::shared_ptr<const orv_core::EventSink> event_sink_;
   std::map<std::uint64_t, orv_core::ImageInfo> images_;
   std::set<std::pair<NativeHandle, std::uint8_t>> gestures_;
 
