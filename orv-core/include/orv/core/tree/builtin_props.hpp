@@ -1,7 +1,7 @@
 #pragma once
-// Properties and property updates of the built-in control kinds, in the
-// fields the tree mirrors into NodeValues. The tree recognises them by type,
-// never by the node's kind text; the backend reads the same records.
+// Properties and property updates of the built-in control kinds. The tree
+// mirrors some of their fields into NodeValues, recognising the records by
+// type, never by the node's kind text; the backend reads the same records.
 
 #include <array>
 #include <cstdint>
