@@ -18,6 +18,29 @@ TEST_F(Properties, PickerTextFollowsIndexAndOptions) {
   EXPECT_EQ(tree->node_values(picker)->number, 3);
 }
 
+TEST_F(Properties, ANavMenuMirrorsOnlyItsSelection) {
+  NavMenuItems rows;
+  rows.selected = 2;
+  rows.titles = {"a", "b", "c"};
+  NodeId menu = make("orv.nav_menu", true, AnyValue::of(rows));
+  tree->append_child(root, menu);
+  EXPECT_EQ(tree->node_values(menu)->index, 2);
+  rows.selected = 0;
+  const NavMenuUpdate row_updates[] = {
+      {NavMenuUpdate::Items{rows}},
+      {NavMenuUpdate::Progress{{{1, 0.5}, {2, std::nullopt}}}},
+      {NavMenuUpdate::Marks{{0, 2}}},
+  };
+  for (const NavMenuUpdate& update : row_updates) {
+    tree->update_props(menu, AnyValue::of(update), false);
+    EXPECT_EQ(tree->node_values(menu)->index, 2) << "the rows live in the backend";
+  }
+  tree->update_props(menu, AnyValue::of(NavMenuUpdate{NavMenuUpdate::Selection{std::nullopt}}),
+                     false);
+  EXPECT_EQ(tree->node_values(menu)->index, -1);
+  EXPECT_EQ(tree->node_values(menu)->number, -1);
+}
+
 TEST_F(Properties, EnablingUpdatesYieldToADisabledAncestorByKind) {
   NodeId box = group(root);
   NodeId toggle = view(box, "orv.toggle");

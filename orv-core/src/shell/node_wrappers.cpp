@@ -69,6 +69,44 @@ void tree_set_canvas_commands(NodeId node, std::vector<orv_spec::DrawItem> items
   with_tree([&](NodeOps& t) { t.set_canvas_commands(node, std::move(items)); });
 }
 
+namespace {
+
+// Copies only the columns the menu is to show, so nothing is copied only to
+// be thrown away.
+tree::NavMenuItems nav_menu_items(const tree::NavMenuItems& current, bool with_tab_ids,
+                                  std::uint8_t icon_mode) {
+  tree::NavMenuItems items;
+  items.selected = current.selected;
+  items.titles = current.titles;
+  if (icon_mode != 2) items.icons = current.icons;
+  if (icon_mode == 1) items.second_icons = current.second_icons;
+  items.icon_tints = current.icon_tints;
+  items.second_icon_tints = current.second_icon_tints;
+  items.glyphs = current.glyphs;
+  if (with_tab_ids) items.tab_ids = current.tab_ids;
+  items.route_keys = current.route_keys;
+  items.section_titles = current.section_titles;
+  items.section_ids = current.section_ids;
+  items.menus = current.menus;
+  items.menu_flag = current.menu_flag;
+  return items;
+}
+
+}  // namespace
+
+void tree_update_nav_menu(NodeId node, const tree::NavMenuItems& current, bool with_tab_ids,
+                          std::uint8_t icon_mode) {
+  tree::NavMenuUpdate::Items items{nav_menu_items(current, with_tab_ids, icon_mode)};
+  tree::AnyValue update = tree::AnyValue::of(tree::NavMenuUpdate{std::move(items)});
+  with_tree([&](NodeOps& t) { t.update_props(node, std::move(update), false); });
+}
+
+void tree_update_container_style(NodeId node, const tree::ContainerProps& style) {
+  tree::AnyValue update =
+      tree::AnyValue::of(tree::ContainerUpdate{tree::ContainerUpdate::Style{style}});
+  with_tree([&](NodeOps& t) { t.update_props(node, std::move(update), false); });
+}
+
 void tree_set_value(NodeId node, double number, std::uint32_t decimals) {
   with_tree([&](NodeOps& t) {
     t.set_value(node, number, orv_spec::controls::stepper::format_stepper_value(number, decimals));

@@ -31,6 +31,8 @@ NodeValues values_from_props(const AnyValue& props) {
     v.text = p->text;
   } else if (auto* p = props.get_if<NavMenuProps>()) {
     set_index(v, p->selected.value_or(-1));
+  } else if (auto* p = props.get_if<NavMenuItems>()) {
+    set_index(v, p->selected ? static_cast<std::int64_t>(*p->selected) : -1);
   } else if (auto* p = props.get_if<ButtonProps>()) {
     v.text = p->title;
     v.enabled = p->enabled;
@@ -107,7 +109,9 @@ void mirror_update(const AnyValue& update, NodeValues& v) {
                         [&](const TextFieldUpdate::Enabled& c) { v.enabled = c.enabled; }},
                u->change);
   } else if (auto* u = update.get_if<NavMenuUpdate>()) {
-    set_index(v, std::get<NavMenuUpdate::Selection>(u->change).index.value_or(-1));
+    // Only the selection is mirrored; the row lists live in the backend.
+    if (auto* c = std::get_if<NavMenuUpdate::Selection>(&u->change))
+      set_index(v, c->index.value_or(-1));
   }
 }
 

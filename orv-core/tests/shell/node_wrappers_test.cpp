@@ -100,5 +100,90 @@ TEST(NodeWrappers, ListenerOffsetIsEmptyWithoutAListener) {
   });
 }
 
+
+tree::NavMenuItems three_rows() {
+  tree::NavMenuItems rows;
+  rows.selected = 1;
+  rows.titles = {"Paris", "Rome", "Oslo"};
+  rows.icons = {"pin", std::nullopt, "pin"};
+  rows.second_icons = {std::nullopt, "star", "star"};
+  rows.icon_tints = {orv_geometry::Rgba{1, 0, 0, 1}, std::nullopt, std::nullopt};
+  rows.second_icon_tints = {std::nullopt, std::nullopt, orv_geometry::Rgba{0, 0, 1, 1}};
+  rows.glyphs = {"a", "b", std::nullopt};
+  rows.tab_ids = {"t1", "t2", "t3"};
+  rows.route_keys = {"paris", "rome", "oslo"};
+  rows.section_titles = {"Europe", std::nullopt, std::nullopt};
+  rows.section_ids = {"eu", std::nullopt, std::nullopt};
+  rows.menus = {{}, {}, {}};
+  rows.menu_flag = 7;
+  return rows;
+}
+
+TEST(NodeWrappers, ANavMenuRefreshCopiesTheColumnsItsFlagAndIconModeAskFor) {
+  on_fresh_thread([] {
+    InstalledOps installed;
+    const NodeId menu{1, 9};
+    const tree::NavMenuItems current = three_rows();
+    struct Case {
+      bool with_tab_ids;
+      std::uint8_t icon_mode;
+      bool tabs, icons, second_icons;
+    };
+    const Case cases[] = {
+        {false, 1, false, true, true},  {true, 1, true, true, true},
+        {true, 0, true, true, false},   {true, 2, true, false, false},
+        {false, 2, false, false, false}, {true, 5, true, true, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message()
+                   << "tab ids " << c.with_tab_ids << ", icon mode " << int(c.icon_mode));
+      installed.ops->log.clear();
+      installed.ops->updates.clear();
+      tree_update_nav_menu(menu, current, c.with_tab_ids, c.icon_mode);
+      ASSERT_EQ(installed.ops->log, std::vector<std::string>{"update_props 9 false"});
+      const auto* update = installed.ops->updates.front().get_if<tree::NavMenuUpdate>();
+      ASSERT_NE(update, nullptr);
+      const auto* sent = std::get_if<tree::NavMenuUpdate::Items>(&update->change);
+      ASSERT_NE(sent, nullptr);
+      const tree::NavMenuItems& items = sent->items;
+      EXPECT_EQ(items.tab_ids, c.tabs ? current.tab_ids : std::vector<std::string>{});
+      using Icons = std::vector<std::optional<std::string>>;
+      EXPECT_EQ(items.icons, c.icons ? current.icons : Icons{});
+      EXPECT_EQ(items.second_icons, c.second_icons ? current.second_icons : Icons{});
+      // Every other column travels whatever the flag and mode.
+      EXPECT_EQ(items.selected, current.selected);
+      EXPECT_EQ(items.titles, current.titles);
+      EXPECT_EQ(items.icon_tints, current.icon_tints);
+      EXPECT_EQ(items.second_icon_tints, current.second_icon_tints);
+      EXPECT_EQ(items.glyphs, current.glyphs);
+      EXPECT_EQ(items.route_keys, current.route_keys);
+      EXPECT_EQ(items.section_titles, current.section_titles);
+      EXPECT_EQ(items.section_ids, current.section_ids);
+      EXPECT_EQ(items.menus.size(), current.menus.size());
+      EXPECT_EQ(items.menu_flag, 7);
+    }
+  });
+}
+
+TEST(NodeWrappers, AContainerStyleIsSentAsOneWholeStyleUpdate) {
+  on_fresh_thread([] {
+    InstalledOps installed;
+    bool deferred_ran = false;
+    defer_call([&] { deferred_ran = true; });
+    tree::ContainerProps style;
+    style.corner_radius = 12;
+    style.surface_kind = 1;
+    style.clip = 1;
+    tree_update_container_style(NodeId{1, 3}, style);
+    EXPECT_EQ(installed.ops->log, std::vector<std::string>{"update_props 3 false"});
+    const auto* update = installed.ops->updates.front().get_if<tree::ContainerUpdate>();
+    ASSERT_NE(update, nullptr);
+    const auto* sent = std::get_if<tree::ContainerUpdate::Style>(&update->change);
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->props, style);
+    EXPECT_FALSE(deferred_ran) << "like every with_tree wrapper, the caller catches up";
+  });
+}
+
 }  // namespace
 }  // namespace orv_core::shell

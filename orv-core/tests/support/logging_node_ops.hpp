@@ -25,6 +25,7 @@ class LoggingNodeOps : public NullNodeOps {
   std::map<Cap, Support> capabilities;   // unlisted: supported
   std::vector<std::uint8_t> formats;     // export_formats' answer
   std::function<void()> during_operation;  // runs inside every logged operation
+  std::vector<tree::AnyValue> updates;      // update_props' values, in order
 
   Support capability(Cap cap) override {
     note(fmt::format("capability {}", static_cast<int>(cap)));
@@ -44,6 +45,10 @@ class LoggingNodeOps : public NullNodeOps {
   void render_drawing(std::uint64_t request, std::uint64_t image, std::vector<orv_spec::DrawItem> items,
                       double width, double height, double scale) override {
     note(fmt::format("render_drawing {} {} {} {} {} {}", request, image, items.size(), width, height, scale));
+  }
+  void update_props(NodeId node, tree::AnyValue update, bool relayout) override {
+    updates.push_back(std::move(update));
+    note(fmt::format("update_props {} {}", node.index, relayout));
   }
   void list_layout_row(NodeId list, std::uint64_t cell) override {
     note(fmt::format("list_layout_row {} {}", list.index, cell));

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/node_ops.hpp"
 
 namespace orv_core::shell {
@@ -48,6 +49,14 @@ void tree_set_accessibility_label(NodeId node, orv_spec::NodeProps patch);
 void tree_merge_props_with(NodeId node, const std::function<orv_spec::NodeProps()>& make_patch);
 void tree_update_boxed_props(NodeId node, tree::AnyValue props, bool relayout);
 void tree_set_canvas_commands(NodeId node, std::vector<orv_spec::DrawItem> items);
+// Sends a navigation menu its whole row set, copied from the caller's
+// current columns: the tab identifiers only with `with_tab_ids`; of the two
+// icon columns, by `icon_mode`, both (1), none (2) or only the first (any
+// other value).
+void tree_update_nav_menu(NodeId node, const tree::NavMenuItems& current, bool with_tab_ids,
+                          std::uint8_t icon_mode);
+// Replaces a container's whole look with a copy of `style`.
+void tree_update_container_style(NodeId node, const tree::ContainerProps& style);
 
 // ---- values, scrolling, cells ----
 // The display text is the number with exactly `decimals` digits after the

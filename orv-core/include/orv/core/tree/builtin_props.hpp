@@ -1,7 +1,7 @@
 #pragma once
-// Properties and property updates of the built-in control kinds, in the
-// fields the tree mirrors into NodeValues. The tree recognises them by type,
-// never by the node's kind text; the backend reads the same records.
+// Properties and property updates of the built-in control kinds. The tree
+// mirrors some of their fields into NodeValues, recognising the records by
+// type, never by the node's kind text; the backend reads the same records.
 
 #include <array>
 #include <cstdint>
@@ -10,8 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include <orv/spec/color/color_ref.hpp>
+#include <orv/spec/paint/paint.hpp>
 #include <orv/spec/styled_text.hpp>
 
+#include "orv/core/menu/menu_item.hpp"
 #include "orv/core/tree/any_value.hpp"
 
 namespace orv_core::tree {
@@ -53,6 +56,25 @@ struct LabelProps {
 struct NavMenuProps {
   std::optional<std::int64_t> selected;
 };
+// A navigation menu's whole row set, one entry per row in every column; the
+// menu is created with it and a full refresh sends it again. The backend
+// reads the columns up to the tab identifiers; the rest travel for other
+// backends.
+struct NavMenuItems {
+  std::optional<std::uint32_t> selected;
+  std::vector<std::string> titles;
+  std::vector<std::optional<std::string>> icons;
+  std::vector<std::optional<std::string>> second_icons;
+  std::vector<std::optional<orv_spec::ColorRef>> icon_tints;
+  std::vector<std::optional<orv_spec::ColorRef>> second_icon_tints;
+  std::vector<std::optional<std::string>> glyphs;
+  std::vector<std::string> tab_ids;
+  std::vector<std::string> route_keys;
+  std::vector<std::optional<std::string>> section_titles;
+  std::vector<std::optional<std::string>> section_ids;
+  std::vector<menu::MenuItems> menus;
+  std::uint8_t menu_flag = 0;
+};
 struct ButtonProps {
   std::string title;
   std::uint8_t enabled = 1;
@@ -80,6 +102,57 @@ struct PickerProps {
 };
 struct TextAreaProps {
   std::string text;
+};
+
+// An "orv.container" node's look as the backend draws it.
+struct ContainerBorder {
+  orv_spec::ColorRef color;
+  double width = 0;
+  friend bool operator==(const ContainerBorder&, const ContainerBorder&) = default;
+};
+struct ContainerShadow {
+  orv_spec::ColorRef color;
+  double dx = 0;
+  double dy = 0;
+  double blur = 0;
+  friend bool operator==(const ContainerShadow&, const ContainerShadow&) = default;
+};
+// The default draws nothing: a plain container uses it.
+struct ContainerProps {
+  std::optional<ContainerShadow> shadow;
+  std::optional<ContainerBorder> border;
+  double corner_radius = 0;
+  std::optional<orv_spec::Paint> paint;
+  std::uint8_t corner_mask = 15;     // one bit per corner; 15 all four
+  std::uint8_t surface_kind = 255;   // 0 card, 1 page background, 2 plain, 255 unset
+  std::uint8_t clip = 0;             // clip the content to the rounded shape
+  friend bool operator==(const ContainerProps&, const ContainerProps&) = default;
+};
+
+// A container's look as a background decorator describes it: the corner
+// radius may depend on the node's size, so it becomes ContainerProps only
+// once the size is known.
+struct ContainerRadius {
+  enum class Kind : std::uint8_t { Fixed = 0, Relative = 1 };
+  Kind kind = Kind::Fixed;
+  double value = 0;  // fixed: the radius; relative: a fraction of half the smaller side
+  static ContainerRadius fixed(double radius) { return {Kind::Fixed, radius}; }
+  static ContainerRadius relative(double fraction) { return {Kind::Relative, fraction}; }
+  friend bool operator==(const ContainerRadius&, const ContainerRadius&) = default;
+};
+struct ContainerStyle {
+  ContainerRadius radius;
+  std::optional<ContainerBorder> border;
+  std::optional<ContainerShadow> shadow;
+  std::optional<orv_spec::Paint> fill;
+  std::uint8_t corner_mask = 15;
+  // Equality decides whether a changed style is sent to the node at all.
+  friend bool operator==(const ContainerStyle&, const ContainerStyle&) = default;
+
+  // The props for a node of the given size. A rounded container clips its
+  // content unless a shadow has to show outside the shape; `clip` forces it.
+  static ContainerProps to_props(const ContainerStyle& style, double width, double height,
+                                 std::uint8_t clip);
 };
 
 // ---- updates ----
@@ -132,9 +205,27 @@ struct TextFieldUpdate {
   struct Enabled { bool enabled = true; };
   std::variant<Text, Enabled> change;
 };
+// A row's progress mark: a fraction from 0 to 1, or none for an
+// indeterminate one.
+struct NavRowProgress {
+  std::uint64_t row = 0;
+  std::optional<double> fraction;
+  friend bool operator==(const NavRowProgress&, const NavRowProgress&) = default;
+};
 struct NavMenuUpdate {
   struct Selection { std::optional<std::int64_t> index; };
-  std::variant<Selection> change;
+  struct Items { NavMenuItems items; };
+  struct Progress { std::vector<NavRowProgress> rows; };
+  struct Marks { std::vector<std::uint64_t> rows; };  // ascending, no repeats
+  std::variant<Selection, Items, Progress, Marks> change;
+};
+// Background and Clear replace only the paint; Style replaces the whole look.
+struct ContainerUpdate {
+  struct Style { ContainerProps props; };
+  struct Background { orv_spec::Paint paint; };
+  struct Surface { std::uint64_t code = 0; };  // a backend surface style code
+  struct Clear {};
+  std::variant<Style, Background, Surface, Clear> change;
 };
 
 // True when `update` turns its control on (and so must yield to a disabled
