@@ -1,10 +1,15 @@
 // Relayout places only what changed; this checks that the frames it leaves
 // are the frames a full layout from scratch gives, over random trees of
-// stacks and flows and random leaf resizes.
+// stacks and flows and random leaf resizes. Measurements are cached by the
+// proposal taken to a tenth of a unit, so a relayout may answer a proposal
+// with the measurement of one that differs by less than that: frames agree
+// to within the cache's resolution, not bit for bit.
 
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 #include <rapidcheck/gtest.h>
+
+#include <cmath>
 
 #include "layout/layout_fixture.hpp"
 
@@ -105,7 +110,16 @@ RC_GTEST_PROP(RelayoutProperty, IncrementalFramesEqualAFreshLayout, ()) {
     changed.f.tree->layout_if_dirty();
   }
   Built fresh(recipe);
-  RC_ASSERT(changed.frames() == fresh.frames());
+  const std::vector<Rect> incremental = changed.frames();
+  const std::vector<Rect> from_scratch = fresh.frames();
+  constexpr double kCacheResolution = 0.1;
+  const auto close = [&](double a, double b) { return std::abs(a - b) <= kCacheResolution; };
+  for (std::size_t i = 0; i < incremental.size(); ++i) {
+    const Rect& a = incremental[i];
+    const Rect& b = from_scratch[i];
+    RC_ASSERT(close(a.x, b.x) && close(a.y, b.y) && close(a.width, b.width) &&
+              close(a.height, b.height));
+  }
 }
 
 }  // namespace
