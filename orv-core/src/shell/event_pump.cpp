@@ -16,6 +16,7 @@
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/node_wrappers.hpp"
 #include "orv/core/shell/posters.hpp"
+#include "orv/core/shell/router_sync.hpp"
 #include "orv/core/shell/start.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/reactive/reactive.hpp"
@@ -331,6 +332,7 @@ void pump_events() {
       contained([&] { dispatch(std::move(*event)); });
     contained([] { orv_reactive::Runtime::current().drain(); });
     contained(notify_route_path);
+    contained(sync_routers);
     collect_source_events(state);
   } while (!queue_empty(state));
 }

@@ -62,6 +62,7 @@ class LoggingNodeOps : public NullNodeOps {
   double list_row_value(NodeId list, std::uint64_t cell) const override {
     return static_cast<double>(list.index * 100 + cell);
   }
+  void nav_state_changed(bool flag) override { note(fmt::format("nav_state_changed {}", flag)); }
   void list_reload(NodeId list) override { note(fmt::format("list_reload {}", list.index)); }
   void list_scroll_to_row(NodeId list, bool has_row, std::uint64_t row, std::uint8_t alignment,
                           std::uint8_t animated) override {
