@@ -26,6 +26,7 @@ struct NavState {
   orv::BorrowCell<SharedObserver> route_observer;
   orv::BorrowCell<SharedUrlRouter> url_router;
   std::uint8_t back_enabled_sent = 0;
+  bool back_released = false;
 };
 
 NavState& state() {
@@ -180,5 +181,6 @@ std::deque<std::string>& pending_urls() { return state().pending_urls; }
 std::uint64_t take_router_serial() { return state().next_router_serial++; }
 void reset_router_serial() { state().next_router_serial = 1; }
 std::uint8_t& back_enabled_sent() { return state().back_enabled_sent; }
+bool& back_released() { return state().back_released; }
 
 }  // namespace orv_core::nav

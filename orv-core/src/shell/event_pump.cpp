@@ -287,12 +287,15 @@ bool consumed_by_shell(const BackendEvent& event) {
     case kind::bitmap_rendered: case kind::pdf_rendered: case kind::menu_action:
     case kind::toolbar_event: case kind::lifecycle:
       return true;
-    case kind::system_back: return !has_target(event.node_word);
     default: return false;
   }
 }
 
 void dispatch(BackendEvent event) {
+  if (event.kind == kind::system_back && !has_target(event.node_word)) {
+    system_back();
+    return;
+  }
   if (consumed_by_shell(event)) {
     std::shared_ptr<const EventConsumer> consumer;
     if (auto it = core_state().consumers.find(event.kind); it != core_state().consumers.end())

@@ -14,7 +14,10 @@ namespace {
 
 // URLs that waited for a router of the previous tree have no router to wait
 // for in the new one.
-void reset_nav_for_tree() { nav::pending_urls().clear(); }
+void reset_nav_for_tree() {
+  nav::back_released() = false;
+  nav::pending_urls().clear();
+}
 
 void store_tree(TreeSlot tree) {
   TreeSlot replaced;

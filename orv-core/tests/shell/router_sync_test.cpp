@@ -8,6 +8,7 @@
 
 #include "orv/core/nav/nav_state.hpp"
 #include "orv/core/shell/event_pump.hpp"
+#include "orv/testing/log_capture.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/logging_node_ops.hpp"
 
@@ -55,6 +56,39 @@ TEST(RouterSync, WaitsForTheTreeAndSendsNothingWithoutOne) {
     EXPECT_TRUE(installed.ops->log.empty()) << "not while the tree is in use";
     after_backend_call();
     EXPECT_EQ(installed.ops->log, (Log{"nav_state_changed true"}));
+    nav::reset_routers();
+  });
+}
+
+TEST(SystemBack, TheChosenRouterGoesBackElseTheBackIsReleased) {
+  on_fresh_thread([] {
+    orv::testing::LogCapture log;
+    InstalledOps installed;
+    auto enabled = std::make_shared<bool>(true);
+    auto disabled = std::make_shared<bool>(false);
+    std::vector<std::string> backs;
+    nav::RouterHandle off = router(disabled);
+    off->back = [&] { backs.push_back("off"); };
+    nav::RouterHandle on = router(enabled);
+    on->back = [&] { backs.push_back("on"); };
+    nav::set_routers({off, on});
+
+    const auto system_back_event = [] {
+      BackendEvent back;
+      back.kind = 33;  // no target: the application's back
+      queue_backend_event(std::move(back));
+      pump_events();
+    };
+    system_back_event();
+    EXPECT_EQ(backs, std::vector<std::string>{"on"});
+    EXPECT_FALSE(nav::back_released());
+
+    *enabled = false;
+    system_back_event();
+    EXPECT_EQ(backs, std::vector<std::string>{"on"}) << "no enabled router: nobody goes back";
+    EXPECT_TRUE(nav::back_released());
+    EXPECT_EQ(log.messages("orv_core::nav"),
+              std::vector<std::string>{"orv: system back with no enabled handler; releasing it"});
     nav::reset_routers();
   });
 }

@@ -31,6 +31,7 @@ struct Router {
   std::function<bool()> can_go_back;  // the second enabled check
   std::function<bool()> alive;        // whether its owner still exists
   NodeId node;
+  std::function<void()> back;  // what a system back does on the chosen router
 };
 using RouterHandle = std::shared_ptr<Router>;
 using RouterList = std::vector<RouterHandle>;
@@ -87,5 +88,8 @@ std::deque<std::string>& pending_urls();
 std::uint64_t take_router_serial();
 void reset_router_serial();
 std::uint8_t& back_enabled_sent();
+// Set when a system back found no router to take it (the backend then lets
+// the system handle it); a newly installed tree starts with it cleared.
+bool& back_released();
 
 }  // namespace orv_core::nav
