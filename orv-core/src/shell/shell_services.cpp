@@ -6,6 +6,7 @@
 #include "orv/core/shell/event_payloads.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/start.hpp"
+#include "orv/core/status/status_item.hpp"
 #include "orv/core/toolbar/toolbar_model.hpp"
 
 namespace orv_core::shell {
@@ -25,6 +26,7 @@ void install_shell_services() {
     };
   }
   menu::install_launcher_menu();
+  status::apply_keep_running();  // the status follows the launcher menu
   documents::post_opened_files(documents::collect_open_args());
 }
 

@@ -24,7 +24,6 @@
 #include "orv/core/shell/tree_direct.hpp"
 #include "orv/core/shell/window_size.hpp"
 #include "orv/core/shell/wrappers.hpp"
-#include "orv/core/status/status_item.hpp"
 #include "orv/core/tree/tree.hpp"
 #include "orv/core/urls/deep_links.hpp"
 #include "orv/core/urls/open_urls.hpp"
@@ -260,7 +259,6 @@ void on_window_ready(std::unique_ptr<Backend> backend, NativeHandle root_view, d
   tree_layout_now();
   orv_reactive::Runtime::current().add_turn_end_hook([] { tree_layout_if_dirty(); });
   install_shell_services();
-  status::apply_keep_running();
 
   if (std::optional<std::string> url = env_text("ORV_OPEN_URL")) urls::post_open_url(*url);
   post_main(urls::drain_open_urls);

@@ -13,7 +13,7 @@ using orv_core::testing::on_fresh_thread;
 
 RouterHandle router(std::uint64_t priority, bool enabled, NodeId node = {}, bool alive = true) {
   return std::make_shared<Router>(Router{[=] { return priority; }, [=] { return enabled; },
-                                         [=] { return enabled; }, [=] { return alive; }, node});
+                                         [=] { return enabled; }, [=] { return alive; }, node, {}});
 }
 
 TEST(NavState, StoringThePathReportsChanges) {
