@@ -16,36 +16,73 @@ ReactiveId Runtime::create_memo(Rc<MemoComputation> computation,
   return id;
 }
 
+// A memo in state check first refreshes every source, even after a change
+// was seen, so that all of them are current when it computes. The walk down a
+// chain of memos in check keeps its frames on `check_stack_` instead of the
+// call stack: a long chain would otherwise recurse once per memo. Sources
+// that are signals or up-to-date memos run no code, so the node pointer stays
+// valid across them; after any memo code ran (a nested compute), the frame's
+// node and the refreshed source are looked up again. A compute may itself
+// refresh memos: those frames go above the ones of this call.
 void Runtime::refresh_memo(ReactiveId id) {
   ReactiveNode* node = nodes_.get(id);
   if (!node || !needs_refresh(*node)) return;
-  if (node->state == NodeState::check) {
-    // Every source is refreshed, even after a change was seen, so that all
-    // of them are current when this memo computes. Sources that are signals
-    // or up-to-date memos run no code, so the pointers stay valid across
-    // them; after a nested refresh both nodes are looked up again.
-    std::uint64_t last_run = node->last_run;
-    bool changed = false;
-    for (std::size_t i = 0; i < node->sources.size(); ++i) {
-      ReactiveId source = node->sources[i].node;
-      const ReactiveNode* refreshed = nodes_.get(source);
-      if (refreshed && needs_refresh(*refreshed)) {
-        refresh_memo(source);
-        node = nodes_.get(id);
-        if (!node) return;
-        refreshed = nodes_.get(source);
+  if (node->state != NodeState::check) {
+    compute_memo(id, *node);
+    return;
+  }
+  const std::size_t base = check_stack_.size();
+  orv::ScopeExit unwind([&] { check_stack_.resize(base); });
+  check_stack_.push_back({id, kNullId, node->last_run, 0, false});
+  while (check_stack_.size() > base) {
+    CheckFrame* frame = &check_stack_.back();
+    node = nodes_.get(frame->id);
+    if (frame->source != kNullId) {
+      // Back from refreshing `frame->source`, which ran memo code.
+      if (!node) {
+        check_stack_.pop_back();
+        continue;
       }
-      if (refreshed && refreshed->changed_at > last_run) changed = true;
+      const ReactiveNode* refreshed = nodes_.get(frame->source);
+      if (refreshed && refreshed->changed_at > frame->last_run) frame->changed = true;
+      frame->source = kNullId;
+      ++frame->next;
     }
+    bool descended = false;
+    for (; frame->next < node->sources.size(); ++frame->next) {
+      ReactiveId source = node->sources[frame->next].node;
+      ReactiveNode* refreshed = nodes_.get(source);
+      if (!refreshed) continue;
+      if (needs_refresh(*refreshed)) {
+        frame->source = source;
+        descended = true;
+        if (refreshed->state == NodeState::check) {
+          check_stack_.push_back({source, kNullId, refreshed->last_run, 0, false});
+        } else {
+          compute_memo(source, *refreshed);  // may grow the stack: `frame` is not used after
+        }
+        break;
+      }
+      if (refreshed->changed_at > frame->last_run) frame->changed = true;
+    }
+    if (descended) continue;
+    // Every source is current: this memo is done checking.
+    ReactiveId done = frame->id;
+    bool changed = frame->changed;
+    check_stack_.pop_back();
     if (!changed) {
       node->state = NodeState::clean;
-      return;
+    } else {
+      compute_memo(done, *node);
     }
   }
-  Rc<MemoComputation> computation = node->memo;
+}
+
+void Runtime::compute_memo(ReactiveId id, ReactiveNode& node) {
+  Rc<MemoComputation> computation = node.memo;
   if (!computation) return;
   bool produced = false;
-  run_observer(id, *node, [&] { produced = computation->compute(); }, [](ReactiveNode*) {});
+  run_observer(id, node, [&] { produced = computation->compute(); }, [](ReactiveNode*) {});
   if (produced) store_memo_value(id, *computation);
 }
 

@@ -1,6 +1,7 @@
 // Lazy memos: when they compute, what counts as a change.
 
 #include <string>
+#include <vector>
 
 #include "reactive_fixture.hpp"
 
@@ -130,6 +131,55 @@ TEST_F(Memos, AFaultingComputationLeavesTheMemoDirtyAndTheRuntimeBalanced) {
   EXPECT_EQ(rt().current_scope(), scope().id());
   source.set(2);
   EXPECT_EQ(memo.get(), 2);
+}
+
+// Far deeper than the call stack would allow if checking a memo recursed
+// once per memo of the chain.
+TEST_F(Memos, ALongChainIsCheckedWithoutDeepRecursion) {
+  constexpr int kLength = 200'000;
+  auto source = Signal<int>::create(0);
+  std::vector<Memo<int>> chain{Memo<int>::create([&] { return source.get(); })};
+  int computes = 0;
+  for (int i = 1; i < kLength; ++i) {
+    Memo<int> previous = chain.back();
+    chain.push_back(Memo<int>::create([previous, &computes] {
+      ++computes;
+      return previous.get() + 1;
+    }));
+    chain.back().get();  // each computes on top of a current one
+  }
+  source.set(1);
+  EXPECT_EQ(chain.back().get(), kLength);
+  source.set(1);
+  computes = 0;
+  EXPECT_EQ(chain.back().get(), kLength);
+  EXPECT_EQ(computes, 0) << "an unchanged source leaves the chain clean";
+}
+
+// A fault from a memo computed deep inside another memo's check leaves the
+// check balanced: the next read after a good write checks and computes again.
+TEST_F(Memos, AFaultDuringACheckLeavesTheChainUsable) {
+  auto source = Signal<int>::create(0);
+  auto bottom = Memo<int>::create([&] {
+    if (source.get() == 1) orv::panic("bad input");
+    return source.get();
+  });
+  auto parity = Memo<int>::create([&] { return bottom.get() % 2; });
+  int top_computes = 0;
+  auto top = Memo<int>::create([&] {
+    ++top_computes;
+    return parity.get() + 10;
+  });
+  EXPECT_EQ(top.get(), 10);
+  source.set(1);
+  EXPECT_EQ(fault_of([&] { top.get(); }), "bad input");
+  EXPECT_EQ(rt().observer_depth(), 0u);
+  source.set(2);
+  EXPECT_EQ(top.get(), 10);
+  EXPECT_EQ(top_computes, 1) << "parity stayed 0: top is checked clean, not recomputed";
+  source.set(3);
+  EXPECT_EQ(top.get(), 11);
+  EXPECT_EQ(top_computes, 2);
 }
 
 TEST_F(Memos, ComputesUnderItsOwnerScope) {

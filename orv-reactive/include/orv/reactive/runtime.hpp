@@ -227,6 +227,8 @@ class Runtime {
   }
   static Runtime& create_for_thread();
   void run_effect(ReactiveId id, ReactiveNode& node);
+  // Runs the memo's computation and stores what it produced.
+  void compute_memo(ReactiveId id, ReactiveNode& node);
   // Whether or not the body ran, the run takes a tick of the clock.
   void stamp_run(ReactiveNode* ran) {
     if (ran) ran->last_run = clock_;
@@ -282,6 +284,16 @@ class Runtime {
   QueueKey last_queued_{};
   bool pending_in_order_ = true;
   std::vector<ReactiveId> spare_taken_;
+  // A memo in `refresh_memo`'s check walk: `next` indexes its sources, and
+  // `source` names the one being refreshed (kNullId when none).
+  struct CheckFrame {
+    ReactiveId id;
+    ReactiveId source;
+    std::uint64_t last_run;
+    std::uint32_t next;
+    bool changed;
+  };
+  std::vector<CheckFrame> check_stack_;
 };
 
 namespace detail {
