@@ -35,6 +35,15 @@ struct SizedLayout final : layout::NodeLayout {
   std::shared_ptr<double> height;
 };
 
+// Collects the index native events carry.
+struct IndexRecorder final : tree::NodeHandler {
+  explicit IndexRecorder(std::vector<std::int64_t>& seen) : seen(seen) {}
+  void handle(const tree::NativeEvent& event) override {
+    if (const auto* index = event.payload_as<std::int64_t>()) seen.push_back(*index);
+  }
+  std::vector<std::int64_t>& seen;
+};
+
 struct ListRows {
   // The list's rows: their keys, and the content height each builder gives.
   std::vector<std::uint64_t> keys{10, 20, 30};
@@ -106,6 +115,15 @@ struct ListRows {
   }
   void layout_pass() {
     shell::backend_call([](NodeOps& t) { t.layout_if_dirty(); });
+  }
+  // A list whose display index 0 is its top spacer; `seen` gets the index
+  // each event its handlers receive carries.
+  void configure_spaced_list_recording(std::vector<std::int64_t>& seen) {
+    auto c = config();
+    c.insets.top = 8;
+    configure(std::move(c));
+    shell::backend_call(
+        [&](NodeOps& t) { t.add_handler(list, std::make_shared<IndexRecorder>(seen)); });
   }
 };
 
@@ -399,22 +417,9 @@ LIST_ROWS_TEST(EventIndicesBecomeRowsAndNonRowsAreDropped) {
   EXPECT_EQ(*other->payload_as<std::int64_t>(), 2) << "other kinds pass unchanged";
 }
 
-// Collects the index native events carry.
-struct IndexRecorder final : tree::NodeHandler {
-  explicit IndexRecorder(std::vector<std::int64_t>& seen) : seen(seen) {}
-  void handle(const tree::NativeEvent& event) override {
-    if (const auto* index = event.payload_as<std::int64_t>()) seen.push_back(*index);
-  }
-  std::vector<std::int64_t>& seen;
-};
-
 LIST_ROWS_TEST(ListHandlersSeeRowsNotDisplayIndices) {
-  auto c = config();
-  c.insets.top = 8;  // display index 0 is the top spacer
-  configure(std::move(c));
   std::vector<std::int64_t> seen;
-  shell::backend_call(
-      [&](NodeOps& t) { t.add_handler(list, std::make_shared<IndexRecorder>(seen)); });
+  configure_spaced_list_recording(seen);
   orv_core::testing::InstalledTree::queue(list, 6, tree::AnyValue::of(std::int64_t{2}));
   orv_core::testing::InstalledTree::queue(list, 6, tree::AnyValue::of(std::int64_t{0}));
   shell::pump_events();
@@ -422,12 +427,8 @@ LIST_ROWS_TEST(ListHandlersSeeRowsNotDisplayIndices) {
 }
 
 LIST_ROWS_TEST(ANativeEventFromTheBackendsSinkBecomesARowOnce) {
-  auto c = config();
-  c.insets.top = 8;  // display index 0 is the top spacer
-  configure(std::move(c));
   std::vector<std::int64_t> seen;
-  shell::backend_call(
-      [&](NodeOps& t) { t.add_handler(list, std::make_shared<IndexRecorder>(seen)); });
+  configure_spaced_list_recording(seen);
   // Display index 2 is row 1; turned into rows twice it would read row 0.
   shell::deliver_native_event(list, {6, tree::AnyValue::of(std::int64_t{2})});
   EXPECT_THAT(seen, ElementsAre(1));
