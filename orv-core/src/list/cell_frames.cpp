@@ -7,7 +7,7 @@ namespace orv_core::list {
 
 double default_cell_width(const tree::Tree& tree, tree::NodeId owner) {
   if (const tree::TreeNode* n = tree.node(owner); n && n->frame) return n->frame->width;
-  return tree.window_roots().front().width;
+  return tree.window_roots().empty() ? 0 : tree.window_roots().front().width;
 }
 
 void note_cell_width(tree::Tree& tree, tree::NodeId cell, std::optional<double>& laid_out_width,

@@ -10,6 +10,7 @@
 #include "orv/core/layout/layout_hooks.hpp"
 #include "orv/core/layout/layout_pass.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "list/cell_frames.hpp"
 
 namespace orv_core::tree {
 namespace {
@@ -55,15 +56,7 @@ void Tree::list_set_row_value(NodeId id, std::uint64_t handle, double width) {
 void Tree::list_layout_row(NodeId id, std::uint64_t handle) {
   ListCell* record = list_cell(id, handle);
   if (!record) return;
-  double width = 0;
-  if (record->offered_width) {
-    width = *record->offered_width;
-  } else if (const TreeNode* n = node(id); n && n->frame) {
-    width = n->frame->width;
-  } else if (!window_roots_.empty()) {
-    width = window_roots_.front().width;
-  }
-  layout_row_cell(id, handle, width);
+  layout_row_cell(id, handle, record->offered_width.value_or(list::default_cell_width(*this, id)));
 }
 
 void Tree::layout_row_cell(NodeId id, std::uint64_t handle, double width) {
@@ -76,12 +69,9 @@ void Tree::layout_row_cell(NodeId id, std::uint64_t handle, double width) {
   const list::ListConfig& config = state->config;
   const NodeId cell = found->second.cell;
   const std::uint8_t kind = found->second.kind;
-  if (found->second.laid_out_width != width) {
-    invalidate_subtree_measure(cell);
-    found->second.laid_out_width = width;
-  }
+  list::note_cell_width(*this, cell, found->second.laid_out_width, width);
 
-  auto measured = [&] { return layout::LayoutPass::measure_node(*this, cell, {width, std::nullopt}).height; };
+  auto measured = [&] { return list::measured_cell_height(*this, cell, width); };
   double height = 0;
   switch (static_cast<CellKind>(kind)) {
     case CellKind::Row:
@@ -113,7 +103,7 @@ void Tree::layout_row_cell(NodeId id, std::uint64_t handle, double width) {
   if (previous && changed && list_node && list_node->native_view)
     send_list_update(id, list::ListCellHeight{handle, height});
 
-  layout::LayoutPass::place_node(*this, cell, {0, 0, width, height}, 0, 0, true);
+  list::place_cell(*this, cell, width, height);
 
   // The empty view fills what the header and footer views leave.
   if (changed && (is(kind, CellKind::HeaderView) || is(kind, CellKind::FooterView))) {
