@@ -12,7 +12,8 @@
 #include "orv/base/scope_guard.hpp"
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/logger/logger.hpp"
-#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/nav/nav_store.hpp"
+#include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
 #include "orv/core/shell/event_payloads.hpp"
@@ -169,7 +170,7 @@ TEST(Start, ScriptStartRunsBeforeAnyOtherStep) {
     FakeStart backend;
     std::vector<std::string> seen;
     start_services().script_start = [&] {
-      seen.push_back(std::string("script ") + (nav::nav_store_installed() ? "after" : "before") +
+      seen.push_back(std::string("script ") + (nav::has_nav_store() ? "after" : "before") +
                      " the store, " + (backend.config_seen ? "after" : "before") + " the backend");
     };
     run_app(config_titled("Orv"), backend, [&](NodeId) { seen.push_back("root view"); });
@@ -186,10 +187,10 @@ struct MemoryNavStore final : nav::NavStateStore {
 TEST(Start, AnApplicationsOwnNavigationStoreIsKept) {
   on_fresh_thread([] {
     auto own = std::make_shared<MemoryNavStore>();
-    nav::set_nav_state_store(own);
+    nav::set_nav_store(own);
     FakeStart backend;
     run_app(config_titled("Orv"), backend, [](NodeId) {});
-    EXPECT_EQ(nav::nav_state_store(), own);
+    EXPECT_EQ(nav::nav_store(), own);
   });
 }
 
@@ -202,7 +203,7 @@ TEST(Start, WithoutAStoreNavigationStatesGoToThePreferences) {
     env.set("ORV_PREFS_DIR", dir).set("ORV_APP_ID", "test.nav");
     FakeStart backend;
     run_app(config_titled("Orv"), backend, [](NodeId) {});
-    const std::shared_ptr<nav::NavStateStore> store = nav::nav_state_store();
+    const std::shared_ptr<nav::NavStateStore> store = nav::nav_store();
     ASSERT_TRUE(store);
     EXPECT_EQ(store->load("trips"), std::nullopt);
     store->save("trips", "stack=2/trip/9");

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/nav/route_table.hpp"
 #include "orv/core/urls/open_urls.hpp"
 #include "orv/process/deep_link.hpp"
 #include "orv/testing/log_capture.hpp"
@@ -64,7 +64,8 @@ TEST(DeepLinks, RoutingTheCurrentPathDoesNothing) {
     orv::testing::UiLoop loop;
     auto posting = orv_core::testing::post_to(loop);
     RoutedUrls routed;
-    nav::store_current_path("trip/3");
+    nav::register_router({.path = [] { return std::vector<std::string>{"trip", "3"}; },
+                          .enabled = [] { return true; }});
     orv_process::pending_deep_link_set("trip/3");
     route_pending_deep_link();
     EXPECT_TRUE(routed.urls.empty());
