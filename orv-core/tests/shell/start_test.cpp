@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "../tools/shell_smoke/fake_start.hpp"
 #include "orv/base/scope_guard.hpp"
@@ -135,6 +136,62 @@ TEST(Start, LaunchDeepLinkWithoutARouteIsReported) {
   });
 }
 
+
+// A navigation root registered by the root view: opens the routes named
+// "city-N" and logs each open.
+void register_city_router(std::vector<std::string>& opened) {
+  nav::register_router({.open = [&opened](std::string_view segment) {
+                          if (!segment.starts_with("city-")) return false;
+                          opened.emplace_back(segment);
+                          return true;
+                        },
+                        .enabled = [] { return true; }});
+}
+
+TEST(Start, TheLaunchDeepLinkOpensWithOrWithoutTheApplicationsOwnScheme) {
+  struct Case {
+    const char* link;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {{"city-3", {"city-3"}},
+                        {"travel://city-3", {"city-3"}},
+                        {"Travel://city-3", {"city-3"}},
+                        {"https://x/y", {}},
+                        {"", {}}};
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      orv::testing::ScopedEnv env;
+      env.set("ORV_DEEPLINK", c.link).set("ORV_LOG", "off").unset("ORV_APP_SCHEME");
+      std::vector<std::string> opened;
+      FakeStart backend;
+      run_app(config_titled("Orv"), backend, [&](NodeId) { register_city_router(opened); });
+      EXPECT_EQ(opened, c.opened) << c.link;
+    });
+  }
+}
+
+TEST(Start, ALinkAnotherThreadLeavesPendingOpensOnceOnTheUiThread) {
+  on_fresh_thread([] {
+    orv::testing::ScopedEnv env;
+    env.set("ORV_LOG", "off").unset("ORV_DEEPLINK");
+    std::vector<std::string> opened;
+    const std::thread::id ui = std::this_thread::get_id();
+    std::vector<bool> on_ui;
+    FakeStart backend;
+    run_app(config_titled("Orv"), backend, [&](NodeId) {
+      nav::register_router({.open = [&](std::string_view segment) {
+                              opened.emplace_back(segment);
+                              on_ui.push_back(std::this_thread::get_id() == ui);
+                              return true;
+                            },
+                            .enabled = [] { return true; }});
+      app_post_delayed(10, [] { std::thread([] { orv_process::pending_deep_link_set("city-5"); }).join(); });
+    });
+    EXPECT_EQ(opened, std::vector<std::string>{"city-5"});
+    EXPECT_EQ(on_ui, std::vector<bool>{true});
+    EXPECT_EQ(orv_process::pending_deep_link_peek(), std::nullopt) << "taken when it was opened";
+  });
+}
 
 TEST(Start, MainRootPassesSettingsBytesAndUrlsOnAndLaterDeepLinksAreRouted) {
   on_fresh_thread([] {
