@@ -15,6 +15,7 @@
 #include "orv/core/nav/default_nav_store.hpp"
 #include "orv/core/nav/nav_store.hpp"
 #include "orv/core/nav/route_table.hpp"
+#include "orv/core/present/presentation.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
 #include "orv/core/shell/event_payloads.hpp"
@@ -211,6 +212,7 @@ void winui_start(orv_spec::RendererMap renderers, orv_spec::AppConfig config, Ba
   set_event_consumer(event_kind::lifecycle, [](BackendEvent& event) {
     if (const std::uint8_t* kind = event.payload.get_if<std::uint8_t>()) lifecycle_event(*kind);
   });
+  present::install_present_answers();
   if (backend_name() != "mock") std::atexit(lifecycle::lifecycle_exit_hook);
   lifecycle::begin_run(config.app_name.value_or(std::string()), config.version);
   lifecycle_event(0);
