@@ -47,15 +47,24 @@ void ask_in_task(std::string name, PresentRequest request, Log& log) {
   });
 }
 
-// Scripted mode on a fresh thread with a loop for the task wakers.
-struct Scripted {
-  Scripted() {
-    env.set("ORV_TEST_DIALOGS", "scripted");
-    EXPECT_EQ(dialog_mode(), DialogMode::Scripted);
+// A dialog mode on a fresh thread with a loop for the task wakers.
+struct Mode {
+  explicit Mode(DialogMode mode) {
+    if (mode == DialogMode::Scripted) env.set("ORV_TEST_DIALOGS", "scripted");
+    else env.unset("ORV_TEST_DIALOGS");
+    EXPECT_EQ(dialog_mode(), mode);
   }
   orv::testing::ScopedEnv env;
   orv::testing::UiLoop loop;
   orv_core::testing::PostingTo posting = orv_core::testing::post_to(loop);
+};
+struct Scripted : Mode {
+  Scripted() : Mode(DialogMode::Scripted) {}
+};
+// The backend shows the requests: a logging tree takes them.
+struct Native : Mode {
+  Native() : Mode(DialogMode::Native) {}
+  InstalledOps installed;
 };
 
 const PresentRequest kDialog = [] {
@@ -147,29 +156,21 @@ TEST(Presentation, OnlyTheExactScriptedValueSelectsScriptedMode) {
 
 TEST(Presentation, RespondingToANativeOneDismissesItOnce) {
   on_fresh_thread([] {
-    orv::testing::ScopedEnv env;
-    env.unset("ORV_TEST_DIALOGS");
-    orv::testing::UiLoop loop;
-    auto posting = orv_core::testing::post_to(loop);
-    InstalledOps installed;
+    Native native;
     Log log;
     ask_in_task("dialog", kDialog, log);
-    EXPECT_EQ(installed.ops->log, Log{"present 1"});
+    EXPECT_EQ(native.installed.ops->log, Log{"present 1"});
     EXPECT_TRUE(respond(1, orv_spec::DialogAnswerButton{1}));
     EXPECT_FALSE(respond(1, orv_spec::DialogAnswerButton{1}));
-    EXPECT_EQ(installed.ops->log, (Log{"present 1", "dismiss_presented 1"}));
-    loop.run_until_idle();
+    EXPECT_EQ(native.installed.ops->log, (Log{"present 1", "dismiss_presented 1"}));
+    native.loop.run_until_idle();
     EXPECT_EQ(log, Log{"dialog: index 1"});
   });
 }
 
 TEST(Presentation, ABackendAnswerArrivesAsEvent38) {
   on_fresh_thread([] {
-    orv::testing::ScopedEnv env;
-    env.unset("ORV_TEST_DIALOGS");
-    orv::testing::UiLoop loop;
-    auto posting = orv_core::testing::post_to(loop);
-    InstalledOps installed;
+    Native native;
     install_present_answers();
     Log log;
     ask_in_task("prompt", kPrompt, log);
@@ -178,9 +179,9 @@ TEST(Presentation, ABackendAnswerArrivesAsEvent38) {
     answer.payload = tree::AnyValue::of(PresentResponse{1, orv_spec::DialogAnswerText{"Lyon"}});
     shell::queue_backend_event(std::move(answer));
     shell::pump_events();
-    loop.run_until_idle();
+    native.loop.run_until_idle();
     EXPECT_EQ(log, Log{"prompt: text Lyon"});
-    EXPECT_EQ(installed.ops->log, Log{"present 1"}) << "the user answered: nothing to dismiss";
+    EXPECT_EQ(native.installed.ops->log, Log{"present 1"}) << "the user answered: nothing to dismiss";
   });
 }
 
