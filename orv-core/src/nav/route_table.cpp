@@ -7,6 +7,7 @@
 #include "orv/base/log.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/core/nav/system_back.hpp"
+#include "orv/core/shell/thread_record.hpp"
 
 namespace orv_core::nav {
 namespace {
@@ -170,10 +171,7 @@ bool store_path(std::string_view path) {
 
 }  // namespace
 
-NavState& nav_state() {
-  thread_local NavState state;
-  return state;
-}
+NavState& nav_state() { return shell::thread_record<NavState>(); }
 
 NavEntryId register_router(Router router) {
   const NavEntryId id = add_entry(nav_state().routers, std::move(router));
@@ -194,6 +192,8 @@ NavEntryId register_back_handler(BackHandler handler) {
 }
 
 void unregister_nav_entry(NavEntryId id) {
+  // An owner's clean-up may run while the thread ends, after the table.
+  if (!shell::thread_record_if_alive<NavState>()) return;
   NavState& state = nav_state();
   remove_entry(state.routers, id);
   remove_entry(state.fallback_routers, id);

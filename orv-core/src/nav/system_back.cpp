@@ -72,7 +72,9 @@ void sync_system_back() {
   const bool wanted = orv_reactive::untrack(
       [&] { return std::ranges::any_of(handlers, [](const SharedBackHandler& h) { return takes_back(*h); }); });
   if (wanted == nav_state().system_back_wanted) return;
-  if (shell::core_state().tree.is_borrowed()) {
+  const shell::CoreState* state = shell::core_state_ptr();
+  if (!state) return;  // the thread is ending: no backend to tell
+  if (state->tree.is_borrowed()) {
     shell::run_or_defer([] { sync_system_back(); });
     return;
   }
