@@ -65,7 +65,8 @@ RouterList by_depth(RouterList list) {
   return list;
 }
 
-// The routers deeper than `given` in depth order; none when it is gone.
+// The routers after `given` in depth order (equal depths keep their
+// registration order); none when `given` is gone.
 RouterList routers_after(const RouterList& list, const Router* given) {
   RouterList sorted = by_depth(list);
   const auto it = std::ranges::find(sorted, given, &SharedRouter::get);
