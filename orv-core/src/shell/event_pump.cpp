@@ -17,7 +17,6 @@
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/node_wrappers.hpp"
 #include "orv/core/shell/posters.hpp"
-#include "orv/core/shell/start.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/reactive/reactive.hpp"
 #include "orv/spec/monotonic_clock.hpp"
