@@ -21,14 +21,16 @@
 #include <utility>
 #include <vector>
 
+#include "orv/pieces/decorators/decorator.hpp"
+#include "orv/pieces/decorators/layout_decorators.hpp"
+#include "orv/pieces/decorators/node_decorators.hpp"
+#include "orv/pieces/decorators/surface_decorators.hpp"
 #include "orv/pieces/element_id_hooks.hpp"
 #include "orv/pieces/piece.hpp"
 #include "orv/reactive/rc.hpp"
 
 namespace orv_pieces {
 
-// One-shot boxed callables, consumed by their call.
-using PieceWrapper = std::move_only_function<AnyPiece(AnyPiece piece) &&>;
 using NodeHook = std::move_only_function<void(NodeId node) &&>;
 
 // Through which the piece's own build reports its node to the decorated
@@ -107,6 +109,54 @@ class PieceBuilder {
   // Kept in step with reactive state by an effect of the build's scope.
   PieceBuilder reactive_id(ReactiveElementId id) && {
     return std::move(*this).inner_hook(reactive_element_id_hook(std::move(id)));
+  }
+
+  // ---- decorators (wrappers; the first pushed wraps the bare piece) ----
+  PieceBuilder padding(decorators::InsetsSource insets) && {
+    return std::move(*this).wrap(decorators::padding(std::move(insets)));
+  }
+  PieceBuilder padding(double all) && { return std::move(*this).wrap(decorators::padding(all)); }
+  PieceBuilder expand(std::uint8_t axis) && {
+    return std::move(*this).wrap(decorators::expand(axis));
+  }
+  PieceBuilder size(decorators::Dimension width, decorators::Dimension height) && {
+    return std::move(*this).wrap(decorators::size(std::move(width), std::move(height)));
+  }
+  PieceBuilder align(std::uint8_t alignment) && {
+    return std::move(*this).wrap(decorators::align(alignment));
+  }
+  PieceBuilder overlay(AnyPiece overlay, std::uint8_t alignment) && {
+    return std::move(*this).wrap(decorators::overlay(std::move(overlay), alignment));
+  }
+  PieceBuilder background(decorators::StyleSource style, bool clip) && {
+    return std::move(*this).wrap(decorators::background(std::move(style), clip));
+  }
+  PieceBuilder corner_radius(double radius) && {
+    return std::move(*this).wrap(decorators::corner_radius(radius));
+  }
+  PieceBuilder fill(decorators::PaintSource paint) && {
+    return std::move(*this).wrap(decorators::fill(std::move(paint)));
+  }
+  PieceBuilder opacity(sources::NumberSource opacity) && {
+    return std::move(*this).wrap(decorators::opacity(std::move(opacity)));
+  }
+  PieceBuilder accessibility(decorators::AccessibilitySpec spec) && {
+    return std::move(*this).wrap(decorators::accessibility(std::move(spec)));
+  }
+  PieceBuilder accessibility_label(sources::TextSource label) && {
+    return std::move(*this).wrap(decorators::accessibility_label(std::move(label)));
+  }
+  PieceBuilder on_tap(HandlerFn handler) && {
+    return std::move(*this).wrap(decorators::on_tap(std::move(handler)));
+  }
+  PieceBuilder on_gesture(HandlerFn handler, orv_core::tree::GestureKind kind) && {
+    return std::move(*this).wrap(decorators::on_gesture(std::move(handler), kind));
+  }
+  PieceBuilder on_drag(HandlerFn handler, std::uint8_t axis) && {
+    return std::move(*this).wrap(decorators::on_drag(std::move(handler), axis));
+  }
+  PieceBuilder context_menu_fn(decorators::MenuBuilder menu) && {
+    return std::move(*this).wrap(decorators::context_menu_fn(std::move(menu)));
   }
 
   // This builder, decorations and all, as the piece of a new builder: later
