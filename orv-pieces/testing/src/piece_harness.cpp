@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <typeinfo>
+
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/tree.hpp"
@@ -90,6 +96,44 @@ std::vector<NodeId> PieceHarness::children(NodeId node) const {
     const orv_core::tree::TreeNode* n = dynamic_cast<orv_core::tree::Tree&>(t).node(node);
     return n ? n->children : std::vector<NodeId>{};
   });
+}
+
+namespace {
+
+// "padding" for orv_core::layout::(anonymous)::PaddingLayout.
+std::string behaviour_name(const orv_core::layout::NodeLayout& layout) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(typeid(layout).name(), nullptr, nullptr, &status), std::free);
+  std::string name = status == 0 ? demangled.get() : typeid(layout).name();
+  name = name.substr(name.rfind(':') + 1);
+  if (name.ends_with("Layout")) name.resize(name.size() - 6);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+}  // namespace
+
+std::string PieceHarness::dump(NodeId node) const {
+  return shell::with_tree([&](orv_core::tree::NodeOps& t) {
+    auto& tree = dynamic_cast<orv_core::tree::Tree&>(t);
+    std::string out;
+    auto walk = [&](auto& self, NodeId id, int depth) -> void {
+      const orv_core::tree::TreeNode* n = tree.node(id);
+      if (!n) return;
+      out += std::string(depth * 2, ' ') + n->kind;
+      if (n->kind == "orv.layout" && n->layout) out += "(" + behaviour_name(*n->layout) + ")";
+      if (n->element_id) out += " #" + *n->element_id;
+      out += "\n";
+      for (NodeId child : n->children) self(self, child, depth + 1);
+    };
+    walk(walk, node, 0);
+    return out;
+  });
+}
+
+std::optional<orv_core::layout::Rect> PieceHarness::frame(NodeId node) const {
+  return shell::with_tree([&](orv_core::tree::NodeOps& t) { return t.frame(node); });
 }
 
 void PieceHarness::send(NodeId node, std::uint8_t kind, orv_core::tree::AnyValue payload) {

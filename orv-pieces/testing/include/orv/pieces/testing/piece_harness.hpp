@@ -59,6 +59,11 @@ class PieceHarness {
   std::optional<std::string> element_id(NodeId node) const;
   // The nodes under `node`, in order.
   std::vector<NodeId> children(NodeId node) const;
+  // One line per node of the subtree, indented by depth: the kind, for a
+  // layout node its behaviour ("orv.layout(padding)"), and "#id" when the
+  // node has an element id.
+  std::string dump(NodeId node) const;
+  std::optional<orv_core::layout::Rect> frame(NodeId node) const;
   // The props the node's view was created with; fails the test without.
   template <class Props>
   const Props& props_of(NodeId node) const {
