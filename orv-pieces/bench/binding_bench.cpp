@@ -6,20 +6,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "alloc_counter.hpp"
 
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/reactive/reactive.hpp"
 
 namespace {
-
-std::atomic<std::size_t> allocations{0};
 
 constexpr int kLabels = 10'000;
 
@@ -47,12 +45,12 @@ void BM_UnchangedLabelBindings(benchmark::State& state) {
     int written = 0;
     value.set(++written);
     runtime.drain();
-    const std::size_t before = allocations.load();
+    const std::size_t before = bench::allocations();
     for (auto _ : state) {
       value.set(++written);
       runtime.drain();
     }
-    report(state, allocations.load() - before);
+    report(state, bench::allocations() - before);
     if (!h.label_updates(h.children(h.root).front()).empty())
       state.SkipWithError("an unchanged text reached the node");
   }).join();
@@ -64,7 +62,7 @@ void BM_SameComputationsInALoop(benchmark::State& state) {
   int current = 0;
   for (int i = 0; i < kLabels; ++i) computations.push_back([&current] { return label_text(current); });
   std::size_t changed = 0;
-  const std::size_t before = allocations.load();
+  const std::size_t before = bench::allocations();
   for (auto _ : state) {
     ++current;
     for (int i = 0; i < kLabels; ++i) {
@@ -72,7 +70,7 @@ void BM_SameComputationsInALoop(benchmark::State& state) {
       if (text != applied[i]) ++changed;
     }
   }
-  report(state, allocations.load() - before);
+  report(state, bench::allocations() - before);
   benchmark::DoNotOptimize(changed);
 }
 
@@ -80,11 +78,3 @@ BENCHMARK(BM_UnchangedLabelBindings)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SameComputationsInALoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
