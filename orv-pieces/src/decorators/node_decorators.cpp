@@ -26,29 +26,17 @@ void merge(NodeId target, NodeProps patch) {
   shell::after_backend_call();
 }
 
-NodeProps label_patch(std::string text) {
+// The patches that change one text or one state and leave the rest.
+template <std::optional<orv_spec::TextValue> NodeProps::*Text>
+NodeProps text_patch(std::string text) {
   NodeProps p;
-  p.label = std::move(text);
+  p.*Text = std::move(text);
   return p;
 }
-NodeProps value_patch(std::string text) {
+template <std::uint8_t NodeProps::*State>
+NodeProps state_patch(std::uint8_t flag) {
   NodeProps p;
-  p.value = std::move(text);
-  return p;
-}
-NodeProps hint_patch(std::string text) {
-  NodeProps p;
-  p.hint = std::move(text);
-  return p;
-}
-NodeProps first_state_patch(std::uint8_t flag) {
-  NodeProps p;
-  p.tri_state_a = flag;
-  return p;
-}
-NodeProps second_state_patch(std::uint8_t flag) {
-  NodeProps p;
-  p.tri_state_b = flag;
+  p.*State = flag;
   return p;
 }
 
@@ -70,17 +58,17 @@ SplitAccessibility split_accessibility_spec(AccessibilitySpec spec) {
     field = source->get_untracked();
     if (source->is_computed()) out.flags.push_back({std::move(*source), field, setter});
   };
-  flag(spec.first_state, out.patch.tri_state_a, first_state_patch);
-  flag(spec.second_state, out.patch.tri_state_b, second_state_patch);
+  flag(spec.first_state, out.patch.tri_state_a, state_patch<&NodeProps::tri_state_a>);
+  flag(spec.second_state, out.patch.tri_state_b, state_patch<&NodeProps::tri_state_b>);
   auto text = [&](std::optional<TextSource>& source, std::optional<orv_spec::TextValue>& field,
                   TextSetter setter) {
     if (!source) return;
     field = source->get_untracked();
     if (source->is_computed()) out.texts.push_back({std::move(*source), setter});
   };
-  text(spec.label, out.patch.label, label_patch);
-  text(spec.value, out.patch.value, value_patch);
-  text(spec.hint, out.patch.hint, hint_patch);
+  text(spec.label, out.patch.label, text_patch<&NodeProps::label>);
+  text(spec.value, out.patch.value, text_patch<&NodeProps::value>);
+  text(spec.hint, out.patch.hint, text_patch<&NodeProps::hint>);
   return out;
 }
 
