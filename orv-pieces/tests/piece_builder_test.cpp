@@ -270,7 +270,7 @@ TEST(BuildChildren, BuildsEveryKindOfChildInDeclarationOrderUnderTheParent) {
     const NodeId stack = build_native_node(h.root_ctx(), "orv.container",
                                            AnyValue::of(ContainerProps{}));
     build_children(std::tuple{dress(leaves::LabelPiece("a")).id("a"), leaves::LabelPiece("b"),
-                              AnyPiece(leaves::LabelPiece("c"))},
+                              AnyPiece(dress(leaves::LabelPiece("c")).id("c"))},
                    {stack});
     std::vector<std::string> texts;
     for (NodeId child : h.children(stack)) texts.push_back(h.values(child)->text);

@@ -190,8 +190,12 @@ PieceWrapper accessibility_label(TextSource label) {
   return accessibility(std::move(spec));
 }
 PieceWrapper element_id(std::string id) { return wrapper_of<ElementIdDecorator>(std::move(id)); }
-PieceWrapper on_tap(HandlerFn handler) {
-  return on_gesture(std::move(handler), tree::GestureKind::Tap);
+PieceWrapper on_tap(std::function<void()> action) {
+  return on_gesture(
+      [action = std::move(action)](const NativeEvent& event) {
+        if (event.kind == event_kind::tap) action();
+      },
+      tree::GestureKind::Tap);
 }
 PieceWrapper on_gesture(HandlerFn handler, tree::GestureKind kind) {
   return wrapper_of<GestureDecorator>(GestureDecorator::Value{std::move(handler), kind, {}});

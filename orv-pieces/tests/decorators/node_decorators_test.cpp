@@ -194,6 +194,12 @@ TEST(NodeDecorators, GesturesAndIdsLandOnThePiecesNode) {
     EXPECT_EQ(h.backend->calls_of("set_drag_axis").size(), 1u);
     PieceHarness::send(node, event_kind::drag, AnyValue::of(tree::DragEvent{{1, 1}, {4, 0}, 0}));
     EXPECT_EQ(kinds, std::vector<std::uint8_t>{event_kind::drag});
+
+    int taps = 0;
+    const NodeId tapped = dress(LabelPiece("t")).on_tap([&] { ++taps; }).build(h.root_ctx());
+    PieceHarness::send(tapped, event_kind::long_press, AnyValue::of(orv_geometry::Point{}));
+    PieceHarness::send(tapped, event_kind::tap, AnyValue::of(orv_geometry::Point{}));
+    EXPECT_EQ(taps, 1) << "a tap handler hears taps only";
   });
 }
 

@@ -146,8 +146,8 @@ class PieceBuilder {
   PieceBuilder accessibility_label(sources::TextSource label) && {
     return std::move(*this).wrap(decorators::accessibility_label(std::move(label)));
   }
-  PieceBuilder on_tap(HandlerFn handler) && {
-    return std::move(*this).wrap(decorators::on_tap(std::move(handler)));
+  PieceBuilder on_tap(std::function<void()> action) && {
+    return std::move(*this).wrap(decorators::on_tap(std::move(action)));
   }
   PieceBuilder on_gesture(HandlerFn handler, orv_core::tree::GestureKind kind) && {
     return std::move(*this).wrap(decorators::on_gesture(std::move(handler), kind));

@@ -144,7 +144,8 @@ PieceWrapper accessibility(AccessibilitySpec spec);
 PieceWrapper accessibility_role(orv_spec::AccessRole role, std::uint8_t level = 0);
 PieceWrapper accessibility_label(TextSource label);
 PieceWrapper element_id(std::string id);
-PieceWrapper on_tap(HandlerFn handler);
+// Runs `action` for taps only.
+PieceWrapper on_tap(std::function<void()> action);
 PieceWrapper on_gesture(HandlerFn handler, orv_core::tree::GestureKind kind);
 PieceWrapper on_drag(HandlerFn handler, std::uint8_t axis);
 PieceWrapper press_state(orv_reactive::Signal<bool> pressed,
