@@ -58,7 +58,9 @@ TEST(NodeDecorators, AccessibilityGoesToTheRedirectTargetAndTheBuildAnswersThePi
     };
     const NodeId row = dress(Composed{&control})
                            .wrap(accessibility_role(AccessRole::Heading, 2))
+                           .id("trip_title")
                            .build(h.root_ctx());
+    EXPECT_EQ(h.element_id(control), "trip_title") << "the id follows the redirect too";
     EXPECT_EQ(h.kind(row), "orv.container");
     EXPECT_EQ(accessibility_of(h, control).role, AccessRole::Heading);
     EXPECT_EQ(accessibility_of(h, control).role_detail, 2);

@@ -21,7 +21,7 @@
 
 namespace orv_pieces::decorators {
 
-using FlagSource = sources::Source<std::uint8_t>;
+using sources::FlagSource;
 using sources::TextSource;
 
 // What an accessibility decorator applies to the node that stands in for

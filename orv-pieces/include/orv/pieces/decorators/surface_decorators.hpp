@@ -18,7 +18,7 @@ namespace orv_pieces::decorators {
 
 using orv_core::tree::ContainerProps;
 using orv_core::tree::ContainerStyle;
-using PaintSource = sources::Source<std::optional<orv_spec::Paint>>;
+using sources::PaintSource;
 using StyleSource = sources::Source<ContainerStyle>;
 
 struct OpacityDecorator {
