@@ -21,19 +21,13 @@ std::string lower_host(const orv_url::Url& url) {
 }  // namespace
 
 std::expected<std::shared_ptr<CookieJar>, CookieJarError> CookieJar::open(std::filesystem::path file) {
-  auto loaded = read_cookie_file(file, std::chrono::system_clock::now());
+  const WallTime now = std::chrono::system_clock::now();
+  auto loaded = read_cookie_file(file, now);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   auto jar = std::make_shared<CookieJar>(std::move(file));
   std::lock_guard lock(jar->mutex_);
-  for (Cookie& cookie : *loaded) {
-    // A line repeating an identity replaces the earlier one, as a response would.
-    if (auto same = jar->by_identity_.find(Identity(cookie.name, cookie.domain, cookie.path));
-        same != jar->by_identity_.end()) {
-      jar->erase_locked(jar->cookies_.find(same->second));
-    }
-    cookie.creation = jar->next_creation_.fetch_add(1);
-    jar->insert_locked(std::move(cookie));
-  }
+  // A line repeating an identity replaces the earlier one, as a response would.
+  for (Cookie& cookie : *loaded) jar->store_locked(std::move(cookie), now);
   return jar;
 }
 
@@ -81,16 +75,7 @@ bool CookieJar::store_response_cookies(const orv_url::Url& url, const HeaderList
     auto cookie = parse_set_cookie(url, header.value, now);
     if (!cookie) continue;
     changed = true;
-    if (auto same = by_identity_.find(Identity(cookie->name, cookie->domain, cookie->path));
-        same != by_identity_.end()) {
-      const auto stored = cookies_.find(same->second);
-      cookie->creation = stored->second.creation;
-      erase_locked(stored);
-    } else {
-      cookie->creation = next_creation_.fetch_add(1);
-    }
-    // An already expired cookie is how a server deletes one.
-    if (!cookie->expired_at(now)) insert_locked(std::move(*cookie));
+    store_locked(std::move(*cookie), now);
   }
   remove_expired_locked(now);
   return changed;
@@ -99,6 +84,18 @@ bool CookieJar::store_response_cookies(const orv_url::Url& url, const HeaderList
 void CookieJar::remove_expired(WallTime now) {
   std::lock_guard lock(mutex_);
   remove_expired_locked(now);
+}
+
+void CookieJar::store_locked(Cookie cookie, WallTime now) {
+  if (auto same = by_identity_.find(Identity(cookie.name, cookie.domain, cookie.path)); same != by_identity_.end()) {
+    const auto stored = cookies_.find(same->second);
+    cookie.creation = stored->second.creation;
+    erase_locked(stored);
+  } else {
+    cookie.creation = next_creation_.fetch_add(1);
+  }
+  // An already expired cookie is how a server deletes one.
+  if (!cookie.expired_at(now)) insert_locked(std::move(cookie));
 }
 
 void CookieJar::insert_locked(Cookie cookie) {

@@ -216,8 +216,10 @@ TEST_F(CookieJarFile, ALaterLineForTheSameCookieReplacesTheEarlier) {
                       << "a\t3\th.example\t/\t3155760000\t\n";
   auto jar = CookieJar::open(path);
   ASSERT_TRUE(jar);
-  ASSERT_EQ((*jar)->cookies().size(), 2u);
-  EXPECT_EQ((*jar)->cookie_header(url("http://h.example/")), "b=2; a=3");
+  const auto cookies = (*jar)->cookies();
+  ASSERT_EQ(cookies.size(), 2u);
+  EXPECT_EQ(cookies[1].value, "3") << "moved to the end of the list";
+  EXPECT_EQ((*jar)->cookie_header(url("http://h.example/")), "a=3; b=2") << "with the first line's creation number";
 }
 
 // A FIFO would block a plain open() for ever. Mode 000 cannot stop root, so

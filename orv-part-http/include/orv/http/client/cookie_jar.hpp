@@ -77,6 +77,10 @@ class CookieJar {
   // Views into the cookie held by `cookies_`, whose node never moves.
   using Identity = std::tuple<std::string_view, std::string_view, std::string_view>;
 
+  // Puts `cookie` in place of the stored one of the same identity, keeping
+  // its creation number, or appends it with a new one; an expired cookie
+  // only deletes.
+  void store_locked(Cookie cookie, WallTime now);
   void insert_locked(Cookie cookie);
   void erase_locked(std::map<Position, Cookie>::iterator stored);
   void remove_expired_locked(WallTime now);
