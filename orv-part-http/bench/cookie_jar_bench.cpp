@@ -1,43 +1,41 @@
-// The jar scans its flat list once per request and once per Set-Cookie
-// header; these measure both at jar sizes from a few sites to many.
+// Storing many distinct cookies, one "Set-Cookie" per response as servers
+// send them. The cost per cookie must stay flat as the jar grows: compare the
+// "per_cookie" figures of the two sizes in one run.
 
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include <fmt/format.h>
 
 #include "orv/http/client/cookie_jar.hpp"
 
+namespace orv_part_http::client {
 namespace {
 
-using orv_part_http::client::CookieJar;
-using orv_part_http::client::HeaderList;
-
-orv_url::Url url(const std::string& text) { return *orv_url::Url::parse(text); }
-
-// `count` cookies spread over 50 hosts, ten paths each.
-void fill(CookieJar& jar, std::int64_t count) {
-  for (std::int64_t i = 0; i < count; ++i) {
-    const std::string host = "https://h" + std::to_string(i % 50) + ".example/p" + std::to_string(i % 10) + "/x";
-    jar.store_response_cookies(url(host), {{"Set-Cookie", "c" + std::to_string(i) + "=v; Max-Age=3600"}});
+void BM_StoreDistinctCookies(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const orv_url::Url url = *orv_url::Url::parse("https://shop.example/cart");
+  const WallTime now = std::chrono::system_clock::now();
+  std::vector<HeaderList> responses;
+  responses.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    // Spread over names, hosts and paths, half of them with an expiry.
+    responses.push_back({{"Set-Cookie", fmt::format("c{}=v; Domain=shop.example; Path=/p{}{}", i, i % 7,
+                                                    i % 2 ? "; Max-Age=3600" : "")}});
   }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto jar = std::make_unique<CookieJar>();
+    state.ResumeTiming();
+    for (const HeaderList& headers : responses) jar->store_response_cookies(url, headers, now);
+    state.PauseTiming();
+    if (jar->cookies().size() != count) state.SkipWithError("a cookie was lost");
+    jar.reset();
+    state.ResumeTiming();
+  }
+  state.counters["per_cookie"] = benchmark::Counter(static_cast<double>(count) * state.iterations(),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-
-void BM_CookieHeader(benchmark::State& state) {
-  CookieJar jar;
-  fill(jar, state.range(0));
-  const auto target = url("https://h7.example/p7/x/y");
-  for (auto _ : state) benchmark::DoNotOptimize(jar.cookie_header(target));
-}
-BENCHMARK(BM_CookieHeader)->Arg(50)->Arg(300)->Arg(3000);
-
-void BM_StoreResponseCookies(benchmark::State& state) {
-  CookieJar jar;
-  fill(jar, state.range(0));
-  const auto source = url("https://h7.example/p7/x");
-  const HeaderList headers = {{"Set-Cookie", "session=abc; Path=/; Max-Age=600"},
-                              {"Set-Cookie", "theme=dark; Max-Age=600"}};
-  for (auto _ : state) benchmark::DoNotOptimize(jar.store_response_cookies(source, headers));
-}
-BENCHMARK(BM_StoreResponseCookies)->Arg(50)->Arg(300)->Arg(3000);
+BENCHMARK(BM_StoreDistinctCookies)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace orv_part_http::client

@@ -38,9 +38,34 @@ PrefsMap prefs_load() {
   return read_store(*path).value_or(PrefsMap{});
 }
 
+namespace {
+
+// The store's entries, or none when an existing store cannot be read: any
+// write would lose its other entries.
+std::optional<PrefsMap> readable_store(const std::filesystem::path& path) {
+  auto entries = read_store(path);
+  if (!entries) {
+    ORV_LOG(orv::log::warn, "orv_part_preferences",
+            "preferences store {} cannot be read ({}); it is left untouched and nothing is saved",
+            path.string(), entries.error().message);
+    return std::nullopt;
+  }
+  return std::move(*entries);
+}
+
+// Bytes that are not UTF-8 would make the whole file unreadable next time.
+bool is_utf8(std::string_view key, std::string_view value) {
+  return orv::utf8::is_valid(key) && orv::utf8::is_valid(value);
+}
+
+}  // namespace
+
 bool prefs_save(const PrefsMap& entries) {
+  for (const auto& [key, value] : entries)
+    if (!is_utf8(key, value)) return false;
+  std::lock_guard lock(store_lock());
   const auto path = prefs_store_path();
-  return path && write_store(*path, entries);
+  return path && readable_store(*path) && write_store(*path, entries);
 }
 
 std::optional<std::string> prefs_get(std::string_view key) {
@@ -52,18 +77,12 @@ std::optional<std::string> prefs_get(std::string_view key) {
 }
 
 bool prefs_set(std::string_view key, std::string_view value) {
-  // Bytes that are not UTF-8 would make the whole file unreadable next time.
-  if (!orv::utf8::is_valid(key) || !orv::utf8::is_valid(value)) return false;
+  if (!is_utf8(key, value)) return false;
   std::lock_guard lock(store_lock());
   const auto path = prefs_store_path();
   if (!path) return false;
-  auto entries = read_store(*path);
-  if (!entries) {
-    ORV_LOG(orv::log::warn, "orv_part_preferences",
-            "preferences store {} cannot be read ({}); it is left untouched and the value is not saved",
-            path->string(), entries.error().message);
-    return false;
-  }
+  auto entries = readable_store(*path);
+  if (!entries) return false;
   entries->insert_or_assign(std::string(key), std::string(value));
   return write_store(*path, *entries);
 }

@@ -15,10 +15,12 @@ struct StoreUnreadable {
 };
 
 // The store's entries; empty when the file does not exist. A file that
-// exists but cannot be read or is not UTF-8 is an error, not an empty store.
+// exists but cannot be read, is not a regular file or is not UTF-8 is an
+// error, not an empty store.
 std::expected<PrefsMap, StoreUnreadable> read_store(const std::filesystem::path& path);
 
-// Writes the whole store beside `path` and renames it into place.
+// Writes the whole store to "<store>.XXXXXX.tmp" beside `path`, created
+// exclusively under a unique name, and renames it into place.
 bool write_store(const std::filesystem::path& path, const PrefsMap& entries);
 
 // The text of the file for `entries`, one escaped key=value line each.

@@ -1,5 +1,8 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
+#include <iostream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -58,7 +61,7 @@ TEST_F(StoreTest, TheStoreIsPrivateAndNoTemporaryFileIsLeft) {
   struct stat info {};
   ASSERT_EQ(::stat(store().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_FALSE(std::filesystem::exists(temp()));
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) EXPECT_EQ(entry.path(), store());
 }
 
 TEST_F(StoreTest, AnUnreadableStoreIsNeverOverwritten) {
@@ -76,6 +79,75 @@ TEST_F(StoreTest, AnUnreadableStoreIsNeverOverwritten) {
   EXPECT_TRUE(std::filesystem::is_directory(store()));
 }
 
+// A FIFO would block a plain open() for ever; mode 000 cannot stop root, so
+// that case is skipped there with a message while the others still run.
+TEST_F(StoreTest, NeitherEntryPointOverwritesAStoreItCannotRead) {
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    bool needs_unprivileged_user;
+  };
+  const Case cases[] = {
+      {"mode 000", [&] {
+         write_file("a=1\n");
+         std::filesystem::permissions(store(), std::filesystem::perms::none);
+       }, true},
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(store().c_str(), 0600), 0); }, false},
+      {"folder", [&] { std::filesystem::create_directory(store()); }, false},
+      {"not UTF-8", [&] { write_file("a=\xFF\n"); }, false},
+  };
+  orv::testing::LogCapture capture;
+  for (const Case& c : cases) {
+    if (c.needs_unprivileged_user && ::geteuid() == 0) {
+      std::cout << "[ SKIPPED  ] case \"" << c.name << "\": root reads any file whatever its mode\n";
+      continue;
+    }
+    std::filesystem::remove_all(store());
+    c.plant();
+    const auto before = std::filesystem::symlink_status(store());
+    EXPECT_EQ(prefs_get("a"), std::nullopt) << c.name;
+    EXPECT_FALSE(prefs_set("k", "v")) << c.name;
+    EXPECT_FALSE(prefs_save({{"k", "v"}})) << c.name;
+    const auto after = std::filesystem::symlink_status(store());
+    EXPECT_EQ(after.type(), before.type()) << c.name;
+    EXPECT_EQ(after.permissions(), before.permissions()) << c.name;
+    std::filesystem::permissions(store(), std::filesystem::perms::owner_all);
+    if (std::filesystem::is_regular_file(store())) {
+      EXPECT_NE(read_file().find("a="), std::string::npos) << c.name;
+    }
+  }
+}
+
+// The old fixed temporary name "<store>.tmp" was opened and truncated even
+// when something was planted there; now each save creates a new name.
+TEST_F(StoreTest, NothingPlantedAtATemporaryNameIsWrittenThrough) {
+  const auto victim = dir_ / "victim";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"hard link", [&] { std::filesystem::create_hard_link(victim, temp()); }},
+      {"symbolic link", [&] { std::filesystem::create_symlink(victim, temp()); }},
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(temp().c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(temp());
+    std::ofstream(victim) << "victim's text";
+    c.plant();
+    EXPECT_TRUE(prefs_set("k", c.name)) << c.name;
+    EXPECT_EQ(prefs_get("k"), c.name);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "victim's text") << c.name;
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      (void)entry;
+      ++files;
+    }
+    EXPECT_EQ(files, 3u) << c.name << ": the store, the victim and what was planted, no temporary left";
+  }
+}
+
 TEST_F(StoreTest, AFailedRenameLeavesThePreviousStoreWhole) {
   ASSERT_TRUE(prefs_set("kept", "old"));
   const std::string before = read_file();
@@ -84,14 +156,18 @@ TEST_F(StoreTest, AFailedRenameLeavesThePreviousStoreWhole) {
   store_rename() = saved;
   EXPECT_EQ(read_file(), before);
   EXPECT_EQ(prefs_get("kept"), "old");
-  EXPECT_FALSE(std::filesystem::exists(temp()));
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) EXPECT_EQ(entry.path(), store());
 }
 
 TEST_F(StoreTest, AFailedTemporaryWriteLeavesThePreviousStoreWhole) {
-  ASSERT_TRUE(prefs_set("kept", "old"));
-  std::filesystem::create_directory(temp());  // the temporary file cannot be opened
+  // A store name of 246 bytes fits a file name; its temporary name, eleven
+  // bytes longer, does not, so the temporary file cannot be created (even by root).
+  env_.set("ORV_APP_ID", std::string(240, 'a'));
+  ASSERT_TRUE(prefs_store_path());
+  std::ofstream(*prefs_store_path()) << "kept=old\n";
   EXPECT_FALSE(prefs_set("kept", "new"));
   EXPECT_EQ(prefs_get("kept"), "old");
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) EXPECT_EQ(entry.path(), *prefs_store_path());
 }
 
 TEST_F(StoreTest, TextThatIsNotUtf8IsRefusedSoTheStoreStaysReadable) {

@@ -1,8 +1,10 @@
 // orv-expr-eval [--type T] EXPRESSION
 //
-// Parses a style expression (JSON text) for a place of type T, then reads
-// evaluation inputs as JSON lines on standard input and prints one JSON line
-// per input: the value, or {"error": "..."}.
+// Reads a layer property's value (JSON text) for a property of type T the
+// way a style does: an expression, a legacy function object or a plain value,
+// with the style's rules for whole values ("zoom" only as the input of one
+// top-level curve). Then reads evaluation inputs as JSON lines on standard
+// input and prints one JSON line per input: the value, or {"error": "..."}.
 //   input: {"zoom": 3, "properties": {...}, "id": 7, "geometry-type": "Point",
 //           "feature-state": {...}, "global-state": {...}, "available-images": [...]}
 
@@ -14,6 +16,7 @@
 #include "orv/piece_map/expression/json_value.hpp"
 #include "orv/piece_map/expression/parser.hpp"
 #include "orv/piece_map/expression/property_expression.hpp"
+#include "orv/piece_map/style/property_value.hpp"
 
 namespace {
 
@@ -66,8 +69,10 @@ ex::PropertyMap to_map(const orv_json::Value* json) {
 
 constexpr const char* kUsage =
     "usage: orv-expr-eval [--type T] EXPRESSION\n"
-    "Parses EXPRESSION (JSON text) for a property whose value type is T (number,\n"
-    "string, boolean, color, array, array<number>, formatted, ...; any when absent),\n"
+    "Reads EXPRESSION (JSON text) as a layer property's value would be read: an\n"
+    "expression, a legacy function object ({\"stops\": ...}) or a plain value, for\n"
+    "a property whose value type is T (number, string, boolean, color, array,\n"
+    "array<number>, formatted, ...; any when absent),\n"
     "then reads evaluation inputs as JSON lines on standard input, such as\n"
     "  {\"zoom\": 3, \"properties\": {...}, \"id\": 7, \"geometry-type\": \"Point\"}\n"
     "(every member optional), and prints one JSON line per input: the value, or\n"
@@ -105,7 +110,10 @@ int main(int argc, char** argv) {
     print_error("expression JSON: " + json.error().message);
     return 1;
   }
-  const auto parsed = ex::parse_expression(*json, type);
+  // Any type a layer property has, without a default and accepting feature data.
+  const orv_piece_map::style::PropertySpec spec{type.value_or(ex::ExprType(K::Value)), std::nullopt, true};
+  const auto parsed = orv_piece_map::style::parse_property_value(
+      *json, spec, orv_piece_map::style::is_interpolatable(spec), orv_piece_map::style::takes_tokens(spec));
   if (!parsed) {
     print_error(parsed.error().to_string());
     return 1;

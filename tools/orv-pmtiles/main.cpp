@@ -19,21 +19,19 @@ constexpr const char* kUsage =
     "usage: orv-pmtiles ARCHIVE            print the header and metadata as JSON\n"
     "       orv-pmtiles ARCHIVE Z X Y      write the tile's bytes (expanded) to standard output\n";
 
-// Reads ranges of a local file the way an HTTP server answers them.
+// Reads ranges of a local file the way an HTTP server answers them. The
+// range comes from offsets in the archive, so it is checked before use.
 RangeGet file_ranges(std::string path) {
   return [path](const std::string&, const std::string& range) -> std::expected<HttpAnswer, MapError> {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::unexpected(MapError::request("cannot read " + path));
-    const auto dash = range.find('-');
-    auto first = orv::number::parse_int<std::uint64_t>(std::string_view(range).substr(6, dash - 6));
-    auto last = orv::number::parse_int<std::uint64_t>(std::string_view(range).substr(dash + 1));
-    file.seekg(0, std::ios::end);
-    const auto size = static_cast<std::uint64_t>(file.tellg());
-    if (!first || !last || *first >= size) return HttpAnswer{416, {}};
-    const std::uint64_t end = std::min(*last + 1, size);
-    HttpAnswer answer{206, std::vector<std::uint8_t>(static_cast<std::size_t>(end - *first))};
-    file.seekg(static_cast<std::streamoff>(*first));
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+    if (size < 0) return std::unexpected(MapError::request("cannot read " + path));
+    const auto slice = requested_slice(range, static_cast<std::uint64_t>(size));
+    if (!slice) return HttpAnswer{416, {}};
+    HttpAnswer answer{206, std::vector<std::uint8_t>(static_cast<std::size_t>(slice->end - slice->first))};
+    file.seekg(static_cast<std::streamoff>(slice->first));
     file.read(reinterpret_cast<char*>(answer.body.data()), static_cast<std::streamsize>(answer.body.size()));
+    if (!file) return std::unexpected(MapError::request("cannot read " + path));
     return answer;
   };
 }

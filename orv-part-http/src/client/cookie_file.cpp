@@ -1,15 +1,14 @@
 #include "cookie_file.hpp"
 
-#include "orv/base/fd_write.hpp"
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 
 #include <fmt/format.h>
+
+#include "orv/base/private_file.hpp"
 
 namespace orv_part_http::client {
 namespace {
@@ -75,23 +74,24 @@ bool make_private_folders(const std::filesystem::path& folder) {
 
 }  // namespace
 
+std::string cookie_file_line(const Cookie& cookie, WallTime now) {
+  if (!cookie.expires || *cookie.expires < WallTime{} || cookie.expired_at(now)) return {};
+  if (has_line_breaking_byte(cookie.name) || has_line_breaking_byte(cookie.value) ||
+      has_line_breaking_byte(cookie.domain) || has_line_breaking_byte(cookie.path)) {
+    return {};
+  }
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(cookie.expires->time_since_epoch()).count();
+  std::string flags;
+  if (cookie.secure) flags += 's';
+  if (cookie.http_only) flags += 'h';
+  if (cookie.host_only) flags += 'o';
+  return fmt::format("{}\t{}\t{}\t{}\t{}\t{}\n", cookie.name, cookie.value, cookie.domain, cookie.path, seconds,
+                     flags);
+}
+
 std::string format_cookie_file(const std::vector<Cookie>& cookies, WallTime now) {
   std::string text;
-  for (const Cookie& cookie : cookies) {
-    if (!cookie.expires || *cookie.expires < WallTime{} || cookie.expired_at(now)) continue;
-    if (has_line_breaking_byte(cookie.name) || has_line_breaking_byte(cookie.value) ||
-        has_line_breaking_byte(cookie.domain) || has_line_breaking_byte(cookie.path)) {
-      continue;
-    }
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(cookie.expires->time_since_epoch()).count();
-    std::string flags;
-    if (cookie.secure) flags += 's';
-    if (cookie.http_only) flags += 'h';
-    if (cookie.host_only) flags += 'o';
-    text += fmt::format("{}\t{}\t{}\t{}\t{}\t{}\n", cookie.name, cookie.value, cookie.domain,
-                        cookie.path, seconds, flags);
-  }
+  for (const Cookie& cookie : cookies) text += cookie_file_line(cookie, now);
   return text;
 }
 
@@ -108,53 +108,29 @@ std::vector<Cookie> parse_cookie_file(std::string_view text, WallTime now) {
 
 std::expected<std::vector<Cookie>, CookieJarError> read_cookie_file(const std::filesystem::path& path,
                                                                     WallTime now) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::vector<Cookie>{};
+  auto text = orv::file::read_regular(path);
+  if (!text) {
+    if (text.error().missing) return std::vector<Cookie>{};
     return std::unexpected(
-        CookieJarError{fmt::format("cannot read cookie file {}: {}", path.string(), error_text(errno))});
+        CookieJarError{fmt::format("cannot read cookie file {}: {}", path.string(), text.error().message)});
   }
-  std::string text;
-  char buffer[65536];
-  while (true) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return std::unexpected(
-          CookieJarError{fmt::format("cannot read cookie file {}: {}", path.string(), error_text(error))});
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return parse_cookie_file(text, now);
+  return parse_cookie_file(*text, now);
 }
 
 std::expected<void, CookieJarError> replace_file_privately(const std::filesystem::path& path,
                                                           std::string_view text) {
-  auto failure = [&](std::string_view what) {
-    return std::unexpected(
-        CookieJarError{fmt::format("cannot save cookie file {}: {}: {}", path.string(), what,
-                                   error_text(errno))});
-  };
-  if (!make_private_folders(path.parent_path())) return failure("cannot create its folder");
-
+  if (!make_private_folders(path.parent_path())) {
+    return std::unexpected(CookieJarError{
+        fmt::format("cannot save cookie file {}: cannot create its folder: {}", path.string(), error_text(errno))});
+  }
   // A unique name per save, so that saves from two processes never write
-  // into the same temporary file; mkstemps creates it with mode 0600.
-  std::filesystem::path temp = path;
-  temp.replace_extension();
-  std::string pattern = temp.string() + ".XXXXXX.partial";
-  const int fd = ::mkstemps(pattern.data(), static_cast<int>(std::strlen(".partial")));
-  if (fd < 0) return failure("cannot create the partial file");
-  const bool written = ::fchmod(fd, 0600) == 0 && orv::write_all(fd, text) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(pattern.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(pattern.c_str());
-    errno = error;
-    return failure("cannot write it");
+  // into the same temporary file.
+  std::filesystem::path stem = path;
+  stem.replace_extension();
+  auto replaced = orv::file::replace_privately(path, stem.string() + ".", ".partial", text);
+  if (!replaced) {
+    return std::unexpected(
+        CookieJarError{fmt::format("cannot save cookie file {}: {}", path.string(), replaced.error())});
   }
   return {};
 }

@@ -14,6 +14,7 @@ namespace orv_part_http::client {
 
 // One line per persistent, unexpired cookie; cookies with a tab, CR or LF
 // in a field are left out because they would break the line format.
+std::string cookie_file_line(const Cookie& cookie, WallTime now);  // empty when left out
 std::string format_cookie_file(const std::vector<Cookie>& cookies, WallTime now);
 
 // The unexpired cookies of a file's text, in file order; lines that are not

@@ -21,13 +21,13 @@ std::string lower_host(const orv_url::Url& url) {
 }  // namespace
 
 std::expected<std::shared_ptr<CookieJar>, CookieJarError> CookieJar::open(std::filesystem::path file) {
-  auto loaded = read_cookie_file(file, std::chrono::system_clock::now());
+  const WallTime now = std::chrono::system_clock::now();
+  auto loaded = read_cookie_file(file, now);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   auto jar = std::make_shared<CookieJar>(std::move(file));
-  for (Cookie& cookie : *loaded) {
-    cookie.creation = jar->next_creation_.fetch_add(1);
-    jar->cookies_.push_back(std::move(cookie));
-  }
+  std::lock_guard lock(jar->mutex_);
+  // A line repeating an identity replaces the earlier one, as a response would.
+  for (Cookie& cookie : *loaded) jar->store_locked(std::move(cookie), now);
   return jar;
 }
 
@@ -45,7 +45,7 @@ std::optional<std::string> CookieJar::cookie_header(const orv_url::Url& url, Wal
   std::vector<const Cookie*> chosen;
   std::string header;
   std::lock_guard lock(mutex_);
-  for (const Cookie& cookie : cookies_) {
+  for (const auto& [position, cookie] : cookies_) {
     if (cookie_matches(cookie, now, secure, host, path)) chosen.push_back(&cookie);
   }
   if (chosen.empty()) return std::nullopt;
@@ -75,16 +75,7 @@ bool CookieJar::store_response_cookies(const orv_url::Url& url, const HeaderList
     auto cookie = parse_set_cookie(url, header.value, now);
     if (!cookie) continue;
     changed = true;
-    auto same = std::find_if(cookies_.begin(), cookies_.end(),
-                             [&](const Cookie& stored) { return stored.same_identity(*cookie); });
-    if (same != cookies_.end()) {
-      cookie->creation = same->creation;
-      cookies_.erase(same);
-    } else {
-      cookie->creation = next_creation_.fetch_add(1);
-    }
-    // An already expired cookie is how a server deletes one.
-    if (!cookie->expired_at(now)) cookies_.push_back(std::move(*cookie));
+    store_locked(std::move(*cookie), now);
   }
   remove_expired_locked(now);
   return changed;
@@ -95,18 +86,52 @@ void CookieJar::remove_expired(WallTime now) {
   remove_expired_locked(now);
 }
 
+void CookieJar::store_locked(Cookie cookie, WallTime now) {
+  if (auto same = by_identity_.find(Identity(cookie.name, cookie.domain, cookie.path)); same != by_identity_.end()) {
+    const auto stored = cookies_.find(same->second);
+    cookie.creation = stored->second.creation;
+    erase_locked(stored);
+  } else {
+    cookie.creation = next_creation_.fetch_add(1);
+  }
+  // An already expired cookie is how a server deletes one.
+  if (!cookie.expired_at(now)) insert_locked(std::move(cookie));
+}
+
+void CookieJar::insert_locked(Cookie cookie) {
+  const Position position = next_position_++;
+  const Cookie& stored = cookies_.emplace_hint(cookies_.end(), position, std::move(cookie))->second;
+  by_identity_.emplace(Identity(stored.name, stored.domain, stored.path), position);
+  if (stored.expires) by_expiry_.emplace(*stored.expires, position);
+}
+
+void CookieJar::erase_locked(std::map<Position, Cookie>::iterator stored) {
+  const Cookie& cookie = stored->second;
+  by_identity_.erase(Identity(cookie.name, cookie.domain, cookie.path));
+  if (cookie.expires) by_expiry_.erase({*cookie.expires, stored->first});
+  cookies_.erase(stored);
+}
+
+// The earliest expiries come first, so only what has expired is visited.
 void CookieJar::remove_expired_locked(WallTime now) {
-  std::erase_if(cookies_, [now](const Cookie& cookie) { return cookie.expired_at(now); });
+  while (!by_expiry_.empty() && by_expiry_.begin()->first <= now) {
+    erase_locked(cookies_.find(by_expiry_.begin()->second));
+  }
 }
 
 std::vector<Cookie> CookieJar::cookies() const {
   std::lock_guard lock(mutex_);
-  return cookies_;
+  std::vector<Cookie> out;
+  out.reserve(cookies_.size());
+  for (const auto& [position, cookie] : cookies_) out.push_back(cookie);
+  return out;
 }
 
 std::string CookieJar::file_text(WallTime now) const {
   std::lock_guard lock(mutex_);
-  return format_cookie_file(cookies_, now);
+  std::string text;
+  for (const auto& [position, cookie] : cookies_) text += cookie_file_line(cookie, now);
+  return text;
 }
 
 std::expected<void, CookieJarError> CookieJar::save() const {

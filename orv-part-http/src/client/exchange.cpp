@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "exchange_actions.hpp"
+#include "orv/base/log.hpp"
 #include "orv/http/client/redirect.hpp"
 
 namespace orv_part_http::client {
@@ -246,8 +247,15 @@ void Exchange::handle_head(HeadEvent head, Actions& actions) {
   } else if (auto current = orv_url::Url::parse(request_.url)) {
     url = std::move(*current);
   }
-  if (plan_->cookie_jar && url && plan_->cookie_jar->store_response_cookies(*url, head.headers)) {
-    plan_->cookie_jar->save();
+  if (plan_->cookie_jar && url && plan_->cookie_jar->store_response_cookies(*url, head.headers) &&
+      plan_->cookie_jar->file()) {
+    // Writing the file is outside work: it runs after unlocking, before the
+    // head is delivered. A failed save keeps the jar's previous file.
+    actions.add([jar = plan_->cookie_jar] {
+      if (auto saved = jar->save(); !saved) {
+        ORV_LOG(orv::log::warn, "orv_part_http::client", "{}; the previous file is kept", saved.error().message);
+      }
+    });
   }
   if (follow_redirect(head, url, actions)) return;
   // Three authenticated retries at most: the fourth challenge is the response.

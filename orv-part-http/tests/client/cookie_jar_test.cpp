@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -86,6 +88,29 @@ TEST(CookieJar, ExpiryByDateAndMaxAgeAndDeletion) {
   jar.store_response_cookies(url("https://h.example/"), {}, kNow + 61s);
   ASSERT_EQ(jar.cookies().size(), 1u);
   EXPECT_EQ(jar.cookies()[0].name, "dated");
+}
+
+TEST(CookieJar, TheListKeepsInsertionOrderThroughReplacementAndExpiry) {
+  CookieJar jar;
+  const auto names = [&] {
+    std::string out;
+    for (const Cookie& cookie : jar.cookies()) out += cookie.name + " ";
+    return out;
+  };
+  jar.store_response_cookies(url("http://h.example/"),
+                             set_cookies({"a=1", "b=2; Max-Age=10", "c=3", "d=4; Max-Age=20", "e=5"}), kNow);
+  EXPECT_EQ(names(), "a b c d e ");
+  // A replaced cookie moves to the end of the list but keeps its creation number.
+  jar.store_response_cookies(url("http://h.example/"), set_cookies({"b=new; Max-Age=30", "a=x; Path=/p"}), kNow);
+  EXPECT_EQ(names(), "a c d e b a ");
+  EXPECT_EQ(jar.cookies()[4].creation, 1u);
+  EXPECT_EQ(jar.cookies()[5].creation, 5u);
+  jar.store_response_cookies(url("http://h.example/"), set_cookies({"c=gone; Max-Age=0"}), kNow);
+  EXPECT_EQ(names(), "a d e b a ");
+  jar.remove_expired(kNow + 20s);
+  EXPECT_EQ(names(), "a e b a ");
+  jar.store_response_cookies(url("http://h.example/"), {}, kNow + 30s);
+  EXPECT_EQ(names(), "a e a ");
 }
 
 class CookieJarFile : public ::testing::Test {
@@ -181,6 +206,52 @@ TEST_F(CookieJarFile, SkipsMalformedLinesAndRefusesAnUnreadableFile) {
   auto unreadable = CookieJar::open(folder_);  // a folder cannot be read as a file
   ASSERT_FALSE(unreadable);
   EXPECT_NE(unreadable.error().message.find("cannot read cookie file"), std::string::npos);
+}
+
+TEST_F(CookieJarFile, ALaterLineForTheSameCookieReplacesTheEarlier) {
+  std::filesystem::create_directories(folder_);
+  const auto path = folder_ / "cookies.txt";
+  std::ofstream(path) << "a\t1\th.example\t/\t3155760000\t\n"
+                      << "b\t2\th.example\t/\t3155760000\t\n"
+                      << "a\t3\th.example\t/\t3155760000\t\n";
+  auto jar = CookieJar::open(path);
+  ASSERT_TRUE(jar);
+  const auto cookies = (*jar)->cookies();
+  ASSERT_EQ(cookies.size(), 2u);
+  EXPECT_EQ(cookies[1].value, "3") << "moved to the end of the list";
+  EXPECT_EQ((*jar)->cookie_header(url("http://h.example/")), "a=3; b=2") << "with the first line's creation number";
+}
+
+// A FIFO would block a plain open() for ever. Mode 000 cannot stop root, so
+// that case is skipped there with a message while the others still run.
+TEST_F(CookieJarFile, FilesThatCannotBeReadAreRefusedWithoutBlocking) {
+  std::filesystem::create_directories(folder_);
+  const auto path = folder_ / "cookies.txt";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::string reason;
+    bool needs_unprivileged_user;
+  };
+  const Case cases[] = {
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file", false},
+      {"folder", [&] { std::filesystem::create_directory(path); }, "not a regular file", false},
+      {"mode 000", [&] {
+         std::ofstream(path) << "a\t1\th.example\t/\t3155760000\t\n";
+         std::filesystem::permissions(path, std::filesystem::perms::none);
+       }, "Permission denied", true},
+  };
+  for (const Case& c : cases) {
+    if (c.needs_unprivileged_user && ::geteuid() == 0) {
+      std::cout << "[ SKIPPED  ] case \"" << c.name << "\": root reads any file whatever its mode\n";
+      continue;
+    }
+    std::filesystem::remove_all(path);
+    c.plant();
+    const auto jar = CookieJar::open(path);
+    ASSERT_FALSE(jar) << c.name;
+    EXPECT_EQ(jar.error().message, "cannot read cookie file " + path.string() + ": " + c.reason) << c.name;
+  }
 }
 
 TEST_F(CookieJarFile, ConcurrentSavesLeaveOneCompleteSnapshot) {

@@ -2,8 +2,13 @@
 
 #include <atomic>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "fake_transport.hpp"
 #include "orv/http/client/client.hpp"
+#include "orv/testing/log_capture.hpp"
 
 namespace orv_part_http::client {
 namespace {
@@ -121,6 +126,49 @@ TEST_F(ExchangeTest, MultipartBodiesAreRebuiltForEachAttemptButStreamsGoOnce) {
   ASSERT_EQ(transport->call_count(), 2u);
   EXPECT_TRUE(std::get<StreamSource>(transport->call(0)->request.body).slot->take());
   EXPECT_FALSE(std::get<StreamSource>(transport->call(1)->request.body).slot->take());
+}
+
+TEST_F(ExchangeTest, TheJarIsSavedBeforeTheHeadIsDeliveredAndAFailedSaveIsLogged) {
+  const auto folder = std::filesystem::temp_directory_path() / ("orv-exchange-jar-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto read = [](const std::filesystem::path& path) {
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+  };
+  transport->responder = respond_with(200, {{"Set-Cookie", "a=1; Max-Age=600"}}, "ok");
+  struct Case {
+    const char* name;
+    std::string file_name;
+    bool saves;
+  };
+  const Case cases[] = {
+      {"saved", "cookies.txt", true},
+      // Its temporary name is longer than a file name may be, even for root.
+      {"save fails", std::string(246, 'c') + ".txt", false},
+  };
+  for (const Case& c : cases) {
+    const auto path = folder / c.file_name;
+    std::ofstream(path) << "old\t1\th.example\t/\t3155760000\t\n";
+    ClientConfig config;
+    config.cookie_jar = *CookieJar::open(path);
+    orv::testing::LogCapture capture;
+    auto future = client(std::move(config)).send(HttpRequest::get("https://a.example/x"));
+    auto result = wait_for(future);
+    ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
+    EXPECT_EQ(result->status, 200) << c.name;
+    const std::string text = read(path);
+    EXPECT_EQ(text.find("a\t1\ta.example") != std::string::npos, c.saves) << c.name << ": " << text;
+    EXPECT_NE(text.find("old\t1"), std::string::npos) << c.name;
+    const auto warnings = capture.messages("orv_part_http::client");
+    ASSERT_EQ(warnings.size(), c.saves ? 0u : 1u) << c.name;
+    if (!c.saves) {
+      EXPECT_NE(warnings[0].find("cannot save cookie file"), std::string::npos) << warnings[0];
+      EXPECT_NE(warnings[0].find("the previous file is kept"), std::string::npos) << warnings[0];
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ExchangeTest, RedirectLimitAllowsTheMaximumAndNoMore) {

@@ -133,6 +133,8 @@ std::expected<std::vector<DirectoryEntry>, MapError> parse_directory(std::span<c
       entries[i].offset = v - 1;
     } else if (i == 0) {
       return std::unexpected(directory_error("offset 0 for the first entry"));
+    } else if (entries[i - 1].offset > std::numeric_limits<std::uint64_t>::max() - entries[i - 1].length) {
+      return std::unexpected(directory_error("offset overflow"));
     } else {
       entries[i].offset = entries[i - 1].offset + entries[i - 1].length;
     }

@@ -1,7 +1,5 @@
 #include "orv/piece_map/source/pmtiles_source.hpp"
 
-#include <limits>
-
 #include "orv/json/parse.hpp"
 
 namespace orv_piece_map::source {
@@ -11,9 +9,11 @@ namespace {
 std::expected<std::vector<std::uint8_t>, MapError> read_archive_bytes(const std::vector<std::uint8_t>& first,
                                                                      const RangeGet& get, const std::string& url,
                                                                      std::uint64_t offset, std::uint64_t length) {
-  if (saturating_add(offset, length) <= first.size())
+  const auto end = checked_add(offset, length);
+  if (!end) return std::unexpected(end.error());
+  if (*end <= first.size())
     return std::vector<std::uint8_t>(first.begin() + static_cast<std::ptrdiff_t>(offset),
-                                     first.begin() + static_cast<std::ptrdiff_t>(offset + length));
+                                     first.begin() + static_cast<std::ptrdiff_t>(*end));
   return read_range(get, url, offset, length);
 }
 
@@ -67,7 +67,9 @@ std::optional<std::string> PmtilesSource::attribution() const {
 std::expected<std::shared_ptr<const std::vector<DirectoryEntry>>, MapError> PmtilesSource::leaf(
     const DirectoryEntry& pointer) {
   if (auto cached = leaf_cache_.find(pointer.offset); cached != leaf_cache_.end()) return cached->second;
-  auto raw = read_range(get_, url_, saturating_add(header_.leaf_dirs_offset, pointer.offset), pointer.length);
+  const auto offset = checked_add(header_.leaf_dirs_offset, pointer.offset);
+  if (!offset) return std::unexpected(offset.error());
+  auto raw = read_range(get_, url_, *offset, pointer.length);
   if (!raw) return std::unexpected(raw.error());
   auto expanded = decompress_archive_data(header_.internal_compression, *raw);
   if (!expanded) return std::unexpected(expanded.error());
@@ -89,7 +91,9 @@ std::expected<std::optional<std::vector<std::uint8_t>>, MapError> PmtilesSource:
     if (!entry) return Tile();
     if (entry->run_length > 0) {
       if (id - entry->tile_id >= entry->run_length) return Tile();
-      auto raw = read_range(get_, url_, saturating_add(header_.tile_data_offset, entry->offset), entry->length);
+      const auto offset = checked_add(header_.tile_data_offset, entry->offset);
+      if (!offset) return std::unexpected(offset.error());
+      auto raw = read_range(get_, url_, *offset, entry->length);
       if (!raw) return std::unexpected(raw.error());
       auto expanded = decompress_archive_data(header_.tile_compression, *raw);
       if (!expanded) return std::unexpected(expanded.error());

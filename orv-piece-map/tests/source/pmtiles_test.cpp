@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <charconv>
+#include <limits>
 
 #include "orv/piece_map/source/pmtiles_source.hpp"
 #include "support/proto_writer.hpp"
@@ -48,6 +48,8 @@ TEST(PmtilesFormat, MalformedDirectoriesAreRefused) {
       {Bytes{1, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 1, 1, 1}, "varint too long"},
       {ProtoWriter().varint(2).varint(~0ull).varint(1).varint(1).varint(1).varint(1).varint(1).varint(1).varint(1).out,
        "tile id overflow"},
+      {ProtoWriter().varint(2).varint(0).varint(1).varint(1).varint(1).varint(5).varint(5).varint(~0ull).varint(0).out,
+       "offset overflow"},
   };
   for (const auto& c : cases) {
     auto result = parse_directory(c.bytes);
@@ -88,13 +90,10 @@ struct FakeServer {
       ++requests;
       ranges.push_back(range);
       if (!honour_ranges) return HttpAnswer{200, file};
-      std::uint64_t first = 0, last = 0;
-      const auto dash = range.find('-');
-      std::from_chars(range.data() + 6, range.data() + dash, first);
-      std::from_chars(range.data() + dash + 1, range.data() + range.size(), last);
-      if (first >= file.size()) return HttpAnswer{416, {}};
-      last = std::min<std::uint64_t>(last, file.size() - 1);
-      return HttpAnswer{206, Bytes(file.begin() + first, file.begin() + last + 1)};
+      const auto slice = requested_slice(range, file.size());
+      if (!slice) return HttpAnswer{416, {}};
+      return HttpAnswer{206, Bytes(file.begin() + static_cast<std::ptrdiff_t>(slice->first),
+                                   file.begin() + static_cast<std::ptrdiff_t>(slice->end))};
     };
   }
 };
@@ -181,18 +180,86 @@ TEST(PmtilesSource, LeafCyclesEndAtTheDepthLimit) {
   ASSERT_EQ(cycle.size(), 5u);
   Bytes file = pmtiles_archive({});
   file.resize(127);
-  const auto put = [&](std::size_t at, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  put(8, 127);         // root directory
-  put(16, cycle.size());
-  put(32, 0);          // no metadata
-  put(40, 127);        // leaf section starts at the root itself
+  set_header_field(file, 8, 127);  // root directory
+  set_header_field(file, 16, cycle.size());
+  set_header_field(file, 32, 0);  // no metadata
+  set_header_field(file, 40, 127);  // leaf section starts at the root itself
   file.insert(file.end(), cycle.begin(), cycle.end());
   FakeServer server(file);
   auto source = PmtilesSource::open(server.getter(), "u");
   ASSERT_TRUE(source) << source.error().to_string();
   EXPECT_EQ((*source)->fetch({0, 0, 0}).error().to_string(), "invalid: PMTiles: leaf directories nested too deep");
+}
+
+TEST(PmtilesSource, OffsetsThatPassTwoToTheSixtyFourAreRefused) {
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  // A 128-byte archive: the header and one byte of root directory, whose
+  // stated length runs past every possible offset.
+  Bytes wrapped = pmtiles_archive({});
+  wrapped.resize(128);
+  set_header_field(wrapped, 8, 127);
+  set_header_field(wrapped, 16, kMax);
+
+  ArchiveSpec leaves;
+  leaves.tiles = {{0, {1}}, {1, {2}}};
+  leaves.leaf_size = 1;
+  struct Case {
+    const char* name;
+    Bytes archive;
+    std::size_t field;
+    std::uint64_t value;
+    bool at_fetch;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"root directory length", wrapped, 16, kMax, false,
+       "invalid: PMTiles: offset 127 + 18446744073709551615 overflows 64 bits"},
+      {"metadata offset", pmtiles_archive({}), 24, kMax - 1, false,
+       "invalid: PMTiles: offset 18446744073709551614 + 2 overflows 64 bits"},
+      {"tile data offset", pmtiles_archive({}), 56, kMax, true,
+       "invalid: PMTiles: offset 18446744073709551615 + 1 overflows 64 bits"},
+      {"leaf section offset", pmtiles_archive(leaves), 40, kMax, true,
+       "invalid: PMTiles: offset 18446744073709551615 + 5 overflows 64 bits"},
+  };
+  for (const Case& c : cases) {
+    Bytes archive = c.archive;
+    set_header_field(archive, c.field, c.value);
+    for (const bool ranges : {true, false}) {
+      FakeServer server(archive);
+      server.honour_ranges = ranges;
+      auto source = PmtilesSource::open(server.getter(), "u");
+      std::string error = source ? "" : source.error().to_string();
+      if (source && c.at_fetch) {
+        auto tile = (*source)->fetch({0, 0, 0});
+        error = tile ? "" : tile.error().to_string();
+      }
+      EXPECT_EQ(error, c.error) << c.name << (ranges ? " (ranges)" : " (whole file)");
+    }
+  }
+}
+
+TEST(RangeReader, ServersAnswerTheSliceARangeAsksFor) {
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  struct Case {
+    std::string range;
+    std::uint64_t size;
+    std::optional<ByteSlice> slice;
+  };
+  const Case cases[] = {
+      {"bytes=0-9", 100, ByteSlice{0, 10}},
+      {"bytes=95-200", 100, ByteSlice{95, 100}},
+      {"bytes=127-" + std::to_string(kMax), 128, ByteSlice{127, 128}},
+      {"bytes=7-7", 100, ByteSlice{7, 8}},
+      {"bytes=100-100", 100, std::nullopt},
+      {"bytes=5-4", 100, std::nullopt},
+      {"bytes=0-0", 0, std::nullopt},
+      {"bytes=-5", 100, std::nullopt},
+      {"bytes=1-x", 100, std::nullopt},
+      {"bytes=1-18446744073709551616", 100, std::nullopt},
+      {"items=0-9", 100, std::nullopt},
+      {"", 100, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(requested_slice(c.range, c.size), c.slice) << c.range;
 }
 
 }  // namespace

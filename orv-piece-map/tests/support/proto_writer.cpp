@@ -97,6 +97,10 @@ Bytes gzip(std::span<const std::uint8_t> data) {
   return out;
 }
 
+void set_header_field(Bytes& archive, std::size_t at, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) archive.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
 Bytes directory_bytes(const std::vector<RawEntry>& entries) {
   ProtoWriter w;
   w.varint(entries.size());

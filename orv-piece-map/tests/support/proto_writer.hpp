@@ -64,6 +64,9 @@ struct ArchiveSpec {
   std::size_t padding = 0;    // bytes of filler before the tile data (to pass the first 16 KiB)
 };
 Bytes pmtiles_archive(const ArchiveSpec& spec);
+// Overwrites the archive header's 64-bit field at byte `at` (8: the root
+// directory's offset, 16: its length, ...), for archives whose header lies.
+void set_header_field(Bytes& archive, std::size_t at, std::uint64_t value);
 
 // A directory in the archive's varint form from ready entries.
 struct RawEntry {

@@ -88,4 +88,34 @@ TEST_F(ToolsTest, PmtilesPrintsTheHeaderAndWritesTiles) {
   EXPECT_EQ(broken.out, "orv-pmtiles: invalid: PMTiles: header shorter than 127 bytes\n");
 }
 
+TEST_F(ToolsTest, PmtilesRefusesArchivesWhoseRangesLie) {
+  constexpr std::uint64_t kMax = ~std::uint64_t{0};
+  struct Case {
+    const char* name;
+    std::size_t field;
+    std::uint64_t value;
+    const char* tile;  // empty: only open
+    std::string out;
+  };
+  // 128 bytes: the header and a one-byte root directory at 127.
+  Bytes cut = pmtiles_archive({});
+  cut.resize(128);
+  set_header_field(cut, 8, 127);
+  set_header_field(cut, 16, 1);
+  const Case cases[] = {
+      {"root length wraps", 16, kMax, "", "orv-pmtiles: invalid: PMTiles: offset 127 + 18446744073709551615 overflows 64 bits\n"},
+      {"root offset past the end", 8, 1u << 20, "", "a.pmtiles answered 416\n"},
+      {"tile data past the end", 56, kMax - 1, " 0 0 0", "a.pmtiles answered 416\n"},
+      {"tile data wraps", 56, kMax, " 0 0 0", "orv-pmtiles: invalid: PMTiles: offset 18446744073709551615 + 1 overflows 64 bits\n"},
+  };
+  for (const Case& c : cases) {
+    Bytes archive = c.tile[0] ? pmtiles_archive({}) : cut;
+    set_header_field(archive, c.field, c.value);
+    const std::string path = write("a.pmtiles", archive);
+    ToolRun r = run(std::string(ORV_PMTILES) + " " + path + c.tile);
+    EXPECT_EQ(r.status, 1 << 8) << c.name << ": exits with 1, no abort";
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << c.name << ": " << r.out;
+  }
+}
+
 }  // namespace

@@ -20,7 +20,7 @@ expect() {  # expected stdout, expected status, input lines, tool arguments...
 
 # One output line per input line; every input member is optional.
 expect $'3\n7\n2' 0 '{"properties": {"a": 3}}\n{"zoom": 7}\n{"properties": {"a": 2}}\n' \
-  '["coalesce", ["get", "a"], ["zoom"]]'
+  '["step", ["zoom"], ["coalesce", ["get", "a"], 0], 7, 7]'
 expect '{"error":"expression: Expected value to be of type number, but found string instead."}' 0 \
   '{"properties": {"a": "x"}}\n' --type number '["get", "a"]'
 expect '"rgba(255,0,0,1)"' 0 '{}\n' --type color '"red"'
@@ -31,6 +31,17 @@ expect '{"error":"input JSON: expected ident at line 1 column 2"}' 0 'nonsense\n
 # A parse failure is reported once and ends the program before any input.
 expect '{"error":"invalid: expression[1]: Expected number but found string instead."}' 1 '{}\n' '["+", "a"]'
 expect '{"error":"unsupported: within expression"}' 1 '' '["within", {}]'
+
+# The argument is read as a layer property's value: the zoom rule of whole
+# values, legacy function objects and plain values as a style has them.
+expect '{"error":"invalid: \"zoom\" expression may only be used as input to a top-level \"step\" or \"interpolate\" expression."}' 1 \
+  '{}\n' '["+", ["zoom"], 0]'
+expect '{"error":"invalid: Only one zoom-based \"step\" or \"interpolate\" subexpression may be used in an expression."}' 1 \
+  '{}\n' '["+", ["step", ["zoom"], 0, 1, 1], ["step", ["zoom"], 0, 1, 1]]'
+expect $'1\n3\n5' 0 '{"zoom": 0}\n{"zoom": 5}\n{"zoom": 12}\n' --type number '{"stops": [[0, 1], [10, 5]]}'
+expect $'4\n"x"' 0 '{"properties": {"a": 4}}\n{"properties": {"a": "x"}}\n' '{"type": "identity", "property": "a"}'
+expect '[1,2,3]' 0 '{}\n' --type 'array<number>' '[1, 2, 3]'
+expect '["a",1]' 0 '{}\n' '["a", 1]'
 
 if (( failures > 0 )); then
   echo "$failures failure(s)" >&2

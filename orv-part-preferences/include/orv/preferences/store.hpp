@@ -2,10 +2,12 @@
 // Small named text values kept across runs in one UTF-8 file of key=value
 // lines, "preferences.store" in the per-user configuration directory (or
 // "<app id>.store" in ORV_PREFS_DIR). Every call reads the whole file and
-// every write replaces it whole: the new text goes to "<store>.tmp" beside
-// it, which is then renamed over the store, so a reader or a crash never
-// meets a half-written store. A store that exists but cannot be read is
-// never overwritten: its other entries would be lost.
+// every write replaces it whole: the new text goes to a new private file
+// "<store>.XXXXXX.tmp" beside it (a unique name, created exclusively), which
+// is then renamed over the store, so a reader or a crash never meets a
+// half-written store. A store that exists but cannot be read (no permission,
+// not a regular file, not UTF-8) is never overwritten: its other entries
+// would be lost.
 
 #include <filesystem>
 #include <map>
@@ -31,7 +33,8 @@ std::optional<std::filesystem::path> prefs_store_path();
 // The whole store; empty when it is missing or unreadable.
 PrefsMap prefs_load();
 // Replaces the store with `entries`; false on any failure (the old store
-// is then left as it was).
+// is then left as it was), also when the existing store cannot be read or
+// an entry is not valid UTF-8.
 bool prefs_save(const PrefsMap& entries);
 
 // Backslash, "=", line feed and carriage return become \\, \e, \n and \r.

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
-#include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orv/piece_map/map_error.hpp"
@@ -23,10 +24,9 @@ struct HttpAnswer {
 // or MapError::Request.
 using RangeGet = std::function<std::expected<HttpAnswer, MapError>(const std::string& url, const std::string& range)>;
 
-// Offsets and lengths read from an archive are added without wrapping.
-inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
+// Offsets and lengths read from an archive are untrusted: a sum that passes
+// 2^64 is refused as MapError::Invalid instead of wrapping or saturating.
+std::expected<std::uint64_t, MapError> checked_add(std::uint64_t a, std::uint64_t b);
 
 // Every archive read asks for at least the first 16 KiB.
 inline constexpr std::uint64_t kFirstReadLength = 16384;
@@ -35,5 +35,15 @@ inline constexpr std::uint64_t kFirstReadLength = 16384;
 // 200 answer (a server that ignores ranges sends the whole file).
 std::expected<std::vector<std::uint8_t>, MapError> read_range(const RangeGet& get, const std::string& url,
                                                              std::uint64_t offset, std::uint64_t length);
+
+// The bytes [first, end) of a file of `size` bytes that a server sends for the
+// Range value "bytes=<first>-<last>"; none where it answers 416 (a malformed
+// value, a first byte past the end, a last byte before the first). For
+// whatever serves ranges from bytes at hand: a local file, a test's server.
+struct ByteSlice {
+  std::uint64_t first = 0, end = 0;
+  friend bool operator==(const ByteSlice&, const ByteSlice&) = default;
+};
+std::optional<ByteSlice> requested_slice(std::string_view range, std::uint64_t size);
 
 }  // namespace orv_piece_map::source

@@ -1,0 +1,39 @@
+#pragma once
+// Whole small files that must never hang their reader nor be left half
+// written: the preferences store and the cookie jar. Reading refuses anything
+// but a regular file; replacing writes a new private file under a unique name
+// and renames it into place.
+
+#include <cstdio>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace orv::file {
+
+struct ReadError {
+  bool missing = false;  // nothing at the path, or a folder on the way is missing
+  std::string message;   // "not a regular file", or the system's text
+};
+
+// The whole content of the regular file at `path`. It is opened without
+// blocking and checked before anything is read, so a FIFO, a device or a
+// folder planted there is refused at once instead of hanging the caller or
+// feeding it without end.
+std::expected<std::string, ReadError> read_regular(const std::filesystem::path& path);
+
+using RenameFunction = int (*)(const char* from, const char* to);
+
+// Replaces the file at `path` with `text`. The text goes to a new file of
+// mode 0600 named `temp_prefix`, six unique characters, then `temp_suffix`,
+// created exclusively so that nothing planted under a temporary name (a
+// hard link, a symbolic link, a FIFO) is ever opened; it is flushed to disk,
+// renamed over `path`, and the folder is synced so that the rename survives
+// a power loss. On failure the temporary file is removed and the old file is
+// left as it was; the message names the step and the system's reason.
+std::expected<void, std::string> replace_privately(const std::filesystem::path& path, std::string_view temp_prefix,
+                                                   std::string_view temp_suffix, std::string_view text,
+                                                   RenameFunction rename = &std::rename);
+
+}  // namespace orv::file

@@ -1,0 +1,77 @@
+#include "orv/base/private_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "orv/base/fd_write.hpp"
+#include "orv/base/scope_guard.hpp"
+
+namespace orv::file {
+namespace {
+
+std::string system_text(int error) { return std::strerror(error); }
+
+// Makes a finished rename durable; a failure here only costs that.
+void sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::expected<std::string, ReadError> read_regular(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    return std::unexpected(ReadError{error == ENOENT || error == ENOTDIR, system_text(error)});
+  }
+  ScopeExit close_file([fd] { ::close(fd); });
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::unexpected(ReadError{false, system_text(errno)});
+  if (!S_ISREG(info.st_mode)) return std::unexpected(ReadError{false, "not a regular file"});
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) return text;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(ReadError{false, system_text(errno)});
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+std::expected<void, std::string> replace_privately(const std::filesystem::path& path, std::string_view temp_prefix,
+                                                   std::string_view temp_suffix, std::string_view text,
+                                                   RenameFunction rename) {
+  std::string temp = std::string(temp_prefix) + "XXXXXX" + std::string(temp_suffix);
+  // mkstemps opens with O_CREAT | O_EXCL and mode 0600, trying names until one is new.
+  const int fd = ::mkstemps(temp.data(), static_cast<int>(temp_suffix.size()));
+  if (fd < 0) return std::unexpected("cannot create the temporary file: " + system_text(errno));
+  const auto failure = [&](std::string_view step) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return std::unexpected(std::string(step) + ": " + system_text(error));
+  };
+  const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
+  if (!written) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return failure("cannot write the temporary file");
+  }
+  if (::close(fd) != 0) return failure("cannot write the temporary file");
+  if (rename(temp.c_str(), path.c_str()) != 0) return failure("cannot rename it into place");
+  sync_folder(path.parent_path());
+  return {};
+}
+
+}  // namespace orv::file

@@ -1,0 +1,86 @@
+#include "orv/base/private_file.hpp"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+namespace orv::file {
+namespace {
+
+class PrivateFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orv-private-file-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) out.push_back(entry.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(PrivateFileTest, OnlyRegularFilesAreReadAndNothingBlocks) {
+  std::ofstream(dir_ / "file") << "text";
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_ / "folder");
+  std::filesystem::create_symlink(dir_ / "file", dir_ / "link");
+  struct Case {
+    std::filesystem::path path;
+    std::optional<std::string> text;
+    bool missing;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dir_ / "file", "text", false, ""},
+      {dir_ / "link", "text", false, ""},
+      {dir_ / "absent", std::nullopt, true, "No such file or directory"},
+      {dir_ / "file" / "below", std::nullopt, true, "Not a directory"},
+      {dir_ / "fifo", std::nullopt, false, "not a regular file"},
+      {dir_ / "folder", std::nullopt, false, "not a regular file"},
+      {"/dev/zero", std::nullopt, false, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    const auto read = read_regular(c.path);
+    EXPECT_EQ(read ? std::optional(*read) : std::nullopt, c.text) << c.path;
+    if (read) continue;
+    EXPECT_EQ(read.error().missing, c.missing) << c.path;
+    EXPECT_EQ(read.error().message, c.message) << c.path;
+  }
+}
+
+TEST_F(PrivateFileTest, AReplacementIsPrivateAndLeavesNoTemporary) {
+  const auto path = dir_ / "store";
+  std::ofstream(path) << "old";
+  ASSERT_TRUE(replace_privately(path, path.string() + ".", ".tmp", "new"));
+  EXPECT_EQ(read_regular(path).value(), "new");
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(names(), std::vector<std::string>{"store"});
+
+  const auto failed = replace_privately(path, path.string() + ".", ".tmp", "lost",
+                                        [](const char*, const char*) { return -1; });
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().starts_with("cannot rename it into place: ")) << failed.error();
+  EXPECT_EQ(read_regular(path).value(), "new");
+  EXPECT_EQ(names(), std::vector<std::string>{"store"});
+
+  const auto no_folder = replace_privately(dir_ / "absent" / "store", (dir_ / "absent" / "store.").string(), ".tmp", "");
+  ASSERT_FALSE(no_folder);
+  EXPECT_EQ(no_folder.error(), "cannot create the temporary file: No such file or directory");
+}
+
+}  // namespace
+}  // namespace orv::file
