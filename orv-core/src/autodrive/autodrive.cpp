@@ -113,8 +113,9 @@ void drive_node(NodeId node, const Command& command, AutodriveHost& host) {
 }  // namespace
 
 std::uint8_t native_event_index(const SyntheticEvent& event) {
+  namespace k = tree::event_kind;
   static constexpr std::array<std::uint8_t, std::variant_size_v<SyntheticEvent>> indices{
-      0, 1, 3, 4, 6, 12, 22};
+      k::click, k::text_changed, k::toggled, k::value_changed, k::selected, k::tap, k::drag};
   return indices[event.index()];
 }
 
@@ -141,7 +142,8 @@ void ShellAutodriveHost::send_node_event(NodeId node, SyntheticEvent event) {
       [](auto& e) -> tree::AnyValue {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, TextChanged>) return tree::AnyValue::of(std::move(e.text));
-        else if constexpr (std::is_same_v<E, Toggled>) return tree::AnyValue::of(e.on);
+        else if constexpr (std::is_same_v<E, Toggled>)
+          return tree::AnyValue::of(static_cast<std::uint8_t>(e.on ? 1 : 0));
         else if constexpr (std::is_same_v<E, ValueChanged>) return tree::AnyValue::of(e.value);
         else if constexpr (std::is_same_v<E, Selection>) return tree::AnyValue::of(e.index);
         else if constexpr (std::is_same_v<E, Tap>) return tree::AnyValue::of(orv_geometry::Point{e.x, e.y});

@@ -68,7 +68,7 @@ void set_node_text(NodeId node, std::string_view text) {
 void type_text_into_node(NodeId node, std::string_view text) {
   set_node_text(node, text);
   after_backend_call();
-  send_node_event(node.to_word(), tree::NativeEvent{1, tree::AnyValue::of(std::string(text))});
+  send_node_event(node.to_word(), tree::NativeEvent{tree::event_kind::text_changed, tree::AnyValue::of(std::string(text))});
 }
 
 void direct_list_configure(NodeId list, tree::ListConfig config) {

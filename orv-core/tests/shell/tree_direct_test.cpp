@@ -28,7 +28,7 @@ class TextRecorder final : public tree::NodeHandler {
     std::string line = std::to_string(event.kind);
     if (const auto* text = event.payload_as<std::string>()) line += " " + *text;
     if (const auto* s = event.payload_as<SynthesizedText>())
-      line += " " + s->text + " " + s->source + " " + std::to_string(s->word);
+      line += " " + s->value + " " + s->name + " " + std::to_string(static_cast<std::uint64_t>(s->number));
     log_.push_back(line);
   }
 

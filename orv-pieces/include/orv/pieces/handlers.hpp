@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "orv/core/shell/event_payloads.hpp"
+#include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/tree/native_event.hpp"
 #include "orv/core/tree/node_id.hpp"
 
@@ -16,14 +16,9 @@ namespace orv_pieces {
 using orv_core::tree::NativeEvent;
 using orv_core::tree::NodeId;
 
-// The event kinds pieces of this library consume, and their payloads.
-namespace event_kind {
-inline constexpr std::uint8_t tap = 12;                     // orv_geometry::Point
-inline constexpr std::uint8_t link_activated = 13;          // std::string: the link
-inline constexpr std::uint8_t text_selection_changed = 14;  // TextSelection
-}  // namespace event_kind
-
-using orv_core::shell::TextSelection;
+// Event kinds and their payloads, as pieces name them.
+namespace event_kind = orv_core::tree::event_kind;
+using orv_core::tree::TextSelection;
 
 using HandlerFn = std::function<void(const NativeEvent& event)>;
 

@@ -9,12 +9,13 @@
 #include <optional>
 
 #include "orv/core/list/list_layout.hpp"
+#include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/tree/native_event.hpp"
 
 namespace orv_core::list {
 
-inline constexpr std::uint8_t kVisibleRowsEvent = 30;
-inline constexpr std::uint8_t kVisibleRowsResetEvent = 31;
+inline constexpr std::uint8_t kVisibleRowsEvent = tree::event_kind::list_viewport;
+inline constexpr std::uint8_t kVisibleRowsResetEvent = tree::event_kind::list_viewport_reset;
 
 // Native event 30's payload: rows [first, end); range reports carry a value.
 struct VisibleRowsEvent {

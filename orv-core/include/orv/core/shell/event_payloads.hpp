@@ -1,87 +1,52 @@
 #pragma once
-// The event kinds the shell treats itself, and the payload records they
-// carry. Kinds whose payload is one byte (focus 11, system settings 8 and 9,
-// hover 26, lifecycle 50) carry a std::uint8_t; a tap (12), long press (15)
-// or double tap (16) carries its position; a URL (37) a std::string; a menu
-// action (44) its std::uint64_t action id; the primary pointer (20) a bool.
+// The event kinds the shell treats itself, under the names the shell gives
+// them, and the payload records they carry (all from the one table of
+// kinds in orv/core/tree/event_kinds.hpp).
 
 #include <cstdint>
-#include <vector>
 
-#include "orv/geometry/point.hpp"
+#include "orv/core/tree/event_kinds.hpp"
 
 namespace orv_core::shell {
 
 using orv_geometry::Point;
+using tree::DragEvent;
+using tree::GestureReport;
+using tree::PanEvent;
+using tree::PressEvent;
+using tree::TextSelection;
+using tree::TouchesEvent;
+using tree::TouchRecord;
+using RootResized = tree::SizeReport;
 
 namespace event_kind {
-inline constexpr std::uint8_t press_action = 0;
-inline constexpr std::uint8_t system_setting_8 = 8;
-inline constexpr std::uint8_t system_setting_9 = 9;
-inline constexpr std::uint8_t focus = 11;
-inline constexpr std::uint8_t tap = 12;
-inline constexpr std::uint8_t long_press = 15;
-inline constexpr std::uint8_t double_tap = 16;
-inline constexpr std::uint8_t press = 17;
-inline constexpr std::uint8_t touches = 18;
-inline constexpr std::uint8_t gesture_report = 19;
-inline constexpr std::uint8_t primary_pointer = 20;
-inline constexpr std::uint8_t drag = 22;
-inline constexpr std::uint8_t pan = 25;
-inline constexpr std::uint8_t hover = 26;
-inline constexpr std::uint8_t system_back = 33;
-inline constexpr std::uint8_t key = 35;
-inline constexpr std::uint8_t root_resized = 36;
-inline constexpr std::uint8_t open_url = 37;
-inline constexpr std::uint8_t presentation_response = 38;
-inline constexpr std::uint8_t image_decoded = 39;
-inline constexpr std::uint8_t image_exported = 40;
-inline constexpr std::uint8_t bitmap_rendered = 41;
-inline constexpr std::uint8_t pdf_rendered = 42;
-inline constexpr std::uint8_t menu_action = 44;
-inline constexpr std::uint8_t toolbar_event = 45;
-inline constexpr std::uint8_t lifecycle = 50;
+namespace k = tree::event_kind;
+inline constexpr std::uint8_t press_action = k::click;
+inline constexpr std::uint8_t system_setting_8 = k::spare8;
+inline constexpr std::uint8_t system_setting_9 = k::spare9;
+inline constexpr std::uint8_t focus = k::focus_changed;
+inline constexpr std::uint8_t tap = k::tap;
+inline constexpr std::uint8_t long_press = k::long_press;
+inline constexpr std::uint8_t double_tap = k::double_tap;
+inline constexpr std::uint8_t press = k::press;
+inline constexpr std::uint8_t touches = k::touches;
+inline constexpr std::uint8_t gesture_report = k::gesture_velocity;
+inline constexpr std::uint8_t primary_pointer = k::pointer_kind_changed;
+inline constexpr std::uint8_t drag = k::drag;
+inline constexpr std::uint8_t pan = k::pan;
+inline constexpr std::uint8_t hover = k::hover;
+inline constexpr std::uint8_t system_back = k::back_requested;
+inline constexpr std::uint8_t key = k::key;
+inline constexpr std::uint8_t root_resized = k::window_resized;
+inline constexpr std::uint8_t open_url = k::navigate;
+inline constexpr std::uint8_t presentation_response = k::present_response;
+inline constexpr std::uint8_t image_decoded = k::image_decoded;
+inline constexpr std::uint8_t image_exported = k::image_exported;
+inline constexpr std::uint8_t bitmap_rendered = k::drawing_rendered;
+inline constexpr std::uint8_t pdf_rendered = k::async_image_result;
+inline constexpr std::uint8_t menu_action = k::menu_command;
+inline constexpr std::uint8_t toolbar_event = k::toolbar_event;
+inline constexpr std::uint8_t lifecycle = k::lifecycle;
 }  // namespace event_kind
-
-struct PressEvent {  // 17
-  Point position{};
-  bool pressed = false;
-};
-
-struct TouchRecord {  // 18 carries a std::vector of them
-  Point position{};
-  std::uint32_t identifier = 0;
-  double force = 1.0;
-  std::uint8_t phase = 0;  // 0 began, 1 moved, 3 ended
-};
-using TouchesEvent = std::vector<TouchRecord>;
-
-struct GestureReport {  // 19: the native side's velocity of a gesture kind
-  std::uint8_t gesture_kind = 0;
-  Point value{};
-};
-
-struct DragEvent {  // 22: translation since the drag began
-  Point position{};
-  Point translation{};
-  std::uint8_t phase = 0;  // 0 began, 1 changed, 2 ended
-};
-
-struct PanEvent {  // 25: translation since the previous report
-  Point increment{};
-  std::uint8_t phase = 0;
-};
-
-struct RootResized {  // 36
-  double width = 0;
-  double height = 0;
-};
-
-// 14: a selectable label's selection, as UTF-8 byte offsets into its text.
-// (13, a link activated inside a label, carries the link as a std::string.)
-struct TextSelection {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-};
 
 }  // namespace orv_core::shell

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orv/core/menu/menu_item.hpp"
+#include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/tree/native_event.hpp"
 #include "orv/core/tree/node_ops.hpp"
 
@@ -21,13 +22,9 @@ using tree::NodeId;
 
 // The payload of a synthesized text event (kind 43), sent to nodes that
 // have no text props of their own.
-inline constexpr std::uint8_t kSynthesizedTextEvent = 43;
+inline constexpr std::uint8_t kSynthesizedTextEvent = tree::event_kind::custom;
 inline constexpr std::string_view kSynthesizedTextSource = "orv:synthesized-text";
-struct SynthesizedText {
-  std::string text;
-  std::string source;
-  std::uint64_t word = 0;
-};
+using SynthesizedText = tree::CustomEvent;
 
 // Text areas and text fields take the text as a props update; any other
 // node gets a synthesized text event. Does not pump.

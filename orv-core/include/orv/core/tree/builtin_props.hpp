@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -226,6 +227,65 @@ struct ContainerUpdate {
   struct Surface { std::uint64_t code = 0; };  // a backend surface style code
   struct Clear {};
   std::variant<Style, Background, Surface, Clear> change;
+};
+
+// ---- updates of images, list items, navigation and covers ----
+// Each answers relayout(): whether it can change the node's size, so that
+// only such updates mark the node for measuring.
+
+struct ImageUpdate {
+  struct Tint { std::optional<orv_spec::ColorRef> color; };  // none: untinted
+  struct Path { std::string path; };
+  struct Bytes { std::shared_ptr<const std::vector<std::uint8_t>> bytes; };  // encoded
+  struct Registered { std::uint64_t image = 0; };  // an image registered with the tree
+  std::variant<Tint, Path, Bytes, Registered> change;
+  bool relayout() const { return !std::holds_alternative<Tint>(change); }
+};
+
+struct ListItemUpdate {
+  struct Title { std::string text; };
+  struct Subtitle { std::string text; };
+  struct Detail { std::string text; };
+  // A built-in icon number, or an icon by name.
+  struct Icon { std::variant<std::uint32_t, std::string> icon; };
+  struct Accent { std::optional<orv_spec::ColorRef> color; };
+  struct Checked { std::uint8_t checked = 0; };
+  std::variant<Title, Subtitle, Detail, Icon, Accent, Checked> change;
+  bool relayout() const {
+    return !std::holds_alternative<Icon>(change) && !std::holds_alternative<Accent>(change);
+  }
+};
+
+struct NavUpdate {
+  struct Flag { std::uint8_t flag = 0; };
+  // Whether the navigation's use count is above zero.
+  struct InUse { std::uint8_t in_use = 0; };
+  std::variant<Flag, InUse> change;
+  bool relayout() const { return false; }
+};
+
+struct NavSearchUpdate {
+  struct Text { std::string text; };
+  struct SharedValue { std::shared_ptr<const void> value; };  // compared by identity
+  struct Suggestions {
+    std::vector<std::string> texts;
+    std::uint32_t number = 0;
+  };
+  std::variant<Text, SharedValue, Suggestions> change;
+  bool relayout() const { return false; }
+};
+
+// Show carries the shield state at the time it is sent; the node is laid out
+// right after a show, not through the relayout flag.
+struct CoverUpdate {
+  struct Show {
+    std::uint8_t shield = 0;
+    std::optional<orv_spec::ColorRef> background;  // none: the theme's page background
+  };
+  struct Shield { std::uint8_t shield = 0; };
+  struct Hide {};
+  std::variant<Show, Shield, Hide> change;
+  bool relayout() const { return false; }
 };
 
 // True when `update` turns its control on (and so must yield to a disabled

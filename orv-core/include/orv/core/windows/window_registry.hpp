@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "orv/core/tree/any_value.hpp"
+#include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/tree/native_event.hpp"
 #include "orv/core/tree/node_id.hpp"
 #include "orv/reactive/scope.hpp"
@@ -30,10 +31,10 @@ enum class WindowState : std::uint8_t { Normal = 0, Minimised = 1, Maximised = 2
 
 // The native window events a window root handles.
 namespace window_event {
-inline constexpr std::uint8_t content_resized = 36;  // shell::RootResized
-inline constexpr std::uint8_t close_requested = 51;  // no payload
-inline constexpr std::uint8_t activation = 52;       // std::uint8_t, 1 active
-inline constexpr std::uint8_t state_changed = 53;    // std::uint8_t WindowState
+inline constexpr std::uint8_t content_resized = tree::event_kind::window_resized;
+inline constexpr std::uint8_t close_requested = tree::event_kind::close_requested;
+inline constexpr std::uint8_t activation = tree::event_kind::window_activated;
+inline constexpr std::uint8_t state_changed = tree::event_kind::window_state_changed;
 }  // namespace window_event
 
 // What apply_window_spec carries to the native window.
