@@ -1,0 +1,162 @@
+#pragma once
+// WinuiState: the backend's bookkeeping of the native elements on the UI
+// thread, one registry per concern, each behind its own borrow guard so an
+// operation can hold one registry while it reads another. A registry is
+// borrowed for one short operation and never while the tree, the shim or a
+// stored closure is called; closures are cloned out before they run.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "orv/base/borrow_cell.hpp"
+#include "orv/core/menu/menu_item.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/core/tree/native_event.hpp"
+#include "orv_xaml.h"
+
+namespace orv_toolkit_winui {
+
+using Element = ElementHandle*;
+// A node's NodeId packed into 64 bits; all ones means no node.
+using ContextWord = std::uint64_t;
+inline constexpr ContextWord kNoNode = ~ContextWord{0};
+
+using EventSinkFn = std::function<void(ContextWord, orv_core::tree::NativeEvent)>;
+using ThemeApplier = std::shared_ptr<const std::function<void()>>;
+
+struct FitText {
+  std::string text;
+  double fitted_width = 0;  // 0 until the first fit
+  std::uint8_t mode = 0;    // truncation mode
+};
+
+struct ContainerStyleRecord {
+  orv_core::tree::ContainerStyle style;
+  std::uint8_t flags = 0;
+};
+
+struct NavPage {
+  Element element = nullptr;
+  ContextWord page_node = 0;  // 0 when the page is no page container
+  std::string title;
+};
+
+struct NavHost {
+  bool has_content = false;
+  Element content_page = nullptr;
+  ContextWord content_page_node = 0;
+  std::vector<NavPage> pages;  // bottom first
+  std::string root_title;
+  ContextWord node = 0;
+  Element element = nullptr;
+  Element pages_host = nullptr;
+  ContextWord menu_node = 0;
+  std::uint64_t selected = 0;
+  std::uint8_t stack_mode = 0;
+  std::uint8_t tabbed = 0;
+};
+
+struct InspectorParts {
+  Element content = nullptr;  // side 0
+  Element pane = nullptr;     // side 1
+  ContextWord node = 0;
+};
+
+struct InspectorSlot {
+  ContextWord pane_node = 0;
+  std::uint8_t side = 0;  // 0 content side, 1 pane side
+};
+
+struct InspectorChildren {
+  std::optional<ContextWord> content_side;
+  std::optional<ContextWord> pane_side;
+};
+
+struct ElementAspect {
+  Element element = nullptr;
+  std::uint8_t aspect = 0;
+  friend bool operator==(const ElementAspect&, const ElementAspect&) = default;
+};
+struct ElementAspectHash {
+  std::size_t operator()(const ElementAspect& key) const {
+    return std::hash<const void*>()(key.element) * 31 + key.aspect;
+  }
+};
+
+struct ElementGesture {
+  Element element = nullptr;
+  std::uint64_t kind = 0;
+  friend bool operator==(const ElementGesture&, const ElementGesture&) = default;
+};
+struct ElementGestureHash {
+  std::size_t operator()(const ElementGesture& key) const {
+    return std::hash<const void*>()(key.element) * 31 + std::hash<std::uint64_t>()(key.kind);
+  }
+};
+
+template <class T>
+using Guarded = orv::BorrowCell<T>;
+template <class V>
+using ByElement = std::unordered_map<Element, V>;
+
+// Fields in teardown order.
+struct WinuiState {
+  Guarded<std::optional<std::shared_ptr<const EventSinkFn>>> event_sink;
+  Guarded<std::set<std::uint64_t>> measure_pending;  // packed NodeIds, ascending
+  Guarded<ByElement<ContextWord>> label_nodes;
+  Guarded<ByElement<FitText>> fit_texts;
+  Guarded<std::unordered_map<ContextWord, std::string>> selectable_texts;
+  Guarded<ByElement<std::uint8_t>> label_alignment;
+  Guarded<std::unordered_set<Element>> run_labels;
+  Guarded<std::unordered_map<ElementAspect, ThemeApplier, ElementAspectHash>> theme_appliers;
+  Guarded<ByElement<ContainerStyleRecord>> container_styles;
+  Guarded<std::unordered_set<Element>> marked_drag_regions;
+  Guarded<ByElement<ContextWord>> field_nodes;
+  Guarded<std::unordered_map<ContextWord, std::string>> pending_field_texts;
+  Guarded<ByElement<std::pair<std::uint64_t, std::uint64_t>>> navlist_counts;
+  Guarded<ByElement<NavHost>> nav_hosts;
+  Guarded<ByElement<ContextWord>> nav_pages;
+  Guarded<std::unordered_map<ContextWord, Element>> nav_nodes;
+  Guarded<std::optional<Element>> pending_nav;
+  Guarded<ByElement<Element>> nav_placeholders;
+  Guarded<std::unordered_set<Element>> hosted_pages;
+  Guarded<ByElement<Element>> scroll_contents;
+  Guarded<std::unordered_set<ElementGesture, ElementGestureHash>> gesture_kinds;
+  Guarded<std::unordered_set<Element>> canvases;
+  Guarded<ByElement<InspectorParts>> inspectors;
+  Guarded<ByElement<InspectorSlot>> inspector_slots;
+  Guarded<std::unordered_map<ContextWord, InspectorChildren>> inspector_children;
+  Guarded<std::unordered_map<std::string, std::optional<std::string>>> font_uris;
+  Guarded<std::vector<std::pair<Element, ContextWord>>> covers;  // insertion order
+  Guarded<ByElement<ContextWord>> cover_nodes;
+  Guarded<std::unordered_set<Element>> half_covers;
+  Guarded<std::pair<double, double>> content_size;
+};
+
+// This thread's record, built on first use.
+WinuiState& winui_state();
+
+// The menu a button shows instead of clicking: the anchor element and the
+// builder of its entries.
+struct ButtonMenu {
+  Element anchor = nullptr;
+  std::shared_ptr<const std::function<orv_core::menu::MenuItems()>> builder;
+};
+struct ButtonMenus {
+  Guarded<std::unordered_map<ContextWord, ButtonMenu>> menus;
+};
+ButtonMenus& button_menus();
+
+// ---- snapshots of whole registries (their order is unspecified)
+std::vector<std::pair<Element, ThemeApplier>> applier_snapshot();
+std::vector<std::uint64_t> gesture_kinds_of(Element element);
+
+}  // namespace orv_toolkit_winui
