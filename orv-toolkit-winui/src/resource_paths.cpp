@@ -94,4 +94,14 @@ std::optional<std::string> font_source_url(std::string_view path, std::string_vi
   return url + "#" + std::string(family);
 }
 
+std::optional<std::string> WinuiIconFiles::image_file_name(std::string_view name) {
+  std::string file = orv_toolkit_winui::image_file_name(name);
+  if (file.empty()) return std::nullopt;
+  return file;
+}
+
+std::optional<std::string> WinuiIconFiles::vector_icon_text(std::string_view name) {
+  return orv_toolkit_winui::vector_icon_text(name);
+}
+
 }  // namespace orv_toolkit_winui

@@ -64,6 +64,9 @@ TEST(ResourcePaths, ImageNamesResolveToFileNames) {
   EXPECT_EQ(image_file_name("star"), "star.png");
   EXPECT_EQ(image_path_text("star"), (dir.path / "star.png").string());
   EXPECT_EQ(image_file_name("nothing-here"), "");
+  WinuiIconFiles files;
+  EXPECT_EQ(files.image_file_name("star"), "star.png");
+  EXPECT_EQ(files.image_file_name("nothing-here"), std::nullopt);
 }
 
 TEST(ResourcePaths, FontSourceUrls) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "orv/core/toolbar/toolbar_lines.hpp"
+
 namespace orv_toolkit_winui {
 
 // ORV_APP_ID when set, valid and not empty, else the built-in identifier.
@@ -35,5 +37,12 @@ std::string image_file_name(std::string_view name);
 std::optional<std::string> vector_icon_text(std::string_view name);
 // "file:///…#Family": a font file as the shim's font family strings name it.
 std::optional<std::string> font_source_url(std::string_view path, std::string_view family);
+
+// The toolbar writer's view of named icons, answered from the lookups above.
+class WinuiIconFiles final : public orv_core::toolbar::IconFiles {
+ public:
+  std::optional<std::string> image_file_name(std::string_view name) override;
+  std::optional<std::string> vector_icon_text(std::string_view name) override;
+};
 
 }  // namespace orv_toolkit_winui
