@@ -19,6 +19,7 @@
 #include "orv/toolkit_winui/collections.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
+#include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/thread_state.hpp"
 
 namespace orv_toolkit_winui {
@@ -77,11 +78,6 @@ void flush_measure_pending() {
 
 void set_main_window(OrvHostWindow* window) { thread_state<HostWindows>().main = window; }
 OrvHostWindow* main_window() { return thread_state<HostWindows>().main; }
-
-void winui_reapply_theme() {
-  for (const auto& [element, applier] : applier_snapshot())
-    if (applier && *applier) (*applier)();
-}
 
 extern "C" void on_present_result(std::uint64_t request, std::int32_t kind_code, std::int32_t value,
                                   const char* text) {

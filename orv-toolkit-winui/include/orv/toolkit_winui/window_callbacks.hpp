@@ -50,7 +50,4 @@ void on_inspector_resized(std::uint64_t context, std::int32_t side, std::int32_t
 void on_control_loaded(std::uint64_t context);
 }
 
-// Applies every theme-dependent colour again (after a theme change).
-void winui_reapply_theme();
-
 }  // namespace orv_toolkit_winui

@@ -20,6 +20,7 @@
 #include "orv/core/menu/menu_item.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/native_event.hpp"
+#include "orv/spec/theme/palette.hpp"
 #include "orv_xaml.h"
 
 namespace orv_toolkit_winui {
@@ -30,7 +31,9 @@ using ContextWord = std::uint64_t;
 inline constexpr ContextWord kNoNode = ~ContextWord{0};
 
 using EventSinkFn = std::function<void(ContextWord, orv_core::tree::NativeEvent)>;
-using ThemeApplier = std::shared_ptr<const std::function<void()>>;
+// Re-applies one theme-dependent colour of an element with a palette.
+using ThemeApplier =
+    std::shared_ptr<const std::function<void(ElementHandle*, const orv_spec::ThemePalette&)>>;
 
 struct FitText {
   std::string text;
