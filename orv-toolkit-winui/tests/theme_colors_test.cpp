@@ -14,7 +14,7 @@ using orv_geometry::Rgba;
 using orv_spec::ColorRef;
 using orv_spec::ThemeRole;
 
-ColorRef role(ThemeRole r) { return ColorRef(orv_spec::RoleColor{r}); }
+ColorRef role(ThemeRole r) { return ColorRef(orv_spec::RoleColor{r, std::nullopt}); }
 
 TEST(ThemeColors, PackingTruncatesClampedChannels) {
   struct Case {
