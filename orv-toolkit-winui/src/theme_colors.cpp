@@ -113,6 +113,11 @@ void theme_forget(ElementHandle* element, ThemeAspect aspect) {
   }
 }
 
+void theme_forget_all(ElementHandle* element) {
+  for (std::uint8_t aspect = 0; aspect <= static_cast<std::uint8_t>(ThemeAspect::ImageTint); ++aspect)
+    theme_forget(element, static_cast<ThemeAspect>(aspect));
+}
+
 void apply_background(ElementHandle* element, bool record, const orv_spec::ColorRef& color) {
   orv_xaml_container_set_background(element, pack_argb(color));
   if (record) {

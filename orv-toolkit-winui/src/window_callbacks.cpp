@@ -18,6 +18,7 @@
 #include "orv/spec/presentation_text.hpp"
 #include "orv/toolkit_winui/collections.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
 #include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/thread_state.hpp"
@@ -94,6 +95,8 @@ extern "C" void on_main_resized(std::int32_t width, std::int32_t height) {
   orv_process::ffi_guard([&] {
     *winui_state().content_size.borrow_mut("content size already borrowed") = {width, height};
     emit_native_event(kNoNode, native_event(kind::window_resized, size_of(width, height)));
+    const auto [content_width, content_height] = window_content_size(main_window());
+    layout_covers(content_width, content_height);
   });
 }
 

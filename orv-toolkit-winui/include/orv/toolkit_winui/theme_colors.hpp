@@ -30,6 +30,7 @@ orv_spec::ThemePalette system_palette(bool dark);
 // Records (replaces) or forgets the applier of one element and aspect.
 void theme_note(ElementHandle* element, ThemeAspect aspect, ThemeApplier applier);
 void theme_forget(ElementHandle* element, ThemeAspect aspect);
+void theme_forget_all(ElementHandle* element);
 
 // The setters that record themselves when the colour depends on the theme.
 void apply_background(ElementHandle* element, bool record, const orv_spec::ColorRef& color);
