@@ -20,6 +20,7 @@
 #include "orv/core/menu/menu_item.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/native_event.hpp"
+#include "orv/spec/paint/paint.hpp"
 #include "orv/spec/theme/palette.hpp"
 #include "orv_xaml.h"
 
@@ -41,8 +42,26 @@ struct FitText {
   std::uint8_t mode = 0;    // truncation mode
 };
 
+// A container's surface as last applied: what the shim's container setters
+// were given, and whether every part is pushed or only a solid background.
+struct SurfaceStyle {
+  std::optional<orv_spec::ColorRef> shadow_color;
+  double shadow_dx = 0;
+  double shadow_dy = 0;
+  double shadow_radius = 0;
+  std::optional<orv_spec::ColorRef> border_color;
+  double border_width = 0;
+  double corner_radius = 0;  // 0 or less: square corners
+  std::optional<orv_spec::Paint> background;
+  std::uint8_t corner_mask = 15;  // one bit per corner; 15 all four
+  std::uint8_t mode = 255;        // 0 card, 1 page, 255 custom; others a plain radius
+  std::uint8_t clip = 0;
+  bool full_styling = false;
+  friend bool operator==(const SurfaceStyle&, const SurfaceStyle&) = default;
+};
+
 struct ContainerStyleRecord {
-  orv_core::tree::ContainerStyle style;
+  SurfaceStyle style;
   std::uint8_t flags = 0;
 };
 
