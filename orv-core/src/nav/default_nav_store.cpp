@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/nav/nav_store.hpp"
 #include "orv/preferences/store.hpp"
 
 namespace orv_core::nav {
@@ -26,6 +26,6 @@ class PreferencesNavStore final : public NavStateStore {
 
 std::string nav_state_key(std::string_view name) { return fmt::format("orv.nav.{}", name); }
 
-void install_default_nav_store() { set_nav_state_store(std::make_shared<PreferencesNavStore>()); }
+void install_default_nav_store() { set_nav_store(std::make_shared<PreferencesNavStore>()); }
 
 }  // namespace orv_core::nav

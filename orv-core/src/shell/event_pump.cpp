@@ -11,13 +11,12 @@
 #include "orv/core/gesture/recognizers.hpp"
 #include "orv/core/image/thread_images.hpp"
 #include "orv/core/list/visible_rows.hpp"
-#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/nav/route_table.hpp"
+#include "orv/core/nav/system_back.hpp"
 #include "orv/core/shell/event_payloads.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/node_wrappers.hpp"
 #include "orv/core/shell/posters.hpp"
-#include "orv/core/shell/router_sync.hpp"
-#include "orv/core/shell/start.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/reactive/reactive.hpp"
 #include "orv/spec/monotonic_clock.hpp"
@@ -293,7 +292,7 @@ bool consumed_by_shell(const BackendEvent& event) {
 
 void dispatch(BackendEvent event) {
   if (event.kind == kind::system_back && !has_target(event.node_word)) {
-    system_back();
+    nav::system_back();
     return;
   }
   if (consumed_by_shell(event)) {
@@ -312,12 +311,6 @@ void contained(const std::function<void()>& f) {
   contain_fault("orv_core::tree", "a native event handler", f);
 }
 
-// Tells the route observer when the handlers or effects changed the route.
-// Without navigation there is no route, and nothing to tell.
-void notify_route_path() {
-  if (const auto& current = start_services().current_route_path) nav::notify_route_path(current);
-}
-
 }  // namespace
 
 void pump_events() {
@@ -329,13 +322,14 @@ void pump_events() {
     // Images dropped inside a tree operation are freed now that it is free.
     contained(image::drain_thread_image_releases);
     ++state.pump_count;
-    contained(notify_route_path);
+    // The route observer hears what handlers and effects changed.
+    contained(nav::refresh_current_path);
     collect_source_events(state);
     while (std::optional<BackendEvent> event = pop_event(state))
       contained([&] { dispatch(std::move(*event)); });
     contained([] { orv_reactive::Runtime::current().drain(); });
-    contained(notify_route_path);
-    contained(sync_routers);
+    contained(nav::refresh_current_path);
+    contained(nav::sync_system_back);
     collect_source_events(state);
   } while (!queue_empty(state));
 }

@@ -13,7 +13,9 @@
 #include "orv/core/lifecycle/lifecycle.hpp"
 #include "orv/core/logger/logger.hpp"
 #include "orv/core/nav/default_nav_store.hpp"
-#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/nav/nav_store.hpp"
+#include "orv/core/nav/route_table.hpp"
+#include "orv/core/present/presentation.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
 #include "orv/core/shell/event_payloads.hpp"
@@ -116,24 +118,14 @@ std::string current_route() {
   return path ? path().value_or(std::string()) : std::string();
 }
 
-// ORV_DEEPLINK, else the link a second instance left pending, else the one
-// the navigation state keeps; an empty text is no link.
-std::optional<std::string> launch_deep_link() {
-  auto non_empty = [](std::optional<std::string> link) {
-    return link && !link->empty() ? link : std::nullopt;
-  };
-  if (auto link = non_empty(env_text("ORV_DEEPLINK"))) return link;
-  if (auto link = non_empty(orv_process::pending_deep_link_peek())) return link;
-  return non_empty(nav::pending_launch_link());
-}
-
 void launch_routing() {
-  if (std::optional<std::string> link = launch_deep_link()) {
+  if (std::optional<std::string> link = urls::launch_deep_link()) {
     const auto& route = start_services().route_url;
     if (!route || !route(*link))
-      ORV_LOG(orv::log::warn, "orv_core", "launch deep link {} did not match a route", *link);
+      ORV_LOG(orv::log::warn, "orv_core", "launch deep link {} did not match a route",
+              orv::utf8::sanitize(*link));
   }
-  orv_process::pending_deep_link_take();  // considered above
+  orv_process::pending_deep_link_take();  // considered above, wherever the link came from
   auto reported = std::make_shared<std::string>(current_route());
   tree_report_location(*reported);
   orv_reactive::Runtime::current().add_turn_end_hook([reported] {
@@ -147,7 +139,8 @@ void launch_routing() {
 }  // namespace
 
 StartServices& start_services() {
-  thread_local StartServices services;
+  thread_local StartServices services{.route_url = nav::route_url,
+                                      .current_route_path = nav::current_route_path};
   return services;
 }
 
@@ -178,7 +171,7 @@ void run_app(orv_spec::AppConfig config, BackendStart& backend, RootView root_vi
   orv_spec::RendererMap renderers = orv_spec::renderer_registry_build();
   orv_localization::add_preferred_locales({});
   // An application that installed its own store keeps it.
-  if (!nav::nav_store_installed()) nav::install_default_nav_store();
+  if (!nav::has_nav_store()) nav::install_default_nav_store();
   if (config.locales && !config.locales->default_locale.empty())
     setup_app_localization(config.locales->default_locale, config.locales->supported);
   if (config.title_callback) {
@@ -219,6 +212,7 @@ void winui_start(orv_spec::RendererMap renderers, orv_spec::AppConfig config, Ba
   set_event_consumer(event_kind::lifecycle, [](BackendEvent& event) {
     if (const std::uint8_t* kind = event.payload.get_if<std::uint8_t>()) lifecycle_event(*kind);
   });
+  present::install_present_answers();
   if (backend_name() != "mock") std::atexit(lifecycle::lifecycle_exit_hook);
   lifecycle::begin_run(config.app_name.value_or(std::string()), config.version);
   lifecycle_event(0);

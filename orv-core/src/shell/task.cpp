@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "orv/base/log.hpp"
 #include "orv/base/panic.hpp"
 #include "orv/core/shell/core_state.hpp"
 #include "orv/reactive/poster.hpp"
@@ -103,9 +104,16 @@ void shutdown_tasks() {
     taken.swap(*table);
   }
   state->tasks.repoll.borrow_mut(kRepollInUse)->clear();
-  // A task's drop cannot fault (destructors do not throw), so one failing
-  // drop can never keep the others from being dropped.
-  taken.clear();
+  for (auto& [id, task] : taken) {
+    if (!task) continue;  // being polled further up: dropped when that poll returns
+    try {
+      task->cancel();
+    } catch (...) {
+      ORV_LOG(orv::log::warn, "orv_core::present",
+              "an async task panicked during shutdown; continuing task cleanup");
+    }
+    task.reset();
+  }
 }
 
 }  // namespace orv_core::shell

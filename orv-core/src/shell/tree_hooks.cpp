@@ -2,7 +2,7 @@
 
 #include "orv/base/scope_guard.hpp"
 #include "orv/core/image/thread_images.hpp"
-#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/core_state.hpp"
 #include "orv/core/shell/tree_access.hpp"
@@ -11,13 +11,6 @@
 
 namespace orv_core::shell {
 namespace {
-
-// URLs that waited for a router of the previous tree have no router to wait
-// for in the new one.
-void reset_nav_for_tree() {
-  nav::back_released() = false;
-  nav::pending_urls().clear();
-}
 
 void store_tree(TreeSlot tree) {
   TreeSlot replaced;
@@ -41,7 +34,9 @@ void install_tree_slot(TreeSlot tree) {
     store_tree(tree);
     return;
   }
-  reset_nav_for_tree();
+  // The routers and back handlers of the previous tree went with it, and
+  // segments that waited for its routers have none to wait for.
+  nav::reset_nav_state();
   store_tree(tree);
   settings::refresh_appearance();
   // Made now, from the new tree's palette, so the first reader does not

@@ -5,7 +5,7 @@
 
 #include "orv/base/log.hpp"
 #include "orv/base/utf8.hpp"
-#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/nav/route_table.hpp"
 #include "orv/core/urls/open_urls.hpp"
 #include "orv/process/deep_link.hpp"
 #include "orv/reactive/poster.hpp"
@@ -33,19 +33,38 @@ std::string app_url_scheme() {
   return "travel";
 }
 
-void park_unhandled_url(std::string_view url) {
-  std::string_view link = url;
-  if (const std::size_t separator = url.find("://"); separator != std::string_view::npos) {
-    if (!ascii_iequal(url.substr(0, separator), app_url_scheme())) {
-      ORV_LOG(orv::log::warn, "orv_core::urls",
-              "URL {} has another application's scheme and is not routed as a deep link",
-              orv::utf8::sanitize(url));
-      return;
-    }
-    link = url.substr(separator + 3);
+std::string app_url(std::string_view path) { return app_url_scheme() + "://" + std::string(path); }
+
+std::optional<std::string> app_link_path(std::string_view url) {
+  const std::size_t separator = url.find("://");
+  if (separator == std::string_view::npos) return std::string(url);
+  if (!ascii_iequal(url.substr(0, separator), app_url_scheme())) {
+    ORV_LOG(orv::log::warn, "orv_core::urls",
+            "URL {} has another application's scheme and is not routed as a deep link",
+            orv::utf8::sanitize(url));
+    return std::nullopt;
   }
+  return std::string(url.substr(separator + 3));
+}
+
+std::optional<std::string> launch_deep_link() {
+  const char* env = std::getenv("ORV_DEEPLINK");
+  if (env != nullptr && *env != '\0' && orv::utf8::is_valid(env)) {
+    if (std::optional<std::string> path = app_link_path(env)) return path;
+  }
+  if (std::optional<std::string> pending = orv_process::pending_deep_link_peek())
+    return pending->empty() ? std::nullopt : pending;
+  std::optional<std::string> own = nav::launch_link();
+  return own && !own->empty() ? own : std::nullopt;
+}
+
+bool has_launch_deep_link() { return launch_deep_link().has_value(); }
+
+void park_unhandled_url(std::string_view url) {
+  const std::optional<std::string> link = app_link_path(url);
+  if (!link) return;
   orv_process::pending_deep_link_install_hook(deep_link_hook);
-  orv_process::pending_deep_link_set(link);
+  orv_process::pending_deep_link_set(*link);
 }
 
 void deep_link_hook() {

@@ -10,7 +10,7 @@
 
 #include "orv/core/image/thread_images.hpp"
 #include "orv/core/layout/builtin_layouts.hpp"
-#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/nav/route_table.hpp"
 #include "orv/core/shell/core_state.hpp"
 #include "orv/core/shell/start.hpp"
 #include "orv/core/shell/wrappers.hpp"
@@ -267,13 +267,14 @@ TEST(EventPump, ARouteChangeMadeByAHandlerReachesTheRouteObserverOnce) {
     InstalledTree t;
     const NodeId node = t.add();
     std::string route;
-    start_services().current_route_path = [&]() -> std::optional<std::string> { return route; };
+    nav::register_router({.path = [&] { return std::vector<std::string>{route}; },
+                          .enabled = [] { return true; }});
     Log seen;
-    nav::set_route_observer_slot([&](std::string_view path) { seen.emplace_back(path); });
-    on_events(node, [&](const NativeEvent&) { route = "trip/4"; });
+    nav::set_route_observer([&](std::string_view path, auto) { seen.emplace_back(path); });
+    on_events(node, [&](const NativeEvent&) { route = "trip-4"; });
     send_node_event(node.to_word(), NativeEvent{4, {}});
     pump_events();
-    EXPECT_EQ(seen, Log{"trip/4"});
+    EXPECT_EQ(seen, Log{"trip-4"});
   });
 }
 

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "../tools/shell_smoke/fake_start.hpp"
 #include "orv/base/scope_guard.hpp"
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/logger/logger.hpp"
-#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/nav/nav_store.hpp"
+#include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
 #include "orv/core/shell/event_payloads.hpp"
@@ -135,6 +137,62 @@ TEST(Start, LaunchDeepLinkWithoutARouteIsReported) {
 }
 
 
+// A navigation root registered by the root view: opens the routes named
+// "city-N" and logs each open.
+void register_city_router(std::vector<std::string>& opened) {
+  nav::register_router({.open = [&opened](std::string_view segment) {
+                          if (!segment.starts_with("city-")) return false;
+                          opened.emplace_back(segment);
+                          return true;
+                        },
+                        .enabled = [] { return true; }});
+}
+
+TEST(Start, TheLaunchDeepLinkOpensWithOrWithoutTheApplicationsOwnScheme) {
+  struct Case {
+    const char* link;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {{"city-3", {"city-3"}},
+                        {"travel://city-3", {"city-3"}},
+                        {"Travel://city-3", {"city-3"}},
+                        {"https://x/y", {}},
+                        {"", {}}};
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      orv::testing::ScopedEnv env;
+      env.set("ORV_DEEPLINK", c.link).set("ORV_LOG", "off").unset("ORV_APP_SCHEME");
+      std::vector<std::string> opened;
+      FakeStart backend;
+      run_app(config_titled("Orv"), backend, [&](NodeId) { register_city_router(opened); });
+      EXPECT_EQ(opened, c.opened) << c.link;
+    });
+  }
+}
+
+TEST(Start, ALinkAnotherThreadLeavesPendingOpensOnceOnTheUiThread) {
+  on_fresh_thread([] {
+    orv::testing::ScopedEnv env;
+    env.set("ORV_LOG", "off").unset("ORV_DEEPLINK");
+    std::vector<std::string> opened;
+    const std::thread::id ui = std::this_thread::get_id();
+    std::vector<bool> on_ui;
+    FakeStart backend;
+    run_app(config_titled("Orv"), backend, [&](NodeId) {
+      nav::register_router({.open = [&](std::string_view segment) {
+                              opened.emplace_back(segment);
+                              on_ui.push_back(std::this_thread::get_id() == ui);
+                              return true;
+                            },
+                            .enabled = [] { return true; }});
+      app_post_delayed(10, [] { std::thread([] { orv_process::pending_deep_link_set("city-5"); }).join(); });
+    });
+    EXPECT_EQ(opened, std::vector<std::string>{"city-5"});
+    EXPECT_EQ(on_ui, std::vector<bool>{true});
+    EXPECT_EQ(orv_process::pending_deep_link_peek(), std::nullopt) << "taken when it was opened";
+  });
+}
+
 TEST(Start, MainRootPassesSettingsBytesAndUrlsOnAndLaterDeepLinksAreRouted) {
   on_fresh_thread([] {
     orv::testing::ScopedEnv env;
@@ -169,7 +227,7 @@ TEST(Start, ScriptStartRunsBeforeAnyOtherStep) {
     FakeStart backend;
     std::vector<std::string> seen;
     start_services().script_start = [&] {
-      seen.push_back(std::string("script ") + (nav::nav_store_installed() ? "after" : "before") +
+      seen.push_back(std::string("script ") + (nav::has_nav_store() ? "after" : "before") +
                      " the store, " + (backend.config_seen ? "after" : "before") + " the backend");
     };
     run_app(config_titled("Orv"), backend, [&](NodeId) { seen.push_back("root view"); });
@@ -186,10 +244,10 @@ struct MemoryNavStore final : nav::NavStateStore {
 TEST(Start, AnApplicationsOwnNavigationStoreIsKept) {
   on_fresh_thread([] {
     auto own = std::make_shared<MemoryNavStore>();
-    nav::set_nav_state_store(own);
+    nav::set_nav_store(own);
     FakeStart backend;
     run_app(config_titled("Orv"), backend, [](NodeId) {});
-    EXPECT_EQ(nav::nav_state_store(), own);
+    EXPECT_EQ(nav::nav_store(), own);
   });
 }
 
@@ -202,7 +260,7 @@ TEST(Start, WithoutAStoreNavigationStatesGoToThePreferences) {
     env.set("ORV_PREFS_DIR", dir).set("ORV_APP_ID", "test.nav");
     FakeStart backend;
     run_app(config_titled("Orv"), backend, [](NodeId) {});
-    const std::shared_ptr<nav::NavStateStore> store = nav::nav_state_store();
+    const std::shared_ptr<nav::NavStateStore> store = nav::nav_store();
     ASSERT_TRUE(store);
     EXPECT_EQ(store->load("trips"), std::nullopt);
     store->save("trips", "stack=2/trip/9");

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <algorithm>
 #include <stdexcept>
+
+#include "orv/base/panic.hpp"
+#include "orv/testing/log_capture.hpp"
 
 #include "support/fresh_thread.hpp"
 #include "support/ui_loop_post.hpp"
@@ -86,6 +90,30 @@ TEST(Tasks, AfterShutdownSpawningDropsTheTaskAtOnce) {
     EXPECT_EQ(spawn_task([keep = std::move(late)](const Waker&) { return pending(); }), 0u);
     EXPECT_TRUE(late_watch.expired());
     poll_task(id);  // returns at once after shutdown
+  });
+}
+
+TEST(Tasks, AFaultingCancelAtShutdownIsLoggedAndTheOthersStillRun) {
+  on_fresh_thread([] {
+    struct Cancelled final : Task {
+      Cancelled(std::vector<int>& log, int n) : log(log), n(n) {}
+      TaskPoll poll(const Waker&) override { return orv_async::pending; }
+      void cancel() override {
+        log.push_back(n);
+        if (n == 2) orv::panic("cancel failed");
+      }
+      std::vector<int>& log;
+      int n;
+    };
+    std::vector<int> cancelled;
+    for (int n : {1, 2, 3}) spawn_boxed_task(std::make_unique<Cancelled>(cancelled, n));
+    orv::testing::LogCapture log;
+    shutdown_tasks();
+    shutdown_tasks();
+    std::ranges::sort(cancelled);
+    EXPECT_EQ(cancelled, (std::vector<int>{1, 2, 3})) << "each once, the fault contained";
+    EXPECT_EQ(log.messages("orv_core::present"),
+              std::vector<std::string>{"an async task panicked during shutdown; continuing task cleanup"});
   });
 }
 

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "orv/core/image/thread_images.hpp"
-#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/wrappers.hpp"
@@ -73,9 +73,13 @@ TEST(TreeAccess, CatchUpRunsAfterTheTreeIsFree) {
 
 TEST(TreeAccess, InstallingATreeReadsTheAppearanceAndCanvasSupportOnce) {
   on_fresh_thread([] {
-    nav::pending_urls().push_back("trip/1");
+    // A router of a first tree shows "trip"; "1" waits for a deeper router.
+    nav::register_router({.current_segment = [] { return std::string("trip"); }});
+    EXPECT_TRUE(nav::route_url("trip/1"));
     InstalledTree t;
-    EXPECT_TRUE(nav::pending_urls().empty()) << "no router of the new tree waits for it";
+    bool offered = false;
+    nav::register_router({.open = [&](std::string_view) { return offered = true; }});
+    EXPECT_FALSE(offered) << "no router of the new tree waits for the old tree's segments";
     t.fake->dark_mode = true;
     EXPECT_FALSE(settings::system_dark_mode()) << "read when the tree was installed";
     const image::CanvasSupport cached = image::thread_images()->canvas_support_cached();

@@ -4,7 +4,7 @@
 
 #include "orv/core/menu/menu_registry.hpp"
 #include "orv/core/urls/open_urls.hpp"
-#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/nav/route_table.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/shell_fixture.hpp"
 #include "support/ui_loop_post.hpp"

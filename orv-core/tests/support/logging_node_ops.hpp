@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,17 @@ class LoggingNodeOps : public NullNodeOps {
     return static_cast<double>(list.index * 100 + cell);
   }
   void nav_state_changed(bool flag) override { note(fmt::format("nav_state_changed {}", flag)); }
+  std::unordered_map<NodeId, NodeId> parents;  // parent()'s answers
+  std::optional<NodeId> parent(NodeId node) const override {
+    const auto it = parents.find(node);
+    return it == parents.end() ? std::nullopt : std::optional<NodeId>(it->second);
+  }
+  void present(std::uint64_t presentation_id, PresentationRequest) override {
+    note(fmt::format("present {}", presentation_id));
+  }
+  void dismiss_presented(PresentationHandle handle) override {
+    note(fmt::format("dismiss_presented {}", handle));
+  }
   void list_reload(NodeId list) override { note(fmt::format("list_reload {}", list.index)); }
   void list_scroll_to_row(NodeId list, bool has_row, std::uint64_t row, std::uint8_t alignment,
                           std::uint8_t animated) override {

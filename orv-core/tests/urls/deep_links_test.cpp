@@ -4,10 +4,11 @@
 
 #include <cstdlib>
 
-#include "orv/core/nav/nav_state.hpp"
+#include "orv/core/nav/route_table.hpp"
 #include "orv/core/urls/open_urls.hpp"
 #include "orv/process/deep_link.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/testing/scoped_env.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/ui_loop_post.hpp"
 
@@ -64,7 +65,8 @@ TEST(DeepLinks, RoutingTheCurrentPathDoesNothing) {
     orv::testing::UiLoop loop;
     auto posting = orv_core::testing::post_to(loop);
     RoutedUrls routed;
-    nav::store_current_path("trip/3");
+    nav::register_router({.path = [] { return std::vector<std::string>{"trip", "3"}; },
+                          .enabled = [] { return true; }});
     orv_process::pending_deep_link_set("trip/3");
     route_pending_deep_link();
     EXPECT_TRUE(routed.urls.empty());
@@ -72,6 +74,51 @@ TEST(DeepLinks, RoutingTheCurrentPathDoesNothing) {
     loop.run_until_idle();
     EXPECT_TRUE(routed.urls.empty());
   });
+}
+
+TEST(DeepLinks, LaunchLinkSourcesInOrder) {
+  struct Case {
+    std::optional<const char*> env;  // ORV_DEEPLINK
+    std::optional<const char*> pending;
+    std::optional<std::string> own;  // the thread's launch link
+    std::optional<std::string> link;
+  };
+  const Case cases[] = {
+      {"trip/1", "trip/2", "trip/3", "trip/1"},
+      {"", "trip/2", "trip/3", "trip/2"},  // empty counts as unset
+      {"mail://x", "trip/2", "trip/3", "trip/2"},  // another scheme is no link of ours
+      {std::nullopt, std::nullopt, "trip/3", "trip/3"},
+      {std::nullopt, std::nullopt, "", std::nullopt},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      orv::testing::ScopedEnv env;
+      env.unset("ORV_APP_SCHEME").set("ORV_LOG", "off");
+      if (c.env) env.set("ORV_DEEPLINK", *c.env); else env.unset("ORV_DEEPLINK");
+      // The process-wide hook may post; give it a loop.
+      orv::testing::UiLoop loop;
+      auto posting = orv_core::testing::post_to(loop);
+      if (c.pending) orv_process::pending_deep_link_set(*c.pending);
+      nav::set_launch_link(c.own);
+      EXPECT_EQ(launch_deep_link(), c.link) << c.env.value_or("unset");
+      EXPECT_EQ(has_launch_deep_link(), c.link.has_value());
+      EXPECT_EQ(orv_process::pending_deep_link_peek().has_value(), c.pending.has_value())
+          << "peeked, not taken";
+      orv_process::pending_deep_link_take();
+      loop.run_until_idle();
+    });
+  }
+}
+
+TEST(DeepLinks, AppUrlsUseTheConfiguredSchemeAndThePathAsItIs) {
+  orv::testing::ScopedEnv env;
+  env.unset("ORV_APP_SCHEME");
+  EXPECT_EQ(app_url("city-3/a b"), "travel://city-3/a b");
+  env.set("ORV_APP_SCHEME", "");
+  EXPECT_EQ(app_url("trip"), "travel://trip");
+  env.set("ORV_APP_SCHEME", "orvtravel");
+  EXPECT_EQ(app_url("trip"), "orvtravel://trip");
 }
 
 TEST(LaunchArguments, UrlsArePostedAndPathsKept) {

@@ -17,6 +17,7 @@
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/nav/open_link.hpp"
 #include "orv/pieces/node_building.hpp"
+#include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/sources/bind_text_source.hpp"
 
 namespace orv_pieces::leaves {
@@ -89,27 +90,26 @@ bool any_run_links(const std::vector<StyledRun>& runs) {
 
 NodeId build_label(LabelSettings s, BuildCtx ctx);
 
+// The label inside its link fallback's decorators, already without a link.
+struct LinkFallbackLabel {
+  LabelSettings settings;
+  NodeId build(BuildCtx ctx) && { return build_label(std::move(settings), ctx); }
+};
+
 // On a backend without text links: the label is built without its link,
-// in the link colour unless it has its own, follows the link on a tap and
-// is announced as a button. The node is still the label's own.
+// in the link colour unless it has its own, inside a decorator that follows
+// the link on a tap and one that announces it as a button. The node is
+// still the label's own.
 NodeId build_link_fallback(LabelSettings settings, BuildCtx ctx) {
   std::string link = std::move(*settings.link);
   settings.link.reset();
   if (!settings.color)
     settings.color = ColorSource(orv_spec::ColorRef::role(orv_spec::ThemeRole::Link));
   LinkCallback on_link = settings.on_link;
-  const NodeId node = build_label(std::move(settings), ctx);
-
-  shell::tree_add_tap_gesture(node, orv_core::tree::GestureKind::Tap);
-  bind_node_handler(node, [on_link, link](const NativeEvent& event) {
-    if (event.kind == event_kind::tap) follow_link(on_link, link);
-  });
-
-  orv_spec::NodeProps patch;
-  patch.role = orv_spec::AccessRole::Button;
-  shell::tree_set_accessibility_label(shell::tree_identity_target(node), std::move(patch));
-  shell::after_backend_call();
-  return node;
+  return dress(LinkFallbackLabel{std::move(settings)})
+      .wrap(decorators::link_tap(std::move(link), std::move(on_link)))
+      .wrap(decorators::accessibility_role(orv_spec::AccessRole::Button))
+      .build(ctx);
 }
 
 void bind_link_handler(NodeId node, const SharedStyle& style, LinkCallback on_link) {

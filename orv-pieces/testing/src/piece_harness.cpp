@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <typeinfo>
+
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/tree.hpp"
@@ -10,11 +16,35 @@ namespace orv_pieces::testing {
 
 namespace shell = orv_core::shell;
 
+namespace {
+
+namespace tree = orv_core::tree;
+
+template <class... Records>
+struct Known {
+  // A copy of the value when it holds one of the records, else empty.
+  static std::any copy(const orv_core::AnyValue& value) {
+    std::any out;
+    ((value.is<Records>() ? void(out = *value.get_if<Records>()) : void()), ...);
+    return out;
+  }
+};
+using KnownProps = Known<tree::LabelProps, tree::ButtonProps, tree::ToggleProps, tree::SliderProps,
+                         tree::TextFieldProps, tree::ProgressProps, tree::PickerProps,
+                         tree::TextAreaProps, tree::ContainerProps, tree::NavMenuProps>;
+using KnownUpdates =
+    Known<tree::LabelUpdate, tree::ButtonUpdate, tree::ToggleUpdate, tree::SliderUpdate,
+          tree::PickerUpdate, tree::TextAreaUpdate, tree::ProgressUpdate, tree::TextFieldUpdate,
+          tree::NavMenuUpdate, tree::ContainerUpdate, tree::ImageUpdate, tree::ListItemUpdate,
+          tree::NavUpdate, tree::NavSearchUpdate, tree::CoverUpdate>;
+
+}  // namespace
+
 orv_core::NativeHandle RecordingBackend::create_view(std::string_view kind,
                                                      const orv_core::AnyValue& props,
                                                      std::uint64_t context_word) {
   const orv_core::NativeHandle handle = FakeBackend::create_view(kind, props, context_word);
-  if (const auto* label = props.get_if<orv_core::tree::LabelProps>()) label_props[handle] = *label;
+  this->props[handle] = KnownProps::copy(props);
   return handle;
 }
 
@@ -22,8 +52,7 @@ void RecordingBackend::update_view(orv_core::NativeHandle view, std::string_view
                                    const orv_core::AnyValue& update,
                                    const orv_core::Animation& animation) {
   FakeBackend::update_view(view, kind, update, animation);
-  if (const auto* label = update.get_if<orv_core::tree::LabelUpdate>())
-    label_updates[view].push_back(*label);
+  updates[view].push_back(KnownUpdates::copy(update));
 }
 
 PieceHarness::PieceHarness() {
@@ -58,20 +87,53 @@ orv_core::NativeHandle PieceHarness::handle(NodeId node) const {
   return view.value_or(0);
 }
 
-const orv_core::tree::LabelProps& PieceHarness::label_props(NodeId node) const {
-  static const orv_core::tree::LabelProps none;
-  auto found = backend->label_props.find(handle(node));
-  if (found == backend->label_props.end()) {
-    ADD_FAILURE() << "the node's view was not made from LabelProps";
-    return none;
-  }
-  return found->second;
+std::optional<std::string> PieceHarness::element_id(NodeId node) const {
+  return shell::with_tree([&](orv_core::tree::NodeOps& t) { return t.element_id(node); });
 }
 
-std::vector<orv_core::tree::LabelUpdate> PieceHarness::label_updates(NodeId node) const {
-  auto found = backend->label_updates.find(handle(node));
-  return found == backend->label_updates.end() ? std::vector<orv_core::tree::LabelUpdate>{}
-                                               : found->second;
+std::vector<NodeId> PieceHarness::children(NodeId node) const {
+  return shell::with_tree([&](orv_core::tree::NodeOps& t) {
+    const orv_core::tree::TreeNode* n = dynamic_cast<orv_core::tree::Tree&>(t).node(node);
+    return n ? n->children : std::vector<NodeId>{};
+  });
+}
+
+namespace {
+
+// "padding" for orv_core::layout::(anonymous)::PaddingLayout.
+std::string behaviour_name(const orv_core::layout::NodeLayout& layout) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(typeid(layout).name(), nullptr, nullptr, &status), std::free);
+  std::string name = status == 0 ? demangled.get() : typeid(layout).name();
+  name = name.substr(name.rfind(':') + 1);
+  if (name.ends_with("Layout")) name.resize(name.size() - 6);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+}  // namespace
+
+std::string PieceHarness::dump(NodeId node) const {
+  return shell::with_tree([&](orv_core::tree::NodeOps& t) {
+    auto& tree = dynamic_cast<orv_core::tree::Tree&>(t);
+    std::string out;
+    auto walk = [&](auto& self, NodeId id, int depth) -> void {
+      const orv_core::tree::TreeNode* n = tree.node(id);
+      if (!n) return;
+      out += std::string(depth * 2, ' ') + n->kind;
+      if (n->kind == "orv.layout" && n->layout) out += "(" + behaviour_name(*n->layout) + ")";
+      if (n->element_id) out += " #" + *n->element_id;
+      out += "\n";
+      for (NodeId child : n->children) self(self, child, depth + 1);
+    };
+    walk(walk, node, 0);
+    return out;
+  });
+}
+
+std::optional<orv_core::layout::Rect> PieceHarness::frame(NodeId node) const {
+  return shell::with_tree([&](orv_core::tree::NodeOps& t) { return t.frame(node); });
 }
 
 void PieceHarness::send(NodeId node, std::uint8_t kind, orv_core::tree::AnyValue payload) {

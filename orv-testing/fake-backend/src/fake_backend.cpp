@@ -11,6 +11,7 @@
 
 #include "orv/core/menu/standard_menus.hpp"
 #include "orv/core/tree/builtin_props.hpp"
+#include "orv/testing/describe_update.hpp"
 
 namespace orv::testing {
 
@@ -42,33 +43,6 @@ std::array<Support, orv_core::kCapCount> winui_capabilities() {
   // Headless: no system backdrop material.
   table[static_cast<int>(Cap::WindowMaterial)] = Support::Unsupported;
   return table;
-}
-
-std::string describe_update(const AnyValue& update) {
-  if (auto* u = update.get_if<tree::ToggleUpdate>())
-    return fmt::format("ToggleUpdate{{{},{}}}", u->selector, u->value);
-  if (auto* u = update.get_if<tree::SliderUpdate>())
-    return fmt::format("SliderUpdate{{{},{},{}}}", u->selector, u->flag, u->number);
-  if (auto* u = update.get_if<tree::ButtonUpdate>()) {
-    if (auto* e = std::get_if<tree::ButtonUpdate::Enabled>(&u->change))
-      return fmt::format("ButtonUpdate.Enabled({})", e->enabled);
-    return "ButtonUpdate";
-  }
-  if (auto* u = update.get_if<tree::PickerUpdate>()) {
-    if (auto* e = std::get_if<tree::PickerUpdate::Enabled>(&u->change))
-      return fmt::format("PickerUpdate.Enabled({})", e->enabled);
-    return "PickerUpdate";
-  }
-  if (auto* u = update.get_if<tree::TextFieldUpdate>()) {
-    if (auto* e = std::get_if<tree::TextFieldUpdate::Enabled>(&u->change))
-      return fmt::format("TextFieldUpdate.Enabled({})", e->enabled);
-    return "TextFieldUpdate";
-  }
-  if (update.is<tree::LabelUpdate>()) return "LabelUpdate";
-  if (update.is<tree::ProgressUpdate>()) return "ProgressUpdate";
-  if (update.is<tree::TextAreaUpdate>()) return "TextAreaUpdate";
-  if (update.is<tree::NavMenuUpdate>()) return "NavMenuUpdate";
-  return "update";
 }
 
 }  // namespace

@@ -11,8 +11,18 @@
 
 namespace orv_pieces {
 
+using orv_core::layout::LayoutTraits;
+using orv_core::layout::SharedLayout;
+
 // A native node with the native leaf layout.
 NodeId build_native_node(const BuildCtx& ctx, std::string_view kind, orv_core::tree::AnyValue props,
-                         orv_core::layout::LayoutTraits traits = {});
+                         LayoutTraits traits = {});
+// A native node that lays out its children with `layout`.
+NodeId build_native_node_with_layout(const BuildCtx& ctx, std::string_view kind,
+                                     orv_core::tree::AnyValue props, SharedLayout layout,
+                                     LayoutTraits traits = {}, bool layout_boundary = false);
+// An "orv.layout" node: no native view, only a layout behaviour.
+NodeId build_layout_node(const BuildCtx& ctx, SharedLayout layout, LayoutTraits traits = {},
+                         bool layout_boundary = false);
 
 }  // namespace orv_pieces

@@ -13,7 +13,7 @@ std::string nav_state_key(std::string_view name);
 
 // Installs the preferences-backed store in this thread's navigation state,
 // replacing whatever was there; callers that must keep an application's
-// own store check nav_store_installed() first.
+// own store check has_nav_store() first.
 void install_default_nav_store();
 
 }  // namespace orv_core::nav

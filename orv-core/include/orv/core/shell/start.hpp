@@ -46,14 +46,15 @@ class BackendStart {
 };
 
 // Navigation and automation services the start-up sequence calls when their
-// modules have installed them; absent ones are skipped.
+// modules have installed them; absent ones are skipped. Routing starts as
+// the thread's route table.
 struct StartServices {
   // The automation engine's start (recorder, action log, server), first of
   // all so that it sees the whole start-up.
-  std::function<void()> script_start;
-  std::function<bool(std::string_view url)> route_url;
-  std::function<std::optional<std::string>()> current_route_path;
-  std::function<void(std::string_view commands)> run_autodrive;
+  std::function<void()> script_start{};
+  std::function<bool(std::string_view url)> route_url{};
+  std::function<std::optional<std::string>()> current_route_path{};
+  std::function<void(std::string_view commands)> run_autodrive{};
 };
 StartServices& start_services();
 

@@ -24,6 +24,9 @@ class Task {
  public:
   virtual ~Task() = default;
   virtual TaskPoll poll(const orv_async::Waker& waker) = 0;
+  // Clean-up that may fault, run when the executor shuts down with the
+  // task unfinished; the destructor itself must not throw.
+  virtual void cancel() {}
 };
 using BoxedTask = std::unique_ptr<Task>;
 
@@ -63,7 +66,8 @@ void cancel_task(std::uint64_t id);
 void poll_task(std::uint64_t id);
 // The waker a task is polled with: posts poll_task(id) to the UI thread.
 orv_async::Waker task_waker(std::uint64_t id);
-// Drops every task, containing faults of their drops; later spawns return 0.
+// Cancels and drops every task, once; a fault of one cancel is logged and
+// the others still run. Later spawns return 0.
 void shutdown_tasks();
 bool task_exists(std::uint64_t id);
 

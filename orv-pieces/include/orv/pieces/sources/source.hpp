@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "orv/reactive/rc.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "orv/spec/color/color_ref.hpp"
+#include "orv/spec/paint/paint.hpp"
 
 namespace orv_pieces::sources {
 
@@ -66,7 +68,14 @@ class TextSource : public Source<std::string> {
   }
 };
 
+// Any piece input of type T, fixed or computed.
+template <class T>
+using ValueSource = Source<T>;
+
 using NumberSource = Source<double>;
 using ColorSource = Source<orv_spec::ColorRef>;
+using FlagSource = Source<std::uint8_t>;
+// A fill; none paints nothing.
+using PaintSource = Source<std::optional<orv_spec::Paint>>;
 
 }  // namespace orv_pieces::sources

@@ -3,6 +3,7 @@
 // shell state, for tests that build pieces. Shell state is per thread: run
 // each test body with on_fresh_thread so it starts clean.
 
+#include <any>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +11,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/native_event.hpp"
@@ -27,7 +30,8 @@ void on_fresh_thread(F body) {
   thread.join();
 }
 
-// Keeps copies of the label props and label updates it is handed.
+// Keeps a copy of the props every view was created with and of every update
+// it received, for the built-in records (others leave an empty entry).
 class RecordingBackend : public orv::testing::FakeBackend {
  public:
   orv_core::NativeHandle create_view(std::string_view kind, const orv_core::AnyValue& props,
@@ -35,8 +39,8 @@ class RecordingBackend : public orv::testing::FakeBackend {
   void update_view(orv_core::NativeHandle view, std::string_view kind,
                    const orv_core::AnyValue& update, const orv_core::Animation& animation) override;
 
-  std::map<orv_core::NativeHandle, orv_core::tree::LabelProps> label_props;
-  std::map<orv_core::NativeHandle, std::vector<orv_core::tree::LabelUpdate>> label_updates;
+  std::map<orv_core::NativeHandle, std::any> props;
+  std::map<orv_core::NativeHandle, std::vector<std::any>> updates;
 };
 
 class PieceHarness {
@@ -52,10 +56,39 @@ class PieceHarness {
   std::optional<std::string> kind(NodeId node) const;
   std::optional<orv_core::tree::NodeValues> values(NodeId node) const;
   orv_core::NativeHandle handle(NodeId node) const;
+  std::optional<std::string> element_id(NodeId node) const;
+  // The nodes under `node`, in order.
+  std::vector<NodeId> children(NodeId node) const;
+  // One line per node of the subtree, indented by depth: the kind, for a
+  // layout node its behaviour ("orv.layout(padding)"), and "#id" when the
+  // node has an element id.
+  std::string dump(NodeId node) const;
+  std::optional<orv_core::layout::Rect> frame(NodeId node) const;
   // The props the node's view was created with; fails the test without.
-  const orv_core::tree::LabelProps& label_props(NodeId node) const;
-  // The label updates the node's view received, in order.
-  std::vector<orv_core::tree::LabelUpdate> label_updates(NodeId node) const;
+  template <class Props>
+  const Props& props_of(NodeId node) const {
+    static const Props none{};
+    auto found = backend->props.find(handle(node));
+    const Props* props = found == backend->props.end() ? nullptr
+                                                       : std::any_cast<Props>(&found->second);
+    if (!props) ADD_FAILURE() << "the node's view was not made from the props asked for";
+    return props ? *props : none;
+  }
+  // The updates of type Update the node's view received, in order.
+  template <class Update>
+  std::vector<Update> updates_of(NodeId node) const {
+    std::vector<Update> out;
+    if (auto found = backend->updates.find(handle(node)); found != backend->updates.end())
+      for (const std::any& update : found->second)
+        if (const auto* typed = std::any_cast<Update>(&update)) out.push_back(*typed);
+    return out;
+  }
+  const orv_core::tree::LabelProps& label_props(NodeId node) const {
+    return props_of<orv_core::tree::LabelProps>(node);
+  }
+  std::vector<orv_core::tree::LabelUpdate> label_updates(NodeId node) const {
+    return updates_of<orv_core::tree::LabelUpdate>(node);
+  }
   // Delivers an event to the node's handlers as the backend would.
   static void send(NodeId node, std::uint8_t kind, orv_core::tree::AnyValue payload = {});
   // Writes the signal as a handler would: the effects it queues have run

@@ -1,0 +1,243 @@
+#include "orv/core/nav/route_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "nav/fake_router.hpp"
+#include "orv/core/nav/nav_store.hpp"
+#include "orv/testing/log_capture.hpp"
+#include "support/fresh_thread.hpp"
+
+namespace orv_core::nav {
+namespace {
+
+using orv_core::testing::FakeRouter;
+using orv_core::testing::Log;
+using orv_core::testing::on_fresh_thread;
+
+// Routers that share one call log; the table only ever holds their records.
+struct Routers {
+  std::shared_ptr<Log> log = std::make_shared<Log>();
+  std::vector<std::unique_ptr<FakeRouter>> owned;
+
+  FakeRouter& add(std::string name, std::uint64_t priority = 0, std::uint64_t depth = 0) {
+    FakeRouter& r = make(std::move(name), priority, depth);
+    register_router(r.router());
+    return r;
+  }
+  FakeRouter& make(std::string name, std::uint64_t priority = 0, std::uint64_t depth = 0) {
+    owned.push_back(std::make_unique<FakeRouter>(std::move(name), log));
+    owned.back()->priority = priority;
+    owned.back()->depth = depth;
+    return *owned.back();
+  }
+  Log take() { return std::exchange(*log, {}); }
+};
+
+TEST(RouteTable, OneSegmentGoesByPriorityThenDepthNewestFirstThenToFallbacks) {
+  on_fresh_thread([] {
+    Routers r;
+    r.add("low");
+    r.add("high", 5);
+    r.add("deep", 5, 2);
+    r.add("deep-newer", 5, 2).enabled = false;  // not asked to open
+    FakeRouter& fallback_off = r.make("fallback-off");
+    fallback_off.enabled = false;
+    FakeRouter& fallback = r.make("fallback");
+    fallback.opens.insert("x");
+    register_fallback_router(r.make("fallback-first").router());
+    register_fallback_router(fallback_off.router());
+    register_fallback_router(fallback.router());
+    EXPECT_TRUE(route_url("x"));
+    EXPECT_EQ(r.take(), (Log{"deep open x", "high open x", "low open x", "fallback-first open x",
+                             "fallback open x"}))
+        << "no router is asked what it shows";
+    EXPECT_EQ(fallback.shown, "x");
+  });
+}
+
+TEST(RouteTable, TheEmptyPathAndABareQueryOfferTheRootSegment) {
+  on_fresh_thread([] {
+    Routers r;
+    r.add("nav");
+    for (std::string_view url : {"", "/", "?x=1"}) {
+      EXPECT_TRUE(route_url(url)) << url;
+      EXPECT_EQ(r.take(), Log{"nav open"}) << url;
+    }
+    EXPECT_EQ(*route_query(), (RouteQuery{{"x", "1"}}));
+    route_url("");
+    EXPECT_TRUE(route_query()->empty()) << "each URL replaces the query";
+  });
+}
+
+TEST(RouteTable, NestedSegmentsOpenTheHeadThenFeedTheEnabledDeeperRouters) {
+  on_fresh_thread([] {
+    Routers r;
+    FakeRouter& inner = r.add("inner", 0, 1);
+    inner.pushes = {"day-2", "map"};
+    r.add("off", 0, 2).enabled = false;
+    FakeRouter& outer = r.add("outer", 0, 0);
+    outer.opens.insert("trip");
+    EXPECT_TRUE(route_url("trip/day-2/map"));
+    EXPECT_EQ(r.take(), (Log{"inner current", "off current", "outer current", "inner open trip",
+                             "off open trip", "outer open trip", "inner open", "inner push day-2",
+                             "inner push map"}));
+    EXPECT_EQ(current_route_path(), "trip/day-2/map");
+    EXPECT_EQ(current_path(), "trip/day-2/map") << "refreshed at the end";
+  });
+}
+
+TEST(RouteTable, AShownHeadAcceptsAndLeavesItsTailForARouterRegisteredLater) {
+  on_fresh_thread([] {
+    Routers r;
+    FakeRouter& outer = r.add("outer");
+    outer.shown = "city-3";
+    EXPECT_TRUE(route_url("city-3/photos")) << "the head is shown, so the URL is taken";
+    EXPECT_EQ(r.take(), (Log{"outer current", "outer current"})) << "found, then found again to feed";
+    FakeRouter& later = r.make("later", 0, 1);
+    later.pushes = {"photos"};
+    register_router(later.router());
+    EXPECT_EQ(r.take(), (Log{"later open", "later push photos"}));
+    FakeRouter& last = r.make("last", 0, 2);
+    register_router(last.router());
+    EXPECT_EQ(r.take(), Log{}) << "consumed: nothing left to offer";
+    EXPECT_EQ(current_route_path(), "city-3/photos");
+  });
+}
+
+TEST(RouteTable, AShownHeadReturnsTheDeeperRoutersToTheirRootsDeepestFirst) {
+  on_fresh_thread([] {
+    Routers r;
+    r.add("outer").shown = "trip";
+    r.add("a", 0, 1);
+    r.add("b", 0, 2).pushes = {"day-1"};
+    EXPECT_TRUE(route_url("trip/day-1"));
+    EXPECT_EQ(r.take(), (Log{"outer current", "b open", "a open", "outer current", "a push day-1",
+                             "b push day-1"}));
+  });
+}
+
+TEST(RouteTable, AnUnknownHeadTriesFallbacksAndLeavesNothingPending) {
+  on_fresh_thread([] {
+    Routers r;
+    r.add("nav");
+    EXPECT_FALSE(route_url("nowhere/else"));
+    FakeRouter& later = r.make("later");
+    later.pushes = {"else"};
+    register_router(later.router());
+    EXPECT_EQ(r.take(), (Log{"nav current", "nav open nowhere"}));
+  });
+}
+
+TEST(RouteTable, CurrentPathJoinsTheEnabledRoutersByDepth) {
+  on_fresh_thread([] {
+    EXPECT_EQ(current_route_path(), std::nullopt) << "no routers, no path";
+    Routers r;
+    FakeRouter& inner = r.add("inner", 0, 1);
+    inner.shown = "a b";
+    FakeRouter& outer = r.add("outer", 0, 0);
+    outer.shown = "x/y";
+    EXPECT_EQ(current_route_path(), "x%2Fy/a b");
+    inner.enabled = outer.enabled = false;
+    EXPECT_EQ(current_route_path(), "") << "routers, none enabled";
+  });
+}
+
+TEST(RouteTable, BackTriesRoutersThenFallbacksThenBackHandlers) {
+  on_fresh_thread([] {
+    Routers r;
+    FakeRouter& nav = r.add("nav");
+    nav.shown = "trip";
+    nav.pushed = {"day-1"};
+    r.add("off", 9).enabled = false;
+    FakeRouter& fallback = r.make("fallback");
+    register_fallback_router(fallback.router());
+    int handled = 0;
+    register_back_handler({.enabled = [] { return true; }, .wants_back = [] { return true; },
+                           .go_back = [&] { ++handled; }});
+
+    EXPECT_TRUE(nav_back());
+    EXPECT_EQ(r.take(), Log{"nav back"});
+    EXPECT_EQ(current_path(), "trip");
+    fallback.pushed = {"page"};
+    EXPECT_TRUE(nav_back());
+    EXPECT_EQ(r.take(), (Log{"nav back", "fallback back"}));
+    EXPECT_TRUE(nav_back());
+    EXPECT_EQ(r.take(), (Log{"nav back", "fallback back"}));
+    EXPECT_EQ(handled, 1) << "the back handler took the last step";
+  });
+}
+
+TEST(RouteTable, OneIdCounterNamesEntriesAcrossTheThreeLists) {
+  on_fresh_thread([] {
+    Routers r;
+    const NavEntryId router = register_router(r.make("nav").router());
+    const NavEntryId fallback = register_fallback_router(r.make("fallback").router());
+    const NavEntryId handler = register_back_handler({});
+    EXPECT_EQ((std::vector{router, fallback, handler}), (std::vector<NavEntryId>{1, 2, 3}));
+    unregister_nav_entry(fallback);
+    EXPECT_FALSE(route_url("x")) << "nav refuses x and the fallback is gone";
+    EXPECT_EQ(r.take(), Log{"nav open x"});
+    unregister_nav_entry(router);
+    EXPECT_EQ(current_route_path(), std::nullopt);
+    reset_nav_state();
+    EXPECT_EQ(register_router({}), 1u) << "a reset starts the ids again";
+  });
+}
+
+TEST(RouteTable, TheObserverHearsChangedPathsAndSelectedLabels) {
+  on_fresh_thread([] {
+    Routers r;
+    FakeRouter& nav = r.add("nav");
+    nav.opens.insert("trip");
+    nav.shown = "home";
+    Log seen;
+    set_route_observer([&](std::string_view path, std::optional<std::string_view> label) {
+      seen.push_back(fmt::format("{} {}", path, label.value_or("-")));
+    });
+    EXPECT_EQ(current_path(), "home") << "taken as known, not told";
+    route_url("trip");
+    route_url("trip");
+    set_current_path("trip", "Trip");
+    set_current_path("saved", "Saved");
+    refresh_current_path();
+    EXPECT_EQ(seen, (Log{"trip -", "saved Saved", "trip -"}));
+  });
+}
+
+TEST(RouteTable, OpenUrlSkipsTheShownPathAndWarnsOnAMiss) {
+  on_fresh_thread([] {
+    Routers r;
+    r.add("nav").shown = "trip";
+    orv::testing::LogCapture log;
+    open_url("trip");
+    EXPECT_EQ(r.take(), Log{}) << "already shown: no router is asked";
+    open_url("nowhere");
+    EXPECT_EQ(r.take(), Log{"nav open nowhere"});
+    EXPECT_EQ(log.messages("orv_core::nav"), Log{"requested route nowhere did not match"});
+  });
+}
+
+TEST(NavStore, LoadsAndSavesOnlyWithAStore) {
+  on_fresh_thread([] {
+    struct MemoryStore : NavStateStore {
+      std::map<std::string, std::string, std::less<>> values;
+      std::optional<std::string> load(std::string_view key) override {
+        const auto it = values.find(key);
+        return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
+      }
+      void save(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
+    };
+    EXPECT_FALSE(has_nav_store());
+    nav_store_save("trips", "trip/1");
+    EXPECT_EQ(nav_store_load("trips"), std::nullopt);
+    set_nav_store(std::make_shared<MemoryStore>());
+    EXPECT_TRUE(has_nav_store());
+    nav_store_save("trips", "trip/1");
+    EXPECT_EQ(nav_store_load("trips"), "trip/1");
+  });
+}
+
+}  // namespace
+}  // namespace orv_core::nav
