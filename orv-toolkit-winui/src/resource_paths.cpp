@@ -18,13 +18,9 @@
 namespace orv_toolkit_winui {
 namespace {
 
-std::string application_url(std::string_view path) {
-  return orv_core::urls::app_url_scheme() + "://" + std::string(path);
-}
-
 std::string jump_line(std::string_view title, std::string_view path) {
   return orv_core::menu::menu_title_text(title) + "\t" +
-         orv_core::menu::menu_title_text(application_url(path));
+         orv_core::menu::menu_title_text(orv_core::urls::app_url(path));
 }
 
 // Characters a file URL keeps as they are; every other byte is escaped.

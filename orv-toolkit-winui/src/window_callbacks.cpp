@@ -7,6 +7,7 @@
 #include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/documents/opened_files.hpp"
 #include "orv/core/menu/menu_registry.hpp"
+#include "orv/core/present/presentation.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/main_tasks.hpp"
@@ -85,8 +86,9 @@ extern "C" void on_present_result(std::uint64_t request, std::int32_t kind_code,
   orv_process::ffi_guard([&] {
     // A negative index names no button; it reads as 0 like any other.
     const std::size_t index = value < 0 ? 0 : static_cast<std::size_t>(value);
-    PresentResult result{request, orv_spec::decode_dialog_answer(static_cast<std::uint32_t>(kind_code),
-                                                                 index, from_shim_text(text))};
+    orv_core::present::PresentResponse result{
+        request, orv_spec::decode_dialog_answer(static_cast<std::uint32_t>(kind_code), index,
+                                                from_shim_text(text))};
     emit_native_event(kNoNode, native_event(kind::present_response, std::move(result)));
   });
 }

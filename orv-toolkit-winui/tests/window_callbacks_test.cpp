@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/core/documents/opened_files.hpp"
+#include "orv/core/present/presentation.hpp"
 #include "orv/core/toolbar/toolbar_item.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/testing/log_capture.hpp"
@@ -72,11 +73,11 @@ TEST_F(WindowCallbacks, PresentationAnswers) {
   on_present_result(4, 9, 0, nullptr);
   on_present_result(5, 1, 2, nullptr);
   ASSERT_EQ(delivered.size(), 3u);
-  EXPECT_EQ(payload<PresentResult>(0).request_id, 3u);
-  EXPECT_EQ(std::get<orv_spec::DialogAnswerPaths>(payload<PresentResult>(0).answer).paths,
+  EXPECT_EQ(payload<orv_core::present::PresentResponse>(0).request_id, 3u);
+  EXPECT_EQ(std::get<orv_spec::DialogAnswerPaths>(payload<orv_core::present::PresentResponse>(0).answer).paths,
             (std::vector<std::string>{"a", "b"}));
-  EXPECT_TRUE(std::holds_alternative<orv_spec::DialogDismissed>(payload<PresentResult>(1).answer));
-  EXPECT_EQ(std::get<orv_spec::DialogAnswerButton>(payload<PresentResult>(2).answer).index, 2u);
+  EXPECT_TRUE(std::holds_alternative<orv_spec::DialogDismissed>(payload<orv_core::present::PresentResponse>(1).answer));
+  EXPECT_EQ(std::get<orv_spec::DialogAnswerButton>(payload<orv_core::present::PresentResponse>(2).answer).index, 2u);
 }
 
 TEST_F(WindowCallbacks, ForwardedCommandLinesReachTheOpenedFiles) {

@@ -5,16 +5,9 @@
 
 #include <cstdint>
 
-#include "orv/spec/presentation_text.hpp"
 #include "orv_xaml.h"
 
 namespace orv_toolkit_winui {
-
-// The payload of a presentation answer (kind 38).
-struct PresentResult {
-  std::uint64_t request_id = 0;
-  orv_spec::DialogAnswer answer;
-};
 
 // The main window the content-size query asks about; set by start-up.
 void set_main_window(OrvHostWindow* window);
