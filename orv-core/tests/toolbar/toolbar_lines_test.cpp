@@ -64,7 +64,7 @@ TEST(ToolbarLines, NestedLinesEndWithTheTerminator) {
   command.shortcut = menu::MenuShortcut{"o", true, true};
   menu_item.kind = MenuKind{{menu::MenuItem::command(command), menu::MenuItem::separator()}};
   EXPECT_EQ(toolbar_item_lines({menu_item}).substr(toolbar_item_lines({save_button()}).size()),
-            "A\t3\t-1\t79\t3\t1\tOpen now\t\t\n-\t0\t-1\t0\t0\t1\t\t\t\nX\t\n");
+            "A\t3\t-1\t79\t3\t1\tOpen now\t\t-1\n-\t0\t-1\t0\t0\t1\t\nX\t\n");
 }
 
 TEST(ToolbarLines, GlyphsAndNamedIcons) {

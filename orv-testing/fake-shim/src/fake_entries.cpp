@@ -69,6 +69,12 @@ std::optional<FakeArg> default_answer(std::string_view entry) {
   return std::nullopt;
 }
 
+bool refused_post(std::string_view entry, const std::optional<FakeArg>& result) {
+  if (entry != "orv_xaml_post" && entry != "orv_xaml_post_delayed") return false;
+  const int64_t* answer = result ? std::get_if<int64_t>(&*result) : nullptr;
+  return answer != nullptr && *answer == 0;
+}
+
 template <class R>
 R convert_result(const std::optional<FakeArg>& result) {
   if constexpr (std::is_void_v<R>) {
@@ -176,7 +182,8 @@ struct FakeShim::Access {
       } else {
         call.result = default_answer(entry);
       }
-      special(fake, entry, args...);
+      // A post the shim answers 0 to can never run: the caller keeps its data.
+      if (!refused_post(entry, call.result)) special(fake, entry, args...);
       std::string line = fmt::format("{}(", entry);
       for (size_t i = 0; i < call.args.size(); ++i) {
         line += (i ? ", " : "") + render(fake, call.args[i]);

@@ -29,6 +29,9 @@ struct Renderer {
   // No proposed width reaches the control as -1.
   std::function<std::pair<double, double>(NativeHandle, std::optional<double> proposed_width)> measure;
   std::uint64_t flags = 0;
+  // Optional: hears the control of a removed node just before the backend
+  // forgets it.
+  std::function<void(NativeHandle)> release;
 };
 
 using RendererEntry = Renderer (*)();

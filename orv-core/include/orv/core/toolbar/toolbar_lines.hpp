@@ -14,16 +14,14 @@
 // item is followed by its menu lines, a segmented item by one "g" line per
 // option; both then end with "X" and a tab.
 //
-// Menu line, nine fields: kind ("A" command, "R" role item without one, "S"
-// submenu start, "E" its end, "-" separator), command id, role (-1 none),
-// virtual-key code, modifier mask (Ctrl 1, Shift 2, Alt 4), enabled, title,
-// glyph code, checked ("1", "0", or empty when not a check item).
+// Menu lines are those of orv/core/menu/menu_lines.hpp.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "orv/core/menu/menu_item.hpp"
+#include "orv/core/menu/menu_lines.hpp"
 #include "orv/core/toolbar/toolbar_item.hpp"
 
 namespace orv_core::toolbar {
@@ -39,13 +37,11 @@ class IconFiles {
   virtual std::optional<std::string> vector_icon_text(std::string_view name) = 0;
 };
 
-// Four upper-case hexadecimal digits of the system icon font, or empty.
-std::string icon_glyph_code(std::uint8_t icon);
+using menu::icon_glyph_code;
 
 // Tabs, line feeds and carriage returns as spaces.
 std::string line_field(std::string_view text);
 
 std::string toolbar_item_lines(const ToolbarItems& items, IconFiles* files = nullptr);
-void append_menu_lines(const menu::MenuItems& entries, std::string& out);
 
 }  // namespace orv_core::toolbar

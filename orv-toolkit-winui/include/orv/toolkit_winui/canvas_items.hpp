@@ -1,0 +1,23 @@
+#pragma once
+// Drawing items as the native text engine can draw them: a copy of the list
+// in which each text item names a font source instead of a family, and the
+// texts of the lowered commands joined for the shim.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orv/spec/drawing/draw_item.hpp"
+
+namespace orv_toolkit_winui {
+
+// The loadable source of a family, found once per thread: "file://<path>#<family>"
+// for a font file in the font directories, else the family name itself.
+std::string font_source(std::string_view family);
+
+std::vector<orv_spec::DrawItem> prepare_canvas_items(const std::vector<orv_spec::DrawItem>& items);
+
+// Texts with one separator between neighbours.
+std::string join_texts(const std::vector<std::string>& texts, char32_t separator);
+
+}  // namespace orv_toolkit_winui

@@ -1,0 +1,52 @@
+#pragma once
+// Colours as the shim takes them (packed ARGB words), the system colour
+// table the backend's palettes come from, and the record of every
+// theme-dependent colour set on a native element, applied again when the
+// system theme changes.
+
+#include <cstdint>
+#include <optional>
+
+#include "orv/spec/color/color_ref.hpp"
+#include "orv/spec/theme/palette.hpp"
+#include "orv/toolkit_winui/winui_state.hpp"
+
+namespace orv_toolkit_winui {
+
+// What each theme record re-applies; one record per element and aspect.
+enum class ThemeAspect : std::uint8_t { Fill = 0, LabelColor = 1, LabelRuns = 2, ButtonStyle = 3, ImageTint = 4 };
+
+// A = alpha, each channel clamped to 0..1, times 255, truncated (0.5 gives 127).
+std::uint32_t pack_argb(const orv_geometry::Rgba& color);
+// Resolved against the thread's current palette; absent packs as 0.
+std::uint32_t pack_argb(const orv_spec::ColorRef& color);
+std::uint32_t pack_optional_argb(const std::optional<orv_spec::ColorRef>& color);
+
+// The role's colour from the shim's theme resources, else the built-in
+// fallback of the light or dark theme.
+orv_geometry::Rgba system_color(std::uint8_t role, bool dark);
+orv_spec::ThemePalette system_palette(bool dark);
+
+// Records (replaces) or forgets the applier of one element and aspect.
+void theme_note(ElementHandle* element, ThemeAspect aspect, ThemeApplier applier);
+void theme_forget(ElementHandle* element, ThemeAspect aspect);
+void theme_forget_all(ElementHandle* element);
+
+// The setters that record themselves when the colour depends on the theme.
+void apply_background(ElementHandle* element, bool record, const orv_spec::ColorRef& color);
+void apply_page_background(ElementHandle* element);
+void apply_label_color(ElementHandle* element, const orv_spec::ColorRef& color);
+void note_image_tint(ElementHandle* element, const std::optional<orv_spec::ColorRef>& tint);
+// Variants in declaration order: the shim kinds 0, 1, 2, 3, 0, 4; only the
+// fourth carries a colour.
+struct ButtonStyle {
+  std::uint8_t variant = 0;
+  std::optional<orv_spec::ColorRef> color;
+};
+void apply_button_style(ElementHandle* element, const ButtonStyle& style);
+
+// Runs every recorded applier once, each with the palette of its element's
+// window theme. Builds no palette when nothing is recorded.
+void winui_reapply_theme();
+
+}  // namespace orv_toolkit_winui

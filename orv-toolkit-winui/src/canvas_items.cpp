@@ -1,0 +1,52 @@
+#include "orv/toolkit_winui/canvas_items.hpp"
+
+#include <unordered_map>
+
+#include "orv/base/borrow_cell.hpp"
+#include "orv/base/utf8.hpp"
+#include "orv/spec/asset_roots.hpp"
+#include "orv/toolkit_winui/resource_paths.hpp"
+#include "orv/toolkit_winui/thread_state.hpp"
+
+namespace orv_toolkit_winui {
+namespace {
+
+struct FontSources {
+  orv::BorrowCell<std::unordered_map<std::string, std::string>> by_family;
+};
+
+}  // namespace
+
+std::string font_source(std::string_view family) {
+  auto& cache = thread_state<FontSources>().by_family;
+  {
+    const auto known = cache.borrow("font sources already borrowed");
+    if (const auto it = known->find(std::string(family)); it != known->end()) return it->second;
+  }
+  std::string source(family);
+  if (const auto file = orv_spec::find_font_by_family(family)) {
+    if (auto url = font_source_url(file->string(), family)) source = std::move(*url);
+  }
+  cache.borrow_mut("font sources already borrowed")->emplace(std::string(family), source);
+  return source;
+}
+
+std::vector<orv_spec::DrawItem> prepare_canvas_items(const std::vector<orv_spec::DrawItem>& items) {
+  std::vector<orv_spec::DrawItem> prepared = items;
+  for (orv_spec::DrawItem& item : prepared) {
+    auto* text = std::get_if<orv_spec::DrawItem::Text>(&item.value);
+    if (text != nullptr && text->family) text->family = font_source(*text->family);
+  }
+  return prepared;
+}
+
+std::string join_texts(const std::vector<std::string>& texts, char32_t separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) orv::utf8::append(joined, separator);
+    joined += texts[i];
+  }
+  return joined;
+}
+
+}  // namespace orv_toolkit_winui

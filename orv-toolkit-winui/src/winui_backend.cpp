@@ -1,0 +1,115 @@
+#include "orv/toolkit_winui/winui_backend.hpp"
+
+#include <algorithm>
+
+#include "orv/toolkit_winui/element_tables.hpp"
+#include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/winui_state.hpp"
+
+namespace orv_toolkit_winui {
+namespace {
+
+template <class Map>
+std::optional<typename Map::mapped_type> take(Guarded<Map>& registry, const typename Map::key_type& key) {
+  auto map = registry.borrow_mut("backend registry already borrowed");
+  const auto it = map->find(key);
+  if (it == map->end()) return std::nullopt;
+  auto value = std::move(it->second);
+  map->erase(it);
+  return value;
+}
+
+template <class Set>
+bool erase(Guarded<Set>& registry, const typename Set::key_type& key) {
+  return registry.borrow_mut("backend registry already borrowed")->erase(key) > 0;
+}
+
+template <class Map, class Pred>
+void erase_if(Guarded<Map>& registry, Pred pred) {
+  std::erase_if(*registry.borrow_mut("backend registry already borrowed"), pred);
+}
+
+}  // namespace
+
+void WinuiBackend::forget_view(ElementHandle* element) {
+  WinuiState& state = winui_state();
+  // Trees are forgotten first and lists later, by their own registries.
+  if (erase(state.marked_drag_regions, element)) orv_xaml_set_drag_region(element, 0);
+
+  std::vector<OrvWindow2*> closing;
+  std::erase_if(windows, [&](const SecondaryWindow& entry) {
+    if (entry.root != element) return false;
+    closing.push_back(entry.window);
+    return true;
+  });
+  for (OrvWindow2* window : closing) orv_xaml_window_destroy(window);
+  if (element == root_element && element != nullptr) {
+    root_element = nullptr;
+    orv_xaml_destroy_main_window();
+  }
+
+  erase_if(button_menus().menus, [&](const auto& entry) { return entry.second.anchor == element; });
+  if (const std::optional<ContextWord> label = take(state.label_nodes, element))
+    erase(state.selectable_texts, *label);
+  erase(state.fit_texts, element);
+  erase(state.label_alignment, element);
+  erase(state.run_labels, element);
+  erase_if(state.theme_appliers, [&](const auto& entry) { return entry.first.element == element; });
+  erase(state.container_styles, element);
+  if (const std::optional<ContextWord> field = take(state.field_nodes, element))
+    erase(state.pending_field_texts, *field);
+  erase(state.navlist_counts, element);
+  erase(state.nav_pages, element);
+  if (const std::optional<InspectorParts> parts = take(state.inspectors, element))
+    erase(state.inspector_children, parts->node);
+  erase(state.inspector_slots, element);
+  erase(state.nav_placeholders, element);
+  erase(state.hosted_pages, element);
+  if (std::optional<NavHost> host = take(state.nav_hosts, element)) {
+    erase_if(state.nav_nodes, [&](const auto& entry) { return entry.second == element; });
+    // A navigation element destroyed before a menu took it is not taken later.
+    {
+      auto pending = state.pending_nav.borrow_mut("pending navigation already borrowed");
+      if (*pending == element) pending->reset();
+    }
+    if (host->pages_host != nullptr) orv_xaml_destroy_element(host->pages_host);
+  }
+  if (const std::optional<Element> content = take(state.scroll_contents, element))
+    orv_xaml_destroy_element(*content);
+  erase_if(state.gesture_kinds, [&](const ElementGesture& pair) { return pair.element == element; });
+  erase(state.canvases, element);
+  std::erase_if(*state.covers.borrow_mut("covers already borrowed"),
+                [&](const auto& pair) { return pair.first == element; });
+  erase(state.half_covers, element);
+  erase(state.cover_nodes, element);
+  run_release_hooks(element);
+  orv_xaml_destroy_element(element);
+}
+
+void WinuiBackend::run_release_hook(std::string_view kind, orv_core::NativeHandle view) {
+  const auto it = renderers_.find(kind);
+  if (it != renderers_.end() && it->second.release) it->second.release(view);
+}
+
+void WinuiBackend::set_event_sink(orv_core::EventSink sink) {
+  if (!sink) {
+    orv_toolkit_winui::set_event_sink(std::nullopt);
+    return;
+  }
+  orv_toolkit_winui::set_event_sink(
+      [sink = std::move(sink)](ContextWord context, orv_core::tree::NativeEvent event) {
+        sink(context, std::move(event), 0);
+      });
+}
+
+void WinuiBackend::post_main(orv_core::PostedCall call) { post_call(std::move(call)); }
+
+void WinuiBackend::post_delayed(std::uint64_t delay_ms, orv_core::PostedCall call) {
+  // The loop counts delays in 32 bits; anything longer never comes due.
+  const auto delay = static_cast<std::uint32_t>(std::min<std::uint64_t>(delay_ms, UINT32_MAX));
+  post_call_delayed(delay, std::move(call));
+}
+
+void WinuiBackend::quit() { orv_xaml_post_quit(); }
+
+}  // namespace orv_toolkit_winui
