@@ -120,8 +120,6 @@ orv_core::PngResult WinuiBackend::snapshot_view() { return std::unexpected(std::
 orv_core::PngResult WinuiBackend::snapshot_window(orv_core::NativeHandle /*view*/) {
   return std::unexpected(std::string(kNotYet));
 }
-bool WinuiBackend::is_dark_mode() { return false; }
-orv_geometry::Rgba WinuiBackend::system_color(std::uint8_t /*role*/) { return {}; }
 bool WinuiBackend::reduce_motion() { return false; }
 void WinuiBackend::set_color_scheme(std::uint8_t /*scheme*/) {}
 double WinuiBackend::text_scale() { return 1.0; }

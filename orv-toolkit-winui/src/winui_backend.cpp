@@ -4,6 +4,7 @@
 
 #include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/winui_state.hpp"
 
 namespace orv_toolkit_winui {
@@ -111,5 +112,12 @@ void WinuiBackend::post_delayed(std::uint64_t delay_ms, orv_core::PostedCall cal
 }
 
 void WinuiBackend::quit() { orv_xaml_post_quit(); }
+
+bool WinuiBackend::is_dark_mode() { return orv_xaml_is_dark_mode() != 0; }
+
+orv_geometry::Rgba WinuiBackend::system_color(std::uint8_t role) {
+  if (role >= orv_spec::kThemeRoleCount) return {};
+  return orv_toolkit_winui::system_color(role, is_dark_mode());
+}
 
 }  // namespace orv_toolkit_winui

@@ -6,6 +6,7 @@
 
 #include "orv/testing/fake_shim.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
+#include "orv/toolkit_winui/winui_backend.hpp"
 
 namespace orv_toolkit_winui {
 namespace {
@@ -35,6 +36,15 @@ TEST(ThemeColors, SystemColoursFallBackPerTheme) {
   const Rgba dark = system_color(8, true);
   EXPECT_EQ(pack_argb(Rgba{dark.r, dark.g, dark.b, 1}), 0xFF545458u);
   EXPECT_DOUBLE_EQ(dark.a, 0.6);
+}
+
+TEST(ThemeColors, TheBackendAnswersInTheSystemsTheme) {
+  orv::testing::FakeShim shim;
+  WinuiBackend backend{{}};
+  shim.answer("orv_xaml_is_dark_mode", 1);
+  EXPECT_TRUE(backend.is_dark_mode());
+  EXPECT_EQ(backend.system_color(8), system_color(8, true));
+  EXPECT_EQ(backend.system_color(99), Rgba{});
 }
 
 TEST(ThemeColors, AFoundSelectionColourTakesItsAlphaFactor) {

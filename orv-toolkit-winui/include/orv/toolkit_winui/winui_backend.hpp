@@ -50,6 +50,9 @@ class WinuiBackend final : public orv_core::Backend {
   void post_main(orv_core::PostedCall call) override;
   void post_delayed(std::uint64_t delay_ms, orv_core::PostedCall call) override;
   void quit() override;
+  bool is_dark_mode() override;
+  // The role's colour in the system's current theme.
+  orv_geometry::Rgba system_color(std::uint8_t role) override;
 
   // ---- native views, operations and queries
   orv_core::NativeHandle create_view(std::string_view kind, const orv_core::AnyValue& props,
@@ -116,8 +119,6 @@ class WinuiBackend final : public orv_core::Backend {
   std::optional<orv_core::layout::Size> main_window_content_size() override;
   orv_core::PngResult snapshot_view() override;
   orv_core::PngResult snapshot_window(orv_core::NativeHandle view) override;
-  bool is_dark_mode() override;
-  orv_geometry::Rgba system_color(std::uint8_t role) override;
   bool reduce_motion() override;
   void set_color_scheme(std::uint8_t scheme) override;
   double text_scale() override;
