@@ -29,13 +29,6 @@ std::optional<fs::path> env_root(const char* variable) {
   return fs::path(value);
 }
 
-std::optional<fs::path> executable_dir() {
-  std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (error || !exe.has_parent_path()) return std::nullopt;
-  return exe.parent_path();
-}
-
 bool existing_file(const fs::path& path) {
   std::error_code error;
   return fs::is_regular_file(path, error);
@@ -64,6 +57,13 @@ std::vector<std::string_view> candidates(std::string_view name) {
 thread_local std::optional<fs::path> base_dir_override;
 
 }  // namespace
+
+std::optional<fs::path> executable_dir() {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (error || !exe.has_parent_path()) return std::nullopt;
+  return exe.parent_path();
+}
 
 std::optional<std::string_view> weight_stem(std::string_view name) {
   for (std::string_view suffix : {std::string_view("__light"), std::string_view("__bold")})

@@ -162,7 +162,7 @@ std::optional<orv_core::ImageInfo> register_image(std::uint64_t key, std::span<c
   const bool fits = bytes.size() <= static_cast<std::size_t>(INT32_MAX);
   const bool taken =
       fits && orv_xaml_image_register(key, bytes.data(), static_cast<std::int32_t>(bytes.size())) != 0;
-  const auto size = orv_spec::image_header_size(bytes);
+  const auto size = orv_spec::checked_image_size(bytes);
   if (!taken || !size) {
     orv_xaml_image_unregister(key);
     return std::nullopt;
@@ -182,6 +182,15 @@ std::optional<orv_core::ImageInfo> image_info(std::uint64_t key) {
   const auto infos = thread_state<ImageInfos>().by_key.borrow("image records already borrowed");
   if (const auto it = infos->find(key); it != infos->end()) return it->second;
   return std::nullopt;
+}
+
+}  // namespace orv_toolkit_winui
+
+namespace orv_toolkit_winui {
+
+void forget_image(std::uint64_t key) {
+  thread_state<ImageInfos>().by_key.borrow_mut("image records already borrowed")->erase(key);
+  orv_xaml_image_unregister(key);
 }
 
 }  // namespace orv_toolkit_winui

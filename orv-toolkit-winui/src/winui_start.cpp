@@ -43,13 +43,6 @@ Rgba lightness_shifted(const Rgba& color, double delta) {
   return orv_geometry::oklch_to_srgb(lch);
 }
 
-std::optional<fs::path> executable_dir() {
-  std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  if (error || !exe.has_parent_path()) return std::nullopt;
-  return exe.parent_path();
-}
-
 bool same_path(const fs::path& a, const fs::path& b) {
   return a.lexically_normal() == b.lexically_normal();
 }
@@ -160,7 +153,7 @@ void WinuiStart::run(orv_spec::RendererMap renderers, const orv_spec::AppConfig&
   backend->main_window = window;
   set_main_window(window);
 
-  if (const std::optional<fs::path> exe_dir = executable_dir()) {
+  if (const std::optional<fs::path> exe_dir = orv_spec::executable_dir()) {
     stage_fonts(*exe_dir);
     stage_images(*exe_dir);
   }

@@ -172,8 +172,11 @@ TEST(WinuiPosts, LongDelaysArePostedInPieces) {
   EXPECT_EQ(shim.last("orv_xaml_post_delayed").integer(0), 1852516353);
   shim.advance_ms(1852516353);
   EXPECT_TRUE(ran);
-  start.loop_post().post_delayed(2147483647u, [] {});
+  bool short_ran = false;
+  start.loop_post().post_delayed(2147483647u, [&] { short_ran = true; });
   EXPECT_EQ(shim.count("orv_xaml_post_delayed"), 3u);
+  shim.advance_ms(2147483647);  // what is still queued would outlive the test
+  EXPECT_TRUE(short_ran);
 }
 
 TEST(WinuiPosts, ARefusedPostIsFreedAndNotRun) {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <orv/spec/image/image_error.hpp>
 #include <orv/spec/image/image_format.hpp>
+#include <orv/toolkit_winui/capabilities.hpp>
 
 #include "orv/core/menu/standard_menus.hpp"
 #include "orv/core/tree/builtin_props.hpp"
@@ -23,25 +24,11 @@ namespace tree = orv_core::tree;
 namespace {
 
 // The WinUI backend's answers to capability questions.
+// The WinUI backend's own answers; headless, so no system backdrop material.
 std::array<Support, orv_core::kCapCount> winui_capabilities() {
   std::array<Support, orv_core::kCapCount> table;
-  table.fill(Support::Supported);
-  for (Cap cap : {Cap::Stepper, Cap::PullRefresh, Cap::Pager, Cap::NavReorder,
-                  Cap::BaselineAlignment, Cap::Cover, Cap::TextSelectable, Cap::Cursor,
-                  Cap::ListSections, Cap::ScrollSnap})
-    table[static_cast<int>(cap)] = Support::Noted;
-  for (Cap cap : {Cap::PullRefreshGesture, Cap::DragFilePromises, Cap::DragExternalMove,
-                  Cap::UndoBridge, Cap::EditBridge, Cap::ListEditing, Cap::ListItem,
-                  Cap::TreeMove, Cap::Lottie, Cap::NativeSymbols, Cap::NavTabsAdaptive,
-                  Cap::NavRepresent, Cap::NavContentList, Cap::CoverSheet, Cap::StatusBarHidden,
-                  Cap::AppBadgeText, Cap::Split, Cap::ImageProperties, Cap::CanvasPdf,
-                  Cap::WindowTabbing, Cap::DockMenu, Cap::TransparentWindow, Cap::DockVisibility,
-                  Cap::ShareActions, Cap::ScrollKeyboardDismiss, Cap::PagerProgress})
-    table[static_cast<int>(cap)] = Support::Unsupported;
-  for (int i = static_cast<int>(Cap::NavDrawer); i < orv_core::kCapCount; ++i)
-    table[i] = Support::Unsupported;
-  // Headless: no system backdrop material.
-  table[static_cast<int>(Cap::WindowMaterial)] = Support::Unsupported;
+  for (int i = 0; i < orv_core::kCapCount; ++i)
+    table[i] = orv_toolkit_winui::winui_capability(static_cast<Cap>(i), false);
   return table;
 }
 

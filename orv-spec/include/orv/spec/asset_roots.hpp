@@ -10,6 +10,9 @@
 
 namespace orv_spec {
 
+// The folder of the running executable, when the system says.
+std::optional<std::filesystem::path> executable_dir();
+
 // The folders searched for images, in order.
 std::vector<std::filesystem::path> image_roots();
 // "star" tries star, then star.png, star.jpg, ... in each root; "star__bold"

@@ -27,6 +27,10 @@ inline orv_core::NativeHandle handle_of(ElementHandle* element) {
   return static_cast<orv_core::NativeHandle>(reinterpret_cast<std::uintptr_t>(element));
 }
 
+// A label showing the kind between U+27E8 and U+27E9, for a kind this
+// backend cannot render.
+ElementHandle* placeholder_label(std::string_view kind);
+
 class WinuiBackend final : public orv_core::Backend {
  public:
   explicit WinuiBackend(orv_spec::RendererMap renderers) : renderers_(std::move(renderers)) {}

@@ -5,6 +5,8 @@
 // gone).
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "orv/base/panic.hpp"
 #include "orv/core/shell/core_state.hpp"
@@ -33,13 +35,17 @@ ThreadRecordHolder<T>& thread_record_holder() {
 }
 }  // namespace detail
 
-// This thread's T, created on first use; faults once the thread has ended.
+inline constexpr std::string_view kThreadStateGone =
+    "orv: the thread's shell state was used after the thread ended";
+
+// This thread's T, created on first use; faults with `fault` once the
+// thread has ended.
 template <class T>
-T& thread_record() {
+T& thread_record(std::string_view fault = kThreadStateGone) {
   if (detail::thread_record_state<T> == SlotState::alive) [[likely]]
     return *detail::thread_record_holder<T>().record;
   if (detail::thread_record_state<T> == SlotState::destroyed)
-    orv::panic("orv: the thread's shell state was used after the thread ended");
+    orv::panic(std::string(fault));
   detail::thread_record_holder<T>().record = std::make_unique<T>();
   detail::thread_record_state<T> = SlotState::alive;
   return *detail::thread_record_holder<T>().record;

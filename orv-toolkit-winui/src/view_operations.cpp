@@ -1,0 +1,291 @@
+#include <cmath>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <numbers>
+
+#include "orv/core/tree/event_kinds.hpp"
+#include "orv/spec/image/image_error.hpp"
+#include "orv/toolkit_winui/anim_record.hpp"
+#include "orv/toolkit_winui/capabilities.hpp"
+#include "orv/toolkit_winui/control_callbacks.hpp"
+#include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/label_text.hpp"
+#include "orv/toolkit_winui/record_conversions.hpp"
+#include "orv/toolkit_winui/registry_operations.hpp"
+#include "orv/toolkit_winui/shim_text.hpp"
+#include "orv/toolkit_winui/theme_colors.hpp"
+#include "orv/toolkit_winui/window_callbacks.hpp"
+#include "orv/toolkit_winui/winui_backend.hpp"
+
+// The node operations that map straight onto the shim: frames, scrolling,
+// accessibility, system queries and requests, and the per-view settings.
+
+namespace orv_toolkit_winui {
+namespace {
+
+constexpr std::uint8_t kHeadingRole = 5;
+// Widths closer than this to the last fitted one do not fit a label again.
+constexpr double kRefitThreshold = 0.25;
+
+std::int32_t rounded(double value) { return to_shim_int(std::round(value)); }
+
+std::string owned_text(char* text) {
+  std::string copy = from_shim_text(text);
+  std::free(text);
+  return copy;
+}
+
+}  // namespace
+
+void WinuiBackend::set_view_frame(orv_core::NativeHandle view, orv_core::layout::Rect frame,
+                                  const orv_core::Animation& animation) {
+  ElementHandle* element = element_of(view);
+  if (winui_state().hosted_pages.borrow("hosted pages already borrowed")->contains(element)) {
+    // A page a navigation element hosts directly fills its content area.
+    orv_xaml_set_geometry(element, 0, 0, rounded(frame.width), 60);
+    return;
+  }
+  if (animation) {
+    const OwnedAnim anim = build_orv_anim(animation);
+    orv_xaml_set_geometry_animated(element, std::round(frame.x), std::round(frame.y),
+                                   std::round(frame.width), std::round(frame.height), anim.get());
+  } else {
+    orv_xaml_set_geometry(element, rounded(frame.x), rounded(frame.y), rounded(frame.width),
+                          rounded(frame.height));
+  }
+  std::optional<double> fitted;
+  {
+    const auto fits = winui_state().fit_texts.borrow("fit texts already borrowed");
+    if (const auto it = fits->find(element); it != fits->end()) fitted = it->second.fitted_width;
+  }
+  if (fitted && std::abs(*fitted - frame.width) > kRefitThreshold) fit_label_text(element, frame.width);
+}
+
+void WinuiBackend::scroll_to(orv_core::NativeHandle view, orv_core::layout::Rect rect, bool animated) {
+  orv_xaml_scroll_to(element_of(view), rect.x, rect.y, rect.width, rect.height, animated ? 1 : 0);
+}
+
+void WinuiBackend::set_accessibility(orv_core::NativeHandle view, const orv_spec::NodeProps& props) {
+  ElementHandle* element = element_of(view);
+  auto text = [](const std::optional<orv_spec::TextValue>& value) {
+    return to_shim_text(value ? value->view() : std::string_view());
+  };
+  if (props.element_id) {
+    const std::string id = text(props.element_id);
+    orv_xaml_set_name(element, id.c_str());
+  }
+  const std::string label = text(props.label), hint = text(props.hint), value = text(props.value);
+  const auto role = static_cast<std::uint32_t>(props.role);
+  const std::int32_t level = role == kHeadingRole ? props.role_detail : 0;
+  const std::int32_t state = props.hidden_a != 0 ? 1 : props.hidden_b;
+  orv_xaml_semantics(element, label.c_str(), hint.c_str(), value.c_str(), role, level, state);
+}
+
+orv_core::AccessibilityDescription WinuiBackend::read_accessibility(orv_core::NativeHandle view) {
+  OrvXamlSemantics record{};
+  record.checked = record.enabled = record.visible = -1;
+  orv_xaml_query_semantics(element_of(view), &record);
+  orv_core::AccessibilityDescription description;
+  // The texts are the shim's to free, whether or not they are used.
+  std::string name = owned_text(record.name), status = owned_text(record.status);
+  std::string value = owned_text(record.text);
+  owned_text(record.automation_id);
+  if (record.valid == 0) return description;
+  description.role = record.role >= 1 && record.role <= 12 ? static_cast<std::uint8_t>(record.role) : 0;
+  if (description.role == kHeadingRole)
+    description.level = static_cast<std::uint8_t>(std::clamp(record.heading_level, 1, 9));
+  description.name = std::move(name);
+  description.value = std::move(value);
+  description.help = std::move(status);
+  return description;
+}
+
+bool WinuiBackend::is_idle() {
+  // Native lists report whether they are still settling once they exist.
+  return true;
+}
+
+void WinuiBackend::announce(std::string_view text, bool assertive) {
+  const std::string message = to_shim_text(text);
+  orv_xaml_announce(message.c_str(), assertive ? 1 : 0);
+}
+
+std::vector<orv_core::Monitor> WinuiBackend::monitors() {
+  const std::int32_t count = orv_xaml_monitors(nullptr, 0);
+  if (count < 1) return {};
+  std::vector<OrvXamlMonitor> records(static_cast<std::size_t>(count));
+  for (OrvXamlMonitor& record : records) record.scale = 1.0;
+  const std::int32_t filled = std::clamp(orv_xaml_monitors(records.data(), count), 0, count);
+  std::vector<orv_core::Monitor> monitors;
+  for (std::int32_t i = 0; i < filled; ++i) {
+    const OrvMonitor m = read_monitor(records[static_cast<std::size_t>(i)]);
+    monitors.push_back({{m.x, m.y, m.width, m.height},
+                        {m.work_x, m.work_y, m.work_width, m.work_height},
+                        m.scale});
+  }
+  return monitors;
+}
+
+void WinuiBackend::open_url(std::string_view url) {
+  const std::string text = to_shim_text(url);
+  orv_xaml_open_url(text.c_str());
+}
+
+orv_core::Support WinuiBackend::capability(orv_core::Cap cap) {
+  const bool later = cap == orv_core::Cap::WindowMaterial && orv_xaml_later_os_build() != 0;
+  return winui_capability(cap, later);
+}
+
+void WinuiBackend::set_tooltip(orv_core::NativeHandle view, std::string_view text) {
+  const std::string tip = to_shim_text(text);
+  orv_xaml_set_tooltip(element_of(view), tip.c_str());
+}
+
+bool WinuiBackend::show_popover(orv_core::NativeHandle anchor, orv_core::NativeHandle content,
+                                double width, double height, orv_core::tree::NodeId content_node) {
+  return orv_xaml_popover(element_of(anchor), element_of(content), width, height,
+                          content_node.to_word(), on_popover_dismissed) != 0;
+}
+
+void WinuiBackend::close_popover(orv_core::NativeHandle content) {
+  orv_xaml_close_popover(element_of(content));
+}
+
+void WinuiBackend::show_toast(orv_core::NativeHandle view, std::string_view text) {
+  const std::string message = to_shim_text(text);
+  orv_xaml_toast(element_of(view), message.c_str());
+  orv_xaml_announce(message.c_str(), 0);
+}
+
+void WinuiBackend::enable_gesture(orv_core::NativeHandle view, orv_core::tree::NodeId node,
+                                  std::uint8_t kind) {
+  enable_gesture_native(element_of(view), node.to_word(), kind);
+}
+
+void WinuiBackend::set_focused(orv_core::NativeHandle view, orv_core::tree::NodeId, bool focused) {
+  orv_xaml_control_focus(element_of(view), focused ? 1 : 0);
+}
+
+void WinuiBackend::set_focusable(orv_core::NativeHandle view, orv_core::tree::NodeId node,
+                                 bool focusable) {
+  if (!focusable) return;
+  orv_xaml_set_focusable(element_of(view), node.to_word(), handles_keys, wants_text, on_key, on_focus);
+}
+
+void WinuiBackend::set_opacity(orv_core::NativeHandle view, double opacity,
+                               const orv_core::Animation& animation) {
+  const OwnedAnim anim = build_orv_anim(animation);
+  orv_xaml_set_opacity(element_of(view), opacity, anim.get());
+}
+
+void WinuiBackend::set_transform(orv_core::NativeHandle view, const orv_geometry::Transform& transform,
+                                 double, double, const orv_core::Animation& animation) {
+  // The shim composes translation, scale and a rotation in degrees; the
+  // affine matrix is taken apart into those (no shear survives).
+  const double scale_x = std::hypot(transform.a, transform.b);
+  const double scale_y = scale_x > 0 ? (transform.a * transform.d - transform.b * transform.c) / scale_x : 0;
+  const double degrees = std::atan2(transform.b, transform.a) * 180 / std::numbers::pi;
+  const OwnedAnim anim = build_orv_anim(animation);
+  orv_xaml_set_transform(element_of(view), transform.e, transform.f, scale_x, scale_y, degrees, anim.get());
+}
+
+orv_core::Rebuild WinuiBackend::set_selectable(orv_core::NativeHandle view, bool selectable) {
+  orv_xaml_label_set_selectable(element_of(view), selectable ? 1 : 0);
+  return {};
+}
+
+void WinuiBackend::set_visible(orv_core::NativeHandle view, bool visible) {
+  orv_xaml_set_visible(element_of(view), visible ? 1 : 0);
+}
+
+void WinuiBackend::set_enabled(orv_core::NativeHandle view, orv_core::tree::NodeId, bool enabled) {
+  orv_xaml_set_enabled(element_of(view), enabled ? 1 : 0);
+}
+
+void WinuiBackend::resize_view(orv_core::NativeHandle view, double width, double height) {
+  orv_xaml_resize(element_of(view), width, height);
+}
+
+double WinuiBackend::text_scale() {
+  const double scale = orv_xaml_system_text_scale();
+  return std::isfinite(scale) && scale > 0 ? scale : 1.0;
+}
+
+bool WinuiBackend::reduce_motion() { return orv_xaml_reduce_motion() != 0; }
+
+std::uint8_t WinuiBackend::primary_pointer() { return orv_xaml_primary_pointer() == 0 ? 0 : 1; }
+
+void WinuiBackend::set_color_scheme(std::uint8_t scheme) {
+  // 0 light, 1 dark, 2 the system's; the shim takes 0 system, 1 light, 2 dark.
+  orv_xaml_set_appearance(scheme == 0 ? 1u : scheme == 1 ? 2u : 0u);
+  winui_reapply_theme();
+}
+
+void WinuiBackend::set_app_badge(const orv_core::AppBadge& badge) {
+  using Badge = orv_core::AppBadge;
+  if (std::holds_alternative<Badge::Clear>(badge.value)) {
+    orv_xaml_set_alert_badge(0, 0);
+  } else if (const auto* count = std::get_if<Badge::Count>(&badge.value)) {
+    orv_xaml_set_alert_badge(1, static_cast<std::int32_t>(std::min<std::uint32_t>(count->count, INT32_MAX)));
+  } else if (std::holds_alternative<Badge::Dot>(badge.value)) {
+    orv_xaml_set_alert_badge(2, 0);
+  }  // text badges have no native form here
+}
+
+void WinuiBackend::set_window_drag_region(orv_core::NativeHandle view, bool is_region) {
+  set_drag_region_native(element_of(view), is_region);
+}
+
+std::optional<double> WinuiBackend::native_baseline(orv_core::NativeHandle view, std::string_view kind,
+                                                    double height) {
+  const bool has_text = kind == "orv.label" || kind == "orv.button" || kind == "orv.text_field" ||
+                        kind == "orv.text_area" || kind == "orv.picker" || kind == "orv.tree" ||
+                        kind == "orv.list_item" || !kind.starts_with("orv.") || kind.starts_with("orv.piece.");
+  if (!has_text) return std::nullopt;
+  const double baseline = orv_xaml_baseline(element_of(view), height);
+  if (baseline >= 0) return baseline;
+  return std::nullopt;
+}
+
+void WinuiBackend::attach_native(orv_core::NativeHandle parent, orv_core::NativeHandle child,
+                                 std::size_t) {
+  orv_xaml_add_child(element_of(parent), element_of(child));
+}
+
+void WinuiBackend::detach_native(orv_core::NativeHandle parent, orv_core::NativeHandle child) {
+  ElementHandle* container = element_of(parent);
+  {
+    const auto contents = winui_state().scroll_contents.borrow("scroll contents already borrowed");
+    if (const auto it = contents->find(container); it != contents->end()) container = it->second;
+  }
+  orv_xaml_remove_child(container, element_of(child));
+}
+
+std::optional<orv_core::layout::Size> WinuiBackend::main_window_content_size() {
+  if (main_window == nullptr) return std::nullopt;
+  const auto [width, height] = window_content_size(main_window);
+  if (!(width > 0) || !(height > 0)) return std::nullopt;
+  return orv_core::layout::Size{width, height};
+}
+
+void WinuiBackend::set_keep_running(bool keep) { orv_xaml_set_keep_running(keep ? 1 : 0); }
+
+void WinuiBackend::image_decode(std::uint64_t request_id, std::uint64_t image_id,
+                                std::vector<std::uint8_t> bytes) {
+  namespace kind = orv_core::tree::event_kind;
+  if (const auto info = register_image(image_id, bytes)) {
+    emit_native_event(kNoNode, native_event(kind::image_decoded, std::pair{request_id, *info}));
+  } else {
+    emit_native_event(kNoNode, native_event(kind::image_decoded,
+                                            std::pair{request_id, orv_spec::ImageError::NotDecodable}));
+  }
+}
+
+std::optional<orv_core::ImageInfo> WinuiBackend::image_record(std::uint64_t image_id) {
+  return image_info(image_id);
+}
+
+void WinuiBackend::release_image(std::uint64_t image_id) { forget_image(image_id); }
+
+}  // namespace orv_toolkit_winui

@@ -1,0 +1,165 @@
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "orv/base/utf8.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/testing/log_capture.hpp"
+#include "orv/toolkit_winui/capabilities.hpp"
+#include "orv/toolkit_winui/winui_backend.hpp"
+#include "winui_fixture.hpp"
+
+namespace orv_toolkit_winui {
+namespace {
+
+using orv_core::AnyValue;
+using orv_core::Cap;
+using orv_core::Support;
+using orv_core::tree::LabelProps;
+
+class NativeViews : public ::testing::Test, public testing::WinuiFixture {
+ protected:
+  WinuiBackend backend{{}};
+};
+
+TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
+  orv::testing::LogCapture log;
+  LabelProps selectable;
+  selectable.text = "Lisbon";
+  selectable.selectable = 1;
+  selectable.runs = {{{}, 0, 3}};
+  struct Case {
+    std::string_view kind;
+    AnyValue props;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"orv.container", AnyValue::of(orv_core::tree::ContainerProps{})});
+  cases.push_back({"orv.label", AnyValue::of(selectable)});
+  cases.push_back({"orv.label", AnyValue::of(orv_core::tree::ButtonProps{})});  // wrong props
+  cases.push_back({"orv.nav_page", AnyValue()});
+  cases.push_back({"orv.canvas", AnyValue()});
+  cases.push_back({"orv.piece.nothing", AnyValue()});
+  for (const Case& c : cases) {
+    const orv_core::NativeHandle view = backend.create_view(c.kind, c.props, 9);
+    ASSERT_NE(view, 0u) << c.kind;
+    backend.dispose_view(view);
+  }
+  EXPECT_TRUE(shim.live_handles().empty());
+  WinuiState& s = winui_state();
+  EXPECT_TRUE(s.label_nodes.borrow()->empty());
+  EXPECT_TRUE(s.selectable_texts.borrow()->empty());
+  EXPECT_TRUE(s.fit_texts.borrow()->empty());
+  EXPECT_TRUE(s.nav_pages.borrow()->empty());
+  EXPECT_TRUE(s.canvases.borrow()->empty());
+  EXPECT_TRUE(s.container_styles.borrow()->empty());
+  EXPECT_TRUE(applier_snapshot().empty());
+  EXPECT_EQ(shim.last("orv_xaml_label_new").text(0), "\u27E8orv.piece.nothing\u27E9");
+}
+
+TEST_F(NativeViews, LabelFontsFromTheStyleTable) {
+  struct Case {
+    std::uint8_t style;
+    std::optional<std::uint8_t> weight;
+    double size;
+    std::int64_t shim_weight;
+  };
+  const Case kCases[] = {{0, std::nullopt, 28, 600}, {0, 1, 28, 100}, {0, 0, 28, 200},
+                         {7, std::nullopt, 13, 400}, {10, 6, 11, 700}};
+  for (const Case& c : kCases) {
+    LabelProps props;
+    props.font.style = orv_spec::FontSpec::named(c.style);
+    props.font.weight = c.weight;
+    backend.dispose_view(backend.create_view("orv.label", AnyValue::of(props), 1));
+    const auto font = shim.last("orv_xaml_label_set_font");
+    EXPECT_EQ(font.real(1), c.size) << int(c.style);
+    EXPECT_EQ(font.integer(2), c.shim_weight) << int(c.style);
+  }
+}
+
+TEST_F(NativeViews, FramesAreRoundedAndFittedLabelsRefitPastAQuarter) {
+  shim.on("orv_xaml_label_text_size", [](orv::testing::FakeCall& call) {
+    call.result = static_cast<double>(orv::utf8::count_code_points(*call.text(1))) * 10;
+  });
+  const orv_core::NativeHandle box = backend.create_view("orv.container", AnyValue(), 1);
+  backend.set_view_frame(box, {10.4, 20.6, 100.5, 50.49}, std::nullopt);
+  const auto geometry = shim.last("orv_xaml_set_geometry");
+  EXPECT_EQ(std::vector<std::int64_t>({geometry.integer(1), geometry.integer(2), geometry.integer(3),
+                                       geometry.integer(4)}),
+            (std::vector<std::int64_t>{10, 21, 101, 50}));
+  winui_state().hosted_pages.borrow_mut()->insert(element_of(box));
+  backend.set_view_frame(box, {5, 5, 300, 200}, std::nullopt);
+  EXPECT_EQ(shim.last("orv_xaml_set_geometry").integer(4), 60);
+  winui_state().hosted_pages.borrow_mut()->clear();
+  backend.dispose_view(box);
+
+  LabelProps props;
+  props.text = "a long enough title";
+  const orv_core::NativeHandle label = backend.create_view("orv.label", AnyValue::of(props), 2);
+  backend.set_view_frame(label, {0, 0, 100, 20}, std::nullopt);
+  const std::size_t fits = shim.count("orv_xaml_label_set_text_named");
+  backend.set_view_frame(label, {0, 0, 100.2, 20}, std::nullopt);
+  EXPECT_EQ(shim.count("orv_xaml_label_set_text_named"), fits);
+  backend.set_view_frame(label, {0, 0, 100.3, 20}, std::nullopt);
+  EXPECT_EQ(shim.count("orv_xaml_label_set_text_named"), fits + 1);
+  backend.dispose_view(label);
+}
+
+TEST_F(NativeViews, Capabilities) {
+  struct Case {
+    int cap;
+    Support support;
+  };
+  const Case kCases[] = {{static_cast<int>(Cap::Snapshot), Support::Supported},
+                         {static_cast<int>(Cap::Cover), Support::Noted},
+                         {static_cast<int>(Cap::Lottie), Support::Unsupported},
+                         {static_cast<int>(Cap::FieldLabel), Support::Unsupported},
+                         {200, Support::Unsupported}};
+  for (const Case& c : kCases)
+    EXPECT_EQ(winui_capability(static_cast<Cap>(c.cap), false), c.support) << c.cap;
+  EXPECT_EQ(backend.capability(Cap::WindowMaterial), Support::Unsupported);
+  shim.answer("orv_xaml_later_os_build", 1);
+  EXPECT_EQ(backend.capability(Cap::WindowMaterial), Support::Supported);
+}
+
+TEST_F(NativeViews, AccessibilityReadBack) {
+  const orv_core::NativeHandle box = backend.create_view("orv.container", AnyValue(), 1);
+  struct Case {
+    std::int32_t role, level;
+    std::uint8_t read_role, read_level;
+  };
+  const Case kCases[] = {{5, 0, 5, 1}, {5, 14, 5, 9}, {13, 0, 0, 1}, {2, 3, 2, 1}};
+  for (const Case& c : kCases) {
+    shim.on("orv_xaml_query_semantics", [&](orv::testing::FakeCall& call) {
+      auto* record = call.pointer<OrvXamlSemantics>(1);
+      record->valid = 1;
+      record->role = c.role;
+      record->heading_level = c.level;
+      record->name = strdup("Title");
+    });
+    const orv_core::AccessibilityDescription read = backend.read_accessibility(box);
+    EXPECT_EQ(read.role, c.read_role) << c.role;
+    EXPECT_EQ(read.level, c.read_level) << c.level;
+    EXPECT_EQ(read.name, "Title");
+  }
+  backend.dispose_view(box);
+}
+
+TEST_F(NativeViews, MonitorsTheShimFilled) {
+  shim.on("orv_xaml_monitors", [](orv::testing::FakeCall& call) {
+    auto* out = call.pointer<OrvXamlMonitor>(0);
+    if (out == nullptr) {
+      call.result = std::int64_t{2};
+      return;
+    }
+    out[0].width = 1920;
+    out[0].scale = 1.5;
+    call.result = std::int64_t{1};
+  });
+  const std::vector<orv_core::Monitor> monitors = backend.monitors();
+  ASSERT_EQ(monitors.size(), 1u);
+  EXPECT_EQ(monitors[0].bounds.width, 1920);
+  EXPECT_EQ(monitors[0].scale, 1.5);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_winui
