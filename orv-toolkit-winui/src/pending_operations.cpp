@@ -20,9 +20,6 @@ void WinuiBackend::set_cursor(orv_core::NativeHandle /*view*/,
                               const orv_core::CursorValue& /*cursor*/) {}
 void WinuiBackend::set_hit_slop(orv_core::NativeHandle /*view*/, orv_core::tree::NodeId /*node*/,
                                 orv_core::EdgeInsets /*insets*/) {}
-void WinuiBackend::set_canvas_commands(orv_core::NativeHandle /*view*/,
-                                       const std::vector<orv_spec::DrawItem>& /*items*/,
-                                       double /*width*/, double /*height*/) {}
 orv_core::FrameRequest WinuiBackend::request_frame(orv_core::NativeHandle /*view*/,
                                                    orv_core::FrameCallback /*callback*/) {
   return {};
@@ -37,11 +34,6 @@ std::uint32_t WinuiBackend::set_toolbar_items(orv_core::NativeHandle /*view*/,
 }
 void WinuiBackend::set_toolbar(orv_core::NativeHandle /*view*/,
                                const orv_core::AnyValue& /*model*/) {}
-orv_core::layout::Size WinuiBackend::native_size(orv_core::NativeHandle /*view*/,
-                                                 std::string_view /*kind*/,
-                                                 orv_core::layout::Proposal /*proposal*/) {
-  return {};
-}
 void WinuiBackend::set_content_size(orv_core::NativeHandle /*view*/, double /*width*/,
                                     double /*height*/) {}
 std::expected<orv_core::NativeHandle, std::string> WinuiBackend::open_window(
@@ -60,11 +52,6 @@ std::optional<orv_core::layout::Rect> WinuiBackend::window_frame(orv_core::Nativ
 orv_core::PngResult WinuiBackend::snapshot_view() { return std::unexpected(std::string(kNotYet)); }
 orv_core::PngResult WinuiBackend::snapshot_window(orv_core::NativeHandle /*view*/) {
   return std::unexpected(std::string(kNotYet));
-}
-std::vector<std::string> WinuiBackend::font_families() { return {}; }
-std::optional<orv_spec::TextMetrics> WinuiBackend::measure_text(
-    std::string_view /*text*/, double /*width*/, const orv_core::TextStyle& /*style*/) {
-  return std::nullopt;
 }
 void WinuiBackend::set_app_progress(orv_core::AppProgressKind /*kind*/, double /*value*/) {}
 void WinuiBackend::set_status_items(const orv_core::StatusItems& /*items*/) {}
