@@ -7,12 +7,12 @@
 
 namespace orv_reactive {
 
-ReactiveId Runtime::create_memo(Rc<MemoComputation> computation,
+ReactiveId Runtime::create_memo(std::unique_ptr<MemoComputation> computation,
                                 const SourceLocation& location) {
   ReactiveId id = create_node(NodeKind::memo, current_scope_, location);
-  ReactiveNode* node = nodes_.get(id);
-  node->memo = std::move(computation);
-  node->state = NodeState::dirty;
+  ReactiveNode& node = nodes_.at(id.index);
+  node.memo = std::move(computation);
+  node.state = NodeState::dirty;
   return id;
 }
 
@@ -79,11 +79,11 @@ void Runtime::refresh_memo(ReactiveId id) {
 }
 
 void Runtime::compute_memo(ReactiveId id, ReactiveNode& node) {
-  Rc<MemoComputation> computation = node.memo;
-  if (!computation) return;
+  if (!node.memo) return;
+  InUse in_use(*this, id, node);
   bool produced = false;
-  run_observer(id, node, [&] { produced = computation->compute(); }, [](ReactiveNode*) {});
-  if (produced) store_memo_value(id, *computation);
+  if (run_observer(id, node, [&] { produced = node.memo->compute(); }) && produced)
+    store_memo_value(id, node);
 }
 
 Rc<ValueCell> Runtime::read_memo_cell(ReactiveId id) {
@@ -96,32 +96,25 @@ Rc<ValueCell> Runtime::read_memo_cell(ReactiveId id) {
   return node ? node->value : nullptr;
 }
 
-void Runtime::store_memo_value(ReactiveId id, MemoComputation& computation) {
-  // The kept value goes when this returns, whatever happened to it.
-  orv::ScopeExit drop_kept([&] { computation.discard(); });
-  ReactiveNode* node = nodes_.get(id);
-  if (!node) return;
+// The equality test and the old value's destructor are user code: the node
+// is held in place across them.
+void Runtime::store_memo_value(ReactiveId id, ReactiveNode& node) {
+  InUse in_use(*this, id, node);
+  MemoComputation& computation = *node.memo;
   std::uint64_t now = clock_;
-  bool equal = false;
-  if (node->value) {
-    Rc<ValueCell> old = node->value;
-    {
-      CellRead read(*old);
-      equal = computation.kept_equals(*old);
-    }
-    node = nodes_.get(id);  // the equality test is user code
-    if (!node) return;
+  bool changed = true;
+  if (node.value) {
+    CellRead read(*node.value);
+    changed = computation.differs(*node.value);
   }
-  node->last_run = now;
-  node->state = NodeState::clean;
-  node->stale = false;
-  if (equal) return;
-  node->changed_at = now;
+  if (!in_use.alive()) return;
+  node.last_run = now;
+  node.state = NodeState::clean;
+  node.stale = false;
+  if (!changed) return;
+  node.changed_at = now;
   ++clock_;
-  // Storing may drop the old value, whose destructor is user code: the node
-  // is looked up again afterwards.
-  Rc<ValueCell> stored = computation.store(std::move(node->value));
-  if ((node = nodes_.get(id))) node->value = std::move(stored);
+  computation.store(node.value);
 }
 
 }  // namespace orv_reactive

@@ -6,20 +6,43 @@
 
 namespace orv_reactive {
 
+class Runtime::InUse {
+ public:
+  InUse(Runtime& runtime, ReactiveId id, ReactiveNode& node) : runtime_(runtime), id_(id), node_(node) {
+    ++node_.in_use;
+  }
+  InUse(const InUse&) = delete;
+  InUse& operator=(const InUse&) = delete;
+  ~InUse() {
+    if (--node_.in_use == 0 && node_.removed) runtime_.release_removed(id_, node_);
+  }
+  // Whether the node is still alive (not disposed meanwhile).
+  bool alive() const { return !node_.removed; }
+
+ private:
+  Runtime& runtime_;
+  ReactiveId id_;
+  ReactiveNode& node_;
+};
+
 // Runs `body` with `node` (named `id`) observing and its owner current. The
 // sources of the last run that this run does not read are unlinked
-// afterwards, also when the body faults, and then `after` gets the node (null
-// when the body removed it); an owner that is gone runs nothing and unlinks
-// them all. `node` is used only before the body runs: the body may move it.
-template <class F, class After>
-void Runtime::run_observer(ReactiveId id, ReactiveNode& node, F&& body, After&& after) {
-  ReactiveId owner = node.owner;
+// afterwards, also when the body faults; an owner that is gone runs nothing
+// and unlinks them all. The node stays in place while the body runs, also
+// when the body disposes it.
+template <class F>
+bool Runtime::run_observer(ReactiveId id, ReactiveNode& node, F&& body) {
+  InUse in_use(*this, id, node);
   node.tracked = 0;
-  orv::ScopeExit finish([&] { after(end_tracking(id)); });
-  if (!scopes_.contains(owner)) return;
-  orv::Restore<ReactiveId> scope(current_scope_, owner);
-  ObserverGuard observer(*this, id);
-  body();
+  orv::ScopeExit finish([&] {
+    if (in_use.alive()) end_tracking(node);
+  });
+  if (scopes_.contains(node.owner)) {
+    orv::Restore<ReactiveId> scope(current_scope_, node.owner);
+    ObserverGuard observer(*this, id);
+    body();
+  }
+  return in_use.alive();
 }
 
 }  // namespace orv_reactive

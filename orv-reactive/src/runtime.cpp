@@ -48,13 +48,13 @@ Runtime::~Runtime() = default;
 
 ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLocation& location) {
   ScopeData* owner_scope = scopes_.get(owner);
-  ReactiveNode node;
+  ReactiveId id = nodes_.insert();
+  ReactiveNode& node = nodes_.at(id.index);
   node.owner = owner;
   node.created_at = location;
   node.kind = kind;
   node.depth = owner_scope ? owner_scope->depth : 0;
   node.serial = next_serial_++;
-  ReactiveId id = nodes_.insert(std::move(node));
   if (owner_scope) owner_scope->nodes.push_back(id);
   return id;
 }
@@ -67,20 +67,20 @@ ReactiveNode* Runtime::track_read_of(ReactiveId id, ReactiveNode* source) {
   if (observer_id.version == 0 || observer_id == id) return source;
   ReactiveNode* observer = nodes_.get(observer_id);
   if (!observer) return source;
-  std::vector<Link>& sources = observer->sources;
+  LinkList& sources = observer->sources;
   std::uint32_t next = observer->tracked;
   // Re-runs mostly read what they read last time, in the same order.
-  if (next < sources.size() && sources[next].node == id) {
+  if (next < sources.size() && sources[next].node == id) [[likely]] {
     observer->tracked = next + 1;
     return source;
   }
   for (std::uint32_t i = 0; i < next; ++i)
     if (sources[i].node == id) return source;  // read before in this run
-  std::size_t found = next;
+  std::uint32_t found = next;
   while (found < sources.size() && sources[found].node != id) ++found;
   if (found == sources.size()) {
-    sources.push_back({id, static_cast<std::uint32_t>(source->subscribers.size())});
-    source->subscribers.push_back({observer_id, static_cast<std::uint32_t>(found)});
+    sources.push_back({id, source->subscribers.size()});
+    source->subscribers.push_back({observer_id, found});
   }
   if (found != next) swap_sources(*observer, next, found);
   observer->tracked = next + 1;
@@ -102,14 +102,17 @@ void Runtime::begin_tracking(ReactiveId id) {
 
 ReactiveNode* Runtime::end_tracking(ReactiveId id) {
   ReactiveNode* observer = nodes_.get(id);
-  if (!observer) return nullptr;
-  while (observer->sources.size() > observer->tracked) {
-    const Link& link = observer->sources.back();
-    if (ReactiveNode* source = nodes_.get(link.node)) unlink_subscriber(*source, link.mirror);
-    observer->sources.pop_back();
-  }
-  observer->tracked = 0;
+  if (observer) end_tracking(*observer);
   return observer;
+}
+
+void Runtime::end_tracking(ReactiveNode& observer) {
+  while (observer.sources.size() > observer.tracked) {
+    const Link& link = observer.sources.back();
+    if (ReactiveNode* source = nodes_.get(link.node)) unlink_subscriber(*source, link.mirror);
+    observer.sources.pop_back();
+  }
+  observer.tracked = 0;
 }
 
 Rc<ValueCell> Runtime::read_value_cell(ReactiveId id) {
@@ -127,7 +130,7 @@ void Runtime::set_cell(ReactiveId id, Rc<ValueCell> cell) {
   // The replaced cell (if any) is released here, after the bookkeeping.
 }
 
-// Removes source->subscribers[index], moving the last entry into its place and
+// Removes source.subscribers[index], moving the last entry into its place and
 // telling that entry's observer where its mirror now is.
 void Runtime::unlink_subscriber(ReactiveNode& source, std::size_t index) {
   Link moved = source.subscribers.back();
@@ -148,12 +151,14 @@ void Runtime::unlink_source(ReactiveNode& observer, std::size_t index) {
 }
 
 void Runtime::clear_sources(ReactiveId id) {
-  ReactiveNode* observer = nodes_.get(id);
-  if (!observer) return;
-  for (const Link& link : observer->sources)
+  if (ReactiveNode* observer = nodes_.get(id)) clear_sources(*observer);
+}
+
+void Runtime::clear_sources(ReactiveNode& observer) {
+  for (const Link& link : observer.sources)
     if (ReactiveNode* source = nodes_.get(link.node)) unlink_subscriber(*source, link.mirror);
-  observer->sources.clear();
-  observer->tracked = 0;
+  observer.sources.clear();
+  observer.tracked = 0;
 }
 
 void Runtime::set_flush_waker(std::function<void()> waker) {

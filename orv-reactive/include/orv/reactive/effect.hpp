@@ -20,7 +20,7 @@ class Effect {
   template <class F>
   static Effect create(F body, EffectOrder order, SourceLocation location = SourceLocation::current()) {
     return Effect(
-        Runtime::current().create_effect(make_rc<EffectBody>(EffectFn(std::move(body))), order, location));
+        Runtime::current().create_effect(EffectFn(std::move(body)), order, location));
   }
   template <class F>
   static Effect create(F body, SourceLocation location = SourceLocation::current()) {

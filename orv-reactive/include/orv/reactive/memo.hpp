@@ -5,6 +5,7 @@
 // dependants stay clean.
 
 #include <concepts>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -24,29 +25,29 @@ class MemoRecord final : public MemoComputation {
     return true;
   }
 
-  bool kept_equals(const ValueCell& old) const override {
+  bool differs(const ValueCell& old) override {
     if constexpr (std::equality_comparable<T>) {
       const T* value = cell_value<T>(const_cast<ValueCell&>(old));
-      return value && kept_ && *value == *kept_;
-    } else {
-      return false;
-    }
-  }
-
-  Rc<ValueCell> store(Rc<ValueCell> old) override {
-    if (old && old->ref_count() == 1) {
-      if (T* value = cell_value<T>(*old)) {
-        *value = std::move(*kept_);
+      if (value && kept_ && *value == *kept_) {
         kept_.reset();
-        return old;
+        return false;
       }
     }
-    Rc<ValueCell> fresh = make_rc<TypedCell<T>>(std::move(*kept_));
-    kept_.reset();
-    return fresh;
+    return true;
   }
 
-  void discard() override { kept_.reset(); }
+  void store(Rc<ValueCell>& cell) override {
+    if (cell && cell->ref_count() == 1) {
+      if (T* value = cell_value<T>(*cell)) {
+        *value = std::move(*kept_);
+        kept_.reset();
+        return;
+      }
+    }
+    // The old cell goes after the node holds the new one.
+    Rc<ValueCell> old = std::exchange(cell, make_rc<TypedCell<T>>(std::move(*kept_)));
+    kept_.reset();
+  }
 
  private:
   F compute_;
@@ -66,7 +67,7 @@ class Memo {
     requires std::convertible_to<std::invoke_result_t<F&>, T>
   static Memo create(F compute, SourceLocation location = SourceLocation::current()) {
     ReactiveId id =
-        Runtime::current().create_memo(make_rc<detail::MemoRecord<T, F>>(std::move(compute)), location);
+        Runtime::current().create_memo(std::make_unique<detail::MemoRecord<T, F>>(std::move(compute)), location);
     return Memo(id, location);
   }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The per-thread reactive runtime: it owns every node (signal, memo, effect)
-// and every scope of its thread in two generational arenas, and the observer
-// stack through which tracked reads find the memo or effect that is running.
+// of its thread in a paged arena whose nodes never move, every scope in a
+// generational arena, and the observer stack through which tracked reads find
+// the memo or effect that is running.
 //
-// The runtime never calls code it does not own (bodies, computations,
-// equality tests, clean-ups, callbacks, wakers) while it holds a pointer into
-// its arenas: every such call is made between two pieces of bookkeeping, and
-// every node is looked up again afterwards, because the callee may create or
-// dispose anything.
+// The runtime calls code it does not own (bodies, computations, equality
+// tests, clean-ups, callbacks, wakers) only between two pieces of
+// bookkeeping. A node keeps its address while it runs or stores a value:
+// disposing it meanwhile only makes its id stale, and the run releases it at
+// its end. Any other node is looked up again by id after user code ran,
+// because the callee may create or dispose anything.
 
 #include <cstdint>
 #include <functional>
@@ -19,12 +21,12 @@
 
 #include "orv/base/gen_arena.hpp"
 #include "orv/base/scope_guard.hpp"
+#include "orv/reactive/link_list.hpp"
+#include "orv/reactive/paged_arena.hpp"
 #include "orv/reactive/value_cell.hpp"
 
 namespace orv_reactive {
 
-// Index and version of a node or scope slot. Live ids never carry version 0.
-using ReactiveId = orv::ArenaKey;
 // Names nothing; the parent of the root scope and of detached scopes.
 inline constexpr ReactiveId kNullId{0xFFFFFFFFu, 1};
 // Pushed on the observer stack for an untracked region.
@@ -42,11 +44,6 @@ enum class EffectOrder : std::uint8_t { normal = 0, late = 1 };
 using OneShot = std::move_only_function<void()>;
 using EffectFn = std::move_only_function<void()>;
 
-// An effect's body, shared by the node and a run in progress.
-struct EffectBody final : RcObject {
-  explicit EffectBody(EffectFn body) : fn(std::move(body)) {}
-  EffectFn fn;
-};
 using FlushWaker = std::shared_ptr<const std::function<void()>>;
 // Asynchronous work handed to the host's executor: polled with a wake-up
 // callback (which it may keep and call from any thread) until it answers
@@ -55,53 +52,51 @@ using SpawnedWork = std::move_only_function<bool(const std::function<void()>& wa
 using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 
 // A memo's computation and the equality of its value type. A computed value
-// is kept inside until the runtime stores or discards it.
-class MemoComputation : public RcObject {
+// is kept inside until the runtime stores or drops it.
+class MemoComputation {
  public:
+  virtual ~MemoComputation() = default;
   // Computes and keeps the value; false when nothing was produced.
   virtual bool compute() = 0;
-  // Whether the kept value equals `old` (false when `old` is of another type).
-  virtual bool kept_equals(const ValueCell& old) const = 0;
-  // A cell holding the kept value: `old` itself when nobody else holds it
-  // and it has the memo's type, else a new one, so readers that hold the
-  // old cell keep the old value.
-  virtual Rc<ValueCell> store(Rc<ValueCell> old) = 0;
-  virtual void discard() = 0;
+  // Whether the kept value differs from `old` (also when `old` is of another
+  // type); an equal kept value is dropped.
+  virtual bool differs(const ValueCell& old) = 0;
+  // Moves the kept value into `cell`: in place when nobody else holds the
+  // cell and it has the memo's type, else into a new cell, so readers that
+  // hold the old cell keep the old value.
+  virtual void store(Rc<ValueCell>& cell) = 0;
 };
 
-// One end of a dependency: the node at the other end and the position of the
-// mirror entry in that node's opposite list, so either entry is removed in
-// constant time.
-struct Link {
-  ReactiveId node;
-  std::uint32_t mirror;
-};
-
+// The fields read by marking, the drain and tracking come first.
 struct ReactiveNode {
-  std::vector<Link> sources;      // read in the last run (memos, effects)
-  std::vector<Link> subscribers;  // memos and effects that read this node
-  ReactiveId owner;
-  SourceLocation created_at;
-  Rc<ValueCell> value;
-  Rc<MemoComputation> memo;
-  Rc<EffectBody> effect_fn;
-  std::uint64_t serial = 0;
-  std::uint64_t changed_at = 0;
-  std::uint64_t last_run = 0;
-  std::uint32_t depth = 0;
-  // Sources confirmed so far by the run in progress; the rest of `sources`
-  // are those of the last run not read again yet.
-  std::uint32_t tracked = 0;
+  NodeKind kind = NodeKind::signal;
+  NodeState state = NodeState::clean;
+  EffectOrder order = EffectOrder::late;
   bool queued = false;
   // A memo set clean although its value may be out of date (see
   // `set_clean_unrun`): it computes on its next read like a dirty one.
   bool stale = false;
-  NodeKind kind = NodeKind::signal;
-  NodeState state = NodeState::clean;
-  EffectOrder order = EffectOrder::late;
+  // Disposed while in use; the last user releases the slot.
+  bool removed = false;
+  // Runs and value stores of this node in progress.
+  std::uint16_t in_use = 0;
+  std::uint32_t depth = 0;
+  // Sources confirmed so far by the run in progress; the rest of `sources`
+  // are those of the last run not read again yet.
+  std::uint32_t tracked = 0;
+  std::uint64_t serial = 0;
+  std::uint64_t changed_at = 0;
+  std::uint64_t last_run = 0;
+  LinkList sources;      // read in the last run (memos, effects)
+  LinkList subscribers;  // memos and effects that read this node
+  Rc<ValueCell> value;
   // Takes of this effect in the drain round `round_seen`.
   std::uint32_t round_takes = 0;
   std::uint64_t round_seen = 0;
+  ReactiveId owner;
+  SourceLocation created_at;
+  EffectFn effect_fn;
+  std::unique_ptr<MemoComputation> memo;
 };
 
 struct ContextEntry {
@@ -152,6 +147,8 @@ class Runtime {
   void begin_tracking(ReactiveId id);
   // Answers the node, or null when it is gone.
   ReactiveNode* end_tracking(ReactiveId id);
+  // As above, for a node in use.
+  void end_tracking(ReactiveNode& observer);
   void set_flush_waker(std::function<void()> waker);
   // Replaces the host's executor for asynchronous work.
   void set_spawn_hook(std::function<OneShot(SpawnedWork)> hook);
@@ -166,7 +163,7 @@ class Runtime {
   // --- propagation and the drain ---
   FlushWaker notify_changed(ReactiveId id, bool changed);
   void mark_subscribers(ReactiveId id, NodeState level);
-  ReactiveId create_effect(Rc<EffectBody> body, EffectOrder order,
+  ReactiveId create_effect(EffectFn body, EffectOrder order,
                            const SourceLocation& location);
   void drain();
   void drain_unbatched();
@@ -175,7 +172,7 @@ class Runtime {
   bool in_turn() const { return draining_ || batch_depth_ > 0; }
   void queue_turn_end(OneShot callback) { turn_end_callbacks_.push_back(std::move(callback)); }
   void begin_batch() { ++batch_depth_; }
-  // Lowers the depth; true when the outermost batch ended with work waiting.
+  // Lowers the depth, never below 0.
   void end_batch() {
     if (batch_depth_ > 0) --batch_depth_;
   }
@@ -188,13 +185,11 @@ class Runtime {
   std::uint64_t clock() const { return clock_; }
 
   // --- memos ---
-  ReactiveId create_memo(Rc<MemoComputation> computation, const SourceLocation& location);
+  ReactiveId create_memo(std::unique_ptr<MemoComputation> computation, const SourceLocation& location);
   void refresh_memo(ReactiveId id);
   // Refreshes the memo, then tracks the read and answers its cell (null when
   // gone or without value): `refresh_memo` and `read_value_cell` in one.
   Rc<ValueCell> read_memo_cell(ReactiveId id);
-  // Stores the value `computation` keeps; an equal value is no change.
-  void store_memo_value(ReactiveId id, MemoComputation& computation);
 
   // --- scopes ---
   ReactiveId root_scope() const { return root_scope_; }
@@ -213,10 +208,10 @@ class Runtime {
   const ContextEntry* find_context(ReactiveId scope, TypeId type) const;
 
  private:
-  ReactiveNode* mutable_node(ReactiveId id) { return nodes_.get(id); }
   void unlink_source(ReactiveNode& observer, std::size_t index);
   void unlink_subscriber(ReactiveNode& source, std::size_t index);
   void swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b);
+  void clear_sources(ReactiveNode& observer);
   // Tracks the read and answers the read node (null when gone).
   ReactiveNode* track_read_of(ReactiveId id) { return track_read_of(id, nodes_.get(id)); }
   // As above, with `source` the node of `id` already looked up (or null).
@@ -229,24 +224,33 @@ class Runtime {
   void run_effect(ReactiveId id, ReactiveNode& node);
   // Runs the memo's computation and stores what it produced.
   void compute_memo(ReactiveId id, ReactiveNode& node);
+  // Runs `body` with `id` observing and its owner scope current; true when
+  // the node is still alive afterwards.
+  template <class F>
+  bool run_observer(ReactiveId id, ReactiveNode& node, F&& body);
+  // Marks the node in use for the guard's lifetime, so that it stays in
+  // place; a node removed meanwhile is released when the guard ends.
+  class InUse;
+  void release_removed(ReactiveId id, ReactiveNode& node);
+  // Stores the value the memo's computation keeps; an equal value is no
+  // change.
+  void store_memo_value(ReactiveId id, ReactiveNode& node);
   // Whether or not the body ran, the run takes a tick of the clock.
   void stamp_run(ReactiveNode* ran) {
     if (ran) ran->last_run = clock_;
     ++clock_;
   }
-  // Runs `body` with `id` observing and its owner scope current.
-  template <class F, class After>
-  void run_observer(ReactiveId id, ReactiveNode& node, F&& body, After&& after);
-  bool effect_sources_changed(ReactiveId id);
+  void mark_from(ReactiveId id, ReactiveNode& node, NodeState level);
+  void queue_effect(ReactiveId id, ReactiveNode& effect);
+  bool effect_sources_changed(ReactiveId id, ReactiveNode* node);
   void set_clean_unrun(ReactiveNode& effect);
   void run_round(std::uint64_t round);
   void take_up(ReactiveId id, std::uint64_t round);
   void sort_in_drain_order(std::vector<ReactiveId>& ids);
   void run_turn_end_hooks();
-  void note_queued(const ReactiveNode& effect);
-  void remove_node(ReactiveId id, std::vector<Rc<RcObject>>& graveyard);
+  void remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard);
 
-  orv::GenArena<ReactiveNode> nodes_;
+  PagedArena<ReactiveNode> nodes_;
   orv::GenArena<ScopeData> scopes_;
   std::vector<ReactiveId> observers_;
   std::vector<ReactiveId> pending_;
@@ -263,7 +267,7 @@ class Runtime {
   bool flush_scheduled_ = false;
   std::uint64_t drain_rounds_ = 0;  // rounds ever started; stamps run counts
   // Scratch lists reused so that marking and sorting allocate nothing.
-  std::vector<std::pair<ReactiveId, NodeState>> mark_work_;
+  std::vector<ReactiveId> mark_work_;
   struct OrderKey {
     bool gone;
     EffectOrder order;
