@@ -7,11 +7,11 @@
 
 namespace orv_reactive {
 
-ReactiveId Runtime::create_memo(std::unique_ptr<MemoComputation> computation,
+ReactiveId Runtime::create_memo(NodeCode computation,
                                 const SourceLocation& location) {
   ReactiveId id = create_node(NodeKind::memo, current_scope_, location);
   ReactiveNode& node = nodes_.at(id.index);
-  node.memo = std::move(computation);
+  node.code = std::move(computation);
   node.state = NodeState::dirty;
   return id;
 }
@@ -79,33 +79,22 @@ void Runtime::refresh_memo(ReactiveId id) {
 }
 
 void Runtime::compute_memo(ReactiveId id, ReactiveNode& node) {
-  if (!node.memo) return;
+  if (!node.code) return;
   InUse in_use(*this, id, node);
   bool produced = false;
-  if (run_observer(id, node, [&] { produced = node.memo->compute(); }) && produced)
+  if (run_observer(id, node, [&] { produced = node.code(MemoStep::compute, node.value); }) && produced)
     store_memo_value(id, node);
-}
-
-Rc<ValueCell> Runtime::read_memo_cell(ReactiveId id) {
-  ReactiveNode* node = nodes_.get(id);
-  if (node && needs_refresh(*node)) {
-    refresh_memo(id);
-    node = nodes_.get(id);
-  }
-  node = track_read_of(id, node);
-  return node ? node->value : nullptr;
 }
 
 // The equality test and the old value's destructor are user code: the node
 // is held in place across them.
 void Runtime::store_memo_value(ReactiveId id, ReactiveNode& node) {
   InUse in_use(*this, id, node);
-  MemoComputation& computation = *node.memo;
   std::uint64_t now = clock_;
   bool changed = true;
   if (node.value) {
     CellRead read(*node.value);
-    changed = computation.differs(*node.value);
+    changed = node.code(MemoStep::differs, node.value);
   }
   if (!in_use.alive()) return;
   node.last_run = now;
@@ -114,7 +103,7 @@ void Runtime::store_memo_value(ReactiveId id, ReactiveNode& node) {
   if (!changed) return;
   node.changed_at = now;
   ++clock_;
-  computation.store(node.value);
+  node.code(MemoStep::store, node.value);
 }
 
 }  // namespace orv_reactive

@@ -83,22 +83,22 @@ void Runtime::queue_effect(ReactiveId id, ReactiveNode& effect) {
   pending_.push_back(id);
 }
 
-ReactiveId Runtime::create_effect(EffectFn body, EffectOrder order, const SourceLocation& location) {
+ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const SourceLocation& location) {
   ReactiveId id = create_node(NodeKind::effect, current_scope_, location);
   ReactiveNode& node = nodes_.at(id.index);
-  node.effect_fn = std::move(body);
+  node.code = std::move(body);
   node.order = order;
-  bool alive = run_observer(id, node, [&] { node.effect_fn(); });
+  bool alive = run_observer(id, node, [&] { node.code(MemoStep::compute, node.value); });
   stamp_run(alive ? &node : nullptr);
   return id;
 }
 
 void Runtime::run_effect(ReactiveId id, ReactiveNode& node) {
-  if (!node.effect_fn) return;
+  if (!node.code) return;
   node.state = NodeState::clean;
   // The body stays in the node while it runs, also if it disposes its own
   // effect.
-  bool alive = run_observer(id, node, [&] { node.effect_fn(); });
+  bool alive = run_observer(id, node, [&] { node.code(MemoStep::compute, node.value); });
   stamp_run(alive ? &node : nullptr);
 }
 
@@ -155,8 +155,8 @@ void Runtime::sort_in_drain_order(std::vector<ReactiveId>& ids) {
 void Runtime::take_up(ReactiveId id, std::uint64_t round) {
   ReactiveNode* node = nodes_.get(id);
   if (!node) return;
-  if (node->round_seen != round) {
-    node->round_seen = round;
+  if (node->round_seen != static_cast<std::uint32_t>(round)) {
+    node->round_seen = static_cast<std::uint32_t>(round);
     node->round_takes = 0;
   }
   node->queued = false;
@@ -304,7 +304,7 @@ void Runtime::reset_turn_state() {
     }
   }
   pending_.clear();
-  observers_.clear();
+  observers_.resize(1);
   current_scope_ = root_scope_;
 }
 

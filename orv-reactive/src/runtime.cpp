@@ -5,6 +5,9 @@
 #include "orv/base/panic.hpp"
 
 namespace orv_reactive {
+
+static_assert(sizeof(ReactiveNode) == 128, "a node is two cache lines");
+
 namespace {
 
 enum class SlotState : std::uint8_t { not_created, alive, torn_down };
@@ -59,32 +62,23 @@ ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLoc
   return id;
 }
 
-void Runtime::track_read(ReactiveId id) { track_read_of(id); }
+void Runtime::track_read(ReactiveId id) {
+  if (ReactiveNode* node = nodes_.get(id)) track_read_of(id, *node);
+}
 
-ReactiveNode* Runtime::track_read_of(ReactiveId id, ReactiveNode* source) {
-  if (!source || observers_.empty()) return source;
-  ReactiveId observer_id = observers_.back();
-  if (observer_id.version == 0 || observer_id == id) return source;
-  ReactiveNode* observer = nodes_.get(observer_id);
-  if (!observer) return source;
-  LinkList& sources = observer->sources;
-  std::uint32_t next = observer->tracked;
-  // Re-runs mostly read what they read last time, in the same order.
-  if (next < sources.size() && sources[next].node == id) [[likely]] {
-    observer->tracked = next + 1;
-    return source;
-  }
+void Runtime::link_read(ReactiveId id, ReactiveNode& source, ReactiveId observer_id, ReactiveNode& observer) {
+  LinkList& sources = observer.sources;
+  std::uint32_t next = observer.tracked;
   for (std::uint32_t i = 0; i < next; ++i)
-    if (sources[i].node == id) return source;  // read before in this run
+    if (sources[i].node == id) return;  // read before in this run
   std::uint32_t found = next;
   while (found < sources.size() && sources[found].node != id) ++found;
   if (found == sources.size()) {
-    sources.push_back({id, source->subscribers.size()});
-    source->subscribers.push_back({observer_id, found});
+    sources.push_back({id, source.subscribers.size()});
+    source.subscribers.push_back({observer_id, found});
   }
-  if (found != next) swap_sources(*observer, next, found);
-  observer->tracked = next + 1;
-  return source;
+  if (found != next) swap_sources(observer, next, found);
+  observer.tracked = next + 1;
 }
 
 void Runtime::swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b) {
@@ -106,18 +100,12 @@ ReactiveNode* Runtime::end_tracking(ReactiveId id) {
   return observer;
 }
 
-void Runtime::end_tracking(ReactiveNode& observer) {
+void Runtime::unlink_unread(ReactiveNode& observer) {
   while (observer.sources.size() > observer.tracked) {
     const Link& link = observer.sources.back();
     if (ReactiveNode* source = nodes_.get(link.node)) unlink_subscriber(*source, link.mirror);
     observer.sources.pop_back();
   }
-  observer.tracked = 0;
-}
-
-Rc<ValueCell> Runtime::read_value_cell(ReactiveId id) {
-  const ReactiveNode* node = track_read_of(id);
-  return node ? node->value : nullptr;
 }
 
 Rc<ValueCell> Runtime::cell_for_write(ReactiveId id) const {

@@ -16,27 +16,33 @@ namespace orv_reactive {
 namespace detail {
 
 template <class T, class F>
-class MemoRecord final : public MemoComputation {
+class MemoRecord {
  public:
   explicit MemoRecord(F compute) : compute_(std::move(compute)) {}
 
-  bool compute() override {
-    kept_.emplace(compute_());
-    return true;
-  }
-
-  bool differs(const ValueCell& old) override {
-    if constexpr (std::equality_comparable<T>) {
-      const T* value = cell_value<T>(const_cast<ValueCell&>(old));
-      if (value && kept_ && *value == *kept_) {
-        kept_.reset();
-        return false;
-      }
+  bool operator()(MemoStep step, Rc<ValueCell>& cell) {
+    switch (step) {
+      case MemoStep::compute:
+        kept_.emplace(compute_());
+        return true;
+      case MemoStep::differs:
+        if constexpr (std::equality_comparable<T>) {
+          const T* value = cell_value<T>(*cell);
+          if (value && kept_ && *value == *kept_) {
+            kept_.reset();
+            return false;
+          }
+        }
+        return true;
+      case MemoStep::store:
+        store(cell);
+        return true;
     }
-    return true;
+    return false;
   }
 
-  void store(Rc<ValueCell>& cell) override {
+ private:
+  void store(Rc<ValueCell>& cell) {
     if (cell && cell->ref_count() == 1) {
       if (T* value = cell_value<T>(*cell)) {
         *value = std::move(*kept_);
@@ -49,7 +55,6 @@ class MemoRecord final : public MemoComputation {
     kept_.reset();
   }
 
- private:
   F compute_;
   std::optional<T> kept_;
 };
@@ -67,7 +72,7 @@ class Memo {
     requires std::convertible_to<std::invoke_result_t<F&>, T>
   static Memo create(F compute, SourceLocation location = SourceLocation::current()) {
     ReactiveId id =
-        Runtime::current().create_memo(std::make_unique<detail::MemoRecord<T, F>>(std::move(compute)), location);
+        Runtime::current().create_memo(NodeCode(detail::MemoRecord<T, F>(std::move(compute))), location);
     return Memo(id, location);
   }
 

@@ -42,7 +42,6 @@ enum class NodeState : std::uint8_t { clean = 0, check = 1, dirty = 2 };
 enum class EffectOrder : std::uint8_t { normal = 0, late = 1 };
 
 using OneShot = std::move_only_function<void()>;
-using EffectFn = std::move_only_function<void()>;
 
 using FlushWaker = std::shared_ptr<const std::function<void()>>;
 // Asynchronous work handed to the host's executor: polled with a wake-up
@@ -51,24 +50,25 @@ using FlushWaker = std::shared_ptr<const std::function<void()>>;
 using SpawnedWork = std::move_only_function<bool(const std::function<void()>& wake)>;
 using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 
-// A memo's computation and the equality of its value type. A computed value
-// is kept inside until the runtime stores or drops it.
-class MemoComputation {
- public:
-  virtual ~MemoComputation() = default;
-  // Computes and keeps the value; false when nothing was produced.
-  virtual bool compute() = 0;
-  // Whether the kept value differs from `old` (also when `old` is of another
-  // type); an equal kept value is dropped.
-  virtual bool differs(const ValueCell& old) = 0;
-  // Moves the kept value into `cell`: in place when nobody else holds the
-  // cell and it has the memo's type, else into a new cell, so readers that
-  // hold the old cell keep the old value.
-  virtual void store(Rc<ValueCell>& cell) = 0;
+// What the runtime asks of a memo's code, with the node's cell.
+enum class MemoStep : std::uint8_t {
+  // Compute and keep the value; false when nothing was produced.
+  compute,
+  // Whether the kept value differs from the one in the cell (also when that
+  // is of another type); an equal kept value is dropped.
+  differs,
+  // Move the kept value into the cell: in place when nobody else holds the
+  // cell and it has the memo's type, else into a new cell, so that readers
+  // holding the old cell keep the old value.
+  store,
 };
+// The code stored in a node: a memo's computation with the equality of its
+// value type, or an effect's body (which ignores both arguments).
+using NodeCode = std::move_only_function<bool(MemoStep, Rc<ValueCell>&)>;
 
-// The fields read by marking, the drain and tracking come first.
-struct ReactiveNode {
+// Two cache lines: the first holds what marking and tracking touch, the
+// second what the drain adds to run an effect.
+struct alignas(64) ReactiveNode {
   NodeKind kind = NodeKind::signal;
   NodeState state = NodeState::clean;
   EffectOrder order = EffectOrder::late;
@@ -90,13 +90,14 @@ struct ReactiveNode {
   LinkList sources;      // read in the last run (memos, effects)
   LinkList subscribers;  // memos and effects that read this node
   Rc<ValueCell> value;
-  // Takes of this effect in the drain round `round_seen`.
+  // Takes of this effect in the drain round whose number ends in the 32 bits
+  // of `round_seen`. Only a node untaken for exactly 2^32 rounds could see
+  // an old count carried over, and then only towards the re-run cap.
   std::uint32_t round_takes = 0;
-  std::uint64_t round_seen = 0;
+  std::uint32_t round_seen = 0;
   ReactiveId owner;
   SourceLocation created_at;
-  EffectFn effect_fn;
-  std::unique_ptr<MemoComputation> memo;
+  NodeCode code;
 };
 
 struct ContextEntry {
@@ -133,11 +134,16 @@ class Runtime {
   void track_read(ReactiveId id);
   void push_observer(ReactiveId id) { observers_.push_back(id); }
   void pop_observer() {
-    if (!observers_.empty()) observers_.pop_back();
+    if (observers_.size() > 1) observers_.pop_back();
   }
-  std::size_t observer_depth() const { return observers_.size(); }
+  std::size_t observer_depth() const { return observers_.size() - 1; }
   // Tracks the read, then the node's cell (null when gone or without value).
-  Rc<ValueCell> read_value_cell(ReactiveId id);
+  Rc<ValueCell> read_value_cell(ReactiveId id) {
+    ReactiveNode* node = nodes_.get(id);
+    if (!node) return nullptr;
+    track_read_of(id, *node);
+    return node->value;
+  }
   // The cell a write replaces or mutates; null when the node is gone.
   Rc<ValueCell> cell_for_write(ReactiveId id) const;
   void set_cell(ReactiveId id, Rc<ValueCell> cell);
@@ -148,7 +154,10 @@ class Runtime {
   // Answers the node, or null when it is gone.
   ReactiveNode* end_tracking(ReactiveId id);
   // As above, for a node in use.
-  void end_tracking(ReactiveNode& observer);
+  void end_tracking(ReactiveNode& observer) {
+    if (observer.sources.size() > observer.tracked) unlink_unread(observer);
+    observer.tracked = 0;
+  }
   void set_flush_waker(std::function<void()> waker);
   // Replaces the host's executor for asynchronous work.
   void set_spawn_hook(std::function<OneShot(SpawnedWork)> hook);
@@ -163,7 +172,7 @@ class Runtime {
   // --- propagation and the drain ---
   FlushWaker notify_changed(ReactiveId id, bool changed);
   void mark_subscribers(ReactiveId id, NodeState level);
-  ReactiveId create_effect(EffectFn body, EffectOrder order,
+  ReactiveId create_effect(NodeCode body, EffectOrder order,
                            const SourceLocation& location);
   void drain();
   void drain_unbatched();
@@ -185,11 +194,20 @@ class Runtime {
   std::uint64_t clock() const { return clock_; }
 
   // --- memos ---
-  ReactiveId create_memo(std::unique_ptr<MemoComputation> computation, const SourceLocation& location);
+  ReactiveId create_memo(NodeCode computation, const SourceLocation& location);
   void refresh_memo(ReactiveId id);
   // Refreshes the memo, then tracks the read and answers its cell (null when
   // gone or without value): `refresh_memo` and `read_value_cell` in one.
-  Rc<ValueCell> read_memo_cell(ReactiveId id);
+  Rc<ValueCell> read_memo_cell(ReactiveId id) {
+    ReactiveNode* node = nodes_.get(id);
+    if (node && needs_refresh(*node)) [[unlikely]] {
+      refresh_memo(id);
+      node = nodes_.get(id);
+    }
+    if (!node) return nullptr;
+    track_read_of(id, *node);
+    return node->value;
+  }
 
   // --- scopes ---
   ReactiveId root_scope() const { return root_scope_; }
@@ -212,10 +230,25 @@ class Runtime {
   void unlink_subscriber(ReactiveNode& source, std::size_t index);
   void swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b);
   void clear_sources(ReactiveNode& observer);
-  // Tracks the read and answers the read node (null when gone).
-  ReactiveNode* track_read_of(ReactiveId id) { return track_read_of(id, nodes_.get(id)); }
-  // As above, with `source` the node of `id` already looked up (or null).
-  ReactiveNode* track_read_of(ReactiveId id, ReactiveNode* source);
+  // Subscribes the running observer to `source`, the node of `id`. Re-runs
+  // mostly read what they read last time, in the same order: that case
+  // only moves the observer's count of confirmed sources on.
+  void track_read_of(ReactiveId id, ReactiveNode& source) {
+    ReactiveId observer_id = observers_.back();
+    if (observer_id.version == 0 || observer_id == id) return;
+    ReactiveNode* observer = nodes_.get(observer_id);
+    if (!observer) return;
+    std::uint32_t next = observer->tracked;
+    if (next < observer->sources.size() && observer->sources[next].node == id) [[likely]] {
+      observer->tracked = next + 1;
+      return;
+    }
+    link_read(id, source, observer_id, *observer);
+  }
+  // A read that is not the observer's next source of its last run.
+  void link_read(ReactiveId id, ReactiveNode& source, ReactiveId observer_id, ReactiveNode& observer);
+  // Unlinks the sources of the last run that this run did not read.
+  void unlink_unread(ReactiveNode& observer);
   // A memo that would compute or check its sources when read.
   static bool needs_refresh(const ReactiveNode& node) {
     return node.kind == NodeKind::memo && (node.state != NodeState::clean || node.stale);
@@ -252,7 +285,8 @@ class Runtime {
 
   PagedArena<ReactiveNode> nodes_;
   orv::GenArena<ScopeData> scopes_;
-  std::vector<ReactiveId> observers_;
+  // Never empty: the entry at the bottom is the empty observer.
+  std::vector<ReactiveId> observers_{kNoObserver};
   std::vector<ReactiveId> pending_;
   std::vector<OneShot> turn_end_callbacks_;
   ReactiveId root_scope_;
