@@ -83,20 +83,19 @@ void Runtime::compute_memo(ReactiveId id, ReactiveNode& node) {
   InUse in_use(*this, id, node);
   bool produced = false;
   if (run_observer(id, node, [&] { produced = node.code(MemoStep::compute, node.value); }) && produced)
-    store_memo_value(id, node);
+    store_memo_value(node);
 }
 
-// The equality test and the old value's destructor are user code: the node
-// is held in place across them.
-void Runtime::store_memo_value(ReactiveId id, ReactiveNode& node) {
-  InUse in_use(*this, id, node);
+// The equality test and the old value's destructor are user code: the
+// caller's `InUse` holds the node in place across them.
+void Runtime::store_memo_value(ReactiveNode& node) {
   std::uint64_t now = clock_;
   bool changed = true;
   if (node.value) {
     CellRead read(*node.value);
     changed = node.code(MemoStep::differs, node.value);
   }
-  if (!in_use.alive()) return;
+  if (node.removed) return;
   node.last_run = now;
   node.state = NodeState::clean;
   node.stale = false;

@@ -74,7 +74,7 @@ void Runtime::mark_from(ReactiveId, ReactiveNode& changed, NodeState level) {
 // where they stand does not matter.
 void Runtime::queue_effect(ReactiveId id, ReactiveNode& effect) {
   effect.queued = true;
-  QueueKey key{effect.order, effect.depth, effect.serial};
+  QueueKey key{std::uint64_t{static_cast<std::uint8_t>(effect.order)} << 32 | effect.depth, effect.serial};
   if (pending_.empty())
     pending_in_order_ = true;
   else if (!(last_queued_ < key))
@@ -88,6 +88,7 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   ReactiveNode& node = nodes_.at(id.index);
   node.code = std::move(body);
   node.order = order;
+  InUse in_use(*this, id, node);
   bool alive = run_observer(id, node, [&] { node.code(MemoStep::compute, node.value); });
   stamp_run(alive ? &node : nullptr);
   return id;
@@ -98,6 +99,7 @@ void Runtime::run_effect(ReactiveId id, ReactiveNode& node) {
   node.state = NodeState::clean;
   // The body stays in the node while it runs, also if it disposes its own
   // effect.
+  InUse in_use(*this, id, node);
   bool alive = run_observer(id, node, [&] { node.code(MemoStep::compute, node.value); });
   stamp_run(alive ? &node : nullptr);
 }

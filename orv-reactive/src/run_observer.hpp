@@ -16,8 +16,6 @@ class Runtime::InUse {
   ~InUse() {
     if (--node_.in_use == 0 && node_.removed) runtime_.release_removed(id_, node_);
   }
-  // Whether the node is still alive (not disposed meanwhile).
-  bool alive() const { return !node_.removed; }
 
  private:
   Runtime& runtime_;
@@ -28,21 +26,21 @@ class Runtime::InUse {
 // Runs `body` with `node` (named `id`) observing and its owner current. The
 // sources of the last run that this run does not read are unlinked
 // afterwards, also when the body faults; an owner that is gone runs nothing
-// and unlinks them all. The node stays in place while the body runs, also
-// when the body disposes it.
+// and unlinks them all. The caller's `InUse` keeps the node in place while
+// the body runs, also when the body disposes it.
 template <class F>
 bool Runtime::run_observer(ReactiveId id, ReactiveNode& node, F&& body) {
-  InUse in_use(*this, id, node);
   node.tracked = 0;
   orv::ScopeExit finish([&] {
-    if (in_use.alive()) end_tracking(node);
+    if (!node.removed) end_tracking(node);
   });
   if (scopes_.contains(node.owner)) {
     orv::Restore<ReactiveId> scope(current_scope_, node.owner);
-    ObserverGuard observer(*this, id);
+    observers_.push_back({id, &node});
+    orv::ScopeExit pop([&] { pop_observer_entry(node); });
     body();
   }
-  return in_use.alive();
+  return !node.removed;
 }
 
 }  // namespace orv_reactive

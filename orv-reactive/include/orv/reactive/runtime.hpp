@@ -132,7 +132,7 @@ class Runtime {
   std::size_t node_count() const { return nodes_.size(); }
 
   void track_read(ReactiveId id);
-  void push_observer(ReactiveId id) { observers_.push_back(id); }
+  void push_observer(ReactiveId id) { observers_.push_back({id, nullptr}); }
   void pop_observer() {
     if (observers_.size() > 1) observers_.pop_back();
   }
@@ -234,10 +234,17 @@ class Runtime {
   // mostly read what they read last time, in the same order: that case
   // only moves the observer's count of confirmed sources on.
   void track_read_of(ReactiveId id, ReactiveNode& source) {
-    ReactiveId observer_id = observers_.back();
-    if (observer_id.version == 0 || observer_id == id) return;
-    ReactiveNode* observer = nodes_.get(observer_id);
-    if (!observer) return;
+    const Observer& top = observers_.back();
+    ReactiveNode* observer = top.node;
+    if (observer) [[likely]] {
+      if (observer->removed) return;
+    } else {
+      if (top.id.version == 0) return;
+      observer = nodes_.get(top.id);
+      if (!observer) return;
+    }
+    const ReactiveId observer_id = top.id;
+    if (observer_id == id) return;
     std::uint32_t next = observer->tracked;
     if (next < observer->sources.size() && observer->sources[next].node == id) [[likely]] {
       observer->tracked = next + 1;
@@ -257,8 +264,18 @@ class Runtime {
   void run_effect(ReactiveId id, ReactiveNode& node);
   // Runs the memo's computation and stores what it produced.
   void compute_memo(ReactiveId id, ReactiveNode& node);
+  // Pops the entry a run pushed for `node`, with any left above it: no entry
+  // may name the node once its run is over. Finds none after a reset.
+  void pop_observer_entry(const ReactiveNode& node) {
+    for (std::size_t i = observers_.size(); --i > 0;) {
+      if (observers_[i].node == &node) {
+        observers_.resize(i);
+        return;
+      }
+    }
+  }
   // Runs `body` with `id` observing and its owner scope current; true when
-  // the node is still alive afterwards.
+  // the node is still alive afterwards. The caller holds the node `InUse`.
   template <class F>
   bool run_observer(ReactiveId id, ReactiveNode& node, F&& body);
   // Marks the node in use for the guard's lifetime, so that it stays in
@@ -266,8 +283,8 @@ class Runtime {
   class InUse;
   void release_removed(ReactiveId id, ReactiveNode& node);
   // Stores the value the memo's computation keeps; an equal value is no
-  // change.
-  void store_memo_value(ReactiveId id, ReactiveNode& node);
+  // change. The caller holds the node `InUse`.
+  void store_memo_value(ReactiveNode& node);
   // Whether or not the body ran, the run takes a tick of the clock.
   void stamp_run(ReactiveNode* ran) {
     if (ran) ran->last_run = clock_;
@@ -285,8 +302,15 @@ class Runtime {
 
   PagedArena<ReactiveNode> nodes_;
   orv::GenArena<ScopeData> scopes_;
+  // An entry of the observer stack. A running node is pushed with its node,
+  // which stays in place while it runs; ids pushed from outside are looked
+  // up on use.
+  struct Observer {
+    ReactiveId id;
+    ReactiveNode* node;
+  };
   // Never empty: the entry at the bottom is the empty observer.
-  std::vector<ReactiveId> observers_{kNoObserver};
+  std::vector<Observer> observers_{{kNoObserver, nullptr}};
   std::vector<ReactiveId> pending_;
   std::vector<OneShot> turn_end_callbacks_;
   ReactiveId root_scope_;
@@ -314,8 +338,7 @@ class Runtime {
   // Drain-order key of the effect queued last, and whether every effect in
   // `pending_` was queued in drain order.
   struct QueueKey {
-    EffectOrder order;
-    std::uint32_t depth;
+    std::uint64_t order_and_depth;
     std::uint64_t serial;
     friend auto operator<=>(const QueueKey&, const QueueKey&) = default;
   };
