@@ -16,6 +16,9 @@ constexpr int kRoundLimit = 8;
 constexpr std::uint32_t kRerunCap = 100;
 constexpr std::string_view kLogTarget = "orv_reactive";
 
+// The steps done once per queued effect are forced inline into their one
+// caller: their calls alone cost about as much as their work.
+
 }  // namespace
 
 FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
@@ -32,6 +35,21 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
 
 void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
   if (ReactiveNode* node = nodes_.get(id)) mark_from(id, *node, level);
+}
+
+// Keeps track of whether `pending_` is still in drain order, so that the
+// drain needs neither to sort nor to check it. The order keys of a live node
+// never change; ids that are gone by the drain are taken up as no-ops, so
+// where they stand does not matter.
+[[gnu::always_inline]] inline void Runtime::queue_effect(ReactiveId id, ReactiveNode& effect) {
+  effect.queued = true;
+  QueueKey key{std::uint64_t{static_cast<std::uint8_t>(effect.order)} << 32 | effect.depth, effect.serial};
+  if (pending_.empty())
+    pending_in_order_ = true;
+  else if (!(last_queued_ < key))
+    pending_in_order_ = false;
+  last_queued_ = key;
+  pending_.push_back(id);
 }
 
 // Depth first, so that the direct subscribers are queued in list order,
@@ -68,21 +86,6 @@ void Runtime::mark_from(ReactiveId, ReactiveNode& changed, NodeState level) {
   }
 }
 
-// Keeps track of whether `pending_` is still in drain order, so that the
-// drain needs neither to sort nor to check it. The order keys of a live node
-// never change; ids that are gone by the drain are taken up as no-ops, so
-// where they stand does not matter.
-void Runtime::queue_effect(ReactiveId id, ReactiveNode& effect) {
-  effect.queued = true;
-  QueueKey key{std::uint64_t{static_cast<std::uint8_t>(effect.order)} << 32 | effect.depth, effect.serial};
-  if (pending_.empty())
-    pending_in_order_ = true;
-  else if (!(last_queued_ < key))
-    pending_in_order_ = false;
-  last_queued_ = key;
-  pending_.push_back(id);
-}
-
 ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const SourceLocation& location) {
   ReactiveId id = create_node(NodeKind::effect, current_scope_, location);
   ReactiveNode& node = nodes_.at(id.index);
@@ -94,7 +97,7 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   return id;
 }
 
-void Runtime::run_effect(ReactiveId id, ReactiveNode& node) {
+[[gnu::always_inline]] inline void Runtime::run_effect(ReactiveId id, ReactiveNode& node) {
   if (!node.code) return;
   node.state = NodeState::clean;
   // The body stays in the node while it runs, also if it disposes its own
@@ -154,7 +157,7 @@ void Runtime::sort_in_drain_order(std::vector<ReactiveId>& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = order_keys_[i].id;
 }
 
-void Runtime::take_up(ReactiveId id, std::uint64_t round) {
+[[gnu::always_inline]] inline void Runtime::take_up(ReactiveId id, std::uint64_t round) {
   ReactiveNode* node = nodes_.get(id);
   if (!node) return;
   if (node->round_seen != static_cast<std::uint32_t>(round)) {

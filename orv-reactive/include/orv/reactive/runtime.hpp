@@ -267,6 +267,10 @@ class Runtime {
   // Pops the entry a run pushed for `node`, with any left above it: no entry
   // may name the node once its run is over. Finds none after a reset.
   void pop_observer_entry(const ReactiveNode& node) {
+    if (observers_.back().node == &node) [[likely]] {
+      observers_.pop_back();
+      return;
+    }
     for (std::size_t i = observers_.size(); --i > 0;) {
       if (observers_[i].node == &node) {
         observers_.resize(i);
