@@ -78,31 +78,26 @@ void Runtime::refresh_memo(ReactiveId id) {
   }
 }
 
+// The equality test and the old value's destructor are user code: the
+// caller's `InUse` holds the node in place across them. The memo is clean
+// before they run, so a read from them answers the old value instead of
+// computing again.
+[[gnu::always_inline]] inline void Runtime::store_memo_value(ReactiveNode& node) {
+  const std::uint64_t now = clock_;
+  node.last_run = now;
+  node.state = NodeState::clean;
+  node.stale = false;
+  if (!node.code(MemoStep::store, node.value) || node.removed) return;
+  node.changed_at = now;
+  ++clock_;
+}
+
 void Runtime::compute_memo(ReactiveId id, ReactiveNode& node) {
   if (!node.code) return;
   InUse in_use(*this, id, node);
   bool produced = false;
   if (run_observer(id, node, [&] { produced = node.code(MemoStep::compute, node.value); }) && produced)
     store_memo_value(node);
-}
-
-// The equality test and the old value's destructor are user code: the
-// caller's `InUse` holds the node in place across them.
-void Runtime::store_memo_value(ReactiveNode& node) {
-  std::uint64_t now = clock_;
-  bool changed = true;
-  if (node.value) {
-    CellRead read(*node.value);
-    changed = node.code(MemoStep::differs, node.value);
-  }
-  if (node.removed) return;
-  node.last_run = now;
-  node.state = NodeState::clean;
-  node.stale = false;
-  if (!changed) return;
-  node.changed_at = now;
-  ++clock_;
-  node.code(MemoStep::store, node.value);
 }
 
 }  // namespace orv_reactive

@@ -21,38 +21,41 @@ class MemoRecord {
   explicit MemoRecord(F compute) : compute_(std::move(compute)) {}
 
   bool operator()(MemoStep step, Rc<ValueCell>& cell) {
-    switch (step) {
-      case MemoStep::compute:
-        kept_.emplace(compute_());
-        return true;
-      case MemoStep::differs:
-        if constexpr (std::equality_comparable<T>) {
-          const T* value = cell_value<T>(*cell);
-          if (value && kept_ && *value == *kept_) {
+    if (step == MemoStep::compute) {
+      kept_.emplace(compute_());
+      return true;
+    }
+    return store(cell);
+  }
+
+ private:
+  bool store(Rc<ValueCell>& cell) {
+    if (cell) {
+      if constexpr (std::equality_comparable<T>) {
+        if (const T* value = cell_value<T>(*cell)) {
+          bool equal;
+          {
+            CellRead read(*cell);
+            equal = *value == *kept_;
+          }
+          if (equal) {
             kept_.reset();
             return false;
           }
         }
-        return true;
-      case MemoStep::store:
-        store(cell);
-        return true;
-    }
-    return false;
-  }
-
- private:
-  void store(Rc<ValueCell>& cell) {
-    if (cell && cell->ref_count() == 1) {
-      if (T* value = cell_value<T>(*cell)) {
-        *value = std::move(*kept_);
-        kept_.reset();
-        return;
+      }
+      if (cell->ref_count() == 1) {
+        if (T* value = cell_value<T>(*cell)) {
+          *value = std::move(*kept_);
+          kept_.reset();
+          return true;
+        }
       }
     }
     // The old cell goes after the node holds the new one.
     Rc<ValueCell> old = std::exchange(cell, make_rc<TypedCell<T>>(std::move(*kept_)));
     kept_.reset();
+    return true;
   }
 
   F compute_;

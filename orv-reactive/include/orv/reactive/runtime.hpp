@@ -54,12 +54,11 @@ using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 enum class MemoStep : std::uint8_t {
   // Compute and keep the value; false when nothing was produced.
   compute,
-  // Whether the kept value differs from the one in the cell (also when that
-  // is of another type); an equal kept value is dropped.
-  differs,
-  // Move the kept value into the cell: in place when nobody else holds the
-  // cell and it has the memo's type, else into a new cell, so that readers
-  // holding the old cell keep the old value.
+  // Store the kept value unless it equals the one in the cell (compared
+  // while the cell is held for reading); true when it was stored. It goes
+  // into the cell itself when nobody else holds the cell and it has the
+  // memo's type, else into a new cell, so that readers holding the old cell
+  // keep the old value.
   store,
 };
 // The code stored in a node: a memo's computation with the equality of its
