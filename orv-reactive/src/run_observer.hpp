@@ -13,9 +13,7 @@ class Runtime::InUse {
   }
   InUse(const InUse&) = delete;
   InUse& operator=(const InUse&) = delete;
-  ~InUse() {
-    if (--node_.in_use == 0 && node_.removed) runtime_.release_removed(id_, node_);
-  }
+  ~InUse() { runtime_.drop_hold(id_, node_); }
 
  private:
   Runtime& runtime_;

@@ -284,6 +284,10 @@ class Runtime {
   // Marks the node in use for the guard's lifetime, so that it stays in
   // place; a node removed meanwhile is released when the guard ends.
   class InUse;
+  // Ends one hold of `node`; the last hold of a removed node releases it.
+  void drop_hold(ReactiveId id, ReactiveNode& node) {
+    if (--node.in_use == 0 && node.removed) release_removed(id, node);
+  }
   void release_removed(ReactiveId id, ReactiveNode& node);
   // Stores the value the memo's computation keeps; an equal value is no
   // change. The caller holds the node `InUse`.
@@ -348,16 +352,21 @@ class Runtime {
   QueueKey last_queued_{};
   bool pending_in_order_ = true;
   std::vector<ReactiveId> spare_taken_;
-  // A memo in `refresh_memo`'s check walk: `next` indexes its sources, and
-  // `source` names the one being refreshed (kNullId when none).
+  // A memo in `refresh_memo`'s check walk, held in use while its frame is
+  // on the stack: `next` indexes its sources still to check.
   struct CheckFrame {
     ReactiveId id;
-    ReactiveId source;
-    std::uint64_t last_run;
+    ReactiveNode* node;
     std::uint32_t next;
     bool changed;
   };
   std::vector<CheckFrame> check_stack_;
+  void push_check_frame(ReactiveId id, ReactiveNode& node) {
+    ++node.in_use;
+    check_stack_.push_back({id, &node, 0, false});
+  }
+  // Pops the frames above `base`, dropping their holds.
+  void drop_check_frames(std::size_t base);
 };
 
 namespace detail {
