@@ -16,6 +16,28 @@ ReactiveId Runtime::create_memo(NodeCode computation,
   return id;
 }
 
+// The equality test and the old value's destructor are user code: the
+// caller's `InUse` holds the node in place across them. The memo is clean
+// before they run, so a read from them answers the old value instead of
+// computing again.
+[[gnu::always_inline]] inline void Runtime::store_memo_value(ReactiveNode& node) {
+  const std::uint64_t now = clock_;
+  node.last_run = now;
+  node.state = NodeState::clean;
+  node.stale = false;
+  if (!node.code(MemoStep::store, node.value) || node.removed) return;
+  node.changed_at = now;
+  ++clock_;
+}
+
+void Runtime::compute_memo(ReactiveId id, ReactiveNode& node) {
+  if (!node.code) return;
+  InUse in_use(*this, id, node);
+  bool produced = false;
+  if (run_observer(id, node, [&] { produced = node.code(MemoStep::compute, node.value); }) && produced)
+    store_memo_value(node);
+}
+
 // A memo in state check first refreshes every source, even after a change
 // was seen, so that all of them are current when it computes. The walk down a
 // chain of memos in check keeps its frames on `check_stack_` instead of the
@@ -79,28 +101,6 @@ void Runtime::drop_check_frames(std::size_t base) {
     check_stack_.pop_back();
     drop_hold(frame.id, *frame.node);
   }
-}
-
-// The equality test and the old value's destructor are user code: the
-// caller's `InUse` holds the node in place across them. The memo is clean
-// before they run, so a read from them answers the old value instead of
-// computing again.
-[[gnu::always_inline]] inline void Runtime::store_memo_value(ReactiveNode& node) {
-  const std::uint64_t now = clock_;
-  node.last_run = now;
-  node.state = NodeState::clean;
-  node.stale = false;
-  if (!node.code(MemoStep::store, node.value) || node.removed) return;
-  node.changed_at = now;
-  ++clock_;
-}
-
-void Runtime::compute_memo(ReactiveId id, ReactiveNode& node) {
-  if (!node.code) return;
-  InUse in_use(*this, id, node);
-  bool produced = false;
-  if (run_observer(id, node, [&] { produced = node.code(MemoStep::compute, node.value); }) && produced)
-    store_memo_value(node);
 }
 
 }  // namespace orv_reactive
