@@ -22,7 +22,7 @@ template <class T>
 class PagedArena {
  public:
   T* get(orv::ArenaKey key) {
-    if (key.index >= versions_.size() || versions_[key.index] != key.version) return nullptr;
+    if (key.index >= slot_count_ || versions_[key.index] != key.version) return nullptr;
     return &at(key.index);
   }
   const T* get(orv::ArenaKey key) const { return const_cast<PagedArena*>(this)->get(key); }
@@ -42,6 +42,7 @@ class PagedArena {
     auto index = static_cast<std::uint32_t>(versions_.size());
     if (index % kPageSize == 0) pages_.push_back(std::make_unique<T[]>(kPageSize));
     versions_.push_back(1);
+    ++slot_count_;
     ++live_;
     return {index, 1};
   }
@@ -64,6 +65,7 @@ class PagedArena {
 
   std::vector<std::unique_ptr<T[]>> pages_;
   std::vector<std::uint32_t> versions_;
+  std::uint32_t slot_count_ = 0;  // versions_.size(), kept for lookups
   std::vector<std::uint32_t> free_;
   std::size_t live_ = 0;
 };
