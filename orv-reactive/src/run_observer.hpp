@@ -32,7 +32,7 @@ bool Runtime::run_observer(ReactiveId id, ReactiveNode& node, F&& body) {
   orv::ScopeExit finish([&] {
     if (!node.removed) end_tracking(node);
   });
-  if (scopes_.contains(node.owner)) {
+  if (node.owned) {
     orv::Restore<ReactiveId> scope(current_scope_, node.owner);
     observers_.push_back({id, &node});
     orv::ScopeExit pop([&] { pop_observer_entry(node); });

@@ -57,6 +57,7 @@ ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLoc
   node.created_at = location;
   node.kind = kind;
   node.depth = owner_scope ? owner_scope->depth : 0;
+  node.owned = owner_scope != nullptr;
   node.serial = next_serial_++;
   if (owner_scope) owner_scope->nodes.push_back(id);
   return id;

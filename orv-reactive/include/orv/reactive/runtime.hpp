@@ -77,8 +77,13 @@ struct alignas(64) ReactiveNode {
   bool stale = false;
   // Disposed while in use; the last user releases the slot.
   bool removed = false;
-  // Runs and value stores of this node in progress.
-  std::uint16_t in_use = 0;
+  // Whether the owner scope was alive at creation. Disposing a scope removes
+  // the nodes it lists, so while the node lives this tells whether its owner
+  // does.
+  bool owned = false;
+  // Holds on the node (its runs, value stores, check frames) in progress;
+  // only a node re-entered through its own code nests them.
+  std::uint8_t in_use = 0;
   std::uint32_t depth = 0;
   // Sources confirmed so far by the run in progress; the rest of `sources`
   // are those of the last run not read again yet.
