@@ -16,9 +16,6 @@ constexpr int kRoundLimit = 8;
 constexpr std::uint32_t kRerunCap = 100;
 constexpr std::string_view kLogTarget = "orv_reactive";
 
-// The steps done once per queued effect are forced inline into their one
-// caller: their calls alone cost about as much as their work.
-
 }  // namespace
 
 FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
@@ -37,6 +34,10 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
   if (ReactiveNode* node = nodes_.get(id)) mark_from(id, *node, level);
 }
 
+// The steps done once per queued effect (queueing, taking it up, running it)
+// are forced inline into their one caller: a call alone costs about as much
+// as their work.
+//
 // Keeps track of whether `pending_` is still in drain order, so that the
 // drain needs neither to sort nor to check it. The order keys of a live node
 // never change; ids that are gone by the drain are taken up as no-ops, so
