@@ -2,11 +2,44 @@
 // every benchmark pair computes the same values and feeds the same sink.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <cstdlib>
 #include <functional>
+#include <new>
+#include <thread>
 #include <vector>
 
 #include "orv/reactive/reactive.hpp"
+
+namespace {
+
+// Heap bytes the calling thread holds, as the allocator rounds them.
+thread_local std::int64_t t_live_bytes = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (!p) throw std::bad_alloc();
+  t_live_bytes += static_cast<std::int64_t>(malloc_usable_size(p));
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  t_live_bytes -= static_cast<std::int64_t>(malloc_usable_size(p));
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void* operator new(std::size_t size, std::align_val_t align) {
+  const auto alignment = static_cast<std::size_t>(align);
+  void* p = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+  if (!p) throw std::bad_alloc();
+  t_live_bytes += static_cast<std::int64_t>(malloc_usable_size(p));
+  return p;
+}
+void operator delete(void* p, std::align_val_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -15,6 +48,11 @@ using namespace orv_reactive;
 constexpr int kFanOut = 1000;
 constexpr int kChain = 1000;
 constexpr int kGrid = 10;
+constexpr int kSignals = 100;
+constexpr int kReads = 10;
+// Effect `e`'s `k`th read: every signal is read by the same number of effects,
+// and neighbouring effects share few signals.
+constexpr int read_of(int e, int k) { return (e * 37 + k * (kSignals / kReads)) % kSignals; }
 
 // Builds under a scope of its own and disposes it with the benchmark.
 class Graph {
@@ -140,6 +178,82 @@ void BM_DiamondGrid_Callbacks(benchmark::State& state) {
   benchmark::DoNotOptimize(sink);
 }
 
+// A thousand effects each summing ten of a hundred signals; each turn writes
+// one signal, which reaches a hundred effects.
+void BM_ScatteredReads_Reactive(benchmark::State& state) {
+  Graph graph;
+  std::int64_t sink = 0;
+  auto signals = graph.build([&] {
+    std::vector<Signal<int>> s;
+    for (int i = 0; i < kSignals; ++i) s.push_back(Signal<int>::create(i));
+    for (int e = 0; e < kFanOut; ++e)
+      Effect::create([&sink, &s, e] {
+        for (int k = 0; k < kReads; ++k) sink += s[read_of(e, k)].get();
+      });
+    return s;
+  });
+  Runtime& runtime = Runtime::current();
+  int turn = 0;
+  for (auto _ : state) {
+    signals[turn % kSignals].set(turn);
+    ++turn;
+    runtime.drain();
+  }
+  benchmark::DoNotOptimize(sink);
+}
+
+void BM_ScatteredReads_Callbacks(benchmark::State& state) {
+  std::int64_t sink = 0;
+  std::vector<int> values(kSignals);
+  for (int i = 0; i < kSignals; ++i) values[i] = i;
+  std::vector<std::vector<std::function<void()>>> subscribers(kSignals);
+  for (int e = 0; e < kFanOut; ++e)
+    for (int k = 0; k < kReads; ++k)
+      subscribers[read_of(e, k)].push_back([&, e] {
+        for (int j = 0; j < kReads; ++j) sink += values[read_of(e, j)];
+      });
+  int turn = 0;
+  for (auto _ : state) {
+    values[turn % kSignals] = turn;
+    for (auto& subscriber : subscribers[turn % kSignals]) subscriber();
+    ++turn;
+  }
+  benchmark::DoNotOptimize(sink);
+}
+
+// Heap bytes per node on a fresh thread's runtime: signals alone, then memos
+// and effects that each read one of those signals (their links included).
+void BM_BytesPerNode(benchmark::State& state) {
+  constexpr int kCount = 1000;
+  double signal_bytes = 0, memo_bytes = 0, effect_bytes = 0;
+  for (auto _ : state) {
+    std::thread([&] {
+      Runtime::current();  // the runtime itself is not counted
+      std::vector<Signal<int>> signals;
+      signals.reserve(kCount);
+      std::int64_t before = t_live_bytes;
+      for (int i = 0; i < kCount; ++i) signals.push_back(Signal<int>::create(i));
+      signal_bytes = static_cast<double>(t_live_bytes - before) / kCount;
+      std::vector<Memo<int>> memos;
+      memos.reserve(kCount);
+      before = t_live_bytes;
+      for (int i = 0; i < kCount; ++i) {
+        memos.push_back(Memo<int>::create([s = signals[i]] { return s.get() + 1; }));
+        benchmark::DoNotOptimize(memos.back().get());
+      }
+      memo_bytes = static_cast<double>(t_live_bytes - before) / kCount;
+      std::int64_t sink = 0;
+      before = t_live_bytes;
+      for (int i = 0; i < kCount; ++i) Effect::create([&sink, s = signals[i]] { sink += s.get(); });
+      effect_bytes = static_cast<double>(t_live_bytes - before) / kCount;
+      benchmark::DoNotOptimize(sink);
+    }).join();
+  }
+  state.counters["signal_bytes"] = signal_bytes;
+  state.counters["memo_bytes"] = memo_bytes;
+  state.counters["effect_bytes"] = effect_bytes;
+}
+
 }  // namespace
 
 BENCHMARK(BM_FanOut_Reactive);
@@ -148,3 +262,6 @@ BENCHMARK(BM_MemoChain_Reactive);
 BENCHMARK(BM_MemoChain_Callbacks);
 BENCHMARK(BM_DiamondGrid_Reactive);
 BENCHMARK(BM_DiamondGrid_Callbacks);
+BENCHMARK(BM_ScatteredReads_Reactive);
+BENCHMARK(BM_ScatteredReads_Callbacks);
+BENCHMARK(BM_BytesPerNode)->Iterations(1);

@@ -7,23 +7,45 @@
 
 namespace orv_reactive {
 
-ReactiveId Runtime::create_memo(Rc<MemoComputation> computation,
+ReactiveId Runtime::create_memo(NodeCode computation,
                                 const SourceLocation& location) {
   ReactiveId id = create_node(NodeKind::memo, current_scope_, location);
-  ReactiveNode* node = nodes_.get(id);
-  node->memo = std::move(computation);
-  node->state = NodeState::dirty;
+  ReactiveNode& node = nodes_.at(id.index);
+  node.code = std::move(computation);
+  node.state = NodeState::dirty;
   return id;
+}
+
+// The equality test and the old value's destructor are user code: the
+// caller's `InUse` holds the node in place across them. The memo is clean
+// before they run, so a read from them answers the old value instead of
+// computing again.
+[[gnu::always_inline]] inline void Runtime::store_memo_value(ReactiveNode& node) {
+  const std::uint64_t now = clock_;
+  node.last_run = now;
+  node.state = NodeState::clean;
+  node.stale = false;
+  if (!node.code(MemoStep::store, node.value) || node.removed) return;
+  node.changed_at = now;
+  ++clock_;
+}
+
+void Runtime::compute_memo(ReactiveId id, ReactiveNode& node) {
+  if (!node.code) return;
+  InUse in_use(*this, id, node);
+  bool produced = false;
+  if (run_observer(id, node, [&] { produced = node.code(MemoStep::compute, node.value); }) && produced)
+    store_memo_value(node);
 }
 
 // A memo in state check first refreshes every source, even after a change
 // was seen, so that all of them are current when it computes. The walk down a
 // chain of memos in check keeps its frames on `check_stack_` instead of the
-// call stack: a long chain would otherwise recurse once per memo. Sources
-// that are signals or up-to-date memos run no code, so the node pointer stays
-// valid across them; after any memo code ran (a nested compute), the frame's
-// node and the refreshed source are looked up again. A compute may itself
-// refresh memos: those frames go above the ones of this call.
+// call stack: a long chain would otherwise recurse once per memo. Each frame
+// holds its memo in place, so the walk keeps pointers across the computes it
+// sets off; a memo disposed meanwhile is only skipped. A finished frame tells
+// its parent whether it changed. A compute may itself refresh memos: those
+// frames go above the ones of this call.
 void Runtime::refresh_memo(ReactiveId id) {
   ReactiveNode* node = nodes_.get(id);
   if (!node || !needs_refresh(*node)) return;
@@ -32,96 +54,53 @@ void Runtime::refresh_memo(ReactiveId id) {
     return;
   }
   const std::size_t base = check_stack_.size();
-  orv::ScopeExit unwind([&] { check_stack_.resize(base); });
-  check_stack_.push_back({id, kNullId, node->last_run, 0, false});
+  orv::ScopeExit unwind([&] { drop_check_frames(base); });
+  push_check_frame(id, *node);
   while (check_stack_.size() > base) {
-    CheckFrame* frame = &check_stack_.back();
-    node = nodes_.get(frame->id);
-    if (frame->source != kNullId) {
-      // Back from refreshing `frame->source`, which ran memo code.
-      if (!node) {
-        check_stack_.pop_back();
-        continue;
-      }
-      const ReactiveNode* refreshed = nodes_.get(frame->source);
-      if (refreshed && refreshed->changed_at > frame->last_run) frame->changed = true;
-      frame->source = kNullId;
-      ++frame->next;
-    }
+    // An index, not a reference: computes may grow the stack.
+    const std::size_t top = check_stack_.size() - 1;
+    ReactiveNode& memo = *check_stack_[top].node;
     bool descended = false;
-    for (; frame->next < node->sources.size(); ++frame->next) {
-      ReactiveId source = node->sources[frame->next].node;
-      ReactiveNode* refreshed = nodes_.get(source);
-      if (!refreshed) continue;
-      if (needs_refresh(*refreshed)) {
-        frame->source = source;
-        descended = true;
-        if (refreshed->state == NodeState::check) {
-          check_stack_.push_back({source, kNullId, refreshed->last_run, 0, false});
-        } else {
-          compute_memo(source, *refreshed);  // may grow the stack: `frame` is not used after
+    while (!memo.removed && check_stack_[top].next < memo.sources.size()) {
+      const ReactiveId source_id = memo.sources[check_stack_[top].next++].node;
+      ReactiveNode* source = nodes_.get(source_id);
+      if (!source) continue;
+      if (needs_refresh(*source)) {
+        if (source->state == NodeState::check) {
+          push_check_frame(source_id, *source);
+          descended = true;
+          break;
         }
-        break;
+        InUse hold(*this, source_id, *source);
+        compute_memo(source_id, *source);
+        if (source->removed) continue;
       }
-      if (refreshed->changed_at > frame->last_run) frame->changed = true;
+      if (source->changed_at > memo.last_run) check_stack_[top].changed = true;
     }
     if (descended) continue;
     // Every source is current: this memo is done checking.
-    ReactiveId done = frame->id;
-    bool changed = frame->changed;
+    const CheckFrame done = check_stack_.back();
     check_stack_.pop_back();
-    if (!changed) {
-      node->state = NodeState::clean;
-    } else {
-      compute_memo(done, *node);
+    if (!memo.removed) {
+      if (done.changed)
+        compute_memo(done.id, memo);
+      else
+        memo.state = NodeState::clean;
+      if (check_stack_.size() > base && !memo.removed) {
+        CheckFrame& parent = check_stack_.back();
+        if (memo.changed_at > parent.node->last_run) parent.changed = true;
+      }
     }
+    drop_hold(done.id, memo);
   }
 }
 
-void Runtime::compute_memo(ReactiveId id, ReactiveNode& node) {
-  Rc<MemoComputation> computation = node.memo;
-  if (!computation) return;
-  bool produced = false;
-  run_observer(id, node, [&] { produced = computation->compute(); }, [](ReactiveNode*) {});
-  if (produced) store_memo_value(id, *computation);
-}
-
-Rc<ValueCell> Runtime::read_memo_cell(ReactiveId id) {
-  ReactiveNode* node = nodes_.get(id);
-  if (node && needs_refresh(*node)) {
-    refresh_memo(id);
-    node = nodes_.get(id);
+void Runtime::drop_check_frames(std::size_t base) {
+  while (check_stack_.size() > base) {
+    const CheckFrame frame = check_stack_.back();
+    check_stack_.pop_back();
+    drop_hold(frame.id, *frame.node);
   }
-  node = track_read_of(id, node);
-  return node ? node->value : nullptr;
-}
-
-void Runtime::store_memo_value(ReactiveId id, MemoComputation& computation) {
-  // The kept value goes when this returns, whatever happened to it.
-  orv::ScopeExit drop_kept([&] { computation.discard(); });
-  ReactiveNode* node = nodes_.get(id);
-  if (!node) return;
-  std::uint64_t now = clock_;
-  bool equal = false;
-  if (node->value) {
-    Rc<ValueCell> old = node->value;
-    {
-      CellRead read(*old);
-      equal = computation.kept_equals(*old);
-    }
-    node = nodes_.get(id);  // the equality test is user code
-    if (!node) return;
-  }
-  node->last_run = now;
-  node->state = NodeState::clean;
-  node->stale = false;
-  if (equal) return;
-  node->changed_at = now;
-  ++clock_;
-  // Storing may drop the old value, whose destructor is user code: the node
-  // is looked up again afterwards.
-  Rc<ValueCell> stored = computation.store(std::move(node->value));
-  if ((node = nodes_.get(id))) node->value = std::move(stored);
 }
 
 }  // namespace orv_reactive

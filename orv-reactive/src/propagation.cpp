@@ -22,7 +22,7 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
   ReactiveNode* node = nodes_.get(id);
   if (!node || !changed) return nullptr;
   node->changed_at = clock_++;
-  mark_subscribers(id, NodeState::dirty);
+  mark_from(id, *node, NodeState::dirty);
   if (batch_depth_ == 0 && !draining_ && !flush_scheduled_) {
     flush_scheduled_ = true;
     return flush_waker_;
@@ -30,57 +30,87 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
   return nullptr;
 }
 
-// A work list instead of recursion; a node already at the level was reached
-// before, together with everything behind it, so the walk stops there.
 void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
-  const ReactiveNode* changed = nodes_.get(id);
-  if (!changed) return;
-  mark_work_.clear();
-  // Pushed last first, so that direct subscribers are queued in list order,
-  // which is creation order while the graph is stable: the drain then finds
-  // its queue already sorted.
-  for (auto it = changed->subscribers.rbegin(); it != changed->subscribers.rend(); ++it)
-    mark_work_.emplace_back(it->node, level);
-  while (!mark_work_.empty()) {
-    auto [target, target_level] = mark_work_.back();
-    mark_work_.pop_back();
-    ReactiveNode* node = nodes_.get(target);
-    if (!node || node->state >= target_level) continue;
-    node->state = target_level;
-    if (node->kind == NodeKind::memo) {
-      for (auto it = node->subscribers.rbegin(); it != node->subscribers.rend(); ++it)
-        mark_work_.emplace_back(it->node, NodeState::check);
-    } else if (node->kind == NodeKind::effect && !node->queued) {
-      node->queued = true;
-      note_queued(*node);
-      pending_.push_back(target);
+  if (ReactiveNode* node = nodes_.get(id)) mark_from(id, *node, level);
+}
+
+// The steps done once per queued effect (queueing, taking it up, running it)
+// are forced inline into their one caller: a call alone costs about as much
+// as their work.
+//
+// Keeps track of whether `pending_` is still in drain order, so that the
+// drain needs neither to sort nor to check it. The order keys of a live node
+// never change; ids that are gone by the drain are taken up as no-ops, so
+// where they stand does not matter.
+[[gnu::always_inline]] inline void Runtime::queue_effect(ReactiveId id, ReactiveNode& effect) {
+  effect.queued = true;
+  QueueKey key{std::uint64_t{static_cast<std::uint8_t>(effect.order)} << 32 | effect.depth, effect.serial};
+  if (pending_.empty())
+    pending_in_order_ = true;
+  else if (!(last_queued_ < key))
+    pending_in_order_ = false;
+  last_queued_ = key;
+  pending_.push_back(id);
+}
+
+// Depth first, so that the direct subscribers are queued in list order,
+// which is creation order while the graph is stable: the drain then finds its
+// queue already sorted. Behind a memo a work list stands in for recursion; a
+// node already at the level was reached before, together with everything
+// behind it, so the walk stops there. Marking runs no user code, so node
+// pointers stay valid throughout.
+void Runtime::mark_from(ReactiveId, ReactiveNode& changed, NodeState level) {
+  for (const Link& direct : changed.subscribers) {
+    ReactiveNode* node = nodes_.get(direct.node);
+    if (!node || node->state >= level) continue;
+    node->state = level;
+    if (node->kind == NodeKind::effect) {
+      if (!node->queued) queue_effect(direct.node, *node);
+      continue;
+    }
+    if (node->kind != NodeKind::memo) continue;
+    mark_work_.clear();
+    for (auto it = node->subscribers.end(); it != node->subscribers.begin();) mark_work_.push_back((--it)->node);
+    while (!mark_work_.empty()) {
+      ReactiveId target = mark_work_.back();
+      mark_work_.pop_back();
+      ReactiveNode* reached = nodes_.get(target);
+      if (!reached || reached->state >= NodeState::check) continue;
+      reached->state = NodeState::check;
+      if (reached->kind == NodeKind::memo) {
+        for (auto it = reached->subscribers.end(); it != reached->subscribers.begin();)
+          mark_work_.push_back((--it)->node);
+      } else if (reached->kind == NodeKind::effect && !reached->queued) {
+        queue_effect(target, *reached);
+      }
     }
   }
 }
 
-ReactiveId Runtime::create_effect(Rc<EffectBody> body, EffectOrder order,
-                                  const SourceLocation& location) {
+ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const SourceLocation& location) {
   ReactiveId id = create_node(NodeKind::effect, current_scope_, location);
-  ReactiveNode* node = nodes_.get(id);
-  node->effect_fn = body;
-  node->order = order;
-  run_observer(id, *node, [&] { body->fn(); }, [this](ReactiveNode* ran) { stamp_run(ran); });
+  ReactiveNode& node = nodes_.at(id.index);
+  node.code = std::move(body);
+  node.order = order;
+  InUse in_use(*this, id, node);
+  bool alive = run_observer(id, node, [&] { node.code(MemoStep::compute, node.value); });
+  stamp_run(alive ? &node : nullptr);
   return id;
 }
 
-void Runtime::run_effect(ReactiveId id, ReactiveNode& node) {
-  if (!node.effect_fn) return;
-  // The extra reference keeps the body alive if it disposes its own effect.
-  Rc<EffectBody> body = node.effect_fn;
+[[gnu::always_inline]] inline void Runtime::run_effect(ReactiveId id, ReactiveNode& node) {
+  if (!node.code) return;
   node.state = NodeState::clean;
-  run_observer(id, node, [&] { body->fn(); }, [this](ReactiveNode* ran) { stamp_run(ran); });
+  // The body stays in the node while it runs, also if it disposes its own
+  // effect.
+  InUse in_use(*this, id, node);
+  bool alive = run_observer(id, node, [&] { node.code(MemoStep::compute, node.value); });
+  stamp_run(alive ? &node : nullptr);
 }
 
 // For an effect in state check: brings its memo sources up to date and tells
 // whether any of them changed since the effect last ran.
-bool Runtime::effect_sources_changed(ReactiveId id) {
-  const ReactiveNode* node = nodes_.get(id);
-  if (!node) return false;
+bool Runtime::effect_sources_changed(ReactiveId id, ReactiveNode* node) {
   std::uint64_t last_run = node->last_run;
   for (std::size_t i = 0; i < node->sources.size(); ++i) {
     ReactiveId source = node->sources[i].node;
@@ -128,33 +158,32 @@ void Runtime::sort_in_drain_order(std::vector<ReactiveId>& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = order_keys_[i].id;
 }
 
-void Runtime::take_up(ReactiveId id, std::uint64_t round) {
+[[gnu::always_inline]] inline void Runtime::take_up(ReactiveId id, std::uint64_t round) {
   ReactiveNode* node = nodes_.get(id);
   if (!node) return;
-  if (node->round_seen != round) {
-    node->round_seen = round;
+  if (node->round_seen != static_cast<std::uint32_t>(round)) {
+    node->round_seen = static_cast<std::uint32_t>(round);
     node->round_takes = 0;
   }
-  if (++node->round_takes > kRerunCap) {
+  node->queued = false;
+  if (++node->round_takes > kRerunCap) [[unlikely]] {
     if (node->round_takes == kRerunCap + 1)
       ORV_LOG(orv::log::warn, kLogTarget,
               "orv-reactive: effect created at {} exceeded the re-run cap; skipping it for the rest "
               "of this drain (the next source write re-arms it)",
               format_location(node->created_at));
-    node->queued = false;
     set_clean_unrun(*node);
     return;
   }
-  node->queued = false;
   switch (node->state) {
     case NodeState::clean:
       return;
     case NodeState::check:
-      if (!effect_sources_changed(id)) {
+      if (!effect_sources_changed(id, node)) {
         if (ReactiveNode* unchanged = nodes_.get(id)) unchanged->state = NodeState::clean;
         return;
       }
-      // Refreshing the sources ran memo code, which may have moved the node.
+      // Refreshing the sources ran memo code, which may have removed the node.
       node = nodes_.get(id);
       if (!node) return;
       break;
@@ -162,19 +191,6 @@ void Runtime::take_up(ReactiveId id, std::uint64_t round) {
       break;
   }
   run_effect(id, *node);
-}
-
-// Keeps track of whether `pending_` is still in drain order, so that the
-// drain needs neither to sort nor to check it. The order keys of a live node
-// never change; ids that are gone by the drain are taken up as no-ops, so
-// where they stand does not matter.
-void Runtime::note_queued(const ReactiveNode& effect) {
-  QueueKey key{effect.order, effect.depth, effect.serial};
-  if (pending_.empty())
-    pending_in_order_ = true;
-  else if (!(last_queued_ < key))
-    pending_in_order_ = false;
-  last_queued_ = key;
 }
 
 void Runtime::run_round(std::uint64_t round) {
@@ -268,14 +284,14 @@ void Runtime::finish_batch() {
 void Runtime::set_clean_unrun(ReactiveNode& effect) {
   effect.state = NodeState::clean;
   mark_work_.clear();
-  for (const Link& link : effect.sources) mark_work_.emplace_back(link.node, NodeState::clean);
+  for (const Link& link : effect.sources) mark_work_.push_back(link.node);
   while (!mark_work_.empty()) {
-    ReactiveNode* memo = nodes_.get(mark_work_.back().first);
+    ReactiveNode* memo = nodes_.get(mark_work_.back());
     mark_work_.pop_back();
     if (!memo || memo->kind != NodeKind::memo || memo->state == NodeState::clean) continue;
     memo->state = NodeState::clean;
     memo->stale = true;
-    for (const Link& link : memo->sources) mark_work_.emplace_back(link.node, NodeState::clean);
+    for (const Link& link : memo->sources) mark_work_.push_back(link.node);
   }
 }
 
@@ -294,7 +310,7 @@ void Runtime::reset_turn_state() {
     }
   }
   pending_.clear();
-  observers_.clear();
+  observers_.resize(1);
   current_scope_ = root_scope_;
 }
 

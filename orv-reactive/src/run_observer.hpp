@@ -6,20 +6,39 @@
 
 namespace orv_reactive {
 
+class Runtime::InUse {
+ public:
+  InUse(Runtime& runtime, ReactiveId id, ReactiveNode& node) : runtime_(runtime), id_(id), node_(node) {
+    ++node_.in_use;
+  }
+  InUse(const InUse&) = delete;
+  InUse& operator=(const InUse&) = delete;
+  ~InUse() { runtime_.drop_hold(id_, node_); }
+
+ private:
+  Runtime& runtime_;
+  ReactiveId id_;
+  ReactiveNode& node_;
+};
+
 // Runs `body` with `node` (named `id`) observing and its owner current. The
 // sources of the last run that this run does not read are unlinked
-// afterwards, also when the body faults, and then `after` gets the node (null
-// when the body removed it); an owner that is gone runs nothing and unlinks
-// them all. `node` is used only before the body runs: the body may move it.
-template <class F, class After>
-void Runtime::run_observer(ReactiveId id, ReactiveNode& node, F&& body, After&& after) {
-  ReactiveId owner = node.owner;
+// afterwards, also when the body faults; an owner that is gone runs nothing
+// and unlinks them all. The caller's `InUse` keeps the node in place while
+// the body runs, also when the body disposes it.
+template <class F>
+bool Runtime::run_observer(ReactiveId id, ReactiveNode& node, F&& body) {
   node.tracked = 0;
-  orv::ScopeExit finish([&] { after(end_tracking(id)); });
-  if (!scopes_.contains(owner)) return;
-  orv::Restore<ReactiveId> scope(current_scope_, owner);
-  ObserverGuard observer(*this, id);
-  body();
+  orv::ScopeExit finish([&] {
+    if (!node.removed) end_tracking(node);
+  });
+  if (node.owned) {
+    orv::Restore<ReactiveId> scope(current_scope_, node.owner);
+    observers_.push_back({id, &node});
+    orv::ScopeExit pop([&] { pop_observer_entry(node); });
+    body();
+  }
+  return !node.removed;
 }
 
 }  // namespace orv_reactive

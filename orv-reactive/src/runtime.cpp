@@ -5,6 +5,9 @@
 #include "orv/base/panic.hpp"
 
 namespace orv_reactive {
+
+static_assert(sizeof(ReactiveNode) == 128, "a node is two cache lines");
+
 namespace {
 
 enum class SlotState : std::uint8_t { not_created, alive, torn_down };
@@ -48,43 +51,35 @@ Runtime::~Runtime() = default;
 
 ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLocation& location) {
   ScopeData* owner_scope = scopes_.get(owner);
-  ReactiveNode node;
+  ReactiveId id = nodes_.insert();
+  ReactiveNode& node = nodes_.at(id.index);
   node.owner = owner;
   node.created_at = location;
   node.kind = kind;
   node.depth = owner_scope ? owner_scope->depth : 0;
+  node.owned = owner_scope != nullptr;
   node.serial = next_serial_++;
-  ReactiveId id = nodes_.insert(std::move(node));
   if (owner_scope) owner_scope->nodes.push_back(id);
   return id;
 }
 
-void Runtime::track_read(ReactiveId id) { track_read_of(id); }
+void Runtime::track_read(ReactiveId id) {
+  if (ReactiveNode* node = nodes_.get(id)) track_read_of(id, *node);
+}
 
-ReactiveNode* Runtime::track_read_of(ReactiveId id, ReactiveNode* source) {
-  if (!source || observers_.empty()) return source;
-  ReactiveId observer_id = observers_.back();
-  if (observer_id.version == 0 || observer_id == id) return source;
-  ReactiveNode* observer = nodes_.get(observer_id);
-  if (!observer) return source;
-  std::vector<Link>& sources = observer->sources;
-  std::uint32_t next = observer->tracked;
-  // Re-runs mostly read what they read last time, in the same order.
-  if (next < sources.size() && sources[next].node == id) {
-    observer->tracked = next + 1;
-    return source;
-  }
+void Runtime::link_read(ReactiveId id, ReactiveNode& source, ReactiveId observer_id, ReactiveNode& observer) {
+  LinkList& sources = observer.sources;
+  std::uint32_t next = observer.tracked;
   for (std::uint32_t i = 0; i < next; ++i)
-    if (sources[i].node == id) return source;  // read before in this run
-  std::size_t found = next;
+    if (sources[i].node == id) return;  // read before in this run
+  std::uint32_t found = next;
   while (found < sources.size() && sources[found].node != id) ++found;
   if (found == sources.size()) {
-    sources.push_back({id, static_cast<std::uint32_t>(source->subscribers.size())});
-    source->subscribers.push_back({observer_id, static_cast<std::uint32_t>(found)});
+    sources.push_back({id, source.subscribers.size()});
+    source.subscribers.push_back({observer_id, found});
   }
-  if (found != next) swap_sources(*observer, next, found);
-  observer->tracked = next + 1;
-  return source;
+  if (found != next) swap_sources(observer, next, found);
+  observer.tracked = next + 1;
 }
 
 void Runtime::swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b) {
@@ -102,19 +97,16 @@ void Runtime::begin_tracking(ReactiveId id) {
 
 ReactiveNode* Runtime::end_tracking(ReactiveId id) {
   ReactiveNode* observer = nodes_.get(id);
-  if (!observer) return nullptr;
-  while (observer->sources.size() > observer->tracked) {
-    const Link& link = observer->sources.back();
-    if (ReactiveNode* source = nodes_.get(link.node)) unlink_subscriber(*source, link.mirror);
-    observer->sources.pop_back();
-  }
-  observer->tracked = 0;
+  if (observer) end_tracking(*observer);
   return observer;
 }
 
-Rc<ValueCell> Runtime::read_value_cell(ReactiveId id) {
-  const ReactiveNode* node = track_read_of(id);
-  return node ? node->value : nullptr;
+void Runtime::unlink_unread(ReactiveNode& observer) {
+  while (observer.sources.size() > observer.tracked) {
+    const Link& link = observer.sources.back();
+    if (ReactiveNode* source = nodes_.get(link.node)) unlink_subscriber(*source, link.mirror);
+    observer.sources.pop_back();
+  }
 }
 
 Rc<ValueCell> Runtime::cell_for_write(ReactiveId id) const {
@@ -127,7 +119,7 @@ void Runtime::set_cell(ReactiveId id, Rc<ValueCell> cell) {
   // The replaced cell (if any) is released here, after the bookkeeping.
 }
 
-// Removes source->subscribers[index], moving the last entry into its place and
+// Removes source.subscribers[index], moving the last entry into its place and
 // telling that entry's observer where its mirror now is.
 void Runtime::unlink_subscriber(ReactiveNode& source, std::size_t index) {
   Link moved = source.subscribers.back();
@@ -148,12 +140,14 @@ void Runtime::unlink_source(ReactiveNode& observer, std::size_t index) {
 }
 
 void Runtime::clear_sources(ReactiveId id) {
-  ReactiveNode* observer = nodes_.get(id);
-  if (!observer) return;
-  for (const Link& link : observer->sources)
+  if (ReactiveNode* observer = nodes_.get(id)) clear_sources(*observer);
+}
+
+void Runtime::clear_sources(ReactiveNode& observer) {
+  for (const Link& link : observer.sources)
     if (ReactiveNode* source = nodes_.get(link.node)) unlink_subscriber(*source, link.mirror);
-  observer->sources.clear();
-  observer->tracked = 0;
+  observer.sources.clear();
+  observer.tracked = 0;
 }
 
 void Runtime::set_flush_waker(std::function<void()> waker) {

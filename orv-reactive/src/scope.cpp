@@ -20,17 +20,30 @@ ReactiveId Runtime::create_child_scope(ReactiveId parent) {
 
 ReactiveId Runtime::create_detached_scope() { return scopes_.insert(ScopeData{}); }
 
-void Runtime::remove_node(ReactiveId id, std::vector<Rc<RcObject>>& graveyard) {
+// A node in use (running, or storing a value) is only unlinked and made
+// stale here; its last user releases the slot. Other nodes go to the
+// graveyard with their values, computations and bodies.
+void Runtime::remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard) {
   ReactiveNode* node = nodes_.get(id);
   if (!node) return;
-  clear_sources(id);
+  clear_sources(*node);
   for (const Link& link : node->subscribers)
     if (ReactiveNode* subscriber = nodes_.get(link.node)) unlink_source(*subscriber, link.mirror);
   node->subscribers.clear();
-  graveyard.push_back(std::move(node->value));
-  graveyard.push_back(std::move(node->memo));
-  graveyard.push_back(std::move(node->effect_fn));
-  nodes_.remove(id);
+  nodes_.retire(id);
+  if (node->in_use > 0) {
+    node->removed = true;
+    return;
+  }
+  graveyard.push_back(std::move(*node));
+  nodes_.release(id.index);
+}
+
+void Runtime::release_removed(ReactiveId id, ReactiveNode& node) {
+  // Released once the arena is consistent again: destructors may use the
+  // runtime.
+  ReactiveNode gone = std::move(node);
+  nodes_.release(id.index);
 }
 
 void Runtime::dispose_scope(ReactiveId id) {
@@ -51,7 +64,7 @@ void Runtime::dispose_scope(ReactiveId id) {
   {
     // Values, computations and bodies are released once the arenas are
     // consistent again: their destructors may use the runtime.
-    std::vector<Rc<RcObject>> graveyard;
+    std::vector<ReactiveNode> graveyard;
     for (ReactiveId node : data->nodes) remove_node(node, graveyard);
     std::vector<ContextEntry> contexts = std::move(data->contexts);
   }

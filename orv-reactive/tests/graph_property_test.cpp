@@ -7,6 +7,7 @@
 #include <rapidcheck/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "orv/reactive/reactive.hpp"
@@ -107,6 +108,142 @@ RC_GTEST_PROP(GraphProperty, EffectsSeeDirectEvaluationAndLinksStayMirrored, ())
   Runtime::current().drain();
   expect_effects_current();
   expect_links_mirrored(ids);
+  scope.dispose();
+  RC_ASSERT(Runtime::current().pending().empty());
+}
+
+// What a node read in its last run, with the version each read node had
+// then: the writes of a signal, the value changes of a memo.
+struct Snapshot {
+  std::vector<std::pair<int, long>> reads;  // (node, version)
+  bool taken = false;
+};
+
+// Batched writes (some of them equal-value `set_if_changed`s, which notify
+// nothing) against a model that recomputes everything after each batch: every
+// effect runs exactly when a node it read last time was written or changed
+// value, and sees the recomputed values; a memo computes at most once per
+// batch, and only when something it read last time changed (a memo that
+// nobody read for a while may also recompute after its inputs changed and
+// changed back, so memos are judged by versions). Memo values wrap
+// into a few values, so equal recomputations stop propagation often.
+RC_GTEST_PROP(GraphProperty, RunCountsMatchARecomputeEverythingModel, ()) {
+  const int signal_count = *rc::gen::inRange(1, 6);
+  const int memo_count = *rc::gen::inRange(0, 8);
+  const int effect_count = *rc::gen::inRange(1, 6);
+  const int node_count = signal_count + memo_count;
+  std::vector<Derived> memos_spec, effects_spec;
+  auto derived = [](int available) {
+    auto inputs = rc::gen::container<std::vector<int>>(rc::gen::inRange(0, available));
+    return Derived{*rc::gen::nonEmpty(inputs), *inputs};
+  };
+  for (int m = 0; m < memo_count; ++m) memos_spec.push_back(derived(signal_count + m));
+  for (int e = 0; e < effect_count; ++e) effects_spec.push_back(derived(node_count));
+
+  // The model: signal values and memo values recomputed from them, with the
+  // version of each node.
+  std::vector<long> model(node_count, 0);
+  std::vector<long> versions(node_count, 0);
+  // The nodes a derived node reads for given values: its first input, then
+  // the inputs chosen by that input's parity.
+  auto reads_of = [](const Derived& d, const std::vector<long>& values) {
+    std::vector<int> reads{d.inputs[0]};
+    const auto& chosen = values[d.inputs[0]] % 2 != 0 && !d.other_inputs.empty() ? d.other_inputs : d.inputs;
+    reads.insert(reads.end(), chosen.begin(), chosen.end());
+    return reads;
+  };
+  auto wrap = [](long sum) { return ((sum % 4) + 4) % 4; };
+  auto recompute_memos = [&] {
+    for (int m = 0; m < memo_count; ++m) {
+      std::vector<int> reads = reads_of(memos_spec[m], model);
+      long sum = 0;
+      for (std::size_t i = 1; i < reads.size(); ++i) sum += model[reads[i]];
+      if (std::exchange(model[signal_count + m], wrap(sum)) != wrap(sum)) ++versions[signal_count + m];
+    }
+  };
+  auto snapshot_of = [&](const std::vector<int>& reads) {
+    Snapshot snapshot{{}, true};
+    for (int node : reads) snapshot.reads.emplace_back(node, versions[node]);
+    return snapshot;
+  };
+  auto changed_since = [&](const Snapshot& snapshot) {
+    if (!snapshot.taken) return true;
+    for (auto [node, seen] : snapshot.reads)
+      if (versions[node] != seen) return true;
+    return false;
+  };
+
+  Scope scope = Scope::new_child_of(Scope::root());
+  std::vector<Signal<int>> signals;
+  std::vector<Memo<int>> memos;
+  std::vector<Snapshot> memo_seen(memo_count), effect_seen(effect_count);
+  std::vector<int> memo_computed_in(memo_count, -1), effect_ran_in(effect_count, -1);
+  int batch_number = 0;
+
+  // A run through the runtime: reads every input tracked, checks the values
+  // against the model and that the run had cause, then records what it read.
+  auto run = [&](const Derived& d, Snapshot& seen, int& ran_in) {
+    RC_ASSERT(ran_in != batch_number);  // at most once per batch
+    RC_ASSERT(changed_since(seen));
+    ran_in = batch_number;
+    auto value = [&](int node) -> long {
+      return node < signal_count ? signals[node].get() : memos[node - signal_count].get();
+    };
+    std::vector<long> values = model;
+    values[d.inputs[0]] = value(d.inputs[0]);
+    RC_ASSERT(values[d.inputs[0]] == model[d.inputs[0]]);
+    std::vector<int> reads = reads_of(d, model);
+    long sum = 0;
+    for (std::size_t i = 1; i < reads.size(); ++i) {
+      long read = value(reads[i]);
+      RC_ASSERT(read == model[reads[i]]);
+      sum += read;
+    }
+    seen = snapshot_of(reads);
+    return sum;
+  };
+
+  with_scope(scope, [&] {
+    for (int s = 0; s < signal_count; ++s) signals.push_back(Signal<int>::create(0));
+    for (int m = 0; m < memo_count; ++m)
+      memos.push_back(Memo<int>::create([&, m] {
+        return static_cast<int>(wrap(run(memos_spec[m], memo_seen[m], memo_computed_in[m])));
+      }));
+    recompute_memos();
+    for (int e = 0; e < effect_count; ++e)
+      Effect::create([&, e] { run(effects_spec[e], effect_seen[e], effect_ran_in[e]); },
+                     *rc::gen::element(EffectOrder::normal, EffectOrder::late));
+  });
+
+  struct Write {
+    int signal;
+    int value;
+    bool only_if_changed;
+  };
+  const auto batches = *rc::gen::container<std::vector<std::vector<Write>>>(
+      rc::gen::nonEmpty(rc::gen::container<std::vector<Write>>(rc::gen::construct<Write>(
+          rc::gen::inRange(0, signal_count), rc::gen::inRange(-3, 4), rc::gen::arbitrary<bool>()))));
+  for (const auto& writes_of_batch : batches) {
+    ++batch_number;
+    // The model first, so that runs inside the batch's drain check against it.
+    for (const Write& write : writes_of_batch) {
+      if (write.only_if_changed && model[write.signal] == write.value) continue;
+      model[write.signal] = write.value;
+      ++versions[write.signal];
+    }
+    recompute_memos();
+    std::vector<bool> expected_to_run(effect_count);
+    for (int e = 0; e < effect_count; ++e) expected_to_run[e] = changed_since(effect_seen[e]);
+    batch([&] {
+      for (const Write& write : writes_of_batch) {
+        if (write.only_if_changed)
+          signals[write.signal].set_if_changed(write.value);
+        else
+          signals[write.signal].set(write.value);
+      }
+    });
+    for (int e = 0; e < effect_count; ++e) RC_ASSERT((effect_ran_in[e] == batch_number) == expected_to_run[e]);
+  }
   scope.dispose();
   RC_ASSERT(Runtime::current().pending().empty());
 }

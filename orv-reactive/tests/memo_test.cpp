@@ -195,5 +195,48 @@ TEST_F(Memos, ComputesUnderItsOwnerScope) {
   EXPECT_EQ(seen, owner);
 }
 
+// The first memo of a chain disposes the chain's scope while an effect's
+// check walks down to it: every memo on the walk stays in place until the walk
+// leaves it, nothing more computes, and the effect is left clean.
+TEST_F(Memos, AChainDisposedDuringACheckWalkIsLeftSafely) {
+  auto source = Signal<int>::create(0);
+  Scope chain_scope = Scope::new_child();
+  int computes = 0;
+  auto [first, last] = with_scope(chain_scope, [&] {
+    auto first = Memo<int>::create([&, chain_scope] {
+      ++computes;
+      int value = source.get();
+      if (value == 1) chain_scope.dispose();
+      return value;
+    });
+    auto middle = Memo<int>::create([&, first] {
+      ++computes;
+      return first.get() + 1;
+    });
+    auto last = Memo<int>::create([&, middle] {
+      ++computes;
+      return middle.get() + 1;
+    });
+    return std::pair(first, last);
+  });
+  int runs = 0;
+  Effect::create([&, last] {
+    ++runs;
+    (void)last.get();
+  });
+  EXPECT_EQ(computes, 3);
+  std::size_t nodes = rt().node_count();
+  source.set(1);
+  rt().drain();
+  EXPECT_EQ(computes, 4) << "only the first memo computed";
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(chain_scope.is_alive());
+  EXPECT_FALSE(rt().is_alive(first.id()));
+  EXPECT_EQ(rt().node_count(), nodes - 3);
+  source.set(2);
+  rt().drain();
+  EXPECT_EQ(runs, 1) << "the effect lost its source with the chain";
+}
+
 }  // namespace
 }  // namespace orv_reactive::testing

@@ -10,6 +10,18 @@
 #include "orv/reactive/runtime.hpp"
 
 namespace orv_reactive {
+namespace detail {
+
+template <class F>
+struct EffectBody {
+  F body;
+  bool operator()(MemoStep, Rc<ValueCell>&) {
+    body();
+    return true;
+  }
+};
+
+}  // namespace detail
 
 class Effect {
  public:
@@ -20,7 +32,7 @@ class Effect {
   template <class F>
   static Effect create(F body, EffectOrder order, SourceLocation location = SourceLocation::current()) {
     return Effect(
-        Runtime::current().create_effect(make_rc<EffectBody>(EffectFn(std::move(body))), order, location));
+        Runtime::current().create_effect(NodeCode(detail::EffectBody<F>{std::move(body)}), order, location));
   }
   template <class F>
   static Effect create(F body, SourceLocation location = SourceLocation::current()) {

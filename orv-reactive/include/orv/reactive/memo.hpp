@@ -5,6 +5,7 @@
 // dependants stay clean.
 
 #include <concepts>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -15,40 +16,48 @@ namespace orv_reactive {
 namespace detail {
 
 template <class T, class F>
-class MemoRecord final : public MemoComputation {
+class MemoRecord {
  public:
   explicit MemoRecord(F compute) : compute_(std::move(compute)) {}
 
-  bool compute() override {
-    kept_.emplace(compute_());
+  bool operator()(MemoStep step, Rc<ValueCell>& cell) {
+    if (step == MemoStep::compute) {
+      kept_.emplace(compute_());
+      return true;
+    }
+    return store(cell);
+  }
+
+ private:
+  bool store(Rc<ValueCell>& cell) {
+    if (cell) {
+      if constexpr (std::equality_comparable<T>) {
+        if (const T* value = cell_value<T>(*cell)) {
+          bool equal;
+          {
+            CellRead read(*cell);
+            equal = *value == *kept_;
+          }
+          if (equal) {
+            kept_.reset();
+            return false;
+          }
+        }
+      }
+      if (cell->ref_count() == 1) {
+        if (T* value = cell_value<T>(*cell)) {
+          *value = std::move(*kept_);
+          kept_.reset();
+          return true;
+        }
+      }
+    }
+    // The old cell goes after the node holds the new one.
+    Rc<ValueCell> old = std::exchange(cell, make_rc<TypedCell<T>>(std::move(*kept_)));
+    kept_.reset();
     return true;
   }
 
-  bool kept_equals(const ValueCell& old) const override {
-    if constexpr (std::equality_comparable<T>) {
-      const T* value = cell_value<T>(const_cast<ValueCell&>(old));
-      return value && kept_ && *value == *kept_;
-    } else {
-      return false;
-    }
-  }
-
-  Rc<ValueCell> store(Rc<ValueCell> old) override {
-    if (old && old->ref_count() == 1) {
-      if (T* value = cell_value<T>(*old)) {
-        *value = std::move(*kept_);
-        kept_.reset();
-        return old;
-      }
-    }
-    Rc<ValueCell> fresh = make_rc<TypedCell<T>>(std::move(*kept_));
-    kept_.reset();
-    return fresh;
-  }
-
-  void discard() override { kept_.reset(); }
-
- private:
   F compute_;
   std::optional<T> kept_;
 };
@@ -66,7 +75,7 @@ class Memo {
     requires std::convertible_to<std::invoke_result_t<F&>, T>
   static Memo create(F compute, SourceLocation location = SourceLocation::current()) {
     ReactiveId id =
-        Runtime::current().create_memo(make_rc<detail::MemoRecord<T, F>>(std::move(compute)), location);
+        Runtime::current().create_memo(NodeCode(detail::MemoRecord<T, F>(std::move(compute))), location);
     return Memo(id, location);
   }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The per-thread reactive runtime: it owns every node (signal, memo, effect)
-// and every scope of its thread in two generational arenas, and the observer
-// stack through which tracked reads find the memo or effect that is running.
+// of its thread in a paged arena whose nodes never move, every scope in a
+// generational arena, and the observer stack through which tracked reads find
+// the memo or effect that is running.
 //
-// The runtime never calls code it does not own (bodies, computations,
-// equality tests, clean-ups, callbacks, wakers) while it holds a pointer into
-// its arenas: every such call is made between two pieces of bookkeeping, and
-// every node is looked up again afterwards, because the callee may create or
-// dispose anything.
+// The runtime calls code it does not own (bodies, computations, equality
+// tests, clean-ups, callbacks, wakers) only between two pieces of
+// bookkeeping. A node keeps its address while it runs or stores a value:
+// disposing it meanwhile only makes its id stale, and the run releases it at
+// its end. Any other node is looked up again by id after user code ran,
+// because the callee may create or dispose anything.
 
 #include <cstdint>
 #include <functional>
@@ -19,12 +21,12 @@
 
 #include "orv/base/gen_arena.hpp"
 #include "orv/base/scope_guard.hpp"
+#include "orv/reactive/link_list.hpp"
+#include "orv/reactive/paged_arena.hpp"
 #include "orv/reactive/value_cell.hpp"
 
 namespace orv_reactive {
 
-// Index and version of a node or scope slot. Live ids never carry version 0.
-using ReactiveId = orv::ArenaKey;
 // Names nothing; the parent of the root scope and of detached scopes.
 inline constexpr ReactiveId kNullId{0xFFFFFFFFu, 1};
 // Pushed on the observer stack for an untracked region.
@@ -40,13 +42,7 @@ enum class NodeState : std::uint8_t { clean = 0, check = 1, dirty = 2 };
 enum class EffectOrder : std::uint8_t { normal = 0, late = 1 };
 
 using OneShot = std::move_only_function<void()>;
-using EffectFn = std::move_only_function<void()>;
 
-// An effect's body, shared by the node and a run in progress.
-struct EffectBody final : RcObject {
-  explicit EffectBody(EffectFn body) : fn(std::move(body)) {}
-  EffectFn fn;
-};
 using FlushWaker = std::shared_ptr<const std::function<void()>>;
 // Asynchronous work handed to the host's executor: polled with a wake-up
 // callback (which it may keep and call from any thread) until it answers
@@ -54,54 +50,58 @@ using FlushWaker = std::shared_ptr<const std::function<void()>>;
 using SpawnedWork = std::move_only_function<bool(const std::function<void()>& wake)>;
 using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 
-// A memo's computation and the equality of its value type. A computed value
-// is kept inside until the runtime stores or discards it.
-class MemoComputation : public RcObject {
- public:
-  // Computes and keeps the value; false when nothing was produced.
-  virtual bool compute() = 0;
-  // Whether the kept value equals `old` (false when `old` is of another type).
-  virtual bool kept_equals(const ValueCell& old) const = 0;
-  // A cell holding the kept value: `old` itself when nobody else holds it
-  // and it has the memo's type, else a new one, so readers that hold the
-  // old cell keep the old value.
-  virtual Rc<ValueCell> store(Rc<ValueCell> old) = 0;
-  virtual void discard() = 0;
+// What the runtime asks of a memo's code, with the node's cell.
+enum class MemoStep : std::uint8_t {
+  // Compute and keep the value; false when nothing was produced.
+  compute,
+  // Store the kept value unless it equals the one in the cell (compared
+  // while the cell is held for reading); true when it was stored. It goes
+  // into the cell itself when nobody else holds the cell and it has the
+  // memo's type, else into a new cell, so that readers holding the old cell
+  // keep the old value.
+  store,
 };
+// The code stored in a node: a memo's computation with the equality of its
+// value type, or an effect's body (which ignores both arguments).
+using NodeCode = std::move_only_function<bool(MemoStep, Rc<ValueCell>&)>;
 
-// One end of a dependency: the node at the other end and the position of the
-// mirror entry in that node's opposite list, so either entry is removed in
-// constant time.
-struct Link {
-  ReactiveId node;
-  std::uint32_t mirror;
-};
-
-struct ReactiveNode {
-  std::vector<Link> sources;      // read in the last run (memos, effects)
-  std::vector<Link> subscribers;  // memos and effects that read this node
-  ReactiveId owner;
-  SourceLocation created_at;
-  Rc<ValueCell> value;
-  Rc<MemoComputation> memo;
-  Rc<EffectBody> effect_fn;
-  std::uint64_t serial = 0;
-  std::uint64_t changed_at = 0;
-  std::uint64_t last_run = 0;
-  std::uint32_t depth = 0;
-  // Sources confirmed so far by the run in progress; the rest of `sources`
-  // are those of the last run not read again yet.
-  std::uint32_t tracked = 0;
+// Two cache lines: the first holds what marking and tracking touch, the
+// second what the drain adds to run an effect.
+struct alignas(64) ReactiveNode {
+  NodeKind kind = NodeKind::signal;
+  NodeState state = NodeState::clean;
+  EffectOrder order = EffectOrder::late;
   bool queued = false;
   // A memo set clean although its value may be out of date (see
   // `set_clean_unrun`): it computes on its next read like a dirty one.
   bool stale = false;
-  NodeKind kind = NodeKind::signal;
-  NodeState state = NodeState::clean;
-  EffectOrder order = EffectOrder::late;
-  // Takes of this effect in the drain round `round_seen`.
+  // Disposed while in use; the last user releases the slot.
+  bool removed = false;
+  // Whether the owner scope was alive at creation. Disposing a scope removes
+  // the nodes it lists, so while the node lives this tells whether its owner
+  // does.
+  bool owned = false;
+  // Holds on the node (its runs, value stores, check frames) in progress;
+  // only a node re-entered through its own code nests them.
+  std::uint8_t in_use = 0;
+  std::uint32_t depth = 0;
+  // Sources confirmed so far by the run in progress; the rest of `sources`
+  // are those of the last run not read again yet.
+  std::uint32_t tracked = 0;
+  std::uint64_t serial = 0;
+  std::uint64_t changed_at = 0;
+  std::uint64_t last_run = 0;
+  LinkList sources;      // read in the last run (memos, effects)
+  LinkList subscribers;  // memos and effects that read this node
+  Rc<ValueCell> value;
+  // Takes of this effect in the drain round whose number ends in the 32 bits
+  // of `round_seen`. Only a node untaken for exactly 2^32 rounds could see
+  // an old count carried over, and then only towards the re-run cap.
   std::uint32_t round_takes = 0;
-  std::uint64_t round_seen = 0;
+  std::uint32_t round_seen = 0;
+  ReactiveId owner;
+  SourceLocation created_at;
+  NodeCode code;
 };
 
 struct ContextEntry {
@@ -136,13 +136,18 @@ class Runtime {
   std::size_t node_count() const { return nodes_.size(); }
 
   void track_read(ReactiveId id);
-  void push_observer(ReactiveId id) { observers_.push_back(id); }
+  void push_observer(ReactiveId id) { observers_.push_back({id, nullptr}); }
   void pop_observer() {
-    if (!observers_.empty()) observers_.pop_back();
+    if (observers_.size() > 1) observers_.pop_back();
   }
-  std::size_t observer_depth() const { return observers_.size(); }
+  std::size_t observer_depth() const { return observers_.size() - 1; }
   // Tracks the read, then the node's cell (null when gone or without value).
-  Rc<ValueCell> read_value_cell(ReactiveId id);
+  Rc<ValueCell> read_value_cell(ReactiveId id) {
+    ReactiveNode* node = nodes_.get(id);
+    if (!node) return nullptr;
+    track_read_of(id, *node);
+    return node->value;
+  }
   // The cell a write replaces or mutates; null when the node is gone.
   Rc<ValueCell> cell_for_write(ReactiveId id) const;
   void set_cell(ReactiveId id, Rc<ValueCell> cell);
@@ -152,6 +157,11 @@ class Runtime {
   void begin_tracking(ReactiveId id);
   // Answers the node, or null when it is gone.
   ReactiveNode* end_tracking(ReactiveId id);
+  // As above, for a node in use.
+  void end_tracking(ReactiveNode& observer) {
+    if (observer.sources.size() > observer.tracked) unlink_unread(observer);
+    observer.tracked = 0;
+  }
   void set_flush_waker(std::function<void()> waker);
   // Replaces the host's executor for asynchronous work.
   void set_spawn_hook(std::function<OneShot(SpawnedWork)> hook);
@@ -166,7 +176,7 @@ class Runtime {
   // --- propagation and the drain ---
   FlushWaker notify_changed(ReactiveId id, bool changed);
   void mark_subscribers(ReactiveId id, NodeState level);
-  ReactiveId create_effect(Rc<EffectBody> body, EffectOrder order,
+  ReactiveId create_effect(NodeCode body, EffectOrder order,
                            const SourceLocation& location);
   void drain();
   void drain_unbatched();
@@ -175,7 +185,7 @@ class Runtime {
   bool in_turn() const { return draining_ || batch_depth_ > 0; }
   void queue_turn_end(OneShot callback) { turn_end_callbacks_.push_back(std::move(callback)); }
   void begin_batch() { ++batch_depth_; }
-  // Lowers the depth; true when the outermost batch ended with work waiting.
+  // Lowers the depth, never below 0.
   void end_batch() {
     if (batch_depth_ > 0) --batch_depth_;
   }
@@ -188,13 +198,20 @@ class Runtime {
   std::uint64_t clock() const { return clock_; }
 
   // --- memos ---
-  ReactiveId create_memo(Rc<MemoComputation> computation, const SourceLocation& location);
+  ReactiveId create_memo(NodeCode computation, const SourceLocation& location);
   void refresh_memo(ReactiveId id);
   // Refreshes the memo, then tracks the read and answers its cell (null when
   // gone or without value): `refresh_memo` and `read_value_cell` in one.
-  Rc<ValueCell> read_memo_cell(ReactiveId id);
-  // Stores the value `computation` keeps; an equal value is no change.
-  void store_memo_value(ReactiveId id, MemoComputation& computation);
+  Rc<ValueCell> read_memo_cell(ReactiveId id) {
+    ReactiveNode* node = nodes_.get(id);
+    if (node && needs_refresh(*node)) [[unlikely]] {
+      refresh_memo(id);
+      node = nodes_.get(id);
+    }
+    if (!node) return nullptr;
+    track_read_of(id, *node);
+    return node->value;
+  }
 
   // --- scopes ---
   ReactiveId root_scope() const { return root_scope_; }
@@ -213,14 +230,36 @@ class Runtime {
   const ContextEntry* find_context(ReactiveId scope, TypeId type) const;
 
  private:
-  ReactiveNode* mutable_node(ReactiveId id) { return nodes_.get(id); }
   void unlink_source(ReactiveNode& observer, std::size_t index);
   void unlink_subscriber(ReactiveNode& source, std::size_t index);
   void swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b);
-  // Tracks the read and answers the read node (null when gone).
-  ReactiveNode* track_read_of(ReactiveId id) { return track_read_of(id, nodes_.get(id)); }
-  // As above, with `source` the node of `id` already looked up (or null).
-  ReactiveNode* track_read_of(ReactiveId id, ReactiveNode* source);
+  void clear_sources(ReactiveNode& observer);
+  // Subscribes the running observer to `source`, the node of `id`. Re-runs
+  // mostly read what they read last time, in the same order: that case
+  // only moves the observer's count of confirmed sources on.
+  void track_read_of(ReactiveId id, ReactiveNode& source) {
+    const Observer& top = observers_.back();
+    ReactiveNode* observer = top.node;
+    if (observer) [[likely]] {
+      if (observer->removed) return;
+    } else {
+      if (top.id.version == 0) return;
+      observer = nodes_.get(top.id);
+      if (!observer) return;
+    }
+    const ReactiveId observer_id = top.id;
+    if (observer_id == id) return;
+    std::uint32_t next = observer->tracked;
+    if (next < observer->sources.size() && observer->sources[next].node == id) [[likely]] {
+      observer->tracked = next + 1;
+      return;
+    }
+    link_read(id, source, observer_id, *observer);
+  }
+  // A read that is not the observer's next source of its last run.
+  void link_read(ReactiveId id, ReactiveNode& source, ReactiveId observer_id, ReactiveNode& observer);
+  // Unlinks the sources of the last run that this run did not read.
+  void unlink_unread(ReactiveNode& observer);
   // A memo that would compute or check its sources when read.
   static bool needs_refresh(const ReactiveNode& node) {
     return node.kind == NodeKind::memo && (node.state != NodeState::clean || node.stale);
@@ -229,26 +268,61 @@ class Runtime {
   void run_effect(ReactiveId id, ReactiveNode& node);
   // Runs the memo's computation and stores what it produced.
   void compute_memo(ReactiveId id, ReactiveNode& node);
+  // Pops the entry a run pushed for `node`, with any left above it: no entry
+  // may name the node once its run is over. Finds none after a reset.
+  void pop_observer_entry(const ReactiveNode& node) {
+    if (observers_.back().node == &node) [[likely]] {
+      observers_.pop_back();
+      return;
+    }
+    for (std::size_t i = observers_.size(); --i > 0;) {
+      if (observers_[i].node == &node) {
+        observers_.resize(i);
+        return;
+      }
+    }
+  }
+  // Runs `body` with `id` observing and its owner scope current; true when
+  // the node is still alive afterwards. The caller holds the node `InUse`.
+  template <class F>
+  bool run_observer(ReactiveId id, ReactiveNode& node, F&& body);
+  // Marks the node in use for the guard's lifetime, so that it stays in
+  // place; a node removed meanwhile is released when the guard ends.
+  class InUse;
+  // Ends one hold of `node`; the last hold of a removed node releases it.
+  void drop_hold(ReactiveId id, ReactiveNode& node) {
+    if (--node.in_use == 0 && node.removed) release_removed(id, node);
+  }
+  void release_removed(ReactiveId id, ReactiveNode& node);
+  // Stores the value the memo's computation keeps; an equal value is no
+  // change. The caller holds the node `InUse`.
+  void store_memo_value(ReactiveNode& node);
   // Whether or not the body ran, the run takes a tick of the clock.
   void stamp_run(ReactiveNode* ran) {
     if (ran) ran->last_run = clock_;
     ++clock_;
   }
-  // Runs `body` with `id` observing and its owner scope current.
-  template <class F, class After>
-  void run_observer(ReactiveId id, ReactiveNode& node, F&& body, After&& after);
-  bool effect_sources_changed(ReactiveId id);
+  void mark_from(ReactiveId id, ReactiveNode& node, NodeState level);
+  void queue_effect(ReactiveId id, ReactiveNode& effect);
+  bool effect_sources_changed(ReactiveId id, ReactiveNode* node);
   void set_clean_unrun(ReactiveNode& effect);
   void run_round(std::uint64_t round);
   void take_up(ReactiveId id, std::uint64_t round);
   void sort_in_drain_order(std::vector<ReactiveId>& ids);
   void run_turn_end_hooks();
-  void note_queued(const ReactiveNode& effect);
-  void remove_node(ReactiveId id, std::vector<Rc<RcObject>>& graveyard);
+  void remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard);
 
-  orv::GenArena<ReactiveNode> nodes_;
+  PagedArena<ReactiveNode> nodes_;
   orv::GenArena<ScopeData> scopes_;
-  std::vector<ReactiveId> observers_;
+  // An entry of the observer stack. A running node is pushed with its node,
+  // which stays in place while it runs; ids pushed from outside are looked
+  // up on use.
+  struct Observer {
+    ReactiveId id;
+    ReactiveNode* node;
+  };
+  // Never empty: the entry at the bottom is the empty observer.
+  std::vector<Observer> observers_{{kNoObserver, nullptr}};
   std::vector<ReactiveId> pending_;
   std::vector<OneShot> turn_end_callbacks_;
   ReactiveId root_scope_;
@@ -263,7 +337,7 @@ class Runtime {
   bool flush_scheduled_ = false;
   std::uint64_t drain_rounds_ = 0;  // rounds ever started; stamps run counts
   // Scratch lists reused so that marking and sorting allocate nothing.
-  std::vector<std::pair<ReactiveId, NodeState>> mark_work_;
+  std::vector<ReactiveId> mark_work_;
   struct OrderKey {
     bool gone;
     EffectOrder order;
@@ -276,24 +350,28 @@ class Runtime {
   // Drain-order key of the effect queued last, and whether every effect in
   // `pending_` was queued in drain order.
   struct QueueKey {
-    EffectOrder order;
-    std::uint32_t depth;
+    std::uint64_t order_and_depth;
     std::uint64_t serial;
     friend auto operator<=>(const QueueKey&, const QueueKey&) = default;
   };
   QueueKey last_queued_{};
   bool pending_in_order_ = true;
   std::vector<ReactiveId> spare_taken_;
-  // A memo in `refresh_memo`'s check walk: `next` indexes its sources, and
-  // `source` names the one being refreshed (kNullId when none).
+  // A memo in `refresh_memo`'s check walk, held in use while its frame is
+  // on the stack: `next` indexes its sources still to check.
   struct CheckFrame {
     ReactiveId id;
-    ReactiveId source;
-    std::uint64_t last_run;
+    ReactiveNode* node;
     std::uint32_t next;
     bool changed;
   };
   std::vector<CheckFrame> check_stack_;
+  void push_check_frame(ReactiveId id, ReactiveNode& node) {
+    ++node.in_use;
+    check_stack_.push_back({id, &node, 0, false});
+  }
+  // Pops the frames above `base`, dropping their holds.
+  void drop_check_frames(std::size_t base);
 };
 
 namespace detail {

@@ -1,0 +1,73 @@
+#pragma once
+// A generational arena whose values never move: values live in fixed pages,
+// so an address stays valid until its slot is released, whatever is inserted
+// meanwhile. Removal is two steps: `retire` makes the key stale at once (every
+// lookup compares versions, kept in one dense array), `release` frees the
+// slot for reuse. A value in use when it is removed (a running effect and
+// the body stored in it) stays in place until its user is done with it.
+//
+// Versioning as in orv::GenArena: live versions are odd, retiring adds one,
+// reuse adds one again, and a slot whose version would wrap to 0 is never
+// reused.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "orv/base/gen_arena.hpp"
+
+namespace orv_reactive {
+
+template <class T>
+class PagedArena {
+ public:
+  T* get(orv::ArenaKey key) {
+    if (key.index >= slot_count_ || versions_[key.index] != key.version) return nullptr;
+    return &at(key.index);
+  }
+  const T* get(orv::ArenaKey key) const { return const_cast<PagedArena*>(this)->get(key); }
+  bool contains(orv::ArenaKey key) const { return get(key) != nullptr; }
+
+  // The slot at `index`, live or not.
+  T& at(std::uint32_t index) { return pages_[index / kPageSize][index % kPageSize]; }
+
+  // A key naming a default-constructed value.
+  orv::ArenaKey insert() {
+    if (!free_.empty()) {
+      std::uint32_t index = free_.back();
+      free_.pop_back();
+      ++live_;
+      return {index, ++versions_[index]};
+    }
+    auto index = static_cast<std::uint32_t>(versions_.size());
+    if (index % kPageSize == 0) pages_.push_back(std::make_unique<T[]>(kPageSize));
+    versions_.push_back(1);
+    ++slot_count_;
+    ++live_;
+    return {index, 1};
+  }
+
+  // Makes `key` stale; the value stays in its slot until `release`.
+  void retire(orv::ArenaKey key) {
+    ++versions_[key.index];
+    --live_;
+  }
+  // Resets a retired slot and makes it reusable.
+  void release(std::uint32_t index) {
+    at(index) = T{};
+    if (versions_[index] != 0) free_.push_back(index);
+  }
+
+  std::size_t size() const { return live_; }
+
+ private:
+  static constexpr std::uint32_t kPageSize = 128;
+
+  std::vector<std::unique_ptr<T[]>> pages_;
+  std::vector<std::uint32_t> versions_;
+  std::uint32_t slot_count_ = 0;  // versions_.size(), kept for lookups
+  std::vector<std::uint32_t> free_;
+  std::size_t live_ = 0;
+};
+
+}  // namespace orv_reactive
