@@ -55,15 +55,17 @@ void for_each_word(std::string_view bytes, Word&& word) {
   if (size % 8 != 0) word(word_at(bytes.data() + size - 8));
 }
 
-std::uint64_t fold(std::uint64_t h, std::uint64_t word) { return (h + word) * 0x9E3779B97F4A7C15ULL; }
-
 // The text's words and the numbers; the family only by its length, since a
-// thread measures in few families and a match compares it in full.
+// thread measures in few families and a match compares it in full. Each
+// word's multiply stands apart, so only a rotate and an add chain them.
 std::size_t hash_of(const TextKeyView& key) {
-  std::uint64_t h = fold(key.size_bits, (std::uint64_t{key.weight} << 40) | (std::uint64_t{key.style} << 32) |
-                                            key.family.size());
-  for_each_word(key.text, [&](std::uint64_t w) { h = fold(h, w); });
-  return static_cast<std::size_t>(h ^ (h >> 29));
+  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t h = key.size_bits * 0xC2B2AE3D27D4EB4FULL +
+                    ((std::uint64_t{key.weight} << 40) | (std::uint64_t{key.style} << 32) | key.family.size());
+  for_each_word(key.text, [&](std::uint64_t w) { h = std::rotl(h, 23) + w * kOdd; });
+  h ^= h >> 29;
+  h *= kOdd;
+  return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
 bool same_bytes(std::string_view a, std::string_view b) {
@@ -102,11 +104,13 @@ struct StoredKey {
 // most half full, so a hit is one hash, a probe or two and one comparison.
 class TextCache {
  public:
+  TextCache() { entries_.reserve(kTextCacheLimit); }  // never moves, so slots point into it
+
   const orv_spec::TextMetrics* find(const TextKeyView& key, std::size_t hash) const {
     for (std::size_t i = hash & kMask;; i = (i + 1) & kMask) {
       const Slot& slot = slots_[i];
-      if (slot.entry == kEmpty) return nullptr;
-      if (slot.hash == hash && entries_[slot.entry].key.matches(key)) return &entries_[slot.entry].metrics;
+      if (!slot.entry) return nullptr;
+      if (slot.hash == hash && slot.entry->key.matches(key)) return &slot.entry->metrics;
     }
   }
   void insert(const TextKeyView& key, std::size_t hash, const orv_spec::TextMetrics& metrics) {
@@ -114,13 +118,12 @@ class TextCache {
     if (entries_.size() >= kTextCacheLimit) clear();
     for (std::size_t i = hash & kMask;; i = (i + 1) & kMask) {
       Slot& slot = slots_[i];
-      if (slot.entry == kEmpty) {
-        slot = {hash, static_cast<std::uint32_t>(entries_.size())};
-        entries_.push_back({StoredKey(key), metrics});
+      if (!slot.entry) {
+        slot = {hash, &entries_.emplace_back(Entry{StoredKey(key), metrics})};
         return;
       }
-      if (slot.hash == hash && entries_[slot.entry].key.matches(key)) {
-        entries_[slot.entry].metrics = metrics;
+      if (slot.hash == hash && slot.entry->key.matches(key)) {
+        slot.entry->metrics = metrics;
         return;
       }
     }
@@ -128,16 +131,15 @@ class TextCache {
   std::size_t size() const { return entries_.size(); }
 
  private:
-  static constexpr std::uint32_t kEmpty = UINT32_MAX;
   static constexpr std::size_t kSlots = 2 * std::bit_ceil(kTextCacheLimit);
   static constexpr std::size_t kMask = kSlots - 1;
-  struct Slot {
-    std::size_t hash = 0;
-    std::uint32_t entry = kEmpty;
-  };
   struct Entry {
     StoredKey key;
     orv_spec::TextMetrics metrics;
+  };
+  struct Slot {
+    std::size_t hash = 0;
+    Entry* entry = nullptr;
   };
   void clear() {
     entries_.clear();
@@ -148,16 +150,25 @@ class TextCache {
   std::vector<Entry> entries_;
 };
 
-orv::BorrowCell<TextCache>& cache() { return shell::thread_record<orv::BorrowCell<TextCache>>(); }
+using CacheCell = orv::BorrowCell<TextCache>;
+
+// The thread's record, its address kept so that a hit skips the record's
+// first-use checks; the slot's state still guards the thread's end.
+CacheCell& cache() {
+  thread_local CacheCell* cell = nullptr;
+  if (cell && shell::thread_record_slot<CacheCell>() == shell::SlotState::alive) [[likely]]
+    return *cell;
+  cell = &shell::thread_record<CacheCell>();
+  return *cell;
+}
 
 // The miss path, kept out of the hit's way.
-[[gnu::noinline]] orv_spec::TextMetrics measure_and_remember(const TextKeyView& key, std::size_t hash,
-                                                            const TextFont& font) {
-  const auto measured = shell::try_backend_call([&](tree::NodeOps& t) {
-    return t.measure_text(key.text, std::bit_cast<double>(key.size_bits), tree::AnyValue::of(font));
-  });
-  if (!measured || !*measured) return orv_spec::estimate_text_metrics(key.text, std::bit_cast<double>(key.size_bits));
-  cache().borrow_mut()->insert(key, hash, **measured);
+[[gnu::noinline]] orv_spec::TextMetrics measure_and_remember(std::string_view text, double size,
+                                                            const TextFont& font, std::size_t hash) {
+  const auto measured = shell::try_backend_call(
+      [&](tree::NodeOps& t) { return t.measure_text(text, size, tree::AnyValue::of(font)); });
+  if (!measured || !*measured) return orv_spec::estimate_text_metrics(text, size);
+  cache().borrow_mut()->insert(key_view(text, size, font), hash, **measured);
   return **measured;
 }
 
@@ -179,7 +190,7 @@ orv_spec::TextMetrics measure_text_cached(std::string_view text, double size, co
     auto c = cache().borrow_mut();
     if (const auto* hit = c->find(key, hash)) return *hit;
   }
-  return measure_and_remember(key, hash, font);
+  return measure_and_remember(text, size, font, hash);
 }
 
 std::size_t text_cache_size() { return cache().borrow()->size(); }
