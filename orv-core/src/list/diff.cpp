@@ -72,6 +72,7 @@ struct Scratch {
   std::vector<TailStretch> tails;
   std::vector<Entry> predecessor;  // by block: the entry before its first on a run
   std::vector<Placed> placed;
+  std::vector<RowOp> removes;
   std::vector<std::uint32_t> weights;
   SlotCounts slots;
 };
@@ -107,9 +108,9 @@ std::size_t mark_longest_increasing_run(Scratch& s) {
     }
     // The block's entries become the tails of lengths count + 1 onwards.
     const std::uint32_t end = count + blocks[b].length;
+    auto stretch_end = [&](auto t) { return std::next(t) == tails.end() ? length : std::next(t)->start; };
     auto covered = above;
-    while (covered != tails.end() && (std::next(covered) == tails.end() ? length : std::next(covered)->start) <= end)
-      ++covered;
+    while (covered != tails.end() && stretch_end(covered) <= end) ++covered;
     if (covered != tails.end() && covered->start < end) {
       covered->offset += end - covered->start;
       covered->start = end;
@@ -190,19 +191,19 @@ RowDiff list_diff(std::span<const std::uint64_t> old_keys, std::span<const std::
   // In old order; overlapping blocks share an old entry, so a key repeats
   // in the new keys. Old entries between blocks are removed, from the last.
   std::ranges::sort(blocks, {}, &Block::old_start);
-  std::vector<RowOp> ops;
+  auto& removes = s.removes;
+  removes.clear();
   std::size_t removed_above = old_end;
   for (std::size_t b = blocks.size() + 1; b-- > 0;) {
     const std::size_t gap_start = b == 0 ? head : blocks[b - 1].old_start + blocks[b - 1].length;
     if (gap_start > removed_above) return Reload{};
-    if (ops.size() + (removed_above - gap_start) > kMaxDiffOps) return Reload{};
-    for (std::size_t i = removed_above; i-- > gap_start;) ops.push_back(RowOp::remove(i));
+    if (removes.size() + (removed_above - gap_start) > kMaxDiffOps) return Reload{};
+    for (std::size_t i = removed_above; i-- > gap_start;) removes.push_back(RowOp::remove(i));
     if (b > 0) removed_above = blocks[b - 1].old_start;
   }
-  const std::size_t removes = ops.size();
 
   const std::size_t run_length = mark_longest_increasing_run(s);
-  if (new_count + removes - run_length > kMaxDiffOps) return Reload{};
+  if (new_count + removes.size() - run_length > kMaxDiffOps) return Reload{};
 
   // Placing the new keys from last to first around the run: each moved or
   // inserted entry lands just before the entry of the next new index. So
@@ -243,6 +244,10 @@ RowDiff list_diff(std::span<const std::uint64_t> old_keys, std::span<const std::
   }
   place_before(static_cast<std::uint32_t>(new_count));
   s.slots.reset(weights);
+
+  std::vector<RowOp> ops;
+  ops.reserve(removes.size() + placed.size());
+  ops.assign(removes.begin(), removes.end());
 
   for (std::size_t k = placed.size(); k-- > 0;) {
     const Placed& entry = placed[k];

@@ -114,13 +114,16 @@ void display_keys_into(std::vector<std::uint64_t>& keys, std::span<const std::ui
   if (section_keys) {
     thread_local KeyIndex repeats;  // section key -> sections so far
     repeats.reset(row_keys.size());  // room for a section per row
-    std::uint64_t previous_key = 0;
-    for (std::size_t row = 0; row < row_keys.size(); ++row) {
-      const std::uint64_t key = row < section_keys->size() ? (*section_keys)[row] : 0;
-      if (row == 0 || key != previous_key)
-        keys.push_back(section_id(key, repeats.emplace(key, 0).value++));
-      previous_key = key;
-      keys.push_back(row_keys[row]);
+    auto section_key = [&](std::size_t row) { return row < section_keys->size() ? (*section_keys)[row] : 0; };
+    // A header, then the section's rows at once.
+    for (std::size_t row = 0; row < row_keys.size();) {
+      const std::uint64_t key = section_key(row);
+      std::size_t end = row + 1;
+      while (end < row_keys.size() && section_key(end) == key) ++end;
+      keys.push_back(section_id(key, repeats.emplace(key, 0).value++));
+      keys.insert(keys.end(), row_keys.begin() + static_cast<std::ptrdiff_t>(row),
+                  row_keys.begin() + static_cast<std::ptrdiff_t>(end));
+      row = end;
     }
   } else {
     keys.insert(keys.end(), row_keys.begin(), row_keys.end());
