@@ -165,27 +165,26 @@ RowDiff list_diff(std::span<const std::uint64_t> old_keys, std::span<const std::
   blocks.clear();
   s.fresh_indices.clear();
   s.fresh.reset(std::min(new_count, kMaxDiffOps + 1));
-  std::uint32_t next_old = kAbsent;  // where the current block continues
-  for (std::size_t j = head; j < head + new_count; ++j) {
+  const std::size_t new_end = head + new_count;
+  for (std::size_t j = head; j < new_end;) {
     const auto stretch_index = static_cast<std::uint32_t>(j - head);
-    if (next_old < old_end && old_keys[next_old] == new_keys[j]) {
-      ++blocks.back().length;
-      ++next_old;
-      continue;
-    }
     const std::uint32_t at = s.old_index.find(new_keys[j]);
     if (at == kAbsent) {
       if (s.fresh_indices.size() == kMaxDiffOps) return Reload{};
       if (!s.fresh.emplace(new_keys[j], stretch_index).inserted) return Reload{};
       s.fresh_indices.push_back(stretch_index);
-      next_old = kAbsent;
+      ++j;
       continue;
     }
     // A key kept at the ends appears twice in the new keys.
     if (at < head || at >= old_end) return Reload{};
     if (blocks.size() > 3 * kMaxDiffOps) return Reload{};
-    blocks.push_back({at, stretch_index, 1, 0});
-    next_old = at + 1;
+    // The block runs as long as both orders go on together.
+    std::size_t length = 1;
+    while (j + length < new_end && at + length < old_end && old_keys[at + length] == new_keys[j + length])
+      ++length;
+    blocks.push_back({at, stretch_index, static_cast<std::uint32_t>(length), 0});
+    j += length;
   }
 
   // In old order; overlapping blocks share an old entry, so a key repeats

@@ -114,12 +114,15 @@ void display_keys_into(std::vector<std::uint64_t>& keys, std::span<const std::ui
   if (section_keys) {
     thread_local KeyIndex repeats;  // section key -> sections so far
     repeats.reset(row_keys.size());  // room for a section per row
-    auto section_key = [&](std::size_t row) { return row < section_keys->size() ? (*section_keys)[row] : 0; };
+    // Rows past the section keys are in section 0.
+    const std::size_t known = std::min(row_keys.size(), section_keys->size());
+    const std::uint64_t* section_key = section_keys->data();
     // A header, then the section's rows at once.
     for (std::size_t row = 0; row < row_keys.size();) {
-      const std::uint64_t key = section_key(row);
+      const std::uint64_t key = row < known ? section_key[row] : 0;
       std::size_t end = row + 1;
-      while (end < row_keys.size() && section_key(end) == key) ++end;
+      while (end < known && section_key[end] == key) ++end;
+      if (end >= known && key == 0) end = row_keys.size();
       keys.push_back(section_id(key, repeats.emplace(key, 0).value++));
       keys.insert(keys.end(), row_keys.begin() + static_cast<std::ptrdiff_t>(row),
                   row_keys.begin() + static_cast<std::ptrdiff_t>(end));
