@@ -10,11 +10,15 @@ RowsApplied list_apply_rows(tree::NodeOps& tree, tree::NodeId list, const RowKey
                             const RowKeys& new_rows) {
   auto state = tree.list_state(list);
   if (!state) return RowsApplied::Unchanged;
-  auto flags = decoration_flags(state->config);
-  auto keys_of = [&](const RowKeys& rows) {
-    return display_keys_for(rows.rows, rows.sections ? &*rows.sections : nullptr, flags);
+  const auto flags = decoration_flags(state->config);
+  // Without decorations or sections the display keys are the row keys.
+  thread_local std::vector<std::uint64_t> old_buffer, new_buffer;
+  auto keys_of = [&](const RowKeys& rows, std::vector<std::uint64_t>& buffer) {
+    if (!flags.any() && !rows.sections) return std::span<const std::uint64_t>(rows.rows);
+    display_keys_into(buffer, rows.rows, rows.sections ? &*rows.sections : nullptr, flags);
+    return std::span<const std::uint64_t>(buffer);
   };
-  auto diff = list_diff(keys_of(old_rows), keys_of(new_rows));
+  auto diff = list_diff(keys_of(old_rows, old_buffer), keys_of(new_rows, new_buffer));
   if (std::holds_alternative<Reload>(diff)) {
     tree.list_reload(list);
     return RowsApplied::Reloaded;

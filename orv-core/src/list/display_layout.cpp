@@ -4,6 +4,8 @@
 #include <bit>
 #include <unordered_map>
 
+#include "key_index.hpp"
+
 namespace orv_core::list {
 
 std::uint64_t section_id(std::uint64_t key, std::uint64_t earlier) {
@@ -99,19 +101,45 @@ std::uint64_t DisplayLayout::display_key(
   return 0;
 }
 
+void display_keys_into(std::vector<std::uint64_t>& keys, std::span<const std::uint64_t> row_keys,
+                       const std::vector<std::uint64_t>* section_keys, DecorationFlags flags) {
+  // The entries in the order DisplayLayout::build lays them out, without
+  // building one.
+  keys.clear();
+  keys.reserve(row_keys.size() + (section_keys ? row_keys.size() / 4 : 0) + 5);
+  auto decorate = [&](Decoration d) { keys.push_back(kDecorationKeyBase + static_cast<std::uint64_t>(d)); };
+  if (flags.top_spacer) decorate(Decoration::TopSpacer);
+  if (flags.header_view) decorate(Decoration::HeaderView);
+  if (row_keys.empty() && flags.empty_view) decorate(Decoration::EmptyView);
+  if (section_keys) {
+    thread_local KeyIndex repeats;  // section key -> sections so far
+    repeats.reset(row_keys.size());  // room for a section per row
+    // Rows past the section keys are in section 0.
+    const std::size_t known = std::min(row_keys.size(), section_keys->size());
+    const std::uint64_t* section_key = section_keys->data();
+    // A header, then the section's rows at once.
+    for (std::size_t row = 0; row < row_keys.size();) {
+      const std::uint64_t key = row < known ? section_key[row] : 0;
+      std::size_t end = row + 1;
+      while (end < known && section_key[end] == key) ++end;
+      if (end >= known && key == 0) end = row_keys.size();
+      keys.push_back(section_id(key, repeats.emplace(key, 0).value++));
+      keys.insert(keys.end(), row_keys.begin() + static_cast<std::ptrdiff_t>(row),
+                  row_keys.begin() + static_cast<std::ptrdiff_t>(end));
+      row = end;
+    }
+  } else {
+    keys.insert(keys.end(), row_keys.begin(), row_keys.end());
+  }
+  if (flags.footer_view) decorate(Decoration::FooterView);
+  if (flags.bottom_spacer) decorate(Decoration::BottomSpacer);
+}
+
 std::vector<std::uint64_t> display_keys_for(const std::vector<std::uint64_t>& row_keys,
                                             const std::vector<std::uint64_t>* section_keys,
                                             DecorationFlags flags) {
-  SectionKeyFn section_key;
-  if (section_keys)
-    section_key = [section_keys](std::uint64_t row) {
-      return row < section_keys->size() ? (*section_keys)[row] : 0;
-    };
-  auto layout = DisplayLayout::build(row_keys.size(), section_keys ? &section_key : nullptr, flags);
-  auto row_key = [&](std::uint64_t row) { return row < row_keys.size() ? row_keys[row] : 0; };
   std::vector<std::uint64_t> keys;
-  keys.reserve(layout.len());
-  for (std::uint64_t i = 0; i < layout.len(); ++i) keys.push_back(layout.display_key(i, row_key));
+  display_keys_into(keys, row_keys, section_keys, flags);
   return keys;
 }
 

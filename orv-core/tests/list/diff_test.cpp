@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <random>
+#include <map>
+#include <set>
 #include <unordered_set>
 
 #include "orv/testing/fake_native_list.hpp"
@@ -184,6 +187,115 @@ RC_GTEST_PROP(ListDiffProperty, EditedLongListsReloadExactlyBeyondTheBound, ()) 
     check_diff_applies(prefix, old_keys);
   }
   check_diff_applies(old_keys, new_keys);
+}
+
+// The diff step by step as the list's contract states it, with ordered
+// maps and linear position searches: slow, and plain to check by eye.
+RowDiff reference_diff(const Keys& a, const Keys& b) {
+  const std::size_t n = a.size(), m = b.size();
+  if (a == b) return std::vector<RowOp>{};
+  if (n == 0 || m == 0) return Reload{};
+  if (n < m && std::equal(a.begin(), a.end(), b.begin())) {
+    if (m - n > kMaxDiffOps || std::set<std::uint64_t>(b.begin(), b.end()).size() != m) return Reload{};
+    return std::vector<RowOp>(m - n, RowOp::insert(n));
+  }
+  std::map<std::uint64_t, std::size_t> new_index;
+  for (std::size_t j = 0; j < m; ++j)
+    if (!new_index.emplace(b[j], j).second) return Reload{};
+  std::vector<RowOp> ops;
+  std::vector<std::size_t> kept;
+  std::set<std::uint64_t> seen;
+  for (std::size_t i = n; i-- > 0;) {
+    if (!seen.insert(a[i]).second) return Reload{};
+    if (auto found = new_index.find(a[i]); found == new_index.end())
+      ops.push_back(RowOp::remove(i));
+    else
+      kept.insert(kept.begin(), found->second);
+  }
+  // Patience sorting, the predecessor of each entry the tail one length below.
+  std::vector<std::size_t> tails, predecessor(kept.size(), SIZE_MAX);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    std::size_t count = 0;
+    while (count < tails.size() && kept[tails[count]] < kept[i]) ++count;
+    if (count > 0) predecessor[i] = tails[count - 1];
+    if (count == tails.size()) tails.push_back(i); else tails[count] = i;
+  }
+  std::set<std::size_t> run;  // new indices on the run
+  for (auto i = tails.empty() ? SIZE_MAX : tails.back(); i != SIZE_MAX; i = predecessor[i]) run.insert(kept[i]);
+  if (m + ops.size() - run.size() > kMaxDiffOps) return Reload{};
+  std::set<std::size_t> kept_set(kept.begin(), kept.end());
+  std::vector<std::size_t> current = kept;
+  auto position_of = [&](std::size_t target) {
+    return static_cast<std::size_t>(std::ranges::find(current, target) - current.begin());
+  };
+  for (std::size_t p = m; p-- > 0;) {
+    if (run.contains(p)) continue;
+    std::size_t from = 0;
+    if (kept_set.contains(p)) {
+      from = position_of(p);
+      current.erase(current.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+    std::size_t to = position_of(p + 1);
+    current.insert(current.begin() + static_cast<std::ptrdiff_t>(to), p);
+    if (!kept_set.contains(p))
+      ops.push_back(RowOp::insert(to));
+    else if (from != to)
+      ops.push_back(RowOp::move(from, to));
+  }
+  return ops;
+}
+
+RC_GTEST_PROP(ListDiffProperty, MatchesTheStepByStepDiffExactly, ()) {
+  // Distinct keys split into a start, a middle and an end that both lists
+  // share; the new middle keeps some old middle keys, in order or not, and
+  // adds fresh ones. Now and then a key repeats, across the ends included.
+  auto keys = *distinct_keys(100, 40);
+  auto cut = *rc::gen::inRange<std::size_t>(0, keys.size() + 1);
+  auto cut_end = *rc::gen::inRange<std::size_t>(cut, keys.size() + 1);
+  std::mt19937_64 random(*rc::gen::arbitrary<std::uint64_t>());
+  Keys old_keys = keys;
+  Keys new_middle;
+  for (auto i = cut; i < cut_end; ++i)
+    if (random() % 4 != 0) new_middle.push_back(keys[i]);
+  if (random() % 2 == 0) std::ranges::shuffle(new_middle, random);
+  for (auto fresh = random() % 4; fresh > 0; --fresh)
+    new_middle.insert(new_middle.begin() + static_cast<std::ptrdiff_t>(random() % (new_middle.size() + 1)),
+                      1000 + random() % 100);
+  auto repeat_into = [&](Keys& target, std::size_t from, std::size_t to) {
+    if (random() % 5 != 0 || keys.empty()) return;
+    target.insert(target.begin() + static_cast<std::ptrdiff_t>(from + random() % (to - from + 1)),
+                  keys[random() % keys.size()]);
+  };
+  repeat_into(old_keys, cut, cut_end);
+  Keys new_keys(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(cut));
+  new_keys.insert(new_keys.end(), new_middle.begin(), new_middle.end());
+  new_keys.insert(new_keys.end(), keys.begin() + static_cast<std::ptrdiff_t>(cut_end), keys.end());
+  repeat_into(new_keys, cut, cut + new_middle.size());
+
+  const auto expected = reference_diff(old_keys, new_keys);
+  RC_CLASSIFY(std::holds_alternative<Reload>(expected), "reload");
+  RC_ASSERT(list_diff(old_keys, new_keys) == expected);
+  RC_ASSERT(list_diff(new_keys, old_keys) == reference_diff(new_keys, old_keys));
+}
+
+RC_GTEST_PROP(ListDiffProperty, LongEditedListsMatchTheStepByStepDiff, ()) {
+  // Scattered removes, inserts and moves on lists longer than the bound.
+  auto length = *rc::gen::inRange<std::size_t>(1, 900);
+  auto old_keys = range_keys(0, length);
+  auto new_keys = old_keys;
+  std::mt19937_64 random(*rc::gen::arbitrary<std::uint64_t>());
+  for (auto edits = *rc::gen::inRange(0, 600); edits > 0 && !new_keys.empty(); --edits) {
+    auto at = random() % new_keys.size();
+    switch (random() % 3) {
+      case 0: new_keys.erase(new_keys.begin() + static_cast<std::ptrdiff_t>(at)); break;
+      case 1: new_keys.insert(new_keys.begin() + static_cast<std::ptrdiff_t>(at), 10'000 + random() % 1000); break;
+      default: std::swap(new_keys[at], new_keys[random() % new_keys.size()]);
+    }
+  }
+  const auto expected = reference_diff(old_keys, new_keys);
+  RC_CLASSIFY(std::holds_alternative<Reload>(expected), "reload");
+  RC_ASSERT(list_diff(old_keys, new_keys) == expected);
+  RC_ASSERT(list_diff(new_keys, old_keys) == reference_diff(new_keys, old_keys));
 }
 
 }  // namespace

@@ -28,6 +28,44 @@ TEST(TextCache, KeysSeparateEveryPartOfTheFont) {
   EXPECT_NE(key("x", 12, {}), key("x", std::nextafter(12.0, 13.0), {}));
 }
 
+TEST(TextCache, MeasurementsShareAnEntryExactlyWhenTheirKeyTextsAreEqual) {
+  struct Measurement {
+    std::string_view text;
+    double size;
+    TextFont font;
+  };
+  struct Case {
+    Measurement a, b;
+  };
+  const Case cases[] = {
+      {{"hi", 12, {"Segoe", 1, 3}}, {"hi", 12, {"Segoe", 1, 3}}},
+      {{"c", 12, {"ab", 0, 0}}, {"bc", 12, {"a", 0, 0}}},
+      {{"x", 12, {"a", 0, 0}}, {"x", 12, {"a", 0, 1}}},
+      {{"x", 12, {"a", 0, 0}}, {"x", 12, {"a", 1, 0}}},
+      {{"x", 12, {"Segoe UI", 0, 0}}, {"x", 12, {"Consolas", 0, 0}}},  // same length
+      {{"x", 12, {}}, {"x", 12, {""}}},  // no family is an empty one
+      {{"x", 12, {}}, {"x", std::nextafter(12.0, 13.0), {}}},
+      {{"x", 0.0, {}}, {"x", -0.0, {}}},
+      {{"", 12, {}}, {"", 12, {}}},
+  };
+  for (const auto& [a, b] : cases) {
+    on_fresh_thread([&] {
+      InstalledTree t;
+      int measured = 0;
+      t.fake->text_measurer = [&](std::string_view, double) {
+        ++measured;
+        return std::optional(orv_spec::TextMetrics{});
+      };
+      measure_text_cached(a.text, a.size, a.font);
+      measure_text_cached(b.text, b.size, b.font);
+      std::string key_a, key_b;
+      compose_text_key(key_a, a.text, a.size, a.font);
+      compose_text_key(key_b, b.text, b.size, b.font);
+      EXPECT_EQ(measured, key_a == key_b ? 1 : 2) << key_a << " / " << key_b;
+    });
+  }
+}
+
 TEST(TextCache, HitsSkipTheBackendAndTheCacheEmptiesWhenFull) {
   on_fresh_thread([] {
     InstalledTree t;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace orv_core::list {
@@ -79,7 +80,10 @@ struct DisplayLayout {
                             const std::function<std::uint64_t(std::uint64_t)>& row_key) const;
 };
 
-// The display keys of every entry of a layout built for `row_keys`.
+// The display keys of every entry of a layout built for `row_keys`, into
+// `keys` (emptied first, its storage kept).
+void display_keys_into(std::vector<std::uint64_t>& keys, std::span<const std::uint64_t> row_keys,
+                       const std::vector<std::uint64_t>* section_keys, DecorationFlags flags);
 std::vector<std::uint64_t> display_keys_for(const std::vector<std::uint64_t>& row_keys,
                                             const std::vector<std::uint64_t>* section_keys,
                                             DecorationFlags flags);

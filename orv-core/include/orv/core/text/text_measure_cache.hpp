@@ -16,8 +16,10 @@ inline constexpr std::size_t kTextCacheLimit = 512;
 
 orv_spec::TextMetrics measure_text_cached(std::string_view text, double size, const TextFont& font);
 
-// "bits(size) in hex:weight:style:family length:family" then the text: the
-// family's length keeps family "ab" + text "c" apart from "a" + "bc".
+// The key's text: "bits(size) in hex:weight:style:family length:family"
+// then the text; the family's length keeps family "ab" + text "c" apart
+// from "a" + "bc". Two measurements share a cache entry exactly when their
+// key texts are equal; a lookup compares the parts without composing it.
 void compose_text_key(std::string& key, std::string_view text, double size, const TextFont& font);
 
 std::size_t text_cache_size();
