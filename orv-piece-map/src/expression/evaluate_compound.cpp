@@ -106,7 +106,7 @@ EvalResult Evaluator::compound(const Expr& e, const node::Compound& n) {
         object = std::move(*v);
         if (const auto* members = object.as_object()) found = lookup(*members, *key);
       } else if (ctx.feature) {
-        found = lookup(ctx.feature->properties, *key);
+        found = ctx.feature->properties.find(*key);
       }
       if (n.op == 5) return ExprValue(found != nullptr);
       return found ? *found : ExprValue(Null{});
@@ -119,7 +119,11 @@ EvalResult Evaluator::compound(const Expr& e, const node::Compound& n) {
     }
     case 8:  // properties
       if (!ctx.feature) return ExprValue(ExprValue::Object{});
-      return ExprValue(ExprValue::Object(ctx.feature->properties.begin(), ctx.feature->properties.end()));
+    {
+      ExprValue::Object members;
+      for (const auto& [key, value] : ctx.feature->properties) members.emplace(key, value);
+      return ExprValue(std::move(members));
+    }
     case 9:  // geometry-type
       if (!ctx.feature) return ExprValue(Null{});
       return ExprValue(std::string(geometry_name(ctx.feature->type)));
