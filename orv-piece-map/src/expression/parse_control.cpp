@@ -155,7 +155,7 @@ ExprPtr parse_match(ParsingContext& ctx, const JsonArray& a, const ExprType* exp
         return nullptr;
       }
       if (number) n.number_cases.emplace(*number == 0 ? 0.0 : *number, n.outputs.size());
-      else n.string_cases.emplace(text, n.outputs.size());
+      else n.string_cases.insert(text, n.outputs.size());
       n.cases.emplace(std::move(text), n.outputs.size());
     }
     ExprPtr out = output.parse(ctx, e + 1, a[e + 1]);
@@ -272,6 +272,15 @@ ExprPtr parse_interpolate(ParsingContext& ctx, const JsonArray& a, const ExprTyp
     n.space = name == "interpolate-hcl" ? ColorSpace::Hcl : ColorSpace::Lab;
   }
   if (!parse_stop_pairs(ctx, "interpolate", a, 3, output, n.stops, n.outputs)) return nullptr;
+  for (const ExprPtr& out : n.outputs) {
+    const auto* literal = out->as<node::Literal>();
+    const double* number = literal ? literal->value.as_number() : nullptr;
+    if (!number) {
+      n.number_outputs.clear();
+      break;
+    }
+    n.number_outputs.push_back(*number);
+  }
   ExprType ty = output.get();
   if (!is_interpolatable(ty)) {
     ctx.error(fmt::format("Type {} is not interpolatable.", ty.to_string()));

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "orv/piece_map/expression/label_table.hpp"
 #include "orv/piece_map/expression/type.hpp"
 #include "orv/piece_map/expression/value.hpp"
 
@@ -103,7 +104,7 @@ struct Match {
   std::map<double, std::size_t> number_cases;
   // And for string labels a hash table, which the evaluator consults instead
   // of the ordered table: one hash beats a chain of text comparisons.
-  std::unordered_map<std::string, std::size_t> string_cases;
+  LabelTable string_cases;
   std::vector<ExprPtr> outputs;
   ExprPtr input;
   ExprPtr otherwise;
@@ -115,8 +116,11 @@ struct Step {
 };
 struct Interpolate {
   Interpolation interpolation;
-  std::vector<double> stops;
+  std::vector<double> stops;  // ascending
   std::vector<ExprPtr> outputs;
+  // The outputs as one flat array beside the stops when every one is a
+  // number literal, as in nearly every zoom ramp: blending reads them in place.
+  std::vector<double> number_outputs;
   ExprPtr input;
   ColorSpace space = ColorSpace::Rgb;
 };
