@@ -62,6 +62,7 @@ EvalResult evaluate(const Expr& e, const EvaluationContext& ctx) {
   auto v = evaluator.eval(e, out);
   if (!v) return std::unexpected(std::move(v.error()));
   if (*v == &out) return out;
+  if (const double* number = (*v)->as_number()) return ExprValue(*number);  // most results
   return **v;
 }
 

@@ -62,7 +62,17 @@ ValueRef Evaluator::node(const Expr& e, const node::Coalesce& n, ExprValue& out)
 }
 
 ValueRef Evaluator::node(const Expr&, const node::Match& n, ExprValue& out) {
-  ORV_EVAL(input, *n.input);
+  std::optional<ExprValue> storage;
+  const ExprValue* in_place = nullptr;
+  if (n.input_key) {
+    in_place = ctx_.feature ? ctx_.feature->properties.find(*n.input_key) : nullptr;
+    if (!in_place) in_place = null();
+  } else {
+    auto v = eval(*n.input, storage.emplace());
+    if (!v) return v;
+    in_place = *v;
+  }
+  const ExprValue& input = *in_place;
   const bool numbers = n.label_type.is(ExprType::Kind::Number);
   if (const double* x = input.as_number(); x && numbers) {
     if (auto it = n.number_cases.find(*x); it != n.number_cases.end()) return eval(*n.outputs[it->second], out);

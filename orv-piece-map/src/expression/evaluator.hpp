@@ -105,6 +105,7 @@ class Evaluator {
     bool between;
     double input;
   };
+  [[gnu::noinline]] std::expected<double, ExprError> number_input(const Expr& input);
   std::expected<RampPlace, ExprError> place_on_ramp(const Expr& e, const std::vector<double>& stops,
                                                     const Expr& input);
 

@@ -165,6 +165,9 @@ ExprPtr parse_match(ParsingContext& ctx, const JsonArray& a, const ExprType* exp
   const ExprType value;
   n.input = parse_argument(ctx, 1, a[1], &value);
   if (!n.input) return nullptr;
+  if (const auto* get = n.input->as<node::Compound>(); get && get->op == op::Get && get->args.size() == 1)
+    if (const auto* key = get->args[0]->as<node::Literal>(); key && key->value.as_string())
+      n.input_key = *key->value.as_string();
   n.otherwise = output.parse(ctx, a.size() - 1, a.back());
   if (!n.otherwise) return nullptr;
   n.label_type = *label_type;
@@ -281,6 +284,9 @@ ExprPtr parse_interpolate(ParsingContext& ctx, const JsonArray& a, const ExprTyp
     }
     n.number_outputs.push_back(*number);
   }
+  if (const auto* curve = std::get_if<ExponentialInterpolation>(&n.interpolation))
+    for (std::size_t i = 0; i + 1 < n.stops.size(); ++i)
+      n.exponential_divisors.push_back(std::pow(curve->base, n.stops[i + 1] - n.stops[i]) - 1);
   ExprType ty = output.get();
   if (!is_interpolatable(ty)) {
     ctx.error(fmt::format("Type {} is not interpolatable.", ty.to_string()));

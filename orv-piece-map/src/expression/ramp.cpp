@@ -70,12 +70,6 @@ Hcl to_hcl(const Color& color) {
 
 }  // namespace
 
-std::optional<std::size_t> find_stop_index(std::span<const double> stops, double x) {
-  if (std::isnan(x)) return std::nullopt;
-  const auto above = std::upper_bound(stops.begin(), stops.end(), x);
-  return above == stops.begin() ? 0 : static_cast<std::size_t>(above - stops.begin()) - 1;
-}
-
 double interpolation_factor(const Interpolation& kind, double x, double lower, double upper) {
   const double d = upper - lower, p = x - lower;
   const double linear = d == 0 ? 0 : p / d;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -108,6 +109,9 @@ struct Match {
   std::vector<ExprPtr> outputs;
   ExprPtr input;
   ExprPtr otherwise;
+  // The key when the input is a "get" of a literal key from the feature, as
+  // in most matches: the evaluator reads the property in place.
+  std::optional<std::string> input_key;
 };
 struct Step {
   std::vector<double> stops;  // the first is -infinity
@@ -121,6 +125,9 @@ struct Interpolate {
   // The outputs as one flat array beside the stops when every one is a
   // number literal, as in nearly every zoom ramp: blending reads them in place.
   std::vector<double> number_outputs;
+  // For an exponential curve, base^(upper - lower) - 1 of each interval: the
+  // curve's divisor, which depends on the stops alone.
+  std::vector<double> exponential_divisors;
   ExprPtr input;
   ColorSpace space = ColorSpace::Rgb;
 };

@@ -16,6 +16,7 @@
 
 #include "orv/piece_map/expression/value.hpp"
 #include "orv/piece_map/map_error.hpp"
+#include "orv/piece_map/short_text.hpp"
 
 namespace orv_piece_map::mvt {
 
@@ -75,7 +76,7 @@ class FeatureProperties {
   const ExprValue* find(std::string_view key) const {
     if (!tables_) return nullptr;
     for (const PropertyTag& tag : tags_)
-      if (tables_->keys[tag.key] == key) return &tables_->values[tag.value];
+      if (short_text_equal(tables_->keys[tag.key], key)) return &tables_->values[tag.value];
     return nullptr;
   }
   // Throws std::out_of_range when absent.
