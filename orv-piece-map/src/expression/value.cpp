@@ -1,6 +1,5 @@
 #include "orv/piece_map/expression/value.hpp"
 
-
 #include <cmath>
 #include <limits>
 
