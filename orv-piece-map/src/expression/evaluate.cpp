@@ -61,9 +61,9 @@ EvalResult evaluate(const Expr& e, const EvaluationContext& ctx) {
   ExprValue out;
   auto v = evaluator.eval(e, out);
   if (!v) return std::unexpected(std::move(v.error()));
-  if (*v == &out) return out;
-  if (const double* number = (*v)->as_number()) return ExprValue(*number);  // most results
-  return **v;
+  if (const double* number = (*v)->as_number()) return EvalResult(std::in_place, *number);  // most results
+  if (*v == &out) return EvalResult(std::in_place, std::move(out));
+  return EvalResult(std::in_place, **v);
 }
 
 ValueRef Evaluator::eval_node(const Expr& e, ExprValue& out) {

@@ -74,12 +74,15 @@ ValueRef Evaluator::node(const Expr&, const node::Match& n, ExprValue& out) {
   }
   const ExprValue& input = *in_place;
   const bool numbers = n.label_type.is(ExprType::Kind::Number);
+  std::optional<std::size_t> hit;
   if (const double* x = input.as_number(); x && numbers) {
-    if (auto it = n.number_cases.find(*x); it != n.number_cases.end()) return eval(*n.outputs[it->second], out);
+    if (auto it = n.number_cases.find(*x); it != n.number_cases.end()) hit = it->second;
   } else if (const std::string* s = input.as_string(); s && !numbers) {
-    if (auto i = n.string_cases.find(*s)) return eval(*n.outputs[*i], out);
+    hit = n.string_cases.find(*s);
   }
-  return eval(*n.otherwise, out);
+  if (!hit) return eval(*n.otherwise, out);
+  if (!n.literal_outputs.empty()) return &n.literal_outputs[*hit];
+  return eval(*n.outputs[*hit], out);
 }
 
 ValueRef Evaluator::node(const Expr& e, const node::Comparison& n, ExprValue& out) {

@@ -168,6 +168,14 @@ ExprPtr parse_match(ParsingContext& ctx, const JsonArray& a, const ExprType* exp
   if (const auto* get = n.input->as<node::Compound>(); get && get->op == op::Get && get->args.size() == 1)
     if (const auto* key = get->args[0]->as<node::Literal>(); key && key->value.as_string())
       n.input_key = *key->value.as_string();
+  for (const ExprPtr& out : n.outputs) {
+    const auto* literal = out->as<node::Literal>();
+    if (!literal) {
+      n.literal_outputs.clear();
+      break;
+    }
+    n.literal_outputs.push_back(literal->value);
+  }
   n.otherwise = output.parse(ctx, a.size() - 1, a.back());
   if (!n.otherwise) return nullptr;
   n.label_type = *label_type;

@@ -112,6 +112,9 @@ struct Match {
   // The key when the input is a "get" of a literal key from the feature, as
   // in most matches: the evaluator reads the property in place.
   std::optional<std::string> input_key;
+  // The outputs' values side by side when every output is a literal, as in
+  // most matches: a hit reads one small array instead of an output's node.
+  std::vector<ExprValue> literal_outputs;
 };
 struct Step {
   std::vector<double> stops;  // the first is -infinity
