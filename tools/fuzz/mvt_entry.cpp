@@ -26,8 +26,18 @@ std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto tile = orv_piece_map::mvt::decode_tile(std::span(data, size));
-  if (tile)
-    for (const auto& layer : *tile)
-      if (layer.extent == 0) __builtin_trap();
+  if (!tile) return 0;
+  // Every view of every feature must stay inside what its layer holds.
+  std::size_t touched = 0;
+  for (const auto& layer : *tile) {
+    if (layer.extent == 0) __builtin_trap();
+    for (const auto& feature : layer.features) {
+      for (const auto& [key, value] : feature.properties) touched += key.size() + value.is_null();
+      for (const auto part : feature.geometry.parts())
+        for (const auto& point : part) touched += point.x == point.y;
+    }
+  }
+  volatile std::size_t sink = touched;
+  (void)sink;
   return 0;
 }

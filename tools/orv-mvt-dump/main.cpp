@@ -1,6 +1,7 @@
 // orv-mvt-dump: decodes one vector tile (raw or gzipped) and prints its
 // layers and features as JSON.
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -50,12 +51,16 @@ std::string to_json(const std::vector<mvt::TileLayer>& layers) {
       if (feature.id) write_value(w, *feature.id);
       else w.null();
       w.key("type").string(type_name(feature.type)).key("properties").begin_object();
-      for (const auto& [key, value] : feature.properties) {
+      // By key, so a dump does not depend on the order the tile lists tags in.
+      std::vector<std::pair<std::string_view, const expression::ExprValue*>> entries;
+      for (const auto& [key, value] : feature.properties) entries.emplace_back(key, &value);
+      std::ranges::sort(entries, {}, &std::pair<std::string_view, const expression::ExprValue*>::first);
+      for (const auto& [key, value] : entries) {
         w.key(key);
-        write_value(w, value);
+        write_value(w, *value);
       }
       w.end_object().key("geometry").begin_array();
-      for (const auto& part : feature.parts) {
+      for (const auto part : feature.geometry.parts()) {
         w.begin_array();
         for (const auto& p : part) w.begin_array().number(p.x).number(p.y).end_array();
         w.end_array();

@@ -49,78 +49,92 @@ double text_to_number(std::string_view raw) {
   return v ? *v : kNaN;
 }
 
-EvalResult Evaluator::coercion(const Expr& e, const node::Coercion& n) {
+ValueRef Evaluator::node(const Expr& e, const node::Assertion& n, ExprValue& out) {
+  if (n.args.empty()) return fail(e, "Expected a value.");
+  ExprType found;
+  for (const auto& arg : n.args) {
+    auto v = eval(*arg, out);
+    if (!v) return v;
+    found = (*v)->type_of();
+    if (!check_subtype(e.ty, found)) return v;
+  }
+  return fail(e, fmt::format("Expected value to be of type {}, but found {} instead.", e.ty.to_string(),
+                             found.to_string()));
+}
+
+ValueRef Evaluator::node(const Expr& e, const node::Coercion& n, ExprValue& out) {
   switch (e.ty.kind()) {
     case K::Number: {
       ExprValue last;
       for (const auto& arg : n.args) {
-        auto v = eval(*arg);
-        if (!v) return v;
+        ORV_EVAL(v, *arg);
         double x = kNaN;
-        if (v->is_null()) return ExprValue(0.0);
-        if (const bool* b = v->as_boolean()) return ExprValue(*b ? 1.0 : 0.0);
-        if (const double* d = v->as_number()) x = *d;
-        else if (const std::string* s = v->as_string()) x = text_to_number(*s);
-        else if (const auto* a = v->as_array(); a && a->empty()) x = 0;
+        if (v.is_null()) return put(out, 0.0);
+        if (const bool* b = v.as_boolean()) return put(out, *b ? 1.0 : 0.0);
+        if (const double* d = v.as_number()) x = *d;
+        else if (const std::string* s = v.as_string()) x = text_to_number(*s);
+        else if (const auto* a = v.as_array(); a && a->empty()) x = 0;
         else if (a && a->size() == 1) x = text_to_number(a->front().to_text_or_null());
-        if (!std::isnan(x)) return ExprValue(x);
-        last = std::move(*v);
+        if (!std::isnan(x)) return put(out, x);
+        last = v;
       }
       return fail(e, fmt::format("Could not convert {} to number.", last.to_json()));
     }
     case K::Boolean: {
-      auto v = eval(*n.args.front());
-      if (!v) return v;
-      return ExprValue(is_truthy(*v));
+      ORV_EVAL(v, *n.args.front());
+      return put(out, is_truthy(v));
     }
     case K::Color: {
       ExprValue last;
       std::optional<std::string> pending;
       for (const auto& arg : n.args) {
-        auto v = eval(*arg);
-        if (!v) return v;
+        ExprValue storage;
+        auto ref = eval(*arg, storage);
+        if (!ref) return ref;
+        const ExprValue& v = **ref;
         pending.reset();
-        if (v->as_color()) return v;
-        if (const std::string* s = v->as_string()) {
-          if (auto c = Color::parse(*s)) return ExprValue(*c);
-        } else if (const auto* a = v->as_array()) {
+        if (v.as_color()) {
+          if (*ref != &storage) return ref;
+          return put(out, *v.as_color());
+        }
+        if (const std::string* s = v.as_string()) {
+          if (auto c = Color::parse(*s)) return put(out, *c);
+        } else if (const auto* a = v.as_array()) {
           if (a->size() != 3 && a->size() != 4) {
             pending = fmt::format(
                 "Invalid rgba value {}: expected an array containing either three or four numeric values.",
-                v->to_json());
+                v.to_json());
           } else {
             const double r = (*a)[0].as_number_or_nan(), g = (*a)[1].as_number_or_nan(),
                          b = (*a)[2].as_number_or_nan();
             const std::optional<double> alpha =
                 a->size() == 4 ? std::optional((*a)[3].as_number_or_nan()) : std::nullopt;
             pending = validate_rgba(r, g, b, alpha);
-            if (!pending) return ExprValue(Color{r / 255, g / 255, b / 255, alpha.value_or(1)});
+            if (!pending) return put(out, Color{r / 255, g / 255, b / 255, alpha.value_or(1)});
           }
         }
-        last = std::move(*v);
+        last = v;
       }
       if (pending) return fail(e, std::move(*pending));
       const std::string* s = last.as_string();
       return fail(e, fmt::format("Could not parse color from value '{}'", s ? *s : last.to_json()));
     }
     case K::Formatted: {
-      auto v = eval(*n.args.front());
-      if (!v) return v;
+      ORV_EVAL(v, *n.args.front());
       FormattedSection section;
-      section.text = v->to_string();
-      return ExprValue(ExprValue::Formatted{std::move(section)});
+      section.text = v.to_string();
+      return build(e, out, ExprValue::Formatted{std::move(section)});
     }
     case K::ResolvedImage: {
-      auto v = eval(*n.args.front());
-      if (!v) return v;
-      std::string name = v->to_string();
-      if (name.empty()) return ExprValue(Null{});
-      return ExprValue(ResolvedImage{std::move(name), false});
+      ORV_EVAL(v, *n.args.front());
+      std::string name = v.to_string();
+      if (name.empty()) return null();
+      return build(e, out, ResolvedImage{std::move(name), false});
     }
     default: {
-      auto v = eval(*n.args.front());
-      if (!v) return v;
-      return ExprValue(v->to_string());
+      ORV_EVAL(v, *n.args.front());
+      if (v.as_string() && v_ref != &v_storage) return v_ref;  // a text is its own text
+      return build(e, out, v.to_string());
     }
   }
 }

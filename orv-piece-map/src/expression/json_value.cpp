@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "orv/json/writer.hpp"
 #include "orv/piece_map/expression/number_text.hpp"
 
 namespace orv_piece_map::expression {
@@ -32,36 +33,44 @@ orv_json::Value to_json_value(const ExprValue& value) {
   }
 }
 
-std::string json_value_text(const orv_json::Value& value) {
+namespace {
+
+void write_text(orv_json::Writer& w, const orv_json::Value& value) {
   switch (value.kind()) {
-    case orv_json::Kind::Null: return "null";
-    case orv_json::Kind::Bool: return *value.as_bool() ? "true" : "false";
+    case orv_json::Kind::Null: w.null(); return;
+    case orv_json::Kind::Bool: w.boolean(*value.as_bool()); return;
     case orv_json::Kind::Number: {
       const double n = *value.as_double();
-      if (!std::isfinite(n)) return "null";
-      if (const auto u = value.as_u64()) return std::to_string(*u);
-      if (const auto i = value.as_i64()) return std::to_string(*i);
-      return number_to_string(n);
+      if (!std::isfinite(n)) w.null();
+      else if (const auto u = value.as_u64()) w.number(*u);
+      else if (const auto i = value.as_i64()) w.number(*i);
+      else w.number_text(number_to_string(n));
+      return;
     }
-    case orv_json::Kind::String: return json_quote(*value.as_string());
-    case orv_json::Kind::Array: {
-      std::string out = "[";
-      for (const auto& item : *value.as_array()) {
-        if (out.size() > 1) out += ',';
-        out += json_value_text(item);
-      }
-      return out + "]";
-    }
-    case orv_json::Kind::Object: {
-      std::string out = "{";
+    case orv_json::Kind::String: w.string(*value.as_string()); return;
+    case orv_json::Kind::Array:
+      w.begin_array();
+      for (const auto& item : *value.as_array()) write_text(w, item);
+      w.end_array();
+      return;
+    case orv_json::Kind::Object:
+      w.begin_object();
       for (const auto& [name, member] : *value.as_object()) {
-        if (out.size() > 1) out += ',';
-        out += json_quote(name) + ":" + json_value_text(member);
+        w.key(name);
+        write_text(w, member);
       }
-      return out + "}";
-    }
+      w.end_object();
+      return;
   }
-  return "null";
+}
+
+}  // namespace
+
+std::string json_value_text(const orv_json::Value& value) {
+  std::string out;
+  orv_json::Writer w(out);
+  write_text(w, value);
+  return out;
 }
 
 }  // namespace orv_piece_map::expression

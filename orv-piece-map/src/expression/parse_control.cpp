@@ -155,7 +155,7 @@ ExprPtr parse_match(ParsingContext& ctx, const JsonArray& a, const ExprType* exp
         return nullptr;
       }
       if (number) n.number_cases.emplace(*number == 0 ? 0.0 : *number, n.outputs.size());
-      else n.string_cases.emplace(text, n.outputs.size());
+      else n.string_cases.insert(text, n.outputs.size());
       n.cases.emplace(std::move(text), n.outputs.size());
     }
     ExprPtr out = output.parse(ctx, e + 1, a[e + 1]);
@@ -165,6 +165,17 @@ ExprPtr parse_match(ParsingContext& ctx, const JsonArray& a, const ExprType* exp
   const ExprType value;
   n.input = parse_argument(ctx, 1, a[1], &value);
   if (!n.input) return nullptr;
+  if (const auto* get = n.input->as<node::Compound>(); get && get->op == op::Get && get->args.size() == 1)
+    if (const auto* key = get->args[0]->as<node::Literal>(); key && key->value.as_string())
+      n.input_key = *key->value.as_string();
+  for (const ExprPtr& out : n.outputs) {
+    const auto* literal = out->as<node::Literal>();
+    if (!literal) {
+      n.literal_outputs.clear();
+      break;
+    }
+    n.literal_outputs.push_back(literal->value);
+  }
   n.otherwise = output.parse(ctx, a.size() - 1, a.back());
   if (!n.otherwise) return nullptr;
   n.label_type = *label_type;
@@ -272,6 +283,18 @@ ExprPtr parse_interpolate(ParsingContext& ctx, const JsonArray& a, const ExprTyp
     n.space = name == "interpolate-hcl" ? ColorSpace::Hcl : ColorSpace::Lab;
   }
   if (!parse_stop_pairs(ctx, "interpolate", a, 3, output, n.stops, n.outputs)) return nullptr;
+  for (const ExprPtr& out : n.outputs) {
+    const auto* literal = out->as<node::Literal>();
+    const double* number = literal ? literal->value.as_number() : nullptr;
+    if (!number) {
+      n.number_outputs.clear();
+      break;
+    }
+    n.number_outputs.push_back(*number);
+  }
+  if (const auto* curve = std::get_if<ExponentialInterpolation>(&n.interpolation))
+    for (std::size_t i = 0; i + 1 < n.stops.size(); ++i)
+      n.exponential_divisors.push_back(std::pow(curve->base, n.stops[i + 1] - n.stops[i]) - 1);
   ExprType ty = output.get();
   if (!is_interpolatable(ty)) {
     ctx.error(fmt::format("Type {} is not interpolatable.", ty.to_string()));

@@ -70,23 +70,6 @@ Hcl to_hcl(const Color& color) {
 
 }  // namespace
 
-std::optional<std::size_t> find_stop_index(std::span<const double> stops, double x) {
-  std::ptrdiff_t lower = 0, upper = static_cast<std::ptrdiff_t>(stops.size()) - 1;
-  while (lower <= upper) {
-    const std::ptrdiff_t current = lower + (upper - lower) / 2;
-    const auto i = static_cast<std::size_t>(current);
-    if (x >= stops[i]) {
-      if (i + 1 == stops.size() || x < stops[i + 1]) return i;
-      lower = current + 1;
-    } else if (x < stops[i]) {
-      upper = current - 1;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return 0;
-}
-
 double interpolation_factor(const Interpolation& kind, double x, double lower, double upper) {
   const double d = upper - lower, p = x - lower;
   const double linear = d == 0 ? 0 : p / d;

@@ -1,11 +1,10 @@
 #include "orv/piece_map/expression/value.hpp"
 
-#include <fmt/format.h>
-
 #include <cmath>
 #include <limits>
 
 #include "orv/base/utf8.hpp"
+#include "orv/json/writer.hpp"
 #include "orv/piece_map/expression/number_text.hpp"
 
 namespace orv_piece_map::expression {
@@ -46,23 +45,8 @@ ExprType ExprValue::type_of() const {
 }
 
 std::string json_quote(std::string_view text) {
-  std::string out = "\"";
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) out += fmt::format("\\u{:04x}", c);
-        else out.push_back(ch);
-    }
-  }
-  out += '"';
+  std::string out;
+  orv_json::Writer(out).string(text);
   return out;
 }
 

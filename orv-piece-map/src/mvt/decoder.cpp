@@ -1,6 +1,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "orv/base/utf8.hpp"
 #include "orv/piece_map/mvt/tile.hpp"
@@ -15,16 +16,6 @@ using Result = std::expected<T, std::string>;
 #define ORV_MVT_TRY(var, expr)                               \
   auto var = (expr);                                         \
   if (!var) return std::unexpected(std::move(var.error()))
-
-// Features hold their own copies of the layer's keys and values, so a small
-// tile naming one long text from many features could ask for far more memory
-// than it holds; the copies of one tile are bounded.
-constexpr std::size_t kPropertyBudget = std::size_t{64} << 20;
-
-std::size_t copied_size(const std::string& key, const ExprValue& value) {
-  const std::string* text = value.as_string();
-  return key.size() + (text ? text->size() : 0) + 16;
-}
 
 Result<std::string> owned_utf8(std::span<const std::uint8_t> bytes, std::string_view field) {
   std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -70,40 +61,124 @@ Result<ExprValue> decode_value(std::span<const std::uint8_t> bytes) {
   }
 }
 
-Result<void> decode_geometry(const std::vector<std::uint32_t>& commands, TileFeature& feature) {
+// Buffers kept from feature to feature and layer to layer, so a tile's
+// features cost no allocations of their own.
+struct LayerScratch {
+  std::vector<std::span<const std::uint8_t>> raw_features;
+  std::vector<std::uint32_t> tags, commands;
+  // Per key: the first key with the same text, so a feature naming one text
+  // twice keeps one entry.
+  std::vector<std::uint32_t> canonical_key;
+  // Per canonical key: where the current feature's tag for it is, valid
+  // while its stamp is the feature's.
+  std::vector<std::uint32_t> key_slot, key_stamp;
+  struct Extent {
+    std::size_t tag_begin, tag_end, point_begin, point_end, part_begin, part_end;
+  };
+  std::vector<Extent> extents;
+};
+
+// The integers of a packed field, read in place.
+class PackedCursor {
+ public:
+  explicit PackedCursor(std::span<const std::uint8_t> bytes) : reader_(bytes) {}
+  bool at_end() const { return reader_.at_end(); }
+  Result<std::uint32_t> next() {
+    ORV_MVT_TRY(v, reader_.read_varint());
+    return as_uint32(*v);
+  }
+
+ private:
+  WireReader reader_;
+};
+
+// The same over integers already gathered.
+class GatheredCursor {
+ public:
+  explicit GatheredCursor(const std::vector<std::uint32_t>& values) : values_(values) {}
+  bool at_end() const { return i_ == values_.size(); }
+  Result<std::uint32_t> next() { return values_[i_++]; }
+
+ private:
+  const std::vector<std::uint32_t>& values_;
+  std::size_t i_ = 0;
+};
+
+template <class Cursor>
+Result<void> decode_geometry(Cursor commands, GeometryType type, LayerStorage& out) {
   std::int64_t x = 0, y = 0;
-  for (std::size_t i = 0; i < commands.size();) {
-    const std::uint32_t c = commands[i++];
-    const std::uint32_t id = c & 7, count = c >> 3;
+  const std::size_t first = out.points.size();
+  bool in_part = false;
+  std::size_t part_start = first;
+  const auto end_part = [&] {
+    if (in_part) out.part_ends.push_back(static_cast<std::uint32_t>(out.points.size() - first));
+  };
+  const auto parameter = [&]() -> Result<std::int64_t> {
+    if (commands.at_end()) return std::unexpected("geometry command overruns the stream");
+    ORV_MVT_TRY(v, commands.next());
+    return zigzag(*v);
+  };
+  while (!commands.at_end()) {
+    ORV_MVT_TRY(c, commands.next());
+    const std::uint32_t id = *c & 7, count = *c >> 3;
     if (id == 1 || id == 2) {
       if (count == 0) return std::unexpected("geometry command with count 0");
-      if (commands.size() - i < 2 * std::size_t{count})
-        return std::unexpected("geometry command overruns the stream");
-      if (id == 2 && feature.parts.empty()) return std::unexpected("LineTo before any MoveTo");
+      if (id == 2 && !in_part) return std::unexpected("LineTo before any MoveTo");
       for (std::uint32_t k = 0; k < count; ++k) {
-        x += zigzag(commands[i++]);
-        y += zigzag(commands[i++]);
-        const TilePoint point{static_cast<double>(x), static_cast<double>(y)};
-        if (id == 1 || feature.type == GeometryType::Point) feature.parts.push_back({point});
-        else feature.parts.back().push_back(point);
+        ORV_MVT_TRY(dx, parameter());
+        ORV_MVT_TRY(dy, parameter());
+        x += *dx;
+        y += *dy;
+        if (id == 1 || type == GeometryType::Point) {
+          end_part();
+          in_part = true;
+          part_start = out.points.size();
+        }
+        out.points.push_back({static_cast<double>(x), static_cast<double>(y)});
       }
     } else if (id == 7) {
-      if (feature.type == GeometryType::Polygon && !feature.parts.empty()) {
-        auto& ring = feature.parts.back();
-        if (!ring.empty() && !(ring.back() == ring.front())) ring.push_back(ring.front());
-      }
+      if (type == GeometryType::Polygon && in_part && !(out.points.back() == out.points[part_start]))
+        out.points.push_back(out.points[part_start]);
     } else {
       return std::unexpected("geometry command " + std::to_string(id));
+    }
+  }
+  end_part();
+  return {};
+}
+
+// Adds the feature's tags to the layer's, each key once with its last value.
+Result<void> add_tags(const std::vector<std::uint32_t>& tags, std::size_t value_count, std::uint32_t stamp,
+                      LayerScratch& scratch, std::vector<PropertyTag>& out) {
+  if (tags.size() % 2 != 0) return std::unexpected("feature tags are not key/value pairs");
+  const std::size_t begin = out.size();
+  for (std::size_t i = 0; i < tags.size(); i += 2) {
+    if (tags[i] >= scratch.canonical_key.size())
+      return std::unexpected("tag key index " + std::to_string(tags[i]) + " out of range");
+    if (tags[i + 1] >= value_count)
+      return std::unexpected("tag value index " + std::to_string(tags[i + 1]) + " out of range");
+    const std::uint32_t key = scratch.canonical_key[tags[i]];
+    if (scratch.key_stamp[key] == stamp) {
+      out[begin + scratch.key_slot[key]].value = tags[i + 1];
+    } else {
+      scratch.key_stamp[key] = stamp;
+      scratch.key_slot[key] = static_cast<std::uint32_t>(out.size() - begin);
+      out.push_back({key, tags[i + 1]});
     }
   }
   return {};
 }
 
-Result<TileFeature> decode_feature(std::span<const std::uint8_t> bytes, const std::vector<std::string>& keys,
-                                   const std::vector<ExprValue>& values, std::size_t& budget) {
+Result<void> decode_feature(std::span<const std::uint8_t> bytes, std::uint32_t stamp, LayerScratch& scratch,
+                            LayerStorage& storage, TileFeature& feature) {
   WireReader reader(bytes);
-  TileFeature feature;
-  std::vector<std::uint32_t> tags, geometry;
+  scratch.tags.clear();
+  scratch.commands.clear();
+  // The geometry is nearly always one packed run, read in place once the
+  // type is known; any other layout is gathered first.
+  std::span<const std::uint8_t> geometry_run;
+  std::size_t run_field = 0;
+  bool in_run = false, geometry_gathered = false;
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
     if (!*key) break;
@@ -112,38 +187,57 @@ Result<TileFeature> decode_feature(std::span<const std::uint8_t> bytes, const st
       ORV_MVT_TRY(id, reader.read_varint());
       feature.id = ExprValue(static_cast<double>(*id));
     } else if (field == 2 && (type == WireType::Varint || type == WireType::LengthDelimited)) {
-      ORV_MVT_TRY(read, reader.read_packed_uint32(type, tags));
+      ORV_MVT_TRY(read, reader.read_packed_uint32(type, scratch.tags));
     } else if (field == 3 && type == WireType::Varint) {
       ORV_MVT_TRY(kind, reader.read_varint());
       if (*kind >= 4) return std::unexpected("geometry type " + std::to_string(*kind));
       feature.type = static_cast<GeometryType>(*kind);
     } else if (field == 4 && (type == WireType::Varint || type == WireType::LengthDelimited)) {
-      ORV_MVT_TRY(read, reader.read_packed_uint32(type, geometry));
+      if (type == WireType::LengthDelimited && !in_run && !geometry_gathered) {
+        run_field = reader.position();
+        ORV_MVT_TRY(run, reader.read_length_delimited());
+        geometry_run = *run;
+        in_run = true;
+        continue;
+      }
+      if (in_run) {
+        WireReader first(bytes.subspan(run_field));
+        ORV_MVT_TRY(read, first.read_packed_uint32(WireType::LengthDelimited, scratch.commands));
+        in_run = false;
+      }
+      geometry_gathered = true;
+      ORV_MVT_TRY(read, reader.read_packed_uint32(type, scratch.commands));
     } else {
       ORV_MVT_TRY(skipped, reader.skip_field(type));
     }
   }
-  if (tags.size() % 2 != 0) return std::unexpected("feature tags are not key/value pairs");
-  for (std::size_t i = 0; i < tags.size(); i += 2) {
-    if (tags[i] >= keys.size()) return std::unexpected("tag key index " + std::to_string(tags[i]) + " out of range");
-    if (tags[i + 1] >= values.size())
-      return std::unexpected("tag value index " + std::to_string(tags[i + 1]) + " out of range");
-    const std::size_t size = copied_size(keys[tags[i]], values[tags[i + 1]]);
-    if (size > budget) return std::unexpected("feature properties larger than 64 MiB");
-    budget -= size;
-    feature.properties.insert_or_assign(keys[tags[i]], values[tags[i + 1]]);
-  }
-  ORV_MVT_TRY(decoded, decode_geometry(geometry, feature));
-  return feature;
+  LayerScratch::Extent extent{storage.tags.size(), 0, storage.points.size(), 0, storage.part_ends.size(), 0};
+  ORV_MVT_TRY(tagged, add_tags(scratch.tags, storage.tables.values.size(), stamp, scratch, storage.tags));
+  ORV_MVT_TRY(decoded, in_run ? decode_geometry(PackedCursor(geometry_run), feature.type, storage)
+                              : decode_geometry(GatheredCursor(scratch.commands), feature.type, storage));
+  extent.tag_end = storage.tags.size();
+  extent.point_end = storage.points.size();
+  extent.part_end = storage.part_ends.size();
+  scratch.extents.push_back(extent);
+  return {};
 }
 
-Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, std::size_t& budget) {
+// Points every key at the first key of the same text.
+void index_keys(const std::vector<std::string>& keys, LayerScratch& scratch) {
+  std::unordered_map<std::string_view, std::uint32_t> first;
+  first.reserve(keys.size());
+  scratch.canonical_key.resize(keys.size());
+  for (std::uint32_t i = 0; i < keys.size(); ++i) scratch.canonical_key[i] = first.try_emplace(keys[i], i).first->second;
+  scratch.key_slot.assign(keys.size(), 0);
+  scratch.key_stamp.assign(keys.size(), 0);
+}
+
+Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch& scratch) {
   WireReader reader(bytes);
   TileLayer layer;
+  auto storage = std::make_shared<LayerStorage>();
   std::optional<std::string> name;
-  std::vector<std::string> keys;
-  std::vector<ExprValue> values;
-  std::vector<std::span<const std::uint8_t>> raw_features;
+  scratch.raw_features.clear();
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
     if (!*key) break;
@@ -154,13 +248,13 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, std::size_t&
         ORV_MVT_TRY(text, owned_utf8(*raw, "layer name"));
         name = std::move(*text);
       } else if (field == 2) {
-        raw_features.push_back(*raw);
+        scratch.raw_features.push_back(*raw);
       } else if (field == 3) {
         ORV_MVT_TRY(text, owned_utf8(*raw, "key"));
-        keys.push_back(std::move(*text));
+        storage->tables.keys.push_back(std::move(*text));
       } else {
         ORV_MVT_TRY(value, decode_value(*raw));
-        values.push_back(std::move(*value));
+        storage->tables.values.push_back(std::move(*value));
       }
     } else if (type == WireType::Varint && (field == 5 || field == 15)) {
       ORV_MVT_TRY(v, reader.read_varint());
@@ -173,24 +267,44 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, std::size_t&
   if (!name) return std::unexpected("layer without a name");
   if (layer.extent == 0) return std::unexpected("layer extent 0");
   layer.name = std::move(*name);
-  layer.features.reserve(raw_features.size());
-  for (auto raw : raw_features) {
-    ORV_MVT_TRY(feature, decode_feature(raw, keys, values, budget));
-    layer.features.push_back(std::move(*feature));
+  index_keys(storage->tables.keys, scratch);
+  scratch.extents.clear();
+  layer.features.reserve(scratch.raw_features.size());
+  // A tag takes two bytes or more, a point mostly two: sized from the
+  // features' bytes, the buffers rarely grow while decoding.
+  std::size_t feature_bytes = 0;
+  for (auto raw : scratch.raw_features) feature_bytes += raw.size();
+  storage->tags.reserve(feature_bytes / 4);
+  storage->points.reserve(feature_bytes / 2);
+  storage->part_ends.reserve(scratch.raw_features.size());
+  std::uint32_t stamp = 0;
+  for (auto raw : scratch.raw_features) {
+    ORV_MVT_TRY(decoded, decode_feature(raw, ++stamp, scratch, *storage, layer.features.emplace_back()));
   }
+  // The buffers are complete: the features' views into them stay valid.
+  const std::span<const PropertyTag> tags = storage->tags;
+  const std::span<const TilePoint> points = storage->points;
+  const std::span<const std::uint32_t> part_ends = storage->part_ends;
+  for (std::size_t i = 0; i < layer.features.size(); ++i) {
+    const LayerScratch::Extent& e = scratch.extents[i];
+    layer.features[i].properties = FeatureProperties(storage->tables, tags.subspan(e.tag_begin, e.tag_end - e.tag_begin));
+    layer.features[i].geometry = TileGeometry(points.subspan(e.point_begin, e.point_end - e.point_begin),
+                                              part_ends.subspan(e.part_begin, e.part_end - e.part_begin));
+  }
+  layer.storage = std::move(storage);
   return layer;
 }
 
 Result<std::vector<TileLayer>> decode_layers(std::span<const std::uint8_t> bytes) {
   WireReader reader(bytes);
   std::vector<TileLayer> layers;
-  std::size_t budget = kPropertyBudget;
+  LayerScratch scratch;
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
     if (!*key) return layers;
     if ((*key)->field == 3 && (*key)->type == WireType::LengthDelimited) {
       ORV_MVT_TRY(raw, reader.read_length_delimited());
-      ORV_MVT_TRY(layer, decode_layer(*raw, budget));
+      ORV_MVT_TRY(layer, decode_layer(*raw, scratch));
       layers.push_back(std::move(*layer));
     } else {
       ORV_MVT_TRY(skipped, reader.skip_field((*key)->type));

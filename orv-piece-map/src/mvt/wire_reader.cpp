@@ -86,28 +86,34 @@ std::expected<std::uint64_t, std::string> WireReader::read_fixed64() {
 }
 
 std::expected<void, std::string> WireReader::read_packed_uint32(WireType type, std::vector<std::uint32_t>& out) {
-  const auto push = [&](std::uint64_t v) -> std::expected<void, std::string> {
-    if (v > std::numeric_limits<std::uint32_t>::max()) return std::unexpected("uint32 out of range");
-    out.push_back(static_cast<std::uint32_t>(v));
-    return {};
-  };
   if (type == WireType::Varint) {
     auto v = read_varint();
     if (!v) return std::unexpected(v.error());
-    return push(*v);
-  }
-  if (type == WireType::LengthDelimited) {
-    auto bytes = read_length_delimited();
-    if (!bytes) return std::unexpected(bytes.error());
-    WireReader packed(*bytes);
-    while (!packed.at_end()) {
-      auto v = packed.read_varint();
-      if (!v) return std::unexpected(v.error());
-      if (auto pushed = push(*v); !pushed) return pushed;
-    }
+    if (*v > std::numeric_limits<std::uint32_t>::max()) return std::unexpected("uint32 out of range");
+    out.push_back(static_cast<std::uint32_t>(*v));
     return {};
   }
-  return std::unexpected("repeated uint32 with a fixed-size wire type");
+  if (type != WireType::LengthDelimited) return std::unexpected("repeated uint32 with a fixed-size wire type");
+  auto bytes = read_length_delimited();
+  if (!bytes) return std::unexpected(bytes.error());
+  // Packed tags and geometry are most of a tile: read them in one tight
+  // loop, one-byte varints first, and fall back to the general reader for
+  // longer ones and for the errors.
+  const std::uint8_t* p = bytes->data();
+  const std::uint8_t* const end = p + bytes->size();
+  while (p != end) {
+    if (*p < 0x80) {
+      out.push_back(*p++);
+      continue;
+    }
+    WireReader rest(std::span(p, end));
+    auto v = rest.read_varint();
+    if (!v) return std::unexpected(v.error());
+    if (*v > std::numeric_limits<std::uint32_t>::max()) return std::unexpected("uint32 out of range");
+    out.push_back(static_cast<std::uint32_t>(*v));
+    p += rest.position();
+  }
+  return {};
 }
 
 }  // namespace orv_piece_map::mvt

@@ -13,6 +13,12 @@ std::string decode_error(const Bytes& tile) {
   return result ? "ok" : result.error().to_string();
 }
 
+std::vector<std::vector<TilePoint>> parts_of(const TileFeature& feature) {
+  std::vector<std::vector<TilePoint>> parts;
+  for (auto part : feature.geometry.parts()) parts.emplace_back(part.begin(), part.end());
+  return parts;
+}
+
 Bytes one_feature_tile(std::optional<std::uint64_t> id, std::vector<std::uint32_t> tags, int type,
                        std::vector<std::uint32_t> geometry, std::vector<std::string> keys = {"k"},
                        std::vector<Bytes> values = {string_value("v")}) {
@@ -46,7 +52,7 @@ TEST(MvtDecoder, DecodesLayersFeaturesAndProperties) {
   EXPECT_EQ(road.properties.at("lanes"), ExprValue(2.0));
   EXPECT_EQ(road.properties.at("oneway"), ExprValue(true));
   EXPECT_EQ(road.type, GeometryType::LineString);
-  EXPECT_EQ(road.parts, (std::vector<std::vector<TilePoint>>{{{2, 3}, {3, 3}, {3, -1}}}));
+  EXPECT_EQ(parts_of(road), (std::vector<std::vector<TilePoint>>{{{2, 3}, {3, 3}, {3, -1}}}));
   const TileFeature& dot = roads.features[1];
   EXPECT_FALSE(dot.id.has_value());
   EXPECT_EQ(dot.properties.size(), 1u) << "a repeated key keeps one entry";
@@ -56,19 +62,34 @@ TEST(MvtDecoder, DecodesLayersFeaturesAndProperties) {
 TEST(MvtDecoder, GeometryCursorCarriesAcrossPartsAndRingsClose) {
   auto points = decode_tile(one_feature_tile(std::nullopt, {}, 1, {command(1, 3), 2, 2, 2, 2, 2, 2}));
   ASSERT_TRUE(points);
-  EXPECT_EQ((*points)[0].features[0].parts, (std::vector<std::vector<TilePoint>>{{{1, 1}}, {{2, 2}}, {{3, 3}}}));
+  EXPECT_EQ(parts_of((*points)[0].features[0]), (std::vector<std::vector<TilePoint>>{{{1, 1}}, {{2, 2}}, {{3, 3}}}));
 
   auto lines = decode_tile(one_feature_tile(
       std::nullopt, {}, 2,
       {command(1, 1), 0, 0, command(2, 2), 2, 0, 0, 2, command(1, 1), 2, 2, command(2, 1), 2, 0, command(7, 1)}));
   ASSERT_TRUE(lines);
-  EXPECT_EQ((*lines)[0].features[0].parts,
+  EXPECT_EQ(parts_of((*lines)[0].features[0]),
             (std::vector<std::vector<TilePoint>>{{{0, 0}, {1, 0}, {1, 1}}, {{2, 2}, {3, 2}}}));
 
   auto polygon = decode_tile(
       one_feature_tile(std::nullopt, {}, 3, {command(1, 1), 0, 0, command(2, 2), 4, 0, 0, 4, command(7, 1)}));
   ASSERT_TRUE(polygon);
-  EXPECT_EQ((*polygon)[0].features[0].parts, (std::vector<std::vector<TilePoint>>{{{0, 0}, {2, 0}, {2, 2}, {0, 0}}}));
+  EXPECT_EQ(parts_of((*polygon)[0].features[0]), (std::vector<std::vector<TilePoint>>{{{0, 0}, {2, 0}, {2, 2}, {0, 0}}}));
+}
+
+TEST(MvtDecoder, GeometryInSeveralFieldsIsOneStream) {
+  // Packed runs and single values of the repeated field, before the type.
+  const Bytes feature = ProtoWriter()
+                            .packed_field(4, {command(1, 1), 2, 2})
+                            .varint_field(4, command(2, 1))
+                            .packed_field(4, {2, 2})
+                            .varint_field(3, 2)
+                            .out;
+  LayerSpec layer;
+  layer.features = {feature};
+  auto tile = decode_tile(tile_message({layer_message(layer)}));
+  ASSERT_TRUE(tile) << tile.error().to_string();
+  EXPECT_EQ(parts_of((*tile)[0].features[0]), (std::vector<std::vector<TilePoint>>{{{1, 1}, {2, 2}}}));
 }
 
 TEST(MvtDecoder, EmptyAndUnknownContentGivesNoLayers) {
@@ -135,13 +156,48 @@ TEST(MvtDecoder, MalformedTilesFailWithTheirMessages) {
   for (const auto& c : cases) EXPECT_EQ(decode_error(c.tile), "invalid: mvt: " + c.message);
 }
 
-TEST(MvtDecoder, PropertyCopiesOfOneTileAreBounded) {
-  // One 1 MiB text named by 100 features would copy 100 MiB.
+TEST(MvtDecoder, FeaturesShareTheLayersValuesInsteadOfCopyingThem) {
+  // One 1 MiB text named by 100 features: held once, not 100 MiB of copies.
   LayerSpec layer;
   layer.keys = {"k"};
   layer.values = {string_value(std::string(1 << 20, 'x'))};
   for (int i = 0; i < 100; ++i) layer.features.push_back(feature_message(std::nullopt, {0, 0}, 1, {9, 0, 0}));
-  EXPECT_EQ(decode_error(tile_message({layer_message(layer)})), "invalid: mvt: feature properties larger than 64 MiB");
+  auto tile = decode_tile(tile_message({layer_message(layer)}));
+  ASSERT_TRUE(tile) << tile.error().to_string();
+  const auto& features = (*tile)[0].features;
+  ASSERT_EQ(features.size(), 100u);
+  EXPECT_EQ(features[0].properties.at("k").as_string()->size(), 1u << 20);
+  EXPECT_EQ(&features[0].properties.at("k"), &features[99].properties.at("k"));
+}
+
+TEST(MvtDecoder, FeatureViewsOutliveMovesAndCopiesOfTheirLayer) {
+  LayerSpec layer;
+  layer.keys = {"name", "name"};  // one text under two indexes is one property
+  layer.values = {string_value("a"), string_value("b")};
+  layer.features = {feature_message(std::nullopt, {0, 0, 1, 1}, 2, {command(1, 1), 2, 2, command(2, 1), 2, 2})};
+  auto tile = decode_tile(tile_message({layer_message(layer)}));
+  ASSERT_TRUE(tile) << tile.error().to_string();
+  std::vector<TileLayer> moved = std::move(*tile);
+  const TileLayer copy = moved[0];
+  moved.clear();
+  const TileFeature& feature = copy.features[0];
+  EXPECT_EQ(feature.properties.size(), 1u);
+  EXPECT_EQ(feature.properties.at("name"), ExprValue("b"));
+  EXPECT_EQ(parts_of(feature), (std::vector<std::vector<TilePoint>>{{{1, 1}, {2, 2}}}));
+}
+
+TEST(MvtDecoder, HandBuiltPropertiesBehaveAsAMap) {
+  TileFeature feature;
+  feature.properties.emplace("b", 2.0);
+  feature.properties.emplace("a", "x");
+  feature.properties.emplace("b", 3.0);
+  const TileFeature copy = feature;
+  feature.properties.emplace("c", true);
+  EXPECT_EQ(copy.properties.size(), 2u) << "a copy owns its own entries";
+  EXPECT_EQ(copy.properties.at("b"), ExprValue(2.0)) << "the first value of a key stays";
+  EXPECT_EQ(feature.properties.size(), 3u);
+  EXPECT_FALSE(copy.properties.contains("c"));
+  EXPECT_THROW((void)copy.properties.at("missing"), std::out_of_range);
 }
 
 }  // namespace

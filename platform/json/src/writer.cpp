@@ -100,6 +100,13 @@ Writer& Writer::number(double f) {
   return *this;
 }
 
+Writer& Writer::number_text(std::string_view text) {
+  separate();
+  out_ += text;
+  after_item_ = true;
+  return *this;
+}
+
 Writer& Writer::string(std::string_view text) {
   separate();
   append_string(text);

@@ -65,11 +65,11 @@ TEST(Writer, StreamsMembersInTheOrderGiven) {
   std::string out;
   Writer writer(out);
   writer.begin_object().key("ok").boolean(true).key("error").string("x");
-  writer.key("list").begin_array().number(std::uint64_t{1}).number(std::int64_t{-2}).number(2.0);
+  writer.key("list").begin_array().number(std::uint64_t{1}).number(std::int64_t{-2}).number(2.0).number_text("1e-7");
   writer.begin_object().end_object().end_array();
   writer.key("data").value(*parse(R"({"z":1,"a":2})")).end_object();
   EXPECT_TRUE(writer.ok());
-  EXPECT_EQ(out, R"({"ok":true,"error":"x","list":[1,-2,2.0,{}],"data":{"a":2,"z":1}})");
+  EXPECT_EQ(out, R"({"ok":true,"error":"x","list":[1,-2,2.0,1e-7,{}],"data":{"a":2,"z":1}})");
 }
 
 // Values whose text must read back to an equal value.

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "orv/piece_map/expression/label_table.hpp"
 #include "orv/piece_map/expression/type.hpp"
 #include "orv/piece_map/expression/value.hpp"
 
@@ -103,10 +105,16 @@ struct Match {
   std::map<double, std::size_t> number_cases;
   // And for string labels a hash table, which the evaluator consults instead
   // of the ordered table: one hash beats a chain of text comparisons.
-  std::unordered_map<std::string, std::size_t> string_cases;
+  LabelTable string_cases;
   std::vector<ExprPtr> outputs;
   ExprPtr input;
   ExprPtr otherwise;
+  // The key when the input is a "get" of a literal key from the feature, as
+  // in most matches: the evaluator reads the property in place.
+  std::optional<std::string> input_key;
+  // The outputs' values side by side when every output is a literal, as in
+  // most matches: a hit reads one small array instead of an output's node.
+  std::vector<ExprValue> literal_outputs;
 };
 struct Step {
   std::vector<double> stops;  // the first is -infinity
@@ -115,8 +123,14 @@ struct Step {
 };
 struct Interpolate {
   Interpolation interpolation;
-  std::vector<double> stops;
+  std::vector<double> stops;  // ascending
   std::vector<ExprPtr> outputs;
+  // The outputs as one flat array beside the stops when every one is a
+  // number literal, as in nearly every zoom ramp: blending reads them in place.
+  std::vector<double> number_outputs;
+  // For an exponential curve, base^(upper - lower) - 1 of each interval: the
+  // curve's divisor, which depends on the stops alone.
+  std::vector<double> exponential_divisors;
   ExprPtr input;
   ColorSpace space = ColorSpace::Rgb;
 };

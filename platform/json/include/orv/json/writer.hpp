@@ -36,6 +36,9 @@ class Writer {
   Writer& number(std::uint64_t n);
   Writer& number(std::int64_t n);
   Writer& number(double f);
+  // A number the caller has already written in a JSON number form of its
+  // own (a language that writes 1e-7, not 1e-07); written as given.
+  Writer& number_text(std::string_view text);
   Writer& string(std::string_view text);
   Writer& value(const Value& v);
 

@@ -1,0 +1,69 @@
+// Values an expression builds are bounded: a chain of bindings that doubles
+// a text at each level would otherwise ask for terabytes, while the style
+// loads (the chain is constant and folds) or for every feature styled.
+
+#include <gtest/gtest.h>
+
+#include "expr_support.hpp"
+#include "orv/piece_map/expression/label_table.hpp"
+
+namespace orv_piece_map::expression::testing {
+namespace {
+
+// ["let", "a0", first, ["let", "a1", combine(a0, a0), ... ["length", ["to-string", aN]]]]:
+// aN is 2^levels times as long as the first text. `combine` has $ for the
+// previous level.
+std::string doubling(std::string_view first, int levels, std::string_view combine = R"(["concat", $, $])") {
+  std::string text = R"(["let", "a0", )" + std::string(first);
+  for (int i = 1; i <= levels; ++i) {
+    const std::string previous = R"(["var", "a)" + std::to_string(i - 1) + R"("])";
+    std::string combined;
+    for (char c : combine) combined += c == '$' ? previous : std::string(1, c);
+    text += R"(, ["let", "a)" + std::to_string(i) + R"(", )" + combined;
+  }
+  text += R"(, ["length", ["to-string", ["var", "a)" + std::to_string(levels) + R"("]]])";
+  return text + std::string(static_cast<std::size_t>(levels) + 1, ']');
+}
+
+TEST(ExpressionGrowth, DoublingStopsAtTheBoundWhileFoldingAndPerFeature) {
+  constexpr std::string_view kTooComplex = ": Expression is too complex.";
+  const std::string format = R"(["format", ["to-string", $], {}, ["to-string", $], {}])";
+  struct Case {
+    std::string expression;
+    std::string outcome;  // the result, or the start of the error before kTooComplex
+  };
+  const Case cases[] = {
+      // Forty levels of an eight-byte text would be 8 TiB: the chain is
+      // constant, so parsing folds it and stops at the bound.
+      {doubling(R"("abcdefgh")", 40), "parse: invalid: expression["},
+      {doubling(R"("abcdefgh")", 40, format), "parse: invalid: expression["},
+      // Over a feature's text the chain is evaluated for every feature.
+      {doubling(R"(["get", "s"])", 40), "error: expression["},
+      {doubling(R"(["get", "s"])", 40, format), "error: expression["},
+      // Ten levels stay far below the bound and give the whole text.
+      {doubling(R"("abcdefgh")", 10), "8192"},
+      {doubling(R"(["get", "s"])", 10, format), "8192"},
+  };
+  for (const auto& c : cases) {
+    const std::string result = eval_text(c.expression, {.properties = R"({"s": "abcdefgh"})"});
+    if (c.outcome.back() == '[') {
+      EXPECT_TRUE(result.starts_with(c.outcome) && result.ends_with(kTooComplex)) << result;
+    } else {
+      EXPECT_EQ(result, c.outcome);
+    }
+  }
+}
+
+TEST(LabelTable, FindsEveryLabelAndNothingElse) {
+  LabelTable table;
+  for (int i = 0; i < 300; ++i) table.insert("label" + std::to_string(i), static_cast<std::size_t>(i));
+  table.insert("label7", 999);  // a repeat keeps the first
+  EXPECT_EQ(table.size(), 300u);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(table.find("label" + std::to_string(i)), i);
+  for (const char* missing : {"", "label", "label300", "label07", "Label1", "label1 "})
+    EXPECT_EQ(table.find(missing), std::nullopt) << missing;
+  EXPECT_EQ(LabelTable().find("x"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orv_piece_map::expression::testing
