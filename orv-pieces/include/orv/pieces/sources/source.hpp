@@ -98,6 +98,16 @@ class Name {
  private:
   std::variant<std::string_view, std::string> text_{std::string_view()};
 };
-using NameSource = Source<Name>;
+class NameSource : public Source<Name> {
+ public:
+  using Source<Name>::Source;
+  NameSource(Source<Name> source) : Source<Name>(std::move(source)) {}  // NOLINT
+  template <std::size_t N>
+  NameSource(const char (&literal)[N]) : Source<Name>(Name(literal)) {}  // NOLINT
+  NameSource(std::string owned) : Source<Name>(Name(std::move(owned))) {}  // NOLINT
+  static NameSource computed(Function function) {
+    return NameSource(Source<Name>::computed(std::move(function)));
+  }
+};
 
 }  // namespace orv_pieces::sources
