@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "orv/base/panic.hpp"
 #include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/handlers.hpp"
@@ -214,6 +215,39 @@ TEST(ScrollState, AfterARestoreTheViewsStaleRowZeroIsIgnored) {
     record_row(restore, 10, 1, true, 0.2);
     EXPECT_TRUE(restore.state.moving_back.get_untracked());
     EXPECT_TRUE(restore.state.at_end.get_untracked());
+  });
+}
+
+TEST(ScrollState, TheRestoreFindsTheRowByKeyOrTheNearestIndex) {
+  struct Case {
+    std::vector<std::uint64_t> keys;
+    std::uint64_t restored;
+  };
+  const Case cases[] = {{{5, 6, 70, 8}, 2}, {{1, 2, 3, 4, 5}, 4}};
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      Clocked h;
+      auto restore = std::make_shared<ListRestore>(ListRestore{ScrollState::create()});
+      restore_list_scroll(restore, orv_reactive::Scope::current(), [&] { return c.keys; }, h.root,
+                          70, 7);
+      EXPECT_EQ(restore->phase, ListRestore::Scheduled) << "waits one turn";
+      h.backend->advance_ms(0);
+      EXPECT_EQ(restore->phase, ListRestore::Restored);
+      EXPECT_EQ(restore->pending_row, c.restored);
+    });
+  }
+}
+
+TEST(ScrollPiece, AnUnorderedZoomRangeIsAProgrammingError) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto zoom = Signal<double>::create(1.0);
+    ScrollPiece piece;
+    piece.content = LabelPiece("x");
+    piece.zoom = bind(zoom);
+    piece.zoom_range = ZoomRange{3, 1};
+    h.build(std::move(piece));
+    EXPECT_THROW(PieceHarness::write(zoom, 2.0), orv::Panic);
   });
 }
 

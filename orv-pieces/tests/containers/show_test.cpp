@@ -114,6 +114,16 @@ TEST(RebuiltContent, RebuildsOnlyForADifferentValueAndEmptiesForNone) {
     EXPECT_EQ(h.children(node).size(), 1u);
     PieceHarness::write(value, Value());
     EXPECT_TRUE(h.children(node).empty());
+
+    auto own = Signal<Value>::create(Value(ContentEntries{{"first", std::nullopt}}));
+    const NodeId rebuilt = h.build(RebuiltContent<ContentEntries>{
+        [own] { return own.get(); },
+        [own](const ContentEntries& entries) {
+          if (entries.at(0).first == "first") own.set(Value(ContentEntries{{"second", std::nullopt}}));
+          return AnyPiece(LabelPiece(entries.at(0).first));
+        }});
+    EXPECT_EQ(h.label_props(h.children(rebuilt).at(0)).text, "second")
+        << "content that changes its own value is rebuilt for the new one";
   });
 }
 
