@@ -9,6 +9,7 @@
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/runtime_access.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 
 namespace orv_pieces::containers {
@@ -70,6 +71,27 @@ TEST(ScrollPiece, WithoutNativePhasesScrollingEndsAFixedTimeAfterTheLastOffset) 
     EXPECT_EQ(seen.size(), 2u) << "149 ms after the last offset it still scrolls";
     h.backend->advance_ms(1);
     EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
+  });
+}
+
+TEST(ScrollPiece, WhereTheBackendCannotDismissTheKeyboardAScrollStartTakesTheFocus) {
+  on_fresh_thread([] {
+    Clocked h;
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::ScrollKeyboardDismiss)] =
+        orv_core::Support::Noted;
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::ScrollPhases)] =
+        orv_core::Support::Unsupported;
+    ScrollPiece piece;
+    piece.content = LabelPiece("x");
+    piece.dismiss_keyboard = 1;
+    const NodeId node = h.build(std::move(piece));
+    const NodeId field = h.build(LabelPiece("field"));
+    EXPECT_EQ(h.props_of<tree::ScrollProps>(node).report_phases, 1);
+    core_tree_state_get().focused_node = field.to_word();
+    h.backend->clear_calls();
+    scrolled(node, 0, 5);
+    scrolled(node, 0, 6);
+    EXPECT_EQ(h.backend->calls_of("set_focused").size(), 1u) << "once, when scrolling starts";
   });
 }
 

@@ -31,7 +31,6 @@ struct StackPiece {
   NodeId build(BuildCtx ctx) &&;
 };
 
-enum class RowOverflow : std::uint64_t { None = 0, Wrap = 1, WrapCells = 2, Scroll = 3 };
 
 struct RowPiece {
   Children items;
