@@ -73,7 +73,9 @@ void mirror_update(const AnyValue& update, NodeValues& v) {
     std::visit(Overload{[&](const ButtonUpdate::Title& c) { v.text = c.title; },
                         [&](const ButtonUpdate::TitleWithIcon& c) { v.text = c.title; },
                         [&](const ButtonUpdate::Enabled& c) { v.enabled = c.enabled; },
-                        [&](const ButtonUpdate::Selected& c) { v.state = c.selected; }},
+                        [&](const ButtonUpdate::Selected& c) { v.state = c.selected; },
+                        [&](const ButtonUpdate::Content& c) { v.text = c.title; },
+                        [](const ButtonUpdate::Style&) {}},
                u->change);
   } else if (auto* u = update.get_if<ToggleUpdate>()) {
     (u->selector == 0 ? v.state : v.enabled) = u->value;
@@ -102,7 +104,8 @@ void mirror_update(const AnyValue& update, NodeValues& v) {
                           v.state = 0;
                           v.number = c.value;
                         },
-                        [&](const ProgressUpdate::Tint&) {}},
+                        [](const ProgressUpdate::Tint&) {},
+                        [](const ProgressUpdate::Active&) {}},
                u->change);
   } else if (auto* u = update.get_if<TextFieldUpdate>()) {
     std::visit(Overload{[&](const TextFieldUpdate::Text& c) { v.text = c.text; },

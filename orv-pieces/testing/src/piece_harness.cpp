@@ -11,6 +11,7 @@
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "orv/spec/drawing/draw_item.hpp"
 
 namespace orv_pieces::testing {
 
@@ -31,12 +32,14 @@ struct Known {
 };
 using KnownProps = Known<tree::LabelProps, tree::ButtonProps, tree::ToggleProps, tree::SliderProps,
                          tree::TextFieldProps, tree::ProgressProps, tree::PickerProps,
-                         tree::TextAreaProps, tree::ContainerProps, tree::NavMenuProps>;
+                         tree::TextAreaProps, tree::ContainerProps, tree::NavMenuProps,
+                         tree::DividerProps, tree::ScrollProps, tree::ImageProps,
+                         tree::ListItemProps, orv_spec::DrawList>;
 using KnownUpdates =
     Known<tree::LabelUpdate, tree::ButtonUpdate, tree::ToggleUpdate, tree::SliderUpdate,
           tree::PickerUpdate, tree::TextAreaUpdate, tree::ProgressUpdate, tree::TextFieldUpdate,
           tree::NavMenuUpdate, tree::ContainerUpdate, tree::ImageUpdate, tree::ListItemUpdate,
-          tree::NavUpdate, tree::NavSearchUpdate, tree::CoverUpdate>;
+          tree::NavUpdate, tree::NavSearchUpdate, tree::CoverUpdate, tree::ScrollUpdate>;
 
 }  // namespace
 

@@ -22,4 +22,56 @@ void DrawList::push(DrawItem item) {
   items_.push_back(std::move(item));
 }
 
+void DrawList::stroke(Shape shape, ColorRef color, double width) {
+  StrokeStyle style;
+  style.width = width;
+  push(DrawItem::Stroke{std::move(shape), std::move(style), Paint(color.resolve_current())});
+}
+
+void DrawList::text(std::string text, double x, double y, const CanvasTextStyle& style) {
+  DrawItem::Text item;
+  item.text = std::move(text);
+  item.family = style.family;
+  item.italic = style.italic;
+  item.weight = style.weight.value_or(kWeightUnset);
+  item.x = x;
+  item.y = y;
+  item.size = style.size;
+  item.color = style.color.resolve_current();
+  item.horizontal = style.horizontal;
+  item.vertical = style.vertical;
+  push(std::move(item));
+}
+
+void DrawList::image(std::uint64_t image_key, orv_geometry::Rect destination) {
+  push(DrawItem::Image{std::nullopt, image_key, destination, 1.0});
+}
+
+void DrawList::image_source_rect(std::uint64_t image_key, orv_geometry::Rect source,
+                                 orv_geometry::Rect destination) {
+  push(DrawItem::Image{source, image_key, destination, 1.0});
+}
+
+void DrawList::image_source_rect_opacity(std::uint64_t image_key, orv_geometry::Rect source,
+                                         orv_geometry::Rect destination, double opacity) {
+  if (opacity < 0) opacity = 0;
+  if (opacity > 1) opacity = 1;
+  push(DrawItem::Image{source, image_key, destination, opacity});
+}
+
+void DrawList::clip(Shape shape) { push(DrawItem::Clip{std::move(shape)}); }
+void DrawList::save() { push(DrawItem::Save{}); }
+void DrawList::restore() { push(DrawItem::Restore{}); }
+
+void DrawList::transform(double a, double b, double c, double d, double e, double f) {
+  push(DrawItem::Transform{{a, b, c, d, e, f}});
+}
+
+bool draw_commands_eq(std::span<const DrawItem> a, std::span<const DrawItem> b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!(a[i] == b[i])) return false;
+  return true;
+}
+
 }  // namespace orv_spec

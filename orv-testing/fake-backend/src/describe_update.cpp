@@ -198,14 +198,18 @@ std::string describe_update(const orv_core::tree::AnyValue& update) {
                     else return fields(v.lines);
                   });
   if (auto* u = update.get_if<ButtonUpdate>())
-    return one_of("ButtonUpdate", u->change, {"Title", "TitleWithIcon", "Enabled", "Selected"},
+    return one_of("ButtonUpdate", u->change,
+                  {"Title", "TitleWithIcon", "Enabled", "Selected", "Content", "Style"},
                   [](const auto& v) -> std::string {
                     using V = std::decay_t<decltype(v)>;
                     if constexpr (std::is_same_v<V, ButtonUpdate::Title>) return fields(v.title);
                     else if constexpr (std::is_same_v<V, ButtonUpdate::TitleWithIcon>)
                       return fields(v.title, v.icon);
                     else if constexpr (std::is_same_v<V, ButtonUpdate::Enabled>) return fields(v.enabled);
-                    else return fields(v.selected);
+                    else if constexpr (std::is_same_v<V, ButtonUpdate::Selected>) return fields(v.selected);
+                    else if constexpr (std::is_same_v<V, ButtonUpdate::Content>)
+                      return fields(v.title, v.content_style);
+                    else return fields(v.style.kind);
                   });
   if (auto* u = update.get_if<PickerUpdate>())
     return one_of("PickerUpdate", u->change, {"SelectedIndex", "Options", "Enabled"},
@@ -226,11 +230,12 @@ std::string describe_update(const orv_core::tree::AnyValue& update) {
     return one_of("TextAreaUpdate", u->change, {"Text"},
                   [](const auto& v) -> std::string { return fields(v.text); });
   if (auto* u = update.get_if<ProgressUpdate>())
-    return one_of("ProgressUpdate", u->change, {"Indeterminate", "Value", "Tint"},
+    return one_of("ProgressUpdate", u->change, {"Indeterminate", "Value", "Tint", "Active"},
                   [](const auto& v) -> std::string {
                     using V = std::decay_t<decltype(v)>;
                     if constexpr (std::is_same_v<V, ProgressUpdate::Value>) return fields(v.value);
                     else if constexpr (std::is_same_v<V, ProgressUpdate::Tint>) return fields(v.rgba);
+                    else if constexpr (std::is_same_v<V, ProgressUpdate::Active>) return fields(v.active);
                     else return "";
                   });
   if (auto* u = update.get_if<NavMenuUpdate>())

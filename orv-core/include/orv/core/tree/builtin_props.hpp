@@ -76,10 +76,26 @@ struct NavMenuItems {
   std::vector<menu::MenuItems> menus;
   std::uint8_t menu_flag = 0;
 };
+// A button's look: kinds 0 to 2 are tinted (the tint's own tag is the
+// kind), 3 to 8 fixed styles without a colour.
+struct ButtonStyle {
+  std::uint8_t kind = 3;
+  orv_spec::ColorRef tint{};
+  friend bool operator==(const ButtonStyle&, const ButtonStyle&) = default;
+};
+// A built-in icon number (0 plus, 1 minus, ...) or a symbol name.
+using ButtonIcon = std::variant<std::uint8_t, std::string>;
 struct ButtonProps {
   std::string title;
   std::uint8_t enabled = 1;
   std::uint8_t selected = 0;
+  std::optional<ButtonIcon> icon{};
+  std::optional<orv_spec::ColorRef> tint{};  // of the title and icon
+  ButtonStyle style{};
+  std::uint8_t overlay = 0;        // 1: the invisible button over composed content
+  std::uint8_t content_style = 0;  // 1: the icon alone when there is one
+  std::uint8_t option_a = 0;
+  std::uint8_t option_b = 0;
 };
 struct ToggleProps {
   std::uint8_t on = 0;
@@ -95,6 +111,27 @@ struct TextFieldProps {
 };
 struct ProgressProps {
   std::optional<double> value;  // none: indeterminate
+  std::uint8_t active = 0;      // the activity indicator animates
+  std::uint8_t large = 0;       // the large activity indicator
+};
+struct DividerProps {
+  std::uint8_t vertical = 0;
+};
+// An "orv.scroll" node's native scroll view.
+struct ScrollProps {
+  std::uint64_t zoom_present = 0;  // bit 0: the zoom range below applies
+  double min_zoom = 1;
+  double max_zoom = 1;
+  std::uint64_t snap_mode = 0;  // 0 none, 1 paging, 2 interval
+  double snap_interval = 0;
+  std::uint8_t axis = 0;  // 0 vertical, 1 horizontal
+  std::uint8_t hide_indicators = 0;
+  std::uint8_t option_a = 0;
+  std::uint8_t report_offsets = 0;  // send Scrolled events
+  std::uint8_t report_phases = 0;   // send ScrollPhase events
+  std::uint8_t option_b = 0;
+  std::uint8_t dismiss_keyboard = 0;
+  friend bool operator==(const ScrollProps&, const ScrollProps&) = default;
 };
 struct PickerProps {
   std::uint64_t selected = 0;
@@ -173,7 +210,14 @@ struct ButtonUpdate {
   struct TitleWithIcon { std::string title; std::string icon; };
   struct Enabled { bool enabled = true; };
   struct Selected { bool selected = false; };
-  std::variant<Title, TitleWithIcon, Enabled, Selected> change;
+  struct Content {
+    std::string title;
+    std::optional<ButtonIcon> icon;
+    std::uint8_t content_style = 0;
+    std::optional<orv_spec::ColorRef> tint;
+  };
+  struct Style { ButtonStyle style; };
+  std::variant<Title, TitleWithIcon, Enabled, Selected, Content, Style> change;
 };
 struct ToggleUpdate {
   std::uint8_t selector = 0;  // 0 the on state, otherwise the enabled state
@@ -199,7 +243,14 @@ struct ProgressUpdate {
   struct Indeterminate {};
   struct Value { double value = 0; };
   struct Tint { std::uint32_t rgba = 0; };
-  std::variant<Indeterminate, Value, Tint> change;
+  struct Active { std::uint8_t active = 0; };
+  std::variant<Indeterminate, Value, Tint, Active> change;
+};
+// A scroll view's zoom factor, set by the program.
+struct ScrollUpdate {
+  double zoom = 1;
+  std::uint8_t flag = 1;
+  friend bool operator==(const ScrollUpdate&, const ScrollUpdate&) = default;
 };
 struct TextFieldUpdate {
   struct Text { std::string text; };
@@ -241,6 +292,17 @@ struct ImageUpdate {
   std::variant<Tint, Path, Bytes, Registered> change;
   bool relayout() const { return !std::holds_alternative<Tint>(change); }
 };
+// What an image shows, evaluated: a name the backend resolves, encoded
+// bytes, or an image the backend already holds under a key.
+using ImageRef = std::variant<ImageUpdate::Path, ImageUpdate::Bytes, ImageUpdate::Registered>;
+struct ImageProps {
+  std::optional<double> aspect_ratio;  // width / height
+  ImageRef source;
+  std::optional<orv_spec::ColorRef> tint;
+  std::uint8_t flag_a = 0;
+  std::uint8_t template_image = 0;  // handed with the tint to a named image's lookup
+  std::uint8_t content_mode = 0;    // the native image's stretch mode
+};
 
 struct ListItemUpdate {
   struct Title { std::string text; };
@@ -254,6 +316,17 @@ struct ListItemUpdate {
   bool relayout() const {
     return !std::holds_alternative<Icon>(change) && !std::holds_alternative<Accent>(change);
   }
+};
+
+// A native list item: texts, an icon (built-in number or name), an accent
+// and the check mark.
+struct ListItemProps {
+  std::string title;
+  std::string subtitle;
+  std::string detail;
+  std::optional<std::variant<std::uint32_t, std::string>> icon;
+  std::optional<orv_spec::ColorRef> accent;
+  std::uint8_t checked = 0;
 };
 
 struct NavUpdate {

@@ -6,6 +6,7 @@
 // computed source share one function object (counted without atomics: sources
 // never leave the UI thread).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -77,5 +78,36 @@ using ColorSource = Source<orv_spec::ColorRef>;
 using FlagSource = Source<std::uint8_t>;
 // A fill; none paints nothing.
 using PaintSource = Source<std::optional<orv_spec::Paint>>;
+
+// An image or symbol name: a string literal, kept as it is for the life of
+// the program, or an owned text.
+class Name {
+ public:
+  Name() = default;
+  template <std::size_t N>
+  Name(const char (&literal)[N]) : text_(std::string_view(literal, N - 1)) {}  // NOLINT
+  Name(std::string owned) : text_(std::move(owned)) {}                         // NOLINT
+
+  std::string_view view() const {
+    if (auto* literal = std::get_if<std::string_view>(&text_)) return *literal;
+    return std::get<std::string>(text_);
+  }
+  bool is_literal() const { return text_.index() == 0; }
+  friend bool operator==(const Name& a, const Name& b) { return a.view() == b.view(); }
+
+ private:
+  std::variant<std::string_view, std::string> text_{std::string_view()};
+};
+class NameSource : public Source<Name> {
+ public:
+  using Source<Name>::Source;
+  NameSource(Source<Name> source) : Source<Name>(std::move(source)) {}  // NOLINT
+  template <std::size_t N>
+  NameSource(const char (&literal)[N]) : Source<Name>(Name(literal)) {}  // NOLINT
+  NameSource(std::string owned) : Source<Name>(Name(std::move(owned))) {}  // NOLINT
+  static NameSource computed(Function function) {
+    return NameSource(Source<Name>::computed(std::move(function)));
+  }
+};
 
 }  // namespace orv_pieces::sources

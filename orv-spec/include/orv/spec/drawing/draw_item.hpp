@@ -73,10 +73,27 @@ struct Shape {
     std::vector<Point> points;
     friend bool operator==(const Polygon&, const Polygon&) = default;
   };
+  // Elements append in chains: Path{}.move_to(0, 0).line_to(4, 0).close().
   struct Path {
     std::vector<PathElement> elements;
     bool even_odd = false;  // false: non-zero winding
     friend bool operator==(const Path&, const Path&) = default;
+
+    Path move_to(double x, double y) && { return append(PathElement::move_to(x, y)); }
+    Path line_to(double x, double y) && { return append(PathElement::line_to(x, y)); }
+    Path quad_to(double cx, double cy, double x, double y) && {
+      return append(PathElement::quad_to(cx, cy, x, y));
+    }
+    Path cubic_to(double c1x, double c1y, double c2x, double c2y, double x, double y) && {
+      return append(PathElement::cubic_to(c1x, c1y, c2x, c2y, x, y));
+    }
+    Path close() && { return append(PathElement::close()); }
+
+   private:
+    Path append(PathElement element) {
+      elements.push_back(element);
+      return std::move(*this);
+    }
   };
 
   // The index is the tag.
@@ -109,11 +126,13 @@ struct DrawItem {
   struct Fill {
     Shape shape;
     Paint paint;
+    friend bool operator==(const Fill&, const Fill&) = default;
   };
   struct Stroke {
     Shape shape;
     StrokeStyle style;
     Paint paint;
+    friend bool operator==(const Stroke&, const Stroke&) = default;
   };
   struct Text {
     std::string text{};
@@ -125,6 +144,7 @@ struct DrawItem {
     Rgba color{};  // resolved when the item is made
     HorizontalAlign horizontal = HorizontalAlign::Start;
     VerticalAlign vertical = VerticalAlign::Top;
+    friend bool operator==(const Text&, const Text&) = default;
   };
   // The shape drawn once per offset; filled unless a stroke style is given.
   struct Instanced {
@@ -132,32 +152,43 @@ struct DrawItem {
     std::vector<Point> offsets;
     std::optional<StrokeStyle> stroke;
     Paint paint;
+    friend bool operator==(const Instanced&, const Instanced&) = default;
   };
   struct Image {
     std::optional<orv_geometry::Rect> source;
     std::uint64_t image_id = 0;  // the backend's handle of a decoded image
     orv_geometry::Rect destination;
     double opacity = 1;
+    friend bool operator==(const Image&, const Image&) = default;
   };
   struct Clip {
     Shape shape;
+    friend bool operator==(const Clip&, const Clip&) = default;
   };
   struct ShadowSpec {
     ColorRef color;
     double blur = 0;
     double dx = 0, dy = 0;
+    friend bool operator==(const ShadowSpec&, const ShadowSpec&) = default;
   };
   // Absent: shadows off.
   struct Shadow {
     std::optional<ShadowSpec> shadow;
+    friend bool operator==(const Shadow&, const Shadow&) = default;
   };
   struct Blend {
     std::uint8_t mode = 0;
+    friend bool operator==(const Blend&, const Blend&) = default;
   };
-  struct Save {};
-  struct Restore {};
+  struct Save {
+    friend bool operator==(const Save&, const Save&) = default;
+  };
+  struct Restore {
+    friend bool operator==(const Restore&, const Restore&) = default;
+  };
   struct Transform {
     orv_geometry::Transform matrix;
+    friend bool operator==(const Transform&, const Transform&) = default;
   };
 
   std::variant<Fill, Stroke, Text, Instanced, Image, Clip, Shadow, Blend, Save, Restore, Transform>
@@ -166,6 +197,19 @@ struct DrawItem {
   template <class T>
     requires std::is_constructible_v<decltype(value), T&&>
   DrawItem(T&& item) : value(std::forward<T>(item)) {}
+  // Doubles compare as IEEE numbers: an item holding a NaN equals nothing.
+  friend bool operator==(const DrawItem&, const DrawItem&) = default;
+};
+
+// The style of DrawList::text: the text item's font, colour and anchor.
+struct CanvasTextStyle {
+  std::optional<std::string> family;
+  bool italic = false;
+  std::optional<std::uint8_t> weight;  // 0 to 8 for 100 to 900
+  ColorRef color{};
+  double size = 12;
+  HorizontalAlign horizontal = HorizontalAlign::Start;
+  VerticalAlign vertical = VerticalAlign::Top;
 };
 
 // A canvas's items in drawing order. Paints that depend on the theme are
@@ -174,14 +218,39 @@ struct DrawItem {
 class DrawList {
  public:
   void push(DrawItem item);
+
+  // A solid stroke of `width` with the default style.
+  void stroke(Shape shape, ColorRef color, double width);
+  // The colour is resolved now against the current theme.
+  void text(std::string text, double x, double y, const CanvasTextStyle& style);
+  // The whole image the backend holds under `image_key`, at full opacity.
+  void image(std::uint64_t image_key, orv_geometry::Rect destination);
+  void image_source_rect(std::uint64_t image_key, orv_geometry::Rect source,
+                         orv_geometry::Rect destination);
+  // The opacity is clamped to [0, 1]; a NaN stays NaN.
+  void image_source_rect_opacity(std::uint64_t image_key, orv_geometry::Rect source,
+                                 orv_geometry::Rect destination, double opacity);
+  void clip(Shape shape);
+  void save();
+  void restore();
+  // x' = a·x + c·y + e, y' = b·x + d·y + f, applied before the current one.
+  void transform(double a, double b, double c, double d, double e, double f);
+
   std::span<const DrawItem> items() const { return items_; }
   std::size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
   void clear() { items_.clear(); }
   void reserve(std::size_t count) { items_.reserve(count); }
+  // Moves the items out; the list is empty afterwards.
+  std::vector<DrawItem> take() { return std::move(items_); }
+
+  friend bool operator==(const DrawList&, const DrawList&) = default;
 
  private:
   std::vector<DrawItem> items_;
 };
+
+// Same length and, item by item, the same kind with equal payloads.
+bool draw_commands_eq(std::span<const DrawItem> a, std::span<const DrawItem> b);
 
 }  // namespace orv_spec

@@ -1,0 +1,62 @@
+#include "orv/pieces/canvas/canvas.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orv/pieces/handlers.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/signal.hpp"
+
+namespace orv_pieces::canvas {
+namespace {
+
+using orv_reactive::Signal;
+using testing::on_fresh_thread;
+using testing::PieceHarness;
+
+std::size_t lists_sent(const PieceHarness& h) {
+  return h.backend->calls_of("set_canvas_commands").size();
+}
+
+void resize(NodeId node) { PieceHarness::send(node, event_kind::resized); }
+
+TEST(CanvasPiece, AnUnchangedListIsSentOnceAndAResizeStillRedraws) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    int draws = 0;
+    const NodeId node = h.build(CanvasPiece{[&](DrawList&, double, double) { ++draws; }});
+    EXPECT_EQ(h.kind(node), "orv.canvas");
+    EXPECT_EQ(lists_sent(h), 1u) << "the empty list at build";
+    resize(node);
+    EXPECT_EQ(draws, 2);
+    EXPECT_EQ(lists_sent(h), 1u);
+  });
+}
+
+TEST(CanvasPiece, AListWithANaNIsSentOnEveryRunAndAReadSignalRedraws) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    const NodeId nan = h.build(CanvasPiece{[](DrawList& list, double, double) {
+      list.push(orv_spec::DrawItem::Fill{orv_spec::Shape::Rect{std::nan(""), 0, 1, 1},
+                                         orv_spec::Paint(orv_spec::Rgba{})});
+    }});
+    resize(nan);
+    resize(nan);
+    EXPECT_EQ(lists_sent(h), 3u);
+
+    auto width = Signal<double>::create(1);
+    h.build(CanvasPiece{[width](DrawList& list, double, double) {
+      list.push(orv_spec::DrawItem::Fill{orv_spec::Shape::Rect{0, 0, width.get(), 1},
+                                         orv_spec::Paint(orv_spec::Rgba{})});
+    }});
+    EXPECT_EQ(lists_sent(h), 4u);
+    PieceHarness::write(width, 1.0);
+    EXPECT_EQ(lists_sent(h), 4u);
+    PieceHarness::write(width, 2.0);
+    EXPECT_EQ(lists_sent(h), 5u);
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::canvas

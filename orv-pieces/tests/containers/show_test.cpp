@@ -1,0 +1,131 @@
+#include "orv/pieces/containers/show.hpp"
+
+#include <gtest/gtest.h>
+
+#include "orv/pieces/containers/rebuilt_content.hpp"
+#include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/effect.hpp"
+#include "orv/reactive/signal.hpp"
+
+namespace orv_pieces::containers {
+namespace {
+
+using leaves::LabelPiece;
+using orv_reactive::Signal;
+using testing::on_fresh_thread;
+using testing::PieceHarness;
+
+// A label whose build also starts an effect reading `probe`, counting the
+// effect's runs in `runs`: it tells whether the branch's scope is alive.
+AnyPiece probed(const char* text, Signal<int> probe, std::shared_ptr<int> runs) {
+  orv_reactive::Effect::create([probe, runs] {
+    probe.get();
+    ++*runs;
+  });
+  return LabelPiece(text);
+}
+
+std::string shown_text(const PieceHarness& h, NodeId show) {
+  const auto children = h.children(show);
+  if (children.empty()) return "";
+  return h.label_props(children[0]).text;
+}
+
+TEST(ShowPiece, TogglingBackWithinOneBatchRebuildsNothing) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto on = Signal<bool>::create(true);
+    int builds = 0;
+    const NodeId show = h.build(ShowPiece::when([on] { return on.get(); }, [&] {
+      ++builds;
+      return AnyPiece(LabelPiece("yes"));
+    }));
+    const NodeId first = h.children(show).at(0);
+    orv_reactive::batch([&] {
+      on.set(false);
+      on.set(true);
+    });
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(h.children(show).at(0), first);
+  });
+}
+
+TEST(ShowPiece, ASwitchDisposesTheOldBranchBeforeBuildingTheNewOne) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto on = Signal<bool>::create(false);
+    auto probe = Signal<int>::create(0);
+    auto old_runs = std::make_shared<int>(0);
+    int old_runs_when_new_built = -1;
+    const NodeId show = h.build(ShowPiece::when([on] { return on.get(); },
+                                                [&] {
+                                                  probe.set(1);  // the old branch must not hear it
+                                                  old_runs_when_new_built = *old_runs;
+                                                  return AnyPiece(LabelPiece("yes"));
+                                                })
+                                    .otherwise([&] { return probed("no", probe, old_runs); }));
+    EXPECT_EQ(shown_text(h, show), "no");
+    EXPECT_EQ(*old_runs, 1);
+    PieceHarness::write(on, true);
+    EXPECT_EQ(shown_text(h, show), "yes");
+    EXPECT_EQ(h.children(show).size(), 1u);
+    EXPECT_EQ(old_runs_when_new_built, 1);
+    EXPECT_EQ(*old_runs, 1) << "the disposed branch's effect never ran again";
+  });
+}
+
+TEST(ShowPiece, ABranchWhoseBuildFlipsTheConditionIsReplaced) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto on = Signal<bool>::create(true);
+    const NodeId show = h.build(ShowPiece::when([on] { return on.get(); },
+                                                [on] {
+                                                  on.set(false);
+                                                  return AnyPiece(LabelPiece("yes"));
+                                                })
+                                    .otherwise([] { return AnyPiece(LabelPiece("no")); }));
+    EXPECT_EQ(shown_text(h, show), "no");
+    const NodeId hidden = h.build(ShowPiece::when([] { return false; },
+                                                  [] { return AnyPiece(LabelPiece("x")); }));
+    EXPECT_TRUE(h.children(hidden).empty());
+  });
+}
+
+TEST(RebuiltContent, RebuildsOnlyForADifferentValueAndEmptiesForNone) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    using Value = std::optional<ContentEntries>;
+    auto value = Signal<Value>::create(std::nullopt);
+    int builds = 0;
+    const NodeId node = h.build(RebuiltContent<ContentEntries>{
+        [value] { return value.get(); },
+        [&](const ContentEntries& entries) {
+          ++builds;
+          return AnyPiece(LabelPiece(entries.at(0).first));
+        }});
+    EXPECT_TRUE(h.children(node).empty());
+    PieceHarness::write(value, Value(ContentEntries{{"a", std::nullopt}}));
+    EXPECT_EQ(builds, 1);
+    PieceHarness::write(value, Value(ContentEntries{{"a", std::nullopt}}));
+    EXPECT_EQ(builds, 1) << "an equal list rebuilds nothing";
+    PieceHarness::write(value, Value(ContentEntries{{"a", "x"}}));
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(h.children(node).size(), 1u);
+    PieceHarness::write(value, Value());
+    EXPECT_TRUE(h.children(node).empty());
+
+    auto own = Signal<Value>::create(Value(ContentEntries{{"first", std::nullopt}}));
+    const NodeId rebuilt = h.build(RebuiltContent<ContentEntries>{
+        [own] { return own.get(); },
+        [own](const ContentEntries& entries) {
+          if (entries.at(0).first == "first") own.set(Value(ContentEntries{{"second", std::nullopt}}));
+          return AnyPiece(LabelPiece(entries.at(0).first));
+        }});
+    EXPECT_EQ(h.label_props(h.children(rebuilt).at(0)).text, "second")
+        << "content that changes its own value is rebuilt for the new one";
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::containers
