@@ -27,17 +27,19 @@ void __libc_free(void*);
 
 namespace {
 
-// Only the thread under measurement allocates while counting.
+// Only the thread under measurement allocates while counting; the other
+// benchmarks of this program run with counting off.
+bool counting = false;
 std::int64_t in_use = 0;
 std::int64_t peak = 0;
 
 void gained(void* p) {
-  if (!p) return;
+  if (!p || !counting) return;
   in_use += static_cast<std::int64_t>(malloc_usable_size(p));
   peak = std::max(peak, in_use);
 }
 void lost(void* p) {
-  if (p) in_use -= static_cast<std::int64_t>(malloc_usable_size(p));
+  if (p && counting) in_use -= static_cast<std::int64_t>(malloc_usable_size(p));
 }
 
 }  // namespace
@@ -96,14 +98,15 @@ void measure(benchmark::State& state, Parse parse) {
   const std::string& text = text_of(state.range(0));
   std::int64_t peak_bytes = 0, kept_bytes = 0;
   for (auto _ : state) {
-    const std::int64_t before = in_use;
-    peak = in_use;
+    counting = true;
+    in_use = peak = 0;
     {
       auto value = parse(text);
-      kept_bytes = in_use - before;
+      kept_bytes = in_use;
       benchmark::DoNotOptimize(value);
     }
-    peak_bytes = peak - before;
+    peak_bytes = peak;
+    counting = false;
   }
   state.counters["peak_bytes_per_value"] = static_cast<double>(peak_bytes) / values_of(state.range(0));
   state.counters["kept_bytes_per_value"] = static_cast<double>(kept_bytes) / values_of(state.range(0));

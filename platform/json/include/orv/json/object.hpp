@@ -1,0 +1,117 @@
+#pragma once
+// A JSON object: members held side by side in ascending byte order of their
+// names, one member per name. It reads like a std::map of Name to Value:
+// insert and emplace keep an existing member, insert_or_assign and
+// operator[] replace or add. A member's name must not be changed through an
+// iterator.
+
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
+#include "orv/json/name.hpp"
+#include "orv/json/value.hpp"
+
+namespace orv_json {
+
+namespace detail {
+struct ObjectAccess;
+}
+
+class Object {
+ public:
+  using key_type = Name;
+  using mapped_type = Value;
+  using value_type = std::pair<Name, Value>;
+  using size_type = std::size_t;
+  using iterator = value_type*;
+  using const_iterator = const value_type*;
+  using reverse_iterator = std::reverse_iterator<iterator>;
+  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+  Object() noexcept = default;
+  Object(std::initializer_list<value_type> members);
+  template <typename Iterator>
+  Object(Iterator first, Iterator last) {
+    for (; first != last; ++first) insert(*first);
+  }
+  Object(const Object& other);
+  Object(Object&& other) noexcept
+      : members_(std::exchange(other.members_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  Object& operator=(const Object& other);
+  Object& operator=(Object&& other) noexcept;
+  ~Object();
+
+  iterator begin() noexcept { return members_; }
+  iterator end() noexcept { return members_ + size_; }
+  const_iterator begin() const noexcept { return members_; }
+  const_iterator end() const noexcept { return members_ + size_; }
+  const_iterator cbegin() const noexcept { return begin(); }
+  const_iterator cend() const noexcept { return end(); }
+  reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
+  reverse_iterator rend() noexcept { return reverse_iterator(begin()); }
+  const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
+  size_type size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  void clear() noexcept;
+
+  iterator find(std::string_view name) noexcept;
+  const_iterator find(std::string_view name) const noexcept;
+  bool contains(std::string_view name) const noexcept { return find(name) != end(); }
+  size_type count(std::string_view name) const noexcept { return contains(name) ? 1 : 0; }
+  // The member's value; stops the program when there is none.
+  const Value& at(std::string_view name) const;
+  Value& at(std::string_view name);
+  Value& operator[](std::string_view name);
+
+  std::pair<iterator, bool> insert(value_type member);
+  template <typename... Args>
+  std::pair<iterator, bool> emplace(Name name, Args&&... args) {
+    return insert(value_type(std::move(name), Value(std::forward<Args>(args)...)));
+  }
+  template <typename... Args>
+  std::pair<iterator, bool> try_emplace(Name name, Args&&... args) {
+    return emplace(std::move(name), std::forward<Args>(args)...);
+  }
+  std::pair<iterator, bool> insert_or_assign(Name name, Value value);
+  iterator erase(const_iterator position);
+  size_type erase(std::string_view name);
+
+  friend bool operator==(const Object& a, const Object& b);
+
+  // Removes the members for which `remove(member)` holds; returns how many.
+  template <typename Predicate>
+  friend size_type erase_if(Object& object, Predicate remove) {
+    size_type removed = 0;
+    for (const_iterator member = object.begin(); member != object.end();) {
+      if (remove(*member)) {
+        member = object.erase(member);
+        ++removed;
+      } else {
+        ++member;
+      }
+    }
+    return removed;
+  }
+
+ private:
+  friend struct detail::ObjectAccess;
+
+  // Where a member named `name` is or would go.
+  iterator lower_bound(std::string_view name) const noexcept;
+  // Room for one more member at `position`, the members after it moved up.
+  iterator open_gap(const_iterator position);
+
+  // Members are moved between blocks as plain bytes: neither names nor values
+  // point into themselves.
+  value_type* members_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
+};
+
+}  // namespace orv_json
