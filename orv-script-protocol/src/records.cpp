@@ -28,7 +28,7 @@ Value texts(const std::vector<std::string>& items) {
 std::expected<std::size_t, std::string> read_enumeration(const Value& value,
                                                          std::span<const std::string_view> names) {
   std::optional<std::string_view> given;
-  if (const std::string* text = value.as_string()) given = *text;
+  if (const orv_json::String* text = value.as_string()) given = *text;
   const Value* payload = nullptr;
   if (const Object* object = value.as_object()) {
     if (object->size() != 1) {

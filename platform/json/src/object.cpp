@@ -13,11 +13,22 @@ namespace orv_json {
 
 namespace detail {
 
-Object::value_type* ObjectAccess::resize_block(Object::value_type* block, std::size_t capacity) {
+// A block is its capacity, then room for that many members.
+constexpr std::size_t kHeader = sizeof(std::uint64_t);
+static_assert(kHeader % alignof(Object::value_type) == 0);
+
+Object::value_type* ObjectAccess::resize_block(Object::value_type* members, std::size_t capacity) {
   if (capacity > UINT32_MAX) throw std::length_error("object too large");
-  void* grown = std::realloc(static_cast<void*>(block), capacity * sizeof(Object::value_type));
-  if (!grown && capacity != 0) throw std::bad_alloc();
-  return static_cast<Object::value_type*>(grown);
+  void* block = members ? reinterpret_cast<char*>(members) - kHeader : nullptr;
+  void* grown = std::realloc(block, kHeader + capacity * sizeof(Object::value_type));
+  if (!grown) throw std::bad_alloc();
+  const std::uint64_t stored = capacity;
+  std::memcpy(grown, &stored, sizeof stored);
+  return reinterpret_cast<Object::value_type*>(static_cast<char*>(grown) + kHeader);
+}
+
+void ObjectAccess::free_block(Object::value_type* members) {
+  if (members) std::free(reinterpret_cast<char*>(members) - kHeader);
 }
 
 }  // namespace detail
@@ -31,7 +42,6 @@ Object::Object(std::initializer_list<value_type> members) {
 Object::Object(const Object& other) {
   if (other.size_ == 0) return;
   members_ = ObjectAccess::resize_block(nullptr, other.size_);
-  capacity_ = other.size_;
   for (const value_type& member : other) {
     new (members_ + size_) value_type(member);
     ++size_;
@@ -48,14 +58,20 @@ Object& Object::operator=(Object&& other) noexcept {
     Object taken(std::move(other));
     std::swap(members_, taken.members_);
     std::swap(size_, taken.size_);
-    std::swap(capacity_, taken.capacity_);
   }
   return *this;
 }
 
 Object::~Object() {
   clear();
-  std::free(members_);
+  ObjectAccess::free_block(members_);
+}
+
+std::size_t Object::capacity() const noexcept {
+  if (!members_) return 0;
+  std::uint64_t capacity;
+  std::memcpy(&capacity, reinterpret_cast<const char*>(members_) - detail::kHeader, sizeof capacity);
+  return static_cast<std::size_t>(capacity);
 }
 
 void Object::clear() noexcept {
@@ -92,7 +108,7 @@ Value& Object::operator[](std::string_view name) {
   iterator at = lower_bound(name);
   if (at != end() && at->first == name) return at->second;
   // `name` may be a member's own name, which the gap can move.
-  Name owned(name);
+  String owned(name);
   at = open_gap(at);
   new (at) value_type(std::move(owned), Value());
   return at->second;
@@ -100,10 +116,7 @@ Value& Object::operator[](std::string_view name) {
 
 Object::iterator Object::open_gap(const_iterator position) {
   const std::size_t index = static_cast<std::size_t>(position - members_);
-  if (size_ == capacity_) {
-    capacity_ = std::max<std::uint32_t>(4, capacity_ * 2);
-    members_ = ObjectAccess::resize_block(members_, capacity_);
-  }
+  if (size_ == capacity()) members_ = ObjectAccess::resize_block(members_, std::max<std::size_t>(4, size_ * 2));
   iterator gap = members_ + index;
   std::memmove(static_cast<void*>(gap + 1), gap, (size_ - index) * sizeof(value_type));
   ++size_;
@@ -118,7 +131,7 @@ std::pair<Object::iterator, bool> Object::insert(value_type member) {
   return {at, true};
 }
 
-std::pair<Object::iterator, bool> Object::insert_or_assign(Name name, Value value) {
+std::pair<Object::iterator, bool> Object::insert_or_assign(String name, Value value) {
   iterator at = lower_bound(name);
   if (at != end() && at->first == name) {
     at->second = std::move(value);
@@ -153,9 +166,7 @@ bool operator==(const Object& a, const Object& b) {
 namespace orv_json::detail {
 
 void ObjectAccess::grow(Object& pending) {
-  const std::size_t capacity = std::max<std::size_t>(8, std::size_t{pending.capacity_} * 2);
-  pending.members_ = resize_block(pending.members_, capacity);
-  pending.capacity_ = static_cast<std::uint32_t>(capacity);
+  pending.members_ = resize_block(pending.members_, std::max<std::size_t>(8, std::size_t{pending.size_} * 2));
 }
 
 std::size_t ObjectAccess::order(Member* first, std::size_t count, std::vector<std::uint32_t>& scratch) {
@@ -222,12 +233,11 @@ Object ObjectAccess::take(Object& pending, std::size_t start, std::vector<std::u
     // copy it, so a large object never needs twice its size.
     out.members_ = resize_block(pending.members_, kept);
     pending.members_ = nullptr;
-    pending.capacity_ = 0;
   } else {
     out.members_ = resize_block(nullptr, kept);
     std::memcpy(static_cast<void*>(out.members_), first, kept * sizeof(Member));
   }
-  out.size_ = out.capacity_ = static_cast<std::uint32_t>(kept);
+  out.size_ = static_cast<std::uint32_t>(kept);
   pending.size_ = static_cast<std::uint32_t>(start);
   return out;
 }

@@ -14,11 +14,12 @@ struct ObjectAccess {
 
   // A block for `capacity` members, or `block` resized to it; members move
   // with it as plain bytes.
-  static Member* resize_block(Member* block, std::size_t capacity);
+  static Member* resize_block(Member* members, std::size_t capacity);
+  static void free_block(Member* members);
 
   // Appends a member to `pending`, wherever its name belongs.
-  static void append(Object& pending, Name&& name, Value&& value) {
-    if (pending.size_ == pending.capacity_) grow(pending);
+  static void append(Object& pending, String&& name, Value&& value) {
+    if (pending.size_ == pending.capacity()) grow(pending);
     new (pending.members_ + pending.size_) Member(std::move(name), std::move(value));
     ++pending.size_;
   }

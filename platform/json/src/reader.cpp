@@ -273,7 +273,7 @@ bool Reader::build_object(Value& out) {
     if (c != '"') return failed(pos_ + 1, "key must be a string");
     std::string_view text;
     if (!scan_string(text)) return false;
-    Name name(text);
+    String name(text);
     skip_whitespace();
     if (pos_ >= text_.size()) return failed(text_.size(), kEofObject);
     if (text_[pos_] != ':') return failed(pos_ + 1, "expected `:`");

@@ -2,17 +2,22 @@
 
 namespace orv_json {
 
-Value::Value(std::string s) : tag_(Tag::String), string_(new std::string(std::move(s))) {}
-Value::Value(std::string_view s) : tag_(Tag::String), string_(new std::string(s)) {}
-Value::Value(Array a) : tag_(Tag::Array), array_(new Array(std::move(a))) {}
-Value::Value(Object o) : tag_(Tag::Object), object_(new Object(std::move(o))) {}
+Value::Value(Array a) { set_scalar(Tag::Array, new Array(std::move(a))); }
 
-Value::Value(const Value& other) : tag_(other.tag_), unsigned_(other.unsigned_) {
-  switch (tag_) {
-    case Tag::String: string_ = new std::string(*other.string_); break;
-    case Tag::Array: array_ = new Array(*other.array_); break;
-    case Tag::Object: object_ = new Object(*other.object_); break;
-    default: break;
+Value::Value(Object o) noexcept {
+  new (storage_) Object(std::move(o));
+  set_tag(Tag::Object);
+}
+
+Value::Value(const Value& other) {
+  switch (other.tag()) {
+    case Tag::LongString: new (storage_) String(*other.as_string()); break;
+    case Tag::Array: set_scalar(Tag::Array, new Array(*other.array())); break;
+    case Tag::Object:
+      new (storage_) Object(*other.as_object());
+      set_tag(Tag::Object);
+      break;
+    default: std::memcpy(storage_, other.storage_, sizeof storage_); break;
   }
 }
 
@@ -24,26 +29,38 @@ Value& Value::operator=(const Value& other) {
 Value& Value::operator=(Value&& other) noexcept {
   // `other` may live inside this value's block (a member moved up to
   // replace its object), so it is taken before the block is released.
-  const Tag tag = other.tag_;
-  const std::uint64_t payload = other.unsigned_;
-  other.tag_ = Tag::Null;
-  if (tag_ >= Tag::String) release();
-  tag_ = tag;
-  unsigned_ = payload;
+  Value taken(std::move(other));
+  if (tag() >= Tag::Array) release();
+  std::memcpy(storage_, taken.storage_, sizeof storage_);
+  taken.set_tag(Tag::Null);
   return *this;
 }
 
 void Value::release() noexcept {
-  switch (tag_) {
-    case Tag::String: delete string_; break;
-    case Tag::Array: delete array_; break;
-    case Tag::Object: delete object_; break;
+  switch (tag()) {
+    case Tag::LongString: std::launder(reinterpret_cast<String*>(storage_))->~String(); break;
+    case Tag::Array: delete array(); break;
+    case Tag::Object: as_object()->~Object(); break;
     default: break;
   }
 }
 
+Kind Value::kind() const noexcept {
+  switch (tag()) {
+    case Tag::Null: return Kind::Null;
+    case Tag::False:
+    case Tag::True: return Kind::Bool;
+    case Tag::NonNegative:
+    case Tag::Negative:
+    case Tag::Float: return Kind::Number;
+    case Tag::Array: return Kind::Array;
+    case Tag::Object: return Kind::Object;
+    default: return Kind::String;
+  }
+}
+
 std::optional<NumberKind> Value::number_kind() const {
-  switch (tag_) {
+  switch (tag()) {
     case Tag::NonNegative: return NumberKind::NonNegative;
     case Tag::Negative: return NumberKind::Negative;
     case Tag::Float: return NumberKind::Float;
@@ -53,26 +70,28 @@ std::optional<NumberKind> Value::number_kind() const {
 
 std::optional<bool> Value::as_bool() const {
   if (!is_bool()) return std::nullopt;
-  return tag_ == Tag::True;
+  return tag() == Tag::True;
 }
 
 std::optional<double> Value::as_double() const {
-  switch (tag_) {
-    case Tag::NonNegative: return static_cast<double>(unsigned_);
-    case Tag::Negative: return static_cast<double>(signed_);
-    case Tag::Float: return float_;
+  switch (tag()) {
+    case Tag::NonNegative: return static_cast<double>(scalar<std::uint64_t>());
+    case Tag::Negative: return static_cast<double>(scalar<std::int64_t>());
+    case Tag::Float: return scalar<double>();
     default: return std::nullopt;
   }
 }
 
 std::optional<std::uint64_t> Value::as_u64() const {
-  if (tag_ == Tag::NonNegative) return unsigned_;
+  if (tag() == Tag::NonNegative) return scalar<std::uint64_t>();
   return std::nullopt;
 }
 
 std::optional<std::int64_t> Value::as_i64() const {
-  if (tag_ == Tag::Negative) return signed_;
-  if (tag_ == Tag::NonNegative && unsigned_ <= INT64_MAX) return static_cast<std::int64_t>(unsigned_);
+  if (tag() == Tag::Negative) return scalar<std::int64_t>();
+  if (tag() == Tag::NonNegative && scalar<std::uint64_t>() <= INT64_MAX) {
+    return static_cast<std::int64_t>(scalar<std::uint64_t>());
+  }
   return std::nullopt;
 }
 
@@ -84,20 +103,17 @@ const Value* Value::find(std::string_view key) const {
 }
 
 bool operator==(const Value& a, const Value& b) {
-  if (a.tag_ != b.tag_) return false;
-  switch (a.tag_) {
-    case Value::Tag::Null:
-    case Value::Tag::False:
-    case Value::Tag::True: return true;
+  if (a.is_string()) return b.is_string() && *a.as_string() == *b.as_string();
+  if (a.tag() != b.tag()) return false;
+  switch (a.tag()) {
     case Value::Tag::NonNegative:
-    case Value::Tag::Negative: return a.unsigned_ == b.unsigned_;
+    case Value::Tag::Negative: return a.scalar<std::uint64_t>() == b.scalar<std::uint64_t>();
     // As doubles compare: 0.0 equals -0.0, NaN equals nothing.
-    case Value::Tag::Float: return a.float_ == b.float_;
-    case Value::Tag::String: return *a.string_ == *b.string_;
-    case Value::Tag::Array: return *a.array_ == *b.array_;
-    case Value::Tag::Object: return *a.object_ == *b.object_;
+    case Value::Tag::Float: return a.scalar<double>() == b.scalar<double>();
+    case Value::Tag::Array: return *a.array() == *b.array();
+    case Value::Tag::Object: return *a.as_object() == *b.as_object();
+    default: return true;  // null, false, true
   }
-  return false;
 }
 
 }  // namespace orv_json

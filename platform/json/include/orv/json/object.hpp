@@ -1,6 +1,6 @@
 #pragma once
 // A JSON object: members held side by side in ascending byte order of their
-// names, one member per name. It reads like a std::map of Name to Value:
+// names, one member per name. It reads like a std::map of String to Value:
 // insert and emplace keep an existing member, insert_or_assign and
 // operator[] replace or add. A member's name must not be changed through an
 // iterator.
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "orv/json/name.hpp"
+#include "orv/json/string.hpp"
 #include "orv/json/value.hpp"
 
 namespace orv_json {
@@ -22,9 +22,9 @@ struct ObjectAccess;
 
 class Object {
  public:
-  using key_type = Name;
+  using key_type = String;
   using mapped_type = Value;
-  using value_type = std::pair<Name, Value>;
+  using value_type = std::pair<String, Value>;
   using size_type = std::size_t;
   using iterator = value_type*;
   using const_iterator = const value_type*;
@@ -39,9 +39,7 @@ class Object {
   }
   Object(const Object& other);
   Object(Object&& other) noexcept
-      : members_(std::exchange(other.members_, nullptr)),
-        size_(std::exchange(other.size_, 0)),
-        capacity_(std::exchange(other.capacity_, 0)) {}
+      : members_(std::exchange(other.members_, nullptr)), size_(std::exchange(other.size_, 0)) {}
   Object& operator=(const Object& other);
   Object& operator=(Object&& other) noexcept;
   ~Object();
@@ -71,14 +69,14 @@ class Object {
 
   std::pair<iterator, bool> insert(value_type member);
   template <typename... Args>
-  std::pair<iterator, bool> emplace(Name name, Args&&... args) {
+  std::pair<iterator, bool> emplace(String name, Args&&... args) {
     return insert(value_type(std::move(name), Value(std::forward<Args>(args)...)));
   }
   template <typename... Args>
-  std::pair<iterator, bool> try_emplace(Name name, Args&&... args) {
+  std::pair<iterator, bool> try_emplace(String name, Args&&... args) {
     return emplace(std::move(name), std::forward<Args>(args)...);
   }
-  std::pair<iterator, bool> insert_or_assign(Name name, Value value);
+  std::pair<iterator, bool> insert_or_assign(String name, Value value);
   iterator erase(const_iterator position);
   size_type erase(std::string_view name);
 
@@ -107,11 +105,17 @@ class Object {
   // Room for one more member at `position`, the members after it moved up.
   iterator open_gap(const_iterator position);
 
-  // Members are moved between blocks as plain bytes: neither names nor values
-  // point into themselves.
+  std::size_t capacity() const noexcept;
+
+  // The members, in a block whose capacity is kept just before them. They
+  // move between blocks as plain bytes: neither names nor values point into
+  // themselves.
   value_type* members_ = nullptr;
   std::uint32_t size_ = 0;
-  std::uint32_t capacity_ = 0;
+  // Never written: inside a Value, its tag lives here.
+  unsigned char unused_[4];
 };
+
+static_assert(sizeof(Object) == 16);
 
 }  // namespace orv_json

@@ -5,16 +5,21 @@
 // in: a non-negative integer, a negative integer or a float are three
 // different values (8, -8 and 8.0).
 //
-// A value is 16 bytes: numbers and booleans live in it, strings, arrays and
-// objects in a block of their own that the value owns (copying copies the
-// block, moving hands it over).
+// A value is 16 bytes. Numbers, booleans, strings of up to 15 bytes and the
+// handle of an object live in them; a longer string, an object's members and
+// an array live in blocks the value owns (copying copies them, moving hands
+// them over).
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "orv/json/string.hpp"
 
 namespace orv_json {
 
@@ -27,9 +32,9 @@ enum class NumberKind : std::uint8_t { NonNegative, Negative, Float };
 
 class Value {
  public:
-  Value() noexcept = default;
-  Value(std::nullptr_t) noexcept {}
-  Value(bool b) noexcept : tag_(b ? Tag::True : Tag::False) {}
+  Value() noexcept { set_tag(Tag::Null); }
+  Value(std::nullptr_t) noexcept : Value() {}
+  Value(bool b) noexcept { set_tag(b ? Tag::True : Tag::False); }
   // Any integer: non-negative ones are held unsigned, negative ones signed,
   // so one number has exactly one representation.
   template <std::integral T>
@@ -37,44 +42,43 @@ class Value {
   Value(T n) noexcept {
     if constexpr (std::signed_integral<T>) {
       if (n < 0) {
-        tag_ = Tag::Negative;
-        signed_ = n;
+        set_scalar(Tag::Negative, static_cast<std::int64_t>(n));
         return;
       }
     }
-    tag_ = Tag::NonNegative;
-    unsigned_ = static_cast<std::uint64_t>(n);
+    set_scalar(Tag::NonNegative, static_cast<std::uint64_t>(n));
   }
-  Value(double f) noexcept : tag_(Tag::Float), float_(f) {}
-  Value(std::string s);
-  Value(std::string_view s);
-  Value(const char* s) : Value(std::string_view(s)) {}
+  Value(double f) noexcept { set_scalar(Tag::Float, f); }
+  Value(String s) noexcept { new (storage_) String(std::move(s)); }
+  Value(const std::string& s) : Value(String(s)) {}
+  Value(std::string_view s) : Value(String(s)) {}
+  Value(const char* s) : Value(String(s)) {}
   Value(Array a);
-  Value(Object o);
+  Value(Object o) noexcept;
 
   Value(const Value& other);
-  Value(Value&& other) noexcept : tag_(other.tag_), unsigned_(other.unsigned_) { other.tag_ = Tag::Null; }
+  // String and Object point nowhere into themselves, so every value moves as
+  // its 16 bytes.
+  Value(Value&& other) noexcept {
+    std::memcpy(storage_, other.storage_, sizeof storage_);
+    other.set_tag(Tag::Null);
+  }
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept;
   ~Value() {
-    if (tag_ >= Tag::String) release();
+    if (tag() >= Tag::Array) release();  // long strings, arrays and objects
   }
 
-  Kind kind() const {
-    // In the order of Tag.
-    constexpr Kind kinds[] = {Kind::Null,   Kind::Bool,   Kind::Bool,   Kind::Number, Kind::Number,
-                              Kind::Number, Kind::String, Kind::Array,  Kind::Object};
-    return kinds[static_cast<std::uint8_t>(tag_)];
-  }
+  Kind kind() const noexcept;
   // None unless the value is a number.
   std::optional<NumberKind> number_kind() const;
 
-  bool is_null() const { return tag_ == Tag::Null; }
-  bool is_bool() const { return tag_ == Tag::False || tag_ == Tag::True; }
-  bool is_number() const { return kind() == Kind::Number; }
-  bool is_string() const { return tag_ == Tag::String; }
-  bool is_array() const { return tag_ == Tag::Array; }
-  bool is_object() const { return tag_ == Tag::Object; }
+  bool is_null() const noexcept { return tag() == Tag::Null; }
+  bool is_bool() const noexcept { return tag() == Tag::False || tag() == Tag::True; }
+  bool is_number() const noexcept { return tag() >= Tag::NonNegative && tag() <= Tag::Float; }
+  bool is_string() const noexcept { return tag() < Tag::Null || tag() == Tag::LongString; }
+  bool is_array() const noexcept { return tag() == Tag::Array; }
+  bool is_object() const noexcept { return tag() == Tag::Object; }
 
   std::optional<bool> as_bool() const;
   // Any number; integers convert to the nearest double.
@@ -82,11 +86,17 @@ class Value {
   // Integers only, and only when they fit; a float never converts (not even 2.0).
   std::optional<std::uint64_t> as_u64() const;
   std::optional<std::int64_t> as_i64() const;
-  const std::string* as_string() const { return is_string() ? string_ : nullptr; }
-  const Array* as_array() const { return is_array() ? array_ : nullptr; }
-  Array* as_array() { return is_array() ? array_ : nullptr; }
-  const Object* as_object() const { return is_object() ? object_ : nullptr; }
-  Object* as_object() { return is_object() ? object_ : nullptr; }
+  const String* as_string() const noexcept {
+    return is_string() ? std::launder(reinterpret_cast<const String*>(storage_)) : nullptr;
+  }
+  const Array* as_array() const noexcept { return is_array() ? array() : nullptr; }
+  Array* as_array() noexcept { return is_array() ? array() : nullptr; }
+  const Object* as_object() const noexcept {
+    return is_object() ? std::launder(reinterpret_cast<const Object*>(storage_)) : nullptr;
+  }
+  Object* as_object() noexcept {
+    return is_object() ? std::launder(reinterpret_cast<Object*>(storage_)) : nullptr;
+  }
 
   // The member named `key`; nothing when absent or when this is not an object.
   const Value* find(std::string_view key) const;
@@ -94,20 +104,30 @@ class Value {
   friend bool operator==(const Value& a, const Value& b);
 
  private:
-  // Blocks follow the inline kinds, so `tag_ >= String` means "owns a block".
-  enum class Tag : std::uint8_t { Null, False, True, NonNegative, Negative, Float, String, Array, Object };
+  // The last byte of the 16: for a string, String's own form byte (a length
+  // up to 15, or LongString); for anything else one of the tags after those.
+  enum class Tag : std::uint8_t {
+    Null = 0x10, False, True, NonNegative, Negative, Float, Array, Object,
+    LongString = static_cast<std::uint8_t>(String::kOnHeap),
+  };
 
+  Tag tag() const noexcept { return static_cast<Tag>(storage_[String::kFormByte]); }
+  void set_tag(Tag tag) noexcept { storage_[String::kFormByte] = static_cast<unsigned char>(tag); }
+  template <typename Scalar>
+  void set_scalar(Tag tag, Scalar scalar) noexcept {
+    std::memcpy(storage_, &scalar, sizeof scalar);
+    set_tag(tag);
+  }
+  template <typename Scalar>
+  Scalar scalar() const noexcept {
+    Scalar out;
+    std::memcpy(&out, storage_, sizeof out);
+    return out;
+  }
+  Array* array() const noexcept { return scalar<Array*>(); }
   void release() noexcept;
 
-  Tag tag_ = Tag::Null;
-  union {
-    std::uint64_t unsigned_ = 0;
-    std::int64_t signed_;  // negative values only (see the integer constructor)
-    double float_;
-    std::string* string_;
-    Array* array_;
-    Object* object_;
-  };
+  alignas(8) unsigned char storage_[16];
 };
 
 static_assert(sizeof(Value) == 16);
