@@ -97,25 +97,36 @@ std::vector<std::string> expressions() {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < 577; ++i) {
     switch (random(6)) {
-      case 0: out.push_back(fmt::format(R"~(["get","name:{}"])~", i)); break;
+      case 0:
+        out.push_back(fmt::format(
+            R"~(["interpolate",["exponential",1.{}],["zoom"],{},["match",["get","class"],["motorway","trunk"],{}.5,1],)~"
+            R"~({},["match",["get","class"],["motorway","trunk"],{},{}]])~",
+            random(9), random(10) + 4, random(3), random(6) + 14, random(20) + 8, random(8) + 2));
+        break;
       case 1:
-        out.push_back(fmt::format(R"~(["interpolate",["linear"],["zoom"],{},{},{},{}])~", random(10),
-                                  random(5), random(10) + 10, random(40)));
+        out.push_back(fmt::format(R"~(["interpolate",["linear"],["zoom"],{},"rgba({},{},{},0.{})",{},"hsl(48, {}%, {}%)"])~",
+                                  random(10), random(256), random(256), random(256), random(10), random(10) + 10,
+                                  random(100), random(100)));
         break;
       case 2:
-        out.push_back(fmt::format(R"~(["match",["get","class"],["motorway","trunk"],"#{:06x}","primary","#{:06x}","#fff"])~",
-                                  random(0xFFFFFF), random(0xFFFFFF)));
+        out.push_back(fmt::format(
+            R"~(["match",["get","class"],["motorway","trunk"],"#{:06x}",["primary","secondary"],"#{:06x}","tertiary","#{:06x}","#ffffff"])~",
+            random(0xFFFFFF), random(0xFFFFFF), random(0xFFFFFF)));
         break;
       case 3:
-        out.push_back(fmt::format(R"~(["case",["==",["get","rank"],{}],{}.5,["has","name"],1,0])~", random(20),
-                                  random(9)));
+        out.push_back(fmt::format(
+            R"~(["case",["all",["has","name"],["<=",["get","rank"],{}]],["format",["get","name:latin"],{{"font-scale":1.{}}}],)~"
+            R"~(["has","ref"],["to-string",["get","ref"]],""])~",
+            random(20), random(5)));
         break;
       case 4:
-        out.push_back(fmt::format(R"~({{"base":1.4,"stops":[[{},{}],[{},{}]]}})~", random(10), random(4),
-                                  random(10) + 10, random(30)));
+        out.push_back(fmt::format(R"~({{"base":1.4,"stops":[[{},{}],[{},{}],[{},{}.5]]}})~", random(10), random(4),
+                                  random(4) + 10, random(30), random(6) + 14, random(40)));
         break;
       default:
-        out.push_back(fmt::format(R"~(["coalesce",["get","name:latin"],["get","name"],"{}"])~", i));
+        out.push_back(fmt::format(
+            R"~(["coalesce",["get","name:{}"],["get","name:latin"],["get","name"],"{}"])~",
+            i % 2 ? "de" : "en", i));
         break;
     }
   }

@@ -15,7 +15,8 @@ std::string mixed_document(std::size_t target_bytes);
 // sources, filters, expressions and zoom functions.
 std::string map_style();
 
-// Short expression documents, the kind a style holds by the hundred.
+// Expression documents of the sizes a style holds by the hundred: zoom
+// curves, matches on feature classes, label formats.
 std::vector<std::string> expressions();
 
 // "[d,d,d,...]" with `count` one-digit integers.

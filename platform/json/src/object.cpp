@@ -6,32 +6,11 @@
 #include <new>
 #include <stdexcept>
 
-#include "object_access.hpp"
+#include "building.hpp"
 #include "orv/base/panic.hpp"
 
 namespace orv_json {
 
-namespace detail {
-
-// A block is its capacity, then room for that many members.
-constexpr std::size_t kHeader = sizeof(std::uint64_t);
-static_assert(kHeader % alignof(Object::value_type) == 0);
-
-Object::value_type* ObjectAccess::resize_block(Object::value_type* members, std::size_t capacity) {
-  if (capacity > UINT32_MAX) throw std::length_error("object too large");
-  void* block = members ? reinterpret_cast<char*>(members) - kHeader : nullptr;
-  void* grown = std::realloc(block, kHeader + capacity * sizeof(Object::value_type));
-  if (!grown) throw std::bad_alloc();
-  const std::uint64_t stored = capacity;
-  std::memcpy(grown, &stored, sizeof stored);
-  return reinterpret_cast<Object::value_type*>(static_cast<char*>(grown) + kHeader);
-}
-
-void ObjectAccess::free_block(Object::value_type* members) {
-  if (members) std::free(reinterpret_cast<char*>(members) - kHeader);
-}
-
-}  // namespace detail
 
 using detail::ObjectAccess;
 
@@ -41,7 +20,7 @@ Object::Object(std::initializer_list<value_type> members) {
 
 Object::Object(const Object& other) {
   if (other.size_ == 0) return;
-  members_ = ObjectAccess::resize_block(nullptr, other.size_);
+  members_ = static_cast<value_type*>(detail::resize_block(nullptr, other.size_, sizeof(value_type)));
   for (const value_type& member : other) {
     new (members_ + size_) value_type(member);
     ++size_;
@@ -64,15 +43,10 @@ Object& Object::operator=(Object&& other) noexcept {
 
 Object::~Object() {
   clear();
-  ObjectAccess::free_block(members_);
+  detail::free_block(members_);
 }
 
-std::size_t Object::capacity() const noexcept {
-  if (!members_) return 0;
-  std::uint64_t capacity;
-  std::memcpy(&capacity, reinterpret_cast<const char*>(members_) - detail::kHeader, sizeof capacity);
-  return static_cast<std::size_t>(capacity);
-}
+std::size_t Object::capacity() const noexcept { return detail::block_capacity(members_); }
 
 void Object::clear() noexcept {
   std::destroy(begin(), end());
@@ -116,7 +90,7 @@ Value& Object::operator[](std::string_view name) {
 
 Object::iterator Object::open_gap(const_iterator position) {
   const std::size_t index = static_cast<std::size_t>(position - members_);
-  if (size_ == capacity()) members_ = ObjectAccess::resize_block(members_, std::max<std::size_t>(4, size_ * 2));
+  if (size_ == capacity()) members_ = static_cast<value_type*>(detail::resize_block(members_, std::max<std::size_t>(4, size_ * 2), sizeof(value_type)));
   iterator gap = members_ + index;
   std::memmove(static_cast<void*>(gap + 1), gap, (size_ - index) * sizeof(value_type));
   ++size_;
@@ -166,11 +140,12 @@ bool operator==(const Object& a, const Object& b) {
 namespace orv_json::detail {
 
 void ObjectAccess::grow(Object& pending) {
-  pending.members_ = resize_block(pending.members_, std::max<std::size_t>(8, std::size_t{pending.size_} * 2));
+  pending.members_ = static_cast<Member*>(
+      resize_block(pending.members_, std::max<std::size_t>(8, std::size_t{pending.size_} * 2), sizeof(Member)));
 }
 
 std::size_t ObjectAccess::order(Member* first, std::size_t count, std::vector<std::uint32_t>& scratch) {
-  auto before = [](const Member& a, const Member& b) { return a.first.view() < b.first.view(); };
+  auto before = [](const Member& a, const Member& b) { return a.first < b.first; };
   std::size_t sorted = 1;
   while (sorted < count && before(first[sorted - 1], first[sorted])) ++sorted;
   if (sorted >= count) return count;  // already in order, every name once
@@ -190,7 +165,7 @@ std::size_t ObjectAccess::order(Member* first, std::size_t count, std::vector<st
     scratch.resize(count);
     for (std::size_t i = 0; i < count; ++i) scratch[i] = static_cast<std::uint32_t>(i);
     std::sort(scratch.begin(), scratch.end(), [first](std::uint32_t a, std::uint32_t b) {
-      const auto c = first[a].first.view() <=> first[b].first.view();
+      const auto c = first[a].first <=> first[b].first;
       return c < 0 || (c == 0 && a < b);
     });
     for (std::size_t start = 0; start < count; ++start) {
@@ -228,13 +203,13 @@ Object ObjectAccess::take(Object& pending, std::size_t start, std::vector<std::u
   if (count == 0) return out;
   Member* first = pending.members_ + start;
   const std::size_t kept = order(first, count, scratch);
-  if (start == 0) {
+  if (start == 0 && kept >= kHandOverItems) {
     // The whole pending block is this object's: hand it over rather than
     // copy it, so a large object never needs twice its size.
-    out.members_ = resize_block(pending.members_, kept);
+    out.members_ = static_cast<Member*>(resize_block(pending.members_, kept, sizeof(Member)));
     pending.members_ = nullptr;
   } else {
-    out.members_ = resize_block(nullptr, kept);
+    out.members_ = static_cast<Member*>(resize_block(nullptr, kept, sizeof(Member)));
     std::memcpy(static_cast<void*>(out.members_), first, kept * sizeof(Member));
   }
   out.size_ = static_cast<std::uint32_t>(kept);

@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "object_access.hpp"
+#include "building.hpp"
 #include "orv/base/panic.hpp"
 #include "orv/base/utf8.hpp"
 #include "utf8_sequence.hpp"
@@ -28,7 +28,42 @@ constexpr std::string_view kEofString = "EOF while parsing a string";
 bool is_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The working space of whole-value reading, kept for the thread's next
+// reader so that reading many small documents does not grow it afresh
+// each time; what a large document needed is not kept.
+struct WorkingSpace {
+  static constexpr std::size_t kKeptItems = 4096;
+  Array items;
+  Object members;
+  std::vector<std::uint32_t> order;
+};
+thread_local WorkingSpace working_space;
+
+// Builds into a value known to be null, which needs no releasing.
+void fill(Value& fresh, Value&& value) { new (&fresh) Value(std::move(value)); }
+
 }  // namespace
+
+Reader::Reader(std::string_view text) : text_(text) {
+  std::swap(pending_items_, working_space.items);
+  std::swap(pending_members_, working_space.members);
+  std::swap(order_scratch_, working_space.order);
+}
+
+Reader::~Reader() {
+  pending_items_.clear();
+  pending_members_.clear();
+  if (pending_items_.capacity() <= WorkingSpace::kKeptItems && working_space.items.capacity() == 0) {
+    std::swap(pending_items_, working_space.items);
+  }
+  if (detail::ObjectAccess::capacity(pending_members_) <= WorkingSpace::kKeptItems &&
+      detail::ObjectAccess::capacity(working_space.members) == 0) {
+    std::swap(pending_members_, working_space.members);
+  }
+  if (order_scratch_.capacity() <= WorkingSpace::kKeptItems && working_space.order.capacity() == 0) {
+    std::swap(order_scratch_, working_space.order);
+  }
+}
 
 void Reader::require_open_level() const {
   // Asking for the next item outside any array or object is a caller's
@@ -190,17 +225,17 @@ bool Reader::build(Value& out) {
     case '"': {
       std::string_view text;
       if (!scan_string(text)) return false;
-      out = Value(text);
+      fill(out, Value(text));
       return true;
     }
     case 'n':
-      out = Value();
+      fill(out, Value());
       return build_literal("null");
     case 't':
-      out = Value(true);
+      fill(out, Value(true));
       return build_literal("true");
     case 'f':
-      out = Value(false);
+      fill(out, Value(false));
       return build_literal("false");
     default:
       if (text_[pos_] == '-' || is_digit(text_[pos_])) return build_number(out);
@@ -235,20 +270,11 @@ bool Reader::build_array(Value& out) {
     }
     Value item;
     if (!build(item)) return false;
-    pending_items_.push_back(std::move(item));
+    detail::ArrayAccess::append(pending_items_, std::move(item));
   }
   ++pos_;
   --depth_;
-  const auto first = pending_items_.begin() + static_cast<std::ptrdiff_t>(start);
-  if (start == 0 && pending_items_.size() >= 64) {
-    // The whole pending block is this array's: hand it over rather than
-    // copy it, so a large array never needs twice its size.
-    out = Value(std::move(pending_items_));
-    pending_items_ = Array();
-  } else {
-    out = Value(Array(std::make_move_iterator(first), std::make_move_iterator(pending_items_.end())));
-    pending_items_.erase(first, pending_items_.end());
-  }
+  fill(out, Value(detail::ArrayAccess::take(pending_items_, start)));
   return true;
 }
 
@@ -284,7 +310,7 @@ bool Reader::build_object(Value& out) {
   }
   ++pos_;
   --depth_;
-  out = Value(detail::ObjectAccess::take(pending_members_, start, order_scratch_));
+  fill(out, Value(detail::ObjectAccess::take(pending_members_, start, order_scratch_)));
   return true;
 }
 
@@ -456,16 +482,23 @@ bool Reader::build_number(Value& out) {
   const bool is_float = pos_ < text_.size() && (text_[pos_] == '.' || text_[pos_] == 'e' || text_[pos_] == 'E');
   if (!is_float && fits) {
     if (!negative) {
-      out = Value(magnitude);
+      fill(out, Value(magnitude));
       return true;
     }
     // "-0" has no negative integer form; it stays a float to keep its sign.
     if (magnitude != 0 && magnitude <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
-      out = Value(static_cast<std::int64_t>(0 - magnitude));
+      fill(out, Value(static_cast<std::int64_t>(0 - magnitude)));
       return true;
     }
   }
 
+  // While the digits, as one integer, stay below 2^53 they are exact as a
+  // double, and so is any power of ten up to 10^22: one division or
+  // multiplication then gives the correctly rounded value directly.
+  constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+  std::uint64_t significand = magnitude;
+  bool exact = fits && magnitude < kExactLimit;
+  std::int64_t fraction_digits = 0;
   std::size_t leading_fraction_zeros = 0;
   bool fraction_nonzero = false;
   if (pos_ < text_.size() && text_[pos_] == '.') {
@@ -473,8 +506,12 @@ bool Reader::build_number(Value& out) {
     if (pos_ >= text_.size()) return failed(text_.size(), kEofValue);
     if (!digit_here()) return failed(pos_ + 1, "invalid number");
     while (digit_here()) {
-      if (text_[pos_] != '0') fraction_nonzero = true;
+      const auto digit = static_cast<std::uint64_t>(text_[pos_] - '0');
+      if (digit != 0) fraction_nonzero = true;
       if (!fraction_nonzero) ++leading_fraction_zeros;
+      if (significand >= (kExactLimit - digit) / 10) exact = false;
+      significand = significand * 10 + digit;
+      ++fraction_digits;
       ++pos_;
     }
   }
@@ -495,6 +532,17 @@ bool Reader::build_number(Value& out) {
     if (exponent_negative) exponent = -exponent;
   }
 
+  constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const std::int64_t scale10 = exponent - fraction_digits;
+  if (exact && scale10 >= -22 && scale10 <= 22) {
+    const auto digits = static_cast<double>(significand);
+    double value = scale10 < 0 ? digits / kPowersOfTen[-scale10] : digits * kPowersOfTen[scale10];
+    fill(out, Value(negative ? -value : value));
+    return true;
+  }
+
   double value = 0;
   const char* first = text_.data() + start;
   const char* last = text_.data() + pos_;
@@ -510,7 +558,7 @@ bool Reader::build_number(Value& out) {
   } else if (ec != std::errc() || end != last) {
     return failed(pos_, "invalid number");
   }
-  out = Value(value);
+  fill(out, Value(value));
   return true;
 }
 

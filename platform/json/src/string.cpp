@@ -4,6 +4,7 @@ namespace orv_json {
 
 String::String(std::string_view text) {
   if (text.size() <= kFormByte) {
+    std::memset(bytes_, 0, sizeof bytes_);
     std::memcpy(bytes_, text.data(), text.size());
     bytes_[kFormByte] = static_cast<char>(text.size());
     return;

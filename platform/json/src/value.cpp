@@ -2,7 +2,10 @@
 
 namespace orv_json {
 
-Value::Value(Array a) { set_scalar(Tag::Array, new Array(std::move(a))); }
+Value::Value(Array a) noexcept {
+  new (storage_) Array(std::move(a));
+  set_tag(Tag::Array);
+}
 
 Value::Value(Object o) noexcept {
   new (storage_) Object(std::move(o));
@@ -12,7 +15,10 @@ Value::Value(Object o) noexcept {
 Value::Value(const Value& other) {
   switch (other.tag()) {
     case Tag::LongString: new (storage_) String(*other.as_string()); break;
-    case Tag::Array: set_scalar(Tag::Array, new Array(*other.array())); break;
+    case Tag::Array:
+      new (storage_) Array(*other.as_array());
+      set_tag(Tag::Array);
+      break;
     case Tag::Object:
       new (storage_) Object(*other.as_object());
       set_tag(Tag::Object);
@@ -39,7 +45,7 @@ Value& Value::operator=(Value&& other) noexcept {
 void Value::release() noexcept {
   switch (tag()) {
     case Tag::LongString: std::launder(reinterpret_cast<String*>(storage_))->~String(); break;
-    case Tag::Array: delete array(); break;
+    case Tag::Array: as_array()->~Array(); break;
     case Tag::Object: as_object()->~Object(); break;
     default: break;
   }
@@ -110,7 +116,7 @@ bool operator==(const Value& a, const Value& b) {
     case Value::Tag::Negative: return a.scalar<std::uint64_t>() == b.scalar<std::uint64_t>();
     // As doubles compare: 0.0 equals -0.0, NaN equals nothing.
     case Value::Tag::Float: return a.scalar<double>() == b.scalar<double>();
-    case Value::Tag::Array: return *a.array() == *b.array();
+    case Value::Tag::Array: return *a.as_array() == *b.as_array();
     case Value::Tag::Object: return *a.as_object() == *b.as_object();
     default: return true;  // null, false, true
   }

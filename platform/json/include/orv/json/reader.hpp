@@ -37,7 +37,10 @@ class Reader {
  public:
   static constexpr std::size_t kMaxDepth = 127;
 
-  explicit Reader(std::string_view text) : text_(text) {}
+  explicit Reader(std::string_view text);
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
   // Skips whitespace (space, tab, line feed, carriage return) and classifies
   // the next byte without consuming it.

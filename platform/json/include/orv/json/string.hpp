@@ -22,14 +22,14 @@ class String {
  public:
   static constexpr std::size_t npos = std::string_view::npos;
 
-  String() noexcept { bytes_[kFormByte] = 0; }
+  String() noexcept { std::memset(bytes_, 0, sizeof bytes_); }
   String(std::string_view text);
   String(const char* text) : String(std::string_view(text)) {}
   String(const std::string& text) : String(std::string_view(text)) {}
   String(const String& other) : String(other.view()) {}
   String(String&& other) noexcept {
     std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-    other.bytes_[kFormByte] = 0;
+    std::memset(other.bytes_, 0, sizeof bytes_);
   }
   String& operator=(const String& other) {
     if (this != &other) *this = String(other);
@@ -39,7 +39,7 @@ class String {
     if (this != &other) {
       release();
       std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-      other.bytes_[kFormByte] = 0;
+      std::memset(other.bytes_, 0, sizeof bytes_);
     }
     return *this;
   }
@@ -65,11 +65,21 @@ class String {
   bool starts_with(std::string_view prefix) const noexcept { return view().starts_with(prefix); }
   bool ends_with(std::string_view suffix) const noexcept { return view().ends_with(suffix); }
 
-  friend bool operator==(const String& a, const String& b) noexcept { return a.view() == b.view(); }
+  friend bool operator==(const String& a, const String& b) noexcept {
+    if (a.in_place() && b.in_place()) return std::memcmp(a.bytes_, b.bytes_, sizeof a.bytes_) == 0;
+    return a.view() == b.view();
+  }
   friend bool operator==(const String& a, std::string_view b) noexcept { return a.view() == b; }
   friend bool operator==(const String& a, const std::string& b) noexcept { return a.view() == b; }
   friend bool operator==(const String& a, const char* b) noexcept { return a.view() == b; }
   friend std::strong_ordering operator<=>(const String& a, const String& b) noexcept {
+    if (a.in_place() && b.in_place()) {
+      // Texts in place are padded with zero bytes and followed by their
+      // length, so as two big-endian 128-bit numbers they order as texts.
+      const std::uint64_t a_high = a.word(0), b_high = b.word(0);
+      if (a_high != b_high) return a_high <=> b_high;
+      return a.word(1) <=> b.word(1);
+    }
     return a.view() <=> b.view();
   }
   friend std::strong_ordering operator<=>(const String& a, std::string_view b) noexcept {
@@ -86,6 +96,12 @@ class String {
 
  private:
   bool in_place() const noexcept { return bytes_[kFormByte] != kOnHeap; }
+  // Bytes 8i to 8i+7 as a big-endian number.
+  std::uint64_t word(int i) const noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, bytes_ + 8 * i, sizeof word);
+    return __builtin_bswap64(word);
+  }
   char* heap_data() const noexcept {
     char* data;
     std::memcpy(&data, bytes_, sizeof data);
@@ -100,7 +116,7 @@ class String {
     if (!in_place()) delete[] heap_data();
   }
 
-  // In place: the text, then its length in the last byte. On the heap: the
+  // In place: the text, zero bytes, then its length in the last byte. On the heap: the
   // block's address, then its length in seven bytes, then kOnHeap.
   alignas(8) char bytes_[16];
 };

@@ -6,9 +6,9 @@
 // different values (8, -8 and 8.0).
 //
 // A value is 16 bytes. Numbers, booleans, strings of up to 15 bytes and the
-// handle of an object live in them; a longer string, an object's members and
-// an array live in blocks the value owns (copying copies them, moving hands
-// them over).
+// handles of arrays and objects live in them; a longer string and the items
+// of an array or object live in blocks the value owns (copying copies them,
+// moving hands them over).
 
 #include <concepts>
 #include <cstdint>
@@ -17,15 +17,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "orv/json/string.hpp"
 
 namespace orv_json {
 
 class Value;
+class Array;
 class Object;
-using Array = std::vector<Value>;
 
 enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 enum class NumberKind : std::uint8_t { NonNegative, Negative, Float };
@@ -53,11 +52,11 @@ class Value {
   Value(const std::string& s) : Value(String(s)) {}
   Value(std::string_view s) : Value(String(s)) {}
   Value(const char* s) : Value(String(s)) {}
-  Value(Array a);
+  Value(Array a) noexcept;
   Value(Object o) noexcept;
 
   Value(const Value& other);
-  // String and Object point nowhere into themselves, so every value moves as
+  // String, Array and Object point nowhere into themselves, so every value moves as
   // its 16 bytes.
   Value(Value&& other) noexcept {
     std::memcpy(storage_, other.storage_, sizeof storage_);
@@ -89,8 +88,12 @@ class Value {
   const String* as_string() const noexcept {
     return is_string() ? std::launder(reinterpret_cast<const String*>(storage_)) : nullptr;
   }
-  const Array* as_array() const noexcept { return is_array() ? array() : nullptr; }
-  Array* as_array() noexcept { return is_array() ? array() : nullptr; }
+  const Array* as_array() const noexcept {
+    return is_array() ? std::launder(reinterpret_cast<const Array*>(storage_)) : nullptr;
+  }
+  Array* as_array() noexcept {
+    return is_array() ? std::launder(reinterpret_cast<Array*>(storage_)) : nullptr;
+  }
   const Object* as_object() const noexcept {
     return is_object() ? std::launder(reinterpret_cast<const Object*>(storage_)) : nullptr;
   }
@@ -124,7 +127,6 @@ class Value {
     std::memcpy(&out, storage_, sizeof out);
     return out;
   }
-  Array* array() const noexcept { return scalar<Array*>(); }
   void release() noexcept;
 
   alignas(8) unsigned char storage_[16];
@@ -134,4 +136,5 @@ static_assert(sizeof(Value) == 16);
 
 }  // namespace orv_json
 
+#include "orv/json/array.hpp"
 #include "orv/json/object.hpp"
