@@ -152,12 +152,15 @@ std::size_t ObjectAccess::order(Member* first, std::size_t count, std::vector<st
 
   if (count <= 32) {
     // Insertion sort: stable, and quick on the few members most objects have.
+    // Members move as bytes (see Object), so each one is shifted in one go.
     for (std::size_t i = sorted; i < count; ++i) {
-      if (!before(first[i], first[i - 1])) continue;
-      Member moving = std::move(first[i]);
       std::size_t j = i;
-      for (; j > 0 && before(moving, first[j - 1]); --j) first[j] = std::move(first[j - 1]);
-      first[j] = std::move(moving);
+      while (j > 0 && before(first[i], first[j - 1])) --j;
+      if (j == i) continue;
+      alignas(Member) unsigned char held[sizeof(Member)];
+      std::memcpy(held, static_cast<void*>(first + i), sizeof(Member));
+      std::memmove(static_cast<void*>(first + j + 1), first + j, (i - j) * sizeof(Member));
+      std::memcpy(static_cast<void*>(first + j), held, sizeof(Member));
     }
   } else {
     // Sort positions, ties broken by position (so stable without a second

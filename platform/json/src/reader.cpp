@@ -92,7 +92,10 @@ std::unexpected<Error> Reader::fail_here(std::string_view reason, std::string_vi
 }
 
 void Reader::skip_whitespace() {
-  while (pos_ < text_.size() && is_whitespace(text_[pos_])) ++pos_;
+  // A copy the compiler can keep in registers: stores to pos_ might
+  // otherwise alias the length of text_.
+  const std::string_view text = text_;
+  while (pos_ < text.size() && is_whitespace(text[pos_])) ++pos_;
 }
 
 Next Reader::peek() {
@@ -217,15 +220,18 @@ std::expected<Value, Error> Reader::read_value() {
 }
 
 bool Reader::build(Value& out) {
+  // A copy the compiler can keep in registers: stores to pos_ might
+  // otherwise alias the length of text_.
+  const std::string_view text = text_;
   skip_whitespace();
-  if (pos_ >= text_.size()) return failed(text_.size(), kEofValue);
-  switch (text_[pos_]) {
+  if (pos_ >= text.size()) return failed(text.size(), kEofValue);
+  switch (text[pos_]) {
     case '{': return build_object(out);
     case '[': return build_array(out);
     case '"': {
-      std::string_view text;
-      if (!scan_string(text)) return false;
-      fill(out, Value(text));
+      std::string_view scanned;
+      if (!scan_string(scanned)) return false;
+      fill(out, Value(scanned));
       return true;
     }
     case 'n':
@@ -238,7 +244,7 @@ bool Reader::build(Value& out) {
       fill(out, Value(false));
       return build_literal("false");
     default:
-      if (text_[pos_] == '-' || is_digit(text_[pos_])) return build_number(out);
+      if (text[pos_] == '-' || is_digit(text[pos_])) return build_number(out);
       return failed(pos_ + 1, "expected value");
   }
 }
@@ -253,20 +259,23 @@ bool Reader::build_literal(std::string_view word) {
 }
 
 bool Reader::build_array(Value& out) {
+  // A copy the compiler can keep in registers: stores to pos_ might
+  // otherwise alias the length of text_.
+  const std::string_view text = text_;
   if (depth_ == kMaxDepth) return failed(pos_ + 1, "recursion limit exceeded");
   ++pos_;
   ++depth_;
   const std::size_t start = pending_items_.size();
   for (bool first = true;; first = false) {
     skip_whitespace();
-    if (pos_ >= text_.size()) return failed(text_.size(), kEofList);
-    if (text_[pos_] == ']') break;
+    if (pos_ >= text.size()) return failed(text.size(), kEofList);
+    if (text[pos_] == ']') break;
     if (!first) {
-      if (text_[pos_] != ',') return failed(pos_ + 1, "expected `,` or `]`");
+      if (text[pos_] != ',') return failed(pos_ + 1, "expected `,` or `]`");
       ++pos_;
       skip_whitespace();
-      if (pos_ >= text_.size()) return failed(text_.size(), kEofValue);
-      if (text_[pos_] == ']') return failed(pos_ + 1, "trailing comma");
+      if (pos_ >= text.size()) return failed(text.size(), kEofValue);
+      if (text[pos_] == ']') return failed(pos_ + 1, "trailing comma");
     }
     Value item;
     if (!build(item)) return false;
@@ -279,30 +288,33 @@ bool Reader::build_array(Value& out) {
 }
 
 bool Reader::build_object(Value& out) {
+  // A copy the compiler can keep in registers: stores to pos_ might
+  // otherwise alias the length of text_.
+  const std::string_view text = text_;
   if (depth_ == kMaxDepth) return failed(pos_ + 1, "recursion limit exceeded");
   ++pos_;
   ++depth_;
   const std::size_t start = pending_members_.size();
   for (bool first = true;; first = false) {
     skip_whitespace();
-    if (pos_ >= text_.size()) return failed(text_.size(), kEofObject);
-    char c = text_[pos_];
+    if (pos_ >= text.size()) return failed(text.size(), kEofObject);
+    char c = text[pos_];
     if (c == '}') break;
     if (!first) {
       if (c != ',') return failed(pos_ + 1, "expected `,` or `}`");
       ++pos_;
       skip_whitespace();
-      if (pos_ >= text_.size()) return failed(text_.size(), kEofValue);
-      c = text_[pos_];
+      if (pos_ >= text.size()) return failed(text.size(), kEofValue);
+      c = text[pos_];
       if (c == '}') return failed(pos_ + 1, "trailing comma");
     }
     if (c != '"') return failed(pos_ + 1, "key must be a string");
-    std::string_view text;
-    if (!scan_string(text)) return false;
-    String name(text);
+    std::string_view scanned;
+    if (!scan_string(scanned)) return false;
+    String name(scanned);
     skip_whitespace();
-    if (pos_ >= text_.size()) return failed(text_.size(), kEofObject);
-    if (text_[pos_] != ':') return failed(pos_ + 1, "expected `:`");
+    if (pos_ >= text.size()) return failed(text.size(), kEofObject);
+    if (text[pos_] != ':') return failed(pos_ + 1, "expected `:`");
     ++pos_;
     Value member;
     if (!build(member)) return false;
@@ -359,20 +371,23 @@ std::size_t find_stop(std::string_view text, std::size_t pos) {
 }  // namespace
 
 bool Reader::scan_string(std::string_view& out) {
+  // A copy the compiler can keep in registers: stores to pos_ might
+  // otherwise alias the length of text_.
+  const std::string_view text = text_;
   ++pos_;  // the opening quote
   const std::size_t run_start = pos_;
   while (true) {
-    pos_ = find_stop(text_, pos_);
-    if (pos_ >= text_.size()) return failed(text_.size(), kEofString);
-    const auto c = static_cast<unsigned char>(text_[pos_]);
+    pos_ = find_stop(text, pos_);
+    if (pos_ >= text.size()) return failed(text.size(), kEofString);
+    const auto c = static_cast<unsigned char>(text[pos_]);
     if (c == '"') {
-      out = text_.substr(run_start, pos_ - run_start);
+      out = text.substr(run_start, pos_ - run_start);
       ++pos_;
       return true;
     }
     if (c == '\\') break;
     if (c < 0x20) return failed(pos_ + 1, "control character (\\u0000-\\u001F) found while parsing a string");
-    const std::size_t length = detail::utf8_sequence_length(text_, pos_);
+    const std::size_t length = detail::utf8_sequence_length(text, pos_);
     if (length == 0) return failed(pos_ + 1, "invalid unicode code point");
     pos_ += length;
   }
@@ -383,13 +398,16 @@ bool Reader::scan_string(std::string_view& out) {
 }
 
 bool Reader::unescape(std::size_t run_start) {
-  unescaped_.assign(text_.data() + run_start, pos_ - run_start);
+  // A copy the compiler can keep in registers: stores to pos_ might
+  // otherwise alias the length of text_.
+  const std::string_view text = text_;
+  unescaped_.assign(text.data() + run_start, pos_ - run_start);
   while (true) {
     const std::size_t start = pos_;
-    pos_ = find_stop(text_, pos_);
-    unescaped_.append(text_.data() + start, pos_ - start);
-    if (pos_ >= text_.size()) return failed(text_.size(), kEofString);
-    const auto c = static_cast<unsigned char>(text_[pos_]);
+    pos_ = find_stop(text, pos_);
+    unescaped_.append(text.data() + start, pos_ - start);
+    if (pos_ >= text.size()) return failed(text.size(), kEofString);
+    const auto c = static_cast<unsigned char>(text[pos_]);
     if (c == '"') {
       ++pos_;
       return true;
@@ -399,9 +417,9 @@ bool Reader::unescape(std::size_t run_start) {
     } else if (c < 0x20) {
       return failed(pos_ + 1, "control character (\\u0000-\\u001F) found while parsing a string");
     } else {
-      const std::size_t length = detail::utf8_sequence_length(text_, pos_);
+      const std::size_t length = detail::utf8_sequence_length(text, pos_);
       if (length == 0) return failed(pos_ + 1, "invalid unicode code point");
-      unescaped_.append(text_.data() + pos_, length);
+      unescaped_.append(text.data() + pos_, length);
       pos_ += length;
     }
   }
@@ -455,23 +473,26 @@ bool Reader::read_escape(std::string& out) {
 }
 
 bool Reader::build_number(Value& out) {
+  // A copy the compiler can keep in registers: stores to pos_ might
+  // otherwise alias the length of text_.
+  const std::string_view text = text_;
   const std::size_t start = pos_;
-  const bool negative = text_[pos_] == '-';
+  const bool negative = text[pos_] == '-';
   if (negative) ++pos_;
-  auto digit_here = [this] { return pos_ < text_.size() && is_digit(text_[pos_]); };
-  if (pos_ >= text_.size()) return failed(text_.size(), kEofValue);
-  if (!is_digit(text_[pos_])) return failed(pos_ + 1, "invalid number");
+  auto digit_here = [this, text] { return pos_ < text.size() && is_digit(text[pos_]); };
+  if (pos_ >= text.size()) return failed(text.size(), kEofValue);
+  if (!is_digit(text[pos_])) return failed(pos_ + 1, "invalid number");
 
   // The integer part, accumulated while it fits.
   std::uint64_t magnitude = 0;
   bool fits = true;
   std::size_t integer_digits = 0;  // significant ones, leading zero excluded
-  if (text_[pos_] == '0') {
+  if (text[pos_] == '0') {
     ++pos_;
     if (digit_here()) return failed(pos_ + 1, "invalid number");
   } else {
     while (digit_here()) {
-      const auto digit = static_cast<std::uint64_t>(text_[pos_] - '0');
+      const auto digit = static_cast<std::uint64_t>(text[pos_] - '0');
       if (magnitude > (UINT64_MAX - digit) / 10) fits = false;
       magnitude = magnitude * 10 + digit;
       ++integer_digits;
@@ -479,7 +500,7 @@ bool Reader::build_number(Value& out) {
     }
   }
 
-  const bool is_float = pos_ < text_.size() && (text_[pos_] == '.' || text_[pos_] == 'e' || text_[pos_] == 'E');
+  const bool is_float = pos_ < text.size() && (text[pos_] == '.' || text[pos_] == 'e' || text[pos_] == 'E');
   if (!is_float && fits) {
     if (!negative) {
       fill(out, Value(magnitude));
@@ -501,12 +522,12 @@ bool Reader::build_number(Value& out) {
   std::int64_t fraction_digits = 0;
   std::size_t leading_fraction_zeros = 0;
   bool fraction_nonzero = false;
-  if (pos_ < text_.size() && text_[pos_] == '.') {
+  if (pos_ < text.size() && text[pos_] == '.') {
     ++pos_;
-    if (pos_ >= text_.size()) return failed(text_.size(), kEofValue);
+    if (pos_ >= text.size()) return failed(text.size(), kEofValue);
     if (!digit_here()) return failed(pos_ + 1, "invalid number");
     while (digit_here()) {
-      const auto digit = static_cast<std::uint64_t>(text_[pos_] - '0');
+      const auto digit = static_cast<std::uint64_t>(text[pos_] - '0');
       if (digit != 0) fraction_nonzero = true;
       if (!fraction_nonzero) ++leading_fraction_zeros;
       if (significand >= (kExactLimit - digit) / 10) exact = false;
@@ -516,17 +537,17 @@ bool Reader::build_number(Value& out) {
     }
   }
   std::int64_t exponent = 0;
-  if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+  if (pos_ < text.size() && (text[pos_] == 'e' || text[pos_] == 'E')) {
     ++pos_;
     bool exponent_negative = false;
-    if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) {
-      exponent_negative = text_[pos_] == '-';
+    if (pos_ < text.size() && (text[pos_] == '+' || text[pos_] == '-')) {
+      exponent_negative = text[pos_] == '-';
       ++pos_;
     }
-    if (pos_ >= text_.size()) return failed(text_.size(), kEofValue);
+    if (pos_ >= text.size()) return failed(text.size(), kEofValue);
     if (!digit_here()) return failed(pos_ + 1, "invalid number");
     while (digit_here()) {
-      exponent = std::min<std::int64_t>(exponent * 10 + (text_[pos_] - '0'), 1'000'000'000);
+      exponent = std::min<std::int64_t>(exponent * 10 + (text[pos_] - '0'), 1'000'000'000);
       ++pos_;
     }
     if (exponent_negative) exponent = -exponent;
@@ -544,8 +565,8 @@ bool Reader::build_number(Value& out) {
   }
 
   double value = 0;
-  const char* first = text_.data() + start;
-  const char* last = text_.data() + pos_;
+  const char* first = text.data() + start;
+  const char* last = text.data() + pos_;
   auto [end, ec] = std::from_chars(first, last, value);
   if (ec == std::errc::result_out_of_range) {
     // Either past the largest double or below the smallest one. The decimal
