@@ -54,7 +54,7 @@ struct ObjectAccess {
   // Appends a member to `pending`, wherever its name belongs.
   static void append(Object& pending, String&& name, Value&& value) {
     if (pending.size_ == pending.capacity()) grow(pending);
-    new (pending.members_ + pending.size_) Member(std::move(name), std::move(value));
+    new (pending.items_ + pending.size_) Member(std::move(name), std::move(value));
     ++pending.size_;
   }
 

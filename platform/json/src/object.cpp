@@ -18,11 +18,11 @@ Object::Object(std::initializer_list<value_type> members) {
   for (const value_type& member : members) insert(member);
 }
 
-Object::Object(const Object& other) {
+Object::Object(const Object& other) : ItemBlock() {
   if (other.size_ == 0) return;
-  members_ = static_cast<value_type*>(detail::resize_block(nullptr, other.size_, sizeof(value_type)));
+  items_ = static_cast<value_type*>(detail::resize_block(nullptr, other.size_, sizeof(value_type)));
   for (const value_type& member : other) {
-    new (members_ + size_) value_type(member);
+    new (items_ + size_) value_type(member);
     ++size_;
   }
 }
@@ -35,18 +35,16 @@ Object& Object::operator=(const Object& other) {
 Object& Object::operator=(Object&& other) noexcept {
   if (this != &other) {
     Object taken(std::move(other));
-    std::swap(members_, taken.members_);
-    std::swap(size_, taken.size_);
+    swap_items(taken);
   }
   return *this;
 }
 
 Object::~Object() {
   clear();
-  detail::free_block(members_);
+  detail::free_block(items_);
 }
 
-std::size_t Object::capacity() const noexcept { return detail::block_capacity(members_); }
 
 void Object::clear() noexcept {
   std::destroy(begin(), end());
@@ -54,7 +52,7 @@ void Object::clear() noexcept {
 }
 
 Object::iterator Object::lower_bound(std::string_view name) const noexcept {
-  return std::lower_bound(members_, members_ + size_, name,
+  return std::lower_bound(items_, items_ + size_, name,
                           [](const value_type& member, std::string_view n) { return member.first.view() < n; });
 }
 
@@ -89,9 +87,12 @@ Value& Object::operator[](std::string_view name) {
 }
 
 Object::iterator Object::open_gap(const_iterator position) {
-  const std::size_t index = static_cast<std::size_t>(position - members_);
-  if (size_ == capacity()) members_ = static_cast<value_type*>(detail::resize_block(members_, std::max<std::size_t>(4, size_ * 2), sizeof(value_type)));
-  iterator gap = members_ + index;
+  const std::size_t index = static_cast<std::size_t>(position - items_);
+  if (size_ == capacity()) {
+    items_ = static_cast<value_type*>(
+        detail::resize_block(items_, std::max<std::size_t>(4, std::size_t{size_} * 2), sizeof(value_type)));
+  }
+  iterator gap = items_ + index;
   std::memmove(static_cast<void*>(gap + 1), gap, (size_ - index) * sizeof(value_type));
   ++size_;
   return gap;
@@ -117,7 +118,7 @@ std::pair<Object::iterator, bool> Object::insert_or_assign(String name, Value va
 }
 
 Object::iterator Object::erase(const_iterator position) {
-  iterator at = members_ + (position - members_);
+  iterator at = items_ + (position - items_);
   at->~value_type();
   std::memmove(static_cast<void*>(at), at + 1, static_cast<std::size_t>(end() - at - 1) * sizeof(value_type));
   --size_;
@@ -140,8 +141,8 @@ bool operator==(const Object& a, const Object& b) {
 namespace orv_json::detail {
 
 void ObjectAccess::grow(Object& pending) {
-  pending.members_ = static_cast<Member*>(
-      resize_block(pending.members_, std::max<std::size_t>(8, std::size_t{pending.size_} * 2), sizeof(Member)));
+  pending.items_ = static_cast<Member*>(
+      resize_block(pending.items_, std::max<std::size_t>(8, std::size_t{pending.size_} * 2), sizeof(Member)));
 }
 
 std::size_t ObjectAccess::order(Member* first, std::size_t count, std::vector<std::uint32_t>& scratch) {
@@ -204,16 +205,16 @@ Object ObjectAccess::take(Object& pending, std::size_t start, std::vector<std::u
   Object out;
   const std::size_t count = pending.size_ - start;
   if (count == 0) return out;
-  Member* first = pending.members_ + start;
+  Member* first = pending.items_ + start;
   const std::size_t kept = order(first, count, scratch);
   if (start == 0 && kept >= kHandOverItems) {
     // The whole pending block is this object's: hand it over rather than
     // copy it, so a large object never needs twice its size.
-    out.members_ = static_cast<Member*>(resize_block(pending.members_, kept, sizeof(Member)));
-    pending.members_ = nullptr;
+    out.items_ = static_cast<Member*>(resize_block(pending.items_, kept, sizeof(Member)));
+    pending.items_ = nullptr;
   } else {
-    out.members_ = static_cast<Member*>(resize_block(nullptr, kept, sizeof(Member)));
-    std::memcpy(static_cast<void*>(out.members_), first, kept * sizeof(Member));
+    out.items_ = static_cast<Member*>(resize_block(nullptr, kept, sizeof(Member)));
+    std::memcpy(static_cast<void*>(out.items_), first, kept * sizeof(Member));
   }
   out.size_ = static_cast<std::uint32_t>(kept);
   pending.size_ = static_cast<std::uint32_t>(start);

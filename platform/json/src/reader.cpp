@@ -258,57 +258,61 @@ bool Reader::build_literal(std::string_view word) {
   return true;
 }
 
-bool Reader::build_array(Value& out) {
+Reader::Step Reader::next_step(bool first, char close, std::string_view at_end) {
   // A copy the compiler can keep in registers: stores to pos_ might
   // otherwise alias the length of text_.
   const std::string_view text = text_;
+  auto stop = [this](std::size_t consumed, std::string_view reason) {
+    failed(consumed, reason);
+    return Step::Failed;
+  };
+  skip_whitespace();
+  if (pos_ >= text.size()) return stop(text.size(), at_end);
+  if (text[pos_] == close) {
+    ++pos_;
+    --depth_;
+    return Step::Close;
+  }
+  if (!first) {
+    if (text[pos_] != ',') {
+      return stop(pos_ + 1, close == ']' ? "expected `,` or `]`" : "expected `,` or `}`");
+    }
+    ++pos_;
+    skip_whitespace();
+    if (pos_ >= text.size()) return stop(text.size(), kEofValue);
+    if (text[pos_] == close) return stop(pos_ + 1, "trailing comma");
+  }
+  return Step::Item;
+}
+
+bool Reader::build_array(Value& out) {
   if (depth_ == kMaxDepth) return failed(pos_ + 1, "recursion limit exceeded");
   ++pos_;
   ++depth_;
   const std::size_t start = pending_items_.size();
   for (bool first = true;; first = false) {
-    skip_whitespace();
-    if (pos_ >= text.size()) return failed(text.size(), kEofList);
-    if (text[pos_] == ']') break;
-    if (!first) {
-      if (text[pos_] != ',') return failed(pos_ + 1, "expected `,` or `]`");
-      ++pos_;
-      skip_whitespace();
-      if (pos_ >= text.size()) return failed(text.size(), kEofValue);
-      if (text[pos_] == ']') return failed(pos_ + 1, "trailing comma");
-    }
+    const Step step = next_step(first, ']', kEofList);
+    if (step == Step::Failed) return false;
+    if (step == Step::Close) break;
     Value item;
     if (!build(item)) return false;
     detail::ArrayAccess::append(pending_items_, std::move(item));
   }
-  ++pos_;
-  --depth_;
   fill(out, Value(detail::ArrayAccess::take(pending_items_, start)));
   return true;
 }
 
 bool Reader::build_object(Value& out) {
-  // A copy the compiler can keep in registers: stores to pos_ might
-  // otherwise alias the length of text_.
-  const std::string_view text = text_;
+  const std::string_view text = text_;  // see next_step
   if (depth_ == kMaxDepth) return failed(pos_ + 1, "recursion limit exceeded");
   ++pos_;
   ++depth_;
   const std::size_t start = pending_members_.size();
   for (bool first = true;; first = false) {
-    skip_whitespace();
-    if (pos_ >= text.size()) return failed(text.size(), kEofObject);
-    char c = text[pos_];
-    if (c == '}') break;
-    if (!first) {
-      if (c != ',') return failed(pos_ + 1, "expected `,` or `}`");
-      ++pos_;
-      skip_whitespace();
-      if (pos_ >= text.size()) return failed(text.size(), kEofValue);
-      c = text[pos_];
-      if (c == '}') return failed(pos_ + 1, "trailing comma");
-    }
-    if (c != '"') return failed(pos_ + 1, "key must be a string");
+    const Step step = next_step(first, '}', kEofObject);
+    if (step == Step::Failed) return false;
+    if (step == Step::Close) break;
+    if (text[pos_] != '"') return failed(pos_ + 1, "key must be a string");
     std::string_view scanned;
     if (!scan_string(scanned)) return false;
     String name(scanned);
@@ -320,8 +324,6 @@ bool Reader::build_object(Value& out) {
     if (!build(member)) return false;
     detail::ObjectAccess::append(pending_members_, std::move(name), std::move(member));
   }
-  ++pos_;
-  --depth_;
   fill(out, Value(detail::ObjectAccess::take(pending_members_, start, order_scratch_)));
   return true;
 }

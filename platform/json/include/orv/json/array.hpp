@@ -18,19 +18,10 @@ namespace detail {
 struct ArrayAccess;
 }
 
-class Array {
+class Array : public detail::ItemBlock<Value> {
  public:
-  using value_type = Value;
-  using size_type = std::size_t;
-  using difference_type = std::ptrdiff_t;
-  using reference = Value&;
-  using const_reference = const Value&;
   using pointer = Value*;
   using const_pointer = const Value*;
-  using iterator = Value*;
-  using const_iterator = const Value*;
-  using reverse_iterator = std::reverse_iterator<iterator>;
-  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
   Array() noexcept = default;
   Array(std::initializer_list<Value> items) : Array(items.begin(), items.end()) {}
@@ -44,8 +35,7 @@ class Array {
     while (size_ < count) push_back(item);
   }
   Array(const Array& other) : Array(other.begin(), other.end()) {}
-  Array(Array&& other) noexcept
-      : items_(std::exchange(other.items_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  Array(Array&& other) noexcept = default;
   Array& operator=(const Array& other) {
     if (this != &other) *this = Array(other);
     return *this;
@@ -53,8 +43,7 @@ class Array {
   Array& operator=(Array&& other) noexcept {
     if (this != &other) {
       Array taken(std::move(other));
-      std::swap(items_, taken.items_);
-      std::swap(size_, taken.size_);
+      swap_items(taken);
     }
     return *this;
   }
@@ -63,20 +52,7 @@ class Array {
     detail::free_block(items_);
   }
 
-  iterator begin() noexcept { return items_; }
-  iterator end() noexcept { return items_ + size_; }
-  const_iterator begin() const noexcept { return items_; }
-  const_iterator end() const noexcept { return items_ + size_; }
-  const_iterator cbegin() const noexcept { return begin(); }
-  const_iterator cend() const noexcept { return end(); }
-  reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
-  reverse_iterator rend() noexcept { return reverse_iterator(begin()); }
-  const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
-  const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
-
-  size_type size() const noexcept { return size_; }
-  bool empty() const noexcept { return size_ == 0; }
-  size_type capacity() const noexcept { return detail::block_capacity(items_); }
+  using ItemBlock::capacity;
   Value* data() noexcept { return items_; }
   const Value* data() const noexcept { return items_; }
 
@@ -137,10 +113,6 @@ class Array {
 
   void grow();
 
-  Value* items_ = nullptr;
-  std::uint32_t size_ = 0;
-  // Never written: inside a Value, its tag lives here.
-  unsigned char unused_[4];
 };
 
 static_assert(sizeof(Array) == 16);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "orv/json/detail/block.hpp"
 #include "orv/json/string.hpp"
 #include "orv/json/value.hpp"
 
@@ -20,16 +21,10 @@ namespace detail {
 struct ObjectAccess;
 }
 
-class Object {
+class Object : public detail::ItemBlock<std::pair<String, Value>> {
  public:
   using key_type = String;
   using mapped_type = Value;
-  using value_type = std::pair<String, Value>;
-  using size_type = std::size_t;
-  using iterator = value_type*;
-  using const_iterator = const value_type*;
-  using reverse_iterator = std::reverse_iterator<iterator>;
-  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
   Object() noexcept = default;
   Object(std::initializer_list<value_type> members);
@@ -38,24 +33,11 @@ class Object {
     for (; first != last; ++first) insert(*first);
   }
   Object(const Object& other);
-  Object(Object&& other) noexcept
-      : members_(std::exchange(other.members_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  Object(Object&& other) noexcept = default;
   Object& operator=(const Object& other);
   Object& operator=(Object&& other) noexcept;
   ~Object();
 
-  iterator begin() noexcept { return members_; }
-  iterator end() noexcept { return members_ + size_; }
-  const_iterator begin() const noexcept { return members_; }
-  const_iterator end() const noexcept { return members_ + size_; }
-  const_iterator cbegin() const noexcept { return begin(); }
-  const_iterator cend() const noexcept { return end(); }
-  reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
-  reverse_iterator rend() noexcept { return reverse_iterator(begin()); }
-  const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
-  const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
-  size_type size() const noexcept { return size_; }
-  bool empty() const noexcept { return size_ == 0; }
   void clear() noexcept;
 
   iterator find(std::string_view name) noexcept;
@@ -105,15 +87,6 @@ class Object {
   // Room for one more member at `position`, the members after it moved up.
   iterator open_gap(const_iterator position);
 
-  std::size_t capacity() const noexcept;
-
-  // The members, in a block whose capacity is kept just before them. They
-  // move between blocks as plain bytes: neither names nor values point into
-  // themselves.
-  value_type* members_ = nullptr;
-  std::uint32_t size_ = 0;
-  // Never written: inside a Value, its tag lives here.
-  unsigned char unused_[4];
 };
 
 static_assert(sizeof(Object) == 16);

@@ -95,6 +95,10 @@ class Reader {
   // Whole values are built by these, which report a failure by returning
   // false with the error in failure_, so the common path carries no error.
   bool build(Value& out);
+  enum class Step : std::uint8_t { Item, Close, Failed };
+  // Past the "," before the next item of the innermost array or object
+  // (none before the first), or past its closing bracket.
+  Step next_step(bool first, char close, std::string_view at_end);
   bool build_array(Value& out);
   bool build_object(Value& out);
   bool build_literal(std::string_view word);
