@@ -17,7 +17,9 @@ const Value& Array::at(size_type i) const {
 }
 
 void Array::reserve(size_type capacity) {
-  if (capacity > this->capacity()) items_ = static_cast<Value*>(detail::resize_block(items_, capacity, sizeof(Value)));
+  if (capacity > this->capacity()) {
+    items_ = static_cast<Value*>(detail::resize_block(items_, capacity, sizeof(Value)));
+  }
 }
 
 void Array::shrink_to_fit() {

@@ -53,7 +53,7 @@ void Object::clear() noexcept {
 
 Object::iterator Object::lower_bound(std::string_view name) const noexcept {
   return std::lower_bound(items_, items_ + size_, name,
-                          [](const value_type& member, std::string_view n) { return member.first.view() < n; });
+                          [](const value_type& member, std::string_view n) { return member.first < n; });
 }
 
 Object::iterator Object::find(std::string_view name) noexcept {

@@ -359,8 +359,8 @@ std::size_t find_stop(std::string_view text, std::size_t pos) {
   const __m128i space = _mm_set1_epi8(0x20);
   while (pos + 16 <= text.size()) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
-                                       _mm_cmplt_epi8(chunk, space));
+    const __m128i escapes = _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash));
+    const __m128i stops = _mm_or_si128(escapes, _mm_cmplt_epi8(chunk, space));
     const int mask = _mm_movemask_epi8(stops);
     if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     pos += 16;

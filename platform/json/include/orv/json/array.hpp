@@ -27,7 +27,9 @@ class Array : public detail::ItemBlock<Value> {
   Array(std::initializer_list<Value> items) : Array(items.begin(), items.end()) {}
   template <std::input_iterator Iterator>
   Array(Iterator first, Iterator last) {
-    if constexpr (std::forward_iterator<Iterator>) reserve(static_cast<size_type>(std::distance(first, last)));
+    if constexpr (std::forward_iterator<Iterator>) {
+      reserve(static_cast<size_type>(std::distance(first, last)));
+    }
     for (; first != last; ++first) emplace_back(*first);
   }
   explicit Array(size_type count, const Value& item = Value()) {
