@@ -32,8 +32,9 @@ TEST(String, OrdersLikeBytesAcrossBothForms) {
 }
 
 TEST(String, CopiesAndMovesKeepTheText) {
-  for (std::size_t length : {0, 15, 16, 100}) {
-    const std::string text(length, 'x');
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
     String original(text);
     String copy(original);
     String moved(std::move(original));
