@@ -28,7 +28,7 @@ Object script_step_to_json(const ScriptStep& step) {
 Value step_to_yaml_form(const ScriptStep& step) {
   Object members = script_step_to_json(step);
   members.erase("op");
-  std::erase_if(members, [&](const auto& member) {
+  erase_if(members, [&](const auto& member) {
     return member.second.is_null() && !step.extra.contains(member.first);
   });
   Value body = members.empty() ? Value() : Value(std::move(members));

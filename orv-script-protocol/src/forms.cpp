@@ -68,7 +68,7 @@ FieldResult<std::vector<Item>> read_list(const Value& v, ReadItem read_item) {
 }  // namespace
 
 FieldResult<std::string> Text::read(const Value& v) {
-  const std::string* text = v.as_string();
+  const orv_json::String* text = v.as_string();
   if (!text) return std::unexpected(messages::invalid_type(v, "a string"));
   // Texts end up in C strings (element lookups, native controls, YAML): an
   // embedded NUL would cut them short there and name something else.

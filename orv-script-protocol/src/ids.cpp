@@ -68,7 +68,7 @@ std::vector<std::string> step_element_ids(const Step& step) {
   for (std::string_view member : {"id", "relative_to", "item_id"}) {
     const auto found = object->find(member);
     if (found == object->end()) continue;
-    if (const std::string* text = found->second.as_string()) ids.push_back(*text);
+    if (const orv_json::String* text = found->second.as_string()) ids.push_back(*text);
   }
   if (const auto* toolbar = std::get_if<steps::Toolbar>(&step)) ids.push_back(toolbar->item);
   return ids;

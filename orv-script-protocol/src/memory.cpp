@@ -99,7 +99,7 @@ std::optional<std::uint64_t> parse_memory_size(std::string_view text) {
 
 std::expected<std::uint64_t, std::string> read_memory_size(const orv_json::Value& value) {
   if (value.number_kind() == orv_json::NumberKind::NonNegative) return *value.as_u64();
-  if (const std::string* text = value.as_string()) {
+  if (const orv_json::String* text = value.as_string()) {
     if (auto bytes = parse_memory_size(*text)) return *bytes;
     return std::unexpected(std::string(kNotASize));
   }

@@ -27,13 +27,14 @@ Value texts(const std::vector<std::string>& items) {
 // The index of the named value among `names`.
 std::expected<std::size_t, std::string> read_enumeration(const Value& value,
                                                          std::span<const std::string_view> names) {
-  const std::string* given = value.as_string();
+  std::optional<std::string_view> given;
+  if (const orv_json::String* text = value.as_string()) given = *text;
   const Value* payload = nullptr;
   if (const Object* object = value.as_object()) {
     if (object->size() != 1) {
       return std::unexpected(messages::invalid_value(value, "map with a single key"));
     }
-    given = &object->begin()->first;
+    given = object->begin()->first.view();
     payload = &object->begin()->second;
   }
   if (!given) return std::unexpected(messages::invalid_type(value, "string or map"));

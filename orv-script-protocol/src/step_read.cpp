@@ -205,7 +205,7 @@ std::expected<Step, ReadError> read_step_from_value(const Value& value) {
   if (const orv_json::Object* object = value.as_object()) {
     const auto op = object->find("op");
     if (op == object->end()) return fail(messages::missing_field("op"));
-    const std::string* name = op->second.as_string();
+    const orv_json::String* name = op->second.as_string();
     if (!name) return fail(messages::invalid_type(op->second, kOpExpected));
     auto kind = step_kind_for_op(*name);
     if (!kind) return std::unexpected(std::move(kind.error()));
@@ -217,7 +217,7 @@ std::expected<Step, ReadError> read_step_from_value(const Value& value) {
   }
   if (const orv_json::Array* array = value.as_array()) {
     if (array->empty()) return fail(messages::missing_field("op"));
-    const std::string* name = array->front().as_string();
+    const orv_json::String* name = array->front().as_string();
     if (!name) return fail(messages::invalid_type(array->front(), kOpExpected));
     auto kind = step_kind_for_op(*name);
     if (!kind) return std::unexpected(std::move(kind.error()));

@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     }
     if (const auto* g = input->find("geometry-type")) {
       has_feature = true;
-      const std::string* name = g->as_string();
+      const orv_json::String* name = g->as_string();
       using G = orv_piece_map::mvt::GeometryType;
       feature.type = !name ? G::Unknown
                      : *name == "Point" ? G::Point
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
     const auto* image_list = input->find("available-images");
     if (image_list && image_list->as_array()) {
       for (const auto& name : *image_list->as_array())
-        if (const std::string* s = name.as_string()) images.push_back(*s);
+        if (const orv_json::String* s = name.as_string()) images.push_back(*s);
     }
     ex::EvaluationContext ctx;
     if (const auto* zoom = input->find("zoom")) ctx.zoom = zoom->as_double().value_or(0);

@@ -32,7 +32,7 @@ std::vector<double> json_array_numbers(const orv_json::Array& items) {
 std::vector<std::string> json_array_strings(const orv_json::Array& items) {
   std::vector<std::string> out;
   for (const auto& item : items)
-    if (const std::string* s = item.as_string()) out.push_back(*s);
+    if (const orv_json::String* s = item.as_string()) out.push_back(*s);
   return out;
 }
 

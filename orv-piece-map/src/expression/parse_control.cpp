@@ -137,7 +137,7 @@ ExprPtr parse_match(ParsingContext& ctx, const JsonArray& a, const ExprType* exp
         ty = K::Number;
         text = number_to_string(*x);
         number = *x;
-      } else if (const std::string* s = label.as_string()) {
+      } else if (const orv_json::String* s = label.as_string()) {
         ty = K::String;
         text = *s;
       } else {
@@ -231,7 +231,7 @@ std::optional<Interpolation> parse_interpolation_type(ParsingContext& ctx, const
     ctx.error("Expected an interpolation type expression.", {1});
     return std::nullopt;
   }
-  const std::string* kind = (*spec)[0].as_string();
+  const orv_json::String* kind = (*spec)[0].as_string();
   if (kind && *kind == "linear") return LinearInterpolation{};
   if (kind && *kind == "exponential") {
     const std::optional<double> base = spec->size() > 1 ? (*spec)[1].as_double() : std::nullopt;
@@ -256,7 +256,7 @@ std::optional<Interpolation> parse_interpolation_type(ParsingContext& ctx, const
     }
     return CubicBezierInterpolation{p[0], p[1], p[2], p[3]};
   }
-  ctx.error(fmt::format("Unknown interpolation type {}", kind ? *kind : std::string("undefined")), {1, 0});
+  ctx.error(fmt::format("Unknown interpolation type {}", kind ? std::string(*kind) : std::string("undefined")), {1, 0});
   return std::nullopt;
 }
 
@@ -310,7 +310,7 @@ ExprPtr parse_let(ParsingContext& ctx, const JsonArray& a, const ExprType* expec
   }
   node::Let n;
   for (std::size_t i = 1; i + 1 < a.size(); i += 2) {
-    const std::string* name = a[i].as_string();
+    const orv_json::String* name = a[i].as_string();
     if (!name) {
       ctx.error(fmt::format("Expected string, but found {} instead.", json_kind_name(a[i])), {i});
       return nullptr;
@@ -337,7 +337,7 @@ ExprPtr parse_let(ParsingContext& ctx, const JsonArray& a, const ExprType* expec
 }
 
 ExprPtr parse_var(ParsingContext& ctx, const JsonArray& a) {
-  const std::string* name = a.size() == 2 ? a[1].as_string() : nullptr;
+  const orv_json::String* name = a.size() == 2 ? a[1].as_string() : nullptr;
   if (!name) {
     ctx.error("'var' expression requires exactly one string literal argument.");
     return nullptr;

@@ -32,7 +32,7 @@ const Json* present_option(const orv_json::Object& options, std::string_view key
   if (v.is_null()) return nullptr;
   if (v.as_bool() == false) return nullptr;
   if (v.is_number() && *v.as_double() == 0) return nullptr;
-  if (const std::string* s = v.as_string(); s && s->empty()) return nullptr;
+  if (const orv_json::String* s = v.as_string(); s && s->empty()) return nullptr;
   return &v;
 }
 
@@ -237,7 +237,7 @@ ExprPtr parse_format(ParsingContext& ctx, const JsonArray& a) {
           !parse_option(ctx, *options, "text-color", color, section.text_color))
         return nullptr;
       if (const Json* align = options->contains("vertical-align") ? &options->at("vertical-align") : nullptr) {
-        const std::string* s = align->as_string();
+        const orv_json::String* s = align->as_string();
         if (s && *s != "bottom" && *s != "center" && *s != "top") {
           ctx.error(fmt::format(
               "'vertical-align' must be one of: 'bottom', 'center', 'top' but found '{}' instead.", *s));
@@ -324,7 +324,7 @@ ExprPtr parse_global_state(ParsingContext& ctx, const JsonArray& a) {
     ctx.error("Global state property must be defined.");
     return nullptr;
   }
-  const std::string* name = a[1].as_string();
+  const orv_json::String* name = a[1].as_string();
   if (!name) {
     ctx.error(fmt::format("Global state property must be string, but found {} instead.",
                           json_kind_name(a[1])));

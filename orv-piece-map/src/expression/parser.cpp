@@ -54,7 +54,7 @@ ExprPtr parse_assertion(ParsingContext& ctx, const JsonArray& a, std::string_vie
     std::optional<ExprType> item;
     std::optional<std::size_t> length;
     if (a.size() > 2) {
-      const std::string* s = a[1].as_string();
+      const orv_json::String* s = a[1].as_string();
       if (s && *s == "string") item = K::String;
       else if (s && *s == "number") item = K::Number;
       else if (s && *s == "boolean") item = K::Boolean;
@@ -115,7 +115,7 @@ ExprPtr parse_coercion(ParsingContext& ctx, const JsonArray& a, std::string_view
 }
 
 ExprPtr dispatch(ParsingContext& ctx, const JsonArray& a, const ExprType* expected) {
-  const std::string* name_ptr = a[0].as_string();
+  const orv_json::String* name_ptr = a[0].as_string();
   if (!name_ptr) {
     ctx.error(fmt::format("Expression name must be a string, but found {} instead. If you wanted a "
                           "literal array, use [\"literal\", [...]].",
@@ -225,7 +225,7 @@ ExprValue json_to_value(const orv_json::Value& json) {
     case orv_json::Kind::Null: return Null{};
     case orv_json::Kind::Bool: return *json.as_bool();
     case orv_json::Kind::Number: return *json.as_double();
-    case orv_json::Kind::String: return *json.as_string();
+    case orv_json::Kind::String: return std::string(*json.as_string());
     case orv_json::Kind::Array: {
       ExprValue::Array items;
       items.reserve(json.as_array()->size());

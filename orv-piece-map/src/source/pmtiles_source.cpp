@@ -60,7 +60,7 @@ std::expected<std::shared_ptr<PmtilesSource>, MapError> PmtilesSource::open(Rang
 
 std::optional<std::string> PmtilesSource::attribution() const {
   if (const orv_json::Value* value = metadata_.find("attribution"))
-    if (const std::string* text = value->as_string()) return *text;
+    if (const orv_json::String* text = value->as_string()) return *text;
   return std::nullopt;
 }
 

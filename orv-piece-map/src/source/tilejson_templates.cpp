@@ -6,7 +6,7 @@ std::expected<std::vector<std::string>, MapError> tilejson_tile_templates(const 
   std::vector<std::string> templates;
   templates.reserve(tiles.size());
   for (const auto& item : tiles) {
-    const std::string* text = item.as_string();
+    const orv_json::String* text = item.as_string();
     if (!text) return std::unexpected(MapError::invalid("TileJSON: tile template not a string"));
     templates.push_back(*text);
   }

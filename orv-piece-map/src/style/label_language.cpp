@@ -52,7 +52,7 @@ void localize_text_fields(Value& document, std::string_view language) {
     Value base;
     if (old.is_array()) {
       base = std::move(old);
-    } else if (const std::string* text = old.as_string(); text && text->find('{') != std::string::npos) {
+    } else if (const orv_json::String* text = old.as_string(); text && text->find('{') != std::string::npos) {
       base = text_template_expression(*text);
     } else {
       continue;

@@ -14,7 +14,7 @@ using orv_json::Array;
 using orv_json::Value;
 
 bool is_legacy_key(const Value& v) {
-  const std::string* s = v.as_string();
+  const orv_json::String* s = v.as_string();
   return s && (*s == "$type" || *s == "$id");
 }
 
@@ -54,7 +54,7 @@ Value convert_comparison(const std::string& key, const Value& value, std::string
 
 // The text a "match" label is looked up by.
 std::string label_text(const Value& v) {
-  if (const std::string* s = v.as_string()) return *s;
+  if (const orv_json::String* s = v.as_string()) return *s;
   return expression::number_to_string(*v.as_double());
 }
 
@@ -129,7 +129,7 @@ FilterSyntax classify_filter(const Value& filter) {
   if (filter.is_bool()) return FilterSyntax::Either;
   const Array* f = filter.as_array();
   if (!f || f->empty()) return FilterSyntax::Legacy;
-  const std::string* op = f->front().as_string();
+  const orv_json::String* op = f->front().as_string();
   if (!op) return FilterSyntax::Expression;
   const std::size_t n = f->size();
   if (is_comparison(*op)) {
@@ -153,9 +153,9 @@ Value convert_filter(const Value& filter, ExpectedTypes& types) {
   if (classify_filter(filter) != FilterSyntax::Legacy) return filter;
   const Array* f = filter.as_array();
   if (!f || f->empty() || !f->front().is_string()) return true;
-  const std::string& op = *f->front().as_string();
+  const orv_json::String& op = *f->front().as_string();
   if (f->size() == 1) return true;
-  const std::string key = (*f)[1].is_string() ? *(*f)[1].as_string() : std::string();
+  const std::string key = (*f)[1].is_string() ? std::string(*(*f)[1].as_string()) : std::string();
   const auto rest = std::span(*f).subspan(1);
 
   if (is_comparison(op)) return convert_comparison(key, (*f)[2], op, types);

@@ -8,7 +8,7 @@ namespace {
 
 bool is_expression_array(const orv_json::Array& array) {
   if (array.empty()) return false;
-  const std::string* head = array.front().as_string();
+  const orv_json::String* head = array.front().as_string();
   return head && expression::is_expression_name(*head);
 }
 

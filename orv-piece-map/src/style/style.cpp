@@ -74,7 +74,7 @@ std::expected<MapStyle, MapError> parse_style(const Value& document) {
 
   if (const auto* sources = document.find("sources"); sources && sources->is_object()) {
     for (const auto& [name, json] : *sources->as_object()) {
-      if (!json.is_object()) return std::unexpected(MapError::invalid("source " + name + " is not an object"));
+      if (!json.is_object()) return std::unexpected(MapError::invalid("source " + std::string(name) + " is not an object"));
       const Value* type = json.find("type");
       if (type && *type == Value("vector")) {
         style.sources.emplace(name, StyleSource{vector_source(json)});

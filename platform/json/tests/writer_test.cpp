@@ -86,9 +86,9 @@ rc::Gen<Value> arbitrary_value(int depth) {
   if (depth == 0) return scalars;
   return rc::gen::oneOf(
       scalars,
-      rc::gen::map(rc::gen::container<std::vector<Value>>(
+      rc::gen::map(rc::gen::container<Array>(
                        rc::gen::resize(4, arbitrary_value(depth - 1))),
-                   [](std::vector<Value> items) { return Value(std::move(items)); }),
+                   [](Array items) { return Value(std::move(items)); }),
       rc::gen::map(rc::gen::container<Object>(rc::gen::resize(4, rc::gen::string<std::string>()),
                                               rc::gen::resize(4, arbitrary_value(depth - 1))),
                    [](Object members) { return Value(std::move(members)); }));

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "orv/json/error.hpp"
 #include "orv/json/value.hpp"
@@ -36,7 +37,10 @@ class Reader {
  public:
   static constexpr std::size_t kMaxDepth = 127;
 
-  explicit Reader(std::string_view text) : text_(text) {}
+  explicit Reader(std::string_view text);
+  ~Reader();
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
   // Skips whitespace (space, tab, line feed, carriage return) and classifies
   // the next byte without consuming it.
@@ -87,15 +91,39 @@ class Reader {
   void skip_whitespace();
   std::expected<void, Error> open(char bracket);
   std::expected<void, Error> expect_literal(std::string_view word);
-  std::expected<void, Error> read_string_into(std::string& out);
-  std::expected<void, Error> read_escape(std::string& out);
-  std::expected<Value, Error> read_number();
+
+  // Whole values are built by these, which report a failure by returning
+  // false with the error in failure_, so the common path carries no error.
+  bool build(Value& out);
+  enum class Step : std::uint8_t { Item, Close, Failed };
+  // Past the "," before the next item of the innermost array or object
+  // (none before the first), or past its closing bracket.
+  Step next_step(bool first, char close, std::string_view at_end);
+  bool build_array(Value& out);
+  bool build_object(Value& out);
+  bool build_literal(std::string_view word);
+  bool build_number(Value& out);
+  // The string at the cursor: a view of the text itself where it has no
+  // escapes, else of unescaped_ (valid until the next string is read).
+  bool scan_string(std::string_view& out);
+  bool unescape(std::size_t run_start);
+  bool read_escape(std::string& out);
+  bool failed(std::size_t consumed, std::string_view reason);
+  std::unexpected<Error> take_failure();
 
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t depth_ = 0;
   // For each open level: whether an item was read, so a "," is due next.
   std::bitset<kMaxDepth + 1> has_items_;
+
+  std::optional<Error> failure_;
+  std::string unescaped_;
+  // Items and members of the arrays and objects being built, innermost
+  // last; each is moved into its own block when it closes.
+  Array pending_items_;
+  Object pending_members_;
+  std::vector<std::uint32_t> order_scratch_;
 };
 
 }  // namespace orv_json

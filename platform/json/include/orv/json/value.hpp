@@ -1,68 +1,83 @@
 #pragma once
 // The in-memory JSON value. Objects keep one value per member name, ordered by
-// name in ascending byte order (std::string compares like memcmp), so writing
-// an object always gives the same text whatever order it was built in.
-// Numbers keep the form they were read in: a non-negative integer, a negative
-// integer or a float are three different values (8, -8 and 8.0).
+// name in ascending byte order, so writing an object always gives the same
+// text whatever order it was built in. Numbers keep the form they were read
+// in: a non-negative integer, a negative integer or a float are three
+// different values (8, -8 and 8.0).
+//
+// A value is 16 bytes. Numbers, booleans, strings of up to 15 bytes and the
+// handles of arrays and objects live in them; a longer string and the items
+// of an array or object live in blocks the value owns (copying copies them,
+// moving hands them over).
 
 #include <concepts>
 #include <cstdint>
-#include <map>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
-#include <vector>
+
+#include "orv/json/string.hpp"
 
 namespace orv_json {
 
 class Value;
-using Array = std::vector<Value>;
-using Object = std::map<std::string, Value, std::less<>>;
+class Array;
+class Object;
 
 enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 enum class NumberKind : std::uint8_t { NonNegative, Negative, Float };
 
 class Value {
  public:
-  Value() = default;
-  Value(std::nullptr_t) {}
-  Value(bool b) : data_(b) {}
+  Value() noexcept { set_tag(Tag::Null); }
+  Value(std::nullptr_t) noexcept : Value() {}
+  Value(bool b) noexcept { set_tag(b ? Tag::True : Tag::False); }
   // Any integer: non-negative ones are held unsigned, negative ones signed,
   // so one number has exactly one representation.
   template <std::integral T>
     requires(!std::same_as<T, bool>)
-  Value(T n) {
+  Value(T n) noexcept {
     if constexpr (std::signed_integral<T>) {
       if (n < 0) {
-        data_ = static_cast<std::int64_t>(n);
+        set_scalar(Tag::Negative, static_cast<std::int64_t>(n));
         return;
       }
     }
-    data_ = static_cast<std::uint64_t>(n);
+    set_scalar(Tag::NonNegative, static_cast<std::uint64_t>(n));
   }
-  Value(double f) : data_(f) {}
-  Value(std::string s) : data_(std::move(s)) {}
-  Value(std::string_view s) : data_(std::string(s)) {}
-  Value(const char* s) : data_(std::string(s)) {}
-  Value(Array a) : data_(std::move(a)) {}
-  Value(Object o) : data_(std::move(o)) {}
+  Value(double f) noexcept { set_scalar(Tag::Float, f); }
+  Value(String s) noexcept { new (storage_) String(std::move(s)); }
+  Value(const std::string& s) : Value(String(s)) {}
+  Value(std::string_view s) : Value(String(s)) {}
+  Value(const char* s) : Value(String(s)) {}
+  Value(Array a) noexcept;
+  Value(Object o) noexcept;
 
-  Kind kind() const {
-    // In the order of the alternatives of data_.
-    constexpr Kind kinds[] = {Kind::Null,   Kind::Bool,   Kind::Number, Kind::Number,
-                              Kind::Number, Kind::String, Kind::Array,  Kind::Object};
-    return kinds[data_.index()];
+  Value(const Value& other);
+  // String, Array and Object point nowhere into themselves, so every value moves as
+  // its 16 bytes.
+  Value(Value&& other) noexcept {
+    std::memcpy(storage_, other.storage_, sizeof storage_);
+    other.set_tag(Tag::Null);
   }
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value() {
+    if (tag() >= Tag::Array) release();  // long strings, arrays and objects
+  }
+
+  Kind kind() const noexcept;
   // None unless the value is a number.
   std::optional<NumberKind> number_kind() const;
 
-  bool is_null() const { return std::holds_alternative<std::monostate>(data_); }
-  bool is_bool() const { return std::holds_alternative<bool>(data_); }
-  bool is_number() const { return kind() == Kind::Number; }
-  bool is_string() const { return std::holds_alternative<std::string>(data_); }
-  bool is_array() const { return std::holds_alternative<Array>(data_); }
-  bool is_object() const { return std::holds_alternative<Object>(data_); }
+  bool is_null() const noexcept { return tag() == Tag::Null; }
+  bool is_bool() const noexcept { return tag() == Tag::False || tag() == Tag::True; }
+  bool is_number() const noexcept { return tag() >= Tag::NonNegative && tag() <= Tag::Float; }
+  bool is_string() const noexcept { return tag() < Tag::Null || tag() == Tag::LongString; }
+  bool is_array() const noexcept { return tag() == Tag::Array; }
+  bool is_object() const noexcept { return tag() == Tag::Object; }
 
   std::optional<bool> as_bool() const;
   // Any number; integers convert to the nearest double.
@@ -70,21 +85,56 @@ class Value {
   // Integers only, and only when they fit; a float never converts (not even 2.0).
   std::optional<std::uint64_t> as_u64() const;
   std::optional<std::int64_t> as_i64() const;
-  const std::string* as_string() const { return std::get_if<std::string>(&data_); }
-  const Array* as_array() const { return std::get_if<Array>(&data_); }
-  Array* as_array() { return std::get_if<Array>(&data_); }
-  const Object* as_object() const { return std::get_if<Object>(&data_); }
-  Object* as_object() { return std::get_if<Object>(&data_); }
+  const String* as_string() const noexcept {
+    return is_string() ? std::launder(reinterpret_cast<const String*>(storage_)) : nullptr;
+  }
+  const Array* as_array() const noexcept {
+    return is_array() ? std::launder(reinterpret_cast<const Array*>(storage_)) : nullptr;
+  }
+  Array* as_array() noexcept {
+    return is_array() ? std::launder(reinterpret_cast<Array*>(storage_)) : nullptr;
+  }
+  const Object* as_object() const noexcept {
+    return is_object() ? std::launder(reinterpret_cast<const Object*>(storage_)) : nullptr;
+  }
+  Object* as_object() noexcept {
+    return is_object() ? std::launder(reinterpret_cast<Object*>(storage_)) : nullptr;
+  }
 
   // The member named `key`; nothing when absent or when this is not an object.
   const Value* find(std::string_view key) const;
 
-  friend bool operator==(const Value&, const Value&) = default;
+  friend bool operator==(const Value& a, const Value& b);
 
  private:
-  // std::int64_t holds negative values only (see the integer constructor).
-  std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string, Array, Object>
-      data_;
+  // The last byte of the 16: for a string, String's own form byte (a length
+  // up to 15, or LongString); for anything else one of the tags after those.
+  enum class Tag : std::uint8_t {
+    Null = 0x10, False, True, NonNegative, Negative, Float, Array, Object,
+    LongString = static_cast<std::uint8_t>(String::kOnHeap),
+  };
+
+  Tag tag() const noexcept { return static_cast<Tag>(storage_[String::kFormByte]); }
+  void set_tag(Tag tag) noexcept { storage_[String::kFormByte] = static_cast<unsigned char>(tag); }
+  template <typename Scalar>
+  void set_scalar(Tag tag, Scalar scalar) noexcept {
+    std::memcpy(storage_, &scalar, sizeof scalar);
+    set_tag(tag);
+  }
+  template <typename Scalar>
+  Scalar scalar() const noexcept {
+    Scalar out;
+    std::memcpy(&out, storage_, sizeof out);
+    return out;
+  }
+  void release() noexcept;
+
+  alignas(8) unsigned char storage_[16];
 };
 
+static_assert(sizeof(Value) == 16);
+
 }  // namespace orv_json
+
+#include "orv/json/array.hpp"
+#include "orv/json/object.hpp"
