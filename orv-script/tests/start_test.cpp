@@ -8,6 +8,8 @@
 #include "orv/script/script_server.hpp"
 #include "orv/script/script_start.hpp"
 #include "orv/script/step_runner.hpp"
+#include "orv/testing/log_capture.hpp"
+#include "orv/testing/scoped_env.hpp"
 
 namespace orv_script {
 namespace {
@@ -66,6 +68,30 @@ TEST(Token, EqualLengthAndBytes) {
 TEST(Sequence, ConsecutiveNumbers) {
   const std::uint32_t first = next_step_sequence();
   EXPECT_EQ(next_step_sequence(), first + 1);
+}
+
+}  // namespace
+}  // namespace orv_script
+
+namespace orv_script {
+namespace {
+
+TEST(ScriptStart, TheTokenLeavesTheEnvironmentAndAWeakOneStartsNoServer) {
+  orv::testing::LogCapture log;
+  orv::testing::ScopedEnv env;
+  {
+    env.unset("ORVSCRIPT_PORT").set("ORVSCRIPT_TOKEN", "0123456789abcdef-long-enough");
+    script_start();
+    EXPECT_EQ(std::getenv("ORVSCRIPT_TOKEN"), nullptr) << "children must not inherit it";
+  }
+  {
+    env.set("ORVSCRIPT_PORT", "1").set("ORVSCRIPT_TOKEN", "short");
+    script_start();
+    EXPECT_EQ(std::getenv("ORVSCRIPT_TOKEN"), nullptr);
+  }
+  EXPECT_EQ(log.messages("orv_script"),
+            std::vector<std::string>{
+                "orv-script: ORVSCRIPT_TOKEN too short (at least 16 bytes); server not started"});
 }
 
 }  // namespace

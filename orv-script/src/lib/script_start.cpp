@@ -8,21 +8,11 @@
 
 #include "orv/base/log.hpp"
 #include "orv/base/panic.hpp"
-#include "orv/base/utf8.hpp"
 #include "orv/core/shell/start.hpp"
+#include "env_text.hpp"
 #include "orv/script/script_server.hpp"
 
 namespace orv_script {
-namespace {
-
-std::optional<std::string> env_text(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !orv::utf8::is_valid(value)) return std::nullopt;
-  return std::string(value);
-}
-
-}  // namespace
-
 std::optional<std::uint16_t> parse_port(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
   if (text.empty()) return std::nullopt;

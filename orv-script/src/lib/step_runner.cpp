@@ -8,10 +8,10 @@
 
 #include <fmt/format.h>
 
-#include "orv/base/utf8.hpp"
 #include "orv/reactive/poster.hpp"
 #include "orv/script/outcome.hpp"
 #include "orv/script/step_job.hpp"
+#include "env_text.hpp"
 
 namespace orv_script {
 namespace {
@@ -23,12 +23,6 @@ namespace steps = orv_script_protocol::steps;
 std::atomic<std::uint32_t> g_sequence{0};
 
 std::chrono::duration<double> seconds(double secs) { return std::chrono::duration<double>(secs); }
-
-std::optional<std::string_view> env_text(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !orv::utf8::is_valid(value)) return std::nullopt;
-  return std::string_view(value);
-}
 
 Response stalled(double ui_wait) {
   Response answer = failure_outcome(
