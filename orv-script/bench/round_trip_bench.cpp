@@ -102,7 +102,8 @@ struct Harness {
     std::string program = ORV_SCRIPT_HARNESS, seconds = "600";
     char* argv[] = {program.data(), seconds.data(), nullptr};
     int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+    // Close-on-exec: the child must hold no write end, or it never sees EOF.
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
