@@ -9,7 +9,7 @@
 #include "orv/core/shortcuts/launcher_shortcuts.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/scoped_env.hpp"
-#include "../../tools/shell_smoke/fake_start.hpp"
+#include "orv/testing/fake_start.hpp"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(Registries, TheBackendStartGetsTheRenderersWithTheLaterOfTwoForAKind) {
     orv::testing::ScopedEnv env;
     env.set("ORV_LOG", "off");
     orv::testing::LogCapture log;
-    orv_core::testing::FakeStart backend;
+    orv::testing::FakeStart backend;
     orv_spec::AppConfig config = orv_spec::app_config_default();
     orv_core::shell::run_app(std::move(config), backend, [](orv_core::tree::NodeId) {});
     const orv_spec::RendererMap& renderers = backend.renderers_seen;

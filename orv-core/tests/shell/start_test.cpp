@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "../tools/shell_smoke/fake_start.hpp"
+#include "orv/testing/fake_start.hpp"
 #include "orv/base/scope_guard.hpp"
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/logger/logger.hpp"
@@ -32,7 +32,7 @@
 namespace orv_core::shell {
 namespace {
 
-using orv_core::testing::FakeStart;
+using orv::testing::FakeStart;
 using orv_core::testing::on_fresh_thread;
 
 orv_spec::AppConfig config_titled(std::string title) {

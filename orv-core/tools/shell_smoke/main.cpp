@@ -21,7 +21,7 @@
 #include "orv/core/tree/tree.hpp"
 #include "orv/core/urls/open_urls.hpp"
 #include "orv/reactive/scope.hpp"
-#include "fake_start.hpp"
+#include "orv/testing/fake_start.hpp"
 
 namespace {
 
@@ -33,7 +33,7 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
-orv_core::testing::FakeStart* g_backend = nullptr;
+orv::testing::FakeStart* g_backend = nullptr;
 
 // A padded container with one button, owned by the root view's scope.
 void root_view(NodeId parent) {
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     say("opened URL " + std::string(url));
     return true;
   });
-  orv_core::testing::FakeStart backend(say);
+  orv::testing::FakeStart backend(say);
   g_backend = &backend;
   orv_spec::AppConfig config = orv_spec::app_config_default();
   config.title = "Shell smoke";

@@ -1,0 +1,52 @@
+#pragma once
+// The two halves of one client connection. The write half is shared by the
+// server and the memory watch: each line goes out whole under its lock, so
+// lines never interleave. The read half collects one line at a time, never
+// more than a fixed number of bytes, and may be given a deadline.
+
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv_script {
+
+class ConnectionWriter {
+ public:
+  // Takes ownership of `fd`.
+  explicit ConnectionWriter(int fd) : fd_(fd) {}
+  ~ConnectionWriter();
+  ConnectionWriter(const ConnectionWriter&) = delete;
+  ConnectionWriter& operator=(const ConnectionWriter&) = delete;
+
+  // Writes all of `line` (its "\n" included by the caller); false when the
+  // peer is gone, the write timed out or accepted nothing.
+  bool write_line(std::string_view line);
+
+ private:
+  std::mutex mutex_;
+  int fd_;
+};
+
+class LineReader {
+ public:
+  enum class Result { Line, End, TooLong };
+
+  // Reads from `fd` (not owned) through a buffer of 8192 bytes.
+  LineReader(int fd, std::size_t max_line) : fd_(fd), max_line_(max_line) {}
+
+  // The next line without its "\n"; a last line without one when the peer
+  // stops sending. End: closed, failed, or the deadline passed first.
+  Result read_line(std::string& line,
+                   std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+
+ private:
+  int fd_;
+  std::size_t max_line_;
+  std::string buffer_;
+  std::size_t start_ = 0;
+};
+
+}  // namespace orv_script

@@ -1,0 +1,33 @@
+#pragma once
+// The script server: TCP on 127.0.0.1 only, one client at a time, one JSON
+// request per line and one response line each, in order. The envelope's
+// token is compared (in constant time) before the step is read; a wrong
+// token is answered and the connection closed. Lines are capped, a client
+// must send its first line within a deadline, and the server never ends
+// because of what a client does.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "orv/script_protocol/response.hpp"
+
+namespace orv_script {
+
+inline constexpr std::size_t kMaxLineBytes = 1 << 20;
+inline constexpr std::chrono::seconds kFirstLineDeadline{5};
+// Tokens shorter than this start no server.
+inline constexpr std::size_t kMinTokenBytes = 16;
+
+// Equal lengths and equal bytes, in time that depends only on the lengths.
+bool tokens_equal(std::string_view given, std::string_view expected);
+
+class ScriptServer {
+ public:
+  // Runs until the server gives up (no listener); logs why.
+  static void serve(std::uint16_t port, std::string token);
+};
+
+}  // namespace orv_script

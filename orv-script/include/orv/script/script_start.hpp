@@ -1,0 +1,21 @@
+#pragma once
+// The automation engine's hook into start-up: with ORVSCRIPT_PORT and a
+// strong enough ORVSCRIPT_TOKEN it starts the script server on a thread of
+// its own. The token leaves the environment once read, so child processes
+// never inherit it.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace orv_script {
+
+// Start-up thread, before other threads exist; returns at once.
+void script_start();
+// Makes run_app call script_start (the start services of this thread).
+void install_script_start();
+
+// An optional "+" and decimal digits, at most 65535.
+std::optional<std::uint16_t> parse_port(std::string_view text);
+
+}  // namespace orv_script

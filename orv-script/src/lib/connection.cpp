@@ -1,0 +1,70 @@
+#include "orv/script/connection.hpp"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace orv_script {
+namespace {
+
+constexpr std::size_t kReadBuffer = 8192;
+
+}  // namespace
+
+ConnectionWriter::~ConnectionWriter() { ::close(fd_); }
+
+bool ConnectionWriter::write_line(std::string_view line) {
+  std::lock_guard lock(mutex_);
+  while (!line.empty()) {
+    // MSG_NOSIGNAL: a peer that has gone away is an error here, not a signal
+    // that ends the process.
+    const ssize_t sent = ::send(fd_, line.data(), line.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;  // gone, timed out, or nothing accepted
+    line.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+LineReader::Result LineReader::read_line(std::string& line,
+                                         std::optional<std::chrono::steady_clock::time_point> deadline) {
+  line.clear();
+  while (true) {
+    const std::size_t newline = buffer_.find('\n', start_);
+    if (newline != std::string::npos) {
+      if (newline - start_ > max_line_) return Result::TooLong;
+      line.assign(buffer_, start_, newline - start_);
+      start_ = newline + 1;
+      return Result::Line;
+    }
+    if (buffer_.size() - start_ > max_line_) return Result::TooLong;
+    // Keep only the unread part, so the buffer never holds more than a line.
+    buffer_.erase(0, start_);
+    start_ = 0;
+    if (deadline) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          *deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return Result::End;
+      pollfd wait{fd_, POLLIN, 0};
+      const int ready = ::poll(&wait, 1, static_cast<int>(left.count()) + 1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return Result::End;
+    }
+    char chunk[kReadBuffer];
+    const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Result::End;
+    if (got == 0) {
+      // The peer stopped sending: a last line without "\n" is still served.
+      if (buffer_.empty()) return Result::End;
+      line = std::move(buffer_);
+      buffer_.clear();
+      return Result::Line;
+    }
+    buffer_.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace orv_script

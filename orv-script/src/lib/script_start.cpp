@@ -1,0 +1,52 @@
+#include "orv/script/script_start.hpp"
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "orv/base/log.hpp"
+#include "orv/base/panic.hpp"
+#include "orv/core/shell/start.hpp"
+#include "env_text.hpp"
+#include "orv/script/script_server.hpp"
+
+namespace orv_script {
+std::optional<std::uint16_t> parse_port(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    if (value > 65535) return std::nullopt;
+  }
+  return static_cast<std::uint16_t>(value);
+}
+
+void script_start() {
+  const std::optional<std::string> port_text = env_text("ORVSCRIPT_PORT");
+  std::optional<std::string> token = env_text("ORVSCRIPT_TOKEN");
+  // Read once, then gone: nothing this process starts inherits it.
+  ::unsetenv("ORVSCRIPT_TOKEN");
+  if (!port_text || !token) return;
+  const std::optional<std::uint16_t> port = parse_port(*port_text);
+  if (!port) return;
+  if (token->size() < kMinTokenBytes) {
+    ORV_LOG(orv::log::error, "orv_script",
+            "orv-script: ORVSCRIPT_TOKEN too short (at least {} bytes); server not started", kMinTokenBytes);
+    return;
+  }
+  // A client that hangs up mid-answer must not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    std::thread(ScriptServer::serve, *port, std::move(*token)).detach();
+  } catch (const std::system_error& error) {
+    orv::panic(std::string("failed to spawn thread: ") + error.what());
+  }
+}
+
+void install_script_start() { orv_core::shell::start_services().script_start = script_start; }
+
+}  // namespace orv_script

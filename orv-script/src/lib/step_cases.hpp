@@ -1,0 +1,40 @@
+#pragma once
+// The step cases built so far, one overload per kind; StepExecutor::execute
+// dispatches to them and answers every other kind as not supported yet.
+
+#include <cstdint>
+
+#include "orv/script/outcome.hpp"
+#include "orv/script_protocol/step.hpp"
+
+namespace orv_script::cases {
+
+namespace steps = orv_script_protocol::steps;
+
+// Identity, wait and memory.
+StepOutcome run(const steps::IdCatalog&, std::uint32_t);
+StepOutcome run(const steps::IdMounted&, std::uint32_t);
+StepOutcome run(const steps::WaitFor&, std::uint32_t);
+StepOutcome run(const steps::WaitIdle&, std::uint32_t);
+StepOutcome run(const steps::MemoryUsage&, std::uint32_t);
+StepOutcome run(const steps::MemoryWatch&, std::uint32_t);
+
+// Windows and screenshots.
+StepOutcome run(const steps::CloseWindow&, std::uint32_t);
+StepOutcome run(const steps::Screenshot&, std::uint32_t sequence);
+
+// Routes.
+StepOutcome run(const steps::DeepLink&, std::uint32_t);
+StepOutcome run(const steps::OpenUrl&, std::uint32_t);
+StepOutcome run(const steps::Navigate&, std::uint32_t);
+StepOutcome run(const steps::NavBack&, std::uint32_t);
+StepOutcome run(const steps::AssertRoute&, std::uint32_t);
+
+// The runner and the client do the waiting and the exit watch.
+inline StepOutcome run(const steps::Pause&, std::uint32_t) { return success_outcome(); }
+inline StepOutcome run(const steps::ExpectExit&, std::uint32_t) { return success_outcome(); }
+
+// Runs the effects that earlier changes queued.
+void drain();
+
+}  // namespace orv_script::cases

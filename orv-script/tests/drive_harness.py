@@ -1,0 +1,250 @@
+#!/usr/bin/python3
+"""Drives orv-script-harness over its loopback script server, as a script
+client would: one JSON request per line, one response line each.
+
+    drive_harness.py <harness> session|soak|stall
+
+Every mode starts its own harness on a free 127.0.0.1 port and ends it by
+closing its stdin; any failed check exits non-zero with the reason."""
+
+import base64
+import json
+import os
+import socket
+import struct
+import subprocess
+import sys
+import threading
+import time
+
+TOKEN = "harness-token-0123456789"
+HOST = "127.0.0.1"
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind((HOST, 0))
+        return s.getsockname()[1]
+
+
+class Harness:
+    def __init__(self, program, extra_env=None):
+        self.port = free_port()
+        env = {"ORVSCRIPT_PORT": str(self.port), "ORVSCRIPT_TOKEN": TOKEN, "PATH": "/usr/bin:/bin"}
+        env.update(extra_env or {})
+        self.process = subprocess.Popen([program, "60"], env=env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.lines = []
+        self.ready = threading.Event()
+        threading.Thread(target=self._collect, daemon=True).start()
+        check(self.ready.wait(10), "the harness never said ready")
+
+    def _collect(self):
+        for line in self.process.stdout:
+            self.lines.append(line.rstrip("\n"))
+            if line.strip() == "ready":
+                self.ready.set()
+
+    def connect(self):
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                return Client(socket.create_connection((HOST, self.port), timeout=20))
+            except OSError:
+                check(time.monotonic() < deadline, "the script server never listened")
+                time.sleep(0.05)
+
+    def close(self):
+        self.process.stdin.close()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise AssertionError("the harness did not end after stdin closed")
+        check(self.process.returncode == 0, "the harness ended with %s" % self.process.returncode)
+
+
+class Client:
+    def __init__(self, sock):
+        self.sock = sock
+        self.buffer = b""
+
+    def send_line(self, text):
+        self.sock.sendall(text.encode() + b"\n")
+
+    def request(self, step, token=TOKEN):
+        self.send_line(json.dumps({"token": token, "step": step}))
+        return self.read_json()
+
+    def read_line(self):
+        while b"\n" not in self.buffer:
+            chunk = self.sock.recv(65536)
+            if not chunk:
+                return None
+            self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return line.decode()
+
+    def read_json(self):
+        line = self.read_line()
+        check(line is not None, "the connection closed before an answer")
+        return json.loads(line)
+
+    def closed_by_server(self):
+        self.sock.settimeout(5)
+        try:
+            return self.sock.recv(1) == b""
+        except ConnectionResetError:
+            return True
+
+    def close(self):
+        self.sock.close()
+
+
+def session(program):
+    harness = Harness(program)
+    client = harness.connect()
+    sequence = 0  # every request the runner takes gets the next number
+
+    client.send_line("")
+    answer = client.read_json()
+    check(answer["ok"] is False and answer["error"].startswith("bad request: ")
+          and answer["error"].endswith(" at line 1 column 0"), "empty line: %s" % answer)
+
+    check(client.request({"op": "navigate", "route": "late"})["ok"], "navigate late")
+    sequence += 1
+    started = time.monotonic()
+    answer = client.request({"op": "wait_for", "id": "late"})
+    waited = time.monotonic() - started
+    sequence += 1
+    check(answer["ok"], "wait_for late: %s" % answer)
+    check(0.2 <= waited < 3, "wait_for took %.2f s for an element added 300 ms late" % waited)
+    check(answer["id_evidence"] == [{"family": "late", "class": "observed"}], "evidence: %s" % answer)
+
+    answer = client.request({"op": "assert_route", "route": "late"})
+    sequence += 1
+    check(answer["ok"], "assert_route after navigate: %s" % answer)
+
+    answer = client.request({"op": "screenshot", "name": "first", "in_process": True})
+    check(answer["ok"] and answer["capture_revision"] == sequence,
+          "screenshot revision %s, expected %d" % (answer.get("capture_revision"), sequence))
+    sequence += 1
+    png = base64.b64decode(answer["png_base64"], validate=True)
+    check(png[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG")
+    width, height = struct.unpack(">II", png[16:24])
+    check((width, height) == (64, 48), "PNG is %dx%d" % (width, height))
+
+    client.send_line(json.dumps({"token": TOKEN, "step": {"op": "memory_watch", "interval_ms": 250}}))
+    first = client.read_json()
+    check("memory_sample" in first and first["memory_sample"]["metric"] == "working_set",
+          "first line after memory_watch: %s" % first)
+    check(client.read_json() == {"ok": True, "retryable": False, "screenshot_unsupported": False},
+          "memory_watch answer")
+    time.sleep(0.6)
+    client.send_line(json.dumps({"token": TOKEN, "step": {"op": "memory_watch", "interval_ms": 0}}))
+    samples = 0
+    while True:
+        answer = client.read_json()
+        if "memory_sample" not in answer:
+            break
+        samples += 1
+    check(answer == {"ok": True, "retryable": False, "screenshot_unsupported": False}, "stop answer: %s" % answer)
+    check(samples >= 3, "only %d samples in 0.6 s at 250 ms plus the last one" % samples)
+
+    answer = client.request({"op": "id_mounted"})
+    check(answer["ok"] and answer["data"] == ["go", "greeting", "late"], "id_mounted: %s" % answer)
+
+    client.send_line(json.dumps({"token": "not-the-token-at-all", "step": {"op": "id_mounted"}}))
+    check(client.read_line() == '{"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false}',
+          "bad token answer")
+    check(client.closed_by_server(), "the connection stayed open after a bad token")
+    client.close()
+
+    client = harness.connect()
+    check(client.request({"op": "id_catalog"})["ok"], "a new client after a bad token")
+    check(client.request({"op": "tap", "id": "go"})["error"] == "tap: not supported yet", "an unbuilt kind")
+    client.close()
+    harness.close()
+
+
+def soak(program):
+    harness = Harness(program)
+    client = harness.connect()
+    malformed = ["{", "nope", '{"token":1}', "[]", '{"token":"%s","step":' % TOKEN, "\x01", '"just text"',
+                 '[1,2,3]', '{"step":{"op":"id_mounted"}}', '{"token":"%s","step":{"op":"fly"}}' % TOKEN]
+    for _ in range(20):
+        batch = [malformed[i % len(malformed)] for i in range(500)]
+        client.sock.sendall(("\n".join(batch) + "\n").encode())
+        for _ in batch:
+            answer = client.read_json()
+            check(answer["ok"] is False and answer["error"].startswith("bad request: "), "soak: %s" % answer)
+    check(client.request({"op": "id_mounted"})["ok"], "a good request after 10,000 bad ones")
+
+    client.send_line("[" * 200000)
+    answer = client.read_json()
+    check("recursion limit exceeded" in answer["error"], "deep nesting: %s" % answer)
+    client.close()
+
+    big = harness.connect()
+    try:
+        big.sock.sendall(b"x" * (2 << 20) + b"\n")
+        answer = big.read_line()
+        check(answer is None or "line too long" in answer, "2 MiB line: %s" % answer)
+    except (BrokenPipeError, ConnectionResetError):
+        pass  # the server stopped reading at the cap and closed
+    big.close()
+
+    for i in range(100):
+        dropped = socket.create_connection((HOST, harness.port))
+        if i % 2:
+            dropped.sendall(b'{"token":"%s"' % TOKEN.encode())
+        dropped.close()
+
+    silent = harness.connect()
+    started = time.monotonic()
+    client = harness.connect()
+    answer = client.request({"op": "id_mounted"})
+    waited = time.monotonic() - started
+    check(answer["ok"], "the request after a silent client: %s" % answer)
+    check(waited < 8, "the silent client held the server for %.1f s" % waited)
+    check(silent.closed_by_server(), "the silent client was never dropped")
+    silent.close()
+    client.close()
+    harness.close()
+
+
+def stall(program):
+    harness = Harness(program, {"ORV_SCRIPT_MAIN_TIMEOUT_SECS": "2"})
+    client = harness.connect()
+    check(client.request({"op": "navigate", "route": "stall"})["ok"], "navigate stall")
+    stalled_at = time.monotonic()
+    time.sleep(0.3)
+    started = time.monotonic()
+    answer = client.request({"op": "navigate", "route": "home"})
+    waited = time.monotonic() - started
+    check(answer == {"ok": False, "error": "main thread did not respond within 5s — raise "
+                     "ORV_SCRIPT_MAIN_TIMEOUT_SECS if this machine is just slow", "retryable": False,
+                     "screenshot_unsupported": False, "main_thread_stalled": True}, "stalled answer: %s" % answer)
+    check(4.5 <= waited < 7, "the stalled answer came after %.1f s" % waited)
+    # Ask again once the UI thread is free: the cancelled navigate never ran.
+    time.sleep(max(0.0, 10.5 - (time.monotonic() - stalled_at)))
+    answer = client.request({"op": "assert_route", "route": "stall"})
+    check(answer["ok"], "the cancelled step ran after all: %s" % answer)
+    check("stall over" in harness.lines, "the UI thread never woke")
+    client.close()
+    harness.close()
+
+
+if __name__ == "__main__":
+    modes = {"session": session, "soak": soak, "stall": stall}
+    try:
+        modes[sys.argv[2]](sys.argv[1])
+    except AssertionError as failure:
+        print("FAILED:", failure)
+        sys.exit(1)
+    print("passed")

@@ -1,0 +1,144 @@
+#include "orv/script/step_executor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "installed_tree.hpp"
+#include "orv/script/step_job.hpp"
+
+namespace orv_script {
+namespace {
+
+namespace steps = orv_script_protocol::steps;
+using testing::InstalledTree;
+
+TEST(Executor, MissingAndUnsizedElementsAreRetryableWithQuotedIds) {
+  InstalledTree tree;
+  tree.fake->native_sizes["orv.label"] = {120, 0};
+  tree.add("orv.label", "flat");
+  tree.add("orv.button", "go");
+  const struct {
+    std::string id;
+    bool ok;
+    std::optional<std::string> error;
+  } cases[] = {
+      {"a\"b", false, R"(no element "a\"b")"},
+      {"flat", false, R"("flat" has no visible frame)"},
+      {"go", true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto answer = run_step_on_ui_thread(steps::WaitFor{.id = c.id}, 7);
+    EXPECT_EQ(answer.ok, c.ok) << c.id;
+    EXPECT_EQ(answer.error, c.error);
+    EXPECT_EQ(answer.retryable, !c.ok);
+    EXPECT_EQ(answer.fast_animations, false) << "every answer carries the motion flag";
+    EXPECT_TRUE(answer.id_evidence.empty()) << "no declared family in this program";
+  }
+}
+
+TEST(Executor, FixedAnswersOfTheFrame) {
+  InstalledTree tree;
+  const struct {
+    orv_script_protocol::Step step;
+    bool ok;
+    std::optional<std::string> error;
+  } cases[] = {
+      {steps::Pause{.secs = 100}, true, std::nullopt},
+      {steps::ExpectExit{}, true, std::nullopt},
+      {steps::MemoryWatch{.interval_ms = 250}, false, "memory_watch requires a transport connection"},
+      {steps::Tap{.id = "go"}, false, "tap: not supported yet"},
+      {steps::RunTests{}, false, "run_tests: not supported yet"},
+      {steps::AssertRoute{.route = "home"}, false, R"(expected route "home", current None)"},
+      {steps::Navigate{.route = "nowhere"}, false, R"(no route "nowhere")"},
+      {steps::DeepLink{.url = "orv://trip/3"}, false, R"(no route for "orv://trip/3")"},
+      {steps::CloseWindow{.window = "nope"}, true, std::nullopt},
+      {steps::WaitIdle{}, true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto answer = run_step_on_ui_thread(c.step, 1);
+    EXPECT_EQ(answer.ok, c.ok) << orv_script_protocol::step_op_name(c.step);
+    EXPECT_EQ(answer.error, c.error);
+  }
+}
+
+TEST(Executor, IdentityAnswersData) {
+  InstalledTree tree;
+  auto answer = run_step_on_ui_thread(steps::IdMounted{}, 1);
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(*answer.data, orv_json::Value(orv_json::Array{}));
+  tree.add("orv.button", "row:2");
+  tree.add("orv.button", "go");
+  answer = run_step_on_ui_thread(steps::IdMounted{}, 1);
+  EXPECT_EQ(*answer.data, orv_json::Value(orv_json::Array{"go", "row"}));
+  answer = run_step_on_ui_thread(steps::IdCatalog{}, 1);
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(answer.data->find("schema_version")->as_u64(), 1u);
+}
+
+TEST(Executor, WaitIdleWaitsForAnimations) {
+  InstalledTree tree;
+  tree.fake->idle = false;
+  auto answer = run_step_on_ui_thread(steps::WaitIdle{}, 1);
+  EXPECT_EQ(answer.error, "ui transitions still settling");
+  EXPECT_TRUE(answer.retryable);
+  EXPECT_FALSE(answer.retry_soon);
+  tree.fake->idle = true;
+  EXPECT_TRUE(run_step_on_ui_thread(steps::WaitIdle{}, 1).ok);
+}
+
+// One test owns the process-wide capture state from start to end.
+TEST(Screenshot, RevisionsAndTheRunOfEmptyCaptures) {
+  InstalledTree tree;
+  auto answer = run_step_on_ui_thread(steps::Screenshot{.name = "s", .in_process = false}, 4);
+  EXPECT_TRUE(answer.ok);
+  EXPECT_FALSE(answer.capture_revision) << "readiness is not tracked by this tree";
+  EXPECT_FALSE(answer.png_base64);
+
+  answer = run_step_on_ui_thread(steps::Screenshot{.name = "s", .window = "other"}, 4);
+  EXPECT_EQ(answer.error, R"(no window "other")");
+  EXPECT_TRUE(answer.retryable);
+
+  tree.fake->snapshot_bytes.clear();
+  for (int attempt = 0; attempt < 30; ++attempt) {
+    answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 5);
+    ASSERT_EQ(answer.error, "the window has nothing to capture yet") << attempt;
+    ASSERT_TRUE(answer.retryable);
+  }
+  answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 5);
+  EXPECT_TRUE(answer.ok && answer.screenshot_unsupported) << "the 31st empty capture";
+  answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 6);
+  EXPECT_TRUE(answer.ok && answer.screenshot_unsupported) << "declared unsupported: at once";
+
+  tree.fake->snapshot_bytes = {0x89, 'P', 'N', 'G'};
+  answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 9);
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.png_base64, "iVBORw==");
+  EXPECT_EQ(answer.capture_revision, 9u);
+
+  tree.fake->snapshot_bytes.clear();
+  answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 10);
+  EXPECT_EQ(answer.error, "the window has nothing to capture yet") << "captured once: retry again";
+}
+
+TEST(StepJob, RunsOnceUnlessCancelled) {
+  const auto run_job = [](bool cancelled) {
+    std::promise<orv_script_protocol::Response> reply;
+    auto answer = reply.get_future();
+    StepJob{std::move(reply), steps::Pause{.secs = 1}, std::make_shared<std::atomic<bool>>(cancelled), 3}.run();
+    return answer;
+  };
+  {
+    auto answer = run_job(false);
+    EXPECT_EQ(answer.get().error, "the app is still starting") << "no tree yet";
+  }
+  {
+    InstalledTree tree;
+    EXPECT_TRUE(run_job(false).get().ok);
+    auto cancelled = run_job(true);
+    EXPECT_THROW(cancelled.get(), std::future_error) << "a cancelled job answers nothing";
+  }
+}
+
+}  // namespace
+}  // namespace orv_script

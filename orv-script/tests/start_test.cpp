@@ -1,0 +1,98 @@
+// The texts the engine reads from its environment and its wire before any
+// step runs: the port, the UI wait, step time-outs and the token compare.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orv/script/script_server.hpp"
+#include "orv/script/script_start.hpp"
+#include "orv/script/step_runner.hpp"
+#include "orv/testing/log_capture.hpp"
+#include "orv/testing/scoped_env.hpp"
+
+namespace orv_script {
+namespace {
+
+namespace steps = orv_script_protocol::steps;
+
+TEST(Port, DecimalWithAnOptionalPlus) {
+  const struct {
+    std::string_view text;
+    std::optional<std::uint16_t> expected;
+  } cases[] = {
+      {"8123", 8123}, {"+8123", 8123}, {"65535", 65535}, {"0", 0},
+      {"8123 ", std::nullopt}, {" 8123", std::nullopt}, {"-1", std::nullopt}, {"65536", std::nullopt},
+      {"", std::nullopt}, {"+", std::nullopt}, {"99999999999999999999", std::nullopt}, {"0x10", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_port(c.text), c.expected) << c.text;
+}
+
+TEST(UiWait, PositiveFiniteDecimalsElseThirtySeconds) {
+  const struct {
+    std::optional<std::string_view> text;
+    double expected;
+  } cases[] = {
+      {std::nullopt, 30}, {"", 30}, {"abc", 30}, {"0", 30}, {"-5", 30}, {"inf", 30}, {"nan", 30},
+      {" 7", 30}, {"7s", 30}, {"7.4", 7.4}, {"+2", 2}, {"1e3", 1000}, {"1e300", kMaxWaitSecs},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui_wait_base_secs(c.text), c.expected) << c.text.value_or("(unset)");
+}
+
+TEST(StepTimeout, OnlyTheWaitingKindsCarryTheirOwn) {
+  const struct {
+    orv_script_protocol::Step step;
+    double expected;
+  } cases[] = {
+      {steps::WaitFor{.id = "a", .timeout_secs = 12}, 12},
+      {steps::WaitFor{.id = "a", .timeout_secs = 0}, 5},
+      {steps::WaitFor{.id = "a", .timeout_secs = -1}, 5},
+      {steps::WaitFor{.id = "a", .timeout_secs = std::nan("")}, 5},
+      {steps::WaitFor{.id = "a"}, 5},
+      {steps::Screenshot{.name = "s", .timeout_secs = 1.5}, 1.5},
+      {steps::AssertText{.id = "a", .timeout_secs = 1e30}, kMaxWaitSecs},
+      {steps::Pause{.secs = 60}, 5},
+  };
+  for (const auto& c : cases) EXPECT_EQ(step_timeout_secs(c.step), c.expected);
+}
+
+TEST(Token, EqualLengthAndBytes) {
+  EXPECT_TRUE(tokens_equal("0123456789abcdef", "0123456789abcdef"));
+  EXPECT_FALSE(tokens_equal("0123456789abcdeF", "0123456789abcdef"));
+  EXPECT_FALSE(tokens_equal("0123456789abcde", "0123456789abcdef"));
+  EXPECT_FALSE(tokens_equal("0123456789abcdef0", "0123456789abcdef"));
+  EXPECT_FALSE(tokens_equal("", "0123456789abcdef"));
+  EXPECT_FALSE(tokens_equal(std::string_view("0123456789abcdef\0", 17), "0123456789abcdef"));
+}
+
+TEST(Sequence, ConsecutiveNumbers) {
+  const std::uint32_t first = next_step_sequence();
+  EXPECT_EQ(next_step_sequence(), first + 1);
+}
+
+}  // namespace
+}  // namespace orv_script
+
+namespace orv_script {
+namespace {
+
+TEST(ScriptStart, TheTokenLeavesTheEnvironmentAndAWeakOneStartsNoServer) {
+  orv::testing::LogCapture log;
+  orv::testing::ScopedEnv env;
+  {
+    env.unset("ORVSCRIPT_PORT").set("ORVSCRIPT_TOKEN", "0123456789abcdef-long-enough");
+    script_start();
+    EXPECT_EQ(std::getenv("ORVSCRIPT_TOKEN"), nullptr) << "children must not inherit it";
+  }
+  {
+    env.set("ORVSCRIPT_PORT", "1").set("ORVSCRIPT_TOKEN", "short");
+    script_start();
+    EXPECT_EQ(std::getenv("ORVSCRIPT_TOKEN"), nullptr);
+  }
+  EXPECT_EQ(log.messages("orv_script"),
+            std::vector<std::string>{
+                "orv-script: ORVSCRIPT_TOKEN too short (at least 16 bytes); server not started"});
+}
+
+}  // namespace
+}  // namespace orv_script

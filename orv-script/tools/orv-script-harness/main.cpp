@@ -1,0 +1,167 @@
+// orv-script-harness: a small application over the FakeBackend, run in real
+// time, for driving the automation engine from outside. Its window holds a
+// label "greeting" (built as a LabelPiece) and a button "go" whose probe
+// handler prints every event it receives. Routes: "home"; "late", which
+// adds the label "late" 300 ms after it opens; "stall", which blocks the UI
+// thread for 10 s 50 ms after it opens. Snapshots are a real PNG.
+//
+//   ORVSCRIPT_PORT=18123 ORVSCRIPT_TOKEN=<16 bytes or more> orv-script-harness [seconds]
+//
+// It prints "ready" once the window is up, and ends after `seconds` (default
+// 120) or when stdin closes.
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "orv/base/registry.hpp"
+#include "orv/core/element_id/declarations.hpp"
+#include "orv/core/layout/builtin_layouts.hpp"
+#include "orv/core/layout/stack_flow.hpp"
+#include "orv/core/nav/route_table.hpp"
+#include "orv/core/shell/start.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/wrappers.hpp"
+#include "orv/core/tree/native_event.hpp"
+#include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/piece_builder.hpp"
+#include "orv/reactive/poster.hpp"
+#include "orv/reactive/scope.hpp"
+#include "orv/script/script_start.hpp"
+#include "orv/testing/fake_start.hpp"
+#include "orv/ui/bitmap.hpp"
+#include "orv/ui/png.hpp"
+
+namespace {
+
+using orv_core::element_id::DECLARATIONS;
+using orv_core::element_id::DeclarationEntry;
+using orv_core::tree::NodeId;
+using orv_core::tree::NodeOps;
+
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+class ProbeHandler final : public orv_core::tree::NodeHandler {
+ public:
+  explicit ProbeHandler(std::string id) : id_(std::move(id)) {}
+  void handle(const orv_core::tree::NativeEvent& event) override {
+    say("probe " + id_ + " event " + std::to_string(event.kind));
+  }
+
+ private:
+  std::string id_;
+};
+
+// A 64 by 48 picture in two colours, so a capture decodes to real pixels.
+std::vector<std::uint8_t> snapshot_picture() {
+  orv_ui::Bitmap bitmap = orv_ui::Bitmap::blank(64, 48);
+  for (int y = 0; y < bitmap.height; ++y)
+    for (int x = 0; x < bitmap.width; ++x) {
+      std::uint8_t* p = bitmap.pixel(x, y);
+      p[0] = x < 32 ? 200 : 20;
+      p[1] = 60;
+      p[2] = y < 24 ? 220 : 40;
+      p[3] = 255;
+    }
+  auto png = orv_ui::encode_png(bitmap);
+  if (!png) {
+    say("cannot encode the snapshot picture");
+    std::exit(1);
+  }
+  return std::move(*png);
+}
+
+struct Screen {
+  NodeId stack;
+  orv_reactive::Scope scope;
+  std::string route = "home";
+};
+Screen g_screen;
+
+void add_label(std::string text, std::string id) {
+  orv_reactive::with_scope(g_screen.scope, [&] {
+    orv_pieces::dress(orv_pieces::leaves::LabelPiece(std::move(text))).id(std::move(id)).build({g_screen.stack});
+  });
+  // Outside a reactive turn nothing else lays the new node out.
+  orv_core::shell::tree_layout_if_dirty();
+}
+
+void register_routes() {
+  orv_core::nav::Router router;
+  router.open = [](std::string_view segment) {
+    const std::string target = segment.empty() ? "home" : std::string(segment);
+    if (target != "home" && target != "late" && target != "stall") return false;
+    g_screen.route = target;
+    if (target == "late")
+      orv_reactive::post_delayed(300, [] { add_label("I came late", "late"); });
+    if (target == "stall")
+      orv_reactive::post_delayed(50, [] {
+        say("stalling");
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        say("stall over");
+      });
+    return true;
+  };
+  router.enabled = [] { return true; };
+  router.current_segment = [] { return g_screen.route; };
+  router.path = [] { return std::vector<std::string>{g_screen.route}; };
+  orv_core::nav::register_router(std::move(router));
+}
+
+void root_view(NodeId parent) {
+  const auto owner = orv_reactive::Scope::current();
+  orv_core::shell::backend_call([&](NodeOps& tree) {
+    const NodeId stack = tree.create_node("orv.container", {}, orv_core::layout::stack_layout({.spacing = 8}), {},
+                                          false, false, owner);
+    tree.append_child(parent, stack);
+    g_screen.stack = stack;
+    const NodeId go =
+        tree.create_node("orv.button", {}, orv_core::layout::native_leaf_layout(), {}, true, false, owner);
+    tree.append_child(stack, go);
+    tree.set_element_id(go, "go");
+    tree.add_handler(go, std::make_shared<ProbeHandler>("go"));
+  });
+  g_screen.scope = owner;
+  add_label("Hello", "greeting");
+  register_routes();
+  orv_reactive::post_to_main([] { say("ready"); });
+}
+
+}  // namespace
+
+ORV_REGISTER(DECLARATIONS, DeclarationEntry{"greeting", "orv-script-harness", "1.0.0", "", 0, false});
+ORV_REGISTER(DECLARATIONS, DeclarationEntry{"go", "orv-script-harness", "1.0.0", "", 0, false});
+ORV_REGISTER(DECLARATIONS, DeclarationEntry{"late", "orv-script-harness", "1.0.0", "", 0, false});
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::atoi(argv[1]) : 120;
+  orv::testing::UiLoop loop;
+  orv::testing::FakeStart backend(loop, std::chrono::seconds(seconds > 0 ? seconds : 120), say);
+  backend.fake().native_sizes["orv.label"] = {160, 20};
+  // Text measures 8 units a byte by 20.
+  backend.fake().text_measurer = [](std::string_view text, double) {
+    orv_spec::TextMetrics metrics;
+    metrics.layout_width = metrics.ink_width = 8.0 * static_cast<double>(text.size());
+    metrics.layout_height = metrics.ink_height = 20;
+    metrics.baseline = 16;
+    return std::optional<orv_spec::TextMetrics>(metrics);
+  };
+  backend.fake().snapshot_bytes = snapshot_picture();
+  // The driver ends the harness by closing its stdin.
+  std::thread([&loop] {
+    while (std::fgetc(stdin) != EOF) {
+    }
+    loop.post([] { orv_core::shell::with_tree([](NodeOps& tree) { tree.quit(); }); });
+  }).detach();
+  orv_script::install_script_start();
+  orv_spec::AppConfig config = orv_spec::app_config_default();
+  config.title = "Script harness";
+  orv_core::shell::run_app(std::move(config), backend, root_view);
+  say("ended");
+  return 0;
+}
