@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
 
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/tree/builtin_props.hpp"
@@ -6,6 +9,8 @@
 #include "orv/toolkit_winui/container_styling.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
 #include "orv/toolkit_winui/label_text.hpp"
+#include "orv/toolkit_winui/named_images.hpp"
+#include "orv/toolkit_winui/resource_paths.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
 #include "orv/toolkit_winui/theme_colors.hpp"
@@ -21,6 +26,13 @@ namespace orv_toolkit_winui {
 namespace {
 
 using orv_core::tree::ContainerProps;
+using orv_core::tree::DividerProps;
+using orv_core::tree::ImageProps;
+using orv_core::tree::ImageUpdate;
+using orv_core::tree::ProgressProps;
+using orv_core::tree::ProgressUpdate;
+using orv_core::tree::ScrollProps;
+using orv_core::tree::ScrollUpdate;
 using orv_core::tree::ContainerUpdate;
 using orv_core::tree::LabelFont;
 using orv_core::tree::LabelProps;
@@ -126,6 +138,88 @@ void update_container(ElementHandle* element, const ContainerUpdate& update,
       update.change);
 }
 
+std::int32_t progress_thousandths(double value) {
+  if (std::isnan(value)) return 0;
+  return to_shim_int(std::round(std::clamp(value, 0.0, 1.0) * 1000));
+}
+
+ElementHandle* create_image(const ImageProps& props) {
+  const std::int32_t scaling = props.content_mode;
+  ElementHandle* element = nullptr;
+  bool tint_now = false;
+  std::visit(
+      [&](const auto& source) {
+        using T = std::decay_t<decltype(source)>;
+        if constexpr (std::is_same_v<T, ImageUpdate::Path>) {
+          element = create_named_image(source.path, scaling, props.tint, props.template_image != 0);
+        } else if constexpr (std::is_same_v<T, ImageUpdate::Bytes>) {
+          const bool fits = source.bytes && source.bytes->size() <= static_cast<std::size_t>(INT32_MAX);
+          element = orv_xaml_image_new_data(fits ? source.bytes->data() : nullptr,
+                                            fits ? static_cast<std::int32_t>(source.bytes->size()) : 0,
+                                            scaling);
+          tint_now = true;
+        } else {
+          element = orv_xaml_image_new_cached(source.image, scaling);
+          tint_now = true;
+        }
+      },
+      props.source);
+  if (tint_now && props.tint && element != nullptr)
+    orv_xaml_image_view_set_recolor(element, pack_argb(*props.tint), 1);
+  return element;
+}
+
+void update_image(ElementHandle* element, const ImageUpdate& update) {
+  std::visit(
+      [&](const auto& change) {
+        using T = std::decay_t<decltype(change)>;
+        if constexpr (std::is_same_v<T, ImageUpdate::Tint>) {
+          orv_xaml_image_view_set_recolor(element, pack_optional_argb(change.color), change.color ? 1 : 0);
+          note_image_tint(element, change.color);
+        } else if constexpr (std::is_same_v<T, ImageUpdate::Path>) {
+          if (const std::optional<std::string> vector = vector_icon_text(change.path)) {
+            orv_xaml_image_view_set_vector(element, to_shim_text(*vector).c_str());
+          } else {
+            orv_xaml_image_view_set_source(element, to_shim_text(image_path_text(change.path)).c_str());
+          }
+        } else if constexpr (std::is_same_v<T, ImageUpdate::Bytes>) {
+          if (change.bytes && change.bytes->size() <= static_cast<std::size_t>(INT32_MAX))
+            orv_xaml_image_view_set_data(element, change.bytes->data(),
+                                         static_cast<std::int32_t>(change.bytes->size()));
+        } else {
+          orv_xaml_image_view_set_cached(element, change.image);
+        }
+      },
+      update.change);
+}
+
+void update_progress(ElementHandle* element, const ProgressUpdate& update) {
+  std::visit(
+      [&](const auto& change) {
+        using T = std::decay_t<decltype(change)>;
+        if constexpr (std::is_same_v<T, ProgressUpdate::Value>) {
+          orv_xaml_progress_set_value(element, progress_thousandths(change.value));
+        } else if constexpr (std::is_same_v<T, ProgressUpdate::Active>) {
+          orv_spinner_xaml_set_active(element, change.active ? 1 : 0);
+        }
+      },
+      update.change);
+}
+
+ElementHandle* create_scroll(const ScrollProps* props, ContextWord context) {
+  const ScrollProps config = props ? *props : ScrollProps{};
+  ElementHandle* content = nullptr;
+  ElementHandle* scroll = orv_xaml_scroll_new(&content, config.axis == 1 ? 1 : 0);
+  if (content != nullptr)
+    winui_state().scroll_contents.borrow_mut("scroll contents already borrowed")->insert_or_assign(scroll, content);
+  const bool zoom = (config.zoom_present & 1) != 0;
+  orv_xaml_scroll_configure(scroll, context, config.hide_indicators ? 1 : 0, config.snap_mode == 1 ? 1 : 0,
+                            config.snap_mode == 2 ? config.snap_interval : 0.0, zoom ? config.min_zoom : 1.0,
+                            zoom ? config.max_zoom : 1.0, config.report_offsets ? 1 : 0,
+                            config.report_phases ? 1 : 0, on_scroll);
+  return scroll;
+}
+
 }  // namespace
 
 ElementHandle* placeholder_label(std::string_view kind) {
@@ -147,6 +241,31 @@ orv_core::NativeHandle WinuiBackend::create_view(std::string_view kind, const or
       return handle_of(placeholder_label(kind));
     }
     element = create_label(*label, context);
+  } else if (kind == "orv.divider") {
+    const auto* divider = props.get_if<DividerProps>();
+    if (divider == nullptr) orv_spec::note_missing_renderer(kind, "xaml");
+    element = orv_xaml_divider_new(divider && divider->vertical ? 1 : 0);
+    orv_xaml_set_passthrough(element);
+  } else if (kind == "orv.progress") {
+    const auto* progress = props.get_if<ProgressProps>();
+    if (progress == nullptr) {
+      orv_spec::note_missing_renderer(kind, "xaml");
+      return handle_of(placeholder_label(kind));
+    }
+    if (!progress->value)  // an activity indicator has no loaded step
+      return handle_of(orv_spinner_xaml_new(progress->large ? 1 : 0, progress->active ? 1 : 0));
+    element = orv_xaml_progress_new(1, progress_thousandths(*progress->value));
+  } else if (kind == "orv.image") {
+    const auto* image = props.get_if<ImageProps>();
+    if (image == nullptr) {
+      orv_spec::note_missing_renderer(kind, "xaml");
+      return handle_of(placeholder_label(kind));
+    }
+    element = create_image(*image);
+    orv_xaml_set_passthrough(element);
+    note_image_tint(element, image->tint);
+  } else if (kind == "orv.scroll") {
+    element = create_scroll(props.get_if<ScrollProps>(), context);
   } else if (kind == "orv.nav_page") {
     element = orv_xaml_container_new();
     winui_state().nav_pages.borrow_mut("navigation pages already borrowed")->insert_or_assign(element, context);
@@ -176,6 +295,13 @@ void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kin
     }
   } else if (kind == "orv.container") {
     if (const auto* change = update.get_if<ContainerUpdate>()) update_container(element, *change, animation);
+  } else if (kind == "orv.image") {
+    if (const auto* change = update.get_if<ImageUpdate>()) update_image(element, *change);
+  } else if (kind == "orv.progress") {
+    if (const auto* change = update.get_if<ProgressUpdate>()) update_progress(element, *change);
+  } else if (kind == "orv.scroll") {
+    if (const auto* change = update.get_if<ScrollUpdate>())
+      orv_xaml_scroll_to_zoom(element, change->zoom, change->flag ? 1 : 0);
   }
 }
 

@@ -248,18 +248,24 @@ std::optional<double> WinuiBackend::native_baseline(orv_core::NativeHandle view,
   return std::nullopt;
 }
 
+namespace {
+
+// A scroll view's children live in its content element.
+ElementHandle* child_container(ElementHandle* parent) {
+  const auto contents = winui_state().scroll_contents.borrow("scroll contents already borrowed");
+  const auto it = contents->find(parent);
+  return it == contents->end() ? parent : it->second;
+}
+
+}  // namespace
+
 void WinuiBackend::attach_native(orv_core::NativeHandle parent, orv_core::NativeHandle child,
                                  std::size_t) {
-  orv_xaml_add_child(element_of(parent), element_of(child));
+  orv_xaml_add_child(child_container(element_of(parent)), element_of(child));
 }
 
 void WinuiBackend::detach_native(orv_core::NativeHandle parent, orv_core::NativeHandle child) {
-  ElementHandle* container = element_of(parent);
-  {
-    const auto contents = winui_state().scroll_contents.borrow("scroll contents already borrowed");
-    if (const auto it = contents->find(container); it != contents->end()) container = it->second;
-  }
-  orv_xaml_remove_child(container, element_of(child));
+  orv_xaml_remove_child(child_container(element_of(parent)), element_of(child));
 }
 
 std::optional<orv_core::layout::Size> WinuiBackend::main_window_content_size() {

@@ -37,6 +37,14 @@ TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
   cases.push_back({"orv.label", AnyValue::of(selectable)});
   cases.push_back({"orv.label", AnyValue::of(orv_core::tree::ButtonProps{})});  // wrong props
   cases.push_back({"orv.nav_page", AnyValue()});
+  cases.push_back({"orv.divider", AnyValue::of(orv_core::tree::DividerProps{1})});
+  cases.push_back({"orv.progress", AnyValue::of(orv_core::tree::ProgressProps{0.4567})});
+  cases.push_back({"orv.progress", AnyValue::of(orv_core::tree::ProgressProps{})});  // a spinner
+  orv_core::tree::ImageProps named;
+  named.source = orv_core::tree::ImageUpdate::Path{"nowhere"};
+  named.tint = orv_spec::ColorRef(orv_spec::RoleColor{orv_spec::ThemeRole::Accent, std::nullopt});
+  cases.push_back({"orv.image", AnyValue::of(named)});
+  cases.push_back({"orv.scroll", AnyValue::of(orv_core::tree::ScrollProps{})});
   cases.push_back({"orv.canvas", AnyValue()});
   cases.push_back({"orv.piece.nothing", AnyValue()});
   for (const Case& c : cases) {
@@ -54,6 +62,33 @@ TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
   EXPECT_TRUE(s.container_styles.borrow()->empty());
   EXPECT_TRUE(applier_snapshot().empty());
   EXPECT_EQ(shim.last("orv_xaml_label_new").text(0), "\u27E8orv.piece.nothing\u27E9");
+}
+
+TEST_F(NativeViews, ProgressThousandths) {
+  struct Case {
+    double value;
+    std::int64_t thousandths;
+  };
+  const Case kCases[] = {{-0.5, 0}, {0.4567, 457}, {7, 1000}, {1.5, 1000}};
+  for (const Case& c : kCases) {
+    backend.dispose_view(
+        backend.create_view("orv.progress", AnyValue::of(orv_core::tree::ProgressProps{c.value}), 1));
+    EXPECT_EQ(shim.last("orv_xaml_progress_new").integer(1), c.thousandths) << c.value;
+  }
+}
+
+TEST_F(NativeViews, ScrollChildrenLiveInTheContent) {
+  const orv_core::NativeHandle scroll =
+      backend.create_view("orv.scroll", AnyValue::of(orv_core::tree::ScrollProps{}), 1);
+  const orv_core::NativeHandle child = backend.create_view("orv.container", AnyValue(), 2);
+  backend.attach_native(scroll, child, 0);
+  ElementHandle* content = shim.last("orv_xaml_add_child").element;
+  EXPECT_NE(content, element_of(scroll));
+  backend.detach_native(scroll, child);
+  EXPECT_EQ(shim.last("orv_xaml_remove_child").element, content);
+  backend.dispose_view(child);
+  backend.dispose_view(scroll);
+  EXPECT_TRUE(shim.destroyed(content));
 }
 
 TEST_F(NativeViews, LabelFontsFromTheStyleTable) {
