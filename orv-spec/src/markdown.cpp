@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "orv/base/utf8.hpp"
-#include "unicode_space.hpp"
 
 namespace orv_spec::markdown {
 namespace {
@@ -218,7 +217,7 @@ class MarkdownParser {
       if (step.closer == Star || step.closer == Underscore) child.style.italic = true;
       if (step.closer == Tilde) child.style.strike = true;
       if (step.closer == Bracket && !child.style.link)
-        child.style.link = std::string(trim_unicode_space(step.target));
+        child.style.link = std::string(orv::utf8::trim_white_space(step.target));
       child.closer = step.closer;
       child.close_at = closes(step.closer, step.start);
       child.resume = step.resume;

@@ -10,7 +10,6 @@
 #include "orv/base/utf8.hpp"
 #include "orv/spec/styled_text.hpp"
 #include "styled_text_finish.hpp"
-#include "unicode_space.hpp"
 
 namespace orv_spec::styled_codec {
 namespace {
@@ -24,7 +23,7 @@ bool is_block_tag(std::string_view name) {
 }
 
 std::optional<double> read_f64(std::string_view text) {
-  return orv::number::parse_double(trim_unicode_space(text),
+  return orv::number::parse_double(orv::utf8::trim_white_space(text),
                                    {.allow_plus = true, .allow_inf_nan = true});
 }
 
@@ -65,13 +64,13 @@ void for_each_declaration(std::string_view css, Apply apply) {
     pos = semicolon + 1;
     const std::size_t colon = part.find(':');
     if (colon == std::string_view::npos) continue;
-    apply(ascii_lowered(trim_unicode_space(part.substr(0, colon))),
-          trim_unicode_space(part.substr(colon + 1)));
+    apply(ascii_lowered(orv::utf8::trim_white_space(part.substr(0, colon))),
+          orv::utf8::trim_white_space(part.substr(colon + 1)));
   }
 }
 
 std::optional<Rgba> parse_css_color(std::string_view value) {
-  value = trim_unicode_space(value);
+  value = orv::utf8::trim_white_space(value);
   if (value.starts_with("rgb(") && value.ends_with(")")) {
     std::string_view inner = value.substr(4, value.size() - 5);
     std::array<double, 3> channels{};
@@ -206,7 +205,7 @@ class MarkupReader {
  private:
   void push_char(char32_t c) {
     std::string& text = out_.text;
-    if (is_unicode_space(c)) {
+    if (orv::utf8::is_white_space(c)) {
       if (!text.empty() && (text.back() == '\n' || text.back() == ' ')) return;
       text.push_back(' ');
     } else {

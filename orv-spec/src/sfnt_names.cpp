@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "orv/base/utf8.hpp"
-#include "unicode_space.hpp"
 
 namespace orv_spec {
 namespace {
@@ -123,7 +122,7 @@ std::optional<FontNames> read_font_names(std::span<const std::uint8_t> data) {
     } else {
       continue;
     }
-    const std::string_view trimmed = trim_unicode_space(value);
+    const std::string_view trimmed = orv::utf8::trim_white_space(value);
     if (trimmed.empty()) continue;
     if (rank > kept[slot].rank) kept[slot] = {rank, std::string(trimmed)};
   }

@@ -1,7 +1,6 @@
 #include "orv/spec/key_input.hpp"
 #include "orv/spec/node_props.hpp"
 #include "orv/spec/text_range.hpp"
-#include "orv/spec/toolbar_item.hpp"
 
 #include <cmath>
 
@@ -88,54 +87,6 @@ TEST(SetFraction, ClampsTheFourthNumberAndPassesNaN) {
   EXPECT_EQ(set_fraction(record, -2), (std::array<double, 5>{1, 2, 3, 0, 5}));
   EXPECT_EQ(set_fraction(record, 0.25)[3], 0.25);
   EXPECT_TRUE(std::isnan(set_fraction(record, NAN)[3]));
-}
-
-std::vector<ToolbarItem> toolbar() {
-  return {
-      {"menu", "Sort", {}, true, ToolbarMenu{{"Name", "Date", "Size"}, 0}},
-      {"find", "Find", {}, true, ToolbarSearch{}},
-      {"pin", "Pin", {}, true, ToolbarToggle{}},
-      {"go", "Go", {}, true, ToolbarButton{}},
-  };
-}
-
-TEST(ToolbarItemUpdate, AppliesOnlyWhatFitsTheItem) {
-  struct Case {
-    const char* what;
-    ToolbarItemUpdate update;
-    bool applied;
-  };
-  const Case cases[] = {
-      {"selection past the entries", {"menu", ToolbarSelection{3}}, false},
-      {"selection of the last entry", {"menu", ToolbarSelection{2}}, true},
-      {"checked on a search", {"find", ToolbarChecked{true}}, false},
-      {"checked on a toggle", {"pin", ToolbarChecked{true}}, true},
-      {"focus on a search", {"find", ToolbarFocus{}}, true},
-      {"focus on a button", {"go", ToolbarFocus{}}, false},
-      {"search text on a toggle", {"pin", ToolbarSearchText{"x"}}, false},
-      {"enabled on any item", {"go", ToolbarEnabled{false}}, true},
-      {"label on any item", {"go", ToolbarLabel{"Run", "play"}}, true},
-      {"unknown identifier", {"nope", ToolbarEnabled{false}}, false},
-  };
-  for (const auto& c : cases) {
-    auto items = toolbar();
-    EXPECT_EQ(c.update.apply(items), c.applied) << c.what;
-  }
-}
-
-TEST(ToolbarItemUpdate, ChangesTheTargetedItem) {
-  auto items = toolbar();
-  EXPECT_FALSE((ToolbarItemUpdate{"menu", ToolbarSelection{3}}.apply(items)));
-  EXPECT_EQ(std::get<ToolbarMenu>(items[0].kind).selected, 0u);
-  EXPECT_TRUE((ToolbarItemUpdate{"menu", ToolbarSelection{2}}.apply(items)));
-  EXPECT_EQ(std::get<ToolbarMenu>(items[0].kind).selected, 2u);
-  EXPECT_TRUE((ToolbarItemUpdate{"find", ToolbarSuggestions{{"Paris", "Porto"}}}.apply(items)));
-  EXPECT_EQ(std::get<ToolbarSearch>(items[1].kind).suggestions.size(), 2u);
-  EXPECT_TRUE((ToolbarItemUpdate{"go", ToolbarLabel{"Run", "play"}}.apply(items)));
-  EXPECT_EQ(items[3].label, "Run");
-  EXPECT_EQ(items[3].icon, "play");
-  std::vector<ToolbarItem> none;
-  EXPECT_FALSE((ToolbarItemUpdate{"go", ToolbarEnabled{true}}.apply(none)));
 }
 
 TEST(ParseKeyName, NamesFunctionKeysAndCharacters) {

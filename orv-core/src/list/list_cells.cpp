@@ -1,7 +1,6 @@
 // The records of the native cells a list has realised: making (or reusing)
 // cell nodes, binding, unbinding, marking stale and releasing them.
 
-#include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/tree/tree.hpp"
 
 namespace orv_core::tree {
@@ -18,7 +17,7 @@ void Tree::discard_list_cell(ListCell& record) {
   tree_remove_node(record.cell);
   // The content's clean-ups may reach the tree through its wrappers, which
   // refuse or stop while a tree call runs: the scope goes once it is free.
-  shell::run_or_defer([scope = content.first] { scope.dispose(); });
+  run_when_free([scope = content.first] { scope.dispose(); });
 }
 
 std::optional<CellNode> Tree::list_make_cell(NodeId id, std::uint64_t handle, NativeHandle view,

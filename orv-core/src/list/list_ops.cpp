@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "orv/core/list/cell_driver.hpp"
 #include "orv/core/list/list_registry.hpp"
 #include "orv/core/list/row_actions.hpp"
 #include "orv/core/tree/tree.hpp"
@@ -12,7 +11,7 @@ namespace orv_core::tree {
 namespace {
 
 list::ListDriver make_driver(NodeId id, const std::shared_ptr<ListState>& state,
-                             const list::SharedListLayout& layout) {
+                             const list::SharedListLayout& layout, const ShellHooks& hooks) {
   list::ListDriver driver;
   if (layout) {
     driver.count = [layout] { return layout->current().len(); };
@@ -29,7 +28,7 @@ list::ListDriver make_driver(NodeId id, const std::shared_ptr<ListState>& state,
     driver.count = [state] { return state->config.row_count(); };
     driver.display_key = [state](std::uint64_t i) { return state->config.row_key(i); };
   }
-  list::add_cell_entries(driver, id, state, layout);
+  if (hooks.list_cell_entries) hooks.list_cell_entries(driver, id, state, layout);
   list::add_row_action_entries(driver, state, layout);
   return driver;
 }
@@ -50,7 +49,7 @@ void Tree::list_configure(NodeId id, ListConfig config) {
     for (auto& [handle, record] : old.mapped().cells) discard_list_cell(record);
   }
   list_entries_.insert_or_assign(id, ListEntry{state, {}, layout, true});
-  auto driver = make_driver(id, state, layout);
+  auto driver = make_driver(id, state, layout, hooks_);
   if (const TreeNode* n = node(id); n && n->native_view)
     backend_->configure_list(*n->native_view, std::move(driver));
 }

@@ -34,7 +34,7 @@ void Tree::tree_configure(NodeId id, TreeConfig config) {
   driver.first_flag = c.first_flag;
   driver.second_flag = c.second_flag;
   driver.third_flag = c.third_flag;
-  list::add_tree_cell_entries(driver, id, state);
+  if (hooks_.tree_cell_entries) hooks_.tree_cell_entries(driver, id, state);
   driver.title = c.title;
   driver.extra_query = c.extra_query;
   if (c.move) {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "orv/core/list/list_registry.hpp"
-#include "orv/core/shell/event_pump.hpp"
 
 namespace orv_core::list {
 namespace {
@@ -40,22 +39,17 @@ std::optional<std::uint64_t> row_of(const DisplayLayout& layout, std::int64_t in
 
 }  // namespace
 
-void report_visible_rows(VisibleRows& state, std::uint64_t first, bool range, std::uint64_t last,
-                         std::optional<double> value) {
+std::optional<VisibleRowsEvent> next_visible_rows(VisibleRows& state, std::uint64_t first,
+                                                  bool range, std::uint64_t last,
+                                                  std::optional<double> value) {
   const auto count = state.state->config.row_count ? state.state->config.row_count() : 0;
   VisibleRows::Report report{rows_of(state, first, range, last, count), count};
   report.rows.value = value;
   const bool repeated = state.last && state.last->rows == report.rows &&
                         state.last->row_count == report.row_count;
   state.last = report;
-  if (repeated) return;
-  shell::send_node_event(state.list.to_word(),
-                         tree::NativeEvent{kVisibleRowsEvent, tree::AnyValue::of(report.rows)});
-}
-
-void reset_visible_rows(VisibleRows& state) {
-  state.last.reset();
-  shell::send_node_event(state.list.to_word(), tree::NativeEvent{kVisibleRowsResetEvent, {}});
+  if (repeated) return std::nullopt;
+  return report.rows;
 }
 
 std::optional<tree::NativeEvent> list_event_to_rows(NodeId list, tree::NativeEvent event) {

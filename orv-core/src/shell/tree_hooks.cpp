@@ -5,7 +5,10 @@
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/core_state.hpp"
+#include "orv/core/shell/list_cell_driver.hpp"
+#include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/tree_cell_driver.hpp"
 #include "orv/core/tree/tree.hpp"
 #include "orv/reactive/reactive.hpp"
 
@@ -60,6 +63,9 @@ void connect_tree_to_shell(tree::Tree& tree) {
   hooks.gesture_enabled = [](tree::NodeId node, tree::GestureKind kind, std::uint8_t option) {
     core_state().gestures.borrow_mut()->configure_gesture(node.to_word(), kind, option);
   };
+  hooks.defer = [](OneShot call) { run_or_defer(std::move(call)); };
+  hooks.list_cell_entries = add_list_cell_entries;
+  hooks.tree_cell_entries = add_tree_cell_entries;
   tree.set_shell_hooks(std::move(hooks));
 }
 

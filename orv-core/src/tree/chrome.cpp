@@ -4,7 +4,7 @@
 // rest to the backend.
 
 #include "orv/base/log.hpp"
-#include "orv/core/toolbar/toolbar_sync.hpp"
+#include "orv/core/toolbar/toolbar_ops.hpp"
 #include "orv/core/tree/tree.hpp"
 
 namespace orv_core::tree {

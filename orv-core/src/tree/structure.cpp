@@ -14,7 +14,6 @@
 
 #include "orv/base/panic.hpp"
 #include "orv/core/tree/tree.hpp"
-#include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "tree/values_mirror.hpp"
 
@@ -214,7 +213,7 @@ void Tree::tree_remove_subtree(NodeId top) {
       // Cells are detached roots: only the list's records lead to them.
       for (const auto& [handle, record] : list->second.cells) {
         work.push_back(record.cell);
-        shell::run_or_defer([scope = record.content.first] { scope.dispose(); });
+        run_when_free([scope = record.content.first] { scope.dispose(); });
       }
       list_entries_.erase(list);
     }

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "orv/core/layout/layout_cx.hpp"
-#include "orv/core/list/apply_rows.hpp"
-#include "orv/core/list/cell_driver.hpp"
 #include "orv/core/list/visible_rows.hpp"
+#include "orv/core/shell/list_cell_driver.hpp"
+#include "orv/core/shell/rebind_cells.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/tree_direct.hpp"
 #include "orv/testing/fake_native_list.hpp"
@@ -22,6 +22,8 @@ namespace orv_core::list {
 namespace {
 
 using ::testing::ElementsAre;
+using shell::list_apply_rows;
+using shell::list_configure;
 using tree::NodeOps;
 
 // Content whose height the test sets: a leaf answering the proposed width

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "orv/base/utf8.hpp"
+
 namespace orv_part_http::client::text {
 
 // Removes leading and trailing code points with the White_Space property.
-std::string_view trim(std::string_view text);
+inline std::string_view trim(std::string_view text) { return orv::utf8::trim_white_space(text); }
 // Position of the first White_Space code point, or npos.
 std::size_t find_white_space(std::string_view text);
 

@@ -1,6 +1,6 @@
 #pragma once
 // Which rows a native list shows, reported to the list node as native event
-// 30 in rows rather than display indices, and sent only when it changed;
+// 30 in rows rather than display indices, and only when it changed;
 // and the translation of the display indices other native list events
 // carry into rows.
 
@@ -37,12 +37,12 @@ struct VisibleRows {
   std::optional<Report> last;
 };
 
-// Turns display indices `first` (and, in range mode, `last`) into rows and
-// sends event 30 to the list unless it repeats the last report.
-void report_visible_rows(VisibleRows& rows, std::uint64_t first, bool range, std::uint64_t last,
-                         std::optional<double> value);
-// Forgets the last report, so the next one is sent, and sends event 31.
-void reset_visible_rows(VisibleRows& rows);
+// Turns display indices `first` (and, in range mode, `last`) into the rows
+// event 30 reports; none when they repeat the last report. Forgetting
+// `last` makes the next report go out whatever it says.
+std::optional<VisibleRowsEvent> next_visible_rows(VisibleRows& rows, std::uint64_t first,
+                                                  bool range, std::uint64_t last,
+                                                  std::optional<double> value);
 
 // Events 6 and 7 (one signed display index) and 10 (a list of them) of a
 // list with a layout, in rows; none when the event names no row.

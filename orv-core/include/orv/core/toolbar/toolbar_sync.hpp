@@ -6,25 +6,12 @@
 // outside the longest in-order run of matched items are removed and
 // inserted again.
 
-#include <cstdint>
-#include <variant>
 #include <vector>
 
 #include "orv/core/toolbar/toolbar_item.hpp"
+#include "orv/core/toolbar/toolbar_ops.hpp"
 
 namespace orv_core::toolbar {
-
-struct RemoveOp {
-  std::string id;
-  bool operator==(const RemoveOp&) const = default;
-};
-struct InsertOp {
-  ToolbarItem item;
-  std::uint32_t index = 0;  // its position in the new bar
-  bool operator==(const InsertOp&) const = default;
-};
-using ToolbarOp = std::variant<RemoveOp, InsertOp>;
-using ToolbarOps = std::vector<ToolbarOp>;
 
 struct ToolbarDiff {
   ToolbarOps ops;  // every Remove, then every Insert

@@ -13,9 +13,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include <orv/reactive/runtime.hpp>
+
 #include "orv/core/element_id/declarations.hpp"
 #include "orv/base/gen_arena.hpp"
 #include "orv/core/layout/layout_hooks.hpp"
+#include "orv/core/list/list_driver.hpp"
 #include "orv/core/list/list_layout.hpp"
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/core/tree/tree_node.hpp"
@@ -93,6 +96,18 @@ struct ShellHooks {
   std::function<bool()> reduce_motion;
   std::function<Animation()> current_animation;
   std::function<bool()> layout_is_rtl;  // the default direction
+  // Runs `call` once no tree operation is in progress; without a hook, at
+  // once. Clean-ups of cell content go through it: they may reach the tree.
+  std::function<void(orv_reactive::OneShot call)> defer;
+  // Fill the entries through which a native list or tree realises, sizes and
+  // releases the cells of `node` (and a list reports the rows it shows).
+  // They reach the tree through the shell; without hooks a native list gets
+  // no cells.
+  std::function<void(list::ListDriver& driver, NodeId node, std::shared_ptr<const ListState> state,
+                     list::SharedListLayout layout)>
+      list_cell_entries;
+  std::function<void(list::TreeDriver& driver, NodeId node, std::shared_ptr<const TreeState> state)>
+      tree_cell_entries;
 };
 
 class Tree final : public NodeOps {
@@ -361,6 +376,12 @@ class Tree final : public NodeOps {
   void check_empty_view(NodeId list);
   void layout_row_cell(NodeId list, std::uint64_t handle, double width);
   void discard_list_cell(ListCell& record);
+  void run_when_free(orv_reactive::OneShot call) {
+    if (hooks_.defer)
+      hooks_.defer(std::move(call));
+    else
+      call();
+  }
   bool default_rtl() const { return hooks_.layout_is_rtl && hooks_.layout_is_rtl(); }
   void apply_direction(NodeId node, bool right_to_left);
   bool motion_reduced() const { return hooks_.reduce_motion && hooks_.reduce_motion(); }

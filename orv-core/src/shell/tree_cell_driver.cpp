@@ -4,19 +4,23 @@
 // that makes the native tree lay out): every entry reaches the tree through
 // a try wrapper and does nothing while the tree is in use.
 
+#include "orv/core/shell/tree_cell_driver.hpp"
+
 #include <orv/reactive/runtime.hpp>
 
-#include "orv/core/list/tree_rows.hpp"
 #include "orv/core/shell/tree_access.hpp"
 
-namespace orv_core::list {
+namespace orv_core::shell {
 namespace {
 
+using list::BuiltContent;
+using list::TreeRowBuilder;
+using tree::NodeId;
 using tree::NodeOps;
 
 void make_cell(NodeId piece, const tree::TreeState& state, std::uint64_t key,
                std::uint64_t handle) {
-  std::optional<std::optional<tree::CellNode>> made = shell::try_backend_call(
+  std::optional<std::optional<tree::CellNode>> made = try_backend_call(
       [&](NodeOps& t) { return t.tree_make_cell(piece, handle, handle); });
   if (!made || !*made) return;
   tree::CellNode cell = std::move(**made);
@@ -27,34 +31,34 @@ void make_cell(NodeId piece, const tree::TreeState& state, std::uint64_t key,
     const TreeRowBuilder& build = state.config.row_builder;
     BuiltContent content =
         build ? build(key, cell.node) : BuiltContent{orv_reactive::Scope::new_child(), nullptr};
-    shell::with_tree(
+    with_tree(
         [&](NodeOps& t) { t.tree_bind_row(piece, handle, cell.node, std::move(content)); });
-    shell::after_backend_call();
+    after_backend_call();
   }
   // What the content's effects change is measured with it.
   orv_reactive::Runtime::current().drain();
-  shell::backend_call([&](NodeOps& t) { t.tree_layout_row(piece, handle); });
+  backend_call([&](NodeOps& t) { t.tree_layout_row(piece, handle); });
 }
 
 }  // namespace
 
-void add_tree_cell_entries(TreeDriver& driver, NodeId piece,
+void add_tree_cell_entries(list::TreeDriver& driver, NodeId piece,
                            std::shared_ptr<const tree::TreeState> state) {
   driver.make_cell = [piece, state](std::uint64_t key, std::uint64_t handle) {
     make_cell(piece, *state, key, handle);
   };
   driver.cell_cleanup = [piece](std::uint64_t handle) {
-    shell::try_backend_call([&](NodeOps& t) { t.tree_row_cleanup(piece, handle); });
+    try_backend_call([&](NodeOps& t) { t.tree_row_cleanup(piece, handle); });
   };
   driver.set_cell_width = [piece](std::uint64_t handle, double width) {
-    shell::try_backend_call([&](NodeOps& t) { t.tree_set_row_value(piece, handle, width); });
+    try_backend_call([&](NodeOps& t) { t.tree_set_row_value(piece, handle, width); });
   };
   driver.set_cell_size = [piece](std::uint64_t handle, double width, double height) {
-    shell::try_backend_call([&](NodeOps& t) { t.tree_row_update(piece, handle, width, height); });
+    try_backend_call([&](NodeOps& t) { t.tree_row_update(piece, handle, width, height); });
   };
   driver.cell_height = [piece](std::uint64_t handle) {
-    return shell::try_backend_call([&](NodeOps& t) { return t.tree_row_value(piece, handle); });
+    return try_backend_call([&](NodeOps& t) { return t.tree_row_value(piece, handle); });
   };
 }
 
-}  // namespace orv_core::list
+}  // namespace orv_core::shell

@@ -1,12 +1,21 @@
-#include "orv/core/list/cell_driver.hpp"
+#include "orv/core/shell/list_cell_driver.hpp"
 
+#include "orv/core/list/cell_target.hpp"
 #include "orv/core/list/visible_rows.hpp"
+#include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/tree_access.hpp"
 
-namespace orv_core::list {
+namespace orv_core::shell {
 namespace {
 
+using list::BuiltContent;
+using list::CellKind;
+using list::CellTarget;
+using list::IndexSetter;
+using list::ListConfig;
+using list::SharedListLayout;
+using list::VisibleRows;
 using tree::NodeOps;
 
 IndexSetter no_setter() {
@@ -51,11 +60,11 @@ BuiltContent build_content(const ListConfig& config, CellTarget target, NodeId c
 void make_cell(NodeId list, const std::shared_ptr<const tree::ListState>& state,
                const SharedListLayout& layout, std::uint64_t display_index, std::uint64_t handle,
                bool stale) {
-  const CellTarget target = cell_target(layout.get(), display_index);
+  const CellTarget target = list::cell_target(layout.get(), display_index);
   const std::uint64_t key =
       layout ? layout->display_key(display_index) : state->config.row_key(display_index);
   const auto kind = static_cast<std::uint8_t>(target.kind);
-  auto made = shell::try_backend_call(
+  auto made = try_backend_call(
       [&](NodeOps& t) { return t.list_make_cell(list, handle, handle, kind, key); });
   if (!made) return;  // the tree is in use
   if (!*made) return;  // no such list
@@ -65,33 +74,34 @@ void make_cell(NodeId list, const std::shared_ptr<const tree::ListState>& state,
       (*cell.setter)(target.index);
   } else {
     BuiltContent content = build_content(state->config, target, cell.node, cell.scope);
-    shell::try_backend_call([&](NodeOps& t) {
+    try_backend_call([&](NodeOps& t) {
       t.list_bind_row(list, handle, cell.node, std::move(content), kind, key);
     });
   }
   orv_reactive::Runtime::current().drain();
-  shell::try_backend_call([&](NodeOps& t) {
+  try_backend_call([&](NodeOps& t) {
     t.list_layout_row(list, handle);
     if (stale) t.list_row_cleanup(list, handle);
   });
 }
 
-}  // namespace
-
-CellTarget cell_target(ListLayout* layout, std::uint64_t i) {
-  if (!layout) return {CellKind::Row, i};
-  const DisplayEntry entry = layout->current().entry_at(i);
-  switch (entry.kind) {
-    case DisplayKind::Row: return {CellKind::Row, entry.index};
-    case DisplayKind::SectionHeader: return {CellKind::SectionHeader, entry.index};
-    case DisplayKind::Decoration: return {static_cast<CellKind>(entry.decoration), 0};
-    case DisplayKind::None: break;
-  }
-  return {CellKind::Row, i};
+void report_visible_rows(VisibleRows& rows, std::uint64_t first, bool range, std::uint64_t last,
+                         std::optional<double> value) {
+  if (auto report = list::next_visible_rows(rows, first, range, last, value))
+    send_node_event(rows.list.to_word(),
+                    tree::NativeEvent{list::kVisibleRowsEvent, tree::AnyValue::of(*report)});
 }
 
-void add_cell_entries(ListDriver& driver, NodeId list, std::shared_ptr<const tree::ListState> state,
-                      SharedListLayout layout) {
+// Forgets the last report, so the next one is sent, and sends event 31.
+void reset_visible_rows(VisibleRows& rows) {
+  rows.last.reset();
+  send_node_event(rows.list.to_word(), tree::NativeEvent{list::kVisibleRowsResetEvent, {}});
+}
+
+}  // namespace
+
+void add_list_cell_entries(list::ListDriver& driver, NodeId list,
+                           std::shared_ptr<const tree::ListState> state, SharedListLayout layout) {
   driver.make_cell = [list, state, layout](std::uint64_t i, std::uint64_t handle) {
     make_cell(list, state, layout, i, handle, false);
   };
@@ -99,20 +109,20 @@ void add_cell_entries(ListDriver& driver, NodeId list, std::shared_ptr<const tre
     make_cell(list, state, layout, i, handle, true);
   };
   driver.unbind_cell = [list](std::uint64_t handle) {
-    shell::try_backend_call([&](NodeOps& t) { t.list_clear_row_value(list, handle); });
+    try_backend_call([&](NodeOps& t) { t.list_clear_row_value(list, handle); });
   };
   // The native list may release a cell from inside a tree call (a reload
   // it runs at once): the release then waits for that call to end.
   driver.release_cell = [list](std::uint64_t handle) {
-    shell::run_or_defer([list, handle] {
-      shell::try_backend_call([&](NodeOps& t) { t.list_release_row(list, handle); });
+    run_or_defer([list, handle] {
+      try_backend_call([&](NodeOps& t) { t.list_release_row(list, handle); });
     });
   };
   driver.set_cell_width = [list](std::uint64_t handle, double width) {
-    shell::try_backend_call([&](NodeOps& t) { t.list_set_row_value(list, handle, width); });
+    try_backend_call([&](NodeOps& t) { t.list_set_row_value(list, handle, width); });
   };
   driver.cell_height = [list](std::uint64_t handle) {
-    return shell::try_backend_call([&](NodeOps& t) { return t.list_row_value(list, handle); });
+    return try_backend_call([&](NodeOps& t) { return t.list_row_value(list, handle); });
   };
 
   const auto& config = state->config;
@@ -122,7 +132,7 @@ void add_cell_entries(ListDriver& driver, NodeId list, std::shared_ptr<const tre
     driver.visible_first = [visible](std::uint64_t i) {
       report_visible_rows(*visible, i, false, i, std::nullopt);
     };
-    driver.visible_range = [visible](VisibleRange range) {
+    driver.visible_range = [visible](list::VisibleRange range) {
       report_visible_rows(*visible, range.first, true, range.last,
                           range.value > 0 ? range.value : 0.0);
     };
@@ -132,7 +142,7 @@ void add_cell_entries(ListDriver& driver, NodeId list, std::shared_ptr<const tre
 }
 
 void list_configure(NodeId list, ListConfig config) {
-  shell::backend_call([&](NodeOps& t) { t.list_configure(list, std::move(config)); });
+  backend_call([&](NodeOps& t) { t.list_configure(list, std::move(config)); });
 }
 
-}  // namespace orv_core::list
+}  // namespace orv_core::shell

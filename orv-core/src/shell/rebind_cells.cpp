@@ -1,25 +1,33 @@
 // After a row change: realised cells whose entries survived are told their
 // new indices, then sized again.
 
+#include "orv/core/shell/rebind_cells.hpp"
+
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "orv/core/list/apply_rows.hpp"
 #include "orv/core/list/list_registry.hpp"
 #include "orv/core/shell/tree_access.hpp"
 
-namespace orv_core::list {
+namespace orv_core::shell {
+
+using list::CellKind;
+using list::DisplayLayout;
+using list::ListConfig;
+using list::RowKeys;
+using list::RowsApplied;
+using list::SharedListLayout;
 
 RowsApplied list_apply_rows(tree::NodeId list, const RowKeys& old_rows, const RowKeys& new_rows) {
-  const RowsApplied applied = shell::backend_call(
-      [&](tree::NodeOps& t) { return list_apply_rows(t, list, old_rows, new_rows); });
+  const RowsApplied applied = backend_call(
+      [&](tree::NodeOps& t) { return list::list_apply_rows(t, list, old_rows, new_rows); });
   if (applied != RowsApplied::Reloaded) list_rebind_cells(list);
   return applied;
 }
 
 void list_rebind_cells(tree::NodeId list) {
-  auto [state, cells] = shell::backend_call(
+  auto [state, cells] = backend_call(
       [&](tree::NodeOps& t) { return std::pair{t.list_state(list), t.list_rows(list)}; });
   if (!state || cells.empty()) return;
   const ListConfig& config = state->config;
@@ -31,7 +39,7 @@ void list_rebind_cells(tree::NodeId list) {
     if (auto it = holding.find(key); it != holding.end())
       for (std::size_t cell : it->second) taken[cell] = index;
   };
-  if (SharedListLayout layout = list_layout_for(list)) {
+  if (SharedListLayout layout = list::list_layout_for(list)) {
     const DisplayLayout& current = layout->current();
     for (std::uint64_t i = 0; i < current.len(); ++i)
       give(current.display_key(i, config.row_key), current.entries[i].index);
@@ -50,9 +58,9 @@ void list_rebind_cells(tree::NodeId list) {
   }
   // Content updates its nodes from the new index before it is measured.
   orv_reactive::Runtime::current().drain();
-  shell::backend_call([&](tree::NodeOps& t) {
+  backend_call([&](tree::NodeOps& t) {
     for (std::uint64_t handle : rebound) t.list_layout_row(list, handle);
   });
 }
 
-}  // namespace orv_core::list
+}  // namespace orv_core::shell

@@ -1,0 +1,20 @@
+#pragma once
+// Row changes of a list node on the thread's tree, through its wrappers:
+// the native list learns the changes, then the realised cells whose entries
+// survived learn their new indices.
+
+#include "orv/core/list/apply_rows.hpp"
+
+namespace orv_core::shell {
+
+// list::list_apply_rows on the thread's tree; unless the list was reloaded,
+// the realised cells then learn their new indices.
+list::RowsApplied list_apply_rows(tree::NodeId list, const list::RowKeys& old_rows,
+                                  const list::RowKeys& new_rows);
+
+// Tells the content of every bound cell whose entry survived a row change
+// the index it now shows, then lays those cells out again. Cells whose
+// display key is gone are left for the native list to recycle.
+void list_rebind_cells(tree::NodeId list);
+
+}  // namespace orv_core::shell
