@@ -11,6 +11,8 @@
 namespace orv_toolkit_xaml_sys::shim::testing {
 
 orv_ui::Element* element_of(ElementHandle* handle);
+// A new handle of `element`, as the shim's constructors make them.
+ElementHandle* handle_of(orv_ui::Ref<orv_ui::Element> element);
 // The native window of a main or secondary window record.
 orv_ui::Window* window_of(void* window);
 orv_ui::Loop& loop();
