@@ -3,22 +3,22 @@
 
 #include <cstdlib>
 
+#include "callbacks.hpp"
 #include "elements.hpp"
 #include "host.hpp"
 #include "main_window.hpp"
 #include "orv/xaml_sys/entry_runner.hpp"
 #include "posting.hpp"
 #include "records.hpp"
+#include "windows.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
-OrvXamlPresentCallback stored_present_handler = nullptr;
-
 struct Shim {
   template <auto Entry>
   struct Body : entry_runner::Missing {};
-  static OrvXamlPresentCallback present_handler() { return stored_present_handler; }
+  static OrvXamlPresentCallback present_handler() { return callbacks().present; }
 };
 
 // Binds an entry to the function that is its body.
@@ -32,8 +32,28 @@ struct Calls {
   template <>                    \
   struct Shim::Body<&entry> : Calls<&fn> {}
 
+// Binds a setter entry to the callback slot it fills.
+template <auto Slot>
+struct Stores {
+  template <class F>
+  static void run(F handler) { callbacks().*Slot = handler; }
+};
+
+#define ORV_SHIM_SLOT(entry, slot) \
+  template <>                      \
+  struct Shim::Body<&entry> : Stores<&Callbacks::slot> {}
+
 void free_text(char* text) { std::free(text); }
-void store_present_handler(OrvXamlPresentCallback handler) { stored_present_handler = handler; }
+void store_window2_handlers(OrvXamlWindowResizeCallback on_resize, OrvXamlCallback on_close,
+                            OrvXamlIntCallback on_activate) {
+  Callbacks& c = callbacks();
+  c.window2_resize = on_resize;
+  c.window2_close = on_close;
+  c.window2_activate = on_activate;
+}
+void store_content_size_handler(OrvHostWindow*, OrvXamlContentSizeCallback handler) {
+  callbacks().main_content_size = handler;
+}
 
 void show_window(OrvHostWindow*) {}
 void run_loop(OrvHostWindow*) { run(); }
@@ -45,7 +65,24 @@ ElementHandle* window_content(OrvHostWindow* window) {
 }
 
 ORV_SHIM_BODY(orv_xaml_c_string_free, free_text);
-ORV_SHIM_BODY(orv_xaml_set_present_handler, store_present_handler);
+
+// Process-wide callback slots.
+ORV_SHIM_SLOT(orv_xaml_set_appearance_handler, appearance);
+ORV_SHIM_SLOT(orv_xaml_set_chrome_inset_handler, chrome_inset);
+ORV_SHIM_SLOT(orv_xaml_set_field_key_handler, field_key);
+ORV_SHIM_SLOT(orv_xaml_set_forward_handler, forward);
+ORV_SHIM_SLOT(orv_xaml_set_lifecycle_handler, lifecycle);
+ORV_SHIM_SLOT(orv_xaml_set_menu_handler, menu);
+ORV_SHIM_SLOT(orv_xaml_set_pointer_mode_handler, pointer_mode);
+ORV_SHIM_SLOT(orv_xaml_set_present_handler, present);
+ORV_SHIM_SLOT(orv_xaml_set_quit_handler, quit);
+ORV_SHIM_SLOT(orv_xaml_set_status_item_handler, status_item);
+ORV_SHIM_SLOT(orv_xaml_set_toolbar_search_handler, toolbar_search);
+ORV_SHIM_SLOT(orv_xaml_set_window_state_handler, window_state);
+ORV_SHIM_SLOT(orv_xaml_set_trace_handler, trace);
+ORV_SHIM_SLOT(orv_xaml_label_link_handler, label_link);
+ORV_SHIM_BODY(orv_xaml_set_window2_handlers, store_window2_handlers);
+ORV_SHIM_BODY(orv_xaml_window_on_resize, store_content_size_handler);
 
 // Windows and the loop.
 ORV_SHIM_BODY(orv_xaml_window_new, open_main_window);
@@ -60,6 +97,21 @@ ORV_SHIM_BODY(orv_xaml_cancel_frame, cancel_frame);
 ORV_SHIM_BODY(orv_xaml_window_content_size, content_size);
 ORV_SHIM_BODY(orv_xaml_window_root, window_root);
 ORV_SHIM_BODY(orv_xaml_window_content, window_content);
+ORV_SHIM_BODY(orv_xaml_window_new2, open_secondary_window);
+ORV_SHIM_BODY(orv_xaml_window_destroy, destroy_secondary_window);
+ORV_SHIM_BODY(orv_xaml_window_core_root, secondary_core_root);
+ORV_SHIM_BODY(orv_xaml_window_request_close, request_close);
+ORV_SHIM_BODY(orv_xaml_window_raise, raise);
+ORV_SHIM_BODY(orv_xaml_window_set_title, set_title);
+ORV_SHIM_BODY(orv_xaml_window_attention, attention);
+ORV_SHIM_BODY(orv_xaml_window_set_private, set_private);
+ORV_SHIM_BODY(orv_xaml_window_set_appearance, set_appearance);
+ORV_SHIM_BODY(orv_xaml_window_set_behavior, set_behavior);
+ORV_SHIM_BODY(orv_xaml_window_frame, window_frame);
+ORV_SHIM_BODY(orv_xaml_window_set_content_size, set_content_size);
+ORV_SHIM_BODY(orv_xaml_window_set_limits, set_limits);
+ORV_SHIM_BODY(orv_xaml_window_set_state, set_state);
+ORV_SHIM_BODY(orv_xaml_monitors, monitors);
 
 // Elements: tree, common state, destruction.
 ORV_SHIM_BODY(orv_xaml_add_child, add_child);
@@ -78,6 +130,7 @@ ORV_SHIM_BODY(orv_xaml_on_control_loaded, on_control_loaded);
 ORV_SHIM_BODY(orv_xaml_control_focus, control_focus);
 
 #undef ORV_SHIM_BODY
+#undef ORV_SHIM_SLOT
 
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "callbacks.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -29,9 +30,11 @@ Host& host() {
 
 void reset_host() {
   std::lock_guard lock(host_creation);
+  reset_callbacks();
   Host* gone = current.exchange(nullptr);
   if (!gone) return;
   // Windows close before their loop goes.
+  gone->windows.secondary.clear();
   gone->main_record.reset();
   delete gone;
 }

@@ -9,6 +9,7 @@
 
 #include "orv/ui/loop.hpp"
 #include "records.hpp"
+#include "windows.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 
@@ -24,6 +25,7 @@ struct Host {
 
   // UI thread only.
   std::unique_ptr<OrvHostWindow> main_record;
+  WindowRegistry windows;
   std::map<std::uint64_t, orv_ui::FrameToken> pending_frames;
   int32_t min_client_width = 0;
   int32_t min_client_height = 0;

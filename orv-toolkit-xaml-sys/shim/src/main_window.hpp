@@ -15,9 +15,7 @@ OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height
                                 int32_t min_width, int32_t min_height, const OrvXamlChrome* chrome);
 void destroy_main_window();
 void content_size(OrvHostWindow* window, double* out_width, double* out_height);
-
-// "dark" or "light" in ORV_THEME, exactly; else none.
-enum class ThemeOverride { none, light, dark };
-ThemeOverride theme_override_from(const char* value);
+// The main window's record, or null before it opens.
+OrvHostWindow* main_window_record();
 
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "orv/ui/element.hpp"
-#include "main_window.hpp"
+#include "island.hpp"
 #include "shim_fixture.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
