@@ -10,6 +10,7 @@
 #include "orv/xaml_sys/entry_runner.hpp"
 #include "posting.hpp"
 #include "records.hpp"
+#include "theme.hpp"
 #include "windows.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -57,6 +58,8 @@ void store_content_size_handler(OrvHostWindow*, OrvXamlContentSizeCallback handl
 
 void show_window(OrvHostWindow*) {}
 void run_loop(OrvHostWindow*) { run(); }
+int32_t dark_mode() { return is_dark_theme() ? 1 : 0; }
+
 ElementHandle* window_root(OrvHostWindow* window) {
   return window && window->window ? new_handle(window->content_canvas) : nullptr;
 }
@@ -128,6 +131,18 @@ ORV_SHIM_BODY(orv_xaml_hit_testable, hit_testable);
 ORV_SHIM_BODY(orv_xaml_set_cursor, set_cursor);
 ORV_SHIM_BODY(orv_xaml_on_control_loaded, on_control_loaded);
 ORV_SHIM_BODY(orv_xaml_control_focus, control_focus);
+
+// Theme and system settings.
+ORV_SHIM_BODY(orv_xaml_is_dark_mode, dark_mode);
+ORV_SHIM_BODY(orv_xaml_element_is_dark, element_is_dark);
+ORV_SHIM_BODY(orv_xaml_element_window, element_is_dark);
+ORV_SHIM_BODY(orv_xaml_theme_color, theme_color);
+ORV_SHIM_BODY(orv_xaml_set_theme_palette, set_theme_palette);
+ORV_SHIM_BODY(orv_xaml_set_appearance, set_appearance_mode);
+ORV_SHIM_BODY(orv_xaml_system_text_scale, system_text_scale);
+ORV_SHIM_BODY(orv_xaml_reduce_motion, reduce_motion);
+ORV_SHIM_BODY(orv_xaml_watch_text_scale, watch_text_scale);
+ORV_SHIM_BODY(orv_xaml_watch_reduce_motion, watch_reduce_motion);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT

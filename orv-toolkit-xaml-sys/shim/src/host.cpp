@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "callbacks.hpp"
+#include "orv/ui/resources.hpp"
+#include "theme.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -31,6 +33,8 @@ Host& host() {
 void reset_host() {
   std::lock_guard lock(host_creation);
   reset_callbacks();
+  reset_theme_state();
+  orv_ui::reset_application_resources();
   Host* gone = current.exchange(nullptr);
   if (!gone) return;
   // Windows close before their loop goes.

@@ -27,6 +27,7 @@ struct Host {
   std::unique_ptr<OrvHostWindow> main_record;
   WindowRegistry windows;
   std::map<std::uint64_t, orv_ui::FrameToken> pending_frames;
+  bool system_dark_seen = false;  // the system theme the windows show
   int32_t min_client_width = 0;
   int32_t min_client_height = 0;
 };

@@ -5,9 +5,8 @@
 #include <thread>
 
 #include "host.hpp"
-#include "orv/ui/brush.hpp"
-#include "orv/ui/settings.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
+#include "theme.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
@@ -51,18 +50,12 @@ void fail(const orv_ui::UiError& error) {
   throw entry_guard::PlatformError(static_cast<uint32_t>(error.code), error.message);
 }
 
-Ref<Element> make_root_canvas(ThemeOverride theme) {
+Ref<Element> make_root_canvas() {
   Ref<Element> root = Element::make(Kind::canvas);
   root->set(Prop::horizontal_alignment, orv_ui::enum_value(orv_ui::HorizontalAlignment::stretch));
   root->set(Prop::vertical_alignment, orv_ui::enum_value(orv_ui::VerticalAlignment::stretch));
-  bool dark = theme == ThemeOverride::dark ||
-              (theme == ThemeOverride::none && orv_ui::system_settings().dark);
-  if (theme != ThemeOverride::none)
-    root->set(Prop::requested_theme,
-              orv_ui::enum_value(dark ? orv_ui::Theme::dark : orv_ui::Theme::light));
   // There are no system backdrops here: the root is always opaque.
-  uint8_t level = dark ? 0x20 : 0xF3;
-  root->set(Prop::background, orv_ui::solid({0xFF, level, level, level}));
+  apply_application_theme(*root);
   return root;
 }
 

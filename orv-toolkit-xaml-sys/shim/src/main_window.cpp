@@ -4,6 +4,8 @@
 
 #include "host.hpp"
 #include "island.hpp"
+#include "orv/ui/settings.hpp"
+#include "theme.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
 #include "windows.hpp"
 
@@ -42,8 +44,10 @@ OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height
   h.min_client_width = min_width;
   h.min_client_height = min_height;
 
+  install_theme_palette();
+  h.system_dark_seen = orv_ui::system_settings().dark;
   auto record = std::make_unique<OrvHostWindow>();
-  record->root_canvas = make_root_canvas(theme_override());
+  record->root_canvas = make_root_canvas();
   record->owned = open_island(title, width, height, record->root_canvas, kLoadWait);
   record->window = record->owned.get();
   register_window(*record->window, kMainWindowId, chrome);

@@ -7,7 +7,9 @@
 #include "callbacks.hpp"
 #include "host.hpp"
 #include "island.hpp"
+#include "orv/ui/settings.hpp"
 #include "records.hpp"
+#include "theme.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
@@ -218,6 +220,15 @@ void route_window_messages(orv_ui::Window& window) {
         if (!main && c.window2_resize)
           c.window2_resize(id, px(message.size.width), px(message.size.height));
         break;
+      case Type::settings_changed:
+        // A change of the system's light or dark choice repaints every
+        // window before the backend hears of it.
+        if (main && orv_ui::system_settings().dark != host().system_dark_seen) {
+          host().system_dark_seen = orv_ui::system_settings().dark;
+          apply_theme_to_windows();
+          if (c.appearance) c.appearance();
+        }
+        break;
       default: break;
     }
   };
@@ -228,7 +239,7 @@ OrvWindow2* open_secondary_window(const char* title, int32_t width, int32_t heig
   OrvXamlChrome copy = chrome ? *chrome : OrvXamlChrome{0, 0, 0, 1, 1, 0, 0, 0};
   if (modal) copy.resizable = 0;
   auto record = std::make_unique<OrvWindow2>();
-  record->root_canvas = make_root_canvas(theme_override());
+  record->root_canvas = make_root_canvas();
   record->owned = open_island(title, width, height, record->root_canvas, kSecondaryLoadWait);
   record->window = record->owned.get();
   record->id = id;
@@ -289,6 +300,7 @@ void set_appearance(void* record, int32_t theme) {
   WindowSlot* slot = slot_of(resolve(record));
   if (!slot) return;
   slot->entry.window_theme = theme == 0 || theme == 1 ? theme : -1;
+  apply_theme_to_windows();
 }
 
 void set_behavior(void* record, int32_t kind, uint32_t flag) {

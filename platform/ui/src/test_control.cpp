@@ -47,8 +47,10 @@ void hold_modifiers(Loop& loop, std::uint32_t modifiers) {
 
 void set_system_settings(const SystemSettings& settings) {
   if (settings == settings_storage()) return;
+  SystemSettings before = settings_storage();
   settings_storage() = settings;
   for (Window* w : open_windows()) w->loop().enqueue_message(*w, {WindowMessage::Type::settings_changed, {}});
+  notify_settings_watchers(before, settings);
 }
 
 void reset_system_settings() { set_system_settings(SystemSettings{}); }
