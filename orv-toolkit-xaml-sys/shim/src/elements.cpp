@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host.hpp"
+#include "keys.hpp"
 #include "orv/ui/brush.hpp"
 #include "records.hpp"
 
@@ -62,6 +63,8 @@ void destroy_element(ElementHandle* element) {
     erase_from_side_tables(e);
   }
   delete element;
+  // The element may have gone with its handle.
+  purge_dead_inert_entries();
 }
 
 void set_visible(ElementHandle* element, int32_t visible) {
@@ -101,13 +104,15 @@ void set_passthrough(ElementHandle* element) {
   if (Element* e = element_of(element)) e->set(Prop::is_hit_test_visible, false);
 }
 
-void hit_testable(ElementHandle* element) {
+void make_hit_testable(Element& e) {
   // A transparent background makes the whole box take pointer input.
-  Element* e = element_of(element);
-  if (!e) return;
-  e->set(Prop::is_hit_test_visible, true);
-  if (std::holds_alternative<std::monostate>(e->get(Prop::background)))
-    e->set(Prop::background, orv_ui::solid({0, 0, 0, 0}));
+  e.set(Prop::is_hit_test_visible, true);
+  if (!e.get_brush(Prop::background))
+    e.set(Prop::background, orv_ui::solid({0, 0, 0, 0}));
+}
+
+void hit_testable(ElementHandle* element) {
+  if (Element* e = element_of(element)) make_hit_testable(*e);
 }
 
 void set_cursor(ElementHandle* element, int32_t cursor_kind) {

@@ -21,6 +21,7 @@ void set_tooltip(ElementHandle* element, const char* text);
 void set_flow_direction(ElementHandle* element, int32_t right_to_left);
 void set_passthrough(ElementHandle* element);
 void hit_testable(ElementHandle* element);
+void make_hit_testable(orv_ui::Element& element);
 void set_cursor(ElementHandle* element, int32_t cursor_kind);
 void on_control_loaded(ElementHandle* element, uint64_t ctx, OrvXamlCallback on_loaded);
 void control_focus(ElementHandle* element, int32_t focus);

@@ -6,6 +6,7 @@
 #include "callbacks.hpp"
 #include "elements.hpp"
 #include "host.hpp"
+#include "keys.hpp"
 #include "main_window.hpp"
 #include "orv/xaml_sys/entry_runner.hpp"
 #include "posting.hpp"
@@ -131,6 +132,11 @@ ORV_SHIM_BODY(orv_xaml_hit_testable, hit_testable);
 ORV_SHIM_BODY(orv_xaml_set_cursor, set_cursor);
 ORV_SHIM_BODY(orv_xaml_on_control_loaded, on_control_loaded);
 ORV_SHIM_BODY(orv_xaml_control_focus, control_focus);
+
+// Keys and focus.
+ORV_SHIM_BODY(orv_xaml_set_focusable, set_focusable);
+ORV_SHIM_BODY(orv_xaml_enable_focus, enable_focus);
+ORV_SHIM_BODY(orv_xaml_set_tab_scope, set_tab_scope);
 
 // Theme and system settings.
 ORV_SHIM_BODY(orv_xaml_is_dark_mode, dark_mode);

@@ -78,6 +78,8 @@ TEST_F(Elements, CommonStateReachesTheElement) {
   EXPECT_FALSE(element_of(panel)->get_bool(Prop::is_hit_test_visible));
   orv_xaml_hit_testable(panel);
   EXPECT_TRUE(element_of(panel)->get_bool(Prop::is_hit_test_visible));
+  // A panel is hit only where it paints: it needs a background, if a clear one.
+  EXPECT_NE(element_of(panel)->get_brush(Prop::background), nullptr);
   orv_xaml_destroy_element(button);
   orv_xaml_destroy_element(panel);
 }

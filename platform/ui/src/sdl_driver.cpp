@@ -56,6 +56,7 @@ std::uint32_t modifiers() {
   if (m & KMOD_CTRL) out |= kModControl;
   if (m & KMOD_ALT) out |= kModAlt;
   if (m & KMOD_GUI) out |= kModMeta;
+  if (m & KMOD_RALT) out |= kModRightAlt;
   return out;
 }
 
