@@ -9,6 +9,7 @@
 #include "keys.hpp"
 #include "main_window.hpp"
 #include "orv/xaml_sys/entry_runner.hpp"
+#include "pointer.hpp"
 #include "posting.hpp"
 #include "records.hpp"
 #include "theme.hpp"
@@ -149,6 +150,7 @@ ORV_SHIM_BODY(orv_xaml_system_text_scale, system_text_scale);
 ORV_SHIM_BODY(orv_xaml_reduce_motion, reduce_motion);
 ORV_SHIM_BODY(orv_xaml_watch_text_scale, watch_text_scale);
 ORV_SHIM_BODY(orv_xaml_watch_reduce_motion, watch_reduce_motion);
+ORV_SHIM_BODY(orv_xaml_primary_pointer, primary_pointer);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT

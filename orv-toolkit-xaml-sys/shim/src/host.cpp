@@ -2,8 +2,10 @@
 
 #include <atomic>
 
+#include "accelerators.hpp"
 #include "callbacks.hpp"
 #include "orv/ui/resources.hpp"
+#include "pointer.hpp"
 #include "theme.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
 
@@ -34,6 +36,8 @@ void reset_host() {
   std::lock_guard lock(host_creation);
   reset_callbacks();
   reset_theme_state();
+  reset_pointer_kind();
+  clear_accelerators();
   orv_ui::reset_application_resources();
   Host* gone = current.exchange(nullptr);
   if (!gone) return;

@@ -6,6 +6,7 @@
 
 #include "host.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
+#include "pointer.hpp"
 #include "theme.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -78,6 +79,7 @@ std::unique_ptr<orv_ui::Window> open_island(const char* title, int32_t width, in
   if (!opened) fail(opened.error());
   std::unique_ptr<orv_ui::Window> window = std::move(*opened);
   window->set_content(root);
+  watch_pointer(*root);
   wait_for_load(*h.loop, *window, *root, wait);
   return window;
 }

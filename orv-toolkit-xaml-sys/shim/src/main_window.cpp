@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "accelerators.hpp"
 #include "host.hpp"
 #include "island.hpp"
 #include "orv/ui/settings.hpp"
@@ -52,6 +53,10 @@ OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height
   record->window = record->owned.get();
   register_window(*record->window, kMainWindowId, chrome);
   route_window_messages(*record->window);
+  // Accelerators run before the key reaches any element; repeats match again.
+  record->window->key_preview = [](const orv_ui::KeyInput& key) {
+    return key.down && run_accelerator(int32_t(key.data.key), held_accelerator_mask());
+  };
   record->content_canvas = append_content_canvas(*record->root_canvas);
   record->focus_sink = append_focus_sink(*record->root_canvas);
 

@@ -34,6 +34,13 @@ int32_t post_delayed(uint32_t delay_ms, OrvXamlPostFn fn, void* data) {
   });
 }
 
+void run_after_ms(uint32_t delay_ms, std::move_only_function<void()> fn) {
+  if (!fn) return;
+  post_if_runnable([&](orv_ui::Loop& loop) {
+    loop.post_delayed(std::chrono::milliseconds(delay_ms), std::move(fn));
+  });
+}
+
 void post_quit() {
   Host& h = host();
   orv_ui::Loop* loop = h.loop.get();

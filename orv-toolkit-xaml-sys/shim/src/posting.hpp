@@ -2,6 +2,7 @@
 // Work handed to the UI thread, the loop and frame callbacks.
 
 #include <cstdint>
+#include <functional>
 
 #include "orv_xaml.h"
 
@@ -14,6 +15,10 @@ int32_t post_delayed(uint32_t delay_ms, OrvXamlPostFn fn, void* data);
 // Any thread: the loop ends after the work posted before it.
 void post_quit();
 void run();
+
+// Any thread: runs `fn` once on the UI thread no sooner than `delay_ms`
+// from now. Dropped when nothing can run any more.
+void run_after_ms(uint32_t delay_ms, std::move_only_function<void()> fn);
 
 // UI thread. Requests of one context word coalesce until their frame.
 void request_frame(uint64_t ctx, OrvXamlFrameCallback on_frame);

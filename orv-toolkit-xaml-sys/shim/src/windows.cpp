@@ -10,6 +10,7 @@
 #include "orv/ui/settings.hpp"
 #include "records.hpp"
 #include "theme.hpp"
+#include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
@@ -412,16 +413,6 @@ void set_state(void* record, uint32_t state) {
   report_state(*w, *slot, result, result != state);
 }
 
-void copy_utf8_field(char* field, std::size_t size, std::string_view text) {
-  if (size == 0) return;
-  std::size_t n = std::min(text.size(), size - 1);
-  // Back over continuation bytes so no character is cut in two.
-  if (n < text.size())
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  std::memcpy(field, text.data(), n);
-  field[n] = '\0';
-}
-
 int32_t monitors(OrvXamlMonitor* out, int32_t capacity) {
   std::vector<orv_ui::Monitor> list = all_monitors();
   int32_t filled = 0;
@@ -441,8 +432,8 @@ int32_t monitors(OrvXamlMonitor* out, int32_t capacity) {
     r.work_height = m.work_area.height;
     r.scale = m.scale;
     r.primary = m.primary ? 1 : 0;
-    copy_utf8_field(r.device_id, sizeof r.device_id, m.name);
-    copy_utf8_field(r.description, sizeof r.description, m.name);
+    copy_utf8_truncated(r.device_id, sizeof r.device_id, m.name);
+    copy_utf8_truncated(r.description, sizeof r.description, m.name);
   }
   return int32_t(list.size());
 }

@@ -59,8 +59,4 @@ void set_limits(void* window, double min_width, double min_height, double max_wi
 void set_state(void* window, uint32_t state);
 int32_t monitors(OrvXamlMonitor* out, int32_t capacity);
 
-// Copies `text` into a field of `size` bytes, cutting only between UTF-8
-// characters; always terminated.
-void copy_utf8_field(char* field, std::size_t size, std::string_view text);
-
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -245,3 +245,86 @@ TEST_F(Focus, AReusedAddressInheritsNoInertCount) {
 
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing
+
+#include "accelerators.hpp"
+#include "posting.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+TEST_F(Focus, AcceleratorsMatchModifiersExactlyAndConsumeTheKey) {
+  ElementHandle* panel = add(Kind::canvas, root, 0, 0, 200, 200);
+  orv_xaml_set_focusable(panel, 5, yes, yes, on_key, on_focus);
+  settle();
+  orv_xaml_control_focus(panel, 1);
+  reports.clear();
+  int saves = 0;
+  add_accelerator(186, kAccelControl, [&] { ++saves; });
+  orv_ui::test_control::hold_modifiers(loop(), orv_ui::kModControl | orv_ui::kModShift);
+  orv_ui::test_control::inject_key(window(), 186, true);  // Ctrl+Shift+; is not Ctrl+;
+  settle();  // modifiers are read when the key is handled
+  orv_ui::test_control::hold_modifiers(loop(), orv_ui::kModControl);
+  EXPECT_EQ(saves, 0);
+  EXPECT_THAT(reports, ::testing::ElementsAre("5 ; 11"));
+  reports.clear();
+  orv_ui::test_control::inject_key(window(), 186, true);
+  orv_ui::test_control::inject_key(window(), 186, true);  // a repeat matches again
+  settle();
+  EXPECT_EQ(saves, 2);
+  EXPECT_TRUE(reports.empty());
+  orv_xaml_destroy_element(panel);
+}
+
+TEST_F(Focus, CursorFollowsTheElementUnderThePointer) {
+  ElementHandle* panel = add(Kind::canvas, root, 0, 0, 200, 200);
+  ElementHandle* link = add(Kind::border, panel, 10, 10, 50, 20);
+  orv_xaml_hit_testable(panel);
+  orv_xaml_hit_testable(link);
+  orv_xaml_set_cursor(panel, 2);
+  orv_xaml_set_cursor(link, 12);
+  settle();
+  struct Step {
+    orv_ui::Point at;
+    orv_ui::Cursor shown;
+  };
+  const Step steps[] = {{{20, 15}, orv_ui::Cursor::hand}, {{100, 100}, orv_ui::Cursor::text},
+                        {{500, 500}, orv_ui::Cursor::arrow}};
+  for (const Step& s : steps) {
+    orv_ui::test_control::inject_pointer(window(), orv_ui::PointerPhase::move, s.at);
+    settle();
+    EXPECT_EQ(window().cursor(), s.shown) << s.at.x;
+  }
+  orv_xaml_destroy_element(link);
+  orv_xaml_destroy_element(panel);
+}
+
+TEST_F(Focus, PointerKindChangesAreReportedOnce) {
+  static std::vector<int32_t> kinds;
+  kinds.clear();
+  orv_xaml_set_pointer_mode_handler([](int32_t kind) { kinds.push_back(kind); });
+  using orv_ui::PointerDevice;
+  using orv_ui::PointerPhase;
+  EXPECT_EQ(orv_xaml_primary_pointer(), 1);
+  orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {5, 5}, PointerDevice::touch);
+  orv_ui::test_control::inject_pointer(window(), PointerPhase::down, {5, 5}, PointerDevice::touch);
+  orv_ui::test_control::inject_pointer(window(), PointerPhase::up, {5, 5}, PointerDevice::touch);
+  orv_ui::test_control::inject_pointer(window(), PointerPhase::down, {5, 5}, PointerDevice::touch);
+  orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {6, 6}, PointerDevice::pen);
+  settle();
+  EXPECT_THAT(kinds, ::testing::ElementsAre(0, 2));
+  EXPECT_EQ(orv_xaml_primary_pointer(), 2);
+}
+
+TEST_F(Focus, DelayedCallsNeverRunEarly) {
+  std::vector<int> ran;
+  run_after_ms(20, [&] { ran.push_back(20); });
+  run_after_ms(0, [&] { ran.push_back(0); });
+  run_after_ms(5, [&] { throw std::runtime_error("dropped"); });
+  settle(19);
+  EXPECT_THAT(ran, ::testing::ElementsAre(0));
+  settle(1);
+  EXPECT_THAT(ran, ::testing::ElementsAre(0, 20));
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

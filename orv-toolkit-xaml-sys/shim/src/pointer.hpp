@@ -1,0 +1,17 @@
+#pragma once
+// What the pointer does window-wide: the cursor of the element under it and
+// the kind of pointer the user is using.
+
+#include <cstdint>
+
+#include "orv/ui/element.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+
+// Watches presses and moves anywhere under `root` (handled ones too).
+void watch_pointer(orv_ui::Element& root);
+// 1 mouse and keyboard, 0 touch, 2 pen: the remembered pointer kind.
+int32_t primary_pointer();
+void reset_pointer_kind();
+
+}  // namespace orv_toolkit_xaml_sys::shim
