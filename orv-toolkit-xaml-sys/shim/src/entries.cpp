@@ -7,6 +7,7 @@
 #include "elements.hpp"
 #include "host.hpp"
 #include "keys.hpp"
+#include "layout_reports.hpp"
 #include "main_window.hpp"
 #include "orv/xaml_sys/entry_runner.hpp"
 #include "pointer.hpp"
@@ -54,9 +55,6 @@ void store_window2_handlers(OrvXamlWindowResizeCallback on_resize, OrvXamlCallba
   c.window2_close = on_close;
   c.window2_activate = on_activate;
 }
-void store_content_size_handler(OrvHostWindow*, OrvXamlContentSizeCallback handler) {
-  callbacks().main_content_size = handler;
-}
 
 void show_window(OrvHostWindow*) {}
 void run_loop(OrvHostWindow*) { run(); }
@@ -87,7 +85,8 @@ ORV_SHIM_SLOT(orv_xaml_set_window_state_handler, window_state);
 ORV_SHIM_SLOT(orv_xaml_set_trace_handler, trace);
 ORV_SHIM_SLOT(orv_xaml_label_link_handler, label_link);
 ORV_SHIM_BODY(orv_xaml_set_window2_handlers, store_window2_handlers);
-ORV_SHIM_BODY(orv_xaml_window_on_resize, store_content_size_handler);
+ORV_SHIM_BODY(orv_xaml_window_on_resize, on_main_content_size);
+ORV_SHIM_BODY(orv_xaml_set_drag_region, set_drag_region);
 
 // Windows and the loop.
 ORV_SHIM_BODY(orv_xaml_window_new, open_main_window);

@@ -4,6 +4,7 @@
 
 #include "accelerators.hpp"
 #include "callbacks.hpp"
+#include "layout_reports.hpp"
 #include "orv/ui/resources.hpp"
 #include "pointer.hpp"
 #include "theme.hpp"
@@ -38,6 +39,7 @@ void reset_host() {
   reset_theme_state();
   reset_pointer_kind();
   clear_accelerators();
+  clear_drag_regions();
   orv_ui::reset_application_resources();
   Host* gone = current.exchange(nullptr);
   if (!gone) return;

@@ -5,6 +5,7 @@
 #include "accelerators.hpp"
 #include "host.hpp"
 #include "island.hpp"
+#include "layout_reports.hpp"
 #include "orv/ui/settings.hpp"
 #include "theme.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
@@ -70,6 +71,8 @@ OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height
     h.main_created = true;
     h.loop->publish(*published->window);
   }
+  // The first layout reports the caption inset once.
+  layout_window(*published->window);
   return published;
 }
 

@@ -7,6 +7,7 @@
 #include "callbacks.hpp"
 #include "host.hpp"
 #include "island.hpp"
+#include "layout_reports.hpp"
 #include "orv/ui/settings.hpp"
 #include "records.hpp"
 #include "theme.hpp"
@@ -168,6 +169,10 @@ WindowSlot& register_window(orv_ui::Window& window, uint64_t id, const OrvXamlCh
       chrome::WindowGeometry g{window_rect(window), window_rect(window), int32_t(std::lround(96 * window.scale())),
                                show_of(window.frame().show), s && s->state.full_screen};
       chrome::HitInputs inputs;
+      inputs.drag_regions_empty = !has_drag_regions();
+      inputs.on_drag_region = [&window](double x, double y) {
+        return hit_test_drag_regions(window, {x, y}) == 2;
+      };
       auto hit = chrome::hit_test_window(s ? &s->entry : nullptr, g, px(g.window.left + p.x * window.scale()),
                                          px(g.window.top + p.y * window.scale()), inputs);
       switch (hit.value_or(chrome::kHitClient)) {
@@ -215,11 +220,8 @@ void route_window_messages(orv_ui::Window& window) {
         break;
       }
       case Type::resized:
+        layout_window(window);
         report_size_state(window);
-        if (main && c.main_content_size)
-          c.main_content_size(px(message.size.width), px(message.size.height));
-        if (!main && c.window2_resize)
-          c.window2_resize(id, px(message.size.width), px(message.size.height));
         break;
       case Type::settings_changed:
         // A change of the system's light or dark choice repaints every
@@ -256,6 +258,7 @@ OrvWindow2* open_secondary_window(const char* title, int32_t width, int32_t heig
   record->window->raise();
   OrvWindow2* opened = record.get();
   host().windows.secondary[opened->window] = std::move(record);
+  layout_window(*opened->window);
   return opened;
 }
 
@@ -266,6 +269,12 @@ void destroy_secondary_window(OrvWindow2* window) {
   if (found == h.windows.secondary.end()) return;
   forget_window(*window->window);
   h.windows.secondary.erase(found);
+}
+
+void on_main_content_size(OrvHostWindow*, OrvXamlContentSizeCallback handler) {
+  callbacks().main_content_size = handler;
+  OrvHostWindow* main = host().main_record.get();
+  if (main && main->window) layout_window(*main->window);
 }
 
 ElementHandle* secondary_core_root(OrvWindow2* window) {

@@ -42,6 +42,8 @@ OrvWindow2* open_secondary_window(const char* title, int32_t width, int32_t heig
                                   int32_t modal, const OrvXamlChrome* chrome);
 void destroy_secondary_window(OrvWindow2* window);
 ElementHandle* secondary_core_root(OrvWindow2* window);
+// Registers the main window's content-size callback and reports once.
+void on_main_content_size(OrvHostWindow* window, OrvXamlContentSizeCallback handler);
 
 // Window operations; a null record means the main window.
 void request_close(void* window);

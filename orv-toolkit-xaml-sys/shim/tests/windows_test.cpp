@@ -9,6 +9,7 @@
 
 #include "orv/ui/headless_driver.hpp"
 #include "shim_fixture.hpp"
+#include "layout_reports.hpp"
 #include "windows.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
@@ -67,6 +68,8 @@ TEST_F(Windows, ModalSecondaryWindowHasNoResizeOrMinMax) {
 
 TEST_F(Windows, ClosingHidesSecondaryAndAsksTheBackendForMain) {
   OrvWindow2* second = orv_xaml_window_new2("Trip", 640, 480, 3, 0, nullptr);
+  EXPECT_THAT(events, ElementsAre("resize 3 640x480"));  // the first layout reports
+  events.clear();
   orv_xaml_window_request_close(second);
   EXPECT_THAT(events, ElementsAre("close 3"));
   EXPECT_FALSE(window_of(second)->frame().visible);
@@ -164,6 +167,59 @@ TEST_F(Windows, MonitorsAreCountedBeyondTheCapacity) {
   EXPECT_EQ(list[1].scale, 1.5);
   EXPECT_EQ(std::string(list[1].description), std::string(126, 'x'));
   EXPECT_EQ(std::strlen(list[1].device_id), 159u);
+}
+
+TEST_F(Windows, ContentSizeIsReportedInLogicalUnits) {
+  static std::vector<std::pair<int32_t, int32_t>> sizes;
+  sizes.clear();
+  orv_xaml_window_on_resize(main, [](int32_t w, int32_t h) { sizes.emplace_back(w, h); });
+  window_of(main)->set_scale(1.5);
+  window_of(main)->handle_message({orv_ui::WindowMessage::Type::resized, {1001 / 1.5, 701 / 1.5}});
+  EXPECT_THAT(sizes, ElementsAre(std::pair{1040, 860}, std::pair{667, 467}));
+}
+
+TEST_F(Windows, CaptionInsetIsReportedForCaptionInClientWindows) {
+  static std::vector<std::string> insets;
+  insets.clear();
+  orv_xaml_set_chrome_inset_handler([](uint64_t id, double inset) {
+    insets.push_back(std::to_string(id) + " " + std::to_string(inset));
+  });
+  OrvXamlChrome caption{1, 0, 0, 1, 1, 0, 0, 0};
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 640, 480, 8, 0, &caption);
+  orv_xaml_window_new2("Plain", 640, 480, 9, 0, nullptr);
+  window_of(second)->handle_message({orv_ui::WindowMessage::Type::resized, {700, 500}});
+  EXPECT_THAT(insets, ElementsAre("8 31.000000"));
+  orv_xaml_window_set_state(second, 2);  // maximised: the bare caption
+  window_of(second)->handle_message({orv_ui::WindowMessage::Type::resized, {1920, 1040}});
+  EXPECT_THAT(insets, ElementsAre("8 31.000000", "8 23.000000"));
+}
+
+TEST_F(Windows, DragRegionsAnswerUnderControls) {
+  ElementHandle* root = orv_xaml_window_root(main);
+  auto make_at = [&](orv_ui::Kind kind, double x, double w) {
+    auto e = orv_ui::Element::make(kind);
+    e->set(orv_ui::Prop::canvas_left, x);
+    e->set(orv_ui::Prop::width, w);
+    e->set(orv_ui::Prop::height, 40.0);
+    ElementHandle* h = handle_of(e);
+    orv_xaml_add_child(root, h);
+    return h;
+  };
+  ElementHandle* bar = make_at(orv_ui::Kind::border, 0, 400);
+  orv_xaml_hit_testable(bar);
+  ElementHandle* button = make_at(orv_ui::Kind::button, 100, 50);
+  orv_xaml_set_drag_region(bar, 1);
+  orv_xaml_set_drag_region(bar, 1);
+  window_of(main)->update_layout();
+  EXPECT_EQ(hit_test_drag_regions(*window_of(main), {110, 10}), 1);
+  EXPECT_EQ(hit_test_drag_regions(*window_of(main), {300, 10}), 2);
+  EXPECT_EQ(hit_test_drag_regions(*window_of(main), {300, 100}), 0);
+  orv_xaml_set_enabled(button, 0);
+  EXPECT_EQ(hit_test_drag_regions(*window_of(main), {110, 10}), 2);
+  orv_xaml_set_drag_region(bar, 0);
+  orv_xaml_set_drag_region(bar, 0);  // never registered now: nothing
+  EXPECT_EQ(hit_test_drag_regions(*window_of(main), {300, 10}), 0);
+  for (ElementHandle* h : {bar, button, root}) orv_xaml_destroy_element(h);
 }
 
 TEST_F(Windows, NullAndGoneRecordsMeanTheMainWindowOrNothing) {
