@@ -74,14 +74,21 @@ static int post_then_quit(void* arg) {
   return 0;
 }
 
+static void quit_now(void* unused) {
+  (void)unused;
+  orv_xaml_post_quit();
+}
+
+/* On a real display: the window keeps its size once the desktop has had
+ * its say (a resize from the display would change the content size). */
 static int window_only(void) {
   OrvHostWindow* window = orv_xaml_window_new("Orv Travel", 1040, 860, 320, 400, NULL);
   if (!window) return 1;
+  CHECK(orv_xaml_post_delayed(300, quit_now, NULL) == 1, "delayed quit refused");
+  orv_xaml_run(window);
   double width = 0, height = 0;
   orv_xaml_window_content_size(window, &width, &height);
   CHECK(width == 1040 && height == 860, "content %gx%g", width, height);
-  orv_xaml_post_quit();
-  orv_xaml_run(window);
   orv_xaml_destroy_main_window();
   return failures ? 1 : 0;
 }
