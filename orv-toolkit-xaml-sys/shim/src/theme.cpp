@@ -73,6 +73,20 @@ void post_notify(std::atomic<OrvXamlNotifyCallback>& slot) {
        &slot);
 }
 
+// Stores the callback; the first call subscribes, once, to the changes
+// `changed` picks out.
+template <class Changed>
+void watch(std::atomic<OrvXamlNotifyCallback>& slot,
+           std::optional<orv_ui::SettingsWatchToken>& token, OrvXamlNotifyCallback handler,
+           Changed changed) {
+  slot.store(handler);
+  if (token) return;
+  token = orv_ui::watch_system_settings(
+      [&slot, changed](const orv_ui::SystemSettings& before, const orv_ui::SystemSettings& after) {
+        if (changed(before, after)) post_notify(slot);
+      });
+}
+
 }  // namespace
 
 void apply_application_theme(orv_ui::Element& root) {
@@ -171,23 +185,18 @@ int32_t reduce_motion() { return orv_ui::system_settings().animations_enabled ? 
 
 void watch_text_scale(OrvXamlNotifyCallback handler) {
   ThemeState& s = state();
-  s.on_text_scale.store(handler);
-  if (s.text_scale_watch) return;
-  s.text_scale_watch = orv_ui::watch_system_settings(
-      [](const orv_ui::SystemSettings& before, const orv_ui::SystemSettings& after) {
-        if (before.text_scale != after.text_scale) post_notify(state().on_text_scale);
-      });
+  watch(s.on_text_scale, s.text_scale_watch, handler,
+        [](const orv_ui::SystemSettings& a, const orv_ui::SystemSettings& b) {
+          return a.text_scale != b.text_scale;
+        });
 }
 
 void watch_reduce_motion(OrvXamlNotifyCallback handler) {
   ThemeState& s = state();
-  s.on_reduce_motion.store(handler);
-  if (s.reduce_motion_watch) return;
-  s.reduce_motion_watch = orv_ui::watch_system_settings(
-      [](const orv_ui::SystemSettings& before, const orv_ui::SystemSettings& after) {
-        if (before.animations_enabled != after.animations_enabled)
-          post_notify(state().on_reduce_motion);
-      });
+  watch(s.on_reduce_motion, s.reduce_motion_watch, handler,
+        [](const orv_ui::SystemSettings& a, const orv_ui::SystemSettings& b) {
+          return a.animations_enabled != b.animations_enabled;
+        });
 }
 
 void reset_theme_state() {

@@ -16,6 +16,21 @@ WindowGeometry frameless(ShowState show = ShowState::normal, bool full_screen = 
   return {rect, rect, 96, show, full_screen};
 }
 
+struct HitCase {
+  const char* what;
+  const WindowEntry* entry;
+  WindowGeometry geometry;
+  int32_t x, y;
+  const HitInputs* inputs;
+  std::optional<int32_t> expected;
+};
+
+template <std::size_t N>
+void expect_hits(const HitCase (&cases)[N]) {
+  for (const HitCase& c : cases)
+    EXPECT_EQ(hit_test_window(c.entry, c.geometry, c.x, c.y, *c.inputs), c.expected) << c.what;
+}
+
 TEST(HitTest, FramelessBordersAndDragRegions) {
   WindowEntry resizable{.frame_mode = 2};
   WindowEntry fixed{.frame_mode = 2, .resizable = false};
@@ -23,15 +38,7 @@ TEST(HitTest, FramelessBordersAndDragRegions) {
   plain.drag_regions_empty = false;
   HitInputs dragging = plain;
   dragging.on_drag_region = [](double, double y) { return y < 40; };
-  struct Case {
-    const char* what;
-    const WindowEntry* entry;
-    WindowGeometry geometry;
-    int32_t x, y;
-    const HitInputs* inputs;
-    std::optional<int32_t> expected;
-  };
-  const Case cases[] = {
+  const HitCase cases[] = {
       {"2 px inside the left edge", &resizable, frameless(), 102, 400, &plain, kHitLeft},
       {"same point, maximised", &resizable, frameless(ShowState::maximised), 102, 400, &plain,
        kHitClient},
@@ -51,8 +58,7 @@ TEST(HitTest, FramelessBordersAndDragRegions) {
       {"drag region below the top band", &resizable, frameless(), 600, 70, &dragging, kHitCaption},
       {"no entry", nullptr, frameless(), 102, 400, &plain, std::nullopt},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(hit_test_window(c.entry, c.geometry, c.x, c.y, *c.inputs), c.expected) << c.what;
+  expect_hits(cases);
 }
 
 TEST(HitTest, CaptionInTheClientArea) {
@@ -67,15 +73,7 @@ TEST(HitTest, CaptionInTheClientArea) {
   HitInputs frame = band;
   frame.system_answer = 20;  // the close button the system draws
   HitInputs none;
-  struct Case {
-    const char* what;
-    const WindowEntry* entry;
-    WindowGeometry geometry;
-    int32_t x, y;
-    const HitInputs* inputs;
-    std::optional<int32_t> expected;
-  };
-  const Case cases[] = {
+  const HitCase cases[] = {
       {"system caption button first", &mode1, g, 1100, 60, &frame, 20},
       {"top band resizes", &mode1, g, 600, 52, &band, kHitTop},
       {"maximised: no resize band", &mode1, maximised, 800, 52, &band, kHitClient},
@@ -85,8 +83,7 @@ TEST(HitTest, CaptionInTheClientArea) {
       {"below the caption", &mode1, g, 300, 200, &band, kHitClient},
       {"mode 0 without drag regions", &standard, g, 300, 60, &none, std::nullopt},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(hit_test_window(c.entry, c.geometry, c.x, c.y, *c.inputs), c.expected) << c.what;
+  expect_hits(cases);
 }
 
 TEST(CaptionHeight, FollowsStateAndDpi) {
