@@ -56,7 +56,6 @@ void store_window2_handlers(OrvXamlWindowResizeCallback on_resize, OrvXamlCallba
   c.window2_activate = on_activate;
 }
 
-void show_window(OrvHostWindow*) {}
 void run_loop(OrvHostWindow*) { run(); }
 int32_t dark_mode() { return is_dark_theme() ? 1 : 0; }
 
@@ -91,7 +90,7 @@ ORV_SHIM_BODY(orv_xaml_set_drag_region, set_drag_region);
 // Windows and the loop.
 ORV_SHIM_BODY(orv_xaml_window_new, open_main_window);
 ORV_SHIM_BODY(orv_xaml_destroy_main_window, destroy_main_window);
-ORV_SHIM_BODY(orv_xaml_window_show, show_window);
+ORV_SHIM_BODY(orv_xaml_window_show, show_main_window);
 ORV_SHIM_BODY(orv_xaml_run, run_loop);
 ORV_SHIM_BODY(orv_xaml_post, post);
 ORV_SHIM_BODY(orv_xaml_post_delayed, post_delayed);

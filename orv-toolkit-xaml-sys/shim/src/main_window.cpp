@@ -34,7 +34,25 @@ Ref<Element> append_focus_sink(Element& root) {
   return sink;
 }
 
+// The minimum client size of start-up (values below 1 mean none); size
+// limits set later take its place.
+void apply_minimum_client_size(orv_ui::Window& window, int32_t min_width, int32_t min_height) {
+  if (min_width < 1 && min_height < 1) return;
+  orv_ui::WindowFrame frame = window.frame();
+  frame.min_size = {double(std::max(min_width, 0)), double(std::max(min_height, 0))};
+  window.set_frame(frame);
+}
+
 }  // namespace
+
+void show_main_window(OrvHostWindow* window) {
+  orv_ui::Window* native = native_window(window ? window : main_window_record());
+  if (!native) return;
+  orv_ui::WindowFrame frame = native->frame();
+  frame.visible = true;
+  frame.show = orv_ui::ShowState::normal;
+  native->set_frame(frame);
+}
 
 OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height,
                                 int32_t min_width, int32_t min_height, const OrvXamlChrome* chrome) {
@@ -58,6 +76,7 @@ OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height
   record->window->key_preview = [](const orv_ui::KeyInput& key) {
     return key.down && run_accelerator(int32_t(key.data.key), held_accelerator_mask());
   };
+  apply_minimum_client_size(*record->window, min_width, min_height);
   record->content_canvas = append_content_canvas(*record->root_canvas);
   record->focus_sink = append_focus_sink(*record->root_canvas);
 

@@ -14,6 +14,8 @@ namespace orv_toolkit_xaml_sys::shim {
 OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height,
                                 int32_t min_width, int32_t min_height, const OrvXamlChrome* chrome);
 void destroy_main_window();
+// Shows the window normally (restored, visible).
+void show_main_window(OrvHostWindow* window);
 void content_size(OrvHostWindow* window, double* out_width, double* out_height);
 // The main window's record, or null before it opens.
 OrvHostWindow* main_window_record();

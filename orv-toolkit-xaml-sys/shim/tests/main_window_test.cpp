@@ -59,6 +59,16 @@ TEST_F(MainWindow, ReportsTheClientSizeAsContentSize) {
   EXPECT_EQ(width, 1040);
 }
 
+TEST_F(MainWindow, StartUpMinimumAndShowing) {
+  OrvHostWindow* window = open_main();  // minimum 320 × 400
+  EXPECT_EQ(window_of(window)->frame().min_size, (orv_ui::Size{320, 400}));
+  orv_xaml_window_set_behavior(window, 6, 0);
+  orv_xaml_window_set_state(window, 1);
+  orv_xaml_window_show(window);
+  EXPECT_TRUE(window_of(window)->frame().visible);
+  EXPECT_EQ(window_of(window)->frame().show, orv_ui::ShowState::normal);
+}
+
 TEST_F(MainWindow, AWindowThatCannotOpenReportsAndAnswersNull) {
   open_main();  // the host starts before the failure is armed
   orv_xaml_destroy_main_window();
