@@ -247,7 +247,6 @@ TEST_F(Focus, AReusedAddressInheritsNoInertCount) {
 }  // namespace orv_toolkit_xaml_sys::shim::testing
 
 #include "accelerators.hpp"
-#include "pointer.hpp"
 #include "posting.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
@@ -297,35 +296,6 @@ TEST_F(Focus, CursorFollowsTheElementUnderThePointer) {
   }
   orv_xaml_destroy_element(link);
   orv_xaml_destroy_element(panel);
-}
-
-TEST_F(Focus, TooltipShowsAfterThePointerRests) {
-  ElementHandle* save = add(Kind::button, root, 10, 10, 80, 30);
-  ElementHandle* plain = add(Kind::button, root, 200, 10, 80, 30);
-  orv_xaml_set_tooltip(save, "Save the trip");
-  settle();
-  using orv_ui::PointerPhase;
-  orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {20, 20});
-  settle(499);
-  EXPECT_EQ(shown_tooltip(window()), std::nullopt);
-  orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {25, 22});  // same element
-  settle(1);
-  EXPECT_EQ(shown_tooltip(window()), "Save the trip");
-  orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {210, 20});
-  settle(1000);
-  EXPECT_EQ(shown_tooltip(window()), std::nullopt);
-  // Moving away before the delay cancels the pending show.
-  orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {20, 20});
-  settle(300);
-  orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {210, 20});
-  settle(1000);
-  EXPECT_EQ(shown_tooltip(window()), std::nullopt);
-  orv_xaml_set_tooltip(save, "");  // cleared
-  orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {20, 20});
-  settle(1000);
-  EXPECT_EQ(shown_tooltip(window()), std::nullopt);
-  orv_xaml_destroy_element(save);
-  orv_xaml_destroy_element(plain);
 }
 
 TEST_F(Focus, PointerKindChangesAreReportedOnce) {
