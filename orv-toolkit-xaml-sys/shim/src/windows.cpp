@@ -97,7 +97,11 @@ void apply_placement(orv_ui::Window& window, const WindowSlot& slot) {
   window.set_frame(frame);
   if (frame.show != orv_ui::ShowState::minimised) {
     const double scale = window.scale();
-    window.resize({slot.placement.rect.width() / scale, slot.placement.rect.height() / scale});
+    orv_ui::Size size{slot.placement.rect.width() / scale, slot.placement.rect.height() / scale};
+    // A maximum also caps the maximised size.
+    if (frame.max_size.width > 0) size.width = std::min(size.width, frame.max_size.width);
+    if (frame.max_size.height > 0) size.height = std::min(size.height, frame.max_size.height);
+    window.resize(size);
   }
 }
 

@@ -185,6 +185,18 @@ TEST_F(Focus, ButtonOnlyBecomesATabStop) {
   orv_xaml_destroy_element(button);
 }
 
+TEST_F(Focus, EnabledFocusReportsGainAndLoss) {
+  ElementHandle* first = add(Kind::button, root, 0, 0, 40, 40);
+  ElementHandle* second = add(Kind::button, root, 50, 0, 40, 40);
+  orv_xaml_enable_focus(first, 4, on_focus);
+  settle();
+  orv_xaml_control_focus(first, 1);
+  orv_xaml_control_focus(second, 1);
+  EXPECT_THAT(reports, ::testing::ElementsAre("4 focus 1", "4 focus 0"));
+  orv_xaml_destroy_element(first);
+  orv_xaml_destroy_element(second);
+}
+
 TEST_F(Focus, TabWrapsInsideTheWindow) {
   ElementHandle* first = add(Kind::button, root, 0, 0, 40, 40);
   ElementHandle* last = add(Kind::button, root, 50, 0, 40, 40);

@@ -140,6 +140,12 @@ TEST_F(Windows, LimitsClampTheCurrentSize) {
   EXPECT_EQ(window_of(main)->frame().max_size.height, 600);
 }
 
+TEST_F(Windows, MaximisingStaysWithinTheMaximum) {
+  orv_xaml_window_set_limits(main, 0, 0, 1000, 0);
+  orv_xaml_window_set_state(main, 2);
+  EXPECT_EQ(window_of(main)->client_size(), (orv_ui::Size{1000, 1040}));
+}
+
 TEST_F(Windows, CentredPlacementUsesTheWorkArea) {
   OrvXamlChrome centred{0, 0, 0, 1, 1, 1, 0, 0};
   OrvWindow2* second = orv_xaml_window_new2("Trip", 640, 480, 4, 0, &centred);
