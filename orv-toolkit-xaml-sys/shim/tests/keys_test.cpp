@@ -115,32 +115,12 @@ using orv_ui::Prop;
 
 std::vector<std::string> reports;
 
-class Focus : public ShimTest {
+class Focus : public ShimWindowTest {
  protected:
   void SetUp() override {
-    ShimTest::SetUp();
+    ShimWindowTest::SetUp();
     reports.clear();
-    main = open_main();
-    root = orv_xaml_window_root(main);
   }
-  void TearDown() override {
-    orv_xaml_destroy_element(root);
-    ShimTest::TearDown();
-  }
-  ElementHandle* add(Kind kind, ElementHandle* parent, double x, double y, double w, double h) {
-    auto e = Element::make(kind);
-    e->set(Prop::canvas_left, x);
-    e->set(Prop::canvas_top, y);
-    e->set(Prop::width, w);
-    e->set(Prop::height, h);
-    ElementHandle* handle = handle_of(e);
-    orv_xaml_add_child(parent, handle);
-    return handle;
-  }
-  orv_ui::Window& window() { return *window_of(main); }
-
-  OrvHostWindow* main = nullptr;
-  ElementHandle* root = nullptr;
 };
 
 int32_t yes(uint64_t) { return 1; }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/ui/element.hpp"
 #include "orv/ui/test_control.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
 #include "orv_xaml.h"
@@ -29,6 +30,35 @@ class ShimTest : public ::testing::Test {
   }
   // Runs what is queued now, then time up to `ms` on the virtual clock.
   void settle(int ms = 0) { loop().advance(std::chrono::milliseconds(ms)); }
+};
+
+// A main window whose root view takes the elements a test adds.
+class ShimWindowTest : public ShimTest {
+ protected:
+  void SetUp() override {
+    ShimTest::SetUp();
+    main = open_main();
+    root = orv_xaml_window_root(main);
+  }
+  void TearDown() override {
+    orv_xaml_destroy_element(root);
+    ShimTest::TearDown();
+  }
+  // A new element of `kind` at (x, y) with a fixed size, added to `parent`.
+  ElementHandle* add(orv_ui::Kind kind, ElementHandle* parent, double x, double y, double w, double h) {
+    auto e = orv_ui::Element::make(kind);
+    e->set(orv_ui::Prop::canvas_left, x);
+    e->set(orv_ui::Prop::canvas_top, y);
+    e->set(orv_ui::Prop::width, w);
+    e->set(orv_ui::Prop::height, h);
+    ElementHandle* handle = handle_of(e);
+    orv_xaml_add_child(parent, handle);
+    return handle;
+  }
+  orv_ui::Window& window() { return *window_of(main); }
+
+  OrvHostWindow* main = nullptr;
+  ElementHandle* root = nullptr;
 };
 
 }  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -10,36 +10,14 @@
 namespace orv_toolkit_xaml_sys::shim::testing {
 namespace {
 
-using orv_ui::Element;
 using orv_ui::Kind;
-using orv_ui::Prop;
 
-class Tooltips : public ShimTest {
+class Tooltips : public ShimWindowTest {
  protected:
   void SetUp() override {
     setenv("FONTCONFIG_FILE", ORV_UI_FONTS_CONF, 1);
-    ShimTest::SetUp();
-    main = open_main();
-    root = orv_xaml_window_root(main);
+    ShimWindowTest::SetUp();
   }
-  void TearDown() override {
-    orv_xaml_destroy_element(root);
-    ShimTest::TearDown();
-  }
-  ElementHandle* add(Kind kind, ElementHandle* parent, double x, double y, double w, double h) {
-    auto e = Element::make(kind);
-    e->set(Prop::canvas_left, x);
-    e->set(Prop::canvas_top, y);
-    e->set(Prop::width, w);
-    e->set(Prop::height, h);
-    ElementHandle* handle = handle_of(e);
-    orv_xaml_add_child(parent, handle);
-    return handle;
-  }
-  orv_ui::Window& window() { return *window_of(main); }
-
-  OrvHostWindow* main = nullptr;
-  ElementHandle* root = nullptr;
 };
 
 TEST_F(Tooltips, ShowAfterThePointerRests) {
