@@ -395,6 +395,7 @@ void call_every_entry(OrvHostWindow* main_window, OrvWindow2* second_window) {
   const int64_t delay = 4000000000;  // the backend splits long delays
   (void)orv_xaml_post_delayed(static_cast<uint32_t>(delay > 2147483647 ? 2147483647 : delay),
                               run_posted, nullptr);
+  orv_xaml_window_request_close(second_window);
   orv_xaml_window_raise(main_window);
   orv_xaml_window_set_title(second_window, title.c_str());
   orv_xaml_window_attention(main_window, flag(true));

@@ -599,6 +599,7 @@ typedef void (*OrvXamlPostFn)(void* data);
   X(int32_t, orv_xaml_post_delayed, zero, (uint32_t, delay_ms), (OrvXamlPostFn, fn),             \
     (void*, data))                                                                               \
   X0(void, orv_xaml_post_quit, none)                                                             \
+  X(void, orv_xaml_window_request_close, none, (void*, window))                                  \
   X(void, orv_xaml_window_raise, none, (void*, window))                                          \
   X(void, orv_xaml_window_set_title, none, (void*, window), (const char*, title))                \
   X(void, orv_xaml_window_attention, none, (void*, window), (int32_t, flag))                     \

@@ -1,4 +1,5 @@
 #include "orv/xaml_sys/entry_guard.hpp"
+#include "orv/xaml_sys/entry_runner.hpp"
 
 #include <cstdio>
 
@@ -52,3 +53,22 @@ std::string capture_threw(const Failure& failure) {
 }
 
 }  // namespace orv_toolkit_xaml_sys::entry_guard
+
+namespace orv_toolkit_xaml_sys::entry_runner {
+
+void report_failure(std::string_view entry, const entry_guard::Failure& failure) {
+  namespace g = entry_guard;
+  if (entry == "orv_xaml_window_new") {
+    g::report(g::window_init_failed(failure), true);
+  } else if (entry == "orv_xaml_window_new2") {
+    g::report(g::secondary_window_init_failed(), true);
+  } else if (entry == "orv_xaml_canvas_bitmap" && failure.code) {
+    g::report(g::bitmap_render_failed(failure), false);
+  } else if (entry == "orv_xaml_canvas_update" && failure.code) {
+    g::report(g::canvas_update_failed(failure), false);
+  } else if (entry == "orv_xaml_snapshot_window" && failure.code) {
+    g::report(g::capture_threw(failure), true);
+  }
+}
+
+}  // namespace orv_toolkit_xaml_sys::entry_runner

@@ -56,6 +56,16 @@ ResourceDictionary& app_storage() {
 
 }  // namespace
 
+const Value* ResourceDictionary::own(const std::string& key) const {
+  auto found = values_.find(key);
+  return found == values_.end() ? nullptr : &found->second;
+}
+
+const ResourceDictionary* ResourceDictionary::find_theme_dictionary(const std::string& name) const {
+  auto found = themes_.find(name);
+  return found == themes_.end() ? nullptr : &found->second;
+}
+
 std::optional<Value> ResourceDictionary::lookup(const std::string& key, const std::string& theme) const {
   return lookup(key, theme, 0);
 }

@@ -56,7 +56,48 @@ std::uint32_t modifiers() {
   if (m & KMOD_CTRL) out |= kModControl;
   if (m & KMOD_ALT) out |= kModAlt;
   if (m & KMOD_GUI) out |= kModMeta;
+  if (m & KMOD_RALT) out |= kModRightAlt;
   return out;
+}
+
+SDL_SystemCursor system_cursor(Cursor cursor) {
+  switch (cursor) {
+    case Cursor::text: return SDL_SYSTEM_CURSOR_IBEAM;
+    case Cursor::wait: return SDL_SYSTEM_CURSOR_WAIT;
+    case Cursor::cross: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case Cursor::size_nwse: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case Cursor::size_nesw: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case Cursor::size_we: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case Cursor::size_ns: return SDL_SYSTEM_CURSOR_SIZENS;
+    case Cursor::size_all: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case Cursor::not_allowed: return SDL_SYSTEM_CURSOR_NO;
+    case Cursor::hand: return SDL_SYSTEM_CURSOR_HAND;
+    case Cursor::busy: return SDL_SYSTEM_CURSOR_WAITARROW;
+    default: return SDL_SYSTEM_CURSOR_ARROW;  // SDL has no up-arrow, help, pin or person
+  }
+}
+
+SDL_HitTestResult sdl_hit_area(HitArea area) {
+  switch (area) {
+    case HitArea::caption: return SDL_HITTEST_DRAGGABLE;
+    case HitArea::left: return SDL_HITTEST_RESIZE_LEFT;
+    case HitArea::right: return SDL_HITTEST_RESIZE_RIGHT;
+    case HitArea::top: return SDL_HITTEST_RESIZE_TOP;
+    case HitArea::bottom: return SDL_HITTEST_RESIZE_BOTTOM;
+    case HitArea::top_left: return SDL_HITTEST_RESIZE_TOPLEFT;
+    case HitArea::top_right: return SDL_HITTEST_RESIZE_TOPRIGHT;
+    case HitArea::bottom_left: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+    case HitArea::bottom_right: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+    default: return SDL_HITTEST_NORMAL;
+  }
+}
+
+// Frameless windows ask the window's hook where the desktop may move or
+// resize them.
+SDL_HitTestResult SDLCALL hit_test(SDL_Window*, const SDL_Point* point, void* data) {
+  auto* window = static_cast<Window*>(data);
+  if (!window->hit_test_hook) return SDL_HITTEST_NORMAL;
+  return sdl_hit_area(window->hit_test_hook({double(point->x), double(point->y)}));
 }
 
 struct SdlWindow {
@@ -70,7 +111,11 @@ struct SdlWindow {
 class SdlDriver final : public Driver {
  public:
   SdlDriver() { wake_event_ = SDL_RegisterEvents(1); }
-  ~SdlDriver() override { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+  ~SdlDriver() override {
+    for (auto& [id, cursor] : cursors_)
+      if (cursor) SDL_FreeCursor(cursor);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
 
   std::string_view name() const override { return "sdl"; }
   Clock& clock() override { return clock_; }
@@ -90,6 +135,7 @@ class SdlDriver final : public Driver {
       return std::unexpected(UiError{kFailure, "SDL_CreateRenderer: " + error});
     }
     window.driver_data = w.get();
+    SDL_SetWindowHitTest(w->window, hit_test, &window);
     windows_[SDL_GetWindowID(w->window)] = std::move(w);
     SDL_StartTextInput();
     return {};
@@ -126,6 +172,61 @@ class SdlDriver final : public Driver {
     SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr);
     SDL_RenderPresent(w->renderer);
   }
+
+  void update_window(Window& window) override {
+    auto* w = static_cast<SdlWindow*>(window.driver_data);
+    if (!w) return;
+    const WindowFrame& f = window.frame();
+    SDL_SetWindowTitle(w->window, window.title().c_str());
+    if (f.positioned) SDL_SetWindowPosition(w->window, int(f.position.x), int(f.position.y));
+    SDL_SetWindowBordered(w->window, f.decorated ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(w->window, f.resizable ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowAlwaysOnTop(w->window, f.topmost ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowMinimumSize(w->window, int(f.min_size.width), int(f.min_size.height));
+    if (f.max_size.width > 0 || f.max_size.height > 0)
+      SDL_SetWindowMaximumSize(w->window, f.max_size.width > 0 ? int(f.max_size.width) : 16384,
+                               f.max_size.height > 0 ? int(f.max_size.height) : 16384);
+    if (!f.visible) {
+      SDL_HideWindow(w->window);
+      return;
+    }
+    SDL_ShowWindow(w->window);
+    Uint32 flags = SDL_GetWindowFlags(w->window);
+    switch (f.show) {
+      case ShowState::minimised:
+        if (!(flags & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(w->window);
+        break;
+      case ShowState::maximised:
+        if (!(flags & SDL_WINDOW_MAXIMIZED)) SDL_MaximizeWindow(w->window);
+        break;
+      case ShowState::normal:
+        if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(w->window);
+        break;
+    }
+  }
+
+  void raise_window(Window& window) override {
+    if (auto* w = static_cast<SdlWindow*>(window.driver_data)) SDL_RaiseWindow(w->window);
+  }
+
+  void request_attention(Window& window, bool until_active) override {
+    if (auto* w = static_cast<SdlWindow*>(window.driver_data))
+      SDL_FlashWindow(w->window, until_active ? SDL_FLASH_UNTIL_FOCUSED : SDL_FLASH_BRIEFLY);
+  }
+
+  void show_cursor(Window&, Cursor cursor) override {
+    if (cursor == Cursor::hidden) {
+      SDL_ShowCursor(SDL_DISABLE);
+      return;
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_SystemCursor id = system_cursor(cursor);
+    auto& slot = cursors_[id];
+    if (!slot) slot = SDL_CreateSystemCursor(id);
+    if (slot) SDL_SetCursor(slot);
+  }
+
+  std::uint32_t held_modifiers() const override { return modifiers(); }
 
   void wait(Loop& loop, std::chrono::nanoseconds timeout) override {
     SDL_Event event;
@@ -246,6 +347,7 @@ class SdlDriver final : public Driver {
   Uint32 wake_event_ = 0;
   std::atomic<bool> wake_posted_{false};
   std::map<Uint32, std::unique_ptr<SdlWindow>> windows_;
+  std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "orv/ui/test_control.hpp"
 
 #include "failure_store.hpp"
+#include "orv/ui/headless_driver.hpp"
 #include "orv/ui/loop.hpp"
 #include "orv/ui/window.hpp"
 #include "settings_store.hpp"
@@ -39,10 +40,17 @@ void click_at(Window& window, Point position) {
 
 void advance_clock(Loop& loop, std::chrono::milliseconds ms) { loop.advance(ms); }
 
+void hold_modifiers(Loop& loop, std::uint32_t modifiers) {
+  if (auto* headless = dynamic_cast<HeadlessDriver*>(&loop.driver()))
+    headless->set_held_modifiers(modifiers);
+}
+
 void set_system_settings(const SystemSettings& settings) {
   if (settings == settings_storage()) return;
+  SystemSettings before = settings_storage();
   settings_storage() = settings;
   for (Window* w : open_windows()) w->loop().enqueue_message(*w, {WindowMessage::Type::settings_changed, {}});
+  notify_settings_watchers(before, settings);
 }
 
 void reset_system_settings() { set_system_settings(SystemSettings{}); }

@@ -85,6 +85,41 @@ void Window::resize(Size size) {
   invalidate_layout();
 }
 
+void Window::set_title(std::string title) {
+  if (title == options_.title) return;
+  options_.title = std::move(title);
+  loop_.driver().update_window(*this);
+}
+
+void Window::set_scale(double scale) {
+  if (!(scale > 0) || scale == options_.scale) return;
+  options_.scale = scale;
+  invalidate_layout();
+}
+
+void Window::set_frame(const WindowFrame& frame) {
+  if (frame == frame_) return;
+  frame_ = frame;
+  loop_.driver().update_window(*this);
+}
+
+void Window::raise() {
+  if (frame_.show == ShowState::minimised) frame_.show = ShowState::normal;
+  frame_.visible = true;
+  loop_.driver().raise_window(*this);
+}
+
+void Window::request_attention(bool until_active) {
+  ++attention_requests_;
+  loop_.driver().request_attention(*this, until_active);
+}
+
+void Window::set_cursor(Cursor cursor) {
+  if (cursor == cursor_) return;
+  cursor_ = cursor;
+  loop_.driver().show_cursor(*this, cursor);
+}
+
 void Window::set_content(Ref<Element> content) {
   if (content == content_) return;
   if (content && (content->parent() || content->window())) return;
@@ -317,6 +352,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
 }
 
 void Window::dispatch_key(const KeyInput& input) {
+  if (key_preview && key_preview(input)) return;
   update_layout();
   Ref<Element> source(focused() ? focused() : content_.get());
   if (!source) return;

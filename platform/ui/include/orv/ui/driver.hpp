@@ -14,6 +14,7 @@
 #include "orv/ui/clock.hpp"
 #include "orv/ui/error.hpp"
 #include "orv/ui/geometry.hpp"
+#include "orv/ui/window_frame.hpp"
 
 namespace orv_ui {
 
@@ -46,6 +47,14 @@ class Driver {
   virtual void wake() = 0;
 
   virtual std::vector<Monitor> monitors() const = 0;
+
+  // The window's title, frame or hit-test hook changed.
+  virtual void update_window(Window&) {}
+  virtual void raise_window(Window&) {}
+  virtual void request_attention(Window&, bool /*until_active*/) {}
+  virtual void show_cursor(Window&, Cursor) {}
+  // The modifier keys held now (kModShift, kModControl, kModAlt, kModMeta).
+  virtual std::uint32_t held_modifiers() const = 0;
 };
 
 struct HeadlessOptions {

@@ -45,7 +45,8 @@ struct PointerData {
   bool horizontal_wheel = false;
 };
 
-enum Modifier : std::uint32_t { kModShift = 1, kModControl = 2, kModAlt = 4, kModMeta = 8 };
+// kModRightAlt is set together with kModAlt when the right Alt key is held.
+enum Modifier : std::uint32_t { kModShift = 1, kModControl = 2, kModAlt = 4, kModMeta = 8, kModRightAlt = 16 };
 
 struct KeyData {
   std::uint32_t key = 0;       // virtual-key code

@@ -2,6 +2,7 @@
 // The in-memory driver: windows are surfaces, time moves only when told,
 // input arrives through the test control API.
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -21,6 +22,10 @@ class HeadlessDriver final : public Driver {
   void wait(Loop& loop, std::chrono::nanoseconds timeout) override;
   void wake() override;
   std::vector<Monitor> monitors() const override;
+  std::uint32_t held_modifiers() const override { return held_modifiers_; }
+
+  // Test control: the modifier keys the keyboard reports as held.
+  void set_held_modifiers(std::uint32_t modifiers) { held_modifiers_ = modifiers; }
 
   void set_monitors(std::vector<Monitor> monitors);
   std::uint64_t frames_presented() const { return frames_presented_; }
@@ -35,6 +40,7 @@ class HeadlessDriver final : public Driver {
   bool wake_pending_ = false;
   std::vector<Monitor> monitors_;
   std::uint64_t frames_presented_ = 0;
+  std::atomic<std::uint32_t> held_modifiers_{0};
 };
 
 }  // namespace orv_ui

@@ -21,6 +21,12 @@ class ResourceDictionary {
   ResourceDictionary& theme_dictionary(const std::string& name) { return themes_[name]; }
   void merge(std::shared_ptr<ResourceDictionary> dictionary) { merged_.push_back(std::move(dictionary)); }
 
+  // Read access for searches of one's own: the plain value under `key`, a
+  // theme dictionary when present, the merged dictionaries in merge order.
+  const Value* own(const std::string& key) const;
+  const ResourceDictionary* find_theme_dictionary(const std::string& name) const;
+  const std::vector<std::shared_ptr<ResourceDictionary>>& merged() const { return merged_; }
+
   // `theme` is "Light" or "Dark".
   std::optional<Value> lookup(const std::string& key, const std::string& theme) const;
 

@@ -3,6 +3,9 @@
 // sessions start from the defaults; tests change them through the test
 // control API.
 
+#include <cstdint>
+#include <functional>
+
 namespace orv_ui {
 
 struct SystemSettings {
@@ -15,5 +18,14 @@ struct SystemSettings {
 };
 
 const SystemSettings& system_settings();
+
+// Watchers of setting changes run on the thread that changed them, as the
+// system's own notifications do: they must only hand work to the UI thread.
+using SettingsWatcher = std::function<void(const SystemSettings& before, const SystemSettings& after)>;
+using SettingsWatchToken = std::uint64_t;
+SettingsWatchToken watch_system_settings(SettingsWatcher watcher);
+void unwatch_system_settings(SettingsWatchToken token);
+// Runs every watcher (the settings store calls this after a change).
+void notify_settings_watchers(const SystemSettings& before, const SystemSettings& after);
 
 }  // namespace orv_ui

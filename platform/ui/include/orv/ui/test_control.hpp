@@ -26,6 +26,8 @@ void inject_text(Window& window, std::string text);
 void click_at(Window& window, Point position);
 
 void advance_clock(Loop& loop, std::chrono::milliseconds ms);
+// Headless driver: the modifier keys the keyboard reports as held.
+void hold_modifiers(Loop& loop, std::uint32_t modifiers);
 
 // Replaces the system settings; open windows get a settings_changed message.
 void set_system_settings(const SystemSettings& settings);

@@ -12,6 +12,7 @@
 #include "orv/ui/bitmap.hpp"
 #include "orv/ui/element.hpp"
 #include "orv/ui/input.hpp"
+#include "orv/ui/window_frame.hpp"
 #include "orv/ui/window_message.hpp"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -41,6 +42,28 @@ class Window {
   Size client_size() const { return options_.size; }
   double scale() const { return options_.scale; }
   void resize(Size size);
+  void set_title(std::string title);
+  // Device pixels per layout pixel, as the monitor under the window has it.
+  void set_scale(double scale);
+
+  // --- Desktop state ------------------------------------------------------
+  const WindowFrame& frame() const { return frame_; }
+  // Applies a changed frame through the driver.
+  void set_frame(const WindowFrame& frame);
+  // Brings the window to the front (restoring it when minimised).
+  void raise();
+  // Asks for the user's attention: until activated when `until_active`, else briefly.
+  void request_attention(bool until_active);
+  std::uint32_t attention_requests() const { return attention_requests_; }
+  // The cursor shown over the client area.
+  void set_cursor(Cursor cursor);
+  Cursor cursor() const { return cursor_; }
+  // Frameless windows: which area a point (window coordinates) is, so the
+  // desktop can move and resize the window there. Empty: all client.
+  std::function<HitArea(Point)> hit_test_hook;
+  // Runs before a key reaches the focused element; answering true consumes
+  // it (keyboard accelerators).
+  std::function<bool(const KeyInput&)> key_preview;
 
   void set_content(Ref<Element> content);
   Element* content() const { return content_.get(); }
@@ -100,6 +123,9 @@ class Window {
 
   Loop& loop_;
   WindowOptions options_;
+  WindowFrame frame_;
+  Cursor cursor_ = Cursor::arrow;
+  std::uint32_t attention_requests_ = 0;
   Ref<Element> content_;
   cairo_surface_t* surface_ = nullptr;
   std::size_t popup_count_ = 0;  // popups in the tree, open or not

@@ -1,0 +1,163 @@
+#include "elements.hpp"
+
+#include <string>
+
+#include "host.hpp"
+#include "keys.hpp"
+#include "orv/ui/brush.hpp"
+#include "records.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+using orv_ui::Element;
+using orv_ui::Prop;
+
+SideTable<int32_t> cursor_kinds;
+SideTable<std::string> tooltips;
+SideTable<orv_ui::HandlerToken> loaded_handlers;
+
+// Cursor kinds past the table show the arrow.
+constexpr int32_t kArrow = 1;
+constexpr int32_t kHighestCursor = 17;
+
+bool is_panel(const Element* e) { return e && e->has(orv_ui::kPanel); }
+
+}  // namespace
+
+void add_child(ElementHandle* parent, ElementHandle* child) {
+  Element* p = element_of(parent);
+  if (!p || !child || !child->element) return;
+  if (p->has(orv_ui::kPanel)) {
+    (void)p->append_child(child->element);
+  } else if (p->has(orv_ui::kDecorator) || p->has(orv_ui::kContentControl)) {
+    (void)p->set_child(child->element);
+  }
+}
+
+void remove_child(ElementHandle* parent, ElementHandle* child) {
+  Element* p = element_of(parent);
+  Element* c = element_of(child);
+  if (!p || !c) return;
+  if (p->has(orv_ui::kPanel)) {
+    p->remove_child(*c);
+  } else if ((p->has(orv_ui::kDecorator) || p->has(orv_ui::kContentControl)) && p->child() == c) {
+    (void)p->set_child(nullptr);
+  }
+}
+
+void reparent(ElementHandle* new_parent, ElementHandle* child) {
+  Element* c = element_of(child);
+  if (!c) return;
+  // Holds the child while it is between parents.
+  orv_ui::Ref<Element> keep = child->element;
+  if (is_panel(c->parent())) c->parent()->remove_child(*c);
+  Element* p = element_of(new_parent);
+  if (is_panel(p)) (void)p->append_child(keep);
+}
+
+void destroy_element(ElementHandle* element) {
+  if (!element) return;
+  if (Element* e = element->element.get()) {
+    if (auto* token = loaded_handlers.find(e)) e->remove_handler(*token);
+    erase_from_side_tables(e);
+  }
+  delete element;
+  // The element may have gone with its handle.
+  purge_dead_inert_entries();
+}
+
+void set_visible(ElementHandle* element, int32_t visible) {
+  if (Element* e = element_of(element))
+    e->set(Prop::visibility, orv_ui::enum_value(visible ? orv_ui::Visibility::visible
+                                                        : orv_ui::Visibility::collapsed));
+}
+
+void set_enabled(ElementHandle* element, int32_t enabled) {
+  if (Element* e = element_of(element); e && e->has(orv_ui::kControl))
+    e->set(Prop::is_enabled, enabled != 0);
+}
+
+void set_name(ElementHandle* element, const char* name) {
+  if (Element* e = element_of(element)) {
+    e->set(Prop::name, std::string(name ? name : ""));
+    element->explicit_name = 1;
+  }
+}
+
+void set_tooltip(ElementHandle* element, const char* text) {
+  Element* e = element_of(element);
+  if (!e) return;
+  if (!text || !*text) tooltips.erase(e);
+  else tooltips[e] = text;
+}
+
+void set_flow_direction(ElementHandle* element, int32_t right_to_left) {
+  // Panels are the framework's containers and keep their direction.
+  Element* e = element_of(element);
+  if (!e || e->has(orv_ui::kPanel)) return;
+  e->set(Prop::flow_direction, orv_ui::enum_value(right_to_left ? orv_ui::FlowDirection::right_to_left
+                                                                : orv_ui::FlowDirection::left_to_right));
+}
+
+void set_passthrough(ElementHandle* element) {
+  if (Element* e = element_of(element)) e->set(Prop::is_hit_test_visible, false);
+}
+
+void make_hit_testable(Element& e) {
+  // A transparent background makes the whole box take pointer input.
+  e.set(Prop::is_hit_test_visible, true);
+  if (!e.get_brush(Prop::background))
+    e.set(Prop::background, orv_ui::solid({0, 0, 0, 0}));
+}
+
+void hit_testable(ElementHandle* element) {
+  if (Element* e = element_of(element)) make_hit_testable(*e);
+}
+
+void set_cursor(ElementHandle* element, int32_t cursor_kind) {
+  Element* e = element_of(element);
+  if (!e) return;
+  if (cursor_kind == 0) cursor_kinds.erase(e);
+  else cursor_kinds[e] = cursor_kind > 0 && cursor_kind <= kHighestCursor ? cursor_kind : kArrow;
+}
+
+int32_t cursor_kind_of(ElementKey element) {
+  const int32_t* kind = cursor_kinds.find(element);
+  return kind ? *kind : 0;
+}
+
+const char* tooltip_of(ElementKey element) {
+  const std::string* text = tooltips.find(element);
+  return text ? text->c_str() : nullptr;
+}
+
+void on_control_loaded(ElementHandle* element, uint64_t ctx, OrvXamlCallback on_loaded) {
+  Element* e = element_of(element);
+  if (!e || !on_loaded) return;
+  // One handler per element: a later registration replaces the earlier one.
+  if (auto* token = loaded_handlers.find(e)) e->remove_handler(*token);
+  loaded_handlers[e] = e->add_handler(orv_ui::Event::loaded,
+                                      [ctx, on_loaded](Element&, orv_ui::EventArgs&) { on_loaded(ctx); });
+}
+
+void control_focus(ElementHandle* element, int32_t focus) {
+  Element* e = element_of(element);
+  if (!e || !e->window()) return;
+  orv_ui::Window& window = *e->window();
+  if (focus) {
+    (void)window.focus(*e);
+    return;
+  }
+  if (window.focused() != e) return;
+  // Focus leaves through the focus sink, which is a tab stop only meanwhile.
+  Host& h = host();
+  if (!h.main_record || !h.main_record->focus_sink) return;
+  Element& sink = *h.main_record->focus_sink;
+  if (sink.window() != &window) return;
+  sink.set(Prop::is_tab_stop, true);
+  (void)window.focus(sink);
+  sink.set(Prop::is_tab_stop, false);
+}
+
+}  // namespace orv_toolkit_xaml_sys::shim

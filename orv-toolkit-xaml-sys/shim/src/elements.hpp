@@ -1,0 +1,35 @@
+#pragma once
+// Element handles: the tree, common state, and destruction.
+
+#include <cstdint>
+
+#include "orv_xaml.h"
+#include "side_table.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+
+void add_child(ElementHandle* parent, ElementHandle* child);
+void remove_child(ElementHandle* parent, ElementHandle* child);
+void reparent(ElementHandle* new_parent, ElementHandle* child);
+// Erases the element from every side table and frees the handle.
+void destroy_element(ElementHandle* element);
+
+void set_visible(ElementHandle* element, int32_t visible);
+void set_enabled(ElementHandle* element, int32_t enabled);
+void set_name(ElementHandle* element, const char* name);
+void set_tooltip(ElementHandle* element, const char* text);
+void set_flow_direction(ElementHandle* element, int32_t right_to_left);
+void set_passthrough(ElementHandle* element);
+void hit_testable(ElementHandle* element);
+void make_hit_testable(orv_ui::Element& element);
+void set_cursor(ElementHandle* element, int32_t cursor_kind);
+void on_control_loaded(ElementHandle* element, uint64_t ctx, OrvXamlCallback on_loaded);
+void control_focus(ElementHandle* element, int32_t focus);
+
+// The cursor kind an element asked for (0: its parent's), for the pointer
+// code that shows it.
+int32_t cursor_kind_of(ElementKey element);
+// The tooltip text of an element, or null.
+const char* tooltip_of(ElementKey element);
+
+}  // namespace orv_toolkit_xaml_sys::shim

@@ -1,0 +1,160 @@
+// The entries of the C interface. Each named below has a body here; the
+// others fail as the stub's do, with the same values and report lines.
+
+#include <cstdlib>
+
+#include "callbacks.hpp"
+#include "elements.hpp"
+#include "host.hpp"
+#include "keys.hpp"
+#include "layout_reports.hpp"
+#include "main_window.hpp"
+#include "orv/xaml_sys/entry_runner.hpp"
+#include "pointer.hpp"
+#include "posting.hpp"
+#include "records.hpp"
+#include "theme.hpp"
+#include "windows.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+struct Shim {
+  template <auto Entry>
+  struct Body : entry_runner::Missing {};
+  static OrvXamlPresentCallback present_handler() { return callbacks().present; }
+};
+
+// Binds an entry to the function that is its body.
+template <auto Fn>
+struct Calls {
+  template <class... A>
+  static auto run(A... args) { return Fn(args...); }
+};
+
+#define ORV_SHIM_BODY(entry, fn) \
+  template <>                    \
+  struct Shim::Body<&entry> : Calls<&fn> {}
+
+// Binds a setter entry to the callback slot it fills.
+template <auto Slot>
+struct Stores {
+  template <class F>
+  static void run(F handler) { callbacks().*Slot = handler; }
+};
+
+#define ORV_SHIM_SLOT(entry, slot) \
+  template <>                      \
+  struct Shim::Body<&entry> : Stores<&Callbacks::slot> {}
+
+void free_text(char* text) { std::free(text); }
+void store_window2_handlers(OrvXamlWindowResizeCallback on_resize, OrvXamlCallback on_close,
+                            OrvXamlIntCallback on_activate) {
+  Callbacks& c = callbacks();
+  c.window2_resize = on_resize;
+  c.window2_close = on_close;
+  c.window2_activate = on_activate;
+}
+
+void run_loop(OrvHostWindow*) { run(); }
+int32_t dark_mode() { return is_dark_theme() ? 1 : 0; }
+
+ElementHandle* window_root(OrvHostWindow* window) {
+  return window && window->window ? new_handle(window->content_canvas) : nullptr;
+}
+ElementHandle* window_content(OrvHostWindow* window) {
+  return window && window->window ? new_handle(window->root_canvas) : nullptr;
+}
+
+ORV_SHIM_BODY(orv_xaml_c_string_free, free_text);
+
+// Process-wide callback slots.
+ORV_SHIM_SLOT(orv_xaml_set_appearance_handler, appearance);
+ORV_SHIM_SLOT(orv_xaml_set_chrome_inset_handler, chrome_inset);
+ORV_SHIM_SLOT(orv_xaml_set_field_key_handler, field_key);
+ORV_SHIM_SLOT(orv_xaml_set_forward_handler, forward);
+ORV_SHIM_SLOT(orv_xaml_set_lifecycle_handler, lifecycle);
+ORV_SHIM_SLOT(orv_xaml_set_menu_handler, menu);
+ORV_SHIM_SLOT(orv_xaml_set_pointer_mode_handler, pointer_mode);
+ORV_SHIM_SLOT(orv_xaml_set_present_handler, present);
+ORV_SHIM_SLOT(orv_xaml_set_quit_handler, quit);
+ORV_SHIM_SLOT(orv_xaml_set_status_item_handler, status_item);
+ORV_SHIM_SLOT(orv_xaml_set_toolbar_search_handler, toolbar_search);
+ORV_SHIM_SLOT(orv_xaml_set_window_state_handler, window_state);
+ORV_SHIM_SLOT(orv_xaml_set_trace_handler, trace);
+ORV_SHIM_SLOT(orv_xaml_label_link_handler, label_link);
+ORV_SHIM_BODY(orv_xaml_set_window2_handlers, store_window2_handlers);
+ORV_SHIM_BODY(orv_xaml_window_on_resize, on_main_content_size);
+ORV_SHIM_BODY(orv_xaml_set_drag_region, set_drag_region);
+
+// Windows and the loop.
+ORV_SHIM_BODY(orv_xaml_window_new, open_main_window);
+ORV_SHIM_BODY(orv_xaml_destroy_main_window, destroy_main_window);
+ORV_SHIM_BODY(orv_xaml_window_show, show_main_window);
+ORV_SHIM_BODY(orv_xaml_run, run_loop);
+ORV_SHIM_BODY(orv_xaml_post, post);
+ORV_SHIM_BODY(orv_xaml_post_delayed, post_delayed);
+ORV_SHIM_BODY(orv_xaml_post_quit, post_quit);
+ORV_SHIM_BODY(orv_xaml_request_frame, request_frame);
+ORV_SHIM_BODY(orv_xaml_cancel_frame, cancel_frame);
+ORV_SHIM_BODY(orv_xaml_window_content_size, content_size);
+ORV_SHIM_BODY(orv_xaml_window_root, window_root);
+ORV_SHIM_BODY(orv_xaml_window_content, window_content);
+ORV_SHIM_BODY(orv_xaml_window_new2, open_secondary_window);
+ORV_SHIM_BODY(orv_xaml_window_destroy, destroy_secondary_window);
+ORV_SHIM_BODY(orv_xaml_window_core_root, secondary_core_root);
+ORV_SHIM_BODY(orv_xaml_window_request_close, request_close);
+ORV_SHIM_BODY(orv_xaml_window_raise, raise);
+ORV_SHIM_BODY(orv_xaml_window_set_title, set_title);
+ORV_SHIM_BODY(orv_xaml_window_attention, attention);
+ORV_SHIM_BODY(orv_xaml_window_set_private, set_private);
+ORV_SHIM_BODY(orv_xaml_window_set_appearance, set_appearance);
+ORV_SHIM_BODY(orv_xaml_window_set_behavior, set_behavior);
+ORV_SHIM_BODY(orv_xaml_window_frame, window_frame);
+ORV_SHIM_BODY(orv_xaml_window_set_content_size, set_content_size);
+ORV_SHIM_BODY(orv_xaml_window_set_limits, set_limits);
+ORV_SHIM_BODY(orv_xaml_window_set_state, set_state);
+ORV_SHIM_BODY(orv_xaml_monitors, monitors);
+
+// Elements: tree, common state, destruction.
+ORV_SHIM_BODY(orv_xaml_add_child, add_child);
+ORV_SHIM_BODY(orv_xaml_remove_child, remove_child);
+ORV_SHIM_BODY(orv_xaml_reparent, reparent);
+ORV_SHIM_BODY(orv_xaml_destroy_element, destroy_element);
+ORV_SHIM_BODY(orv_xaml_set_visible, set_visible);
+ORV_SHIM_BODY(orv_xaml_set_enabled, set_enabled);
+ORV_SHIM_BODY(orv_xaml_set_name, set_name);
+ORV_SHIM_BODY(orv_xaml_set_tooltip, set_tooltip);
+ORV_SHIM_BODY(orv_xaml_set_flow_direction, set_flow_direction);
+ORV_SHIM_BODY(orv_xaml_set_passthrough, set_passthrough);
+ORV_SHIM_BODY(orv_xaml_hit_testable, hit_testable);
+ORV_SHIM_BODY(orv_xaml_set_cursor, set_cursor);
+ORV_SHIM_BODY(orv_xaml_on_control_loaded, on_control_loaded);
+ORV_SHIM_BODY(orv_xaml_control_focus, control_focus);
+
+// Keys and focus.
+ORV_SHIM_BODY(orv_xaml_set_focusable, set_focusable);
+ORV_SHIM_BODY(orv_xaml_enable_focus, enable_focus);
+ORV_SHIM_BODY(orv_xaml_set_tab_scope, set_tab_scope);
+
+// Theme and system settings.
+ORV_SHIM_BODY(orv_xaml_is_dark_mode, dark_mode);
+ORV_SHIM_BODY(orv_xaml_element_is_dark, element_is_dark);
+ORV_SHIM_BODY(orv_xaml_element_window, element_is_dark);
+ORV_SHIM_BODY(orv_xaml_theme_color, theme_color);
+ORV_SHIM_BODY(orv_xaml_set_theme_palette, set_theme_palette);
+ORV_SHIM_BODY(orv_xaml_set_appearance, set_appearance_mode);
+ORV_SHIM_BODY(orv_xaml_system_text_scale, system_text_scale);
+ORV_SHIM_BODY(orv_xaml_reduce_motion, reduce_motion);
+ORV_SHIM_BODY(orv_xaml_watch_text_scale, watch_text_scale);
+ORV_SHIM_BODY(orv_xaml_watch_reduce_motion, watch_reduce_motion);
+ORV_SHIM_BODY(orv_xaml_primary_pointer, primary_pointer);
+
+#undef ORV_SHIM_BODY
+#undef ORV_SHIM_SLOT
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim
+
+#define ORV_XAML_IMPL orv_toolkit_xaml_sys::shim::Shim
+ORV_XAML_DEFINE_ENTRIES()

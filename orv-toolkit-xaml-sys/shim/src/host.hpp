@@ -1,0 +1,41 @@
+#pragma once
+// The process-wide state of the shim: the UI loop, the main window record
+// and the lock that decides where a post goes.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "orv/ui/loop.hpp"
+#include "records.hpp"
+#include "windows.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+
+struct Host {
+  std::unique_ptr<orv_ui::Loop> loop;
+
+  // Guards the decision of every post: the published main window and
+  // whether it was ever created or has since gone.
+  std::mutex post_lock;
+  OrvHostWindow* main = nullptr;
+  bool main_created = false;
+  bool main_gone = false;
+
+  // UI thread only.
+  std::unique_ptr<OrvHostWindow> main_record;
+  WindowRegistry windows;
+  std::map<std::uint64_t, orv_ui::FrameToken> pending_frames;
+  bool system_dark_seen = false;  // the system theme the windows show
+  int32_t min_client_width = 0;
+  int32_t min_client_height = 0;
+};
+
+// The host, made on first use from any thread; the loop's driver is the one
+// ORV_DISPLAY_DRIVER names. Throws when that driver cannot start.
+Host& host();
+// Test support: ends the host; the next use makes a fresh one.
+void reset_host();
+
+}  // namespace orv_toolkit_xaml_sys::shim

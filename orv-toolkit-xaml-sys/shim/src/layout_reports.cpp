@@ -1,0 +1,81 @@
+#include "layout_reports.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "callbacks.hpp"
+#include "chrome.hpp"
+#include "host.hpp"
+#include "orv/ui/hit_test.hpp"
+#include "records.hpp"
+#include "windows.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+// Held alive until removed: destroying a handle leaves its region.
+std::vector<orv_ui::Ref<orv_ui::Element>> drag_regions;
+
+orv_ui::Element* content_of(orv_ui::Window& window) {
+  Host& h = host();
+  if (h.main_record && h.main_record->window == &window) return h.main_record->content_canvas.get();
+  auto found = h.windows.secondary.find(&window);
+  return found == h.windows.secondary.end() ? nullptr : found->second->core_root.get();
+}
+
+}  // namespace
+
+void set_drag_region(ElementHandle* element, int32_t on) {
+  orv_ui::Element* e = element_of(element);
+  if (!e) return;
+  std::erase_if(drag_regions, [&](const auto& r) { return r.get() == e; });
+  if (on) drag_regions.push_back(element->element);
+}
+
+bool has_drag_regions() { return !drag_regions.empty(); }
+void clear_drag_regions() { drag_regions.clear(); }
+
+int32_t hit_test_drag_regions(orv_ui::Window& window, orv_ui::Point point) {
+  for (orv_ui::Element* e : orv_ui::elements_at(window, point)) {
+    if (std::ranges::any_of(drag_regions, [&](const auto& r) { return r.get() == e; })) return 2;
+    if (e->has(orv_ui::kControl) && e->get_bool(orv_ui::Prop::is_enabled) &&
+        e->get_bool(orv_ui::Prop::is_hit_test_visible))
+      return 1;
+  }
+  return 0;
+}
+
+void layout_window(orv_ui::Window& window) {
+  WindowSlot* slot = slot_of(&window);
+  orv_ui::Element* content = content_of(window);
+  if (!slot || !content) return;
+  const double scale = window.scale() > 0 ? window.scale() : 1;
+  const int32_t width = int32_t(std::lround(window.client_size().width * scale));
+  const int32_t height = int32_t(std::lround(window.client_size().height * scale));
+  chrome::WindowGeometry geometry{{0, 0, width, height}, {0, 0, width, height},
+                                  int32_t(std::lround(96 * scale)),
+                                  window.frame().show == orv_ui::ShowState::maximised
+                                      ? chrome::ShowState::maximised
+                                      : chrome::ShowState::normal,
+                                  slot->state.full_screen};
+  const double inset = chrome::caption_inset(slot->entry, geometry);
+  // No menu bar or toolbar is hosted yet: both are 0 high.
+  chrome::IslandLayout layout =
+      chrome::layout_island_children(slot->entry, width, height, scale, inset, 0, 0);
+  content->set(orv_ui::Prop::canvas_top, layout.content_top);
+  slot->entry.bars_height = layout.bars_height;
+  const Callbacks& c = callbacks();
+  if (layout.inset_to_report && c.chrome_inset &&
+      chrome::should_report_inset(slot->entry, *layout.inset_to_report))
+    c.chrome_inset(slot->entry.window_id, *layout.inset_to_report);
+  const int32_t w = int32_t(std::lround(layout.content_width / scale));
+  const int32_t h = int32_t(std::lround(layout.content_height / scale));
+  if (slot->entry.window_id == kMainWindowId) {
+    if (c.main_content_size) c.main_content_size(w, h);
+  } else if (c.window2_resize) {
+    c.window2_resize(slot->entry.window_id, w, h);
+  }
+}
+
+}  // namespace orv_toolkit_xaml_sys::shim

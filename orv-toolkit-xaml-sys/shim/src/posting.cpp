@@ -1,0 +1,73 @@
+#include "posting.hpp"
+
+#include <chrono>
+
+#include "host.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+// Decides under the post lock so that a post sees the main window either
+// published, not yet created (the loop holds the work until publication) or
+// gone. There is no shell window to take over after the main window.
+template <class Queue>
+int32_t post_if_runnable(Queue&& queue) {
+  Host& h = host();
+  std::lock_guard lock(h.post_lock);
+  if (h.main_gone) return 0;
+  queue(*h.loop);
+  return 1;
+}
+
+}  // namespace
+
+int32_t post(OrvXamlPostFn fn, void* data) {
+  if (!fn) return 0;
+  return post_if_runnable([&](orv_ui::Loop& loop) { loop.post([fn, data] { fn(data); }); });
+}
+
+int32_t post_delayed(uint32_t delay_ms, OrvXamlPostFn fn, void* data) {
+  if (!fn) return 0;
+  // The deadline counts from this call, not from when the UI thread sees it.
+  return post_if_runnable([&](orv_ui::Loop& loop) {
+    loop.post_delayed(std::chrono::milliseconds(delay_ms), [fn, data] { fn(data); });
+  });
+}
+
+void run_after_ms(uint32_t delay_ms, std::move_only_function<void()> fn) {
+  if (!fn) return;
+  post_if_runnable([&](orv_ui::Loop& loop) {
+    loop.post_delayed(std::chrono::milliseconds(delay_ms), std::move(fn));
+  });
+}
+
+void post_quit() {
+  Host& h = host();
+  orv_ui::Loop* loop = h.loop.get();
+  // Queued behind the work already posted, so that work still runs.
+  if (!post_if_runnable([&](orv_ui::Loop& l) { l.post([loop] { loop->post_quit(); }); }))
+    loop->post_quit();
+}
+
+void run() { host().loop->run(); }
+
+void request_frame(uint64_t ctx, OrvXamlFrameCallback on_frame) {
+  if (!on_frame) return;
+  Host& h = host();
+  if (h.pending_frames.contains(ctx)) return;
+  orv_ui::FrameToken token = h.loop->request_frame([&h, ctx, on_frame](double seconds) {
+    if (h.pending_frames.erase(ctx) == 0) return;
+    on_frame(ctx, seconds);
+  });
+  h.pending_frames.emplace(ctx, token);
+}
+
+void cancel_frame(uint64_t ctx) {
+  Host& h = host();
+  auto found = h.pending_frames.find(ctx);
+  if (found == h.pending_frames.end()) return;
+  h.loop->cancel_frame(found->second);
+  h.pending_frames.erase(found);
+}
+
+}  // namespace orv_toolkit_xaml_sys::shim

@@ -1,0 +1,20 @@
+#include "orv/xaml_sys/shim_testing.hpp"
+
+#include "host.hpp"
+#include "records.hpp"
+#include "side_table.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+
+orv_ui::Element* element_of(ElementHandle* handle) { return shim::element_of(handle); }
+ElementHandle* handle_of(orv_ui::Ref<orv_ui::Element> element) {
+  return new_handle(std::move(element));
+}
+orv_ui::Window* window_of(void* window) { return native_window(window); }
+orv_ui::Loop& loop() { return *host().loop; }
+int side_tables_holding(const orv_ui::Element* element) {
+  return shim::side_tables_holding(element);
+}
+void reset() { reset_host(); }
+
+}  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -1,0 +1,73 @@
+#include "utilities.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace orv_toolkit_xaml_sys::shim {
+
+uint32_t sample_color_stops(std::span<const ColorStop> stops, double x) {
+  if (stops.empty()) return 0;
+  auto pack = [](const uint8_t* c) {
+    return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+  };
+  if (x <= stops.front().offset) return pack(stops.front().c);
+  if (x > stops.back().offset) return pack(stops.back().c);
+  std::size_t b = 0;
+  while (b < stops.size() && stops[b].offset < x) ++b;
+  const ColorStop& to = stops[b];
+  const ColorStop& from = stops[b - 1];
+  const double t = to.offset <= from.offset ? 1.0 : (x - from.offset) / (to.offset - from.offset);
+  uint8_t mixed[4];
+  for (int i = 0; i < 4; ++i)
+    mixed[i] = uint8_t(std::lround(from.c[i] + (double(to.c[i]) - from.c[i]) * t));
+  return pack(mixed);
+}
+
+std::vector<double> sample_positions(std::span<const ColorStop> stops, int32_t count) {
+  std::vector<double> out;
+  for (int32_t i = 0; i <= count && count > 0; ++i) out.push_back(double(i) / count);
+  for (const ColorStop& s : stops)
+    if (s.offset > 0 && s.offset < 1) out.push_back(s.offset);
+  std::ranges::sort(out);
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+void copy_utf8_truncated(char* field, std::size_t size, std::string_view text) {
+  if (!field || size == 0) return;
+  std::size_t n = std::min(text.size(), size - 1);
+  // Back over continuation bytes so no character is cut in two.
+  if (n < text.size())
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(field, text.data(), n);
+  field[n] = '\0';
+}
+
+std::string list_safe_name(std::string_view name) {
+  std::string out(name);
+  std::ranges::replace_if(out, [](char c) { return c == '\x1E' || c == '\x1F'; }, ' ');
+  return out;
+}
+
+bool is_http_url(const char* text) {
+  std::string_view t = text ? text : "";
+  return t.starts_with("http://") || t.starts_with("https://");
+}
+
+std::string normalize_line_breaks(std::string text) {
+  std::ranges::replace_if(text, [](char c) { return c == '\v' || c == '\r'; }, '\n');
+  return text;
+}
+
+orv_ui::Cursor system_cursor(int32_t kind) {
+  using orv_ui::Cursor;
+  static constexpr Cursor kTable[] = {
+      Cursor::arrow,     Cursor::arrow,     Cursor::text,        Cursor::wait,    Cursor::cross,
+      Cursor::up_arrow,  Cursor::size_nwse, Cursor::size_nesw,   Cursor::size_we, Cursor::size_ns,
+      Cursor::size_all,  Cursor::not_allowed, Cursor::hand,      Cursor::busy,    Cursor::help,
+      Cursor::pin,       Cursor::person,    Cursor::hidden};
+  return kind >= 0 && kind < int32_t(std::size(kTable)) ? kTable[kind] : Cursor::arrow;
+}
+
+}  // namespace orv_toolkit_xaml_sys::shim

@@ -1,0 +1,144 @@
+// Element handles: the tree operations by parent kind, common state, and
+// destruction that leaves nothing behind for a reused address.
+
+#include <gmock/gmock.h>
+
+#include "elements.hpp"
+#include "orv/ui/element.hpp"
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using orv_ui::Element;
+using orv_ui::Kind;
+using orv_ui::Prop;
+
+ElementHandle* make(Kind kind) { return handle_of(Element::make(kind)); }
+
+using Elements = ShimTest;
+
+TEST_F(Elements, AddingAChildFollowsTheParentsKind) {
+  struct Case {
+    Kind parent;
+    bool holds_child;
+  };
+  const Case cases[] = {{Kind::canvas, true},      {Kind::stack_panel, true},
+                        {Kind::border, true},      {Kind::content_control, true},
+                        {Kind::text_block, false}, {Kind::rectangle, false}};
+  for (const Case& c : cases) {
+    ElementHandle* parent = make(c.parent);
+    ElementHandle* child = make(Kind::rectangle);
+    orv_xaml_add_child(parent, child);
+    EXPECT_EQ(element_of(child)->parent() == element_of(parent), c.holds_child)
+        << orv_ui::kind_name(c.parent);
+    orv_xaml_remove_child(parent, child);
+    EXPECT_EQ(element_of(child)->parent(), nullptr) << orv_ui::kind_name(c.parent);
+    orv_xaml_destroy_element(child);
+    orv_xaml_destroy_element(parent);
+  }
+}
+
+TEST_F(Elements, ReparentMovesBetweenPanelsAndNeverDropsTheChild) {
+  ElementHandle* first = make(Kind::canvas);
+  ElementHandle* second = make(Kind::stack_panel);
+  ElementHandle* leaf = make(Kind::text_block);
+  ElementHandle* child = make(Kind::rectangle);
+  orv_xaml_add_child(first, child);
+  orv_xaml_reparent(second, child);
+  EXPECT_TRUE(element_of(first)->children().empty());
+  EXPECT_EQ(element_of(child)->parent(), element_of(second));
+  // A new parent that holds no children leaves the child detached.
+  orv_xaml_reparent(leaf, child);
+  EXPECT_EQ(element_of(child)->parent(), nullptr);
+  // Null handles do nothing.
+  orv_xaml_reparent(nullptr, nullptr);
+  orv_xaml_add_child(nullptr, child);
+  orv_xaml_remove_child(first, nullptr);
+  for (ElementHandle* h : {first, second, leaf, child}) orv_xaml_destroy_element(h);
+}
+
+TEST_F(Elements, CommonStateReachesTheElement) {
+  ElementHandle* button = make(Kind::button);
+  ElementHandle* panel = make(Kind::stack_panel);
+  orv_xaml_set_visible(button, 0);
+  orv_xaml_set_enabled(button, 0);
+  orv_xaml_set_name(button, "save");
+  orv_xaml_set_flow_direction(button, 1);
+  orv_xaml_set_flow_direction(panel, 1);  // panels keep their direction
+  orv_xaml_set_passthrough(panel);
+  Element* b = element_of(button);
+  EXPECT_EQ(b->get_enum<orv_ui::Visibility>(Prop::visibility), orv_ui::Visibility::collapsed);
+  EXPECT_FALSE(b->get_bool(Prop::is_enabled));
+  EXPECT_EQ(b->get_string(Prop::name), "save");
+  EXPECT_EQ(b->get_enum<orv_ui::FlowDirection>(Prop::flow_direction),
+            orv_ui::FlowDirection::right_to_left);
+  EXPECT_EQ(element_of(panel)->get_enum<orv_ui::FlowDirection>(Prop::flow_direction),
+            orv_ui::FlowDirection::left_to_right);
+  EXPECT_FALSE(element_of(panel)->get_bool(Prop::is_hit_test_visible));
+  orv_xaml_hit_testable(panel);
+  EXPECT_TRUE(element_of(panel)->get_bool(Prop::is_hit_test_visible));
+  // A panel is hit only where it paints: it needs a background, if a clear one.
+  EXPECT_NE(element_of(panel)->get_brush(Prop::background), nullptr);
+  orv_xaml_destroy_element(button);
+  orv_xaml_destroy_element(panel);
+}
+
+TEST_F(Elements, CursorKindsOutsideTheTableShowTheArrow) {
+  ElementHandle* e = make(Kind::border);
+  const std::pair<int32_t, int32_t> cases[] = {{2, 2}, {17, 17}, {18, 1}, {-3, 1}, {0, 0}};
+  for (auto [asked, shown] : cases) {
+    orv_xaml_set_cursor(e, asked);
+    EXPECT_EQ(cursor_kind_of(element_of(e)), shown) << asked;
+  }
+  orv_xaml_destroy_element(e);
+}
+
+TEST_F(Elements, LoadedCallbackFiresOnEveryLoad) {
+  OrvHostWindow* window = open_main();
+  ElementHandle* root = orv_xaml_window_root(window);
+  ElementHandle* e = make(Kind::border);
+  static int loads;
+  loads = 0;
+  orv_xaml_on_control_loaded(e, 7, [](uint64_t ctx) { loads += ctx == 7; });
+  for (int i = 0; i < 2; ++i) {
+    orv_xaml_add_child(root, e);
+    window_of(window)->update_layout();
+    orv_xaml_remove_child(root, e);
+    window_of(window)->update_layout();
+  }
+  EXPECT_EQ(loads, 2);
+  orv_xaml_destroy_element(e);
+  orv_xaml_destroy_element(root);
+}
+
+// Addresses are reused after free: nothing a destroyed element had in the
+// shim's tables may reach the element that lands at its address next.
+TEST_F(Elements, ManyCreateDestroyCyclesLeaveNoStateBehind) {
+  constexpr int kCycles = 100'000;
+  int reused = 0;
+  const Element* previous = nullptr;
+  for (int i = 0; i < kCycles; ++i) {
+    ElementHandle* e = make(Kind::border);
+    const Element* address = element_of(e);
+    if (address == previous) {
+      ++reused;
+      ASSERT_EQ(side_tables_holding(address), 0) << "cycle " << i;
+      ASSERT_EQ(cursor_kind_of(address), 0) << "cycle " << i;
+      ASSERT_EQ(tooltip_of(address), nullptr) << "cycle " << i;
+    }
+    orv_xaml_set_cursor(e, 12);
+    orv_xaml_set_tooltip(e, "Save the trip");
+    orv_xaml_on_control_loaded(e, 1, [](uint64_t) {});
+    ASSERT_EQ(side_tables_holding(address), 3);
+    orv_xaml_destroy_element(e);
+    ASSERT_EQ(side_tables_holding(address), 0);
+    previous = address;
+  }
+  // Under a plain allocator the address comes back almost every time; under
+  // a sanitizer's quarantine it may not, and the check above still holds.
+  RecordProperty("reused_addresses", reused);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -1,0 +1,322 @@
+// Key translation as a table, then the key, focus and inert-subtree
+// handlers on real elements.
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "keys.hpp"
+#include "orv/ui/element.hpp"
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::keys {
+namespace {
+
+constexpr Held kNone{};
+constexpr Held kCtrl{.control = true};
+constexpr Held kCtrlShift{.shift = true, .control = true};
+constexpr Held kAltGr{.control = true, .alt = true, .right_alt = true};
+constexpr Held kWin{.windows = true};
+
+struct DownCase {
+  const char* what;
+  int32_t code;
+  Held held;
+  bool captures;
+  std::optional<Report> report;
+  bool handled;
+};
+
+TEST(KeyDown, Table) {
+  const DownCase cases[] = {
+      {"Ctrl+ArrowLeft, arrows and digits", 37, kCtrl, false, Report{"ArrowLeft", {}, 0x2}, true},
+      {"Ctrl+5, arrows and digits", 53, kCtrl, false, std::nullopt, false},
+      {"numpad 7", 103, kNone, false, Report{"7", {}, 0}, true},
+      {"Enter, arrows and digits", 13, kNone, false, std::nullopt, false},
+      {"Ctrl+C, capture", 67, kCtrl, true, Report{"c", {}, 0xA}, true},
+      {"Ctrl+Shift+C, capture", 67, kCtrlShift, true, Report{"C", {}, 0xB}, true},
+      {"AltGr+Q, capture", 81, kAltGr, true, std::nullopt, false},
+      {"plain A waits for its character", 65, kNone, true, std::nullopt, false},
+      {"Enter, capture", 13, kNone, true, Report{"Enter", {}, 0}, true},
+      {"F5, capture", 116, kNone, true, Report{"F5", {}, 0}, true},
+      {"Ctrl+semicolon, capture", 186, kCtrl, true, Report{";", {}, 0xA}, true},
+      {"Ctrl+Shift alone: handled, nothing to say", 16, kCtrlShift, true, std::nullopt, true},
+      {"Windows key held", 67, kWin, true, std::nullopt, false},
+  };
+  for (const DownCase& c : cases) {
+    KeyState state;
+    Outcome out = key_down(state, c.code, false, c.held, true, c.captures);
+    EXPECT_EQ(out.report, c.report) << c.what;
+    EXPECT_EQ(out.handled, c.handled) << c.what;
+    EXPECT_EQ(state.last_key, c.code) << c.what;
+  }
+}
+
+TEST(KeyDown, NotWantedStillRemembersTheKey) {
+  KeyState state;
+  EXPECT_FALSE(key_down(state, 13, false, kNone, false, true).report);
+  EXPECT_EQ(state.last_key, 13);
+}
+
+TEST(Keys, EnterHeldRepeatsThenReleasesOnce) {
+  KeyState state;
+  EXPECT_EQ(key_down(state, 13, false, kNone, true, true).report, (Report{"Enter", {}, 0}));
+  EXPECT_EQ(key_down(state, 13, true, kNone, true, true).report, (Report{"Enter", {}, 0x100}));
+  EXPECT_EQ(key_up(state, 13, kNone, true).report, (Report{"Enter", {}, 0x200}));
+  EXPECT_FALSE(key_up(state, 13, kNone, true).report);
+}
+
+TEST(Keys, TypedCharacterIsReleasedAsItself) {
+  KeyState state;
+  key_down(state, 65, false, kNone, true, true);
+  EXPECT_EQ(character(state, u'a', false, kNone, true).report, (Report{"a", "a", 0}));
+  EXPECT_EQ(key_up(state, 65, kNone, true).report, (Report{"a", {}, 0x200}));
+}
+
+TEST(Keys, SurrogatePairIsOneCharacter) {
+  KeyState state;
+  Outcome high = character(state, 0xD83D, false, kNone, true);
+  EXPECT_FALSE(high.report);
+  EXPECT_TRUE(high.handled);
+  Outcome low = character(state, 0xDE00, false, kNone, true);
+  ASSERT_TRUE(low.report);
+  EXPECT_EQ(low.report->key, "\xF0\x9F\x98\x80");  // U+1F600, four UTF-8 bytes
+  EXPECT_EQ(low.report->text, low.report->key);
+  // A low half alone is dropped; control characters are left alone.
+  EXPECT_EQ(character(state, 0xDE00, false, kNone, true).report, std::nullopt);
+  EXPECT_FALSE(character(state, u'\r', false, kNone, true).handled);
+  EXPECT_FALSE(character(state, u'x', false, kNone, false).handled);
+}
+
+TEST(Keys, ReleaseOfAnUnreportedPressIsNotReported) {
+  KeyState state;
+  Outcome up = key_up(state, 65, kNone, true);
+  EXPECT_FALSE(up.report);
+  EXPECT_FALSE(up.handled);
+}
+
+TEST(KeyName, Table) {
+  const std::pair<int32_t, const char*> cases[] = {
+      {8, "Backspace"}, {9, "Tab"},     {27, "Escape"}, {33, "PageUp"}, {46, "Delete"},
+      {112, "F1"},      {123, "F12"},   {124, ""},      {65, ""},       {0, ""}};
+  for (auto [code, name] : cases) EXPECT_EQ(key_name(code), name) << code;
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::keys
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using orv_ui::Element;
+using orv_ui::Kind;
+using orv_ui::Prop;
+
+std::vector<std::string> reports;
+
+class Focus : public ShimWindowTest {
+ protected:
+  void SetUp() override {
+    ShimWindowTest::SetUp();
+    reports.clear();
+  }
+};
+
+int32_t yes(uint64_t) { return 1; }
+void on_key(uint64_t ctx, const char* key, const char* text, int32_t flags) {
+  reports.push_back(std::to_string(ctx) + " " + key + (text ? " text" : "") + " " + std::to_string(flags));
+}
+void on_focus(uint64_t ctx, int32_t state) {
+  reports.push_back(std::to_string(ctx) + " focus " + std::to_string(state));
+}
+
+TEST_F(Focus, FocusableCanvasTakesKeysAndPointerFocus) {
+  ElementHandle* panel = add(Kind::canvas, root, 0, 0, 200, 200);
+  orv_xaml_set_focusable(panel, 5, yes, yes, on_key, on_focus);
+  orv_xaml_set_focusable(panel, 5, yes, yes, on_key, on_focus);  // once only
+  ElementHandle* button = add(Kind::button, panel, 150, 150, 40, 40);
+  settle();
+  orv_ui::test_control::click_at(window(), {10, 10});
+  settle();
+  EXPECT_EQ(window().focused(), element_of(panel));
+  orv_ui::test_control::hold_modifiers(loop(), orv_ui::kModControl | orv_ui::kModShift);
+  orv_ui::test_control::inject_key(window(), 'C', true);
+  orv_ui::test_control::inject_key(window(), 'C', false);
+  settle();
+  EXPECT_THAT(reports, ::testing::ElementsAre("5 focus 1", "5 C 11", "5 C 523"));
+  // A press on a focusable button inside leaves the focus to the button.
+  orv_ui::test_control::hold_modifiers(loop(), 0);
+  reports.clear();
+  orv_ui::test_control::click_at(window(), {160, 160});
+  settle();
+  EXPECT_NE(window().focused(), element_of(panel));
+  EXPECT_THAT(reports, ::testing::ElementsAre("5 focus 0"));
+  orv_xaml_destroy_element(button);
+  orv_xaml_destroy_element(panel);
+}
+
+TEST_F(Focus, ButtonOnlyBecomesATabStop) {
+  ElementHandle* button = add(Kind::button, root, 0, 0, 40, 40);
+  element_of(button)->set(Prop::is_tab_stop, false);
+  orv_xaml_set_focusable(button, 1, yes, yes, on_key, on_focus);
+  EXPECT_TRUE(element_of(button)->get_bool(Prop::is_tab_stop));
+  EXPECT_EQ(side_tables_holding(element_of(button)), 0);
+  orv_xaml_destroy_element(button);
+}
+
+TEST_F(Focus, EnabledFocusReportsGainAndLoss) {
+  ElementHandle* first = add(Kind::button, root, 0, 0, 40, 40);
+  ElementHandle* second = add(Kind::button, root, 50, 0, 40, 40);
+  orv_xaml_enable_focus(first, 4, on_focus);
+  settle();
+  orv_xaml_control_focus(first, 1);
+  orv_xaml_control_focus(second, 1);
+  EXPECT_THAT(reports, ::testing::ElementsAre("4 focus 1", "4 focus 0"));
+  orv_xaml_destroy_element(first);
+  orv_xaml_destroy_element(second);
+}
+
+TEST_F(Focus, TabWrapsInsideTheWindow) {
+  ElementHandle* first = add(Kind::button, root, 0, 0, 40, 40);
+  ElementHandle* last = add(Kind::button, root, 50, 0, 40, 40);
+  settle();
+  orv_xaml_control_focus(last, 1);
+  orv_ui::test_control::inject_key(window(), orv_ui::kKeyTab, true);
+  settle();
+  EXPECT_EQ(window().focused(), element_of(first));
+  orv_xaml_control_focus(first, 0);
+  EXPECT_NE(window().focused(), element_of(first));
+  orv_xaml_destroy_element(first);
+  orv_xaml_destroy_element(last);
+}
+
+TEST_F(Focus, InertSubtreesCountAndRestoreWhatTheySwitchedOff) {
+  ElementHandle* panel = add(Kind::canvas, root, 0, 0, 200, 200);
+  ElementHandle* enabled = add(Kind::button, panel, 0, 0, 40, 40);
+  ElementHandle* disabled = add(Kind::button, panel, 50, 0, 40, 40);
+  orv_xaml_set_enabled(disabled, 0);
+  settle();
+  orv_xaml_control_focus(enabled, 1);
+  orv_xaml_set_tab_scope(panel, 0);
+  orv_xaml_set_tab_scope(panel, 0);
+  EXPECT_NE(window().focused(), element_of(enabled));  // focus left the subtree
+  EXPECT_FALSE(element_of(enabled)->get_bool(Prop::is_enabled));
+  EXPECT_FALSE(element_of(panel)->get_bool(Prop::is_hit_test_visible));
+  orv_xaml_set_tab_scope(panel, 1);
+  EXPECT_FALSE(element_of(enabled)->get_bool(Prop::is_enabled));  // still inert
+  orv_xaml_set_tab_scope(panel, 1);
+  EXPECT_TRUE(element_of(enabled)->get_bool(Prop::is_enabled));
+  EXPECT_TRUE(element_of(panel)->get_bool(Prop::is_hit_test_visible));
+  EXPECT_FALSE(element_of(disabled)->get_bool(Prop::is_enabled));  // was off before
+  for (ElementHandle* h : {enabled, disabled, panel}) orv_xaml_destroy_element(h);
+}
+
+// An inert record outlives its element only as a dead entry: the element
+// that lands at the same address starts clean.
+TEST_F(Focus, AReusedAddressInheritsNoInertCount) {
+  int reused = 0;
+  const Element* previous = nullptr;
+  for (int i = 0; i < 1000; ++i) {
+    ElementHandle* button = handle_of(Element::make(Kind::button));
+    const Element* address = element_of(button);
+    if (address == previous) {
+      ++reused;
+      ASSERT_TRUE(element_of(button)->get_bool(Prop::is_enabled));
+      orv_xaml_set_tab_scope(button, 1);  // an unmatched restore changes nothing
+      ASSERT_TRUE(element_of(button)->get_bool(Prop::is_enabled));
+    }
+    orv_xaml_set_tab_scope(button, 0);
+    ASSERT_FALSE(element_of(button)->get_bool(Prop::is_enabled));
+    orv_xaml_destroy_element(button);
+    ASSERT_EQ(inert_entries(), 0u) << "cycle " << i;
+    previous = address;
+  }
+  RecordProperty("reused_addresses", reused);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing
+
+#include "accelerators.hpp"
+#include "posting.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+TEST_F(Focus, AcceleratorsMatchModifiersExactlyAndConsumeTheKey) {
+  ElementHandle* panel = add(Kind::canvas, root, 0, 0, 200, 200);
+  orv_xaml_set_focusable(panel, 5, yes, yes, on_key, on_focus);
+  settle();
+  orv_xaml_control_focus(panel, 1);
+  reports.clear();
+  int saves = 0;
+  add_accelerator(186, kAccelControl, [&] { ++saves; });
+  orv_ui::test_control::hold_modifiers(loop(), orv_ui::kModControl | orv_ui::kModShift);
+  orv_ui::test_control::inject_key(window(), 186, true);  // Ctrl+Shift+; is not Ctrl+;
+  settle();  // modifiers are read when the key is handled
+  orv_ui::test_control::hold_modifiers(loop(), orv_ui::kModControl);
+  EXPECT_EQ(saves, 0);
+  EXPECT_THAT(reports, ::testing::ElementsAre("5 ; 11"));
+  reports.clear();
+  orv_ui::test_control::inject_key(window(), 186, true);
+  orv_ui::test_control::inject_key(window(), 186, true);  // a repeat matches again
+  settle();
+  EXPECT_EQ(saves, 2);
+  EXPECT_TRUE(reports.empty());
+  orv_xaml_destroy_element(panel);
+}
+
+TEST_F(Focus, CursorFollowsTheElementUnderThePointer) {
+  ElementHandle* panel = add(Kind::canvas, root, 0, 0, 200, 200);
+  ElementHandle* link = add(Kind::border, panel, 10, 10, 50, 20);
+  orv_xaml_hit_testable(panel);
+  orv_xaml_hit_testable(link);
+  orv_xaml_set_cursor(panel, 2);
+  orv_xaml_set_cursor(link, 12);
+  settle();
+  struct Step {
+    orv_ui::Point at;
+    orv_ui::Cursor shown;
+  };
+  const Step steps[] = {{{20, 15}, orv_ui::Cursor::hand}, {{100, 100}, orv_ui::Cursor::text},
+                        {{500, 500}, orv_ui::Cursor::arrow}};
+  for (const Step& s : steps) {
+    orv_ui::test_control::inject_pointer(window(), orv_ui::PointerPhase::move, s.at);
+    settle();
+    EXPECT_EQ(window().cursor(), s.shown) << s.at.x;
+  }
+  orv_xaml_destroy_element(link);
+  orv_xaml_destroy_element(panel);
+}
+
+TEST_F(Focus, PointerKindChangesAreReportedOnce) {
+  static std::vector<int32_t> kinds;
+  kinds.clear();
+  orv_xaml_set_pointer_mode_handler([](int32_t kind) { kinds.push_back(kind); });
+  using orv_ui::PointerDevice;
+  using orv_ui::PointerPhase;
+  EXPECT_EQ(orv_xaml_primary_pointer(), 1);
+  orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {5, 5}, PointerDevice::touch);
+  orv_ui::test_control::inject_pointer(window(), PointerPhase::down, {5, 5}, PointerDevice::touch);
+  orv_ui::test_control::inject_pointer(window(), PointerPhase::up, {5, 5}, PointerDevice::touch);
+  orv_ui::test_control::inject_pointer(window(), PointerPhase::down, {5, 5}, PointerDevice::touch);
+  orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {6, 6}, PointerDevice::pen);
+  settle();
+  EXPECT_THAT(kinds, ::testing::ElementsAre(0, 2));
+  EXPECT_EQ(orv_xaml_primary_pointer(), 2);
+}
+
+TEST_F(Focus, DelayedCallsNeverRunEarly) {
+  std::vector<int> ran;
+  run_after_ms(20, [&] { ran.push_back(20); });
+  run_after_ms(0, [&] { ran.push_back(0); });
+  run_after_ms(5, [&] { throw std::runtime_error("dropped"); });
+  settle(19);
+  EXPECT_THAT(ran, ::testing::ElementsAre(0));
+  settle(1);
+  EXPECT_THAT(ran, ::testing::ElementsAre(0, 20));
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

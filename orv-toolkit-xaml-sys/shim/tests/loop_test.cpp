@@ -1,0 +1,77 @@
+// Posting, delayed posts, frames and quitting, as callers of the C
+// interface see them on one thread.
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::vector<std::string> events;
+void note(void* data) { events.push_back(static_cast<const char*>(data)); }
+void note_frame(uint64_t ctx, double) { events.push_back("frame " + std::to_string(ctx)); }
+void quit_from_post(void*) { orv_xaml_post_quit(); }
+
+class Loop : public ShimTest {
+ protected:
+  void SetUp() override {
+    ShimTest::SetUp();
+    events.clear();
+  }
+};
+
+TEST_F(Loop, WorkQueuedBeforeQuitStillRuns) {
+  OrvHostWindow* window = open_main();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(orv_xaml_post(note, (void*)"a"), 1);
+  EXPECT_EQ(orv_xaml_post(quit_from_post, nullptr), 1);
+  EXPECT_EQ(orv_xaml_post(note, (void*)"b"), 1);
+  orv_xaml_run(window);
+  // The quit was posted from a posted item: "b" was queued before it.
+  EXPECT_THAT(events, ElementsAre("a", "b"));
+}
+
+TEST_F(Loop, DelayedPostsRunAtTheirDeadlineInDeadlineOrder) {
+  open_main();
+  orv_xaml_post_delayed(30, note, (void*)"30 ms");
+  orv_xaml_post_delayed(10, note, (void*)"10 ms");
+  orv_xaml_post_delayed(0, note, (void*)"0 ms");
+  settle(9);
+  EXPECT_THAT(events, ElementsAre("0 ms"));
+  settle(1);
+  EXPECT_THAT(events, ElementsAre("0 ms", "10 ms"));
+  settle(30);
+  EXPECT_THAT(events, ElementsAre("0 ms", "10 ms", "30 ms"));
+}
+
+TEST_F(Loop, PostsAfterTheMainWindowWentCanNeverRun) {
+  open_main();
+  orv_xaml_destroy_main_window();
+  EXPECT_EQ(orv_xaml_post(note, (void*)"late"), 0);
+  EXPECT_EQ(orv_xaml_post_delayed(5, note, (void*)"late"), 0);
+  EXPECT_EQ(orv_xaml_post(nullptr, nullptr), 0);
+}
+
+TEST_F(Loop, FrameRequestsOfOneContextCoalesceAndCancel) {
+  open_main();
+  orv_xaml_request_frame(1, note_frame);
+  orv_xaml_request_frame(1, note_frame);
+  orv_xaml_request_frame(2, note_frame);
+  orv_xaml_cancel_frame(2);
+  orv_xaml_cancel_frame(3);  // nothing pending: nothing happens
+  settle(20);
+  EXPECT_THAT(events, ElementsAre("frame 1"));
+  // Served requests are gone; a new one waits for the next frame.
+  orv_xaml_request_frame(1, note_frame);
+  settle(20);
+  EXPECT_THAT(events, ElementsAre("frame 1", "frame 1"));
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

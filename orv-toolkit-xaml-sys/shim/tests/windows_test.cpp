@@ -1,0 +1,242 @@
+// Secondary windows and the operations on either kind of window record, as
+// the backend calls them.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "orv/ui/headless_driver.hpp"
+#include "shim_fixture.hpp"
+#include "layout_reports.hpp"
+#include "windows.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::vector<std::string> events;
+
+class Windows : public ShimTest {
+ protected:
+  void SetUp() override {
+    ShimTest::SetUp();
+    events.clear();
+    orv_xaml_set_window_state_handler([](uint64_t id, int32_t state) {
+      events.push_back("state " + std::to_string(int64_t(id)) + " " + std::to_string(state));
+    });
+    orv_xaml_set_window2_handlers(
+        [](uint64_t id, int32_t w, int32_t h) {
+          events.push_back("resize " + std::to_string(id) + " " + std::to_string(w) + "x" + std::to_string(h));
+        },
+        [](uint64_t id) { events.push_back("close " + std::to_string(id)); },
+        [](uint64_t id, int32_t active) {
+          events.push_back("activate " + std::to_string(id) + " " + std::to_string(active));
+        });
+    orv_xaml_set_quit_handler([] { events.push_back("quit"); });
+    main = open_main();
+  }
+
+  std::vector<double> frame_of(void* window) {
+    std::vector<double> xywh(4, -1);
+    EXPECT_EQ(orv_xaml_window_frame(window, xywh.data()), 1);
+    return xywh;
+  }
+
+  OrvHostWindow* main = nullptr;
+};
+
+TEST_F(Windows, ModalSecondaryWindowHasNoResizeOrMinMax) {
+  OrvWindow2* modal = orv_xaml_window_new2("Trip", 640, 480, 7, 1, nullptr);
+  ASSERT_NE(modal, nullptr);
+  orv_ui::Window* w = window_of(modal);
+  EXPECT_EQ(w->client_size(), (orv_ui::Size{640, 480}));
+  EXPECT_FALSE(w->frame().resizable);
+  EXPECT_FALSE(w->frame().minimise_button);
+  EXPECT_FALSE(w->frame().maximise_button);
+  EXPECT_FALSE(slot_of(w)->entry.resizable);
+  EXPECT_EQ(slot_of(w)->entry.window_id, 7u);
+  ElementHandle* root = orv_xaml_window_core_root(modal);
+  ASSERT_NE(element_of(root), nullptr);
+  EXPECT_EQ(element_of(root)->window(), w);
+  orv_xaml_destroy_element(root);
+  orv_xaml_window_destroy(modal);
+  EXPECT_EQ(slot_of(w), nullptr);
+}
+
+TEST_F(Windows, ClosingHidesSecondaryAndAsksTheBackendForMain) {
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 640, 480, 3, 0, nullptr);
+  EXPECT_THAT(events, ElementsAre("resize 3 640x480"));  // the first layout reports
+  events.clear();
+  orv_xaml_window_request_close(second);
+  EXPECT_THAT(events, ElementsAre("close 3"));
+  EXPECT_FALSE(window_of(second)->frame().visible);
+  // The record stays valid until destroyed.
+  orv_xaml_window_set_title(second, "Still here");
+  EXPECT_EQ(window_of(second)->title(), "Still here");
+  orv_xaml_window_request_close(main);
+  EXPECT_THAT(events, ElementsAre("close 3", "quit"));
+  EXPECT_TRUE(window_of(main)->frame().visible);
+  orv_xaml_window_destroy(second);
+}
+
+TEST_F(Windows, StateChangesReportOnceEach) {
+  orv_xaml_window_set_state(main, 2);
+  orv_xaml_window_set_state(main, 2);
+  orv_xaml_window_set_state(main, 0);
+  orv_xaml_window_set_state(main, 9);  // ignored
+  EXPECT_THAT(events, ElementsAre("state -1 2", "state -1 0"));
+}
+
+TEST_F(Windows, FullScreenAndBackRestoresTheSavedFrame) {
+  orv_xaml_window_set_content_size(main, 1, 120, 80, 1, 900, 700);
+  std::vector<double> before = frame_of(main);
+  EXPECT_THAT(before, ElementsAre(120, 80, 900, 700));
+  orv_xaml_window_set_state(main, 3);
+  EXPECT_THAT(frame_of(main), ElementsAre(0, 0, 1920, 1080));
+  EXPECT_FALSE(window_of(main)->frame().decorated);
+  orv_xaml_window_set_state(main, 0);
+  EXPECT_EQ(frame_of(main), before);
+  EXPECT_TRUE(window_of(main)->frame().decorated);
+
+  orv_xaml_window_set_state(main, 2);
+  orv_xaml_window_set_state(main, 3);
+  orv_xaml_window_set_state(main, 0);
+  EXPECT_EQ(frame_of(main), before);
+  EXPECT_EQ(window_of(main)->frame().show, orv_ui::ShowState::normal);
+  EXPECT_THAT(events, ElementsAre("state -1 3", "state -1 0", "state -1 2", "state -1 3", "state -1 0"));
+}
+
+TEST_F(Windows, BehavioursReachTheFrameAndTheRegistry) {
+  struct Case {
+    int32_t kind;
+    bool (*read)(const orv_ui::WindowFrame&);
+  };
+  const Case cases[] = {
+      {0, [](const orv_ui::WindowFrame& f) { return f.topmost; }},
+      {1, [](const orv_ui::WindowFrame& f) { return f.skip_taskbar; }},
+      {2, [](const orv_ui::WindowFrame& f) { return f.resizable; }},
+      {3, [](const orv_ui::WindowFrame& f) { return f.minimise_button; }},
+      {4, [](const orv_ui::WindowFrame& f) { return f.maximise_button; }},
+      {5, [](const orv_ui::WindowFrame& f) { return f.closable; }},
+      {6, [](const orv_ui::WindowFrame& f) { return f.visible; }},
+  };
+  for (const Case& c : cases) {
+    orv_xaml_window_set_behavior(main, c.kind, 1);
+    EXPECT_TRUE(c.read(window_of(main)->frame())) << c.kind;
+    orv_xaml_window_set_behavior(main, c.kind, 0);
+    EXPECT_FALSE(c.read(window_of(main)->frame())) << c.kind;
+  }
+  EXPECT_FALSE(slot_of(window_of(main))->entry.closable);
+  EXPECT_FALSE(slot_of(window_of(main))->entry.resizable);
+}
+
+TEST_F(Windows, LimitsClampTheCurrentSize) {
+  orv_xaml_window_set_limits(main, 1200, 0, 0, 600);
+  EXPECT_EQ(window_of(main)->client_size(), (orv_ui::Size{1200, 600}));
+  EXPECT_EQ(window_of(main)->frame().min_size.width, 1200);
+  EXPECT_EQ(window_of(main)->frame().max_size.height, 600);
+}
+
+TEST_F(Windows, MaximisingStaysWithinTheMaximum) {
+  orv_xaml_window_set_limits(main, 0, 0, 1000, 0);
+  orv_xaml_window_set_state(main, 2);
+  EXPECT_EQ(window_of(main)->client_size(), (orv_ui::Size{1000, 1040}));
+}
+
+TEST_F(Windows, CentredPlacementUsesTheWorkArea) {
+  OrvXamlChrome centred{0, 0, 0, 1, 1, 1, 0, 0};
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 640, 480, 4, 0, &centred);
+  EXPECT_THAT(frame_of(second), ElementsAre((1920 - 640) / 2, (1040 - 480) / 2, 640, 480));
+  OrvXamlChrome at{0, 0, 0, 1, 1, 2, 33.4, 12.6};
+  OrvWindow2* third = orv_xaml_window_new2("Trip", 640, 480, 5, 0, &at);
+  EXPECT_THAT(frame_of(third), ElementsAre(33, 13, 640, 480));
+  orv_xaml_window_destroy(second);
+  orv_xaml_window_destroy(third);
+}
+
+TEST_F(Windows, MonitorsAreCountedBeyondTheCapacity) {
+  auto* driver = dynamic_cast<orv_ui::HeadlessDriver*>(&loop().driver());
+  ASSERT_NE(driver, nullptr);
+  std::string long_name(200, 'x');
+  long_name.replace(126, 2, "\xC3\xA9");  // é straddles the description's end
+  driver->set_monitors({{"display-0", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0, true},
+                        {long_name, {1920, 0, 2560, 1440}, {1920, 0, 2560, 1400}, 1.5, false}});
+  EXPECT_EQ(orv_xaml_monitors(nullptr, 0), 2);
+  OrvXamlMonitor list[2];
+  EXPECT_EQ(orv_xaml_monitors(list, 1), 2);
+  EXPECT_STREQ(list[0].device_id, "display-0");
+  EXPECT_EQ(list[0].primary, 1u);
+  EXPECT_EQ(orv_xaml_monitors(list, 2), 2);
+  EXPECT_EQ(list[1].scale, 1.5);
+  EXPECT_EQ(std::string(list[1].description), std::string(126, 'x'));
+  EXPECT_EQ(std::strlen(list[1].device_id), 159u);
+}
+
+TEST_F(Windows, ContentSizeIsReportedInLogicalUnits) {
+  static std::vector<std::pair<int32_t, int32_t>> sizes;
+  sizes.clear();
+  orv_xaml_window_on_resize(main, [](int32_t w, int32_t h) { sizes.emplace_back(w, h); });
+  window_of(main)->set_scale(1.5);
+  window_of(main)->handle_message({orv_ui::WindowMessage::Type::resized, {1001 / 1.5, 701 / 1.5}});
+  EXPECT_THAT(sizes, ElementsAre(std::pair{1040, 860}, std::pair{667, 467}));
+}
+
+TEST_F(Windows, CaptionInsetIsReportedForCaptionInClientWindows) {
+  static std::vector<std::string> insets;
+  insets.clear();
+  orv_xaml_set_chrome_inset_handler([](uint64_t id, double inset) {
+    insets.push_back(std::to_string(id) + " " + std::to_string(inset));
+  });
+  OrvXamlChrome caption{1, 0, 0, 1, 1, 0, 0, 0};
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 640, 480, 8, 0, &caption);
+  orv_xaml_window_new2("Plain", 640, 480, 9, 0, nullptr);
+  window_of(second)->handle_message({orv_ui::WindowMessage::Type::resized, {700, 500}});
+  EXPECT_THAT(insets, ElementsAre("8 31.000000"));
+  orv_xaml_window_set_state(second, 2);  // maximised: the bare caption
+  window_of(second)->handle_message({orv_ui::WindowMessage::Type::resized, {1920, 1040}});
+  EXPECT_THAT(insets, ElementsAre("8 31.000000", "8 23.000000"));
+}
+
+TEST_F(Windows, DragRegionsAnswerUnderControls) {
+  ElementHandle* root = orv_xaml_window_root(main);
+  auto make_at = [&](orv_ui::Kind kind, double x, double w) {
+    auto e = orv_ui::Element::make(kind);
+    e->set(orv_ui::Prop::canvas_left, x);
+    e->set(orv_ui::Prop::width, w);
+    e->set(orv_ui::Prop::height, 40.0);
+    ElementHandle* h = handle_of(e);
+    orv_xaml_add_child(root, h);
+    return h;
+  };
+  ElementHandle* bar = make_at(orv_ui::Kind::border, 0, 400);
+  orv_xaml_hit_testable(bar);
+  ElementHandle* button = make_at(orv_ui::Kind::button, 100, 50);
+  orv_xaml_set_drag_region(bar, 1);
+  orv_xaml_set_drag_region(bar, 1);
+  window_of(main)->update_layout();
+  EXPECT_EQ(hit_test_drag_regions(*window_of(main), {110, 10}), 1);
+  EXPECT_EQ(hit_test_drag_regions(*window_of(main), {300, 10}), 2);
+  EXPECT_EQ(hit_test_drag_regions(*window_of(main), {300, 100}), 0);
+  orv_xaml_set_enabled(button, 0);
+  EXPECT_EQ(hit_test_drag_regions(*window_of(main), {110, 10}), 2);
+  orv_xaml_set_drag_region(bar, 0);
+  orv_xaml_set_drag_region(bar, 0);  // never registered now: nothing
+  EXPECT_EQ(hit_test_drag_regions(*window_of(main), {300, 10}), 0);
+  for (ElementHandle* h : {bar, button, root}) orv_xaml_destroy_element(h);
+}
+
+TEST_F(Windows, NullAndGoneRecordsMeanTheMainWindowOrNothing) {
+  orv_xaml_window_set_title(nullptr, "Main");
+  EXPECT_EQ(window_of(main)->title(), "Main");
+  orv_xaml_destroy_main_window();
+  orv_xaml_window_set_title(nullptr, "Gone");
+  orv_xaml_window_set_state(main, 2);
+  double xywh[4] = {1, 1, 1, 1};
+  EXPECT_EQ(orv_xaml_window_frame(main, xywh), 0);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

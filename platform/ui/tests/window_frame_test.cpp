@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::UiFixture;
+
+TEST(WindowFrame, KeepsTheDesktopStateAndTitle) {
+  UiFixture f;
+  WindowFrame frame = f.window->frame();
+  EXPECT_EQ(frame, WindowFrame{});
+  frame.position = {40, 30};
+  frame.positioned = true;
+  frame.show = ShowState::maximised;
+  frame.min_size = {320, 400};
+  f.window->set_frame(frame);
+  EXPECT_EQ(f.window->frame(), frame);
+  f.window->set_title("Trip");
+  EXPECT_EQ(f.window->title(), "Trip");
+
+  frame.show = ShowState::minimised;
+  frame.visible = false;
+  f.window->set_frame(frame);
+  f.window->raise();
+  EXPECT_EQ(f.window->frame().show, ShowState::normal);
+  EXPECT_TRUE(f.window->frame().visible);
+  f.window->request_attention(true);
+  EXPECT_EQ(f.window->attention_requests(), 1u);
+}
+
+TEST(WindowFrame, ScaleChangesRelayout) {
+  UiFixture f;
+  f.settle();
+  f.window->set_scale(1.5);
+  EXPECT_EQ(f.window->scale(), 1.5);
+  EXPECT_TRUE(f.window->needs_render());
+  f.window->set_scale(0);  // refused
+  EXPECT_EQ(f.window->scale(), 1.5);
+}
+
+TEST(WindowFrame, KeyPreviewConsumesBeforeTheFocusedElement) {
+  UiFixture f;
+  Ref<Element> button = Element::make(Kind::button);
+  ASSERT_TRUE(f.window->content() == nullptr);
+  f.window->set_content(button);
+  f.settle();
+  ASSERT_TRUE(f.window->focus(*button));
+  int reached = 0;
+  button->add_handler(Event::key_down, [&](Element&, EventArgs&) { ++reached; });
+  f.window->key_preview = [](const KeyInput& key) { return key.data.key == 'S'; };
+  test_control::inject_key(*f.window, 'S', true, kModControl);
+  test_control::inject_key(*f.window, 'T', true, kModControl);
+  f.settle();
+  EXPECT_EQ(reached, 1);
+}
+
+TEST(WindowFrame, HeldModifiersComeFromTheDriver) {
+  UiFixture f;
+  EXPECT_EQ(f.loop->driver().held_modifiers(), 0u);
+  test_control::hold_modifiers(*f.loop, kModShift | kModControl);
+  EXPECT_EQ(f.loop->driver().held_modifiers(), kModShift | kModControl);
+}
+
+}  // namespace
+}  // namespace orv_ui
