@@ -20,10 +20,6 @@ void WinuiBackend::set_cursor(orv_core::NativeHandle /*view*/,
                               const orv_core::CursorValue& /*cursor*/) {}
 void WinuiBackend::set_hit_slop(orv_core::NativeHandle /*view*/, orv_core::tree::NodeId /*node*/,
                                 orv_core::EdgeInsets /*insets*/) {}
-orv_core::FrameRequest WinuiBackend::request_frame(orv_core::NativeHandle /*view*/,
-                                                   orv_core::FrameCallback /*callback*/) {
-  return {};
-}
 void WinuiBackend::set_menu_bar(const orv_core::menu::MenuItems& /*items*/) {}
 void WinuiBackend::set_context_menu(orv_core::NativeHandle /*view*/,
                                     orv_core::tree::NodeId /*node*/,

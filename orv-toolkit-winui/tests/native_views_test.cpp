@@ -198,3 +198,25 @@ TEST_F(NativeViews, MonitorsTheShimFilled) {
 
 }  // namespace
 }  // namespace orv_toolkit_winui
+
+namespace orv_toolkit_winui {
+namespace {
+
+TEST(FrameRequests, FramesRunFromTheLoopAndCancelledOnesNever) {
+  orv::testing::FakeShim shim;
+  WinuiBackend backend{{}};
+  std::vector<double> ticks;
+  orv_core::FrameRequest first = backend.request_frame(0, [&](double t) { ticks.push_back(t); });
+  orv_core::FrameRequest second = backend.request_frame(0, [&](double t) { ticks.push_back(t + 100); });
+  second.cancel();
+  EXPECT_EQ(shim.count("orv_xaml_cancel_frame"), 1u);
+  EXPECT_EQ(shim.run_frames(0.5), 1u);
+  EXPECT_TRUE(ticks.empty());  // not inside the shim's callback
+  shim.run_posted();
+  EXPECT_EQ(ticks, (std::vector<double>{0.5}));
+  first.cancel();  // already run: nothing to cancel
+  EXPECT_EQ(shim.count("orv_xaml_cancel_frame"), 1u);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_winui
