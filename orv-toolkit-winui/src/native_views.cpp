@@ -25,6 +25,8 @@
 namespace orv_toolkit_winui {
 namespace {
 
+using orv_core::tree::ButtonProps;
+using orv_core::tree::ButtonUpdate;
 using orv_core::tree::ContainerProps;
 using orv_core::tree::DividerProps;
 using orv_core::tree::ImageProps;
@@ -138,6 +140,54 @@ void update_container(ElementHandle* element, const ContainerUpdate& update,
       update.change);
 }
 
+ButtonIcon button_icon(const std::optional<orv_core::tree::ButtonIcon>& icon) {
+  if (!icon) return std::monostate{};
+  if (const auto* code = std::get_if<std::uint8_t>(&*icon)) return BuiltinIcon{*code};
+  return NamedIcon{std::get<std::string>(*icon)};
+}
+
+void apply_button_look(ElementHandle* button, const orv_core::tree::ButtonStyle& style) {
+  const bool tinted = style.kind <= 2;
+  apply_button_style(button, shim_button_kind(style.kind),
+                     tinted ? std::optional<orv_spec::ColorRef>(style.tint) : std::nullopt);
+}
+
+ElementHandle* create_button(const ButtonProps& props, ContextWord context) {
+  ElementHandle* button = orv_xaml_button_new(to_shim_text(props.title).c_str(), context, on_button_click);
+  if (props.overlay) {
+    // The invisible button over composed content has its own hover and press looks.
+    orv_xaml_button_set_style(button, 5, 0, 0);
+  } else {
+    apply_button_look(button, props.style);
+  }
+  if (props.icon) apply_button_content(button, props.title, button_icon(props.icon), props.content_style);
+  orv_xaml_enable_focus(button, context, on_focus);
+  orv_xaml_set_enabled(button, props.enabled ? 1 : 0);
+  orv_xaml_button_set_selected(button, props.selected ? 1 : 0);
+  return button;
+}
+
+void update_button(ElementHandle* button, const ButtonUpdate& update) {
+  std::visit(
+      [&](const auto& change) {
+        using T = std::decay_t<decltype(change)>;
+        if constexpr (std::is_same_v<T, ButtonUpdate::Title>) {
+          orv_xaml_button_set_text(button, to_shim_text(change.title).c_str());
+        } else if constexpr (std::is_same_v<T, ButtonUpdate::TitleWithIcon>) {
+          apply_button_content(button, change.title, NamedIcon{change.icon}, 0);
+        } else if constexpr (std::is_same_v<T, ButtonUpdate::Enabled>) {
+          orv_xaml_set_enabled(button, change.enabled ? 1 : 0);
+        } else if constexpr (std::is_same_v<T, ButtonUpdate::Selected>) {
+          orv_xaml_button_set_selected(button, change.selected ? 1 : 0);
+        } else if constexpr (std::is_same_v<T, ButtonUpdate::Content>) {
+          apply_button_content(button, change.title, button_icon(change.icon), change.content_style);
+        } else if constexpr (std::is_same_v<T, ButtonUpdate::Style>) {
+          apply_button_look(button, change.style);
+        }
+      },
+      update.change);
+}
+
 std::int32_t progress_thousandths(double value) {
   if (std::isnan(value)) return 0;
   return to_shim_int(std::round(std::clamp(value, 0.0, 1.0) * 1000));
@@ -241,6 +291,13 @@ orv_core::NativeHandle WinuiBackend::create_view(std::string_view kind, const or
       return handle_of(placeholder_label(kind));
     }
     element = create_label(*label, context);
+  } else if (kind == "orv.button") {
+    const auto* button = props.get_if<ButtonProps>();
+    if (button == nullptr) {
+      orv_spec::note_missing_renderer(kind, "xaml");
+      return handle_of(placeholder_label(kind));
+    }
+    element = create_button(*button, context);
   } else if (kind == "orv.divider") {
     const auto* divider = props.get_if<DividerProps>();
     if (divider == nullptr) orv_spec::note_missing_renderer(kind, "xaml");
@@ -295,6 +352,8 @@ void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kin
     }
   } else if (kind == "orv.container") {
     if (const auto* change = update.get_if<ContainerUpdate>()) update_container(element, *change, animation);
+  } else if (kind == "orv.button") {
+    if (const auto* change = update.get_if<ButtonUpdate>()) update_button(element, *change);
   } else if (kind == "orv.image") {
     if (const auto* change = update.get_if<ImageUpdate>()) update_image(element, *change);
   } else if (kind == "orv.progress") {

@@ -36,6 +36,11 @@ TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
   cases.push_back({"orv.container", AnyValue::of(orv_core::tree::ContainerProps{})});
   cases.push_back({"orv.label", AnyValue::of(selectable)});
   cases.push_back({"orv.label", AnyValue::of(orv_core::tree::ButtonProps{})});  // wrong props
+  orv_core::tree::ButtonProps button;
+  button.title = "Go";
+  button.icon = orv_core::tree::ButtonIcon{std::uint8_t{0}};
+  button.style = {0, orv_spec::ColorRef(orv_spec::RoleColor{orv_spec::ThemeRole::Accent, std::nullopt})};
+  cases.push_back({"orv.button", AnyValue::of(button)});
   cases.push_back({"orv.nav_page", AnyValue()});
   cases.push_back({"orv.divider", AnyValue::of(orv_core::tree::DividerProps{1})});
   cases.push_back({"orv.progress", AnyValue::of(orv_core::tree::ProgressProps{0.4567})});
