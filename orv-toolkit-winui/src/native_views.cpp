@@ -36,6 +36,7 @@ using orv_core::tree::ProgressUpdate;
 using orv_core::tree::ScrollProps;
 using orv_core::tree::ScrollUpdate;
 using orv_core::tree::ContainerUpdate;
+using orv_core::tree::CoverUpdate;
 using orv_core::tree::LabelFont;
 using orv_core::tree::LabelProps;
 using orv_core::tree::LabelUpdate;
@@ -323,6 +324,12 @@ orv_core::NativeHandle WinuiBackend::create_view(std::string_view kind, const or
     note_image_tint(element, image->tint);
   } else if (kind == "orv.scroll") {
     element = create_scroll(props.get_if<ScrollProps>(), context);
+  } else if (kind == "orv.cover") {
+    // Covers stay hidden until shown; their properties (half height, escape)
+    // arrive with the cover piece.
+    element = orv_xaml_container_new();
+    orv_xaml_set_visible(element, 0);
+    winui_state().cover_nodes.borrow_mut("cover nodes already borrowed")->insert_or_assign(element, context);
   } else if (kind == "orv.nav_page") {
     element = orv_xaml_container_new();
     winui_state().nav_pages.borrow_mut("navigation pages already borrowed")->insert_or_assign(element, context);
@@ -354,6 +361,21 @@ void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kin
     if (const auto* change = update.get_if<ContainerUpdate>()) update_container(element, *change, animation);
   } else if (kind == "orv.button") {
     if (const auto* change = update.get_if<ButtonUpdate>()) update_button(element, *change);
+  } else if (kind == "orv.cover") {
+    if (const auto* change = update.get_if<CoverUpdate>()) {
+      ContextWord context = kNoNode;
+      {
+        const auto covers = winui_state().cover_nodes.borrow("cover nodes already borrowed");
+        if (const auto it = covers->find(element); it != covers->end()) context = it->second;
+      }
+      if (const auto* show = std::get_if<CoverUpdate::Show>(&change->change)) {
+        cover_show(root_element, element, context, show->background,
+                   main_window ? window_content_size(main_window)
+                               : *winui_state().content_size.borrow("content size already borrowed"));
+      } else if (std::holds_alternative<CoverUpdate::Hide>(change->change)) {
+        cover_hide(element, context);
+      }  // the shield is not drawn by this backend
+    }
   } else if (kind == "orv.image") {
     if (const auto* change = update.get_if<ImageUpdate>()) update_image(element, *change);
   } else if (kind == "orv.progress") {
