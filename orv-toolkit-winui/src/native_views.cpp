@@ -25,6 +25,8 @@
 namespace orv_toolkit_winui {
 namespace {
 
+using orv_core::tree::ButtonProps;
+using orv_core::tree::ButtonUpdate;
 using orv_core::tree::ContainerProps;
 using orv_core::tree::DividerProps;
 using orv_core::tree::ImageProps;
@@ -34,6 +36,7 @@ using orv_core::tree::ProgressUpdate;
 using orv_core::tree::ScrollProps;
 using orv_core::tree::ScrollUpdate;
 using orv_core::tree::ContainerUpdate;
+using orv_core::tree::CoverUpdate;
 using orv_core::tree::LabelFont;
 using orv_core::tree::LabelProps;
 using orv_core::tree::LabelUpdate;
@@ -133,6 +136,54 @@ void update_container(ElementHandle* element, const ContainerUpdate& update,
           apply_container_background(element, change.paint, animation);
         } else if constexpr (std::is_same_v<T, ContainerUpdate::Clear>) {
           apply_container_background(element, std::nullopt, std::nullopt);
+        }
+      },
+      update.change);
+}
+
+ButtonIcon button_icon(const std::optional<orv_core::tree::ButtonIcon>& icon) {
+  if (!icon) return std::monostate{};
+  if (const auto* code = std::get_if<std::uint8_t>(&*icon)) return BuiltinIcon{*code};
+  return NamedIcon{std::get<std::string>(*icon)};
+}
+
+void apply_button_look(ElementHandle* button, const orv_core::tree::ButtonStyle& style) {
+  const bool tinted = style.kind <= 2;
+  apply_button_style(button, shim_button_kind(style.kind),
+                     tinted ? std::optional<orv_spec::ColorRef>(style.tint) : std::nullopt);
+}
+
+ElementHandle* create_button(const ButtonProps& props, ContextWord context) {
+  ElementHandle* button = orv_xaml_button_new(to_shim_text(props.title).c_str(), context, on_button_click);
+  if (props.overlay) {
+    // The invisible button over composed content has its own hover and press looks.
+    orv_xaml_button_set_style(button, 5, 0, 0);
+  } else {
+    apply_button_look(button, props.style);
+  }
+  if (props.icon) apply_button_content(button, props.title, button_icon(props.icon), props.content_style);
+  orv_xaml_enable_focus(button, context, on_focus);
+  orv_xaml_set_enabled(button, props.enabled ? 1 : 0);
+  orv_xaml_button_set_selected(button, props.selected ? 1 : 0);
+  return button;
+}
+
+void update_button(ElementHandle* button, const ButtonUpdate& update) {
+  std::visit(
+      [&](const auto& change) {
+        using T = std::decay_t<decltype(change)>;
+        if constexpr (std::is_same_v<T, ButtonUpdate::Title>) {
+          orv_xaml_button_set_text(button, to_shim_text(change.title).c_str());
+        } else if constexpr (std::is_same_v<T, ButtonUpdate::TitleWithIcon>) {
+          apply_button_content(button, change.title, NamedIcon{change.icon}, 0);
+        } else if constexpr (std::is_same_v<T, ButtonUpdate::Enabled>) {
+          orv_xaml_set_enabled(button, change.enabled ? 1 : 0);
+        } else if constexpr (std::is_same_v<T, ButtonUpdate::Selected>) {
+          orv_xaml_button_set_selected(button, change.selected ? 1 : 0);
+        } else if constexpr (std::is_same_v<T, ButtonUpdate::Content>) {
+          apply_button_content(button, change.title, button_icon(change.icon), change.content_style);
+        } else if constexpr (std::is_same_v<T, ButtonUpdate::Style>) {
+          apply_button_look(button, change.style);
         }
       },
       update.change);
@@ -241,6 +292,13 @@ orv_core::NativeHandle WinuiBackend::create_view(std::string_view kind, const or
       return handle_of(placeholder_label(kind));
     }
     element = create_label(*label, context);
+  } else if (kind == "orv.button") {
+    const auto* button = props.get_if<ButtonProps>();
+    if (button == nullptr) {
+      orv_spec::note_missing_renderer(kind, "xaml");
+      return handle_of(placeholder_label(kind));
+    }
+    element = create_button(*button, context);
   } else if (kind == "orv.divider") {
     const auto* divider = props.get_if<DividerProps>();
     if (divider == nullptr) orv_spec::note_missing_renderer(kind, "xaml");
@@ -266,6 +324,12 @@ orv_core::NativeHandle WinuiBackend::create_view(std::string_view kind, const or
     note_image_tint(element, image->tint);
   } else if (kind == "orv.scroll") {
     element = create_scroll(props.get_if<ScrollProps>(), context);
+  } else if (kind == "orv.cover") {
+    // Covers stay hidden until shown; their properties (half height, escape)
+    // arrive with the cover piece.
+    element = orv_xaml_container_new();
+    orv_xaml_set_visible(element, 0);
+    winui_state().cover_nodes.borrow_mut("cover nodes already borrowed")->insert_or_assign(element, context);
   } else if (kind == "orv.nav_page") {
     element = orv_xaml_container_new();
     winui_state().nav_pages.borrow_mut("navigation pages already borrowed")->insert_or_assign(element, context);
@@ -295,6 +359,23 @@ void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kin
     }
   } else if (kind == "orv.container") {
     if (const auto* change = update.get_if<ContainerUpdate>()) update_container(element, *change, animation);
+  } else if (kind == "orv.button") {
+    if (const auto* change = update.get_if<ButtonUpdate>()) update_button(element, *change);
+  } else if (kind == "orv.cover") {
+    if (const auto* change = update.get_if<CoverUpdate>()) {
+      ContextWord context = kNoNode;
+      {
+        const auto covers = winui_state().cover_nodes.borrow("cover nodes already borrowed");
+        if (const auto it = covers->find(element); it != covers->end()) context = it->second;
+      }
+      if (const auto* show = std::get_if<CoverUpdate::Show>(&change->change)) {
+        cover_show(root_element, element, context, show->background,
+                   main_window ? window_content_size(main_window)
+                               : *winui_state().content_size.borrow("content size already borrowed"));
+      } else if (std::holds_alternative<CoverUpdate::Hide>(change->change)) {
+        cover_hide(element, context);
+      }  // the shield is not drawn by this backend
+    }
   } else if (kind == "orv.image") {
     if (const auto* change = update.get_if<ImageUpdate>()) update_image(element, *change);
   } else if (kind == "orv.progress") {

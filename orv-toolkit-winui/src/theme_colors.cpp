@@ -40,7 +40,6 @@ constexpr std::array<SystemColor, 16> kSystemColors{{
     {{"SystemFillColorCautionBrush", ""}, 1, 0xFF9500, 1, 0xFF9F0A, 1},
 }};
 
-constexpr std::uint32_t kButtonKinds[] = {0, 1, 2, 3, 0, 4};
 
 std::uint32_t channel_byte(double value) {
   if (!(value > 0)) return 0;  // NaN too
@@ -159,15 +158,24 @@ void note_image_tint(ElementHandle* element, const std::optional<orv_spec::Color
              }));
 }
 
-void apply_button_style(ElementHandle* element, const ButtonStyle& style) {
-  const std::uint32_t kind = kButtonKinds[std::min<std::size_t>(style.variant, std::size(kButtonKinds) - 1)];
-  // Only the fourth variant carries a colour; transparent black stands in.
-  const orv_spec::ColorRef color =
-      style.variant == 3 && style.color ? *style.color : orv_spec::ColorRef(Rgba{0, 0, 0, 0});
-  auto push = [kind, color](ElementHandle* e, const orv_spec::ThemePalette& palette) {
-    const Rgba background = color.resolve(palette);
-    orv_xaml_button_set_style(e, static_cast<std::int32_t>(kind), pack_argb(background),
-                              pack_argb(orv_spec::readable_text_color(background)));
+std::int32_t shim_button_kind(std::uint8_t style_kind) {
+  switch (style_kind) {
+    case 0: case 1: case 2: return 3;
+    case 3: return 0;
+    case 4: return 1;
+    case 5: return 2;
+    case 8: return 4;
+    default: return 0;
+  }
+}
+
+void apply_button_style(ElementHandle* element, std::int32_t shim_kind,
+                        const std::optional<orv_spec::ColorRef>& background) {
+  const orv_spec::ColorRef color = background.value_or(orv_spec::ColorRef(Rgba{0, 0, 0, 0}));
+  auto push = [shim_kind, color](ElementHandle* e, const orv_spec::ThemePalette& palette) {
+    const Rgba resolved = color.resolve(palette);
+    orv_xaml_button_set_style(e, shim_kind, pack_argb(resolved),
+                              pack_argb(orv_spec::readable_text_color(resolved)));
   };
   push(element, orv_spec::theme_palette());
   if (color.is_literal()) {

@@ -5,7 +5,9 @@
 #include "orv/base/utf8.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/core/tree/event_kinds.hpp"
 #include "orv/toolkit_winui/capabilities.hpp"
+#include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
 
@@ -36,6 +38,11 @@ TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
   cases.push_back({"orv.container", AnyValue::of(orv_core::tree::ContainerProps{})});
   cases.push_back({"orv.label", AnyValue::of(selectable)});
   cases.push_back({"orv.label", AnyValue::of(orv_core::tree::ButtonProps{})});  // wrong props
+  orv_core::tree::ButtonProps button;
+  button.title = "Go";
+  button.icon = orv_core::tree::ButtonIcon{std::uint8_t{0}};
+  button.style = {0, orv_spec::ColorRef(orv_spec::RoleColor{orv_spec::ThemeRole::Accent, std::nullopt})};
+  cases.push_back({"orv.button", AnyValue::of(button)});
   cases.push_back({"orv.nav_page", AnyValue()});
   cases.push_back({"orv.divider", AnyValue::of(orv_core::tree::DividerProps{1})});
   cases.push_back({"orv.progress", AnyValue::of(orv_core::tree::ProgressProps{0.4567})});
@@ -62,6 +69,30 @@ TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
   EXPECT_TRUE(s.container_styles.borrow()->empty());
   EXPECT_TRUE(applier_snapshot().empty());
   EXPECT_EQ(shim.last("orv_xaml_label_new").text(0), "\u27E8orv.piece.nothing\u27E9");
+}
+
+TEST_F(NativeViews, CoversShowOverTheRootAndHide) {
+  backend.root_element = orv_xaml_container_new();
+  *winui_state().content_size.borrow_mut() = {800, 601};
+  const orv_core::NativeHandle cover = backend.create_view("orv.cover", AnyValue(), 7);
+  EXPECT_EQ(shim.last("orv_xaml_set_visible").integer(1), 0);
+  note_half_cover(element_of(cover));
+  backend.update_view(cover, "orv.cover", AnyValue::of(orv_core::tree::CoverUpdate{orv_core::tree::CoverUpdate::Show{}}),
+                      std::nullopt);
+  const auto geometry = shim.last("orv_xaml_set_geometry");
+  EXPECT_EQ(geometry.integer(2), 301);  // a half cover in 800×601
+  EXPECT_EQ(geometry.integer(4), 300);
+  EXPECT_EQ(shim.last("orv_xaml_reparent").element, backend.root_element);
+  backend.update_view(cover, "orv.cover", AnyValue::of(orv_core::tree::CoverUpdate{orv_core::tree::CoverUpdate::Hide{}}),
+                      std::nullopt);
+  EXPECT_TRUE(winui_state().covers.borrow()->empty());
+  ASSERT_FALSE(delivered.empty());
+  EXPECT_EQ(delivered.back().event.kind, orv_core::tree::event_kind::cover_dismissed);
+  backend.dispose_view(cover);
+  ElementHandle* root = backend.root_element;
+  backend.root_element = nullptr;
+  orv_xaml_destroy_element(root);
+  *winui_state().content_size.borrow_mut() = {0, 0};
 }
 
 TEST_F(NativeViews, ProgressThousandths) {

@@ -68,7 +68,7 @@ TEST(ThemeColors, AThemeChangeReappliesEachThemedRecordOnce) {
   apply_label_color(themed_label, role(ThemeRole::PrimaryText));
   apply_label_color(literal_label, ColorRef(Rgba{1, 0, 0, 1}));
   apply_background(box, true, role(ThemeRole::Background));
-  apply_button_style(button, {3, role(ThemeRole::Accent)});
+  apply_button_style(button, shim_button_kind(0), role(ThemeRole::Accent));
   note_image_tint(box, ColorRef(Rgba{0, 0, 1, 1}));  // literal: no record
   shim.answer("orv_xaml_element_window", 1);  // every window shows dark now
   shim.clear_log();
@@ -98,12 +98,16 @@ TEST(ThemeColors, NothingRecordedMeansNoShimCall) {
 TEST(ThemeColors, ButtonTextIsReadableOnItsBackground) {
   orv::testing::FakeShim shim;
   ElementHandle* button = orv_xaml_button_new("c", 1, nullptr);
-  apply_button_style(button, {3, ColorRef(Rgba{1, 1, 1, 1})});
+  apply_button_style(button, 3, ColorRef(Rgba{1, 1, 1, 1}));
   EXPECT_EQ(shim.last("orv_xaml_button_set_style").integer(3), 0xFF000000);
-  apply_button_style(button, {3, ColorRef(Rgba{0, 0, 0, 1})});
+  apply_button_style(button, 3, ColorRef(Rgba{0, 0, 0, 1}));
   EXPECT_EQ(shim.last("orv_xaml_button_set_style").integer(3), 0xFFFFFFFF);
-  apply_button_style(button, {5, std::nullopt});
-  EXPECT_EQ(shim.last("orv_xaml_button_set_style").integer(1), 4);
+  struct Case {
+    std::uint8_t kind;
+    std::int32_t shim;
+  };
+  const Case kCases[] = {{0, 3}, {2, 3}, {3, 0}, {4, 1}, {5, 2}, {6, 0}, {7, 0}, {8, 4}};
+  for (const Case& c : kCases) EXPECT_EQ(shim_button_kind(c.kind), c.shim) << int(c.kind);
 }
 
 }  // namespace

@@ -37,13 +37,13 @@ void apply_background(ElementHandle* element, bool record, const orv_spec::Color
 void apply_page_background(ElementHandle* element);
 void apply_label_color(ElementHandle* element, const orv_spec::ColorRef& color);
 void note_image_tint(ElementHandle* element, const std::optional<orv_spec::ColorRef>& tint);
-// Variants in declaration order: the shim kinds 0, 1, 2, 3, 0, 4; only the
-// fourth carries a colour.
-struct ButtonStyle {
-  std::uint8_t variant = 0;
-  std::optional<orv_spec::ColorRef> color;
-};
-void apply_button_style(ElementHandle* element, const ButtonStyle& style);
+// A button style kind as the shim takes it: 3 → 0, 4 → 1, 5 → 2, the tinted
+// kinds 0 to 2 → 3 (with their tint), 8 → 4, any other → 0.
+std::int32_t shim_button_kind(std::uint8_t style_kind);
+// The style with its background (transparent black when none), its text in
+// a readable colour; recorded when the background depends on the theme.
+void apply_button_style(ElementHandle* element, std::int32_t shim_kind,
+                        const std::optional<orv_spec::ColorRef>& background);
 
 // Runs every recorded applier once, each with the palette of its element's
 // window theme. Builds no palette when nothing is recorded.
