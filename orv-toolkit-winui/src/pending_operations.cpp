@@ -18,8 +18,6 @@ orv_core::Rebuild WinuiBackend::set_secure(orv_core::NativeHandle /*view*/,
 }
 void WinuiBackend::set_cursor(orv_core::NativeHandle /*view*/,
                               const orv_core::CursorValue& /*cursor*/) {}
-void WinuiBackend::set_hit_slop(orv_core::NativeHandle /*view*/, orv_core::tree::NodeId /*node*/,
-                                orv_core::EdgeInsets /*insets*/) {}
 void WinuiBackend::set_menu_bar(const orv_core::menu::MenuItems& /*items*/) {}
 void WinuiBackend::set_context_menu(orv_core::NativeHandle /*view*/,
                                     orv_core::tree::NodeId /*node*/,
@@ -30,8 +28,6 @@ std::uint32_t WinuiBackend::set_toolbar_items(orv_core::NativeHandle /*view*/,
 }
 void WinuiBackend::set_toolbar(orv_core::NativeHandle /*view*/,
                                const orv_core::AnyValue& /*model*/) {}
-void WinuiBackend::set_content_size(orv_core::NativeHandle /*view*/, double /*width*/,
-                                    double /*height*/) {}
 std::expected<orv_core::NativeHandle, std::string> WinuiBackend::open_window(
     orv_core::tree::NodeId /*root*/, const orv_core::WindowSpec& /*spec*/,
     bool /*without_menu_bar*/) {

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "orv/core/settings/system_settings.hpp"
 #include "orv/core/tree/event_kinds.hpp"
+#include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/spec/image/image_error.hpp"
 #include "orv/toolkit_winui/anim_record.hpp"
 #include "orv/toolkit_winui/capabilities.hpp"
@@ -273,6 +275,50 @@ std::optional<orv_core::layout::Size> WinuiBackend::main_window_content_size() {
   const auto [width, height] = window_content_size(main_window);
   if (!(width > 0) || !(height > 0)) return std::nullopt;
   return orv_core::layout::Size{width, height};
+}
+
+void WinuiBackend::set_hit_slop(orv_core::NativeHandle view, orv_core::tree::NodeId,
+                                orv_core::EdgeInsets insets) {
+  // Leading and trailing become left and right by the layout direction.
+  const bool rtl = orv_core::settings::layout_is_rtl();
+  const double left = rtl ? insets.trailing : insets.leading;
+  const double right = rtl ? insets.leading : insets.trailing;
+  orv_xaml_set_hit_slop(element_of(view), left, insets.top, right, insets.bottom);
+}
+
+void WinuiBackend::set_content_size(orv_core::NativeHandle view, double width, double height) {
+  ElementHandle* content = nullptr;
+  {
+    const auto contents = winui_state().scroll_contents.borrow("scroll contents already borrowed");
+    if (const auto it = contents->find(element_of(view)); it != contents->end()) content = it->second;
+  }
+  if (content != nullptr) orv_xaml_scroll_set_content_size(content, rounded(width), rounded(height));
+}
+
+void WinuiBackend::set_drop_target(orv_core::NativeHandle view, const orv_spec::DropTarget& target) {
+  drop_target_note(element_of(view), target);
+}
+
+void WinuiBackend::set_drag_axis(orv_core::NativeHandle view, orv_core::tree::NodeId, std::uint8_t axis) {
+  // 0 both, 1 horizontal, 2 vertical, as the shim counts them.
+  orv_xaml_set_drag_axis(element_of(view), axis <= 2 ? axis : 0);
+}
+
+void WinuiBackend::set_flow_direction(orv_core::NativeHandle view, std::string_view kind,
+                                      bool right_to_left) {
+  ElementHandle* element = element_of(view);
+  if (kind == "orv.label") {
+    std::uint8_t alignment = 0;
+    {
+      const auto alignments = winui_state().label_alignment.borrow("label alignment already borrowed");
+      if (const auto it = alignments->find(element); it != alignments->end() && it->second != 255)
+        alignment = it->second;
+    }
+    orv_xaml_label_set_direction(element, right_to_left ? 1 : 0, alignment);
+  } else if (kind != "orv.nav" && kind != "orv.list" && kind != "orv.scroll" && kind != "orv.nav_page" &&
+             kind != "orv.container") {
+    orv_xaml_set_flow_direction(element, right_to_left ? 1 : 0);
+  }
 }
 
 void WinuiBackend::set_keep_running(bool keep) { orv_xaml_set_keep_running(keep ? 1 : 0); }

@@ -5,6 +5,7 @@
 #include "orv/base/utf8.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/core/settings/system_settings.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/toolkit_winui/capabilities.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
@@ -93,6 +94,22 @@ TEST_F(NativeViews, CoversShowOverTheRootAndHide) {
   backend.root_element = nullptr;
   orv_xaml_destroy_element(root);
   *winui_state().content_size.borrow_mut() = {0, 0};
+}
+
+TEST_F(NativeViews, HitSlopFollowsTheLayoutDirection) {
+  const orv_core::NativeHandle view = backend.create_view("orv.container", AnyValue(), 1);
+  orv_core::settings::set_layout_rtl(0);
+  backend.set_hit_slop(view, {}, {1, 2, 3, 4});
+  auto slop = shim.last("orv_xaml_set_hit_slop");
+  EXPECT_EQ(std::vector<double>({slop.real(1), slop.real(2), slop.real(3), slop.real(4)}),
+            (std::vector<double>{2, 1, 4, 3}));
+  orv_core::settings::set_layout_rtl(1);
+  backend.set_hit_slop(view, {}, {1, 2, 3, 4});
+  slop = shim.last("orv_xaml_set_hit_slop");
+  EXPECT_EQ(slop.real(1), 4);
+  EXPECT_EQ(slop.real(3), 2);
+  orv_core::settings::set_layout_rtl(0);
+  backend.dispose_view(view);
 }
 
 TEST_F(NativeViews, ProgressThousandths) {
