@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "orv/core/text/text_font.hpp"
 #include "orv/spec/drawing/draw_commands.hpp"
 #include "orv/spec/font/font_families.hpp"
 #include "orv/toolkit_winui/canvas_items.hpp"
+#include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "orv/toolkit_winui/winui_state.hpp"
@@ -47,6 +49,17 @@ Size WinuiBackend::native_size(orv_core::NativeHandle view, std::string_view kin
     if (hosted_menu(element)) return {0, 0};
     const auto [first, second] = navlist_counts(element);
     return {pw.value_or(220), ph.value_or(40.0 * first + 32.0 * second + 8)};
+  }
+  if (kind == "orv.text_area") {
+    const double width = pw ? std::max(*pw, 160.0) : 300.0;
+    const double natural_height = natural_size(element, width).height;
+    double lower = 32;
+    double upper = std::numeric_limits<double>::infinity();
+    if (const std::optional<TextAreaMetrics> metrics = text_area_metrics().get(element)) {
+      lower = metrics->min_lines * metrics->line_height + 12;
+      if (metrics->max_lines > 0) upper = metrics->max_lines * metrics->line_height + 12;
+    }
+    return {width, std::min(std::max(natural_height, lower), upper)};
   }
   const Size natural = natural_size(element);
   if (kind == "orv.label") {

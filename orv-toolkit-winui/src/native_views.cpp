@@ -8,6 +8,7 @@
 #include "orv/spec/renderer_fallback.hpp"
 #include "orv/toolkit_winui/container_styling.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
+#include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/toolkit_winui/label_text.hpp"
 #include "orv/toolkit_winui/named_images.hpp"
 #include "orv/toolkit_winui/resource_paths.hpp"
@@ -35,6 +36,8 @@ using orv_core::tree::ProgressProps;
 using orv_core::tree::ProgressUpdate;
 using orv_core::tree::ScrollProps;
 using orv_core::tree::ScrollUpdate;
+using orv_core::tree::TextAreaProps;
+using orv_core::tree::TextAreaUpdate;
 using orv_core::tree::ContainerUpdate;
 using orv_core::tree::CoverUpdate;
 using orv_core::tree::LabelFont;
@@ -53,16 +56,16 @@ constexpr std::array<StyleFont, 11> kStyleFonts{{
 // Weight indices 0 to 8; index 0 is the lighter of the two ends.
 constexpr std::array<std::int32_t, 9> kWeights{200, 100, 300, 400, 500, 600, 700, 800, 900};
 
+StyleFont style_font(const orv_spec::FontSpec& spec) {
+  const std::uint8_t style = spec.tag();
+  if (style < kStyleFonts.size()) return kStyleFonts[style];
+  if (const auto* sized = std::get_if<orv_spec::SizedFont>(&spec.value())) return {sized->pixels, 400};
+  if (const auto* family = std::get_if<orv_spec::FamilyFont>(&spec.value())) return {family->pixels, 400};
+  return {14, 400};
+}
+
 void apply_label_font(ElementHandle* label, const LabelFont& font) {
-  const std::uint8_t style = font.style.tag();
-  StyleFont chosen{14, 400};
-  if (style < kStyleFonts.size()) {
-    chosen = kStyleFonts[style];
-  } else if (const auto* sized = std::get_if<orv_spec::SizedFont>(&font.style.value())) {
-    chosen = {sized->pixels, 400};
-  } else if (const auto* family = std::get_if<orv_spec::FamilyFont>(&font.style.value())) {
-    chosen = {family->pixels, 400};
-  }
+  StyleFont chosen = style_font(font.style);
   if (font.weight && *font.weight < kWeights.size()) chosen.weight = kWeights[*font.weight];
   orv_xaml_label_set_font(label, chosen.size, chosen.weight, font.italic ? 1 : 0, font.second_flag ? 1 : 0);
   if (const auto* family = std::get_if<orv_spec::FamilyFont>(&font.style.value()))
@@ -189,6 +192,38 @@ void update_button(ElementHandle* button, const ButtonUpdate& update) {
       update.change);
 }
 
+// Lines of a text area are the font size divided by 0.7 high.
+constexpr double kLineHeightFactor = 1.0 / 0.7;
+
+ElementHandle* create_text_area(const TextAreaProps& props, ContextWord context) {
+  ElementHandle* area = orv_textarea_xaml_new(to_shim_text(props.placeholder).c_str(),
+                                              to_shim_text(props.text).c_str(), context, on_text_area_changed);
+  orv_textarea_xaml_set_editable(area, props.editable ? 1 : 0);
+  orv_textarea_xaml_set_selectable(area, props.selectable ? 1 : 0);
+  orv_textarea_xaml_set_spellcheck(area, props.spell_check ? 1 : 0);
+  const StyleFont font = style_font(props.font);
+  orv_textarea_xaml_set_font(area, font.size, font.weight, 0);
+  text_area_metrics().put(area, TextAreaMetrics{props.min_lines, props.max_lines, font.size * kLineHeightFactor});
+  return area;
+}
+
+void update_text_area(ElementHandle* area, const TextAreaUpdate& update) {
+  std::visit(
+      [&](const auto& change) {
+        using T = std::decay_t<decltype(change)>;
+        if constexpr (std::is_same_v<T, TextAreaUpdate::Text>) {
+          orv_textarea_xaml_set_text(area, to_shim_text(change.text).c_str());
+        } else if constexpr (std::is_same_v<T, TextAreaUpdate::Editable>) {
+          orv_textarea_xaml_set_editable(area, change.editable ? 1 : 0);
+        } else if constexpr (std::is_same_v<T, TextAreaUpdate::Selectable>) {
+          orv_textarea_xaml_set_selectable(area, change.selectable ? 1 : 0);
+        } else {
+          orv_textarea_xaml_set_spellcheck(area, change.spell_check ? 1 : 0);
+        }
+      },
+      update.change);
+}
+
 std::int32_t progress_thousandths(double value) {
   if (std::isnan(value)) return 0;
   return to_shim_int(std::round(std::clamp(value, 0.0, 1.0) * 1000));
@@ -299,6 +334,13 @@ orv_core::NativeHandle WinuiBackend::create_view(std::string_view kind, const or
       return handle_of(placeholder_label(kind));
     }
     element = create_button(*button, context);
+  } else if (kind == "orv.text_area") {
+    const auto* area = props.get_if<TextAreaProps>();
+    if (area == nullptr) {
+      orv_spec::note_missing_renderer(kind, "xaml");
+      return handle_of(placeholder_label(kind));
+    }
+    element = create_text_area(*area, context);
   } else if (kind == "orv.divider") {
     const auto* divider = props.get_if<DividerProps>();
     if (divider == nullptr) orv_spec::note_missing_renderer(kind, "xaml");
@@ -376,6 +418,8 @@ void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kin
         cover_hide(element, context);
       }  // the shield is not drawn by this backend
     }
+  } else if (kind == "orv.text_area") {
+    if (const auto* change = update.get_if<TextAreaUpdate>()) update_text_area(element, *change);
   } else if (kind == "orv.image") {
     if (const auto* change = update.get_if<ImageUpdate>()) update_image(element, *change);
   } else if (kind == "orv.progress") {

@@ -4,6 +4,7 @@
 
 #include "orv/core/text/text_font.hpp"
 #include "orv/testing/fake_shim.hpp"
+#include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "orv/toolkit_winui/winui_state.hpp"
 
@@ -53,6 +54,32 @@ TEST_F(Measurement, IntrinsicSizesByKind) {
   natural(16, 12);
   shim.answer("orv_xaml_progress_is_ring", 1);
   EXPECT_EQ(backend.native_size(view, "orv.progress", {}), (Size{20, 20}));
+}
+
+TEST_F(Measurement, TextAreasBetweenTheirLines) {
+  orv_core::tree::TextAreaProps props;
+  props.min_lines = 2;
+  props.max_lines = 5;  // style 6: size 14, lines 20 high
+  const orv_core::NativeHandle area = backend.create_view("orv.text_area", orv_core::AnyValue::of(props), 3);
+  struct Case {
+    std::optional<double> proposed;
+    double natural_height;
+    Size answer;
+  };
+  const Case kCases[] = {{100, 10, {160, 52}}, {std::nullopt, 80, {300, 80}}, {400, 500, {400, 112}}};
+  for (const Case& c : kCases) {
+    natural(0, 0, c.natural_height);
+    const Size size = backend.native_size(area, "orv.text_area", {c.proposed, std::nullopt});
+    EXPECT_DOUBLE_EQ(size.width, c.answer.width);
+    EXPECT_NEAR(size.height, c.answer.height, 1e-9);
+  }
+  backend.update_view(area, "orv.text_area",
+                      orv_core::AnyValue::of(orv_core::tree::TextAreaUpdate{orv_core::tree::TextAreaUpdate::Editable{false}}),
+                      std::nullopt);
+  EXPECT_EQ(shim.last("orv_textarea_xaml_set_editable").integer(1), 0);
+  backend.update_view(area, "orv.text_area", orv_core::AnyValue::of(orv_core::tree::ButtonUpdate{}), std::nullopt);
+  backend.dispose_view(area);
+  EXPECT_EQ(text_area_metrics().size(), 0u);
 }
 
 TEST_F(Measurement, NavigationMenuListsAddTheirRows) {

@@ -94,7 +94,7 @@ void mirror_update(const AnyValue& update, NodeValues& v) {
                u->change);
     picker_text(v);
   } else if (auto* u = update.get_if<TextAreaUpdate>()) {
-    v.text = std::get<TextAreaUpdate::Text>(u->change).text;
+    if (const auto* text = std::get_if<TextAreaUpdate::Text>(&u->change)) v.text = text->text;
   } else if (auto* u = update.get_if<ProgressUpdate>()) {
     std::visit(Overload{[&](const ProgressUpdate::Indeterminate&) {
                           v.state = 1;

@@ -227,8 +227,14 @@ std::string describe_update(const orv_core::tree::AnyValue& update) {
                     else return fields(v.enabled);
                   });
   if (auto* u = update.get_if<TextAreaUpdate>())
-    return one_of("TextAreaUpdate", u->change, {"Text"},
-                  [](const auto& v) -> std::string { return fields(v.text); });
+    return one_of("TextAreaUpdate", u->change, {"Text", "Editable", "Selectable", "SpellCheck"},
+                  [](const auto& v) -> std::string {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, TextAreaUpdate::Text>) return fields(v.text);
+                    else if constexpr (std::is_same_v<V, TextAreaUpdate::Editable>) return fields(v.editable);
+                    else if constexpr (std::is_same_v<V, TextAreaUpdate::Selectable>) return fields(v.selectable);
+                    else return fields(v.spell_check);
+                  });
   if (auto* u = update.get_if<ProgressUpdate>())
     return one_of("ProgressUpdate", u->change, {"Indeterminate", "Value", "Tint", "Active"},
                   [](const auto& v) -> std::string {

@@ -140,6 +140,13 @@ struct PickerProps {
 };
 struct TextAreaProps {
   std::string text;
+  std::string placeholder{};
+  orv_spec::FontSpec font = orv_spec::FontSpec::named(6);
+  std::uint32_t min_lines = 0;
+  std::uint32_t max_lines = 0;  // 0: no maximum
+  std::uint8_t editable = 1;
+  std::uint8_t selectable = 1;
+  std::uint8_t spell_check = 0;
 };
 
 // An "orv.container" node's look as the backend draws it.
@@ -237,7 +244,10 @@ struct PickerUpdate {
 };
 struct TextAreaUpdate {
   struct Text { std::string text; };
-  std::variant<Text> change;
+  struct Editable { bool editable = true; };
+  struct Selectable { bool selectable = true; };
+  struct SpellCheck { bool spell_check = false; };
+  std::variant<Text, Editable, Selectable, SpellCheck> change;
 };
 struct ProgressUpdate {
   struct Indeterminate {};
