@@ -6,6 +6,7 @@
 #include "callbacks.hpp"
 #include "elements.hpp"
 #include "host.hpp"
+#include "image_registry.hpp"
 #include "keys.hpp"
 #include "layout_reports.hpp"
 #include "main_window.hpp"
@@ -149,6 +150,11 @@ ORV_SHIM_BODY(orv_xaml_reduce_motion, reduce_motion);
 ORV_SHIM_BODY(orv_xaml_watch_text_scale, watch_text_scale);
 ORV_SHIM_BODY(orv_xaml_watch_reduce_motion, watch_reduce_motion);
 ORV_SHIM_BODY(orv_xaml_primary_pointer, primary_pointer);
+
+// Images.
+ORV_SHIM_BODY(orv_xaml_image_register, register_image);
+ORV_SHIM_BODY(orv_xaml_image_unregister, unregister_image);
+ORV_SHIM_BODY(orv_xaml_encode_image, encode_registered_image);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT
