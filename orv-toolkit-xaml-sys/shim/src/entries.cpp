@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "callbacks.hpp"
+#include "canvas.hpp"
 #include "elements.hpp"
 #include "host.hpp"
 #include "image_registry.hpp"
@@ -155,6 +156,7 @@ ORV_SHIM_BODY(orv_xaml_primary_pointer, primary_pointer);
 ORV_SHIM_BODY(orv_xaml_image_register, register_image);
 ORV_SHIM_BODY(orv_xaml_image_unregister, unregister_image);
 ORV_SHIM_BODY(orv_xaml_encode_image, encode_registered_image);
+ORV_SHIM_BODY(orv_xaml_canvas_bitmap, render_canvas_bitmap);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT

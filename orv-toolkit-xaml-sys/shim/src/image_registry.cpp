@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "canvas_bitmap_cache.hpp"
 #include "pixel_codecs.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -19,7 +20,10 @@ std::int32_t register_image(std::uint64_t key, const std::uint8_t* data, std::in
   return 1;
 }
 
-void unregister_image(std::uint64_t key) { orv_xaml_image_registry().erase(key); }
+void unregister_image(std::uint64_t key) {
+  orv_xaml_image_registry().erase(key);
+  forget_canvas_bitmap(key);
+}
 
 std::uint8_t* encode_registered_image(std::uint64_t key, std::int32_t width, std::int32_t height,
                                       std::int32_t* out_length) {
@@ -37,6 +41,9 @@ std::uint8_t* encode_registered_image(std::uint64_t key, std::int32_t width, std
   return buffer;
 }
 
-void clear_image_registry() { orv_xaml_image_registry().clear(); }
+void clear_image_registry() {
+  orv_xaml_image_registry().clear();
+  clear_canvas_bitmap_cache();
+}
 
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -1,0 +1,216 @@
+// Drawing-command replay on small images, read back pixel by pixel.
+
+#include <cairo.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "canvas_bitmap_cache.hpp"
+#include "canvas_replay.hpp"
+#include "image_registry.hpp"
+#include "orv/ui/png.hpp"
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+constexpr double kBlue = 0xFF0000FF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
+
+using Rec = std::array<double, 9>;
+
+struct Image {
+  int width, height;
+  std::vector<std::uint8_t> bgra;
+  // Premultiplied 0xAARRGGBB of one pixel.
+  std::uint32_t at(int x, int y) const {
+    const std::uint8_t* p = &bgra[(std::size_t(y) * width + x) * 4];
+    return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+  }
+  int count(std::uint32_t argb) const {
+    int n = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) n += at(x, y) == argb;
+    return n;
+  }
+};
+
+Image render(const std::vector<Rec>& records, const char* texts = nullptr, int size = 8, float scale = 1) {
+  std::vector<double> flat;
+  for (const Rec& r : records) flat.insert(flat.end(), r.begin(), r.end());
+  CanvasDisplayList list;
+  set_display_list(list, flat.data(), std::int32_t(flat.size()), texts);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_t* cr = cairo_create(surface);
+  paint_canvas(cr, list, float(size), float(size), scale);
+  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  Image image{size, size, {}};
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  for (int y = 0; y < size; ++y)
+    image.bgra.insert(image.bgra.end(), data + y * cairo_image_surface_get_stride(surface),
+                      data + y * cairo_image_surface_get_stride(surface) + size * 4);
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+Rec fill_rect(double x, double y, double w, double h, double color) { return {0, x, y, w, h, 0, 0, 0, color}; }
+
+TEST(CanvasReplay, ShapesTransformsAndScale) {
+  struct Case {
+    const char* name;
+    std::vector<Rec> records;
+    const char* texts;
+    float scale;
+    int blue_pixels;
+    std::array<int, 2> blue_at;
+  };
+  const Case cases[] = {
+      {"rectangle", {fill_rect(1, 1, 2, 3, kBlue)}, nullptr, 1, 6, {1, 3}},
+      {"scaled", {fill_rect(1, 1, 2, 2, kBlue)}, nullptr, 2, 16, {5, 5}},
+      {"translated", {{10, 1, 0, 0, 1, 4, 2}, fill_rect(0, 0, 2, 2, kBlue)}, nullptr, 1, 4, {5, 3}},
+      {"scaled by a record", {{10, 2, 0, 0, 2, 0, 0}, fill_rect(1, 1, 1, 1, kBlue)}, nullptr, 1, 4, {3, 3}},
+      {"a flattening transform draws nothing", {{10, 0, 0, 0, 0}, fill_rect(0, 0, 8, 8, kBlue)}, nullptr, 1, 0, {}},
+      {"polygon", {{11, 0, 0, 0, 0, 0, 0, 0, kBlue}}, "0,0 4,0 4,4 0,4", 1, 16, {3, 3}},
+      {"path", {{15, 0, 0, 0, 0, 0, 0, 0, kBlue}}, "L 9 9 M 2 2 L 6 2 L 6 6 L 2 6 Z", 1, 16, {5, 5}},
+      {"even-odd path keeps a hole",
+       {{15, 0, 0, 0, 0, 0, 1, 0, kBlue}}, "M 0 0 L 8 0 L 8 8 L 0 8 Z M 2 2 L 6 2 L 6 6 L 2 6 Z", 1, 48, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    Image image = render(c.records, c.texts, 8, c.scale);
+    EXPECT_EQ(image.count(0xFF0000FF), c.blue_pixels) << c.name;
+    if (c.blue_pixels) {
+      EXPECT_EQ(image.at(c.blue_at[0], c.blue_at[1]), 0xFF0000FFu) << c.name;
+    }
+  }
+}
+
+TEST(CanvasReplay, ClipsLastUntilTheirRestore) {
+  Image image = render({
+      {9},                                  // a restore without a save changes nothing
+      {8},
+      {17, 0, 0, 4, 8, 0, 0},               // clip to the left half
+      fill_rect(0, 0, 8, 8, kBlue),
+      {9},
+      fill_rect(6, 0, 2, 1, kRed),          // the clip is gone
+  });
+  EXPECT_EQ(image.count(0xFF0000FF), 32);
+  EXPECT_EQ(image.at(5, 4), 0u);
+  EXPECT_EQ(image.at(7, 0), 0xFFFF0000u);
+}
+
+TEST(CanvasReplay, InstancesRepeatTheNextDrawingOnly) {
+  Image image = render({
+      {20, 12},
+      {21, 0, 0, 2, 0, 4, 0, 6, 0},
+      {21, 0, 2, 0, 0, 0, 0, 0, 0},   // the fifth point; later pairs fill the list further
+      fill_rect(0, 0, 1, 1, kBlue),
+      fill_rect(7, 7, 1, 1, kRed),    // once: the points went with the last drawing
+  });
+  EXPECT_EQ(image.count(0xFF0000FF), 4 + 1) << "(0,0) twice counts once";
+  EXPECT_EQ(image.at(6, 0), 0xFF0000FFu);
+  EXPECT_EQ(image.at(0, 2), 0xFF0000FFu);
+  EXPECT_EQ(image.count(0xFFFF0000), 1);
+  // Without a declared count there is nothing to add to.
+  EXPECT_EQ(render({{21, 3, 3}, fill_rect(0, 0, 1, 1, kBlue)}).at(0, 0), 0xFF0000FFu);
+}
+
+TEST(CanvasReplay, StrokesNeedAPositiveWidth) {
+  for (double width : {0.0, -1.0, std::nan("")})
+    EXPECT_EQ(render({{6, 0, 4, 8, 4, 0, 0, width, kBlue}}).count(0), 64) << width;
+  Image line = render({{6, 0, 4, 8, 4, 0, 0, 2, kBlue}});
+  EXPECT_EQ(line.at(4, 3), 0xFF0000FFu);
+  EXPECT_EQ(line.at(4, 1), 0u);
+  // A dashed line: 2 on, 2 off along y = 4.
+  Image dashed = render({{18, 0, 0, 10, 0}, {6, 0, 4, 8, 4, 0, 0, 2, kBlue}}, "2 2");
+  EXPECT_EQ(dashed.at(0, 4), 0xFF0000FFu);
+  EXPECT_EQ(dashed.at(2, 4), 0u);
+  EXPECT_EQ(dashed.at(4, 4), 0xFF0000FFu);
+}
+
+TEST(CanvasReplay, GradientsNeedTwoStopsAndApplyOnce) {
+  const Rec gradient = {14, 0, 0, 1, 0, 0, 0};
+  // Stops listed out of order: red at 0, green at 1.
+  Image image = render({gradient, fill_rect(0, 0, 8, 8, kBlue), fill_rect(0, 0, 8, 1, kBlue)},
+                       "1 FF00FF00 0 FFFF0000");
+  const std::uint32_t left = image.at(0, 4), right = image.at(7, 4);
+  EXPECT_GT(left >> 16 & 0xFF, 0xC0u);
+  EXPECT_LT(left >> 8 & 0xFF, 0x40u);
+  EXPECT_GT(right >> 8 & 0xFF, 0xC0u);
+  EXPECT_EQ(image.count(0xFF0000FF), 8) << "the second fill is solid again";
+  EXPECT_EQ(render({gradient, fill_rect(0, 0, 8, 8, kBlue)}, "0 FFFF0000").count(0xFF0000FF), 64);
+}
+
+class CanvasImages : public testing::ShimTest {
+ protected:
+  void put(std::uint64_t key, std::uint32_t argb, int size = 2) {
+    orv_ui::Bitmap b = orv_ui::Bitmap::blank(size, size);
+    for (std::size_t i = 0; i < b.pixels.size(); i += 4)
+      for (int c = 0; c < 4; ++c) b.pixels[i + c] = static_cast<std::uint8_t>(argb >> (8 * c));
+    auto png = *orv_ui::encode_png(b);
+    ASSERT_EQ(orv_xaml_image_register(key, png.data(), std::int32_t(png.size())), 1);
+  }
+};
+
+TEST_F(CanvasImages, DrawsRegisteredPicturesWithSourceRectanglesAndOpacity) {
+  put(5, 0xFF00FF00);
+  struct Case {
+    const char* name;
+    std::vector<Rec> records;
+    int green_pixels;
+  };
+  const Case cases[] = {
+      {"whole", {{22, 0, 0, 4, 4, 5, 1}}, 16},
+      {"opacity above 1", {{22, 0, 0, 4, 4, 5, 1.5}}, 16},
+      {"opacity below 0", {{22, 0, 0, 4, 4, 5, -0.5}}, 0},
+      {"unknown key", {{22, 0, 0, 4, 4, 6, 1}}, 0},
+      {"empty destination", {{22, 0, 0, 0, 4, 5, 1}}, 0},
+      // Half the source lies left of the bitmap: the destination shrinks to its right half.
+      {"clipped source", {{23, -2, 0, 4, 2}, {22, 0, 0, 8, 4, 5, 1}}, 16},
+      {"source outside", {{23, 5, 5, 2, 2}, {22, 0, 0, 4, 4, 5, 1}}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(render(c.records).count(0xFF00FF00), c.green_pixels) << c.name;
+  EXPECT_EQ(render({{23, -2, 0, 4, 2}, {22, 0, 0, 8, 4, 5, 1}}).at(1, 1), 0u);
+}
+
+TEST_F(CanvasImages, KeepsTheFirstDecodedPictureUntilUnregistered) {
+  put(5, 0xFF00FF00);
+  const std::vector<Rec> draw = {{22, 0, 0, 8, 8, 5, 1}};
+  EXPECT_EQ(render(draw).at(4, 4), 0xFF00FF00u);
+  put(5, 0xFFFF0000);
+  EXPECT_EQ(render(draw).at(4, 4), 0xFF00FF00u);
+  orv_xaml_image_unregister(5);
+  EXPECT_EQ(render(draw).at(4, 4), 0u);
+  put(5, 0xFFFF0000);
+  EXPECT_EQ(render(draw).at(4, 4), 0xFFFF0000u);
+}
+
+TEST_F(CanvasImages, BitmapRendersStoreAPngAndReplaceTheCachedPicture) {
+  put(9, 0xFF00FF00);
+  EXPECT_EQ(render({{22, 0, 0, 8, 8, 9, 1}}).at(0, 0), 0xFF00FF00u);
+  const double red[] = {0, 1, 0, 2, 3, 0, 0, 0, kRed, 7, 7};  // and a partial record
+  ASSERT_EQ(orv_xaml_canvas_bitmap(9, red, 11, nullptr, 4, 4, 1.0), 0);
+  orv_ui::Bitmap stored = *orv_ui::decode_png(orv_xaml_image_registry().at(9));
+  EXPECT_EQ(stored.width, 4);
+  EXPECT_EQ(stored.pixel(1, 0)[2], 255);
+  EXPECT_EQ(stored.pixel(0, 0)[3], 0);
+  EXPECT_EQ(render({{22, 0, 0, 4, 4, 9, 1}}).at(1, 1), 0xFFFF0000u) << "the cache took the new bytes";
+
+  struct Case {
+    const char* name;
+    std::int32_t count, width, height;
+  };
+  const Case refused[] = {
+      {"too wide", 9, 16385, 1}, {"too tall", 9, 1, 16385}, {"empty", 9, 0, 4}, {"negative count", -9, 4, 4},
+  };
+  for (const Case& c : refused) EXPECT_EQ(orv_xaml_canvas_bitmap(10, red, c.count, nullptr, c.width, c.height, 1), 1) << c.name;
+  EXPECT_EQ(orv_xaml_image_registry().count(10), 0u);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim
