@@ -157,6 +157,8 @@ ORV_SHIM_BODY(orv_xaml_image_register, register_image);
 ORV_SHIM_BODY(orv_xaml_image_unregister, unregister_image);
 ORV_SHIM_BODY(orv_xaml_encode_image, encode_registered_image);
 ORV_SHIM_BODY(orv_xaml_canvas_bitmap, render_canvas_bitmap);
+ORV_SHIM_BODY(orv_xaml_canvas_new, new_canvas);
+ORV_SHIM_BODY(orv_xaml_canvas_update, update_canvas);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT

@@ -214,3 +214,55 @@ TEST_F(CanvasImages, BitmapRendersStoreAPngAndReplaceTheCachedPicture) {
 
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+class CanvasElement : public testing::ShimWindowTest {
+ protected:
+  // A 40 x 30 canvas at (10, 20) of the window's root.
+  ElementHandle* add_canvas() {
+    ElementHandle* canvas = orv_xaml_canvas_new(7, nullptr, nullptr, nullptr);
+    orv_ui::Element* e = testing::element_of(canvas);
+    e->set(orv_ui::Prop::canvas_left, 10.0);
+    e->set(orv_ui::Prop::canvas_top, 20.0);
+    e->set(orv_ui::Prop::width, 40.0);
+    e->set(orv_ui::Prop::height, 30.0);
+    orv_xaml_add_child(root, canvas);
+    return canvas;
+  }
+  std::uint32_t pixel(int x, int y) {
+    orv_ui::Bitmap b = window().snapshot();
+    const std::uint8_t* p = b.pixel(x, y);
+    return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+  }
+};
+
+TEST_F(CanvasElement, DrawsItsLatestListInItsOwnCoordinates) {
+  ElementHandle* canvas = add_canvas();
+  ASSERT_NE(canvas, nullptr);
+  const std::uint32_t page = pixel(15, 25);
+  const double first[] = {0, 0, 0, 100, 100, 0, 0, 0, kBlue};
+  orv_xaml_canvas_update(canvas, first, 9, nullptr);
+  EXPECT_EQ(pixel(10, 20), 0xFF0000FFu);
+  EXPECT_EQ(pixel(49, 49), 0xFF0000FFu);
+  EXPECT_EQ(pixel(51, 25), page) << "clipped to the canvas";
+
+  const double second[] = {0, 0, 0, 5, 5, 0, 0, 0, kRed};
+  orv_xaml_canvas_update(canvas, second, 9, nullptr);
+  EXPECT_EQ(pixel(12, 22), 0xFFFF0000u);
+  EXPECT_EQ(pixel(30, 30), page) << "the list was replaced";
+
+  orv_xaml_canvas_update(canvas, first, -9, nullptr);  // refused: the list stays
+  EXPECT_EQ(pixel(12, 22), 0xFFFF0000u);
+  orv_xaml_canvas_update(root, first, 9, nullptr);     // not a canvas: ignored
+  orv_xaml_canvas_update(canvas, nullptr, 0, nullptr);
+  EXPECT_EQ(pixel(12, 22), page);
+
+  orv_ui::Element* host = testing::element_of(canvas);
+  orv_xaml_destroy_element(canvas);
+  EXPECT_EQ(testing::side_tables_holding(host), 0);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim
