@@ -252,6 +252,20 @@ struct Saved {
   int blend;
 };
 
+// Modes 1 to 5 blend as the W3C compositing formulas, 6 adds, 7 erases.
+cairo_operator_t blend_operator(int mode) {
+  switch (mode) {
+    case 1: return CAIRO_OPERATOR_MULTIPLY;
+    case 2: return CAIRO_OPERATOR_SCREEN;
+    case 3: return CAIRO_OPERATOR_OVERLAY;
+    case 4: return CAIRO_OPERATOR_DARKEN;
+    case 5: return CAIRO_OPERATOR_LIGHTEN;
+    case 6: return CAIRO_OPERATOR_ADD;
+    case 7: return CAIRO_OPERATOR_DEST_OUT;
+    default: return CAIRO_OPERATOR_OVER;
+  }
+}
+
 bool invertible(const Matrix& m) {
   Matrix copy = m;
   return std::isfinite(m.xx) && std::isfinite(m.yx) && std::isfinite(m.xy) && std::isfinite(m.yy) &&
@@ -409,7 +423,17 @@ class Replay {
       cairo_set_fill_rule(cr_, clip.geometry.rule);
       cairo_clip(cr_);
     }
-    if (visible && use(at)) {
+    if (visible && blend_ != 0) {
+      // The primitive is drawn whole, then composed onto what is there.
+      cairo_push_group(cr_);
+      if (use(at)) {
+        cairo_new_path(cr_);
+        draw();
+      }
+      cairo_pop_group_to_source(cr_);
+      cairo_set_operator(cr_, blend_operator(blend_));
+      cairo_paint(cr_);
+    } else if (visible && use(at)) {
       cairo_new_path(cr_);
       draw();
     }

@@ -146,6 +146,33 @@ TEST(CanvasReplay, GradientsNeedTwoStopsAndApplyOnce) {
   EXPECT_EQ(render({gradient, fill_rect(0, 0, 8, 8, kBlue)}, "0 FFFF0000").count(0xFF0000FF), 64);
 }
 
+TEST(CanvasReplay, BlendModesComposeEachPrimitiveOntoWhatIsDrawn) {
+  struct Case {
+    double mode;
+    std::uint32_t expected;
+  };
+  // Grey 0x808080 below, 0xFF8000 composed onto it.
+  const Case cases[] = {
+      {1, 0xFF804000},  // multiply
+      {2, 0xFFFFC080},  // screen
+      {3, 0xFFFF8000},  // overlay: the grey lets the top colour through
+      {4, 0xFF808000},  // darken
+      {5, 0xFFFF8080},  // lighten
+      {6, 0xFFFFFF80},  // add, saturating
+      {7, 0x00000000},  // erase
+      {9, 0xFFFF8000},  // out of range: normal
+  };
+  for (const Case& c : cases) {
+    Image image = render({fill_rect(0, 0, 8, 8, 0xFF808080), {8}, {25, c.mode}, fill_rect(2, 2, 4, 4, 0xFFFF8000), {9},
+                          fill_rect(6, 6, 2, 2, 0xFFFF8000)});
+    const std::uint32_t got = image.at(3, 3);
+    for (int shift : {0, 8, 16, 24})
+      EXPECT_NEAR(int(got >> shift & 0xFF), int(c.expected >> shift & 0xFF), 1) << c.mode << " at bit " << shift;
+    EXPECT_EQ(image.at(0, 0), 0xFF808080u) << c.mode << ": outside the primitive";
+    EXPECT_EQ(image.at(7, 7), 0xFFFF8000u) << c.mode << ": the restore went back to normal";
+  }
+}
+
 class CanvasImages : public testing::ShimTest {
  protected:
   void put(std::uint64_t key, std::uint32_t argb, int size = 2) {
