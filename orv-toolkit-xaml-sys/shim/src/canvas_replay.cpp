@@ -13,6 +13,7 @@
 
 #include "canvas_bitmap_cache.hpp"
 #include "canvas_texts.hpp"
+#include "orv/ui/blur.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
@@ -274,7 +275,7 @@ bool invertible(const Matrix& m) {
 
 class Replay {
  public:
-  Replay(cairo_t* cr, const CanvasDisplayList& list, float scale) : cr_(cr), list_(list) {
+  Replay(cairo_t* cr, const CanvasDisplayList& list, float scale) : cr_(cr), list_(list), scale_(scale) {
     cairo_get_matrix(cr, &base_);
     cairo_matrix_init_scale(&transform_, scale, scale);
   }
@@ -423,6 +424,7 @@ class Replay {
       cairo_set_fill_rule(cr_, clip.geometry.rule);
       cairo_clip(cr_);
     }
+    if (visible && (shadow_color_ >> 24) != 0) draw_shadow(at, draw);
     if (visible && blend_ != 0) {
       // The primitive is drawn whole, then composed onto what is there.
       cairo_push_group(cr_);
@@ -437,6 +439,49 @@ class Replay {
       cairo_new_path(cr_);
       draw();
     }
+    cairo_restore(cr_);
+  }
+
+  // The primitive's coverage, blurred, offset and tinted, under the clips
+  // in force; the primitive itself follows.
+  template <class F>
+  void draw_shadow(const Matrix& at, F& draw) {
+    Matrix device_at;
+    cairo_matrix_multiply(&device_at, &at, &base_);
+    if (!invertible(device_at)) return;
+    double ux = 1, uy = 0;
+    cairo_matrix_transform_distance(&base_, &ux, &uy);
+    const double device_scale = std::hypot(ux, uy);
+    const double sigma = std::min(250.0, shadow_blur_ * 0.5 * scale_) * device_scale;
+    const int pad = 3 * orv_ui::blur_box_radius(sigma) + 2;
+    double x1, y1, x2, y2;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    cairo_restore(cr_);
+    const double left = std::floor(x1) - pad, top = std::floor(y1) - pad;
+    const int width = int(std::ceil(x2) - left) + pad, height = int(std::ceil(y2) - top) + pad;
+    if (width <= 0 || height <= 0 || double(width) * height > 64e6) return;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> mask(
+        cairo_image_surface_create(CAIRO_FORMAT_A8, width, height), cairo_surface_destroy);
+    cairo_t* m = cairo_create(mask.get());
+    cairo_translate(m, -left, -top);
+    cairo_transform(m, &device_at);
+    std::swap(cr_, m);  // the primitive draws onto the mask
+    draw();
+    std::swap(cr_, m);
+    cairo_destroy(m);
+    cairo_surface_flush(mask.get());
+    if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return;
+    orv_ui::gaussian_blur(cairo_image_surface_get_data(mask.get()), width, height,
+                          cairo_image_surface_get_stride(mask.get()), sigma);
+    cairo_surface_mark_dirty(mask.get());
+    double ox = shadow_dx_ * scale_, oy = shadow_dy_ * scale_;
+    cairo_matrix_transform_distance(&base_, &ox, &oy);
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    set_color(cr_, shadow_color_);
+    cairo_mask_surface(cr_, mask.get(), left + ox, top + oy);
     cairo_restore(cr_);
   }
 
@@ -562,6 +607,7 @@ class Replay {
 
   cairo_t* cr_;
   const CanvasDisplayList& list_;
+  double scale_;
   Matrix base_;
   Matrix transform_;
   std::size_t text_cursor_ = 0;

@@ -173,6 +173,29 @@ TEST(CanvasReplay, BlendModesComposeEachPrimitiveOntoWhatIsDrawn) {
   }
 }
 
+TEST(CanvasReplay, ShadowsFallBehindEachPrimitiveUntilRestored) {
+  const Rec black_shadow = {24, 2, 2, 0, 0, 0, 0, 0, double(0xFF000000)};
+  Image sharp = render({{8}, black_shadow, fill_rect(1, 1, 2, 2, kBlue), {9}, fill_rect(5, 0, 1, 1, kBlue)});
+  EXPECT_EQ(sharp.at(1, 1), 0xFF0000FFu) << "the primitive on top";
+  EXPECT_EQ(sharp.at(4, 4), 0xFF000000u) << "its shadow, offset";
+  EXPECT_EQ(sharp.at(7, 2), 0u) << "no shadow after the restore";
+  EXPECT_EQ(sharp.count(0xFF000000), 4) << "the whole shadow shows beside it";
+
+  // Twice the scale: the offset doubles with it.
+  Image scaled = render({black_shadow, fill_rect(0, 0, 1, 1, kBlue)}, nullptr, 8, 2);
+  EXPECT_EQ(scaled.at(4, 4), 0xFF000000u);
+  EXPECT_EQ(scaled.at(1, 1), 0xFF0000FFu);
+
+  Image soft = render({{24, 0, 0, 4, 0, 0, 0, 0, double(0xFF000000)}, fill_rect(3, 3, 2, 2, kBlue)}, nullptr, 16);
+  const std::uint32_t near = soft.at(2, 3) >> 24, far = soft.at(0, 3) >> 24;
+  EXPECT_GT(near, 0u);
+  EXPECT_GT(near, far) << "the blur fades out";
+  EXPECT_EQ(render({{24, 0, 0, 1000, 0, 0, 0, 0, double(0xFF000000)}, fill_rect(3, 3, 2, 2, kBlue)}).at(3, 3),
+            0xFF0000FFu);
+  EXPECT_EQ(render({{24, 2, 2, 0, 0, 0, 0, 0, double(0x00000000)}, fill_rect(1, 1, 2, 2, kBlue)}).count(0), 60)
+      << "a clear shadow is none";
+}
+
 class CanvasImages : public testing::ShimTest {
  protected:
   void put(std::uint64_t key, std::uint32_t argb, int size = 2) {
