@@ -15,6 +15,7 @@
 #include "pointer.hpp"
 #include "posting.hpp"
 #include "records.hpp"
+#include "snapshots.hpp"
 #include "theme.hpp"
 #include "windows.hpp"
 
@@ -159,6 +160,11 @@ ORV_SHIM_BODY(orv_xaml_encode_image, encode_registered_image);
 ORV_SHIM_BODY(orv_xaml_canvas_bitmap, render_canvas_bitmap);
 ORV_SHIM_BODY(orv_xaml_canvas_new, new_canvas);
 ORV_SHIM_BODY(orv_xaml_canvas_update, update_canvas);
+
+// Snapshots.
+ORV_SHIM_BODY(orv_xaml_snapshot_window, snapshot_window);
+ORV_SHIM_BODY(orv_xaml_snapshot_window2, snapshot_window2);
+ORV_SHIM_BODY(orv_xaml_snapshot_origin, snapshot_origin);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT
