@@ -14,6 +14,7 @@
 #include "canvas_bitmap_cache.hpp"
 #include "canvas_texts.hpp"
 #include "orv/ui/blur.hpp"
+#include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
@@ -485,6 +486,47 @@ class Replay {
     cairo_restore(cr_);
   }
 
+  // A sweep of the stops around (cx, cy), starting `rotation` degrees from
+  // the x axis, as thin wedges over the box (x1, y1)-(x2, y2); the path in
+  // the context is kept.
+  cairo_pattern_t* conic_sweep(double cx, double cy, double rotation, double x1, double y1, double x2, double y2) {
+    std::vector<ColorStop> stops;
+    for (const GradientStop& g : stops_)
+      stops.push_back({g.position, {std::uint8_t(g.color), std::uint8_t(g.color >> 8), std::uint8_t(g.color >> 16),
+                                    std::uint8_t(g.color >> 24)}});
+    double r = 0;
+    for (double x : {x1, x2})
+      for (double y : {y1, y2}) r = std::max(r, std::hypot(x - cx, y - cy));
+    const int n = std::clamp(int(std::ceil(std::numbers::pi * std::min(r, 1e6))), 360, 1440);
+    const std::vector<double> samples = sample_positions(stops, n);
+    const double reach = (r + 1) * 1.01 / std::cos(std::numbers::pi * 1.25 / n);
+    const double turn = std::isfinite(rotation) ? rotation / 360 : 0;
+
+    cairo_path_t* shape = cairo_copy_path(cr_);
+    cairo_push_group(cr_);
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    set_color(cr_, sample_color_stops(stops, 1));
+    cairo_rectangle(cr_, x1, y1, x2 - x1, y2 - y1);
+    cairo_fill(cr_);
+    for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+      const double from = 2 * std::numbers::pi * (samples[i] + turn);
+      const bool last = i + 2 == samples.size();
+      const double to = 2 * std::numbers::pi * (samples[i + 1] + (last ? 0 : 0.25 / n) + turn);
+      set_color(cr_, sample_color_stops(stops, (samples[i] + samples[i + 1]) / 2));
+      cairo_move_to(cr_, cx, cy);
+      cairo_line_to(cr_, cx + reach * std::cos(from), cy + reach * std::sin(from));
+      cairo_line_to(cr_, cx + reach * std::cos(to), cy + reach * std::sin(to));
+      cairo_close_path(cr_);
+      cairo_fill(cr_);
+    }
+    cairo_pattern_t* sweep = cairo_pop_group(cr_);
+    cairo_new_path(cr_);
+    cairo_append_path(cr_, shape);
+    cairo_path_destroy(shape);
+    return sweep;
+  }
+
   // The gradient over the geometry's bounds in the current user space,
   // or null for the solid colour.
   cairo_pattern_t* gradient_over(double bx, double by, double bw, double bh) const {
@@ -520,7 +562,17 @@ class Replay {
       geometry.append(cr_);
       double x1, y1, x2, y2;
       cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
-      if (cairo_pattern_t* gradient = gradient_over(x1, y1, x2 - x1, y2 - y1)) {
+      if (stroke) apply_stroke_style(op, width);
+      if (gradient_kind_ == 2 && stops_.size() >= 2) {
+        // The painted area's own bounds set the sweep's reach.
+        double px1 = x1, py1 = y1, px2 = x2, py2 = y2;
+        if (stroke) cairo_stroke_extents(cr_, &px1, &py1, &px2, &py2);
+        if (!(px2 > px1 && py2 > py1)) return;
+        cairo_pattern_t* sweep = conic_sweep(x1 + (x2 - x1) * gradient_[0], y1 + (y2 - y1) * gradient_[1],
+                                             gradient_[2], px1, py1, px2, py2);
+        cairo_set_source(cr_, sweep);
+        cairo_pattern_destroy(sweep);
+      } else if (cairo_pattern_t* gradient = gradient_over(x1, y1, x2 - x1, y2 - y1)) {
         cairo_set_source(cr_, gradient);
         cairo_pattern_destroy(gradient);
       } else {
@@ -531,7 +583,6 @@ class Replay {
         cairo_fill(cr_);
         return;
       }
-      apply_stroke_style(op, width);
       cairo_stroke(cr_);
     });
   }

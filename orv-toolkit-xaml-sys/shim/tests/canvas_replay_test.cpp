@@ -146,6 +146,31 @@ TEST(CanvasReplay, GradientsNeedTwoStopsAndApplyOnce) {
   EXPECT_EQ(render({gradient, fill_rect(0, 0, 8, 8, kBlue)}, "0 FFFF0000").count(0xFF0000FF), 64);
 }
 
+TEST(CanvasReplay, ConicGradientsSweepClockwiseFromTheirRotation) {
+  auto sweep = [](double rotation, std::vector<Rec> shape) {
+    shape.insert(shape.begin(), Rec{14, 0.5, 0.5, rotation, 0, 0, 2});
+    return render(shape, "0 FFFF0000 1 FF0000FF", 16);
+  };
+  auto red = [](std::uint32_t argb) { return int(argb >> 16 & 0xFF); };
+  auto blue = [](std::uint32_t argb) { return int(argb & 0xFF); };
+  Image fill = sweep(0, {fill_rect(0, 0, 16, 16, kGreen)});
+  EXPECT_GT(red(fill.at(15, 8)), 240) << "just past the start";
+  EXPECT_GT(blue(fill.at(15, 7)), 240) << "just before the end";
+  EXPECT_NEAR(red(fill.at(8, 15)), 191, 8) << "a quarter of the way";
+  EXPECT_NEAR(blue(fill.at(0, 8)), 128, 8) << "half way";
+  EXPECT_EQ(fill.at(8, 15) >> 24, 0xFFu);
+  EXPECT_EQ(fill.count(0xFF00FF00), 0) << "the colour operand is replaced";
+
+  Image turned = sweep(90, {fill_rect(0, 0, 16, 16, kGreen)});
+  EXPECT_GT(red(turned.at(7, 15)), 240) << "just past the turned start";
+  EXPECT_NEAR(blue(turned.at(15, 8)), 191, 8);
+
+  // A stroke is swept over its outline only.
+  Image ring = sweep(0, {{4, 2, 2, 12, 12, 0, 0, 2, kGreen}});
+  EXPECT_EQ(ring.at(8, 8), 0u);
+  EXPECT_GT(red(ring.at(14, 8)), 200);
+}
+
 TEST(CanvasReplay, BlendModesComposeEachPrimitiveOntoWhatIsDrawn) {
   struct Case {
     double mode;
