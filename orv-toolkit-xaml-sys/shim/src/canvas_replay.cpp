@@ -704,7 +704,9 @@ std::unique_ptr<orv_ui::TextLayout> make_text_layout(std::string_view text, floa
   style.weight = w == 0 ? 400 : w;
   style.italic = italic;
   style.wrapping = orv_ui::TextWrapping::no_wrap;
-  return std::make_unique<orv_ui::TextLayout>(std::vector<orv_ui::TextRun>{{std::string(text)}}, std::move(style),
+  orv_ui::TextRun run;
+  run.text = std::string(text);
+  return std::make_unique<orv_ui::TextLayout>(std::vector<orv_ui::TextRun>{std::move(run)}, std::move(style),
                                               std::numeric_limits<double>::infinity());
 }
 
