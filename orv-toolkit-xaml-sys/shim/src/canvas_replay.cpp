@@ -425,7 +425,7 @@ class Replay {
       cairo_set_fill_rule(cr_, clip.geometry.rule);
       cairo_clip(cr_);
     }
-    if (visible && (shadow_color_ >> 24) != 0) draw_shadow(at, draw);
+    if (visible && (shadow_color_ >> 24) != 0 && finite({shadow_dx_, shadow_dy_})) draw_shadow(at, draw);
     if (visible && blend_ != 0) {
       // The primitive is drawn whole, then composed onto what is there.
       cairo_push_group(cr_);
@@ -488,12 +488,13 @@ class Replay {
 
   // A sweep of the stops around (cx, cy), starting `rotation` degrees from
   // the x axis, as thin wedges over the box (x1, y1)-(x2, y2); the path in
-  // the context is kept.
+  // the context is kept. Null when the centre is not a point.
   cairo_pattern_t* conic_sweep(double cx, double cy, double rotation, double x1, double y1, double x2, double y2) {
     std::vector<ColorStop> stops;
     for (const GradientStop& g : stops_)
       stops.push_back({g.position, {std::uint8_t(g.color), std::uint8_t(g.color >> 8), std::uint8_t(g.color >> 16),
                                     std::uint8_t(g.color >> 24)}});
+    if (!std::isfinite(cx) || !std::isfinite(cy)) return nullptr;  // no centre to sweep around
     double r = 0;
     for (double x : {x1, x2})
       for (double y : {y1, y2}) r = std::max(r, std::hypot(x - cx, y - cy));
@@ -531,6 +532,8 @@ class Replay {
   // or null for the solid colour.
   cairo_pattern_t* gradient_over(double bx, double by, double bw, double bh) const {
     if (stops_.size() < 2) return nullptr;
+    // Cairo stops drawing for good on a pattern it cannot place.
+    if (!finite({gradient_[0], gradient_[1], gradient_[2], gradient_[3]})) return nullptr;
     cairo_pattern_t* pattern = nullptr;
     if (gradient_kind_ == 1) {
       const double rx = bw * gradient_[2], ry = bh * gradient_[2];
@@ -556,7 +559,7 @@ class Replay {
   void draw_shape(const Matrix& at, std::int32_t op, const Geometry& geometry, const Record& r) {
     const bool stroke = is_stroke(op);
     const float width = to_f32(r[7]);
-    if (stroke && !(width > 0)) return;
+    if (stroke && !(width > 0 && std::isfinite(width))) return;
     const std::uint32_t color = std::uint32_t(to_i64(r[8]));
     clipped(at, [&] {
       geometry.append(cr_);
@@ -570,6 +573,7 @@ class Replay {
         if (!(px2 > px1 && py2 > py1)) return;
         cairo_pattern_t* sweep = conic_sweep(x1 + (x2 - x1) * gradient_[0], y1 + (y2 - y1) * gradient_[1],
                                              gradient_[2], px1, py1, px2, py2);
+        if (!sweep) return;
         cairo_set_source(cr_, sweep);
         cairo_pattern_destroy(sweep);
       } else if (cairo_pattern_t* gradient = gradient_over(x1, y1, x2 - x1, y2 - y1)) {

@@ -221,6 +221,23 @@ TEST(CanvasReplay, ShadowsFallBehindEachPrimitiveUntilRestored) {
       << "a clear shadow is none";
 }
 
+TEST(CanvasReplay, OperandsThatAreNotNumbersNeverStopTheReplay) {
+  const double nan = std::nan(""), inf = INFINITY;
+  // Each record, and a drawing that takes its modifiers, between a save and
+  // a restore; the plain fill after them must still appear.
+  const std::vector<Rec> hostile = {
+      {14, nan, 0.5, 1, 0, 0, 1},   {14, 0, inf, 1, 0, 0, 0}, {14, nan, nan, 0, 0, 0, 2},
+      {24, nan, 1, 2, 0, 0, 0, 0, double(0xFF000000)},  {10, inf, 0, 0, 1, 0, 0},
+      {6, 0, 0, 8, 8, 0, 0, inf, kRed}, {5, 0, 0, 8, 8, 0, 1e30, 1, kRed}, {0, nan, 0, 1, 1, 0, 0, 0, kRed},
+      {18, 0, 0, nan, nan}, {7, 0, 0, 0, 0, inf, 0, 0, kRed}, {25, 1e300}, {20, -5}, {0, 1e300, 0, 1, 1, 0, 0, 0, nan},
+  };
+  for (const Rec& r : hostile) {
+    Image image = render({{8}, r, fill_rect(0, 0, 1, 1, kGreen), {9}, fill_rect(6, 6, 2, 2, kBlue)},
+                         "0 FFFF0000 1 FF0000FF");
+    EXPECT_EQ(image.at(7, 7) >> 24, 0xFFu) << "after opcode " << r[0];
+  }
+}
+
 class CanvasImages : public testing::ShimTest {
  protected:
   void put(std::uint64_t key, std::uint32_t argb, int size = 2) {
