@@ -146,6 +146,17 @@ TEST(CanvasReplay, GradientsNeedTwoStopsAndApplyOnce) {
   EXPECT_EQ(render({gradient, fill_rect(0, 0, 8, 8, kBlue)}, "0 FFFF0000").count(0xFF0000FF), 64);
 }
 
+TEST(CanvasReplay, RadialGradientsSpreadFromTheirCentreToTheirRadius) {
+  // Centre at the box's middle, radius a quarter of its width (and, elliptically, of its height).
+  Image image = render({{14, 0.5, 0.5, 0.25, 0, 0, 1}, fill_rect(0, 0, 16, 8, kBlue)}, "0 FFFF0000 1 FF0000FF", 16);
+  // Red falls off with the elliptical distance of the pixel's centre: 255 (1 - d).
+  struct Case {
+    int x, y, red;
+  };
+  const Case cases[] = {{8, 4, 184}, {10, 4, 83}, {8, 5, 61}, {13, 4, 0}, {0, 0, 0}};
+  for (const Case& c : cases) EXPECT_NEAR(int(image.at(c.x, c.y) >> 16 & 0xFF), c.red, 3) << c.x << "," << c.y;
+}
+
 TEST(CanvasReplay, ConicGradientsSweepClockwiseFromTheirRotation) {
   auto sweep = [](double rotation, std::vector<Rec> shape) {
     shape.insert(shape.begin(), Rec{14, 0.5, 0.5, rotation, 0, 0, 2});
