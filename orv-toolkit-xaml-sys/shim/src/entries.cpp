@@ -4,8 +4,10 @@
 #include <cstdlib>
 
 #include "callbacks.hpp"
+#include "canvas.hpp"
 #include "elements.hpp"
 #include "host.hpp"
+#include "image_registry.hpp"
 #include "keys.hpp"
 #include "layout_reports.hpp"
 #include "main_window.hpp"
@@ -13,6 +15,7 @@
 #include "pointer.hpp"
 #include "posting.hpp"
 #include "records.hpp"
+#include "snapshots.hpp"
 #include "theme.hpp"
 #include "windows.hpp"
 
@@ -149,6 +152,19 @@ ORV_SHIM_BODY(orv_xaml_reduce_motion, reduce_motion);
 ORV_SHIM_BODY(orv_xaml_watch_text_scale, watch_text_scale);
 ORV_SHIM_BODY(orv_xaml_watch_reduce_motion, watch_reduce_motion);
 ORV_SHIM_BODY(orv_xaml_primary_pointer, primary_pointer);
+
+// Images.
+ORV_SHIM_BODY(orv_xaml_image_register, register_image);
+ORV_SHIM_BODY(orv_xaml_image_unregister, unregister_image);
+ORV_SHIM_BODY(orv_xaml_encode_image, encode_registered_image);
+ORV_SHIM_BODY(orv_xaml_canvas_bitmap, render_canvas_bitmap);
+ORV_SHIM_BODY(orv_xaml_canvas_new, new_canvas);
+ORV_SHIM_BODY(orv_xaml_canvas_update, update_canvas);
+
+// Snapshots.
+ORV_SHIM_BODY(orv_xaml_snapshot_window, snapshot_window);
+ORV_SHIM_BODY(orv_xaml_snapshot_window2, snapshot_window2);
+ORV_SHIM_BODY(orv_xaml_snapshot_origin, snapshot_origin);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT

@@ -22,6 +22,7 @@ struct OrvHostWindow {
   orv_ui::Window* window = nullptr;  // null once the main window is destroyed
   std::unique_ptr<orv_ui::Window> owned;
   orv_ui::Ref<orv_ui::Element> root_canvas;
+  double client_offset[2] = {0, 0};  // of the client area in the last snapshot
   orv_ui::Ref<orv_ui::Element> content_canvas;  // where the element tree attaches
   orv_ui::Ref<orv_ui::Element> focus_sink;      // takes focus when it leaves everything else
 };

@@ -1,6 +1,7 @@
 #include "orv/xaml_sys/shim_testing.hpp"
 
 #include "host.hpp"
+#include "image_registry.hpp"
 #include "records.hpp"
 #include "side_table.hpp"
 
@@ -15,6 +16,9 @@ orv_ui::Loop& loop() { return *host().loop; }
 int side_tables_holding(const orv_ui::Element* element) {
   return shim::side_tables_holding(element);
 }
-void reset() { reset_host(); }
+void reset() {
+  reset_host();
+  clear_image_registry();
+}
 
 }  // namespace orv_toolkit_xaml_sys::shim::testing

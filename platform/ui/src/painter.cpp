@@ -161,6 +161,13 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
     case Kind::viewbox:
     case Kind::popup: break;
   }
+  if (const Element::DrawHandler& draw = e.draw_handler()) {
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, size.width, size.height);
+    cairo_clip(cr);
+    draw(cr, size);
+    cairo_restore(cr);
+  }
 }
 
 void paint_element(cairo_t* cr, const Element& e, const Window* window) {

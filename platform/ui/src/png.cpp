@@ -100,17 +100,18 @@ std::expected<void, UiError> write_png(int fd, const Bitmap& bitmap) {
   return encode(bitmap, sink);
 }
 
-std::expected<Bitmap, UiError> decode_png(std::span<const std::uint8_t> bytes) {
+std::expected<Bitmap, UiError> decode_png(std::span<const std::uint8_t> bytes, ImageLimits limits) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
     return png_error(fmt::format("not a readable PNG: {}", image.message));
   // The header's size is checked before any pixel memory is taken.
-  if (image.width == 0 || image.height == 0 || image.width > kMaxImageSide || image.height > kMaxImageSide ||
-      std::int64_t(image.width) * image.height > kMaxImagePixels) {
+  if (image.width == 0 || image.height == 0 || std::int64_t(image.width) > limits.max_side ||
+      std::int64_t(image.height) > limits.max_side || std::int64_t(image.width) * image.height > limits.max_pixels) {
     png_image_free(&image);
-    return png_error(fmt::format("image of {}x{} pixels exceeds the limits", image.width, image.height));
+    return std::unexpected(
+        UiError{kInvalidArgument, fmt::format("image of {}x{} pixels exceeds the limits", image.width, image.height)});
   }
   image.format = PNG_FORMAT_BGRA;
   Bitmap out = Bitmap::blank(static_cast<int>(image.width), static_cast<int>(image.height));

@@ -32,14 +32,24 @@ void box_blur(std::uint8_t* pixels, int width, int height, int stride, int radiu
   for (int x = 0; x < width; ++x) blur_line(pixels + x, height, stride, radius, scratch);
 }
 
+int blur_box_radius(double sigma) {
+  // Three passes of width w give variance 3 (w^2 - 1) / 12 = sigma^2.
+  return sigma > 0 ? static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)) : 0;
+}
+
+int gaussian_blur(std::uint8_t* pixels, int width, int height, int stride, double sigma) {
+  const int radius = blur_box_radius(sigma);
+  for (int pass = 0; pass < 3; ++pass) box_blur(pixels, width, height, stride, radius);
+  return radius;
+}
+
 void paint_shadow(cairo_t* cr, Rect box, CornerRadius radii, const Shadow& shadow) {
   if (shadow.color.a == 0 || box.width <= 0 || box.height <= 0) return;
   double ux = 1, uy = 0;
   cairo_user_to_device_distance(cr, &ux, &uy);
   double scale = std::max(0.01, std::hypot(ux, uy));
   double sigma = std::max(0.0, shadow.blur_radius) / 2 * scale;
-  // Three passes of width w give variance 3 (w^2 - 1) / 12 = sigma^2.
-  int radius = sigma > 0 ? static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)) : 0;
+  int radius = blur_box_radius(sigma);
   int pad = 3 * radius + 2;
   int width = static_cast<int>(std::ceil(box.width * scale)) + 2 * pad;
   int height = static_cast<int>(std::ceil(box.height * scale)) + 2 * pad;
@@ -56,7 +66,7 @@ void paint_shadow(cairo_t* cr, Rect box, CornerRadius radii, const Shadow& shado
   cairo_surface_flush(mask);
   std::uint8_t* data = cairo_image_surface_get_data(mask);
   int stride = cairo_image_surface_get_stride(mask);
-  for (int pass = 0; pass < 3; ++pass) box_blur(data, width, height, stride, radius);
+  gaussian_blur(data, width, height, stride, sigma);
   cairo_surface_mark_dirty(mask);
   cairo_surface_set_device_scale(mask, scale, scale);
 

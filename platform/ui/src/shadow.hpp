@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "orv/ui/blur.hpp"
 #include "orv/ui/value.hpp"
 
 namespace orv_ui {

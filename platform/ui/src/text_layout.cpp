@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "orv/ui/utf16_offsets.hpp"
@@ -56,7 +57,9 @@ TextLayout::TextLayout(std::vector<TextRun> runs, TextStyle style, double max_wi
 
   PangoFontDescription* font = pango_font_description_from_string(style_.font_family.c_str());
   pango_font_description_set_absolute_size(font, to_pango(style_.font_size));
-  pango_font_description_set_weight(font, style_.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  const int weight = style_.weight > 0 ? std::clamp(style_.weight, 100, 1000)
+                                       : (style_.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_weight(font, static_cast<PangoWeight>(weight));
   pango_font_description_set_style(font, style_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_layout_set_font_description(layout_, font);
   pango_font_description_free(font);
@@ -142,6 +145,11 @@ Rect TextLayout::caret(std::size_t utf16_offset) const {
   int index = static_cast<int>(utf16_to_byte_offset(text_, utf16_offset));
   pango_layout_get_cursor_pos(layout_, index, &strong, nullptr);
   return {from_pango(strong.x), from_pango(strong.y), from_pango(strong.width), from_pango(strong.height)};
+}
+
+void TextLayout::show(cairo_t* cr, Point origin) const {
+  cairo_move_to(cr, origin.x, origin.y);
+  pango_cairo_show_layout(cr, layout_);
 }
 
 void TextLayout::paint(cairo_t* cr, Point origin, double width) const {

@@ -1,3 +1,5 @@
+#include <cairo.h>
+
 #include <gtest/gtest.h>
 
 #include "ui_fixture.hpp"
@@ -70,6 +72,24 @@ TEST(Painter, ChildrenFollowTransformsAndClips) {
   EXPECT_EQ(at(b, 60, 60), kWhite) << "clipped by the parent";
   EXPECT_EQ(at(b, 160, 160), Color::rgb(0, 0, 255));
   EXPECT_EQ(at(b, 10, 10), kWhite);
+}
+
+TEST(Painter, DrawHandlersDrawInLocalCoordinatesClippedToTheElement) {
+  Scene s;
+  Ref<Element> drawn = s.add(box(Kind::canvas, 20, 30, 40, 40));
+  Size seen;
+  drawn->set_draw_handler([&](cairo_t* cr, Size size) {
+    seen = size;
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_rectangle(cr, 0, 0, 100, 10);  // runs past the element's right edge
+    cairo_fill(cr);
+  });
+  Bitmap b = s.window->snapshot();
+  EXPECT_EQ(seen.width, 40);
+  EXPECT_EQ(at(b, 21, 31), Color::rgb(0, 0, 255));
+  EXPECT_EQ(at(b, 59, 39), Color::rgb(0, 0, 255));
+  EXPECT_EQ(at(b, 61, 31), kWhite) << "clipped to the element";
+  EXPECT_EQ(at(b, 21, 41), kWhite);
 }
 
 TEST(Painter, ShadowsDarkenBelowTheShapeAndFadeOut) {

@@ -24,6 +24,8 @@
 #include "orv/ui/text_run.hpp"
 #include "orv/ui/value.hpp"
 
+typedef struct _cairo cairo_t;
+
 namespace orv_ui {
 
 class Window;
@@ -125,6 +127,16 @@ class Element : public RefCounted {
   // inputs stay the same.
   const TextLayout& text_layout(double max_width) const;
 
+  // --- Custom drawing -----------------------------------------------------
+  // Draws over the element's own background, in its local coordinates and
+  // clipped to its size, before its children.
+  using DrawHandler = std::function<void(cairo_t*, Size)>;
+  void set_draw_handler(DrawHandler handler) {
+    draw_handler_ = std::move(handler);
+    invalidate_render();
+  }
+  const DrawHandler& draw_handler() const { return draw_handler_; }
+
   // --- Grid ---------------------------------------------------------------
   std::span<const GridLength> row_definitions() const { return rows_; }
   std::span<const GridLength> column_definitions() const { return columns_; }
@@ -204,6 +216,7 @@ class Element : public RefCounted {
   LayoutState layout_;
   ScrollState scroll_;
   mutable std::unique_ptr<TextLayout> text_cache_;
+  DrawHandler draw_handler_;
 };
 
 }  // namespace orv_ui

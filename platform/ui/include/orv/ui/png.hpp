@@ -18,7 +18,13 @@ namespace orv_ui {
 inline constexpr int kMaxImageSide = 16384;
 inline constexpr std::int64_t kMaxImagePixels = 64ll * 1024 * 1024;
 
-std::expected<Bitmap, UiError> decode_png(std::span<const std::uint8_t> bytes);
+// The largest image a decode accepts, checked against the header.
+struct ImageLimits {
+  int max_side = kMaxImageSide;
+  std::int64_t max_pixels = kMaxImagePixels;
+};
+
+std::expected<Bitmap, UiError> decode_png(std::span<const std::uint8_t> bytes, ImageLimits limits = {});
 std::expected<std::vector<std::uint8_t>, UiError> encode_png(const Bitmap& bitmap);
 // Writes to an open descriptor (left open).
 std::expected<void, UiError> write_png(int fd, const Bitmap& bitmap);

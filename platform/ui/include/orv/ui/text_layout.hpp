@@ -20,6 +20,7 @@ struct TextStyle {
   std::string font_family = "Segoe UI";
   double font_size = 14;
   bool bold = false, italic = false;
+  int weight = 0;                  // 1 to 1000 in place of `bold`; 0: from `bold`
   Color foreground = kBlack;
   TextWrapping wrapping = TextWrapping::no_wrap;
   TextTrimming trimming = TextTrimming::none;
@@ -54,6 +55,8 @@ class TextLayout {
   // Paints the text with its top-left corner at `origin`, the box `width`
   // wide (alignment and right-to-left text place lines within it).
   void paint(cairo_t* cr, Point origin, double width) const;
+  // Shows the lines at `origin` in the context's current source, unaligned.
+  void show(cairo_t* cr, Point origin) const;
 
  private:
   std::vector<TextRun> runs_;

@@ -1,0 +1,717 @@
+#include "canvas_replay.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <optional>
+#include <span>
+#include <stdexcept>
+
+#include "canvas_bitmap_cache.hpp"
+#include "canvas_texts.hpp"
+#include "orv/ui/blur.hpp"
+#include "utilities.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+using Matrix = cairo_matrix_t;
+using Record = std::span<const double, 9>;
+
+// Conversions of operands. Values a type cannot hold take the x86
+// "indefinite" results (the lowest integer), never undefined behaviour.
+std::int32_t to_i32(double v) { return v > -2147483649.0 && v < 2147483648.0 ? std::int32_t(v) : INT32_MIN; }
+std::int64_t to_i64(double v) {
+  return v >= -9223372036854775808.0 && v < 9223372036854775808.0 ? std::int64_t(v) : INT64_MIN;
+}
+std::uint32_t to_u32(double v) { return v > -1.0 && v < 4294967296.0 ? std::uint32_t(v) : 0; }
+std::uint64_t to_u64(double v) { return v > -1.0 && v < 18446744073709551616.0 ? std::uint64_t(v) : 0; }
+float to_f32(double v) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (v > kMax) return std::numeric_limits<float>::infinity();
+  if (v < -kMax) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(v);
+}
+
+bool finite(std::initializer_list<float> values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+void set_color(cairo_t* cr, std::uint32_t argb) {
+  cairo_set_source_rgba(cr, (argb >> 16 & 0xFF) / 255.0, (argb >> 8 & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                        (argb >> 24) / 255.0);
+}
+
+// A shape's figures, appended in the current user space.
+struct Geometry {
+  std::function<void(cairo_t*)> append;
+  cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING;
+  explicit operator bool() const { return bool(append); }
+};
+
+Geometry rectangle(float x, float y, float w, float h) {
+  if (!finite({x, y, w, h})) return {};
+  return {[=](cairo_t* cr) { cairo_rectangle(cr, x, y, w, h); }};
+}
+
+// An ellipse arc of the box around its centre, in radians; a whole
+// ellipse when `whole`.
+void append_elliptic_arc(cairo_t* cr, double cx, double cy, double rx, double ry, double start, double sweep) {
+  Matrix saved;
+  cairo_get_matrix(cr, &saved);
+  cairo_translate(cr, cx, cy);
+  cairo_scale(cr, rx, ry);
+  if (sweep >= 0) cairo_arc(cr, 0, 0, 1, start, start + sweep);
+  else cairo_arc_negative(cr, 0, 0, 1, start, start + sweep);
+  cairo_set_matrix(cr, &saved);
+}
+
+Geometry ellipse(float x, float y, float w, float h) {
+  if (!finite({x, y, w, h}) || w == 0 || h == 0) return {};
+  return {[=](cairo_t* cr) {
+    cairo_new_sub_path(cr);
+    append_elliptic_arc(cr, x + w / 2.0, y + h / 2.0, std::abs(w / 2.0), std::abs(h / 2.0), 0, 2 * std::numbers::pi);
+    cairo_close_path(cr);
+  }};
+}
+
+Geometry rounded_rectangle(float x, float y, float w, float h, float radius) {
+  if (!finite({x, y, w, h, radius})) return {};
+  if (w < 0) x += w, w = -w;
+  if (h < 0) y += h, h = -h;
+  const double r = std::min({double(radius), w / 2.0, h / 2.0});
+  if (!(r > 0)) return rectangle(x, y, w, h);
+  return {[=](cairo_t* cr) {
+    constexpr double kQuarter = std::numbers::pi / 2;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kQuarter, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kQuarter);
+    cairo_arc(cr, x + r, y + h - r, r, kQuarter, 2 * kQuarter);
+    cairo_arc(cr, x + r, y + r, r, 2 * kQuarter, 3 * kQuarter);
+    cairo_close_path(cr);
+  }};
+}
+
+Geometry arc(float x, float y, float w, float h, float start_degrees, float sweep_degrees) {
+  if (!finite({x, y, w, h, start_degrees, sweep_degrees}) || w == 0 || h == 0) return {};
+  constexpr float kRadians = 0.017453292f;
+  constexpr double kTurn = 2 * std::numbers::pi;
+  // More than a turn draws the whole ellipse; a reduced start keeps precision.
+  const double start = std::fmod(double(start_degrees * kRadians), kTurn);
+  const double sweep = std::clamp(double(sweep_degrees * kRadians), -kTurn, kTurn);
+  return {[=](cairo_t* cr) {
+    cairo_new_sub_path(cr);
+    append_elliptic_arc(cr, x + w / 2.0, y + h / 2.0, std::abs(w / 2.0), std::abs(h / 2.0), start, sweep);
+  }};
+}
+
+Geometry line(float x1, float y1, float x2, float y2) {
+  if (!finite({x1, y1, x2, y2})) return {};
+  return {[=](cairo_t* cr) {
+    cairo_move_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+  }};
+}
+
+Geometry polygon(std::string_view text) {
+  std::vector<float> points = parse_polygon_points(text);
+  if (points.empty() || !std::all_of(points.begin(), points.end(), [](float v) { return std::isfinite(v); }))
+    return {};
+  return {[points = std::move(points)](cairo_t* cr) {
+    cairo_move_to(cr, points[0], points[1]);
+    for (std::size_t i = 2; i + 1 < points.size(); i += 2) cairo_line_to(cr, points[i], points[i + 1]);
+    cairo_close_path(cr);
+  }};
+}
+
+// "M x y", "L x y", "Q cx cy x y", "C c1x c1y c2x c2y x y", "Z".
+struct PathStep {
+  char op;
+  float v[6];
+};
+
+std::vector<std::string_view> tokens_of(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) tokens.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return tokens;
+}
+
+std::vector<PathStep> path_steps(std::string_view text) {
+  const std::vector<std::string_view> tokens = tokens_of(text);
+  std::vector<PathStep> steps;
+  bool in_figure = false;
+  for (std::size_t i = 0; i < tokens.size();) {
+    const std::string_view op = tokens[i++];
+    const int arity = op == "M" || op == "L" ? 2 : op == "Q" ? 4 : op == "C" ? 6 : 0;
+    PathStep step{op.size() == 1 ? op[0] : '?', {}};
+    for (int k = 0; k < arity; ++k, ++i) step.v[k] = i < tokens.size() ? number_or_zero(tokens[i]) : 0.0f;
+    if (step.op == 'M') in_figure = true;
+    else if (!in_figure || (arity == 0 && op != "Z")) continue;  // nothing to add to, or not a command
+    else if (step.op == 'Z') in_figure = false;
+    steps.push_back(step);
+  }
+  return steps;
+}
+
+Geometry path(std::string_view text, bool even_odd) {
+  std::vector<PathStep> steps = path_steps(text);
+  for (const PathStep& s : steps)
+    if (!finite({s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]})) return {};
+  if (steps.empty()) return {};
+  Geometry g{[steps = std::move(steps)](cairo_t* cr) {
+    for (const PathStep& s : steps) {
+      switch (s.op) {
+        case 'M': cairo_move_to(cr, s.v[0], s.v[1]); break;
+        case 'L': cairo_line_to(cr, s.v[0], s.v[1]); break;
+        case 'Q': {
+          double x0, y0;
+          cairo_get_current_point(cr, &x0, &y0);
+          cairo_curve_to(cr, x0 + 2.0 / 3 * (s.v[0] - x0), y0 + 2.0 / 3 * (s.v[1] - y0),
+                         s.v[2] + 2.0 / 3 * (s.v[0] - s.v[2]), s.v[3] + 2.0 / 3 * (s.v[1] - s.v[3]), s.v[2], s.v[3]);
+          break;
+        }
+        case 'C': cairo_curve_to(cr, s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]); break;
+        case 'Z': cairo_close_path(cr); break;
+      }
+    }
+  }};
+  g.rule = even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
+  return g;
+}
+
+enum Op : std::int32_t {
+  kFillRect = 0, kStrokeRect, kFillRoundedRect, kFillEllipse, kStrokeEllipse, kStrokeArc, kStrokeLine, kText,
+  kSave, kRestore, kTransform, kFillPolygon, kStrokePolygon, kStrokeRoundedRect, kGradient, kFillPath,
+  kStrokePath, kClip, kStrokeStyle, kFont, kBeginInstances, kAddInstances, kImage, kSourceRect, kShadow, kBlend,
+};
+
+bool consumes_text(std::int32_t op, const Record& r) {
+  switch (op) {
+    case kText: case kFillPolygon: case kStrokePolygon: case kGradient: case kFillPath: case kStrokePath:
+    case kStrokeStyle: case kFont:
+      return true;
+    case kClip: {
+      const std::int32_t kind = to_i32(r[6]);
+      return kind >= 3 || kind < 0;
+    }
+    default: return false;
+  }
+}
+
+Geometry shape_of(std::int32_t op, const Record& r, std::string_view text) {
+  const float x = to_f32(r[1]), y = to_f32(r[2]), w = to_f32(r[3]), h = to_f32(r[4]), p5 = to_f32(r[5]);
+  switch (op) {
+    case kFillRect: case kStrokeRect: return rectangle(x, y, w, h);
+    case kFillRoundedRect: case kStrokeRoundedRect: return rounded_rectangle(x, y, w, h, p5);
+    case kFillEllipse: case kStrokeEllipse: return ellipse(x, y, w, h);
+    case kStrokeArc: return arc(x, y, w, h, p5, to_f32(r[6]));
+    case kStrokeLine: return line(x, y, w, h);
+    case kFillPolygon: case kStrokePolygon: return polygon(text);
+    case kFillPath: case kStrokePath: return path(text, to_i32(r[6]) == 1);
+    case kClip:
+      switch (to_i32(r[6])) {
+        case 0: return rectangle(x, y, w, h);
+        case 1: return rounded_rectangle(x, y, w, h, p5);
+        case 2: return ellipse(x, y, w, h);
+        case 3: return path(text, to_i32(r[5]) == 1);
+        default: return polygon(text);
+      }
+    default: return {};
+  }
+}
+
+bool is_stroke(std::int32_t op) {
+  return op == kStrokeRect || op == kStrokeEllipse || op == kStrokeArc || op == kStrokeLine ||
+         op == kStrokePolygon || op == kStrokeRoundedRect || op == kStrokePath;
+}
+
+struct StrokeStyle {
+  cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
+  cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
+  double miter_limit = 10;
+  double dash_offset = 0;
+  std::vector<double> dashes;
+};
+
+struct Clip {
+  Geometry geometry;
+  Matrix transform;
+};
+
+struct Saved {
+  Matrix transform;
+  std::size_t clips;
+  std::uint32_t shadow_color;
+  float shadow_dx, shadow_dy, shadow_blur;
+  int blend;
+};
+
+// Modes 1 to 5 blend as the W3C compositing formulas, 6 adds, 7 erases.
+cairo_operator_t blend_operator(int mode) {
+  switch (mode) {
+    case 1: return CAIRO_OPERATOR_MULTIPLY;
+    case 2: return CAIRO_OPERATOR_SCREEN;
+    case 3: return CAIRO_OPERATOR_OVERLAY;
+    case 4: return CAIRO_OPERATOR_DARKEN;
+    case 5: return CAIRO_OPERATOR_LIGHTEN;
+    case 6: return CAIRO_OPERATOR_ADD;
+    case 7: return CAIRO_OPERATOR_DEST_OUT;
+    default: return CAIRO_OPERATOR_OVER;
+  }
+}
+
+bool invertible(const Matrix& m) {
+  Matrix copy = m;
+  return std::isfinite(m.xx) && std::isfinite(m.yx) && std::isfinite(m.xy) && std::isfinite(m.yy) &&
+         std::isfinite(m.x0) && std::isfinite(m.y0) && cairo_matrix_invert(&copy) == CAIRO_STATUS_SUCCESS;
+}
+
+class Replay {
+ public:
+  Replay(cairo_t* cr, const CanvasDisplayList& list, float scale) : cr_(cr), list_(list), scale_(scale) {
+    cairo_get_matrix(cr, &base_);
+    cairo_matrix_init_scale(&transform_, scale, scale);
+  }
+
+  void run() {
+    for (std::size_t at = 0; at + 9 <= list_.commands.size(); at += 9) step(Record(list_.commands.data() + at, 9));
+  }
+
+ private:
+  // Puts `m` (in canvas coordinates) in force; false when it cannot draw.
+  bool use(const Matrix& m) {
+    if (!invertible(m)) return false;
+    Matrix device;
+    cairo_matrix_multiply(&device, &m, &base_);
+    cairo_set_matrix(cr_, &device);
+    return true;
+  }
+
+  std::string_view next_text() {
+    return text_cursor_ < list_.texts.size() ? std::string_view(list_.texts[text_cursor_++]) : std::string_view();
+  }
+
+  void step(const Record& r) {
+    const std::int32_t op = to_i32(r[0]);
+    const std::string_view text = consumes_text(op, r) ? next_text() : std::string_view();
+    switch (op) {
+      case kSave:
+        saved_.push_back({transform_, clips_.size(), shadow_color_, shadow_dx_, shadow_dy_, shadow_blur_, blend_});
+        return;
+      case kRestore:
+        if (saved_.empty()) return;
+        transform_ = saved_.back().transform;
+        clips_.resize(saved_.back().clips);
+        shadow_color_ = saved_.back().shadow_color;
+        shadow_dx_ = saved_.back().shadow_dx, shadow_dy_ = saved_.back().shadow_dy;
+        shadow_blur_ = saved_.back().shadow_blur;
+        blend_ = saved_.back().blend;
+        saved_.pop_back();
+        return;
+      case kTransform: {
+        const Matrix record{to_f32(r[1]), to_f32(r[2]), to_f32(r[3]), to_f32(r[4]), to_f32(r[5]), to_f32(r[6])};
+        Matrix product;
+        cairo_matrix_multiply(&product, &record, &transform_);
+        transform_ = product;
+        return;
+      }
+      case kShadow:
+        shadow_color_ = std::uint32_t(to_i64(r[8]));
+        shadow_dx_ = to_f32(r[1]), shadow_dy_ = to_f32(r[2]);
+        shadow_blur_ = std::max(0.0f, to_f32(r[3]));
+        return;
+      case kBlend: {
+        const std::int32_t mode = to_i32(r[1]);
+        blend_ = mode >= 0 && mode <= 7 ? mode : 0;
+        return;
+      }
+      case kBeginInstances:
+        instances_.clear();
+        expected_instances_ = to_u32(r[1]);
+        return;
+      case kAddInstances:
+        for (int k = 1; k + 1 <= 8 && instances_.size() / 2 < expected_instances_; k += 2) {
+          instances_.push_back(to_f32(r[k]));
+          instances_.push_back(to_f32(r[k + 1]));
+        }
+        return;
+      case kGradient:
+        gradient_ = {to_f32(r[1]), to_f32(r[2]), to_f32(r[3]), to_f32(r[4])};
+        gradient_kind_ = to_i32(r[6]);
+        stops_ = parse_gradient_stops(text);
+        return;
+      case kStrokeStyle: {
+        StrokeStyle style;
+        const std::int32_t cap = to_i32(r[1]), join = to_i32(r[2]);
+        style.cap = cap == 1 ? CAIRO_LINE_CAP_ROUND : cap == 2 ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT;
+        style.join = join == 1 ? CAIRO_LINE_JOIN_ROUND : join == 2 ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER;
+        style.miter_limit = to_f32(r[3]);
+        style.dash_offset = to_f32(r[4]);
+        for (float d : parse_dash_lengths(text)) style.dashes.push_back(d);
+        stroke_style_ = std::move(style);
+        return;
+      }
+      case kFont:
+        font_weight_ = to_i32(r[1]);
+        font_italic_ = r[2] != 0;
+        font_family_ = text;
+        return;
+      case kSourceRect:
+        source_ = {to_f32(r[1]), to_f32(r[2]), to_f32(r[3]), to_f32(r[4])};
+        return;
+      default:
+        draw_record(op, r, text);
+        // One-shot modifiers apply to one drawing record only.
+        instances_.clear();
+        stops_.clear();
+        stroke_style_.reset();
+        font_weight_ = 0, font_italic_ = false, font_family_.clear();
+        source_.reset();
+    }
+  }
+
+  void draw_record(std::int32_t op, const Record& r, std::string_view text) {
+    std::unique_ptr<orv_ui::TextLayout> layout;
+    if (op == kText) {
+      const float size = to_f32(r[5]);
+      if (!(size > 0) || !std::isfinite(size)) return;
+      layout = make_text_layout(text, size, font_weight_, font_italic_, font_family_);
+    }
+    const Geometry geometry = op == kText || op == kImage ? Geometry{} : shape_of(op, r, text);
+    for_each_instance([&](const Matrix& at) {
+      if (op == kClip) {
+        if (geometry) clips_.push_back({geometry, at});
+      } else if (op == kText) {
+        draw_text(at, *layout, r);
+      } else if (op == kImage) {
+        draw_image(at, r);
+      } else if (geometry) {
+        draw_shape(at, op, geometry, r);
+      }
+    });
+  }
+
+  template <class F>
+  void for_each_instance(F draw) {
+    if (instances_.empty()) return draw(transform_);
+    for (std::size_t i = 0; i + 1 < instances_.size(); i += 2) {
+      Matrix at = transform_;
+      at.x0 = instances_[i] * transform_.xx + instances_[i + 1] * transform_.xy + transform_.x0;
+      at.y0 = instances_[i] * transform_.yx + instances_[i + 1] * transform_.yy + transform_.y0;
+      draw(at);
+    }
+  }
+
+  // Draws through the clips in force, with `at` as the user space.
+  template <class F>
+  void clipped(const Matrix& at, F draw) {
+    cairo_save(cr_);
+    bool visible = true;
+    for (const Clip& clip : clips_) {
+      if (!use(clip.transform)) {
+        visible = false;  // a clip flattened to nothing hides everything
+        break;
+      }
+      cairo_new_path(cr_);
+      clip.geometry.append(cr_);
+      cairo_set_fill_rule(cr_, clip.geometry.rule);
+      cairo_clip(cr_);
+    }
+    if (visible && (shadow_color_ >> 24) != 0 && finite({shadow_dx_, shadow_dy_})) draw_shadow(at, draw);
+    if (visible && blend_ != 0) {
+      // The primitive is drawn whole, then composed onto what is there.
+      cairo_push_group(cr_);
+      if (use(at)) {
+        cairo_new_path(cr_);
+        draw();
+      }
+      cairo_pop_group_to_source(cr_);
+      cairo_set_operator(cr_, blend_operator(blend_));
+      cairo_paint(cr_);
+    } else if (visible && use(at)) {
+      cairo_new_path(cr_);
+      draw();
+    }
+    cairo_restore(cr_);
+  }
+
+  // The primitive's coverage, blurred, offset and tinted, under the clips
+  // in force; the primitive itself follows.
+  template <class F>
+  void draw_shadow(const Matrix& at, F& draw) {
+    Matrix device_at;
+    cairo_matrix_multiply(&device_at, &at, &base_);
+    if (!invertible(device_at)) return;
+    double ux = 1, uy = 0;
+    cairo_matrix_transform_distance(&base_, &ux, &uy);
+    const double device_scale = std::hypot(ux, uy);
+    const double sigma = std::min(250.0, shadow_blur_ * 0.5 * scale_) * device_scale;
+    const int pad = 3 * orv_ui::blur_box_radius(sigma) + 2;
+    double x1, y1, x2, y2;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    cairo_restore(cr_);
+    const double left = std::floor(x1) - pad, top = std::floor(y1) - pad;
+    const int width = int(std::ceil(x2) - left) + pad, height = int(std::ceil(y2) - top) + pad;
+    if (width <= 0 || height <= 0 || double(width) * height > 64e6) return;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> mask(
+        cairo_image_surface_create(CAIRO_FORMAT_A8, width, height), cairo_surface_destroy);
+    cairo_t* m = cairo_create(mask.get());
+    cairo_translate(m, -left, -top);
+    cairo_transform(m, &device_at);
+    std::swap(cr_, m);  // the primitive draws onto the mask
+    draw();
+    std::swap(cr_, m);
+    cairo_destroy(m);
+    cairo_surface_flush(mask.get());
+    if (cairo_surface_status(mask.get()) != CAIRO_STATUS_SUCCESS) return;
+    orv_ui::gaussian_blur(cairo_image_surface_get_data(mask.get()), width, height,
+                          cairo_image_surface_get_stride(mask.get()), sigma);
+    cairo_surface_mark_dirty(mask.get());
+    double ox = shadow_dx_ * scale_, oy = shadow_dy_ * scale_;
+    cairo_matrix_transform_distance(&base_, &ox, &oy);
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    set_color(cr_, shadow_color_);
+    cairo_mask_surface(cr_, mask.get(), left + ox, top + oy);
+    cairo_restore(cr_);
+  }
+
+  // A sweep of the stops around (cx, cy), starting `rotation` degrees from
+  // the x axis, as thin wedges over the box (x1, y1)-(x2, y2); the path in
+  // the context is kept. Null when the centre is not a point.
+  cairo_pattern_t* conic_sweep(double cx, double cy, double rotation, double x1, double y1, double x2, double y2) {
+    std::vector<ColorStop> stops;
+    for (const GradientStop& g : stops_)
+      stops.push_back({g.position, {std::uint8_t(g.color), std::uint8_t(g.color >> 8), std::uint8_t(g.color >> 16),
+                                    std::uint8_t(g.color >> 24)}});
+    if (!std::isfinite(cx) || !std::isfinite(cy)) return nullptr;  // no centre to sweep around
+    double r = 0;
+    for (double x : {x1, x2})
+      for (double y : {y1, y2}) r = std::max(r, std::hypot(x - cx, y - cy));
+    const int n = std::clamp(int(std::ceil(std::numbers::pi * std::min(r, 1e6))), 360, 1440);
+    const std::vector<double> samples = sample_positions(stops, n);
+    const double reach = (r + 1) * 1.01 / std::cos(std::numbers::pi * 1.25 / n);
+    const double turn = std::isfinite(rotation) ? rotation / 360 : 0;
+
+    cairo_path_t* shape = cairo_copy_path(cr_);
+    cairo_push_group(cr_);
+    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    set_color(cr_, sample_color_stops(stops, 1));
+    cairo_rectangle(cr_, x1, y1, x2 - x1, y2 - y1);
+    cairo_fill(cr_);
+    for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+      const double from = 2 * std::numbers::pi * (samples[i] + turn);
+      const bool last = i + 2 == samples.size();
+      const double to = 2 * std::numbers::pi * (samples[i + 1] + (last ? 0 : 0.25 / n) + turn);
+      set_color(cr_, sample_color_stops(stops, (samples[i] + samples[i + 1]) / 2));
+      cairo_move_to(cr_, cx, cy);
+      cairo_line_to(cr_, cx + reach * std::cos(from), cy + reach * std::sin(from));
+      cairo_line_to(cr_, cx + reach * std::cos(to), cy + reach * std::sin(to));
+      cairo_close_path(cr_);
+      cairo_fill(cr_);
+    }
+    cairo_pattern_t* sweep = cairo_pop_group(cr_);
+    cairo_new_path(cr_);
+    cairo_append_path(cr_, shape);
+    cairo_path_destroy(shape);
+    return sweep;
+  }
+
+  // The gradient over the geometry's bounds in the current user space,
+  // or null for the solid colour.
+  cairo_pattern_t* gradient_over(double bx, double by, double bw, double bh) const {
+    if (stops_.size() < 2) return nullptr;
+    // Cairo stops drawing for good on a pattern it cannot place.
+    if (!finite({gradient_[0], gradient_[1], gradient_[2], gradient_[3]})) return nullptr;
+    cairo_pattern_t* pattern = nullptr;
+    if (gradient_kind_ == 1) {
+      const double rx = bw * gradient_[2], ry = bh * gradient_[2];
+      if (!(rx > 0 && ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return nullptr;
+      pattern = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+      Matrix m;
+      cairo_matrix_init_scale(&m, 1 / rx, 1 / ry);
+      cairo_matrix_translate(&m, -(bx + bw * gradient_[0]), -(by + bh * gradient_[1]));
+      cairo_pattern_set_matrix(pattern, &m);
+    } else {
+      pattern = cairo_pattern_create_linear(bx + bw * gradient_[0], by + bh * gradient_[1], bx + bw * gradient_[2],
+                                            by + bh * gradient_[3]);
+    }
+    for (const GradientStop& s : stops_) {
+      if (!std::isfinite(s.position)) continue;
+      const std::uint32_t c = s.color;
+      cairo_pattern_add_color_stop_rgba(pattern, std::clamp(double(s.position), 0.0, 1.0), (c >> 16 & 0xFF) / 255.0,
+                                        (c >> 8 & 0xFF) / 255.0, (c & 0xFF) / 255.0, (c >> 24) / 255.0);
+    }
+    return pattern;
+  }
+
+  void draw_shape(const Matrix& at, std::int32_t op, const Geometry& geometry, const Record& r) {
+    const bool stroke = is_stroke(op);
+    const float width = to_f32(r[7]);
+    if (stroke && !(width > 0 && std::isfinite(width))) return;
+    const std::uint32_t color = std::uint32_t(to_i64(r[8]));
+    clipped(at, [&] {
+      geometry.append(cr_);
+      double x1, y1, x2, y2;
+      cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
+      if (stroke) apply_stroke_style(op, width);
+      if (gradient_kind_ == 2 && stops_.size() >= 2) {
+        // The painted area's own bounds set the sweep's reach.
+        double px1 = x1, py1 = y1, px2 = x2, py2 = y2;
+        if (stroke) cairo_stroke_extents(cr_, &px1, &py1, &px2, &py2);
+        if (!(px2 > px1 && py2 > py1)) return;
+        cairo_pattern_t* sweep = conic_sweep(x1 + (x2 - x1) * gradient_[0], y1 + (y2 - y1) * gradient_[1],
+                                             gradient_[2], px1, py1, px2, py2);
+        if (!sweep) return;
+        cairo_set_source(cr_, sweep);
+        cairo_pattern_destroy(sweep);
+      } else if (cairo_pattern_t* gradient = gradient_over(x1, y1, x2 - x1, y2 - y1)) {
+        cairo_set_source(cr_, gradient);
+        cairo_pattern_destroy(gradient);
+      } else {
+        set_color(cr_, color);
+      }
+      if (!stroke) {
+        cairo_set_fill_rule(cr_, geometry.rule);
+        cairo_fill(cr_);
+        return;
+      }
+      cairo_stroke(cr_);
+    });
+  }
+
+  void apply_stroke_style(std::int32_t op, float width) {
+    cairo_set_line_width(cr_, width);
+    if (!stroke_style_) {
+      cairo_set_line_cap(cr_, op == kStrokeArc || op == kStrokeLine ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+      cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+      cairo_set_miter_limit(cr_, 10);
+      return;
+    }
+    const StrokeStyle& s = *stroke_style_;
+    cairo_set_line_cap(cr_, s.cap);
+    cairo_set_line_join(cr_, s.join);
+    cairo_set_miter_limit(cr_, std::isfinite(s.miter_limit) ? std::max(1.0, s.miter_limit) : 10.0);
+    // A pattern the rasteriser cannot follow (negative, all zero, not numbers) is drawn solid.
+    double total = 0;
+    bool valid = std::isfinite(s.dash_offset);
+    for (double d : s.dashes) valid = valid && std::isfinite(d) && d >= 0, total += d;
+    if (valid && total > 0 && std::isfinite(total))
+      cairo_set_dash(cr_, s.dashes.data(), int(s.dashes.size()), s.dash_offset);
+  }
+
+  void draw_text(const Matrix& at, const orv_ui::TextLayout& layout, const Record& r) {
+    const float x = to_f32(r[1]), y = to_f32(r[2]);
+    if (!finite({x, y})) return;
+    const std::int32_t align = to_i32(r[6]);
+    const orv_ui::Size size = layout.size();
+    const double dx = align >= 4 && align <= 7 ? size.width / 2 : align >= 8 && align <= 11 ? size.width : 0;
+    double dy = 0;
+    switch (align % 4) {
+      case 1: dy = size.height / 2; break;
+      case 2: dy = layout.line_count() > 0 ? layout.baseline() : 0; break;
+      case 3: dy = size.height; break;
+    }
+    const std::uint32_t color = std::uint32_t(to_i64(r[8]));
+    clipped(at, [&] {
+      set_color(cr_, color);
+      layout.show(cr_, {x - dx, y - dy});
+    });
+  }
+
+  void draw_image(const Matrix& at, const Record& r) {
+    float x = to_f32(r[1]), y = to_f32(r[2]), w = to_f32(r[3]), h = to_f32(r[4]);
+    if (!(w > 0 && h > 0) || !finite({x, y, w, h})) return;
+    std::shared_ptr<cairo_surface_t> bitmap = canvas_bitmap_for_key(to_u64(r[5]));
+    if (!bitmap) return;
+    const double bitmap_w = cairo_image_surface_get_width(bitmap.get());
+    const double bitmap_h = cairo_image_surface_get_height(bitmap.get());
+    double sx = 0, sy = 0, sw = bitmap_w, sh = bitmap_h;
+    if (source_) {
+      const auto [qx, qy, qw, qh] = *source_;
+      if (!(qw > 0 && qh > 0) || !finite({qx, qy, qw, qh})) return;
+      const double left = std::max(double(qx), 0.0), right = std::min(double(qx) + qw, bitmap_w);
+      const double top = std::max(double(qy), 0.0), bottom = std::min(double(qy) + qh, bitmap_h);
+      if (right <= left || bottom <= top) return;
+      x += float((left - qx) * w / qw), y += float((top - qy) * h / qh);
+      w = float((right - left) * w / qw), h = float((bottom - top) * h / qh);
+      sx = left, sy = top, sw = right - left, sh = bottom - top;
+    }
+    const double opacity = std::isnan(r[6]) ? 0.0 : std::clamp(double(to_f32(r[6])), 0.0, 1.0);
+    clipped(at, [&] {
+      cairo_rectangle(cr_, x, y, w, h);
+      cairo_clip(cr_);
+      cairo_translate(cr_, x, y);
+      cairo_scale(cr_, w / sw, h / sh);
+      cairo_set_source_surface(cr_, bitmap.get(), -sx, -sy);
+      cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+      cairo_paint_with_alpha(cr_, opacity);
+    });
+  }
+
+  cairo_t* cr_;
+  const CanvasDisplayList& list_;
+  double scale_;
+  Matrix base_;
+  Matrix transform_;
+  std::size_t text_cursor_ = 0;
+  std::vector<Saved> saved_;
+  std::vector<Clip> clips_;
+  std::uint32_t shadow_color_ = 0;
+  float shadow_dx_ = 0, shadow_dy_ = 0, shadow_blur_ = 0;
+  int blend_ = 0;
+  std::uint32_t expected_instances_ = 0;
+  std::vector<float> instances_;  // x, y pairs
+  std::array<float, 4> gradient_{};
+  std::int32_t gradient_kind_ = 0;
+  std::vector<GradientStop> stops_;
+  std::optional<StrokeStyle> stroke_style_;
+  std::int32_t font_weight_ = 0;
+  bool font_italic_ = false;
+  std::string font_family_;
+  std::optional<std::array<float, 4>> source_;
+};
+
+}  // namespace
+
+void set_display_list(CanvasDisplayList& list, const double* commands, std::int32_t count, const char* texts) {
+  if (count < 0) throw std::length_error("negative command count");
+  list.commands.assign(commands, commands + (commands ? count : 0));
+  list.texts = split_canvas_texts(texts);
+}
+
+void paint_canvas(cairo_t* cr, const CanvasDisplayList& list, float width, float height, float scale) {
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, width, height);
+  cairo_clip(cr);
+  Replay(cr, list, scale).run();
+  cairo_restore(cr);
+}
+
+std::unique_ptr<orv_ui::TextLayout> make_text_layout(std::string_view text, float size, std::int32_t weight,
+                                                     bool italic, std::string_view family) {
+  orv_ui::TextStyle style;
+  if (!family.empty()) style.font_family = std::string(family);
+  style.font_size = size;
+  const int w = static_cast<std::uint16_t>(weight);
+  style.weight = w == 0 ? 400 : w;
+  style.italic = italic;
+  style.wrapping = orv_ui::TextWrapping::no_wrap;
+  orv_ui::TextRun run;
+  run.text = std::string(text);
+  return std::make_unique<orv_ui::TextLayout>(std::vector<orv_ui::TextRun>{std::move(run)}, std::move(style),
+                                              std::numeric_limits<double>::infinity());
+}
+
+}  // namespace orv_toolkit_xaml_sys::shim

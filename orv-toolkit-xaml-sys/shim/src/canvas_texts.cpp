@@ -1,0 +1,101 @@
+#include "canvas_texts.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+void skip(std::string_view text, std::size_t& at, std::string_view separators) {
+  while (at < text.size() && separators.find(text[at]) != std::string_view::npos) ++at;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::vector<float> parse_numbers(std::string_view text, std::string_view separators) {
+  std::vector<float> numbers;
+  std::size_t at = 0;
+  for (;;) {
+    skip(text, at, separators);
+    auto n = read_number(text, at);
+    if (!n) return numbers;
+    numbers.push_back(*n);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> split_canvas_texts(const char* texts) {
+  std::vector<std::string> items;
+  std::string_view rest = texts ? texts : "";
+  for (;;) {
+    std::size_t cut = rest.find('\x1F');
+    items.emplace_back(rest.substr(0, cut));
+    if (cut == std::string_view::npos) return items;
+    rest.remove_prefix(cut + 1);
+  }
+}
+
+std::optional<float> read_number(std::string_view text, std::size_t& at) {
+  if (at >= text.size() || text[at] == '+') return std::nullopt;
+  const char* first = text.data() + at;
+  const char* last = text.data() + text.size();
+  float value = 0;
+  auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+  if (error == std::errc::result_out_of_range) {
+    // Beyond a float's range: the nearest it holds (infinity or zero).
+    double wide = 0;
+    auto r = std::from_chars(first, last, wide, std::chars_format::general);
+    end = r.ptr;
+    value = r.ec == std::errc() ? static_cast<float>(wide) : (*first == '-' ? -0.0f : 0.0f);
+  } else if (error != std::errc()) {
+    return std::nullopt;
+  }
+  at = static_cast<std::size_t>(end - text.data());
+  return value;
+}
+
+float number_or_zero(std::string_view token) {
+  std::size_t at = 0;
+  return read_number(token, at).value_or(0.0f);
+}
+
+std::vector<GradientStop> parse_gradient_stops(std::string_view text) {
+  std::vector<GradientStop> stops;
+  std::size_t at = 0;
+  for (bool more = true; more;) {
+    skip(text, at, " ");
+    auto position = read_number(text, at);
+    if (!position) break;
+    ++at;  // the one character between position and colour
+    std::uint64_t color = 0;
+    int digits = 0;
+    for (; at < text.size() && hex_digit(text[at]) >= 0; ++at, ++digits)
+      if (color <= 0xFFFFFFFFu) color = color << 4 | std::uint64_t(hex_digit(text[at]));  // once over, stays over
+    more = digits > 0 && color <= 0xFFFFFFFFu;
+    if (more) stops.push_back({*position, static_cast<std::uint32_t>(color)});
+  }
+  // NaN positions go last, so the order stays a strict weak one.
+  auto before = [](const GradientStop& a, const GradientStop& b) {
+    const bool a_nan = std::isnan(a.position), b_nan = std::isnan(b.position);
+    return a_nan != b_nan ? b_nan : a.position < b.position;
+  };
+  std::stable_sort(stops.begin(), stops.end(), before);
+  return stops;
+}
+
+std::vector<float> parse_dash_lengths(std::string_view text) { return parse_numbers(text, " "); }
+
+std::vector<float> parse_polygon_points(std::string_view text) {
+  std::vector<float> numbers = parse_numbers(text, " ,");
+  if (numbers.size() % 2) numbers.pop_back();
+  return numbers;
+}
+
+}  // namespace orv_toolkit_xaml_sys::shim

@@ -1,0 +1,26 @@
+#pragma once
+// The two pixel codecs images and the canvas share: encoded bytes to
+// premultiplied BGRA at an optional maximum size, and such pixels to PNG.
+// Both throw the platform error their entry reports.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "orv/ui/bitmap.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+
+// Rows top to bottom with a stride of width x 4 bytes.
+using DecodedImage = orv_ui::Bitmap;
+
+inline constexpr int kMaxDecodedSide = 16384;
+inline constexpr std::int64_t kMaxDecodedPixels = 64'000'000;
+
+// The natural size, or downscaled (never enlarged) to fit max_width x
+// max_height when both are non-zero.
+DecodedImage decode_image_pixels(std::span<const std::uint8_t> bytes, std::uint32_t max_width,
+                                 std::uint32_t max_height);
+std::vector<std::uint8_t> encode_png_bytes(const DecodedImage& image);
+
+}  // namespace orv_toolkit_xaml_sys::shim

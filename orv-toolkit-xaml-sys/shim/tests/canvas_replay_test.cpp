@@ -1,0 +1,371 @@
+// Drawing-command replay on small images, read back pixel by pixel.
+
+#include <cairo.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "canvas_bitmap_cache.hpp"
+#include "canvas_replay.hpp"
+#include "image_registry.hpp"
+#include "orv/ui/png.hpp"
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+constexpr double kBlue = 0xFF0000FF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
+
+using Rec = std::array<double, 9>;
+
+struct Image {
+  int width, height;
+  std::vector<std::uint8_t> bgra;
+  // Premultiplied 0xAARRGGBB of one pixel.
+  std::uint32_t at(int x, int y) const {
+    const std::uint8_t* p = &bgra[(std::size_t(y) * width + x) * 4];
+    return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+  }
+  int count(std::uint32_t argb) const {
+    int n = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) n += at(x, y) == argb;
+    return n;
+  }
+};
+
+Image render(const std::vector<Rec>& records, const char* texts = nullptr, int size = 8, float scale = 1) {
+  std::vector<double> flat;
+  for (const Rec& r : records) flat.insert(flat.end(), r.begin(), r.end());
+  CanvasDisplayList list;
+  set_display_list(list, flat.data(), std::int32_t(flat.size()), texts);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_t* cr = cairo_create(surface);
+  paint_canvas(cr, list, float(size), float(size), scale);
+  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  Image image{size, size, {}};
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  for (int y = 0; y < size; ++y)
+    image.bgra.insert(image.bgra.end(), data + y * cairo_image_surface_get_stride(surface),
+                      data + y * cairo_image_surface_get_stride(surface) + size * 4);
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+Rec fill_rect(double x, double y, double w, double h, double color) { return {0, x, y, w, h, 0, 0, 0, color}; }
+
+TEST(CanvasReplay, ShapesTransformsAndScale) {
+  struct Case {
+    const char* name;
+    std::vector<Rec> records;
+    const char* texts;
+    float scale;
+    int blue_pixels;
+    std::array<int, 2> blue_at;
+  };
+  const Case cases[] = {
+      {"rectangle", {fill_rect(1, 1, 2, 3, kBlue)}, nullptr, 1, 6, {1, 3}},
+      {"scaled", {fill_rect(1, 1, 2, 2, kBlue)}, nullptr, 2, 16, {5, 5}},
+      {"translated", {{10, 1, 0, 0, 1, 4, 2}, fill_rect(0, 0, 2, 2, kBlue)}, nullptr, 1, 4, {5, 3}},
+      {"scaled by a record", {{10, 2, 0, 0, 2, 0, 0}, fill_rect(1, 1, 1, 1, kBlue)}, nullptr, 1, 4, {3, 3}},
+      {"a flattening transform draws nothing", {{10, 0, 0, 0, 0}, fill_rect(0, 0, 8, 8, kBlue)}, nullptr, 1, 0, {}},
+      {"polygon", {{11, 0, 0, 0, 0, 0, 0, 0, kBlue}}, "0,0 4,0 4,4 0,4", 1, 16, {3, 3}},
+      {"path", {{15, 0, 0, 0, 0, 0, 0, 0, kBlue}}, "L 9 9 M 2 2 L 6 2 L 6 6 L 2 6 Z", 1, 16, {5, 5}},
+      {"even-odd path keeps a hole",
+       {{15, 0, 0, 0, 0, 0, 1, 0, kBlue}}, "M 0 0 L 8 0 L 8 8 L 0 8 Z M 2 2 L 6 2 L 6 6 L 2 6 Z", 1, 48, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    Image image = render(c.records, c.texts, 8, c.scale);
+    EXPECT_EQ(image.count(0xFF0000FF), c.blue_pixels) << c.name;
+    if (c.blue_pixels) {
+      EXPECT_EQ(image.at(c.blue_at[0], c.blue_at[1]), 0xFF0000FFu) << c.name;
+    }
+  }
+}
+
+TEST(CanvasReplay, ClipsLastUntilTheirRestore) {
+  Image image = render({
+      {9},                                  // a restore without a save changes nothing
+      {8},
+      {17, 0, 0, 4, 8, 0, 0},               // clip to the left half
+      fill_rect(0, 0, 8, 8, kBlue),
+      {9},
+      fill_rect(6, 0, 2, 1, kRed),          // the clip is gone
+  });
+  EXPECT_EQ(image.count(0xFF0000FF), 32);
+  EXPECT_EQ(image.at(5, 4), 0u);
+  EXPECT_EQ(image.at(7, 0), 0xFFFF0000u);
+}
+
+TEST(CanvasReplay, InstancesRepeatTheNextDrawingOnly) {
+  Image image = render({
+      {20, 12},
+      {21, 0, 0, 2, 0, 4, 0, 6, 0},
+      {21, 0, 2, 0, 0, 0, 0, 0, 0},   // the fifth point; later pairs fill the list further
+      fill_rect(0, 0, 1, 1, kBlue),
+      fill_rect(7, 7, 1, 1, kRed),    // once: the points went with the last drawing
+  });
+  EXPECT_EQ(image.count(0xFF0000FF), 4 + 1) << "(0,0) twice counts once";
+  EXPECT_EQ(image.at(6, 0), 0xFF0000FFu);
+  EXPECT_EQ(image.at(0, 2), 0xFF0000FFu);
+  EXPECT_EQ(image.count(0xFFFF0000), 1);
+  // Without a declared count there is nothing to add to.
+  EXPECT_EQ(render({{21, 3, 3}, fill_rect(0, 0, 1, 1, kBlue)}).at(0, 0), 0xFF0000FFu);
+}
+
+TEST(CanvasReplay, StrokesNeedAPositiveWidth) {
+  for (double width : {0.0, -1.0, std::nan("")})
+    EXPECT_EQ(render({{6, 0, 4, 8, 4, 0, 0, width, kBlue}}).count(0), 64) << width;
+  Image line = render({{6, 0, 4, 8, 4, 0, 0, 2, kBlue}});
+  EXPECT_EQ(line.at(4, 3), 0xFF0000FFu);
+  EXPECT_EQ(line.at(4, 1), 0u);
+  // A dashed line: 2 on, 2 off along y = 4.
+  Image dashed = render({{18, 0, 0, 10, 0}, {6, 0, 4, 8, 4, 0, 0, 2, kBlue}}, "2 2");
+  EXPECT_EQ(dashed.at(0, 4), 0xFF0000FFu);
+  EXPECT_EQ(dashed.at(2, 4), 0u);
+  EXPECT_EQ(dashed.at(4, 4), 0xFF0000FFu);
+}
+
+TEST(CanvasReplay, GradientsNeedTwoStopsAndApplyOnce) {
+  const Rec gradient = {14, 0, 0, 1, 0, 0, 0};
+  // Stops listed out of order: red at 0, green at 1.
+  Image image = render({gradient, fill_rect(0, 0, 8, 8, kBlue), fill_rect(0, 0, 8, 1, kBlue)},
+                       "1 FF00FF00 0 FFFF0000");
+  const std::uint32_t left = image.at(0, 4), right = image.at(7, 4);
+  EXPECT_GT(left >> 16 & 0xFF, 0xC0u);
+  EXPECT_LT(left >> 8 & 0xFF, 0x40u);
+  EXPECT_GT(right >> 8 & 0xFF, 0xC0u);
+  EXPECT_EQ(image.count(0xFF0000FF), 8) << "the second fill is solid again";
+  EXPECT_EQ(render({gradient, fill_rect(0, 0, 8, 8, kBlue)}, "0 FFFF0000").count(0xFF0000FF), 64);
+}
+
+TEST(CanvasReplay, RadialGradientsSpreadFromTheirCentreToTheirRadius) {
+  // Centre at the box's middle, radius a quarter of its width (and, elliptically, of its height).
+  Image image = render({{14, 0.5, 0.5, 0.25, 0, 0, 1}, fill_rect(0, 0, 16, 8, kBlue)}, "0 FFFF0000 1 FF0000FF", 16);
+  // Red falls off with the elliptical distance of the pixel's centre: 255 (1 - d).
+  struct Case {
+    int x, y, red;
+  };
+  const Case cases[] = {{8, 4, 184}, {10, 4, 83}, {8, 5, 61}, {13, 4, 0}, {0, 0, 0}};
+  for (const Case& c : cases) EXPECT_NEAR(int(image.at(c.x, c.y) >> 16 & 0xFF), c.red, 3) << c.x << "," << c.y;
+}
+
+TEST(CanvasReplay, ConicGradientsSweepClockwiseFromTheirRotation) {
+  auto sweep = [](double rotation, std::vector<Rec> shape) {
+    shape.insert(shape.begin(), Rec{14, 0.5, 0.5, rotation, 0, 0, 2});
+    return render(shape, "0 FFFF0000 1 FF0000FF", 16);
+  };
+  auto red = [](std::uint32_t argb) { return int(argb >> 16 & 0xFF); };
+  auto blue = [](std::uint32_t argb) { return int(argb & 0xFF); };
+  Image fill = sweep(0, {fill_rect(0, 0, 16, 16, kGreen)});
+  EXPECT_GT(red(fill.at(15, 8)), 240) << "just past the start";
+  EXPECT_GT(blue(fill.at(15, 7)), 240) << "just before the end";
+  EXPECT_NEAR(red(fill.at(8, 15)), 191, 8) << "a quarter of the way";
+  EXPECT_NEAR(blue(fill.at(0, 8)), 128, 8) << "half way";
+  EXPECT_EQ(fill.at(8, 15) >> 24, 0xFFu);
+  EXPECT_EQ(fill.count(0xFF00FF00), 0) << "the colour operand is replaced";
+
+  Image turned = sweep(90, {fill_rect(0, 0, 16, 16, kGreen)});
+  EXPECT_GT(red(turned.at(7, 15)), 240) << "just past the turned start";
+  EXPECT_NEAR(blue(turned.at(15, 8)), 191, 8);
+
+  // A stroke is swept over its outline only.
+  Image ring = sweep(0, {{4, 2, 2, 12, 12, 0, 0, 2, kGreen}});
+  EXPECT_EQ(ring.at(8, 8), 0u);
+  EXPECT_GT(red(ring.at(14, 8)), 200);
+}
+
+TEST(CanvasReplay, BlendModesComposeEachPrimitiveOntoWhatIsDrawn) {
+  struct Case {
+    double mode;
+    std::uint32_t expected;
+  };
+  // Grey 0x808080 below, 0xFF8000 composed onto it.
+  const Case cases[] = {
+      {1, 0xFF804000},  // multiply
+      {2, 0xFFFFC080},  // screen
+      {3, 0xFFFF8000},  // overlay: the grey lets the top colour through
+      {4, 0xFF808000},  // darken
+      {5, 0xFFFF8080},  // lighten
+      {6, 0xFFFFFF80},  // add, saturating
+      {7, 0x00000000},  // erase
+      {9, 0xFFFF8000},  // out of range: normal
+  };
+  for (const Case& c : cases) {
+    Image image = render({fill_rect(0, 0, 8, 8, 0xFF808080), {8}, {25, c.mode}, fill_rect(2, 2, 4, 4, 0xFFFF8000), {9},
+                          fill_rect(6, 6, 2, 2, 0xFFFF8000)});
+    const std::uint32_t got = image.at(3, 3);
+    for (int shift : {0, 8, 16, 24})
+      EXPECT_NEAR(int(got >> shift & 0xFF), int(c.expected >> shift & 0xFF), 1) << c.mode << " at bit " << shift;
+    EXPECT_EQ(image.at(0, 0), 0xFF808080u) << c.mode << ": outside the primitive";
+    EXPECT_EQ(image.at(7, 7), 0xFFFF8000u) << c.mode << ": the restore went back to normal";
+  }
+}
+
+TEST(CanvasReplay, ShadowsFallBehindEachPrimitiveUntilRestored) {
+  const Rec black_shadow = {24, 2, 2, 0, 0, 0, 0, 0, double(0xFF000000)};
+  Image sharp = render({{8}, black_shadow, fill_rect(1, 1, 2, 2, kBlue), {9}, fill_rect(5, 0, 1, 1, kBlue)});
+  EXPECT_EQ(sharp.at(1, 1), 0xFF0000FFu) << "the primitive on top";
+  EXPECT_EQ(sharp.at(4, 4), 0xFF000000u) << "its shadow, offset";
+  EXPECT_EQ(sharp.at(7, 2), 0u) << "no shadow after the restore";
+  EXPECT_EQ(sharp.count(0xFF000000), 4) << "the whole shadow shows beside it";
+
+  // Twice the scale: the offset doubles with it.
+  Image scaled = render({black_shadow, fill_rect(0, 0, 1, 1, kBlue)}, nullptr, 8, 2);
+  EXPECT_EQ(scaled.at(4, 4), 0xFF000000u);
+  EXPECT_EQ(scaled.at(1, 1), 0xFF0000FFu);
+
+  Image soft = render({{24, 0, 0, 4, 0, 0, 0, 0, double(0xFF000000)}, fill_rect(3, 3, 2, 2, kBlue)}, nullptr, 16);
+  const std::uint32_t near = soft.at(2, 3) >> 24, far = soft.at(0, 3) >> 24;
+  EXPECT_GT(near, 0u);
+  EXPECT_GT(near, far) << "the blur fades out";
+  EXPECT_EQ(render({{24, 0, 0, 1000, 0, 0, 0, 0, double(0xFF000000)}, fill_rect(3, 3, 2, 2, kBlue)}).at(3, 3),
+            0xFF0000FFu);
+  EXPECT_EQ(render({{24, 2, 2, 0, 0, 0, 0, 0, double(0x00000000)}, fill_rect(1, 1, 2, 2, kBlue)}).count(0), 60)
+      << "a clear shadow is none";
+}
+
+TEST(CanvasReplay, OperandsThatAreNotNumbersNeverStopTheReplay) {
+  const double nan = std::nan(""), inf = INFINITY;
+  // Each record, and a drawing that takes its modifiers, between a save and
+  // a restore; the plain fill after them must still appear.
+  const std::vector<Rec> hostile = {
+      {14, nan, 0.5, 1, 0, 0, 1},   {14, 0, inf, 1, 0, 0, 0}, {14, nan, nan, 0, 0, 0, 2},
+      {24, nan, 1, 2, 0, 0, 0, 0, double(0xFF000000)},  {10, inf, 0, 0, 1, 0, 0},
+      {6, 0, 0, 8, 8, 0, 0, inf, kRed}, {5, 0, 0, 8, 8, 0, 1e30, 1, kRed}, {0, nan, 0, 1, 1, 0, 0, 0, kRed},
+      {18, 0, 0, nan, nan}, {7, 0, 0, 0, 0, inf, 0, 0, kRed}, {25, 1e300}, {20, -5}, {0, 1e300, 0, 1, 1, 0, 0, 0, nan},
+  };
+  for (const Rec& r : hostile) {
+    Image image = render({{8}, r, fill_rect(0, 0, 1, 1, kGreen), {9}, fill_rect(6, 6, 2, 2, kBlue)},
+                         "0 FFFF0000 1 FF0000FF");
+    EXPECT_EQ(image.at(7, 7) >> 24, 0xFFu) << "after opcode " << r[0];
+  }
+}
+
+class CanvasImages : public testing::ShimTest {
+ protected:
+  void put(std::uint64_t key, std::uint32_t argb, int size = 2) {
+    orv_ui::Bitmap b = orv_ui::Bitmap::blank(size, size);
+    for (std::size_t i = 0; i < b.pixels.size(); i += 4)
+      for (int c = 0; c < 4; ++c) b.pixels[i + c] = static_cast<std::uint8_t>(argb >> (8 * c));
+    auto png = *orv_ui::encode_png(b);
+    ASSERT_EQ(orv_xaml_image_register(key, png.data(), std::int32_t(png.size())), 1);
+  }
+};
+
+TEST_F(CanvasImages, DrawsRegisteredPicturesWithSourceRectanglesAndOpacity) {
+  put(5, 0xFF00FF00);
+  struct Case {
+    const char* name;
+    std::vector<Rec> records;
+    int green_pixels;
+  };
+  const Case cases[] = {
+      {"whole", {{22, 0, 0, 4, 4, 5, 1}}, 16},
+      {"opacity above 1", {{22, 0, 0, 4, 4, 5, 1.5}}, 16},
+      {"opacity below 0", {{22, 0, 0, 4, 4, 5, -0.5}}, 0},
+      {"unknown key", {{22, 0, 0, 4, 4, 6, 1}}, 0},
+      {"empty destination", {{22, 0, 0, 0, 4, 5, 1}}, 0},
+      // Half the source lies left of the bitmap: the destination shrinks to its right half.
+      {"clipped source", {{23, -2, 0, 4, 2}, {22, 0, 0, 8, 4, 5, 1}}, 16},
+      {"source outside", {{23, 5, 5, 2, 2}, {22, 0, 0, 4, 4, 5, 1}}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(render(c.records).count(0xFF00FF00), c.green_pixels) << c.name;
+  EXPECT_EQ(render({{23, -2, 0, 4, 2}, {22, 0, 0, 8, 4, 5, 1}}).at(1, 1), 0u);
+}
+
+TEST_F(CanvasImages, KeepsTheFirstDecodedPictureUntilUnregistered) {
+  put(5, 0xFF00FF00);
+  const std::vector<Rec> draw = {{22, 0, 0, 8, 8, 5, 1}};
+  EXPECT_EQ(render(draw).at(4, 4), 0xFF00FF00u);
+  put(5, 0xFFFF0000);
+  EXPECT_EQ(render(draw).at(4, 4), 0xFF00FF00u);
+  orv_xaml_image_unregister(5);
+  EXPECT_EQ(render(draw).at(4, 4), 0u);
+  put(5, 0xFFFF0000);
+  EXPECT_EQ(render(draw).at(4, 4), 0xFFFF0000u);
+}
+
+TEST_F(CanvasImages, BitmapRendersStoreAPngAndReplaceTheCachedPicture) {
+  put(9, 0xFF00FF00);
+  EXPECT_EQ(render({{22, 0, 0, 8, 8, 9, 1}}).at(0, 0), 0xFF00FF00u);
+  const double red[] = {0, 1, 0, 2, 3, 0, 0, 0, kRed, 7, 7};  // and a partial record
+  ASSERT_EQ(orv_xaml_canvas_bitmap(9, red, 11, nullptr, 4, 4, 1.0), 0);
+  orv_ui::Bitmap stored = *orv_ui::decode_png(orv_xaml_image_registry().at(9));
+  EXPECT_EQ(stored.width, 4);
+  EXPECT_EQ(stored.pixel(1, 0)[2], 255);
+  EXPECT_EQ(stored.pixel(0, 0)[3], 0);
+  EXPECT_EQ(render({{22, 0, 0, 4, 4, 9, 1}}).at(1, 1), 0xFFFF0000u) << "the cache took the new bytes";
+
+  struct Case {
+    const char* name;
+    std::int32_t count, width, height;
+  };
+  const Case refused[] = {
+      {"too wide", 9, 16385, 1}, {"too tall", 9, 1, 16385}, {"empty", 9, 0, 4}, {"negative count", -9, 4, 4},
+  };
+  for (const Case& c : refused) EXPECT_EQ(orv_xaml_canvas_bitmap(10, red, c.count, nullptr, c.width, c.height, 1), 1) << c.name;
+  EXPECT_EQ(orv_xaml_image_registry().count(10), 0u);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+class CanvasElement : public testing::ShimWindowTest {
+ protected:
+  // A 40 x 30 canvas at (10, 20) of the window's root.
+  ElementHandle* add_canvas() {
+    ElementHandle* canvas = orv_xaml_canvas_new(7, nullptr, nullptr, nullptr);
+    orv_ui::Element* e = testing::element_of(canvas);
+    e->set(orv_ui::Prop::canvas_left, 10.0);
+    e->set(orv_ui::Prop::canvas_top, 20.0);
+    e->set(orv_ui::Prop::width, 40.0);
+    e->set(orv_ui::Prop::height, 30.0);
+    orv_xaml_add_child(root, canvas);
+    return canvas;
+  }
+  std::uint32_t pixel(int x, int y) {
+    orv_ui::Bitmap b = window().snapshot();
+    const std::uint8_t* p = b.pixel(x, y);
+    return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+  }
+};
+
+TEST_F(CanvasElement, DrawsItsLatestListInItsOwnCoordinates) {
+  ElementHandle* canvas = add_canvas();
+  ASSERT_NE(canvas, nullptr);
+  const std::uint32_t page = pixel(15, 25);
+  const double first[] = {0, 0, 0, 100, 100, 0, 0, 0, kBlue};
+  orv_xaml_canvas_update(canvas, first, 9, nullptr);
+  EXPECT_EQ(pixel(10, 20), 0xFF0000FFu);
+  EXPECT_EQ(pixel(49, 49), 0xFF0000FFu);
+  EXPECT_EQ(pixel(51, 25), page) << "clipped to the canvas";
+
+  const double second[] = {0, 0, 0, 5, 5, 0, 0, 0, kRed};
+  orv_xaml_canvas_update(canvas, second, 9, nullptr);
+  EXPECT_EQ(pixel(12, 22), 0xFFFF0000u);
+  EXPECT_EQ(pixel(30, 30), page) << "the list was replaced";
+
+  orv_xaml_canvas_update(canvas, first, -9, nullptr);  // refused: the list stays
+  EXPECT_EQ(pixel(12, 22), 0xFFFF0000u);
+  orv_xaml_canvas_update(root, first, 9, nullptr);     // not a canvas: ignored
+  orv_xaml_canvas_update(canvas, nullptr, 0, nullptr);
+  EXPECT_EQ(pixel(12, 22), page);
+
+  orv_ui::Element* host = testing::element_of(canvas);
+  orv_xaml_destroy_element(canvas);
+  EXPECT_EQ(testing::side_tables_holding(host), 0);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim

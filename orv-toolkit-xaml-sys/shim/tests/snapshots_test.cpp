@@ -1,0 +1,88 @@
+// Window snapshots written to named paths.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "orv/ui/png.hpp"
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Snapshots : public testing::ShimWindowTest {
+ protected:
+  void SetUp() override {
+    ShimWindowTest::SetUp();
+    char pattern[] = "/tmp/orv-snapshots-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    ShimWindowTest::TearDown();
+  }
+  std::string path(const char* name) const { return (dir / name).string(); }
+  static std::string contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  fs::path dir;
+};
+
+TEST_F(Snapshots, WriteTheWindowsContentToAFreshFile) {
+  ElementHandle* square = add(orv_ui::Kind::border, root, 10, 10, 20, 20);
+  testing::element_of(square)->set(orv_ui::Prop::background, orv_ui::solid(orv_ui::Color::rgb(0, 0, 255)));
+  ASSERT_EQ(orv_xaml_snapshot_window(main, path("main.png").c_str()), 0);
+  auto picture = orv_ui::read_png_file(path("main.png"));
+  ASSERT_TRUE(picture);
+  const orv_ui::Size size = window().client_size();
+  EXPECT_EQ(picture->width, int(size.width));
+  EXPECT_EQ(picture->height, int(size.height));
+  EXPECT_EQ(picture->pixel(15, 15)[0], 255);
+  EXPECT_EQ(picture->pixel(15, 15)[2], 0);
+  double origin[2] = {-1, -1};
+  EXPECT_EQ(orv_xaml_snapshot_origin(main, origin), 0);
+  EXPECT_EQ(origin[0], 0);
+  EXPECT_EQ(origin[1], 0);
+}
+
+TEST_F(Snapshots, RefuseWhatIsAlreadyThereAndPrivateWindows) {
+  { std::ofstream(dir / "taken.png") << "keep"; }
+  fs::create_symlink(dir / "target", dir / "link.png");
+  struct Case {
+    const char* name;
+    std::string path;
+    std::int32_t status;
+  };
+  const Case cases[] = {
+      {"existing file", path("taken.png"), 4},
+      {"symbolic link", path("link.png"), 4},
+      {"missing directory", path("none/there.png"), 4},
+      {"empty path", "", 4},
+  };
+  for (const Case& c : cases) EXPECT_EQ(orv_xaml_snapshot_window(main, c.path.c_str()), c.status) << c.name;
+  EXPECT_EQ(contents(dir / "taken.png"), "keep");
+  EXPECT_FALSE(fs::exists(dir / "target"));
+
+  orv_xaml_window_set_private(main, 1);
+  EXPECT_EQ(orv_xaml_snapshot_window(main, path("private.png").c_str()), 1);
+  EXPECT_FALSE(fs::exists(dir / "private.png"));
+  orv_xaml_window_set_private(main, 0);
+  EXPECT_EQ(orv_xaml_snapshot_window(main, path("public.png").c_str()), 0);
+
+  EXPECT_EQ(orv_xaml_snapshot_window(nullptr, path("none.png").c_str()), 1);
+  EXPECT_EQ(orv_xaml_snapshot_window2(nullptr, path("none.png").c_str()), 1);
+  EXPECT_EQ(orv_xaml_snapshot_origin(main, nullptr), 1);
+  EXPECT_EQ(orv_xaml_snapshot_origin(nullptr, nullptr), 1);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim
