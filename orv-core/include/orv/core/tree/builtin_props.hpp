@@ -100,9 +100,14 @@ struct ButtonProps {
 struct ToggleProps {
   std::uint8_t on = 0;
   std::uint8_t enabled = 1;
+  std::uint8_t check_box = 0;  // 0 a switch, 1 a check box
 };
 struct SliderProps {
+  std::uint64_t step_present = 0;  // 1: `step` applies; else the backend picks its own
+  double step = 0;
   double value = 0;
+  double minimum = 0;
+  double maximum = 1;
   std::uint8_t enabled = 1;
 };
 struct TextFieldProps {
