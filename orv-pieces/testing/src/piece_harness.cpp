@@ -58,6 +58,12 @@ void RecordingBackend::update_view(orv_core::NativeHandle view, std::string_view
   updates[view].push_back(KnownUpdates::copy(update));
 }
 
+orv_core::Rebuild RecordingBackend::set_secure(orv_core::NativeHandle view,
+                                               const orv_core::TextEntryOptions& options) {
+  updates[view].push_back(Known<tree::TextOptions>::copy(options));
+  return FakeBackend::set_secure(view, options);
+}
+
 PieceHarness::PieceHarness() {
   auto owned = std::make_unique<RecordingBackend>();
   backend = owned.get();

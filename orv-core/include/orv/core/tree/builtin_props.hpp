@@ -112,7 +112,26 @@ struct SliderProps {
 };
 struct TextFieldProps {
   std::string text;
+  std::string placeholder;  // empty: none
+  std::string field_label;  // a form row's label shown inside the control; empty: none
+  std::optional<std::string> aux_text_a;
+  std::optional<std::string> aux_text_b;
   std::uint8_t enabled = 1;
+  std::uint8_t plain = 0;  // drawn without its border
+  std::uint8_t style_flag = 0;
+  std::uint8_t alignment = 0;  // 0 leading, 1 centred, 2 trailing
+};
+// A text field's entry options, handed over with set_secure; the backend
+// rebuilds the control when `secure` changes. The field enforces the
+// maximum length itself.
+struct TextOptions {
+  std::uint32_t max_length_present = 0;
+  std::uint32_t max_length = 0;  // characters
+  std::uint8_t secure = 0;
+  std::uint8_t read_only = 0;
+  std::uint8_t option_byte = 0;
+  std::uint8_t keyboard_kind = 0;  // 0 to 11
+  friend bool operator==(const TextOptions&, const TextOptions&) = default;
 };
 struct ProgressProps {
   std::optional<double> value;  // none: indeterminate
@@ -258,9 +277,14 @@ struct ScrollUpdate {
   friend bool operator==(const ScrollUpdate&, const ScrollUpdate&) = default;
 };
 struct TextFieldUpdate {
-  struct Text { std::string text; };
+  // from_edit: the text is exactly what the user's own last edit produced,
+  // so the control already shows it and keeps its caret.
+  struct SetText { std::string text; bool from_edit = false; };
+  struct Placeholder { std::string text; };
+  struct FieldLabel { std::string text; };
   struct Enabled { bool enabled = true; };
-  std::variant<Text, Enabled> change;
+  struct Select { std::uint64_t start = 0; std::uint64_t end = 0; };  // characters, start <= end
+  std::variant<SetText, Placeholder, FieldLabel, Enabled, Select> change;
 };
 // A row's progress mark: a fraction from 0 to 1, or none for an
 // indeterminate one.
