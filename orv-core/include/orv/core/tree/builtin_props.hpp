@@ -159,8 +159,11 @@ struct ScrollProps {
 };
 struct PickerProps {
   std::uint64_t selected = 0;
-  std::vector<std::string> options;
+  std::vector<std::string> options;  // the labels shown, in order
   std::uint8_t enabled = 1;
+  std::vector<std::uint64_t> aux_list;  // carried unread
+  std::string field_label;  // a form row's label shown by a menu-style picker; empty: none
+  std::uint8_t style = 0;   // 0 a menu, otherwise segmented
 };
 struct TextAreaProps {
   std::string text;
