@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include <orv/spec/civil_date.hpp>
 #include <orv/spec/color/color_ref.hpp>
 #include <orv/spec/paint/paint.hpp>
 #include <orv/spec/styled_text.hpp>
@@ -165,6 +166,17 @@ struct PickerProps {
   std::string field_label;  // a form row's label shown by a menu-style picker; empty: none
   std::uint8_t style = 0;   // 0 a menu, otherwise segmented
 };
+// An "orv.piece.datepicker" node; its bounds are fixed for the node's life.
+struct DatePickerProps {
+  std::uint32_t minimum_present = 0;
+  orv_spec::OrvCivilDate minimum;
+  std::uint32_t maximum_present = 0;
+  orv_spec::OrvCivilDate maximum;
+  orv_spec::OrvCivilDate value;  // already clamped
+  std::uint8_t enabled = 1;
+  std::uint8_t style = 0;  // handed to the renderer unchanged
+  friend bool operator==(const DatePickerProps&, const DatePickerProps&) = default;
+};
 struct TextAreaProps {
   std::string text;
 };
@@ -261,6 +273,11 @@ struct PickerUpdate {
   struct Options { std::vector<std::string> options; };
   struct Enabled { bool enabled = true; };
   std::variant<SelectedIndex, Options, Enabled> change;
+};
+struct DatePickerUpdate {
+  struct Value { orv_spec::OrvCivilDate date; };
+  struct Enabled { bool enabled = true; };
+  std::variant<Value, Enabled> change;
 };
 struct TextAreaUpdate {
   struct Text { std::string text; };
