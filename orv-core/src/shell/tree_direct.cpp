@@ -52,7 +52,7 @@ void set_node_text(NodeId node, std::string_view text) {
       return true;
     }
     if (kind == "orv.text_field") {
-      t.update_props(node, tree::AnyValue::of(tree::TextFieldUpdate{tree::TextFieldUpdate::Text{std::string(text)}}),
+      t.update_props(node, tree::AnyValue::of(tree::TextFieldUpdate{tree::TextFieldUpdate::SetText{std::string(text)}}),
                      false);
       return true;
     }

@@ -108,8 +108,9 @@ void mirror_update(const AnyValue& update, NodeValues& v) {
                         [](const ProgressUpdate::Active&) {}},
                u->change);
   } else if (auto* u = update.get_if<TextFieldUpdate>()) {
-    std::visit(Overload{[&](const TextFieldUpdate::Text& c) { v.text = c.text; },
-                        [&](const TextFieldUpdate::Enabled& c) { v.enabled = c.enabled; }},
+    std::visit(Overload{[&](const TextFieldUpdate::SetText& c) { v.text = c.text; },
+                        [&](const TextFieldUpdate::Enabled& c) { v.enabled = c.enabled; },
+                        [](const auto&) {}},
                u->change);
   } else if (auto* u = update.get_if<NavMenuUpdate>()) {
     // Only the selection is mirrored; the row lists live in the backend.

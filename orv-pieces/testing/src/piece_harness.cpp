@@ -34,12 +34,13 @@ using KnownProps = Known<tree::LabelProps, tree::ButtonProps, tree::ToggleProps,
                          tree::TextFieldProps, tree::ProgressProps, tree::PickerProps,
                          tree::TextAreaProps, tree::ContainerProps, tree::NavMenuProps,
                          tree::DividerProps, tree::ScrollProps, tree::ImageProps,
-                         tree::ListItemProps, orv_spec::DrawList>;
+                         tree::ListItemProps, tree::DatePickerProps, orv_spec::DrawList>;
 using KnownUpdates =
     Known<tree::LabelUpdate, tree::ButtonUpdate, tree::ToggleUpdate, tree::SliderUpdate,
           tree::PickerUpdate, tree::TextAreaUpdate, tree::ProgressUpdate, tree::TextFieldUpdate,
           tree::NavMenuUpdate, tree::ContainerUpdate, tree::ImageUpdate, tree::ListItemUpdate,
-          tree::NavUpdate, tree::NavSearchUpdate, tree::CoverUpdate, tree::ScrollUpdate>;
+          tree::NavUpdate, tree::NavSearchUpdate, tree::CoverUpdate, tree::ScrollUpdate,
+          tree::DatePickerUpdate>;
 
 }  // namespace
 
@@ -56,6 +57,12 @@ void RecordingBackend::update_view(orv_core::NativeHandle view, std::string_view
                                    const orv_core::Animation& animation) {
   FakeBackend::update_view(view, kind, update, animation);
   updates[view].push_back(KnownUpdates::copy(update));
+}
+
+orv_core::Rebuild RecordingBackend::set_secure(orv_core::NativeHandle view,
+                                               const orv_core::TextEntryOptions& options) {
+  updates[view].push_back(Known<tree::TextOptions>::copy(options));
+  return FakeBackend::set_secure(view, options);
 }
 
 PieceHarness::PieceHarness() {

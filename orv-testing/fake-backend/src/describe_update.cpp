@@ -220,10 +220,17 @@ std::string describe_update(const orv_core::tree::AnyValue& update) {
                     else return fields(v.enabled);
                   });
   if (auto* u = update.get_if<TextFieldUpdate>())
-    return one_of("TextFieldUpdate", u->change, {"Text", "Enabled"},
+    return one_of("TextFieldUpdate", u->change,
+                  {"SetText", "Placeholder", "FieldLabel", "Enabled", "Select"},
                   [](const auto& v) -> std::string {
-                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, TextFieldUpdate::Text>)
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, TextFieldUpdate::SetText>)
+                      return fields(v.text, v.from_edit);
+                    else if constexpr (std::is_same_v<V, TextFieldUpdate::Placeholder> ||
+                                       std::is_same_v<V, TextFieldUpdate::FieldLabel>)
                       return fields(v.text);
+                    else if constexpr (std::is_same_v<V, TextFieldUpdate::Select>)
+                      return fields(v.start, v.end);
                     else return fields(v.enabled);
                   });
   if (auto* u = update.get_if<TextAreaUpdate>())

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include <orv/spec/civil_date.hpp>
 #include <orv/spec/color/color_ref.hpp>
 #include <orv/spec/paint/paint.hpp>
 #include <orv/spec/styled_text.hpp>
@@ -100,14 +101,38 @@ struct ButtonProps {
 struct ToggleProps {
   std::uint8_t on = 0;
   std::uint8_t enabled = 1;
+  std::uint8_t check_box = 0;  // 0 a switch, 1 a check box
 };
 struct SliderProps {
+  std::uint64_t step_present = 0;  // 1: `step` applies; else the backend picks its own
+  double step = 0;
   double value = 0;
+  double minimum = 0;
+  double maximum = 1;
   std::uint8_t enabled = 1;
 };
 struct TextFieldProps {
   std::string text;
+  std::string placeholder;  // empty: none
+  std::string field_label;  // a form row's label shown inside the control; empty: none
+  std::optional<std::string> aux_text_a;
+  std::optional<std::string> aux_text_b;
   std::uint8_t enabled = 1;
+  std::uint8_t plain = 0;  // drawn without its border
+  std::uint8_t style_flag = 0;
+  std::uint8_t alignment = 0;  // 0 leading, 1 centred, 2 trailing
+};
+// A text field's entry options, handed over with set_secure; the backend
+// rebuilds the control when `secure` changes. The field enforces the
+// maximum length itself.
+struct TextOptions {
+  std::uint32_t max_length_present = 0;
+  std::uint32_t max_length = 0;  // characters
+  std::uint8_t secure = 0;
+  std::uint8_t read_only = 0;
+  std::uint8_t option_byte = 0;
+  std::uint8_t keyboard_kind = 0;  // 0 to 11
+  friend bool operator==(const TextOptions&, const TextOptions&) = default;
 };
 struct ProgressProps {
   std::optional<double> value;  // none: indeterminate
@@ -135,8 +160,22 @@ struct ScrollProps {
 };
 struct PickerProps {
   std::uint64_t selected = 0;
-  std::vector<std::string> options;
+  std::vector<std::string> options;  // the labels shown, in order
   std::uint8_t enabled = 1;
+  std::vector<std::uint64_t> aux_list;  // carried unread
+  std::string field_label;  // a form row's label shown by a menu-style picker; empty: none
+  std::uint8_t style = 0;   // 0 a menu, otherwise segmented
+};
+// An "orv.piece.datepicker" node; its bounds are fixed for the node's life.
+struct DatePickerProps {
+  std::uint32_t minimum_present = 0;
+  orv_spec::OrvCivilDate minimum;
+  std::uint32_t maximum_present = 0;
+  orv_spec::OrvCivilDate maximum;
+  orv_spec::OrvCivilDate value;  // already clamped
+  std::uint8_t enabled = 1;
+  std::uint8_t style = 0;  // handed to the renderer unchanged
+  friend bool operator==(const DatePickerProps&, const DatePickerProps&) = default;
 };
 struct TextAreaProps {
   std::string text;
@@ -242,6 +281,11 @@ struct PickerUpdate {
   struct Enabled { bool enabled = true; };
   std::variant<SelectedIndex, Options, Enabled> change;
 };
+struct DatePickerUpdate {
+  struct Value { orv_spec::OrvCivilDate date; };
+  struct Enabled { bool enabled = true; };
+  std::variant<Value, Enabled> change;
+};
 struct TextAreaUpdate {
   struct Text { std::string text; };
   struct Editable { bool editable = true; };
@@ -263,9 +307,14 @@ struct ScrollUpdate {
   friend bool operator==(const ScrollUpdate&, const ScrollUpdate&) = default;
 };
 struct TextFieldUpdate {
-  struct Text { std::string text; };
+  // from_edit: the text is exactly what the user's own last edit produced,
+  // so the control already shows it and keeps its caret.
+  struct SetText { std::string text; bool from_edit = false; };
+  struct Placeholder { std::string text; };
+  struct FieldLabel { std::string text; };
   struct Enabled { bool enabled = true; };
-  std::variant<Text, Enabled> change;
+  struct Select { std::uint64_t start = 0; std::uint64_t end = 0; };  // characters, start <= end
+  std::variant<SetText, Placeholder, FieldLabel, Enabled, Select> change;
 };
 // A row's progress mark: a fraction from 0 to 1, or none for an
 // indeterminate one.

@@ -38,6 +38,9 @@ class RecordingBackend : public orv::testing::FakeBackend {
                                      std::uint64_t context_word) override;
   void update_view(orv_core::NativeHandle view, std::string_view kind,
                    const orv_core::AnyValue& update, const orv_core::Animation& animation) override;
+  // Text entry options are kept among the view's updates, in order.
+  orv_core::Rebuild set_secure(orv_core::NativeHandle view,
+                               const orv_core::TextEntryOptions& options) override;
 
   std::map<orv_core::NativeHandle, std::any> props;
   std::map<orv_core::NativeHandle, std::vector<std::any>> updates;

@@ -1,0 +1,135 @@
+#include "orv/pieces/inputs/picker.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/wrappers.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/pieces/contexts.hpp"
+#include "orv/pieces/handlers.hpp"
+#include "orv/pieces/inputs/enabled_effect.hpp"
+#include "orv/pieces/node_building.hpp"
+#include "orv/reactive/effect.hpp"
+
+namespace orv_pieces::inputs {
+
+namespace tree = orv_core::tree;
+using Update = tree::PickerUpdate;
+
+namespace {
+
+// What the node shows, shared by the effects and the handler. The values are
+// plain state, not a signal: reading them subscribes to nothing.
+template <class V>
+struct PickerState {
+  NodeId node;
+  bool menu = true;  // a menu's size follows its content
+  std::vector<V> values;
+  // The index the node shows: the options and the selection effect both
+  // move it, so each compares with what the other sent.
+  std::uint64_t shown_index = 0;
+  bool shown_enabled = false;
+
+  std::optional<std::uint64_t> index_of(const V& value) const {
+    const auto found = std::find(values.begin(), values.end(), value);
+    if (found == values.end()) return std::nullopt;
+    return static_cast<std::uint64_t>(found - values.begin());
+  }
+  void send(Update update, bool relayout) const {
+    orv_core::shell::tree_update_props(node, AnyValue::of(std::move(update)), relayout);
+    orv_core::shell::after_backend_call();
+  }
+  void show_index(std::uint64_t index) {
+    send(Update{Update::SelectedIndex{index}}, menu);
+    shown_index = index;
+  }
+  // A picker without options cannot be used, whatever its flag says.
+  void show_enabled(bool flag) {
+    const bool effective = flag && !values.empty();
+    if (effective == shown_enabled) return;
+    send(Update{Update::Enabled{effective}}, false);
+    shown_enabled = effective;
+  }
+};
+
+}  // namespace
+
+template <class V>
+ResolvedOptions<V> PickerPiece<V>::resolve_options(const Options& options) {
+  const auto& list = options.index() == 0 ? std::get<0>(options) : std::get<1>(options)();
+  ResolvedOptions<V> resolved;
+  resolved.values.reserve(list.size());
+  resolved.labels.reserve(list.size());
+  for (const PickerOption<V>& option : list) {
+    resolved.values.push_back(option.value);
+    resolved.labels.push_back(option.label.get());
+  }
+  return resolved;
+}
+
+template <class V>
+NodeId PickerPiece<V>::build(BuildCtx ctx) && {
+  ResolvedOptions<V> resolved = orv_reactive::untrack([&] { return resolve_options(options); });
+  auto state = std::make_shared<PickerState<V>>();
+  state->menu = style == 0;
+  state->values = std::move(resolved.values);
+  if (auto chosen = orv_reactive::untrack([&] { return selection.try_get(); }))
+    state->shown_index = state->index_of(*chosen).value_or(0);
+  state->shown_enabled = enabled.get_untracked() != 0 && !state->values.empty();
+
+  tree::PickerProps props;
+  props.selected = state->shown_index;
+  props.options = resolved.labels;
+  props.enabled = state->shown_enabled;
+  props.aux_list = std::move(aux_list);
+  if (style == 0)
+    if (auto label = claim_field_label()) props.field_label = label->get_untracked();
+  props.style = style;
+  state->node = build_native_node(ctx, "orv.picker", AnyValue::of(std::move(props)));
+
+  if (enabled.is_computed()) {
+    orv_reactive::Effect::create([state, enabled = enabled] {
+      const bool flag = enabled.get() != 0;
+      orv_reactive::untrack([&] { state->show_enabled(flag); });
+    });
+  }
+  orv_reactive::Effect::create([state, options = std::move(options), selection = selection,
+                                enabled = enabled, labels = std::move(resolved.labels)]() mutable {
+    ResolvedOptions<V> now = resolve_options(options);
+    orv_reactive::untrack([&] {
+      state->values = std::move(now.values);
+      if (now.labels != labels) {
+        state->send(Update{Update::Options{now.labels}}, state->menu);
+        if (auto chosen = selection.try_get())
+          if (auto index = state->index_of(*chosen)) state->show_index(*index);
+        labels = std::move(now.labels);
+      }
+      // Options arriving for a picker built without any make it usable.
+      state->show_enabled(enabled.get_untracked() != 0);
+    });
+  });
+  orv_reactive::Effect::create([state, selection = selection] {
+    const V chosen = selection.get();
+    orv_reactive::untrack([&] {
+      // A value among no option leaves the control showing what it shows.
+      if (auto index = state->index_of(chosen); index && *index != state->shown_index)
+        state->show_index(*index);
+    });
+  });
+
+  bind_node_handler(state->node, [state, selection = selection](const NativeEvent& event) {
+    if (event.kind != event_kind::selected) return;
+    const auto* index = event.payload_as<std::int64_t>();
+    if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= state->values.size()) return;
+    // Even the selected option is written again: its subscribers hear the choice.
+    selection.set(state->values[static_cast<std::size_t>(*index)]);
+  });
+  return state->node;
+}
+
+template struct PickerPiece<std::string>;
+template struct PickerPiece<std::uint64_t>;
+
+}  // namespace orv_pieces::inputs

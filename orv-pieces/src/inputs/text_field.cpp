@@ -1,0 +1,184 @@
+#include "orv/pieces/inputs/text_field.hpp"
+
+#include "orv/base/utf8.hpp"
+#include "orv/core/shell/node_wrappers.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/pieces/bind_effect.hpp"
+#include "orv/pieces/contexts.hpp"
+#include "orv/pieces/handlers.hpp"
+#include "orv/pieces/inputs/enabled_effect.hpp"
+#include "orv/pieces/node_building.hpp"
+#include "orv/pieces/sources/bind_text_source.hpp"
+#include "orv/reactive/poster.hpp"
+#include "orv/reactive/scope.hpp"
+#include "orv/spec/text_range.hpp"
+
+namespace orv_pieces::inputs {
+
+namespace tree = orv_core::tree;
+namespace shell = orv_core::shell;
+using Update = tree::TextFieldUpdate;
+using TextCell = std::shared_ptr<std::optional<std::string>>;
+
+namespace {
+
+// Where the two bindings differ.
+struct BindingOps {
+  TextFieldPiece::Binding binding;
+
+  std::string display_text() const {
+    if (const auto* text = std::get_if<orv_reactive::Signal<std::string>>(&binding))
+      return text->get();
+    return stepper_value_text(std::get<NumberValueSpec>(binding));
+  }
+  void live_input(const std::string& edited) const {
+    if (const auto* text = std::get_if<orv_reactive::Signal<std::string>>(&binding))
+      text->set(edited);
+  }
+  // A text binding writes the text again, so its subscribers hear the commit.
+  void commit(const std::string& typed) const {
+    if (const auto* text = std::get_if<orv_reactive::Signal<std::string>>(&binding))
+      text->set(typed);
+    else
+      std::get<NumberValueSpec>(binding).commit_text(typed);
+  }
+  // The text binding already holds every edit; the number keeps what was typed.
+  void scope_ended(const std::string& pending) const {
+    if (std::holds_alternative<NumberValueSpec>(binding)) commit(pending);
+  }
+};
+
+void send(NodeId node, Update::SetText set) {
+  send_input_update(node, AnyValue::of(Update{std::move(set)}));
+}
+
+void set_options(NodeId node, const tree::TextOptions& options) {
+  shell::tree_set_secure(node, AnyValue::of(options));
+  shell::after_backend_call();
+}
+
+void commit_pending(const BindingOps& ops, const TextCell& pending) {
+  if (auto typed = std::exchange(*pending, std::nullopt)) ops.commit(*typed);
+}
+
+}  // namespace
+
+std::optional<std::string> cut_to_characters(std::string_view text, std::uint32_t max_length) {
+  std::size_t pos = 0;
+  for (std::uint32_t kept = 0; kept < max_length && pos < text.size(); ++kept)
+    orv::utf8::decode(text, pos);
+  if (pos >= text.size()) return std::nullopt;
+  return std::string(text.substr(0, pos));
+}
+
+NodeId TextFieldPiece::build(BuildCtx ctx) && {
+  const BindingOps ops{std::move(value)};
+  const std::string shown = orv_reactive::untrack([&] { return ops.display_text(); });
+
+  tree::TextFieldProps props;
+  props.text = shown;
+  if (placeholder) props.placeholder = placeholder->get_untracked();
+  std::optional<sources::TextSource> field_label = claim_field_label();
+  if (field_label) props.field_label = field_label->get_untracked();
+  props.aux_text_a = std::move(aux_text_a);
+  props.aux_text_b = std::move(aux_text_b);
+  props.enabled = enabled.get_untracked();
+  props.plain = plain;
+  props.style_flag = style_flag;
+  props.alignment = alignment;
+  const NodeId node = build_native_node(ctx, "orv.text_field", AnyValue::of(std::move(props)));
+
+  piece_enabled_effect(node, enabled, [](bool on) { return AnyValue::of(Update{Update::Enabled{on}}); });
+
+  const tree::TextOptions options{max_length ? 1u : 0u,          max_length.value_or(0),
+                                  secure.get_untracked() != 0,    read_only.get_untracked() != 0,
+                                  option_byte,                    keyboard_kind};
+  // Only a field that asks for something hands options over at all.
+  if (options != tree::TextOptions{}) set_options(node, options);
+  if (secure.is_computed() || read_only.is_computed()) {
+    bind_effect<tree::TextOptions>(
+        [options, secure = secure, read_only = read_only] {
+          tree::TextOptions now = options;
+          now.secure = secure.get() != 0;
+          now.read_only = read_only.get() != 0;
+          return now;
+        },
+        [node](const tree::TextOptions& changed) { set_options(node, changed); }, options);
+  }
+
+  auto echo = std::make_shared<std::optional<std::string>>();
+  auto pending = std::make_shared<std::optional<std::string>>();
+  bind_effect<std::string>(
+      [ops] { return ops.display_text(); },
+      [node, echo, pending](const std::string& text) {
+        const auto last_edit = std::exchange(*echo, std::nullopt);
+        const bool from_edit = last_edit && *last_edit == text;
+        // A change that did not come from typing discards the uncommitted text.
+        if (!from_edit) pending->reset();
+        send(node, {text, from_edit});
+      },
+      shown);
+
+  orv_reactive::Scope::current().on_cleanup([ops, pending] {
+    if (auto typed = std::exchange(*pending, std::nullopt)) ops.scope_ended(*typed);
+  });
+
+  bind_node_handler(node, [ops, node, echo, pending, max_length = max_length,
+                           on_submit = std::move(on_submit)](const NativeEvent& event) {
+    if (event.kind == event_kind::text_changed) {
+      const auto* text = event.payload_as<std::string>();
+      if (!text) return;
+      std::string edited = *text;
+      if (max_length) {
+        if (auto cut = cut_to_characters(edited, *max_length)) {
+          edited = std::move(*cut);
+          send(node, {edited, false});
+        }
+      }
+      *echo = edited;
+      *pending = edited;
+      ops.live_input(edited);
+    } else if (event.kind == event_kind::submit) {
+      commit_pending(ops, pending);
+      if (on_submit) on_submit();
+    } else if (event.kind == event_kind::focus_changed) {
+      const auto* gained = event.payload_as<std::uint8_t>();
+      if (gained && *gained == 0) commit_pending(ops, pending);
+    }
+  });
+
+  if (placeholder) {
+    sources::bind_text_source(std::move(*placeholder), node, false, [](const std::string& text) {
+      return AnyValue::of(Update{Update::Placeholder{text}});
+    });
+  }
+  if (field_label) {
+    sources::bind_text_source(std::move(*field_label), node, false, [](const std::string& text) {
+      return AnyValue::of(Update{Update::FieldLabel{text}});
+    });
+  }
+
+  if (select_request) {
+    orv_reactive::Effect::create(
+        [request = std::move(*select_request), ops, node, scope = orv_reactive::Scope::current(),
+         armed = false]() mutable {
+          request.trigger.track();
+          if (!std::exchange(armed, true) || !scope.is_alive()) return;
+          orv_reactive::untrack([&] {
+            const auto [want_start, want_end] = (*request.range)();
+            const auto [start, end] =
+                orv_spec::clamp_char_range(want_start, want_end, ops.display_text());
+            // After the current drain, so the selection applies to the text the
+            // value effect has just pushed.
+            orv_reactive::post_to_main([node, start, end] {
+              send_input_update(node, AnyValue::of(Update{Update::Select{start, end}}));
+            });
+          });
+        },
+        EffectOrder::late);
+  }
+  return node;
+}
+
+}  // namespace orv_pieces::inputs

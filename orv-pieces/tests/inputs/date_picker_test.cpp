@@ -1,0 +1,83 @@
+#include "orv/pieces/inputs/date_picker.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "orv/pieces/handlers.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+
+namespace orv_pieces::inputs {
+namespace {
+
+namespace tree = orv_core::tree;
+using orv_reactive::Signal;
+using testing::on_fresh_thread;
+using testing::PieceHarness;
+using Update = tree::DatePickerUpdate;
+
+OrvCivilDate date(std::string_view text) { return *OrvCivilDate::parse(text); }
+
+TEST(DatePicker, DayCountsBecomeDates) {
+  const std::pair<double, std::string_view> cases[] = {
+      {0, "1970-01-01"},
+      {-1, "1969-12-31"},
+      {19723.9, "2024-01-01"},
+      {-0.9, "1970-01-01"},  // toward zero
+      {std::numeric_limits<double>::quiet_NaN(), "1970-01-01"},
+  };
+  for (const auto& [days, text] : cases) EXPECT_EQ(date_from_day_count(days).fmt(), text) << days;
+  // Numbers past any calendar give some date rather than overflowing.
+  date_from_day_count(1e300);
+  date_from_day_count(-std::numeric_limits<double>::infinity());
+}
+
+TEST(DatePicker, ClampsAtBuildAndOnUserDatesOnly) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto value = Signal<OrvCivilDate>::create(date("2023-06-01"));
+    const NodeId node =
+        h.build(DatePickerPiece{value, date("2024-01-01"), date("2024-12-31")});
+    EXPECT_EQ(value.get_untracked(), date("2024-01-01")) << "written back before the node exists";
+    const auto& props = h.props_of<tree::DatePickerProps>(node);
+    EXPECT_EQ(props.value, date("2024-01-01"));
+    EXPECT_EQ(props.minimum_present, 1u);
+
+    const std::pair<std::string_view, std::string_view> typed[] = {
+        {"2024-02-29", "2024-02-29"}, {"2024-02-30", "2024-02-29"}, {"2023-02-29", "2024-02-29"},
+        {"2024-2-05", "2024-02-29"},  {"02024-02-05", "2024-02-29"}, {"2024-02-05x", "2024-02-29"},
+        {"2025-03-01", "2024-12-31"},
+    };
+    for (const auto& [text, held] : typed) {
+      PieceHarness::send(node, event_kind::text_changed, tree::AnyValue::of(std::string(text)));
+      EXPECT_EQ(value.get_untracked().fmt(), held) << text;
+    }
+    PieceHarness::send(node, event_kind::custom,
+                       tree::AnyValue::of(tree::CustomEvent{"", "datepicker:value", 19723.9}));
+    EXPECT_EQ(value.get_untracked(), date("2024-01-01"));
+
+    PieceHarness::write(value, date("2030-01-01"));
+    const auto updates = h.updates_of<Update>(node);
+    ASSERT_FALSE(updates.empty());
+    EXPECT_EQ(std::get<Update::Value>(updates.back().change).date, date("2030-01-01"))
+        << "a program write is shown unclamped";
+  });
+}
+
+TEST(DatePicker, CrossedBoundsGiveTheMaximumAndAnUnchangedChoiceSendsNothing) {
+  EXPECT_EQ(clamp_date(date("2024-05-05"), date("2024-09-01"), date("2024-03-01")), date("2024-03-01"));
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto value = Signal<OrvCivilDate>::create(date("2024-05-05"));
+    int writes = 0;
+    orv_reactive::Effect::create([&] { value.get(); ++writes; });
+    const NodeId node = h.build(DatePickerPiece{value});
+    PieceHarness::send(node, event_kind::custom,
+                       tree::AnyValue::of(tree::CustomEvent{"2024-05-05", "datepicker:value", 0}));
+    EXPECT_EQ(writes, 2) << "the chosen date is written again";
+    EXPECT_TRUE(h.updates_of<Update>(node).empty());
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::inputs

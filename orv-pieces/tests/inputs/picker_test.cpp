@@ -1,0 +1,112 @@
+#include "orv/pieces/inputs/picker.hpp"
+
+#include <gtest/gtest.h>
+
+#include "orv/pieces/contexts.hpp"
+#include "orv/pieces/handlers.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+
+namespace orv_pieces::inputs {
+namespace {
+
+namespace tree = orv_core::tree;
+using orv_reactive::Signal;
+using testing::on_fresh_thread;
+using testing::PieceHarness;
+using Update = tree::PickerUpdate;
+using Options = std::vector<PickerOption<std::string>>;
+
+Options options_of(std::initializer_list<const char*> names) {
+  Options out;
+  for (const char* name : names) out.push_back({name, name});
+  return out;
+}
+
+// The updates as short texts: "options:B,A,C", "index:0", "enabled:1".
+std::vector<std::string> log(const PieceHarness& h, NodeId node) {
+  std::vector<std::string> out;
+  for (const Update& u : h.updates_of<Update>(node)) {
+    if (const auto* o = std::get_if<Update::Options>(&u.change)) {
+      std::string joined;
+      for (const auto& label : o->options) joined += (joined.empty() ? "" : ",") + label;
+      out.push_back("options:" + joined);
+    } else if (const auto* i = std::get_if<Update::SelectedIndex>(&u.change)) {
+      out.push_back("index:" + std::to_string(i->index));
+    } else {
+      out.push_back("enabled:" + std::to_string(std::get<Update::Enabled>(u.change).enabled));
+    }
+  }
+  return out;
+}
+
+void choose(NodeId node, std::int64_t index) {
+  PieceHarness::send(node, event_kind::selected, tree::AnyValue::of(index));
+}
+
+TEST(PickerPiece, TheProgramsSelectionFollowsReorderedOptions) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto options = Signal<Options>::create(options_of({"A", "B", "C"}));
+    auto selection = Signal<std::string>::create("B");
+    const NodeId node = h.build(PickerPiece<std::string>([options] { return options.get(); }, selection));
+    const auto& props = h.props_of<tree::PickerProps>(node);
+    EXPECT_EQ(props.selected, 1u);
+    EXPECT_EQ(props.options, (std::vector<std::string>{"A", "B", "C"}));
+
+    PieceHarness::write(options, options_of({"B", "A", "C"}));
+    PieceHarness::write(selection, std::string("A"));
+    EXPECT_EQ(log(h, node), (std::vector<std::string>{"options:B,A,C", "index:0", "index:1"}));
+  });
+}
+
+TEST(PickerPiece, APickerWithoutOptionsIsDisabledUntilTheyArrive) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto options = Signal<Options>::create({});
+    auto selection = Signal<std::string>::create("B");
+    const NodeId node = h.build(PickerPiece<std::string>([options] { return options.get(); }, selection));
+    EXPECT_EQ(h.props_of<tree::PickerProps>(node).enabled, 0);
+    PieceHarness::write(options, options_of({"A", "B"}));
+    EXPECT_EQ(log(h, node), (std::vector<std::string>{"options:A,B", "index:1", "enabled:1"}));
+    PieceHarness::write(options, Options{});
+    EXPECT_EQ(log(h, node).back(), "enabled:0");
+  });
+}
+
+TEST(PickerPiece, UnknownValuesAndIndicesChangeNothing) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto selection = Signal<std::uint64_t>::create(7);
+    int writes = 0;
+    orv_reactive::Effect::create([&] { selection.get(); ++writes; });
+    std::vector<PickerOption<std::uint64_t>> fixed{{10, "ten"}, {20, "twenty"}};
+    const NodeId node = h.build(PickerPiece<std::uint64_t>(fixed, selection));
+    EXPECT_EQ(h.props_of<tree::PickerProps>(node).selected, 0u) << "an unknown value shows index 0";
+    EXPECT_EQ(selection.get_untracked(), 7u);
+    for (std::int64_t outside : {-1, 2}) choose(node, outside);
+    EXPECT_EQ(writes, 1);
+    choose(node, 1);
+    choose(node, 1);
+    EXPECT_EQ(selection.get_untracked(), 20u);
+    EXPECT_EQ(writes, 3) << "choosing the chosen option still writes";
+    EXPECT_EQ(log(h, node), (std::vector<std::string>{"index:1"}));
+  });
+}
+
+TEST(PickerPiece, OnlyAMenuPickerClaimsTheRowsLabel) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    provide_field_label("Seat");
+    PickerPiece<std::string> segmented(options_of({"A"}), Signal<std::string>::create("A"));
+    segmented.style = 1;
+    const NodeId first = h.build(std::move(segmented));
+    const NodeId menu = h.build(PickerPiece<std::string>(options_of({"A"}), Signal<std::string>::create("A")));
+    const NodeId second = h.build(PickerPiece<std::string>(options_of({"A"}), Signal<std::string>::create("A")));
+    EXPECT_EQ(h.props_of<tree::PickerProps>(first).field_label, "");
+    EXPECT_EQ(h.props_of<tree::PickerProps>(menu).field_label, "Seat");
+    EXPECT_EQ(h.props_of<tree::PickerProps>(second).field_label, "");
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::inputs
