@@ -52,6 +52,7 @@ TEST_F(Snapshots, WriteTheWindowsContentToAFreshFile) {
   EXPECT_EQ(orv_xaml_snapshot_origin(main, origin), 0);
   EXPECT_EQ(origin[0], 0);
   EXPECT_EQ(origin[1], 0);
+  orv_xaml_destroy_element(square);
 }
 
 TEST_F(Snapshots, RefuseWhatIsAlreadyThereAndPrivateWindows) {
