@@ -2,34 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <string>
+
+#include "orv/base/number.hpp"
 
 namespace orv_toolkit_winui {
 namespace {
 
-// Decimal digits after an optional sign; the whole field must be consumed.
-template <class T>
-std::optional<T> read_integer(std::string_view field) {
-  if (!field.empty() && field[0] == '+') field.remove_prefix(1);
-  if (field.empty()) return std::nullopt;
-  T value{};
-  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-  if (error != std::errc() || end != field.data() + field.size()) return std::nullopt;
-  return value;
-}
+using orv::number::parse_double;
+using orv::number::parse_int;
 
-// The standard text-to-double reading of the whole field.
-std::optional<double> read_real(std::string_view field) {
-  if (field.empty() || field.front() == ' ' || field.front() == '\t') return std::nullopt;
-  const std::string text(field);
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size()) return std::nullopt;
-  return value;
-}
+// Numbers as the shim prints them; a "+" is accepted, nothing around them.
+constexpr orv::number::DoubleSyntax kRealSyntax{.allow_plus = true, .allow_inf_nan = true};
 
 }  // namespace
 
@@ -45,17 +29,17 @@ std::optional<TouchSample> read_gesture_record(std::string_view record) {
   }
   if (count < fields.size()) return std::nullopt;
 
-  const auto id = read_integer<std::uint64_t>(fields[0]);
+  const auto id = parse_int<std::uint64_t>(fields[0], true);
   if (!id) return std::nullopt;
-  const auto phase = read_integer<std::uint8_t>(fields[1]);
+  const auto phase = parse_int<std::uint8_t>(fields[1], true);
   if (!phase) return std::nullopt;
-  const auto x = read_real(fields[2]);
+  const auto x = parse_double(fields[2], kRealSyntax);
   if (!x) return std::nullopt;
-  const auto y = read_real(fields[3]);
+  const auto y = parse_double(fields[3], kRealSyntax);
   if (!y) return std::nullopt;
-  const auto pressure = read_real(fields[4]);
+  const auto pressure = parse_double(fields[4], kRealSyntax);
   if (!pressure) return std::nullopt;
-  const auto device = read_integer<std::int32_t>(fields[5]);
+  const auto device = parse_int<std::int32_t>(fields[5], true);
   if (!device) return std::nullopt;
 
   TouchSample sample;

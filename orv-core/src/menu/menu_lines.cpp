@@ -1,7 +1,9 @@
 #include "orv/core/menu/menu_lines.hpp"
 
 #include <array>
-#include <charconv>
+#include <optional>
+
+#include "orv/base/number.hpp"
 
 namespace orv_core::menu {
 namespace {
@@ -73,13 +75,8 @@ std::uint32_t single_character_code(char c) {
 // function key.
 std::uint32_t function_key_code(std::string_view key) {
   if (key.size() < 2 || key[0] != 'F') return 0;
-  std::string_view digits = key.substr(1);
-  if (digits[0] == '+') digits.remove_prefix(1);
-  if (digits.empty() || digits[0] < '0' || digits[0] > '9') return 0;
-  std::int32_t n = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (error != std::errc() || end != digits.data() + digits.size()) return 0;
-  return n >= 1 && n <= 12 ? static_cast<std::uint32_t>(111 + n) : 0;
+  const std::optional<std::int32_t> n = orv::number::parse_int<std::int32_t>(key.substr(1), true);
+  return n && *n >= 1 && *n <= 12 ? static_cast<std::uint32_t>(111 + *n) : 0;
 }
 
 std::uint32_t modifier_mask(const MenuShortcut& shortcut) {

@@ -107,20 +107,22 @@ struct ElementAspect {
   std::uint8_t aspect = 0;
   friend bool operator==(const ElementAspect&, const ElementAspect&) = default;
 };
-struct ElementAspectHash {
-  std::size_t operator()(const ElementAspect& key) const {
-    return std::hash<const void*>()(key.element) * 31 + key.aspect;
-  }
-};
 
 struct ElementGesture {
   Element element = nullptr;
   std::uint64_t kind = 0;
   friend bool operator==(const ElementGesture&, const ElementGesture&) = default;
 };
-struct ElementGestureHash {
-  std::size_t operator()(const ElementGesture& key) const {
-    return std::hash<const void*>()(key.element) * 31 + std::hash<std::uint64_t>()(key.kind);
+
+// Hashes a key made of an element and one number beside it.
+struct ElementKeyHash {
+  template <class Key>
+  std::size_t operator()(const Key& key) const {
+    const auto second = [&] {
+      if constexpr (requires { key.aspect; }) return std::uint64_t{key.aspect};
+      else return key.kind;
+    }();
+    return std::hash<const void*>()(key.element) * 31 + std::hash<std::uint64_t>()(second);
   }
 };
 
@@ -138,7 +140,7 @@ struct WinuiState {
   Guarded<std::unordered_map<ContextWord, std::string>> selectable_texts;
   Guarded<ByElement<std::uint8_t>> label_alignment;
   Guarded<std::unordered_set<Element>> run_labels;
-  Guarded<std::unordered_map<ElementAspect, ThemeApplier, ElementAspectHash>> theme_appliers;
+  Guarded<std::unordered_map<ElementAspect, ThemeApplier, ElementKeyHash>> theme_appliers;
   Guarded<ByElement<ContainerStyleRecord>> container_styles;
   Guarded<std::unordered_set<Element>> marked_drag_regions;
   Guarded<ByElement<ContextWord>> field_nodes;
@@ -151,7 +153,7 @@ struct WinuiState {
   Guarded<ByElement<Element>> nav_placeholders;
   Guarded<std::unordered_set<Element>> hosted_pages;
   Guarded<ByElement<Element>> scroll_contents;
-  Guarded<std::unordered_set<ElementGesture, ElementGestureHash>> gesture_kinds;
+  Guarded<std::unordered_set<ElementGesture, ElementKeyHash>> gesture_kinds;
   Guarded<std::unordered_set<Element>> canvases;
   Guarded<ByElement<InspectorParts>> inspectors;
   Guarded<ByElement<InspectorSlot>> inspector_slots;
