@@ -123,7 +123,9 @@ NodeId PickerPiece<V>::build(BuildCtx ctx) && {
     if (event.kind != event_kind::selected) return;
     const auto* index = event.payload_as<std::int64_t>();
     if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= state->values.size()) return;
-    // Even the selected option is written again: its subscribers hear the choice.
+    // The control already shows the choice; even the selected option is
+    // written again, so its subscribers hear the choice.
+    state->shown_index = static_cast<std::uint64_t>(*index);
     selection.set(state->values[static_cast<std::size_t>(*index)]);
   });
   return state->node;
