@@ -101,7 +101,7 @@ NodeId PickerPiece<V>::build(BuildCtx ctx) && {
     orv_reactive::untrack([&] {
       state->values = std::move(now.values);
       if (now.labels != labels) {
-        state->send(Update{Update::Options{now.labels}}, state->menu);
+        state->send(Update{Update::Options{now.labels}}, true);  // new labels change every style's size
         if (auto chosen = selection.try_get())
           if (auto index = state->index_of(*chosen)) state->show_index(*index);
         labels = std::move(now.labels);
