@@ -6,8 +6,11 @@
 
 namespace orv_pieces {
 
-void provide_field_label(sources::TextSource label) {
-  orv_reactive::Scope::current().provide_context(FieldLabelSlot{std::move(label)});
+std::shared_ptr<const bool> provide_field_label(sources::TextSource label) {
+  FieldLabelSlot slot{std::move(label)};
+  std::shared_ptr<const bool> claimed = slot.claimed;
+  orv_reactive::Scope::current().provide_context(std::move(slot));
+  return claimed;
 }
 
 std::optional<sources::TextSource> claim_field_label() {

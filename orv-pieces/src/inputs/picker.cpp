@@ -101,7 +101,7 @@ NodeId PickerPiece<V>::build(BuildCtx ctx) && {
     orv_reactive::untrack([&] {
       state->values = std::move(now.values);
       if (now.labels != labels) {
-        state->send(Update{Update::Options{now.labels}}, state->menu);
+        state->send(Update{Update::Options{now.labels}}, true);  // new labels change every style's size
         if (auto chosen = selection.try_get())
           if (auto index = state->index_of(*chosen)) state->show_index(*index);
         labels = std::move(now.labels);
@@ -123,7 +123,9 @@ NodeId PickerPiece<V>::build(BuildCtx ctx) && {
     if (event.kind != event_kind::selected) return;
     const auto* index = event.payload_as<std::int64_t>();
     if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= state->values.size()) return;
-    // Even the selected option is written again: its subscribers hear the choice.
+    // The control already shows the choice; even the selected option is
+    // written again, so its subscribers hear the choice.
+    state->shown_index = static_cast<std::uint64_t>(*index);
     selection.set(state->values[static_cast<std::size_t>(*index)]);
   });
   return state->node;

@@ -34,13 +34,14 @@ using KnownProps = Known<tree::LabelProps, tree::ButtonProps, tree::ToggleProps,
                          tree::TextFieldProps, tree::ProgressProps, tree::PickerProps,
                          tree::TextAreaProps, tree::ContainerProps, tree::NavMenuProps,
                          tree::DividerProps, tree::ScrollProps, tree::ImageProps,
-                         tree::ListItemProps, tree::DatePickerProps, orv_spec::DrawList>;
+                         tree::ListItemProps, tree::DatePickerProps, tree::StepperProps,
+                         orv_spec::DrawList>;
 using KnownUpdates =
     Known<tree::LabelUpdate, tree::ButtonUpdate, tree::ToggleUpdate, tree::SliderUpdate,
           tree::PickerUpdate, tree::TextAreaUpdate, tree::ProgressUpdate, tree::TextFieldUpdate,
           tree::NavMenuUpdate, tree::ContainerUpdate, tree::ImageUpdate, tree::ListItemUpdate,
           tree::NavUpdate, tree::NavSearchUpdate, tree::CoverUpdate, tree::ScrollUpdate,
-          tree::DatePickerUpdate>;
+          tree::DatePickerUpdate, tree::StepperUpdate>;
 
 }  // namespace
 

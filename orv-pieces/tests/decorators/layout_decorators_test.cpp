@@ -8,6 +8,7 @@
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "orv/pieces/containers/rebuilt_content.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
@@ -183,6 +184,25 @@ TEST(LayoutDecorators, AnOverlayLiesOverThePieceWhichKeepsItsSize) {
     EXPECT_EQ(h.frame(container)->width, 100);
     EXPECT_EQ(over.x, 40);
     EXPECT_EQ(over.y, 20);
+  });
+}
+
+TEST(LayoutDecorators, AnOverlayMayBeRebuiltFromReactiveState) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto note = orv_reactive::Signal<std::string>::create("first");
+    const NodeId container =
+        dress(dress(LabelPiece("base")).size(100.0, 50.0))
+            .overlay(containers::RebuiltContent<std::string>{
+                         [note]() -> std::optional<std::string> { return note.get(); },
+                         [](const std::string& text) -> AnyPiece { return LabelPiece(text); }},
+                     alignment::BottomLeading)
+            .build(h.root_ctx());
+    const auto overlay_label = [&] { return h.children(h.children(container)[1]).at(0); };
+    EXPECT_EQ(h.label_props(overlay_label()).text, "first");
+    PieceHarness::write(note, std::string("second"));
+    EXPECT_EQ(h.label_props(overlay_label()).text, "second") << "only the overlay is rebuilt";
+    EXPECT_EQ(h.dump(h.children(container)[0]), "orv.layout(fixedsize)\n  orv.label\n");
   });
 }
 

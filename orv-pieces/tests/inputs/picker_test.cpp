@@ -89,7 +89,7 @@ TEST(PickerPiece, UnknownValuesAndIndicesChangeNothing) {
     choose(node, 1);
     EXPECT_EQ(selection.get_untracked(), 20u);
     EXPECT_EQ(writes, 3) << "choosing the chosen option still writes";
-    EXPECT_EQ(log(h, node), (std::vector<std::string>{"index:1"}));
+    EXPECT_TRUE(log(h, node).empty()) << "the control already shows what the user chose";
   });
 }
 

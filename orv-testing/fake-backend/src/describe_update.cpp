@@ -180,6 +180,7 @@ std::string describe_update(const orv_core::tree::AnyValue& update) {
   using namespace tree;
   if (auto* u = update.get_if<ToggleUpdate>())
     return fmt::format("ToggleUpdate{{{},{}}}", u->selector, u->value);
+  if (auto* u = update.get_if<StepperUpdate>()) return fmt::format("StepperUpdate{{{}}}", u->value);
   if (auto* u = update.get_if<SliderUpdate>())
     return fmt::format("SliderUpdate{{{},{},{}}}", u->selector, u->flag, u->number);
   if (auto* u = update.get_if<LabelUpdate>())

@@ -20,8 +20,9 @@ struct FieldLabelSlot {
   std::shared_ptr<bool> claimed = std::make_shared<bool>(false);
 };
 
-// Provides a fresh slot for `label` in the current scope.
-void provide_field_label(sources::TextSource label);
+// Provides a fresh slot for `label` in the current scope; the answer tells
+// whether a field has claimed it since.
+std::shared_ptr<const bool> provide_field_label(sources::TextSource label);
 // Takes the label of the nearest slot when it has one and nobody took it
 // yet; a later field in the same row finds the slot claimed and gets none.
 std::optional<sources::TextSource> claim_field_label();

@@ -177,6 +177,15 @@ struct DatePickerProps {
   std::uint8_t style = 0;  // handed to the renderer unchanged
   friend bool operator==(const DatePickerProps&, const DatePickerProps&) = default;
 };
+// A natively drawn stepper ("orv.piece.stepper").
+struct StepperProps {
+  double value = 0;  // already clamped
+  double minimum = 0;
+  double maximum = 0;
+  double step = 1;
+  std::uint32_t decimals = 0;
+  friend bool operator==(const StepperProps&, const StepperProps&) = default;
+};
 struct TextAreaProps {
   std::string text;
   std::string placeholder{};
@@ -285,6 +294,10 @@ struct DatePickerUpdate {
   struct Value { orv_spec::OrvCivilDate date; };
   struct Enabled { bool enabled = true; };
   std::variant<Value, Enabled> change;
+};
+struct StepperUpdate {
+  double value = 0;
+  friend bool operator==(const StepperUpdate&, const StepperUpdate&) = default;
 };
 struct TextAreaUpdate {
   struct Text { std::string text; };

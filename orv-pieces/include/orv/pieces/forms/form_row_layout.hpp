@@ -1,0 +1,60 @@
+#pragma once
+// How a form row places its label and its control: side by side with the
+// label in a column the whole form shares, the label above the control when
+// the control does not fit beside it, or the control at the trailing edge on
+// platforms whose forms put it there. The column only ever widens, so rows
+// laid out later in a pass line up with the widest label seen so far and
+// every row lines up from the next pass on.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "orv/core/layout/layout_cx.hpp"
+#include "orv/core/layout/node_layout.hpp"
+
+namespace orv_pieces::forms {
+
+namespace layout = orv_core::layout;
+using orv_core::tree::NodeId;
+
+// Shared by every row of one form: the label column's width.
+struct FormContext {
+  double label_width = 0;
+};
+
+// Which child is which: the label then the control, the control then the
+// label, or the control alone (it shows the label itself).
+enum class FormRowState : std::uint8_t { LabelFirst = 0, ControlFirst = 1, ControlOnly = 2 };
+
+class FormRowLayout final : public layout::NodeLayout {
+ public:
+  static constexpr double kGap = 12;          // between the label and the control
+  static constexpr double kStackedGap = 6;    // between a stacked label and its control
+  static constexpr double kNarrowShare = 0.4; // least share of the row a trailing label keeps
+  static constexpr double kFitSlack = 0.5;    // how much wider than offered still fits
+
+  FormRowLayout(bool trailing, bool stacking, double minimum_height,
+                std::shared_ptr<const FormRowState> state, std::shared_ptr<FormContext> form)
+      : trailing_(trailing), stacking_(stacking), minimum_height_(minimum_height),
+        state_(std::move(state)), form_(std::move(form)) {}
+
+  layout::Size measure(layout::LayoutCx& cx, std::span<const NodeId> children,
+                       layout::Proposal proposal) const override;
+  void place(layout::LayoutCx& cx, std::span<const NodeId> children,
+             layout::Rect bounds) const override;
+  std::optional<double> baseline(layout::LayoutCx& cx, std::span<const NodeId> children,
+                                 double width, double height) const override;
+
+ private:
+  struct Pass;
+
+  bool trailing_;
+  bool stacking_;
+  double minimum_height_;
+  std::shared_ptr<const FormRowState> state_;
+  std::shared_ptr<FormContext> form_;
+};
+
+}  // namespace orv_pieces::forms

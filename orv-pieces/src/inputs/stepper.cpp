@@ -1,0 +1,185 @@
+#include "orv/pieces/inputs/stepper.hpp"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "orv/base/number.hpp"
+#include "orv/base/registry.hpp"
+#include "orv/base/utf8.hpp"
+#include "orv/core/element_id/keyed.hpp"
+#include "orv/core/shell/node_wrappers.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/localization/lookup.hpp"
+#include "orv/pieces/bind_effect.hpp"
+#include "orv/pieces/containers/stacks.hpp"
+#include "orv/pieces/handlers.hpp"
+#include "orv/pieces/inputs/enabled_effect.hpp"
+#include "orv/pieces/inputs/number_bounds.hpp"
+#include "orv/pieces/inputs/text_field.hpp"
+#include "orv/pieces/leaves/button.hpp"
+#include "orv/pieces/node_building.hpp"
+#include "orv/pieces/piece_builder.hpp"
+#include "orv/pieces/runtime_access.hpp"
+#include "orv/reactive/scope.hpp"
+
+namespace orv_pieces::inputs {
+
+namespace tree = orv_core::tree;
+namespace shell = orv_core::shell;
+using orv_core::element_id::DeclarationEntry;
+using orv_reactive::Signal;
+
+const DeclarationEntry kStepperDecrement{"stepper_decrement", "orv-pieces", "0.1.0",
+                                         "orv-pieces/src/inputs/stepper.cpp", __LINE__, true};
+const DeclarationEntry kStepperIncrement{"stepper_increment", "orv-pieces", "0.1.0",
+                                         "orv-pieces/src/inputs/stepper.cpp", __LINE__, true};
+ORV_REGISTER(orv_core::element_id::DECLARATIONS, kStepperDecrement);
+ORV_REGISTER(orv_core::element_id::DECLARATIONS, kStepperIncrement);
+
+namespace {
+
+struct Bounds {
+  double minimum;
+  double maximum;
+
+  double clamp(double value) const {
+    check_bounds(minimum, maximum);
+    return clamp_to_bounds(value, minimum, maximum);
+  }
+  // NaN never reaches the bound number: it would sit outside the range. An
+  // infinity is brought to a bound.
+  void write(const Signal<double>& value, double number) const {
+    if (std::isnan(number)) return;
+    value.set(clamp(number));
+  }
+};
+
+std::optional<double> parse_typed(std::string_view text) {
+  return orv::number::parse_double(orv::utf8::trim_white_space(text),
+                                   {.allow_plus = true, .allow_inf_nan = true});
+}
+
+// The text a stepper event carries, when it is one a stepper reads as typed.
+const std::string* typed_text(const NativeEvent& event) {
+  if (event.kind == event_kind::text_changed) return event.payload_as<std::string>();
+  if (event.kind == event_kind::custom) {
+    const auto* custom = event.payload_as<tree::CustomEvent>();
+    if (custom && (custom->name.empty() || custom->name == "stepper:value")) return &custom->value;
+  }
+  return nullptr;
+}
+
+const double* reported_number(const NativeEvent& event) {
+  if (event.kind != event_kind::value_changed && event.kind != event_kind::value_committed)
+    return nullptr;
+  return event.payload_as<double>();
+}
+
+void show_value(NodeId node, double value, std::uint32_t decimals) {
+  shell::tree_set_value(node, value, decimals);
+  shell::after_backend_call();
+}
+
+NodeId build_native(StepperPiece piece, BuildCtx ctx) {
+  const Bounds bounds{piece.minimum, piece.maximum};
+  const double clamped = bounds.clamp(piece.value.get_untracked());
+  const NodeId node = build_native_node(
+      ctx, "orv.piece.stepper",
+      AnyValue::of(tree::StepperProps{clamped, piece.minimum, piece.maximum, piece.step, piece.decimals}));
+  if (!piece.id.text.empty()) std::move(set_element_id_hook(std::move(piece.id)))(node);
+  show_value(node, clamped, piece.decimals);
+
+  bind_effect<double>(
+      [value = piece.value, bounds] { return bounds.clamp(value.get()); },
+      [node, decimals = piece.decimals](double shown) {
+        send_input_update(node, AnyValue::of(tree::StepperUpdate{shown}));
+        show_value(node, shown, decimals);
+      },
+      clamped);
+  bind_node_handler(node, [value = piece.value, bounds](const NativeEvent& event) {
+    if (const double* number = reported_number(event)) return bounds.write(value, *number);
+    if (const std::string* text = typed_text(event))
+      if (auto typed = parse_typed(*text)) bounds.write(value, *typed);
+  });
+  return node;
+}
+
+// The composed stepper's number field: a text field, then a second handler
+// that re-shows a custom format once the field has committed what was typed.
+struct StepperValueField {
+  NumberValueSpec spec;
+  std::shared_ptr<std::optional<NodeId>> slot;
+
+  NodeId build(BuildCtx ctx) && {
+    TextFieldPiece field(spec);
+    field.alignment = 1;
+    const NodeId node = std::move(field).build(ctx);
+    bind_node_handler(node, [spec = spec, node](const NativeEvent& event) {
+      const Bounds bounds{spec.minimum, spec.maximum};
+      if (const double* number = reported_number(event)) return bounds.write(spec.value, *number);
+      const bool committed =
+          event.kind == event_kind::submit ||
+          (event.kind == event_kind::focus_changed && event.payload_as<std::uint8_t>() &&
+           *event.payload_as<std::uint8_t>() == 0);
+      if (!committed || !spec.format) return;
+      const std::string text = orv_reactive::untrack([&] { return stepper_value_text(spec); });
+      send_input_update(node, AnyValue::of(tree::TextFieldUpdate{tree::TextFieldUpdate::SetText{text, false}}));
+    });
+    *slot = node;
+    return node;
+  }
+};
+
+AnyPiece step_button(const char* message, std::uint8_t icon, ElementIdText id,
+                     std::function<void()> action) {
+  const std::string title = orv_reactive::untrack([&] { return orv_localization::translate(message); });
+  leaves::ButtonPiece button{sources::TextSource(std::string_view(title))};
+  button.icon = sources::Source<tree::ButtonIcon>(tree::ButtonIcon{icon});
+  button.base_style.kind = 7;
+  button.action = std::move(action);
+  return dress(std::move(button)).id(std::move(id));
+}
+
+NodeId build_composed(StepperPiece piece, BuildCtx ctx) {
+  const auto decrement_id = orv_core::element_id::element_id_keyed(kStepperDecrement, piece.id.text);
+  const auto increment_id = orv_core::element_id::element_id_keyed(kStepperIncrement, piece.id.text);
+  const NumberValueSpec spec{piece.value, piece.minimum, piece.maximum, piece.format, piece.decimals};
+  auto slot = std::make_shared<std::optional<NodeId>>();
+
+  const auto stepped = [value = piece.value, bounds = Bounds{piece.minimum, piece.maximum}](double by) {
+    // Not snapped to a grid: the last step reaches a bound by clamping.
+    return [value, bounds, by] { bounds.write(value, value.get_untracked() + by); };
+  };
+  auto field = dress(StepperValueField{spec, slot});
+  if (!piece.id.text.empty()) field = std::move(field).id(std::move(piece.id));
+  containers::RowPiece row;
+  row.items = containers::children(
+      step_button("orv_stepper_decrement", 1, {decrement_id.text, decrement_id.declaration},
+                  stepped(-piece.step)),
+      std::move(field).size(56.0, std::nullopt),
+      step_button("orv_stepper_increment", 0, {increment_id.text, increment_id.declaration},
+                  stepped(piece.step)));
+  row.spacing = 4;
+  row.alignment = 1;
+  const NodeId node = std::move(row).build(ctx);
+  shell::tree_redirect_to_field(node, *slot);
+  shell::after_backend_call();
+  return node;
+}
+
+}  // namespace
+
+bool stepper_is_composed(std::uint8_t mode, bool formatted) {
+  if (formatted || mode == StepperPiece::Composed) return true;
+  return mode != StepperPiece::NativeUnlessFormatted && stepper_support() != Support::Supported;
+}
+
+NodeId StepperPiece::build(BuildCtx ctx) && {
+  return stepper_is_composed(mode, format.has_value()) ? build_composed(std::move(*this), ctx)
+                                                       : build_native(std::move(*this), ctx);
+}
+
+}  // namespace orv_pieces::inputs

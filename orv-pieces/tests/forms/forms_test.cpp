@@ -1,0 +1,224 @@
+#include "orv/pieces/forms/forms.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "orv/core/layout/builtin_layouts.hpp"
+#include "orv/core/shell/wrappers.hpp"
+#include "orv/pieces/forms/form_row_layout.hpp"
+#include "orv/pieces/inputs/text_field.hpp"
+#include "orv/pieces/inputs/toggle.hpp"
+#include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/node_building.hpp"
+#include "orv/pieces/piece_builder.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+
+namespace orv_pieces::forms {
+namespace {
+
+namespace shell = orv_core::shell;
+namespace tree = orv_core::tree;
+namespace layout = orv_core::layout;
+using layout::Rect;
+using orv_core::Cap;
+using orv_core::Support;
+using orv_reactive::Signal;
+using testing::on_fresh_thread;
+using testing::PieceHarness;
+
+void lay_out(double width, double height) {
+  shell::tree_resize_root(width, height);
+  shell::tree_layout_now();
+}
+
+void answer(PieceHarness& h, Cap cap, Support support) {
+  h.backend->capabilities[static_cast<std::size_t>(cap)] = support;
+}
+
+// A layout node of a natural size that takes less width when offered less
+// (like text), or keeps its size whatever it is offered.
+class BoxLayout final : public layout::NodeLayout {
+ public:
+  BoxLayout(double width, double height, bool narrows) : width_(width), height_(height), narrows_(narrows) {}
+  layout::Size measure(layout::LayoutCx&, std::span<const NodeId>, layout::Proposal p) const override {
+    const double w = narrows_ && p.width ? std::fmin(width_, *p.width) : width_;
+    return {w, height_};
+  }
+  void place(layout::LayoutCx&, std::span<const NodeId>, Rect) const override {}
+
+ private:
+  double width_, height_;
+  bool narrows_;
+};
+
+struct Box {
+  double width, height;
+  bool narrows = false;
+  bool expands = false;
+  NodeId build(BuildCtx ctx) && {
+    layout::LayoutTraits traits;
+    traits.expand_width = expands ? 1 : 0;
+    return build_layout_node(ctx, std::make_shared<BoxLayout>(width, height, narrows), traits);
+  }
+};
+
+// A row of the form layout over a label box and a control box, the label first.
+struct RowOfBoxes {
+  Box label;
+  Box control;
+  bool trailing = false;
+  double minimum_height = 0;
+  std::shared_ptr<FormContext> form;
+  NodeId build(BuildCtx ctx) && {
+    layout::LayoutTraits traits;
+    traits.expand_width = 1;
+    const NodeId row = build_layout_node(
+        ctx,
+        std::make_shared<FormRowLayout>(trailing, false, minimum_height,
+                                        std::make_shared<FormRowState>(FormRowState::LabelFirst), form),
+        traits);
+    std::move(label).build({row});
+    std::move(control).build({row});
+    return row;
+  }
+};
+
+TEST(FormRowLayout, SideBySideStackedAndTrailingRows) {
+  struct Case {
+    const char* what;
+    RowOfBoxes row;
+    double width, height;
+    Rect label, control;
+  };
+  const Case cases[] = {
+      {"side by side", {{100, 20}, {150, 30}}, 300, 30, {0, 5, 100, 20}, {112, 0, 150, 30}},
+      {"too wide beside the label: stacked", {{100, 20}, {200, 30}}, 300, 56, {0, 0, 100, 20}, {0, 26, 200, 30}},
+      {"an expanding control takes the room", {{100, 20}, {50, 30, false, true}}, 300, 30, {0, 5, 100, 20},
+       {112, 0, 188, 30}},
+      {"trailing: the label narrows to the room", {{300, 20, true}, {40, 30}, true}, 320, 44,
+       {0, 12, 268, 20}, {280, 7, 40, 30}},
+      {"trailing: too little room falls back to stacking", {{300, 20, true}, {200, 30}, true}, 320, 56,
+       {0, 0, 300, 20}, {0, 26, 200, 30}},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      RowOfBoxes row = c.row;
+      row.minimum_height = row.trailing ? 44 : 0;
+      // A stack sizes the row to what it measures.
+      const NodeId stack = h.build(containers::StackPiece{containers::children(std::move(row)), 0, 0});
+      lay_out(c.width, 600);
+      const NodeId row_node = h.children(stack)[0];
+      const auto kids = h.children(row_node);
+      EXPECT_EQ(h.frame(row_node)->height, c.height) << c.what;
+      EXPECT_EQ(h.frame(kids[0]), c.label) << c.what;
+      EXPECT_EQ(h.frame(kids[1]), c.control) << c.what;
+    });
+  }
+}
+
+TEST(FormRowLayout, RowsOfAFormShareTheWidestLabel) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto form = std::make_shared<FormContext>();
+    const NodeId stack = h.build(containers::StackPiece{
+        containers::children(RowOfBoxes{{60, 20}, {100, 20}, false, 0, form},
+                             RowOfBoxes{{100, 20}, {100, 20}, false, 0, form},
+                             RowOfBoxes{{80, 20}, {100, 20}}),  // outside the form
+        0, 0});
+    lay_out(300, 600);
+    const auto rows = h.children(stack);
+    const auto control_x = [&](std::size_t i) { return h.frame(h.children(rows[i])[1])->x; };
+    const auto label_x = [&](std::size_t i) { return h.frame(h.children(rows[i])[0])->x; };
+    EXPECT_EQ(control_x(0), 112);
+    EXPECT_EQ(control_x(1), 112);
+    EXPECT_EQ(label_x(0), 40) << "a short label ends at the column's edge";
+    EXPECT_EQ(control_x(2), 92) << "a row outside the form uses its own label";
+    EXPECT_EQ(form->label_width, 100);
+  });
+}
+
+TEST(FormRow, WithoutFieldLabelsTheLabelComesFirstAndNamesTheControl) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto on = Signal<bool>::create(false);
+    auto label = Signal<std::string>::create("Alerts");
+    const NodeId row = h.build(FormPiece{FormRow{
+        inputs::TogglePiece{on}, sources::TextSource::computed([label] { return label.get(); })}});
+    EXPECT_EQ(h.dump(row), "orv.layout(formrow)\n  orv.label\n  orv.toggle\n");
+    const auto kids = h.children(row);
+    EXPECT_EQ(h.label_props(kids[0]).text, "Alerts");
+    const auto label_of = [&] {
+      const auto& props = h.backend->view(h.handle(kids[1])).accessibility;
+      return props && props->label ? std::string(props->label->view()) : std::string("none");
+    };
+    EXPECT_EQ(label_of(), "Alerts");
+    PieceHarness::write(label, std::string("Sounds"));
+    EXPECT_EQ(label_of(), "Sounds") << "a computed label is followed";
+
+    const NodeId own = h.build(FormRow{
+        dress(inputs::TogglePiece{on}).accessibility_label("Own"), "Row label"});
+    const auto& props = h.backend->view(h.handle(h.children(own)[1])).accessibility;
+    ASSERT_TRUE(props && props->label);
+    EXPECT_EQ(props->label->view(), "Own") << "the control's own label wins";
+  });
+}
+
+TEST(FormRow, AControlThatShowsTheLabelItselfHasNoLabelNode) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    answer(h, Cap::FieldLabel, Support::Supported);
+    const NodeId field_row =
+        h.build(FormRow{inputs::TextFieldPiece(Signal<std::string>::create("")), "Name"});
+    EXPECT_EQ(h.dump(field_row), "orv.layout(formrow)\n  orv.text_field\n");
+    EXPECT_EQ(h.props_of<tree::TextFieldProps>(h.children(field_row)[0]).field_label, "Name");
+
+    const NodeId toggle_row = h.build(FormRow{inputs::TogglePiece{Signal<bool>::create(true)}, "On"});
+    EXPECT_EQ(h.dump(toggle_row), "orv.layout(formrow)\n  orv.toggle\n  orv.label\n")
+        << "a control that does not claim the label gets it after itself";
+  });
+}
+
+TEST(Section, CardsHeadersAndGroupedRows) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    EXPECT_FALSE(grouped_form_sections());
+    const NodeId plain = h.build(SectionPiece{containers::children(leaves::LabelPiece("a"))});
+    EXPECT_EQ(h.dump(plain),
+              "orv.container\n  orv.layout(padding)\n    orv.container\n      orv.label\n");
+    const auto& card = h.props_of<tree::ContainerProps>(plain);
+    EXPECT_EQ(card.corner_radius, 10);
+    EXPECT_EQ(card.surface_kind, 0);
+    EXPECT_EQ(card.clip, 1);
+
+    const NodeId headed = h.build(SectionPiece{containers::children(leaves::LabelPiece("a")), "Head", "Foot"});
+    EXPECT_EQ(h.dump(headed),
+              "orv.container\n  orv.label\n  orv.container\n    orv.layout(padding)\n"
+              "      orv.container\n        orv.label\n  orv.layout(padding)\n    orv.label\n");
+    EXPECT_TRUE(h.label_props(h.children(h.children(headed)[2])[0]).secondary);
+  });
+}
+
+TEST(Section, GroupedSectionsHoldTheirRowsDirectlyWithoutAMinimumHeight) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    answer(h, Cap::FormTrailing, Support::Supported);
+    ASSERT_TRUE(grouped_form_sections());
+    const NodeId stack = h.build(containers::StackPiece{
+        containers::children(
+            SectionPiece{containers::children(FormRow{Box{40, 20}, "In"}, FormRow{Box{40, 20}, "Also"})},
+            FormRow{Box{40, 20}, "Out"}),
+        0, 0});
+    const NodeId section = h.children(stack)[0];
+    EXPECT_EQ(h.dump(section), "orv.container\n  orv.layout(formrow)\n    orv.label\n    orv.layout(box)\n"
+                               "  orv.layout(formrow)\n    orv.label\n    orv.layout(box)\n");
+    lay_out(320, 600);
+    EXPECT_EQ(h.frame(h.children(section)[0])->height, 20) << "the section gives the rows their height";
+    EXPECT_EQ(h.frame(h.children(stack)[1])->height, 44) << "a trailing row on its own is at least 44";
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::forms

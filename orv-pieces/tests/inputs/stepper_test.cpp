@@ -1,0 +1,231 @@
+#include "orv/pieces/inputs/stepper.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/wrappers.hpp"
+#include "orv/pieces/handlers.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/effect.hpp"
+
+namespace orv_pieces::inputs {
+namespace {
+
+namespace tree = orv_core::tree;
+namespace shell = orv_core::shell;
+using orv_reactive::Signal;
+using testing::on_fresh_thread;
+using testing::PieceHarness;
+
+StepperPiece one_to_nine(Signal<double> value, std::uint8_t mode) {
+  StepperPiece piece;
+  piece.id = "count";
+  piece.value = std::move(value);
+  piece.minimum = 1;
+  piece.maximum = 9;
+  piece.mode = mode;
+  return piece;
+}
+
+void set_stepper_support(PieceHarness& h, orv_core::Support support) {
+  h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::Stepper)] = support;
+}
+
+void custom(NodeId node, std::string name, std::string value) {
+  PieceHarness::send(node, event_kind::custom,
+                     tree::AnyValue::of(tree::CustomEvent{std::move(value), std::move(name), 0}));
+}
+
+TEST(Stepper, TheFormFollowsTheModeTheFormatAndTheBackend) {
+  using S = orv_core::Support;
+  struct Case {
+    std::uint8_t mode;
+    bool formatted;
+    S support;
+    bool composed;
+  };
+  const Case cases[] = {
+      {0, false, S::Unsupported, false},  // mode 0 does not ask the backend
+      {0, true, S::Supported, true},      // a custom format is always composed
+      {1, false, S::Supported, true},
+      {2, false, S::Supported, false},
+      {2, false, S::Noted, true},
+      {2, false, S::Unsupported, true},
+      {7, true, S::Supported, true},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      set_stepper_support(h, c.support);
+      EXPECT_EQ(stepper_is_composed(c.mode, c.formatted), c.composed)
+          << "mode " << int(c.mode) << " formatted " << c.formatted;
+    });
+  }
+}
+
+TEST(Stepper, NativeShowsTheClampedValueWithoutWritingTheSignal) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto value = Signal<double>::create(12);
+    const NodeId node = h.build(one_to_nine(value, StepperPiece::NativeUnlessFormatted));
+    ASSERT_EQ(h.kind(node), "orv.piece.stepper");
+    EXPECT_EQ(h.props_of<tree::StepperProps>(node), (tree::StepperProps{9, 1, 9, 1, 0}));
+    EXPECT_EQ(h.values(node)->text, "9");
+    EXPECT_EQ(h.element_id(node), "count");
+    EXPECT_EQ(value.get_untracked(), 12) << "the signal keeps what it holds";
+    EXPECT_TRUE(h.updates_of<tree::StepperUpdate>(node).empty());
+
+    PieceHarness::write(value, 4.0);
+    PieceHarness::write(value, 40.0);
+    PieceHarness::write(value, 50.0);  // clamps to the 9 already sent
+    EXPECT_EQ(h.updates_of<tree::StepperUpdate>(node),
+              (std::vector<tree::StepperUpdate>{{4}, {9}}));
+    EXPECT_EQ(h.values(node)->text, "9");
+  });
+}
+
+TEST(Stepper, NativeEventsWriteTheClampedNumberAndNeverNaN) {
+  struct Case {
+    std::uint8_t kind;
+    std::string name;  // for Custom events
+    std::string text;
+    double number;
+    double expected;  // what the signal holds afterwards, from 5
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {event_kind::value_changed, "", "", 3, 3},
+      {event_kind::value_committed, "", "", 30, 9},
+      {event_kind::value_changed, "", "", nan, 5},
+      {event_kind::text_changed, "", " 4 ", 0, 4},
+      {event_kind::text_changed, "", "\u00A07\u3000", 0, 7},
+      {event_kind::text_changed, "", "inf", 0, 9},
+      {event_kind::text_changed, "", "-infinity", 0, 1},
+      {event_kind::text_changed, "", "nan", 0, 5},
+      {event_kind::text_changed, "", "4x", 0, 5},
+      {event_kind::custom, "stepper:value", " 4 ", 8, 4},
+      {event_kind::custom, "", "2", 8, 2},
+      {event_kind::custom, "datepicker:value", "4", 8, 5},
+      {event_kind::submit, "", "", 0, 5},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      auto value = Signal<double>::create(5);
+      const NodeId node = h.build(one_to_nine(value, StepperPiece::NativeUnlessFormatted));
+      if (c.kind == event_kind::custom)
+        custom(node, c.name, c.text);
+      else if (c.kind == event_kind::text_changed)
+        PieceHarness::send(node, c.kind, tree::AnyValue::of(c.text));
+      else if (c.kind == event_kind::submit)
+        PieceHarness::send(node, c.kind);
+      else
+        PieceHarness::send(node, c.kind, tree::AnyValue::of(c.number));
+      EXPECT_EQ(value.get_untracked(), c.expected) << int(c.kind) << " '" << c.text << "'";
+    });
+  }
+}
+
+TEST(Stepper, ComposedRowHasKeyedButtonsAroundARedirectedField) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto value = Signal<double>::create(3);
+    StepperPiece piece = one_to_nine(value, StepperPiece::Composed);
+    piece.id = "a b";
+    const NodeId row = h.build(std::move(piece));
+    const std::vector<NodeId> items = h.children(row);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(h.element_id(items[0]), "stepper_decrement:a%20b");
+    EXPECT_EQ(h.element_id(items[2]), "stepper_increment:a%20b");
+    EXPECT_EQ(h.props_of<tree::ButtonProps>(items[0]).title, "Decrease");
+    EXPECT_EQ(h.props_of<tree::ButtonProps>(items[0]).icon, tree::ButtonIcon{std::uint8_t{1}});
+    EXPECT_EQ(h.props_of<tree::ButtonProps>(items[2]).icon, tree::ButtonIcon{std::uint8_t{0}});
+    EXPECT_EQ(h.props_of<tree::ButtonProps>(items[2]).style.kind, 7);
+
+    const NodeId field = shell::tree_identity_target(row);
+    EXPECT_EQ(h.kind(field), "orv.text_field") << "lookups of the row land on the field";
+    EXPECT_EQ(h.element_id(field), "a b");
+    EXPECT_EQ(h.props_of<tree::TextFieldProps>(field).text, "3");
+    EXPECT_EQ(h.props_of<tree::TextFieldProps>(field).alignment, 1);
+    EXPECT_EQ(h.dump(items[1]), "orv.layout(fixedsize)\n  orv.text_field #a b\n");
+  });
+}
+
+TEST(Stepper, ComposedButtonsStepAndClampWithoutSnapping) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto value = Signal<double>::create(1);
+    int runs = 0;
+    orv_reactive::Effect::create([&] {
+      value.get();
+      ++runs;
+    });
+    StepperPiece piece = one_to_nine(value, StepperPiece::Composed);
+    piece.minimum = 0;
+    piece.maximum = 10;
+    piece.step = 3;
+    const NodeId row = h.build(std::move(piece));
+    const NodeId minus = h.children(row)[0];
+    const NodeId plus = h.children(row)[2];
+    const int before = runs;
+
+    PieceHarness::send(minus, event_kind::click);
+    EXPECT_EQ(value.get_untracked(), 0);
+    PieceHarness::send(minus, event_kind::click);
+    EXPECT_EQ(value.get_untracked(), 0);
+    EXPECT_EQ(runs, before + 2) << "a step at the minimum writes the minimum again";
+
+    for (double expected : {3.0, 6.0, 9.0, 10.0, 10.0}) {
+      PieceHarness::send(plus, event_kind::click);
+      EXPECT_EQ(value.get_untracked(), expected);
+    }
+  });
+}
+
+TEST(Stepper, AFormattedFieldShowsTheFormatOnceTheTypedTextIsCommitted) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto value = Signal<double>::create(2);
+    StepperPiece piece = one_to_nine(value, StepperPiece::NativeUnlessFormatted);
+    piece.format = NumberValueSpec::Format{
+        [](double v) { return fmt::format("{} km", v); },
+        [](std::string_view text) -> std::optional<double> {
+          if (text.empty()) return std::nullopt;
+          return std::stod(std::string(text));
+        }};
+    const NodeId field = shell::tree_identity_target(h.build(std::move(piece)));
+    ASSERT_EQ(h.kind(field), "orv.text_field");
+    EXPECT_EQ(h.props_of<tree::TextFieldProps>(field).text, "2 km");
+
+    PieceHarness::send(field, event_kind::text_changed, tree::AnyValue::of(std::string("12")));
+    PieceHarness::send(field, event_kind::submit);
+    EXPECT_EQ(value.get_untracked(), 9);
+    const auto updates = h.updates_of<tree::TextFieldUpdate>(field);
+    ASSERT_FALSE(updates.empty());
+    const auto* last = std::get_if<tree::TextFieldUpdate::SetText>(&updates.back().change);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text, "9 km");
+    EXPECT_FALSE(last->from_edit);
+
+    PieceHarness::send(field, event_kind::value_changed, tree::AnyValue::of(std::nan("")));
+    EXPECT_EQ(value.get_untracked(), 9) << "the field's second handler ignores NaN too";
+  });
+}
+
+TEST(Stepper, CrossedBoundsStopAtTheFirstBuild) {
+  EXPECT_DEATH(on_fresh_thread([] {
+                 PieceHarness h;
+                 StepperPiece piece = one_to_nine(Signal<double>::create(1), 0);
+                 piece.minimum = 10;
+                 h.build(std::move(piece));
+               }),
+               "min > max, or either was NaN. min = 10, max = 9");
+}
+
+}  // namespace
+}  // namespace orv_pieces::inputs
