@@ -167,7 +167,7 @@ def session(program):
 
     client = harness.connect()
     check(client.request({"op": "id_catalog"})["ok"], "a new client after a bad token")
-    check(client.request({"op": "tap", "id": "go"})["error"] == "tap: not supported yet", "an unbuilt kind")
+    check(client.request({"op": "tests"})["error"] == "tests: not supported yet", "an unbuilt kind")
     client.close()
     harness.close()
 
