@@ -168,7 +168,9 @@ struct RowSteps : ::testing::Test {
     config.row_count = [this] { return rows; };
     config.row_key = [](std::uint64_t row) { return row; };
     config.move = orv_core::list::MovePair{[](std::uint64_t, std::uint64_t to) { return std::int64_t(to); },
-                                           [this](std::uint64_t from, std::uint64_t to) { moves.emplace_back(from, to); }};
+                                           [this](std::uint64_t from, std::uint64_t to) {
+                                             moves.emplace_back(from, to);
+                                           }};
     config.swipe = orv_core::list::SwipePair{
         [](std::uint64_t, orv_core::list::SwipeSide side) {
           return std::vector<orv_core::list::SwipeAction>{
@@ -185,7 +187,9 @@ struct RowSteps : ::testing::Test {
       return std::nullopt;
     };
     tree_config.move = orv_core::list::TreeMovePair{[](const auto&) { return false; },
-                                                    [this](const orv_core::list::TreeMove& m) { tree_moves.push_back(m); }};
+                                                    [this](const orv_core::list::TreeMove& m) {
+                                                      tree_moves.push_back(m);
+                                                    }};
     orv_core::shell::backend_call([&](NodeOps& t) { t.tree_configure(tree_node, std::move(tree_config)); });
     tree_probe = probe(tree_node);
   }

@@ -13,6 +13,8 @@
 #include "orv/core/menu/menu_registry.hpp"
 #include "orv/core/tables/lookup_tables.hpp"
 #include "orv/core/toolbar/toolbar_model.hpp"
+#include "orv/core/windows/window_registry.hpp"
+#include "orv/script/tree_access.hpp"
 #include "probe_handler.hpp"
 
 namespace orv_script {
@@ -79,7 +81,8 @@ TEST(MenuSteps, RunTheOneMatchOrSayWhy) {
     ASSERT_TRUE(run(steps::Menu{.item = "Find", .path = Strings{"View"}}).ok);
     expect_failure(run(steps::Menu{.item = "Locked"}), R"(menu: "Locked" is disabled)", true);
     expect_failure(run(steps::Menu{.item = "Native"}),
-                   "menu: \"Native\" runs a native selector (no orv action) \u2014 not invokable from orvscript", false);
+                   "menu: \"Native\" runs a native selector (no orv action) \u2014 not invokable from orvscript",
+                   false);
     expect_failure(run(steps::Menu{.id = "x"}), R"(menu: no item id "x")", true);
     expect_failure(run(steps::Menu{.key = "orv_about"}), R"(menu: no item "About")", true);
     orv_core::menu::set_about_action(action(4));
@@ -182,6 +185,17 @@ TEST(ToolbarStep, DeliversTheEventsOfTheItemsKind) {
     const tb::ToolbarItems items = tb::toolbar_all_items();
     EXPECT_TRUE(std::get<tb::ToggleKind>(items[0].kind).checked) << "the model follows the event";
     EXPECT_EQ(std::get<tb::SegmentedKind>(items[1].kind).selected, 2u);
+  });
+}
+
+TEST(ToolbarStep, SearchFallsBackToTheNavigationSearchField) {
+  on_fresh_thread([](InstalledTree& tree) {
+    auto field = probe(tree.add("orv.text_field", "nav-search"));
+    orv_core::windows::register_search_field(*tree_access::find_by_element_id("nav-search"));
+    expect_failure(run(steps::Toolbar{.item = "orv::search"}),
+                   "toolbar: orv::search rides the navigation surface here, which takes text (or key) only", false);
+    ASSERT_TRUE(run(steps::Toolbar{.item = "orv::search", .text = "lima", .submit = true}).ok);
+    EXPECT_EQ(field->events, (Strings{R"(ToolbarSearchChanged("lima"))", R"(ToolbarSearchSubmitted("lima"))"}));
   });
 }
 

@@ -101,7 +101,8 @@ TEST(GestureSteps, InterpolatedSequences) {
       {steps::Drag{.id = "go", .from = {0, 0}, .to = {100, 50}},
        {"Drag(0, 0; 0, 0; 0)", "Drag(25, 12.5; 25, 12.5; 1)", "Drag(50, 25; 50, 25; 1)",
         "Drag(75, 37.5; 75, 37.5; 1)", "Drag(100, 50; 100, 50; 1)", "Drag(100, 50; 100, 50; 2)"}},
-      {steps::Drag{.id = "go", .from = {10, 10}, .to = {20, 10}, .steps = 0, .velocity = orv_script_protocol::Point{300, 0}},
+      {steps::Drag{.id = "go", .from = {10, 10}, .to = {20, 10}, .steps = 0,
+                   .velocity = orv_script_protocol::Point{300, 0}},
        // The velocity goes to the shell's gesture state, not to handlers.
        {"Drag(10, 10; 0, 0; 0)", "Drag(20, 10; 10, 0; 1)", "Drag(20, 10; 10, 0; 2)"}},
       {steps::Pinch{.id = "go", .scale = 2},

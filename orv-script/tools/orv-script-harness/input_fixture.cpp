@@ -81,7 +81,9 @@ orv_core::list::ListConfig three_rows(Say say) {
   config.row_key = [](std::uint64_t row) { return row; };
   config.move = orv_core::list::MovePair{
       [](std::uint64_t, std::uint64_t to) { return static_cast<std::int64_t>(to); },
-      [say](std::uint64_t from, std::uint64_t to) { say("list moved " + std::to_string(from) + " " + std::to_string(to)); }};
+      [say](std::uint64_t from, std::uint64_t to) {
+        say("list moved " + std::to_string(from) + " " + std::to_string(to));
+      }};
   return config;
 }
 
@@ -152,11 +154,12 @@ void build_input_fixture(NodeId stack, orv_reactive::Scope owner, Say say) {
 
 }  // namespace harness
 
-ORV_REGISTER(orv_core::element_id::DECLARATIONS, orv_core::element_id::DeclarationEntry{"zone", "orv-script-harness", "1.0.0", "", 0, false});
-ORV_REGISTER(orv_core::element_id::DECLARATIONS, orv_core::element_id::DeclarationEntry{"zone-label", "orv-script-harness", "1.0.0", "", 0, false});
-ORV_REGISTER(orv_core::element_id::DECLARATIONS, orv_core::element_id::DeclarationEntry{"picker", "orv-script-harness", "1.0.0", "", 0, false});
-ORV_REGISTER(orv_core::element_id::DECLARATIONS, orv_core::element_id::DeclarationEntry{"field", "orv-script-harness", "1.0.0", "", 0, false});
-ORV_REGISTER(orv_core::element_id::DECLARATIONS, orv_core::element_id::DeclarationEntry{"list", "orv-script-harness", "1.0.0", "", 0, false});
-ORV_REGISTER(orv_core::element_id::DECLARATIONS, orv_core::element_id::DeclarationEntry{"row", "orv-script-harness", "1.0.0", "", 0, false});
-ORV_REGISTER(orv_core::element_id::DECLARATIONS, orv_core::element_id::DeclarationEntry{"row-title", "orv-script-harness", "1.0.0", "", 0, false});
-ORV_REGISTER(orv_core::element_id::DECLARATIONS, orv_core::element_id::DeclarationEntry{"web", "orv-script-harness", "1.0.0", "", 0, false});
+namespace ids = orv_core::element_id;
+ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"zone", "orv-script-harness", "1.0.0", "", 0, false});
+ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"zone-label", "orv-script-harness", "1.0.0", "", 0, false});
+ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"picker", "orv-script-harness", "1.0.0", "", 0, false});
+ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"field", "orv-script-harness", "1.0.0", "", 0, false});
+ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"list", "orv-script-harness", "1.0.0", "", 0, false});
+ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"row", "orv-script-harness", "1.0.0", "", 0, false});
+ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"row-title", "orv-script-harness", "1.0.0", "", 0, false});
+ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"web", "orv-script-harness", "1.0.0", "", 0, false});

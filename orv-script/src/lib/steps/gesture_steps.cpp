@@ -46,10 +46,10 @@ struct Gesture {
 };
 std::expected<Gesture, StepOutcome> begin_gesture(std::string_view op, std::string_view id,
                                                   const std::optional<std::uint32_t>& steps) {
-  const std::expected<std::uint32_t, StepOutcome> n = input::step_count(op, steps);
-  if (!n) return std::unexpected(n.error());
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(id);
   if (!node) return std::unexpected(node.error());
+  const std::expected<std::uint32_t, StepOutcome> n = input::step_count(op, steps);
+  if (!n) return std::unexpected(n.error());
   return Gesture{*node, *n};
 }
 

@@ -42,7 +42,8 @@ std::expected<RowTarget<orv_core::tree::TreeState>, StepOutcome> tree_target(std
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(id);
   if (!node) return std::unexpected(node.error());
   std::shared_ptr<orv_core::tree::TreeState> state = orv_core::shell::backend_tree_state(*node);
-  if (!state) return std::unexpected(failure_outcome(fmt::format("{} {}: no tree at this node", op, quoted(id)), false));
+  if (!state)
+    return std::unexpected(failure_outcome(fmt::format("{} {}: no tree at this node", op, quoted(id)), false));
   return RowTarget<orv_core::tree::TreeState>{*node, std::move(state)};
 }
 
