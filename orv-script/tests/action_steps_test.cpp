@@ -39,6 +39,32 @@ NodeId add_node(NodeId parent, std::string kind, AnyValue props, std::string id,
   });
 }
 
+TEST(ScrollToStep, ContainersTakeTargetsAndChildrenAreRevealed) {
+  InstalledTree tree;
+  const NodeId scroll = orv_core::shell::backend_call([&](NodeOps& t) {
+    const NodeId node = t.create_node("orv.scroll", {}, orv_core::layout::stack_layout({}), {}, true, false,
+                                      orv_reactive::Scope::root());
+    t.append_child(tree.stack, node);
+    t.set_element_id(node, "scroll");
+    return node;
+  });
+  add_node(scroll, "orv.button", {}, "inside");
+  add_node(tree.stack, "orv.list", {}, "list");
+  orv_core::list::ListConfig rows;
+  rows.row_count = [] { return std::uint64_t{2}; };
+  rows.row_key = [](std::uint64_t row) { return row; };
+  orv_core::shell::backend_call(
+      [&](NodeOps& t) { t.list_configure(*t.find_by_element_id("list"), std::move(rows)); });
+  EXPECT_TRUE(run(steps::ScrollTo{.id = "scroll", .y = 300}).ok);
+  EXPECT_TRUE(run(steps::ScrollTo{.id = "scroll", .edge = "bottom", .y = 300}).ok);
+  EXPECT_TRUE(run(steps::ScrollTo{.id = "inside"}).ok);
+  expect_failure(run(steps::ScrollTo{.id = "inside", .edge = "top"}),
+                 R"(scroll_to: "inside" does not support this scroll target)", true);
+  EXPECT_TRUE(run(steps::ScrollTo{.id = "list", .edge = "top"}).ok);
+  expect_failure(run(steps::ScrollTo{.id = "list", .edge = "leading"}),
+                 R"(scroll_to: "list" does not support this scroll target)", true);
+}
+
 TEST(DropStep, FindsTheAncestorsTargetAndOffersEncodedFiles) {
   InstalledTree tree;
   tree.fake->native_sizes["orv.label"] = {80, 20};

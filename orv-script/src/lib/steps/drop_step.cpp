@@ -4,13 +4,13 @@
 
 #include <fmt/format.h>
 
+#include "lib/steps/input_cases.hpp"
+#include "lib/steps/input_support.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/script/tree_access.hpp"
 #include "orv/spec/drop_target.hpp"
 #include "orv/spec/file_uri.hpp"
-#include "lib/steps/input_cases.hpp"
-#include "lib/steps/input_support.hpp"
 
 namespace orv_script::cases {
 namespace {

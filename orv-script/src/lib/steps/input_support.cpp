@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "lib/step_cases.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/step_modifiers.hpp"
 #include "orv/core/shell/tree_access.hpp"
@@ -9,7 +10,6 @@
 #include "orv/json/writer.hpp"
 #include "orv/localization_ui/localized_text.hpp"
 #include "orv/script/tree_access.hpp"
-#include "lib/step_cases.hpp"
 
 namespace orv_script::input {
 

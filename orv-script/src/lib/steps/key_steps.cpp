@@ -5,15 +5,15 @@
 
 #include <fmt/format.h>
 
+#include "lib/steps/input_cases.hpp"
+#include "lib/steps/input_support.hpp"
+#include "lib/steps/key_text.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/core/shell/core_state.hpp"
 #include "orv/core/shell/tree_direct.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/script/tree_access.hpp"
 #include "orv/spec/key_input.hpp"
-#include "lib/steps/input_cases.hpp"
-#include "lib/steps/input_support.hpp"
-#include "lib/steps/key_text.hpp"
 
 namespace orv_script {
 namespace input {

@@ -4,13 +4,13 @@
 
 #include <fmt/format.h>
 
+#include "lib/steps/input_cases.hpp"
+#include "lib/steps/input_support.hpp"
+#include "lib/steps/menu_search.hpp"
 #include "orv/core/menu/menu_registry.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/script/tree_access.hpp"
-#include "lib/steps/input_cases.hpp"
-#include "lib/steps/input_support.hpp"
-#include "lib/steps/menu_search.hpp"
 
 namespace orv_script::cases {
 namespace {

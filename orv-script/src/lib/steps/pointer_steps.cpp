@@ -4,12 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "lib/steps/input_cases.hpp"
+#include "lib/steps/input_support.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/script/tree_access.hpp"
-#include "lib/steps/input_cases.hpp"
-#include "lib/steps/input_support.hpp"
 
 namespace orv_script::cases {
 namespace {

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "lib/steps/input_cases.hpp"
+#include "lib/steps/input_support.hpp"
 #include "orv/core/list/list_registry.hpp"
 #include "orv/core/list/row_actions.hpp"
 #include "orv/core/list/tree_rows.hpp"
@@ -11,8 +13,6 @@
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/script/tree_access.hpp"
-#include "lib/steps/input_cases.hpp"
-#include "lib/steps/input_support.hpp"
 
 namespace orv_script::cases {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "lib/steps/input_cases.hpp"
+#include "lib/steps/input_support.hpp"
 #include "orv/core/menu/menu_registry.hpp"
 #include "orv/core/toolbar/toolbar_model.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/windows/window_registry.hpp"
-#include "lib/steps/input_cases.hpp"
-#include "lib/steps/input_support.hpp"
 
 namespace orv_script::cases {
 namespace {

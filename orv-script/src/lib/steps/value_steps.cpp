@@ -4,10 +4,10 @@
 
 #include <fmt/format.h>
 
-#include "orv/core/tree/event_kinds.hpp"
-#include "orv/script/tree_access.hpp"
 #include "lib/steps/input_cases.hpp"
 #include "lib/steps/input_support.hpp"
+#include "orv/core/tree/event_kinds.hpp"
+#include "orv/script/tree_access.hpp"
 
 namespace orv_script::cases {
 namespace {

@@ -4,14 +4,14 @@
 
 #include <fmt/format.h>
 
+#include "lib/steps/input_cases.hpp"
+#include "lib/steps/web_eval_table.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tables/lookup_tables.hpp"
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/script/step_runner.hpp"
 #include "orv/script/tree_access.hpp"
-#include "lib/steps/input_cases.hpp"
-#include "lib/steps/web_eval_table.hpp"
 
 namespace orv_script {
 namespace input {
