@@ -125,6 +125,8 @@ TEST(KeyStep, TextOrNamedKey) {
       {"Enter", {}, true, 0, "Key(none; 5; 0; 0)"},
       {"F12", {}, true, 1, fmt::format("Key(none; {}; 1; 0)", 15 | (12 << 8))},
       {"hello", {}, true, 0, fmt::format("Key(\"hello\"; {}; 0; 0)", (std::uint64_t{'h'} << 32) | (1 << 16))},
+      {"hello", {"alt"}, true, 0, fmt::format("Key(none; {}; 0; 4)", (std::uint64_t{'h'} << 32) | (1 << 16))},
+      {"F13", {}, false, 0, fmt::format("Key(none; {}; 0; 0)", (std::uint64_t{'F'} << 32) | (1 << 16))},
   };
   for (const auto& c : cases) {
     const auto event = input::key_event(c.key, c.modifiers, c.text_capable, c.phase);

@@ -41,6 +41,14 @@ std::uint64_t key_word(const orv_spec::Key& key) {
          (static_cast<std::uint64_t>(key.character) << 32);
 }
 
+std::uint64_t character_word(std::string_view text) {
+  // Protocol texts are valid UTF-8; an empty one names no character.
+  if (text.empty()) return key_word(orv_spec::Key{}) | kNotOneCharacter;
+  std::size_t pos = 0;
+  const char32_t first = orv::utf8::decode(text, pos);
+  return key_word(orv_spec::Key::of_character(first)) | (pos == text.size() ? 0 : kNotOneCharacter);
+}
+
 std::uint8_t key_modifiers(std::span<const std::string> names) {
   std::uint8_t set = parse_modifiers(names);
   for (const std::string& name : names)
@@ -63,18 +71,12 @@ orv_core::tree::KeyEvent key_event(std::string_view key, std::span<const std::st
   event.modifiers = key_modifiers(names);
   event.phase = phase;
   if (types_text(key, names, text_capable)) {
-    // Protocol texts are valid UTF-8; an empty one names no character.
-    event.key = key_word(orv_spec::Key{}) | kNotOneCharacter;
-    if (!key.empty()) {
-      std::size_t pos = 0;
-      const char32_t first = orv::utf8::decode(key, pos);
-      event.key = key_word(orv_spec::Key::of_character(first)) | (pos == key.size() ? 0 : kNotOneCharacter);
-    }
-    event.characters = std::string(key);
+    event.key = character_word(key);
+    if (phase != 2) event.characters = std::string(key);  // a release types nothing
   } else {
-    event.key = key_word(orv_spec::parse_key_name(key));
+    const orv_spec::Key named = orv_spec::parse_key_name(key);
+    event.key = named.code == orv_spec::KeyCode::NotAKey ? character_word(key) : key_word(named);
   }
-  if (phase == 2) event.characters.reset();  // a release types nothing
   return event;
 }
 

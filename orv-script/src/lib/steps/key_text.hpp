@@ -17,13 +17,17 @@ namespace orv_script::input {
 // number in the next, the character in the upper 32 bits; bit 16 marks a
 // character taken from a longer text.
 std::uint64_t key_word(const orv_spec::Key& key);
+// The key word of `text`'s first character, marked when the text is longer
+// (or empty: no character at all).
+std::uint64_t character_word(std::string_view text);
 // parse_modifiers, plus 8 for "control" (ASCII case ignored), a modifier
 // of its own, where "ctrl" means primary.
 std::uint8_t key_modifiers(std::span<const std::string> names);
 // True unless primary, alt or control is held, the node does not take
 // typed keys, or `key` names a key that types nothing ("Enter", "F1").
 bool types_text(std::string_view key, std::span<const std::string> names, bool text_capable);
-// `phase` 0 down, 1 repeat, 2 up (which never carries text).
+// `phase` 0 down, 1 repeat, 2 up (which never carries text). A key that
+// types nothing is its named key, else its text's first character.
 orv_core::tree::KeyEvent key_event(std::string_view key, std::span<const std::string> names,
                                    bool text_capable, std::uint8_t phase);
 
