@@ -123,6 +123,8 @@ TEST(KeyStep, TextOrNamedKey) {
       {"a", {}, false, 0, fmt::format("Key(none; {}; 0; 0)", a)},
       {"a", {}, true, 2, fmt::format("Key(none; {}; 2; 0)", a)},
       {"Enter", {}, true, 0, "Key(none; 5; 0; 0)"},
+      {"Space", {}, true, 0, fmt::format("Key(\" \"; {}; 0; 0)", std::uint64_t{' '} << 32)},
+      {"Space", {"cmd"}, true, 0, fmt::format("Key(none; {}; 0; 2)", std::uint64_t{' '} << 32)},
       {"F12", {}, true, 1, fmt::format("Key(none; {}; 1; 0)", 15 | (12 << 8))},
       {"hello", {}, true, 0, fmt::format("Key(\"hello\"; {}; 0; 0)", (std::uint64_t{'h'} << 32) | (1 << 16))},
       {"hello", {"alt"}, true, 0, fmt::format("Key(none; {}; 0; 4)", (std::uint64_t{'h'} << 32) | (1 << 16))},

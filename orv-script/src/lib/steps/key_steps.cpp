@@ -71,8 +71,10 @@ orv_core::tree::KeyEvent key_event(std::string_view key, std::span<const std::st
   event.modifiers = key_modifiers(names);
   event.phase = phase;
   if (types_text(key, names, text_capable)) {
-    event.key = character_word(key);
-    if (phase != 2) event.characters = std::string(key);  // a release types nothing
+    // "Space" is the one key name that types: its character, not its name.
+    const std::string_view typed = key == "Space" ? std::string_view(" ") : key;
+    event.key = character_word(typed);
+    if (phase != 2) event.characters = std::string(typed);  // a release types nothing
   } else {
     const orv_spec::Key named = orv_spec::parse_key_name(key);
     event.key = named.code == orv_spec::KeyCode::NotAKey ? character_word(key) : key_word(named);

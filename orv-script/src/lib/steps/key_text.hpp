@@ -27,7 +27,8 @@ std::uint8_t key_modifiers(std::span<const std::string> names);
 // typed keys, or `key` names a key that types nothing ("Enter", "F1").
 bool types_text(std::string_view key, std::span<const std::string> names, bool text_capable);
 // `phase` 0 down, 1 repeat, 2 up (which never carries text). A key that
-// types nothing is its named key, else its text's first character.
+// types nothing is its named key, else its text's first character;
+// "Space" types one space.
 orv_core::tree::KeyEvent key_event(std::string_view key, std::span<const std::string> names,
                                    bool text_capable, std::uint8_t phase);
 
