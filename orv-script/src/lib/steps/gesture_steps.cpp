@@ -68,6 +68,14 @@ void play_at_centre(const Gesture& gesture, MakeEvent make_event, ValueAt value,
   drain();
 }
 
+// A scale or an angle: every event carries its value since the gesture
+// began, stepping evenly from `from` to `to`.
+template <class MakeEvent>
+void play_absolute(const Gesture& gesture, MakeEvent make_event, double from, double to) {
+  const double n = gesture.steps;
+  play_at_centre(gesture, make_event, [&](std::uint32_t k) { return from + (k * (to - from)) / n; }, from, to);
+}
+
 }  // namespace
 
 StepOutcome run(const steps::Touches& step, std::uint32_t) {
@@ -130,9 +138,7 @@ StepOutcome run(const steps::Pinch& step, std::uint32_t) {
   const auto event = [](double scale, Point at, std::uint8_t phase) {
     return native_event(kind::pinch, PinchEvent{scale, at, phase});
   };
-  const double n = gesture->steps;
-  play_at_centre(*gesture, event, [&](std::uint32_t k) { return (k * (step.scale - 1)) / n + 1; }, 1.0,
-                 step.scale);
+  play_absolute(*gesture, event, 1.0, step.scale);
   return success_outcome();
 }
 
@@ -142,9 +148,7 @@ StepOutcome run(const steps::Rotate& step, std::uint32_t) {
   const auto event = [](double angle, Point at, std::uint8_t phase) {
     return native_event(kind::rotate, RotateEvent{angle, at, phase});
   };
-  const double n = gesture->steps;
-  play_at_centre(*gesture, event, [&](std::uint32_t k) { return (k * step.rotation) / n; }, 0.0,
-                 step.rotation);
+  play_absolute(*gesture, event, 0.0, step.rotation);
   return success_outcome();
 }
 
