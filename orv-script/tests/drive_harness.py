@@ -157,8 +157,10 @@ def session(program):
     check(samples >= 3, "only %d samples in 0.6 s at 250 ms plus the last one" % samples)
 
     answer = client.request({"op": "id_mounted"})
-    check(answer["ok"] and answer["data"] == ["field", "go", "greeting", "late", "list", "picker", "row",
-                                                 "row-title", "web", "zone", "zone-label"], "id_mounted: %s" % answer)
+    check(answer["ok"] and answer["data"] == [
+        "field", "go", "greeting", "late", "list", "list-row-0", "list-row-0-title", "list-row-1",
+        "list-row-1-title", "list-row-2", "list-row-2-title", "picker", "web", "zone", "zone-label"],
+        "id_mounted: %s" % answer)
 
     client.send_line(json.dumps({"token": "not-the-token-at-all", "step": {"op": "id_mounted"}}))
     check(client.read_line() == '{"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false}',

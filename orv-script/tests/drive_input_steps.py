@@ -89,8 +89,11 @@ def rows_menus_toolbar(s):
     s.fails({"op": "menu", "item": "Find"},
             'menu: "Find" is ambiguous \u2014 disambiguate with path: ["Edit", "View"]', False)
     s.expect_printed({"op": "menu", "item": "Find", "path": ["View"]}, "menu ", ["menu view find"])
-    # The label has no menu of its own: its row's is used.
-    s.expect_printed({"op": "context_menu", "id": "row-title", "item": "Open"}, "row menu", ["row menu open"])
+    # The label in the list's middle row has no menu of its own: its row's is used.
+    s.expect_printed({"op": "context_menu", "id": "list-row-1-title", "item": "Open"}, "row menu",
+                     ["row menu open"])
+    s.fails({"op": "context_menu", "id": "list-row-0-title", "item": "Open"},
+            'context_menu "list-row-0-title": the element has no menu', True)
     s.fails({"op": "toolbar", "item": "seg", "index": 3}, 'toolbar: "seg" has 3 segments, asked for 3', False)
     s.expect_printed({"op": "toolbar", "item": "seg", "index": 1}, "toolbar ", ["toolbar seg event 3"])
     s.expect_printed({"op": "toolbar", "item": "tb-toggle", "on": True}, "toolbar ", ["toolbar tb-toggle event 2"])

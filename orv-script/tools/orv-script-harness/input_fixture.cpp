@@ -18,6 +18,7 @@
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/reactive/poster.hpp"
 #include "orv/spec/drop_target.hpp"
+#include "orv/testing/fake_native_list.hpp"
 #include "orv/testing/describe_event.hpp"
 
 namespace harness {
@@ -75,21 +76,37 @@ orv_spec::DropTarget drop_zone_target(Say say) {
   return target;
 }
 
+orv_core::menu::MenuItem command(std::string title, std::string said, const Say& say) {
+  return orv_core::menu::MenuItem::command(
+      {.title = std::move(title), .action = orv_core::menu::register_action([say, said] { say(said); })});
+}
+
+orv::testing::FakeBackend* g_fake = nullptr;
+std::unique_ptr<orv::testing::FakeNativeList> g_native_list;
+
+// Row n: a container "list-row-n" holding the label "list-row-n-title";
+// the middle row has a context menu.
+orv_core::list::BuiltContent list_row(std::uint64_t row, NodeId cell, const Say& say) {
+  const std::string id = "list-row-" + std::to_string(row);
+  orv_core::shell::backend_call([&](NodeOps& tree) {
+    const NodeId content = add(tree, cell, "orv.container", {}, id, say, false);
+    add(tree, content, "orv.label", {}, id + "-title", say);
+    if (row == 1) tree.set_context_menu(content, {command("Open", "row menu open", say)});
+  });
+  return {orv_reactive::Scope::current(), nullptr};
+}
+
 orv_core::list::ListConfig three_rows(Say say) {
   orv_core::list::ListConfig config;
   config.row_count = [] { return std::uint64_t{3}; };
   config.row_key = [](std::uint64_t row) { return row; };
+  config.row_builder = [say](std::uint64_t row, NodeId cell) { return list_row(row, cell, say); };
   config.move = orv_core::list::MovePair{
       [](std::uint64_t, std::uint64_t to) { return static_cast<std::int64_t>(to); },
       [say](std::uint64_t from, std::uint64_t to) {
         say("list moved " + std::to_string(from) + " " + std::to_string(to));
       }};
   return config;
-}
-
-orv_core::menu::MenuItem command(std::string title, std::string said, const Say& say) {
-  return orv_core::menu::MenuItem::command(
-      {.title = std::move(title), .action = orv_core::menu::register_action([say, said] { say(said); })});
 }
 
 orv_core::toolbar::ToolbarItem toolbar_item(std::string id, orv_core::toolbar::ToolbarItemKind kind, const Say& say) {
@@ -119,9 +136,13 @@ void register_web_engine(const Say& say) {
 
 }  // namespace
 
-void install_input_catalogs() { orv_core::shell::set_app_catalogs(kCatalogs); }
+void prepare_input_fixture(orv::testing::FakeBackend& fake) {
+  g_fake = &fake;
+  orv_core::shell::set_app_catalogs(kCatalogs);
+}
 
 void build_input_fixture(NodeId stack, orv_reactive::Scope owner, Say say) {
+  NodeId list;
   orv_reactive::with_scope(owner, [&] {
     orv_core::shell::backend_call([&](NodeOps& tree) {
       const NodeId zone = add(tree, stack, "orv.container", {}, "zone", say, false);
@@ -130,14 +151,15 @@ void build_input_fixture(NodeId stack, orv_reactive::Scope owner, Say say) {
       add(tree, stack, "orv.picker", AnyValue::of(orv_core::tree::PickerProps{.options = {"Rome", "Oslo", "Lima"}}),
           "picker", say);
       add(tree, stack, "orv.text_field", AnyValue::of(orv_core::tree::TextFieldProps{}), "field", say);
-      const NodeId list = add(tree, stack, "orv.list", {}, "list", say);
+      list = add(tree, stack, "orv.list", {}, "list", say);
       tree.list_configure(list, three_rows(say));
-      const NodeId row = add(tree, stack, "orv.container", {}, "row", say, false);
-      add(tree, row, "orv.label", {}, "row-title", say);
-      tree.set_context_menu(row, {command("Open", "row menu open", say)});
       add(tree, stack, "orv.webview", {}, "web", say);
       tree.layout_if_dirty();
     });
+    // The native list shows every row; its cells are built outside the borrow.
+    const auto view = orv_core::shell::backend_call([&](NodeOps& tree) { return tree.native_view(list); });
+    g_native_list = std::make_unique<orv::testing::FakeNativeList>(g_fake->list_drivers.at(*view));
+    g_native_list->realise(0, 2, 320);
     orv_core::menu::set_app_menu_items({
         orv_core::menu::MenuItem::submenu("Edit", {command("Find", "menu edit find", say)}),
         orv_core::menu::MenuItem::submenu("View", {command("Find", "menu view find", say)}),
@@ -160,6 +182,4 @@ ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"zone-label", "orv-script-
 ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"picker", "orv-script-harness", "1.0.0", "", 0, false});
 ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"field", "orv-script-harness", "1.0.0", "", 0, false});
 ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"list", "orv-script-harness", "1.0.0", "", 0, false});
-ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"row", "orv-script-harness", "1.0.0", "", 0, false});
-ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"row-title", "orv-script-harness", "1.0.0", "", 0, false});
 ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"web", "orv-script-harness", "1.0.0", "", 0, false});

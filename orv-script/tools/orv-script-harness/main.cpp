@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     loop.post([] { orv_core::shell::with_tree([](NodeOps& tree) { tree.quit(); }); });
   }).detach();
   orv_script::install_script_start();
-  harness::install_input_catalogs();
+  harness::prepare_input_fixture(backend.fake());
   orv_spec::AppConfig config = orv_spec::app_config_default();
   config.title = "Script harness";
   config.locales = orv_spec::LocaleConfig{.default_locale = "en"};
