@@ -19,6 +19,7 @@ namespace orv_script {
 namespace input {
 namespace {
 
+// Keys a key step delivers by name only, never as typed text.
 constexpr std::array<std::string_view, 26> kNeverTyped = {
     "Tab", "End", "Home", "Enter", "Escape", "Delete", "PageUp", "Insert", "ArrowUp",
     "PageDown", "ArrowLeft", "ArrowDown", "Backspace", "ArrowRight", "F1", "F2", "F3", "F4",
