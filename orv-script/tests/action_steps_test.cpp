@@ -12,10 +12,12 @@
 #include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/layout/stack_flow.hpp"
 #include "orv/core/menu/menu_registry.hpp"
+#include "orv/core/shell/core_state.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/tables/lookup_tables.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/localization/state.hpp"
+#include "orv/script/tree_access.hpp"
 #include "orv/spec/drop_target.hpp"
 #include "probe_handler.hpp"
 
@@ -144,6 +146,11 @@ TEST(KeyStep, DeliversToTheNamedOrFocusedNode) {
                  R"(unknown key phase "press" (down, repeat or up))", false);
   ASSERT_TRUE(run(steps::Key{.key = "a", .id = "f", .modifiers = {"ctrl"}}).ok);
   EXPECT_EQ(field->events, (Strings{fmt::format("Key(none; {}; 0; 2)", std::uint64_t{'a'} << 32)}));
+  field->events.clear();
+  orv_core::shell::core_state().focused_node = tree_access::find_by_element_id("f")->to_word();
+  ASSERT_TRUE(run(steps::Key{.key = "Escape", .phase = "up"}).ok) << "to the focused node";
+  orv_core::shell::core_state().focused_node.reset();
+  EXPECT_EQ(field->events, (Strings{"Key(none; 7; 2; 0)"}));
   expect_failure(run(steps::Submit{.id = "nope"}), R"(no element "nope")", true);
   ASSERT_TRUE(run(steps::Submit{.id = "f"}).ok);
   EXPECT_EQ(field->events.back(), "Submit");
