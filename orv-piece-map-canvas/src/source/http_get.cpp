@@ -10,7 +10,8 @@ using orv_piece_map::source::AnswerFuture;
 using orv_piece_map::source::HttpAnswer;
 
 AnswerFuture get_range(HttpClient client, std::string url, std::string range) {
-  auto response = co_await map_http_get(HttpRequest::get(std::move(url)).with_header("Range", range), client);
+  auto response_future = map_http_get(HttpRequest::get(std::move(url)).with_header("Range", range), client);
+  auto response = co_await std::move(response_future);
   if (!response) co_return std::unexpected(response.error());
   HttpAnswer answer{response->status, std::move(response->body), std::nullopt};
   if (auto content_range = orv_part_http::client::find_header(response->headers, "Content-Range"))
@@ -21,7 +22,8 @@ AnswerFuture get_range(HttpClient client, std::string url, std::string range) {
 }  // namespace
 
 Async<HttpResult> map_http_get(HttpRequest request, HttpClient client) {
-  auto result = co_await client.send(std::move(request));
+  auto result_future = client.send(std::move(request));
+  auto result = co_await std::move(result_future);
   if (!result) co_return std::unexpected(MapError::request(result.error().message()));
   co_return std::move(*result);
 }

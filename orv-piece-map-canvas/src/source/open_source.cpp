@@ -35,21 +35,27 @@ std::optional<std::string> archive_url(std::string_view url) {
 Async<OpenResult> open_source(HttpClient client, orv_piece_map::style::StyleSource record) {
   if (const auto* other = record.other()) co_return std::unexpected(MapError::unsupported(other->type + " sources"));
   const auto& vector = *record.vector();
-  if (vector.url && vector.tiles.empty())
-    if (auto archive = archive_url(*vector.url)) co_return co_await open_pmtiles(std::move(client), std::move(*archive));
-  auto opened = co_await open_vector_source(std::move(client), std::move(record));
+  if (vector.url && vector.tiles.empty()) {
+    if (auto archive = archive_url(*vector.url)) {
+      auto future = open_pmtiles(std::move(client), std::move(*archive));
+      co_return co_await std::move(future);
+    }
+  }
+  auto opened_future = open_vector_source(std::move(client), std::move(record));
+  auto opened = co_await std::move(opened_future);
   if (!opened) co_return std::unexpected(opened.error());
   co_return SharedSource(std::move(*opened));
 }
 
 Async<OpenResult> open_pmtiles(HttpClient client, std::string url) {
-  auto archive = co_await PmtilesSource::open(http_range_get(std::move(client)), std::move(url));
+  auto archive_future = PmtilesSource::open(http_range_get(std::move(client)), std::move(url));
+  auto archive = co_await std::move(archive_future);
   if (!archive) co_return std::unexpected(archive.error());
   co_return SharedSource(std::make_shared<PmtilesTileSource>(std::move(*archive)));
 }
 
 Async<TileFetch> fetch_pmtiles_tile(std::shared_ptr<PmtilesSource> archive, TileId tile) {
-  co_return co_await PmtilesSource::fetch(std::move(archive), tile);
+  return PmtilesSource::fetch(std::move(archive), tile);
 }
 
 }  // namespace orv_piece_map_canvas::source

@@ -97,7 +97,8 @@ std::string expand_tile_url(const TemplateSource& source, TileId tile) {
 Async<TileFetch> fetch_template_tile(std::shared_ptr<const TemplateSource> source, TileId tile) {
   if (tile.z < source->min_zoom() || tile.z > source->max_zoom()) co_return std::nullopt;
   const std::string url = expand_tile_url(*source, tile);
-  auto response = co_await map_http_get(HttpRequest::get(url), source->client());
+  auto response_future = map_http_get(HttpRequest::get(url), source->client());
+  auto response = co_await std::move(response_future);
   if (!response) co_return std::unexpected(response.error());
   if (response->status == 204 || response->status == 404) co_return std::nullopt;
   if (response->status != 200) co_return std::unexpected(status_error(url, response->status));
@@ -117,7 +118,8 @@ Async<std::expected<std::shared_ptr<TemplateSource>, MapError>> open_vector_sour
   } else if (!vector->url) {
     co_return std::unexpected(MapError::invalid("vector source: neither tiles nor url"));
   } else {
-    auto response = co_await map_http_get(HttpRequest::get(*vector->url), client);
+    auto response_future = map_http_get(HttpRequest::get(*vector->url), client);
+    auto response = co_await std::move(response_future);
     if (!response) co_return std::unexpected(response.error());
     if (response->status != 200) co_return std::unexpected(status_error(*vector->url, response->status));
     auto tilejson = parse_tilejson(response->text());

@@ -71,6 +71,17 @@ void finish_tile(MapView& view, const TileKey& key, TileSlot outcome) {
   view.repaint.notify();
 }
 
+Async<std::expected<render::SpriteIndex, MapError>> fetch_sprite_index(std::string url, HttpClient client) {
+  auto response_future = map_http_get(HttpRequest::get(url), client);
+  auto response = co_await std::move(response_future);
+  if (!response) co_return std::unexpected(response.error());
+  if (!successful(response->status)) co_return std::unexpected(status_error(url, response->status));
+  auto json = orv_json::parse_lossy(
+      std::string_view(reinterpret_cast<const char*>(response->body.data()), response->body.size()));
+  if (!json) co_return std::unexpected(MapError::invalid("sprite index: " + json.error().message));
+  co_return render::parse_sprite_index(*json);
+}
+
 }  // namespace
 
 std::uint64_t spawn_map_task(Async<TaskEnd> task) {
@@ -101,7 +112,8 @@ Async<TaskEnd> style_task(std::shared_ptr<MapView> view, std::string style, std:
   if (is_inline_style(style)) {
     document = std::move(style);
   } else {
-    auto response = co_await map_http_get(HttpRequest::get(style), client);
+    auto response_future = map_http_get(HttpRequest::get(style), client);
+    auto response = co_await std::move(response_future);
     if (!view->is_current(generation)) co_return orv_core::shell::done;
     if (!response) {
       view->report_error("style", response.error().to_string());
@@ -149,7 +161,8 @@ Async<TaskEnd> source_task(std::shared_ptr<MapView> view, std::string name,
     if (view->is_current(generation)) source_loaded(*view, *sources_loading);
     co_return orv_core::shell::done;
   }
-  auto opened = co_await source::open_source(client, std::move(record));
+  auto opened_future = source::open_source(client, std::move(record));
+  auto opened = co_await std::move(opened_future);
   if (!view->is_current(generation)) co_return orv_core::shell::done;
   if (!opened) {
     view->report_error("source " + name, opened.error().to_string());
@@ -169,15 +182,8 @@ Async<TaskEnd> source_task(std::shared_ptr<MapView> view, std::string name,
 Async<TaskEnd> sprite_task(std::shared_ptr<MapView> view, std::string sprite, HttpClient client,
                            std::uint64_t generation) {
   const std::string index_url = sprite_resource(sprite, "@2x.json");
-  auto index = co_await [&]() -> Async<std::expected<render::SpriteIndex, MapError>> {
-    auto response = co_await map_http_get(HttpRequest::get(index_url), client);
-    if (!response) co_return std::unexpected(response.error());
-    if (!successful(response->status)) co_return std::unexpected(status_error(index_url, response->status));
-    auto json = orv_json::parse_lossy(
-        std::string_view(reinterpret_cast<const char*>(response->body.data()), response->body.size()));
-    if (!json) co_return std::unexpected(MapError::invalid("sprite index: " + json.error().message));
-    co_return render::parse_sprite_index(*json);
-  }();
+  auto index_future = fetch_sprite_index(index_url, client);
+  auto index = co_await std::move(index_future);
   if (!index) {
     ORV_LOG(orv::log::warn, kLogTarget, "orv-piece-map: sprite sheet: {}", index.error().to_string());
     co_return orv_core::shell::done;
@@ -188,7 +194,8 @@ Async<TaskEnd> sprite_task(std::shared_ptr<MapView> view, std::string sprite, Ht
   view->repaint.notify();
 
   const std::string sheet_url = sprite_resource(sprite, "@2x.png");
-  auto sheet = co_await map_http_get(HttpRequest::get(sheet_url), client);
+  auto sheet_future = map_http_get(HttpRequest::get(sheet_url), client);
+  auto sheet = co_await std::move(sheet_future);
   if (!sheet) {
     ORV_LOG(orv::log::warn, kLogTarget, "orv-piece-map: sprite: {}", sheet.error().detail());
     co_return orv_core::shell::done;
@@ -199,7 +206,8 @@ Async<TaskEnd> sprite_task(std::shared_ptr<MapView> view, std::string sprite, Ht
     co_return orv_core::shell::done;
   }
   auto bytes = std::make_shared<const orv_core::image::Bytes>(std::move(sheet->body));
-  auto image = co_await orv_core::image::decode_image(orv_core::image::thread_images(), std::move(bytes));
+  auto image_future = orv_core::image::decode_image(orv_core::image::thread_images(), std::move(bytes));
+  auto image = co_await std::move(image_future);
   if (!image) {
     ORV_LOG(orv::log::warn, kLogTarget, "orv-piece-map: sprite: {}", orv_spec::message(image.error()));
     co_return orv_core::shell::done;
@@ -229,7 +237,8 @@ Async<TaskEnd> tile_task(std::shared_ptr<MapView> view, std::string source_name,
     co_return orv_core::shell::done;
   }
   const double t0 = orv_core::frame::frame_clock_now();
-  auto fetched = co_await source->fetch(tile);
+  auto fetched_future = source->fetch(tile);
+  auto fetched = co_await std::move(fetched_future);
   if (!view->is_current(generation)) co_return orv_core::shell::done;
   const double fetch_ms = (orv_core::frame::frame_clock_now() - t0) * 1000.0;
   if (!fetched) {
@@ -243,7 +252,9 @@ Async<TaskEnd> tile_task(std::shared_ptr<MapView> view, std::string source_name,
   }
   const std::size_t byte_count = (*fetched)->size();
   SharedStyle style = view->inner.borrow()->style;
-  auto outcome = co_await render::spawn_decode_job({std::move(**fetched), source_name, std::move(style), tile});
+  render::TileDecodeInput input{std::move(**fetched), source_name, std::move(style), tile};
+  auto outcome_future = render::spawn_decode_job(std::move(input));
+  auto outcome = co_await std::move(outcome_future);
   if (!view->is_current(generation)) co_return orv_core::shell::done;
   const double decode_ms = (orv_core::frame::frame_clock_now() - t0) * 1000.0 - fetch_ms;
   if (!outcome) {

@@ -27,7 +27,8 @@ Async<std::expected<PmtilesSource::Bytes, MapError>> PmtilesSource::read(std::ui
   if (first_ && *end <= first_->size())
     co_return Bytes(first_->begin() + static_cast<std::ptrdiff_t>(offset),
                     first_->begin() + static_cast<std::ptrdiff_t>(*end));
-  auto answer = co_await get_(url_, range_header(offset, length));
+  auto answer_future = get_(url_, range_header(offset, length));
+  auto answer = co_await std::move(answer_future);
   if (!answer) co_return std::unexpected(answer.error());
   if (answer->status == 200) {
     whole_ = std::make_shared<const Bytes>(std::move(answer->body));
@@ -42,14 +43,16 @@ Async<std::expected<PmtilesSource::Bytes, MapError>> PmtilesSource::read_expande
                                                                                   std::uint8_t compression) {
   const auto at = checked_add(base, offset);
   if (!at) co_return std::unexpected(at.error());
-  auto raw = co_await read(*at, length);
+  auto raw_future = read(*at, length);
+  auto raw = co_await std::move(raw_future);
   if (!raw) co_return std::unexpected(raw.error());
   co_return decompress_archive_data(compression, *raw);
 }
 
 Async<PmtilesSource::Opened> PmtilesSource::open(RangeGet get, std::string url) {
   std::shared_ptr<PmtilesSource> source(new PmtilesSource(std::move(get), std::move(url)));
-  auto first = co_await source->read(0, kFirstReadLength);
+  auto first_future = source->read(0, kFirstReadLength);
+  auto first = co_await std::move(first_future);
   if (!first) co_return std::unexpected(first.error());
   source->first_ = std::make_shared<const Bytes>(std::move(*first));
   auto header = parse_pmtiles_header(*source->first_);
@@ -58,16 +61,18 @@ Async<PmtilesSource::Opened> PmtilesSource::open(RangeGet get, std::string url) 
     co_return std::unexpected(MapError::unsupported("PMTiles tile type " + std::to_string(header->tile_type) +
                                                     " (only MVT archives draw)"));
   source->header_ = *header;
-  auto root_bytes = co_await source->read_expanded(0, header->root_dir_offset, header->root_dir_length,
+  auto root_bytes_future = source->read_expanded(0, header->root_dir_offset, header->root_dir_length,
                                                    header->internal_compression);
+  auto root_bytes = co_await std::move(root_bytes_future);
   if (!root_bytes) co_return std::unexpected(root_bytes.error());
   auto root = parse_directory(*root_bytes);
   if (!root) co_return std::unexpected(root.error());
   source->root_ = std::move(*root);
 
   if (header->metadata_length != 0) {
-    auto expanded = co_await source->read_expanded(0, header->metadata_offset, header->metadata_length,
+    auto expanded_future = source->read_expanded(0, header->metadata_offset, header->metadata_length,
                                                    header->internal_compression);
+    auto expanded = co_await std::move(expanded_future);
     if (!expanded) co_return std::unexpected(expanded.error());
     auto parsed =
         orv_json::parse_lossy(std::string_view(reinterpret_cast<const char*>(expanded->data()), expanded->size()));
@@ -85,15 +90,67 @@ std::optional<std::string> PmtilesSource::attribution() const {
   return std::nullopt;
 }
 
-Async<std::expected<PmtilesSource::Directory, MapError>> PmtilesSource::leaf(DirectoryEntry pointer) {
-  if (auto cached = leaf_cache_.find(pointer.offset); cached != leaf_cache_.end()) co_return cached->second;
-  auto expanded =
-      co_await read_expanded(header_.leaf_dirs_offset, pointer.offset, pointer.length, header_.internal_compression);
-  if (!expanded) co_return std::unexpected(expanded.error());
+void PmtilesSource::LeafRead::finish() {
+  for (const orv_async::Waker& waker : std::exchange(waiters, {})) waker.wake();
+}
+
+// Ready once the shared read has a result or was abandoned.
+struct PmtilesSource::LeafWait {
+  std::shared_ptr<LeafRead> read;
+  orv_async::Poll<bool> poll(const orv_async::Waker& waker) {
+    if (read->result || read->abandoned) return true;
+    read->waiters.push_back(waker);
+    return orv_async::pending;
+  }
+};
+
+Async<PmtilesSource::LeafResult> PmtilesSource::leaf(DirectoryEntry pointer) {
+  while (true) {
+    if (auto cached = leaf_cache_.find(pointer.offset); cached != leaf_cache_.end()) co_return cached->second;
+    auto in_flight = leaf_reads_.find(pointer.offset);
+    if (in_flight == leaf_reads_.end()) {
+      auto read = std::make_shared<LeafRead>();
+      leaf_reads_.emplace(pointer.offset, read);
+      auto future = read_leaf(pointer, std::move(read));
+      co_return co_await std::move(future);
+    }
+    std::shared_ptr<LeafRead> read = in_flight->second;
+    LeafWait wait{read};
+    co_await std::move(wait);
+    if (read->result) co_return *read->result;
+  }
+}
+
+Async<PmtilesSource::LeafResult> PmtilesSource::read_leaf(DirectoryEntry pointer, std::shared_ptr<LeafRead> read) {
+  // Whatever ends this read (a result or the fetch being dropped) hands
+  // the leaf on to the fetches waiting for it.
+  struct Handover {
+    PmtilesSource* source;
+    std::uint64_t offset;
+    std::shared_ptr<LeafRead> read;
+    ~Handover() {
+      if (auto entry = source->leaf_reads_.find(offset); entry != source->leaf_reads_.end() && entry->second == read)
+        source->leaf_reads_.erase(entry);
+      if (!read->result) read->abandoned = true;
+      read->finish();
+    }
+  } handover{this, pointer.offset, read};
+
+  auto expanded_future =
+      read_expanded(header_.leaf_dirs_offset, pointer.offset, pointer.length, header_.internal_compression);
+  auto expanded = co_await std::move(expanded_future);
+  if (!expanded) {
+    read->result = std::unexpected(expanded.error());
+    co_return *read->result;
+  }
   auto entries = parse_directory(*expanded);
-  if (!entries) co_return std::unexpected(entries.error());
+  if (!entries) {
+    read->result = std::unexpected(entries.error());
+    co_return *read->result;
+  }
   auto shared = std::make_shared<const std::vector<DirectoryEntry>>(std::move(*entries));
   leaf_cache_[pointer.offset] = shared;
+  read->result = shared;
   co_return shared;
 }
 
@@ -108,12 +165,14 @@ Async<PmtilesSource::Fetched> PmtilesSource::fetch(std::shared_ptr<PmtilesSource
     if (!entry) co_return Tile();
     if (entry->run_length > 0) {
       if (id - entry->tile_id >= entry->run_length) co_return Tile();
-      auto expanded = co_await source->read_expanded(source->header_.tile_data_offset, entry->offset, entry->length,
+      auto expanded_future = source->read_expanded(source->header_.tile_data_offset, entry->offset, entry->length,
                                                      source->header_.tile_compression);
+      auto expanded = co_await std::move(expanded_future);
       if (!expanded) co_return std::unexpected(expanded.error());
       co_return Tile(std::move(*expanded));
     }
-    auto next = co_await source->leaf(*entry);
+    auto next_future = source->leaf(*entry);
+    auto next = co_await std::move(next_future);
     if (!next) co_return std::unexpected(next.error());
     held = std::move(*next);
     directory = held.get();

@@ -88,7 +88,8 @@ Async<std::expected<std::vector<std::uint8_t>, MapError>> read_range(RangeGet ge
                                                                     std::uint64_t offset, std::uint64_t length) {
   if (length == 0) co_return std::vector<std::uint8_t>();
   if (auto end = checked_add(offset, length); !end) co_return std::unexpected(end.error());
-  auto answer = co_await get(url, range_header(offset, length));
+  auto answer_future = get(url, range_header(offset, length));
+  auto answer = co_await std::move(answer_future);
   if (!answer) co_return std::unexpected(answer.error());
   co_return range_bytes(answer->status, answer->content_range, answer->body, url, offset, length);
 }

@@ -245,6 +245,66 @@ TEST(PmtilesSource, ZoomsAreLimitedToThirty) {
   EXPECT_EQ((*source)->header().max_zoom, 255) << "the header itself is kept as read";
 }
 
+// Answers are held back until the test opens the gate, so fetches stay in
+// flight together.
+struct Gate {
+  const bool* open;
+  orv_async::Poll<bool> poll(const orv_async::Waker&) {
+    if (*open) return true;
+    return orv_async::pending;
+  }
+};
+
+AnswerFuture behind(const bool* open, RangeGet get, std::string url, std::string range) {
+  auto answer = get(url, range);  // the server counts the request now
+  Gate gate{open};
+  co_await std::move(gate);
+  co_return co_await std::move(answer);
+}
+
+TEST(PmtilesSource, FetchesInFlightShareALeafRead) {
+  ArchiveSpec spec;
+  for (std::uint64_t id = 1; id <= 20; ++id) spec.tiles[id] = bytes_of("tile-" + std::to_string(id));
+  spec.leaf_size = 4;
+  spec.padding = 20000;
+  FakeServer server(pmtiles_archive(spec));
+  bool open = true;
+  RangeGet held = [&, get = server.getter()](const std::string& url, const std::string& range) {
+    return behind(&open, get, url, range);
+  };
+  auto source = open_now(held, "u");
+  ASSERT_TRUE(source) << source.error().to_string();
+  const auto expected = [](std::uint32_t x, std::uint32_t y) { return bytes_of("tile-" + std::to_string(tile_id(2, x, y))); };
+  const orv_async::Waker none;
+
+  // Ids 5..8 share a leaf: the second fetch waits for the first one's read.
+  open = false;
+  server.requests = 0;
+  auto first = PmtilesSource::fetch(*source, {2, 0, 0});
+  auto second = PmtilesSource::fetch(*source, {2, 1, 0});
+  EXPECT_TRUE(first.poll(none).is_pending());
+  EXPECT_TRUE(second.poll(none).is_pending());
+  open = true;
+  EXPECT_EQ(first.poll(none).value().value(), expected(0, 0));
+  EXPECT_EQ(second.poll(none).value().value(), expected(1, 0));
+  EXPECT_EQ(server.requests, 3) << "one leaf, two tiles";
+
+  // A dropped reader hands the leaf read on to the fetch still waiting.
+  open = false;
+  server.requests = 0;
+  std::optional<Async<PmtilesSource::Fetched>> dropped = PmtilesSource::fetch(*source, {2, 3, 3});
+  auto waiting = PmtilesSource::fetch(*source, {2, 3, 2});
+  server.ranges.clear();
+  EXPECT_TRUE(dropped->poll(none).is_pending());
+  EXPECT_TRUE(waiting.poll(none).is_pending());
+  ASSERT_EQ(server.requests, 1) << "the second fetch waits for the first one's leaf";
+  dropped.reset();
+  open = true;
+  EXPECT_EQ(waiting.poll(none).value().value(), expected(3, 2));
+  ASSERT_EQ(server.requests, 3) << "the waiting fetch read the leaf itself, then its tile";
+  EXPECT_EQ(server.ranges[1], server.ranges[0]);
+}
+
 TEST(PmtilesSource, LeafCyclesEndAtTheDepthLimit) {
   // The root and the leaf it points to are one directory whose entry points
   // back at that same leaf.

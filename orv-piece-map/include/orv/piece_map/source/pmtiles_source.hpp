@@ -2,7 +2,8 @@
 // A vector tile source served from one PMTiles archive, reading only the
 // byte ranges it needs: the first 16 KiB at opening (header, and usually the
 // root directory and metadata), then one range per tile plus one per leaf
-// directory not yet cached. Opening and fetching are futures over the
+// directory not yet cached (fetches in flight at once share a leaf's read).
+// Opening and fetching are futures over the
 // RangeGet seam, driven by the map's tasks over HTTP or at once over a file.
 // A server that ignores ranges answers the whole file: it is kept and every
 // later read is a slice of it, so the archive is downloaded once.
@@ -60,7 +61,17 @@ class PmtilesSource {
   // The bytes at `offset` of the archive, expanded with `compression`.
   Async<std::expected<Bytes, MapError>> read_expanded(std::uint64_t base, std::uint64_t offset,
                                                       std::uint64_t length, std::uint8_t compression);
-  Async<std::expected<Directory, MapError>> leaf(DirectoryEntry pointer);
+  using LeafResult = std::expected<Directory, MapError>;
+  // A leaf read in flight, which later fetches of the same leaf wait for.
+  struct LeafRead {
+    std::optional<LeafResult> result;
+    bool abandoned = false;  // the reading fetch was dropped: a waiter reads anew
+    std::vector<orv_async::Waker> waiters;
+    void finish();
+  };
+  struct LeafWait;
+  Async<LeafResult> leaf(DirectoryEntry pointer);
+  Async<LeafResult> read_leaf(DirectoryEntry pointer, std::shared_ptr<LeafRead> read);
 
   RangeGet get_;
   std::string url_;
@@ -68,6 +79,7 @@ class PmtilesSource {
   PmtilesHeader header_;
   orv_json::Value metadata_;
   std::map<std::uint64_t, Directory> leaf_cache_;
+  std::map<std::uint64_t, std::shared_ptr<LeafRead>> leaf_reads_;
   std::shared_ptr<const Bytes> first_;  // the first read, which often holds the root and metadata
   std::shared_ptr<const Bytes> whole_;  // the file, from a server that ignored the range
 };
