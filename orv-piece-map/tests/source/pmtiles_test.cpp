@@ -292,15 +292,20 @@ TEST(PmtilesSource, FetchesInFlightShareALeafRead) {
   // A dropped reader hands the leaf read on to the fetch still waiting.
   open = false;
   server.requests = 0;
-  std::optional<Async<PmtilesSource::Fetched>> dropped = PmtilesSource::fetch(*source, {2, 3, 3});
-  auto waiting = PmtilesSource::fetch(*source, {2, 3, 2});
+  std::vector<camera::TileId> leaf_13_to_16;
+  for (std::uint32_t x = 0; x < 4; ++x)
+    for (std::uint32_t y = 0; y < 4; ++y)
+      if ((tile_id(2, x, y) - 1) / 4 == 3) leaf_13_to_16.push_back({2, x, y});
+  ASSERT_EQ(leaf_13_to_16.size(), 4u);
+  std::optional<Async<PmtilesSource::Fetched>> dropped = PmtilesSource::fetch(*source, leaf_13_to_16[0]);
+  auto waiting = PmtilesSource::fetch(*source, leaf_13_to_16[1]);
   server.ranges.clear();
   EXPECT_TRUE(dropped->poll(none).is_pending());
   EXPECT_TRUE(waiting.poll(none).is_pending());
   ASSERT_EQ(server.requests, 1) << "the second fetch waits for the first one's leaf";
   dropped.reset();
   open = true;
-  EXPECT_EQ(waiting.poll(none).value().value(), expected(3, 2));
+  EXPECT_EQ(waiting.poll(none).value().value(), expected(leaf_13_to_16[1].x, leaf_13_to_16[1].y));
   ASSERT_EQ(server.requests, 3) << "the waiting fetch read the leaf itself, then its tile";
   EXPECT_EQ(server.ranges[1], server.ranges[0]);
 }
