@@ -82,11 +82,26 @@ Async<std::expected<render::SpriteIndex, MapError>> fetch_sprite_index(std::stri
   co_return render::parse_sprite_index(*json);
 }
 
+thread_local std::size_t map_tasks = 0;
+
+// Counts a task as live from its spawn until the executor drops it.
+struct LiveTask {
+  LiveTask() { ++map_tasks; }
+  LiveTask(LiveTask&& other) noexcept : counted(std::exchange(other.counted, false)) {}
+  LiveTask& operator=(LiveTask&&) = delete;
+  ~LiveTask() {
+    if (counted) --map_tasks;
+  }
+  bool counted = true;
+};
+
 }  // namespace
+
+std::size_t live_map_tasks() { return map_tasks; }
 
 std::uint64_t spawn_map_task(Async<TaskEnd> task) {
   return orv_core::shell::spawn_task(
-      [task = std::move(task)](const orv_async::Waker& waker) mutable -> orv_core::shell::TaskPoll {
+      [task = std::move(task), live = LiveTask()](const orv_async::Waker& waker) mutable -> orv_core::shell::TaskPoll {
         if (task.poll(waker).is_pending()) return orv_async::pending;
         return orv_core::shell::done;
       });

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "orv/core/shell/posters.hpp"
+#include "orv/piece_map_canvas/view/loading.hpp"
 
 namespace orv_piece_map_canvas::testing {
 
@@ -27,6 +28,11 @@ ViewHarness::ViewHarness()
     : posts(pieces.backend),
       map(orv_piece_map::MapState::create(0, 0, 0)),
       view(view::MapView::create(view::MapViewOptions::create(map), pieces.root, net.client)) {}
+
+ViewHarness::~ViewHarness() {
+  view->alive = false;
+  if (!settle([] { return view::live_map_tasks() == 0; })) ADD_FAILURE() << "map tasks never ended";
+}
 
 bool ViewHarness::settle(const std::function<bool()>& done) {
   for (int step = 0; step < 3000; ++step) {

@@ -14,6 +14,8 @@ namespace orv_piece_map_canvas::testing {
 
 struct ViewHarness {
   ViewHarness();
+  // Lets every task of the view end, stale ones included, while posts still run.
+  ~ViewHarness();
 
   // Runs the UI thread's posted work and moves the clock in 10 ms steps
   // until `done` holds (pool jobs finish on their own threads meanwhile);

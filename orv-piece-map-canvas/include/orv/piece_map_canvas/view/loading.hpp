@@ -23,6 +23,9 @@ using TaskEnd = orv_core::shell::Done;
 
 // Spawns the future on the UI thread's executor (polled once at once).
 std::uint64_t spawn_map_task(Async<TaskEnd> task);
+// The map tasks of this thread not yet finished or dropped (stale ones
+// included): a loop that ends waits for them before it stops posting.
+std::size_t live_map_tasks();
 
 // A text whose first non-blank character is "{" is the style itself;
 // anything else is its address.
