@@ -219,12 +219,17 @@ TEST(PmtilesSource, AnswersForOtherBytesThanAskedFail) {
   }
 }
 
-TEST(PmtilesSource, AServerIgnoringRangesIsAskedOnce) {
+// Tiles 1..20 reading "tile-<id>", in leaves of four, their data past the first read.
+ArchiveSpec tiles_in_leaves() {
   ArchiveSpec spec;
   for (std::uint64_t id = 1; id <= 20; ++id) spec.tiles[id] = bytes_of("tile-" + std::to_string(id));
   spec.leaf_size = 4;
   spec.padding = 20000;
-  FakeServer server(pmtiles_archive(spec));
+  return spec;
+}
+
+TEST(PmtilesSource, AServerIgnoringRangesIsAskedOnce) {
+  FakeServer server(pmtiles_archive(tiles_in_leaves()));
   server.honour_ranges = false;
   auto source = open_now(server.getter(), "u");
   ASSERT_TRUE(source) << source.error().to_string();
@@ -263,11 +268,7 @@ AnswerFuture behind(const bool* open, RangeGet get, std::string url, std::string
 }
 
 TEST(PmtilesSource, FetchesInFlightShareALeafRead) {
-  ArchiveSpec spec;
-  for (std::uint64_t id = 1; id <= 20; ++id) spec.tiles[id] = bytes_of("tile-" + std::to_string(id));
-  spec.leaf_size = 4;
-  spec.padding = 20000;
-  FakeServer server(pmtiles_archive(spec));
+  FakeServer server(pmtiles_archive(tiles_in_leaves()));
   bool open = true;
   RangeGet held = [&, get = server.getter()](const std::string& url, const std::string& range) {
     return behind(&open, get, url, range);
