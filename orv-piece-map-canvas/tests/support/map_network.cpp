@@ -56,11 +56,12 @@ void MapNetwork::write(const std::string& path, const Bytes& bytes) {
 
 void MapNetwork::write(const std::string& path, std::string_view text) { write(path, Bytes(text.begin(), text.end())); }
 
-std::string MapFiles::style(const std::string& tag) {
-  return R"({"version": 8, "name": "test map", "sprite": "https://map.test/sprite",
+std::string MapFiles::style(const std::string& tag, std::string_view base_view) {
+  const std::string base(base_view);
+  return R"({"version": 8, "name": "test map", "sprite": ")" + base + R"(sprite",
     "sources": {
-      "base": {"type": "vector", "url": "pmtiles://https://map.test/world-)" + tag + R"(.pmtiles"},
-      "roads": {"type": "vector", "url": "https://map.test/roads-)" + tag + R"(.json"}
+      "base": {"type": "vector", "url": "pmtiles://)" + base + "world-" + tag + R"(.pmtiles"},
+      "roads": {"type": "vector", "url": ")" + base + "roads-" + tag + R"(.json"}
     },
     "layers": [
       {"id": "bg", "type": "background"},
@@ -70,7 +71,8 @@ std::string MapFiles::style(const std::string& tag) {
     ]})";
 }
 
-void MapFiles::write(MapNetwork& net, const std::string& tag) {
+void MapFiles::write(MapNetwork& net, const std::string& tag, std::string_view base_view) {
+  const std::string base(base_view);
   ArchiveSpec archive;
   archive.tiles.clear();
   for (std::uint8_t z = 0; z <= 2; ++z)
@@ -85,7 +87,7 @@ void MapFiles::write(MapNetwork& net, const std::string& tag) {
   archive.metadata = R"({"attribution": "&copy; <a href=\"https://osm.example/\">OpenStreetMap</a> contributors"})";
   net.write("world-" + tag + ".pmtiles", pmtiles_archive(archive));
   net.write("roads-" + tag + ".json",
-            R"({"tiles": ["https://map.test/roads-)" + tag + R"(/{z}/{x}/{y}.pbf"], "maxzoom": 2,
+            R"({"tiles": [")" + base + "roads-" + tag + R"(/{z}/{x}/{y}.pbf"], "maxzoom": 2,
                 "attribution": "<a href=\"https://roads.example/\">Roads )" + tag + R"(</a>"})");
   for (std::uint8_t z = 0; z <= 2; ++z)
     for (std::uint32_t x = 0; x < (1u << z); ++x)
@@ -100,7 +102,7 @@ void MapFiles::write(MapNetwork& net, const std::string& tag) {
                   0x74, 0x66, 0x1A, 0x00, 0x00, 0x00, 0x11, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8,
                   0xCF, 0xC0, 0xF0, 0x1F, 0x86, 0x19, 0x90, 0x39, 0x00, 0x9B, 0x7E, 0x0B, 0xF5, 0x72, 0xB0,
                   0xB9, 0x3C, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82});
-  net.write("style.json", style(tag));
+  net.write("style.json", style(tag, base));
 }
 
 }  // namespace orv_piece_map_canvas::testing

@@ -69,11 +69,12 @@ class MapNetwork {
 // "roads" (a TileJSON document with templates), both credited, and a sprite.
 struct MapFiles {
   static constexpr std::string_view kStyle = "https://map.test/style.json";
-  // Writes the files; `tag` goes into every tile's "kind" and every layer
-  // name's suffix, so tiles of two versions of the map differ.
-  static void write(MapNetwork& net, const std::string& tag = "a");
+  // Writes the files for serving at `base`; `tag` goes into every tile's
+  // "kind" and every layer name's suffix, so tiles of two versions of the
+  // map differ.
+  static void write(MapNetwork& net, const std::string& tag = "a", std::string_view base = kBase);
   // The style document (also written as style.json).
-  static std::string style(const std::string& tag = "a");
+  static std::string style(const std::string& tag = "a", std::string_view base = kBase);
 };
 
 }  // namespace orv_piece_map_canvas::testing

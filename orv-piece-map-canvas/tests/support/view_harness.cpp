@@ -24,10 +24,10 @@ ViewHarness::Posts::Posts(orv::testing::FakeBackend* backend) {
 
 ViewHarness::Posts::~Posts() { shell::clear_ui_loop_post(); }
 
-ViewHarness::ViewHarness()
+ViewHarness::ViewHarness(std::optional<orv_part_http::client::HttpClient> client)
     : posts(pieces.backend),
       map(orv_piece_map::MapState::create(0, 0, 0)),
-      view(view::MapView::create(view::MapViewOptions::create(map), pieces.root, net.client)) {}
+      view(view::MapView::create(view::MapViewOptions::create(map), pieces.root, client.value_or(net.client))) {}
 
 ViewHarness::~ViewHarness() {
   view->alive = false;

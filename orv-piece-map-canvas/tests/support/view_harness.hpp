@@ -13,7 +13,8 @@
 namespace orv_piece_map_canvas::testing {
 
 struct ViewHarness {
-  ViewHarness();
+  // The view's client: the simulated network's, or the one given.
+  explicit ViewHarness(std::optional<orv_part_http::client::HttpClient> client = std::nullopt);
   // Lets every task of the view end, stale ones included, while posts still run.
   ~ViewHarness();
 
