@@ -81,7 +81,9 @@ TEST(MapLoading, FailuresAndSkipsLeaveExactTexts) {
     std::vector<std::string> warnings;
   };
   const Case cases[] = {
-      {"a missing style", "https://map.test/missing.json?key=SECRET",
+      {"a missing style", "https://map.test/style.json", MapStatus::failed("style: https://map.test/style.json answered 404"),
+       {"orv-piece-map: style: https://map.test/style.json answered 404"}},
+      {"a missing style with a key", "https://map.test/missing.json?key=SECRET",
        MapStatus::failed("style: https://map.test/missing.json?key=*** answered 404"),
        {"orv-piece-map: style: https://map.test/missing.json?key=*** answered 404"}},
       {"an address that is only white space", "  ", MapStatus::failed("style: request failed: bad url:   "),
