@@ -55,6 +55,12 @@ void ViewHarness::load(std::string style, std::optional<std::string> language) {
   view->load_style(std::move(style), std::move(language));
 }
 
+bool ViewHarness::load_test_map() {
+  MapFiles::write(net);
+  load(std::string(MapFiles::kStyle));
+  return settle([&] { return status() == orv_piece_map::MapStatus::ready(); });
+}
+
 void ViewHarness::request_all(std::uint8_t max_zoom) {
   for (const char* source : {"base", "roads"})
     for (std::uint8_t z = 0; z <= max_zoom; ++z)

@@ -26,6 +26,8 @@ struct ViewHarness {
   bool settle_tiles();
   // Resets the view and loads the style, as the piece's style effect does.
   void load(std::string style, std::optional<std::string> language = std::nullopt);
+  // Writes the test map's files, loads its style and settles until Ready.
+  bool load_test_map();
   // Asks for every tile of zooms 0..max_zoom of both sources.
   void request_all(std::uint8_t max_zoom = 2);
 

@@ -155,9 +155,7 @@ TEST(MapLoading, TilesOfAMissingSourceAndAbsentTilesFailQuietly) {
 TEST(MapLoading, ATileWhoseSlotWasEvictedIsDroppedYetCounted) {
   on_fresh_thread([] {
     ViewHarness h;
-    MapFiles::write(h.net);
-    h.load(std::string(MapFiles::kStyle));
-    ASSERT_TRUE(h.settle([&] { return h.status() == MapStatus::ready(); }));
+    ASSERT_TRUE(h.load_test_map());
     h.view->request_tile("roads", {1, 1, 1});
     h.view->inner.borrow_mut()->tiles.clear();  // evicted while it was fetched
     ASSERT_TRUE(h.settle([&] { return h.view->options.pending_tiles.get_untracked() == 0; }));

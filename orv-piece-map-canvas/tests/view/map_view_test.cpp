@@ -47,9 +47,7 @@ TEST(MapView, LanguageTextThenNoneLeavesNone) {
 TEST(MapView, ResetClearsContentAndKeepsTheFallbackDensity) {
   on_fresh_thread([] {
     ViewHarness h;
-    MapFiles::write(h.net);
-    h.load(std::string(MapFiles::kStyle));
-    ASSERT_TRUE(h.settle([&] { return h.status() == MapStatus::ready(); }));
+    ASSERT_TRUE(h.load_test_map());
     h.request_all(0);
     ASSERT_TRUE(h.settle_tiles());
     {
