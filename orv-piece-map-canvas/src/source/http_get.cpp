@@ -24,7 +24,13 @@ AnswerFuture get_range(HttpClient client, std::string url, std::string range) {
 Async<HttpResult> map_http_get(HttpRequest request, HttpClient client) {
   auto result_future = client.send(std::move(request));
   auto result = co_await std::move(result_future);
-  if (!result) co_return std::unexpected(MapError::request(result.error().message()));
+  if (!result) {
+    const auto& error = result.error();
+    // A refused address is named in the error; it may carry credentials.
+    if (error.kind() == orv_part_http::client::HttpError::Kind::BadUrl)
+      co_return std::unexpected(MapError::request("bad url: " + orv_piece_map::redacted_url(error.text())));
+    co_return std::unexpected(MapError::request(error.message()));
+  }
   co_return std::move(*result);
 }
 
