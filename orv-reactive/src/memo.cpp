@@ -30,11 +30,11 @@ ReactiveId Runtime::create_memo(NodeCode computation,
   ++clock_;
 }
 
-void Runtime::compute_memo(ReactiveId id, ReactiveNode& node) {
+void Runtime::compute_memo(ReactiveNode& node) {
   if (!node.code) return;
-  InUse in_use(*this, id, node);
+  InUse in_use(*this, node);
   bool produced = false;
-  if (run_observer(id, node, [&] { produced = node.code(MemoStep::compute, node.value); }) && produced)
+  if (run_observer(node, [&] { produced = node.code(MemoStep::compute, node.value); }) && produced)
     store_memo_value(node);
 }
 
@@ -47,32 +47,33 @@ void Runtime::compute_memo(ReactiveId id, ReactiveNode& node) {
 // its parent whether it changed. A compute may itself refresh memos: those
 // frames go above the ones of this call.
 void Runtime::refresh_memo(ReactiveId id) {
-  ReactiveNode* node = nodes_.get(id);
-  if (!node || !needs_refresh(*node)) return;
-  if (node->state != NodeState::check) {
-    compute_memo(id, *node);
+  if (ReactiveNode* node = nodes_.get(id)) refresh_memo(*node);
+}
+
+void Runtime::refresh_memo(ReactiveNode& node) {
+  if (!needs_refresh(node)) return;
+  if (node.state != NodeState::check) {
+    compute_memo(node);
     return;
   }
   const std::size_t base = check_stack_.size();
   orv::ScopeExit unwind([&] { drop_check_frames(base); });
-  push_check_frame(id, *node);
+  push_check_frame(node);
   while (check_stack_.size() > base) {
     // An index, not a reference: computes may grow the stack.
     const std::size_t top = check_stack_.size() - 1;
     ReactiveNode& memo = *check_stack_[top].node;
     bool descended = false;
     while (!memo.removed && check_stack_[top].next < memo.sources.size()) {
-      const ReactiveId source_id = memo.sources[check_stack_[top].next++].node;
-      ReactiveNode* source = nodes_.get(source_id);
-      if (!source) continue;
+      ReactiveNode* source = memo.sources[check_stack_[top].next++].node;
       if (needs_refresh(*source)) {
         if (source->state == NodeState::check) {
-          push_check_frame(source_id, *source);
+          push_check_frame(*source);
           descended = true;
           break;
         }
-        InUse hold(*this, source_id, *source);
-        compute_memo(source_id, *source);
+        InUse hold(*this, *source);
+        compute_memo(*source);
         if (source->removed) continue;
       }
       if (source->changed_at > memo.last_run) check_stack_[top].changed = true;
@@ -83,7 +84,7 @@ void Runtime::refresh_memo(ReactiveId id) {
     check_stack_.pop_back();
     if (!memo.removed) {
       if (done.changed)
-        compute_memo(done.id, memo);
+        compute_memo(memo);
       else
         memo.state = NodeState::clean;
       if (check_stack_.size() > base && !memo.removed) {
@@ -91,7 +92,7 @@ void Runtime::refresh_memo(ReactiveId id) {
         if (memo.changed_at > parent.node->last_run) parent.changed = true;
       }
     }
-    drop_hold(done.id, memo);
+    drop_hold(memo);
   }
 }
 
@@ -99,7 +100,7 @@ void Runtime::drop_check_frames(std::size_t base) {
   while (check_stack_.size() > base) {
     const CheckFrame frame = check_stack_.back();
     check_stack_.pop_back();
-    drop_hold(frame.id, *frame.node);
+    drop_hold(*frame.node);
   }
 }
 

@@ -86,12 +86,21 @@ class Memo {
 
   // Brings the memo up to date, then reads it tracked.
   T get() const {
-    Rc<ValueCell> cell = Runtime::current().read_memo_cell(id_);
-    if (!cell) detail::fault_disposed_memo(created_at_);
-    CellRead read(*cell);
-    const T* value = cell_value<T>(*cell);
-    if (!value) detail::fault_memo_type();
-    return *value;
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      // As for signals: a plain copy cannot replace or drop the cell.
+      ValueCell* cell = Runtime::current().read_memo_value(id_);
+      if (!cell) detail::fault_disposed_memo(created_at_);
+      const T* value = cell_value<T>(*cell);
+      if (!value) detail::fault_memo_type();
+      return *value;
+    } else {
+      Rc<ValueCell> cell = Runtime::current().read_memo_cell(id_);
+      if (!cell) detail::fault_disposed_memo(created_at_);
+      CellRead read(*cell);
+      const T* value = cell_value<T>(*cell);
+      if (!value) detail::fault_memo_type();
+      return *value;
+    }
   }
 
  private:
