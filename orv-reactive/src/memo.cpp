@@ -1,6 +1,8 @@
 // Lazy memos: computed on first read, recomputed only when read after a
 // source changed, and a recomputed value equal to the old one is no change.
 
+#include <optional>
+
 #include "orv/base/scope_guard.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "run_observer.hpp"
@@ -19,13 +21,17 @@ ReactiveId Runtime::create_memo(NodeCode computation,
 // The equality test and the old value's destructor are user code: the
 // caller's `InUse` holds the node in place across them. The memo is clean
 // before they run, so a read from them answers the old value instead of
-// computing again.
-[[gnu::always_inline]] inline void Runtime::store_memo_value(ReactiveNode& node) {
+// computing again. A plain value was stored by the compute step already.
+[[gnu::always_inline]] inline void Runtime::store_memo_value(ReactiveNode& node, StepResult computed) {
   const std::uint64_t now = clock_;
   node.last_run = now;
   node.state = NodeState::clean;
   node.stale = false;
-  if (!node.code(MemoStep::store, node.value) || node.removed) return;
+  if (computed == StepResult::kept) {
+    computed = node.code(MemoStep::store, node.value);
+    if (node.removed) return;
+  }
+  if (computed != StepResult::changed) return;
   node.changed_at = now;
   ++clock_;
 }
@@ -33,9 +39,10 @@ ReactiveId Runtime::create_memo(NodeCode computation,
 void Runtime::compute_memo(ReactiveNode& node) {
   if (!node.code) return;
   InUse in_use(*this, node);
-  bool produced = false;
-  if (run_observer(node, [&] { produced = node.code(MemoStep::compute, node.value); }) && produced)
-    store_memo_value(node);
+  // None when the computation did not run (its owner is gone).
+  std::optional<StepResult> computed;
+  if (run_observer(node, [&] { computed = node.code(MemoStep::compute, node.value); }) && computed)
+    store_memo_value(node, *computed);
 }
 
 // A memo in state check first refreshes every source, even after a change

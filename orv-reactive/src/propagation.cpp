@@ -70,18 +70,33 @@ void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
     }
     if (node->kind != NodeKind::memo) continue;
     mark_work_.clear();
-    for (auto it = node->subscribers.end(); it != node->subscribers.begin();) mark_work_.push_back((--it)->node);
-    while (!mark_work_.empty()) {
-      ReactiveNode* reached = mark_work_.back();
-      mark_work_.pop_back();
-      if (reached->state >= NodeState::check) continue;
-      reached->state = NodeState::check;
-      if (reached->kind == NodeKind::memo) {
-        for (auto it = reached->subscribers.end(); it != reached->subscribers.begin();)
-          mark_work_.push_back((--it)->node);
-      } else if (reached->kind == NodeKind::effect && !reached->queued) {
-        queue_effect(*reached);
+    for (ReactiveNode* memo = node;;) {
+      // The first subscriber is marked next; the others wait on the list in
+      // reverse, so that they come off it in order.
+      ReactiveNode* next = nullptr;
+      const LinkList& subscribers = memo->subscribers;
+      for (std::uint32_t i = subscribers.size(); i-- > 0;) {
+        ReactiveNode* reached = subscribers[i].node;
+        if (reached->state >= NodeState::check) continue;
+        if (next) mark_work_.push_back(next);
+        next = reached;
       }
+      while (next || !mark_work_.empty()) {
+        if (!next) {
+          next = mark_work_.back();
+          mark_work_.pop_back();
+          if (next->state >= NodeState::check) {
+            next = nullptr;
+            continue;
+          }
+        }
+        next->state = NodeState::check;
+        if (next->kind == NodeKind::memo) break;
+        if (next->kind == NodeKind::effect && !next->queued) queue_effect(*next);
+        next = nullptr;
+      }
+      if (!next) break;
+      memo = next;
     }
   }
 }

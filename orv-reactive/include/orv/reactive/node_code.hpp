@@ -18,22 +18,25 @@ namespace orv_reactive {
 
 // What the runtime asks of a memo's code, with the node's cell.
 enum class MemoStep : std::uint8_t {
-  // Compute and keep the value; false when nothing was produced.
+  // Compute the value. A value whose comparison and copy run no code of
+  // their own (a number, an enum, a pointer) is stored at once, as `store`
+  // would; any other is kept for the `store` step.
   compute,
   // Store the kept value unless it equals the one in the cell (compared
-  // while the cell is held for reading); true when it was stored. It goes
-  // into the cell itself when nobody else holds the cell and it has the
-  // memo's type, else into a new cell, so that readers holding the old cell
-  // keep the old value.
+  // while the cell is held for reading). It goes into the cell itself when
+  // nobody else holds the cell and it has the memo's type, else into a new
+  // cell, so that readers holding the old cell keep the old value.
   store,
 };
+// What a step did. Effect bodies answer `unchanged`.
+enum class StepResult : std::uint8_t { unchanged, changed, kept };
 
 class NodeCode {
  public:
   NodeCode() = default;
   template <class F>
     requires(!std::is_same_v<std::decay_t<F>, NodeCode> &&
-             std::is_invocable_r_v<bool, std::decay_t<F>&, MemoStep, Rc<ValueCell>&>)
+             std::is_invocable_r_v<StepResult, std::decay_t<F>&, MemoStep, Rc<ValueCell>&>)
   explicit NodeCode(F&& f) {
     using Held = std::decay_t<F>;
     if constexpr (fits_inline<Held>()) {
@@ -60,13 +63,13 @@ class NodeCode {
   }
 
   explicit operator bool() const { return ops_ != nullptr; }
-  bool operator()(MemoStep step, Rc<ValueCell>& cell) { return ops_->invoke(storage_, step, cell); }
+  StepResult operator()(MemoStep step, Rc<ValueCell>& cell) { return ops_->invoke(storage_, step, cell); }
 
  private:
   static constexpr std::size_t kInlineSize = 24;
 
   struct Ops {
-    bool (*invoke)(void* storage, MemoStep step, Rc<ValueCell>& cell);
+    StepResult (*invoke)(void* storage, MemoStep step, Rc<ValueCell>& cell);
     // Moves the callable from `from` into the raw storage `to`, leaving
     // `from` raw.
     void (*relocate)(void* from, void* to) noexcept;
@@ -81,7 +84,7 @@ class NodeCode {
 
   template <class Held>
   static constexpr Ops kInlineOps{
-      [](void* storage, MemoStep step, Rc<ValueCell>& cell) -> bool {
+      [](void* storage, MemoStep step, Rc<ValueCell>& cell) -> StepResult {
         return (*std::launder(static_cast<Held*>(storage)))(step, cell);
       },
       [](void* from, void* to) noexcept {
@@ -94,7 +97,7 @@ class NodeCode {
 
   template <class Held>
   static constexpr Ops kHeapOps{
-      [](void* storage, MemoStep step, Rc<ValueCell>& cell) -> bool {
+      [](void* storage, MemoStep step, Rc<ValueCell>& cell) -> StepResult {
         return (**static_cast<Held**>(storage))(step, cell);
       },
       [](void* from, void* to) noexcept { *static_cast<Held**>(to) = *static_cast<Held**>(from); },

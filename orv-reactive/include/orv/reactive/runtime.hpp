@@ -242,23 +242,22 @@ class Runtime {
   void clear_sources(ReactiveNode& observer);
   // Subscribes the running observer to `source`. Re-runs mostly read what
   // they read last time, in the same order: that case only moves the
-  // observer's count of confirmed sources on.
+  // observer's count of confirmed sources on. It needs no other test: a node
+  // is never its own source, and a removed one has no sources left.
   void track_read_of(ReactiveNode& source) {
     const Observer& top = observers_.back();
     ReactiveNode* observer = top.node;
-    if (observer) [[likely]] {
-      if (observer->removed) return;
-    } else {
+    if (!observer) [[unlikely]] {
       if (top.id.version == 0) return;
       observer = nodes_.get(top.id);
       if (!observer) return;
     }
-    if (observer == &source) return;
     std::uint32_t next = observer->tracked;
     if (next < observer->sources.size() && observer->sources[next].node == &source) [[likely]] {
       observer->tracked = next + 1;
       return;
     }
+    if (observer->removed || observer == &source) return;
     link_read(source, *observer);
   }
   // A read that is not the observer's next source of its last run.
@@ -300,9 +299,10 @@ class Runtime {
     if (--node.in_use == 0 && node.removed) release_removed(node);
   }
   void release_removed(ReactiveNode& node);
-  // Stores the value the memo's computation keeps; an equal value is no
-  // change. The caller holds the node `InUse`.
-  void store_memo_value(ReactiveNode& node);
+  // Stores the value the memo's computation keeps, if it kept one, and
+  // stamps the memo; an equal value is no change. The caller holds the node
+  // `InUse`.
+  void store_memo_value(ReactiveNode& node, StepResult computed);
   // Whether or not the body ran, the run takes a tick of the clock.
   void stamp_run(ReactiveNode* ran) {
     if (ran) ran->last_run = clock_;
