@@ -31,7 +31,7 @@ bool Runtime::run_observer(ReactiveNode& node, F&& body) {
   });
   if (node.owned) {
     orv::Restore<ReactiveId> scope(current_scope_, node.owner);
-    observers_.push_back({{node.index, node.version}, &node});
+    observers_.push_back({kNoObserver, &node});
     orv::ScopeExit pop([&] { pop_observer_entry(node); });
     body();
   }

@@ -117,13 +117,21 @@ class Memo {
       if (!value) detail::fault_memo_type();
       return *value;
     } else {
-      Rc<ValueCell> cell = Runtime::current().read_memo_cell(id_);
-      if (!cell) detail::fault_disposed_memo(created_at_);
-      CellRead read(*cell);
-      const T* value = cell_value<T>(*cell);
-      if (!value) detail::fault_memo_type();
-      return *value;
+      return with([](const T& value) { return value; });
     }
+  }
+
+  // As `get`, but calls `f` with the value where it is instead of copying it
+  // out. The cell is held meanwhile: a recompute that `f` sets off stores
+  // into a new cell and leaves the value `f` sees alone.
+  template <class F>
+  auto with(F&& f) const {
+    Rc<ValueCell> cell = Runtime::current().read_memo_cell(id_);
+    if (!cell) detail::fault_disposed_memo(created_at_);
+    CellRead read(*cell);
+    const T* value = cell_value<T>(*cell);
+    if (!value) detail::fault_memo_type();
+    return std::forward<F>(f)(*value);
   }
 
  private:

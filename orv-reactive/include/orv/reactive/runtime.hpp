@@ -320,9 +320,9 @@ class Runtime {
 
   PagedArena<ReactiveNode> nodes_;
   orv::GenArena<ScopeData> scopes_;
-  // An entry of the observer stack. A running node is pushed with its node,
-  // which stays in place while it runs; ids pushed from outside are looked
-  // up on use.
+  // An entry of the observer stack. A running node is pushed by address
+  // (its id is not needed), and stays in place while it runs; ids pushed
+  // from outside are looked up on use.
   struct Observer {
     ReactiveId id;
     ReactiveNode* node;
