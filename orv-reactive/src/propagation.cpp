@@ -220,18 +220,19 @@ void Runtime::run_round(std::uint64_t round) {
     std::swap(taken, pending_);
     if (taken.empty()) return;
     if (!std::exchange(pending_in_order_, true)) sort_in_drain_order(taken);
-    std::size_t next = 0;
-    // When a body faults, the ids not yet taken up go back to the front of
-    // the queue with their flags, so nothing is lost if the runtime is used
-    // again without a reset.
+    // Only this loop touches `taken` until the round ends.
+    const NodeRef* next = taken.data();
+    const NodeRef* const end = next + taken.size();
+    // When a body faults, the effects not yet taken up go back to the front
+    // of the queue with their flags, so nothing is lost if the runtime is
+    // used again without a reset.
     orv::ScopeExit requeue([&] {
-      if (next < taken.size()) {
-        pending_.insert(pending_.begin(), taken.begin() + static_cast<std::ptrdiff_t>(next),
-                        taken.end());
+      if (next < end) {
+        pending_.insert(pending_.begin(), next, end);
         pending_in_order_ = false;
       }
     });
-    while (next < taken.size()) take_up(taken[next++], round);
+    while (next < end) take_up(*next++, round);
   }
 }
 
