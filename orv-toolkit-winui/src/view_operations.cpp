@@ -13,6 +13,8 @@
 #include "orv/toolkit_winui/control_callbacks.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
 #include "orv/toolkit_winui/label_text.hpp"
+#include "orv/toolkit_winui/native_children.hpp"
+#include "orv/toolkit_winui/navigation_hosting.hpp"
 #include "orv/toolkit_winui/record_conversions.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
@@ -262,12 +264,14 @@ ElementHandle* child_container(ElementHandle* parent) {
 }  // namespace
 
 void WinuiBackend::attach_native(orv_core::NativeHandle parent, orv_core::NativeHandle child,
-                                 std::size_t) {
-  orv_xaml_add_child(child_container(element_of(parent)), element_of(child));
+                                 std::size_t position) {
+  if (attach_hosted(element_of(parent), element_of(child), position)) return;
+  add_native_child(child_container(element_of(parent)), element_of(child), position);
 }
 
 void WinuiBackend::detach_native(orv_core::NativeHandle parent, orv_core::NativeHandle child) {
-  orv_xaml_remove_child(child_container(element_of(parent)), element_of(child));
+  if (detach_hosted(element_of(parent), element_of(child))) return;
+  remove_native_child(child_container(element_of(parent)), element_of(child));
 }
 
 std::optional<orv_core::layout::Size> WinuiBackend::main_window_content_size() {

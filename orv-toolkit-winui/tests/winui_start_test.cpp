@@ -192,3 +192,15 @@ TEST(WinuiPosts, ARefusedPostIsFreedAndNotRun) {
 
 }  // namespace
 }  // namespace orv_toolkit_winui
+
+namespace orv_toolkit_winui {
+namespace {
+
+TEST(WinuiRenderers, TheNativePiecesAreRegistered) {
+  const orv_spec::RendererMap renderers = orv_spec::renderer_registry_build();
+  ASSERT_TRUE(renderers.contains("orv.piece.datepicker"));
+  EXPECT_FALSE(renderers.at("orv.piece.datepicker").release);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_winui

@@ -153,11 +153,15 @@ struct WinuiState {
   Guarded<ByElement<Element>> nav_placeholders;
   Guarded<std::unordered_set<Element>> hosted_pages;
   Guarded<ByElement<Element>> scroll_contents;
+  // Plain containers' children in native order, and each child's container.
+  Guarded<ByElement<std::vector<Element>>> native_children;
+  Guarded<ByElement<Element>> native_parents;
   Guarded<std::unordered_set<ElementGesture, ElementKeyHash>> gesture_kinds;
   Guarded<std::unordered_set<Element>> canvases;
   Guarded<ByElement<InspectorParts>> inspectors;
   Guarded<ByElement<InspectorSlot>> inspector_slots;
   Guarded<std::unordered_map<ContextWord, InspectorChildren>> inspector_children;
+  Guarded<ByElement<Element>> inspector_attached;  // child → the side element holding it
   Guarded<std::unordered_map<std::string, std::optional<std::string>>> font_uris;
   Guarded<std::vector<std::pair<Element, ContextWord>>> covers;  // insertion order
   Guarded<ByElement<ContextWord>> cover_nodes;
