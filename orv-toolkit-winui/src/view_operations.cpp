@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <algorithm>
 #include <climits>
@@ -164,7 +165,11 @@ void WinuiBackend::show_toast(orv_core::NativeHandle view, std::string_view text
 
 void WinuiBackend::enable_gesture(orv_core::NativeHandle view, orv_core::tree::NodeId node,
                                   std::uint8_t kind) {
-  enable_gesture_native(element_of(view), node.to_word(), kind);
+  // The shim's gesture code by gesture kind: tap, long press, double tap,
+  // press, touches, drag, hover, pinch, rotate, pan.
+  constexpr std::array<std::int32_t, 10> kShimCodes{0, 1, 8, 9, 10, 2, 3, 4, 7, 6};
+  if (kind >= kShimCodes.size()) return;
+  enable_gesture_native(element_of(view), node.to_word(), kShimCodes[kind]);
 }
 
 void WinuiBackend::set_focused(orv_core::NativeHandle view, orv_core::tree::NodeId, bool focused) {

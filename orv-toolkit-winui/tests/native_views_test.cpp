@@ -129,6 +129,19 @@ TEST_F(NativeViews, HitSlopFollowsTheLayoutDirection) {
   backend.dispose_view(view);
 }
 
+TEST_F(NativeViews, GesturesAreEnabledOnceWithTheShimsCodes) {
+  const orv_core::NativeHandle view = backend.create_view("orv.container", AnyValue(), 1);
+  const std::int64_t kCodes[] = {0, 1, 8, 9, 10, 2, 3, 4, 7, 6};
+  for (std::uint8_t kind = 0; kind < 10; ++kind) {
+    backend.enable_gesture(view, {}, kind);
+    EXPECT_EQ(shim.last("orv_xaml_enable_gesture").integer(2), kCodes[kind]) << int(kind);
+  }
+  backend.enable_gesture(view, {}, 2);   // again: nothing new to enable
+  backend.enable_gesture(view, {}, 10);  // no such kind
+  EXPECT_EQ(shim.count("orv_xaml_enable_gesture"), 10u);
+  backend.dispose_view(view);
+}
+
 TEST_F(NativeViews, ProgressThousandths) {
   struct Case {
     double value;
