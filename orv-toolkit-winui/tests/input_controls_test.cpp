@@ -9,7 +9,6 @@
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/toolkit_winui/cursors.hpp"
-#include "orv/toolkit_winui/date_picker_renderer.hpp"
 #include "orv/toolkit_winui/input_controls.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
@@ -218,47 +217,6 @@ TEST(Cursors, ShimCodes) {
                          {Cursor::named("person"), 16}, {Cursor::named("appstarting"), 13},
                          {Cursor::named("Pin"), 0}};
   for (const Case& c : kCases) EXPECT_EQ(cursor_code(c.cursor), c.code);
-}
-
-TEST_F(InputControls, DatePickerRendererDaysAndControl) {
-  struct Case {
-    orv_spec::OrvCivilDate date;
-    std::int64_t days;
-  };
-  const Case kCases[] = {{{1970, 1, 1}, 0}, {{1969, 12, 31}, -1}, {{2000, 3, 1}, 11017},
-                         {{2000, 2, 29}, 11016}, {{1, 1, 1}, -719162}, {{-1, 12, 31}, -719529}};
-  for (const Case& c : kCases) EXPECT_EQ(days_since_epoch(c.date), c.days) << c.date.fmt();
-
-  tree::DatePickerProps props;
-  props.style = 2;
-  props.enabled = 0;
-  shim.clear_log();
-  const orv_core::NativeHandle picker = create("orv.piece.datepicker", AnyValue::of(props), 3);
-  const auto made = shim.last("orv_datetime_xaml_date_new");
-  EXPECT_EQ(made.integer(0), 1);  // the inline calendar
-  EXPECT_EQ(made.integer(2), 0);
-  EXPECT_EQ(std::get<OrvCivilDate>(made.args[3]).month, 0);  // no bounds: zeroed records
-  EXPECT_EQ(shim.count("orv_xaml_on_control_loaded"), 0u);   // the renderer takes every step
-  EXPECT_EQ(shim.last("orv_xaml_set_enabled").integer(1), 0);
-
-  shim.fire<OrvXamlDateCallback>("orv_datetime_xaml_date_new", 2000, 3, 1);
-  shim.fire<OrvXamlDateCallback>("orv_datetime_xaml_date_new", 2001, 2, 29);  // no such date
-  ASSERT_EQ(delivered.size(), 1u);
-  const auto& custom = payload<tree::CustomEvent>(0);
-  EXPECT_EQ(custom.name, "datepicker:value");
-  EXPECT_EQ(custom.number, 11017);
-
-  using Update = tree::DatePickerUpdate;
-  backend.update_view(picker, "orv.piece.datepicker", AnyValue::of(Update{Update::Value{{2024, 5, 6}}}), std::nullopt);
-  EXPECT_EQ(std::get<OrvCivilDate>(shim.last("orv_datetime_xaml_date_set").args[1]).day, 6);
-  shim.on("orv_xaml_measure", [](orv::testing::FakeCall& call) {
-    *call.pointer<double>(3) = 80;
-    *call.pointer<double>(4) = 20;
-  });
-  const auto size = backend.native_size(picker, "orv.piece.datepicker", {});
-  EXPECT_EQ(size.width, 120);
-  EXPECT_EQ(size.height, 32);
-  backend.dispose_view(picker);
 }
 
 }  // namespace

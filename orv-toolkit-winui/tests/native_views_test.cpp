@@ -71,7 +71,12 @@ TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
   cases.push_back({"orv.inspector", AnyValue::of(tree::InspectorProps{})});
   cases.push_back({"orv.inspector_pane", AnyValue::of(tree::InspectorPaneProps{1})});
   cases.push_back({"orv.label", AnyValue::of(tree::ButtonProps{})});  // wrong props: a placeholder
+  cases.push_back({"orv.piece.disclosure", AnyValue::of(tree::DisclosureProps{"More"})});
+  cases.push_back({"orv.piece.colorpicker", AnyValue::of(tree::ColorProps{"Tint"})});
+  cases.push_back({"orv.piece.searchfield", AnyValue::of(tree::SearchProps{})});
+  cases.push_back({"orv.piece.combobox", AnyValue::of(tree::ComboProps{{"a"}})});
   cases.push_back({"orv.piece.datepicker", AnyValue::of(tree::DatePickerProps{})});
+  cases.push_back({"orv.piece.timepicker", AnyValue::of(tree::TimeProps{})});
   cases.push_back({"orv.piece.unheard_of", AnyValue()});
   std::vector<orv_core::NativeHandle> views;
   for (const Case& c : cases) {

@@ -198,8 +198,11 @@ namespace {
 
 TEST(WinuiRenderers, TheNativePiecesAreRegistered) {
   const orv_spec::RendererMap renderers = orv_spec::renderer_registry_build();
-  ASSERT_TRUE(renderers.contains("orv.piece.datepicker"));
-  EXPECT_FALSE(renderers.at("orv.piece.datepicker").release);
+  for (std::string_view kind : {"orv.piece.disclosure", "orv.piece.colorpicker", "orv.piece.searchfield",
+                                 "orv.piece.combobox", "orv.piece.datepicker", "orv.piece.timepicker"}) {
+    ASSERT_TRUE(renderers.contains(kind)) << kind;
+    EXPECT_FALSE(renderers.at(kind).release) << kind;
+  }
 }
 
 }  // namespace

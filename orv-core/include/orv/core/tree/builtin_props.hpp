@@ -201,6 +201,46 @@ struct DatePickerProps {
   std::uint8_t style = 0;  // handed to the renderer unchanged
   friend bool operator==(const DatePickerProps&, const DatePickerProps&) = default;
 };
+// The natively rendered pieces' creation properties and changes; the
+// colour picker's change is an orv_geometry::Rgba, the search field's the
+// query text (std::string).
+struct DisclosureProps {
+  std::string title;
+  bool expanded = false;
+};
+struct DisclosureChange {
+  struct Title { std::string title; };
+  struct ExpandedState { bool expanded = false; };
+  std::variant<Title, ExpandedState> change;
+};
+struct ColorProps {
+  std::string label;
+  double red = 0, green = 0, blue = 0, alpha = 1;  // 0 to 1
+  bool alpha_shown = false;  // the alpha channel is shown and edited too
+};
+struct SearchProps {
+  std::string placeholder;
+  std::string text;  // the initial query
+};
+struct ComboProps {
+  std::vector<std::string> items;
+  std::string selected;  // the text of the item selected first
+  std::string placeholder;
+};
+struct ComboChange {
+  struct Items { std::vector<std::string> items; };
+  struct SelectedText { std::string text; };
+  std::variant<Items, SelectedText> change;
+};
+struct TimeProps {
+  bool enabled = true;
+  std::uint8_t hour = 0, minute = 0, second = 0;
+};
+struct TimeChange {
+  struct Value { std::uint8_t hour = 0, minute = 0, second = 0; };
+  struct Enabled { bool enabled = true; };
+  std::variant<Value, Enabled> change;
+};
 struct TextAreaProps {
   std::string text;
   std::string placeholder{};
