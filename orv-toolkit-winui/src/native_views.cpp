@@ -5,6 +5,7 @@
 
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/tree/builtin_props.hpp"
+#include "orv/spec/font/font_weight.hpp"
 #include "orv/spec/renderer_fallback.hpp"
 #include "orv/toolkit_winui/container_styling.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
@@ -64,8 +65,6 @@ constexpr std::array<StyleFont, 11> kStyleFonts{{
     {28, 600}, {20, 600}, {18, 400}, {16, 600}, {14, 600}, {12, 400},
     {14, 400}, {13, 400}, {12, 400}, {12, 400}, {11, 400},
 }};
-// Weight indices 0 to 8; index 0 is the lighter of the two ends.
-constexpr std::array<std::int32_t, 9> kWeights{200, 100, 300, 400, 500, 600, 700, 800, 900};
 
 StyleFont style_font(const orv_spec::FontSpec& spec) {
   const std::uint8_t style = spec.tag();
@@ -77,7 +76,9 @@ StyleFont style_font(const orv_spec::FontSpec& spec) {
 
 void apply_label_font(ElementHandle* label, const LabelFont& font) {
   StyleFont chosen = style_font(font.style);
-  if (font.weight && *font.weight < kWeights.size()) chosen.weight = kWeights[*font.weight];
+  // The weight index maps as text measurement maps it, so a label is drawn
+  // at the weight it was measured at.
+  if (font.weight && *font.weight <= 8) chosen.weight = orv_spec::weight_number(*font.weight);
   orv_xaml_label_set_font(label, chosen.size, chosen.weight, font.italic ? 1 : 0, font.second_flag ? 1 : 0);
   if (const auto* family = std::get_if<orv_spec::FamilyFont>(&font.style.value()))
     apply_label_font_family(label, family->name);

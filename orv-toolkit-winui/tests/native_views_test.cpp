@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/base/utf8.hpp"
+#include "orv/core/text/text_font.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/core/settings/system_settings.hpp"
@@ -181,8 +182,9 @@ TEST_F(NativeViews, LabelFontsFromTheStyleTable) {
     double size;
     std::int64_t shim_weight;
   };
-  const Case kCases[] = {{0, std::nullopt, 28, 600}, {0, 1, 28, 100}, {0, 0, 28, 200},
-                         {7, std::nullopt, 13, 400}, {10, 6, 11, 700}};
+  // Weight indices count up from 100, as text measurement counts them.
+  const Case kCases[] = {{0, std::nullopt, 28, 600}, {0, 1, 28, 200}, {0, 0, 28, 100},
+                         {7, std::nullopt, 13, 400}, {10, 6, 11, 700}, {3, 9, 16, 600}};
   for (const Case& c : kCases) {
     LabelProps props;
     props.font.style = orv_spec::FontSpec::named(c.style);
@@ -191,6 +193,19 @@ TEST_F(NativeViews, LabelFontsFromTheStyleTable) {
     const auto font = shim.last("orv_xaml_label_set_font");
     EXPECT_EQ(font.real(1), c.size) << int(c.style);
     EXPECT_EQ(font.integer(2), c.shim_weight) << int(c.style);
+  }
+}
+
+TEST_F(NativeViews, TextIsMeasuredAtTheWeightItIsDrawn) {
+  for (std::uint8_t weight = 0; weight <= 8; ++weight) {
+    LabelProps props;
+    props.font.weight = weight;
+    backend.dispose_view(backend.create_view("orv.label", AnyValue::of(props), 1));
+    orv_core::text::TextFont font;
+    font.weight = weight;
+    backend.measure_text("Lisbon", 14, AnyValue::of(font));
+    EXPECT_EQ(shim.last("orv_xaml_measure_text").integer(2), shim.last("orv_xaml_label_set_font").integer(2))
+        << int(weight);
   }
 }
 
