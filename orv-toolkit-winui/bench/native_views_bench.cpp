@@ -4,6 +4,8 @@
 // ratio of the two is what to watch.
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/testing/fake_shim.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
@@ -16,34 +18,61 @@ using orv_core::AnyValue;
 using orv_core::tree::LabelProps;
 using orv_core::tree::LabelUpdate;
 
+// The fake keeps every handle it ever made; a fresh one per iteration keeps
+// each iteration's lookups the same size.
+void renew(benchmark::State& state, std::optional<orv::testing::FakeShim>& shim) {
+  state.PauseTiming();
+  shim.reset();
+  shim.emplace();
+  state.ResumeTiming();
+}
+
 void per_label(benchmark::State& state, std::size_t labels) {
   state.counters["ns_per_label"] = benchmark::Counter(
       static_cast<double>(labels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_CreateAndDisposeLabels(benchmark::State& state) {
-  orv::testing::FakeShim shim;
+  std::optional<orv::testing::FakeShim> shim;
   WinuiBackend backend{{}};
   LabelProps props;
   props.text = "Lisbon";
   const AnyValue value = AnyValue::of(props);
   std::vector<orv_core::NativeHandle> views(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
+    renew(state, shim);
     for (std::size_t i = 0; i < views.size(); ++i) views[i] = backend.create_view("orv.label", value, i);
     for (orv_core::NativeHandle view : views) backend.dispose_view(view);
-    state.PauseTiming();
-    shim.clear_log();
-    state.ResumeTiming();
   }
   per_label(state, views.size());
 }
-BENCHMARK(BM_CreateAndDisposeLabels)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateAndDisposeLabels)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Labels with a theme-dependent colour: each is recorded for theme changes,
+// and forgetting one must not cost more as the window holds more of them.
+void BM_CreateAndDisposeColoredLabels(benchmark::State& state) {
+  std::optional<orv::testing::FakeShim> shim;
+  WinuiBackend backend{{}};
+  LabelProps props;
+  props.text = "Lisbon";
+  props.color = orv_spec::ColorRef(orv_spec::RoleColor{orv_spec::ThemeRole::Accent, std::nullopt});
+  const AnyValue value = AnyValue::of(props);
+  std::vector<orv_core::NativeHandle> views(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    renew(state, shim);
+    for (std::size_t i = 0; i < views.size(); ++i) views[i] = backend.create_view("orv.label", value, i);
+    for (orv_core::NativeHandle view : views) backend.dispose_view(view);
+  }
+  per_label(state, views.size());
+}
+BENCHMARK(BM_CreateAndDisposeColoredLabels)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The baseline: the calls the backend makes for such a label, straight to the shim.
 void BM_CreateAndDisposeLabelsShimAlone(benchmark::State& state) {
-  orv::testing::FakeShim shim;
+  std::optional<orv::testing::FakeShim> shim;
   std::vector<ElementHandle*> elements(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
+    renew(state, shim);
     for (std::size_t i = 0; i < elements.size(); ++i) {
       ElementHandle* label = orv_xaml_label_new("Lisbon", 0);
       orv_xaml_label_set_font(label, 14, 400, 0, 0);
@@ -54,13 +83,10 @@ void BM_CreateAndDisposeLabelsShimAlone(benchmark::State& state) {
       elements[i] = label;
     }
     for (ElementHandle* label : elements) orv_xaml_destroy_element(label);
-    state.PauseTiming();
-    shim.clear_log();
-    state.ResumeTiming();
   }
   per_label(state, elements.size());
 }
-BENCHMARK(BM_CreateAndDisposeLabelsShimAlone)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateAndDisposeLabelsShimAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateLabelText(benchmark::State& state) {
   orv::testing::FakeShim shim;

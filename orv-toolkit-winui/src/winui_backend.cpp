@@ -56,7 +56,12 @@ void WinuiBackend::forget_view(ElementHandle* element) {
   erase(state.fit_texts, element);
   erase(state.label_alignment, element);
   erase(state.run_labels, element);
-  erase_if(state.theme_appliers, [&](const auto& entry) { return entry.first.element == element; });
+  {
+    // One key per aspect: no walk over every themed element of the window.
+    auto appliers = state.theme_appliers.borrow_mut("theme appliers already borrowed");
+    for (std::uint8_t aspect = 0; aspect <= static_cast<std::uint8_t>(ThemeAspect::ImageTint); ++aspect)
+      appliers->erase(ElementAspect{element, aspect});
+  }
   erase(state.container_styles, element);
   if (const std::optional<ContextWord> field = take(state.field_nodes, element))
     erase(state.pending_field_texts, *field);
