@@ -268,13 +268,36 @@ ElementHandle* child_container(ElementHandle* parent) {
 
 }  // namespace
 
+namespace {
+
+std::optional<ContextWord> cover_context(ElementHandle* element) {
+  const auto covers = winui_state().cover_nodes.borrow("cover nodes already borrowed");
+  const auto it = covers->find(element);
+  if (it == covers->end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
 void WinuiBackend::attach_native(orv_core::NativeHandle parent, orv_core::NativeHandle child,
                                  std::size_t position) {
-  if (attach_hosted(element_of(parent), element_of(child), position)) return;
-  add_native_child(child_container(element_of(parent)), element_of(child), position);
+  ElementHandle* element = element_of(child);
+  if (const std::optional<ContextWord> cover = cover_context(element)) {
+    // A cover is shown over the window, never inside its parent; its node
+    // hears the size it already has.
+    double width = 0, height = 0;
+    orv_xaml_width_height(element, &width, &height);
+    if (width > 0 && height > 0 && *cover != 0)
+      emit_native_event(*cover, native_event(orv_core::tree::event_kind::resized,
+                                             orv_core::tree::SizeReport{width, height}));
+    return;
+  }
+  if (attach_hosted(element_of(parent), element, position)) return;
+  add_native_child(child_container(element_of(parent)), element, position);
 }
 
 void WinuiBackend::detach_native(orv_core::NativeHandle parent, orv_core::NativeHandle child) {
+  if (cover_context(element_of(child))) return;  // it never went into the parent
   if (detach_hosted(element_of(parent), element_of(child))) return;
   remove_native_child(child_container(element_of(parent)), element_of(child));
 }

@@ -112,6 +112,20 @@ TEST_F(NativeViews, CoversShowOverTheRootAndHide) {
   EXPECT_TRUE(winui_state().covers.borrow()->empty());
   ASSERT_FALSE(delivered.empty());
   EXPECT_EQ(delivered.back().event.kind, orv_core::tree::event_kind::cover_dismissed);
+  // Attached under a node, a cover stays out of its parent and reports its size.
+  const orv_core::NativeHandle parent = backend.create_view("orv.container", AnyValue(), 8);
+  shim.on("orv_xaml_width_height", [](orv::testing::FakeCall& call) {
+    *call.pointer<double>(1) = 800;
+    *call.pointer<double>(2) = 300;
+  });
+  const std::size_t adds = shim.count("orv_xaml_add_child");
+  backend.attach_native(parent, cover, 0);
+  backend.detach_native(parent, cover);
+  EXPECT_EQ(shim.count("orv_xaml_add_child"), adds);
+  EXPECT_EQ(shim.count("orv_xaml_remove_child"), 0u);
+  EXPECT_EQ(delivered.back().context, 7u);
+  EXPECT_EQ(delivered.back().event.kind, orv_core::tree::event_kind::resized);
+  backend.dispose_view(parent);
   backend.dispose_view(cover);
   ElementHandle* root = backend.root_element;
   backend.root_element = nullptr;
