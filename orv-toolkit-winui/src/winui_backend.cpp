@@ -94,7 +94,7 @@ void WinuiBackend::forget_view(ElementHandle* element) {
     orv_xaml_destroy_element(*content);
   }
   forget_native_children(element);
-  erase_if(state.gesture_kinds, [&](const ElementGesture& pair) { return pair.element == element; });
+  erase(state.gesture_kinds, element);
   erase(state.canvases, element);
   std::erase_if(*state.covers.borrow_mut("covers already borrowed"),
                 [&](const auto& pair) { return pair.first == element; });
