@@ -289,10 +289,15 @@ std::string describe_update(const orv_core::tree::AnyValue& update) {
                     else return fields(v.text);
                   });
   if (auto* u = update.get_if<NavUpdate>())
-    return one_of("NavUpdate", u->change, {"Flag", "InUse"}, [](const auto& v) -> std::string {
-      if constexpr (std::is_same_v<std::decay_t<decltype(v)>, NavUpdate::Flag>) return fields(v.flag);
-      else return fields(v.in_use);
-    });
+    return one_of("NavUpdate", u->change, {"Flag", "InUse", "Title", "CurrentPage", "PageOrder"},
+                  [](const auto& v) -> std::string {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, NavUpdate::Flag>) return fields(v.flag);
+                    else if constexpr (std::is_same_v<V, NavUpdate::InUse>) return fields(v.in_use);
+                    else if constexpr (std::is_same_v<V, NavUpdate::Title>) return fields(v.title);
+                    else if constexpr (std::is_same_v<V, NavUpdate::CurrentPage>) return fields(v.index);
+                    else return fields(v.indices);
+                  });
   if (auto* u = update.get_if<NavSearchUpdate>())
     return one_of("NavSearchUpdate", u->change, {"Text", "SharedValue", "Suggestions"},
                   [](const auto& v) -> std::string {

@@ -55,6 +55,30 @@ struct LabelProps {
   std::uint8_t selectable = 0;
   std::uint8_t alignment = 0;  // 0 leading, 1 centred, 2 trailing, 3 justified
 };
+// The navigation element: its title and how it shows its pages. Outside
+// stack mode the first child is the content page and the navigation menu
+// created next is hosted by the element.
+struct NavProps {
+  std::string title;
+  std::uint8_t mode = 0;           // 0 split, 1 stack, 2 tabs, 3 rail
+  std::uint8_t document_tabs = 0;  // the pages show as document tabs
+  std::uint8_t pane_mode = 0;      // 2 or 3: a pane mode handed to the native element
+  std::uint8_t header = 0;         // the header style byte, with a title only
+};
+struct InspectorProps {
+  double width = 280;  // of the pane
+  std::uint8_t open = 0;
+  std::uint8_t pane_leading = 0;  // the pane before the content
+};
+struct InspectorPaneProps {
+  std::uint8_t side = 0;  // 0 the content side, 1 the pane side
+};
+struct CoverProps {
+  std::uint8_t sheet = 0;
+  std::uint8_t half_height = 0;  // covers the lower half of the window
+  std::uint8_t dismissable = 0;  // Escape dismisses it
+  std::uint8_t sheet_dismiss = 0;
+};
 struct NavMenuProps {
   std::optional<std::int64_t> selected;
 };
@@ -185,6 +209,46 @@ struct StepperProps {
   double step = 1;
   std::uint32_t decimals = 0;
   friend bool operator==(const StepperProps&, const StepperProps&) = default;
+};
+// The natively rendered pieces' creation properties and changes; the
+// colour picker's change is an orv_geometry::Rgba, the search field's the
+// query text (std::string).
+struct DisclosureProps {
+  std::string title;
+  bool expanded = false;
+};
+struct DisclosureChange {
+  struct Title { std::string title; };
+  struct ExpandedState { bool expanded = false; };
+  std::variant<Title, ExpandedState> change;
+};
+struct ColorProps {
+  std::string label;
+  double red = 0, green = 0, blue = 0, alpha = 1;  // 0 to 1
+  bool alpha_shown = false;  // the alpha channel is shown and edited too
+};
+struct SearchProps {
+  std::string placeholder;
+  std::string text;  // the initial query
+};
+struct ComboProps {
+  std::vector<std::string> items;
+  std::string selected;  // the text of the item selected first
+  std::string placeholder;
+};
+struct ComboChange {
+  struct Items { std::vector<std::string> items; };
+  struct SelectedText { std::string text; };
+  std::variant<Items, SelectedText> change;
+};
+struct TimeProps {
+  bool enabled = true;
+  std::uint8_t hour = 0, minute = 0, second = 0;
+};
+struct TimeChange {
+  struct Value { std::uint8_t hour = 0, minute = 0, second = 0; };
+  struct Enabled { bool enabled = true; };
+  std::variant<Value, Enabled> change;
 };
 struct TextAreaProps {
   std::string text;
@@ -403,10 +467,19 @@ struct ListItemProps {
 
 struct NavUpdate {
   struct Flag { std::uint8_t flag = 0; };
+  struct Title { std::string title; };  // of the top page
+  struct CurrentPage { std::uint64_t index = 0; };
+  struct PageOrder { std::vector<std::uint64_t> indices; };  // into the current pages
   // Whether the navigation's use count is above zero.
   struct InUse { std::uint8_t in_use = 0; };
-  std::variant<Flag, InUse> change;
+  std::variant<Flag, InUse, Title, CurrentPage, PageOrder> change;
   bool relayout() const { return false; }
+};
+struct NavTabsVisible {
+  bool shown = true;
+};
+struct InspectorUpdate {
+  bool open = false;
 };
 
 struct NavSearchUpdate {
