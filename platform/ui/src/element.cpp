@@ -382,11 +382,25 @@ void Element::set_runs(std::vector<TextRun> runs) {
   invalidate_measure();
 }
 
+void Element::set_highlighters(std::vector<TextHighlighter> highlighters) {
+  if (highlighters == highlighters_) return;
+  highlighters_ = std::move(highlighters);
+  invalidate_render();
+}
+
+ResourceDictionary& Element::resources() {
+  if (!resources_) resources_ = std::make_unique<ResourceDictionary>();
+  invalidate_render();
+  return *resources_;
+}
+
 const TextLayout& Element::text_layout(double max_width) const {
   TextStyle style;
   style.font_family = get_string(Prop::font_family);
   style.font_size = get_double(Prop::font_size) * system_settings().text_scale;
-  style.bold = get_int(Prop::font_weight) >= 600;
+  style.weight = static_cast<int>(get_int(Prop::font_weight));
+  style.bold = style.weight >= 600;
+  style.typography = get_int(Prop::typography);
   style.italic = get_bool(Prop::font_italic);
   BrushRef fg = get_brush(Prop::foreground);
   style.foreground = get_color(Prop::foreground);

@@ -14,6 +14,7 @@
 #include "orv/ui/loop.hpp"
 #include "orv/ui/painter.hpp"
 #include "orv/ui/settings.hpp"
+#include "orv/ui/text_layout.hpp"
 #include "window_registry.hpp"
 #include "z_order.hpp"
 
@@ -328,6 +329,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
       if (origin && origin == hit && std::abs(dx) <= slop && std::abs(dy) <= slop) {
         EventArgs args{Event::tapped, hit.get(), false, data};
         route(hit.get(), args);
+        activate(*hit, data.position);
       }
       press_target_ = Weak<Element>();
       break;
@@ -348,6 +350,30 @@ void Window::dispatch_pointer(const PointerInput& input) {
         }
       break;
     }
+  }
+}
+
+void Window::activate(Element& hit, Point position) {
+  if (hit.kind() == Kind::text_block) {
+    Point local = hit.transform_to_window().inverse().apply(position);
+    Thickness p = hit.get_thickness(Prop::padding);
+    double width = std::max(0.0, hit.actual_size().width - p.horizontal());
+    const TextLayout& layout = hit.text_layout(width);
+    Point in_text{local.x - p.left - layout.aligned_x(width), local.y - p.top};
+    Size size = layout.size();
+    if (in_text.x < 0 || in_text.y < 0 || in_text.x >= size.width || in_text.y >= size.height) return;
+    const TextRun* run = layout.run_at(layout.hit_test(in_text));
+    if (run && run->link >= 0) raise_direct(hit, Event::hyperlink_click, LinkData{run->link});
+    return;
+  }
+  for (Element* e = &hit; e && e->parent(); e = e->parent()) {
+    if (e->kind() != Kind::list_view_item) continue;
+    Element& list = *e->parent();
+    if (list.kind() != Kind::list_view || !e->is_enabled_in_tree()) return;
+    auto items = list.children();
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].get() == e) list.set(Prop::selected_index, static_cast<std::int64_t>(i));
+    return;
   }
 }
 

@@ -120,6 +120,9 @@ class Window {
   void dispatch_text(const TextInput& input);
   void update_hover(Element* target, const PointerData& data);
   void raise_direct(Element& element, Event event, EventPayload payload = {});
+  // What a tap does beyond the routed event: follows a hyperlink run, selects
+  // a list item.
+  void activate(Element& hit, Point position);
 
   Loop& loop_;
   WindowOptions options_;
