@@ -50,6 +50,20 @@ std::string list_safe_name(std::string_view name) {
   return out;
 }
 
+std::vector<std::string> split_lines(const char* text) {
+  std::vector<std::string> lines;
+  if (!text || !*text) return lines;
+  std::string_view all(text);
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = all.find('\n', start);
+    lines.emplace_back(all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
 bool is_http_url(const char* text) {
   std::string_view t = text ? text : "";
   return t.starts_with("http://") || t.starts_with("https://");

@@ -31,6 +31,8 @@ void copy_utf8_truncated(char* field, std::size_t size, std::string_view text);
 std::string list_safe_name(std::string_view name);
 
 bool is_http_url(const char* text);
+// Lines separated by line feeds, empty ones kept; null or "" gives none.
+std::vector<std::string> split_lines(const char* text);
 // Vertical tabs and carriage returns become line feeds.
 std::string normalize_line_breaks(std::string text);
 

@@ -43,7 +43,6 @@ std::optional<Value> build_kind_default(Kind kind, Prop prop) {
   return std::nullopt;
 }
 
-constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::image) + 1;
 using KindDefaults = std::array<std::array<std::optional<Value>, kPropCount>, kKindCount>;
 
 const Value* kind_default(Kind kind, Prop prop) {
