@@ -176,6 +176,12 @@ orv_ui::GeometryRef rounded_rect_path(double width, double height, double radius
   return g;
 }
 
+void resize_container_decorations(Element& container, double width, double height) {
+  if (SurfaceState* s = surface_state_of(&container)) resize(container, *s, width, height);
+  if (double* r = corner_clips.find(&container); r && std::isfinite(width) && std::isfinite(height))
+    container.set(Prop::clip_geometry, rounded_rect_path(width, height, *r, 15));
+}
+
 ElementHandle* container_new() { return new_handle(create_element(Kind::canvas)); }
 
 void container_set_background(ElementHandle* element, uint32_t color) {

@@ -37,6 +37,10 @@ SurfaceState* surface_state_of(const orv_ui::Element* container);
 // rounded with min(radius, half the shorter side), never below 0.
 orv_ui::GeometryRef rounded_rect_path(double width, double height, double radius, uint32_t mask);
 
+// Brings a container's surface decorations and corner clip to a new size
+// at once, before layout reports it.
+void resize_container_decorations(orv_ui::Element& container, double width, double height);
+
 ElementHandle* container_new();
 void container_set_background(ElementHandle* element, uint32_t color);
 void container_animate_color(ElementHandle* element, uint32_t color, const OrvAnim* timing);

@@ -7,6 +7,7 @@
 #include "callbacks.hpp"
 #include "canvas.hpp"
 #include "containers.hpp"
+#include "element_geometry.hpp"
 #include "elements.hpp"
 #include "font_families.hpp"
 #include "host.hpp"
@@ -142,6 +143,7 @@ ORV_SHIM_BODY(orv_xaml_hit_testable, hit_testable);
 ORV_SHIM_BODY(orv_xaml_set_cursor, set_cursor);
 ORV_SHIM_BODY(orv_xaml_on_control_loaded, on_control_loaded);
 ORV_SHIM_BODY(orv_xaml_control_focus, control_focus);
+ORV_SHIM_BODY(orv_xaml_set_geometry, set_geometry);
 
 // Containers, surfaces and fills.
 ORV_SHIM_BODY(orv_xaml_container_new, container_new);

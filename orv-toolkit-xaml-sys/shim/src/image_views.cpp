@@ -150,6 +150,10 @@ void rebuild(ElementHandle* handle, ImageView& view, bool only_foreground) {
 
 }  // namespace
 
+void refit_image_view(Element& image, double width, double height) {
+  if (ImageView* view = image_view_of(&image)) image_view_fit(image, view->stretch, width, height);
+}
+
 ImageView* image_view_of(const Element* element) {
   auto* view = element ? image_views.find(element) : nullptr;
   return view ? view->get() : nullptr;

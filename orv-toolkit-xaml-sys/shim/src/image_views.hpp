@@ -30,6 +30,8 @@ struct ImageView {
 inline constexpr std::int64_t kMaxImageFileBytes = 256ll << 20;
 
 ImageView* image_view_of(const orv_ui::Element* element);
+// Sizes, centres and clips an image element's content for a new size.
+void refit_image_view(orv_ui::Element& image, double width, double height);
 // Wraps `content` into a new image element and registers its view.
 ElementHandle* image_view(orv_ui::Ref<orv_ui::Element> content, int32_t stretch, std::string description,
                           uint32_t color, int32_t mode);
