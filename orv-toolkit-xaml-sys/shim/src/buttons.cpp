@@ -9,6 +9,7 @@
 #include "orv/ui/brush.hpp"
 #include "orv/ui/resources.hpp"
 #include "records.hpp"
+#include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
@@ -32,7 +33,6 @@ Element* button_of(ElementHandle* handle) {
 }
 
 orv_ui::BrushRef transparent() { return orv_ui::solid(orv_ui::kTransparent); }
-orv_ui::BrushRef brush_of(uint32_t color) { return orv_ui::solid(orv_ui::Color::argb(color)); }
 
 Ref<Element> text_block(const char* text) {
   Ref<Element> block = create_element(Kind::text_block);
@@ -76,8 +76,8 @@ void apply_selected_look(Element& button, bool selected) {
   button.clear(Prop::background);
   button.clear(Prop::foreground);
   if (auto* colors = button_colors.find(&button)) {
-    button.set(Prop::background, brush_of(colors->first));
-    button.set(Prop::foreground, brush_of(colors->second));
+    button.set(Prop::background, brush_from_argb(colors->first));
+    button.set(Prop::foreground, brush_from_argb(colors->second));
   } else if (transparent_buttons.find(&button)) {
     button.set(Prop::background, transparent());
   }
@@ -161,8 +161,8 @@ void button_set_style(ElementHandle* handle, int32_t kind, uint32_t color1, uint
     button->set_style(accent_button_style());
   if (kind == 3) {
     button_colors[button] = {color1, color2};
-    button->set(Prop::background, brush_of(color1));
-    button->set(Prop::foreground, brush_of(color2));
+    button->set(Prop::background, brush_from_argb(color1));
+    button->set(Prop::foreground, brush_from_argb(color2));
   }
   if (bool* selected = selected_buttons.find(button); selected && *selected) apply_selected_look(*button, true);
 }

@@ -10,6 +10,7 @@
 #include "orv/ui/brush.hpp"
 #include "orv/ui/window.hpp"
 #include "records.hpp"
+#include "utilities.hpp"
 #include "theme.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -34,7 +35,6 @@ Element* container_of(ElementHandle* handle) {
   return e && e->kind() == Kind::canvas ? e : nullptr;
 }
 
-orv_ui::BrushRef brush_of(uint32_t color) { return orv_ui::solid(orv_ui::Color::argb(color)); }
 
 // A decoration: named, at the top left, taking no pointer input.
 Ref<Element> decoration(Kind kind, const char* name) {
@@ -189,10 +189,10 @@ void container_set_background(ElementHandle* element, uint32_t color) {
   if (!c) return;
   if (SurfaceState* s = surface_state_of(c)) {
     forget_conic(*s);
-    s->surface->set(Prop::background, brush_of(color));
+    s->surface->set(Prop::background, brush_from_argb(color));
     return;
   }
-  ensure_bg_rect(*c).set(Prop::fill, brush_of(color));
+  ensure_bg_rect(*c).set(Prop::fill, brush_from_argb(color));
 }
 
 void container_animate_color(ElementHandle* element, uint32_t color, const OrvAnim*) {
@@ -203,10 +203,10 @@ void container_animate_color(ElementHandle* element, uint32_t color, const OrvAn
   c->clear_animated(Prop::background);
   if (SurfaceState* s = surface_state_of(c)) {
     forget_conic(*s);
-    s->surface->set(Prop::background, brush_of(color));
+    s->surface->set(Prop::background, brush_from_argb(color));
     return;
   }
-  ensure_bg_rect(*c).set(Prop::fill, brush_of(color));
+  ensure_bg_rect(*c).set(Prop::fill, brush_from_argb(color));
 }
 
 namespace {
@@ -215,7 +215,7 @@ namespace {
 // translucent grey while the theme is fixed.
 void apply_card_fill(Element& shape) {
   if (!theme_override_in_force()) shape.set(Prop::fill, orv_ui::ThemeKey{"CardBackgroundFillColorDefaultBrush"});
-  else shape.set(Prop::fill, brush_of(0x14808080));
+  else shape.set(Prop::fill, brush_from_argb(0x14808080));
 }
 
 }  // namespace
@@ -234,7 +234,7 @@ void cover_page(ElementHandle* element) {
   if (!c) return;
   Element& rect = ensure_bg_rect(*c);
   if (!theme_override_in_force()) rect.set(Prop::fill, orv_ui::ThemeKey{"ApplicationPageBackgroundThemeBrush"});
-  else rect.set(Prop::fill, brush_of(is_dark_theme() ? 0xFF202020 : 0xFFF3F3F3));
+  else rect.set(Prop::fill, brush_from_argb(is_dark_theme() ? 0xFF202020 : 0xFFF3F3F3));
 }
 
 void cover_escape(ElementHandle* element, uint64_t ctx, OrvXamlCallback callback) {
@@ -297,7 +297,7 @@ void container_set_border(ElementHandle* element, uint32_t color, double width) 
       if (auto appended = c->append_child(edge); !appended) fail(appended.error());
       s->edge = edge;
     }
-    s->edge->set(Prop::border_brush, brush_of(color));
+    s->edge->set(Prop::border_brush, brush_from_argb(color));
     s->edge->set(Prop::border_thickness, orv_ui::Thickness::uniform(width));
     s->edge_width = width;
     apply_corners(*s);
@@ -349,24 +349,35 @@ void container_set_shadow(ElementHandle* element, uint32_t color, double blur, d
   resize(*c, *s, s->width, s->height);
 }
 
-void container_set_linear_gradient(ElementHandle* element, const double* points, const double* positions,
-                                   const uint32_t* colors, int32_t count) {
-  Element* c = container_of(element);
-  SurfaceState* s = c ? surface_state_of(c) : nullptr;
-  if (!s || !points || !positions || !colors || count < 1) return;
-  forget_conic(*s);
-  orv_ui::LinearGradientBrush brush{{points[0], points[1]}, {points[2], points[3]}, stops_of(positions, colors, count)};
-  s->surface->set(Prop::background, std::make_shared<const orv_ui::Brush>(std::move(brush)));
-}
+namespace {
 
-void container_set_radial_gradient(ElementHandle* element, double cx, double cy, double radius,
-                                   const double* positions, const uint32_t* colors, int32_t count) {
+// Gradient brushes need a surface and at least one stop; they end any
+// conic image.
+template <class MakeBrush>
+void set_gradient(ElementHandle* element, const double* positions, const uint32_t* colors, int32_t count,
+                  MakeBrush make_brush) {
   Element* c = container_of(element);
   SurfaceState* s = c ? surface_state_of(c) : nullptr;
   if (!s || !positions || !colors || count < 1) return;
   forget_conic(*s);
-  orv_ui::RadialGradientBrush brush{{cx, cy}, radius, radius, stops_of(positions, colors, count)};
-  s->surface->set(Prop::background, std::make_shared<const orv_ui::Brush>(std::move(brush)));
+  s->surface->set(Prop::background, std::make_shared<const orv_ui::Brush>(make_brush(stops_of(positions, colors, count))));
+}
+
+}  // namespace
+
+void container_set_linear_gradient(ElementHandle* element, const double* points, const double* positions,
+                                   const uint32_t* colors, int32_t count) {
+  if (!points) return;
+  set_gradient(element, positions, colors, count, [&](std::vector<orv_ui::GradientStop> stops) {
+    return orv_ui::LinearGradientBrush{{points[0], points[1]}, {points[2], points[3]}, std::move(stops)};
+  });
+}
+
+void container_set_radial_gradient(ElementHandle* element, double cx, double cy, double radius,
+                                   const double* positions, const uint32_t* colors, int32_t count) {
+  set_gradient(element, positions, colors, count, [&](std::vector<orv_ui::GradientStop> stops) {
+    return orv_ui::RadialGradientBrush{{cx, cy}, radius, radius, std::move(stops)};
+  });
 }
 
 void container_set_conic_gradient(ElementHandle* element, double cx, double cy, double angle,

@@ -33,11 +33,7 @@ std::string font_list_text(const std::vector<orv_ui::FontFamily>& families) {
 }
 
 char* font_families() {
-  std::string text = font_list_text(orv_ui::installed_font_families());
-  char* out = static_cast<char*>(std::malloc(text.size() + 1));
-  if (!out) throw std::bad_alloc();
-  std::memcpy(out, text.c_str(), text.size() + 1);
-  return out;
+  return malloc_text(font_list_text(orv_ui::installed_font_families()));
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim

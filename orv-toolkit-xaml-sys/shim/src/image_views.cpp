@@ -141,7 +141,7 @@ void rebuild(ElementHandle* handle, ImageView& view, bool only_foreground) {
     Element& icon = *children[0];
     bool tinted = view.mode == 1 || view.mode == 3;
     if (!only_foreground) icon.set(Prop::show_as_monochrome, view.mode != 0);
-    if (tinted) icon.set(Prop::foreground, orv_ui::solid(orv_ui::Color::argb(view.color)));
+    if (tinted) icon.set(Prop::foreground, brush_from_argb(view.color));
     else icon.clear(Prop::foreground);
     return;
   }
@@ -245,7 +245,7 @@ ElementHandle* imageicon_new(const char* name, int32_t stretch, uint32_t color, 
   icon->set(Prop::uri_source, std::string("ms-appx:///images/") + name);
   if (orv_ui::BitmapRef bitmap = load_application_image(name)) icon->set(Prop::source, bitmap);
   icon->set(Prop::show_as_monochrome, true);
-  if (mode != 2) icon->set(Prop::foreground, orv_ui::solid(orv_ui::Color::argb(color)));
+  if (mode != 2) icon->set(Prop::foreground, brush_from_argb(color));
   return image_view(icon, stretch, {}, color, mode);
 }
 

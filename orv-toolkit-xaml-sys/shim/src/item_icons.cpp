@@ -11,6 +11,7 @@
 #include "image_views.hpp"
 #include "orv/ui/brush.hpp"
 #include "records.hpp"
+#include "utilities.hpp"
 #include "vector_icons.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -100,7 +101,7 @@ ElementHandle* path_icon_from_description(const char* description, uint32_t colo
   geometry->transform = orv_ui::Matrix::scaling(scale, scale);
   Ref<Element> icon = create_element(Kind::path_icon);
   icon->set(Prop::data, std::make_shared<const orv_ui::PathGeometry>(std::move(*geometry)));
-  if (use_color) icon->set(Prop::foreground, orv_ui::solid(orv_ui::Color::argb(color)));
+  if (use_color) icon->set(Prop::foreground, brush_from_argb(color));
   return new_handle(std::move(icon));
 }
 

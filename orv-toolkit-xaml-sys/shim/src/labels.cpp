@@ -15,6 +15,7 @@
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/utf16_offsets.hpp"
 #include "records.hpp"
+#include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
@@ -45,13 +46,6 @@ Element* label_of(ElementHandle* handle) {
 }
 
 std::string text_of(const char* text) { return text ? text : ""; }
-
-char* copy_text(const std::string& text) {
-  char* out = static_cast<char*>(std::malloc(text.size() + 1));
-  if (!out) throw std::bad_alloc();
-  std::memcpy(out, text.c_str(), text.size() + 1);
-  return out;
-}
 
 void clear_content(Element& label) {
   label.set_runs({});
@@ -191,7 +185,7 @@ void label_set_direction(ElementHandle* handle, int32_t right_to_left, uint32_t 
 void label_set_color(ElementHandle* handle, uint32_t color) {
   Element* label = label_of(handle);
   if (!label) return;
-  if (color > 0xFFFFFF) label->set(Prop::foreground, orv_ui::solid(orv_ui::Color::argb(color)));
+  if (color > 0xFFFFFF) label->set(Prop::foreground, brush_from_argb(color));
   else label->clear(Prop::foreground);
 }
 
@@ -257,12 +251,12 @@ void label_set_selectable(ElementHandle* handle, int32_t selectable) {
 
 char* label_text(ElementHandle* handle) {
   Element* label = label_of(handle);
-  if (!label) return copy_text("");
-  if (label->runs().empty()) return copy_text(label->get_string(Prop::text));
+  if (!label) return malloc_text("");
+  if (label->runs().empty()) return malloc_text(label->get_string(Prop::text));
   // With runs, the text is theirs, as a text element reads its inlines.
   std::string text;
   for (const orv_ui::TextRun& run : label->runs()) text += run.text;
-  return copy_text(text);
+  return malloc_text(text);
 }
 
 double label_text_size(ElementHandle* handle, const char* text) {

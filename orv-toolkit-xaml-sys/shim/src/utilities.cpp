@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace orv_toolkit_xaml_sys::shim {
 
@@ -63,6 +65,16 @@ std::vector<std::string> split_lines(const char* text) {
   }
   return lines;
 }
+
+char* malloc_text(std::string_view text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (!out) throw std::bad_alloc();
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
+  return out;
+}
+
+orv_ui::BrushRef brush_from_argb(uint32_t color) { return orv_ui::solid(orv_ui::Color::argb(color)); }
 
 bool is_http_url(const char* text) {
   std::string_view t = text ? text : "";

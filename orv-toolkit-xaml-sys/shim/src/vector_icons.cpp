@@ -11,6 +11,7 @@
 #include "orv/ui/brush.hpp"
 #include "orv/ui/geometry_ops.hpp"
 #include "records.hpp"
+#include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
@@ -219,8 +220,8 @@ Ref<Element> vector_icon_element(const char* description, int32_t stretch, uint3
     } else {
       uint32_t fill = mode == 0 ? p.fill : tinted(p.fill, color);
       uint32_t stroke = mode == 0 ? p.stroke : tinted(p.stroke, color);
-      if (p.fill) path->set(Prop::fill, orv_ui::solid(orv_ui::Color::argb(fill)));
-      if (p.stroke) path->set(Prop::stroke, orv_ui::solid(orv_ui::Color::argb(stroke)));
+      if (p.fill) path->set(Prop::fill, brush_from_argb(fill));
+      if (p.stroke) path->set(Prop::stroke, brush_from_argb(stroke));
     }
     if (p.stroke) {
       path->set(Prop::stroke_thickness, p.width);
