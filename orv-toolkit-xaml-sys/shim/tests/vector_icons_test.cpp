@@ -73,7 +73,9 @@ TEST(VectorIconReader, PathDataValidity) {
     p.data = c.data;
     orv_ui::GeometryRef g = build_path_geometry(p, false);
     EXPECT_EQ(g != nullptr, c.valid) << c.data;
-    if (g) EXPECT_EQ(g->figures.size(), c.figures) << c.data;
+    if (g) {
+      EXPECT_EQ(g->figures.size(), c.figures) << c.data;
+    }
   }
 }
 
@@ -107,6 +109,12 @@ TEST_F(VectorContent, TintScalesEachPathsAlphaAndThemeModeUsesSharedStyles) {
   EXPECT_EQ(path.style()->setters.size(), 1u);
   EXPECT_EQ(path.get_enum<orv_ui::PenLineCap>(Prop::stroke_line_cap), orv_ui::PenLineCap::round);
   EXPECT_EQ(themed->get_enum<orv_ui::Stretch>(Prop::stretch), orv_ui::Stretch::fill);
+  // Cap and join names are case-sensitive: "round" draws flat ends.
+  auto lower = vector_icon_element("V 10 10\nP none 0 #FF000000 2 round round\tM 0 0 L 10 10", 0, 0, 0);
+  ASSERT_NE(lower, nullptr);
+  EXPECT_EQ(lower->child()->children()[0]->get_enum<orv_ui::PenLineCap>(Prop::stroke_line_cap), orv_ui::PenLineCap::flat);
+  EXPECT_EQ(lower->child()->children()[0]->get_enum<orv_ui::PenLineJoin>(Prop::stroke_line_join),
+            orv_ui::PenLineJoin::miter);
   EXPECT_EQ(vector_icon_element("V 24 24", 0, 0, 0), nullptr);
   EXPECT_EQ(vector_icon_element("V 0 24\nP #FF000000 0 none 0\tM0 0 L1 1", 0, 0, 0), nullptr);
 }
