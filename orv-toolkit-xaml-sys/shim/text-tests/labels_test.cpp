@@ -142,14 +142,21 @@ TEST_F(Labels, SelectionReportsNewRangesOnlyWithStartBeforeEnd) {
     selections.push_back({start, end});
   });
   Element* e = element_of(label);
-  auto select = [&](int64_t anchor, int64_t active) {
-    e->set(Prop::selection_start, anchor);
-    e->set(Prop::selection_end, active);
-  };
-  select(2, 6);
-  select(2, 6);  // the same range: no report
-  select(9, 4);  // made from right to left
+  e->select_text(2, 6);
+  e->select_text(2, 6);  // the same range: no report
+  e->select_text(9, 4);  // made from right to left
+  e->select_text(4, 9);  // the same range the other way round
   EXPECT_EQ(selections, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 6}, {4, 9}}));
+  // A drag across a selectable label selects what it passes.
+  orv_xaml_label_set_selectable(label, 1);
+  settle();
+  double end = 10 + orv_xaml_label_text_size(label, "Selectable");
+  orv_ui::test_control::inject_pointer(window(), orv_ui::PointerPhase::down, {11, 18});
+  orv_ui::test_control::inject_pointer(window(), orv_ui::PointerPhase::move, {end, 18});
+  orv_ui::test_control::inject_pointer(window(), orv_ui::PointerPhase::up, {end, 18});
+  settle();
+  ASSERT_FALSE(selections.empty());
+  EXPECT_EQ(selections.back(), (std::pair<uint32_t, uint32_t>{0, 10}));
   orv_xaml_destroy_element(label);
 }
 

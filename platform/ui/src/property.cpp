@@ -82,7 +82,7 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::typography, "Typography", std::int64_t{0}, M | I);
   def(Prop::is_text_selection_enabled, "IsTextSelectionEnabled", false, 0);
   def(Prop::selection_start, "SelectionStart", std::int64_t{0}, R);
-  def(Prop::selection_end, "SelectionEnd", std::int64_t{0}, R, Event::selection_changed);
+  def(Prop::selection_end, "SelectionEnd", std::int64_t{0}, R);
   def(Prop::clip_geometry, "Clip", GeometryRef{}, R);
   def(Prop::is_open, "IsOpen", false, M, std::nullopt);
   def(Prop::horizontal_offset, "HorizontalOffset", 0.0, M);

@@ -43,6 +43,7 @@ void seed(ResourceDictionary& app) {
   both("AccentButtonBorderBrushPointerOver", 0x14FFFFFF, 0x14000000);
   both("AccentButtonBorderBrushPressed", 0x00000000, 0x00000000);
   both("AccentButtonBorderBrushDisabled", 0x00000000, 0x00000000);
+  both("SystemControlHyperlinkTextBrush", 0xFF005FB8, 0xFF99EBFF);
   both("SubtleFillColorSecondaryBrush", 0x09000000, 0x0FFFFFFF);
   both("SubtleFillColorTertiaryBrush", 0x06000000, 0x0AFFFFFF);
   auto& defaults = app.theme_dictionary("Default");

@@ -136,6 +136,9 @@ class Element : public RefCounted {
   std::span<const TextRun> runs() const { return runs_; }
   void set_runs(std::vector<TextRun> runs);
   std::span<const TextHighlighter> highlighters() const { return highlighters_; }
+  // Sets the selection's anchor and active end and raises SelectionChanged
+  // once when either moved.
+  void select_text(std::size_t anchor, std::size_t active);
   void set_highlighters(std::vector<TextHighlighter> highlighters);
   // The layout of the text for the given width limit, cached while its
   // inputs stay the same.

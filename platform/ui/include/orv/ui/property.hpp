@@ -29,8 +29,8 @@ enum class Prop : std::uint16_t {
   fill, stroke, stroke_thickness, stroke_line_cap, stroke_line_join, radius_x, radius_y, data, source,
   // Icons.
   glyph, uri_source, show_as_monochrome,
-  // Text typography and selection (UTF-16 offsets; a selection is written
-  // start first, and the end's write raises SelectionChanged).
+  // Text typography and selection (UTF-16 offsets, written together by
+  // Element::select_text).
   typography, is_text_selection_enabled, selection_start, selection_end,
   // The composition clip: children and the element itself are cut to it.
   clip_geometry,
