@@ -12,6 +12,7 @@
 #include "canvas_replay.hpp"
 #include "elements.hpp"
 #include "orv/ui/brush.hpp"
+#include "orv/ui/layout.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/utf16_offsets.hpp"
 #include "records.hpp"
@@ -262,15 +263,12 @@ char* label_text(ElementHandle* handle) {
 double label_text_size(ElementHandle* handle, const char* text) {
   Element* label = label_of(handle);
   if (!label) return 0;
-  orv_ui::TextStyle style;
-  style.font_family = label->get_string(Prop::font_family);
-  style.font_size = label->get_double(Prop::font_size);
-  style.weight = int(label->get_int(Prop::font_weight));
-  style.italic = label->get_bool(Prop::font_italic);
-  style.character_spacing = label->get_double(Prop::character_spacing);
-  orv_ui::TextRun run;
-  run.text = text_of(text);
-  return orv_ui::TextLayout({run}, style, kInf).size().width;
+  // A scratch text element in the label's font, measured on one line.
+  Ref<Element> scratch = create_element(Kind::text_block);
+  for (Prop p : {Prop::font_size, Prop::font_family, Prop::font_weight, Prop::font_italic, Prop::character_spacing})
+    scratch->set(p, label->get(p));
+  scratch->set(Prop::text, text_of(text));
+  return orv_ui::measure(*scratch, {kInf, kInf}).width;
 }
 
 int32_t label_wraps(ElementHandle* handle) {
