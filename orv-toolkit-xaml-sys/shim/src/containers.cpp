@@ -22,6 +22,8 @@ using orv_ui::Prop;
 using orv_ui::Ref;
 
 constexpr int64_t kEdgeZIndex = 100000;
+// The largest conic image side in pixels, as for any decoded picture.
+constexpr double kMaxConicSide = 16384;
 // Quarter ellipses as one cubic each, control points at this fraction of
 // the radius.
 constexpr double kArcControl = 0.55228474983;
@@ -90,8 +92,8 @@ void render_conic(SurfaceState& s) {
   if (w < 1 || h < 1 || (w == s.rendered_width && h == s.rendered_height)) return;
   // Drawn at the screen's scale; 2 before the surface is in a window.
   double scale = s.surface->window() ? s.surface->window()->scale() : 2.0;
+  if (!(w * scale <= kMaxConicSide) || !(h * scale <= kMaxConicSide)) return;
   int pw = std::max(1, int(std::ceil(w * scale))), ph = std::max(1, int(std::ceil(h * scale)));
-  if (pw > 16384 || ph > 16384) return;
   auto bitmap = std::make_shared<orv_ui::Bitmap>(orv_ui::Bitmap::blank(pw, ph));
   cairo_surface_t* target = cairo_image_surface_create_for_data(bitmap->pixels.data(), CAIRO_FORMAT_ARGB32, pw, ph,
                                                                 bitmap->stride);

@@ -199,6 +199,9 @@ TEST_F(Labels, MeasureTextRefusesSizesThatAreNoSizes) {
   EXPECT_GT(plain.baseline, 0);
   EXPECT_GT(plain.cap_height, 5);
   EXPECT_LT(plain.cap_height, plain.baseline);
+  OrvXamlTextMetrics huge{};
+  EXPECT_EQ(orv_xaml_measure_text("Segoe UI", 1e300, 400, 0, "Hi", &huge), 0);  // clamped, never overflowing
+  EXPECT_GT(huge.width, 0);
   OrvXamlTextMetrics empty{};
   ASSERT_EQ(orv_xaml_measure_text(nullptr, 14, 0, 0, nullptr, &empty), 0);
   EXPECT_EQ(empty.width, 0);

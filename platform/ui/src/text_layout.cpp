@@ -37,7 +37,12 @@ PangoContext* shared_context(FlowDirection direction) {
   return direction == FlowDirection::right_to_left ? rtl : ltr;
 }
 
-int to_pango(double px) { return static_cast<int>(std::lround(px * PANGO_SCALE)); }
+// Clamped so that absurd sizes cannot overflow Pango's integer units.
+int to_pango(double px) {
+  constexpr double kLimit = 1e6;
+  if (!(px == px)) return 0;
+  return static_cast<int>(std::lround(std::clamp(px, -kLimit, kLimit) * PANGO_SCALE));
+}
 double from_pango(int units) { return static_cast<double>(units) / PANGO_SCALE; }
 
 guint16 channel(std::uint8_t v) { return static_cast<guint16>(v * 257); }
