@@ -206,7 +206,8 @@ TEST(RoundedRectPath, ClampsTheRadiusAndRoundsOnlyTheChosenCorners) {
   EXPECT_EQ(rounded_rect_path(40, 20, 50, 0)->figures[0].segments.size(), 4u);
   // Top corners only: two arcs.
   int arcs = 0;
-  for (const auto& s : rounded_rect_path(40, 20, 8, 3)->figures[0].segments)
+  orv_ui::GeometryRef top = rounded_rect_path(40, 20, 8, 3);
+  for (const auto& s : top->figures[0].segments)
     arcs += std::holds_alternative<orv_ui::BezierSegment>(s);
   EXPECT_EQ(arcs, 2);
 }

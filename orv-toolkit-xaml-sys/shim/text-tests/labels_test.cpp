@@ -200,7 +200,8 @@ TEST_F(Labels, MeasureTextRefusesSizesThatAreNoSizes) {
   EXPECT_GT(plain.cap_height, 5);
   EXPECT_LT(plain.cap_height, plain.baseline);
   OrvXamlTextMetrics huge{};
-  EXPECT_EQ(orv_xaml_measure_text("Segoe UI", 1e300, 400, 0, "Hi", &huge), 0);  // clamped, never overflowing
+  // Clamped to what the font engine can size, and harmless to later text.
+  EXPECT_EQ(orv_xaml_measure_text("Segoe UI", 1e300, 400, 0, "Hi", &huge), 0);
   EXPECT_GT(huge.width, 0);
   OrvXamlTextMetrics empty{};
   ASSERT_EQ(orv_xaml_measure_text(nullptr, 14, 0, 0, nullptr, &empty), 0);

@@ -38,6 +38,12 @@ PangoContext* shared_context(FlowDirection direction) {
 }
 
 // Clamped so that absurd sizes cannot overflow Pango's integer units.
+// Font sizes beyond this leave the font engine's size range, and a face
+// loaded that large spoils later drawing at ordinary sizes.
+constexpr double kMaxFontSize = 16384;
+
+double font_px(double size) { return std::clamp(size, 0.0, kMaxFontSize); }
+
 int to_pango(double px) {
   constexpr double kLimit = 1e6;
   if (!(px == px)) return 0;
@@ -75,7 +81,7 @@ TextLayout::TextLayout(std::vector<TextRun> runs, TextStyle style, double max_wi
   pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
 
   PangoFontDescription* font = pango_font_description_from_string(style_.font_family.c_str());
-  pango_font_description_set_absolute_size(font, to_pango(style_.font_size));
+  pango_font_description_set_absolute_size(font, to_pango(font_px(style_.font_size)));
   const int weight = style_.weight > 0 ? std::clamp(style_.weight, 100, 1000)
                                        : (style_.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_weight(font, static_cast<PangoWeight>(weight));
@@ -91,7 +97,7 @@ TextLayout::TextLayout(std::vector<TextRun> runs, TextStyle style, double max_wi
     if (run.italic) insert(attrs, pango_attr_style_new(*run.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), start, end);
     if (run.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
     if (run.strikethrough) insert(attrs, pango_attr_strikethrough_new(TRUE), start, end);
-    if (run.font_size) insert(attrs, pango_attr_size_new_absolute(to_pango(*run.font_size)), start, end);
+    if (run.font_size) insert(attrs, pango_attr_size_new_absolute(to_pango(font_px(*run.font_size))), start, end);
     if (run.font_family) insert(attrs, pango_attr_family_new(run.font_family->c_str()), start, end);
     if (run.background) {
       const Color& c = *run.background;
