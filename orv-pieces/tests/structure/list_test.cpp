@@ -1,0 +1,360 @@
+#include "orv/pieces/structure/list.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "list_fixture.hpp"
+#include "orv/base/panic.hpp"
+#include "orv/core/shell/posters.hpp"
+#include "orv/reactive/poster.hpp"
+
+namespace orv_pieces::structure {
+namespace {
+
+namespace list = orv_core::list;
+namespace shell = orv_core::shell;
+using orv_pieces::testing::on_fresh_thread;
+using orv_reactive::Signal;
+using testing::CellCounter;
+using testing::label_rows;
+using testing::ListFixture;
+using orv_pieces::testing::PieceHarness;
+using Texts = std::vector<std::string>;
+using TextList = List<std::string, std::string>;
+using IndexList = List<std::uint64_t, std::uint64_t>;
+
+std::vector<std::uint64_t> indices(std::uint64_t count) {
+  std::vector<std::uint64_t> out(count);
+  std::iota(out.begin(), out.end(), 0);
+  return out;
+}
+
+TextList text_list(Signal<Texts> items, std::shared_ptr<CellCounter> count) {
+  return TextList([items] { return items.get(); }, [](const std::string& s) { return s; },
+                  label_rows<std::string, std::string>(std::move(count)));
+}
+
+std::vector<std::uint64_t> keys_of(const Texts& texts) {
+  std::vector<std::uint64_t> keys;
+  for (const auto& text : texts) keys.push_back(key_hash_str(text));
+  return keys;
+}
+
+template <class Update>
+std::size_t count_of(const std::vector<list::ListUpdate>& updates) {
+  std::size_t n = 0;
+  for (const auto& update : updates) n += std::holds_alternative<Update>(update);
+  return n;
+}
+
+TEST(List, CellsAreBuiltOnlyForRealisedRowsAndRecycledWhenScrolling) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto count = std::make_shared<CellCounter>();
+    const auto all = indices(100'000);
+    f.build(IndexList([&all] { return all; }, [](std::uint64_t i) { return i; },
+                      label_rows<std::uint64_t, std::uint64_t>(count)));
+    EXPECT_EQ(count->built, 0) << "nothing is built before the native list asks";
+
+    // A 12-row viewport with a row of overscan on each side at most.
+    f.native->realise(0, 13, 320);
+    EXPECT_EQ(count->alive, 14);
+    EXPECT_EQ(f.shown_text(13), "item 13");
+
+    f.native->unbind_all();
+    f.native->realise(500, 511, 320);
+    EXPECT_EQ(count->built, 14) << "the viewport at row 500 reuses the cells";
+    EXPECT_LE(count->alive, 14);
+    EXPECT_EQ(f.shown_text(500), "item 500");
+    EXPECT_EQ(f.shown_text(511), "item 511");
+
+    f.native->release_all();
+    EXPECT_EQ(count->alive, 0) << "a released cell disposes its content's scope";
+  });
+}
+
+TEST(List, ACellPastTheEndIsEmptyAndIgnoresRebinding) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto count = std::make_shared<CellCounter>();
+    auto items = Signal<Texts>::create({"a", "b"});
+    auto row_list = text_list(items, count);
+    f.build(std::move(row_list));
+    const auto& config = shell::backend_list_model(f.node)->config;
+    auto content = orv_reactive::with_scope(orv_reactive::Scope::new_child(), [&] {
+      return config.row_builder(2, f.h.root);
+    });
+    EXPECT_EQ(count->built, 0);
+    EXPECT_EQ(content.second, nullptr) << "an empty cell has nothing to rebind";
+  });
+}
+
+TEST(List, EndReachedFiresOnEachApproachAndAgainAfterTheRowCountChanges) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto count = std::make_shared<CellCounter>();
+    auto items = Signal<Texts>::create({"a", "b", "c"});
+    std::vector<double> fired_at;
+    double offset = 0;
+    auto row_list = text_list(items, count);
+    row_list.end_reached = detail::EndReached{[&] { fired_at.push_back(offset); }, 100};
+    f.build(std::move(row_list));
+    auto report = [&](double to_end) {
+      offset = to_end;
+      f.native->show_range(0, 2, to_end);
+    };
+    for (double to_end : {300.0, 80.0, 60.0, 250.0, 90.0}) report(to_end);
+    EXPECT_EQ(fired_at, (std::vector<double>{80, 90}));
+
+    report(50);
+    EXPECT_EQ(fired_at.size(), 2u) << "still disarmed";
+    PieceHarness::write(items, Texts{"a", "b", "c", "d"});
+    report(40);
+    EXPECT_EQ(fired_at, (std::vector<double>{80, 90, 40})) << "more rows arm it again";
+    report(101);
+    report(100);
+    EXPECT_EQ(fired_at, (std::vector<double>{80, 90, 40, 100}));
+  });
+}
+
+TEST(List, AnEmptyListNeverReportsEndReached) {
+  on_fresh_thread([] {
+    ListFixture f;
+    int fired = 0;
+    auto row_list = text_list(Signal<Texts>::create({}), std::make_shared<CellCounter>());
+    row_list.end_reached = detail::EndReached{[&] { ++fired; }, 100};
+    f.build(std::move(row_list));
+    f.native->show_range(0, 0, 10);
+    EXPECT_EQ(fired, 0);
+  });
+}
+
+TEST(List, TheFirstRunSendsNothingAndAKeyedChangeIsOneIncrementalApply) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto count = std::make_shared<CellCounter>();
+    auto items = Signal<Texts>::create({"a", "b", "c"});
+    f.build(text_list(items, count));
+    EXPECT_EQ(f.h.backend->list_updates.size(), 1u) << "only the build's reload";
+    f.native->realise(0, 2, 320);
+    ASSERT_EQ(count->built, 3);
+
+    PieceHarness::write(items, Texts{"a", "c"});
+    const auto updates = f.deliver();
+    ASSERT_EQ(updates.size(), 1u);
+    const auto* changes = std::get_if<list::ListRowChanges>(&updates[0]);
+    ASSERT_NE(changes, nullptr);
+    EXPECT_EQ(changes->ops, (std::vector<list::RowOp>{list::RowOp::remove(1)}));
+    EXPECT_EQ(f.native->keys(), keys_of({"a", "c"}));
+    EXPECT_EQ(count->built, 3) << "no cell of a or c is rebuilt";
+  });
+}
+
+// The native list deletes row 1 of [a, b, c] itself; then the application
+// writes its items.
+TEST(List, ALocalDeleteTheItemsMirrorIsNotAppliedTwiceAndAMismatchReloads) {
+  struct Case {
+    Texts items_after;
+    bool empty_state;
+    std::size_t reloads;
+    std::size_t changes;
+  };
+  const Case cases[] = {
+      {{"a", "c"}, false, 0, 0},  // mirrored: the native list already shows it
+      {{"a", "b", "c"}, false, 1, 0},
+      {{}, true, 1, 0},  // an empty list with an empty state always reloads
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      ListFixture f;
+      Texts start = c.empty_state ? Texts{"a"} : Texts{"a", "b", "c"};
+      auto items = Signal<Texts>::create(start);
+      std::vector<std::uint64_t> deleted;
+      auto row_list = text_list(items, std::make_shared<CellCounter>());
+      row_list.remove = TextList::Delete{};
+      row_list.remove->on_delete = [&](std::uint64_t row) {
+        deleted.push_back(row);
+        items.set(c.items_after);
+      };
+      if (c.empty_state) row_list.empty_state = [] { return AnyPiece(leaves::LabelPiece("none")); };
+      f.build(std::move(row_list));
+      // With an empty state the list has a layout; its row 0 is removed by row.
+      if (c.empty_state)
+        shell::backend_list_model(f.node)->config.remove->remove(0);
+      else
+        f.native->driver().remove(1);
+      const auto updates = f.deliver();
+      EXPECT_EQ(deleted.size(), 1u);
+      EXPECT_EQ(count_of<list::ListReload>(updates), c.reloads) << c.items_after.size();
+      EXPECT_EQ(count_of<list::ListRowChanges>(updates), c.changes) << c.items_after.size();
+    });
+  }
+}
+
+TEST(List, ADeleteOrMovePastTheEndChangesNothing) {
+  on_fresh_thread([] {
+    ListFixture f;
+    int events = 0;
+    auto row_list = text_list(Signal<Texts>::create({"a", "b"}), std::make_shared<CellCounter>());
+    row_list.remove = TextList::Delete{};
+    row_list.remove->on_delete = [&](std::uint64_t) { ++events; };
+    row_list.reorder = TextList::Reorder{};
+    row_list.reorder->on_move = [&](std::uint64_t, std::uint64_t) { ++events; };
+    f.build(std::move(row_list));
+    const auto& config = shell::backend_list_model(f.node)->config;
+    config.remove->remove(2);
+    config.move->move(0, 2);
+    config.move->move(2, 0);
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(config.row_count(), 2u);
+  });
+}
+
+TEST(List, AMoveReordersTheRowsAndReportsTheMove) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto items = Signal<Texts>::create({"a", "b", "c"});
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> moves;
+    auto row_list = text_list(items, std::make_shared<CellCounter>());
+    row_list.reorder = TextList::Reorder{};
+    row_list.reorder->on_move = [&](std::uint64_t from, std::uint64_t to) {
+      moves.emplace_back(from, to);
+      items.set(Texts{"b", "c", "a"});  // the application mirrors it
+    };
+    f.build(std::move(row_list));
+    f.native->driver().move(0, 2);
+    const auto& config = shell::backend_list_model(f.node)->config;
+    EXPECT_EQ(moves, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 2}}));
+    std::vector<std::uint64_t> keys;
+    for (std::uint64_t i = 0; i < config.row_count(); ++i) keys.push_back(config.row_key(i));
+    EXPECT_EQ(keys, keys_of({"b", "c", "a"}));
+    EXPECT_TRUE(f.deliver().empty()) << "the mirrored move is not sent back";
+  });
+}
+
+TEST(List, TheReorderGuardAndFlagDecideTheTarget) {
+  struct Case {
+    const char* name;
+    bool reorderable;
+    std::optional<MoveVerdict> verdict;  // none: no guard
+    std::int64_t target;
+  };
+  const Case cases[] = {
+      {"no guard", true, std::nullopt, 3},
+      {"allow", true, MoveVerdict::allow(), 3},
+      {"redirect", true, MoveVerdict::redirect(2), 2},
+      {"deny", true, MoveVerdict::deny(), -1},
+      {"not reorderable", false, MoveVerdict::allow(), -1},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      ListFixture f;
+      auto row_list =
+          text_list(Signal<Texts>::create({"a", "b", "c", "d"}), std::make_shared<CellCounter>());
+      row_list.reorder = TextList::Reorder{};
+      row_list.reorder->on_move = [](std::uint64_t, std::uint64_t) {};
+      row_list.reorder->reorderable = c.reorderable;
+      if (c.verdict)
+        row_list.reorder->guard = [v = *c.verdict](std::uint64_t, std::uint64_t) { return v; };
+      f.build(std::move(row_list));
+      EXPECT_EQ(f.native->driver().move_target(0, 3), c.target) << c.name;
+    });
+  }
+}
+
+TEST(List, PropsFollowTheOptions) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto row_list = text_list(Signal<Texts>::create({"a"}), std::make_shared<CellCounter>());
+    row_list.remove = TextList::Delete{};
+    row_list.remove->label = sources::TextSource("Remove");
+    row_list.sections = TextList::Sections{[](const std::string&) { return std::uint64_t{1}; },
+                                           label_rows<std::string, std::string>(
+                                               std::make_shared<CellCounter>())};
+    row_list.on_tap = [](const std::string&) {};
+    const ListProps props = row_list.props();
+    EXPECT_EQ(props.delete_label, "Remove");
+    EXPECT_FALSE(props.deletable) << "a sectioned list is never deletable";
+    EXPECT_TRUE(props.sectioned);
+    EXPECT_TRUE(props.selectable);
+    EXPECT_FALSE(props.activatable);
+    EXPECT_EQ(props.option_b, 2);
+  });
+}
+
+TEST(List, BuildingTheSameListTwiceStops) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto row_list = text_list(Signal<Texts>::create({"a"}), std::make_shared<CellCounter>());
+    std::move(row_list).build(h.root_ctx());
+    try {
+      std::move(row_list).build(h.root_ctx());
+      ADD_FAILURE() << "the second build went through";
+    } catch (const orv::Panic& fault) {
+      EXPECT_STREQ(fault.what(), "List built once");
+    }
+  });
+}
+
+TEST(List, FollowingTheEndScrollsAfterUpdatesWhileNearTheEnd) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto items = Signal<Texts>::create({"a", "b"});
+    auto row_list = text_list(items, std::make_shared<CellCounter>());
+    row_list.follow_end = 40;
+    f.build(std::move(row_list));
+    f.native->show_range(0, 1, 30);
+    PieceHarness::write(items, Texts{"a", "b", "c"});
+    EXPECT_EQ(count_of<list::ListScrollToEnd>(f.deliver()), 1u);
+
+    f.native->reset_visible();  // the end distance is unknown: infinitely far
+    PieceHarness::write(items, Texts{"a", "b", "c", "d"});
+    EXPECT_EQ(count_of<list::ListScrollToEnd>(f.deliver()), 0u);
+  });
+}
+
+TEST(List, TheKeyedSelectionFollowsBothWays) {
+  on_fresh_thread([] {
+    ListFixture f;
+    shell::set_ui_loop_post({.post_main = [b = f.h.backend](orv_reactive::OneShot call) {
+      b->post_main(std::move(call));
+    }});
+    shell::install_main_poster();
+    auto items = Signal<Texts>::create({"a", "b", "c"});
+    auto selected = Signal<std::optional<std::uint64_t>>::create(key_hash_str("b"));
+    auto row_list = text_list(items, std::make_shared<CellCounter>());
+    row_list.selection = TextList::SelectionBinding{
+        [selected] { return selected.get(); },
+        [selected](std::optional<std::uint64_t> value) { selected.set(value); },
+        [](const std::string& key) { return key_hash_str(key); }};
+    f.build(std::move(row_list));
+    f.h.backend->run_posted();
+    auto selections = [&] {
+      std::vector<std::vector<std::uint64_t>> out;
+      for (const auto& update : f.deliver())
+        if (const auto* s = std::get_if<list::ListSelection>(&update)) out.push_back(s->display_indices);
+      return out;
+    };
+    EXPECT_EQ(selections(), (std::vector<std::vector<std::uint64_t>>{{1}}));
+
+    PieceHarness::send(f.node, event_kind::selected,
+                       orv_core::tree::AnyValue::of(std::int64_t{2}));
+    f.h.backend->run_posted();
+    EXPECT_EQ(selected.get_untracked(), key_hash_str("c"));
+    EXPECT_EQ(selections(), (std::vector<std::vector<std::uint64_t>>{{2}}));
+    EXPECT_EQ(count_of<list::ListScrollTo>(f.deliver()), 0u) << "the user's own pick";
+
+    PieceHarness::write(selected, key_hash_str("gone"));
+    f.h.backend->run_posted();
+    EXPECT_EQ(selections(), (std::vector<std::vector<std::uint64_t>>{{}}))
+        << "a key not among the rows clears the native selection";
+    shell::clear_ui_loop_post();
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::structure
