@@ -57,6 +57,8 @@ void RecordingBackend::update_view(orv_core::NativeHandle view, std::string_view
                                    const orv_core::Animation& animation) {
   FakeBackend::update_view(view, kind, update, animation);
   updates[view].push_back(KnownUpdates::copy(update));
+  if (const auto* tree_update = update.get_if<orv_core::list::TreeUpdate>())
+    tree_updates.emplace_back(view, *tree_update);
 }
 
 orv_core::Rebuild RecordingBackend::set_secure(orv_core::NativeHandle view,

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "orv/core/list/apply_rows.hpp"
 #include "orv/core/list/list_config.hpp"
 #include "orv/core/shell/node_wrappers.hpp"
 #include "orv/core/shell/tree_access.hpp"

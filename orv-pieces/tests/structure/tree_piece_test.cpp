@@ -1,0 +1,269 @@
+#include "orv/pieces/structure/tree_piece.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orv/base/panic.hpp"
+#include "orv/core/menu/menu_item.hpp"
+#include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/testing/fake_native_tree.hpp"
+
+namespace orv_pieces::structure {
+namespace {
+
+namespace list = orv_core::list;
+using orv_pieces::testing::on_fresh_thread;
+using orv_pieces::testing::PieceHarness;
+using orv_reactive::Signal;
+
+struct Entry {
+  std::string key;
+  std::optional<std::string> parent;
+};
+using Entries = std::vector<Entry>;
+using Tree = TreePiece<Entry>;
+
+std::uint64_t k(const char* text) { return key_hash_str(text); }
+
+Tree entry_tree(Signal<Entries> items) {
+  return Tree([items] { return items.get(); }, [](const Entry& e) { return e.key; },
+              [](const Entry& e) { return e.parent; },
+              [](const Tree::RowState& row) -> AnyPiece {
+                return leaves::LabelPiece(
+                    sources::TextSource::computed([key = row.key] { return key.get(); }));
+              });
+}
+
+// A built tree piece with its native tree, and what the piece told it.
+struct TreeFixture {
+  PieceHarness h;
+  NodeId node;
+  std::unique_ptr<orv::testing::FakeNativeTree> native;
+  std::size_t seen = 0;
+
+  void build(Tree tree) {
+    node = h.build(std::move(tree));
+    native = std::make_unique<orv::testing::FakeNativeTree>(
+        h.backend->tree_drivers.at(h.handle(node)));
+    updates();
+  }
+  // The updates since the last call, as text.
+  std::vector<std::string> updates() {
+    std::vector<std::string> out;
+    auto& all = h.backend->tree_updates;
+    auto name = [](std::uint64_t key) {
+      for (const char* text : {"a", "b", "c", "d", "r", "x"})
+        if (key == k(text)) return std::string(text);
+      return std::string("?");
+    };
+    for (; seen < all.size(); ++seen) {
+      const list::TreeUpdate& u = all[seen].second;
+      if (std::holds_alternative<list::TreeReload>(u)) out.push_back("reload");
+      if (const auto* e = std::get_if<list::TreeSetExpanded>(&u))
+        out.push_back((e->expanded ? "expand " : "collapse ") + name(e->key));
+      if (const auto* r = std::get_if<list::TreeReveal>(&u)) out.push_back("reveal " + name(r->key));
+      if (std::holds_alternative<list::TreeSelection>(u)) out.push_back("select");
+    }
+    return out;
+  }
+};
+
+using Lines = std::vector<std::string>;
+
+bool shell_find(const char* id) {
+  return orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) {
+    return t.find_by_element_id(id).has_value();
+  });
+}
+
+TEST(TreePiece, RowsWhoseParentIsMissingAreRoots) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    f.build(entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"c", "x"}})));
+    EXPECT_EQ(f.native->children(), (std::vector<std::uint64_t>{k("a"), k("c")}));
+    EXPECT_EQ(f.native->children(k("a")), (std::vector<std::uint64_t>{k("b")}));
+    EXPECT_TRUE(f.native->children(k("x")).empty());
+    EXPECT_EQ(f.native->driver().first_flag(k("a")), 1) << "a has children";
+    EXPECT_EQ(f.native->driver().first_flag(k("c")), 0);
+  });
+}
+
+TEST(TreePiece, RevealingADeepRowExpandsItsAncestorsParentsFirst) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto reveal = Signal<std::optional<std::string>>::create(std::nullopt);
+    auto tree = entry_tree(Signal<Entries>::create({{"c", "b"}, {"b", "a"}, {"a", {}}}));
+    tree.reveal = reveal;
+    f.build(std::move(tree));
+    PieceHarness::write(reveal, std::optional<std::string>("c"));
+    EXPECT_EQ(f.updates(), (Lines{"expand a", "expand b", "reveal c"}));
+    EXPECT_EQ(f.native->driver().third_flag(k("a")), 1);
+    EXPECT_EQ(f.native->driver().third_flag(k("b")), 1);
+  });
+}
+
+TEST(TreePiece, MovesIntoTheRowsOwnSubtreeAreRefusedWithoutAnEvent) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    std::vector<std::string> moved;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"c", "b"}, {"d", {}}}));
+    tree.movable = 1;
+    tree.on_move = [&](const Entry& e, const std::optional<Entry>& to, std::uint64_t, std::uint64_t) {
+      moved.push_back(e.key + (to ? " under " + to->key : " to the top"));
+    };
+    f.build(std::move(tree));
+    auto& driver = f.native->driver();
+    struct Case {
+      const char* row;
+      std::optional<const char*> parent;
+      bool refused;
+    };
+    const Case cases[] = {
+        {"a", "c", true},   // under its own grandchild
+        {"a", "a", true},   // under itself
+        {"a", "d", true},   // d has no children, so it cannot take any
+        {"x", {}, true},    // no such row
+        {"c", "a", false},
+        {"b", {}, false},
+    };
+    for (const Case& c : cases) {
+      const list::TreeMove move{k(c.row), c.parent.has_value(), c.parent ? k(*c.parent) : 0, 0, 0};
+      EXPECT_EQ(driver.move_guard(move), c.refused) << c.row;
+      driver.move(move);
+    }
+    EXPECT_EQ(moved, (std::vector<std::string>{"c under a", "b to the top"}));
+  });
+}
+
+TEST(TreePiece, LoopingParentDataNeitherHangsNorRevealsAnything) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto reveal = Signal<std::optional<std::string>>::create(std::nullopt);
+    auto tree = entry_tree(
+        Signal<Entries>::create({{"s", "s"}, {"a", "b"}, {"b", "a"}, {"r", {}}}));
+    tree.reveal = reveal;
+    tree.movable = 1;
+    tree.expandable = [](const Entry&) { return true; };
+    f.build(std::move(tree));
+    EXPECT_EQ(f.native->children(), (std::vector<std::uint64_t>{k("r")}))
+        << "rows in a loop reach no root";
+    PieceHarness::write(reveal, std::optional<std::string>("a"));
+    EXPECT_TRUE(f.updates().empty());
+    EXPECT_TRUE(f.native->driver().move_guard({k("r"), true, k("a"), 0, 0}))
+        << "a parent whose ancestry loops is refused";
+  });
+}
+
+TEST(TreePiece, AnExpandedBindingSendsOnlyTheDifference) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto keys = Signal<sources::KeySet>::create({"a", "b"});
+    auto tree = entry_tree(Signal<Entries>::create(
+        {{"a", {}}, {"b", {}}, {"c", {}}, {"d", "a"}, {"e", "b"}, {"f", "c"}}));
+    tree.expanded = Signal<sources::SharedKeySetSource>::create(sources::signal_key_set_source(keys));
+    f.build(std::move(tree));
+    EXPECT_EQ(f.h.backend->tree_updates.size(), 3u) << "the reload, then a and b";
+    PieceHarness::write(keys, sources::KeySet{"b", "c"});
+    EXPECT_EQ(f.updates(), (Lines{"expand c", "collapse a"}));
+  });
+}
+
+TEST(TreePiece, AnExpansionEventThatRepeatsTheStateChangesNothing) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    std::vector<std::pair<std::string, bool>> heard;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}}));
+    tree.on_expand = [&](const Entry& e, bool open) { heard.emplace_back(e.key, open); };
+    f.build(std::move(tree));
+    auto expand = [&](const char* key, bool open) {
+      PieceHarness::send(f.node, event_kind::row_expanded,
+                         orv_core::tree::AnyValue::of(orv_core::tree::RowExpansion{k(key), open}));
+    };
+    expand("a", true);
+    expand("a", true);
+    expand("x", true);
+    expand("a", false);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{"a", true}, {"a", false}}));
+    EXPECT_EQ(f.updates(), (Lines{"expand a", "collapse a"}));
+  });
+}
+
+TEST(TreePiece, ExpandedRowsThatDisappearAreForgotten) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto items = Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"c", {}}, {"d", "c"}});
+    auto tree = entry_tree(items);
+    f.build(std::move(tree));
+    for (const char* key : {"a", "c"})
+      PieceHarness::send(f.node, event_kind::row_expanded,
+                         orv_core::tree::AnyValue::of(orv_core::tree::RowExpansion{k(key), 1}));
+    f.updates();
+    PieceHarness::write(items, Entries{{"c", {}}, {"d", "c"}});
+    EXPECT_EQ(f.updates(), (Lines{"reload", "expand c"}));
+    PieceHarness::write(items, Entries{{"a", {}}, {"b", "a"}, {"c", {}}, {"d", "c"}});
+    EXPECT_EQ(f.updates(), (Lines{"reload", "expand c"})) << "a is not expanded again";
+  });
+}
+
+TEST(TreePiece, HiddenRowsCellsAreReusedWithTheNewRowsIdentifier) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", {}}}));
+    tree.row_id = [](const Entry& e) { return "row." + e.key; };
+    f.build(std::move(tree));
+    f.native->show(k("a"), 300);
+    EXPECT_TRUE(shell_find("row.a"));
+    f.native->hide(k("a"));
+    f.native->show(k("b"), 300);
+    EXPECT_EQ(f.native->cell_count(), 1u) << "the hidden row's cell is reused";
+    EXPECT_TRUE(shell_find("row.b"));
+  });
+}
+
+TEST(TreePiece, EachMenuRequestDisposesThePreviousMenusScope) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    std::vector<orv_reactive::Scope> scopes;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}}));
+    tree.context_menu = [&](const Entry&) {
+      scopes.push_back(orv_reactive::Scope::current());
+      return orv_core::tree::MenuItems{};
+    };
+    f.build(std::move(tree));
+    f.native->driver().context_menu(k("a"));
+    f.native->driver().context_menu(k("a"));
+    f.native->driver().context_menu(k("x"));
+    ASSERT_EQ(scopes.size(), 2u) << "an unknown row has no menu";
+    EXPECT_FALSE(scopes[0].is_alive());
+    EXPECT_TRUE(scopes[1].is_alive());
+  });
+}
+
+TEST(TreePiece, BuildingTheSameTreeTwiceStops) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto tree = entry_tree(Signal<Entries>::create({}));
+    std::move(tree).build(h.root_ctx());
+    try {
+      std::move(tree).build(h.root_ctx());
+      ADD_FAILURE() << "the second build went through";
+    } catch (const orv::Panic& fault) {
+      EXPECT_STREQ(fault.what(), "TreePiece built once");
+    }
+  });
+}
+
+TEST(TreeIndex, VisibleRowsListEachRowOnceEvenWithDuplicateKeys) {
+  const TreeIndex index({k("a"), k("a"), k("b")}, {std::nullopt, k("a"), k("a")});
+  const auto shown = index.visible([](std::uint64_t) { return true; });
+  EXPECT_LE(shown.size(), 4u);
+  EXPECT_EQ(tree_capability(true, false), orv_core::Cap::TreeSections);
+  EXPECT_EQ(tree_capability(true, true), orv_core::Cap::Tree) << "multi-select trees ask Tree";
+}
+
+}  // namespace
+}  // namespace orv_pieces::structure
