@@ -156,8 +156,9 @@ void create_rows_effect(const std::shared_ptr<ListCells>& cells, const RowsView&
           // already: the native list must bring the empty state in.
           const bool already_shown =
               expected && *expected == next.rows && (!next.rows.empty() || !has_empty);
-          RowKeys old = std::exchange(cells->shown, next);
-          if (old.rows.size() != next.rows.size()) cells->end_armed = true;
+          const std::size_t count = next.rows.size();
+          RowKeys old = std::exchange(cells->shown, std::move(next));
+          if (old.rows.size() != count) cells->end_armed = true;
           const bool follow = follow_end && (cells->pinned || !cells->end_distance ||
                                              *follow_end >= *cells->end_distance);
           if (already_shown) return;

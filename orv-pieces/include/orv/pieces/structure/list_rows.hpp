@@ -62,10 +62,10 @@ struct ListRows {
       for (const T& item : next) next_sections.push_back(section_fn(item));
     }
     items = std::move(next);
-    keys = next_keys;
-    sections = next_sections;
-    orv_core::list::RowKeys out{std::move(next_keys), std::nullopt};
-    if (section_fn) out.sections = std::move(next_sections);
+    orv_core::list::RowKeys out{next_keys, std::nullopt};
+    keys = std::move(next_keys);
+    if (section_fn) out.sections = next_sections;
+    sections = std::move(next_sections);
     return out;
   }
 
