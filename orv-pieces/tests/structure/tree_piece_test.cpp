@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orv/base/panic.hpp"
+#include "orv/core/shell/posters.hpp"
 #include "orv/core/menu/menu_item.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
@@ -263,6 +264,123 @@ TEST(TreeIndex, VisibleRowsListEachRowOnceEvenWithDuplicateKeys) {
   EXPECT_LE(shown.size(), 4u);
   EXPECT_EQ(tree_capability(true, false), orv_core::Cap::TreeSections);
   EXPECT_EQ(tree_capability(true, true), orv_core::Cap::Tree) << "multi-select trees ask Tree";
+}
+
+}  // namespace
+}  // namespace orv_pieces::structure
+
+namespace orv_pieces::structure {
+namespace {
+
+using orv_core::Cap;
+using orv_core::Support;
+
+// The rows a composed tree's list shows, by their tree keys' names.
+std::vector<std::string> shown_rows(NodeId list) {
+  const auto model = orv_core::shell::backend_list_model(list);
+  std::vector<std::string> out;
+  for (std::uint64_t i = 0; i < model->config.row_count(); ++i) {
+    const std::uint64_t row_key = model->config.row_key(i);
+    std::string name = "?";
+    for (const char* text : {"a", "b", "c", "d", "s", "t"})
+      if (row_key == key_hash_u64(k(text))) name = text;
+    out.push_back(name);
+  }
+  return out;
+}
+
+struct ComposedFixture : TreeFixture {
+  ComposedFixture() {
+    h.backend->capabilities[static_cast<int>(Cap::Tree)] = Support::Unsupported;
+    h.backend->capabilities[static_cast<int>(Cap::TreeSections)] = Support::Noted;
+    orv_core::shell::set_ui_loop_post({.post_main = [b = h.backend](orv_reactive::OneShot call) {
+      b->post_main(std::move(call));
+    }});
+    orv_core::shell::install_main_poster();
+  }
+  ~ComposedFixture() { orv_core::shell::clear_ui_loop_post(); }
+  void build(Tree tree) { node = h.build(std::move(tree)); }
+  void expand(const char* key, bool open) {
+    PieceHarness::send(node, event_kind::row_expanded,
+                       orv_core::tree::AnyValue::of(orv_core::tree::RowExpansion{k(key), open}));
+  }
+};
+
+TEST(ComposedTree, ShowsTheRootsAndTheChildrenOfExpandedRowsAsAList) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    std::vector<std::pair<std::string, bool>> heard;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"c", "b"}, {"d", {}}}));
+    tree.on_expand = [&](const Entry& e, bool open) { heard.emplace_back(e.key, open); };
+    f.build(std::move(tree));
+    EXPECT_EQ(f.h.kind(f.node), "orv.list");
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "d"}));
+    f.expand("a", true);
+    f.expand("b", true);
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "c", "d"}));
+    f.expand("a", true);
+    f.expand("a", false);
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "d"}));
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{"a", true}, {"b", true}, {"a", false}}));
+    EXPECT_TRUE(orv_core::shell::backend_tree_state(f.node)) << "tree queries work on the list too";
+  });
+}
+
+TEST(ComposedTree, RevealingADeepRowExpandsItsAncestorsAndScrollsToIt) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    auto reveal = Signal<std::optional<std::string>>::create(std::nullopt);
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"c", "b"}}));
+    tree.reveal = reveal;
+    f.build(std::move(tree));
+    PieceHarness::write(reveal, std::optional<std::string>("c"));
+    f.h.backend->run_posted();
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "c"}));
+    std::vector<std::uint64_t> scrolled;
+    for (const auto& [view, update] : f.h.backend->list_updates)
+      if (const auto* to = std::get_if<list::ListScrollTo>(&update)) scrolled.push_back(to->display_index);
+    EXPECT_EQ(scrolled, (std::vector<std::uint64_t>{2}));
+  });
+}
+
+TEST(ComposedTree, SelectingASectionHeaderSelectsNothingAndSetsTheListBack) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    std::vector<std::vector<std::string>> selections;
+    auto tree = entry_tree(Signal<Entries>::create({{"s", {}}, {"a", "s"}, {"b", "s"}}));
+    tree.sections = 1;
+    tree.on_select = [&](const std::vector<Entry>& chosen) {
+      std::vector<std::string> keys;
+      for (const Entry& e : chosen) keys.push_back(e.key);
+      selections.push_back(keys);
+    };
+    f.build(std::move(tree));
+    f.expand("s", true);
+    PieceHarness::send(f.node, event_kind::selection_changed,
+                       orv_core::tree::AnyValue::of(std::vector<std::uint64_t>{1}));
+    f.h.backend->run_posted();
+    f.h.backend->list_updates.clear();
+    PieceHarness::send(f.node, event_kind::selection_changed,
+                       orv_core::tree::AnyValue::of(std::vector<std::uint64_t>{0, 2}));
+    f.h.backend->run_posted();
+    EXPECT_EQ(selections, (std::vector<std::vector<std::string>>{{"a"}}));
+    std::vector<std::vector<std::uint64_t>> sent;
+    for (const auto& [view, update] : f.h.backend->list_updates)
+      if (const auto* s = std::get_if<list::ListSelection>(&update)) sent.push_back(s->display_indices);
+    EXPECT_EQ(sent, (std::vector<std::vector<std::uint64_t>>{{1}})) << "the stored selection again";
+  });
+}
+
+TEST(ComposedTree, AMultiSelectTreeWithSectionsAsksForTheTreeAlone) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    f.h.backend->capabilities[static_cast<int>(Cap::Tree)] = Support::Supported;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}}));
+    tree.sections = 1;
+    tree.multi_select = 1;
+    f.build(std::move(tree));
+    EXPECT_EQ(f.h.kind(f.node), "orv.tree");
+  });
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "orv/pieces/structure/row_key.hpp"
 #include "orv/pieces/structure/tree_index.hpp"
 #include "orv/reactive/effect.hpp"
+#include "orv/pieces/runtime_access.hpp"
 
 namespace orv_pieces::structure {
 
@@ -116,6 +117,7 @@ struct TreeShared {
   std::vector<T> items;
   TreeIndex index;
   std::unordered_set<std::uint64_t> expanded;  // without a binding
+  orv_reactive::Trigger expansion = orv_reactive::Trigger::create();  // the own set changed
   NodeId node;
   orv_reactive::Scope scope;
   std::optional<orv_reactive::Scope> menu_scope;
@@ -234,68 +236,57 @@ struct TreeShared {
       shell::tree_set_element_id(content, [&] { return options.row_id(*item); });
   }
 
+
+  // Expands or collapses a row the piece shows itself (the composed
+  // rendering): nothing when it is already so; otherwise the binding or
+  // the piece's own set changes and on_expand hears of it.
+  void set_expanded(std::uint64_t key, bool open) {
+    const auto item = item_of(key);
+    if (!item || is_expanded(key) == open) return;
+    if (options.expanded) {
+      sources::key_set_source_set_member(*options.expanded, open, options.key(*item));
+    } else {
+      if (open) expanded.insert(key);
+      else expanded.erase(key);
+      expansion.notify();
+    }
+    if (options.on_expand) options.on_expand(*item, open);
+  }
+  // The expanded rows, following the binding or the own set when tracked.
+  std::unordered_set<std::uint64_t> expanded_tracked() const {
+    if (!options.expanded) {
+      expansion.track();
+      return expanded;
+    }
+    std::unordered_set<std::uint64_t> out;
+    if (const auto source = options.expanded->get_untracked())
+      for (const std::string& text : source->current()) out.insert(key_hash_str(text));
+    return out;
+  }
+  // The rows shown, (key, depth) in display order.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> visible_rows() const {
+    const auto open = expanded_tracked();
+    return index.visible([&](std::uint64_t key) { return open.contains(key); });
+  }
 };
 
-}  // namespace detail
-
 template <class T>
-NodeId TreePiece<T>::build(BuildCtx ctx) && {
+NodeId build_native_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx);
+template <class T>
+NodeId build_composed_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx);
+
+// What both renderings hand the tree: the hierarchy, the three row flags
+// (expandable, section header, expanded), lookup by identifier and the
+// guarded moves, which come back to the node as tree-moved events.
+template <class T>
+orv_core::list::TreeConfig shared_tree_config(const std::shared_ptr<TreeShared<T>>& shared,
+                                              NodeId node) {
   namespace list = orv_core::list;
   namespace tree = orv_core::tree;
-  namespace shell = orv_core::shell;
-  using orv_reactive::EffectOrder;
-  using orv_reactive::untrack;
-
-  const NodeId node = build_native_node(ctx, "orv.tree", tree::AnyValue::of(props()));
-  if (!items) orv::panic("TreePiece built once");
-  auto items_fn = std::exchange(items, nullptr);
-  auto s = std::make_shared<detail::TreeShared<T>>(std::move(*this));
-  s->items_fn = std::move(items_fn);
-  s->node = node;
-  s->scope = orv_reactive::Scope::current();
-  const std::weak_ptr<detail::TreeShared<T>> weak = s;
-  s->scope.on_cleanup([s] {
-    if (s->menu_scope) std::exchange(s->menu_scope, std::nullopt)->dispose();
-  });
-
-  bind_node_handler(node, [s](const NativeEvent& e) {
-    const auto& o = s->options;
-    if (e.kind == event_kind::row_expanded) {
-      const auto* change = e.payload_as<tree::RowExpansion>();
-      if (!change) return;
-      const auto item = s->item_of(change->row);
-      if (!item) return;
-      const bool open = change->expanded != 0;
-      if (o.expanded) {
-        if (sources::key_set_source_contains(*o.expanded, o.key(*item)) == open) return;
-        sources::key_set_source_set_member(*o.expanded, open, o.key(*item));
-      } else {
-        if (s->expanded.contains(change->row) == open) return;
-        if (open) s->expanded.insert(change->row);
-        else s->expanded.erase(change->row);
-        s->set_native_expanded(change->row, open);
-      }
-      if (o.on_expand) o.on_expand(*item, open);
-    } else if (e.kind == event_kind::tree_moved) {
-      const auto* move = e.payload_as<tree::TreeMove>();
-      if (!move || !o.on_move) return;
-      const auto item = s->item_of(move->row);
-      if (!item) return;
-      o.on_move(*item, move->has_parent ? s->item_of(move->parent) : std::nullopt, move->index,
-                move->position);
-    } else if (e.kind == event_kind::tree_selection_changed) {
-      const auto* keys = e.payload_as<std::vector<std::uint64_t>>();
-      if (!keys || !o.on_select) return;
-      std::vector<T> chosen;
-      for (std::uint64_t key : *keys)
-        if (auto item = s->item_of(key)) chosen.push_back(std::move(*item));
-      o.on_select(chosen);
-    }
-  });
-
+  const std::weak_ptr<TreeShared<T>> weak = shared;
   list::TreeConfig config;
-  config.piece_words[0] = s->options.row_height.mode;
-  config.piece_words[1] = std::bit_cast<std::uint64_t>(s->options.row_height.value);
+  config.piece_words[0] = shared->options.row_height.mode;
+  config.piece_words[1] = std::bit_cast<std::uint64_t>(shared->options.row_height.value);
   config.child_count = [weak](bool has_parent, std::uint64_t parent) -> std::uint64_t {
     const auto s = weak.lock();
     return s ? s->index.children({has_parent, parent}).size() : 0;
@@ -319,6 +310,102 @@ NodeId TreePiece<T>::build(BuildCtx ctx) && {
     const auto s = weak.lock();
     return s && s->index.contains(key) && s->is_expanded(key);
   };
+  config.key_lookup = [weak](std::string_view id) -> std::optional<std::uint64_t> {
+    const auto s = weak.lock();
+    if (!s || !s->options.row_id) return std::nullopt;
+    for (std::uint64_t i = 0; i < s->items.size(); ++i)
+      if (s->options.row_id(s->items[i]) == id) return s->index.keys()[i];
+    return std::nullopt;
+  };
+  if (shared->options.movable) {
+    auto refused = [weak](const list::TreeMove& m) {
+      const auto s = weak.lock();
+      return !s || s->can_move(m.key, m.has_parent, m.parent, m.index.value_or(0), m.position) != 0;
+    };
+    config.move = list::TreeMovePair{refused, [refused, node](const list::TreeMove& m) {
+      if (refused(m)) return;
+      orv_core::shell::send_node_event(
+          node.to_word(), NativeEvent{event_kind::tree_moved,
+                                      tree::AnyValue::of(tree::TreeMove{
+                                          static_cast<std::uint8_t>(m.has_parent), m.parent,
+                                          m.index.value_or(0), m.position, m.key})});
+    }};
+  }
+  return config;
+}
+
+// A tree-moved event for a known row reaches on_move.
+template <class T>
+void deliver_tree_move(const TreeShared<T>& s, const NativeEvent& e) {
+  const auto* move = e.payload_as<orv_core::tree::TreeMove>();
+  if (!move || !s.options.on_move) return;
+  const auto item = s.item_of(move->row);
+  if (!item) return;
+  s.options.on_move(*item, move->has_parent ? s.item_of(move->parent) : std::nullopt, move->index,
+                    move->position);
+}
+
+}  // namespace detail
+
+template <class T>
+NodeId TreePiece<T>::build(BuildCtx ctx) && {
+  if (!items) orv::panic("TreePiece built once");
+  const bool native = backend_capability_by_ref(tree_capability(sections != 0, multi_select != 0)) ==
+                      orv_core::Support::Supported;
+  auto items_fn = std::exchange(items, nullptr);
+  auto s = std::make_shared<detail::TreeShared<T>>(std::move(*this));
+  s->items_fn = std::move(items_fn);
+  s->scope = orv_reactive::Scope::current();
+  // The last row menu's scope goes with the piece.
+  s->scope.on_cleanup([s] {
+    if (s->menu_scope) std::exchange(s->menu_scope, std::nullopt)->dispose();
+  });
+  return native ? detail::build_native_tree(s, ctx) : detail::build_composed_tree(s, ctx);
+}
+
+template <class T>
+NodeId detail::build_native_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx) {
+  namespace list = orv_core::list;
+  namespace tree = orv_core::tree;
+  namespace shell = orv_core::shell;
+  using orv_reactive::EffectOrder;
+  using orv_reactive::untrack;
+
+  const NodeId node = build_native_node(ctx, "orv.tree", tree::AnyValue::of(s->options.props()));
+  s->node = node;
+  const std::weak_ptr<TreeShared<T>> weak = s;
+
+  bind_node_handler(node, [s](const NativeEvent& e) {
+    const auto& o = s->options;
+    if (e.kind == event_kind::row_expanded) {
+      const auto* change = e.payload_as<tree::RowExpansion>();
+      if (!change) return;
+      const auto item = s->item_of(change->row);
+      if (!item) return;
+      const bool open = change->expanded != 0;
+      if (o.expanded) {
+        if (sources::key_set_source_contains(*o.expanded, o.key(*item)) == open) return;
+        sources::key_set_source_set_member(*o.expanded, open, o.key(*item));
+      } else {
+        if (s->expanded.contains(change->row) == open) return;
+        if (open) s->expanded.insert(change->row);
+        else s->expanded.erase(change->row);
+        s->set_native_expanded(change->row, open);
+      }
+      if (o.on_expand) o.on_expand(*item, open);
+    } else if (e.kind == event_kind::tree_moved) {
+      deliver_tree_move(*s, e);
+    } else if (e.kind == event_kind::tree_selection_changed) {
+      const auto* keys = e.payload_as<std::vector<std::uint64_t>>();
+      if (!keys || !o.on_select) return;
+      std::vector<T> chosen;
+      for (std::uint64_t key : *keys)
+        if (auto item = s->item_of(key)) chosen.push_back(std::move(*item));
+      o.on_select(chosen);
+    }
+  });
+
+  list::TreeConfig config = shared_tree_config(s, node);
   config.row_builder = [weak](std::uint64_t key, NodeId cell) -> list::BuiltContent {
     const auto s = weak.lock();
     if (!s) return {orv_reactive::Scope::new_child(), nullptr};
@@ -344,31 +431,6 @@ NodeId TreePiece<T>::build(BuildCtx ctx) && {
     const auto item = s->item_of(key);
     return item ? s->options.title(*item) : std::string();
   };
-  config.key_lookup = [weak](std::string_view id) -> std::optional<std::uint64_t> {
-    const auto s = weak.lock();
-    if (!s || !s->options.row_id) return std::nullopt;
-    for (std::uint64_t i = 0; i < s->items.size(); ++i)
-      if (s->options.row_id(s->items[i]) == id) return s->index.keys()[i];
-    return std::nullopt;
-  };
-  if (s->options.movable) {
-    config.move = list::TreeMovePair{
-        [weak](const list::TreeMove& m) {
-          const auto s = weak.lock();
-          return !s || s->can_move(m.key, m.has_parent, m.parent, m.index.value_or(0), m.position) != 0;
-        },
-        [weak, node](const list::TreeMove& m) {
-          const auto s = weak.lock();
-          if (!s || s->can_move(m.key, m.has_parent, m.parent, m.index.value_or(0), m.position) != 0)
-            return;
-          shell::send_node_event(
-              node.to_word(),
-              NativeEvent{event_kind::tree_moved,
-                          tree::AnyValue::of(tree::TreeMove{
-                              static_cast<std::uint8_t>(m.has_parent), m.parent,
-                              m.index.value_or(0), m.position, m.key})});
-        }};
-  }
   if (s->options.context_menu)
     config.context_menu = [weak](std::uint64_t key) -> tree::MenuItems {
       const auto s = weak.lock();
@@ -450,3 +512,5 @@ NodeId TreePiece<T>::build(BuildCtx ctx) && {
 }
 
 }  // namespace orv_pieces::structure
+
+#include "orv/pieces/structure/tree_composed.hpp"
