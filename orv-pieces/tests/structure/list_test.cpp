@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <numeric>
 #include <string>
@@ -10,6 +11,7 @@
 #include "list_fixture.hpp"
 #include "orv/base/panic.hpp"
 #include "orv/core/shell/posters.hpp"
+#include "orv/reactive/effect.hpp"
 #include "orv/reactive/poster.hpp"
 
 namespace orv_pieces::structure {
@@ -353,6 +355,197 @@ TEST(List, TheKeyedSelectionFollowsBothWays) {
     EXPECT_EQ(selections(), (std::vector<std::vector<std::uint64_t>>{{}}))
         << "a key not among the rows clears the native selection";
     shell::clear_ui_loop_post();
+  });
+}
+
+// Posted tasks run when the fixture's backend runs its posts.
+struct PostingListFixture : ListFixture {
+  PostingListFixture() {
+    shell::set_ui_loop_post({.post_main = [b = h.backend](orv_reactive::OneShot call) {
+      b->post_main(std::move(call));
+    }});
+    shell::install_main_poster();
+  }
+  ~PostingListFixture() { shell::clear_ui_loop_post(); }
+  std::vector<list::ListUpdate> run_posted() {
+    h.backend->run_posted();
+    return deliver();
+  }
+};
+
+TEST(List, SelectionEventsReachTheCallbacksByKey) {
+  struct Case {
+    const char* name;
+    std::uint8_t kind;
+    orv_core::tree::AnyValue payload;
+    std::vector<std::string> tapped;
+    std::vector<Texts> changes;
+  };
+  const auto many = [](std::vector<std::uint64_t> rows) {
+    return orv_core::tree::AnyValue::of(std::move(rows));
+  };
+  Case cases[] = {
+      {"select 3", event_kind::selected, orv_core::tree::AnyValue::of(std::int64_t{3}), {"d"}, {{"d"}}},
+      {"select 7", event_kind::selected, orv_core::tree::AnyValue::of(std::int64_t{7}), {}, {{}}},
+      {"select -1", event_kind::selected, orv_core::tree::AnyValue::of(std::int64_t{-1}), {}, {{}}},
+      {"select many", event_kind::selection_changed, many({4, 9, 1}), {}, {{"e", "b"}}},
+  };
+  for (Case& c : cases) {
+    on_fresh_thread([&] {
+      ListFixture f;
+      std::vector<std::string> tapped;
+      std::vector<Texts> changes;
+      auto row_list = text_list(Signal<Texts>::create({"a", "b", "c", "d", "e"}),
+                                std::make_shared<CellCounter>());
+      row_list.on_tap = [&](const std::string& key) { tapped.push_back(key); };
+      row_list.on_selection_change = [&](const Texts& keys) { changes.push_back(keys); };
+      f.build(std::move(row_list));
+      PieceHarness::send(f.node, c.kind, std::move(c.payload));
+      EXPECT_EQ(tapped, c.tapped) << c.name;
+      EXPECT_EQ(changes, c.changes) << c.name;
+    });
+  }
+}
+
+TEST(List, AnAppearanceIsSentOnlyWhenItChangesAndANaNAlways) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto red = Signal<double>::create(0.5);
+    std::vector<double> sent;
+    follow_cell_appearance(
+        [red]() -> CellAppearance { return orv_spec::ColorRef(orv_spec::Rgba{red.get(), 0, 0, 1}); },
+        [&sent](const CellAppearance& look) {
+          sent.push_back(std::get<orv_spec::Rgba>(look->value()).r);
+        });
+    PieceHarness::write(red, 0.5);
+    PieceHarness::write(red, 0.25);
+    EXPECT_EQ(sent, (std::vector<double>{0.5, 0.25}));
+    PieceHarness::write(red, std::nan(""));
+    PieceHarness::write(red, std::nan(""));
+    EXPECT_EQ(sent.size(), 4u) << "a NaN never equals the record sent";
+  });
+}
+
+TEST(List, CellsWithAnAppearanceStillShowTheirRow) {
+  on_fresh_thread([] {
+    ListFixture f;
+    int computed = 0;
+    auto row_list = text_list(Signal<Texts>::create({"a"}), std::make_shared<CellCounter>());
+    row_list.row_appearance = [&computed](const TextList::RowState& row) -> CellAppearance {
+      ++computed;
+      row.item.get();
+      return std::nullopt;
+    };
+    f.build(std::move(row_list));
+    f.native->realise(0, 0, 320);
+    EXPECT_EQ(f.shown_text(0), "item a");
+    EXPECT_EQ(computed, 2) << "once for the build, once for the effect's first run";
+  });
+}
+
+TEST(List, RebindingWritesTheKeyBeforeTheItem) {
+  on_fresh_thread([] {
+    ListFixture f;
+    std::vector<std::string> writes;
+    auto items = Signal<Texts>::create({"a", "b", "c"});
+    TextList row_list([items] { return items.get(); }, [](const std::string& s) { return s; },
+                      [&writes](const TextList::RowState& row) -> AnyPiece {
+                        // Late effects, so each reports the write that woke it.
+                        orv_reactive::Effect::create(
+                            [&writes, key = row.key, first = true]() mutable {
+                              key.get();
+                              if (!std::exchange(first, false)) writes.push_back("key");
+                            });
+                        orv_reactive::Effect::create(
+                            [&writes, item = row.item, first = true]() mutable {
+                              item.get();
+                              if (!std::exchange(first, false)) writes.push_back("item");
+                            });
+                        return leaves::LabelPiece("row");
+                      });
+    f.build(std::move(row_list));
+    f.native->realise(0, 0, 320);
+    f.native->unbind_all();
+    orv_reactive::batch([&] { f.native->realise(2, 2, 320); });
+    EXPECT_EQ(writes, (Texts{"key", "item"}));
+  });
+}
+
+TEST(List, SwipeActionsRunTheHandlerOfTheChosenActionOnItsSide) {
+  on_fresh_thread([] {
+    ListFixture f;
+    std::vector<std::string> ran;
+    auto row_list = text_list(Signal<Texts>::create({"a", "b"}), std::make_shared<CellCounter>());
+    row_list.trailing_swipe = [&](std::uint64_t row) {
+      return std::vector<RowSwipeAction>{
+          {{"Flag", std::nullopt, 0, std::nullopt}, [&ran, row] { ran.push_back(fmt::format("flag {}", row)); }},
+          {{"Delete", std::nullopt, 1, std::nullopt}, [&ran, row] { ran.push_back(fmt::format("delete {}", row)); }}};
+    };
+    f.build(std::move(row_list));
+    auto& driver = f.native->driver();
+    EXPECT_EQ(driver.swipe_offer(1, list::SwipeSide::Trailing).size(), 2u);
+    EXPECT_TRUE(driver.swipe_offer(1, list::SwipeSide::Leading).empty());
+    driver.swipe_perform(1, list::SwipeSide::Trailing, 1);
+    driver.swipe_perform(1, list::SwipeSide::Trailing, 5);
+    driver.swipe_perform(1, list::SwipeSide::Leading, 0);
+    driver.swipe_perform(2, list::SwipeSide::Trailing, 0);
+    EXPECT_EQ(ran, (Texts{"delete 1"}));
+  });
+}
+
+TEST(List, SelectedRowsAndScrollRequestsArePostedOncePerChange) {
+  on_fresh_thread([] {
+    PostingListFixture f;
+    auto items = Signal<Texts>::create({"a", "b", "c"});
+    auto chosen = Signal<std::vector<std::uint64_t>>::create({1});
+    auto request = Signal<std::optional<ScrollRequest>>::create(std::nullopt);
+    auto row_list = text_list(items, std::make_shared<CellCounter>());
+    row_list.selected_rows = [chosen, items] {
+      items.get();  // an unrelated read
+      return chosen.get();
+    };
+    row_list.scroll_requests = detail::ScrollRequests{
+        [request] { return request.get(); }, [request] { request.set(std::nullopt); }};
+    f.build(std::move(row_list));
+    EXPECT_EQ(count_of<list::ListSelection>(f.run_posted()), 1u) << "the first selection";
+    PieceHarness::write(items, Texts{"a", "b", "c", "d"});
+    EXPECT_EQ(count_of<list::ListSelection>(f.run_posted()), 0u) << "the same rows again";
+    PieceHarness::write(request, std::optional(ScrollRequest{2, 0, 1}));
+    const auto updates = f.run_posted();
+    ASSERT_EQ(count_of<list::ListScrollTo>(updates), 1u);
+    EXPECT_EQ(request.get_untracked(), std::nullopt) << "the request is cleared";
+    EXPECT_EQ(count_of<list::ListScrollTo>(f.run_posted()), 0u);
+  });
+}
+
+TEST(List, SectionHeadersAreBuiltFromTheHeaderBuilder) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto headers = std::make_shared<CellCounter>();
+    auto rows = std::make_shared<CellCounter>();
+    auto row_list = text_list(Signal<Texts>::create({"a1", "a2", "b1"}), rows);
+    row_list.sections = TextList::Sections{
+        [](const std::string& s) { return key_hash_str(s.substr(0, 1)); },
+        label_rows<std::string, std::string>(headers)};
+    f.build(std::move(row_list));
+    f.native->realise(0, f.native->keys().size() - 1, 320);
+    EXPECT_EQ(headers->built, 2) << "one per section";
+    EXPECT_EQ(rows->built, 3);
+    EXPECT_EQ(f.shown_text(0), "item a1") << "a header shows its section's first row";
+  });
+}
+
+TEST(List, EditingFromASignalIsSentOnEveryLaterChange) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto editing = Signal<std::uint8_t>::create(0);
+    auto row_list = text_list(Signal<Texts>::create({"a"}), std::make_shared<CellCounter>());
+    row_list.editing = sources::FlagSource::computed([editing] { return editing.get(); });
+    f.build(std::move(row_list));
+    EXPECT_EQ(count_of<list::ListOption>(f.deliver()), 0u) << "the props carry the first value";
+    PieceHarness::write(editing, std::uint8_t{1});
+    PieceHarness::write(editing, std::uint8_t{0});
+    EXPECT_EQ(count_of<list::ListOption>(f.deliver()), 2u);
   });
 }
 

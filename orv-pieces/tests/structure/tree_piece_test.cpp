@@ -11,6 +11,8 @@
 #include "orv/core/menu/menu_item.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/testing/fake_native_list.hpp"
 #include "orv/testing/fake_native_tree.hpp"
 
 namespace orv_pieces::structure {
@@ -323,6 +325,41 @@ TEST(ComposedTree, ShowsTheRootsAndTheChildrenOfExpandedRowsAsAList) {
     EXPECT_EQ(shown_rows(f.node), (Lines{"a", "d"}));
     EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{"a", true}, {"b", true}, {"a", false}}));
     EXPECT_TRUE(orv_core::shell::backend_tree_state(f.node)) << "tree queries work on the list too";
+  });
+}
+
+// The texts of the labels under `node`, depth first.
+std::vector<std::string> label_texts(const PieceHarness& h, NodeId node) {
+  std::vector<std::string> out;
+  if (h.kind(node) == "orv.label") {
+    std::string text = h.label_props(node).text;
+    for (const auto& update : h.label_updates(node))
+      if (const auto* t = std::get_if<orv_core::tree::LabelUpdate::Text>(&update.change)) text = t->text;
+    out.push_back(text);
+  }
+  for (NodeId child : h.children(node))
+    for (std::string& text : label_texts(h, child)) out.push_back(std::move(text));
+  return out;
+}
+
+TEST(ComposedTree, RealisedRowsShowTheirContentAndFollowWhenTheRowsShift) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    f.build(entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"d", {}}})));
+    orv::testing::FakeNativeList native(f.h.backend->list_drivers.at(f.h.handle(f.node)));
+    native.realise(0, 1, 300);
+    auto cell_labels = [&](std::uint64_t index) {
+      const NodeId cell = orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) {
+        return dynamic_cast<orv_core::tree::Tree&>(t).list_cell(f.node, *native.cell_at(index))->cell;
+      });
+      return label_texts(f.h, cell);
+    };
+    EXPECT_EQ(cell_labels(0), (Lines{"a"}));
+    EXPECT_EQ(cell_labels(1), (Lines{"d"}));
+    f.expand("a", true);
+    for (const auto& [view, update] : f.h.backend->list_updates) native.apply(update);
+    // d's cell survived the insertion of b and now shows row 2.
+    EXPECT_EQ(cell_labels(1), (Lines{"d"}));
   });
 }
 

@@ -100,6 +100,16 @@ struct CellBuild {
   orv_reactive::Scope list_scope;
 };
 
+// Sends a cell's appearance now, then again under the current scope
+// whenever what it reads changes and the record differs from the one sent
+// last (a NaN component always differs).
+template <class Compute, class Send>
+void follow_cell_appearance(Compute compute, Send send) {
+  CellAppearance first = orv_reactive::untrack([&] { return compute(); });
+  send(first);
+  bind_effect<CellAppearance>(std::move(compute), std::move(send), std::move(first));
+}
+
 // Points a cell's row state at row `index`: the key signal first, then the
 // item. Past the end the cell keeps showing its previous row.
 template <class T, class K>
@@ -121,15 +131,13 @@ orv_core::list::BuiltContent make_cell(const CellBuild<T, K>& build, std::uint64
     std::optional<ListRowState<T, K>> state = build.rows->new_row_state(index);
     if (!state) return {scope, nullptr};
     if (build.appearance) {
-      auto send = [cell, flag = build.cell_flag](const CellAppearance& look) {
-        orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
-          t.note_cell_reuse(cell, flag, orv_core::tree::AnyValue::of(look));
-        });
-      };
-      CellAppearance first = orv_reactive::untrack([&] { return build.appearance(*state); });
-      send(first);
-      bind_effect<CellAppearance>([appearance = build.appearance, s = *state] { return appearance(s); },
-                                  send, std::move(first));
+      follow_cell_appearance(
+          [appearance = build.appearance, s = *state] { return appearance(s); },
+          [cell, flag = build.cell_flag](const CellAppearance& look) {
+            orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
+              t.note_cell_reuse(cell, flag, orv_core::tree::AnyValue::of(look));
+            });
+          });
     } else if (build.cell_flag != 0) {
       orv_core::shell::tree_note_cell_reuse(cell);
     }
