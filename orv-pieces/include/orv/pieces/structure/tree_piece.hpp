@@ -25,6 +25,7 @@
 #include "orv/core/shell/list_wrappers.hpp"
 #include "orv/core/shell/node_wrappers.hpp"
 #include "orv/core/shell/tree_access.hpp"
+#include "orv/pieces/decorators/row_element_id.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/runtime_access.hpp"
@@ -230,11 +231,6 @@ struct TreeShared {
     state.key.set(options.key(*item));
     state.item.set(std::move(*item));
   }
-  void set_row_id(NodeId content, std::uint64_t key) const {
-    if (!options.row_id) return;
-    if (auto item = item_of(key))
-      shell::tree_set_element_id(content, [&] { return options.row_id(*item); });
-  }
 
 
   // Expands or collapses a row the piece shows itself (the composed
@@ -413,15 +409,27 @@ NodeId detail::build_native_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx)
     return orv_reactive::with_scope(scope, [&]() -> list::BuiltContent {
       const auto state = s->new_row_state(key);
       if (!state) return {scope, nullptr};
-      const NodeId content = s->options.row_builder(*state).build(BuildCtx{cell});
-      s->set_row_id(content, key);
+      // The cell's row: the decorator refreshes the content's row state
+      // and its id whenever the tree reuses the cell for another row.
+      const auto row = orv_reactive::Signal<decorators::TreeRowRef>::create({key, 0});
+      std::function<std::optional<std::string>(std::uint64_t)> element_id;
+      if (s->options.row_id)
+        element_id = [weak](std::uint64_t at) -> std::optional<std::string> {
+          const auto s = weak.lock();
+          const auto item = s ? s->item_of(at) : std::nullopt;
+          if (!item) return std::nullopt;
+          return s->options.row_id(*item);
+        };
+      decorators::RowElementIdDecorator{
+          s->options.row_builder(*state),
+          {row,
+           [weak, state = *state](std::uint64_t at) {
+             if (const auto s = weak.lock()) s->refresh_row(state, at);
+           },
+           std::move(element_id), std::make_shared<std::uint16_t>(0)}}
+          .build(BuildCtx{cell});
       auto setter = std::make_shared<const std::function<void(std::uint64_t)>>(
-          [weak, state = *state, content](std::uint64_t next) {
-            if (const auto s = weak.lock()) {
-              s->refresh_row(state, next);
-              s->set_row_id(content, next);
-            }
-          });
+          [row](std::uint64_t next) { row.set({next, 0}); });
       return {scope, std::move(setter)};
     });
   };
