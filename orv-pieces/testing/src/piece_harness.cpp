@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "orv/core/shell/event_pump.hpp"
+#include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/tree.hpp"
 #include "orv/spec/drawing/draw_item.hpp"
@@ -66,6 +67,15 @@ orv_core::Rebuild RecordingBackend::set_secure(orv_core::NativeHandle view,
   updates[view].push_back(Known<tree::TextOptions>::copy(options));
   return FakeBackend::set_secure(view, options);
 }
+
+PostingToBackend::PostingToBackend(orv::testing::FakeBackend& backend) {
+  shell::set_ui_loop_post({.post_main = [b = &backend](orv_reactive::OneShot call) {
+    b->post_main(std::move(call));
+  }});
+  shell::install_main_poster();
+}
+
+PostingToBackend::~PostingToBackend() { shell::clear_ui_loop_post(); }
 
 PieceHarness::PieceHarness() {
   auto owned = std::make_unique<RecordingBackend>();

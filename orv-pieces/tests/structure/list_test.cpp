@@ -10,7 +10,6 @@
 
 #include "list_fixture.hpp"
 #include "orv/base/panic.hpp"
-#include "orv/core/shell/posters.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/reactive/poster.hpp"
 
@@ -322,10 +321,7 @@ TEST(List, FollowingTheEndScrollsAfterUpdatesWhileNearTheEnd) {
 TEST(List, TheKeyedSelectionFollowsBothWays) {
   on_fresh_thread([] {
     ListFixture f;
-    shell::set_ui_loop_post({.post_main = [b = f.h.backend](orv_reactive::OneShot call) {
-      b->post_main(std::move(call));
-    }});
-    shell::install_main_poster();
+    orv_pieces::testing::PostingToBackend posting(*f.h.backend);
     auto items = Signal<Texts>::create({"a", "b", "c"});
     auto selected = Signal<std::optional<std::uint64_t>>::create(key_hash_str("b"));
     auto row_list = text_list(items, std::make_shared<CellCounter>());
@@ -354,19 +350,12 @@ TEST(List, TheKeyedSelectionFollowsBothWays) {
     f.h.backend->run_posted();
     EXPECT_EQ(selections(), (std::vector<std::vector<std::uint64_t>>{{}}))
         << "a key not among the rows clears the native selection";
-    shell::clear_ui_loop_post();
   });
 }
 
 // Posted tasks run when the fixture's backend runs its posts.
 struct PostingListFixture : ListFixture {
-  PostingListFixture() {
-    shell::set_ui_loop_post({.post_main = [b = h.backend](orv_reactive::OneShot call) {
-      b->post_main(std::move(call));
-    }});
-    shell::install_main_poster();
-  }
-  ~PostingListFixture() { shell::clear_ui_loop_post(); }
+  orv_pieces::testing::PostingToBackend posting{*h.backend};
   std::vector<list::ListUpdate> run_posted() {
     h.backend->run_posted();
     return deliver();
@@ -546,6 +535,24 @@ TEST(List, EditingFromASignalIsSentOnEveryLaterChange) {
     PieceHarness::write(editing, std::uint8_t{1});
     PieceHarness::write(editing, std::uint8_t{0});
     EXPECT_EQ(count_of<list::ListOption>(f.deliver()), 2u);
+  });
+}
+
+TEST(List, AScrollStateRecordsTheFirstVisibleRowByKey) {
+  on_fresh_thread([] {
+    ListFixture f;
+    const auto state = containers::ScrollState::create();
+    auto row_list = text_list(Signal<Texts>::create({"a", "b", "c"}), std::make_shared<CellCounter>());
+    row_list.scroll_state = state;
+    auto visible = Signal<VisibleRange>::create({});
+    row_list.visible_range = visible;
+    f.build(std::move(row_list));
+    f.native->show_range(1, 2, 0);
+    const auto position = state.position.get_untracked();
+    ASSERT_TRUE(position.row.has_value());
+    EXPECT_EQ(*position.row, (containers::ScrollRow{key_hash_str("b"), 1}));
+    EXPECT_EQ(visible.get_untracked(), (VisibleRange{1, 3}));
+    EXPECT_TRUE(state.at_end.get_untracked()) << "no distance left to the end";
   });
 }
 

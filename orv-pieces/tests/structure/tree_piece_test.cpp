@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "orv/base/panic.hpp"
-#include "orv/core/shell/posters.hpp"
 #include "orv/core/menu/menu_item.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
@@ -295,12 +294,8 @@ struct ComposedFixture : TreeFixture {
   ComposedFixture() {
     h.backend->capabilities[static_cast<int>(Cap::Tree)] = Support::Unsupported;
     h.backend->capabilities[static_cast<int>(Cap::TreeSections)] = Support::Noted;
-    orv_core::shell::set_ui_loop_post({.post_main = [b = h.backend](orv_reactive::OneShot call) {
-      b->post_main(std::move(call));
-    }});
-    orv_core::shell::install_main_poster();
   }
-  ~ComposedFixture() { orv_core::shell::clear_ui_loop_post(); }
+  orv_pieces::testing::PostingToBackend posting{*h.backend};
   void build(Tree tree) { node = h.build(std::move(tree)); }
   void expand(const char* key, bool open) {
     PieceHarness::send(node, event_kind::row_expanded,

@@ -49,6 +49,16 @@ class RecordingBackend : public orv::testing::FakeBackend {
   std::vector<std::pair<orv_core::NativeHandle, orv_core::list::TreeUpdate>> tree_updates;
 };
 
+// Points the process-wide main poster at the backend's own post queue
+// (run by FakeBackend::run_posted) until it ends.
+class PostingToBackend {
+ public:
+  explicit PostingToBackend(orv::testing::FakeBackend& backend);
+  ~PostingToBackend();
+  PostingToBackend(const PostingToBackend&) = delete;
+  PostingToBackend& operator=(const PostingToBackend&) = delete;
+};
+
 class PieceHarness {
  public:
   PieceHarness();
