@@ -4,7 +4,8 @@
 // baseline keeps the same rows by hand and calls the tree directly: it
 // configures the list node itself, computes the keys, diffs through
 // list_apply_rows and lets the realised cells learn their rows. Both show
-// 12 realised cells in a FakeNativeList that takes every update.
+// 12 realised cells in a FakeNativeList that takes every update. Then the
+// saving of recycling cells while scrolling.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include "orv/core/shell/list_cell_driver.hpp"
 #include "orv/core/shell/list_wrappers.hpp"
 #include "orv/core/shell/rebind_cells.hpp"
+#include "orv/pieces/containers/stacks.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/structure/list.hpp"
@@ -197,6 +199,39 @@ struct DirectPath {
   }
 };
 
+// Scrolling: 60 cells, each row five bound labels, shown for another stretch
+// of 10,000 rows. Recycling rebinds the cells (one item copy, one key and
+// two signal writes each, then the labels' effects); the baseline releases
+// the cells and builds them afresh.
+template <bool kRecycle>
+void BM_ScrollCells(benchmark::State& state) {
+  std::thread([&] {
+    orv_pieces::testing::PieceHarness h;
+    const Rows all = fresh_rows(1, 10'000);
+    orv_pieces::structure::List<Row, std::uint64_t> rows(
+        [&all] { return all; }, [](const Row& row) { return row.id; },
+        [](const orv_pieces::structure::ListRowState<Row, std::uint64_t>& row) -> AnyPiece {
+          orv_pieces::containers::Children labels;
+          for (int i = 0; i < 5; ++i)
+            labels.push_back(LabelPiece(TextSource::computed([item = row.item, i] {
+              return item.with([i](const Row& r) { return fmt::format("{} {}", r.label, i); });
+            })));
+          return orv_pieces::containers::StackPiece{std::move(labels)};
+        });
+    const NodeId node = h.build(std::move(rows));
+    orv::testing::FakeNativeList native(h.backend->list_drivers.at(h.handle(node)));
+    std::uint64_t start = 0;
+    native.realise(start, start + 59, 320);
+    for (auto _ : state) {
+      start = start == 0 ? 1'000 : 0;
+      if (kRecycle) native.unbind_all();
+      else native.release_all();
+      native.realise(start, start + 59, 320);
+    }
+    state.SetItemsProcessed(state.iterations() * 60);
+  }).join();
+}
+
 void register_all() {
   const std::pair<const char*, Op> ops[] = {
       {"create_1000", Create},    {"replace_all", ReplaceAll}, {"update_every_10th", UpdateEvery10th},
@@ -214,5 +249,8 @@ void register_all() {
 }
 
 const bool registered = (register_all(), true);
+
+BENCHMARK(BM_ScrollCells<false>)->Name("BM_ScrollCellsBuiltAfresh")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollCells<true>)->Name("BM_ScrollCellsRebound")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

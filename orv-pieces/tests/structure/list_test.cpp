@@ -318,6 +318,20 @@ TEST(List, FollowingTheEndScrollsAfterUpdatesWhileNearTheEnd) {
   });
 }
 
+TEST(List, EachScrollToEndNotificationScrollsOnce) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto trigger = orv_reactive::Trigger::create();
+    auto row_list = text_list(Signal<Texts>::create({"a"}), std::make_shared<CellCounter>());
+    row_list.scroll_to_end = trigger;
+    f.build(std::move(row_list));
+    EXPECT_EQ(count_of<list::ListScrollToEnd>(f.deliver()), 0u) << "nothing at build";
+    orv_reactive::batch([&] { trigger.notify(); });
+    orv_reactive::batch([&] { trigger.notify(); });
+    EXPECT_EQ(count_of<list::ListScrollToEnd>(f.deliver()), 2u);
+  });
+}
+
 TEST(List, TheKeyedSelectionFollowsBothWays) {
   on_fresh_thread([] {
     ListFixture f;

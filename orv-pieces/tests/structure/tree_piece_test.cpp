@@ -245,6 +245,32 @@ TEST(TreePiece, EachMenuRequestDisposesThePreviousMenusScope) {
   });
 }
 
+TEST(TreePiece, SelectionIsSentAtBuildOnEveryChangeAndReportedAsItems) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto chosen = Signal<std::vector<std::string>>::create({"a"});
+    auto unrelated = Signal<int>::create(0);
+    std::vector<std::vector<std::string>> selected;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", {}}}));
+    tree.selection = [chosen, unrelated] {
+      unrelated.get();
+      return chosen.get();
+    };
+    tree.on_select = [&](const std::vector<Entry>& items) {
+      std::vector<std::string> keys;
+      for (const Entry& e : items) keys.push_back(e.key);
+      selected.push_back(keys);
+    };
+    f.node = f.h.build(std::move(tree));
+    EXPECT_EQ(f.updates(), (Lines{"reload", "select"}));
+    PieceHarness::write(unrelated, 1);
+    EXPECT_EQ(f.updates(), (Lines{"select"})) << "sent again without comparing";
+    PieceHarness::send(f.node, event_kind::tree_selection_changed,
+                       orv_core::tree::AnyValue::of(std::vector<std::uint64_t>{k("b"), k("x"), k("a")}));
+    EXPECT_EQ(selected, (std::vector<std::vector<std::string>>{{"b", "a"}}));
+  });
+}
+
 TEST(TreePiece, BuildingTheSameTreeTwiceStops) {
   on_fresh_thread([] {
     PieceHarness h;
