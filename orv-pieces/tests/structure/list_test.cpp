@@ -102,7 +102,7 @@ TEST(List, EndReachedFiresOnEachApproachAndAgainAfterTheRowCountChanges) {
     std::vector<double> fired_at;
     double offset = 0;
     auto row_list = text_list(items, count);
-    row_list.end_reached = detail::EndReached{[&] { fired_at.push_back(offset); }, 100};
+    row_list.end_reached = EndReached{[&] { fired_at.push_back(offset); }, 100};
     f.build(std::move(row_list));
     auto report = [&](double to_end) {
       offset = to_end;
@@ -127,7 +127,7 @@ TEST(List, AnEmptyListNeverReportsEndReached) {
     ListFixture f;
     int fired = 0;
     auto row_list = text_list(Signal<Texts>::create({}), std::make_shared<CellCounter>());
-    row_list.end_reached = detail::EndReached{[&] { ++fired; }, 100};
+    row_list.end_reached = EndReached{[&] { ++fired; }, 100};
     f.build(std::move(row_list));
     f.native->show_range(0, 0, 10);
     EXPECT_EQ(fired, 0);
@@ -410,6 +410,24 @@ TEST(List, SelectionEventsReachTheCallbacksByKey) {
   }
 }
 
+TEST(List, RowsWithoutAKeyFireNoCallbacks) {
+  on_fresh_thread([] {
+    using Entry = std::pair<std::string, std::optional<std::string>>;
+    using EntryList = List<Entry, std::optional<std::string>>;
+    ListFixture f;
+    const std::vector<Entry> entries{{"Trips", "trips"}, {"---", std::nullopt}, {"Saved", "saved"}};
+    std::vector<std::string> activated;
+    EntryList row_list([&] { return entries; }, [](const Entry& e) { return e.second; },
+                       [](const EntryList::RowState&) -> AnyPiece { return leaves::LabelPiece("x"); });
+    row_list.on_activate = [&](const std::optional<std::string>& key) { activated.push_back(*key); };
+    f.build(std::move(row_list));
+    for (std::uint64_t row : {0, 1, 2, 3})
+      PieceHarness::send(f.node, event_kind::activated, orv_core::tree::AnyValue::of(row));
+    EXPECT_EQ(activated, (Texts{"trips", "saved"}));
+    EXPECT_EQ(f.native->keys(), (std::vector<std::uint64_t>{key_hash_str("trips"), 0, key_hash_str("saved")}));
+  });
+}
+
 TEST(List, AnAppearanceIsSentOnlyWhenItChangesAndANaNAlways) {
   on_fresh_thread([] {
     PieceHarness h;
@@ -507,7 +525,7 @@ TEST(List, SelectedRowsAndScrollRequestsArePostedOncePerChange) {
       items.get();  // an unrelated read
       return chosen.get();
     };
-    row_list.scroll_requests = detail::ScrollRequests{
+    row_list.scroll_requests = ScrollRequests{
         [request] { return request.get(); }, [request] { request.set(std::nullopt); }};
     f.build(std::move(row_list));
     EXPECT_EQ(count_of<list::ListSelection>(f.run_posted()), 1u) << "the first selection";

@@ -5,8 +5,8 @@
 // diffing row keys. Cells are built only for rows the native list realises
 // and rebound, not rebuilt, when it reuses them (list_rows.hpp).
 //
-// T is the item type; K the key value the key function gives, a text or a
-// 64-bit value (row keys hash it, row_key.hpp).
+// T is the item type; K the key value the key function gives: a text, a
+// 64-bit value or an optional text (row keys hash it, row_key.hpp).
 
 #include <cstdint>
 #include <functional>
@@ -86,9 +86,9 @@ struct List {
   sources::FlagSource editing{0};
   std::optional<double> follow_end;
   std::optional<orv_reactive::Trigger> scroll_to_end;
-  std::optional<detail::ScrollRequests> scroll_requests;
+  std::optional<ScrollRequests> scroll_requests;
   std::optional<orv_reactive::Signal<VisibleRange>> visible_range;
-  std::optional<detail::EndReached> end_reached;
+  std::optional<EndReached> end_reached;
   std::optional<containers::ScrollState> scroll_state;
   std::uint8_t option_a = 0;
   std::uint8_t option_b = 2;
@@ -161,9 +161,12 @@ NodeId List<T, K>::build(BuildCtx ctx) && {
       [rows] { return rows->keys; },
       [rows] { return rows->refresh(); },
   };
+  // The key value of row `row`; none past the end or for a row without key.
   auto key_value = [rows](std::uint64_t row) -> std::optional<K> {
     if (row >= rows->items.size()) return std::nullopt;
-    return rows->key_fn(rows->items[row]);
+    K key = rows->key_fn(rows->items[row]);
+    if (!has_key(key)) return std::nullopt;
+    return key;
   };
 
   // ---- handlers: activate, tap and selection, keyed selection, move,

@@ -55,16 +55,6 @@ struct KeyedSelection {
   std::function<std::optional<std::uint64_t>(std::uint64_t row)> value_at;
 };
 
-struct ScrollRequests {
-  std::function<std::optional<ScrollRequest>()> request;
-  std::function<void()> clear;
-};
-
-struct EndReached {
-  std::function<void()> callback;
-  double distance = 0;
-};
-
 struct ListBehaviour {
   bool sectioned = false;
   bool has_empty_state = false;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "orv/core/list/list_config.hpp"
@@ -36,6 +37,19 @@ struct ScrollRequest {
   std::uint8_t alignment = 0;
   std::uint8_t animated = 0;
   friend bool operator==(const ScrollRequest&, const ScrollRequest&) = default;
+};
+
+// The application's scroll requests: the current one (read tracked) and
+// how to clear it once it went out.
+struct ScrollRequests {
+  std::function<std::optional<ScrollRequest>()> request;
+  std::function<void()> clear;
+};
+
+// Called when the user scrolls to within `distance` of the end.
+struct EndReached {
+  std::function<void()> callback;
+  double distance = 0;
 };
 
 // Rows [first, end) shown by the native list.

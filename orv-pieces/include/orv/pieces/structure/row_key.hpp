@@ -4,6 +4,7 @@
 // by key find their row again after a restart.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,19 @@ std::uint64_t key_hash_u64(std::uint64_t value);
 inline std::uint64_t row_key_of(std::string_view key) { return key_hash_str(key); }
 inline std::uint64_t row_key_of(const std::string& key) { return key_hash_str(key); }
 inline std::uint64_t row_key_of(std::uint64_t key) { return key_hash_u64(key); }
+// Rows may have no key (a destination list's separators): they share the
+// row key 0 and fire no callbacks.
+inline std::uint64_t row_key_of(const std::optional<std::string>& key) {
+  return key ? key_hash_str(*key) : 0;
+}
+
+template <class K>
+bool has_key(const K&) {
+  return true;
+}
+template <class K>
+bool has_key(const std::optional<K>& key) {
+  return key.has_value();
+}
 
 }  // namespace orv_pieces::structure
