@@ -384,6 +384,24 @@ TEST(ComposedTree, RealisedRowsShowTheirContentAndFollowWhenTheRowsShift) {
   });
 }
 
+TEST(ComposedTree, AnExpandedBindingIsWrittenAndRowsThatGoAwayAreSafe) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    auto keys = Signal<sources::KeySet>::create({});
+    auto items = Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"d", {}}});
+    auto tree = entry_tree(items);
+    tree.expanded = Signal<sources::SharedKeySetSource>::create(sources::signal_key_set_source(keys));
+    f.build(std::move(tree));
+    orv::testing::FakeNativeList native(f.h.backend->list_drivers.at(f.h.handle(f.node)));
+    native.realise(0, 1, 300);
+    f.expand("a", true);
+    EXPECT_EQ(keys.get_untracked(), (sources::KeySet{"a"}));
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "d"}));
+    PieceHarness::write(items, Entries{{"d", {}}});
+    EXPECT_EQ(shown_rows(f.node), (Lines{"d"}));
+  });
+}
+
 TEST(ComposedTree, RevealingADeepRowExpandsItsAncestorsAndScrollsToIt) {
   on_fresh_thread([] {
     ComposedFixture f;

@@ -169,7 +169,8 @@ struct TreeShared {
   }
   bool is_expanded(std::uint64_t key) const {
     if (!options.expanded) return expanded.contains(key);
-    return sources::key_set_source_contains(*options.expanded, options.key(*item_of(key)));
+    const auto item = item_of(key);
+    return item && sources::key_set_source_contains(*options.expanded, options.key(*item));
   }
 
   void set_native_expanded(std::uint64_t key, bool open) const {
