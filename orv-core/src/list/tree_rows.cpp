@@ -37,6 +37,7 @@ void Tree::tree_configure(NodeId id, TreeConfig config) {
   if (hooks_.tree_cell_entries) hooks_.tree_cell_entries(driver, id, state);
   driver.title = c.title;
   driver.extra_query = c.extra_query;
+  driver.context_menu = c.context_menu;
   if (c.move) {
     driver.move_guard = c.move->guard;
     driver.move = c.move->move;

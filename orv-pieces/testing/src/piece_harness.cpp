@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "orv/core/shell/event_pump.hpp"
+#include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/tree.hpp"
 #include "orv/spec/drawing/draw_item.hpp"
@@ -58,6 +59,8 @@ void RecordingBackend::update_view(orv_core::NativeHandle view, std::string_view
                                    const orv_core::Animation& animation) {
   FakeBackend::update_view(view, kind, update, animation);
   updates[view].push_back(KnownUpdates::copy(update));
+  if (const auto* tree_update = update.get_if<orv_core::list::TreeUpdate>())
+    tree_updates.emplace_back(view, *tree_update);
 }
 
 orv_core::Rebuild RecordingBackend::set_secure(orv_core::NativeHandle view,
@@ -65,6 +68,15 @@ orv_core::Rebuild RecordingBackend::set_secure(orv_core::NativeHandle view,
   updates[view].push_back(Known<tree::TextOptions>::copy(options));
   return FakeBackend::set_secure(view, options);
 }
+
+PostingToBackend::PostingToBackend(orv::testing::FakeBackend& backend) {
+  shell::set_ui_loop_post({.post_main = [b = &backend](orv_reactive::OneShot call) {
+    b->post_main(std::move(call));
+  }});
+  shell::install_main_poster();
+}
+
+PostingToBackend::~PostingToBackend() { shell::clear_ui_loop_post(); }
 
 PieceHarness::PieceHarness() {
   auto owned = std::make_unique<RecordingBackend>();

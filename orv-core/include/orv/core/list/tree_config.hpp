@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "orv/core/list/list_config.hpp"
+#include "orv/core/menu/menu_item.hpp"
 
 namespace orv_core::list {
 
@@ -25,6 +26,7 @@ struct TreeMove {
   bool has_parent = false;
   std::uint64_t parent = 0;
   std::optional<std::uint64_t> index;
+  std::uint64_t position = 0;  // the native tree's own, passed through
 };
 
 struct TreeMovePair {
@@ -42,6 +44,7 @@ struct TreeConfig {
   std::function<std::optional<std::uint64_t>(std::string_view id)> key_lookup;
   std::function<std::uint64_t(std::uint64_t, std::uint64_t)> extra_query;
   std::optional<TreeMovePair> move;
+  std::function<menu::MenuItems(std::uint64_t key)> context_menu;  // a row's menu, when offered
 };
 
 // The entries the native tree reads rows through. The cell entries reach
@@ -60,6 +63,7 @@ struct TreeDriver {
   std::function<std::uint64_t(std::uint64_t, std::uint64_t)> extra_query;
   std::function<bool(const TreeMove&)> move_guard;
   std::function<void(const TreeMove&)> move;
+  std::function<menu::MenuItems(std::uint64_t key)> context_menu;
 };
 
 struct TreeReload {};

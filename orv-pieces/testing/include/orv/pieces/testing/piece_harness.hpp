@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/core/list/tree_config.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/native_event.hpp"
 #include "orv/core/tree/node_values.hpp"
@@ -44,6 +45,18 @@ class RecordingBackend : public orv::testing::FakeBackend {
 
   std::map<orv_core::NativeHandle, std::any> props;
   std::map<orv_core::NativeHandle, std::vector<std::any>> updates;
+  // What tree-piece nodes told their native trees, in order.
+  std::vector<std::pair<orv_core::NativeHandle, orv_core::list::TreeUpdate>> tree_updates;
+};
+
+// Points the process-wide main poster at the backend's own post queue
+// (run by FakeBackend::run_posted) until it ends.
+class PostingToBackend {
+ public:
+  explicit PostingToBackend(orv::testing::FakeBackend& backend);
+  ~PostingToBackend();
+  PostingToBackend(const PostingToBackend&) = delete;
+  PostingToBackend& operator=(const PostingToBackend&) = delete;
 };
 
 class PieceHarness {

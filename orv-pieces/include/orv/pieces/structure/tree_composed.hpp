@@ -1,0 +1,212 @@
+#pragma once
+// The tree piece on a backend without a native tree: a List of the rows
+// currently shown (the roots and the children of expanded rows), each
+// indented by its depth with a disclosure button on rows that can expand.
+// The tree's configuration is handed to the tree for the list node too, so
+// expansion queries, moves and lookups by identifier work the same way.
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "orv/core/list/tree_config.hpp"
+#include "orv/pieces/bind_effect.hpp"
+#include "orv/pieces/containers/show.hpp"
+#include "orv/pieces/containers/stacks.hpp"
+#include "orv/pieces/decorators/layout_decorators.hpp"
+#include "orv/pieces/decorators/node_decorators.hpp"
+#include "orv/pieces/leaves/button.hpp"
+#include "orv/pieces/structure/list.hpp"
+#include "orv/pieces/structure/tree_piece.hpp"
+#include "orv/reactive/poster.hpp"
+
+namespace orv_pieces::structure::detail {
+
+inline constexpr double kComposedIndentation = 14.0;
+
+// One row the composed tree shows.
+struct ShownRow {
+  std::uint64_t key = 0;
+  std::uint64_t depth = 0;
+  friend bool operator==(const ShownRow&, const ShownRow&) = default;
+};
+
+template <class T>
+struct ComposedState {
+  std::shared_ptr<TreeShared<T>> tree;
+  NodeId list;
+  orv_reactive::Signal<std::vector<std::uint64_t>> selected;  // without a selection function
+  orv_reactive::Signal<std::uint64_t> selection_refresh;
+  orv_reactive::Signal<std::optional<std::uint64_t>> reveal_request;  // a shown position
+
+  std::vector<ShownRow> shown() const {
+    tree->index_rows();
+    std::vector<ShownRow> rows;
+    for (const auto& [key, depth] : tree->visible_rows()) rows.push_back({key, depth});
+    return rows;
+  }
+  // Positions of the selected rows among those shown; section headers
+  // never count as selected.
+  std::vector<std::uint64_t> selected_rows() const {
+    std::unordered_set<std::uint64_t> keys;
+    if (tree->options.selection) {
+      for (const std::string& text : tree->options.selection()) keys.insert(key_hash_str(text));
+    } else {
+      const auto own = selected.get();
+      keys.insert(own.begin(), own.end());
+    }
+    const std::vector<ShownRow> rows = shown();
+    std::vector<std::uint64_t> out;
+    for (std::uint64_t i = 0; i < rows.size(); ++i)
+      if (keys.contains(rows[i].key) && !tree->is_section_header(rows[i].key)) out.push_back(i);
+    return out;
+  }
+};
+
+// A shown row: its indentation, disclosure and the application's content,
+// which follows the row through the tree's row state when the cell is
+// rebound.
+template <class T>
+struct ComposedRow {
+  std::shared_ptr<TreeShared<T>> tree;
+  ListRowState<ShownRow, std::uint64_t> row;
+
+  NodeId build(BuildCtx ctx) && {
+    const auto& s = tree;
+    const ShownRow first = row.item.get_untracked();
+    const double indent = s->options.indentation.value_or(kComposedIndentation);
+    containers::Children parts;
+    parts.push_back(containers::ShowPiece::when(
+        [s, item = row.item] { return s->is_expandable(item.get().key); },
+        [s, item = row.item]() -> AnyPiece {
+          return leaves::ButtonPiece(sources::TextSource::computed([s, item] {
+                   const std::uint64_t key = item.get().key;
+                   s->expanded_tracked();
+                   return std::string(s->is_expanded(key) ? "\u25BE" : "\u25B8");
+                 }))
+              .on_click([s, item] {
+                const std::uint64_t key = item.get_untracked().key;
+                s->set_expanded(key, !s->is_expanded(key));
+              });
+        }));
+    if (auto state = s->new_row_state(first.key)) {
+      // The content keeps its own row state; a rebind points it at the new row.
+      watch_effect<ShownRow>([item = row.item] { return item.get(); },
+                             [s, state = *state](const ShownRow& now) { s->refresh_row(state, now.key); },
+                             orv_reactive::EffectOrder::late, first);
+      AnyPiece content = s->options.row_builder(*state);
+      if (s->options.context_menu)
+        content = decorators::ContextMenuDecorator{
+            std::move(content), [s, item = row.item] { return s->menu_for(item.get_untracked().key); }};
+      parts.push_back(std::move(content));
+    }
+    return decorators::PaddingDecorator{
+        containers::RowPiece{std::move(parts), 0, 0, 4, 1},
+        decorators::InsetsSource::computed([item = row.item, indent] {
+          return EdgeInsetsOf(static_cast<double>(item.get().depth) * indent);
+        })}
+        .build(ctx);
+  }
+
+  static orv_core::EdgeInsets EdgeInsetsOf(double leading) { return {0, leading, 0, 0}; }
+};
+
+template <class T>
+NodeId build_composed_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx) {
+  namespace list = orv_core::list;
+  namespace tree = orv_core::tree;
+  namespace shell = orv_core::shell;
+  using orv_reactive::untrack;
+
+  auto c = std::make_shared<ComposedState<T>>(ComposedState<T>{
+      s, {}, orv_reactive::Signal<std::vector<std::uint64_t>>::create({}),
+      orv_reactive::Signal<std::uint64_t>::create(0),
+      orv_reactive::Signal<std::optional<std::uint64_t>>::create(std::nullopt)});
+
+  List<ShownRow, std::uint64_t> rows([c] { return c->shown(); },
+                                     [](const ShownRow& row) { return row.key; },
+                                     [s](const ListRowState<ShownRow, std::uint64_t>& row) {
+                                       return AnyPiece(ComposedRow<T>{s, row});
+                                     });
+  rows.row_height = s->options.row_height;
+  rows.multi_select = s->options.multi_select;
+  rows.on_selection_change = [c](const std::vector<std::uint64_t>& keys) {
+    const auto& s = c->tree;
+    for (std::uint64_t key : keys) {
+      if (s->is_section_header(key)) {
+        // Section headers are not selectable: the native list is set back.
+        c->selection_refresh.set(c->selection_refresh.get_untracked() + 1);
+        return;
+      }
+    }
+    c->selected.set(keys);
+    if (!s->options.on_select) return;
+    std::vector<T> chosen;
+    for (std::uint64_t key : keys)
+      if (auto item = s->item_of(key)) chosen.push_back(std::move(*item));
+    s->options.on_select(chosen);
+  };
+  rows.selected_rows = [c] { return c->selected_rows(); };
+  rows.scroll_requests = ScrollRequests{
+      [c]() -> std::optional<ScrollRequest> {
+        const auto at = c->reveal_request.get();
+        if (!at) return std::nullopt;
+        return ScrollRequest{*at, 0, 1};
+      },
+      [c] { c->reveal_request.set(std::nullopt); }};
+  const NodeId node = std::move(rows).build(ctx);
+  c->list = node;
+  s->node = node;
+
+  bind_node_handler(node, [s](const NativeEvent& e) {
+    if (e.kind == event_kind::tree_moved) {
+      deliver_tree_move(*s, e);
+    } else if (e.kind == event_kind::row_expanded) {
+      if (const auto* change = e.payload_as<tree::RowExpansion>())
+        s->set_expanded(change->row, change->expanded != 0);
+    }
+  });
+
+  list::TreeConfig config = shared_tree_config(s, node);
+  // The list builds the shown cells; the tree's own cells stay empty.
+  config.row_builder = [](std::uint64_t, NodeId) -> list::BuiltContent {
+    return {orv_reactive::Scope::new_child(), nullptr};
+  };
+  config.title = [](std::uint64_t) { return std::string(); };
+  shell::backend_call([&](tree::NodeOps& t) { t.tree_configure(node, std::move(config)); });
+
+  watch_effect<std::uint64_t>(
+      [c] { return c->selection_refresh.get(); },
+      [c](std::uint64_t) {
+        std::vector<std::uint64_t> positions = c->selected_rows();
+        orv_reactive::post_to_main([node = c->list, positions = std::move(positions)]() mutable {
+          shell::backend_call(
+              [&](tree::NodeOps& t) { t.list_set_selection(node, std::move(positions)); });
+        });
+      },
+      orv_reactive::EffectOrder::normal);
+  if (s->options.reveal) {
+    // Every later write that names a row reveals it, the same key again too.
+    orv_reactive::Effect::create(
+        [c, first = true]() mutable {
+          const std::optional<std::string> text = c->tree->options.reveal->get();
+          if (std::exchange(first, false) || !text) return;
+          untrack([&] {
+            const auto& s = c->tree;
+            const std::uint64_t key = key_hash_str(*text);
+            // Looping parent data reveals nothing rather than walking forever.
+            const auto ancestors = s->index.ancestors(key);
+            if (!ancestors) return;
+            for (std::uint64_t up : *ancestors) s->set_expanded(up, true);
+            const std::vector<ShownRow> shown = c->shown();
+            for (std::uint64_t i = 0; i < shown.size(); ++i)
+              if (shown[i].key == key) return c->reveal_request.set(i);
+          });
+        },
+        orv_reactive::EffectOrder::late);
+  }
+  return node;
+}
+
+}  // namespace orv_pieces::structure::detail

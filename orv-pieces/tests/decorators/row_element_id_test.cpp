@@ -1,0 +1,63 @@
+#include "orv/pieces/decorators/row_element_id.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+
+namespace orv_pieces::decorators {
+namespace {
+
+using orv_pieces::testing::on_fresh_thread;
+using orv_pieces::testing::PieceHarness;
+using orv_reactive::Signal;
+
+TEST(RowElementIdDecorator, TheRowsIdFollowsTheCellFromRowToRow) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    const std::map<std::uint64_t, std::string> ids{{1, "row.paris"}, {2, "row.rome"}};
+    std::vector<std::uint64_t> refreshed;
+    auto row = Signal<TreeRowRef>::create({1, 0});
+    auto level = std::make_shared<std::uint16_t>(0);
+    const NodeId node = h.build(RowElementIdDecorator{
+        leaves::LabelPiece("Paris"),
+        {row, [&](std::uint64_t key) { refreshed.push_back(key); },
+         [&](std::uint64_t key) -> std::optional<std::string> {
+           auto found = ids.find(key);
+           if (found == ids.end()) return std::nullopt;
+           return found->second;
+         },
+         level}});
+    EXPECT_EQ(h.element_id(node), "row.paris");
+    EXPECT_TRUE(refreshed.empty()) << "the build shows the row it was made for";
+
+    PieceHarness::write(row, TreeRowRef{2, 3});
+    EXPECT_EQ(refreshed, (std::vector<std::uint64_t>{2}));
+    EXPECT_EQ(h.element_id(node), "row.rome");
+    EXPECT_EQ(*level, 3);
+
+    PieceHarness::write(row, TreeRowRef{9, 0});
+    EXPECT_EQ(refreshed, (std::vector<std::uint64_t>{2, 9}));
+    EXPECT_EQ(h.element_id(node), "row.rome") << "a row that is gone leaves the id as it was";
+  });
+}
+
+TEST(RowElementIdDecorator, WithoutAnIdCallableOnlyTheRowStateFollows) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    int refreshes = 0;
+    auto row = Signal<TreeRowRef>::create({1, 0});
+    const NodeId node =
+        h.build(RowElementIdDecorator{leaves::LabelPiece("x"), {row, [&](std::uint64_t) { ++refreshes; }, {}, {}}});
+    PieceHarness::write(row, TreeRowRef{2, 0});
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(h.element_id(node), std::nullopt);
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::decorators

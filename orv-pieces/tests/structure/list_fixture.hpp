@@ -1,0 +1,85 @@
+#pragma once
+// A List built over the recording harness, with the native list the tree
+// configured for it (FakeNativeList), the updates the tree sent it, and
+// rows whose content is a label showing the row's item.
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orv/core/list/row_op.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/structure/list.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/testing/fake_native_list.hpp"
+
+namespace orv_pieces::structure::testing {
+
+using orv_pieces::testing::PieceHarness;
+
+// Counts the cells built and alive, and the labels their rows show.
+struct CellCounter {
+  int built = 0;
+  int alive = 0;
+};
+
+// A row showing "item <item>": one label, rebound through the item signal.
+template <class T, class K>
+std::function<AnyPiece(const ListRowState<T, K>&)> label_rows(std::shared_ptr<CellCounter> count) {
+  return [count](const ListRowState<T, K>& row) -> AnyPiece {
+    ++count->built;
+    ++count->alive;
+    orv_reactive::Scope::current().on_cleanup([count] { --count->alive; });
+    return leaves::LabelPiece(sources::TextSource::computed(
+        [item = row.item] { return fmt::format("item {}", item.get()); }));
+  };
+}
+
+struct ListFixture {
+  PieceHarness h;
+  std::unique_ptr<orv::testing::FakeNativeList> native;
+  NodeId node;
+  std::size_t updates_seen = 0;
+
+  template <class T, class K>
+  NodeId build(List<T, K> list) {
+    node = h.build(std::move(list));
+    native = std::make_unique<orv::testing::FakeNativeList>(
+        h.backend->list_drivers.at(h.handle(node)));
+    deliver();
+    return node;
+  }
+  // Hands the native list what the tree sent it since the last call, and
+  // answers those updates.
+  std::vector<orv_core::list::ListUpdate> deliver() {
+    std::vector<orv_core::list::ListUpdate> fresh;
+    auto& updates = h.backend->list_updates;
+    for (; updates_seen < updates.size(); ++updates_seen) {
+      native->apply(updates[updates_seen].second);
+      fresh.push_back(updates[updates_seen].second);
+    }
+    return fresh;
+  }
+  // The text the label in the cell showing display entry `index` shows now.
+  std::string shown_text(std::uint64_t index) const {
+    const auto handle = native->cell_at(index);
+    if (!handle) return "<no cell>";
+    const NodeId cell = orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) {
+      return dynamic_cast<orv_core::tree::Tree&>(t).list_cell(node, *handle)->cell;
+    });
+    const auto children = h.children(cell);
+    if (children.empty()) return "<empty cell>";
+    std::string text = h.label_props(children.front()).text;
+    for (const auto& update : h.label_updates(children.front()))
+      if (const auto* t = std::get_if<orv_core::tree::LabelUpdate::Text>(&update.change))
+        text = t->text;
+    return text;
+  }
+};
+
+}  // namespace orv_pieces::structure::testing

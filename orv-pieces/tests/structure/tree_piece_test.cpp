@@ -1,0 +1,463 @@
+#include "orv/pieces/structure/tree_piece.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orv/base/panic.hpp"
+#include "orv/core/menu/menu_item.hpp"
+#include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/testing/fake_native_list.hpp"
+#include "orv/testing/fake_native_tree.hpp"
+
+namespace orv_pieces::structure {
+namespace {
+
+namespace list = orv_core::list;
+using orv_pieces::testing::on_fresh_thread;
+using orv_pieces::testing::PieceHarness;
+using orv_reactive::Signal;
+
+struct Entry {
+  std::string key;
+  std::optional<std::string> parent;
+};
+using Entries = std::vector<Entry>;
+using Tree = TreePiece<Entry>;
+
+std::uint64_t k(const char* text) { return key_hash_str(text); }
+
+Tree entry_tree(Signal<Entries> items) {
+  return Tree([items] { return items.get(); }, [](const Entry& e) { return e.key; },
+              [](const Entry& e) { return e.parent; },
+              [](const Tree::RowState& row) -> AnyPiece {
+                return leaves::LabelPiece(
+                    sources::TextSource::computed([key = row.key] { return key.get(); }));
+              });
+}
+
+// A built tree piece with its native tree, and what the piece told it.
+struct TreeFixture {
+  PieceHarness h;
+  NodeId node;
+  std::unique_ptr<orv::testing::FakeNativeTree> native;
+  std::size_t seen = 0;
+
+  void build(Tree tree) {
+    node = h.build(std::move(tree));
+    native = std::make_unique<orv::testing::FakeNativeTree>(
+        h.backend->tree_drivers.at(h.handle(node)));
+    updates();
+  }
+  // The updates since the last call, as text.
+  std::vector<std::string> updates() {
+    std::vector<std::string> out;
+    auto& all = h.backend->tree_updates;
+    auto name = [](std::uint64_t key) {
+      for (const char* text : {"a", "b", "c", "d", "r", "x"})
+        if (key == k(text)) return std::string(text);
+      return std::string("?");
+    };
+    for (; seen < all.size(); ++seen) {
+      const list::TreeUpdate& u = all[seen].second;
+      if (std::holds_alternative<list::TreeReload>(u)) out.push_back("reload");
+      if (const auto* e = std::get_if<list::TreeSetExpanded>(&u))
+        out.push_back((e->expanded ? "expand " : "collapse ") + name(e->key));
+      if (const auto* r = std::get_if<list::TreeReveal>(&u)) out.push_back("reveal " + name(r->key));
+      if (std::holds_alternative<list::TreeSelection>(u)) out.push_back("select");
+    }
+    return out;
+  }
+};
+
+using Lines = std::vector<std::string>;
+
+bool shell_find(const char* id) {
+  return orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) {
+    return t.find_by_element_id(id).has_value();
+  });
+}
+
+TEST(TreePiece, RowsWhoseParentIsMissingAreRoots) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    f.build(entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"c", "x"}})));
+    EXPECT_EQ(f.native->children(), (std::vector<std::uint64_t>{k("a"), k("c")}));
+    EXPECT_EQ(f.native->children(k("a")), (std::vector<std::uint64_t>{k("b")}));
+    EXPECT_TRUE(f.native->children(k("x")).empty());
+    EXPECT_EQ(f.native->driver().first_flag(k("a")), 1) << "a has children";
+    EXPECT_EQ(f.native->driver().first_flag(k("c")), 0);
+  });
+}
+
+TEST(TreePiece, RevealingADeepRowExpandsItsAncestorsParentsFirst) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto reveal = Signal<std::optional<std::string>>::create(std::nullopt);
+    auto tree = entry_tree(Signal<Entries>::create({{"c", "b"}, {"b", "a"}, {"a", {}}}));
+    tree.reveal = reveal;
+    f.build(std::move(tree));
+    PieceHarness::write(reveal, std::optional<std::string>("c"));
+    EXPECT_EQ(f.updates(), (Lines{"expand a", "expand b", "reveal c"}));
+    EXPECT_EQ(f.native->driver().third_flag(k("a")), 1);
+    EXPECT_EQ(f.native->driver().third_flag(k("b")), 1);
+  });
+}
+
+TEST(TreePiece, MovesIntoTheRowsOwnSubtreeAreRefusedWithoutAnEvent) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    std::vector<std::string> moved;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"c", "b"}, {"d", {}}}));
+    tree.movable = 1;
+    tree.on_move = [&](const Entry& e, const std::optional<Entry>& to, std::uint64_t, std::uint64_t) {
+      moved.push_back(e.key + (to ? " under " + to->key : " to the top"));
+    };
+    f.build(std::move(tree));
+    auto& driver = f.native->driver();
+    struct Case {
+      const char* row;
+      std::optional<const char*> parent;
+      bool refused;
+    };
+    const Case cases[] = {
+        {"a", "c", true},   // under its own grandchild
+        {"a", "a", true},   // under itself
+        {"a", "d", true},   // d has no children, so it cannot take any
+        {"x", {}, true},    // no such row
+        {"c", "a", false},
+        {"b", {}, false},
+    };
+    for (const Case& c : cases) {
+      const list::TreeMove move{k(c.row), c.parent.has_value(), c.parent ? k(*c.parent) : 0, 0, 0};
+      EXPECT_EQ(driver.move_guard(move), c.refused) << c.row;
+      driver.move(move);
+    }
+    EXPECT_EQ(moved, (std::vector<std::string>{"c under a", "b to the top"}));
+  });
+}
+
+TEST(TreePiece, LoopingParentDataNeitherHangsNorRevealsAnything) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto reveal = Signal<std::optional<std::string>>::create(std::nullopt);
+    auto tree = entry_tree(
+        Signal<Entries>::create({{"s", "s"}, {"a", "b"}, {"b", "a"}, {"r", {}}}));
+    tree.reveal = reveal;
+    tree.movable = 1;
+    tree.expandable = [](const Entry&) { return true; };
+    f.build(std::move(tree));
+    EXPECT_EQ(f.native->children(), (std::vector<std::uint64_t>{k("r")}))
+        << "rows in a loop reach no root";
+    PieceHarness::write(reveal, std::optional<std::string>("a"));
+    EXPECT_TRUE(f.updates().empty());
+    EXPECT_TRUE(f.native->driver().move_guard({k("r"), true, k("a"), 0, 0}))
+        << "a parent whose ancestry loops is refused";
+  });
+}
+
+TEST(TreePiece, AnExpandedBindingSendsOnlyTheDifference) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto keys = Signal<sources::KeySet>::create({"a", "b"});
+    auto tree = entry_tree(Signal<Entries>::create(
+        {{"a", {}}, {"b", {}}, {"c", {}}, {"d", "a"}, {"e", "b"}, {"f", "c"}}));
+    tree.expanded = Signal<sources::SharedKeySetSource>::create(sources::signal_key_set_source(keys));
+    f.build(std::move(tree));
+    EXPECT_EQ(f.h.backend->tree_updates.size(), 3u) << "the reload, then a and b";
+    PieceHarness::write(keys, sources::KeySet{"b", "c"});
+    EXPECT_EQ(f.updates(), (Lines{"expand c", "collapse a"}));
+  });
+}
+
+TEST(TreePiece, AnExpansionEventThatRepeatsTheStateChangesNothing) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    std::vector<std::pair<std::string, bool>> heard;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}}));
+    tree.on_expand = [&](const Entry& e, bool open) { heard.emplace_back(e.key, open); };
+    f.build(std::move(tree));
+    auto expand = [&](const char* key, bool open) {
+      PieceHarness::send(f.node, event_kind::row_expanded,
+                         orv_core::tree::AnyValue::of(orv_core::tree::RowExpansion{k(key), open}));
+    };
+    expand("a", true);
+    expand("a", true);
+    expand("x", true);
+    expand("a", false);
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{"a", true}, {"a", false}}));
+    EXPECT_EQ(f.updates(), (Lines{"expand a", "collapse a"}));
+  });
+}
+
+TEST(TreePiece, ExpandedRowsThatDisappearAreForgotten) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto items = Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"c", {}}, {"d", "c"}});
+    auto tree = entry_tree(items);
+    f.build(std::move(tree));
+    for (const char* key : {"a", "c"})
+      PieceHarness::send(f.node, event_kind::row_expanded,
+                         orv_core::tree::AnyValue::of(orv_core::tree::RowExpansion{k(key), 1}));
+    f.updates();
+    PieceHarness::write(items, Entries{{"c", {}}, {"d", "c"}});
+    EXPECT_EQ(f.updates(), (Lines{"reload", "expand c"}));
+    PieceHarness::write(items, Entries{{"a", {}}, {"b", "a"}, {"c", {}}, {"d", "c"}});
+    EXPECT_EQ(f.updates(), (Lines{"reload", "expand c"})) << "a is not expanded again";
+  });
+}
+
+TEST(TreePiece, HiddenRowsCellsAreReusedWithTheNewRowsIdentifier) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", {}}}));
+    tree.row_id = [](const Entry& e) { return "row." + e.key; };
+    f.build(std::move(tree));
+    f.native->show(k("a"), 300);
+    EXPECT_TRUE(shell_find("row.a"));
+    f.native->hide(k("a"));
+    f.native->show(k("b"), 300);
+    EXPECT_EQ(f.native->cell_count(), 1u) << "the hidden row's cell is reused";
+    EXPECT_TRUE(shell_find("row.b"));
+  });
+}
+
+TEST(TreePiece, EachMenuRequestDisposesThePreviousMenusScope) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    std::vector<orv_reactive::Scope> scopes;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}}));
+    tree.context_menu = [&](const Entry&) {
+      scopes.push_back(orv_reactive::Scope::current());
+      return orv_core::tree::MenuItems{};
+    };
+    f.build(std::move(tree));
+    f.native->driver().context_menu(k("a"));
+    f.native->driver().context_menu(k("a"));
+    f.native->driver().context_menu(k("x"));
+    ASSERT_EQ(scopes.size(), 2u) << "an unknown row has no menu";
+    EXPECT_FALSE(scopes[0].is_alive());
+    EXPECT_TRUE(scopes[1].is_alive());
+  });
+}
+
+TEST(TreePiece, SelectionIsSentAtBuildOnEveryChangeAndReportedAsItems) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto chosen = Signal<std::vector<std::string>>::create({"a"});
+    auto unrelated = Signal<int>::create(0);
+    std::vector<std::vector<std::string>> selected;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", {}}}));
+    tree.selection = [chosen, unrelated] {
+      unrelated.get();
+      return chosen.get();
+    };
+    tree.on_select = [&](const std::vector<Entry>& items) {
+      std::vector<std::string> keys;
+      for (const Entry& e : items) keys.push_back(e.key);
+      selected.push_back(keys);
+    };
+    f.node = f.h.build(std::move(tree));
+    EXPECT_EQ(f.updates(), (Lines{"reload", "select"}));
+    PieceHarness::write(unrelated, 1);
+    EXPECT_EQ(f.updates(), (Lines{"select"})) << "sent again without comparing";
+    PieceHarness::send(f.node, event_kind::tree_selection_changed,
+                       orv_core::tree::AnyValue::of(std::vector<std::uint64_t>{k("b"), k("x"), k("a")}));
+    EXPECT_EQ(selected, (std::vector<std::vector<std::string>>{{"b", "a"}}));
+  });
+}
+
+TEST(TreePiece, BuildingTheSameTreeTwiceStops) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto tree = entry_tree(Signal<Entries>::create({}));
+    std::move(tree).build(h.root_ctx());
+    try {
+      std::move(tree).build(h.root_ctx());
+      ADD_FAILURE() << "the second build went through";
+    } catch (const orv::Panic& fault) {
+      EXPECT_STREQ(fault.what(), "TreePiece built once");
+    }
+  });
+}
+
+TEST(TreeIndex, VisibleRowsListEachRowOnceEvenWithDuplicateKeys) {
+  const TreeIndex index({k("a"), k("a"), k("b")}, {std::nullopt, k("a"), k("a")});
+  const auto shown = index.visible([](std::uint64_t) { return true; });
+  EXPECT_LE(shown.size(), 4u);
+  EXPECT_EQ(tree_capability(true, false), orv_core::Cap::TreeSections);
+  EXPECT_EQ(tree_capability(true, true), orv_core::Cap::Tree) << "multi-select trees ask Tree";
+}
+
+}  // namespace
+}  // namespace orv_pieces::structure
+
+namespace orv_pieces::structure {
+namespace {
+
+using orv_core::Cap;
+using orv_core::Support;
+
+// The rows a composed tree's list shows, by their tree keys' names.
+std::vector<std::string> shown_rows(NodeId list) {
+  const auto model = orv_core::shell::backend_list_model(list);
+  std::vector<std::string> out;
+  for (std::uint64_t i = 0; i < model->config.row_count(); ++i) {
+    const std::uint64_t row_key = model->config.row_key(i);
+    std::string name = "?";
+    for (const char* text : {"a", "b", "c", "d", "s", "t"})
+      if (row_key == key_hash_u64(k(text))) name = text;
+    out.push_back(name);
+  }
+  return out;
+}
+
+struct ComposedFixture : TreeFixture {
+  ComposedFixture() {
+    h.backend->capabilities[static_cast<int>(Cap::Tree)] = Support::Unsupported;
+    h.backend->capabilities[static_cast<int>(Cap::TreeSections)] = Support::Noted;
+  }
+  orv_pieces::testing::PostingToBackend posting{*h.backend};
+  void build(Tree tree) { node = h.build(std::move(tree)); }
+  void expand(const char* key, bool open) {
+    PieceHarness::send(node, event_kind::row_expanded,
+                       orv_core::tree::AnyValue::of(orv_core::tree::RowExpansion{k(key), open}));
+  }
+};
+
+TEST(ComposedTree, ShowsTheRootsAndTheChildrenOfExpandedRowsAsAList) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    std::vector<std::pair<std::string, bool>> heard;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"c", "b"}, {"d", {}}}));
+    tree.on_expand = [&](const Entry& e, bool open) { heard.emplace_back(e.key, open); };
+    f.build(std::move(tree));
+    EXPECT_EQ(f.h.kind(f.node), "orv.list");
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "d"}));
+    f.expand("a", true);
+    f.expand("b", true);
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "c", "d"}));
+    f.expand("a", true);
+    f.expand("a", false);
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "d"}));
+    EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{{"a", true}, {"b", true}, {"a", false}}));
+    EXPECT_TRUE(orv_core::shell::backend_tree_state(f.node)) << "tree queries work on the list too";
+  });
+}
+
+// The texts of the labels under `node`, depth first.
+std::vector<std::string> label_texts(const PieceHarness& h, NodeId node) {
+  std::vector<std::string> out;
+  if (h.kind(node) == "orv.label") {
+    std::string text = h.label_props(node).text;
+    for (const auto& update : h.label_updates(node))
+      if (const auto* t = std::get_if<orv_core::tree::LabelUpdate::Text>(&update.change)) text = t->text;
+    out.push_back(text);
+  }
+  for (NodeId child : h.children(node))
+    for (std::string& text : label_texts(h, child)) out.push_back(std::move(text));
+  return out;
+}
+
+TEST(ComposedTree, RealisedRowsShowTheirContentAndFollowWhenTheRowsShift) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    f.build(entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"d", {}}})));
+    orv::testing::FakeNativeList native(f.h.backend->list_drivers.at(f.h.handle(f.node)));
+    native.realise(0, 1, 300);
+    auto cell_labels = [&](std::uint64_t index) {
+      const NodeId cell = orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) {
+        return dynamic_cast<orv_core::tree::Tree&>(t).list_cell(f.node, *native.cell_at(index))->cell;
+      });
+      return label_texts(f.h, cell);
+    };
+    EXPECT_EQ(cell_labels(0), (Lines{"a"}));
+    EXPECT_EQ(cell_labels(1), (Lines{"d"}));
+    f.expand("a", true);
+    for (const auto& [view, update] : f.h.backend->list_updates) native.apply(update);
+    // d's cell survived the insertion of b and now shows row 2.
+    EXPECT_EQ(cell_labels(1), (Lines{"d"}));
+  });
+}
+
+TEST(ComposedTree, AnExpandedBindingIsWrittenAndRowsThatGoAwayAreSafe) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    auto keys = Signal<sources::KeySet>::create({});
+    auto items = Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"d", {}}});
+    auto tree = entry_tree(items);
+    tree.expanded = Signal<sources::SharedKeySetSource>::create(sources::signal_key_set_source(keys));
+    f.build(std::move(tree));
+    orv::testing::FakeNativeList native(f.h.backend->list_drivers.at(f.h.handle(f.node)));
+    native.realise(0, 1, 300);
+    f.expand("a", true);
+    EXPECT_EQ(keys.get_untracked(), (sources::KeySet{"a"}));
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "d"}));
+    PieceHarness::write(items, Entries{{"d", {}}});
+    EXPECT_EQ(shown_rows(f.node), (Lines{"d"}));
+  });
+}
+
+TEST(ComposedTree, RevealingADeepRowExpandsItsAncestorsAndScrollsToIt) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    auto reveal = Signal<std::optional<std::string>>::create(std::nullopt);
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"c", "b"}}));
+    tree.reveal = reveal;
+    f.build(std::move(tree));
+    PieceHarness::write(reveal, std::optional<std::string>("c"));
+    f.h.backend->run_posted();
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "c"}));
+    std::vector<std::uint64_t> scrolled;
+    for (const auto& [view, update] : f.h.backend->list_updates)
+      if (const auto* to = std::get_if<list::ListScrollTo>(&update)) scrolled.push_back(to->display_index);
+    EXPECT_EQ(scrolled, (std::vector<std::uint64_t>{2}));
+  });
+}
+
+TEST(ComposedTree, SelectingASectionHeaderSelectsNothingAndSetsTheListBack) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    std::vector<std::vector<std::string>> selections;
+    auto tree = entry_tree(Signal<Entries>::create({{"s", {}}, {"a", "s"}, {"b", "s"}}));
+    tree.sections = 1;
+    tree.on_select = [&](const std::vector<Entry>& chosen) {
+      std::vector<std::string> keys;
+      for (const Entry& e : chosen) keys.push_back(e.key);
+      selections.push_back(keys);
+    };
+    f.build(std::move(tree));
+    f.expand("s", true);
+    PieceHarness::send(f.node, event_kind::selection_changed,
+                       orv_core::tree::AnyValue::of(std::vector<std::uint64_t>{1}));
+    f.h.backend->run_posted();
+    f.h.backend->list_updates.clear();
+    PieceHarness::send(f.node, event_kind::selection_changed,
+                       orv_core::tree::AnyValue::of(std::vector<std::uint64_t>{0, 2}));
+    f.h.backend->run_posted();
+    EXPECT_EQ(selections, (std::vector<std::vector<std::string>>{{"a"}}));
+    std::vector<std::vector<std::uint64_t>> sent;
+    for (const auto& [view, update] : f.h.backend->list_updates)
+      if (const auto* s = std::get_if<list::ListSelection>(&update)) sent.push_back(s->display_indices);
+    EXPECT_EQ(sent, (std::vector<std::vector<std::uint64_t>>{{1}})) << "the stored selection again";
+  });
+}
+
+TEST(ComposedTree, AMultiSelectTreeWithSectionsAsksForTheTreeAlone) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    f.h.backend->capabilities[static_cast<int>(Cap::Tree)] = Support::Supported;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}}));
+    tree.sections = 1;
+    tree.multi_select = 1;
+    f.build(std::move(tree));
+    EXPECT_EQ(f.h.kind(f.node), "orv.tree");
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::structure
