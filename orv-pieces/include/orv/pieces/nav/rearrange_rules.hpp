@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace orv_pieces::nav {
@@ -36,6 +37,18 @@ struct RegroupMove {
   std::optional<std::string> section;  // none: the top section or one without id
   friend bool operator==(const RegroupMove&, const RegroupMove&) = default;
 };
+
+// The application's rearranging rules: which rows may move, and what to do
+// with an accepted move.
+struct NavReorderRules {
+  RowPolicyFn policy;
+  std::function<void(const RouteKey& source, const RouteKey& target)> on_reorder;
+};
+struct NavRegroupRules {
+  RowPolicyFn policy;
+  std::function<void(const RegroupMove& move)> on_regroup;
+};
+using NavEditRules = std::variant<NavReorderRules, NavRegroupRules>;
 
 // A refusal text, or the move to make; an empty move leaves everything as it is.
 using RegroupOutcome = std::expected<std::optional<RegroupMove>, std::string>;
