@@ -16,6 +16,7 @@
 #include "orv/pieces/nav/nav_menu.hpp"
 #include "orv/pieces/nav/nav_page.hpp"
 #include "orv/pieces/nav/nav_piece.hpp"
+#include "orv/pieces/nav/nav_stack_page.hpp"
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/runtime_access.hpp"
@@ -163,6 +164,24 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
         const auto root = route_or_root(RouteKey());
         if (root && *root != current()) set_route(*root);
       });
+  // With a gate, each destination's page is a stack page that follows it.
+  if (spec.gate) {
+    controller->page_builder = [controller_weak = std::weak_ptr<NavController>(controller), shared,
+                                gate = spec.gate, gate_title = spec.gate_title](const RouteKey& key) -> AnyPiece {
+      const auto c = controller_weak.lock();
+      NavStackPage page;
+      page.route = key;
+      page.title = c ? c->titles->at(nav_route_position(*c->routes, key).value_or(0)) : key;
+      page.page_title = shared->items.find_by_key(key);
+      page.gate_title = gate_title;
+      page.gate = gate;
+      page.content = [shared, key] { return nav_page_for_route(*shared, key); };
+      page.shared = shared;
+      page.placeholder = std::make_shared<const PendingAction>([](std::uint8_t) {});
+      if (c) page.context = c->context;
+      return page;
+    };
+  }
   const auto regular_size = orv_reactive::Signal<bool>::create([] {
     const auto size = orv_core::ambient::current_size_class();
     return !size || size->height != orv_core::ambient::HeightClass::Compact;

@@ -143,7 +143,7 @@ void nav_open_path(NavController& c, const RouteKey& key) {
 
   const orv_reactive::Scope child = orv_reactive::with_scope(c.scope, [] { return orv_reactive::Scope::new_child(); });
   orv_reactive::with_scope(child, [&] {
-    AnyPiece content = nav_page_for_route(*c.shared, key);
+    AnyPiece content = c.page_builder ? c.page_builder(key) : nav_page_for_route(*c.shared, key);
     if (replaces_top(mode)) {
       with_nav_context(c.context, [&] { std::move(content).build({page}); });
     } else {

@@ -34,6 +34,8 @@ struct NavController {
   std::shared_ptr<std::vector<std::string>> titles = std::make_shared<std::vector<std::string>>();
   std::function<void(const RouteKey&)> gated_follow;
   std::shared_ptr<NavShared> shared;
+  // Builds a destination's page; none: the destination's own content.
+  std::function<AnyPiece(const RouteKey&)> page_builder;
   std::shared_ptr<const PendingAction> page_action;
   orv_reactive::Scope scope;
   std::optional<GateSignal> gate;
