@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "orv/http/simulation/network.hpp"
-#include "simulation/manual_clock.hpp"
+#include "orv/http/simulation/manual_clock.hpp"
 
 namespace {
 
@@ -17,7 +17,7 @@ class CountingSink final : public client::TransportEventSink {
 };
 
 void BM_SimulatedRequests(benchmark::State& state) {
-  auto clock = std::make_shared<simulation::testing::ManualClock>();
+  auto clock = std::make_shared<simulation::ManualClock>();
   auto network = simulation::SimulatedNetwork::create(clock);
   network->set_failure_rate(0.1);
   simulation::SimResponse response;

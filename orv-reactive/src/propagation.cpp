@@ -22,7 +22,7 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
   ReactiveNode* node = nodes_.get(id);
   if (!node || !changed) return nullptr;
   node->changed_at = clock_++;
-  mark_from(id, *node, NodeState::dirty);
+  mark_from(*node, NodeState::dirty);
   if (batch_depth_ == 0 && !draining_ && !flush_scheduled_) {
     flush_scheduled_ = true;
     return flush_waker_;
@@ -31,7 +31,7 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
 }
 
 void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
-  if (ReactiveNode* node = nodes_.get(id)) mark_from(id, *node, level);
+  if (ReactiveNode* node = nodes_.get(id)) mark_from(*node, level);
 }
 
 // The steps done once per queued effect (queueing, taking it up, running it)
@@ -42,7 +42,7 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
 // drain needs neither to sort nor to check it. The order keys of a live node
 // never change; ids that are gone by the drain are taken up as no-ops, so
 // where they stand does not matter.
-[[gnu::always_inline]] inline void Runtime::queue_effect(ReactiveId id, ReactiveNode& effect) {
+[[gnu::always_inline]] inline void Runtime::queue_effect(ReactiveNode& effect) {
   effect.queued = true;
   QueueKey key{std::uint64_t{static_cast<std::uint8_t>(effect.order)} << 32 | effect.depth, effect.serial};
   if (pending_.empty())
@@ -50,7 +50,7 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
   else if (!(last_queued_ < key))
     pending_in_order_ = false;
   last_queued_ = key;
-  pending_.push_back(id);
+  pending_.push_back({&effect, effect.version});
 }
 
 // Depth first, so that the direct subscribers are queued in list order,
@@ -59,30 +59,44 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
 // node already at the level was reached before, together with everything
 // behind it, so the walk stops there. Marking runs no user code, so node
 // pointers stay valid throughout.
-void Runtime::mark_from(ReactiveId, ReactiveNode& changed, NodeState level) {
+void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
   for (const Link& direct : changed.subscribers) {
-    ReactiveNode* node = nodes_.get(direct.node);
-    if (!node || node->state >= level) continue;
+    ReactiveNode* node = direct.node;
+    if (node->state >= level) continue;
     node->state = level;
     if (node->kind == NodeKind::effect) {
-      if (!node->queued) queue_effect(direct.node, *node);
+      if (!node->queued) queue_effect(*node);
       continue;
     }
     if (node->kind != NodeKind::memo) continue;
     mark_work_.clear();
-    for (auto it = node->subscribers.end(); it != node->subscribers.begin();) mark_work_.push_back((--it)->node);
-    while (!mark_work_.empty()) {
-      ReactiveId target = mark_work_.back();
-      mark_work_.pop_back();
-      ReactiveNode* reached = nodes_.get(target);
-      if (!reached || reached->state >= NodeState::check) continue;
-      reached->state = NodeState::check;
-      if (reached->kind == NodeKind::memo) {
-        for (auto it = reached->subscribers.end(); it != reached->subscribers.begin();)
-          mark_work_.push_back((--it)->node);
-      } else if (reached->kind == NodeKind::effect && !reached->queued) {
-        queue_effect(target, *reached);
+    for (ReactiveNode* memo = node;;) {
+      // The first subscriber is marked next; the others wait on the list in
+      // reverse, so that they come off it in order.
+      ReactiveNode* next = nullptr;
+      const LinkList& subscribers = memo->subscribers;
+      for (std::uint32_t i = subscribers.size(); i-- > 0;) {
+        ReactiveNode* reached = subscribers[i].node;
+        if (reached->state >= NodeState::check) continue;
+        if (next) mark_work_.push_back(next);
+        next = reached;
       }
+      while (next || !mark_work_.empty()) {
+        if (!next) {
+          next = mark_work_.back();
+          mark_work_.pop_back();
+          if (next->state >= NodeState::check) {
+            next = nullptr;
+            continue;
+          }
+        }
+        next->state = NodeState::check;
+        if (next->kind == NodeKind::memo) break;
+        if (next->kind == NodeKind::effect && !next->queued) queue_effect(*next);
+        next = nullptr;
+      }
+      if (!next) break;
+      memo = next;
     }
   }
 }
@@ -92,45 +106,46 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   ReactiveNode& node = nodes_.at(id.index);
   node.code = std::move(body);
   node.order = order;
-  InUse in_use(*this, id, node);
-  bool alive = run_observer(id, node, [&] { node.code(MemoStep::compute, node.value); });
+  InUse in_use(*this, node);
+  bool alive = run_observer(node, [&] { node.code(MemoStep::compute, node.value); });
   stamp_run(alive ? &node : nullptr);
   return id;
 }
 
-[[gnu::always_inline]] inline void Runtime::run_effect(ReactiveId id, ReactiveNode& node) {
+[[gnu::always_inline]] inline void Runtime::run_effect(ReactiveNode& node) {
   if (!node.code) return;
   node.state = NodeState::clean;
   // The body stays in the node while it runs, also if it disposes its own
   // effect.
-  InUse in_use(*this, id, node);
-  bool alive = run_observer(id, node, [&] { node.code(MemoStep::compute, node.value); });
+  InUse in_use(*this, node);
+  bool alive = run_observer(node, [&] { node.code(MemoStep::compute, node.value); });
   stamp_run(alive ? &node : nullptr);
 }
 
 // For an effect in state check: brings its memo sources up to date and tells
 // whether any of them changed since the effect last ran.
-bool Runtime::effect_sources_changed(ReactiveId id, ReactiveNode* node) {
-  std::uint64_t last_run = node->last_run;
+bool Runtime::effect_sources_changed(NodeRef effect) {
+  const ReactiveNode* node = effect.node;
+  const std::uint64_t last_run = node->last_run;
   for (std::size_t i = 0; i < node->sources.size(); ++i) {
-    ReactiveId source = node->sources[i].node;
-    const ReactiveNode* refreshed = nodes_.get(source);
+    ReactiveNode* source = node->sources[i].node;
     // Only a memo that needs refreshing runs code; then both nodes are
-    // looked up again.
-    if (refreshed && needs_refresh(*refreshed)) {
-      refresh_memo(source);
-      node = nodes_.get(id);
-      if (!node) return false;
-      refreshed = nodes_.get(source);
+    // checked again.
+    if (needs_refresh(*source)) {
+      const NodeRef refreshed{source, source->version};
+      refresh_memo(*source);
+      if (!effect.get()) return false;
+      source = refreshed.get();
+      if (!source) continue;
     }
-    if (refreshed && refreshed->changed_at > last_run) return true;
+    if (source->changed_at > last_run) return true;
   }
   return false;
 }
 
-void Runtime::sort_in_drain_order(std::vector<ReactiveId>& ids) {
+void Runtime::sort_in_drain_order(std::vector<NodeRef>& ids) {
   auto key_of = [&](std::uint32_t position) {
-    const ReactiveNode* node = nodes_.get(ids[position]);
+    const ReactiveNode* node = ids[position].get();
     return node ? OrderKey{false, node->order, node->depth, node->serial, position, ids[position]}
                 : OrderKey{true, EffectOrder::late, 0, 0, position, ids[position]};
   };
@@ -155,11 +170,11 @@ void Runtime::sort_in_drain_order(std::vector<ReactiveId>& ids) {
   order_keys_.clear();
   for (std::uint32_t i = 0; i < ids.size(); ++i) order_keys_.push_back(key_of(i));
   std::ranges::sort(order_keys_, before);
-  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = order_keys_[i].id;
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = order_keys_[i].effect;
 }
 
-[[gnu::always_inline]] inline void Runtime::take_up(ReactiveId id, std::uint64_t round) {
-  ReactiveNode* node = nodes_.get(id);
+[[gnu::always_inline]] inline void Runtime::take_up(NodeRef effect, std::uint64_t round) {
+  ReactiveNode* node = effect.get();
   if (!node) return;
   if (node->round_seen != static_cast<std::uint32_t>(round)) {
     node->round_seen = static_cast<std::uint32_t>(round);
@@ -179,24 +194,23 @@ void Runtime::sort_in_drain_order(std::vector<ReactiveId>& ids) {
     case NodeState::clean:
       return;
     case NodeState::check:
-      if (!effect_sources_changed(id, node)) {
-        if (ReactiveNode* unchanged = nodes_.get(id)) unchanged->state = NodeState::clean;
+      if (!effect_sources_changed(effect)) {
+        if (ReactiveNode* unchanged = effect.get()) unchanged->state = NodeState::clean;
         return;
       }
       // Refreshing the sources ran memo code, which may have removed the node.
-      node = nodes_.get(id);
-      if (!node) return;
+      if (!effect.get()) return;
       break;
     case NodeState::dirty:
       break;
   }
-  run_effect(id, *node);
+  run_effect(*node);
 }
 
 void Runtime::run_round(std::uint64_t round) {
   // Both lists keep their buffers from drain to drain; a nested drain (from a
   // turn-end callback) finds no spare and uses a list of its own.
-  std::vector<ReactiveId> taken = std::exchange(spare_taken_, {});
+  std::vector<NodeRef> taken = std::exchange(spare_taken_, {});
   orv::ScopeExit keep_buffer([&] {
     taken.clear();
     spare_taken_ = std::move(taken);
@@ -206,18 +220,19 @@ void Runtime::run_round(std::uint64_t round) {
     std::swap(taken, pending_);
     if (taken.empty()) return;
     if (!std::exchange(pending_in_order_, true)) sort_in_drain_order(taken);
-    std::size_t next = 0;
-    // When a body faults, the ids not yet taken up go back to the front of
-    // the queue with their flags, so nothing is lost if the runtime is used
-    // again without a reset.
+    // Only this loop touches `taken` until the round ends.
+    const NodeRef* next = taken.data();
+    const NodeRef* const end = next + taken.size();
+    // When a body faults, the effects not yet taken up go back to the front
+    // of the queue with their flags, so nothing is lost if the runtime is
+    // used again without a reset.
     orv::ScopeExit requeue([&] {
-      if (next < taken.size()) {
-        pending_.insert(pending_.begin(), taken.begin() + static_cast<std::ptrdiff_t>(next),
-                        taken.end());
+      if (next < end) {
+        pending_.insert(pending_.begin(), next, end);
         pending_in_order_ = false;
       }
     });
-    while (next < taken.size()) take_up(taken[next++], round);
+    while (next < end) take_up(*next++, round);
   }
 }
 
@@ -272,6 +287,13 @@ std::vector<OneShot> Runtime::take_turn_end_callbacks() {
   return std::exchange(turn_end_callbacks_, {});
 }
 
+std::vector<ReactiveId> Runtime::pending() const {
+  std::vector<ReactiveId> ids;
+  ids.reserve(pending_.size());
+  for (NodeRef effect : pending_) ids.push_back(effect.id());
+  return ids;
+}
+
 void Runtime::finish_batch() {
   if (batch_depth_ == 0 && !draining_ && (!pending_.empty() || !turn_end_callbacks_.empty())) drain();
 }
@@ -286,9 +308,9 @@ void Runtime::set_clean_unrun(ReactiveNode& effect) {
   mark_work_.clear();
   for (const Link& link : effect.sources) mark_work_.push_back(link.node);
   while (!mark_work_.empty()) {
-    ReactiveNode* memo = nodes_.get(mark_work_.back());
+    ReactiveNode* memo = mark_work_.back();
     mark_work_.pop_back();
-    if (!memo || memo->kind != NodeKind::memo || memo->state == NodeState::clean) continue;
+    if (memo->kind != NodeKind::memo || memo->state == NodeState::clean) continue;
     memo->state = NodeState::clean;
     memo->stale = true;
     for (const Link& link : memo->sources) mark_work_.push_back(link.node);
@@ -303,8 +325,8 @@ void Runtime::reset_turn_state() {
   flush_scheduled_ = false;
   batch_depth_ = 0;
   std::vector<OneShot> dropped = std::exchange(turn_end_callbacks_, {});
-  for (ReactiveId id : pending_) {
-    if (ReactiveNode* node = nodes_.get(id)) {
+  for (NodeRef effect : pending_) {
+    if (ReactiveNode* node = effect.get()) {
       node->queued = false;
       set_clean_unrun(*node);
     }

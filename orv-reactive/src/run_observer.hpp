@@ -8,33 +8,30 @@ namespace orv_reactive {
 
 class Runtime::InUse {
  public:
-  InUse(Runtime& runtime, ReactiveId id, ReactiveNode& node) : runtime_(runtime), id_(id), node_(node) {
-    ++node_.in_use;
-  }
+  InUse(Runtime& runtime, ReactiveNode& node) : runtime_(runtime), node_(node) { ++node_.in_use; }
   InUse(const InUse&) = delete;
   InUse& operator=(const InUse&) = delete;
-  ~InUse() { runtime_.drop_hold(id_, node_); }
+  ~InUse() { runtime_.drop_hold(node_); }
 
  private:
   Runtime& runtime_;
-  ReactiveId id_;
   ReactiveNode& node_;
 };
 
-// Runs `body` with `node` (named `id`) observing and its owner current. The
+// Runs `body` with `node` observing and its owner current. The
 // sources of the last run that this run does not read are unlinked
 // afterwards, also when the body faults; an owner that is gone runs nothing
 // and unlinks them all. The caller's `InUse` keeps the node in place while
 // the body runs, also when the body disposes it.
 template <class F>
-bool Runtime::run_observer(ReactiveId id, ReactiveNode& node, F&& body) {
+bool Runtime::run_observer(ReactiveNode& node, F&& body) {
   node.tracked = 0;
   orv::ScopeExit finish([&] {
     if (!node.removed) end_tracking(node);
   });
   if (node.owned) {
     orv::Restore<ReactiveId> scope(current_scope_, node.owner);
-    observers_.push_back({id, &node});
+    observers_.push_back({kNoObserver, &node});
     orv::ScopeExit pop([&] { pop_observer_entry(node); });
     body();
   }

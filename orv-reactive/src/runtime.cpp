@@ -64,19 +64,19 @@ ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLoc
 }
 
 void Runtime::track_read(ReactiveId id) {
-  if (ReactiveNode* node = nodes_.get(id)) track_read_of(id, *node);
+  if (ReactiveNode* node = nodes_.get(id)) track_read_of(*node);
 }
 
-void Runtime::link_read(ReactiveId id, ReactiveNode& source, ReactiveId observer_id, ReactiveNode& observer) {
+void Runtime::link_read(ReactiveNode& source, ReactiveNode& observer) {
   LinkList& sources = observer.sources;
   std::uint32_t next = observer.tracked;
   for (std::uint32_t i = 0; i < next; ++i)
-    if (sources[i].node == id) return;  // read before in this run
+    if (sources[i].node == &source) return;  // read before in this run
   std::uint32_t found = next;
-  while (found < sources.size() && sources[found].node != id) ++found;
+  while (found < sources.size() && sources[found].node != &source) ++found;
   if (found == sources.size()) {
-    sources.push_back({id, source.subscribers.size()});
-    source.subscribers.push_back({observer_id, found});
+    sources.push_back({&source, source.subscribers.size()});
+    source.subscribers.push_back({&observer, found});
   }
   if (found != next) swap_sources(observer, next, found);
   observer.tracked = next + 1;
@@ -86,8 +86,7 @@ void Runtime::swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b)
   std::swap(observer.sources[a], observer.sources[b]);
   for (std::size_t i : {a, b}) {
     const Link& link = observer.sources[i];
-    if (ReactiveNode* source = nodes_.get(link.node))
-      source->subscribers[link.mirror].mirror = static_cast<std::uint32_t>(i);
+    link.node->subscribers[link.mirror].mirror = static_cast<std::uint32_t>(i);
   }
 }
 
@@ -104,7 +103,7 @@ ReactiveNode* Runtime::end_tracking(ReactiveId id) {
 void Runtime::unlink_unread(ReactiveNode& observer) {
   while (observer.sources.size() > observer.tracked) {
     const Link& link = observer.sources.back();
-    if (ReactiveNode* source = nodes_.get(link.node)) unlink_subscriber(*source, link.mirror);
+    unlink_subscriber(*link.node, link.mirror);
     observer.sources.pop_back();
   }
 }
@@ -126,8 +125,7 @@ void Runtime::unlink_subscriber(ReactiveNode& source, std::size_t index) {
   source.subscribers.pop_back();
   if (index == source.subscribers.size()) return;
   source.subscribers[index] = moved;
-  if (ReactiveNode* observer = nodes_.get(moved.node))
-    observer->sources[moved.mirror].mirror = static_cast<std::uint32_t>(index);
+  moved.node->sources[moved.mirror].mirror = static_cast<std::uint32_t>(index);
 }
 
 void Runtime::unlink_source(ReactiveNode& observer, std::size_t index) {
@@ -135,8 +133,7 @@ void Runtime::unlink_source(ReactiveNode& observer, std::size_t index) {
   observer.sources.pop_back();
   if (index == observer.sources.size()) return;
   observer.sources[index] = moved;
-  if (ReactiveNode* source = nodes_.get(moved.node))
-    source->subscribers[moved.mirror].mirror = static_cast<std::uint32_t>(index);
+  moved.node->subscribers[moved.mirror].mirror = static_cast<std::uint32_t>(index);
 }
 
 void Runtime::clear_sources(ReactiveId id) {
@@ -144,8 +141,7 @@ void Runtime::clear_sources(ReactiveId id) {
 }
 
 void Runtime::clear_sources(ReactiveNode& observer) {
-  for (const Link& link : observer.sources)
-    if (ReactiveNode* source = nodes_.get(link.node)) unlink_subscriber(*source, link.mirror);
+  for (const Link& link : observer.sources) unlink_subscriber(*link.node, link.mirror);
   observer.sources.clear();
   observer.tracked = 0;
 }

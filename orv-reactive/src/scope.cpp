@@ -27,8 +27,7 @@ void Runtime::remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard) {
   ReactiveNode* node = nodes_.get(id);
   if (!node) return;
   clear_sources(*node);
-  for (const Link& link : node->subscribers)
-    if (ReactiveNode* subscriber = nodes_.get(link.node)) unlink_source(*subscriber, link.mirror);
+  for (const Link& link : node->subscribers) unlink_source(*link.node, link.mirror);
   node->subscribers.clear();
   nodes_.retire(id);
   if (node->in_use > 0) {
@@ -39,11 +38,11 @@ void Runtime::remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard) {
   nodes_.release(id.index);
 }
 
-void Runtime::release_removed(ReactiveId id, ReactiveNode& node) {
+void Runtime::release_removed(ReactiveNode& node) {
   // Released once the arena is consistent again: destructors may use the
   // runtime.
   ReactiveNode gone = std::move(node);
-  nodes_.release(id.index);
+  nodes_.release(node.index);
 }
 
 void Runtime::dispose_scope(ReactiveId id) {

@@ -29,15 +29,17 @@ void expect_links_mirrored(const std::vector<ReactiveId>& ids) {
     RC_ASSERT(node != nullptr);
     for (std::uint32_t i = 0; i < node->sources.size(); ++i) {
       const Link& link = node->sources[i];
-      const Link& back = runtime.node(link.node)->subscribers.at(link.mirror);
-      RC_ASSERT(back.node == id);
+      RC_ASSERT(!link.node->removed);
+      const Link& back = runtime.node(link.id())->subscribers.at(link.mirror);
+      RC_ASSERT(back.id() == id);
       RC_ASSERT(back.mirror == i);
       for (std::uint32_t j = 0; j < i; ++j) RC_ASSERT(node->sources[j].node != link.node);
     }
     for (std::uint32_t i = 0; i < node->subscribers.size(); ++i) {
       const Link& link = node->subscribers[i];
-      const Link& back = runtime.node(link.node)->sources.at(link.mirror);
-      RC_ASSERT(back.node == id);
+      RC_ASSERT(!link.node->removed);
+      const Link& back = runtime.node(link.id())->sources.at(link.mirror);
+      RC_ASSERT(back.id() == id);
       RC_ASSERT(back.mirror == i);
     }
   }

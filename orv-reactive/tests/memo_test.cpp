@@ -106,6 +106,31 @@ TEST_F(Memos, AReaderHoldingTheOldCellKeepsTheOldValue) {
   EXPECT_NE(rt().node(memo.id())->value, old_cell);
 }
 
+TEST_F(Memos, WithReadsTheValueInPlace) {
+  struct Counted {
+    int value;
+    int* copies;
+    Counted(int v, int* c) : value(v), copies(c) {}
+    Counted(const Counted& other) : value(other.value), copies(other.copies) { ++*copies; }
+    Counted(Counted&&) = default;
+    Counted& operator=(Counted&&) = default;
+    bool operator==(const Counted& other) const { return value == other.value; }
+  };
+  int copies = 0;
+  auto source = Signal<int>::create(1);
+  auto memo = Memo<Counted>::create([&] { return Counted(source.get(), &copies); });
+  auto value_of = [](const Counted& counted) { return counted.value; };
+  EXPECT_EQ(memo.with(value_of), 1);
+  memo.with([&](const Counted& held) {
+    source.set(2);
+    EXPECT_EQ(memo.with(value_of), 2) << "a read inside recomputes";
+    EXPECT_EQ(held.value, 1) << "the value being read stays as it was";
+  });
+  EXPECT_EQ(copies, 0);
+  EXPECT_EQ(memo.get().value, 2);
+  EXPECT_EQ(copies, 1);
+}
+
 TEST_F(Memos, FaultsNameTheMemo) {
   Scope inner = Scope::new_child();
   SourceLocation here = SourceLocation::current();

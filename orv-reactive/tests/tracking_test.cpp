@@ -9,12 +9,12 @@ namespace {
 
 std::vector<ReactiveId> sources_of(ReactiveId id) {
   std::vector<ReactiveId> out;
-  for (const Link& link : Runtime::current().node(id)->sources) out.push_back(link.node);
+  for (const Link& link : Runtime::current().node(id)->sources) out.push_back(link.id());
   return out;
 }
 std::vector<ReactiveId> subscribers_of(ReactiveId id) {
   std::vector<ReactiveId> out;
-  for (const Link& link : Runtime::current().node(id)->subscribers) out.push_back(link.node);
+  for (const Link& link : Runtime::current().node(id)->subscribers) out.push_back(link.id());
   return out;
 }
 
@@ -106,8 +106,8 @@ TEST_F(Tracking, SourceAndSubscriberListsStayMirrored) {
   EXPECT_EQ(hub_node->subscribers.size(), 9u);
   for (std::uint32_t i = 0; i < hub_node->subscribers.size(); ++i) {
     const Link& link = hub_node->subscribers[i];
-    const Link& mirror = rt().node(link.node)->sources[link.mirror];
-    EXPECT_EQ(mirror.node, hub.id());
+    const Link& mirror = rt().node(link.id())->sources[link.mirror];
+    EXPECT_EQ(mirror.id(), hub.id());
     EXPECT_EQ(mirror.mirror, i);
   }
 }

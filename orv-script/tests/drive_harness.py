@@ -157,7 +157,10 @@ def session(program):
     check(samples >= 3, "only %d samples in 0.6 s at 250 ms plus the last one" % samples)
 
     answer = client.request({"op": "id_mounted"})
-    check(answer["ok"] and answer["data"] == ["go", "greeting", "late"], "id_mounted: %s" % answer)
+    check(answer["ok"] and answer["data"] == [
+        "field", "go", "greeting", "late", "list", "list-row-0", "list-row-0-title", "list-row-1",
+        "list-row-1-title", "list-row-2", "list-row-2-title", "picker", "web", "zone", "zone-label"],
+        "id_mounted: %s" % answer)
 
     client.send_line(json.dumps({"token": "not-the-token-at-all", "step": {"op": "id_mounted"}}))
     check(client.read_line() == '{"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false}',
@@ -167,7 +170,7 @@ def session(program):
 
     client = harness.connect()
     check(client.request({"op": "id_catalog"})["ok"], "a new client after a bad token")
-    check(client.request({"op": "tap", "id": "go"})["error"] == "tap: not supported yet", "an unbuilt kind")
+    check(client.request({"op": "tests"})["error"] == "tests: not supported yet", "an unbuilt kind")
     client.close()
     harness.close()
 

@@ -47,7 +47,7 @@ TEST(Executor, FixedAnswersOfTheFrame) {
       {steps::Pause{.secs = 100}, true, std::nullopt},
       {steps::ExpectExit{}, true, std::nullopt},
       {steps::MemoryWatch{.interval_ms = 250}, false, "memory_watch requires a transport connection"},
-      {steps::Tap{.id = "go"}, false, "tap: not supported yet"},
+      {steps::Tests{}, false, "tests: not supported yet"},
       {steps::RunTests{}, false, "run_tests: not supported yet"},
       {steps::AssertRoute{.route = "home"}, false, R"(expected route "home", current None)"},
       {steps::Navigate{.route = "nowhere"}, false, R"(no route "nowhere")"},

@@ -1,6 +1,7 @@
 #include "orv/spec/icons.hpp"
 
 #include <array>
+#include <charconv>
 #include <string_view>
 
 namespace orv_spec {
@@ -68,7 +69,28 @@ constexpr std::array<std::optional<std::string_view>, kIconCount> kIconPaths = {
     {"M4 6h6v2H6v10h10v-4h2v6H4zM13 4h7v7h-2V7.4l-7.3 7.3-1.4-1.4L16.6 6H13z"},
 }};
 
+constexpr std::array<std::string_view, kIconCount> kGlyphs{
+    "E710", "E738", "E74D", "E70F", "E7C3", "E8E5", "E74E", "E749", "E72C", "E721", "E72D", "E713",
+    "E946", "E734", "E8A4", "E72B", "E72A", "E70E", "E70D", "E80F", "E700", "E71C", "E8CB", "E712",
+    "E768", "E769", "E71A", "E722", "E943", "E706", "E708", "E793", "E8A3", "E71F", "",     "E7A7",
+    "E7A6", "E8C8", "E8C6", "E77F", "E715", "E8B7", "E8A5", "E73E", "E711", "E7BA", "E739", "E91F",
+    "",     "",     "E93B", "E8FD", "",     "",     "E81D", "E7C4", "E8F1", "E81C", "E8A7"};
+
 }  // namespace
+
+std::string_view icon_glyph_code(Icon icon) {
+  const auto index = static_cast<std::size_t>(icon);
+  return index < kGlyphs.size() ? kGlyphs[index] : std::string_view();
+}
+
+std::optional<Icon> icon_of_glyph(std::uint16_t code) {
+  for (std::size_t i = 0; i < kGlyphs.size(); ++i) {
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(kGlyphs[i].data(), kGlyphs[i].data() + kGlyphs[i].size(), value, 16);
+    if (error == std::errc() && end != kGlyphs[i].data() && value == code) return static_cast<Icon>(i);
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> icon_svg(Icon icon) {
   const auto index = static_cast<std::size_t>(icon);

@@ -76,6 +76,23 @@ TEST(Icons, DocumentsHoldOneEvenOddPath) {
   EXPECT_NE(icon_svg(Icon::open_external)->find("M4 6h6v2H6v10h10v-4h2v6H4z"), std::string::npos);
 }
 
+TEST(Icons, GlyphCodesMapBothWays) {
+  EXPECT_EQ(icon_glyph_code(Icon::sidebar), "E700");
+  for (int none : {34, 48, 49, 52, 53}) EXPECT_EQ(icon_glyph_code(static_cast<Icon>(none)), "") << none;
+  EXPECT_EQ(icon_glyph_code(static_cast<Icon>(kIconCount)), "");
+  EXPECT_EQ(icon_of_glyph(0xE700), Icon::sidebar);
+  EXPECT_EQ(icon_of_glyph(0xE8A7), Icon::open_external);
+  EXPECT_EQ(icon_of_glyph(0), std::nullopt);
+  EXPECT_EQ(icon_of_glyph(0xE701), std::nullopt);
+  // Every glyph names exactly the icon it came from.
+  for (std::size_t i = 0; i < kIconCount; ++i) {
+    auto icon = static_cast<Icon>(i);
+    std::string_view code = icon_glyph_code(icon);
+    if (code.empty()) continue;
+    EXPECT_EQ(icon_of_glyph(static_cast<std::uint16_t>(std::stoul(std::string(code), nullptr, 16))), icon) << i;
+  }
+}
+
 TEST(StripUrlScheme, CutsUpToTheFirstSchemeSeparator) {
   EXPECT_EQ(strip_url_scheme("orv://trip/https://x"), "trip/https://x");
   EXPECT_EQ(strip_url_scheme("no scheme"), "no scheme");

@@ -61,6 +61,10 @@ Size WinuiBackend::native_size(orv_core::NativeHandle view, std::string_view kin
     }
     return {width, std::min(std::max(natural_height, lower), upper)};
   }
+  if (const auto renderer = renderers_.find(kind); renderer != renderers_.end() && renderer->second.measure) {
+    const auto [width, height] = renderer->second.measure(view, pw);
+    return {width, height};
+  }
   const Size natural = natural_size(element);
   if (kind == "orv.label") {
     if (pw && natural.width > *pw) return {std::ceil(*pw), std::ceil(natural_size(element, *pw).height)};

@@ -5,10 +5,13 @@
 
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/tree/builtin_props.hpp"
+#include "orv/spec/font/font_weight.hpp"
 #include "orv/spec/renderer_fallback.hpp"
 #include "orv/toolkit_winui/container_styling.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
 #include "orv/toolkit_winui/element_tables.hpp"
+#include "orv/toolkit_winui/input_controls.hpp"
+#include "orv/toolkit_winui/navigation_hosting.hpp"
 #include "orv/toolkit_winui/label_text.hpp"
 #include "orv/toolkit_winui/named_images.hpp"
 #include "orv/toolkit_winui/resource_paths.hpp"
@@ -19,9 +22,8 @@
 #include "orv/toolkit_winui/winui_backend.hpp"
 
 // Creating native elements for nodes and applying their property updates.
-// Kinds whose controls have not arrived yet, and the natively rendered
-// pieces until their renderers take the tree's property records, show the
-// placeholder label.
+// Kinds this backend has no control for, and piece kinds without a
+// renderer, show the placeholder label.
 
 namespace orv_toolkit_winui {
 namespace {
@@ -43,6 +45,16 @@ using orv_core::tree::CoverUpdate;
 using orv_core::tree::LabelFont;
 using orv_core::tree::LabelProps;
 using orv_core::tree::LabelUpdate;
+using orv_core::tree::CoverProps;
+using orv_core::tree::InspectorPaneProps;
+using orv_core::tree::InspectorProps;
+using orv_core::tree::NavMenuItems;
+using orv_core::tree::NavMenuProps;
+using orv_core::tree::NavProps;
+using orv_core::tree::PickerProps;
+using orv_core::tree::SliderProps;
+using orv_core::tree::TextFieldProps;
+using orv_core::tree::ToggleProps;
 
 struct StyleFont {
   double size;
@@ -53,8 +65,6 @@ constexpr std::array<StyleFont, 11> kStyleFonts{{
     {28, 600}, {20, 600}, {18, 400}, {16, 600}, {14, 600}, {12, 400},
     {14, 400}, {13, 400}, {12, 400}, {12, 400}, {11, 400},
 }};
-// Weight indices 0 to 8; index 0 is the lighter of the two ends.
-constexpr std::array<std::int32_t, 9> kWeights{200, 100, 300, 400, 500, 600, 700, 800, 900};
 
 StyleFont style_font(const orv_spec::FontSpec& spec) {
   const std::uint8_t style = spec.tag();
@@ -66,7 +76,9 @@ StyleFont style_font(const orv_spec::FontSpec& spec) {
 
 void apply_label_font(ElementHandle* label, const LabelFont& font) {
   StyleFont chosen = style_font(font.style);
-  if (font.weight && *font.weight < kWeights.size()) chosen.weight = kWeights[*font.weight];
+  // The weight index maps as text measurement maps it, so a label is drawn
+  // at the weight it was measured at.
+  if (font.weight && *font.weight <= 8) chosen.weight = orv_spec::weight_number(*font.weight);
   orv_xaml_label_set_font(label, chosen.size, chosen.weight, font.italic ? 1 : 0, font.second_flag ? 1 : 0);
   if (const auto* family = std::get_if<orv_spec::FamilyFont>(&font.style.value()))
     apply_label_font_family(label, family->name);
@@ -306,6 +318,21 @@ ElementHandle* create_scroll(const ScrollProps* props, ContextWord context) {
   return scroll;
 }
 
+// Hidden until shown. A half-height cover is laid out over the window's
+// lower half; a sheet or a dismissable cover closes on Escape.
+ElementHandle* create_cover(const CoverProps* props, ContextWord context) {
+  ElementHandle* cover = orv_xaml_container_new();
+  orv_xaml_set_visible(cover, 0);
+  winui_state().cover_nodes.borrow_mut("cover nodes already borrowed")->insert_or_assign(cover, context);
+  if (props == nullptr) return cover;
+  if (props->half_height) {
+    note_half_cover(cover);
+  } else if (props->sheet || props->dismissable) {
+    orv_xaml_cover_escape(cover, context, on_cover_escape);
+  }
+  return cover;
+}
+
 }  // namespace
 
 ElementHandle* placeholder_label(std::string_view kind) {
@@ -315,32 +342,55 @@ ElementHandle* placeholder_label(std::string_view kind) {
 
 orv_core::NativeHandle WinuiBackend::create_view(std::string_view kind, const orv_core::AnyValue& props,
                                                  std::uint64_t context) {
+  WinuiState& state = winui_state();
+  // Kinds that need properties of their own type show the placeholder
+  // without them, and take no further steps.
+  const auto placeholder = [&] {
+    orv_spec::note_missing_renderer(kind, "xaml");
+    return handle_of(placeholder_label(kind));
+  };
   ElementHandle* element = nullptr;
+  const auto make = [&]<class Props>(std::type_identity<Props>, auto create) {
+    const auto* typed = props.get_if<Props>();
+    if (typed != nullptr) element = create(*typed, context);
+    return typed != nullptr;
+  };
   if (kind == "orv.container") {
     element = orv_xaml_container_new();
     if (const auto* container = props.get_if<ContainerProps>())
       apply_container_mode(element, surface_from_props(*container));
   } else if (kind == "orv.label") {
-    const auto* label = props.get_if<LabelProps>();
-    if (label == nullptr) {
-      orv_spec::note_missing_renderer(kind, "xaml");
-      return handle_of(placeholder_label(kind));
-    }
-    element = create_label(*label, context);
+    if (!make(std::type_identity<LabelProps>{}, create_label)) return placeholder();
   } else if (kind == "orv.button") {
-    const auto* button = props.get_if<ButtonProps>();
-    if (button == nullptr) {
-      orv_spec::note_missing_renderer(kind, "xaml");
-      return handle_of(placeholder_label(kind));
-    }
-    element = create_button(*button, context);
+    if (!make(std::type_identity<ButtonProps>{}, create_button)) return placeholder();
+  } else if (kind == "orv.toggle") {
+    if (!make(std::type_identity<ToggleProps>{}, create_toggle)) return placeholder();
+  } else if (kind == "orv.slider") {
+    if (!make(std::type_identity<SliderProps>{}, create_slider)) return placeholder();
+  } else if (kind == "orv.text_field") {
+    if (!make(std::type_identity<TextFieldProps>{}, create_text_field)) return placeholder();
+  } else if (kind == "orv.picker") {
+    if (!make(std::type_identity<PickerProps>{}, create_picker)) return placeholder();
   } else if (kind == "orv.text_area") {
-    const auto* area = props.get_if<TextAreaProps>();
-    if (area == nullptr) {
-      orv_spec::note_missing_renderer(kind, "xaml");
-      return handle_of(placeholder_label(kind));
+    if (!make(std::type_identity<TextAreaProps>{}, create_text_area)) return placeholder();
+  } else if (kind == "orv.nav") {
+    if (!make(std::type_identity<NavProps>{}, create_nav)) return placeholder();
+  } else if (kind == "orv.nav_menu") {
+    if (const auto* selection = props.get_if<NavMenuProps>()) {
+      // A menu created with its selection alone gets its rows by update.
+      NavMenuItems items;
+      if (selection->selected && *selection->selected >= 0 && *selection->selected <= UINT32_MAX)
+        items.selected = static_cast<std::uint32_t>(*selection->selected);
+      element = create_nav_menu(items, context);
+    } else if (!make(std::type_identity<NavMenuItems>{}, create_nav_menu)) {
+      return placeholder();
     }
-    element = create_text_area(*area, context);
+  } else if (kind == "orv.inspector") {
+    const auto* inspector = props.get_if<InspectorProps>();
+    element = create_inspector(inspector ? *inspector : InspectorProps{}, context);
+  } else if (kind == "orv.inspector_pane") {
+    const auto* pane = props.get_if<InspectorPaneProps>();
+    element = create_inspector_pane(pane ? *pane : InspectorPaneProps{}, context);
   } else if (kind == "orv.divider") {
     const auto* divider = props.get_if<DividerProps>();
     if (divider == nullptr) orv_spec::note_missing_renderer(kind, "xaml");
@@ -348,37 +398,30 @@ orv_core::NativeHandle WinuiBackend::create_view(std::string_view kind, const or
     orv_xaml_set_passthrough(element);
   } else if (kind == "orv.progress") {
     const auto* progress = props.get_if<ProgressProps>();
-    if (progress == nullptr) {
-      orv_spec::note_missing_renderer(kind, "xaml");
-      return handle_of(placeholder_label(kind));
-    }
+    if (progress == nullptr) return placeholder();
     if (!progress->value)  // an activity indicator has no loaded step
       return handle_of(orv_spinner_xaml_new(progress->large ? 1 : 0, progress->active ? 1 : 0));
     element = orv_xaml_progress_new(1, progress_thousandths(*progress->value));
   } else if (kind == "orv.image") {
     const auto* image = props.get_if<ImageProps>();
-    if (image == nullptr) {
-      orv_spec::note_missing_renderer(kind, "xaml");
-      return handle_of(placeholder_label(kind));
-    }
+    if (image == nullptr) return placeholder();
     element = create_image(*image);
     orv_xaml_set_passthrough(element);
     note_image_tint(element, image->tint);
   } else if (kind == "orv.scroll") {
     element = create_scroll(props.get_if<ScrollProps>(), context);
   } else if (kind == "orv.cover") {
-    // Covers stay hidden until shown; their properties (half height, escape)
-    // arrive with the cover piece.
-    element = orv_xaml_container_new();
-    orv_xaml_set_visible(element, 0);
-    winui_state().cover_nodes.borrow_mut("cover nodes already borrowed")->insert_or_assign(element, context);
+    element = create_cover(props.get_if<CoverProps>(), context);
+    if (!props.is<CoverProps>()) orv_spec::note_missing_renderer(kind, "xaml");
   } else if (kind == "orv.nav_page") {
     element = orv_xaml_container_new();
-    winui_state().nav_pages.borrow_mut("navigation pages already borrowed")->insert_or_assign(element, context);
+    state.nav_pages.borrow_mut("navigation pages already borrowed")->insert_or_assign(element, context);
   } else if (kind == "orv.canvas") {
     element = orv_xaml_canvas_new(context, handles_keys, wants_text, on_key);
     orv_xaml_enable_focus(element, context, on_focus);
-    winui_state().canvases.borrow_mut("canvases already borrowed")->insert(element);
+    state.canvases.borrow_mut("canvases already borrowed")->insert(element);
+  } else if (const auto renderer = renderers_.find(kind); renderer != renderers_.end()) {
+    return renderer->second.create(props, context);  // the renderer takes every step itself
   } else {
     orv_spec::note_missing_renderer(kind, "xaml");
     element = placeholder_label(kind);
@@ -427,6 +470,28 @@ void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kin
   } else if (kind == "orv.scroll") {
     if (const auto* change = update.get_if<ScrollUpdate>())
       orv_xaml_scroll_to_zoom(element, change->zoom, change->flag ? 1 : 0);
+  } else if (kind == "orv.toggle") {
+    if (const auto* change = update.get_if<orv_core::tree::ToggleUpdate>()) update_toggle(element, *change);
+  } else if (kind == "orv.slider") {
+    if (const auto* change = update.get_if<orv_core::tree::SliderUpdate>()) update_slider(element, *change);
+  } else if (kind == "orv.text_field") {
+    if (const auto* change = update.get_if<orv_core::tree::TextFieldUpdate>()) update_text_field(element, *change);
+  } else if (kind == "orv.picker") {
+    if (const auto* change = update.get_if<orv_core::tree::PickerUpdate>()) update_picker(element, *change);
+  } else if (kind == "orv.nav") {
+    if (const auto* tabs = update.get_if<orv_core::tree::NavTabsVisible>()) {
+      orv_xaml_doc_tabs_show(element, tabs->shown ? 1 : 0);
+    } else if (const auto* change = update.get_if<orv_core::tree::NavUpdate>()) {
+      update_nav(element, *change);
+    }
+  } else if (kind == "orv.nav_menu") {
+    if (const auto* change = update.get_if<orv_core::tree::NavMenuUpdate>()) update_nav_menu(element, *change);
+  } else if (kind == "orv.inspector") {
+    if (const auto* change = update.get_if<orv_core::tree::InspectorUpdate>())
+      orv_xaml_inspector_set_open(element, change->open ? 1 : 0);
+  } else if (!renderers_.empty()) {
+    if (const auto renderer = renderers_.find(kind); renderer != renderers_.end() && renderer->second.update)
+      renderer->second.update(view, update);
   }
 }
 

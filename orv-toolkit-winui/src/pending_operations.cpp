@@ -1,9 +1,9 @@
 #include "orv/toolkit_winui/winui_backend.hpp"
 
 // The operations whose native side arrives with the later view modules
-// (secure fields, measurement, canvases, menus and toolbars, windows,
-// snapshots, presentations, sharing and image export); until then the
-// backend answers as one without them: nothing changes and reads answer empty.
+// (menus and toolbars, windows, snapshots, presentations, sharing and image
+// export); until then the backend answers as one without them: nothing
+// changes and reads answer empty.
 
 namespace orv_toolkit_winui {
 namespace {
@@ -12,12 +12,6 @@ constexpr std::string_view kNotYet = "orv-toolkit-winui: this operation is not a
 
 orv_core::NativeVisualState WinuiBackend::query_view(orv_core::NativeHandle /*view*/) { return {}; }
 bool WinuiBackend::dismiss_toolbar_flyout() { return false; }
-orv_core::Rebuild WinuiBackend::set_secure(orv_core::NativeHandle /*view*/,
-                                           const orv_core::TextEntryOptions& /*options*/) {
-  return {};
-}
-void WinuiBackend::set_cursor(orv_core::NativeHandle /*view*/,
-                              const orv_core::CursorValue& /*cursor*/) {}
 void WinuiBackend::set_menu_bar(const orv_core::menu::MenuItems& /*items*/) {}
 void WinuiBackend::set_context_menu(orv_core::NativeHandle /*view*/,
                                     orv_core::tree::NodeId /*node*/,

@@ -1,5 +1,6 @@
 #include "orv/toolkit_winui/registry_operations.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <unordered_map>
@@ -137,11 +138,13 @@ void set_button_menu(ContextWord context, ElementHandle* button,
 }
 
 void enable_gesture_native(ElementHandle* element, ContextWord context, std::int32_t code) {
-  const bool added =
-      winui_state()
-          .gesture_kinds.borrow_mut("gesture kinds already borrowed")
-          ->insert(ElementGesture{element, static_cast<std::uint64_t>(code)})
-          .second;
+  bool added = false;
+  {
+    auto kinds = winui_state().gesture_kinds.borrow_mut("gesture kinds already borrowed");
+    std::vector<std::uint64_t>& codes = (*kinds)[element];
+    added = std::find(codes.begin(), codes.end(), static_cast<std::uint64_t>(code)) == codes.end();
+    if (added) codes.push_back(static_cast<std::uint64_t>(code));
+  }
   if (added) orv_xaml_enable_gesture(element, context, code, on_gesture);
 }
 

@@ -32,6 +32,16 @@ std::string join_lines(const std::vector<std::string>& items) {
   return out;
 }
 
+std::string join_items(const std::vector<std::string>& items, char separator) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out.push_back(separator);
+    for (char c : items[i])
+      out.push_back(c == separator || (separator == '\n' && c == '\r') ? ' ' : c);
+  }
+  return out;
+}
+
 std::string join_pairs(
     const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>& pairs) {
   std::vector<std::string> flat;

@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <algorithm>
 #include <climits>
@@ -13,6 +14,8 @@
 #include "orv/toolkit_winui/control_callbacks.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
 #include "orv/toolkit_winui/label_text.hpp"
+#include "orv/toolkit_winui/native_children.hpp"
+#include "orv/toolkit_winui/navigation_hosting.hpp"
 #include "orv/toolkit_winui/record_conversions.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
@@ -162,7 +165,11 @@ void WinuiBackend::show_toast(orv_core::NativeHandle view, std::string_view text
 
 void WinuiBackend::enable_gesture(orv_core::NativeHandle view, orv_core::tree::NodeId node,
                                   std::uint8_t kind) {
-  enable_gesture_native(element_of(view), node.to_word(), kind);
+  // The shim's gesture code by gesture kind: tap, long press, double tap,
+  // press, touches, drag, hover, pinch, rotate, pan.
+  constexpr std::array<std::int32_t, 10> kShimCodes{0, 1, 8, 9, 10, 2, 3, 4, 7, 6};
+  if (kind >= kShimCodes.size()) return;
+  enable_gesture_native(element_of(view), node.to_word(), kShimCodes[kind]);
 }
 
 void WinuiBackend::set_focused(orv_core::NativeHandle view, orv_core::tree::NodeId, bool focused) {
@@ -261,13 +268,38 @@ ElementHandle* child_container(ElementHandle* parent) {
 
 }  // namespace
 
+namespace {
+
+std::optional<ContextWord> cover_context(ElementHandle* element) {
+  const auto covers = winui_state().cover_nodes.borrow("cover nodes already borrowed");
+  const auto it = covers->find(element);
+  if (it == covers->end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
 void WinuiBackend::attach_native(orv_core::NativeHandle parent, orv_core::NativeHandle child,
-                                 std::size_t) {
-  orv_xaml_add_child(child_container(element_of(parent)), element_of(child));
+                                 std::size_t position) {
+  ElementHandle* element = element_of(child);
+  if (const std::optional<ContextWord> cover = cover_context(element)) {
+    // A cover is shown over the window, never inside its parent; its node
+    // hears the size it already has.
+    double width = 0, height = 0;
+    orv_xaml_width_height(element, &width, &height);
+    if (width > 0 && height > 0 && *cover != 0)
+      emit_native_event(*cover, native_event(orv_core::tree::event_kind::resized,
+                                             orv_core::tree::SizeReport{width, height}));
+    return;
+  }
+  if (attach_hosted(element_of(parent), element, position)) return;
+  add_native_child(child_container(element_of(parent)), element, position);
 }
 
 void WinuiBackend::detach_native(orv_core::NativeHandle parent, orv_core::NativeHandle child) {
-  orv_xaml_remove_child(child_container(element_of(parent)), element_of(child));
+  if (cover_context(element_of(child))) return;  // it never went into the parent
+  if (detach_hosted(element_of(parent), element_of(child))) return;
+  remove_native_child(child_container(element_of(parent)), element_of(child));
 }
 
 std::optional<orv_core::layout::Size> WinuiBackend::main_window_content_size() {

@@ -4,6 +4,7 @@
 
 #include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/native_children.hpp"
 #include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/winui_state.hpp"
 
@@ -55,19 +56,32 @@ void WinuiBackend::forget_view(ElementHandle* element) {
   erase(state.fit_texts, element);
   erase(state.label_alignment, element);
   erase(state.run_labels, element);
-  erase_if(state.theme_appliers, [&](const auto& entry) { return entry.first.element == element; });
+  {
+    // One key per aspect: no walk over every themed element of the window.
+    auto appliers = state.theme_appliers.borrow_mut("theme appliers already borrowed");
+    for (std::uint8_t aspect = 0; aspect <= static_cast<std::uint8_t>(ThemeAspect::ImageTint); ++aspect)
+      appliers->erase(ElementAspect{element, aspect});
+  }
   erase(state.container_styles, element);
   if (const std::optional<ContextWord> field = take(state.field_nodes, element))
     erase(state.pending_field_texts, *field);
   erase(state.navlist_counts, element);
   erase(state.nav_pages, element);
-  if (const std::optional<InspectorParts> parts = take(state.inspectors, element))
+  erase(state.inspector_attached, element);
+  if (const std::optional<InspectorParts> parts = take(state.inspectors, element)) {
     erase(state.inspector_children, parts->node);
+    erase_if(state.inspector_attached,
+             [&](const auto& entry) { return entry.second == parts->content || entry.second == parts->pane; });
+    // The two sides belong to the inspector and go with it.
+    if (parts->content != nullptr) orv_xaml_destroy_element(parts->content);
+    if (parts->pane != nullptr) orv_xaml_destroy_element(parts->pane);
+  }
   erase(state.inspector_slots, element);
   erase(state.nav_placeholders, element);
   erase(state.hosted_pages, element);
   if (std::optional<NavHost> host = take(state.nav_hosts, element)) {
     erase_if(state.nav_nodes, [&](const auto& entry) { return entry.second == element; });
+    erase_if(state.nav_placeholders, [&](const auto& entry) { return entry.second == element; });
     // A navigation element destroyed before a menu took it is not taken later.
     {
       auto pending = state.pending_nav.borrow_mut("pending navigation already borrowed");
@@ -75,9 +89,12 @@ void WinuiBackend::forget_view(ElementHandle* element) {
     }
     if (host->pages_host != nullptr) orv_xaml_destroy_element(host->pages_host);
   }
-  if (const std::optional<Element> content = take(state.scroll_contents, element))
+  if (const std::optional<Element> content = take(state.scroll_contents, element)) {
+    forget_native_children(*content);
     orv_xaml_destroy_element(*content);
-  erase_if(state.gesture_kinds, [&](const ElementGesture& pair) { return pair.element == element; });
+  }
+  forget_native_children(element);
+  erase(state.gesture_kinds, element);
   erase(state.canvases, element);
   std::erase_if(*state.covers.borrow_mut("covers already borrowed"),
                 [&](const auto& pair) { return pair.first == element; });

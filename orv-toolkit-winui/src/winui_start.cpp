@@ -13,6 +13,7 @@
 #include "orv/spec/asset_roots.hpp"
 #include "orv/toolkit_winui/collections.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
+#include "orv/toolkit_winui/native_renderers.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
 #include "orv/toolkit_winui/gesture_callbacks.hpp"
 #include "orv/toolkit_winui/resource_paths.hpp"
@@ -79,6 +80,15 @@ void stage_images(const fs::path& exe_dir) {
     }
   }
 }
+
+// The pieces this backend draws with native controls, registered where
+// every program that starts the backend links them.
+ORV_REGISTER(orv_spec::RENDERERS, &disclosure_renderer);
+ORV_REGISTER(orv_spec::RENDERERS, &colorpicker_renderer);
+ORV_REGISTER(orv_spec::RENDERERS, &searchfield_renderer);
+ORV_REGISTER(orv_spec::RENDERERS, &combobox_renderer);
+ORV_REGISTER(orv_spec::RENDERERS, &datepicker_renderer);
+ORV_REGISTER(orv_spec::RENDERERS, &timepicker_renderer);
 
 }  // namespace
 

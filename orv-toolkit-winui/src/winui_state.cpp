@@ -17,11 +17,9 @@ std::vector<std::pair<Element, ThemeApplier>> applier_snapshot() {
 }
 
 std::vector<std::uint64_t> gesture_kinds_of(Element element) {
-  std::vector<std::uint64_t> kinds;
-  const auto pairs = winui_state().gesture_kinds.borrow();
-  for (const ElementGesture& pair : *pairs)
-    if (pair.element == element) kinds.push_back(pair.kind);
-  return kinds;
+  const auto kinds = winui_state().gesture_kinds.borrow();
+  const auto it = kinds->find(element);
+  return it == kinds->end() ? std::vector<std::uint64_t>{} : it->second;
 }
 
 }  // namespace orv_toolkit_winui

@@ -1,11 +1,14 @@
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "orv/base/utf8.hpp"
+#include "orv/core/text/text_font.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/core/settings/system_settings.hpp"
+#include "orv/spec/renderer.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/toolkit_winui/capabilities.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
@@ -27,6 +30,8 @@ class NativeViews : public ::testing::Test, public testing::WinuiFixture {
 
 TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
   orv::testing::LogCapture log;
+  WinuiBackend rendering{orv_spec::renderer_registry_build()};
+  namespace tree = orv_core::tree;
   LabelProps selectable;
   selectable.text = "Lisbon";
   selectable.selectable = 1;
@@ -36,40 +41,58 @@ TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
     AnyValue props;
   };
   std::vector<Case> cases;
-  cases.push_back({"orv.container", AnyValue::of(orv_core::tree::ContainerProps{})});
+  cases.push_back({"orv.container", AnyValue::of(tree::ContainerProps{})});
   cases.push_back({"orv.label", AnyValue::of(selectable)});
-  cases.push_back({"orv.label", AnyValue::of(orv_core::tree::ButtonProps{})});  // wrong props
-  orv_core::tree::ButtonProps button;
+  tree::ButtonProps button;
   button.title = "Go";
-  button.icon = orv_core::tree::ButtonIcon{std::uint8_t{0}};
+  button.icon = tree::ButtonIcon{std::uint8_t{0}};
   button.style = {0, orv_spec::ColorRef(orv_spec::RoleColor{orv_spec::ThemeRole::Accent, std::nullopt})};
   cases.push_back({"orv.button", AnyValue::of(button)});
-  cases.push_back({"orv.nav_page", AnyValue()});
-  cases.push_back({"orv.divider", AnyValue::of(orv_core::tree::DividerProps{1})});
-  cases.push_back({"orv.progress", AnyValue::of(orv_core::tree::ProgressProps{0.4567})});
-  cases.push_back({"orv.progress", AnyValue::of(orv_core::tree::ProgressProps{})});  // a spinner
-  orv_core::tree::ImageProps named;
-  named.source = orv_core::tree::ImageUpdate::Path{"nowhere"};
+  cases.push_back({"orv.toggle", AnyValue::of(tree::ToggleProps{1, 1, 1})});
+  cases.push_back({"orv.slider", AnyValue::of(tree::SliderProps{})});
+  cases.push_back({"orv.text_field", AnyValue::of(tree::TextFieldProps{"Porto"})});
+  cases.push_back({"orv.text_area", AnyValue::of(tree::TextAreaProps{"Notes"})});
+  cases.push_back({"orv.picker", AnyValue::of(tree::PickerProps{0, {"a", "b"}})});
+  cases.push_back({"orv.divider", AnyValue::of(tree::DividerProps{1})});
+  cases.push_back({"orv.scroll", AnyValue::of(tree::ScrollProps{})});
+  tree::ImageProps named;
+  named.source = tree::ImageUpdate::Path{"nowhere"};
   named.tint = orv_spec::ColorRef(orv_spec::RoleColor{orv_spec::ThemeRole::Accent, std::nullopt});
   cases.push_back({"orv.image", AnyValue::of(named)});
-  cases.push_back({"orv.scroll", AnyValue::of(orv_core::tree::ScrollProps{})});
+  cases.push_back({"orv.progress", AnyValue::of(tree::ProgressProps{0.4567})});
+  cases.push_back({"orv.progress", AnyValue::of(tree::ProgressProps{})});  // a spinner
   cases.push_back({"orv.canvas", AnyValue()});
-  cases.push_back({"orv.piece.nothing", AnyValue()});
+  cases.push_back({"orv.nav", AnyValue::of(tree::NavProps{.title = "Trips"})});
+  cases.push_back({"orv.nav_page", AnyValue()});
+  cases.push_back({"orv.nav_menu", AnyValue::of(tree::NavMenuItems{0, {"Home"}})});  // hosted by the nav
+  cases.push_back({"orv.nav_menu", AnyValue::of(tree::NavMenuProps{})});             // a stand-alone list
+  cases.push_back({"orv.list", AnyValue()});
+  cases.push_back({"orv.tree", AnyValue()});
+  cases.push_back({"orv.cover", AnyValue::of(tree::CoverProps{0, 1})});
+  cases.push_back({"orv.inspector", AnyValue::of(tree::InspectorProps{})});
+  cases.push_back({"orv.inspector_pane", AnyValue::of(tree::InspectorPaneProps{1})});
+  cases.push_back({"orv.label", AnyValue::of(tree::ButtonProps{})});  // wrong props: a placeholder
+  cases.push_back({"orv.piece.disclosure", AnyValue::of(tree::DisclosureProps{"More"})});
+  cases.push_back({"orv.piece.colorpicker", AnyValue::of(tree::ColorProps{"Tint"})});
+  cases.push_back({"orv.piece.searchfield", AnyValue::of(tree::SearchProps{})});
+  cases.push_back({"orv.piece.combobox", AnyValue::of(tree::ComboProps{{"a"}})});
+  cases.push_back({"orv.piece.datepicker", AnyValue::of(tree::DatePickerProps{})});
+  cases.push_back({"orv.piece.timepicker", AnyValue::of(tree::TimeProps{})});
+  cases.push_back({"orv.piece.unheard_of", AnyValue()});
+  std::vector<orv_core::NativeHandle> views;
   for (const Case& c : cases) {
-    const orv_core::NativeHandle view = backend.create_view(c.kind, c.props, 9);
-    ASSERT_NE(view, 0u) << c.kind;
-    backend.dispose_view(view);
+    views.push_back(rendering.create_view(c.kind, c.props, 9));
+    ASSERT_NE(views.back(), 0u) << c.kind;
   }
+  for (orv_core::NativeHandle view : views) rendering.dispose_view(view);
   EXPECT_TRUE(shim.live_handles().empty());
-  WinuiState& s = winui_state();
-  EXPECT_TRUE(s.label_nodes.borrow()->empty());
-  EXPECT_TRUE(s.selectable_texts.borrow()->empty());
-  EXPECT_TRUE(s.fit_texts.borrow()->empty());
-  EXPECT_TRUE(s.nav_pages.borrow()->empty());
-  EXPECT_TRUE(s.canvases.borrow()->empty());
-  EXPECT_TRUE(s.container_styles.borrow()->empty());
+  EXPECT_EQ(testing::filled_registries(), std::vector<std::string>{});
   EXPECT_TRUE(applier_snapshot().empty());
-  EXPECT_EQ(shim.last("orv_xaml_label_new").text(0), "\u27E8orv.piece.nothing\u27E9");
+  EXPECT_EQ(shim.last("orv_xaml_label_new").text(0), "\u27E8orv.piece.unheard_of\u27E9");
+  EXPECT_EQ(std::ranges::count(log.messages("orv_spec::placeholder"), std::string(
+                "no renderer for piece kind \"orv.piece.unheard_of\" on xaml — is the piece's xaml feature enabled? "
+                "(rendering a placeholder)")),
+            1);
 }
 
 TEST_F(NativeViews, CoversShowOverTheRootAndHide) {
@@ -89,6 +112,20 @@ TEST_F(NativeViews, CoversShowOverTheRootAndHide) {
   EXPECT_TRUE(winui_state().covers.borrow()->empty());
   ASSERT_FALSE(delivered.empty());
   EXPECT_EQ(delivered.back().event.kind, orv_core::tree::event_kind::cover_dismissed);
+  // Attached under a node, a cover stays out of its parent and reports its size.
+  const orv_core::NativeHandle parent = backend.create_view("orv.container", AnyValue(), 8);
+  shim.on("orv_xaml_width_height", [](orv::testing::FakeCall& call) {
+    *call.pointer<double>(1) = 800;
+    *call.pointer<double>(2) = 300;
+  });
+  const std::size_t adds = shim.count("orv_xaml_add_child");
+  backend.attach_native(parent, cover, 0);
+  backend.detach_native(parent, cover);
+  EXPECT_EQ(shim.count("orv_xaml_add_child"), adds);
+  EXPECT_EQ(shim.count("orv_xaml_remove_child"), 0u);
+  EXPECT_EQ(delivered.back().context, 7u);
+  EXPECT_EQ(delivered.back().event.kind, orv_core::tree::event_kind::resized);
+  backend.dispose_view(parent);
   backend.dispose_view(cover);
   ElementHandle* root = backend.root_element;
   backend.root_element = nullptr;
@@ -109,6 +146,19 @@ TEST_F(NativeViews, HitSlopFollowsTheLayoutDirection) {
   EXPECT_EQ(slop.real(1), 4);
   EXPECT_EQ(slop.real(3), 2);
   orv_core::settings::set_layout_rtl(0);
+  backend.dispose_view(view);
+}
+
+TEST_F(NativeViews, GesturesAreEnabledOnceWithTheShimsCodes) {
+  const orv_core::NativeHandle view = backend.create_view("orv.container", AnyValue(), 1);
+  const std::int64_t kCodes[] = {0, 1, 8, 9, 10, 2, 3, 4, 7, 6};
+  for (std::uint8_t kind = 0; kind < 10; ++kind) {
+    backend.enable_gesture(view, {}, kind);
+    EXPECT_EQ(shim.last("orv_xaml_enable_gesture").integer(2), kCodes[kind]) << int(kind);
+  }
+  backend.enable_gesture(view, {}, 2);   // again: nothing new to enable
+  backend.enable_gesture(view, {}, 10);  // no such kind
+  EXPECT_EQ(shim.count("orv_xaml_enable_gesture"), 10u);
   backend.dispose_view(view);
 }
 
@@ -146,8 +196,9 @@ TEST_F(NativeViews, LabelFontsFromTheStyleTable) {
     double size;
     std::int64_t shim_weight;
   };
-  const Case kCases[] = {{0, std::nullopt, 28, 600}, {0, 1, 28, 100}, {0, 0, 28, 200},
-                         {7, std::nullopt, 13, 400}, {10, 6, 11, 700}};
+  // Weight indices count up from 100, as text measurement counts them.
+  const Case kCases[] = {{0, std::nullopt, 28, 600}, {0, 1, 28, 200}, {0, 0, 28, 100},
+                         {7, std::nullopt, 13, 400}, {10, 6, 11, 700}, {3, 9, 16, 600}};
   for (const Case& c : kCases) {
     LabelProps props;
     props.font.style = orv_spec::FontSpec::named(c.style);
@@ -156,6 +207,19 @@ TEST_F(NativeViews, LabelFontsFromTheStyleTable) {
     const auto font = shim.last("orv_xaml_label_set_font");
     EXPECT_EQ(font.real(1), c.size) << int(c.style);
     EXPECT_EQ(font.integer(2), c.shim_weight) << int(c.style);
+  }
+}
+
+TEST_F(NativeViews, TextIsMeasuredAtTheWeightItIsDrawn) {
+  for (std::uint8_t weight = 0; weight <= 8; ++weight) {
+    LabelProps props;
+    props.font.weight = weight;
+    backend.dispose_view(backend.create_view("orv.label", AnyValue::of(props), 1));
+    orv_core::text::TextFont font;
+    font.weight = weight;
+    backend.measure_text("Lisbon", 14, AnyValue::of(font));
+    EXPECT_EQ(shim.last("orv_xaml_measure_text").integer(2), shim.last("orv_xaml_label_set_font").integer(2))
+        << int(weight);
   }
 }
 

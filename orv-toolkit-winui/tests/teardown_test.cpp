@@ -33,7 +33,7 @@ TEST_F(Teardown, ALabelThatIsADragRegionLeavesNothingBehind) {
   s.theme_appliers.borrow_mut()->emplace(ElementAspect{label, 1}, nullptr);
   s.theme_appliers.borrow_mut()->emplace(ElementAspect{label, 2}, nullptr);
   s.marked_drag_regions.borrow_mut()->insert(label);
-  s.gesture_kinds.borrow_mut()->insert({label, 3});
+  (*s.gesture_kinds.borrow_mut())[label].push_back(3);
   s.covers.borrow_mut()->assign({{label, 7}, {label, 7}});
   drop_target_note(label, orv_spec::DropTarget{});
   text_area_metrics().put(label, TextAreaMetrics{1, 3, 14});

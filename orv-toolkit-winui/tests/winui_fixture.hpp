@@ -3,10 +3,12 @@
 // backend's callback and start-up tests.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "orv/core/tree/native_event.hpp"
 #include "orv/testing/fake_shim.hpp"
+#include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
 
 namespace orv_toolkit_winui::testing {
@@ -15,6 +17,49 @@ struct Delivered {
   std::uint64_t context;
   orv_core::tree::NativeEvent event;
 };
+
+// The names of the thread's element registries and tables that still hold
+// something; empty once every element has been forgotten.
+inline std::vector<std::string> filled_registries() {
+  WinuiState& s = winui_state();
+  std::vector<std::string> filled;
+  const auto note = [&](const char* name, bool empty) {
+    if (!empty) filled.emplace_back(name);
+  };
+  note("label_nodes", s.label_nodes.borrow()->empty());
+  note("fit_texts", s.fit_texts.borrow()->empty());
+  note("selectable_texts", s.selectable_texts.borrow()->empty());
+  note("label_alignment", s.label_alignment.borrow()->empty());
+  note("run_labels", s.run_labels.borrow()->empty());
+  note("theme_appliers", s.theme_appliers.borrow()->empty());
+  note("container_styles", s.container_styles.borrow()->empty());
+  note("marked_drag_regions", s.marked_drag_regions.borrow()->empty());
+  note("field_nodes", s.field_nodes.borrow()->empty());
+  note("pending_field_texts", s.pending_field_texts.borrow()->empty());
+  note("navlist_counts", s.navlist_counts.borrow()->empty());
+  note("nav_hosts", s.nav_hosts.borrow()->empty());
+  note("nav_pages", s.nav_pages.borrow()->empty());
+  note("nav_nodes", s.nav_nodes.borrow()->empty());
+  note("pending_nav", !s.pending_nav.borrow()->has_value());
+  note("nav_placeholders", s.nav_placeholders.borrow()->empty());
+  note("hosted_pages", s.hosted_pages.borrow()->empty());
+  note("scroll_contents", s.scroll_contents.borrow()->empty());
+  note("native_children", s.native_children.borrow()->empty());
+  note("native_parents", s.native_parents.borrow()->empty());
+  note("gesture_kinds", s.gesture_kinds.borrow()->empty());
+  note("canvases", s.canvases.borrow()->empty());
+  note("inspectors", s.inspectors.borrow()->empty());
+  note("inspector_slots", s.inspector_slots.borrow()->empty());
+  note("inspector_children", s.inspector_children.borrow()->empty());
+  note("inspector_attached", s.inspector_attached.borrow()->empty());
+  note("covers", s.covers.borrow()->empty());
+  note("cover_nodes", s.cover_nodes.borrow()->empty());
+  note("half_covers", s.half_covers.borrow()->empty());
+  note("drag_sources", drag_sources().size() == 0);
+  note("drop_targets", drop_targets().size() == 0);
+  note("text_area_metrics", text_area_metrics().size() == 0);
+  return filled;
+}
 
 class WinuiFixture {
  public:

@@ -192,3 +192,18 @@ TEST(WinuiPosts, ARefusedPostIsFreedAndNotRun) {
 
 }  // namespace
 }  // namespace orv_toolkit_winui
+
+namespace orv_toolkit_winui {
+namespace {
+
+TEST(WinuiRenderers, TheNativePiecesAreRegistered) {
+  const orv_spec::RendererMap renderers = orv_spec::renderer_registry_build();
+  for (std::string_view kind : {"orv.piece.disclosure", "orv.piece.colorpicker", "orv.piece.searchfield",
+                                 "orv.piece.combobox", "orv.piece.datepicker", "orv.piece.timepicker"}) {
+    ASSERT_TRUE(renderers.contains(kind)) << kind;
+    EXPECT_FALSE(renderers.at(kind).release) << kind;
+  }
+}
+
+}  // namespace
+}  // namespace orv_toolkit_winui

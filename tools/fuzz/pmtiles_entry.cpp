@@ -33,18 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> file(data, size);
   (void)source::parse_directory(file);
   for (const bool ranges : {true, false}) {
-    auto get = [&](const std::string&, const std::string& range) -> std::expected<source::HttpAnswer, MapError> {
-      if (!ranges) return source::HttpAnswer{200, {file.begin(), file.end()}};
+    auto get = source::immediate_range_get([&](const std::string&, const std::string& range) -> std::expected<source::HttpAnswer, MapError> {
+      if (!ranges) return source::HttpAnswer{200, {file.begin(), file.end()}, {}};
       const auto slice = source::requested_slice(range, file.size());
-      if (!slice) return source::HttpAnswer{416, {}};
+      if (!slice) return source::HttpAnswer{416, {}, {}};
       return source::HttpAnswer{206, {file.begin() + static_cast<std::ptrdiff_t>(slice->first),
-                                      file.begin() + static_cast<std::ptrdiff_t>(slice->end)}};
-    };
-    auto opened = source::PmtilesSource::open(get, "fuzz.pmtiles");
+                                      file.begin() + static_cast<std::ptrdiff_t>(slice->end)}, {}};
+    });
+    auto opened = poll_now(source::PmtilesSource::open(get, "fuzz.pmtiles")).value();
     if (!opened) continue;
     for (std::uint8_t z = 0; z <= 2; ++z)
       for (std::uint32_t x = 0; x < (1u << z); ++x)
-        for (std::uint32_t y = 0; y < (1u << z); ++y) (void)(*opened)->fetch({z, x, y});
+        for (std::uint32_t y = 0; y < (1u << z); ++y) (void)poll_now(source::PmtilesSource::fetch(*opened, {z, x, y}));
   }
   return 0;
 }

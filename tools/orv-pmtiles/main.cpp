@@ -22,18 +22,19 @@ constexpr const char* kUsage =
 // Reads ranges of a local file the way an HTTP server answers them. The
 // range comes from offsets in the archive, so it is checked before use.
 RangeGet file_ranges(std::string path) {
-  return [path](const std::string&, const std::string& range) -> std::expected<HttpAnswer, MapError> {
+  return immediate_range_get([path](const std::string&, const std::string& range) -> std::expected<HttpAnswer, MapError> {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
     if (size < 0) return std::unexpected(MapError::request("cannot read " + path));
     const auto slice = requested_slice(range, static_cast<std::uint64_t>(size));
-    if (!slice) return HttpAnswer{416, {}};
-    HttpAnswer answer{206, std::vector<std::uint8_t>(static_cast<std::size_t>(slice->end - slice->first))};
+    if (!slice) return HttpAnswer{416, {}, {}};
+    HttpAnswer answer{206, std::vector<std::uint8_t>(static_cast<std::size_t>(slice->end - slice->first)), {}};
     file.seekg(static_cast<std::streamoff>(slice->first));
     file.read(reinterpret_cast<char*>(answer.body.data()), static_cast<std::streamsize>(answer.body.size()));
     if (!file) return std::unexpected(MapError::request("cannot read " + path));
+    answer.content_range = content_range_of(*slice, static_cast<std::uint64_t>(size));
     return answer;
-  };
+  });
 }
 
 std::string header_json(const PmtilesSource& source) {
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  auto source = PmtilesSource::open(file_ranges(argv[1]), argv[1]);
+  // A local file answers at once, so each future completes on its first poll.
+  auto source = poll_now(PmtilesSource::open(file_ranges(argv[1]), argv[1])).value();
   if (!source) {
     std::fprintf(stderr, "orv-pmtiles: %s\n", source.error().to_string().c_str());
     return 1;
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
     std::fputs("orv-pmtiles: Z X Y must be non-negative integers\n", stderr);
     return 2;
   }
-  auto tile = (*source)->fetch({*z, *x, *y});
+  auto tile = poll_now(PmtilesSource::fetch(*source, {*z, *x, *y})).value();
   if (!tile) {
     std::fprintf(stderr, "orv-pmtiles: %s\n", tile.error().to_string().c_str());
     return 1;

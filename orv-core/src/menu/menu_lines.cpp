@@ -4,18 +4,10 @@
 #include <optional>
 
 #include "orv/base/number.hpp"
+#include "orv/spec/icons.hpp"
 
 namespace orv_core::menu {
 namespace {
-
-// Positions 34, 48, 49, 52 and 53 have no glyph.
-constexpr std::array<std::string_view, 59> kGlyphs{
-    "E710", "E738", "E74D", "E70F", "E7C3", "E8E5", "E74E", "E749", "E72C", "E721", "E72D", "E713",
-    "E946", "E734", "E8A4", "E72B", "E72A", "E70E", "E70D", "E80F", "E700", "E71C", "E8CB", "E712",
-    "E768", "E769", "E71A", "E722", "E943", "E706", "E708", "E793", "E8A3", "E71F", "",     "E7A7",
-    "E7A6", "E8C8", "E8C6", "E77F", "E715", "E8B7", "E8A5", "E73E", "E711", "E7BA", "E739", "E91F",
-    "",     "",     "E93B", "E8FD", "",     "",     "E81D", "E7C4", "E8F1", "E81C", "E8A7"};
-
 
 struct RoleDefaults {
   std::string_view title;
@@ -127,7 +119,8 @@ void write_command(const MenuCommand& command, std::string& out) {
 }  // namespace
 
 std::string icon_glyph_code(std::uint8_t icon) {
-  return icon < kGlyphs.size() ? std::string(kGlyphs[icon]) : std::string();
+  return icon < orv_spec::kIconCount ? std::string(orv_spec::icon_glyph_code(static_cast<orv_spec::Icon>(icon)))
+                                     : std::string();
 }
 
 std::string menu_title_text(std::string_view title) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "manual_clock.hpp"
+#include "orv/http/simulation/manual_clock.hpp"
 #include "orv/http/simulation/network.hpp"
 
 namespace orv_part_http::simulation::testing {

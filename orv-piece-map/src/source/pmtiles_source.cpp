@@ -1,61 +1,87 @@
 #include "orv/piece_map/source/pmtiles_source.hpp"
 
+#include <algorithm>
+
 #include "orv/json/parse.hpp"
 
 namespace orv_piece_map::source {
 namespace {
 
-// Serves a range from the first bytes when it lies inside them.
-std::expected<std::vector<std::uint8_t>, MapError> read_archive_bytes(const std::vector<std::uint8_t>& first,
-                                                                     const RangeGet& get, const std::string& url,
-                                                                     std::uint64_t offset, std::uint64_t length) {
-  const auto end = checked_add(offset, length);
-  if (!end) return std::unexpected(end.error());
-  if (*end <= first.size())
-    return std::vector<std::uint8_t>(first.begin() + static_cast<std::ptrdiff_t>(offset),
-                                     first.begin() + static_cast<std::ptrdiff_t>(*end));
-  return read_range(get, url, offset, length);
-}
-
 // The entry acted on at most this many times per fetch: the root's and up to
 // three levels of leaves. Cycles in a broken archive end here too.
 constexpr int kMaxDirectoryLevels = 4;
 
+// Tile numbers of zoom 31 and above no longer fit 32 bits.
+constexpr std::uint8_t kMaxZoom = 30;
+
 }  // namespace
 
-std::expected<std::shared_ptr<PmtilesSource>, MapError> PmtilesSource::open(RangeGet get, std::string url) {
-  auto first = read_range(get, url, 0, kFirstReadLength);
-  if (!first) return std::unexpected(first.error());
-  auto header = parse_pmtiles_header(*first);
-  if (!header) return std::unexpected(header.error());
-  if (header->tile_type >= 2)
-    return std::unexpected(MapError::unsupported("PMTiles tile type " + std::to_string(header->tile_type) +
-                                                 " (only MVT archives draw)"));
-  auto root_bytes = read_archive_bytes(*first, get, url, header->root_dir_offset, header->root_dir_length);
-  if (!root_bytes) return std::unexpected(root_bytes.error());
-  auto root_expanded = decompress_archive_data(header->internal_compression, *root_bytes);
-  if (!root_expanded) return std::unexpected(root_expanded.error());
-  auto root = parse_directory(*root_expanded);
-  if (!root) return std::unexpected(root.error());
+std::uint8_t PmtilesSource::min_zoom() const { return std::min(header_.min_zoom, kMaxZoom); }
+std::uint8_t PmtilesSource::max_zoom() const { return std::min(header_.max_zoom, kMaxZoom); }
 
-  orv_json::Value metadata;
-  if (header->metadata_length != 0) {
-    auto raw = read_archive_bytes(*first, get, url, header->metadata_offset, header->metadata_length);
-    if (!raw) return std::unexpected(raw.error());
-    auto expanded = decompress_archive_data(header->internal_compression, *raw);
-    if (!expanded) return std::unexpected(expanded.error());
-    auto parsed = orv_json::parse_lossy(std::string_view(reinterpret_cast<const char*>(expanded->data()), expanded->size()));
-    if (!parsed) return std::unexpected(MapError::invalid("PMTiles metadata: " + parsed.error().message));
-    metadata = std::move(*parsed);
+Async<std::expected<PmtilesSource::Bytes, MapError>> PmtilesSource::read(std::uint64_t offset, std::uint64_t length) {
+  if (length == 0) co_return Bytes();
+  const auto end = checked_add(offset, length);
+  if (!end) co_return std::unexpected(end.error());
+  if (whole_) co_return range_bytes(200, std::nullopt, *whole_, url_, offset, length);
+  if (first_ && *end <= first_->size())
+    co_return Bytes(first_->begin() + static_cast<std::ptrdiff_t>(offset),
+                    first_->begin() + static_cast<std::ptrdiff_t>(*end));
+  auto answer_future = get_(url_, range_header(offset, length));
+  auto answer = co_await std::move(answer_future);
+  if (!answer) co_return std::unexpected(answer.error());
+  if (answer->status == 200) {
+    whole_ = std::make_shared<const Bytes>(std::move(answer->body));
+    co_return range_bytes(200, std::nullopt, *whole_, url_, offset, length);
   }
+  co_return range_bytes(answer->status, answer->content_range, answer->body, url_, offset, length);
+}
 
-  std::shared_ptr<PmtilesSource> source(new PmtilesSource());
-  source->get_ = std::move(get);
-  source->url_ = std::move(url);
-  source->root_ = std::move(*root);
+Async<std::expected<PmtilesSource::Bytes, MapError>> PmtilesSource::read_expanded(std::uint64_t base,
+                                                                                  std::uint64_t offset,
+                                                                                  std::uint64_t length,
+                                                                                  std::uint8_t compression) {
+  const auto at = checked_add(base, offset);
+  if (!at) co_return std::unexpected(at.error());
+  auto raw_future = read(*at, length);
+  auto raw = co_await std::move(raw_future);
+  if (!raw) co_return std::unexpected(raw.error());
+  co_return decompress_archive_data(compression, *raw);
+}
+
+Async<PmtilesSource::Opened> PmtilesSource::open(RangeGet get, std::string url) {
+  std::shared_ptr<PmtilesSource> source(new PmtilesSource(std::move(get), std::move(url)));
+  auto first_future = source->read(0, kFirstReadLength);
+  auto first = co_await std::move(first_future);
+  if (!first) co_return std::unexpected(first.error());
+  source->first_ = std::make_shared<const Bytes>(std::move(*first));
+  auto header = parse_pmtiles_header(*source->first_);
+  if (!header) co_return std::unexpected(header.error());
+  if (header->tile_type >= 2)
+    co_return std::unexpected(MapError::unsupported("PMTiles tile type " + std::to_string(header->tile_type) +
+                                                    " (only MVT archives draw)"));
   source->header_ = *header;
-  source->metadata_ = std::move(metadata);
-  return source;
+  auto root_bytes_future = source->read_expanded(0, header->root_dir_offset, header->root_dir_length,
+                                                   header->internal_compression);
+  auto root_bytes = co_await std::move(root_bytes_future);
+  if (!root_bytes) co_return std::unexpected(root_bytes.error());
+  auto root = parse_directory(*root_bytes);
+  if (!root) co_return std::unexpected(root.error());
+  source->root_ = std::move(*root);
+
+  if (header->metadata_length != 0) {
+    auto expanded_future = source->read_expanded(0, header->metadata_offset, header->metadata_length,
+                                                   header->internal_compression);
+    auto expanded = co_await std::move(expanded_future);
+    if (!expanded) co_return std::unexpected(expanded.error());
+    auto parsed =
+        orv_json::parse_lossy(std::string_view(reinterpret_cast<const char*>(expanded->data()), expanded->size()));
+    if (!parsed) co_return std::unexpected(MapError::invalid("PMTiles metadata: " + parsed.error().message));
+    source->metadata_ = std::move(*parsed);
+  }
+  // Tiles are read by ranges of their own; the first bytes are not kept.
+  source->first_.reset();
+  co_return source;
 }
 
 std::optional<std::string> PmtilesSource::attribution() const {
@@ -64,46 +90,94 @@ std::optional<std::string> PmtilesSource::attribution() const {
   return std::nullopt;
 }
 
-std::expected<std::shared_ptr<const std::vector<DirectoryEntry>>, MapError> PmtilesSource::leaf(
-    const DirectoryEntry& pointer) {
-  if (auto cached = leaf_cache_.find(pointer.offset); cached != leaf_cache_.end()) return cached->second;
-  const auto offset = checked_add(header_.leaf_dirs_offset, pointer.offset);
-  if (!offset) return std::unexpected(offset.error());
-  auto raw = read_range(get_, url_, *offset, pointer.length);
-  if (!raw) return std::unexpected(raw.error());
-  auto expanded = decompress_archive_data(header_.internal_compression, *raw);
-  if (!expanded) return std::unexpected(expanded.error());
-  auto entries = parse_directory(*expanded);
-  if (!entries) return std::unexpected(entries.error());
-  auto shared = std::make_shared<const std::vector<DirectoryEntry>>(std::move(*entries));
-  leaf_cache_[pointer.offset] = shared;
-  return shared;
+void PmtilesSource::LeafRead::finish() {
+  for (const orv_async::Waker& waker : std::exchange(waiters, {})) waker.wake();
 }
 
-std::expected<std::optional<std::vector<std::uint8_t>>, MapError> PmtilesSource::fetch(const camera::TileId& tile) {
-  using Tile = std::optional<std::vector<std::uint8_t>>;
-  if (tile.z < header_.min_zoom || tile.z > header_.max_zoom) return Tile();
+// Ready once the shared read has a result or was abandoned.
+struct PmtilesSource::LeafWait {
+  std::shared_ptr<LeafRead> read;
+  orv_async::Poll<bool> poll(const orv_async::Waker& waker) {
+    if (read->result || read->abandoned) return true;
+    read->waiters.push_back(waker);
+    return orv_async::pending;
+  }
+};
+
+Async<PmtilesSource::LeafResult> PmtilesSource::leaf(DirectoryEntry pointer) {
+  while (true) {
+    if (auto cached = leaf_cache_.find(pointer.offset); cached != leaf_cache_.end()) co_return cached->second;
+    auto in_flight = leaf_reads_.find(pointer.offset);
+    if (in_flight == leaf_reads_.end()) {
+      auto read = std::make_shared<LeafRead>();
+      leaf_reads_.emplace(pointer.offset, read);
+      auto future = read_leaf(pointer, std::move(read));
+      co_return co_await std::move(future);
+    }
+    std::shared_ptr<LeafRead> read = in_flight->second;
+    LeafWait wait{read};
+    co_await std::move(wait);
+    if (read->result) co_return *read->result;
+  }
+}
+
+Async<PmtilesSource::LeafResult> PmtilesSource::read_leaf(DirectoryEntry pointer, std::shared_ptr<LeafRead> read) {
+  // Whatever ends this read (a result or the fetch being dropped) hands
+  // the leaf on to the fetches waiting for it.
+  struct Handover {
+    PmtilesSource* source;
+    std::uint64_t offset;
+    std::shared_ptr<LeafRead> read;
+    ~Handover() {
+      if (auto entry = source->leaf_reads_.find(offset); entry != source->leaf_reads_.end() && entry->second == read)
+        source->leaf_reads_.erase(entry);
+      if (!read->result) read->abandoned = true;
+      read->finish();
+    }
+  } handover{this, pointer.offset, read};
+
+  auto expanded_future =
+      read_expanded(header_.leaf_dirs_offset, pointer.offset, pointer.length, header_.internal_compression);
+  auto expanded = co_await std::move(expanded_future);
+  if (!expanded) {
+    read->result = std::unexpected(expanded.error());
+    co_return *read->result;
+  }
+  auto entries = parse_directory(*expanded);
+  if (!entries) {
+    read->result = std::unexpected(entries.error());
+    co_return *read->result;
+  }
+  auto shared = std::make_shared<const std::vector<DirectoryEntry>>(std::move(*entries));
+  leaf_cache_[pointer.offset] = shared;
+  read->result = shared;
+  co_return shared;
+}
+
+Async<PmtilesSource::Fetched> PmtilesSource::fetch(std::shared_ptr<PmtilesSource> source, camera::TileId tile) {
+  using Tile = std::optional<Bytes>;
+  if (tile.z < source->min_zoom() || tile.z > source->max_zoom()) co_return Tile();
   const std::uint64_t id = tile_id(tile.z, tile.x, tile.y);
-  std::shared_ptr<const std::vector<DirectoryEntry>> held;  // keeps a leaf alive while searched
-  const std::vector<DirectoryEntry>* directory = &root_;
+  Directory held;  // keeps a leaf alive while searched
+  const std::vector<DirectoryEntry>* directory = &source->root_;
   for (int level = 1;; ++level) {
     const DirectoryEntry* entry = find_entry(*directory, id);
-    if (!entry) return Tile();
+    if (!entry) co_return Tile();
     if (entry->run_length > 0) {
-      if (id - entry->tile_id >= entry->run_length) return Tile();
-      const auto offset = checked_add(header_.tile_data_offset, entry->offset);
-      if (!offset) return std::unexpected(offset.error());
-      auto raw = read_range(get_, url_, *offset, entry->length);
-      if (!raw) return std::unexpected(raw.error());
-      auto expanded = decompress_archive_data(header_.tile_compression, *raw);
-      if (!expanded) return std::unexpected(expanded.error());
-      return Tile(std::move(*expanded));
+      if (id - entry->tile_id >= entry->run_length) co_return Tile();
+      auto expanded_future = source->read_expanded(source->header_.tile_data_offset, entry->offset, entry->length,
+                                                     source->header_.tile_compression);
+      auto expanded = co_await std::move(expanded_future);
+      if (!expanded) co_return std::unexpected(expanded.error());
+      co_return Tile(std::move(*expanded));
     }
-    auto next = leaf(*entry);
-    if (!next) return std::unexpected(next.error());
+    auto next_future = source->leaf(*entry);
+    auto next = co_await std::move(next_future);
+    if (!next) co_return std::unexpected(next.error());
     held = std::move(*next);
     directory = held.get();
-    if (level == kMaxDirectoryLevels) return std::unexpected(MapError::invalid("PMTiles: leaf directories nested too deep"));
+    if (level == kMaxDirectoryLevels)
+      co_return std::unexpected(MapError::invalid("PMTiles: leaf directories nested too deep"));
   }
 }
 

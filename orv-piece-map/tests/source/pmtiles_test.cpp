@@ -86,17 +86,27 @@ struct FakeServer {
   std::vector<std::string> ranges;
 
   RangeGet getter() {
-    return [this](const std::string&, const std::string& range) -> std::expected<HttpAnswer, MapError> {
+    return immediate_range_get([this](const std::string&, const std::string& range) -> std::expected<HttpAnswer, MapError> {
       ++requests;
       ranges.push_back(range);
-      if (!honour_ranges) return HttpAnswer{200, file};
+      if (!honour_ranges) return HttpAnswer{200, file, {}};
       const auto slice = requested_slice(range, file.size());
-      if (!slice) return HttpAnswer{416, {}};
-      return HttpAnswer{206, Bytes(file.begin() + static_cast<std::ptrdiff_t>(slice->first),
-                                   file.begin() + static_cast<std::ptrdiff_t>(slice->end))};
-    };
+      if (!slice) return HttpAnswer{416, {}, {}};
+      return HttpAnswer{206,
+                        Bytes(file.begin() + static_cast<std::ptrdiff_t>(slice->first),
+                              file.begin() + static_cast<std::ptrdiff_t>(slice->end)),
+                        content_range_of(*slice, file.size())};
+    });
   }
 };
+
+// The archive's futures complete at once over an immediate getter.
+PmtilesSource::Opened open_now(RangeGet get, std::string url) {
+  return poll_now(PmtilesSource::open(std::move(get), std::move(url))).value();
+}
+PmtilesSource::Fetched fetch_now(const std::shared_ptr<PmtilesSource>& source, camera::TileId tile) {
+  return poll_now(PmtilesSource::fetch(source, tile)).value();
+}
 
 Bytes bytes_of(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
@@ -106,14 +116,14 @@ TEST(PmtilesSource, OpensWithOneRequestAndFetchesTiles) {
   spec.metadata = R"({"attribution":"© Test Data","name":"t"})";
   spec.internal_compression = 2;
   FakeServer server(pmtiles_archive(spec));
-  auto source = PmtilesSource::open(server.getter(), "https://example.test/a.pmtiles");
+  auto source = open_now(server.getter(), "https://example.test/a.pmtiles");
   ASSERT_TRUE(source) << source.error().to_string();
   EXPECT_EQ(server.requests, 1);
   EXPECT_EQ(server.ranges[0], "bytes=0-16383");
   EXPECT_EQ((*source)->attribution(), "© Test Data");
-  EXPECT_EQ((*source)->fetch({1, 1, 0}).value(), bytes_of("north-east"));
-  EXPECT_EQ((*source)->fetch({1, 0, 0}).value(), std::nullopt);
-  EXPECT_EQ((*source)->fetch({15, 0, 0}).value(), std::nullopt) << "above max zoom";
+  EXPECT_EQ(fetch_now(*source, {1, 1, 0}).value(), bytes_of("north-east"));
+  EXPECT_EQ(fetch_now(*source, {1, 0, 0}).value(), std::nullopt);
+  EXPECT_EQ(fetch_now(*source, {15, 0, 0}).value(), std::nullopt) << "above max zoom";
   EXPECT_EQ(server.requests, 2) << "absent tiles cost no request";
 }
 
@@ -125,52 +135,180 @@ TEST(PmtilesSource, RunsShareBytesAndLeavesAreCached) {
   spec.tile_compression = 2;
   for (auto& [id, bytes] : spec.tiles) bytes = gzip(bytes);
   FakeServer server(pmtiles_archive(spec));
-  auto source = PmtilesSource::open(server.getter(), "u");
+  auto source = open_now(server.getter(), "u");
   ASSERT_TRUE(source) << source.error().to_string();
   const auto expected = [](std::uint8_t z, std::uint32_t x, std::uint32_t y) {
     return bytes_of("tile-" + std::to_string(tile_id(z, x, y)));
   };
-  EXPECT_EQ((*source)->fetch({2, 0, 0}).value(), expected(2, 0, 0));
+  EXPECT_EQ(fetch_now(*source, {2, 0, 0}).value(), expected(2, 0, 0));
   const int after_first = server.requests;
-  EXPECT_EQ((*source)->fetch({2, 1, 0}).value(), expected(2, 1, 0));  // id 6: the same leaf (5..8)
+  EXPECT_EQ(fetch_now(*source, {2, 1, 0}).value(), expected(2, 1, 0));  // id 6: the same leaf (5..8)
   EXPECT_EQ(server.requests, after_first + 1);
   EXPECT_EQ((*source)->cached_leaves(), 1u);
 
   server.honour_ranges = false;  // a server that ignores ranges still serves the right slice
-  EXPECT_EQ((*source)->fetch({2, 1, 1}).value(), expected(2, 1, 1));
+  EXPECT_EQ(fetch_now(*source, {2, 1, 1}).value(), expected(2, 1, 1));
 }
 
 TEST(PmtilesSource, OpeningFailuresNameTheirCause) {
   ArchiveSpec raster;
   raster.tile_type = 2;
   FakeServer a(pmtiles_archive(raster));
-  EXPECT_EQ(PmtilesSource::open(a.getter(), "u").error().to_string(),
+  EXPECT_EQ(open_now(a.getter(), "u").error().to_string(),
             "unsupported: PMTiles tile type 2 (only MVT archives draw)");
   ArchiveSpec broken_metadata;
   broken_metadata.metadata = "{\"a\":";
   FakeServer b(pmtiles_archive(broken_metadata));
-  EXPECT_EQ(PmtilesSource::open(b.getter(), "u").error().to_string(),
+  EXPECT_EQ(open_now(b.getter(), "u").error().to_string(),
             "invalid: PMTiles metadata: EOF while parsing a value at line 1 column 5");
   ArchiveSpec array_metadata;
   array_metadata.metadata = "[1]";
   FakeServer c(pmtiles_archive(array_metadata));
-  EXPECT_EQ(PmtilesSource::open(c.getter(), "u").value()->attribution(), std::nullopt);
+  EXPECT_EQ(open_now(c.getter(), "u").value()->attribution(), std::nullopt);
   ArchiveSpec no_metadata;
   no_metadata.metadata = "";
   FakeServer d(pmtiles_archive(no_metadata));
-  EXPECT_TRUE(PmtilesSource::open(d.getter(), "u").value()->metadata().is_null());
+  EXPECT_TRUE(open_now(d.getter(), "u").value()->metadata().is_null());
   FakeServer missing(Bytes{});
-  EXPECT_EQ(PmtilesSource::open(missing.getter(), "https://x/a.pmtiles").error().to_string(),
+  EXPECT_EQ(open_now(missing.getter(), "https://x/a.pmtiles").error().to_string(),
             "https://x/a.pmtiles answered 416");
 }
 
 TEST(PmtilesSource, ShortRangeAnswersFailBeyondTheFirstRead) {
-  auto get = [&](const std::string&, const std::string&) -> std::expected<HttpAnswer, MapError> {
-    return HttpAnswer{206, Bytes(100, 1)};
+  auto get = immediate_range_get([&](const std::string&, const std::string&) -> std::expected<HttpAnswer, MapError> {
+    return HttpAnswer{206, Bytes(100, 1), {}};
+  });
+  const auto read = [&](std::uint64_t offset, std::uint64_t length) {
+    return poll_now(read_range(get, "u", offset, length)).value();
   };
-  EXPECT_EQ(read_range(get, "u", 0, 16384).value().size(), 100u) << "a small archive answers all it has";
-  EXPECT_EQ(read_range(get, "u", 20000, 200).error().to_string(), "invalid: PMTiles: u answered fewer bytes than asked");
-  EXPECT_TRUE(read_range(get, "u", 5, 0).value().empty());
+  EXPECT_EQ(read(0, 16384).value().size(), 100u) << "a small archive answers all it has";
+  EXPECT_EQ(read(20000, 200).error().to_string(), "invalid: PMTiles: u answered fewer bytes than asked");
+  EXPECT_TRUE(read(5, 0).value().empty());
+}
+
+TEST(PmtilesSource, AnswersForOtherBytesThanAskedFail) {
+  struct Case {
+    const char* name;
+    std::uint16_t status;
+    std::optional<std::string> content_range;
+    std::size_t body;
+    std::string error;  // empty: the read succeeds
+  };
+  const Case cases[] = {
+      {"the asked range", 206, "bytes 20000-20199/90000", 200, ""},
+      {"no Content-Range to check", 206, std::nullopt, 200, ""},
+      {"an unknown total", 206, "bytes 20000-20199/*", 200, ""},
+      {"another start", 206, "bytes 0-199/90000", 200,
+       "invalid: PMTiles: https://x/a.pmtiles?key=*** answered the range bytes 0-199/90000 for bytes=20000-20199"},
+      {"more bytes than named", 206, "bytes 20000-20099/90000", 200,
+       "invalid: PMTiles: https://x/a.pmtiles?key=*** answered the range bytes 20000-20099/90000 for bytes=20000-20199"},
+      {"a range past the total", 206, "bytes 20000-20199/20100", 200,
+       "invalid: PMTiles: https://x/a.pmtiles?key=*** answered the range bytes 20000-20199/20100 for bytes=20000-20199"},
+      {"a whole file ending early", 200, std::nullopt, 20100,
+       "invalid: PMTiles: https://x/a.pmtiles?key=*** answered fewer bytes than asked"},
+      {"a whole file", 200, std::nullopt, 30000, ""},
+      {"a refusal", 500, std::nullopt, 0, "https://x/a.pmtiles?key=*** answered 500"},
+  };
+  for (const Case& c : cases) {
+    const Bytes body(c.body, 7);
+    auto result = range_bytes(c.status, c.content_range, body, "https://x/a.pmtiles?key=SECRET", 20000, 200);
+    EXPECT_EQ(result ? "" : result.error().to_string(), c.error) << c.name;
+    if (result) {
+      EXPECT_EQ(result->size(), 200u) << c.name;
+    }
+  }
+}
+
+// Tiles 1..20 reading "tile-<id>", in leaves of four, their data past the first read.
+ArchiveSpec tiles_in_leaves() {
+  ArchiveSpec spec;
+  for (std::uint64_t id = 1; id <= 20; ++id) spec.tiles[id] = bytes_of("tile-" + std::to_string(id));
+  spec.leaf_size = 4;
+  spec.padding = 20000;
+  return spec;
+}
+
+TEST(PmtilesSource, AServerIgnoringRangesIsAskedOnce) {
+  FakeServer server(pmtiles_archive(tiles_in_leaves()));
+  server.honour_ranges = false;
+  auto source = open_now(server.getter(), "u");
+  ASSERT_TRUE(source) << source.error().to_string();
+  for (std::uint32_t x = 0; x < 4; ++x)
+    EXPECT_EQ(fetch_now(*source, {2, x, 3}).value(), bytes_of("tile-" + std::to_string(tile_id(2, x, 3))));
+  EXPECT_EQ(server.requests, 1) << "the whole file came with the first answer";
+}
+
+TEST(PmtilesSource, ZoomsAreLimitedToThirty) {
+  ArchiveSpec spec;
+  spec.min_zoom = 31;
+  spec.max_zoom = 255;
+  FakeServer server(pmtiles_archive(spec));
+  auto source = open_now(server.getter(), "u");
+  ASSERT_TRUE(source) << source.error().to_string();
+  EXPECT_EQ((*source)->min_zoom(), 30);
+  EXPECT_EQ((*source)->max_zoom(), 30);
+  EXPECT_EQ((*source)->header().max_zoom, 255) << "the header itself is kept as read";
+}
+
+// Answers are held back until the test opens the gate, so fetches stay in
+// flight together.
+struct Gate {
+  const bool* open;
+  orv_async::Poll<bool> poll(const orv_async::Waker&) {
+    if (*open) return true;
+    return orv_async::pending;
+  }
+};
+
+AnswerFuture behind(const bool* open, RangeGet get, std::string url, std::string range) {
+  auto answer = get(url, range);  // the server counts the request now
+  Gate gate{open};
+  co_await std::move(gate);
+  co_return co_await std::move(answer);
+}
+
+TEST(PmtilesSource, FetchesInFlightShareALeafRead) {
+  FakeServer server(pmtiles_archive(tiles_in_leaves()));
+  bool open = true;
+  RangeGet held = [&, get = server.getter()](const std::string& url, const std::string& range) {
+    return behind(&open, get, url, range);
+  };
+  auto source = open_now(held, "u");
+  ASSERT_TRUE(source) << source.error().to_string();
+  const auto expected = [](std::uint32_t x, std::uint32_t y) { return bytes_of("tile-" + std::to_string(tile_id(2, x, y))); };
+  const orv_async::Waker none;
+
+  // Ids 5..8 share a leaf: the second fetch waits for the first one's read.
+  open = false;
+  server.requests = 0;
+  auto first = PmtilesSource::fetch(*source, {2, 0, 0});
+  auto second = PmtilesSource::fetch(*source, {2, 1, 0});
+  EXPECT_TRUE(first.poll(none).is_pending());
+  EXPECT_TRUE(second.poll(none).is_pending());
+  open = true;
+  EXPECT_EQ(first.poll(none).value().value(), expected(0, 0));
+  EXPECT_EQ(second.poll(none).value().value(), expected(1, 0));
+  EXPECT_EQ(server.requests, 3) << "one leaf, two tiles";
+
+  // A dropped reader hands the leaf read on to the fetch still waiting.
+  open = false;
+  server.requests = 0;
+  std::vector<camera::TileId> leaf_13_to_16;
+  for (std::uint32_t x = 0; x < 4; ++x)
+    for (std::uint32_t y = 0; y < 4; ++y)
+      if ((tile_id(2, x, y) - 1) / 4 == 3) leaf_13_to_16.push_back({2, x, y});
+  ASSERT_EQ(leaf_13_to_16.size(), 4u);
+  std::optional<Async<PmtilesSource::Fetched>> dropped = PmtilesSource::fetch(*source, leaf_13_to_16[0]);
+  auto waiting = PmtilesSource::fetch(*source, leaf_13_to_16[1]);
+  server.ranges.clear();
+  EXPECT_TRUE(dropped->poll(none).is_pending());
+  EXPECT_TRUE(waiting.poll(none).is_pending());
+  ASSERT_EQ(server.requests, 1) << "the second fetch waits for the first one's leaf";
+  dropped.reset();
+  open = true;
+  EXPECT_EQ(waiting.poll(none).value().value(), expected(leaf_13_to_16[1].x, leaf_13_to_16[1].y));
+  ASSERT_EQ(server.requests, 3) << "the waiting fetch read the leaf itself, then its tile";
+  EXPECT_EQ(server.ranges[1], server.ranges[0]);
 }
 
 TEST(PmtilesSource, LeafCyclesEndAtTheDepthLimit) {
@@ -186,9 +324,9 @@ TEST(PmtilesSource, LeafCyclesEndAtTheDepthLimit) {
   set_header_field(file, 40, 127);  // leaf section starts at the root itself
   file.insert(file.end(), cycle.begin(), cycle.end());
   FakeServer server(file);
-  auto source = PmtilesSource::open(server.getter(), "u");
+  auto source = open_now(server.getter(), "u");
   ASSERT_TRUE(source) << source.error().to_string();
-  EXPECT_EQ((*source)->fetch({0, 0, 0}).error().to_string(), "invalid: PMTiles: leaf directories nested too deep");
+  EXPECT_EQ(fetch_now(*source, {0, 0, 0}).error().to_string(), "invalid: PMTiles: leaf directories nested too deep");
 }
 
 TEST(PmtilesSource, OffsetsThatPassTwoToTheSixtyFourAreRefused) {
@@ -227,10 +365,10 @@ TEST(PmtilesSource, OffsetsThatPassTwoToTheSixtyFourAreRefused) {
     for (const bool ranges : {true, false}) {
       FakeServer server(archive);
       server.honour_ranges = ranges;
-      auto source = PmtilesSource::open(server.getter(), "u");
+      auto source = open_now(server.getter(), "u");
       std::string error = source ? "" : source.error().to_string();
       if (source && c.at_fetch) {
-        auto tile = (*source)->fetch({0, 0, 0});
+        auto tile = fetch_now(*source, {0, 0, 0});
         error = tile ? "" : tile.error().to_string();
       }
       EXPECT_EQ(error, c.error) << c.name << (ranges ? " (ranges)" : " (whole file)");

@@ -85,7 +85,7 @@ void nav_page_register(const NavStackPage& page, const NavContext& context,
     return page.page_title ? page.page_title->get() : page.title;
   };
   bind_effect<std::string>(title_now, [nav = context.nav](const std::string& title) {
-    send(nav, {Update::PageTitle{title}});
+    send(nav, {Update::Title{title}});
   }, orv_reactive::untrack(title_now));
 
   if (nav_context_absent()) {

@@ -74,7 +74,7 @@ TEST(NavStackPage, TheGatePageFollowsTheGateAndTheTitleItsState) {
     const auto titles = [&] {
       std::vector<std::string> out;
       for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
-        if (const auto* t = std::get_if<tree::NavUpdate::PageTitle>(&u.change)) out.push_back(t->title);
+        if (const auto* t = std::get_if<tree::NavUpdate::Title>(&u.change)) out.push_back(t->title);
       return out;
     };
 

@@ -8,6 +8,7 @@
 #include "orv/script/tree_access.hpp"
 #include "orv/script_protocol/ids.hpp"
 #include "step_cases.hpp"
+#include "steps/input_cases.hpp"
 
 namespace orv_script {
 namespace {

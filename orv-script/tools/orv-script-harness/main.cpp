@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "input_fixture.hpp"
 #include "orv/base/registry.hpp"
 #include "orv/core/element_id/declarations.hpp"
 #include "orv/core/layout/builtin_layouts.hpp"
@@ -30,6 +31,7 @@
 #include "orv/reactive/poster.hpp"
 #include "orv/reactive/scope.hpp"
 #include "orv/script/script_start.hpp"
+#include "orv/testing/describe_event.hpp"
 #include "orv/testing/fake_start.hpp"
 #include "orv/ui/bitmap.hpp"
 #include "orv/ui/png.hpp"
@@ -50,7 +52,7 @@ class ProbeHandler final : public orv_core::tree::NodeHandler {
  public:
   explicit ProbeHandler(std::string id) : id_(std::move(id)) {}
   void handle(const orv_core::tree::NativeEvent& event) override {
-    say("probe " + id_ + " event " + std::to_string(event.kind));
+    say("probe " + id_ + " " + orv::testing::describe_event(event));
   }
 
  private:
@@ -128,6 +130,7 @@ void root_view(NodeId parent) {
   });
   g_screen.scope = owner;
   add_label("Hello", "greeting");
+  harness::build_input_fixture(g_screen.stack, owner, say);
   register_routes();
   orv_reactive::post_to_main([] { say("ready"); });
 }
@@ -159,8 +162,10 @@ int main(int argc, char** argv) {
     loop.post([] { orv_core::shell::with_tree([](NodeOps& tree) { tree.quit(); }); });
   }).detach();
   orv_script::install_script_start();
+  harness::prepare_input_fixture(backend.fake());
   orv_spec::AppConfig config = orv_spec::app_config_default();
   config.title = "Script harness";
+  config.locales = orv_spec::LocaleConfig{.default_locale = "en"};
   orv_core::shell::run_app(std::move(config), backend, root_view);
   say("ended");
   return 0;

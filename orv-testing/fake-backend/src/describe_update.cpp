@@ -290,13 +290,13 @@ std::string describe_update(const orv_core::tree::AnyValue& update) {
                   });
   if (auto* u = update.get_if<NavUpdate>())
     return one_of("NavUpdate", u->change,
-                  {"ShowPage", "PopPage", "PageTitle", "SidebarVisible", "InUse", "Mode", "CurrentPage",
+                  {"ShowPage", "PopPage", "Title", "SidebarVisible", "InUse", "Mode", "CurrentPage",
                    "PageOrder", "Gated", "Hold", "BackFlag", "Extra", "Collapse"},
                   [](const auto& v) -> std::string {
                     using V = std::decay_t<decltype(v)>;
                     using N = NavUpdate;
                     if constexpr (std::is_same_v<V, N::ShowPage>) return fields(v.title, v.member);
-                    else if constexpr (std::is_same_v<V, N::PageTitle>) return fields(v.title);
+                    else if constexpr (std::is_same_v<V, N::Title>) return fields(v.title);
                     else if constexpr (std::is_same_v<V, N::SidebarVisible>) return fields(v.visible);
                     else if constexpr (std::is_same_v<V, N::InUse>) return fields(v.in_use);
                     else if constexpr (std::is_same_v<V, N::Mode>) return fields(v.mode);

@@ -9,6 +9,7 @@
 
 #include "canvas_bitmap_cache.hpp"
 #include "canvas_replay.hpp"
+#include "elements.hpp"
 #include "image_registry.hpp"
 #include "island.hpp"
 #include "keys.hpp"
@@ -36,12 +37,6 @@ struct CanvasState {
 // destroyed while a frame is pending draws nothing.
 SideTable<std::shared_ptr<CanvasState>> canvas_registry;
 
-Ref<Element> create(orv_ui::Kind kind) {
-  auto made = Element::create(kind);
-  if (!made) fail(made.error());
-  return std::move(*made);
-}
-
 [[noreturn]] void render_failed(std::int32_t code, std::string message) {
   throw entry_guard::PlatformError(static_cast<std::uint32_t>(code), std::move(message));
 }
@@ -51,12 +46,12 @@ Ref<Element> create(orv_ui::Kind kind) {
 ElementHandle* new_canvas(std::uint64_t ctx, OrvXamlKeyQuery handles_keys, OrvXamlKeyQuery captures_keyboard,
                           OrvXamlKeyCallback on_key) {
   auto state = std::make_shared<CanvasState>();
-  state->surface = create(orv_ui::Kind::grid);
+  state->surface = create_element(orv_ui::Kind::grid);
   std::weak_ptr<CanvasState> weak = state;
   state->surface->set_draw_handler([weak](cairo_t* cr, orv_ui::Size size) {
     if (auto alive = weak.lock()) paint_canvas(cr, alive->list, float(size.width), float(size.height), 1.0f);
   });
-  Ref<Element> host = create(orv_ui::Kind::content_control);
+  Ref<Element> host = create_element(orv_ui::Kind::content_control);
   host->set(Prop::is_tab_stop, true);
   if (auto put = host->set_child(state->surface); !put) fail(put.error());
   // A press anywhere on the drawing gives it the keyboard.

@@ -13,6 +13,7 @@
 
 #include "canvas_bitmap_cache.hpp"
 #include "canvas_texts.hpp"
+#include "conic_sweep.hpp"
 #include "orv/ui/blur.hpp"
 #include "utilities.hpp"
 
@@ -486,46 +487,8 @@ class Replay {
     cairo_restore(cr_);
   }
 
-  // A sweep of the stops around (cx, cy), starting `rotation` degrees from
-  // the x axis, as thin wedges over the box (x1, y1)-(x2, y2); the path in
-  // the context is kept. Null when the centre is not a point.
   cairo_pattern_t* conic_sweep(double cx, double cy, double rotation, double x1, double y1, double x2, double y2) {
-    std::vector<ColorStop> stops;
-    for (const GradientStop& g : stops_)
-      stops.push_back({g.position, {std::uint8_t(g.color), std::uint8_t(g.color >> 8), std::uint8_t(g.color >> 16),
-                                    std::uint8_t(g.color >> 24)}});
-    if (!std::isfinite(cx) || !std::isfinite(cy)) return nullptr;  // no centre to sweep around
-    double r = 0;
-    for (double x : {x1, x2})
-      for (double y : {y1, y2}) r = std::max(r, std::hypot(x - cx, y - cy));
-    const int n = std::clamp(int(std::ceil(std::numbers::pi * std::min(r, 1e6))), 360, 1440);
-    const std::vector<double> samples = sample_positions(stops, n);
-    const double reach = (r + 1) * 1.01 / std::cos(std::numbers::pi * 1.25 / n);
-    const double turn = std::isfinite(rotation) ? rotation / 360 : 0;
-
-    cairo_path_t* shape = cairo_copy_path(cr_);
-    cairo_push_group(cr_);
-    cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
-    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-    set_color(cr_, sample_color_stops(stops, 1));
-    cairo_rectangle(cr_, x1, y1, x2 - x1, y2 - y1);
-    cairo_fill(cr_);
-    for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
-      const double from = 2 * std::numbers::pi * (samples[i] + turn);
-      const bool last = i + 2 == samples.size();
-      const double to = 2 * std::numbers::pi * (samples[i + 1] + (last ? 0 : 0.25 / n) + turn);
-      set_color(cr_, sample_color_stops(stops, (samples[i] + samples[i + 1]) / 2));
-      cairo_move_to(cr_, cx, cy);
-      cairo_line_to(cr_, cx + reach * std::cos(from), cy + reach * std::sin(from));
-      cairo_line_to(cr_, cx + reach * std::cos(to), cy + reach * std::sin(to));
-      cairo_close_path(cr_);
-      cairo_fill(cr_);
-    }
-    cairo_pattern_t* sweep = cairo_pop_group(cr_);
-    cairo_new_path(cr_);
-    cairo_append_path(cr_, shape);
-    cairo_path_destroy(shape);
-    return sweep;
+    return conic_sweep_paint(cr_, stops_, cx, cy, rotation, x1, y1, x2, y2);
   }
 
   // The gradient over the geometry's bounds in the current user space,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host.hpp"
+#include "island.hpp"
 #include "keys.hpp"
 #include "orv/ui/brush.hpp"
 #include "records.hpp"
@@ -12,9 +13,11 @@ namespace {
 
 using orv_ui::Element;
 using orv_ui::Prop;
+using orv_ui::Ref;
 
 SideTable<int32_t> cursor_kinds;
 SideTable<std::string> tooltips;
+SideTable<std::string> automation_names;
 SideTable<orv_ui::HandlerToken> loaded_handlers;
 
 // Cursor kinds past the table show the arrow.
@@ -24,6 +27,12 @@ constexpr int32_t kHighestCursor = 17;
 bool is_panel(const Element* e) { return e && e->has(orv_ui::kPanel); }
 
 }  // namespace
+
+Ref<Element> create_element(orv_ui::Kind kind) {
+  auto made = Element::create(kind);
+  if (!made) fail(made.error());
+  return std::move(*made);
+}
 
 void add_child(ElementHandle* parent, ElementHandle* child) {
   Element* p = element_of(parent);
@@ -125,6 +134,17 @@ void set_cursor(ElementHandle* element, int32_t cursor_kind) {
 int32_t cursor_kind_of(ElementKey element) {
   const int32_t* kind = cursor_kinds.find(element);
   return kind ? *kind : 0;
+}
+
+void set_automation_name(ElementKey element, std::string_view name) {
+  if (!element) return;
+  if (name.empty()) automation_names.erase(element);
+  else automation_names[element] = std::string(name);
+}
+
+const char* automation_name_of(ElementKey element) {
+  const std::string* name = automation_names.find(element);
+  return name ? name->c_str() : nullptr;
 }
 
 const char* tooltip_of(ElementKey element) {

@@ -2,11 +2,15 @@
 // Element handles: the tree, common state, and destruction.
 
 #include <cstdint>
+#include <string_view>
 
 #include "orv_xaml.h"
 #include "side_table.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
+
+// A new element of `kind`; a platform refusal throws the entry's failure.
+orv_ui::Ref<orv_ui::Element> create_element(orv_ui::Kind kind);
 
 void add_child(ElementHandle* parent, ElementHandle* child);
 void remove_child(ElementHandle* parent, ElementHandle* child);
@@ -29,6 +33,9 @@ void control_focus(ElementHandle* element, int32_t focus);
 // The cursor kind an element asked for (0: its parent's), for the pointer
 // code that shows it.
 int32_t cursor_kind_of(ElementKey element);
+// The accessible name of an element (empty clears it), and the name or null.
+void set_automation_name(ElementKey element, std::string_view name);
+const char* automation_name_of(ElementKey element);
 // The tooltip text of an element, or null.
 const char* tooltip_of(ElementKey element);
 

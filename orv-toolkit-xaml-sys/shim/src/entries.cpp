@@ -3,20 +3,29 @@
 
 #include <cstdlib>
 
+#include "buttons.hpp"
 #include "callbacks.hpp"
 #include "canvas.hpp"
+#include "containers.hpp"
+#include "element_geometry.hpp"
 #include "elements.hpp"
+#include "font_families.hpp"
 #include "host.hpp"
 #include "image_registry.hpp"
+#include "image_views.hpp"
 #include "keys.hpp"
+#include "labels.hpp"
 #include "layout_reports.hpp"
 #include "main_window.hpp"
+#include "measurement.hpp"
+#include "navigation_list.hpp"
 #include "orv/xaml_sys/entry_runner.hpp"
 #include "pointer.hpp"
 #include "posting.hpp"
 #include "records.hpp"
 #include "snapshots.hpp"
 #include "theme.hpp"
+#include "vector_icons.hpp"
 #include "windows.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -134,6 +143,59 @@ ORV_SHIM_BODY(orv_xaml_hit_testable, hit_testable);
 ORV_SHIM_BODY(orv_xaml_set_cursor, set_cursor);
 ORV_SHIM_BODY(orv_xaml_on_control_loaded, on_control_loaded);
 ORV_SHIM_BODY(orv_xaml_control_focus, control_focus);
+ORV_SHIM_BODY(orv_xaml_set_geometry, set_geometry);
+
+// Containers, surfaces and fills.
+ORV_SHIM_BODY(orv_xaml_container_new, container_new);
+ORV_SHIM_BODY(orv_xaml_container_set_background, container_set_background);
+ORV_SHIM_BODY(orv_xaml_container_animate_color, container_animate_color);
+ORV_SHIM_BODY(orv_xaml_container_set_card, container_set_card);
+ORV_SHIM_BODY(orv_xaml_container_set_surface, container_set_surface);
+ORV_SHIM_BODY(orv_xaml_container_set_border, container_set_border);
+ORV_SHIM_BODY(orv_xaml_container_set_corner, container_set_corner);
+ORV_SHIM_BODY(orv_xaml_container_set_shadow, container_set_shadow);
+ORV_SHIM_BODY(orv_xaml_container_set_linear_gradient, container_set_linear_gradient);
+ORV_SHIM_BODY(orv_xaml_container_set_radial_gradient, container_set_radial_gradient);
+ORV_SHIM_BODY(orv_xaml_container_set_conic_gradient, container_set_conic_gradient);
+ORV_SHIM_BODY(orv_xaml_cover_page, cover_page);
+ORV_SHIM_BODY(orv_xaml_cover_escape, cover_escape);
+
+// Measurement.
+ORV_SHIM_BODY(orv_xaml_measure, measure);
+ORV_SHIM_BODY(orv_xaml_baseline, baseline);
+
+// Labels.
+ORV_SHIM_BODY(orv_xaml_label_new, label_new);
+ORV_SHIM_BODY(orv_xaml_label_set_text, label_set_text);
+ORV_SHIM_BODY(orv_xaml_label_set_text_named, label_set_text_named);
+ORV_SHIM_BODY(orv_xaml_label_runs_clear, label_runs_clear);
+ORV_SHIM_BODY(orv_xaml_label_runs_add, label_runs_add);
+ORV_SHIM_BODY(orv_xaml_label_report_selection, label_report_selection);
+ORV_SHIM_BODY(orv_xaml_label_set_alignment, label_set_alignment);
+ORV_SHIM_BODY(orv_xaml_label_set_direction, label_set_direction);
+ORV_SHIM_BODY(orv_xaml_label_set_color, label_set_color);
+ORV_SHIM_BODY(orv_xaml_label_set_font, label_set_font);
+ORV_SHIM_BODY(orv_xaml_label_set_font_family, label_set_font_family);
+ORV_SHIM_BODY(orv_xaml_label_set_features, label_set_features);
+ORV_SHIM_BODY(orv_xaml_label_set_lines, label_set_lines);
+ORV_SHIM_BODY(orv_xaml_label_set_secondary, label_set_secondary);
+ORV_SHIM_BODY(orv_xaml_label_set_selectable, label_set_selectable);
+ORV_SHIM_BODY(orv_xaml_label_text, label_text);
+ORV_SHIM_BODY(orv_xaml_label_text_size, label_text_size);
+ORV_SHIM_BODY(orv_xaml_label_wraps, label_wraps);
+ORV_SHIM_BODY(orv_xaml_measure_text, measure_text);
+
+// Buttons.
+ORV_SHIM_BODY(orv_xaml_button_new, button_new);
+ORV_SHIM_BODY(orv_xaml_button_set_content, button_set_content);
+ORV_SHIM_BODY(orv_xaml_button_set_text, button_set_text);
+ORV_SHIM_BODY(orv_xaml_button_set_style, button_set_style);
+ORV_SHIM_BODY(orv_xaml_button_set_selected, button_set_selected);
+
+// Navigation lists.
+ORV_SHIM_BODY(orv_xaml_navlist_new, navlist_new);
+ORV_SHIM_BODY(orv_xaml_navlist_set_items, navlist_set_items);
+ORV_SHIM_BODY(orv_xaml_navlist_set_selected, navlist_set_selected);
 
 // Keys and focus.
 ORV_SHIM_BODY(orv_xaml_set_focusable, set_focusable);
@@ -158,8 +220,22 @@ ORV_SHIM_BODY(orv_xaml_image_register, register_image);
 ORV_SHIM_BODY(orv_xaml_image_unregister, unregister_image);
 ORV_SHIM_BODY(orv_xaml_encode_image, encode_registered_image);
 ORV_SHIM_BODY(orv_xaml_canvas_bitmap, render_canvas_bitmap);
+ORV_SHIM_BODY(orv_xaml_image_new_cached, image_new_cached);
+ORV_SHIM_BODY(orv_xaml_image_new_data, image_new_data);
+ORV_SHIM_BODY(orv_xaml_image_source_new, image_source_new);
+ORV_SHIM_BODY(orv_xaml_imageicon_new, imageicon_new);
+ORV_SHIM_BODY(orv_xaml_image_view_set_cached, image_view_set_cached);
+ORV_SHIM_BODY(orv_xaml_image_view_set_data, image_view_set_data);
+ORV_SHIM_BODY(orv_xaml_image_view_set_source, image_view_set_source);
+ORV_SHIM_BODY(orv_xaml_image_view_set_recolor, image_view_set_recolor);
+ORV_SHIM_BODY(orv_xaml_image_view_recolor, image_view_recolor);
+ORV_SHIM_BODY(orv_xaml_vector_icon_new, vector_icon_new);
+ORV_SHIM_BODY(orv_xaml_image_view_set_vector, image_view_set_vector);
 ORV_SHIM_BODY(orv_xaml_canvas_new, new_canvas);
 ORV_SHIM_BODY(orv_xaml_canvas_update, update_canvas);
+
+// Fonts.
+ORV_SHIM_BODY(orv_xaml_font_families, font_families);
 
 // Snapshots.
 ORV_SHIM_BODY(orv_xaml_snapshot_window, snapshot_window);

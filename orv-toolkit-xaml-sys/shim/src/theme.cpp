@@ -93,6 +93,8 @@ void apply_application_theme(orv_ui::Element& root) {
   apply_root_theme(root, effective_mode(), is_dark_theme());
 }
 
+bool theme_override_in_force() { return effective_mode() != 0; }
+
 bool is_dark_theme() {
   switch (theme_override()) {
     case ThemeOverride::light: return false;

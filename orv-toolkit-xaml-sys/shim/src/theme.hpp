@@ -14,6 +14,9 @@ namespace orv_toolkit_xaml_sys::shim {
 // First answer wins: ORV_THEME, the application's appearance mode, the
 // system's apps theme.
 bool is_dark_theme();
+// Whether ORV_THEME or the appearance mode fixes the theme; fixed colours
+// then stand in for some theme resources.
+bool theme_override_in_force();
 // 0 follow the system, 1 light, 2 dark; other values store 0.
 void set_appearance_mode(uint32_t mode);
 // The requested theme and background of a window's root.

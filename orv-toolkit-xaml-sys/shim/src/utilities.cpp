@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace orv_toolkit_xaml_sys::shim {
 
@@ -49,6 +51,30 @@ std::string list_safe_name(std::string_view name) {
   std::ranges::replace_if(out, [](char c) { return c == '\x1E' || c == '\x1F'; }, ' ');
   return out;
 }
+
+std::vector<std::string> split_lines(const char* text) {
+  std::vector<std::string> lines;
+  if (!text || !*text) return lines;
+  std::string_view all(text);
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = all.find('\n', start);
+    lines.emplace_back(all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+char* malloc_text(std::string_view text) {
+  char* out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (!out) throw std::bad_alloc();
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = '\0';
+  return out;
+}
+
+orv_ui::BrushRef brush_from_argb(uint32_t color) { return orv_ui::solid(orv_ui::Color::argb(color)); }
 
 bool is_http_url(const char* text) {
   std::string_view t = text ? text : "";

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orv/ui/brush.hpp"
 #include "orv/ui/window_frame.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -31,6 +32,12 @@ void copy_utf8_truncated(char* field, std::size_t size, std::string_view text);
 std::string list_safe_name(std::string_view name);
 
 bool is_http_url(const char* text);
+// A copy of `text` with a NUL, from malloc, for callers that free it.
+char* malloc_text(std::string_view text);
+// A solid brush of a packed 0xAARRGGBB colour.
+orv_ui::BrushRef brush_from_argb(uint32_t color);
+// Lines separated by line feeds, empty ones kept; null or "" gives none.
+std::vector<std::string> split_lines(const char* text);
 // Vertical tabs and carriage returns become line feeds.
 std::string normalize_line_breaks(std::string text);
 

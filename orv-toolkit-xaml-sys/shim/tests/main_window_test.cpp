@@ -101,13 +101,12 @@ TEST_F(MainWindow, ThemeOverrideIsExact) {
 
 TEST_F(MainWindow, EntriesWithoutABodyFailAsTheStubDoes) {
   open_main();
-  EXPECT_EQ(orv_xaml_baseline(nullptr, 20.0), -1.0);
   double frame[2] = {5, 5};
   EXPECT_EQ(orv_xaml_snapshot_size(nullptr, frame), 9);
-  char* families = orv_xaml_font_families();
-  ASSERT_NE(families, nullptr);
-  EXPECT_STREQ(families, "");
-  orv_xaml_c_string_free(families);
+  double width = 5, height = 5;
+  orv_xaml_disclosure_measure(nullptr, 100, &width, &height);
+  EXPECT_EQ(width, 0);
+  EXPECT_EQ(height, 0);
 }
 
 }  // namespace

@@ -43,7 +43,6 @@ std::optional<Value> build_kind_default(Kind kind, Prop prop) {
   return std::nullopt;
 }
 
-constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::image) + 1;
 using KindDefaults = std::array<std::array<std::optional<Value>, kPropCount>, kKindCount>;
 
 const Value* kind_default(Kind kind, Prop prop) {
@@ -382,11 +381,34 @@ void Element::set_runs(std::vector<TextRun> runs) {
   invalidate_measure();
 }
 
+void Element::set_highlighters(std::vector<TextHighlighter> highlighters) {
+  if (highlighters == highlighters_) return;
+  highlighters_ = std::move(highlighters);
+  invalidate_render();
+}
+
+void Element::select_text(std::size_t anchor, std::size_t active) {
+  auto a = static_cast<std::int64_t>(anchor), b = static_cast<std::int64_t>(active);
+  if (get_int(Prop::selection_start) == a && get_int(Prop::selection_end) == b) return;
+  set(Prop::selection_start, a);
+  set(Prop::selection_end, b);
+  EventArgs args{Event::selection_changed, this, false, {}};
+  invoke_handlers(args);
+}
+
+ResourceDictionary& Element::resources() {
+  if (!resources_) resources_ = std::make_unique<ResourceDictionary>();
+  invalidate_render();
+  return *resources_;
+}
+
 const TextLayout& Element::text_layout(double max_width) const {
   TextStyle style;
   style.font_family = get_string(Prop::font_family);
   style.font_size = get_double(Prop::font_size) * system_settings().text_scale;
-  style.bold = get_int(Prop::font_weight) >= 600;
+  style.weight = static_cast<int>(get_int(Prop::font_weight));
+  style.bold = style.weight >= 600;
+  style.typography = get_int(Prop::typography);
   style.italic = get_bool(Prop::font_italic);
   BrushRef fg = get_brush(Prop::foreground);
   style.foreground = get_color(Prop::foreground);
@@ -399,6 +421,18 @@ const TextLayout& Element::text_layout(double max_width) const {
   style.character_spacing = get_double(Prop::character_spacing);
   style.line_height = get_double(Prop::line_height);
   std::vector<TextRun> runs = runs_;
+  // Hyperlinks show underlined in the theme's link colour unless their run
+  // asks for another.
+  for (TextRun& run : runs) {
+    if (run.link < 0) continue;
+    run.underline = true;
+    if (!run.foreground) {
+      auto link = application_resources().lookup("SystemControlHyperlinkTextBrush", theme_name(actual_theme()));
+      if (link)
+        if (auto* b = std::get_if<BrushRef>(&*link); b && *b)
+          if (auto* s = std::get_if<SolidBrush>(b->get())) run.foreground = s->color;
+    }
+  }
   if (runs.empty()) {
     TextRun plain;
     plain.text = get_string(Prop::text);

@@ -20,6 +20,11 @@ std::uint32_t capabilities_of(Kind kind) {
     case Kind::slider:
     case Kind::progress_bar: return kControl | kRange;
     case Kind::image: return 0;
+    case Kind::list_view: return kPanel | kControl | kSelector;
+    case Kind::list_view_item: return kDecorator | kControl | kContentControl;
+    case Kind::font_icon:
+    case Kind::path_icon:
+    case Kind::bitmap_icon: return kIcon;
   }
   return 0;
 }
@@ -42,6 +47,11 @@ std::string_view kind_name(Kind kind) {
     case Kind::slider: return "Slider";
     case Kind::progress_bar: return "ProgressBar";
     case Kind::image: return "Image";
+    case Kind::list_view: return "ListView";
+    case Kind::list_view_item: return "ListViewItem";
+    case Kind::font_icon: return "FontIcon";
+    case Kind::path_icon: return "PathIcon";
+    case Kind::bitmap_icon: return "BitmapIcon";
   }
   return "Element";
 }

@@ -5,10 +5,12 @@ namespace orv_ui {
 Size measure_kind(Element& e, Size available) {
   switch (e.kind()) {
     case Kind::canvas: return measure_canvas(e);
-    case Kind::stack_panel: return measure_stack_panel(e, available);
+    case Kind::stack_panel:
+    case Kind::list_view: return measure_stack_panel(e, available);
     case Kind::grid: return measure_grid(e, available);
     case Kind::border:
     case Kind::content_control:
+    case Kind::list_view_item:
     case Kind::button:
     case Kind::toggle_button: return measure_decorated(e, available);
     case Kind::viewbox: return measure_viewbox(e, available);
@@ -21,10 +23,12 @@ Size measure_kind(Element& e, Size available) {
 void arrange_kind(Element& e, Size size) {
   switch (e.kind()) {
     case Kind::canvas: return arrange_canvas(e);
-    case Kind::stack_panel: return arrange_stack_panel(e, size);
+    case Kind::stack_panel:
+    case Kind::list_view: return arrange_stack_panel(e, size);
     case Kind::grid: return arrange_grid(e, size);
     case Kind::border:
     case Kind::content_control:
+    case Kind::list_view_item:
     case Kind::button:
     case Kind::toggle_button: return arrange_decorated(e, size);
     case Kind::viewbox: return arrange_viewbox(e, size);

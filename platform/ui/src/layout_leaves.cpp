@@ -43,6 +43,17 @@ Size measure_leaf(Element& e, Size available) {
       Size s = stretch_scale(e.get_enum<Stretch>(Prop::stretch), natural, available);
       return {natural.width * s.width, natural.height * s.height};
     }
+    case Kind::font_icon: {
+      double size = e.get_double(Prop::font_size);
+      return {size, size};
+    }
+    case Kind::bitmap_icon: {
+      Value v = e.get(Prop::source);
+      auto* bitmap = std::get_if<BitmapRef>(&v);
+      if (!bitmap || !*bitmap) return {};
+      return {double((*bitmap)->width), double((*bitmap)->height)};
+    }
+    case Kind::path_icon:
     case Kind::path: {
       Value v = e.get(Prop::data);
       auto* g = std::get_if<GeometryRef>(&v);

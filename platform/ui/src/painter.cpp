@@ -24,14 +24,25 @@ bool fill_with(cairo_t* cr, const BrushRef& brush, Rect box) {
   return true;
 }
 
-// Controls pick their state's brush from the theme ("ButtonBackgroundPressed").
-BrushRef state_brush(const Element& e, Prop prop, const char* base, const Window* window) {
-  if (e.has_local(prop) || !window) return e.get_brush(prop);
+// Controls pick their state's brush from the theme ("ButtonBackgroundPressed",
+// or "AccentButtonBackgroundPressed" under a style with that prefix). A local
+// value shows at rest; the hover, pressed and disabled states still take the
+// state's resource, as control templates do.
+BrushRef state_brush(const Element& e, Prop prop, const char* part, const Window* window) {
   const char* suffix = "";
-  if (!e.is_enabled_in_tree()) suffix = "Disabled";
-  else if (window->is_pressed(e)) suffix = "Pressed";
-  else if (window->is_pointer_over(e)) suffix = "PointerOver";
-  auto found = application_resources().lookup(std::string(base) + suffix, theme_name(e.actual_theme()));
+  if (window) {
+    if (!e.is_enabled_in_tree()) suffix = "Disabled";
+    else if (window->is_pressed(e)) suffix = "Pressed";
+    else if (window->is_pointer_over(e)) suffix = "PointerOver";
+  }
+  if (!window || (*suffix == '\0' && e.has_local(prop))) return e.get_brush(prop);
+  const Style* style = e.style();
+  std::string key = (style && !style->resource_prefix.empty() ? style->resource_prefix : std::string("Button")) + part + suffix;
+  // The element's own overrides win over the theme's.
+  if (const ResourceDictionary* own = e.own_resources())
+    if (const Value* v = own->own(key))
+      if (auto* b = std::get_if<BrushRef>(v)) return *b;
+  auto found = application_resources().lookup(key, theme_name(e.actual_theme()));
   if (found)
     if (auto* b = std::get_if<BrushRef>(&*found)) return *b;
   return e.get_brush(prop);
@@ -82,6 +93,90 @@ void paint_image(cairo_t* cr, const Element& e, Rect box) {
   cairo_restore(cr);
 }
 
+cairo_line_cap_t cap_of(PenLineCap cap) {
+  switch (cap) {
+    case PenLineCap::round: return CAIRO_LINE_CAP_ROUND;
+    case PenLineCap::square: return CAIRO_LINE_CAP_SQUARE;
+    default: return CAIRO_LINE_CAP_BUTT;
+  }
+}
+
+cairo_line_join_t join_of(PenLineJoin join) {
+  switch (join) {
+    case PenLineJoin::round: return CAIRO_LINE_JOIN_ROUND;
+    case PenLineJoin::bevel: return CAIRO_LINE_JOIN_BEVEL;
+    default: return CAIRO_LINE_JOIN_MITER;
+  }
+}
+
+// Font and path icons fill their geometry with the foreground; a font icon's
+// geometry is drawn in a 24-unit box scaled to its font size.
+void paint_vector_icon(cairo_t* cr, const Element& e, Rect box) {
+  Value v = e.get(Prop::data);
+  auto* g = std::get_if<GeometryRef>(&v);
+  BrushRef fg = e.get_brush(Prop::foreground);
+  if (!g || !*g || !fg) return;
+  cairo_save(cr);
+  if (e.kind() == Kind::font_icon) {
+    double size = e.get_double(Prop::font_size);
+    cairo_translate(cr, (box.width - size) / 2, (box.height - size) / 2);
+    cairo_scale(cr, size / 24, size / 24);
+  }
+  build_path(cr, **g);
+  set_brush_source(cr, *fg, box);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+
+// A monochrome bitmap icon shows its alpha in the foreground colour.
+void paint_bitmap_icon(cairo_t* cr, const Element& e, Rect box) {
+  if (!e.get_bool(Prop::show_as_monochrome)) return paint_image(cr, e, box);
+  BrushRef fg = e.get_brush(Prop::foreground);
+  if (!fg) return;
+  cairo_push_group(cr);
+  paint_image(cr, e, box);
+  cairo_pattern_t* mask = cairo_pop_group(cr);
+  set_brush_source(cr, *fg, box);
+  cairo_mask(cr, mask);
+  cairo_pattern_destroy(mask);
+}
+
+// Highlighter backgrounds go under the text they mark.
+void paint_text(cairo_t* cr, const Element& e, Size size) {
+  Thickness p = e.get_thickness(Prop::padding);
+  double width = std::max(0.0, size.width - p.horizontal());
+  const TextLayout& layout = e.text_layout(width);
+  double x = p.left + layout.aligned_x(width);
+  for (const TextHighlighter& h : e.highlighters()) {
+    cairo_set_source_rgba(cr, h.background.r / 255.0, h.background.g / 255.0, h.background.b / 255.0,
+                          h.background.a / 255.0);
+    for (const Rect& r : layout.range_boxes(h.start, h.length)) cairo_rectangle(cr, x + r.x, p.top + r.y, r.width, r.height);
+    cairo_fill(cr);
+  }
+  layout.paint(cr, {p.left, p.top}, width);
+}
+
+// The selected item of a list view shows the accent behind its content.
+void paint_list_item(cairo_t* cr, const Element& e, Rect box, const Window* window) {
+  const Element* list = e.parent();
+  bool selected = false;
+  if (list && list->kind() == Kind::list_view) {
+    auto items = list->children();
+    std::int64_t index = list->get_int(Prop::selected_index);
+    selected = index >= 0 && index < std::int64_t(items.size()) && items[std::size_t(index)].get() == &e;
+  }
+  BrushRef bg = e.get_brush(Prop::background);
+  if (selected) {
+    auto v = application_resources().lookup("SubtleFillColorSecondaryBrush", theme_name(e.actual_theme()));
+    if (v && std::holds_alternative<BrushRef>(*v)) bg = std::get<BrushRef>(*v);
+  } else if (window && window->is_pointer_over(e) && e.is_enabled_in_tree()) {
+    auto v = application_resources().lookup("SubtleFillColorTertiaryBrush", theme_name(e.actual_theme()));
+    if (v && std::holds_alternative<BrushRef>(*v)) bg = std::get<BrushRef>(*v);
+  }
+  paint_box(cr, e, box, bg, nullptr);
+}
+
 void paint_shape(cairo_t* cr, const Element& e, Rect box) {
   BrushRef fill = e.get_brush(Prop::fill), stroke = e.get_brush(Prop::stroke);
   if (e.kind() == Kind::path) {
@@ -96,6 +191,8 @@ void paint_shape(cairo_t* cr, const Element& e, Rect box) {
   if (fill_with(cr, fill, box)) cairo_fill_preserve(cr);
   if (fill_with(cr, stroke, box)) {
     cairo_set_line_width(cr, e.get_double(Prop::stroke_thickness));
+    cairo_set_line_cap(cr, cap_of(e.get_enum<PenLineCap>(Prop::stroke_line_cap)));
+    cairo_set_line_join(cr, join_of(e.get_enum<PenLineJoin>(Prop::stroke_line_join)));
     cairo_stroke_preserve(cr);
   }
   cairo_new_path(cr);
@@ -126,6 +223,7 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
     case Kind::canvas:
     case Kind::grid:
     case Kind::stack_panel:
+    case Kind::list_view:
     case Kind::scroll_viewer:
       if (fill_with(cr, e.get_brush(Prop::background), box)) {
         cairo_rectangle(cr, 0, 0, size.width, size.height);
@@ -139,20 +237,19 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
     case Kind::button:
     case Kind::toggle_button: {
       bool on = e.kind() == Kind::toggle_button && e.get_bool(Prop::is_checked);
-      BrushRef bg = on ? e.get_brush(Prop::fill) : state_brush(e, Prop::background, "ButtonBackground", window);
+      BrushRef bg = on ? e.get_brush(Prop::fill) : state_brush(e, Prop::background, "Background", window);
       if (on && !bg) {
         auto v = application_resources().lookup("SystemControlHighlightAccentBrush", theme_name(e.actual_theme()));
         if (v && std::holds_alternative<BrushRef>(*v)) bg = std::get<BrushRef>(*v);
       }
-      paint_box(cr, e, box, bg, state_brush(e, Prop::border_brush, "ButtonBorderBrush", window));
+      paint_box(cr, e, box, bg, state_brush(e, Prop::border_brush, "BorderBrush", window));
       break;
     }
-    case Kind::text_block: {
-      Thickness p = e.get_thickness(Prop::padding);
-      double width = std::max(0.0, size.width - p.horizontal());
-      e.text_layout(width).paint(cr, {p.left, p.top}, width);
-      break;
-    }
+    case Kind::text_block: paint_text(cr, e, size); break;
+    case Kind::list_view_item: paint_list_item(cr, e, box, window); break;
+    case Kind::font_icon:
+    case Kind::path_icon: paint_vector_icon(cr, e, box); break;
+    case Kind::bitmap_icon: paint_bitmap_icon(cr, e, box); break;
     case Kind::image: paint_image(cr, e, box); break;
     case Kind::rectangle:
     case Kind::path: paint_shape(cr, e, box); break;
@@ -186,6 +283,11 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
   Value shadow = e.get(Prop::shadow);
   if (auto* s = std::get_if<Shadow>(&shadow))
     paint_shadow(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius), *s);
+  Value clip = e.get(Prop::clip_geometry);
+  if (auto* g = std::get_if<GeometryRef>(&clip); g && *g) {
+    build_path(cr, **g);
+    cairo_clip(cr);
+  }
   if (clips_children(e)) {
     rounded_rect_path(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius));
     cairo_clip(cr);

@@ -70,10 +70,20 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::fill, "Fill", BrushRef{}, R);
   def(Prop::stroke, "Stroke", BrushRef{}, R);
   def(Prop::stroke_thickness, "StrokeThickness", 1.0, M);
+  def(Prop::stroke_line_cap, "StrokeLineCap", enum_value(PenLineCap::flat), R);
+  def(Prop::stroke_line_join, "StrokeLineJoin", enum_value(PenLineJoin::miter), R);
   def(Prop::radius_x, "RadiusX", 0.0, R);
   def(Prop::radius_y, "RadiusY", 0.0, R);
   def(Prop::data, "Data", GeometryRef{}, M);
   def(Prop::source, "Source", BitmapRef{}, M);
+  def(Prop::glyph, "Glyph", std::string{}, M);
+  def(Prop::uri_source, "UriSource", std::string{}, M);
+  def(Prop::show_as_monochrome, "ShowAsMonochrome", false, R);
+  def(Prop::typography, "Typography", std::int64_t{0}, M | I);
+  def(Prop::is_text_selection_enabled, "IsTextSelectionEnabled", false, 0);
+  def(Prop::selection_start, "SelectionStart", std::int64_t{0}, R);
+  def(Prop::selection_end, "SelectionEnd", std::int64_t{0}, R);
+  def(Prop::clip_geometry, "Clip", GeometryRef{}, R);
   def(Prop::is_open, "IsOpen", false, M, std::nullopt);
   def(Prop::horizontal_offset, "HorizontalOffset", 0.0, M);
   def(Prop::vertical_offset, "VerticalOffset", 0.0, M);
@@ -83,6 +93,7 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::maximum, "Maximum", 100.0, R);
   def(Prop::range_value, "Value", 0.0, R, Event::value_changed);
   def(Prop::is_checked, "IsChecked", false, R);
+  def(Prop::selected_index, "SelectedIndex", std::int64_t{-1}, R, Event::selection_changed);
   return t;
 }
 

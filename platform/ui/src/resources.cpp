@@ -34,6 +34,18 @@ void seed(ResourceDictionary& app) {
   both("ButtonBorderBrushPointerOver", 0xFFE5E5E5, 0xFF3A3A3A);
   both("ButtonBorderBrushPressed", 0xFFE5E5E5, 0xFF303030);
   both("ButtonBorderBrushDisabled", 0xFFEBEBEB, 0xFF303030);
+  both("AccentButtonBackground", 0xFF0067C0, 0xFF4CC2FF);
+  both("AccentButtonBackgroundPointerOver", 0xE60067C0, 0xE64CC2FF);
+  both("AccentButtonBackgroundPressed", 0xCC0067C0, 0xCC4CC2FF);
+  both("AccentButtonBackgroundDisabled", 0x37000000, 0x28FFFFFF);
+  both("AccentButtonForeground", 0xFFFFFFFF, 0xFF000000);
+  both("AccentButtonBorderBrush", 0x14FFFFFF, 0x14000000);
+  both("AccentButtonBorderBrushPointerOver", 0x14FFFFFF, 0x14000000);
+  both("AccentButtonBorderBrushPressed", 0x00000000, 0x00000000);
+  both("AccentButtonBorderBrushDisabled", 0x00000000, 0x00000000);
+  both("SystemControlHyperlinkTextBrush", 0xFF005FB8, 0xFF99EBFF);
+  both("SubtleFillColorSecondaryBrush", 0x09000000, 0x0FFFFFFF);
+  both("SubtleFillColorTertiaryBrush", 0x06000000, 0x0AFFFFFF);
   auto& defaults = app.theme_dictionary("Default");
   defaults.set("SystemAccentColor", Color::argb(0xFF0078D4));
   defaults.set("SystemAccentColorLight1", Color::argb(0xFF429CE3));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "orv/ui/utf16_offsets.hpp"
 
@@ -36,10 +37,34 @@ PangoContext* shared_context(FlowDirection direction) {
   return direction == FlowDirection::right_to_left ? rtl : ltr;
 }
 
-int to_pango(double px) { return static_cast<int>(std::lround(px * PANGO_SCALE)); }
+// Clamped so that absurd sizes cannot overflow Pango's integer units.
+// Font sizes beyond this leave the font engine's size range, and a face
+// loaded that large spoils later drawing at ordinary sizes.
+constexpr double kMaxFontSize = 16384;
+
+double font_px(double size) { return std::clamp(size, 0.0, kMaxFontSize); }
+
+int to_pango(double px) {
+  constexpr double kLimit = 1e6;
+  if (!(px == px)) return 0;
+  return static_cast<int>(std::lround(std::clamp(px, -kLimit, kLimit) * PANGO_SCALE));
+}
 double from_pango(int units) { return static_cast<double>(units) / PANGO_SCALE; }
 
 guint16 channel(std::uint8_t v) { return static_cast<guint16>(v * 257); }
+
+// The OpenType features the typography bits ask for.
+std::string feature_text(std::int64_t bits) {
+  std::string out;
+  auto add = [&](const char* feature) {
+    if (!out.empty()) out += ',';
+    out += feature;
+  };
+  if (bits & kSmallCaps) add("smcp");
+  if (bits & kOldStyleNumerals) add("onum");
+  if (bits & kTabularNumerals) add("tnum");
+  return out;
+}
 
 void insert(PangoAttrList* list, PangoAttribute* attr, std::size_t start, std::size_t end) {
   attr->start_index = static_cast<guint>(start);
@@ -56,7 +81,7 @@ TextLayout::TextLayout(std::vector<TextRun> runs, TextStyle style, double max_wi
   pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
 
   PangoFontDescription* font = pango_font_description_from_string(style_.font_family.c_str());
-  pango_font_description_set_absolute_size(font, to_pango(style_.font_size));
+  pango_font_description_set_absolute_size(font, to_pango(font_px(style_.font_size)));
   const int weight = style_.weight > 0 ? std::clamp(style_.weight, 100, 1000)
                                        : (style_.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_weight(font, static_cast<PangoWeight>(weight));
@@ -72,8 +97,15 @@ TextLayout::TextLayout(std::vector<TextRun> runs, TextStyle style, double max_wi
     if (run.italic) insert(attrs, pango_attr_style_new(*run.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), start, end);
     if (run.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
     if (run.strikethrough) insert(attrs, pango_attr_strikethrough_new(TRUE), start, end);
-    if (run.font_size) insert(attrs, pango_attr_size_new_absolute(to_pango(*run.font_size)), start, end);
+    if (run.font_size) insert(attrs, pango_attr_size_new_absolute(to_pango(font_px(*run.font_size))), start, end);
     if (run.font_family) insert(attrs, pango_attr_family_new(run.font_family->c_str()), start, end);
+    if (run.background) {
+      const Color& c = *run.background;
+      insert(attrs, pango_attr_background_new(channel(c.r), channel(c.g), channel(c.b)), start, end);
+      insert(attrs, pango_attr_background_alpha_new(channel(c.a)), start, end);
+    }
+    if (std::string features = feature_text(run.typography | style_.typography); !features.empty())
+      insert(attrs, pango_attr_font_features_new(features.c_str()), start, end);
     if (run.foreground) {
       const Color& c = *run.foreground;
       insert(attrs, pango_attr_foreground_new(channel(c.r), channel(c.g), channel(c.b)), start, end);
@@ -147,6 +179,50 @@ Rect TextLayout::caret(std::size_t utf16_offset) const {
   return {from_pango(strong.x), from_pango(strong.y), from_pango(strong.width), from_pango(strong.height)};
 }
 
+std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t utf16_length) const {
+  std::vector<Rect> boxes;
+  int first = static_cast<int>(utf16_to_byte_offset(text_, utf16_start));
+  int last = static_cast<int>(utf16_to_byte_offset(text_, utf16_start + utf16_length));
+  if (last <= first) return boxes;
+  PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+  do {
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+    int top = 0, bottom = 0;
+    pango_layout_iter_get_line_yrange(iter, &top, &bottom);
+    PangoRectangle extents;
+    pango_layout_iter_get_line_extents(iter, nullptr, &extents);
+    int* ranges = nullptr;
+    int count = 0;
+    pango_layout_line_get_x_ranges(line, first, last, &ranges, &count);
+    for (int i = 0; i < count; ++i) {
+      double x0 = from_pango(ranges[2 * i]), x1 = from_pango(ranges[2 * i + 1]);
+      if (x1 > x0) boxes.push_back({x0, from_pango(top), x1 - x0, from_pango(bottom - top)});
+    }
+    g_free(ranges);
+  } while (pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+  return boxes;
+}
+
+const TextRun* TextLayout::run_at(std::size_t utf16_offset) const {
+  std::size_t byte = utf16_to_byte_offset(text_, utf16_offset), start = 0;
+  for (const TextRun& run : runs_) {
+    if (byte >= start && byte < start + run.text.size()) return &run;
+    start += run.text.size();
+  }
+  return nullptr;
+}
+
+double TextLayout::aligned_x(double width) const {
+  double slack = std::max(0.0, width - size_.width);
+  TextAlignment align = style_.alignment;
+  bool rtl = style_.direction == FlowDirection::right_to_left;
+  if (align == TextAlignment::center) return slack / 2;
+  if ((align == TextAlignment::right) != rtl && align != TextAlignment::justify) return slack;
+  if (align == TextAlignment::justify && rtl) return slack;
+  return 0;
+}
+
 void TextLayout::show(cairo_t* cr, Point origin) const {
   cairo_move_to(cr, origin.x, origin.y);
   pango_cairo_show_layout(cr, layout_);
@@ -155,13 +231,7 @@ void TextLayout::show(cairo_t* cr, Point origin) const {
 void TextLayout::paint(cairo_t* cr, Point origin, double width) const {
   // Lines are placed inside the box: alignment is relative to its width,
   // mirrored for right-to-left text.
-  double x = origin.x;
-  double slack = std::max(0.0, width - size_.width);
-  TextAlignment align = style_.alignment;
-  bool rtl = style_.direction == FlowDirection::right_to_left;
-  if (align == TextAlignment::center) x += slack / 2;
-  else if ((align == TextAlignment::right) != rtl && align != TextAlignment::justify) x += slack;
-  else if (align == TextAlignment::justify && rtl) x += slack;
+  double x = origin.x + aligned_x(width);
   const Color& c = style_.foreground;
   cairo_save(cr);
   cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);

@@ -14,6 +14,7 @@
 #include "orv/ui/loop.hpp"
 #include "orv/ui/painter.hpp"
 #include "orv/ui/settings.hpp"
+#include "orv/ui/text_layout.hpp"
 #include "window_registry.hpp"
 #include "z_order.hpp"
 
@@ -305,6 +306,12 @@ void Window::dispatch_pointer(const PointerInput& input) {
       press_target_ = Weak<Element>(hit.get());
       bool handled = raise(Event::pointer_pressed);
       Element* button = nearest_button(hit.get());
+      if (!handled && hit && hit->kind() == Kind::text_block && hit->get_bool(Prop::is_text_selection_enabled)) {
+        selection_anchor_ = text_offset_at(*hit, data.position);
+        selecting_ = Weak<Element>(hit.get());
+        hit->select_text(selection_anchor_, selection_anchor_);
+        capture_pointer(*hit, data.pointer_id);
+      }
       if (!handled && button && button->is_enabled_in_tree()) {
         pressed_ = Weak<Element>(button);
         capture_pointer(*button, data.pointer_id);
@@ -312,9 +319,14 @@ void Window::dispatch_pointer(const PointerInput& input) {
       }
       break;
     }
-    case PointerPhase::move: raise(Event::pointer_moved); break;
+    case PointerPhase::move:
+      raise(Event::pointer_moved);
+      if (Ref<Element> text = selecting_.lock(); text && captured == text)
+        text->select_text(selection_anchor_, text_offset_at(*text, data.position));
+      break;
     case PointerPhase::up: {
       raise(Event::pointer_released);
+      selecting_ = Weak<Element>();
       Ref<Element> button = pressed_.lock();
       pressed_ = Weak<Element>();
       if (button && within(hit.get(), button.get())) {
@@ -328,6 +340,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
       if (origin && origin == hit && std::abs(dx) <= slop && std::abs(dy) <= slop) {
         EventArgs args{Event::tapped, hit.get(), false, data};
         route(hit.get(), args);
+        activate(*hit, data.position);
       }
       press_target_ = Weak<Element>();
       break;
@@ -348,6 +361,49 @@ void Window::dispatch_pointer(const PointerInput& input) {
         }
       break;
     }
+  }
+}
+
+namespace {
+
+// A window point in a text element's layout coordinates.
+Point in_layout(const Element& text, const TextLayout& layout, double width, Point position) {
+  Point local = text.transform_to_window().inverse().apply(position);
+  Thickness p = text.get_thickness(Prop::padding);
+  return {local.x - p.left - layout.aligned_x(width), local.y - p.top};
+}
+
+double text_width(const Element& text) {
+  return std::max(0.0, text.actual_size().width - text.get_thickness(Prop::padding).horizontal());
+}
+
+}  // namespace
+
+std::size_t Window::text_offset_at(Element& text, Point position) const {
+  double width = text_width(text);
+  const TextLayout& layout = text.text_layout(width);
+  return layout.hit_test(in_layout(text, layout, width, position));
+}
+
+void Window::activate(Element& hit, Point position) {
+  if (hit.kind() == Kind::text_block) {
+    double width = text_width(hit);
+    const TextLayout& layout = hit.text_layout(width);
+    Point in_text = in_layout(hit, layout, width, position);
+    Size size = layout.size();
+    if (in_text.x < 0 || in_text.y < 0 || in_text.x >= size.width || in_text.y >= size.height) return;
+    const TextRun* run = layout.run_at(layout.hit_test(in_text));
+    if (run && run->link >= 0) raise_direct(hit, Event::hyperlink_click, LinkData{run->link});
+    return;
+  }
+  for (Element* e = &hit; e && e->parent(); e = e->parent()) {
+    if (e->kind() != Kind::list_view_item) continue;
+    Element& list = *e->parent();
+    if (list.kind() != Kind::list_view || !e->is_enabled_in_tree()) return;
+    auto items = list.children();
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].get() == e) list.set(Prop::selected_index, static_cast<std::int64_t>(i));
+    return;
   }
 }
 

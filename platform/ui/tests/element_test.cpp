@@ -69,7 +69,7 @@ TEST(Properties, PrecedenceIsAnimationThenLocalThenStyleThenDefault) {
   Ref<Element> e = make(Kind::border);
   auto opacity = [&] { return e->get_double(Prop::opacity); };
   EXPECT_EQ(opacity(), 1.0);
-  e->set_style(std::make_shared<Style>(Style{{{Prop::opacity, 0.5}}}));
+  e->set_style(std::make_shared<Style>(Style{{{Prop::opacity, 0.5}}, {}}));
   EXPECT_EQ(opacity(), 0.5);
   e->set(Prop::opacity, 0.25);
   EXPECT_EQ(opacity(), 0.25);

@@ -200,3 +200,36 @@ TEST(TextInput, NonBmpCharactersArriveAsTwoUtf16Units) {
 
 }  // namespace
 }  // namespace orv_ui
+
+namespace orv_ui {
+namespace {
+
+using testing_support::box;
+using testing_support::UiFixture;
+
+TEST(Selection, TappingAListItemSelectsItUnlessItIsDisabled) {
+  UiFixture f;
+  Ref<Element> root = Element::make(Kind::canvas);
+  Ref<Element> list = box(Kind::list_view, 0, 0, 200, 120);
+  for (int i = 0; i < 3; ++i) {
+    Ref<Element> item = Element::make(Kind::list_view_item);
+    item->set(Prop::height, 40.0);
+    if (i == 1) item->set(Prop::is_enabled, false);
+    ASSERT_TRUE(list->append_child(item));
+  }
+  ASSERT_TRUE(root->append_child(list));
+  f.window->set_content(root);
+  std::vector<std::int64_t> seen;
+  list->add_handler(Event::selection_changed, [&](Element& e, EventArgs&) { seen.push_back(e.get_int(Prop::selected_index)); });
+  f.settle();
+  test_control::click_at(*f.window, {20, 100});
+  f.settle();
+  test_control::click_at(*f.window, {20, 60});  // disabled
+  f.settle();
+  test_control::click_at(*f.window, {20, 10});
+  f.settle();
+  EXPECT_EQ(seen, (std::vector<std::int64_t>{2, 0}));
+}
+
+}  // namespace
+}  // namespace orv_ui

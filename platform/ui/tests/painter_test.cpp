@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/ui/resources.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -137,6 +138,48 @@ TEST(Painter, ThemeSwitchRecoloursThemeResources) {
   Bitmap dark = s.window->snapshot();
   EXPECT_EQ(at(light, 5, 5), Color::argb(0xFFF3F3F3));
   EXPECT_EQ(at(dark, 5, 5), Color::argb(0xFF202020));
+}
+
+TEST(Painter, ButtonStatesTakeTheElementsOverridesThenTheThemes) {
+  Scene s;
+  Ref<Element> button = s.add(box(Kind::button, 20, 20, 80, 40));
+  button->set(Prop::background, solid(Color::rgb(0, 128, 0)));
+  button->set(Prop::border_thickness, Thickness{});
+  s.settle();
+  EXPECT_EQ(at(s.window->snapshot(), 60, 40), Color::rgb(0, 128, 0)) << "a local value shows at rest";
+  test_control::inject_pointer(*s.window, PointerPhase::move, {60, 40});
+  s.settle();
+  EXPECT_EQ(at(s.window->snapshot(), 60, 40), Color::argb(0xFFF6F6F6)) << "hover takes the theme's state brush";
+  button->resources().set("ButtonBackgroundPointerOver", solid(kTransparent));
+  EXPECT_EQ(at(s.window->snapshot(), 60, 40), kWhite) << "the element's own override wins";
+  auto accent = std::make_shared<Style>();
+  accent->resource_prefix = "AccentButton";
+  button->clear(Prop::background);
+  button->set_style(accent);
+  test_control::inject_pointer(*s.window, PointerPhase::move, {150, 150});
+  s.settle();
+  EXPECT_EQ(at(s.window->snapshot(), 60, 40), Color::argb(0xFF0067C0)) << "a style's prefix names the state brushes";
+}
+
+TEST(Painter, IconsFillTheirGeometryInTheForegroundAndClipsCutChildren) {
+  Scene s;
+  auto square = std::make_shared<PathGeometry>();
+  square->figures.push_back({{0, 0}, {LineSegment{{24, 0}}, LineSegment{{24, 24}}, LineSegment{{0, 24}}}, true, true});
+  Ref<Element> glyph = s.add(box(Kind::font_icon, 10, 10, 48, 48));
+  glyph->set(Prop::font_size, 48.0);
+  glyph->set(Prop::data, GeometryRef(square));
+  glyph->set(Prop::foreground, solid(Color::rgb(200, 0, 0)));
+  Ref<Element> clipped = s.add(box(Kind::canvas, 100, 100, 50, 50));
+  auto half = std::make_shared<PathGeometry>(*square);  // 24 x 24 of the 50 x 50
+  clipped->set(Prop::clip_geometry, GeometryRef(half));
+  Ref<Element> fill = box(Kind::border, 0, 0, 50, 50);
+  fill->set(Prop::background, solid(kBlack));
+  ASSERT_TRUE(clipped->append_child(fill));
+  s.settle();
+  Bitmap b = s.window->snapshot();
+  EXPECT_EQ(at(b, 50, 50), Color::rgb(200, 0, 0)) << "the 24-unit box scales to the font size";
+  EXPECT_EQ(at(b, 110, 110), kBlack);
+  EXPECT_EQ(at(b, 140, 140), kWhite) << "outside the clip";
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ namespace detail {
 template <class F>
 struct EffectBody {
   F body;
-  bool operator()(MemoStep, Rc<ValueCell>&) {
+  StepResult operator()(MemoStep, Rc<ValueCell>&) {
     body();
-    return true;
+    return StepResult::unchanged;
   }
 };
 

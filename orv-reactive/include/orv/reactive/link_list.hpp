@@ -16,12 +16,17 @@ namespace orv_reactive {
 // Index and version of a node or scope slot. Live ids never carry version 0.
 using ReactiveId = orv::ArenaKey;
 
+struct ReactiveNode;
+
 // One end of a dependency: the node at the other end and the position of the
 // mirror entry in that node's opposite list, so either entry is removed in
-// constant time.
+// constant time. Links only ever join live nodes (a node is unlinked on both
+// sides before it is removed), so the address needs no version beside it.
 struct Link {
-  ReactiveId node;
+  ReactiveNode* node;
   std::uint32_t mirror;
+  // The id of the node at the other end.
+  ReactiveId id() const;
 };
 
 class LinkList {
@@ -63,7 +68,7 @@ class LinkList {
   }
 
  private:
-  struct Block {
+  struct alignas(8) Block {
     std::uint32_t size;
     std::uint32_t capacity;
   };

@@ -20,16 +20,38 @@ class MemoRecord {
  public:
   explicit MemoRecord(F compute) : compute_(std::move(compute)) {}
 
-  bool operator()(MemoStep step, Rc<ValueCell>& cell) {
-    if (step == MemoStep::compute) {
-      kept_.emplace(compute_());
-      return true;
+  StepResult operator()(MemoStep step, Rc<ValueCell>& cell) {
+    if constexpr (kPlain) {
+      return store_plain(cell, compute_());
+    } else {
+      if (step == MemoStep::compute) {
+        kept_.emplace(compute_());
+        return StepResult::kept;
+      }
+      return store(cell);
     }
-    return store(cell);
   }
 
  private:
-  bool store(Rc<ValueCell>& cell) {
+  // Comparing, copying and dropping such a value runs no code of its own, so
+  // it is stored in the step that computes it.
+  static constexpr bool kPlain = std::is_scalar_v<T>;
+
+  static StepResult store_plain(Rc<ValueCell>& cell, T value) {
+    if (cell) {
+      if (T* current = cell_value<T>(*cell)) {
+        if (*current == value) return StepResult::unchanged;
+        if (cell->ref_count() == 1) {
+          *current = value;
+          return StepResult::changed;
+        }
+      }
+    }
+    cell = make_rc<TypedCell<T>>(value);
+    return StepResult::changed;
+  }
+
+  StepResult store(Rc<ValueCell>& cell) {
     if (cell) {
       if constexpr (std::equality_comparable<T>) {
         if (const T* value = cell_value<T>(*cell)) {
@@ -40,7 +62,7 @@ class MemoRecord {
           }
           if (equal) {
             kept_.reset();
-            return false;
+            return StepResult::unchanged;
           }
         }
       }
@@ -48,18 +70,19 @@ class MemoRecord {
         if (T* value = cell_value<T>(*cell)) {
           *value = std::move(*kept_);
           kept_.reset();
-          return true;
+          return StepResult::changed;
         }
       }
     }
     // The old cell goes after the node holds the new one.
     Rc<ValueCell> old = std::exchange(cell, make_rc<TypedCell<T>>(std::move(*kept_)));
     kept_.reset();
-    return true;
+    return StepResult::changed;
   }
 
+  struct NoValue {};
   F compute_;
-  std::optional<T> kept_;
+  [[no_unique_address]] std::conditional_t<kPlain, NoValue, std::optional<T>> kept_;
 };
 
 }  // namespace detail
@@ -86,12 +109,29 @@ class Memo {
 
   // Brings the memo up to date, then reads it tracked.
   T get() const {
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      // As for signals: a plain copy cannot replace or drop the cell.
+      ValueCell* cell = Runtime::current().read_memo_value(id_);
+      if (!cell) detail::fault_disposed_memo(created_at_);
+      const T* value = cell_value<T>(*cell);
+      if (!value) detail::fault_memo_type();
+      return *value;
+    } else {
+      return with([](const T& value) { return value; });
+    }
+  }
+
+  // As `get`, but calls `f` with the value where it is instead of copying it
+  // out. The cell is held meanwhile: a recompute that `f` sets off stores
+  // into a new cell and leaves the value `f` sees alone.
+  template <class F>
+  auto with(F&& f) const {
     Rc<ValueCell> cell = Runtime::current().read_memo_cell(id_);
     if (!cell) detail::fault_disposed_memo(created_at_);
     CellRead read(*cell);
     const T* value = cell_value<T>(*cell);
     if (!value) detail::fault_memo_type();
-    return *value;
+    return std::forward<F>(f)(*value);
   }
 
  private:

@@ -1,10 +1,13 @@
 #pragma once
 // A generational arena whose values never move: values live in fixed pages,
 // so an address stays valid until its slot is released, whatever is inserted
-// meanwhile. Removal is two steps: `retire` makes the key stale at once (every
-// lookup compares versions, kept in one dense array), `release` frees the
-// slot for reuse. A value in use when it is removed (a running effect and
-// the body stored in it) stays in place until its user is done with it.
+// meanwhile, and pages live as long as the arena. Each value carries its
+// slot's `index` and `version` (the arena keeps them), so a lookup touches
+// only the value, and a pointer with the version it had is a weak reference
+// of its own. Removal is two steps: `retire` makes the key stale at once,
+// `release` frees the slot for reuse. A value in use when it is removed (a
+// running effect and the body stored in it) stays in place until its user is
+// done with it.
 //
 // Versioning as in orv::GenArena: live versions are odd, retiring adds one,
 // reuse adds one again, and a slot whose version would wrap to 0 is never
@@ -22,8 +25,9 @@ template <class T>
 class PagedArena {
  public:
   T* get(orv::ArenaKey key) {
-    if (key.index >= slot_count_ || versions_[key.index] != key.version) return nullptr;
-    return &at(key.index);
+    if (key.index >= slot_count_) return nullptr;
+    T& value = at(key.index);
+    return value.version == key.version ? &value : nullptr;
   }
   const T* get(orv::ArenaKey key) const { return const_cast<PagedArena*>(this)->get(key); }
   bool contains(orv::ArenaKey key) const { return get(key) != nullptr; }
@@ -37,11 +41,13 @@ class PagedArena {
       std::uint32_t index = free_.back();
       free_.pop_back();
       ++live_;
-      return {index, ++versions_[index]};
+      return {index, ++at(index).version};
     }
-    auto index = static_cast<std::uint32_t>(versions_.size());
+    std::uint32_t index = slot_count_;
     if (index % kPageSize == 0) pages_.push_back(std::make_unique<T[]>(kPageSize));
-    versions_.push_back(1);
+    T& value = at(index);
+    value.index = index;
+    value.version = 1;
     ++slot_count_;
     ++live_;
     return {index, 1};
@@ -49,13 +55,17 @@ class PagedArena {
 
   // Makes `key` stale; the value stays in its slot until `release`.
   void retire(orv::ArenaKey key) {
-    ++versions_[key.index];
+    ++at(key.index).version;
     --live_;
   }
   // Resets a retired slot and makes it reusable.
   void release(std::uint32_t index) {
-    at(index) = T{};
-    if (versions_[index] != 0) free_.push_back(index);
+    T& value = at(index);
+    const std::uint32_t version = value.version;
+    value = T{};
+    value.index = index;
+    value.version = version;
+    if (version != 0) free_.push_back(index);
   }
 
   std::size_t size() const { return live_; }
@@ -64,8 +74,7 @@ class PagedArena {
   static constexpr std::uint32_t kPageSize = 128;
 
   std::vector<std::unique_ptr<T[]>> pages_;
-  std::vector<std::uint32_t> versions_;
-  std::uint32_t slot_count_ = 0;  // versions_.size(), kept for lookups
+  std::uint32_t slot_count_ = 0;
   std::vector<std::uint32_t> free_;
   std::size_t live_ = 0;
 };

@@ -22,6 +22,7 @@
 #include "orv/base/gen_arena.hpp"
 #include "orv/base/scope_guard.hpp"
 #include "orv/reactive/link_list.hpp"
+#include "orv/reactive/node_code.hpp"
 #include "orv/reactive/paged_arena.hpp"
 #include "orv/reactive/value_cell.hpp"
 
@@ -50,23 +51,8 @@ using FlushWaker = std::shared_ptr<const std::function<void()>>;
 using SpawnedWork = std::move_only_function<bool(const std::function<void()>& wake)>;
 using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 
-// What the runtime asks of a memo's code, with the node's cell.
-enum class MemoStep : std::uint8_t {
-  // Compute and keep the value; false when nothing was produced.
-  compute,
-  // Store the kept value unless it equals the one in the cell (compared
-  // while the cell is held for reading); true when it was stored. It goes
-  // into the cell itself when nobody else holds the cell and it has the
-  // memo's type, else into a new cell, so that readers holding the old cell
-  // keep the old value.
-  store,
-};
-// The code stored in a node: a memo's computation with the equality of its
-// value type, or an effect's body (which ignores both arguments).
-using NodeCode = std::move_only_function<bool(MemoStep, Rc<ValueCell>&)>;
-
 // Two cache lines: the first holds what marking and tracking touch, the
-// second what the drain adds to run an effect.
+// second what the drain adds to run an effect or a memo.
 struct alignas(64) ReactiveNode {
   NodeKind kind = NodeKind::signal;
   NodeState state = NodeState::clean;
@@ -84,16 +70,19 @@ struct alignas(64) ReactiveNode {
   // Holds on the node (its runs, value stores, check frames) in progress;
   // only a node re-entered through its own code nests them.
   std::uint8_t in_use = 0;
+  // The node's slot and its version there, kept by the arena.
+  std::uint32_t version = 0;
+  std::uint32_t index = 0;
   std::uint32_t depth = 0;
   // Sources confirmed so far by the run in progress; the rest of `sources`
   // are those of the last run not read again yet.
   std::uint32_t tracked = 0;
   std::uint64_t serial = 0;
   std::uint64_t changed_at = 0;
-  std::uint64_t last_run = 0;
   LinkList sources;      // read in the last run (memos, effects)
   LinkList subscribers;  // memos and effects that read this node
   Rc<ValueCell> value;
+  std::uint64_t last_run = 0;
   // Takes of this effect in the drain round whose number ends in the 32 bits
   // of `round_seen`. Only a node untaken for exactly 2^32 rounds could see
   // an old count carried over, and then only towards the re-run cap.
@@ -102,6 +91,17 @@ struct alignas(64) ReactiveNode {
   ReactiveId owner;
   SourceLocation created_at;
   NodeCode code;
+};
+
+inline ReactiveId Link::id() const { return {node->index, node->version}; }
+
+// A node named by its address and the version it had: gone once its slot's
+// version moved on. Nodes never move and their pages live with the runtime.
+struct NodeRef {
+  ReactiveNode* node;
+  std::uint32_t version;
+  ReactiveNode* get() const { return node->version == version ? node : nullptr; }
+  ReactiveId id() const { return {node->index, version}; }
 };
 
 struct ContextEntry {
@@ -142,11 +142,14 @@ class Runtime {
   }
   std::size_t observer_depth() const { return observers_.size() - 1; }
   // Tracks the read, then the node's cell (null when gone or without value).
-  Rc<ValueCell> read_value_cell(ReactiveId id) {
+  Rc<ValueCell> read_value_cell(ReactiveId id) { return Rc<ValueCell>(read_value(id)); }
+  // As `read_value_cell`, without a reference: the cell may go as soon as
+  // code runs that can write or dispose the node.
+  ValueCell* read_value(ReactiveId id) {
     ReactiveNode* node = nodes_.get(id);
     if (!node) return nullptr;
-    track_read_of(id, *node);
-    return node->value;
+    track_read_of(*node);
+    return node->value.get();
   }
   // The cell a write replaces or mutates; null when the node is gone.
   Rc<ValueCell> cell_for_write(ReactiveId id) const;
@@ -194,7 +197,8 @@ class Runtime {
   std::uint32_t batch_depth() const { return batch_depth_; }
   bool draining() const { return draining_; }
   bool flush_scheduled() const { return flush_scheduled_; }
-  const std::vector<ReactiveId>& pending() const { return pending_; }
+  // The queued effects, in queue order.
+  std::vector<ReactiveId> pending() const;
   std::uint64_t clock() const { return clock_; }
 
   // --- memos ---
@@ -202,15 +206,17 @@ class Runtime {
   void refresh_memo(ReactiveId id);
   // Refreshes the memo, then tracks the read and answers its cell (null when
   // gone or without value): `refresh_memo` and `read_value_cell` in one.
-  Rc<ValueCell> read_memo_cell(ReactiveId id) {
+  Rc<ValueCell> read_memo_cell(ReactiveId id) { return Rc<ValueCell>(read_memo_value(id)); }
+  // As `read_memo_cell`, without a reference (see `read_value`).
+  ValueCell* read_memo_value(ReactiveId id) {
     ReactiveNode* node = nodes_.get(id);
     if (node && needs_refresh(*node)) [[unlikely]] {
-      refresh_memo(id);
+      refresh_memo(*node);
       node = nodes_.get(id);
     }
     if (!node) return nullptr;
-    track_read_of(id, *node);
-    return node->value;
+    track_read_of(*node);
+    return node->value.get();
   }
 
   // --- scopes ---
@@ -234,30 +240,28 @@ class Runtime {
   void unlink_subscriber(ReactiveNode& source, std::size_t index);
   void swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b);
   void clear_sources(ReactiveNode& observer);
-  // Subscribes the running observer to `source`, the node of `id`. Re-runs
-  // mostly read what they read last time, in the same order: that case
-  // only moves the observer's count of confirmed sources on.
-  void track_read_of(ReactiveId id, ReactiveNode& source) {
+  // Subscribes the running observer to `source`. Re-runs mostly read what
+  // they read last time, in the same order: that case only moves the
+  // observer's count of confirmed sources on. It needs no other test: a node
+  // is never its own source, and a removed one has no sources left.
+  void track_read_of(ReactiveNode& source) {
     const Observer& top = observers_.back();
     ReactiveNode* observer = top.node;
-    if (observer) [[likely]] {
-      if (observer->removed) return;
-    } else {
+    if (!observer) [[unlikely]] {
       if (top.id.version == 0) return;
       observer = nodes_.get(top.id);
       if (!observer) return;
     }
-    const ReactiveId observer_id = top.id;
-    if (observer_id == id) return;
     std::uint32_t next = observer->tracked;
-    if (next < observer->sources.size() && observer->sources[next].node == id) [[likely]] {
+    if (next < observer->sources.size() && observer->sources[next].node == &source) [[likely]] {
       observer->tracked = next + 1;
       return;
     }
-    link_read(id, source, observer_id, *observer);
+    if (observer->removed || observer == &source) return;
+    link_read(source, *observer);
   }
   // A read that is not the observer's next source of its last run.
-  void link_read(ReactiveId id, ReactiveNode& source, ReactiveId observer_id, ReactiveNode& observer);
+  void link_read(ReactiveNode& source, ReactiveNode& observer);
   // Unlinks the sources of the last run that this run did not read.
   void unlink_unread(ReactiveNode& observer);
   // A memo that would compute or check its sources when read.
@@ -265,9 +269,10 @@ class Runtime {
     return node.kind == NodeKind::memo && (node.state != NodeState::clean || node.stale);
   }
   static Runtime& create_for_thread();
-  void run_effect(ReactiveId id, ReactiveNode& node);
+  void refresh_memo(ReactiveNode& node);
+  void run_effect(ReactiveNode& node);
   // Runs the memo's computation and stores what it produced.
-  void compute_memo(ReactiveId id, ReactiveNode& node);
+  void compute_memo(ReactiveNode& node);
   // Pops the entry a run pushed for `node`, with any left above it: no entry
   // may name the node once its run is over. Finds none after a reset.
   void pop_observer_entry(const ReactiveNode& node) {
@@ -282,48 +287,49 @@ class Runtime {
       }
     }
   }
-  // Runs `body` with `id` observing and its owner scope current; true when
+  // Runs `body` with `node` observing and its owner scope current; true when
   // the node is still alive afterwards. The caller holds the node `InUse`.
   template <class F>
-  bool run_observer(ReactiveId id, ReactiveNode& node, F&& body);
+  bool run_observer(ReactiveNode& node, F&& body);
   // Marks the node in use for the guard's lifetime, so that it stays in
   // place; a node removed meanwhile is released when the guard ends.
   class InUse;
   // Ends one hold of `node`; the last hold of a removed node releases it.
-  void drop_hold(ReactiveId id, ReactiveNode& node) {
-    if (--node.in_use == 0 && node.removed) release_removed(id, node);
+  void drop_hold(ReactiveNode& node) {
+    if (--node.in_use == 0 && node.removed) release_removed(node);
   }
-  void release_removed(ReactiveId id, ReactiveNode& node);
-  // Stores the value the memo's computation keeps; an equal value is no
-  // change. The caller holds the node `InUse`.
-  void store_memo_value(ReactiveNode& node);
+  void release_removed(ReactiveNode& node);
+  // Stores the value the memo's computation keeps, if it kept one, and
+  // stamps the memo; an equal value is no change. The caller holds the node
+  // `InUse`.
+  void store_memo_value(ReactiveNode& node, StepResult computed);
   // Whether or not the body ran, the run takes a tick of the clock.
   void stamp_run(ReactiveNode* ran) {
     if (ran) ran->last_run = clock_;
     ++clock_;
   }
-  void mark_from(ReactiveId id, ReactiveNode& node, NodeState level);
-  void queue_effect(ReactiveId id, ReactiveNode& effect);
-  bool effect_sources_changed(ReactiveId id, ReactiveNode* node);
+  void mark_from(ReactiveNode& node, NodeState level);
+  void queue_effect(ReactiveNode& effect);
+  bool effect_sources_changed(NodeRef effect);
   void set_clean_unrun(ReactiveNode& effect);
   void run_round(std::uint64_t round);
-  void take_up(ReactiveId id, std::uint64_t round);
-  void sort_in_drain_order(std::vector<ReactiveId>& ids);
+  void take_up(NodeRef effect, std::uint64_t round);
+  void sort_in_drain_order(std::vector<NodeRef>& effects);
   void run_turn_end_hooks();
   void remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard);
 
   PagedArena<ReactiveNode> nodes_;
   orv::GenArena<ScopeData> scopes_;
-  // An entry of the observer stack. A running node is pushed with its node,
-  // which stays in place while it runs; ids pushed from outside are looked
-  // up on use.
+  // An entry of the observer stack. A running node is pushed by address
+  // (its id is not needed), and stays in place while it runs; ids pushed
+  // from outside are looked up on use.
   struct Observer {
     ReactiveId id;
     ReactiveNode* node;
   };
   // Never empty: the entry at the bottom is the empty observer.
   std::vector<Observer> observers_{{kNoObserver, nullptr}};
-  std::vector<ReactiveId> pending_;
+  std::vector<NodeRef> pending_;
   std::vector<OneShot> turn_end_callbacks_;
   ReactiveId root_scope_;
   ReactiveId current_scope_;
@@ -337,14 +343,14 @@ class Runtime {
   bool flush_scheduled_ = false;
   std::uint64_t drain_rounds_ = 0;  // rounds ever started; stamps run counts
   // Scratch lists reused so that marking and sorting allocate nothing.
-  std::vector<ReactiveId> mark_work_;
+  std::vector<ReactiveNode*> mark_work_;
   struct OrderKey {
     bool gone;
     EffectOrder order;
     std::uint32_t depth;
     std::uint64_t serial;
     std::uint32_t position;
-    ReactiveId id;
+    NodeRef effect;
   };
   std::vector<OrderKey> order_keys_;
   // Drain-order key of the effect queued last, and whether every effect in
@@ -356,19 +362,18 @@ class Runtime {
   };
   QueueKey last_queued_{};
   bool pending_in_order_ = true;
-  std::vector<ReactiveId> spare_taken_;
+  std::vector<NodeRef> spare_taken_;
   // A memo in `refresh_memo`'s check walk, held in use while its frame is
   // on the stack: `next` indexes its sources still to check.
   struct CheckFrame {
-    ReactiveId id;
     ReactiveNode* node;
     std::uint32_t next;
     bool changed;
   };
   std::vector<CheckFrame> check_stack_;
-  void push_check_frame(ReactiveId id, ReactiveNode& node) {
+  void push_check_frame(ReactiveNode& node) {
     ++node.in_use;
-    check_stack_.push_back({id, &node, 0, false});
+    check_stack_.push_back({&node, 0, false});
   }
   // Pops the frames above `base`, dropping their holds.
   void drop_check_frames(std::size_t base);

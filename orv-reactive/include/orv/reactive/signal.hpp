@@ -73,7 +73,20 @@ class Signal {
     return untrack([&] { return with(std::forward<F>(f)); });
   }
 
-  T get() const { return with([](const T& value) { return value; }); }
+  T get() const {
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      // Copying the value runs no code that could replace or drop the cell,
+      // so the read needs neither a reference to it nor a read hold.
+      ValueCell* cell = Runtime::current().read_value(id_);
+      if (!cell) detail::fault_disposed_signal(created_at_);
+      if (cell->read_count() < 0) detail::fault_read_during_write(created_at_);
+      const T* value = cell_value<T>(*cell);
+      if (!value) detail::fault_disposed_signal(created_at_);
+      return *value;
+    } else {
+      return with([](const T& value) { return value; });
+    }
+  }
   std::optional<T> try_get() const { return try_with([](const T& value) { return value; }); }
   T get_untracked() const {
     return untrack([&] { return get(); });

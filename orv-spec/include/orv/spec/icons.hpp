@@ -1,10 +1,12 @@
 #pragma once
 // The built-in icons, each one even-odd filled path in a 24 by 24 box, given
-// to backends as small SVG documents.
+// to backends as small SVG documents, and the glyph each has in the system
+// icon font (which native menus and toolbars show).
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orv_spec {
 
@@ -74,5 +76,11 @@ inline constexpr std::size_t kIconCount = 59;
 
 // The icon's SVG document, or nothing for an icon without a drawing.
 std::optional<std::string> icon_svg(Icon icon);
+
+// The icon's code point in the system icon font as four upper-case
+// hexadecimal digits, or empty for an icon the font has no glyph for.
+std::string_view icon_glyph_code(Icon icon);
+// The icon whose glyph is the code point `code`, if any.
+std::optional<Icon> icon_of_glyph(std::uint16_t code);
 
 }  // namespace orv_spec

@@ -3,7 +3,6 @@
 // the link-time registry that collects those records, and the map the
 // backend builds from it once at start.
 
-#include <any>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "orv/base/any_value.hpp"
 #include "orv/base/registry.hpp"
 
 namespace orv_spec {
@@ -23,9 +23,9 @@ struct Renderer {
   // Builds the native control for a node (its 64-bit context word). The
   // properties must be the renderer's own type; anything else is a
   // programming error and stops with the renderer's fixed message.
-  std::function<NativeHandle(const std::any& props, std::uint64_t node)> create;
+  std::function<NativeHandle(const orv::AnyValue& props, std::uint64_t node)> create;
   // Properties of another type are ignored.
-  std::function<void(NativeHandle, const std::any& props)> update;
+  std::function<void(NativeHandle, const orv::AnyValue& props)> update;
   // No proposed width reaches the control as -1.
   std::function<std::pair<double, double>(NativeHandle, std::optional<double> proposed_width)> measure;
   std::uint64_t flags = 0;

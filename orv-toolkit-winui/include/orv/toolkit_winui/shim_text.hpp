@@ -23,6 +23,11 @@ std::string from_shim_bytes(const char* bytes, std::size_t length);
 
 // Items joined by line feeds, none after the last.
 std::string join_lines(const std::vector<std::string>& items);
+// Items joined by `separator` (a line feed or U+001F), none after the last.
+// A separator inside an item becomes a space, and for line feeds so does a
+// carriage return, so that one item never reads as two and every later
+// entry keeps its index.
+std::string join_items(const std::vector<std::string>& items, char separator);
 // Each pair flattened in order (an absent text counts as empty), then
 // joined as join_lines does.
 std::string join_pairs(

@@ -108,21 +108,10 @@ struct ElementAspect {
   friend bool operator==(const ElementAspect&, const ElementAspect&) = default;
 };
 
-struct ElementGesture {
-  Element element = nullptr;
-  std::uint64_t kind = 0;
-  friend bool operator==(const ElementGesture&, const ElementGesture&) = default;
-};
-
 // Hashes a key made of an element and one number beside it.
 struct ElementKeyHash {
-  template <class Key>
-  std::size_t operator()(const Key& key) const {
-    const auto second = [&] {
-      if constexpr (requires { key.aspect; }) return std::uint64_t{key.aspect};
-      else return key.kind;
-    }();
-    return std::hash<const void*>()(key.element) * 31 + std::hash<std::uint64_t>()(second);
+  std::size_t operator()(const ElementAspect& key) const {
+    return std::hash<const void*>()(key.element) * 31 + std::hash<std::uint64_t>()(key.aspect);
   }
 };
 
@@ -153,11 +142,15 @@ struct WinuiState {
   Guarded<ByElement<Element>> nav_placeholders;
   Guarded<std::unordered_set<Element>> hosted_pages;
   Guarded<ByElement<Element>> scroll_contents;
-  Guarded<std::unordered_set<ElementGesture, ElementKeyHash>> gesture_kinds;
+  // Plain containers' children in native order, and each child's container.
+  Guarded<ByElement<std::vector<Element>>> native_children;
+  Guarded<ByElement<Element>> native_parents;
+  Guarded<ByElement<std::vector<std::uint64_t>>> gesture_kinds;  // shim gesture codes, each once
   Guarded<std::unordered_set<Element>> canvases;
   Guarded<ByElement<InspectorParts>> inspectors;
   Guarded<ByElement<InspectorSlot>> inspector_slots;
   Guarded<std::unordered_map<ContextWord, InspectorChildren>> inspector_children;
+  Guarded<ByElement<Element>> inspector_attached;  // child → the side element holding it
   Guarded<std::unordered_map<std::string, std::optional<std::string>>> font_uris;
   Guarded<std::vector<std::pair<Element, ContextWord>>> covers;  // insertion order
   Guarded<ByElement<ContextWord>> cover_nodes;

@@ -17,6 +17,7 @@
 #include "orv/core/backend/backend_values.hpp"
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/gesture/gesture_state.hpp"
+#include "orv/core/shell/step_modifiers.hpp"
 #include "orv/core/shell/task.hpp"
 #include "orv/core/urls/open_urls.hpp"
 #include "orv/reactive/runtime.hpp"
@@ -59,6 +60,7 @@ struct CoreState {
   bool pumping = false;
   std::uint64_t pump_count = 0;
   std::optional<std::uint64_t> focused_node;
+  StepModifiers step_modifiers;
 
   frame::FrameClock frame_clock;
   orv::BorrowCell<gesture::GestureState> gestures;

@@ -74,6 +74,9 @@ struct NavSearchProps {
   std::uint8_t placement = 1;  // 1 toolbar, 2 inline
   friend bool operator==(const NavSearchProps&, const NavSearchProps&) = default;
 };
+// The navigation element: how it shows its pages. Outside stack mode the
+// first child is the content page and the navigation menu created next is
+// hosted by the element.
 struct NavProps {
   std::uint8_t second_page = 0;  // a second page shows beside the content
   double sidebar_width = 300;
@@ -84,7 +87,9 @@ struct NavProps {
   std::uint8_t display_flag = 0;
   std::uint8_t gated = 1;
   std::uint8_t sidebar_visible = 1;
-  std::uint8_t mode = 0;  // 0 split, 1 stack, 2 tabs, 3 rail
+  std::uint8_t mode = 0;       // 0 split, 1 stack, 2 tabs, 3 rail
+  std::uint8_t pane_mode = 0;  // 2 or 3: a pane mode handed to the native element
+  std::uint8_t header = 0;     // the header style byte, with a title only
   friend bool operator==(const NavProps&, const NavProps&) = default;
 };
 struct NavPageProps {
@@ -92,6 +97,20 @@ struct NavPageProps {
   std::uint8_t member = 0;       // the page's route is one of the destinations
   std::uint8_t second_page = 0;  // the pane beside the content
   friend bool operator==(const NavPageProps&, const NavPageProps&) = default;
+};
+struct InspectorProps {
+  double width = 280;  // of the pane
+  std::uint8_t open = 0;
+  std::uint8_t pane_leading = 0;  // the pane before the content
+};
+struct InspectorPaneProps {
+  std::uint8_t side = 0;  // 0 the content side, 1 the pane side
+};
+struct CoverProps {
+  std::uint8_t sheet = 0;
+  std::uint8_t half_height = 0;  // covers the lower half of the window
+  std::uint8_t dismissable = 0;  // Escape dismisses it
+  std::uint8_t sheet_dismiss = 0;
 };
 struct NavMenuProps {
   std::optional<std::int64_t> selected;
@@ -223,6 +242,46 @@ struct StepperProps {
   double step = 1;
   std::uint32_t decimals = 0;
   friend bool operator==(const StepperProps&, const StepperProps&) = default;
+};
+// The natively rendered pieces' creation properties and changes; the
+// colour picker's change is an orv_geometry::Rgba, the search field's the
+// query text (std::string).
+struct DisclosureProps {
+  std::string title;
+  bool expanded = false;
+};
+struct DisclosureChange {
+  struct Title { std::string title; };
+  struct ExpandedState { bool expanded = false; };
+  std::variant<Title, ExpandedState> change;
+};
+struct ColorProps {
+  std::string label;
+  double red = 0, green = 0, blue = 0, alpha = 1;  // 0 to 1
+  bool alpha_shown = false;  // the alpha channel is shown and edited too
+};
+struct SearchProps {
+  std::string placeholder;
+  std::string text;  // the initial query
+};
+struct ComboProps {
+  std::vector<std::string> items;
+  std::string selected;  // the text of the item selected first
+  std::string placeholder;
+};
+struct ComboChange {
+  struct Items { std::vector<std::string> items; };
+  struct SelectedText { std::string text; };
+  std::variant<Items, SelectedText> change;
+};
+struct TimeProps {
+  bool enabled = true;
+  std::uint8_t hour = 0, minute = 0, second = 0;
+};
+struct TimeChange {
+  struct Value { std::uint8_t hour = 0, minute = 0, second = 0; };
+  struct Enabled { bool enabled = true; };
+  std::variant<Value, Enabled> change;
 };
 struct TextAreaProps {
   std::string text;
@@ -447,7 +506,7 @@ struct NavUpdate {
     std::uint8_t member = 0;  // the page's route is one of the destinations
   };
   struct PopPage {};
-  struct PageTitle { std::string title; };
+  struct Title { std::string title; };  // of the top page
   struct SidebarVisible { std::uint8_t visible = 1; };
   struct InUse { std::uint8_t in_use = 0; };  // the hold counter is above zero
   struct Mode { std::uint8_t mode = 0; };
@@ -459,10 +518,16 @@ struct NavUpdate {
   struct Extra { std::uint8_t value = 0; };
   struct Collapse {};
   // The variant's index is the update's number plus one; ShowPage has none.
-  std::variant<ShowPage, PopPage, PageTitle, SidebarVisible, InUse, Mode, CurrentPage, PageOrder,
+  std::variant<ShowPage, PopPage, Title, SidebarVisible, InUse, Mode, CurrentPage, PageOrder,
                Gated, Hold, BackFlag, Extra, Collapse>
       change;
   bool relayout() const { return false; }
+};
+struct NavTabsVisible {
+  bool shown = true;
+};
+struct InspectorUpdate {
+  bool open = false;
 };
 
 struct NavSearchUpdate {

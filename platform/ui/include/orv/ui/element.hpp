@@ -30,10 +30,21 @@ namespace orv_ui {
 
 class Window;
 class TextLayout;
+class ResourceDictionary;
+
+// A background painted under a range of a text element's text, in UTF-16 units.
+struct TextHighlighter {
+  std::size_t start = 0, length = 0;
+  Color background;
+  friend bool operator==(const TextHighlighter&, const TextHighlighter&) = default;
+};
 
 // Style setters: the layer under local values.
 struct Style {
   std::vector<std::pair<Prop, Value>> setters;
+  // The resource key prefix of the control states the style draws ("Button"
+  // when empty), as in "AccentButtonBackgroundPointerOver".
+  std::string resource_prefix;
 };
 using StyleRef = std::shared_ptr<const Style>;
 
@@ -90,6 +101,7 @@ class Element : public RefCounted {
   void set_animated(Prop prop, Value value);
   void clear_animated(Prop prop);
   void set_style(StyleRef style);
+  const Style* style() const { return style_.get(); }
 
   // Effective value with theme references resolved by the actual theme.
   Value get(Prop prop) const;
@@ -123,9 +135,20 @@ class Element : public RefCounted {
   // --- Text ---------------------------------------------------------------
   std::span<const TextRun> runs() const { return runs_; }
   void set_runs(std::vector<TextRun> runs);
+  std::span<const TextHighlighter> highlighters() const { return highlighters_; }
+  // Sets the selection's anchor and active end and raises SelectionChanged
+  // once when either moved.
+  void select_text(std::size_t anchor, std::size_t active);
+  void set_highlighters(std::vector<TextHighlighter> highlighters);
   // The layout of the text for the given width limit, cached while its
   // inputs stay the same.
   const TextLayout& text_layout(double max_width) const;
+
+  // --- Resources ----------------------------------------------------------
+  // The element's own dictionary, searched before the application's when a
+  // control looks up the brush of its state.
+  ResourceDictionary& resources();
+  const ResourceDictionary* own_resources() const { return resources_.get(); }
 
   // --- Custom drawing -----------------------------------------------------
   // Draws over the element's own background, in its local coordinates and
@@ -212,6 +235,8 @@ class Element : public RefCounted {
   std::vector<HandlerEntry> handlers_;
   std::vector<CallbackEntry> callbacks_;
   std::vector<TextRun> runs_;
+  std::vector<TextHighlighter> highlighters_;
+  std::unique_ptr<ResourceDictionary> resources_;
   std::vector<GridLength> rows_, columns_;
   LayoutState layout_;
   ScrollState scroll_;

@@ -27,7 +27,9 @@ enum class Event : std::uint16_t {
   // Lifetime and layout (direct).
   loaded, unloaded, size_changed,
   // Control events.
-  click, value_changed, checked, unchecked, opened, closed,
+  click, value_changed, checked, unchecked, opened, closed, selection_changed,
+  // A hyperlink run of a text element was clicked (direct, on the text element).
+  hyperlink_click,
   count_
 };
 
@@ -67,8 +69,12 @@ struct ValueChangeData {
   Value old_value, new_value;
 };
 
+struct LinkData {
+  int link = -1;  // the run's hyperlink number
+};
+
 using EventPayload =
-    std::variant<std::monostate, PointerData, KeyData, CharacterData, SizeData, ValueChangeData>;
+    std::variant<std::monostate, PointerData, KeyData, CharacterData, SizeData, ValueChangeData, LinkData>;
 
 struct EventArgs {
   Event event{};

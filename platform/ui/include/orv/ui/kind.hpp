@@ -3,6 +3,7 @@
 // every kind; a capability check stands in for an interface query, so an
 // operation on an element lacking the capability leaves it unchanged.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -11,7 +12,9 @@ namespace orv_ui {
 enum class Kind : std::uint8_t {
   canvas, grid, stack_panel, border, content_control, viewbox, popup, scroll_viewer,
   rectangle, path, text_block, button, toggle_button, slider, progress_bar, image,
+  list_view, list_view_item, font_icon, path_icon, bitmap_icon,  // keep last: kKindCount
 };
+inline constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::bitmap_icon) + 1;
 
 enum Capability : std::uint32_t {
   kPanel = 1u << 0,            // holds an ordered list of children
@@ -22,6 +25,8 @@ enum Capability : std::uint32_t {
   kRange = 1u << 5,            // minimum, maximum and a coerced value
   kToggle = 1u << 6,           // checked state
   kText = 1u << 7,             // lays out text
+  kIcon = 1u << 8,             // an icon drawn in its foreground
+  kSelector = 1u << 9,         // selects one of its items
 };
 
 std::uint32_t capabilities_of(Kind kind);

@@ -26,11 +26,18 @@ enum class Prop : std::uint16_t {
   text, font_family, font_size, font_weight, font_italic, text_wrapping, text_trimming,
   text_alignment, max_lines, character_spacing, line_height,
   // Shapes and images.
-  fill, stroke, stroke_thickness, radius_x, radius_y, data, source,
+  fill, stroke, stroke_thickness, stroke_line_cap, stroke_line_join, radius_x, radius_y, data, source,
+  // Icons.
+  glyph, uri_source, show_as_monochrome,
+  // Text typography and selection (UTF-16 offsets, written together by
+  // Element::select_text).
+  typography, is_text_selection_enabled, selection_start, selection_end,
+  // The composition clip: children and the element itself are cut to it.
+  clip_geometry,
   // Popups and scrolling.
   is_open, horizontal_offset, vertical_offset, horizontal_scroll_mode, vertical_scroll_mode,
   // Controls.
-  minimum, maximum, range_value, is_checked,
+  minimum, maximum, range_value, is_checked, selected_index,
   count_
 };
 

@@ -29,6 +29,7 @@ struct TextStyle {
   int max_lines = 0;               // 0: no limit
   double character_spacing = 0;    // thousandths of an em
   double line_height = 0;          // 0: the font's own
+  std::int64_t typography = 0;     // Typography bits
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
@@ -51,6 +52,13 @@ class TextLayout {
   std::size_t hit_test(Point p) const;
   // The caret box before the character at the UTF-16 offset.
   Rect caret(std::size_t utf16_offset) const;
+  // The boxes, one per line, that the UTF-16 range covers, in layout
+  // coordinates (before the alignment `paint` adds).
+  std::vector<Rect> range_boxes(std::size_t utf16_start, std::size_t utf16_length) const;
+  // The horizontal offset `paint` gives the lines in a box `width` wide.
+  double aligned_x(double width) const;
+  // The run holding the character at the UTF-16 offset, or null.
+  const TextRun* run_at(std::size_t utf16_offset) const;
 
   // Paints the text with its top-left corner at `origin`, the box `width`
   // wide (alignment and right-to-left text place lines within it).

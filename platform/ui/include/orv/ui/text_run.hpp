@@ -1,6 +1,7 @@
 #pragma once
 // A styled stretch of a TextBlock's text. Unset fields take the block's values.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,9 @@ struct TextRun {
   std::optional<Color> foreground;
   std::optional<double> font_size;
   std::optional<std::string> font_family;
+  std::optional<Color> background;
+  std::int64_t typography = 0;  // Typography bits added to the block's
+  int link = -1;                // the hyperlink this run belongs to, -1 none
   friend bool operator==(const TextRun&, const TextRun&) = default;
 };
 

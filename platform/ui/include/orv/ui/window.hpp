@@ -120,6 +120,9 @@ class Window {
   void dispatch_text(const TextInput& input);
   void update_hover(Element* target, const PointerData& data);
   void raise_direct(Element& element, Event event, EventPayload payload = {});
+  // What a tap does beyond the routed event: follows a hyperlink run, selects
+  // a list item.
+  void activate(Element& hit, Point position);
 
   Loop& loop_;
   WindowOptions options_;
@@ -137,6 +140,10 @@ class Window {
   std::vector<Weak<Element>> hovered_;  // the hover path, root first
   Weak<Element> pressed_;      // the button the pointer went down on
   Weak<Element> press_target_; // what the pointer went down on, for taps
+  Weak<Element> selecting_;    // the text element a press is selecting in
+  std::size_t selection_anchor_ = 0;
+  // The UTF-16 offset in a text element's text nearest to a window point.
+  std::size_t text_offset_at(Element& text, Point position) const;
   Point press_origin_;
   Weak<Element> focused_;
   FocusState focus_state_ = FocusState::unfocused;

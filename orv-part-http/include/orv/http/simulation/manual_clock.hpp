@@ -1,5 +1,6 @@
 #pragma once
-// A clock that moves only when the test says so. Callbacks due at the same
+// A clock that moves only when its owner says so (tests, deterministic
+// runs of a simulated network). Callbacks due at the same
 // instant run in the order they were scheduled; callbacks run without the
 // clock's lock, so they may schedule more.
 
@@ -9,7 +10,7 @@
 
 #include "orv/http/client/clock.hpp"
 
-namespace orv_part_http::simulation::testing {
+namespace orv_part_http::simulation {
 
 class ManualClock final : public client::Clock {
  public:
@@ -68,4 +69,4 @@ class ManualClock final : public client::Clock {
   std::map<std::pair<client::Duration, std::uint64_t>, std::move_only_function<void()>> due_;
 };
 
-}  // namespace orv_part_http::simulation::testing
+}  // namespace orv_part_http::simulation

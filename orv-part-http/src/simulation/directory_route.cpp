@@ -1,0 +1,167 @@
+#include "orv/http/simulation/directory_route.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <system_error>
+
+#include "orv/http/client/headers.hpp"
+
+namespace orv_part_http::simulation {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::uint64_t> whole_number(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+struct Slice {
+  std::uint64_t first = 0, end = 0;
+};
+
+// One range "bytes=a-b" or "bytes=a-" of a file of `size` bytes; none when it
+// cannot be satisfied (the server then answers 416).
+std::optional<Slice> satisfiable_range(std::string_view range, std::uint64_t size) {
+  if (!range.starts_with("bytes=")) return std::nullopt;
+  range.remove_prefix(6);
+  const std::size_t dash = range.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto first = whole_number(range.substr(0, dash));
+  const std::string_view last_text = range.substr(dash + 1);
+  const auto last = last_text.empty() ? std::optional<std::uint64_t>(size ? size - 1 : 0) : whole_number(last_text);
+  if (!first || !last || *last < *first || *first >= size) return std::nullopt;
+  return Slice{*first, *last >= size ? size : *last + 1};
+}
+
+// Reads [first, end) of the file; none when it cannot be read.
+std::optional<Bytes> read_slice(const fs::path& path, Slice slice) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  Bytes bytes(static_cast<std::size_t>(slice.end - slice.first));
+  file.seekg(static_cast<std::streamoff>(slice.first));
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!file) return std::nullopt;
+  return bytes;
+}
+
+SimResponse status_only(std::uint16_t status) {
+  SimResponse response;
+  response.status = status;
+  return response;
+}
+
+}  // namespace
+
+std::shared_ptr<DirectoryRoute> DirectoryRoute::create(std::filesystem::path root, std::string prefix) {
+  return std::shared_ptr<DirectoryRoute>(new DirectoryRoute(std::move(root), std::move(prefix)));
+}
+
+DirectoryRoute::DirectoryRoute(std::filesystem::path root, std::string prefix)
+    : root_(fs::weakly_canonical(root)), prefix_(std::move(prefix)) {}
+
+void DirectoryRoute::install(SimulatedNetwork& network) {
+  network.add_route([prefix = prefix_](std::string_view, std::string_view url) { return url.starts_with(prefix); },
+                    [self = shared_from_this()](const TransportRequest& request) -> std::expected<SimResponse, HttpError> {
+                      return self->answer(request);
+                    });
+}
+
+void DirectoryRoute::set_honour_ranges(bool honour) {
+  std::lock_guard lock(mutex_);
+  honour_ranges_ = honour;
+}
+
+std::uint64_t DirectoryRoute::request_count() const {
+  std::lock_guard lock(mutex_);
+  return count_;
+}
+
+std::vector<ServedRequest> DirectoryRoute::requests() const {
+  std::lock_guard lock(mutex_);
+  return {log_.begin(), log_.end()};
+}
+
+void DirectoryRoute::clear_requests() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+  count_ = 0;
+}
+
+std::optional<fs::path> DirectoryRoute::file_for(std::string_view url) const {
+  if (!url.starts_with(prefix_)) return std::nullopt;
+  std::string_view path = url.substr(prefix_.size());
+  path = path.substr(0, path.find_first_of("?#"));
+  fs::path file = root_;
+  while (true) {
+    const std::size_t slash = path.find('/');
+    const std::string_view segment = path.substr(0, slash);
+    if (segment.empty() || segment == "." || segment == ".." || segment.find('\\') != std::string_view::npos ||
+        segment.find('\0') != std::string_view::npos)
+      return std::nullopt;
+    file /= std::string(segment);
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  std::error_code error;
+  const fs::path resolved = fs::canonical(file, error);
+  if (error || !fs::is_regular_file(resolved, error)) return std::nullopt;
+  // A link inside the directory may point anywhere; only files below the root are served.
+  const auto [root_end, unused] = std::mismatch(root_.begin(), root_.end(), resolved.begin(), resolved.end());
+  if (root_end != root_.end()) return std::nullopt;
+  return resolved;
+}
+
+void DirectoryRoute::log(const TransportRequest& request, std::uint16_t status) {
+  std::optional<std::string> range;
+  if (auto value = client::find_header(request.headers, "Range")) range = std::string(*value);
+  std::lock_guard lock(mutex_);
+  ++count_;
+  log_.push_back({request.url, std::move(range), status});
+  if (log_.size() > kServedRequestLogSize) log_.pop_front();
+}
+
+SimResponse DirectoryRoute::answer(const TransportRequest& request) {
+  SimResponse response = [&] {
+    if (request.method != "GET" && request.method != "HEAD") return status_only(405);
+    const auto file = file_for(request.url);
+    std::error_code error;
+    const std::uint64_t size = file ? fs::file_size(*file, error) : 0;
+    if (!file || error) return status_only(404);
+
+    Slice slice{0, size};
+    SimResponse found;
+    const auto range = client::find_header(request.headers, "Range");
+    bool honour;
+    {
+      std::lock_guard lock(mutex_);
+      honour = honour_ranges_;
+    }
+    if (range && honour) {
+      const auto asked = satisfiable_range(*range, size);
+      if (!asked) {
+        SimResponse refused = status_only(416);
+        refused.headers.push_back({"Content-Range", fmt::format("bytes */{}", size)});
+        return refused;
+      }
+      slice = *asked;
+      found.status = 206;
+      found.headers.push_back({"Content-Range", fmt::format("bytes {}-{}/{}", slice.first, slice.end - 1, size)});
+    }
+    found.headers.push_back({"Accept-Ranges", honour ? "bytes" : "none"});
+    if (request.method == "HEAD" || slice.end == slice.first) return found;
+    auto bytes = read_slice(*file, slice);
+    if (!bytes) return status_only(404);
+    found.body.push_back(std::move(*bytes));
+    return found;
+  }();
+  log(request, response.status);
+  return response;
+}
+
+}  // namespace orv_part_http::simulation

@@ -1,0 +1,98 @@
+#include "orv/http/simulation/directory_route.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "simulation_fixture.hpp"
+
+namespace orv_part_http::simulation::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A served directory with one file "a/data.bin" of the ten bytes 0123456789,
+// and a secret file beside it that links from inside must not reach.
+struct DirectoryRouteTest : SimulationTest {
+  DirectoryRouteTest() {
+    base = fs::temp_directory_path() / fmt::format("orv-directory-route-{}", ::getpid());
+    fs::create_directories(base / "served/a");
+    std::ofstream(base / "served/a/data.bin") << "0123456789";
+    std::ofstream(base / "secret.txt") << "secret";
+    fs::create_symlink(base / "secret.txt", base / "served/a/link.txt");
+    route = DirectoryRoute::create(base / "served", "https://files.test/");
+  }
+  ~DirectoryRouteTest() override { fs::remove_all(base); }
+
+  SimResponse get(std::string url, std::optional<std::string> range = std::nullopt, std::string method = "GET") {
+    TransportRequest r = request(std::move(url), std::move(method));
+    if (range) r.headers.push_back({"Range", *range});
+    return route->answer(r);
+  }
+
+  fs::path base;
+  std::shared_ptr<DirectoryRoute> route;
+};
+
+std::string body_of(const SimResponse& response) {
+  std::string out;
+  for (const auto& chunk : response.body) out.append(chunk.begin(), chunk.end());
+  return out;
+}
+
+TEST_F(DirectoryRouteTest, AnswersRangesWholeFilesAndMisses) {
+  struct Case {
+    std::string url;
+    std::optional<std::string> range;
+    std::uint16_t status;
+    std::string body;
+    std::optional<std::string> content_range;
+  };
+  const Case cases[] = {
+      {"https://files.test/a/data.bin", std::nullopt, 200, "0123456789", std::nullopt},
+      {"https://files.test/a/data.bin?v=2", std::nullopt, 200, "0123456789", std::nullopt},
+      {"https://files.test/a/data.bin", "bytes=2-4", 206, "234", "bytes 2-4/10"},
+      {"https://files.test/a/data.bin", "bytes=8-100", 206, "89", "bytes 8-9/10"},
+      {"https://files.test/a/data.bin", "bytes=7-", 206, "789", "bytes 7-9/10"},
+      {"https://files.test/a/data.bin", "bytes=10-12", 416, "", "bytes */10"},
+      {"https://files.test/a/data.bin", "bytes=4-2", 416, "", "bytes */10"},
+      {"https://files.test/a/missing.bin", std::nullopt, 404, "", std::nullopt},
+      {"https://files.test/a", std::nullopt, 404, "", std::nullopt},
+      {"https://files.test/a/../../secret.txt", std::nullopt, 404, "", std::nullopt},
+      {"https://files.test/a//data.bin", std::nullopt, 404, "", std::nullopt},
+      {"https://files.test/a/link.txt", std::nullopt, 404, "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const SimResponse response = get(c.url, c.range);
+    EXPECT_EQ(response.status, c.status) << c.url << " " << c.range.value_or("");
+    EXPECT_EQ(body_of(response), c.body) << c.url << " " << c.range.value_or("");
+    const auto content_range = client::find_header(response.headers, "Content-Range");
+    EXPECT_EQ(content_range ? std::optional<std::string>(*content_range) : std::nullopt, c.content_range) << c.url;
+  }
+  EXPECT_EQ(get("https://files.test/a/data.bin", std::nullopt, "POST").status, 405);
+  EXPECT_EQ(route->request_count(), std::size(cases) + 1);
+  EXPECT_EQ(route->requests()[2], (ServedRequest{"https://files.test/a/data.bin", "bytes=2-4", 206}));
+}
+
+TEST_F(DirectoryRouteTest, IgnoringRangesSendsTheWholeFile) {
+  route->set_honour_ranges(false);
+  const SimResponse response = get("https://files.test/a/data.bin", "bytes=2-4");
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(body_of(response), "0123456789");
+}
+
+TEST_F(DirectoryRouteTest, InstalledRoutesAnswerOverTheNetwork) {
+  route->install(*network);
+  EXPECT_TRUE(network->intercepts("GET", "https://files.test/a/data.bin"));
+  EXPECT_FALSE(network->intercepts("GET", "https://other.test/a/data.bin"));
+  TransportRequest r = request("https://files.test/a/data.bin");
+  r.headers.push_back({"Range", "bytes=0-1"});
+  auto sink = recorder();
+  auto handle = network->start_request(std::move(r), sink);
+  handle->grant(4);
+  clock->run_all();
+  EXPECT_EQ(sink->lines(), (std::vector<std::string>{"Head 206 2", "Chunk 01", "End"}));
+}
+
+}  // namespace
+}  // namespace orv_part_http::simulation::testing

@@ -1,0 +1,65 @@
+#pragma once
+// A decoded vector tile as the view keeps it: its layers, and for every
+// style layer the indices of the features that pass the layer's filter,
+// computed once per tile and shared by every thread that draws it.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "orv/piece_map/camera/camera.hpp"
+#include "orv/piece_map/mvt/tile.hpp"
+#include "orv/piece_map/style/layer.hpp"
+
+namespace orv_piece_map_canvas::render {
+
+using orv_piece_map::camera::TileId;
+using FeatureIndices = std::shared_ptr<const std::vector<std::size_t>>;
+
+class DecodedTile {
+ public:
+  DecodedTile(TileId id, std::vector<orv_piece_map::mvt::TileLayer> layers);
+  DecodedTile(const DecodedTile&) = delete;
+  DecodedTile& operator=(const DecodedTile&) = delete;
+
+  const std::vector<orv_piece_map::mvt::TileLayer>& layers() const { return layers_; }
+  TileId id() const { return id_; }
+
+  // The features of `tile_layer` whose filter evaluates to true (at the
+  // tile's own zoom), in feature order; cached under the style-layer index.
+  // The filter runs outside the lock: two threads may both evaluate, and
+  // both get the full list.
+  FeatureIndices matching_features(std::size_t layer_index, const orv_piece_map::style::StyleLayer& style_layer,
+                                   const orv_piece_map::mvt::TileLayer& tile_layer) const;
+  // Fills the cache for every style layer drawing from `source` whose source
+  // layer the tile has.
+  void warm_filters(const std::vector<orv_piece_map::style::StyleLayer>& style_layers, std::string_view source) const;
+
+  std::size_t cached_filters() const;
+
+ private:
+  std::vector<orv_piece_map::mvt::TileLayer> layers_;
+  mutable std::mutex filter_mutex_;
+  mutable std::unordered_map<std::size_t, FeatureIndices> filter_cache_;
+  TileId id_;
+};
+
+using SharedTile = std::shared_ptr<const DecodedTile>;
+
+// The calling thread's time spent evaluating filters; callers reset it.
+std::chrono::nanoseconds& filter_time();
+
+// The counts of one drawing pass; `bitmaps` is set by the frame.
+struct Stats {
+  std::uint64_t layers = 0, features = 0, labels = 0, icons = 0, collided = 0, bitmaps = 0;
+  friend bool operator==(const Stats&, const Stats&) = default;
+  // "Stats { layers: 1, features: 2, labels: 3, icons: 4, collided: 5, bitmaps: 6 }"
+  std::string debug_text() const;
+};
+
+}  // namespace orv_piece_map_canvas::render

@@ -1,0 +1,130 @@
+#include "orv/piece_map_canvas/attribution/attribution.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "orv/base/utf8.hpp"
+#include "orv/piece_map/view/orderings.hpp"
+#include "orv/pieces/containers/stacks.hpp"
+#include "orv/pieces/decorators/layout_decorators.hpp"
+#include "orv/pieces/decorators/surface_decorators.hpp"
+#include "orv/spec/styled_text.hpp"
+
+namespace orv_piece_map_canvas::attribution {
+namespace {
+
+constexpr std::array<std::string_view, 4> kOsmVariants = {"OpenStreetMap", "© OpenStreetMap",
+                                                          "OpenStreetMap contributors", kCanonicalCredit};
+constexpr std::array<std::string_view, 3> kCreditPrefixes = {"©", "Data from", "© Data from"};
+constexpr std::string_view kMiddleDot = "\xC2\xB7";
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string collapse_whitespace(std::string_view text) {
+  std::string out;
+  bool gap = false;
+  for (char c : text) {
+    if (is_space(c)) {
+      gap = !out.empty();
+      continue;
+    }
+    if (gap) out.push_back(' ');
+    gap = false;
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Spaces, vertical bars and middle dots are separators, never credits.
+std::string_view trim_separators(std::string_view text) {
+  while (true) {
+    if (text.starts_with(' ') || text.starts_with('|')) text.remove_prefix(1);
+    else if (text.starts_with(kMiddleDot)) text.remove_prefix(kMiddleDot.size());
+    else if (text.ends_with(' ') || text.ends_with('|')) text.remove_suffix(1);
+    else if (text.ends_with(kMiddleDot)) text.remove_suffix(kMiddleDot.size());
+    else return text;
+  }
+}
+
+bool is_web_address(std::string_view link) { return link.starts_with("https://") || link.starts_with("http://"); }
+
+std::string plain_text(std::string_view markup) { return orv_spec::StyledText::from_markup(markup, {}).text; }
+
+}  // namespace
+
+std::string attribution_link() {
+  const char* value = std::getenv("ORV_MAP_ATTRIBUTION_LINK");
+  if (value && is_web_address(value) && orv::utf8::is_valid(value)) return value;
+  return "https://www.openstreetmap.org/copyright";
+}
+
+void push_attribution_entry(std::vector<AttributionEntry>& entries, std::string_view text,
+                            std::optional<std::string_view> link) {
+  const std::string collapsed = collapse_whitespace(text);
+  const std::string_view credit = trim_separators(collapsed);
+  if (credit.empty()) return;
+  if (credit == "contributors" && !entries.empty() && entries.back().text == kCanonicalCredit) return;
+  if (std::ranges::find(kOsmVariants, credit) != kOsmVariants.end()) {
+    if (!entries.empty() && !entries.back().link &&
+        std::ranges::find(kCreditPrefixes, entries.back().text) != kCreditPrefixes.end())
+      entries.pop_back();
+    entries.push_back({std::string(kCanonicalCredit), attribution_link()});
+    return;
+  }
+  std::optional<std::string> target;
+  if (link && is_web_address(*link)) target = plain_text(*link);
+  entries.push_back({std::string(credit), std::move(target)});
+}
+
+std::vector<AttributionEntry> parse_attribution(std::string_view fragment) {
+  std::string markup(fragment);
+  for (std::size_t at = markup.find("&copy;"); at != std::string::npos; at = markup.find("&copy;", at))
+    markup.replace(at, 6, "©");
+  const orv_spec::StyledText styled = orv_spec::StyledText::from_markup(markup, {});
+  const std::string_view text = styled.text;
+  std::vector<AttributionEntry> entries;
+  std::size_t p = 0;
+  for (const auto& run : styled.runs) {
+    if (!run.style.link || run.start < p || run.end > text.size() || run.end < run.start) continue;
+    push_attribution_entry(entries, text.substr(p, run.start - p), std::nullopt);
+    push_attribution_entry(entries, text.substr(run.start, run.end - run.start), *run.style.link);
+    p = run.end;
+  }
+  push_attribution_entry(entries, text.substr(p), std::nullopt);
+  const std::string canonical_link = attribution_link();
+  orv_piece_map::view::sort_attribution_entries(entries, canonical_link, [](const AttributionEntry& e) {
+    return e.link ? std::optional<std::string_view>(*e.link) : std::nullopt;
+  });
+  entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+  return entries;
+}
+
+void merge_attribution(std::vector<AttributionEntry>& list, const std::vector<AttributionEntry>& entries) {
+  for (const AttributionEntry& entry : entries)
+    if (std::ranges::find(list, entry) == list.end()) list.push_back(entry);
+}
+
+std::string joined_attribution(const std::vector<AttributionEntry>& entries) {
+  std::string out;
+  for (const AttributionEntry& entry : entries) {
+    if (!out.empty()) out.append(kJoinSeparator);
+    out.append(entry.text);
+  }
+  return out;
+}
+
+orv_pieces::AnyPiece attribution_strip(const std::vector<AttributionEntry>& entries) {
+  using namespace orv_pieces;
+  containers::RowPiece row;
+  row.items = orv_piece_map::view::attribution_labels(entries, orv_piece_map::view::kAttributionColor);
+  row.spacing = 6;
+  row.alignment = 1;  // centred across the row
+  decorators::PaddingDecorator padded{AnyPiece(std::move(row)),
+                                      decorators::InsetsSource(orv_core::EdgeInsets{3, 6, 3, 6})};
+  orv_core::tree::ContainerStyle strip;
+  strip.fill = orv_spec::Paint(orv_spec::Rgba{1, 1, 1, 0.75});
+  return AnyPiece(decorators::BackgroundDecorator{AnyPiece(std::move(padded)), {decorators::StyleSource(strip), false}});
+}
+
+}  // namespace orv_piece_map_canvas::attribution

@@ -1,0 +1,66 @@
+#include "orv/piece_map_canvas/render/decoded_tile.hpp"
+
+#include <fmt/format.h>
+
+namespace orv_piece_map_canvas::render {
+
+DecodedTile::DecodedTile(TileId id, std::vector<orv_piece_map::mvt::TileLayer> layers)
+    : layers_(std::move(layers)), id_(id) {}
+
+FeatureIndices DecodedTile::matching_features(std::size_t layer_index,
+                                              const orv_piece_map::style::StyleLayer& style_layer,
+                                              const orv_piece_map::mvt::TileLayer& tile_layer) const {
+  {
+    std::lock_guard lock(filter_mutex_);
+    if (auto found = filter_cache_.find(layer_index); found != filter_cache_.end()) return found->second;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::size_t> indices;
+  orv_piece_map::expression::EvaluationContext context;
+  context.zoom = id_.z;
+  context.tile = id_;
+  for (std::size_t i = 0; i < tile_layer.features.size(); ++i) {
+    if (style_layer.filter) {
+      context.feature = &tile_layer.features[i];
+      const auto result = style_layer.filter->evaluate(context);
+      const bool* passes = result ? result->as_boolean() : nullptr;
+      if (!passes || !*passes) continue;
+    }
+    indices.push_back(i);
+  }
+  filter_time() += std::chrono::steady_clock::now() - start;
+  auto shared = std::make_shared<const std::vector<std::size_t>>(std::move(indices));
+  std::lock_guard lock(filter_mutex_);
+  filter_cache_[layer_index] = shared;
+  return shared;
+}
+
+void DecodedTile::warm_filters(const std::vector<orv_piece_map::style::StyleLayer>& style_layers,
+                               std::string_view source) const {
+  for (std::size_t i = 0; i < style_layers.size(); ++i) {
+    const auto& layer = style_layers[i];
+    if (!layer.source || *layer.source != source || !layer.source_layer) continue;
+    for (const auto& tile_layer : layers_) {
+      if (tile_layer.name != *layer.source_layer) continue;
+      matching_features(i, layer, tile_layer);
+      break;
+    }
+  }
+}
+
+std::size_t DecodedTile::cached_filters() const {
+  std::lock_guard lock(filter_mutex_);
+  return filter_cache_.size();
+}
+
+std::chrono::nanoseconds& filter_time() {
+  thread_local std::chrono::nanoseconds time{0};
+  return time;
+}
+
+std::string Stats::debug_text() const {
+  return fmt::format("Stats {{ layers: {}, features: {}, labels: {}, icons: {}, collided: {}, bitmaps: {} }}", layers,
+                     features, labels, icons, collided, bitmaps);
+}
+
+}  // namespace orv_piece_map_canvas::render

@@ -1,0 +1,72 @@
+#include "orv/piece_map_canvas/attribution/attribution.hpp"
+
+#include <gtest/gtest.h>
+
+#include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/testing/scoped_env.hpp"
+
+namespace orv_piece_map_canvas::attribution {
+namespace {
+
+using orv_pieces::testing::on_fresh_thread;
+using orv_pieces::testing::PieceHarness;
+
+const std::string kLink = "https://www.openstreetmap.org/copyright";
+using Entries = std::vector<AttributionEntry>;
+
+TEST(Attribution, FragmentsBecomeEntries) {
+  struct Case {
+    std::string fragment;
+    Entries entries;
+  };
+  const Case cases[] = {
+      {R"(&copy; <a href="https://osm.example/">OpenStreetMap</a> contributors)", {{"© OpenStreetMap contributors", kLink}}},
+      {"Tiles by Example © OpenStreetMap contributors", {{"Tiles by Example © OpenStreetMap contributors", std::nullopt}}},
+      {R"(<a href="/about">About</a> | <a href="ftp://x/">Files</a>)", {{"About", std::nullopt}, {"Files", std::nullopt}}},
+      {R"(<a href="https://t.example/?a=1&amp;b=2">Tiles</a> · Data from <a href="https://osm.example/">OpenStreetMap</a>)",
+       {{"© OpenStreetMap contributors", kLink}, {"Tiles", "https://t.example/?a=1&b=2"}}},
+      {" | ", {}},
+      {"· \u00B7 |", {}},
+      {"  Mapped \n\t by   us  ", {{"Mapped by us", std::nullopt}}},
+      {"OpenStreetMap | © OpenStreetMap", {{"OpenStreetMap | © OpenStreetMap", std::nullopt}}},
+      {"<b>OpenStreetMap</b>", {{"© OpenStreetMap contributors", kLink}}},
+      {R"(<a href="https://a.example/">A</a> | <a href="https://a.example/">A</a>)", {{"A", "https://a.example/"}}},
+      {R"(<a href="https://b.example/">unclosed)", {{"unclosed", "https://b.example/"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_attribution(c.fragment), c.entries) << c.fragment;
+}
+
+TEST(Attribution, TheCanonicalLinkIsASetting) {
+  orv::testing::ScopedEnv env;
+  env.set("ORV_MAP_ATTRIBUTION_LINK", "https://licence.example/");
+  EXPECT_EQ(parse_attribution("OpenStreetMap"), (Entries{{"© OpenStreetMap contributors", "https://licence.example/"}}));
+  env.set("ORV_MAP_ATTRIBUTION_LINK", "javascript:alert(1)");
+  EXPECT_EQ(attribution_link(), kLink) << "only web addresses replace the default";
+}
+
+TEST(Attribution, SourcesMergeInOrderWithoutRepeats) {
+  Entries list;
+  merge_attribution(list, parse_attribution("OpenStreetMap"));
+  merge_attribution(list, parse_attribution(R"(<a href="https://r.example/">Roads</a> | © OpenStreetMap)"));
+  merge_attribution(list, parse_attribution("OpenStreetMap contributors"));
+  EXPECT_EQ(list, (Entries{{"© OpenStreetMap contributors", kLink}, {"Roads", "https://r.example/"}}));
+  EXPECT_EQ(joined_attribution(list), "© OpenStreetMap contributors · Roads");
+  EXPECT_EQ(joined_attribution({}), "");
+}
+
+TEST(Attribution, TheStripIsOneRowOfLabelsOnTranslucentWhite) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    const auto strip = h.build(attribution_strip({{"© OpenStreetMap contributors", kLink}, {"Roads", std::nullopt}}));
+    const auto row = h.children(h.children(strip).at(0)).at(0);
+    ASSERT_EQ(h.children(row).size(), 2u);
+    EXPECT_EQ(h.label_props(h.children(row)[0]).text, "© OpenStreetMap contributors");
+    EXPECT_EQ(h.label_props(h.children(row)[0]).runs.at(0).style.link, kLink);
+    EXPECT_EQ(h.label_props(h.children(row)[1]).text, "Roads");
+    const std::string tree = h.dump(strip);
+    EXPECT_NE(tree.find("padding"), std::string::npos) << tree;
+  });
+}
+
+}  // namespace
+}  // namespace orv_piece_map_canvas::attribution

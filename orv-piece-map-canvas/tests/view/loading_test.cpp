@@ -1,0 +1,228 @@
+// A whole map loaded over the simulated network: the style, an archive
+// source, a TileJSON source and the sprite, then every tile decoded on the
+// pool; and the texts the loading leaves when something is missing.
+
+#include "orv/piece_map_canvas/view/loading.hpp"
+
+#include <gtest/gtest.h>
+
+#include "orv/testing/log_capture.hpp"
+#include "support/view_harness.hpp"
+
+namespace orv_piece_map_canvas::view {
+namespace {
+
+using orv_piece_map::MapStatus;
+using orv_pieces::testing::on_fresh_thread;
+using testing::MapFiles;
+using testing::ViewHarness;
+using State = TileSlot::State;
+using namespace std::chrono_literals;
+
+// The requests whose URL begins with `prefix`.
+std::size_t requests_to(const testing::MapNetwork& net, std::string_view prefix) {
+  std::size_t n = 0;
+  for (const auto& r : net.files->requests()) n += r.url.starts_with(prefix);
+  return n;
+}
+
+TEST(MapLoading, AStyleWithAnArchiveATileJsonSourceAndASpriteLoadsWhole) {
+  on_fresh_thread([] {
+    ViewHarness h;
+    MapFiles::write(h.net);
+    orv::testing::LogCapture log;
+    h.load(std::string(MapFiles::kStyle));
+    ASSERT_TRUE(h.settle([&] { return h.status().kind != MapStatus::Kind::Loading; }));
+
+    EXPECT_EQ(h.status(), MapStatus::ready());
+    EXPECT_EQ(h.map.attribution.get_untracked(), "© OpenStreetMap contributors · Roads a");
+    EXPECT_EQ(h.view->attribution_entries.get_untracked(),
+              (std::vector<AttributionEntry>{{"© OpenStreetMap contributors", "https://www.openstreetmap.org/copyright"},
+                                             {"Roads a", "https://roads.example/"}}));
+    EXPECT_EQ(requests_to(h.net, "https://map.test/world-a.pmtiles"), 1u) << "one request opens the archive";
+    EXPECT_EQ(h.net.files->requests().front().range, std::nullopt) << "the style is a plain GET";
+
+    h.net.files->clear_requests();
+    h.request_all();
+    EXPECT_EQ(h.view->options.pending_tiles.get_untracked(), 42u);
+    ASSERT_TRUE(h.settle_tiles());
+    EXPECT_EQ(h.count(State::Loaded), 42u);
+    EXPECT_EQ(h.view->options.pending_tiles.get_untracked(), 0u);
+    // 21 tiles in 6 leaves of up to 4 entries (ids 0..3, 4..7, …, 20).
+    EXPECT_EQ(requests_to(h.net, "https://map.test/world-a.pmtiles"), 21u + 6u);
+    EXPECT_EQ(requests_to(h.net, "https://map.test/roads-a/"), 21u);
+    for (const auto& r : h.net.files->requests()) EXPECT_EQ(r.status, r.range ? 206 : 200) << r.url;
+
+    const SharedTile tile = h.view->loaded_tile("base", {2, 3, 1});
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->layers().at(0).name, "water-a");
+    EXPECT_EQ(tile->cached_filters(), 1u) << "the decode job warmed the water layer's filter";
+    EXPECT_EQ(*tile->matching_features(1, h.view->inner.borrow()->style->layers[1], tile->layers()[0]),
+              std::vector<std::size_t>{0});
+    EXPECT_EQ(h.view->loaded_tile("Base", {2, 3, 1}), nullptr) << "source names are exact";
+
+    const auto sprite = h.view->inner.borrow()->sprite;
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sprite->image.has_value());
+    EXPECT_EQ(sprite->index.get("pin"), (render::SpriteImage{0, 0, 3, 2, 2}));
+    const auto tile_lines = log.messages("orv_piece_map_canvas::view");
+    ASSERT_FALSE(tile_lines.empty());
+    EXPECT_TRUE(tile_lines.back().find("decoded and bucketed in") != std::string::npos &&
+                tile_lines.back().ends_with(" ms off the UI thread"))
+        << tile_lines.back();
+  });
+}
+
+TEST(MapLoading, FailuresAndSkipsLeaveExactTexts) {
+  struct Case {
+    const char* name;
+    std::string style;
+    MapStatus status;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"a missing style", "https://map.test/style.json", MapStatus::failed("style: https://map.test/style.json answered 404"),
+       {"orv-piece-map: style: https://map.test/style.json answered 404"}},
+      {"a missing style with a key", "https://map.test/missing.json?key=SECRET",
+       MapStatus::failed("style: https://map.test/missing.json?key=*** answered 404"),
+       {"orv-piece-map: style: https://map.test/missing.json?key=*** answered 404"}},
+      {"a refused address", "ftp://user:pw@map.test/s.json?key=K",
+       MapStatus::failed("style: request failed: bad url: ftp://map.test/s.json?key=***"),
+       {"orv-piece-map: style: request failed: bad url: ftp://map.test/s.json?key=***"}},
+      {"an address that is only white space", "  ", MapStatus::failed("style: request failed: bad url:   "),
+       {"orv-piece-map: style: request failed: bad url:   "}},
+      {"inline bad JSON", " \n{\"version\": 8,",
+       MapStatus::failed("style: invalid: style JSON: EOF while parsing a value at line 2 column 14"),
+       {"orv-piece-map: style: invalid: style JSON: EOF while parsing a value at line 2 column 14"}},
+      {"a raster source beside nothing else",
+       R"({"version": 8, "sources": {"relief": {"type": "raster", "tiles": ["https://map.test/r/{z}.png"]}}, "layers": []})",
+       MapStatus::ready(), {}},
+      {"a source that cannot open",
+       R"({"version": 8, "sources": {"gone": {"type": "vector", "url": "https://map.test/gone.json"},
+           "relief": {"type": "raster"}}, "layers": []})",
+       MapStatus::failed("source gone: https://map.test/gone.json answered 404"),
+       {"orv-piece-map: source gone: https://map.test/gone.json answered 404"}},
+      {"a style without sources", R"({"version": 8, "sources": {}, "layers": []})", MapStatus::ready(), {}},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      ViewHarness h;
+      orv::testing::LogCapture log;
+      h.load(c.style);
+      ASSERT_TRUE(h.settle([&] { return h.status().kind != MapStatus::Kind::Loading; })) << c.name;
+      EXPECT_EQ(h.status(), c.status) << c.name;
+      std::vector<std::string> warnings;
+      for (const auto& line : log.lines())
+        if (line.level == orv::log::warn && line.target == kLogTarget) warnings.push_back(line.message);
+      EXPECT_EQ(warnings, c.warnings) << c.name;
+    });
+  }
+}
+
+TEST(MapLoading, ASkippedSourceIsLoggedAndCountedLoaded) {
+  on_fresh_thread([] {
+    ViewHarness h;
+    orv::testing::LogCapture log;
+    h.load(R"({"version": 8, "sources": {"relief": {"type": "raster"}, "x": {"type": "vector", "tiles": ["https://map.test/x/{z}"]}}, "layers": []})");
+    ASSERT_TRUE(h.settle([&] { return h.status().kind != MapStatus::Kind::Loading; }));
+    EXPECT_EQ(h.status(), MapStatus::ready());
+    EXPECT_TRUE(log.contains("orv-piece-map: source relief skipped: unsupported: raster sources"));
+    EXPECT_EQ(h.view->inner.borrow()->sources.count("relief"), 0u);
+    EXPECT_EQ(h.view->inner.borrow()->sources.count("x"), 1u);
+  });
+}
+
+TEST(MapLoading, TilesOfAMissingSourceAndAbsentTilesFailQuietly) {
+  on_fresh_thread([] {
+    ViewHarness h;
+    MapFiles::write(h.net);
+    h.load(std::string(MapFiles::kStyle));
+    ASSERT_TRUE(h.settle([&] {
+      const auto sprite = h.view->inner.borrow()->sprite;
+      return h.status() == MapStatus::ready() && sprite && sprite->image;
+    }));
+    orv::testing::LogCapture log;
+    const std::uint64_t content = h.view->inner.borrow()->content_generation;
+    h.view->request_tile("nowhere", {0, 0, 0});
+    h.view->request_tile("base", {3, 0, 0});   // above the archive's zooms
+    h.view->request_tile("roads", {2, 9, 9});  // 404
+    EXPECT_EQ(h.view->request_tile("nowhere", {0, 0, 0}), 0u) << "a key is asked for once";
+    ASSERT_TRUE(h.settle_tiles());
+    EXPECT_EQ(h.count(State::Failed), 3u);
+    EXPECT_EQ(h.view->options.pending_tiles.get_untracked(), 0u);
+    EXPECT_EQ(h.view->inner.borrow()->content_generation, content + 3);
+    EXPECT_TRUE(log.messages(kLogTarget).empty());
+  });
+}
+
+TEST(MapLoading, ATileWhoseSlotWasEvictedIsDroppedYetCounted) {
+  on_fresh_thread([] {
+    ViewHarness h;
+    ASSERT_TRUE(h.load_test_map());
+    h.view->request_tile("roads", {1, 1, 1});
+    h.view->inner.borrow_mut()->tiles.clear();  // evicted while it was fetched
+    ASSERT_TRUE(h.settle([&] { return h.view->options.pending_tiles.get_untracked() == 0; }));
+    EXPECT_EQ(h.slots(), 0u) << "the result found no slot";
+  });
+}
+
+TEST(MapLoading, ALanguageChangeDropsTheResultsOfTheStyleBefore) {
+  on_fresh_thread([] {
+    ViewHarness h;
+    MapFiles::write(h.net, "a");
+    MapFiles::write(h.net, "b");  // style.json now names the b files
+    h.net.write("style-a.json", MapFiles::style("a"));
+    h.load("https://map.test/style-a.json");
+    ASSERT_TRUE(h.settle([&] { return h.status() == MapStatus::ready(); }));
+    h.request_all();
+    h.net.clock->advance(10ms);  // the tile requests are under way, none answered yet
+    h.pieces.backend->run_posted();
+    const std::uint64_t before = h.view->generation;
+
+    h.load(std::string(MapFiles::kStyle), "de");
+    EXPECT_EQ(h.view->generation, before + 1);
+    EXPECT_EQ(h.status(), MapStatus::loading());
+    EXPECT_EQ(h.map.attribution.get_untracked(), "");
+    EXPECT_EQ(h.slots(), 0u);
+    EXPECT_EQ(h.view->options.pending_tiles.get_untracked(), 0u);
+
+    ASSERT_TRUE(h.settle([&] { return h.status() == MapStatus::ready(); }));
+    EXPECT_EQ(h.map.attribution.get_untracked(), "© OpenStreetMap contributors · Roads b");
+    h.request_all();
+    ASSERT_TRUE(h.settle_tiles());
+    EXPECT_EQ(h.count(State::Loaded), 42u);
+    const auto in = h.view->inner.borrow();
+    for (const auto& [key, slot] : in->tiles)
+      EXPECT_TRUE(slot.tile->layers().at(0).name.ends_with("-b")) << key.source << " " << key.tile.debug_text();
+  });
+}
+
+TEST(MapLoading, ASheetThatIsMissingLeavesTheIndex) {
+  on_fresh_thread([] {
+    ViewHarness h;
+    h.net.write("icons@2x.json?v=1", "{}");  // never asked for: the suffix goes before the query
+    h.net.write("icons@2x.json", R"({"a": {"x": 1, "y": 2, "width": 3, "height": 4}})");
+    orv::testing::LogCapture log;
+    h.load(R"({"version": 8, "sprite": "https://map.test/icons?v=1", "sources": {}, "layers": []})");
+    ASSERT_TRUE(h.settle([&] { return log.contains("orv-piece-map: sprite sheet: https://map.test/icons@2x.png?v=*** answered 404"); }));
+    const auto sprite = h.view->inner.borrow()->sprite;
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_FALSE(sprite->image.has_value());
+    EXPECT_EQ(sprite->index.get("a"), (render::SpriteImage{1, 2, 3, 4, 1}));
+  });
+}
+
+TEST(MapLoading, InlineStylesAndSpriteAddresses) {
+  EXPECT_TRUE(is_inline_style("{}"));
+  EXPECT_TRUE(is_inline_style(" \n\t{\"version\": 8}"));
+  EXPECT_TRUE(is_inline_style("\u00A0\u3000{"));
+  EXPECT_FALSE(is_inline_style(""));
+  EXPECT_FALSE(is_inline_style("   "));
+  EXPECT_FALSE(is_inline_style("https://map.test/{style}.json"));
+  EXPECT_EQ(sprite_resource("https://s.test/sprite", "@2x.json"), "https://s.test/sprite@2x.json");
+  EXPECT_EQ(sprite_resource("https://s.test/sprite?key=K#x", "@2x.png"), "https://s.test/sprite@2x.png?key=K#x");
+  EXPECT_EQ(sprite_resource("https://s.test/sprite#x", "@2x.png"), "https://s.test/sprite@2x.png#x");
+}
+
+}  // namespace
+}  // namespace orv_piece_map_canvas::view

@@ -1,0 +1,37 @@
+#include "orv/piece_map/redacted_url.hpp"
+
+#include <algorithm>
+
+namespace orv_piece_map {
+
+std::string redacted_url(std::string_view url) {
+  std::string out;
+  out.reserve(url.size());
+  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) {
+    const std::size_t host = scheme + 3;
+    const std::size_t authority_end = std::min(url.find_first_of("/?#", host), url.size());
+    const std::size_t at = url.substr(host, authority_end - host).rfind('@');
+    out.append(url.substr(0, host));
+    url.remove_prefix(at == std::string_view::npos ? host : host + at + 1);
+  }
+  const std::size_t query = url.find('?');
+  const std::size_t fragment = url.find('#');
+  if (query == std::string_view::npos || query > fragment) return out.append(url);
+  out.append(url.substr(0, query + 1));
+  std::string_view rest = url.substr(query + 1, fragment == std::string_view::npos ? std::string_view::npos
+                                                                                    : fragment - query - 1);
+  for (bool first = true;; first = false) {
+    const std::size_t amp = rest.find('&');
+    const std::string_view pair = rest.substr(0, amp);
+    if (!first) out.push_back('&');
+    const std::size_t eq = pair.find('=');
+    out.append(pair.substr(0, eq));
+    if (eq != std::string_view::npos) out.append(eq + 1 < pair.size() ? "=***" : "=");
+    if (amp == std::string_view::npos) break;
+    rest.remove_prefix(amp + 1);
+  }
+  if (fragment != std::string_view::npos) out.append(url.substr(fragment));
+  return out;
+}
+
+}  // namespace orv_piece_map

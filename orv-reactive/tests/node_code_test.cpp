@@ -1,0 +1,52 @@
+// The code slot of a node: small closures live in it, larger ones behind a
+// pointer, and either kind is called, moved and destroyed exactly once.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <utility>
+
+#include "orv/reactive/node_code.hpp"
+
+namespace orv_reactive {
+namespace {
+
+// Answers `changed` and counts its calls in `calls`; `padding` sets its size.
+template <std::size_t kPadding>
+struct Counting {
+  std::shared_ptr<int> calls;
+  std::array<char, kPadding> padding{};
+  StepResult operator()(MemoStep, Rc<ValueCell>&) {
+    ++*calls;
+    return StepResult::changed;
+  }
+};
+
+template <class Closure>
+void expect_called_moved_and_destroyed_once() {
+  auto calls = std::make_shared<int>(0);
+  Rc<ValueCell> cell;
+  NodeCode code(Closure{calls});
+  EXPECT_EQ(code(MemoStep::compute, cell), StepResult::changed);
+  NodeCode moved(std::move(code));
+  EXPECT_FALSE(code);
+  ASSERT_TRUE(moved);
+  moved(MemoStep::compute, cell);
+  NodeCode assigned;
+  assigned = std::move(moved);
+  assigned(MemoStep::store, cell);
+  EXPECT_EQ(*calls, 3);
+  EXPECT_EQ(calls.use_count(), 2) << "one closure alive, however often it moved";
+  assigned = NodeCode();
+  EXPECT_EQ(calls.use_count(), 1) << "assigning over the code destroys it";
+}
+
+TEST(NodeCode, InlineAndHeapClosuresAreCalledMovedAndDestroyedOnce) {
+  static_assert(sizeof(NodeCode) == 32);
+  expect_called_moved_and_destroyed_once<Counting<8>>();   // fits the slot
+  expect_called_moved_and_destroyed_once<Counting<64>>();  // too large for it
+}
+
+}  // namespace
+}  // namespace orv_reactive

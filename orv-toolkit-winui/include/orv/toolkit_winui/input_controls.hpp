@@ -1,0 +1,25 @@
+#pragma once
+// The input controls: toggles, sliders, text fields and pickers, created
+// from their properties and changed by their update records. Their changes
+// come back through the control callbacks as events for the node.
+
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/toolkit_winui/winui_state.hpp"
+
+namespace orv_toolkit_winui {
+
+ElementHandle* create_toggle(const orv_core::tree::ToggleProps& props, ContextWord context);
+void update_toggle(ElementHandle* toggle, const orv_core::tree::ToggleUpdate& update);
+
+// The given step, else a thousandth of the range; never below 1e-9.
+double slider_step(const orv_core::tree::SliderProps& props);
+ElementHandle* create_slider(const orv_core::tree::SliderProps& props, ContextWord context);
+void update_slider(ElementHandle* slider, const orv_core::tree::SliderUpdate& update);
+
+ElementHandle* create_text_field(const orv_core::tree::TextFieldProps& props, ContextWord context);
+void update_text_field(ElementHandle* field, const orv_core::tree::TextFieldUpdate& update);
+
+ElementHandle* create_picker(const orv_core::tree::PickerProps& props, ContextWord context);
+void update_picker(ElementHandle* picker, const orv_core::tree::PickerUpdate& update);
+
+}  // namespace orv_toolkit_winui

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "orv/core/backend/cursor.hpp"
+#include "orv/core/settings/system_settings.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/core/tree/event_kinds.hpp"
+#include "orv/testing/log_capture.hpp"
+#include "orv/toolkit_winui/cursors.hpp"
+#include "orv/toolkit_winui/input_controls.hpp"
+#include "orv/toolkit_winui/winui_backend.hpp"
+#include "winui_fixture.hpp"
+
+namespace orv_toolkit_winui {
+namespace {
+
+using orv_core::AnyValue;
+namespace tree = orv_core::tree;
+namespace kind = orv_core::tree::event_kind;
+
+class InputControls : public ::testing::Test, public testing::WinuiFixture {
+ protected:
+  ~InputControls() override { orv_core::settings::set_layout_rtl(0); }
+  orv_core::NativeHandle create(std::string_view kind, AnyValue props, std::uint64_t context = 7) {
+    return backend.create_view(kind, props, context);
+  }
+  WinuiBackend backend{orv_spec::renderer_registry_build()};
+};
+
+TEST_F(InputControls, SliderSteps) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    tree::SliderProps props;
+    double step;
+  };
+  const Case kCases[] = {
+      {{0, 0, 0, 0, 1}, 0.001},        // a thousandth of the range
+      {{0, 0, 5, 5, 5}, 1e-9},         // an empty range
+      {{1, 0.25, 0, 0, 1}, 0.25},      // the given step
+      {{1, 0, 0, 0, 1}, 1e-9},         // a zero step
+      {{0, 0, 0, 0, nan}, 1e-9},       // not a number
+  };
+  for (const Case& c : kCases) EXPECT_DOUBLE_EQ(slider_step(c.props), c.step) << c.props.step;
+  backend.dispose_view(create("orv.slider", AnyValue::of(tree::SliderProps{0, 0, 0.5, 0, 1, 0})));
+  const auto made = shim.last("orv_xaml_slider_new");
+  EXPECT_DOUBLE_EQ(made.real(3), 0.001);
+  EXPECT_EQ(shim.last("orv_xaml_set_enabled").integer(1), 0);
+}
+
+TEST_F(InputControls, TogglesAndSlidersTakeOnlyTheirOwnUpdates) {
+  const orv_core::NativeHandle check = create("orv.toggle", AnyValue::of(tree::ToggleProps{1, 1, 1}));
+  EXPECT_EQ(shim.count("orv_xaml_checkbox_new"), 1u);
+  shim.fire<OrvXamlIntCallback>("orv_xaml_checkbox_new", 0);
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].event.kind, kind::toggled);
+  const orv_core::NativeHandle slider = create("orv.slider", AnyValue::of(tree::SliderProps{}));
+  shim.clear_log();
+  backend.update_view(check, "orv.toggle", AnyValue::of(tree::ToggleUpdate{1, 0}), std::nullopt);
+  backend.update_view(check, "orv.toggle", AnyValue::of(tree::ToggleUpdate{0, 1}), std::nullopt);
+  backend.update_view(slider, "orv.slider", AnyValue::of(tree::ToggleUpdate{0, 1}), std::nullopt);
+  backend.update_view(slider, "orv.slider", AnyValue::of(tree::SliderUpdate{0, 0, 0.75}), std::nullopt);
+  backend.update_view(slider, "orv.slider", AnyValue::of(tree::SliderUpdate{1, 1, 0}), std::nullopt);
+  EXPECT_EQ(shim.log(), (std::vector<std::string>{"orv_xaml_set_enabled(e1, 0)", "orv_xaml_toggle_set_on(e1, 1)",
+                                                  "orv_xaml_slider_set_value(e2, 0.75)",
+                                                  "orv_xaml_set_enabled(e2, 1)"}));
+  backend.dispose_view(check);
+  backend.dispose_view(slider);
+}
+
+TEST_F(InputControls, TextFieldAlignmentFollowsTheLayoutDirection) {
+  struct Case {
+    bool rtl;
+    std::uint8_t alignment;
+    std::optional<std::int64_t> shim;  // none: the native left alignment stays
+  };
+  const Case kCases[] = {{false, 0, std::nullopt}, {true, 0, 2},  {false, 1, 1}, {true, 1, 1},
+                         {false, 2, 2},            {true, 2, std::nullopt},      {true, 3, 2}};
+  for (const Case& c : kCases) {
+    orv_core::settings::set_layout_rtl(c.rtl ? 1 : 0);
+    tree::TextFieldProps props;
+    props.alignment = c.alignment;
+    shim.clear_log();
+    backend.dispose_view(create("orv.text_field", AnyValue::of(props)));
+    const std::size_t calls = shim.count("orv_xaml_label_set_alignment");
+    EXPECT_EQ(calls, c.shim ? 1u : 0u) << c.rtl << int(c.alignment);
+    if (c.shim && calls == 1) EXPECT_EQ(shim.last("orv_xaml_label_set_alignment").integer(1), *c.shim);
+  }
+}
+
+TEST_F(InputControls, TextFieldUpdates) {
+  const orv_core::NativeHandle field = create("orv.text_field", AnyValue::of(tree::TextFieldProps{"Lis"}));
+  EXPECT_EQ(shim.count("orv_xaml_set_field_key_handler"), 1u);
+  const auto since = [&, start = shim.log().size()] {
+    const std::vector<std::string> all = shim.log();
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(start), all.end());
+  };
+  using Update = tree::TextFieldUpdate;
+  backend.update_view(field, "orv.text_field", AnyValue::of(Update{Update::SetText{"Lisbon", true}}), std::nullopt);
+  EXPECT_TRUE(since().empty());  // typed by the user: the field shows it already
+  backend.update_view(field, "orv.text_field", AnyValue::of(Update{Update::SetText{"Porto"}}), std::nullopt);
+  backend.update_view(field, "orv.text_field", AnyValue::of(Update{Update::Select{5, 1ull << 40}}), std::nullopt);
+  backend.update_view(field, "orv.text_field", AnyValue::of(Update{Update::FieldLabel{"City"}}), std::nullopt);
+  EXPECT_EQ(since(), (std::vector<std::string>{"orv_xaml_text_field_set_text(e1, \"Porto\")",
+                                                  "orv_xaml_text_field_select(e1, 5, 2147483647)"}));
+  // The field's echo of the backend's own write is not an edit.
+  shim.fire<OrvXamlTextCallback>("orv_xaml_text_field_new", "Porto");
+  EXPECT_TRUE(delivered.empty());
+  shim.fire<OrvXamlTextCallback>("orv_xaml_text_field_new", "Portimão");
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(payload<std::string>(0), "Portimão");
+  backend.dispose_view(field);
+}
+
+TEST_F(InputControls, PickerOptionsOnePerLine) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string text;
+  };
+  const Case kCases[] = {{{"Economy", "Business", "First"}, "Economy\nBusiness\nFirst"},
+                         {{}, ""},
+                         {{"Window\nseat", "Aisle\r"}, "Window seat\nAisle "}};
+  for (const Case& c : kCases) {
+    backend.dispose_view(create("orv.picker", AnyValue::of(tree::PickerProps{1, c.options})));
+    EXPECT_EQ(shim.last("orv_picker_xaml_new").text(1), c.text);
+  }
+  shim.clear_log();
+  const orv_core::NativeHandle picker = create("orv.picker", AnyValue::of(tree::PickerProps{0, {"a"}, 0}));
+  EXPECT_EQ(shim.log()[0].rfind("orv_picker_xaml_new(", 0), 0u);
+  EXPECT_EQ(shim.log()[1], "orv_picker_xaml_set_enabled(e4, 0)");  // created first, then disabled
+  backend.update_view(picker, "orv.picker", AnyValue::of(tree::PickerUpdate{tree::PickerUpdate::Options{{"x", "y"}}}),
+                      std::nullopt);
+  EXPECT_EQ(shim.last("orv_picker_xaml_set_options").text(1), "x\ny");
+  shim.fire<OrvXamlIntCallback>("orv_picker_xaml_new", 1);
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(payload<std::int64_t>(0), 1);
+  backend.dispose_view(picker);
+}
+
+class SecureFields : public InputControls {
+ protected:
+  orv_core::Rebuild secure(orv_core::NativeHandle field, std::uint8_t on, std::uint8_t keyboard) {
+    tree::TextOptions options;
+    options.secure = on;
+    options.keyboard_kind = keyboard;
+    return backend.set_secure(field, AnyValue::of(options));
+  }
+};
+
+TEST_F(SecureFields, KeyboardKindsGiveInputScopeAndOptions) {
+  const orv_core::NativeHandle field = create("orv.text_field", AnyValue::of(tree::TextFieldProps{}));
+  shim.answer("orv_xaml_field_set_secure", static_cast<const void*>(nullptr));
+  struct Case {
+    std::uint8_t keyboard;
+    std::int64_t scope, options;
+  };
+  const Case kCases[] = {{0, 0, 0}, {1, 1, 1}, {6, 5, 0}, {10, 5, 1}, {11, 0, 0}, {200, 0, 0}};
+  for (const Case& c : kCases) {
+    // Turning secure off on a plain field rebuilds nothing but still types it.
+    EXPECT_FALSE(secure(field, 0, c.keyboard).rebuilt);
+    const auto type = shim.last("orv_xaml_field_set_type");
+    EXPECT_EQ(type.integer(2), c.scope) << int(c.keyboard);
+    EXPECT_EQ(type.integer(3), c.options) << int(c.keyboard);
+  }
+  backend.dispose_view(field);
+}
+
+TEST_F(SecureFields, ARebuiltFieldKeepsWhatWasAttached) {
+  const orv_core::NativeHandle field = create("orv.text_field", AnyValue::of(tree::TextFieldProps{}), 42);
+  const orv_core::NativeHandle box = create("orv.container", AnyValue());
+  backend.attach_native(box, field, 0);
+  backend.enable_gesture(field, tree::NodeId::from_word(42), 0);
+  shim.answer("orv_xaml_field_is_secure", 1);
+  const orv_core::Rebuild rebuild = secure(field, 1, 0);
+  ASSERT_TRUE(rebuild.rebuilt);
+  ElementHandle* rebuilt = element_of(rebuild.view);
+  EXPECT_TRUE(shim.destroyed(element_of(field)));
+  EXPECT_EQ(shim.last("orv_xaml_enable_gesture").element, rebuilt);
+  EXPECT_EQ(shim.last("orv_xaml_on_control_loaded").element, rebuilt);
+  shim.fire_on<OrvXamlGestureCallback>(rebuilt, "orv_xaml_enable_gesture", 0, 1.0, 2.0, 0.0, 0.0);
+  ASSERT_FALSE(delivered.empty());
+  EXPECT_EQ(delivered.back().context, 42u);
+  // The new control takes the old one's place among its siblings.
+  backend.detach_native(box, rebuild.view);
+  EXPECT_EQ(shim.last("orv_xaml_remove_child").args.size(), 2u);
+  backend.dispose_view(rebuild.view);
+  backend.dispose_view(box);
+  EXPECT_TRUE(shim.live_handles().empty());
+  EXPECT_EQ(testing::filled_registries(), std::vector<std::string>{});
+}
+
+TEST_F(SecureFields, AFailedRebuildNeverShowsTheCharacters) {
+  orv::testing::LogCapture log;
+  const orv_core::NativeHandle field = create("orv.text_field", AnyValue::of(tree::TextFieldProps{"s3cret"}), 5);
+  shim.answer("orv_xaml_field_set_secure", static_cast<const void*>(nullptr));
+  shim.answer("orv_xaml_field_is_secure", 0);
+  EXPECT_FALSE(secure(field, 1, 0).rebuilt);
+  EXPECT_TRUE(log.contains("orv-toolkit-winui: a secure text field could not be rebuilt as a PasswordBox; its "
+                           "characters are showing"));
+  EXPECT_EQ(shim.last("orv_xaml_text_field_set_text").text(1), "");
+  EXPECT_EQ(shim.last("orv_xaml_set_enabled").integer(1), 0);
+  // Emptying it is not the user's edit: the bound text is kept.
+  shim.fire<OrvXamlTextCallback>("orv_xaml_text_field_new", "");
+  EXPECT_TRUE(delivered.empty());
+  backend.dispose_view(field);
+}
+
+TEST(Cursors, ShimCodes) {
+  using orv_core::Cursor;
+  struct Case {
+    Cursor cursor;
+    std::int32_t code;
+  };
+  const Case kCases[] = {{Cursor::builtin(0), 0},   {Cursor::builtin(1), 12},      {Cursor::builtin(18), 17},
+                         {Cursor::builtin(24), 9},  {Cursor::builtin(25), 0},      {Cursor::named("pin"), 15},
+                         {Cursor::named("person"), 16}, {Cursor::named("appstarting"), 13},
+                         {Cursor::named("Pin"), 0}};
+  for (const Case& c : kCases) EXPECT_EQ(cursor_code(c.cursor), c.code);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_winui

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/core/tree/event_kinds.hpp"
+#include "orv/toolkit_winui/navigation_hosting.hpp"
+#include "orv/toolkit_winui/winui_backend.hpp"
+#include "winui_fixture.hpp"
+
+namespace orv_toolkit_winui {
+namespace {
+
+using orv_core::AnyValue;
+namespace tree = orv_core::tree;
+
+class NavigationHosting : public ::testing::Test, public testing::WinuiFixture {
+ protected:
+  ~NavigationHosting() override {
+    for (auto it = views.rbegin(); it != views.rend(); ++it) backend.dispose_view(*it);
+    EXPECT_TRUE(shim.live_handles().empty());
+    EXPECT_EQ(testing::filled_registries(), std::vector<std::string>{});
+  }
+  orv_core::NativeHandle create(std::string_view kind, AnyValue props, std::uint64_t context) {
+    views.push_back(backend.create_view(kind, props, context));
+    return views.back();
+  }
+  orv_core::NativeHandle page(std::uint64_t context) { return create("orv.nav_page", AnyValue(), context); }
+  NavHost host(orv_core::NativeHandle nav) { return winui_state().nav_hosts.borrow()->at(element_of(nav)); }
+  // Whether each page was last made visible.
+  std::vector<std::int64_t> shown(const std::vector<orv_core::NativeHandle>& pages) {
+    std::vector<std::int64_t> out;
+    for (orv_core::NativeHandle p : pages) {
+      std::int64_t last = -1;
+      for (const orv::testing::FakeCall& call : shim.calls())
+        if (call.entry == "orv_xaml_set_visible" && call.element == element_of(p)) last = call.integer(1);
+      out.push_back(last);
+    }
+    return out;
+  }
+  void update(orv_core::NativeHandle nav, tree::NavUpdate change) {
+    backend.update_view(nav, "orv.nav", AnyValue::of(std::move(change)), std::nullopt);
+  }
+
+  WinuiBackend backend{{}};
+  std::vector<orv_core::NativeHandle> views;
+};
+
+TEST_F(NavigationHosting, AStackShowsItsTopPageUnderItsTitle) {
+  const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{.title = "Trips", .mode = 1}), 1);
+  EXPECT_FALSE(winui_state().pending_nav.borrow()->has_value());  // a stack hosts no menu
+  const orv_core::NativeHandle first = page(11), second = page(12);
+  backend.attach_native(nav, first, 0);
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_header").text(1), "Trips");
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_back").integer(1), 0);
+  backend.attach_native(nav, second, 1);
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_header").text(1), "");
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_back").integer(1), 1);
+  EXPECT_EQ(shown({first, second}), (std::vector<std::int64_t>{0, 1}));
+  update(nav, {tree::NavUpdate::Title{"Lisbon"}});
+  EXPECT_EQ(host(nav).pages.back().title, "Lisbon");
+  backend.detach_native(nav, second);
+  EXPECT_EQ(shim.last("orv_xaml_remove_child").element, host(nav).pages_host);
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_back").integer(1), 0);
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_header").text(1), "Trips");
+  EXPECT_EQ(shown({first}), (std::vector<std::int64_t>{1}));
+}
+
+TEST_F(NavigationHosting, StackedPagesHearTheirSizeOnceLaidOut) {
+  const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{.title = "Trips", .mode = 1}), 1);
+  const orv_core::NativeHandle first = page(11);
+  shim.on("orv_xaml_width_height", [](orv::testing::FakeCall& call) {
+    *call.pointer<double>(1) = 390;
+    *call.pointer<double>(2) = 700;
+  });
+  backend.attach_native(nav, first, 0);
+  EXPECT_TRUE(delivered.empty());  // deferred to the loop
+  shim.run_posted();
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].context, 11u);
+  EXPECT_EQ(payload<tree::SizeReport>(0).width, 390);
+  // A page that left before the step ran hears nothing.
+  const orv_core::NativeHandle second = page(12);
+  backend.attach_native(nav, second, 1);
+  backend.detach_native(nav, second);
+  shim.run_posted();
+  EXPECT_EQ(delivered.size(), 1u);
+}
+
+TEST_F(NavigationHosting, ContentPageMenuAndSelectedPages) {
+  const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{.title = "Trips", .document_tabs = tree::NavDocumentTabs{}, .mode = 2}), 1);
+  tree::NavMenuItems items;
+  items.titles = {"Home", "Trips\nAbroad", "Saved"};
+  items.tab_ids = {"h", "t", "s"};
+  items.glyphs = {std::nullopt, "plane", std::nullopt};
+  const orv_core::NativeHandle menu = create("orv.nav_menu", AnyValue::of(items), 2);
+  EXPECT_EQ(shim.last("orv_xaml_doc_tabs_sync").text(1), "Home\x1FTrips\nAbroad\x1FSaved");
+  const auto set_items = shim.last("orv_xaml_nav_set_items");
+  EXPECT_EQ(set_items.text(1), "Home\nTrips Abroad\nSaved");
+  EXPECT_EQ(set_items.text(4), "0\n0\n0");  // no tints
+  EXPECT_EQ(set_items.text(8), "\nplane\n");
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_selected").integer(1), -1);  // 0xFFFFFFFF: none
+  EXPECT_EQ(backend.native_size(menu, "orv.nav_menu", {}).width, 0);  // a placeholder
+
+  const orv_core::NativeHandle content = page(10);
+  backend.attach_native(nav, content, 0);
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_page").args.size(), 2u);
+  backend.set_view_frame(content, {0, 0, 320.4, 500}, std::nullopt);
+  EXPECT_EQ(shim.last("orv_xaml_set_geometry").integer(4), 60);  // a content page keeps its strip height
+  const orv_core::NativeHandle a = page(21), b = page(22), c = page(23);
+  for (std::size_t i = 0; i < 3; ++i) backend.attach_native(nav, std::vector{a, b, c}[i], i + 1);
+  EXPECT_EQ(shown({a, b, c}), (std::vector<std::int64_t>{1, 0, 0}));
+  update(nav, {tree::NavUpdate::CurrentPage{7}});  // past the end: the last page
+  EXPECT_EQ(shown({a, b, c}), (std::vector<std::int64_t>{0, 0, 1}));
+  update(nav, {tree::NavUpdate::PageOrder{{2, 0, 9}}});
+  const NavHost after = host(nav);
+  ASSERT_EQ(after.pages.size(), 2u);
+  EXPECT_EQ(after.pages[0].page_node, 23u);
+  EXPECT_EQ(after.pages[1].page_node, 21u);
+
+  shim.clear_log();
+  backend.update_view(menu, "orv.nav_menu",
+                      AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Selection{1}}), std::nullopt);
+  EXPECT_EQ(shim.log(), std::vector<std::string>{"orv_xaml_nav_set_selected(e1, 1)"});
+  backend.detach_native(nav, content);
+  EXPECT_EQ(host(nav).content_page, nullptr);  // never handed on once it left
+}
+
+TEST_F(NavigationHosting, AMenuWithoutNavigationIsAList) {
+  tree::NavMenuItems items;
+  items.titles = {"One", "Two"};
+  items.glyphs = {"star", std::nullopt};
+  items.selected = 1;
+  const orv_core::NativeHandle menu = create("orv.nav_menu", AnyValue::of(items), 2);
+  EXPECT_EQ(shim.last("orv_xaml_navlist_set_items").text(2), "star\n");
+  EXPECT_EQ(shim.last("orv_xaml_navlist_set_selected").integer(1), 1);
+  EXPECT_EQ(backend.native_size(menu, "orv.nav_menu", {}).height, 40.0 * 2 + 32 + 8);
+  backend.update_view(menu, "orv.nav_menu",
+                      AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Selection{std::nullopt}}), std::nullopt);
+  EXPECT_EQ(shim.last("orv_xaml_navlist_set_selected").integer(1), -1);
+}
+
+TEST_F(NavigationHosting, APendingNavigationGoneBeforeItsMenuIsNotTaken) {
+  const orv_core::NativeHandle nav = backend.create_view("orv.nav", AnyValue::of(tree::NavProps{}), 1);
+  backend.dispose_view(nav);
+  create("orv.nav_menu", AnyValue::of(tree::NavMenuItems{}), 2);
+  EXPECT_EQ(shim.count("orv_xaml_navlist_new"), 1u);
+}
+
+TEST_F(NavigationHosting, InspectorChildrenLeaveTheSideTheyWentTo) {
+  const orv_core::NativeHandle inspector = create("orv.inspector", AnyValue::of(tree::InspectorProps{}), 1);
+  const InspectorParts parts = winui_state().inspectors.borrow()->at(element_of(inspector));
+  const orv_core::NativeHandle pane = create("orv.inspector_pane", AnyValue::of(tree::InspectorPaneProps{1}), 5);
+  const orv_core::NativeHandle loose = create("orv.container", AnyValue(), 6);
+  shim.on("orv_xaml_width_height", [](orv::testing::FakeCall& call) {
+    *call.pointer<double>(1) = 280;
+    *call.pointer<double>(2) = 600;
+  });
+  backend.attach_native(inspector, pane, 0);  // its own side, whatever the index
+  EXPECT_EQ(shim.last("orv_xaml_add_child").element, parts.pane);
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0].context, 5u);
+  backend.attach_native(inspector, loose, 1);  // index 1: the pane side
+  EXPECT_EQ(shim.last("orv_xaml_add_child").element, parts.pane);
+  EXPECT_EQ(delivered.size(), 1u);  // no node to tell
+  backend.detach_native(inspector, loose);
+  EXPECT_EQ(shim.last("orv_xaml_remove_child").element, parts.pane);
+  backend.detach_native(inspector, pane);
+  EXPECT_EQ(shim.last("orv_xaml_remove_child").element, parts.pane);
+  backend.update_view(inspector, "orv.inspector", AnyValue::of(tree::InspectorUpdate{true}), std::nullopt);
+  EXPECT_EQ(shim.last("orv_xaml_inspector_set_open").integer(1), 1);
+}
+
+TEST_F(NavigationHosting, PlainChildrenKeepTheNodeOrder) {
+  const orv_core::NativeHandle box = create("orv.container", AnyValue(), 1);
+  const orv_core::NativeHandle a = create("orv.container", AnyValue(), 2), b = create("orv.container", AnyValue(), 3),
+                               c = create("orv.container", AnyValue(), 4);
+  backend.attach_native(box, a, 0);
+  backend.attach_native(box, c, 1);
+  shim.clear_log();
+  backend.attach_native(box, b, 1);
+  EXPECT_EQ(shim.log(), (std::vector<std::string>{"orv_xaml_add_child(e1, e3)", "orv_xaml_remove_child(e1, e4)",
+                                                  "orv_xaml_add_child(e1, e4)"}));
+  EXPECT_EQ(winui_state().native_children.borrow()->at(element_of(box)),
+            (std::vector<Element>{element_of(a), element_of(b), element_of(c)}));
+  backend.detach_native(box, a);
+  backend.detach_native(box, b);
+  backend.detach_native(box, c);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_winui

@@ -1,0 +1,62 @@
+#include "conic_sweep.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "utilities.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+// The stops carry a packed colour's bytes from the low end, so a sample is
+// 0xAARRGGBB again.
+void set_packed(cairo_t* cr, std::uint32_t argb) {
+  cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                        ((argb >> 24) & 0xFF) / 255.0);
+}
+
+}  // namespace
+
+cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> stops_in, double cx, double cy,
+                                   double rotation, double x1, double y1, double x2, double y2) {
+  std::vector<ColorStop> stops;
+  for (const GradientStop& g : stops_in)
+    stops.push_back({g.position, {std::uint8_t(g.color), std::uint8_t(g.color >> 8), std::uint8_t(g.color >> 16),
+                                  std::uint8_t(g.color >> 24)}});
+  if (!std::isfinite(cx) || !std::isfinite(cy)) return nullptr;  // no centre to sweep around
+  double r = 0;
+  for (double x : {x1, x2})
+    for (double y : {y1, y2}) r = std::max(r, std::hypot(x - cx, y - cy));
+  const int n = std::clamp(int(std::ceil(std::numbers::pi * std::min(r, 1e6))), 360, 1440);
+  const std::vector<double> samples = sample_positions(stops, n);
+  const double reach = (r + 1) * 1.01 / std::cos(std::numbers::pi * 1.25 / n);
+  const double turn = std::isfinite(rotation) ? rotation / 360 : 0;
+
+  cairo_path_t* shape = cairo_copy_path(cr);
+  cairo_push_group(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  set_packed(cr, sample_color_stops(stops, 1));
+  cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+  cairo_fill(cr);
+  for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+    const double from = 2 * std::numbers::pi * (samples[i] + turn);
+    const bool last = i + 2 == samples.size();
+    const double to = 2 * std::numbers::pi * (samples[i + 1] + (last ? 0 : 0.25 / n) + turn);
+    set_packed(cr, sample_color_stops(stops, (samples[i] + samples[i + 1]) / 2));
+    cairo_move_to(cr, cx, cy);
+    cairo_line_to(cr, cx + reach * std::cos(from), cy + reach * std::sin(from));
+    cairo_line_to(cr, cx + reach * std::cos(to), cy + reach * std::sin(to));
+    cairo_close_path(cr);
+    cairo_fill(cr);
+  }
+  cairo_pattern_t* sweep = cairo_pop_group(cr);
+  cairo_new_path(cr);
+  cairo_append_path(cr, shape);
+  cairo_path_destroy(shape);
+  return sweep;
+}
+
+}  // namespace orv_toolkit_xaml_sys::shim

@@ -1,0 +1,20 @@
+#pragma once
+// The conic gradient fill: the canvas replay and conic container
+// backgrounds draw it the same way.
+
+#include <cairo.h>
+
+#include <span>
+
+#include "canvas_texts.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+
+// A sweep of the stops around (cx, cy), starting `rotation` degrees from the
+// x axis, as thin wedges over the box (x1, y1)-(x2, y2), after first filling
+// the box with the colour at position 1. The path in the context is kept.
+// Null when the centre is not a point.
+cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> stops, double cx, double cy,
+                                   double rotation, double x1, double y1, double x2, double y2);
+
+}  // namespace orv_toolkit_xaml_sys::shim

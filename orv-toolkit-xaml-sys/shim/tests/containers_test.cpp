@@ -1,0 +1,262 @@
+// Containers: decorations, the surface state, edges, corners, shadows and
+// gradients, covers and the Escape accelerator, through the C entries.
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "containers.hpp"
+#include "orv/ui/brush.hpp"
+#include "orv/ui/test_control.hpp"
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using orv_ui::Element;
+using orv_ui::Kind;
+using orv_ui::Prop;
+
+class Containers : public ShimWindowTest {
+ protected:
+  // A container of 200 x 100 in the window, laid out.
+  ElementHandle* sized_container() {
+    ElementHandle* c = orv_xaml_container_new();
+    Element* e = element_of(c);
+    e->set(Prop::width, 200.0);
+    e->set(Prop::height, 100.0);
+    orv_xaml_add_child(root, c);
+    settle();
+    return c;
+  }
+  static std::string name_at(ElementHandle* c, std::size_t i) {
+    return element_of(c)->children()[i]->get_string(Prop::name);
+  }
+  static orv_ui::Color solid_of(const orv_ui::BrushRef& b) {
+    auto* s = b ? std::get_if<orv_ui::SolidBrush>(b.get()) : nullptr;
+    return s ? s->color : orv_ui::Color{};
+  }
+};
+
+TEST_F(Containers, SurfaceStateStoresCleanedValues) {
+  struct Case {
+    double radius;
+    int32_t mask, clip;
+    float want_radius;
+    uint32_t want_mask, want_clip;
+  } cases[] = {
+      {8, 0x15, 7, 8, 5, 1},
+      {-3, 15, 0, 0, 15, 0},
+      {std::nan(""), -1, 1, 0, 15, 1},
+      {12.5, 0, 0, 12.5f, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ElementHandle* h = sized_container();
+    orv_xaml_container_set_surface(h, c.radius, c.mask, c.clip);
+    SurfaceState* s = surface_state_of(element_of(h));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->radius, c.want_radius) << c.radius;
+    EXPECT_EQ(s->corner_mask, c.want_mask) << c.mask;
+    EXPECT_EQ(s->clip, c.want_clip) << c.clip;
+    orv_xaml_destroy_element(h);
+  }
+}
+
+TEST_F(Containers, BackgroundGoesToTheBackgroundRectangleUntilASurfaceExists) {
+  ElementHandle* c = sized_container();
+  orv_xaml_container_set_background(c, 0xFF102030);
+  orv_xaml_container_set_background(c, 0xFF405060);
+  settle();
+  Element* e = element_of(c);
+  ASSERT_EQ(e->children().size(), 1u);
+  Element& bg = *e->children()[0];
+  EXPECT_EQ(bg.get_string(Prop::name), "orv_bg");
+  EXPECT_FALSE(bg.get_bool(Prop::is_hit_test_visible));
+  EXPECT_EQ(bg.actual_size(), (orv_ui::Size{200, 100}));
+  EXPECT_EQ(solid_of(bg.get_brush(Prop::fill)), orv_ui::Color::argb(0xFF405060));
+
+  orv_xaml_container_set_surface(c, 10, 15, 0);
+  ASSERT_EQ(e->children().size(), 1u);
+  EXPECT_EQ(name_at(c, 0), "orv_surface");
+  orv_xaml_container_set_background(c, 0xFF00FF00);
+  settle();
+  Element& surface = *e->children()[0];
+  EXPECT_EQ(solid_of(surface.get_brush(Prop::background)), orv_ui::Color::argb(0xFF00FF00));
+  EXPECT_EQ(surface.actual_size(), (orv_ui::Size{200, 100}));
+  EXPECT_EQ(surface.get_corner_radius(Prop::corner_radius), orv_ui::CornerRadius::uniform(10));
+  orv_xaml_destroy_element(c);
+}
+
+TEST_F(Containers, EdgeCornersShrinkByHalfTheWidthAndZeroWidthRemovesTheEdge) {
+  ElementHandle* c = sized_container();
+  orv_xaml_container_set_border(c, 0xFF000000, 2);  // no surface: nothing
+  EXPECT_TRUE(element_of(c)->children().empty());
+  orv_xaml_container_set_surface(c, 10, 0x5, 0);
+  orv_xaml_container_set_border(c, 0xFFFF0000, 0);  // no edge yet: nothing
+  EXPECT_EQ(element_of(c)->children().size(), 1u);
+  orv_xaml_container_set_border(c, 0xFFFF0000, 4);
+  ASSERT_EQ(element_of(c)->children().size(), 2u);
+  Element& edge = *element_of(c)->children()[1];
+  EXPECT_EQ(edge.get_string(Prop::name), "orv_edge");
+  EXPECT_EQ(edge.get_int(Prop::z_index), 100000);
+  EXPECT_EQ(edge.get_corner_radius(Prop::corner_radius), (orv_ui::CornerRadius{8, 0, 8, 0}));
+  EXPECT_EQ(edge.get_thickness(Prop::border_thickness), orv_ui::Thickness::uniform(4));
+  orv_xaml_container_set_border(c, 0xFFFF0000, -1);
+  EXPECT_EQ(element_of(c)->children().size(), 1u);
+  EXPECT_EQ(surface_state_of(element_of(c))->edge_width, 0);
+  orv_xaml_destroy_element(c);
+}
+
+TEST_F(Containers, ShadowIsCreatedVisibleOnlyThenRestyled) {
+  ElementHandle* c = sized_container();
+  orv_xaml_container_set_shadow(c, 0x80000000, 10, 0, 4);  // no surface
+  EXPECT_TRUE(element_of(c)->children().empty());
+  orv_xaml_container_set_surface(c, 12, 15, 1);
+  orv_xaml_container_set_shadow(c, 0x00000000, 10, 0, 4);  // invisible: nothing made
+  EXPECT_EQ(element_of(c)->children().size(), 1u);
+  orv_xaml_container_set_shadow(c, 0x80000000, 10, 1, 4);
+  ASSERT_EQ(element_of(c)->children().size(), 2u);
+  EXPECT_EQ(name_at(c, 0), "orv_shadow");
+  EXPECT_EQ(name_at(c, 1), "orv_surface");
+  Element& host = *element_of(c)->children()[0];
+  auto shadow = std::get<orv_ui::Shadow>(host.get(Prop::shadow));
+  EXPECT_EQ(shadow.blur_radius, 15);
+  EXPECT_EQ(shadow.offset_x, 1);
+  orv_xaml_container_set_shadow(c, 0x00000000, -3, 0, 0);  // restyled, kept
+  shadow = std::get<orv_ui::Shadow>(host.get(Prop::shadow));
+  EXPECT_EQ(shadow.blur_radius, 0);
+  EXPECT_EQ(shadow.color.a, 0);
+  EXPECT_EQ(element_of(c)->children().size(), 2u);
+  orv_xaml_destroy_element(c);
+}
+
+TEST_F(Containers, GradientsNeedStopsAndASurfaceAndConicImagesFollowTheSize) {
+  ElementHandle* c = sized_container();
+  const double pos[] = {0, 1};
+  const uint32_t colors[] = {0xFFFF0000, 0xFF0000FF};
+  const double points[] = {0, 0, 1, 1};
+  orv_xaml_container_set_linear_gradient(c, points, pos, colors, 2);  // no surface
+  EXPECT_TRUE(element_of(c)->children().empty());
+  orv_xaml_container_set_surface(c, 0, 15, 0);
+  Element& surface = *element_of(c)->children()[0];
+  orv_xaml_container_set_background(c, 0xFF00FF00);
+  orv_xaml_container_set_linear_gradient(c, points, pos, colors, 0);
+  orv_xaml_container_set_linear_gradient(c, points, pos, nullptr, 2);
+  EXPECT_TRUE(std::holds_alternative<orv_ui::SolidBrush>(*surface.get_brush(Prop::background)));
+  orv_xaml_container_set_radial_gradient(c, 0.5, 0.5, 0.5, pos, colors, 2);
+  auto* radial = std::get_if<orv_ui::RadialGradientBrush>(surface.get_brush(Prop::background).get());
+  ASSERT_NE(radial, nullptr);
+  EXPECT_EQ(radial->stops.size(), 2u);
+
+  orv_xaml_container_set_conic_gradient(c, 0.5, 0.5, 90, pos, colors, 2);
+  auto* image = std::get_if<orv_ui::ImageBrush>(surface.get_brush(Prop::background).get());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->image->width, 200);  // at the window's scale of 1
+  element_of(c)->set(Prop::width, 300.0);
+  settle();
+  image = std::get_if<orv_ui::ImageBrush>(surface.get_brush(Prop::background).get());
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->image->width, 300);
+  // A solid fill ends the conic gradient for good.
+  orv_xaml_container_set_background(c, 0xFF00FF00);
+  element_of(c)->set(Prop::width, 250.0);
+  settle();
+  EXPECT_TRUE(std::holds_alternative<orv_ui::SolidBrush>(*surface.get_brush(Prop::background)));
+  orv_xaml_destroy_element(c);
+}
+
+TEST_F(Containers, ConicGradientWaitsForAWholePixel) {
+  ElementHandle* c = orv_xaml_container_new();
+  element_of(c)->set(Prop::width, 0.5);
+  element_of(c)->set(Prop::height, 100.0);
+  orv_xaml_add_child(root, c);
+  settle();
+  orv_xaml_container_set_surface(c, 0, 15, 0);
+  const double pos[] = {0, 1};
+  const uint32_t colors[] = {0xFFFF0000, 0xFF0000FF};
+  orv_xaml_container_set_conic_gradient(c, 0.5, 0.5, 0, pos, colors, 2);
+  Element& surface = *element_of(c)->children()[0];
+  EXPECT_EQ(surface.get_brush(Prop::background), nullptr);
+  element_of(c)->set(Prop::width, 20.0);
+  settle();
+  EXPECT_NE(std::get_if<orv_ui::ImageBrush>(surface.get_brush(Prop::background).get()), nullptr);
+  orv_xaml_destroy_element(c);
+}
+
+TEST_F(Containers, SurfaceClipAndCornerClipFollowTheSize) {
+  ElementHandle* c = sized_container();
+  orv_xaml_container_set_corner(c, 6);
+  Element* e = element_of(c);
+  EXPECT_NE(std::get<orv_ui::GeometryRef>(e->get(Prop::clip_geometry)), nullptr);
+  EXPECT_EQ(e->children()[0]->get_double(Prop::radius_x), 6);
+  // A surface takes the corner clip away; its own clip needs the clip flag.
+  orv_xaml_container_set_surface(c, 8, 3, 0);
+  EXPECT_EQ(std::get<orv_ui::GeometryRef>(e->get(Prop::clip_geometry)), nullptr);
+  orv_xaml_container_set_surface(c, 8, 3, 1);
+  EXPECT_NE(std::get<orv_ui::GeometryRef>(e->get(Prop::clip_geometry)), nullptr);
+  orv_xaml_destroy_element(c);
+}
+
+TEST(RoundedRectPath, ClampsTheRadiusAndRoundsOnlyTheChosenCorners) {
+  // Radius 50 on 40 x 20 rounds with 10; mask 0 is a plain rectangle.
+  orv_ui::GeometryRef g = rounded_rect_path(40, 20, 50, 15);
+  ASSERT_EQ(g->figures.size(), 1u);
+  EXPECT_EQ(g->figures[0].start, (orv_ui::Point{10, 0}));
+  EXPECT_EQ(rounded_rect_path(40, 20, 50, 0)->figures[0].segments.size(), 4u);
+  // Top corners only: two arcs.
+  int arcs = 0;
+  orv_ui::GeometryRef top = rounded_rect_path(40, 20, 8, 3);
+  for (const auto& s : top->figures[0].segments)
+    arcs += std::holds_alternative<orv_ui::BezierSegment>(s);
+  EXPECT_EQ(arcs, 2);
+}
+
+TEST_F(Containers, CardAndCoverUseFixedColoursUnderAThemeOverride) {
+  ElementHandle* card = sized_container();
+  orv_xaml_container_set_card(card, 8);
+  Element& rect = *element_of(card)->children()[0];
+  EXPECT_EQ(rect.get_color(Prop::fill), orv_ui::Color::argb(0xB3FFFFFF));  // the light theme's card
+  EXPECT_EQ(rect.get_double(Prop::radius_x), 8);
+  orv_xaml_set_appearance(2);
+  orv_xaml_container_set_card(card, 8);
+  EXPECT_EQ(solid_of(rect.get_brush(Prop::fill)), orv_ui::Color::argb(0x14808080));
+  ElementHandle* cover = sized_container();
+  orv_xaml_cover_page(cover);
+  EXPECT_EQ(solid_of(element_of(cover)->children()[0]->get_brush(Prop::fill)), orv_ui::Color::argb(0xFF202020));
+  orv_xaml_set_appearance(1);
+  orv_xaml_cover_page(cover);
+  EXPECT_EQ(solid_of(element_of(cover)->children()[0]->get_brush(Prop::fill)), orv_ui::Color::argb(0xFFF3F3F3));
+  orv_xaml_destroy_element(card);
+  orv_xaml_destroy_element(cover);
+}
+
+int escapes = 0;
+uint64_t escape_ctx = 0;
+
+TEST_F(Containers, EscapeInsideACoverCallsItsCallbackOnceAndIsHandled) {
+  ElementHandle* cover = sized_container();
+  ElementHandle* field = add(Kind::button, cover, 0, 0, 50, 20);
+  orv_xaml_cover_escape(cover, 42, [](uint64_t ctx) {
+    ++escapes;
+    escape_ctx = ctx;
+  });
+  bool reached_root = false;
+  element_of(root)->add_handler(orv_ui::Event::key_down, [&](Element&, orv_ui::EventArgs& a) {
+    reached_root = !a.handled;
+  }, true);
+  orv_xaml_control_focus(field, 1);
+  orv_ui::test_control::inject_key(window(), 27, true);
+  settle();
+  EXPECT_EQ(escapes, 1);
+  EXPECT_EQ(escape_ctx, 42u);
+  EXPECT_FALSE(reached_root);
+  orv_ui::test_control::inject_key(window(), 27, true, orv_ui::kModShift);
+  settle();
+  EXPECT_EQ(escapes, 1);
+  orv_xaml_destroy_element(field);
+  orv_xaml_destroy_element(cover);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -1,0 +1,146 @@
+// Image elements from keys, bytes and files: fitting, tinting, and the
+// file reader's refusals.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "image_registry.hpp"
+#include "image_views.hpp"
+#include "orv/ui/png.hpp"
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using orv_ui::Element;
+using orv_ui::Kind;
+using orv_ui::Prop;
+using Bytes = std::vector<std::uint8_t>;
+
+// width x height of one premultiplied BGRA pixel value.
+Bytes png_of(int width, int height, std::array<std::uint8_t, 4> pixel) {
+  orv_ui::Bitmap b = orv_ui::Bitmap::blank(width, height);
+  for (std::size_t i = 0; i < b.pixels.size(); i += 4) std::copy(pixel.begin(), pixel.end(), &b.pixels[i]);
+  return *orv_ui::encode_png(b);
+}
+
+orv_ui::BitmapRef picture_of(ElementHandle* image) {
+  Element& content = *element_of(image)->children()[0];
+  return std::get<orv_ui::BitmapRef>(content.get(Prop::source));
+}
+
+class ImageViews : public ShimWindowTest {
+ protected:
+  void TearDown() override {
+    clear_image_registry();
+    ShimWindowTest::TearDown();
+  }
+};
+
+TEST_F(ImageViews, KeysFillAnEmptyViewAndKeepTheirPictureUntilAskedAgain) {
+  ElementHandle* image = orv_xaml_image_new_cached(7, 0);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(picture_of(image), nullptr);
+  Bytes red = png_of(4, 2, {0, 0, 255, 255}), blue = png_of(6, 3, {255, 0, 0, 255});
+  orv_xaml_image_view_set_cached(image, 8);  // absent key: nothing
+  EXPECT_EQ(picture_of(image), nullptr);
+  orv_xaml_image_register(7, red.data(), int32_t(red.size()));
+  orv_xaml_image_view_set_cached(image, 7);
+  EXPECT_EQ(picture_of(image)->width, 4);
+  orv_xaml_image_register(7, blue.data(), int32_t(blue.size()));
+  EXPECT_EQ(picture_of(image)->width, 4);
+  orv_xaml_image_view_set_cached(image, 7);
+  EXPECT_EQ(picture_of(image)->width, 6);
+  orv_xaml_destroy_element(image);
+}
+
+TEST_F(ImageViews, ContentIsFittedCentredAndClipped) {
+  ElementHandle* image = orv_xaml_vector_icon_new("V 40 10\nP #FF000000 0 none 0\tM0 0 L40 0 L40 10 Z", 1, 0, 0);
+  Element* e = element_of(image);
+  e->set(Prop::width, 20.0);
+  e->set(Prop::height, 20.0);
+  orv_xaml_add_child(root, image);
+  settle();
+  Element& viewbox = *e->children()[0];
+  // Stretch 1 covers: the height fills, the width overflows equally.
+  EXPECT_EQ(viewbox.get_double(Prop::width), 80);
+  EXPECT_EQ(viewbox.get_double(Prop::height), 20);
+  EXPECT_EQ(viewbox.get_double(Prop::canvas_left), -30);
+  EXPECT_NE(std::get<orv_ui::GeometryRef>(e->get(Prop::clip_geometry)), nullptr);
+  // A size that is no size changes nothing.
+  e->set(Prop::width, -5.0);
+  settle();
+  EXPECT_EQ(viewbox.get_double(Prop::width), 80);
+  orv_xaml_destroy_element(image);
+}
+
+TEST_F(ImageViews, TintRecoloursVisiblePixelsAndFollowsTheMode) {
+  Bytes mixed = png_of(2, 1, {0, 0, 255, 255});
+  ElementHandle* image = orv_xaml_image_new_data(mixed.data(), int32_t(mixed.size()), 0);
+  orv_xaml_image_view_recolor(image, 0xFF00FF00);  // mode 0: nothing, not stored
+  EXPECT_EQ(image_view_of(element_of(image))->color, 0u);
+  orv_xaml_image_view_set_recolor(image, 0x8000FF00, 1);
+  orv_ui::BitmapRef tinted = picture_of(image);
+  const std::uint8_t* p = tinted->pixel(0, 0);
+  EXPECT_EQ(p[3], 128);  // half the alpha
+  EXPECT_EQ(p[1], 128);  // green, premultiplied
+  EXPECT_EQ(p[2], 0);
+  orv_xaml_image_view_recolor(image, 0xFF0000FF);
+  EXPECT_EQ(picture_of(image)->pixel(0, 0)[0], 255);
+  orv_xaml_image_view_set_recolor(image, 0, 0);
+  EXPECT_EQ(picture_of(image)->pixel(0, 0)[2], 255);  // own colours again
+  orv_xaml_destroy_element(image);
+}
+
+TEST_F(ImageViews, VectorTintReturnsToTheCreationMode) {
+  const char* square = "V 4 4\nP #FF102030 0 none 0\tM0 0 L4 0 L4 4 Z";
+  ElementHandle* own = orv_xaml_vector_icon_new(square, 0, 0, 1);
+  ElementHandle* themed = orv_xaml_vector_icon_new(square, 0, 0, 3);
+  orv_xaml_image_view_set_recolor(own, 0, 0);
+  orv_xaml_image_view_set_recolor(themed, 0, 0);
+  auto path = [](ElementHandle* h) -> Element& { return *element_of(h)->children()[0]->child()->children()[0]; };
+  EXPECT_EQ(path(own).get_color(Prop::fill), orv_ui::Color::argb(0xFF102030));
+  EXPECT_NE(path(themed).style(), nullptr);
+  EXPECT_EQ(orv_xaml_imageicon_new("pin", 0, 0xFF0000FF, 0), nullptr);
+  EXPECT_EQ(orv_xaml_imageicon_new("", 0, 0xFF0000FF, 1), nullptr);
+  orv_xaml_destroy_element(own);
+  orv_xaml_destroy_element(themed);
+}
+
+TEST_F(ImageViews, FilesAreReadOnlyWhenRegularAndBelowTheCap) {
+  char dir[] = "/tmp/orv-image-files-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string png = std::string(dir) + "/a.png", fifo = std::string(dir) + "/fifo";
+  Bytes bytes = png_of(3, 3, {0, 255, 0, 255});
+  std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  EXPECT_NE(read_file_bytes(png.c_str()), nullptr);
+  // Devices, FIFOs without a writer and folders fail at once.
+  for (const char* refused : std::initializer_list<const char*>{"/dev/zero", fifo.c_str(), dir, "", "/no/such/file"})
+    EXPECT_EQ(read_file_bytes(refused), nullptr) << refused;
+  EXPECT_EQ(read_file_bytes(nullptr), nullptr);
+
+  ElementHandle* image = orv_xaml_image_source_new(png.c_str(), 2);
+  EXPECT_EQ(picture_of(image)->width, 3);
+  orv_xaml_image_view_set_source(image, "/dev/zero");
+  EXPECT_EQ(picture_of(image)->width, 3);
+  orv_xaml_destroy_element(image);
+  unlink(png.c_str());
+  unlink(fifo.c_str());
+  rmdir(dir);
+}
+
+TEST_F(ImageViews, ApplicationImageNamesStayInsideTheImagesFolder) {
+  for (const char* bad : {"../secret.png", "a/b.png", "..", ".", ""})
+    EXPECT_EQ(load_application_image(bad), nullptr) << bad;
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

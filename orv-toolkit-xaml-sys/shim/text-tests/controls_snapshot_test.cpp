@@ -1,0 +1,137 @@
+// A scene of containers, labels, buttons, images and icons built only
+// through the C interface, compared with golden snapshots in both themes.
+// ORV_UPDATE_GOLDEN=1 rewrites the golden images from the current rendering.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "orv/ui/png.hpp"
+#include "text_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small picture: a red-to-blue ramp with a transparent corner.
+std::vector<std::uint8_t> ramp_png() {
+  orv_ui::Bitmap b = orv_ui::Bitmap::blank(32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      std::uint8_t* p = b.pixel(x, y);
+      if (x + y < 12) continue;
+      p[0] = std::uint8_t(x * 8);
+      p[1] = std::uint8_t(y * 4);
+      p[2] = std::uint8_t(255 - x * 8);
+      p[3] = 255;
+    }
+  return *orv_ui::encode_png(b);
+}
+
+class ControlsSnapshot : public TextWindowTest {
+ protected:
+  void build_scene() {
+    ElementHandle* card = place(orv_xaml_container_new(), 24, 24, 180, 110);
+    orv_xaml_container_set_surface(card, 16, 15, 0);  // a clip would cut the shadow off too
+    orv_xaml_container_set_shadow(card, 0x80000000, 10, 0, 6);
+    const double positions[] = {0, 1};
+    const uint32_t radial[] = {0xFFFFD27A, 0xFFE0457B};
+    orv_xaml_container_set_radial_gradient(card, 0.3, 0.3, 0.9, positions, radial, 2);
+    orv_xaml_container_set_border(card, 0x40000000, 1);
+
+    ElementHandle* dial = place(orv_xaml_container_new(), 240, 24, 110, 110);
+    orv_xaml_container_set_surface(dial, 55, 15, 1);
+    const double stops[] = {0, 0.33, 0.66, 1};
+    const uint32_t conic[] = {0xFFFF0000, 0xFF00C000, 0xFF0000FF, 0xFFFF0000};
+    orv_xaml_container_set_conic_gradient(dial, 0.5, 0.5, -90, stops, conic, 4);
+
+    ElementHandle* label = place(orv_xaml_label_new("", 1), 24, 160, 420, 48);
+    orv_xaml_label_runs_clear(label, 1);
+    orv_xaml_label_runs_add(label, "Bold ", 0x001, 0, 0, 0, nullptr);
+    orv_xaml_label_runs_add(label, "italic ", 0x002, 0, 0, 0, nullptr);
+    orv_xaml_label_runs_add(label, "red ", 0x010, 0xFFD02020, 0, 0, nullptr);
+    orv_xaml_label_runs_add(label, "marked", 0x020, 0, 0xFFFFE066, 0, nullptr);
+    orv_xaml_label_runs_add(label, " and a ", 0, 0, 0, 1300, nullptr);
+    orv_xaml_label_runs_add(label, "link", 0x050, 0xFF0067C0, 0, 0, "https://example.com");
+
+    const char* glyphs[] = {"E710", "E74D", "E70F", "E72C", "E721", "E713"};
+    for (int kind = 0; kind < 6; ++kind) {
+      ElementHandle* button = place(orv_xaml_button_new("", 0, nullptr), 24 + kind * 104, 224, 96, 34);
+      orv_xaml_button_set_style(button, kind, 0xFF2E7D32, 0xFFFFFFFF);
+      orv_xaml_button_set_content(button, ("Kind " + std::to_string(kind)).c_str(), glyphs[kind], "", "", 0);
+    }
+
+    std::vector<std::uint8_t> png = ramp_png();
+    place(orv_xaml_image_new_data(png.data(), int32_t(png.size()), 0), 24, 290, 64, 64);
+    ElementHandle* tinted = place(orv_xaml_image_new_data(png.data(), int32_t(png.size()), 0), 104, 290, 64, 64);
+    orv_xaml_image_view_set_recolor(tinted, 0xFF1E88E5, 1);
+    place(orv_xaml_vector_icon_new("V 24 24\n"
+                                   "P #FF000000 1 none 0\tM 2 2 L 22 2 L 22 22 L 2 22 Z M 8 8 L 16 8 L 16 16 L 8 16 Z\n"
+                                   "P none 0 #C0FF0000 2 Round Round\tM 4 20 C 8 4, 16 4, 20 20",
+                                   0, 0, 0),
+          184, 290, 64, 64);
+    settle();
+  }
+
+  ElementHandle* place(ElementHandle* element, int x, int y, int w, int h) {
+    orv_xaml_set_geometry(element, x, y, w, h);
+    orv_xaml_add_child(root, element);
+    placed.push_back(element);
+    return element;
+  }
+
+  void compare_with(const char* name) {
+    char dir[] = "/tmp/orv-controls-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    fs::path taken = fs::path(dir) / "scene.png";
+    ASSERT_EQ(orv_xaml_snapshot_window(main, taken.c_str()), 0);
+    fs::path golden = fs::path(ORV_SHIM_GOLDEN_DIR) / name;
+    const char* update = std::getenv("ORV_UPDATE_GOLDEN");
+    if (update && std::string_view(update) == "1") {
+      fs::copy_file(taken, golden, fs::copy_options::overwrite_existing);
+      fs::remove_all(dir);
+      GTEST_SKIP() << "wrote " << golden;
+    }
+    auto actual = orv_ui::read_png_file(taken);
+    auto expected = orv_ui::read_png_file(golden);
+    fs::remove_all(dir);
+    ASSERT_TRUE(actual) << actual.error().message;
+    ASSERT_TRUE(expected) << expected.error().message;
+    ASSERT_EQ(actual->width, expected->width);
+    ASSERT_EQ(actual->height, expected->height);
+    // Rasterisers of other font versions may move an edge pixel; the scene may not.
+    long long total = 0;
+    for (int y = 0; y < actual->height; ++y)
+      for (int x = 0; x < actual->width; ++x)
+        for (int c = 0; c < 4; ++c) total += std::abs(int(actual->pixel(x, y)[c]) - int(expected->pixel(x, y)[c]));
+    EXPECT_LT(double(total) / (double(actual->width) * actual->height * 4), 1.0) << name;
+  }
+
+  void TearDown() override {
+    for (ElementHandle* h : placed) orv_xaml_destroy_element(h);
+    TextWindowTest::TearDown();
+  }
+
+  std::vector<ElementHandle*> placed;
+};
+
+TEST_F(ControlsSnapshot, LightThemeMatchesTheGoldenImage) {
+  orv_xaml_set_appearance(1);
+  build_scene();
+  compare_with("controls_light.png");
+}
+
+TEST_F(ControlsSnapshot, DarkThemeMatchesTheGoldenImage) {
+  orv_xaml_set_appearance(2);
+  build_scene();
+  compare_with("controls_dark.png");
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -1,0 +1,212 @@
+// Labels: runs, links, highlights, selection reports, lines, read-back and
+// text measurement.
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "labels.hpp"
+#include "orv/ui/test_control.hpp"
+#include "orv/ui/text_layout.hpp"
+#include "text_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using orv_ui::Element;
+using orv_ui::Prop;
+
+struct LinkCall {
+  uint64_t ctx;
+  std::string link;
+  friend bool operator==(const LinkCall&, const LinkCall&) = default;
+};
+std::vector<LinkCall> link_calls;
+
+class Labels : public TextWindowTest {
+ protected:
+  void SetUp() override {
+    TextWindowTest::SetUp();
+    link_calls.clear();
+  }
+  ElementHandle* placed_label(double x, double y) {
+    ElementHandle* label = orv_xaml_label_new("", 0);
+    orv_xaml_set_geometry(label, int32_t(x), int32_t(y), 300, 24);
+    orv_xaml_add_child(root, label);
+    return label;
+  }
+  // A label at (x, y) showing `before` then a link run "site" to `target`.
+  ElementHandle* linked_label(double x, double y, uint64_t ctx, const char* target) {
+    ElementHandle* label = placed_label(x, y);
+    orv_xaml_label_runs_clear(label, ctx);
+    orv_xaml_label_runs_add(label, "Go to ", 0, 0, 0, 0, nullptr);
+    orv_xaml_label_runs_add(label, "site", kRunUnderline, 0, 0, 0, target);
+    return label;
+  }
+  void click_link(ElementHandle* label, double x, double y) {
+    double before = orv_xaml_label_text_size(label, "Go to ");
+    orv_ui::test_control::click_at(window(), {x + before + 8, y + 10});
+    settle();
+  }
+};
+
+TEST_F(Labels, EachLinkCallsTheHandlerWithItsOwnLabelsContext) {
+  ElementHandle* first = linked_label(10, 10, 11, "https://one.example");
+  ElementHandle* second = linked_label(10, 60, 22, "https://two.example");
+  settle();
+  EXPECT_TRUE(element_of(first)->get_bool(Prop::is_hit_test_visible));
+  click_link(first, 10, 10);  // no handler yet: nothing
+  EXPECT_TRUE(link_calls.empty());
+  orv_xaml_label_link_handler([](uint64_t ctx, const char* link) { link_calls.push_back({ctx, link}); });
+  click_link(second, 10, 60);
+  click_link(first, 10, 10);
+  // The plain run is no link.
+  orv_ui::test_control::click_at(window(), {14, 20});
+  settle();
+  EXPECT_EQ(link_calls, (std::vector<LinkCall>{{22, "https://two.example"}, {11, "https://one.example"}}));
+  orv_xaml_label_link_handler(nullptr);
+  orv_xaml_destroy_element(first);
+  orv_xaml_destroy_element(second);
+}
+
+TEST_F(Labels, PlainLabelsTakeNoPointerInputAndWrapFlagsAreRemembered) {
+  ElementHandle* plain = orv_xaml_label_new("One line", 0);
+  ElementHandle* wrapping = orv_xaml_label_new("Many lines", 1);
+  EXPECT_FALSE(element_of(plain)->get_bool(Prop::is_hit_test_visible));
+  EXPECT_EQ(element_of(plain)->get_int(Prop::max_lines), 1);
+  EXPECT_EQ(orv_xaml_label_wraps(plain), 0);
+  EXPECT_EQ(orv_xaml_label_wraps(wrapping), 1);
+  EXPECT_EQ(orv_xaml_label_wraps(root), 1);  // no label
+  orv_xaml_label_set_selectable(plain, 1);
+  EXPECT_TRUE(element_of(plain)->get_bool(Prop::is_hit_test_visible));
+  orv_xaml_destroy_element(plain);
+  orv_xaml_destroy_element(wrapping);
+}
+
+TEST_F(Labels, HighlightsCountPlainRunsAndGoWithTheText) {
+  ElementHandle* label = placed_label(10, 10);
+  orv_xaml_label_runs_clear(label, 1);
+  orv_xaml_label_runs_add(label, "ab", 0, 0, 0, 0, nullptr);
+  orv_xaml_label_runs_add(label, "cd", 0, 0, 0, 0, "x");
+  orv_xaml_label_runs_add(label, "é€", kRunHighlight, 0, 0xFFFFFF00, 0, nullptr);
+  auto marks = element_of(label)->highlighters();
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].start, 2u);   // the link's "cd" is not counted
+  EXPECT_EQ(marks[0].length, 2u);  // UTF-16 units
+  EXPECT_EQ(marks[0].background, orv_ui::Color::argb(0xFFFFFF00));
+  char* text = orv_xaml_label_text(label);
+  EXPECT_STREQ(text, "abcdé€");
+  orv_xaml_c_string_free(text);
+  // New text takes the old highlight ranges with it.
+  orv_xaml_label_set_text(label, "fresh");
+  EXPECT_TRUE(element_of(label)->highlighters().empty());
+  orv_xaml_label_runs_add(label, "x", kRunHighlight, 0, 0xFFFFFF00, 0, nullptr);
+  orv_xaml_label_runs_clear(label, 2);
+  EXPECT_TRUE(element_of(label)->highlighters().empty());
+  EXPECT_TRUE(element_of(label)->runs().empty());
+  orv_xaml_destroy_element(label);
+}
+
+TEST_F(Labels, RunStylesAndRelativeSizes) {
+  ElementHandle* label = placed_label(10, 10);
+  orv_xaml_label_set_font(label, 14, 0, 0, 0);
+  struct Case {
+    uint32_t style;
+    int32_t relative;
+    double want_size;  // 0: the label's
+  } cases[] = {{kRunBold | kRunItalic, 1500, 21}, {kRunMonospace | kRunStrikethrough, 1000, 0}, {kRunSmallCaps, 0, 0}};
+  for (const Case& c : cases) orv_xaml_label_runs_add(label, "r", c.style, 0xFFFF0000, 0, c.relative, nullptr);
+  auto runs = element_of(label)->runs();
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].font_size, 21);
+  EXPECT_TRUE(*runs[0].bold && *runs[0].italic);
+  EXPECT_FALSE(runs[1].font_size);
+  EXPECT_EQ(runs[1].font_family, "Consolas, Courier New, monospace");
+  EXPECT_TRUE(runs[1].strikethrough);
+  EXPECT_EQ(runs[2].typography, orv_ui::kSmallCaps);
+  EXPECT_FALSE(runs[2].foreground);  // colour 1 needs its bit
+  orv_xaml_destroy_element(label);
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> selections;
+
+TEST_F(Labels, SelectionReportsNewRangesOnlyWithStartBeforeEnd) {
+  selections.clear();
+  ElementHandle* label = placed_label(10, 10);
+  orv_xaml_label_set_text(label, "Selectable text");
+  orv_xaml_label_report_selection(label, 3, [](uint64_t ctx, uint32_t start, uint32_t end) {
+    EXPECT_EQ(ctx, 3u);
+    selections.push_back({start, end});
+  });
+  Element* e = element_of(label);
+  e->select_text(2, 6);
+  e->select_text(2, 6);  // the same range: no report
+  e->select_text(9, 4);  // made from right to left
+  e->select_text(4, 9);  // the same range the other way round
+  EXPECT_EQ(selections, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 6}, {4, 9}}));
+  // A drag across a selectable label selects what it passes.
+  orv_xaml_label_set_selectable(label, 1);
+  settle();
+  double end = 10 + orv_xaml_label_text_size(label, "Selectable");
+  orv_ui::test_control::inject_pointer(window(), orv_ui::PointerPhase::down, {11, 18});
+  orv_ui::test_control::inject_pointer(window(), orv_ui::PointerPhase::move, {end, 18});
+  orv_ui::test_control::inject_pointer(window(), orv_ui::PointerPhase::up, {end, 18});
+  settle();
+  ASSERT_FALSE(selections.empty());
+  EXPECT_EQ(selections.back(), (std::pair<uint32_t, uint32_t>{0, 10}));
+  orv_xaml_destroy_element(label);
+}
+
+TEST_F(Labels, LinesColourAndSpacing) {
+  ElementHandle* label = placed_label(10, 10);
+  Element* e = element_of(label);
+  orv_xaml_label_set_lines(label, 1, 0, 0.05, 1.5);
+  EXPECT_EQ(e->get_int(Prop::max_lines), 0);
+  EXPECT_EQ(e->get_enum<orv_ui::TextTrimming>(Prop::text_trimming), orv_ui::TextTrimming::none);
+  EXPECT_EQ(e->get_double(Prop::character_spacing), 50);
+  EXPECT_EQ(e->get_double(Prop::line_height), 21);
+  orv_xaml_label_set_font(label, 20, 700, 1, 1);
+  EXPECT_EQ(e->get_double(Prop::line_height), 30);  // the factor follows the size
+  EXPECT_EQ(e->get_int(Prop::typography), orv_ui::kTabularNumerals);
+  orv_xaml_label_set_lines(label, 1, 3, std::numeric_limits<double>::quiet_NaN(), 0);
+  EXPECT_EQ(e->get_int(Prop::max_lines), 3);
+  EXPECT_EQ(e->get_double(Prop::character_spacing), 0);
+  EXPECT_FALSE(e->has_local(Prop::line_height));
+  orv_xaml_label_set_color(label, 0xFFFF0000);
+  EXPECT_EQ(e->get_color(Prop::foreground), orv_ui::Color::argb(0xFFFF0000));
+  orv_xaml_label_set_color(label, 0x00FF0000);
+  EXPECT_FALSE(e->has_local(Prop::foreground));
+  orv_xaml_label_set_secondary(label);
+  EXPECT_EQ(e->get_color(Prop::foreground), orv_ui::Color::argb(0x9E000000));
+  orv_xaml_destroy_element(label);
+}
+
+TEST_F(Labels, MeasureTextRefusesSizesThatAreNoSizes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (double size : {0.0, -3.0, nan, inf}) {
+    OrvXamlTextMetrics m{7, 7, 7, 7, 7, 7, 7, 7};
+    EXPECT_EQ(orv_xaml_measure_text("Segoe UI", size, 400, 0, "Hello", &m), 1) << size;
+    EXPECT_EQ(m.width, 7) << size;
+  }
+  OrvXamlTextMetrics plain{}, named{};
+  ASSERT_EQ(orv_xaml_measure_text("", 14, 0, 0, "Hello", &plain), 0);
+  ASSERT_EQ(orv_xaml_measure_text("Segoe UI", 14, 400, 0, "Hello", &named), 0);
+  EXPECT_EQ(plain.width, named.width);  // an empty family is the system font
+  EXPECT_GT(plain.width, 20);
+  EXPECT_GT(plain.baseline, 0);
+  EXPECT_GT(plain.cap_height, 5);
+  EXPECT_LT(plain.cap_height, plain.baseline);
+  OrvXamlTextMetrics huge{};
+  // Clamped to what the font engine can size, and harmless to later text.
+  EXPECT_EQ(orv_xaml_measure_text("Segoe UI", 1e300, 400, 0, "Hi", &huge), 0);
+  EXPECT_GT(huge.width, 0);
+  OrvXamlTextMetrics empty{};
+  ASSERT_EQ(orv_xaml_measure_text(nullptr, 14, 0, 0, nullptr, &empty), 0);
+  EXPECT_EQ(empty.width, 0);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -1,0 +1,26 @@
+#pragma once
+// Area operations on path geometry: union and widening a stroke into the
+// area it covers. Curves are flattened first, so results hold straight
+// figures only.
+
+#include "orv/ui/path_geometry.hpp"
+#include "orv/ui/value.hpp"
+
+namespace orv_ui {
+
+struct StrokeStyle {
+  double width = 1;
+  PenLineCap cap = PenLineCap::flat;
+  PenLineJoin join = PenLineJoin::miter;
+  double miter_limit = 10;
+};
+
+// The area inside `a` or `b` (each under its own fill rule), as closed
+// figures under the nonzero rule. `tolerance` bounds the flattening error.
+PathGeometry unite(const PathGeometry& a, const PathGeometry& b, double tolerance);
+// The area a stroke of `style` along `g` covers; open figures get caps.
+PathGeometry widen(const PathGeometry& g, const StrokeStyle& style, double tolerance);
+// The area the figures fill under their fill rule.
+double filled_area(const PathGeometry& g, double tolerance);
+
+}  // namespace orv_ui

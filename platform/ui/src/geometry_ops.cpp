@@ -1,0 +1,121 @@
+#include "orv/ui/geometry_ops.hpp"
+
+#include <clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orv_ui {
+namespace {
+
+namespace cl = ClipperLib;
+
+// Clipper works on integers: coordinates are kept to a thousandth of a unit.
+constexpr double kScale = 1000;
+// Far beyond any icon, and far inside Clipper's integer range.
+constexpr double kLimit = 1e9;
+
+cl::IntPoint to_int(Point p) {
+  auto fix = [](double v) { return static_cast<cl::cInt>(std::llround(std::clamp(v, -kLimit, kLimit) * kScale)); };
+  return {fix(p.x), fix(p.y)};
+}
+
+Point from_int(const cl::IntPoint& p) { return {double(p.X) / kScale, double(p.Y) / kScale}; }
+
+// Cubic Bézier flattened into enough steps that the chord error stays below
+// `tolerance` (the control polygon bounds the curve's deviation).
+void flatten_cubic(Point p0, Point p1, Point p2, Point p3, double tolerance, cl::Path& out) {
+  double dd = std::max(std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y),
+                       std::hypot(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y));
+  int steps = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * dd / std::max(tolerance, 1e-6)))), 1, 1024);
+  for (int i = 1; i <= steps; ++i) {
+    double t = double(i) / steps, u = 1 - t;
+    double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+    out.push_back(to_int({a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y}));
+  }
+}
+
+struct Flattened {
+  cl::Paths closed, open;
+};
+
+Flattened flatten(const PathGeometry& g, double tolerance) {
+  Flattened out;
+  for (const PathFigure& f : g.figures) {
+    cl::Path path;
+    Point at = g.transform.apply(f.start);
+    path.push_back(to_int(at));
+    for (const PathSegment& s : f.segments) {
+      if (auto* l = std::get_if<LineSegment>(&s)) {
+        at = g.transform.apply(l->to);
+        path.push_back(to_int(at));
+      } else if (auto* b = std::get_if<BezierSegment>(&s)) {
+        Point c1 = g.transform.apply(b->control1), c2 = g.transform.apply(b->control2), to = g.transform.apply(b->to);
+        flatten_cubic(at, c1, c2, to, tolerance, path);
+        at = to;
+      }
+    }
+    (f.closed ? out.closed : out.open).push_back(std::move(path));
+  }
+  return out;
+}
+
+cl::PolyFillType fill_type(FillRule rule) { return rule == FillRule::even_odd ? cl::pftEvenOdd : cl::pftNonZero; }
+
+PathGeometry to_geometry(const cl::Paths& paths) {
+  PathGeometry g;
+  g.fill_rule = FillRule::nonzero;
+  for (const cl::Path& path : paths) {
+    if (path.size() < 3) continue;
+    PathFigure f;
+    f.start = from_int(path.front());
+    for (std::size_t i = 1; i < path.size(); ++i) f.segments.push_back(LineSegment{from_int(path[i])});
+    f.closed = true;
+    g.figures.push_back(std::move(f));
+  }
+  return g;
+}
+
+// The figures of `g` as one set of non-overlapping polygons.
+cl::Paths normalised(const PathGeometry& g, double tolerance) {
+  // Open figures fill as if closed, as path geometry does.
+  Flattened f = flatten(g, tolerance);
+  f.closed.insert(f.closed.end(), f.open.begin(), f.open.end());
+  cl::Paths out;
+  cl::SimplifyPolygons(f.closed, out, fill_type(g.fill_rule));
+  return out;
+}
+
+}  // namespace
+
+PathGeometry unite(const PathGeometry& a, const PathGeometry& b, double tolerance) {
+  cl::Clipper clipper;
+  clipper.AddPaths(normalised(a, tolerance), cl::ptSubject, true);
+  clipper.AddPaths(normalised(b, tolerance), cl::ptClip, true);
+  cl::Paths out;
+  clipper.Execute(cl::ctUnion, out, cl::pftNonZero, cl::pftNonZero);
+  return to_geometry(out);
+}
+
+PathGeometry widen(const PathGeometry& g, const StrokeStyle& style, double tolerance) {
+  if (!(style.width > 0) || !std::isfinite(style.width)) return to_geometry({});
+  Flattened f = flatten(g, tolerance);
+  cl::JoinType join = style.join == PenLineJoin::round ? cl::jtRound
+                      : style.join == PenLineJoin::bevel ? cl::jtSquare : cl::jtMiter;
+  cl::EndType end = style.cap == PenLineCap::round ? cl::etOpenRound
+                    : style.cap == PenLineCap::square ? cl::etOpenSquare : cl::etOpenButt;
+  cl::ClipperOffset offset(std::max(2.0, style.miter_limit), tolerance * kScale);
+  offset.AddPaths(f.closed, join, cl::etClosedLine);
+  offset.AddPaths(f.open, join, end);
+  cl::Paths out;
+  offset.Execute(out, style.width / 2 * kScale);
+  return to_geometry(out);
+}
+
+double filled_area(const PathGeometry& g, double tolerance) {
+  double total = 0;
+  for (const cl::Path& path : normalised(g, tolerance)) total += cl::Area(path);
+  return std::abs(total) / (kScale * kScale);
+}
+
+}  // namespace orv_ui

@@ -1,0 +1,84 @@
+#include "orv/ui/geometry_ops.hpp"
+
+#include <gtest/gtest.h>
+
+#include "orv/ui/color_matrix.hpp"
+
+namespace orv_ui {
+namespace {
+
+PathGeometry rect(double x, double y, double w, double h, bool closed = true) {
+  PathFigure f{{x, y}, {LineSegment{{x + w, y}}, LineSegment{{x + w, y + h}}, LineSegment{{x, y + h}}}, closed, true};
+  PathGeometry g;
+  g.figures.push_back(f);
+  return g;
+}
+
+PathGeometry line(Point a, Point b) {
+  PathGeometry g;
+  g.figures.push_back({a, {LineSegment{b}}, false, true});
+  return g;
+}
+
+TEST(GeometryOps, UnionCountsOverlapsOnce) {
+  struct Case {
+    const char* name;
+    PathGeometry a, b;
+    double area;
+  } cases[] = {
+      {"disjoint", rect(0, 0, 10, 10), rect(20, 0, 10, 10), 200},
+      {"overlapping", rect(0, 0, 10, 10), rect(5, 0, 10, 10), 150},
+      {"inside", rect(0, 0, 10, 10), rect(2, 2, 2, 2), 100},
+      {"with nothing", rect(0, 0, 10, 10), PathGeometry{}, 100},
+      {"open figures fill as closed", rect(0, 0, 10, 10, false), PathGeometry{}, 100},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(filled_area(unite(c.a, c.b, 0.01), 0.01), c.area, 1e-6) << c.name;
+}
+
+TEST(GeometryOps, CurvesAreFlattenedWithinTheTolerance) {
+  // A circle of radius 10 from four cubics.
+  constexpr double k = 0.5522847498 * 10;
+  PathGeometry circle;
+  circle.figures.push_back({{10, 0},
+                            {BezierSegment{{10, k}, {k, 10}, {0, 10}}, BezierSegment{{-k, 10}, {-10, k}, {-10, 0}},
+                             BezierSegment{{-10, -k}, {-k, -10}, {0, -10}}, BezierSegment{{k, -10}, {10, -k}, {10, 0}}},
+                            true,
+                            true});
+  EXPECT_NEAR(filled_area(circle, 0.01), 314.16, 0.5);
+}
+
+TEST(GeometryOps, WideningFollowsCapsAndWidth) {
+  struct Case {
+    PenLineCap cap;
+    double area;
+  } cases[] = {{PenLineCap::flat, 20}, {PenLineCap::square, 24}, {PenLineCap::round, 20 + 3.14159}};
+  for (const Case& c : cases)
+    EXPECT_NEAR(filled_area(widen(line({0, 0}, {10, 0}), {2, c.cap, PenLineJoin::miter, 10}, 0.01), 0.01), c.area, 0.05)
+        << int(c.cap);
+  EXPECT_TRUE(widen(line({0, 0}, {10, 0}), {0, PenLineCap::flat, PenLineJoin::miter, 10}, 0.01).figures.empty());
+  // A closed square's outline: a ring, inside and outside its edges.
+  EXPECT_NEAR(filled_area(widen(rect(0, 0, 10, 10), {2, PenLineCap::flat, PenLineJoin::miter, 10}, 0.01), 0.01),
+              144 - 64, 0.05);
+}
+
+TEST(ColorMatrix, TintKeepsAlphaShapeInTheTintColour) {
+  Bitmap b = Bitmap::blank(3, 1);
+  const std::uint8_t opaque_red[4] = {0, 0, 255, 255}, half_white[4] = {128, 128, 128, 128};
+  std::copy(opaque_red, opaque_red + 4, b.pixel(0, 0));
+  std::copy(half_white, half_white + 4, b.pixel(1, 0));
+  Bitmap out = apply_color_matrix(b, tint_matrix(Color::argb(0x8000FF00)));
+  struct Case {
+    int x;
+    std::uint8_t b, g, r, a;
+  } cases[] = {{0, 0, 128, 0, 128}, {1, 0, 64, 0, 64}, {2, 0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    const std::uint8_t* p = out.pixel(c.x, 0);
+    EXPECT_EQ(p[0], c.b) << c.x;
+    EXPECT_NEAR(p[1], c.g, 1) << c.x;
+    EXPECT_EQ(p[2], c.r) << c.x;
+    EXPECT_NEAR(p[3], c.a, 1) << c.x;
+  }
+}
+
+}  // namespace
+}  // namespace orv_ui
