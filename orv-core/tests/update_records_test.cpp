@@ -27,7 +27,7 @@ TEST(UpdateRecords, OnlySizeChangingUpdatesRelayout) {
       {"list item checked", ListItemUpdate{ListItemUpdate::Checked{1}}.relayout(), true},
       {"list item icon", ListItemUpdate{ListItemUpdate::Icon{std::uint32_t{4}}}.relayout(), false},
       {"list item accent", ListItemUpdate{ListItemUpdate::Accent{}}.relayout(), false},
-      {"nav flag", NavUpdate{NavUpdate::Flag{1}}.relayout(), false},
+      {"nav page title", NavUpdate{NavUpdate::Title{"t"}}.relayout(), false},
       {"nav in use", NavUpdate{NavUpdate::InUse{1}}.relayout(), false},
       {"search text", NavSearchUpdate{NavSearchUpdate::Text{"p"}}.relayout(), false},
       {"cover show", CoverUpdate{CoverUpdate::Show{}}.relayout(), false},

@@ -320,7 +320,7 @@ void update_nav(ElementHandle* nav, const NavUpdate& update) {
   std::visit(
       [&](const auto& change) {
         using T = std::decay_t<decltype(change)>;
-        if constexpr (std::is_same_v<T, NavUpdate::Title>) {
+        if constexpr (std::is_same_v<T, NavUpdate::Title> || std::is_same_v<T, NavUpdate::ShowPage>) {
           if (!with_host(nav, [&](NavHost& host) {
                 if (!host.pages.empty()) host.pages.back().title = change.title;
               }))

@@ -62,7 +62,7 @@ TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
   cases.push_back({"orv.progress", AnyValue::of(tree::ProgressProps{0.4567})});
   cases.push_back({"orv.progress", AnyValue::of(tree::ProgressProps{})});  // a spinner
   cases.push_back({"orv.canvas", AnyValue()});
-  cases.push_back({"orv.nav", AnyValue::of(tree::NavProps{"Trips"})});
+  cases.push_back({"orv.nav", AnyValue::of(tree::NavProps{.title = "Trips"})});
   cases.push_back({"orv.nav_page", AnyValue()});
   cases.push_back({"orv.nav_menu", AnyValue::of(tree::NavMenuItems{0, {"Home"}})});  // hosted by the nav
   cases.push_back({"orv.nav_menu", AnyValue::of(tree::NavMenuProps{})});             // a stand-alone list

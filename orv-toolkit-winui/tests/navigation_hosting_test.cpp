@@ -45,7 +45,7 @@ class NavigationHosting : public ::testing::Test, public testing::WinuiFixture {
 };
 
 TEST_F(NavigationHosting, AStackShowsItsTopPageUnderItsTitle) {
-  const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{"Trips", 1}), 1);
+  const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{.title = "Trips", .mode = 1}), 1);
   EXPECT_FALSE(winui_state().pending_nav.borrow()->has_value());  // a stack hosts no menu
   const orv_core::NativeHandle first = page(11), second = page(12);
   backend.attach_native(nav, first, 0);
@@ -65,7 +65,7 @@ TEST_F(NavigationHosting, AStackShowsItsTopPageUnderItsTitle) {
 }
 
 TEST_F(NavigationHosting, StackedPagesHearTheirSizeOnceLaidOut) {
-  const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{"Trips", 1}), 1);
+  const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{.title = "Trips", .mode = 1}), 1);
   const orv_core::NativeHandle first = page(11);
   shim.on("orv_xaml_width_height", [](orv::testing::FakeCall& call) {
     *call.pointer<double>(1) = 390;
@@ -86,7 +86,7 @@ TEST_F(NavigationHosting, StackedPagesHearTheirSizeOnceLaidOut) {
 }
 
 TEST_F(NavigationHosting, ContentPageMenuAndSelectedPages) {
-  const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{"Trips", 2, 1}), 1);
+  const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{.title = "Trips", .document_tabs = tree::NavDocumentTabs{}, .mode = 2}), 1);
   tree::NavMenuItems items;
   items.titles = {"Home", "Trips\nAbroad", "Saved"};
   items.tab_ids = {"h", "t", "s"};

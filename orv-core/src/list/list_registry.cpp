@@ -10,7 +10,24 @@ std::unordered_map<NodeId, std::weak_ptr<ListLayout>>& registry() {
   return layouts;
 }
 
+std::unordered_map<NodeId, ReorderHandler>& guards() {
+  thread_local std::unordered_map<NodeId, ReorderHandler> by_node;
+  return by_node;
+}
+
 }  // namespace
+
+void list_reorder_guard_set(NodeId list, ReorderHandler guard) {
+  if (guard)
+    guards().insert_or_assign(list, std::move(guard));
+  else
+    guards().erase(list);
+}
+
+ReorderHandler list_reorder_guard_for(NodeId list) {
+  auto found = guards().find(list);
+  return found == guards().end() ? nullptr : found->second;
+}
 
 SharedListLayout list_layout_register(NodeId list, std::shared_ptr<const tree::ListState> state) {
   auto layout = std::make_shared<ListLayout>(std::move(state));

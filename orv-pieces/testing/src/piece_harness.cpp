@@ -35,7 +35,7 @@ using KnownProps = Known<tree::LabelProps, tree::ButtonProps, tree::ToggleProps,
                          tree::TextFieldProps, tree::ProgressProps, tree::PickerProps,
                          tree::TextAreaProps, tree::ContainerProps, tree::NavMenuProps,
                          tree::DividerProps, tree::ScrollProps, tree::ImageProps,
-                         tree::ListItemProps, tree::DatePickerProps, tree::StepperProps,
+                         tree::ListItemProps, tree::DatePickerProps, tree::StepperProps, tree::NavProps, tree::NavPageProps, tree::NavMenuItems,
                          orv_spec::DrawList>;
 using KnownUpdates =
     Known<tree::LabelUpdate, tree::ButtonUpdate, tree::ToggleUpdate, tree::SliderUpdate,

@@ -289,14 +289,24 @@ std::string describe_update(const orv_core::tree::AnyValue& update) {
                     else return fields(v.text);
                   });
   if (auto* u = update.get_if<NavUpdate>())
-    return one_of("NavUpdate", u->change, {"Flag", "InUse", "Title", "CurrentPage", "PageOrder"},
+    return one_of("NavUpdate", u->change,
+                  {"ShowPage", "PopPage", "Title", "SidebarVisible", "InUse", "Mode", "CurrentPage",
+                   "PageOrder", "Gated", "Hold", "BackFlag", "Extra", "Collapse"},
                   [](const auto& v) -> std::string {
                     using V = std::decay_t<decltype(v)>;
-                    if constexpr (std::is_same_v<V, NavUpdate::Flag>) return fields(v.flag);
-                    else if constexpr (std::is_same_v<V, NavUpdate::InUse>) return fields(v.in_use);
-                    else if constexpr (std::is_same_v<V, NavUpdate::Title>) return fields(v.title);
-                    else if constexpr (std::is_same_v<V, NavUpdate::CurrentPage>) return fields(v.index);
-                    else return fields(v.indices);
+                    using N = NavUpdate;
+                    if constexpr (std::is_same_v<V, N::ShowPage>) return fields(v.title, v.member);
+                    else if constexpr (std::is_same_v<V, N::Title>) return fields(v.title);
+                    else if constexpr (std::is_same_v<V, N::SidebarVisible>) return fields(v.visible);
+                    else if constexpr (std::is_same_v<V, N::InUse>) return fields(v.in_use);
+                    else if constexpr (std::is_same_v<V, N::Mode>) return fields(v.mode);
+                    else if constexpr (std::is_same_v<V, N::CurrentPage>) return fields(v.index);
+                    else if constexpr (std::is_same_v<V, N::PageOrder>) return fields(v.indices);
+                    else if constexpr (std::is_same_v<V, N::Gated>) return fields(v.gated);
+                    else if constexpr (std::is_same_v<V, N::Hold>) return fields(v.hold);
+                    else if constexpr (std::is_same_v<V, N::BackFlag>) return fields(v.back);
+                    else if constexpr (std::is_same_v<V, N::Extra>) return fields(v.value);
+                    else return std::string();
                   });
   if (auto* u = update.get_if<NavSearchUpdate>())
     return one_of("NavSearchUpdate", u->change, {"Text", "SharedValue", "Suggestions"},

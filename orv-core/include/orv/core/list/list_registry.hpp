@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "orv/core/list/list_layout.hpp"
+#include "orv/core/list/row_actions.hpp"
 
 namespace orv_core::list {
 
@@ -17,5 +18,11 @@ SharedListLayout list_layout_register(NodeId list, std::shared_ptr<const tree::L
 void list_layout_store(NodeId list, const SharedListLayout& layout);
 // The node's layout while some owner still holds it, else none.
 SharedListLayout list_layout_for(NodeId list);
+
+// A piece's own rule for reordering the rows of a list node (a navigation
+// menu's guard), which the list's reorder operation asks instead of moving
+// rows itself. Setting none removes the node's rule.
+void list_reorder_guard_set(NodeId list, ReorderHandler guard);
+ReorderHandler list_reorder_guard_for(NodeId list);
 
 }  // namespace orv_core::list

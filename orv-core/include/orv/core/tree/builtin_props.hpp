@@ -55,15 +55,48 @@ struct LabelProps {
   std::uint8_t selectable = 0;
   std::uint8_t alignment = 0;  // 0 leading, 1 centred, 2 trailing, 3 justified
 };
-// The navigation element: its title and how it shows its pages. Outside
-// stack mode the first child is the content page and the navigation menu
-// created next is hosted by the element.
+// The document tab strip of a navigation element.
+struct NavDocumentTabs {
+  std::string first;
+  std::string second;
+  std::uint8_t flag = 0;
+  friend bool operator==(const NavDocumentTabs&, const NavDocumentTabs&) = default;
+};
+// A snapshot of the navigation's page search for the element it creates.
+struct NavSearchProps {
+  std::string query;
+  std::string prompt;
+  std::vector<std::string> scopes;
+  std::vector<std::string> suggestions;
+  std::uint64_t scope = 0;
+  std::uint8_t option_a = 0;
+  std::uint8_t option_b = 0;
+  std::uint8_t placement = 1;  // 1 toolbar, 2 inline
+  friend bool operator==(const NavSearchProps&, const NavSearchProps&) = default;
+};
+// The navigation element: how it shows its pages. Outside stack mode the
+// first child is the content page and the navigation menu created next is
+// hosted by the element.
 struct NavProps {
+  std::uint8_t second_page = 0;  // a second page shows beside the content
+  double sidebar_width = 300;
   std::string title;
-  std::uint8_t mode = 0;           // 0 split, 1 stack, 2 tabs, 3 rail
-  std::uint8_t document_tabs = 0;  // the pages show as document tabs
-  std::uint8_t pane_mode = 0;      // 2 or 3: a pane mode handed to the native element
-  std::uint8_t header = 0;         // the header style byte, with a title only
+  std::optional<NavDocumentTabs> document_tabs;
+  std::optional<NavSearchProps> search;
+  std::uint8_t automatic = 0;  // the mode follows the window's size classes
+  std::uint8_t display_flag = 0;
+  std::uint8_t gated = 1;
+  std::uint8_t sidebar_visible = 1;
+  std::uint8_t mode = 0;       // 0 split, 1 stack, 2 tabs, 3 rail
+  std::uint8_t pane_mode = 0;  // 2 or 3: a pane mode handed to the native element
+  std::uint8_t header = 0;     // the header style byte, with a title only
+  friend bool operator==(const NavProps&, const NavProps&) = default;
+};
+struct NavPageProps {
+  std::string title;
+  std::uint8_t member = 0;       // the page's route is one of the destinations
+  std::uint8_t second_page = 0;  // the pane beside the content
+  friend bool operator==(const NavPageProps&, const NavPageProps&) = default;
 };
 struct InspectorProps {
   double width = 280;  // of the pane
@@ -465,14 +498,29 @@ struct ListItemProps {
   std::uint8_t checked = 0;
 };
 
+// The updates a navigation element receives; each names the step of the
+// navigation piece that sends it.
 struct NavUpdate {
-  struct Flag { std::uint8_t flag = 0; };
+  struct ShowPage {  // a stack entry is shown
+    std::string title;
+    std::uint8_t member = 0;  // the page's route is one of the destinations
+  };
+  struct PopPage {};
   struct Title { std::string title; };  // of the top page
+  struct SidebarVisible { std::uint8_t visible = 1; };
+  struct InUse { std::uint8_t in_use = 0; };  // the hold counter is above zero
+  struct Mode { std::uint8_t mode = 0; };
   struct CurrentPage { std::uint64_t index = 0; };
-  struct PageOrder { std::vector<std::uint64_t> indices; };  // into the current pages
-  // Whether the navigation's use count is above zero.
-  struct InUse { std::uint8_t in_use = 0; };
-  std::variant<Flag, InUse, Title, CurrentPage, PageOrder> change;
+  struct PageOrder { std::vector<std::uint64_t> indices; };
+  struct Gated { std::uint8_t gated = 0; };
+  struct Hold { std::uint8_t hold = 0; };  // also the drawer close of the menu
+  struct BackFlag { std::uint8_t back = 0; };
+  struct Extra { std::uint8_t value = 0; };
+  struct Collapse {};
+  // The variant's index is the update's number plus one; ShowPage has none.
+  std::variant<ShowPage, PopPage, Title, SidebarVisible, InUse, Mode, CurrentPage, PageOrder,
+               Gated, Hold, BackFlag, Extra, Collapse>
+      change;
   bool relayout() const { return false; }
 };
 struct NavTabsVisible {

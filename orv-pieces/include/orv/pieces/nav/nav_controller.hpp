@@ -1,0 +1,58 @@
+#pragma once
+// Opening a navigation's destinations: selecting the row, bringing the
+// gated state up to date and showing the page already on the stack for the
+// route, or building and pushing a new one. In split and stack modes the new
+// page replaces the top page; in tabs and rail modes pages accumulate.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orv/pieces/nav/destinations.hpp"
+#include "orv/pieces/nav/nav_context.hpp"
+#include "orv/pieces/nav/nav_gate.hpp"
+#include "orv/reactive/scope.hpp"
+#include "orv/reactive/signal.hpp"
+
+namespace orv_pieces::nav {
+
+struct NavStackEntry {
+  RouteKey key;
+  orv_reactive::Scope scope;
+  NodeId page;
+};
+
+struct NavController {
+  std::optional<RouteKey> current_path;
+  NavContext context;  // the navigation node, its layout state and pending list
+  std::vector<NavStackEntry> stack;
+  bool held = false;
+  std::shared_ptr<std::optional<NodeId>> selection_node = std::make_shared<std::optional<NodeId>>();
+  std::shared_ptr<std::vector<RouteKey>> routes = std::make_shared<std::vector<RouteKey>>();
+  std::shared_ptr<std::vector<std::string>> titles = std::make_shared<std::vector<std::string>>();
+  std::function<void(const RouteKey&)> gated_follow;
+  std::shared_ptr<NavShared> shared;
+  // Builds a destination's page; none: the destination's own content.
+  std::function<AnyPiece(const RouteKey&)> page_builder;
+  std::shared_ptr<const PendingAction> page_action;
+  orv_reactive::Scope scope;
+  std::optional<GateSignal> gate;
+  std::function<bool(const RouteKey&)> gate_applies;  // none: every route is gated
+  std::optional<sources::TextSource> gate_title;
+  bool second_page = false;
+  bool second_page_noted = false;
+  std::function<bool()> regular_size;
+  // The key of the last route of the navigation's path, read untracked.
+  std::function<RouteKey()> current_key;
+};
+
+// Opens the route `key` names; the empty key deselects. A key that names no
+// destination only clears the selection: the page on screen stays.
+void nav_open_path(NavController& controller, const RouteKey& key);
+
+// Disposes and removes every page of the stack.
+void nav_clear_stack(NavController& controller);
+
+}  // namespace orv_pieces::nav

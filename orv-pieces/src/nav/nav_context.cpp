@@ -1,0 +1,67 @@
+#include "orv/pieces/nav/nav_context.hpp"
+
+#include <utility>
+
+#include "orv/core/nav/route_table.hpp"
+#include "orv/reactive/scope.hpp"
+
+namespace orv_pieces::nav {
+
+PiecesNavState& pieces_nav_state() {
+  thread_local PiecesNavState state;
+  return state;
+}
+
+void with_nav_context(NavContext context, const std::function<void()>& build) {
+  auto& contexts = pieces_nav_state().contexts;
+  contexts.push_back(std::move(context));
+  // Popped whatever the build does, so a fault leaves the stack as it was.
+  struct Pop {
+    ~Pop() {
+      auto& stack = pieces_nav_state().contexts;
+      if (!stack.empty()) stack.pop_back();
+    }
+  } pop;
+  build();
+}
+
+void nav_with_condition(Condition condition, const std::function<void()>& build) {
+  pieces_nav_state().enabled_conditions.push_back(std::move(condition));
+  struct Pop {
+    ~Pop() {
+      auto& stack = pieces_nav_state().enabled_conditions;
+      if (!stack.empty()) stack.pop_back();
+    }
+  } pop;
+  build();
+}
+
+std::vector<Condition> nav_conditions_snapshot() { return pieces_nav_state().enabled_conditions; }
+
+bool all_enabled(const std::vector<Condition>& conditions) {
+  for (const Condition& condition : conditions)
+    if (!(*condition)()) return false;
+  return true;
+}
+
+bool nav_context_absent() { return !orv_reactive::Scope::current().has_context<NavMarker>(); }
+
+void publish_route_path(std::string_view path, std::optional<std::string_view> label) {
+  if (!nav_context_absent()) return;
+  orv_core::nav::set_current_path(path, label);
+}
+
+void nav_level_enter(std::string_view) {
+  const std::size_t depth = pieces_nav_state().contexts.size();
+  ++pieces_nav_state().level_counts[depth];
+  orv_reactive::Scope::current().on_cleanup([depth] {
+    auto& counts = pieces_nav_state().level_counts;
+    if (auto found = counts.find(depth); found != counts.end() && found->second > 0) --found->second;
+  });
+}
+
+sources::TextSource localized_text_source(orv_localization_ui::LocalizedText text) {
+  return sources::TextSource::computed([text = std::move(text)] { return text.resolve(); });
+}
+
+}  // namespace orv_pieces::nav

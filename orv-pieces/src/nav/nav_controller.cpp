@@ -1,0 +1,163 @@
+#include "orv/pieces/nav/nav_controller.hpp"
+
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/wrappers.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/pieces/bind_effect.hpp"
+#include "orv/pieces/nav/nav_page.hpp"
+
+namespace orv_pieces::nav {
+
+namespace shell = orv_core::shell;
+namespace tree = orv_core::tree;
+using Update = tree::NavUpdate;
+
+namespace {
+
+void send(NodeId nav, Update update) { shell::tree_update_props(nav, tree::AnyValue::of(std::move(update))); }
+
+void select(const NavController& c, std::optional<std::size_t> position) {
+  if (*c.selection_node) {
+    std::optional<std::int64_t> index;
+    if (position) index = static_cast<std::int64_t>(*position);
+    shell::tree_update_props(**c.selection_node,
+                             tree::AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Selection{index}}));
+  }
+}
+
+bool replaces_top(NavMode mode) { return mode == NavMode::Split || mode == NavMode::Stack; }
+
+void pop_pending(NavController& c) {
+  if (!c.context.pending->empty()) c.context.pending->pop_back();
+}
+
+void remove_top(NavController& c) {
+  NavStackEntry entry = std::move(c.stack.back());
+  c.stack.pop_back();
+  entry.scope.dispose();
+  send(c.context.nav, {Update::PopPage{}});
+  pop_pending(c);
+  c.context.layout->page_sizes.erase(entry.page);
+  shell::tree_remove_and_layout(entry.page);
+}
+
+void dismiss_gate(const NavController& c) {
+  if (!c.gate) return;
+  if (const SharedGate gate = gate_of(*c.gate); gate && gate->blocks()) gate->answer(0);
+}
+
+}  // namespace
+
+void nav_clear_stack(NavController& c) {
+  while (!c.stack.empty()) remove_top(c);
+  c.current_path.reset();
+}
+
+void nav_open_path(NavController& c, const RouteKey& key) {
+  if (c.current_path == key) return;
+  const NavMode mode = c.context.layout->mode;
+  const bool gate_live = mode == NavMode::Stack && c.second_page_noted && c.gate.has_value();
+
+  if (key.empty()) {
+    if (replaces_top(mode) && !c.stack.empty()) remove_top(c);
+    c.current_path.reset();
+    if (c.held) {
+      c.held = false;
+      send(c.context.nav, {Update::Hold{0}});
+      pop_pending(c);
+    }
+    const bool dismiss = c.second_page
+                             ? mode == NavMode::Stack && c.second_page_noted
+                             : mode == NavMode::Stack ||
+                                   (mode == NavMode::Split && c.regular_size && !c.regular_size());
+    if (dismiss) dismiss_gate(c);
+    select(c, std::nullopt);
+    return;
+  }
+
+  // Looked up before anything changes: a key naming no destination only
+  // clears the selection and leaves the page on screen.
+  const std::optional<std::size_t> position = nav_route_position(*c.routes, key);
+  if (!position) {
+    select(c, std::nullopt);
+    return;
+  }
+  if (replaces_top(mode) && !c.stack.empty()) remove_top(c);
+  c.current_path.reset();
+  if (c.gated_follow) c.gated_follow(key);
+
+  for (std::size_t i = 0; i < c.stack.size(); ++i) {
+    if (c.stack[i].key != key) continue;
+    send(c.context.nav, {Update::CurrentPage{i}});
+    shell::tree_layout_now();
+    c.current_path = key;
+    select(c, position);
+    return;
+  }
+
+  std::string title = *position < c.titles->size() ? (*c.titles)[*position] : std::string();
+  bool dismiss_on_back = false;
+  bool gated_title = false;
+  if (c.second_page) {
+    const bool gated = c.gate_applies ? c.gate_applies(key) : true;
+    const bool hold = gated && gate_live;
+    if (hold && !c.held) {
+      c.held = true;
+      send(c.context.nav, {Update::Hold{1}});
+      c.context.pending->push_back(std::make_shared<const PendingAction>([](std::uint8_t) {}));
+    } else if (!gated && gate_live && c.held) {
+      c.held = false;
+      send(c.context.nav, {Update::Hold{0}});
+      pop_pending(c);
+    }
+    if (hold) {
+      const SharedGate gate = gate_of(*c.gate);
+      if (!gate || !gate->blocks()) {
+        send(c.context.nav, {Update::Hold{1}});
+        c.current_path = key;
+        select(c, position);
+        return;
+      }
+      dismiss_on_back = true;
+    }
+    if (gated && c.gate_title) {
+      title = c.gate_title->get_untracked();
+      gated_title = true;
+    }
+  }
+  if (!gated_title) {
+    if (auto page_title = c.shared->items.find_by_key(key)) title = page_title->get_untracked();
+  }
+
+  const bool member = c.shared->items.contains_key(key);
+  const NodeId page = nav_page_node_new({c.context.nav}, {title, member, 0}, c.context.layout);
+  if (replaces_top(mode)) {
+    std::shared_ptr<const PendingAction> on_back = c.page_action;
+    if (dismiss_on_back)
+      on_back = std::make_shared<const PendingAction>([gate = c.gate](std::uint8_t) {
+        if (const SharedGate g = gate_of(*gate)) g->answer(0);
+      });
+    c.context.pending->push_back(on_back ? on_back : std::make_shared<const PendingAction>([](std::uint8_t) {}));
+    send(c.context.nav, {Update::ShowPage{title, member}});
+  }
+
+  const orv_reactive::Scope child = orv_reactive::with_scope(c.scope, [] { return orv_reactive::Scope::new_child(); });
+  orv_reactive::with_scope(child, [&] {
+    AnyPiece content = c.page_builder ? c.page_builder(key) : nav_page_for_route(*c.shared, key);
+    if (replaces_top(mode)) {
+      with_nav_context(c.context, [&] { std::move(content).build({page}); });
+    } else {
+      // A tab's routers apply only while its route is the current one.
+      auto condition = std::make_shared<const std::function<bool()>>(
+          [current = c.current_key, key] { return current && current() == key; });
+      nav_with_condition(std::move(condition), [&] { std::move(content).build({page}); });
+    }
+  });
+  c.stack.push_back({key, child, page});
+  if (!replaces_top(mode)) send(c.context.nav, {Update::CurrentPage{c.stack.size() - 1}});
+  shell::tree_layout_now();
+  c.current_path = key;
+  select(c, position);
+}
+
+}  // namespace orv_pieces::nav

@@ -1,0 +1,176 @@
+#include "orv/pieces/nav/nav_piece.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+#include "orv/core/nav/route_table.hpp"
+#include "orv/core/shell/wrappers.hpp"
+#include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/nav/nav_page.hpp"
+#include "orv/pieces/piece_builder.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+
+namespace orv_pieces::nav {
+
+struct TripRoute {
+  enum Kind : std::uint8_t { Discover, City, Trip } kind = Discover;
+  int index = 0;
+  bool operator==(const TripRoute&) const = default;
+};
+
+template <>
+struct NavRouteTraits<TripRoute> {
+  static std::string path(const TripRoute& r) {
+    switch (r.kind) {
+      case TripRoute::Discover: return "discover";
+      case TripRoute::City: return fmt::format("city-{}", r.index);
+      case TripRoute::Trip: return "trip";
+    }
+    return "";
+  }
+  static std::optional<TripRoute> parse(std::string_view text) {
+    if (text == "discover") return TripRoute{};
+    if (text == "trip") return TripRoute{TripRoute::Trip};
+    int index = 0;
+    if (text.starts_with("city-")) {
+      const auto digits = text.substr(5);
+      auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+      if (error == std::errc() && end == digits.data() + digits.size()) return TripRoute{TripRoute::City, index};
+    }
+    return std::nullopt;
+  }
+};
+
+namespace {
+
+namespace tree = orv_core::tree;
+namespace shell = orv_core::shell;
+using orv_reactive::Signal;
+using testing::on_fresh_thread;
+using testing::PieceHarness;
+using Path = Signal<std::vector<TripRoute>>;
+
+NavDestination titled(std::string title) {
+  NavDestination d;
+  d.title = sources::TextSource(std::string_view(title));
+  return d;
+}
+
+NavPiece<TripRoute> travel(Path path) {
+  NavPiece<TripRoute> piece("Travel", std::move(path));
+  piece = std::move(piece).destination(TripRoute{}, titled("Discover"));
+  for (int i = 0; i < 28; ++i)
+    piece = std::move(piece).destination({TripRoute::City, i}, titled(fmt::format("City {}", i)));
+  return std::move(piece)
+      .destination({TripRoute::Trip}, titled("Trip"))
+      .destination({TripRoute::Trip, 1}, titled("Settings"))  // formats as "trip" too: a repeat key
+      .screen([](const TripRoute& r) -> AnyPiece {
+        return leaves::LabelPiece(sources::TextSource(std::string_view("screen " + NavRouteTraits<TripRoute>::path(r))));
+      })
+      .sidebar_width(300);
+}
+
+std::vector<NodeId> pages_of(const PieceHarness& h, NodeId nav) {
+  std::vector<NodeId> pages;
+  for (NodeId child : h.children(nav))
+    if (h.kind(child) == "orv.nav_page") pages.push_back(child);
+  return pages;
+}
+
+TEST(NavPiece, ASidebarOfThirtyOneDestinationsSplitsAndFollowsThePath) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({});
+    const NodeId nav = h.build(travel(path));
+    ASSERT_EQ(h.kind(nav), "orv.nav");
+    const auto& props = h.props_of<tree::NavProps>(nav);
+    EXPECT_EQ(props.mode, std::uint8_t(NavMode::Split));
+    EXPECT_EQ(props.sidebar_width, 300);
+    EXPECT_EQ(props.automatic, 1);
+
+    const std::vector<NodeId> pages = pages_of(h, nav);
+    ASSERT_EQ(pages.size(), 2u) << "the sidebar and the default route's page";
+    EXPECT_EQ(h.props_of<tree::NavPageProps>(pages[1]).title, "Discover");
+    const NodeId menu = shell::tree_find_element({"nav_menu"}).value_or(NodeId{});
+    ASSERT_EQ(h.kind(menu), "orv.nav_menu");
+    EXPECT_EQ(h.props_of<tree::NavMenuItems>(menu).titles.size(), 31u);
+
+    const std::size_t selections = h.updates_of<tree::NavMenuUpdate>(menu).size();
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 3}});
+    const std::vector<NodeId> now = pages_of(h, nav);
+    ASSERT_EQ(now.size(), 2u) << "exactly one content page beside the sidebar";
+    EXPECT_EQ(h.props_of<tree::NavPageProps>(now[1]).title, "City 3");
+    EXPECT_EQ(h.label_props(h.children(now[1])[0]).text, "screen city-3");
+    EXPECT_EQ(orv_core::nav::current_route_path(), "city-3");
+    EXPECT_EQ(h.updates_of<tree::NavMenuUpdate>(menu).size(), selections + 1) << "the row is selected";
+  });
+}
+
+TEST(NavPiece, SelectingTheDefaultRowEmptiesThePathAndAnUnknownKeyKeepsThePage) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({{TripRoute::City, 2}});
+    const NodeId nav = h.build(travel(path));
+    const NodeId menu = *shell::tree_find_element({"nav_menu"});
+    PieceHarness::send(menu, event_kind::selected, tree::AnyValue::of(std::int64_t{0}));
+    EXPECT_TRUE(path.get_untracked().empty());
+    PieceHarness::send(menu, event_kind::selected, tree::AnyValue::of(std::int64_t{5}));
+    EXPECT_EQ(path.get_untracked(), (std::vector<TripRoute>{{TripRoute::City, 4}}));
+
+    const NodeId shown = pages_of(h, nav).back();
+    EXPECT_FALSE(orv_core::nav::route_url("city-99")) << "no destination has the key";
+    EXPECT_EQ(pages_of(h, nav).back(), shown) << "the page on screen stays";
+  });
+}
+
+TEST(NavPiece, ANestedNavigationRegistersNoRouter) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto outer_path = Path::create({});
+    auto inner_path = Path::create({{TripRoute::City, 1}});
+    NavPiece<TripRoute> outer("Outer", outer_path);
+    outer = std::move(outer)
+                .destination(TripRoute{}, titled("Home"))
+                .screen([inner_path](const TripRoute&) -> AnyPiece {
+                  return NavPiece<TripRoute>("Inner", inner_path)
+                      .destination(TripRoute{}, titled("A"))
+                      .destination({TripRoute::City, 1}, titled("B"));
+                });
+    h.build(std::move(outer));
+    EXPECT_EQ(orv_core::nav::current_route_path(), "discover")
+        << "only the outer navigation's router shows its route";
+    EXPECT_TRUE(orv_core::nav::route_url("trip") == false);
+  });
+}
+
+TEST(NavPages, ASizeReportLaysOutOnlyWhenItChanges) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto state = std::make_shared<NavLayoutState>();
+    const NodeId page = nav_page_node_new(h.root_ctx(), {"Page", 0, 0}, state);
+    const auto report = [&](double w, double hgt) {
+      PieceHarness::send(page, event_kind::resized, tree::AnyValue::of(tree::SizeReport{w, hgt}));
+    };
+    const auto passes = [&] { return h.backend->calls_of("set_frame").size(); };
+    report(320, 200);
+    EXPECT_EQ(state->page_sizes.at(page), (orv_core::layout::Size{320, 200}));
+    const auto after_first = passes();
+    report(320, 200);
+    EXPECT_EQ(passes(), after_first) << "an equal report lays out nothing";
+    report(0, 200);
+    EXPECT_EQ(state->page_sizes.at(page).width, 320) << "an empty size is no report";
+  });
+}
+
+TEST(NavPages, SplitPositions) {
+  EXPECT_EQ(nav_split_positions({std::nullopt, 1}, 1000), (SplitPositions{499.5, 500.5}));
+  EXPECT_EQ(nav_split_positions({300, 1}, 1000), (SplitPositions{300, 301}));
+  EXPECT_EQ(nav_split_positions({300, 1}, 200), (SplitPositions{199, 200})) << "the first pane leaves the gap";
+  EXPECT_EQ(nav_split_positions({std::nullopt, 8}, 4), (SplitPositions{0, 4})) << "the gap is at most the width";
+}
+
+}  // namespace
+}  // namespace orv_pieces::nav
