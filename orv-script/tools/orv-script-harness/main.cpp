@@ -33,6 +33,7 @@
 #include "orv/testing/fake_start.hpp"
 #include "orv/ui/bitmap.hpp"
 #include "orv/ui/png.hpp"
+#include "assertion_screen.hpp"
 
 namespace {
 
@@ -128,6 +129,7 @@ void root_view(NodeId parent) {
   });
   g_screen.scope = owner;
   add_label("Hello", "greeting");
+  orv_script::harness::add_assertion_screen(g_screen.stack, g_screen.scope);
   register_routes();
   orv_reactive::post_to_main([] { say("ready"); });
 }
@@ -161,6 +163,7 @@ int main(int argc, char** argv) {
   orv_script::install_script_start();
   orv_spec::AppConfig config = orv_spec::app_config_default();
   config.title = "Script harness";
+  orv_script::harness::prepare_assertion_screen(backend.fake(), config);
   orv_core::shell::run_app(std::move(config), backend, root_view);
   say("ended");
   return 0;
