@@ -12,22 +12,13 @@
 #include <vector>
 
 #include "orv/script/png_reader.hpp"
+#include "png/png_writer.hpp"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using orv_script::png::testing::Bytes;
+using orv_script::png::testing::chunk;
 constexpr std::uint32_t kWidth = 2560, kHeight = 1600;
-
-void put_u32(Bytes& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void chunk(Bytes& out, const char* type, const Bytes& payload) {
-  put_u32(out, static_cast<std::uint32_t>(payload.size()));
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), payload.begin(), payload.end());
-  put_u32(out, 0);
-}
 
 // Something like a window: panels of flat colour, a gradient band and rows
 // of small "text" marks, filtered Sub or Up as an encoder would pick.
@@ -71,14 +62,10 @@ const Capture& capture() {
     if (compress2(c.zlib.data(), &size, c.raw.data(), static_cast<uLong>(c.raw.size()), 6) != Z_OK)
       throw std::runtime_error("compress2 failed");
     c.zlib.resize(size);
-    Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Bytes header;
-    put_u32(header, kWidth);
-    put_u32(header, kHeight);
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    chunk(file, "IHDR", header);
-    chunk(file, "IDAT", c.zlib);
-    chunk(file, "IEND", {});
+    Bytes file = orv_script::png::testing::signature();
+    for (const Bytes& part : {orv_script::png::testing::ihdr(kWidth, kHeight, 8, 6), chunk("IDAT", c.zlib),
+                              chunk("IEND", {})})
+      file.insert(file.end(), part.begin(), part.end());
     auto parsed = orv_script::png::parse_png(file);
     if (!parsed) throw std::runtime_error(parsed.error());
     c.image = std::move(*parsed);

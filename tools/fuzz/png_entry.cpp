@@ -8,22 +8,13 @@
 #include <vector>
 
 #include "orv/script/png_reader.hpp"
+#include "png/png_writer.hpp"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void put_u32(Bytes& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void chunk(Bytes& out, const char* type, const Bytes& payload) {
-  put_u32(out, static_cast<std::uint32_t>(payload.size()));
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), payload.begin(), payload.end());
-  put_u32(out, static_cast<std::uint32_t>(crc32(crc32(0, reinterpret_cast<const Bytef*>(type), 4),
-                                                  payload.data(), static_cast<uInt>(payload.size()))));
-}
+using orv_script::png::testing::Bytes;
+using orv_script::png::testing::chunk;
+using orv_script::png::testing::ihdr;
 
 // A small image of every filter type, compressed at `level`.
 Bytes seed_png(std::uint8_t color_type, std::uint8_t depth, int level) {
@@ -40,15 +31,13 @@ Bytes seed_png(std::uint8_t color_type, std::uint8_t depth, int level) {
   compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), level);
   packed.resize(size);
 
-  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  Bytes header;
-  put_u32(header, width);
-  put_u32(header, height);
-  header.insert(header.end(), {depth, color_type, 0, 0, 0});
-  chunk(out, "IHDR", header);
-  chunk(out, "IDAT", Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size / 2)));
-  chunk(out, "IDAT", Bytes(packed.begin() + static_cast<std::ptrdiff_t>(size / 2), packed.end()));
-  chunk(out, "IEND", {});
+  Bytes out = orv_script::png::testing::signature();
+  for (const Bytes& part :
+       {ihdr(width, height, depth, color_type),
+        chunk("IDAT", Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size / 2))),
+        chunk("IDAT", Bytes(packed.begin() + static_cast<std::ptrdiff_t>(size / 2), packed.end())),
+        chunk("IEND", {})})
+    out.insert(out.end(), part.begin(), part.end());
   return out;
 }
 

@@ -122,6 +122,7 @@ std::expected<std::optional<std::uint32_t>, std::string> decode_png(const PngIma
   if (x >= image.width || y >= image.height) return std::optional<std::uint32_t>();
   if (image.data.size() < 2) return failure("empty IDAT");
   const std::uint64_t bpp = image.channels * image.bytes_per_sample;
+  if (bpp == 0) return failure("no IHDR");  // an image parse_png did not make
   if (image.width > kMaxRowBytes / bpp) return failure("PNG too large");
   const std::uint64_t row_bytes = image.width * bpp;
   const std::uint64_t stride = row_bytes + 1;

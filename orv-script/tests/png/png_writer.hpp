@@ -3,6 +3,7 @@
 // zero CRCs, zlib streams of stored blocks, and a bit writer for crafted
 // Huffman-coded blocks.
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
