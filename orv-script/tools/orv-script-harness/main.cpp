@@ -129,8 +129,8 @@ void root_view(NodeId parent) {
   });
   g_screen.scope = owner;
   add_label("Hello", "greeting");
-  orv_script::harness::add_assertion_screen(g_screen.stack, g_screen.scope);
   register_routes();
+  orv_script::harness::add_assertion_screen(g_screen.stack, g_screen.scope);
   orv_reactive::post_to_main([] { say("ready"); });
 }
 
@@ -162,8 +162,8 @@ int main(int argc, char** argv) {
   }).detach();
   orv_script::install_script_start();
   orv_spec::AppConfig config = orv_spec::app_config_default();
-  config.title = "Script harness";
   orv_script::harness::prepare_assertion_screen(backend.fake(), config);
+  config.title = "Script harness";
   orv_core::shell::run_app(std::move(config), backend, root_view);
   say("ended");
   return 0;
