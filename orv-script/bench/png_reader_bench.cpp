@@ -3,9 +3,8 @@
 // stream whole, as a reader built on zlib would for any pixel. Row 0 must
 // cost about one row: only the rows up to the pixel are decompressed.
 
-#include <zlib.h>
-
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <stdexcept>
@@ -63,8 +62,8 @@ const Capture& capture() {
       throw std::runtime_error("compress2 failed");
     c.zlib.resize(size);
     Bytes file = orv_script::png::testing::signature();
-    for (const Bytes& part : {orv_script::png::testing::ihdr(kWidth, kHeight, 8, 6), chunk("IDAT", c.zlib),
-                              chunk("IEND", {})})
+    for (const Bytes& part :
+         {orv_script::png::testing::ihdr(kWidth, kHeight, 8, 6), chunk("IDAT", c.zlib), chunk("IEND", {})})
       file.insert(file.end(), part.begin(), part.end());
     auto parsed = orv_script::png::parse_png(file);
     if (!parsed) throw std::runtime_error(parsed.error());

@@ -73,6 +73,12 @@ def native(program):
         expect(client, {"op": "a11y_audit", "id": "go"}, False, 'a11y_audit: go: native identifier None ≠ "go"',
                retryable=False)
         expect(client, {"op": "a11y_audit", "id": "switch"}, True)
+        # This toolkit never reports focus: after ten checks the step says
+        # so instead of claiming focus arrived.
+        started = time.monotonic()
+        expect(client, {"op": "focus", "id": "switch"}, True, data={"unread": ["focused"]})
+        check(time.monotonic() - started > 0.9, "the focus step waited for ten checks")
+        expect(client, {"op": "assert_focused", "id": "switch", "focused": False}, True)
     session(program, SCREEN, body)
 
     def withheld(client, _):

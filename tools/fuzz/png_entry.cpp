@@ -35,8 +35,7 @@ Bytes seed_png(std::uint8_t color_type, std::uint8_t depth, int level) {
   for (const Bytes& part :
        {ihdr(width, height, depth, color_type),
         chunk("IDAT", Bytes(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size / 2))),
-        chunk("IDAT", Bytes(packed.begin() + static_cast<std::ptrdiff_t>(size / 2), packed.end())),
-        chunk("IEND", {})})
+        chunk("IDAT", Bytes(packed.begin() + static_cast<std::ptrdiff_t>(size / 2), packed.end())), chunk("IEND", {})})
     out.insert(out.end(), part.begin(), part.end());
   return out;
 }
@@ -51,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto image = orv_script::png::parse_png(std::span(data, size));
   if (!image) return 0;
   // The corners, so that the first row and the deepest decode both run.
-  for (const auto& [x, y] : {std::pair{std::uint64_t{0}, std::uint64_t{0}},
-                             std::pair{image->width - 1, image->height - 1}})
+  for (const auto& [x, y] :
+       {std::pair{std::uint64_t{0}, std::uint64_t{0}}, std::pair{image->width - 1, image->height - 1}})
     (void)orv_script::png::decode_png(*image, x, y);
   return 0;
 }

@@ -12,7 +12,7 @@ std::optional<NodeState> node_state(NodeId node) {
   const std::optional<orv_core::tree::NodeValues> values =
       backend_call([&](NodeOps& tree) { return tree.node_values(node); });
   if (!values) return std::nullopt;
-  return NodeState{values->text,        values->number,       values->state != 0,
+  return NodeState{values->text,         values->number,       values->state != 0,
                    values->enabled != 0, values->focused != 0, values->options};
 }
 
@@ -42,5 +42,8 @@ void set_native_focus(NodeId node, bool focused) {
 orv_core::Support capability(orv_core::Cap cap) {
   return backend_call([&](NodeOps& tree) { return tree.capability(cap); });
 }
+
+// This tree's snapshots hold the content alone, without window chrome.
+std::optional<std::pair<double, double>> capture_insets() { return std::nullopt; }
 
 }  // namespace orv_script::tree_access

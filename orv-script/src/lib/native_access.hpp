@@ -44,5 +44,8 @@ std::vector<orv_core::tree::AccessibilityRecord> audit_records();
 // takes it away; the toolkit reports the change later.
 void set_native_focus(NodeId node, bool focused);
 orv_core::Support capability(orv_core::Cap cap);
+// Where the window's content starts inside a capture of it (left, top);
+// none when the backend cannot tell.
+std::optional<std::pair<double, double>> capture_insets();
 
 }  // namespace orv_script::tree_access

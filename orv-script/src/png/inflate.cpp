@@ -139,9 +139,8 @@ HuffmanTable HuffmanTable::build(std::span<const std::uint8_t> lengths) {
     const int end = std::min(first + count, 1 << length);
     for (int code = first; code < end; ++code) {
       const auto at = static_cast<std::size_t>(index + code - first);
-      const std::uint16_t entry = at < table.symbols.size()
-                                      ? static_cast<std::uint16_t>(table.symbols[at] << 4 | length)
-                                      : kCanonical;
+      const std::uint16_t entry =
+          at < table.symbols.size() ? static_cast<std::uint16_t>(table.symbols[at] << 4 | length) : kCanonical;
       for (unsigned pattern = reversed(static_cast<unsigned>(code), length); pattern < table.fast.size();
            pattern += 1u << length)
         if (table.fast[pattern] == kUnset) table.fast[pattern] = entry;
@@ -190,14 +189,13 @@ inline int huffman_decode(BitReader& in, const HuffmanTable& table) {
   return huffman_decode_slow(in, table);
 }
 
-constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,
-                                                       15, 17, 19, 23, 27, 31, 35, 43, 51,  59,
-                                                       67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                        2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<std::uint16_t, 30> kDistanceBase = {
-    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<std::uint16_t, 30> kDistanceBase = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                                         33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                                         1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::array<std::uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
@@ -257,8 +255,7 @@ Fault fixed_block(BitReader& in, Bytes& out, std::uint64_t limit) {
   std::fill(literal_lengths.begin() + 280, literal_lengths.end(), 8);
   std::array<std::uint8_t, 30> distance_lengths{};
   distance_lengths.fill(5);
-  return inflate_codes(in, out, HuffmanTable::build(literal_lengths), HuffmanTable::build(distance_lengths),
-                       limit);
+  return inflate_codes(in, out, HuffmanTable::build(literal_lengths), HuffmanTable::build(distance_lengths), limit);
 }
 
 constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
@@ -266,8 +263,7 @@ constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7,
 
 Fault dynamic_block(BitReader& in, Bytes& out, std::uint64_t limit) {
   std::uint32_t literal_count = 0, distance_count = 0, code_length_count = 0;
-  if (!in.take(5, literal_count) || !in.take(5, distance_count) || !in.take(4, code_length_count))
-    return Fault::RanOut;
+  if (!in.take(5, literal_count) || !in.take(5, distance_count) || !in.take(4, code_length_count)) return Fault::RanOut;
   literal_count += 257;
   distance_count += 1;
   code_length_count += 4;
@@ -313,8 +309,7 @@ Fault dynamic_block(BitReader& in, Bytes& out, std::uint64_t limit) {
 
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> inflate(std::span<const std::uint8_t> data,
-                                                              std::uint64_t limit) {
+std::expected<std::vector<std::uint8_t>, std::string> inflate(std::span<const std::uint8_t> data, std::uint64_t limit) {
   Bytes out;
   out.reserve(static_cast<std::size_t>(std::min({limit, kMaxReserve, data.size() * kMaxExpansion})));
   BitReader in(data);

@@ -2,14 +2,14 @@
 // checked before anything is allocated from it, and the rows are unfiltered
 // in the inflated buffer itself.
 
+#include "orv/script/png_reader.hpp"
+
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
-
-#include <fmt/format.h>
-
-#include "orv/script/png_reader.hpp"
 
 namespace orv_script::png {
 namespace {
@@ -47,8 +47,7 @@ std::uint8_t paeth(int a, int b, int c) {
 }
 
 // Reconstructs `row` from its filtered bytes and the reconstructed row above.
-void unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* above, std::size_t length,
-              std::size_t bpp) {
+void unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* above, std::size_t length, std::size_t bpp) {
   switch (filter) {
     case 1:
       for (std::size_t i = bpp; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);

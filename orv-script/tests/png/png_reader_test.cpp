@@ -1,12 +1,11 @@
 #include "orv/script/png_reader.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
-
-#include <fmt/format.h>
 
 #include "png/png_writer.hpp"
 
@@ -20,9 +19,7 @@ using testing::ihdr;
 using testing::png_file;
 using testing::signature;
 
-std::string outcome_of(const std::expected<PngImage, std::string>& parsed) {
-  return parsed ? "ok" : parsed.error();
-}
+std::string outcome_of(const std::expected<PngImage, std::string>& parsed) { return parsed ? "ok" : parsed.error(); }
 
 Bytes read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -138,12 +135,11 @@ TEST(PngReader, PixelsFiltersAndDecodeFailures) {
       {"right of the image", png_file(2, 1, 8, 0, {}), 2, 0, "none"},
       {"below the image", png_file(2, 1, 8, 0, {}), 0, 1, "none"},
       {"rows missing", png_file(2, 2, 8, 0, {0, 1, 2}), 0, 1, "short image data"},
-      {"image data of one byte", joined({signature(), ihdr(1, 1, 8, 0), chunk("IDAT", {0x78})}), 0, 0,
-       "empty IDAT"},
-      {"cut-off deflate stream", joined({signature(), ihdr(1, 1, 8, 0), chunk("IDAT", {0x78, 0x01, 0x01, 2})}), 0,
-       0, "short stored block"},
-      {"a row too wide to hold", joined({signature(), ihdr(0xFFFFFFFF, 1, 16, 6), chunk("IDAT", {0x78, 1})}), 5,
-       0, "PNG too large"},
+      {"image data of one byte", joined({signature(), ihdr(1, 1, 8, 0), chunk("IDAT", {0x78})}), 0, 0, "empty IDAT"},
+      {"cut-off deflate stream", joined({signature(), ihdr(1, 1, 8, 0), chunk("IDAT", {0x78, 0x01, 0x01, 2})}), 0, 0,
+       "short stored block"},
+      {"a row too wide to hold", joined({signature(), ihdr(0xFFFFFFFF, 1, 16, 6), chunk("IDAT", {0x78, 1})}), 5, 0,
+       "PNG too large"},
       {"rows too many to hold", joined({signature(), ihdr(1000, 0xFFFFFFFF, 8, 6), chunk("IDAT", {0x78, 1})}), 0,
        0x80000000, "PNG too large"},
   };
@@ -186,8 +182,7 @@ TEST(Inflate, FailuresAndBackReferences) {
       {"stored header cut short", {0x01, 5, 0, 0xFA}, "error: short stored block"},
       {"stored data cut short", {0x01, 5, 0, 0xFA, 0xFF, 'a', 'b'}, "error: short stored block"},
       {"distance 1, length 10", fixed_block().fixed('x').fixed(264).code(0, 5).fixed(256).out, "xxxxxxxxxxx"},
-      {"distance 2, length 5", fixed_block().fixed('a').fixed('b').fixed(259).code(1, 5).fixed(256).out,
-       "abababa"},
+      {"distance 2, length 5", fixed_block().fixed('a').fixed('b').fixed(259).code(1, 5).fixed(256).out, "abababa"},
       {"distance before the start", fixed_block().fixed('a').fixed(257).code(1, 5).out,
        "error: distance before the start"},
       {"length code 286", fixed_block().fixed(286).out, "error: bad length code"},

@@ -60,8 +60,8 @@ inline Bytes stored_zlib(const Bytes& raw) {
 inline Bytes png_file(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t color_type,
                       const Bytes& filtered_rows) {
   Bytes out = signature();
-  for (const Bytes& part : {ihdr(width, height, depth, color_type), chunk("IDAT", stored_zlib(filtered_rows)),
-                            chunk("IEND", {})})
+  for (const Bytes& part :
+       {ihdr(width, height, depth, color_type), chunk("IDAT", stored_zlib(filtered_rows)), chunk("IEND", {})})
     out.insert(out.end(), part.begin(), part.end());
   return out;
 }

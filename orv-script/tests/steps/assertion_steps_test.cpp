@@ -107,8 +107,8 @@ TEST(GeometrySteps, FrameAsLaidOutAndAsNativelyBounded) {
   StepFixture tree;
   tree.fake->native_sizes["orv.wide"] = {201.5, 20};
   tree.fake->native_sizes["orv.fits"] = {200.8, 20};
-  const auto wide = tree.add_node("orv.wide", "w");  // at y 0
-  tree.add_node("orv.fits", "f");                    // at y 20
+  const auto wide = tree.add_node("orv.wide", "w");     // at y 0
+  tree.add_node("orv.fits", "f");                       // at y 20
   const auto bounded = tree.add_node("orv.fits", "b");  // at y 40
   tree.described(bounded).bounds = orv_core::layout::Rect{0, 40, 190, 20};
   tree.described(wide).bounds = orv_core::layout::Rect{0, 10, 201.5, 20};
@@ -146,10 +146,13 @@ TEST(GeometrySteps, DisplayedStateWithToleranceAndUnreadParts) {
       {0.56, {.id = "d", .opacity = 0.5}, R"(failed "d": displayed opacity 0.560 ≠ expected 0.500 ±0.05)"},
       {0.56, {.id = "d", .opacity = 0.5, .tolerance = 0.1}, "ok"},
       {0.56, {.id = "d", .width = 120.09, .tolerance = 0.1}, "ok"},
-      {0.56, {.id = "d", .width = 120.2, .tolerance = 0.1}, R"(failed "d": displayed frame 120.000 ≠ expected 120.200 ±0.1)"},
+      {0.56,
+       {.id = "d", .width = 120.2, .tolerance = 0.1},
+       R"(failed "d": displayed frame 120.000 ≠ expected 120.200 ±0.1)"},
       {1, {.id = "d", .background = "#ff8000"}, "ok"},
       {1, {.id = "d", .background = "#FF8000"}, "ok"},
-      {1, {.id = "d", .opacity = 0.2, .background = "#0080ff"},
+      {1,
+       {.id = "d", .opacity = 0.2, .background = "#0080ff"},
        R"(failed "d": displayed opacity 1.000 ≠ expected 0.200 ±0.05; displayed background 1.000 ≠ expected 0.000 ±0.05; displayed background 0.000 ≠ expected 1.000 ±0.05)"},
       {1, {.id = "d", .tx = 0, .ty = 0}, R"(ok data {"unread":["translation"]})"},
       {1, {.id = "bare", .width = 3, .background = "#000000"}, R"(ok data {"unread":["frame","background"]})"},
@@ -213,8 +216,9 @@ TEST(RecordedSteps, OpenedUrlsAnnouncementsAndPlaceholders) {
   orv_core::conformance::record_opened_url("https://a.example/");
   orv_core::conformance::record_announcement("Saved \u2068Trip\u2069");
   EXPECT_EQ(run(steps::AssertOpenedUrl{"https://a.example/"}), "ok");
-  EXPECT_EQ(run(steps::AssertOpenedUrl{"https://a.example"}),
-            R"(failed "https://a.example" was not opened (opened: ["https://a.example/", "https://a.example/"]) (retryable))");
+  EXPECT_EQ(
+      run(steps::AssertOpenedUrl{"https://a.example"}),
+      R"(failed "https://a.example" was not opened (opened: ["https://a.example/", "https://a.example/"]) (retryable))");
   EXPECT_EQ(run(steps::AssertAnnounced{"Saved Trip"}), "ok");
   EXPECT_EQ(run(steps::AssertAnnounced{"Saved"}),
             R"(failed "Saved" was not announced (announced: ["Saved \u{2068}Trip\u{2069}"]) (retryable))");

@@ -67,7 +67,7 @@ TEST(AuditStep, DeclaredAgainstNativeAccessibility) {
   const auto hidden = tree.add_node("orv.button", "x");
   declare(hidden, {.label = "Gone"});
   tree.described(hidden).visible = false;
-  tree.add_node("orv.button", "mute");  // no native description
+  tree.add_node("orv.button", "mute");    // no native description
   tree.add_node("orv.container", "box");  // no native view: not in the audit at all
 
   const struct {
@@ -108,7 +108,8 @@ TEST(SizeClassSteps, ForcedClassesAutoAndResize) {
       {{.width = "Compact"},
        R"(failed size_class: unknown width "Compact" (auto|compact|medium|expanded|large|extra-large))",
        {ambient::WidthClass::ExtraLarge, ambient::HeightClass::Expanded}},
-      {{.width = "large", .height = "xl"}, R"(failed size_class: unknown height "xl" (compact|medium|expanded))",
+      {{.width = "large", .height = "xl"},
+       R"(failed size_class: unknown height "xl" (compact|medium|expanded))",
        {ambient::WidthClass::ExtraLarge, ambient::HeightClass::Expanded}},
       {{.width = "auto", .height = "xl"}, "ok", measured},
   };
@@ -143,10 +144,14 @@ std::string answer_of(orv_core::present::PresentFuture& future) {
   return std::visit(
       [](const auto& a) -> std::string {
         using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, orv_spec::DialogAnswerButton>) return "button " + std::to_string(a.index);
-        else if constexpr (std::is_same_v<A, orv_spec::DialogAnswerText>) return "text " + a.text;
-        else if constexpr (std::is_same_v<A, orv_spec::DialogAnswerPaths>) return "paths " + a.paths.at(0);
-        else return "dismissed";
+        if constexpr (std::is_same_v<A, orv_spec::DialogAnswerButton>)
+          return "button " + std::to_string(a.index);
+        else if constexpr (std::is_same_v<A, orv_spec::DialogAnswerText>)
+          return "text " + a.text;
+        else if constexpr (std::is_same_v<A, orv_spec::DialogAnswerPaths>)
+          return "paths " + a.paths.at(0);
+        else
+          return "dismissed";
       },
       answer.value());
 }

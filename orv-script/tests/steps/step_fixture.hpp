@@ -16,8 +16,8 @@ struct StepFixture : InstalledTree {
   // A laid-out native node of `kind` with `props` and element id `id`.
   NodeId add_node(std::string kind, std::string id, orv_core::AnyValue props = {}) {
     return orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
-      const NodeId node = t.create_node(kind, std::move(props), orv_core::layout::native_leaf_layout(), {}, true,
-                                        false, orv_reactive::Scope::root());
+      const NodeId node = t.create_node(kind, std::move(props), orv_core::layout::native_leaf_layout(), {}, true, false,
+                                        orv_reactive::Scope::root());
       t.append_child(stack, node);
       t.set_element_id(node, std::move(id));
       t.layout_if_dirty();

@@ -75,16 +75,16 @@ std::string size_class_text() {
 void ask_for_a_trip_name() {
   orv_spec::PromptRequest prompt;
   prompt.title = "Trip name";
-  orv_core::shell::spawn_task([future = std::optional<orv_core::present::PresentFuture>(),
-                               request = orv_spec::PresentRequest{prompt}](
-                                  const orv_async::Waker& waker) mutable -> orv_core::shell::TaskPoll {
-    if (!future) future = orv_core::present::present(request);
-    auto answer = future->poll(waker);
-    if (answer.is_pending()) return orv_async::pending;
-    const auto* text = std::get_if<orv_spec::DialogAnswerText>(&answer.value());
-    say("prompt answered: " + (text ? "text " + text->text : std::string("no text")));
-    return orv_core::shell::done;
-  });
+  orv_core::shell::spawn_task(
+      [future = std::optional<orv_core::present::PresentFuture>(),
+       request = orv_spec::PresentRequest{prompt}](const orv_async::Waker& waker) mutable -> orv_core::shell::TaskPoll {
+        if (!future) future = orv_core::present::present(request);
+        auto answer = future->poll(waker);
+        if (answer.is_pending()) return orv_async::pending;
+        const auto* text = std::get_if<orv_spec::DialogAnswerText>(&answer.value());
+        say("prompt answered: " + (text ? "text " + text->text : std::string("no text")));
+        return orv_core::shell::done;
+      });
 }
 
 }  // namespace
@@ -144,8 +144,8 @@ void add_assertion_screen(NodeId stack, orv_reactive::Scope scope) {
 
 }  // namespace orv_script::harness
 
-using orv_core::element_id::DECLARATIONS;
 using orv_core::element_id::DeclarationEntry;
+using orv_core::element_id::DECLARATIONS;
 ORV_REGISTER(DECLARATIONS, DeclarationEntry{"swatch", "orv-script-harness", "1.0.0", "", 0, false});
 ORV_REGISTER(DECLARATIONS, DeclarationEntry{"wide", "orv-script-harness", "1.0.0", "", 0, false});
 ORV_REGISTER(DECLARATIONS, DeclarationEntry{"switch", "orv-script-harness", "1.0.0", "", 0, false});

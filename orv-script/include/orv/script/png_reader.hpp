@@ -33,7 +33,6 @@ std::expected<std::optional<std::uint32_t>, std::string> decode_png(const PngIma
 // Raw deflate data: decodes until the final block ends or the output holds
 // at least `limit` bytes (it may hold more: the symbol or stored block that
 // crosses the limit is finished).
-std::expected<std::vector<std::uint8_t>, std::string> inflate(std::span<const std::uint8_t> data,
-                                                              std::uint64_t limit);
+std::expected<std::vector<std::uint8_t>, std::string> inflate(std::span<const std::uint8_t> data, std::uint64_t limit);
 
 }  // namespace orv_script::png

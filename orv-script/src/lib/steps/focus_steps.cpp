@@ -26,8 +26,8 @@ FocusWait& focus_wait() {
   return wait;
 }
 
-constexpr std::string_view kRoleNames[] = {"None", "Button", "Toggle",   "Slider", "TextInput", "Heading", "Image",
-                                           "Meter", "Group", "Tree",     "TreeItem", "Tab",    "TabList"};
+constexpr std::string_view kRoleNames[] = {"None",  "Button", "Toggle", "Slider",   "TextInput", "Heading", "Image",
+                                           "Meter", "Group",  "Tree",   "TreeItem", "Tab",       "TabList"};
 
 struct Role {
   std::uint8_t code = 0;
@@ -58,7 +58,8 @@ void audit(const orv_core::tree::AccessibilityRecord& record, std::vector<std::s
   const orv_core::AccessibilityDescription& native = record.description;
   const std::string& id = record.element_id;
   if (native.identifier != id)
-    issues.push_back(fmt::format("{}: native identifier {} ≠ {}", id, debug_optional(native.identifier), orv_script::quoted(id)));
+    issues.push_back(
+        fmt::format("{}: native identifier {} ≠ {}", id, debug_optional(native.identifier), orv_script::quoted(id)));
   const Role declared{static_cast<std::uint8_t>(record.props.role), record.props.heading_level()};
   const Role reported{native.role, std::clamp<std::uint8_t>(native.level, 1, 9)};
   if (declared.code != 0 && reported.code != 0 && !roles_match(declared, reported))
@@ -66,11 +67,13 @@ void audit(const orv_core::tree::AccessibilityRecord& record, std::vector<std::s
   const std::optional<std::string> label = present_text(record.props.label);
   const std::optional<std::string> native_label = reported_text(native.name);
   if (label && native_label != label)
-    issues.push_back(fmt::format("{}: label {} ≠ expected {}", id, debug_optional(native_label), orv_script::quoted(*label)));
+    issues.push_back(
+        fmt::format("{}: label {} ≠ expected {}", id, debug_optional(native_label), orv_script::quoted(*label)));
   const std::optional<std::string> value = present_text(record.props.value);
   const std::optional<std::string> native_value = reported_text(native.value);
   if (value && native_value != value)
-    issues.push_back(fmt::format("{}: value {} ≠ expected {}", id, debug_optional(native_value), orv_script::quoted(*value)));
+    issues.push_back(
+        fmt::format("{}: value {} ≠ expected {}", id, debug_optional(native_value), orv_script::quoted(*value)));
 }
 
 }  // namespace
@@ -106,7 +109,8 @@ StepOutcome run(const steps::AssertFocused& step, std::uint32_t) {
   const bool expected = step.focused.value_or(true);
   if (state->focused == expected) return success_outcome();
   return failure_outcome(
-      fmt::format("{}: expected focused={}, found focused={}", orv_script::quoted(step.id), expected, state->focused), true);
+      fmt::format("{}: expected focused={}, found focused={}", orv_script::quoted(step.id), expected, state->focused),
+      true);
 }
 
 StepOutcome run(const steps::A11yAudit& step, std::uint32_t) {

@@ -2,9 +2,9 @@
 // native view reports it, and what the native view displays. A quantity the
 // native side does not report is listed as unread, never a failure.
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "lib/native_access.hpp"
 #include "lib/number_text.hpp"
@@ -82,7 +82,8 @@ StepOutcome run(const steps::AssertDisplayed& step, std::uint32_t) {
   if (step.background) {
     background = parse_hex_rgb(*step.background);
     if (!background)
-      return failure_outcome(fmt::format("assert_displayed: {} is not #rrggbb", orv_script::quoted(*step.background)), false);
+      return failure_outcome(fmt::format("assert_displayed: {} is not #rrggbb", orv_script::quoted(*step.background)),
+                             false);
   }
   const auto node = tree_access::resolve_element(step.id);
   if (!node) return node.error();
@@ -94,17 +95,14 @@ StepOutcome run(const steps::AssertDisplayed& step, std::uint32_t) {
   const double coarse = step.tolerance.value_or(1.0);
   std::vector<std::string> mismatches;
   Unread unread;
-  auto compare = [&](const char* name, std::optional<double> native, std::optional<double> expected,
-                     double tolerance) {
+  auto compare = [&](const char* name, std::optional<double> native, std::optional<double> expected, double tolerance) {
     if (!expected) return;
     if (!native) return unread.add(name);
     if (std::abs(*native - *expected) > tolerance)
-      mismatches.push_back(fmt::format("displayed {} {:.3f} ≠ expected {:.3f} ±{}", name, *native, *expected,
-                                       plain_number(tolerance)));
+      mismatches.push_back(
+          fmt::format("displayed {} {:.3f} ≠ expected {:.3f} ±{}", name, *native, *expected, plain_number(tolerance)));
   };
-  auto part = [](const auto& whole, auto field) {
-    return whole ? std::optional<double>(field(*whole)) : std::nullopt;
-  };
+  auto part = [](const auto& whole, auto field) { return whole ? std::optional<double>(field(*whole)) : std::nullopt; };
   compare("opacity", state.opacity, step.opacity, fine);
   compare("translation", part(state.offset, [](const auto& o) { return o.first; }), step.tx, coarse);
   compare("translation", part(state.offset, [](const auto& o) { return o.second; }), step.ty, coarse);

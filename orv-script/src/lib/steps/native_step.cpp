@@ -2,15 +2,15 @@
 // layer (text, number, checked, enabled, visible) against what the step
 // expects. Enabled is checked in the framework's own view first.
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "lib/native_access.hpp"
 #include "lib/number_text.hpp"
-#include "orv/localization/lookup.hpp"
 #include "lib/step_cases.hpp"
 #include "lib/steps/unread.hpp"
+#include "orv/localization/lookup.hpp"
 
 namespace orv_script::cases {
 namespace {
@@ -30,8 +30,8 @@ StepOutcome run(const steps::AssertNative& step, std::uint32_t) {
     const auto state = tree_access::read_element_state(step.id);
     if (!state) return state.error();
     if (state->enabled != *step.enabled)
-      return failure_outcome(fmt::format("{}: Orv has enabled={}, expected {}", orv_script::quoted(step.id), state->enabled,
-                                         *step.enabled),
+      return failure_outcome(fmt::format("{}: Orv has enabled={}, expected {}", orv_script::quoted(step.id),
+                                         state->enabled, *step.enabled),
                              true);
   }
 

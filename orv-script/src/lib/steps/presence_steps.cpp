@@ -2,25 +2,23 @@
 // its value. Every failure is retryable, so each assertion waits for its
 // condition until the step's deadline.
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "lib/localized_step_text.hpp"
 #include "lib/native_access.hpp"
 #include "lib/number_text.hpp"
+#include "lib/step_cases.hpp"
 #include "orv/json/writer.hpp"
 #include "orv/localization/lookup.hpp"
-#include "lib/step_cases.hpp"
 
 namespace orv_script::cases {
 namespace {
 
 using orv_localization::strip_bidi_isolates;
 
-bool has_area(const std::optional<tree_access::Rect>& frame) {
-  return frame && frame->width > 0 && frame->height > 0;
-}
+bool has_area(const std::optional<tree_access::Rect>& frame) { return frame && frame->width > 0 && frame->height > 0; }
 
 // Whether the node's state equals a JSON value of the step: a string its
 // text, a number its value within 0.5, a bool its flag; nothing else ever.
@@ -60,10 +58,11 @@ StepOutcome run(const steps::AssertText& step, std::uint32_t) {
   const auto state = tree_access::read_element_state(step.id);
   if (!state) return state.error();
   const std::string actual = strip_bidi_isolates(state->text);
-  const std::string expected = strip_bidi_isolates(step.key ? localized_step_text(*step.key, step.args)
-                                                            : step.text.value_or(std::string()));
+  const std::string expected =
+      strip_bidi_isolates(step.key ? localized_step_text(*step.key, step.args) : step.text.value_or(std::string()));
   if (actual == expected) return success_outcome();
-  return failure_outcome(fmt::format("{}: expected {}, found {}", orv_script::quoted(step.id), orv_script::quoted(expected), orv_script::quoted(actual)),
+  return failure_outcome(fmt::format("{}: expected {}, found {}", orv_script::quoted(step.id),
+                                     orv_script::quoted(expected), orv_script::quoted(actual)),
                          true);
 }
 

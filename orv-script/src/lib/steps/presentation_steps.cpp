@@ -2,15 +2,15 @@
 // asserting what is presented and answering it. These steps always work on
 // the oldest pending presentation.
 
-#include <filesystem>
-
 #include <fmt/format.h>
 
+#include <filesystem>
+
+#include "lib/step_cases.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/core/present/presentation.hpp"
 #include "orv/localization/lookup.hpp"
 #include "orv/spec/asset_roots.hpp"
-#include "lib/step_cases.hpp"
 
 namespace orv_script::cases {
 namespace {
@@ -69,7 +69,8 @@ StepOutcome run(const steps::AssertPresented& step, std::uint32_t) {
   if (!oldest) return failure_outcome("no modal presented", true);
   const std::string title = strip_bidi_isolates(title_of(oldest->second));
   if (!step.title || title == strip_bidi_isolates(*step.title)) return success_outcome();
-  return failure_outcome(fmt::format("modal title {} != expected {}", orv_script::quoted(title), orv_script::quoted(*step.title)), true);
+  return failure_outcome(
+      fmt::format("modal title {} != expected {}", orv_script::quoted(title), orv_script::quoted(*step.title)), true);
 }
 
 StepOutcome run(const steps::Respond& step, std::uint32_t) {

@@ -2,14 +2,14 @@
 // open and texts announced to screen readers (both while conformance
 // recording is on), and kinds rendered with a placeholder.
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
+#include <algorithm>
+
+#include "lib/step_cases.hpp"
 #include "orv/core/conformance/conformance.hpp"
 #include "orv/localization/lookup.hpp"
 #include "orv/spec/renderer_fallback.hpp"
-#include "lib/step_cases.hpp"
 
 namespace orv_script::cases {
 
@@ -18,7 +18,8 @@ using orv_localization::strip_bidi_isolates;
 StepOutcome run(const steps::AssertOpenedUrl& step, std::uint32_t) {
   const std::vector<std::string> opened = orv_core::conformance::opened_urls();
   if (std::find(opened.begin(), opened.end(), step.url) != opened.end()) return success_outcome();
-  return failure_outcome(fmt::format("{} was not opened (opened: {})", orv_script::quoted(step.url), quoted_list(opened)), true);
+  return failure_outcome(
+      fmt::format("{} was not opened (opened: {})", orv_script::quoted(step.url), quoted_list(opened)), true);
 }
 
 StepOutcome run(const steps::AssertAnnounced& step, std::uint32_t) {

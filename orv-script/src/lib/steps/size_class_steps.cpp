@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 
 #include "lib/number_text.hpp"
+#include "lib/step_cases.hpp"
 #include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/shell/window_size.hpp"
 #include "orv/script/tree_access.hpp"
 #include "orv/script_protocol/records.hpp"
-#include "lib/step_cases.hpp"
 
 namespace orv_script::cases {
 namespace {
@@ -35,15 +35,15 @@ StepOutcome run(const steps::SizeClass& step, std::uint32_t) {
   }
   const std::optional<WidthClass> width = parse_width_class(step.width);
   if (!width)
-    return failure_outcome(
-        fmt::format("size_class: unknown width {} (auto|compact|medium|expanded|large|extra-large)",
-                    orv_script::quoted(step.width)),
-        false);
+    return failure_outcome(fmt::format("size_class: unknown width {} (auto|compact|medium|expanded|large|extra-large)",
+                                       orv_script::quoted(step.width)),
+                           false);
   std::optional<HeightClass> height = HeightClass::Expanded;
   if (step.height) height = parse_height_class(*step.height);
   if (!height)
     return failure_outcome(
-        fmt::format("size_class: unknown height {} (compact|medium|expanded)", orv_script::quoted(*step.height)), false);
+        fmt::format("size_class: unknown height {} (compact|medium|expanded)", orv_script::quoted(*step.height)),
+        false);
   ambient::pin_size_class({static_cast<ambient::WidthClass>(*width), static_cast<ambient::HeightClass>(*height)});
   drain();
   return success_outcome();
@@ -61,8 +61,8 @@ StepOutcome run(const steps::Resize& step, std::uint32_t) {
   return failure_outcome(
       fmt::format("resize to {}x{} wants width {}, window reports {} (a width within a few points of a breakpoint "
                   "can fall the other side of it once safe-area insets come out — aim for mid-bucket)",
-                  plain_number(*step.width), plain_number(*step.height),
-                  orv_script_protocol::display_name(expected), orv_script_protocol::display_text(reported)),
+                  plain_number(*step.width), plain_number(*step.height), orv_script_protocol::display_name(expected),
+                  orv_script_protocol::display_text(reported)),
       true);
 }
 
