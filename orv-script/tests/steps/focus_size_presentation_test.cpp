@@ -47,17 +47,23 @@ TEST(FocusSteps, FocusThatNeverArrivesEndsUnreadAfterTenChecksOfTheSameStep) {
 
 TEST(AuditStep, DeclaredAgainstNativeAccessibility) {
   StepFixture tree;
-  auto declare = [&](orv_core::tree::NodeId node, orv_spec::NodeProps props) {
+  auto declare = [&](orv_core::tree::NodeId node, std::optional<std::string> label, std::optional<std::string> value,
+                     orv_spec::AccessRole role, std::uint8_t level = 0) {
+    orv_spec::NodeProps props;
+    if (label) props.label = *label;
+    if (value) props.value = *value;
+    props.role = role;
+    props.role_detail = level;
     orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) { t.merge_node_props(node, std::move(props)); });
   };
   const auto button = tree.add_node("orv.button", "b");
-  declare(button, {.label = "Save", .role = orv_spec::AccessRole::Button});
+  declare(button, "Save", std::nullopt, orv_spec::AccessRole::Button);
   auto& native_button = tree.described(button);
   native_button.name = "Save";
   native_button.role = 2;  // a toggle
 
   const auto heading = tree.add_node("orv.label", "h");
-  declare(heading, {.label = "Trips", .value = "3", .role = orv_spec::AccessRole::Heading, .role_detail = 2});
+  declare(heading, "Trips", "3", orv_spec::AccessRole::Heading, 2);
   auto& native_heading = tree.described(heading);
   native_heading.identifier = "h";
   native_heading.role = 5;
@@ -65,7 +71,7 @@ TEST(AuditStep, DeclaredAgainstNativeAccessibility) {
   native_heading.value = "4";
 
   const auto hidden = tree.add_node("orv.button", "x");
-  declare(hidden, {.label = "Gone"});
+  declare(hidden, "Gone", std::nullopt, orv_spec::AccessRole::None);
   tree.described(hidden).visible = false;
   tree.add_node("orv.button", "mute");    // no native description
   tree.add_node("orv.container", "box");  // no native view: not in the audit at all
