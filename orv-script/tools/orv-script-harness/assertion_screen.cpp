@@ -1,5 +1,7 @@
 #include "assertion_screen.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/reactive/poster.hpp"
+#include "orv/script/tree_access.hpp"
 #include "orv/script_protocol/records.hpp"
 #include "orv/ui/bitmap.hpp"
 #include "orv/ui/png.hpp"
@@ -46,11 +49,15 @@ void say(const std::string& line) {
 // The snapshot: white, with the swatch's window area in red 250,0,0, as a
 // capture of the content at the picture's scale would show it.
 void paint_snapshot(NodeId swatch) {
-  const auto [area, root] = orv_core::shell::backend_call([&](NodeOps& tree) {
-    return std::pair{tree.frame(swatch), tree.frame(tree.main_root())};
-  });
+  // Where sample_pixel looks for it.
+  const auto area = orv_script::tree_access::window_frame(swatch);
+  const auto root = orv_script::tree_access::main_root_frame();
   if (!area || !root) return;
-  orv_ui::Bitmap picture = orv_ui::Bitmap::blank(64, 48);
+  // A quarter of the window's size: the whole content, wherever the swatch
+  // ends up among the other elements.
+  constexpr double kScale = 0.25;
+  orv_ui::Bitmap picture = orv_ui::Bitmap::blank(std::max(1, static_cast<int>(std::ceil(root->width * kScale))),
+                                                 std::max(1, static_cast<int>(std::ceil(root->height * kScale))));
   const double scale = picture.width / root->width;
   for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < picture.width; ++x) {
