@@ -95,14 +95,24 @@ orv_core::AccessibilityDescription WinuiBackend::read_accessibility(orv_core::Na
   // The texts are the shim's to free, whether or not they are used.
   std::string name = owned_text(record.name), status = owned_text(record.status);
   std::string value = owned_text(record.text);
-  owned_text(record.automation_id);
+  std::string automation_id = owned_text(record.automation_id);
   if (record.valid == 0) return description;
   description.role = record.role >= 1 && record.role <= 12 ? static_cast<std::uint8_t>(record.role) : 0;
   if (description.role == kHeadingRole)
     description.level = static_cast<std::uint8_t>(std::clamp(record.heading_level, 1, 9));
+  description.described = true;
+  if (!automation_id.empty()) description.identifier = std::move(automation_id);
+  description.text = value;
   description.name = std::move(name);
   description.value = std::move(value);
   description.help = std::move(status);
+  if (record.has_value != 0) description.number = record.value;
+  if (record.has_bounds != 0) description.bounds = orv_core::layout::Rect{record.x, record.y, record.width, record.height};
+  // -1: the control does not say.
+  auto state = [](std::int32_t flag) { return flag < 0 ? std::nullopt : std::optional<bool>(flag != 0); };
+  description.checked = state(record.checked);
+  description.enabled = state(record.enabled);
+  description.visible = state(record.visible);
   return description;
 }
 

@@ -114,6 +114,13 @@ std::optional<std::pair<std::uint64_t, PresentRequest>> latest_presentation() {
   return std::pair{id, entry.request};
 }
 
+std::optional<std::pair<std::uint64_t, PresentRequest>> oldest_presentation() {
+  auto pending = presentations().pending.borrow(kPresentationsInUse);
+  if (pending->empty()) return std::nullopt;
+  const auto& [id, entry] = *pending->begin();
+  return std::pair{id, entry.request};
+}
+
 void install_present_answers() {
   shell::set_event_consumer(shell::event_kind::presentation_response, [](BackendEvent& event) {
     if (PresentResponse* response = event.payload.get_if<PresentResponse>())

@@ -96,6 +96,9 @@ TEST(Presentation, ScriptedRequestsOfThreeTasksGetTheirAnswersInOrder) {
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->first, 3u) << "the one requested last";
     EXPECT_TRUE(std::holds_alternative<orv_spec::FileOpenRequest>(latest->second.value));
+    const auto oldest = oldest_presentation();
+    ASSERT_TRUE(oldest);
+    EXPECT_EQ(oldest->first, 1u) << "the one waiting longest";
 
     EXPECT_TRUE(respond(1, orv_spec::DialogAnswerButton{1}));
     EXPECT_TRUE(respond(2, orv_spec::DialogAnswerText{"Paris"}));
@@ -104,6 +107,7 @@ TEST(Presentation, ScriptedRequestsOfThreeTasksGetTheirAnswersInOrder) {
     scripted.loop.run_until_idle();
     EXPECT_EQ(log, (Log{"dialog: index 1", "prompt: text Paris", "picker: paths /a.png /b.png"}));
     EXPECT_EQ(latest_presentation(), std::nullopt);
+    EXPECT_EQ(oldest_presentation(), std::nullopt);
   });
 }
 

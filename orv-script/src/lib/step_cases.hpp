@@ -6,6 +6,7 @@
 
 #include "orv/script/outcome.hpp"
 #include "orv/script_protocol/step.hpp"
+#include "steps/assertion_cases.hpp"  // assertions, focus, size classes, presentations
 
 namespace orv_script::cases {
 

@@ -35,6 +35,7 @@
 #include "orv/testing/fake_start.hpp"
 #include "orv/ui/bitmap.hpp"
 #include "orv/ui/png.hpp"
+#include "assertion_screen.hpp"
 
 namespace {
 
@@ -132,6 +133,7 @@ void root_view(NodeId parent) {
   add_label("Hello", "greeting");
   harness::build_input_fixture(g_screen.stack, owner, say);
   register_routes();
+  orv_script::harness::add_assertion_screen(g_screen.stack, g_screen.scope);
   orv_reactive::post_to_main([] { say("ready"); });
 }
 
@@ -164,6 +166,7 @@ int main(int argc, char** argv) {
   orv_script::install_script_start();
   harness::prepare_input_fixture(backend.fake());
   orv_spec::AppConfig config = orv_spec::app_config_default();
+  orv_script::harness::prepare_assertion_screen(backend.fake(), config);
   config.title = "Script harness";
   config.locales = orv_spec::LocaleConfig{.default_locale = "en"};
   orv_core::shell::run_app(std::move(config), backend, root_view);

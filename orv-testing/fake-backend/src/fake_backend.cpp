@@ -12,6 +12,7 @@
 
 #include "orv/core/menu/standard_menus.hpp"
 #include "orv/core/tree/builtin_props.hpp"
+#include "orv/core/tree/event_kinds.hpp"
 #include "orv/testing/describe_update.hpp"
 
 namespace orv::testing {
@@ -315,12 +316,29 @@ void FakeBackend::set_toolbar(NativeHandle view, const AnyValue&) {
 
 orv_core::AccessibilityDescription FakeBackend::read_accessibility(NativeHandle handle) {
   auto it = accessibility_answers.find(handle);
-  return it == accessibility_answers.end() ? orv_core::AccessibilityDescription{} : it->second;
+  orv_core::AccessibilityDescription answer =
+      it == accessibility_answers.end() ? orv_core::AccessibilityDescription{} : it->second;
+  auto withhold = [&](std::string_view name, auto& part) {
+    if (withheld.contains(name)) part.reset();
+  };
+  withhold("identifier", answer.identifier);
+  withhold("text", answer.text);
+  withhold("number", answer.number);
+  withhold("bounds", answer.bounds);
+  withhold("checked", answer.checked);
+  withhold("enabled", answer.enabled);
+  withhold("visible", answer.visible);
+  return answer;
 }
 
 orv_core::NativeVisualState FakeBackend::query_view(NativeHandle handle) {
   auto it = visual_states.find(handle);
-  return it == visual_states.end() ? orv_core::NativeVisualState{} : it->second;
+  orv_core::NativeVisualState answer = it == visual_states.end() ? orv_core::NativeVisualState{} : it->second;
+  if (withheld.contains("opacity")) answer.opacity.reset();
+  if (withheld.contains("translation")) answer.offset.reset();
+  if (withheld.contains("frame")) answer.bounds.reset();
+  if (withheld.contains("background")) answer.background.reset();
+  return answer;
 }
 
 bool FakeBackend::dismiss_toolbar_flyout() {
@@ -342,6 +360,12 @@ void FakeBackend::set_tooltip(NativeHandle handle, std::string_view text) {
 
 void FakeBackend::set_focused(NativeHandle handle, tree::NodeId node, bool focused) {
   record(fmt::format("set_focused({}, {}, {})", handle, node.index, focused));
+  if (!reports_focus) return;
+  orv_core::BackendEvent event;
+  event.kind = orv_core::tree::event_kind::focus_changed;
+  event.node_word = node.to_word();
+  event.payload = AnyValue::of(std::uint8_t{focused});
+  events_.push_back(std::move(event));
 }
 
 void FakeBackend::set_focusable(NativeHandle handle, tree::NodeId node, bool focusable) {

@@ -74,6 +74,17 @@ struct AccessibilityDescription {
   std::string name;
   std::string value;
   std::string help;
+  // What the accessibility layer reports of the control's state, each part
+  // absent where it does not say; `described` is false when no description
+  // could be read at all.
+  bool described = false;
+  std::optional<std::string> identifier{};  // the automation identifier
+  std::optional<std::string> text{};        // the control's value text
+  std::optional<double> number{};
+  std::optional<layout::Rect> bounds{};
+  std::optional<bool> checked{};
+  std::optional<bool> enabled{};
+  std::optional<bool> visible{};
   friend bool operator==(const AccessibilityDescription&, const AccessibilityDescription&) = default;
 };
 

@@ -63,6 +63,9 @@ std::expected<void, std::string> set_dialog_mode(DialogMode mode);
 
 // The newest pending request, or none.
 std::optional<std::pair<std::uint64_t, PresentRequest>> latest_presentation();
+// The longest-waiting pending request (the lowest id), or none: the one an
+// automation script answers first.
+std::optional<std::pair<std::uint64_t, PresentRequest>> oldest_presentation();
 
 // Makes backend event 38 deliver its answer.
 void install_present_answers();

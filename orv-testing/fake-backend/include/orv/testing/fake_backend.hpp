@@ -104,6 +104,14 @@ class FakeBackend : public orv_core::Backend {
   std::vector<std::string> font_family_list{"Segoe UI"};
   std::map<NativeHandle, orv_core::NativeVisualState> visual_states;
   std::map<NativeHandle, orv_core::AccessibilityDescription> accessibility_answers;
+  // Quantities this native side does not report, cleared from every answer
+  // above: "identifier", "text", "number", "bounds", "checked", "enabled",
+  // "visible" of descriptions; "opacity", "translation", "frame",
+  // "background" of visual states.
+  std::set<std::string, std::less<>> withheld;
+  // When set, set_focused reports the focus change back, as a toolkit does,
+  // with the next events taken; otherwise focus is never reported.
+  bool reports_focus = false;
   bool toolbar_flyout_open = false;
   bool show_popover_answer = true;
   std::uint32_t toolbar_items_answer = 1;  // 0: no window took the items

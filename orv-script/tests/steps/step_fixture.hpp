@@ -1,0 +1,47 @@
+#pragma once
+// An installed FakeBackend tree for step cases, with nodes made from
+// built-in props and a way to reach their native views.
+
+#include <string>
+
+#include "installed_tree.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/tree/node_ops.hpp"
+#include "orv/json/writer.hpp"
+#include "orv/script/step_executor.hpp"
+
+namespace orv_script::testing {
+
+struct StepFixture : InstalledTree {
+  // A laid-out native node of `kind` with `props` and element id `id`.
+  NodeId add_node(std::string kind, std::string id, orv_core::AnyValue props = {}) {
+    return orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
+      const NodeId node = t.create_node(kind, std::move(props), orv_core::layout::native_leaf_layout(), {}, true, false,
+                                        orv_reactive::Scope::root());
+      t.append_child(stack, node);
+      t.set_element_id(node, std::move(id));
+      t.layout_if_dirty();
+      return node;
+    });
+  }
+  orv::testing::NativeHandle view_of(NodeId node) {
+    return *orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) { return t.native_view(node); });
+  }
+  // The native control's description, reported as read.
+  orv_core::AccessibilityDescription& described(NodeId node) {
+    orv_core::AccessibilityDescription& answer = fake->accessibility_answers[view_of(node)];
+    answer.described = true;
+    return answer;
+  }
+};
+
+// "ok", or "failed <error>", then " (retryable)" and " data <json>" as they apply.
+inline std::string shown(const orv_script_protocol::Response& answer) {
+  std::string text = answer.ok ? "ok" : "failed";
+  if (answer.error) text += " " + *answer.error;
+  if (answer.retryable) text += " (retryable)";
+  if (answer.data) text += " data " + orv_json::to_json(*answer.data).value_or("?");
+  return text;
+}
+
+}  // namespace orv_script::testing
