@@ -16,7 +16,7 @@
 #include "orv/piece_map/mvt/tile.hpp"
 #include "orv/piece_map/style/layer.hpp"
 
-namespace orv_piece_map_canvas::render {
+namespace orv_piece_map::render {
 
 using orv_piece_map::camera::TileId;
 using FeatureIndices = std::shared_ptr<const std::vector<std::size_t>>;
@@ -62,4 +62,4 @@ struct Stats {
   std::string debug_text() const;
 };
 
-}  // namespace orv_piece_map_canvas::render
+}  // namespace orv_piece_map::render

@@ -1,8 +1,8 @@
-#include "orv/piece_map_canvas/render/decoded_tile.hpp"
+#include "orv/piece_map/render/decoded_tile.hpp"
 
 #include <fmt/format.h>
 
-namespace orv_piece_map_canvas::render {
+namespace orv_piece_map::render {
 
 DecodedTile::DecodedTile(TileId id, std::vector<orv_piece_map::mvt::TileLayer> layers)
     : layers_(std::move(layers)), id_(id) {}
@@ -63,4 +63,4 @@ std::string Stats::debug_text() const {
                      features, labels, icons, collided, bitmaps);
 }
 
-}  // namespace orv_piece_map_canvas::render
+}  // namespace orv_piece_map::render
