@@ -1,5 +1,6 @@
 #include "orv/piece_map/symbol/label_anchors.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
