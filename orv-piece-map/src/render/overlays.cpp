@@ -1,5 +1,6 @@
 #include "orv/piece_map/render/overlays.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -99,6 +100,19 @@ void draw_markers(DrawList& list, const camera::Camera& camera, const MarkerList
     style.color = kLabelInk;
     list.text(text, a.x + kLabelOffset, head.y, style);
   }
+}
+
+std::optional<MarkerId> marker_at(const camera::Camera& camera, const MarkerList& markers, double x, double y) {
+  constexpr double kHeadRadius = 15.0, kStemHalfWidth = 9.0;
+  for (auto it = markers.rbegin(); it != markers.rend(); ++it) {
+    const ScreenPoint p = view::project_lonlat(it->second.lon, it->second.lat, camera);
+    const double head_y = p.y - kPinHeadAbove;
+    const double stem_y = head_y + std::clamp((y - head_y) / kPinHeadAbove, 0.0, 1.0) * kPinHeadAbove;
+    if (std::hypot(x - p.x, y - head_y) <= kHeadRadius ||
+        (std::abs(x - p.x) <= kStemHalfWidth && std::abs(y - stem_y) <= kStemHalfWidth))
+      return it->first;
+  }
+  return std::nullopt;
 }
 
 }  // namespace orv_piece_map::render

@@ -1,5 +1,7 @@
 #include "support/draw_fixtures.hpp"
 
+#include "orv/json/parse.hpp"
+
 namespace orv_piece_map::testing {
 
 Bytes fixture_tile(const std::vector<FixtureFeature>& features) {
@@ -29,6 +31,14 @@ Bytes fixture_tile(const std::vector<FixtureFeature>& features) {
 
 std::string fixture_style(const std::string& layers) {
   return R"({"version": 8, "sources": {"s": {"type": "vector"}}, "layers": [)" + layers + "]}";
+}
+
+render::SharedTile decoded_fixture(const std::vector<FixtureFeature>& features, camera::TileId id) {
+  return std::make_shared<const render::DecodedTile>(id, mvt::decode_tile(fixture_tile(features)).value());
+}
+
+std::shared_ptr<const style::MapStyle> parsed_fixture_style(const std::string& layers) {
+  return std::make_shared<const style::MapStyle>(style::parse_style(orv_json::parse(fixture_style(layers)).value()).value());
 }
 
 }  // namespace orv_piece_map::testing

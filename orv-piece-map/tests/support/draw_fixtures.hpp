@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "orv/piece_map/render/decoded_tile.hpp"
+#include "orv/piece_map/style/style.hpp"
 #include "support/proto_writer.hpp"
 
 namespace orv_piece_map::testing {
@@ -23,5 +25,9 @@ Bytes fixture_tile(const std::vector<FixtureFeature>& features);
 // A version 8 style with the vector source "s" and these layers (JSON
 // objects joined by commas).
 std::string fixture_style(const std::string& layers);
+
+// The same, decoded and parsed.
+render::SharedTile decoded_fixture(const std::vector<FixtureFeature>& features, camera::TileId id = {0, 0, 0});
+std::shared_ptr<const style::MapStyle> parsed_fixture_style(const std::string& layers);
 
 }  // namespace orv_piece_map::testing
