@@ -21,43 +21,49 @@ std::vector<orv_spec::Point> points_of(std::vector<ScreenPoint> positions) {
   return out;
 }
 
-double squared_distance_to_segment(ScreenPoint p, ScreenPoint a, ScreenPoint b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double length2 = dx * dx + dy * dy;
-  if (length2 <= std::numeric_limits<double>::epsilon()) {
-    const double ex = p.x - a.x, ey = p.y - a.y;
+// A segment prepared once for the distances of many points to it.
+struct Chord {
+  ScreenPoint a;
+  double dx, dy, length2;
+  Chord(ScreenPoint a, ScreenPoint b) : a(a), dx(b.x - a.x), dy(b.y - a.y), length2(dx * dx + dy * dy) {}
+  double squared_distance(ScreenPoint p) const {
+    const double px = p.x - a.x, py = p.y - a.y;
+    if (length2 <= std::numeric_limits<double>::epsilon()) return px * px + py * py;
+    const double t = std::clamp((px * dx + py * dy) / length2, 0.0, 1.0);
+    const double ex = px - t * dx, ey = py - t * dy;
     return ex * ex + ey * ey;
   }
-  const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0);
-  const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
-  return ex * ex + ey * ey;
-}
+};
 
-// Douglas–Peucker with an explicit stack, so deep rings cannot overflow it.
-Ring simplify(const Ring& ring) {
-  std::vector<bool> kept(ring.size(), false);
-  kept.front() = kept.back() = true;
-  std::vector<std::pair<std::size_t, std::size_t>> stack{{0, ring.size() - 1}};
+// Douglas–Peucker with an explicit stack, so deep rings cannot overflow it;
+// the marks and the stack are reused from ring to ring.
+void simplify(Ring& ring) {
+  thread_local std::vector<std::uint8_t> kept;
+  thread_local std::vector<std::pair<std::size_t, std::size_t>> stack;
+  kept.assign(ring.size(), 0);
+  kept.front() = kept.back() = 1;
+  stack.assign(1, {0, ring.size() - 1});
   while (!stack.empty()) {
     const auto [s, e] = stack.back();
     stack.pop_back();
     if (e <= s + 1) continue;
+    const Chord chord(ring[s], ring[e]);
     double largest = 0;
     std::size_t chosen = 0;
     for (std::size_t i = s + 1; i < e; ++i) {
-      const double d = squared_distance_to_segment(ring[i], ring[s], ring[e]);
+      const double d = chord.squared_distance(ring[i]);
       if (d > largest) largest = d, chosen = i;
     }
     if (largest > kSimplifySquared) {
-      kept[chosen] = true;
+      kept[chosen] = 1;
       stack.emplace_back(s, chosen);
       stack.emplace_back(chosen, e);
     }
   }
-  Ring out;
+  std::size_t out = 0;
   for (std::size_t i = 0; i < ring.size(); ++i)
-    if (kept[i]) out.push_back(ring[i]);
-  return out;
+    if (kept[i]) ring[out++] = ring[i];
+  ring.resize(out);
 }
 
 template <class Parts>
@@ -68,6 +74,7 @@ ScreenRings project(const Parts& parts, std::size_t count, double origin_x, doub
   double min_x = DBL_MAX, min_y = DBL_MAX, max_x = -DBL_MAX, max_y = -DBL_MAX;
   for (std::span<const mvt::TilePoint> part : parts) {
     Ring ring;
+    ring.reserve(part.size());
     for (std::size_t i = 0; i < part.size(); ++i) {
       const ScreenPoint p{part[i].x * scale + origin_x, part[i].y * scale + origin_y};
       // A NaN difference fails the test and keeps the point.
@@ -77,7 +84,7 @@ ScreenRings project(const Parts& parts, std::size_t count, double origin_x, doub
     }
     if (closed && ring.size() >= 2 && ring.front() == ring.back()) ring.pop_back();
     if (ring.empty()) continue;
-    if (ring.size() >= 3) ring = simplify(ring);
+    if (ring.size() >= 3) simplify(ring);
     for (const ScreenPoint& p : ring) {
       if (!std::isnan(p.x)) min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
       if (!std::isnan(p.y)) min_y = std::min(min_y, p.y), max_y = std::max(max_y, p.y);

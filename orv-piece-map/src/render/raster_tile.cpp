@@ -33,7 +33,13 @@ TileDrawing render_raster_tile(const SharedMapStyle& style, const camera::TileId
     context.tiles.push_back({source, {{0, 0, px, px}}, decoded, (id.x * ts - c.x) * k + px / 2,
                              (id.y * ts - c.y) * k + px / 2, ts * k});
   }
+  // Room for about an item per feature of every layer drawn: growing the
+  // list moves every item recorded so far.
+  std::size_t features = 0;
+  for (const PlacedTile& placed : context.tiles)
+    for (const mvt::TileLayer& layer : placed.tile->layers()) features += layer.features.size();
   orv_spec::DrawList list;
+  list.reserve(features + 16);
   draw_style_layers(list, context);
   return {list.take(), px, px};
 }
