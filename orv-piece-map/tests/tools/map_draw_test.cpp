@@ -3,53 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
 #include "support/draw_fixtures.hpp"
+#include "support/tool_run.hpp"
 
 namespace {
 
 using namespace orv_piece_map::testing;
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
-
-class MapDrawTest : public ::testing::Test {
+class MapDrawTest : public ToolTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orv-map-draw-XXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string write(const std::string& name, std::string_view bytes) {
-    const auto path = dir_ / name;
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return path.string();
-  }
   // Draws tile 0/0/0 made of `features` with a style of `layers`.
   ToolRun draw(const std::vector<FixtureFeature>& features, const std::string& layers,
                const std::string& options = "") {
     const Bytes tile = fixture_tile(features);
     const std::string tile_path = write("tile.mvt", {reinterpret_cast<const char*>(tile.data()), tile.size()});
     const std::string style_path = write("style.json", fixture_style(layers));
-    ToolRun result{0, {}};
-    const std::string command =
-        std::string(ORV_MAP_DRAW) + " " + options + " " + style_path + " " + tile_path + " 0/0/0 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-    result.status = pclose(pipe);
-    return result;
+    return run_tool(std::string(ORV_MAP_DRAW) + " " + options + " " + style_path + " " + tile_path + " 0/0/0");
   }
-  std::filesystem::path dir_;
 };
 
 const FixtureFeature kSquare{"area", 3, {{{100, 100}, {300, 100}, {300, 300}, {100, 300}}}};
