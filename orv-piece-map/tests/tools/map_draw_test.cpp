@@ -119,8 +119,12 @@ TEST_F(MapDrawTest, APatternOfMoreThan256CellsIsNotDrawn) {
   EXPECT_EQ(drawn[6 + 16 * 16], "restore");
   // 155 px wide: 17 columns, 272 cells.
   const FixtureFeature wide{"area", 3, {{{5, 5}, {160, 5}, {160, 150}, {5, 150}}}};
-  EXPECT_EQ(draw({wide}, layers, sprite).out,
-            "save\nclip rect 0 0 512 512\nsave\nclip rect -0.5 -0.5 513 513\nrestore\nrestore\n");
+  const std::string nothing = "save\nclip rect 0 0 512 512\nsave\nclip rect -0.5 -0.5 513 513\nrestore\nrestore\n";
+  EXPECT_EQ(draw({wide}, layers, sprite).out, nothing);
+  // Cells of a ten-thousandth of a pixel: counted before any is drawn.
+  const std::string tiny =
+      "--sprite " + write("tiny.json", R"({"p": {"x": 0, "y": 0, "width": 0.0001, "height": 0.0001}})");
+  EXPECT_EQ(draw({fits}, layers, tiny).out, nothing);
 }
 
 TEST_F(MapDrawTest, MarkerPinsDrawTheirLabelOverFourHalos) {
