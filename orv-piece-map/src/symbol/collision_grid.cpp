@@ -17,7 +17,7 @@ std::int32_t cell_index(double v) {
   return static_cast<std::int32_t>(f);
 }
 
-std::uint64_t cell_key(std::int64_t x, std::int64_t y) {
+std::uint64_t cell_key(std::int32_t x, std::int32_t y) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
 }
 
@@ -47,9 +47,10 @@ void CollisionGrid::insert(const ScreenRect& box) {
     wide_.push_back(index);
     return;
   }
-  // 64-bit counters: a range may end at the largest cell index.
-  for (std::int64_t y = range.y0; y <= range.y1; ++y)
-    for (std::int64_t x = range.x0; x <= range.x1; ++x) cells_[cell_key(x, y)].push_back(index);
+  view::scan_grid_cells(range.x0, range.x1, range.y0, range.y1, [&](std::int32_t x, std::int32_t y) {
+    cells_[cell_key(x, y)].push_back(index);
+    return false;
+  });
   min_x_ = std::min(min_x_, range.x0), max_x_ = std::max(max_x_, range.x1);
   min_y_ = std::min(min_y_, range.y0), max_y_ = std::max(max_y_, range.y1);
 }
@@ -75,10 +76,10 @@ bool CollisionGrid::collides(const ScreenRect& box) const {
     }
     return false;
   }
-  for (std::int64_t y = range.y0; y <= range.y1; ++y)
-    for (std::int64_t x = range.x0; x <= range.x1; ++x)
-      if (auto it = cells_.find(cell_key(x, y)); it != cells_.end() && any_in(it->second)) return true;
-  return false;
+  return view::scan_grid_cells(range.x0, range.x1, range.y0, range.y1, [&](std::int32_t x, std::int32_t y) {
+    const auto it = cells_.find(cell_key(x, y));
+    return it != cells_.end() && any_in(it->second);
+  });
 }
 
 }  // namespace orv_piece_map::symbol
