@@ -71,7 +71,7 @@ void finish_tile(MapView& view, const TileKey& key, TileSlot outcome) {
   view.repaint.notify();
 }
 
-Async<std::expected<render::SpriteIndex, MapError>> fetch_sprite_index(std::string url, HttpClient client) {
+Async<std::expected<orv_piece_map::render::SpriteIndex, MapError>> fetch_sprite_index(std::string url, HttpClient client) {
   auto response_future = map_http_get(HttpRequest::get(url), client);
   auto response = co_await std::move(response_future);
   if (!response) co_return std::unexpected(response.error());
@@ -79,7 +79,7 @@ Async<std::expected<render::SpriteIndex, MapError>> fetch_sprite_index(std::stri
   auto json = orv_json::parse_lossy(
       std::string_view(reinterpret_cast<const char*>(response->body.data()), response->body.size()));
   if (!json) co_return std::unexpected(MapError::invalid("sprite index: " + json.error().message));
-  co_return render::parse_sprite_index(*json);
+  co_return orv_piece_map::render::parse_sprite_index(*json);
 }
 
 thread_local std::size_t map_tasks = 0;
@@ -205,7 +205,7 @@ Async<TaskEnd> sprite_task(std::shared_ptr<MapView> view, std::string sprite, Ht
   }
   if (!view->is_current(generation)) co_return orv_core::shell::done;
   // Icons can be measured and placed while the sheet image loads.
-  view->inner.borrow_mut()->sprite = std::make_shared<const render::SpriteSheet>(render::SpriteSheet{*index, {}});
+  view->inner.borrow_mut()->sprite = std::make_shared<const orv_piece_map::render::SpriteSheet>(orv_piece_map::render::SpriteSheet{*index, {}});
   view->repaint.notify();
 
   const std::string sheet_url = sprite_resource(sprite, "@2x.png");
@@ -230,7 +230,7 @@ Async<TaskEnd> sprite_task(std::shared_ptr<MapView> view, std::string sprite, Ht
   if (!view->is_current(generation)) co_return orv_core::shell::done;
   {
     auto in = view->inner.borrow_mut();
-    in->sprite = std::make_shared<const render::SpriteSheet>(render::SpriteSheet{std::move(*index), std::move(*image)});
+    in->sprite = std::make_shared<const orv_piece_map::render::SpriteSheet>(orv_piece_map::render::SpriteSheet{std::move(*index), std::move(*image)});
     ++in->content_generation;
   }
   view->repaint.notify();

@@ -1,7 +1,7 @@
 // Decoded tiles: their filter cache, its warming by the decode job, and
 // the placement of tiles and stand-in ancestors on the screen.
 
-#include "orv/piece_map_canvas/render/decoded_tile.hpp"
+#include "orv/piece_map/render/decoded_tile.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,14 @@
 
 #include "orv/json/parse.hpp"
 #include "orv/piece_map_canvas/render/decode_job.hpp"
-#include "orv/piece_map_canvas/render/place_tiles.hpp"
+#include "orv/piece_map/render/place_tiles.hpp"
 #include "support/map_network.hpp"
 
 namespace orv_piece_map_canvas::render {
 namespace {
 
 using namespace orv_piece_map::testing;
+using namespace orv_piece_map::render;
 using orv_piece_map::camera::Camera;
 using orv_piece_map::camera::CoverEntry;
 

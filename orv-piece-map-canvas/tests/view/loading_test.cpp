@@ -64,7 +64,7 @@ TEST(MapLoading, AStyleWithAnArchiveATileJsonSourceAndASpriteLoadsWhole) {
     const auto sprite = h.view->inner.borrow()->sprite;
     ASSERT_NE(sprite, nullptr);
     EXPECT_TRUE(sprite->image.has_value());
-    EXPECT_EQ(sprite->index.get("pin"), (render::SpriteImage{0, 0, 3, 2, 2}));
+    EXPECT_EQ(sprite->index.get("pin"), (orv_piece_map::render::SpriteImage{0, 0, 3, 2, 2}));
     const auto tile_lines = log.messages("orv_piece_map_canvas::view");
     ASSERT_FALSE(tile_lines.empty());
     EXPECT_TRUE(tile_lines.back().find("decoded and bucketed in") != std::string::npos &&
@@ -208,7 +208,7 @@ TEST(MapLoading, ASheetThatIsMissingLeavesTheIndex) {
     const auto sprite = h.view->inner.borrow()->sprite;
     ASSERT_NE(sprite, nullptr);
     EXPECT_FALSE(sprite->image.has_value());
-    EXPECT_EQ(sprite->index.get("a"), (render::SpriteImage{1, 2, 3, 4, 1}));
+    EXPECT_EQ(sprite->index.get("a"), (orv_piece_map::render::SpriteImage{1, 2, 3, 4, 1}));
   });
 }
 

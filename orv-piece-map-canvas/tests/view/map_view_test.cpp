@@ -89,7 +89,7 @@ TEST(MapView, ErrorsAreLoggedAndShown) {
 TEST(MapView, OnlyLoadedSlotsAnswerTheLookup) {
   on_fresh_thread([] {
     ViewHarness h;
-    const auto tile = std::make_shared<const render::DecodedTile>(TileId{1, 0, 0},
+    const auto tile = std::make_shared<const orv_piece_map::render::DecodedTile>(TileId{1, 0, 0},
                                                                   std::vector<orv_piece_map::mvt::TileLayer>{});
     {
       auto in = h.view->inner.borrow_mut();

@@ -1,41 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <stdio.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "support/tool_run.hpp"
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
+using orv_piece_map::testing::ToolRun;
 
-class StyleCheckTest : public ::testing::Test {
+class StyleCheckTest : public orv_piece_map::testing::ToolTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orv-style-check-XXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   ToolRun check(const std::string& document, const std::string& options = "") {
-    const auto path = dir_ / "style.json";
-    std::ofstream(path) << document;
-    const std::string command = std::string(ORV_STYLE_CHECK) + " " + options + " " + path.string() + " 2>&1";
-    ToolRun run{0, {}};
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    run.status = pclose(pipe);
-    return run;
+    const std::string path = write("style.json", document);
+    return orv_piece_map::testing::run_tool(std::string(ORV_STYLE_CHECK) + " " + options + " " + path);
   }
-
-  std::filesystem::path dir_;
 };
 
 TEST_F(StyleCheckTest, PrintsLayersWithResolvedProperties) {

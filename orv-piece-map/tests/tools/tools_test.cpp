@@ -1,47 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
 #include "orv/piece_map/source/pmtiles_format.hpp"
 #include "support/proto_writer.hpp"
+#include "support/tool_run.hpp"
 
 namespace {
 
 using namespace orv_piece_map::testing;
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
-
-ToolRun run(const std::string& command) {
-  ToolRun result{0, {}};
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-  result.status = pclose(pipe);
-  return result;
-}
-
-class ToolsTest : public ::testing::Test {
+class ToolsTest : public ToolTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orv-map-tools-XXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  using ToolTest::write;
   std::string write(const std::string& name, const Bytes& bytes) {
-    const auto path = dir_ / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    return path.string();
+    return write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
-  std::filesystem::path dir_;
 };
 
 Bytes sample_tile() {
@@ -59,11 +31,11 @@ TEST_F(ToolsTest, MvtDumpPrintsLayersAsJsonForRawAndGzippedTiles) {
       R"("properties":{"name":"Kyoto"},"geometry":[[[10.0,20.0]]]}]}]})"
       "\n";
   for (const auto& bytes : {sample_tile(), gzip(sample_tile())}) {
-    ToolRun r = run(std::string(ORV_MVT_DUMP) + " " + write("tile.mvt", bytes));
+    ToolRun r = run_tool(std::string(ORV_MVT_DUMP) + " " + write("tile.mvt", bytes));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, expected);
   }
-  ToolRun bad = run(std::string(ORV_MVT_DUMP) + " " + write("bad.mvt", Bytes{0x1B}));
+  ToolRun bad = run_tool(std::string(ORV_MVT_DUMP) + " " + write("bad.mvt", Bytes{0x1B}));
   EXPECT_NE(bad.status, 0);
   EXPECT_EQ(bad.out, "orv-mvt-dump: invalid: mvt: wire type 3\n");
 }
@@ -73,18 +45,18 @@ TEST_F(ToolsTest, PmtilesPrintsTheHeaderAndWritesTiles) {
   spec.tiles = {{orv_piece_map::source::tile_id(1, 1, 0), sample_tile()}};
   spec.metadata = R"({"attribution":"test"})";
   const std::string archive = write("a.pmtiles", pmtiles_archive(spec));
-  ToolRun header = run(std::string(ORV_PMTILES) + " " + archive);
+  ToolRun header = run_tool(std::string(ORV_PMTILES) + " " + archive);
   EXPECT_EQ(header.status, 0);
   EXPECT_NE(header.out.find(R"("tile_type":1)"), std::string::npos) << header.out;
   EXPECT_NE(header.out.find(R"("metadata":{"attribution":"test"})"), std::string::npos) << header.out;
-  ToolRun tile = run(std::string(ORV_PMTILES) + " " + archive + " 1 1 0");
+  ToolRun tile = run_tool(std::string(ORV_PMTILES) + " " + archive + " 1 1 0");
   EXPECT_EQ(tile.status, 0);
   const Bytes expected = sample_tile();
   EXPECT_EQ(tile.out, std::string(expected.begin(), expected.end()));
-  ToolRun absent = run(std::string(ORV_PMTILES) + " " + archive + " 1 0 0");
+  ToolRun absent = run_tool(std::string(ORV_PMTILES) + " " + archive + " 1 0 0");
   EXPECT_NE(absent.status, 0);
   EXPECT_EQ(absent.out, "orv-pmtiles: the archive has no tile 1/0/0\n");
-  ToolRun broken = run(std::string(ORV_PMTILES) + " " + write("x.pmtiles", Bytes(10, 0)));
+  ToolRun broken = run_tool(std::string(ORV_PMTILES) + " " + write("x.pmtiles", Bytes(10, 0)));
   EXPECT_EQ(broken.out, "orv-pmtiles: invalid: PMTiles: header shorter than 127 bytes\n");
 }
 
@@ -112,7 +84,7 @@ TEST_F(ToolsTest, PmtilesRefusesArchivesWhoseRangesLie) {
     Bytes archive = c.tile[0] ? pmtiles_archive({}) : cut;
     set_header_field(archive, c.field, c.value);
     const std::string path = write("a.pmtiles", archive);
-    ToolRun r = run(std::string(ORV_PMTILES) + " " + path + c.tile);
+    ToolRun r = run_tool(std::string(ORV_PMTILES) + " " + path + c.tile);
     EXPECT_EQ(r.status, 1 << 8) << c.name << ": exits with 1, no abort";
     EXPECT_NE(r.out.find(c.out), std::string::npos) << c.name << ": " << r.out;
   }

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "orv/async/blocking.hpp"
+#include "orv/piece_map/render/decoded_tile.hpp"
 #include "orv/piece_map/style/style.hpp"
-#include "orv/piece_map_canvas/render/decoded_tile.hpp"
 
 namespace orv_piece_map_canvas::render {
 
+using orv_piece_map::render::DecodedTile;
+using orv_piece_map::render::SharedTile;
+using orv_piece_map::camera::TileId;
 using SharedStyle = std::shared_ptr<const orv_piece_map::style::MapStyle>;
 
 // Moved to the pool thread whole; the style is shared read-only.

@@ -22,13 +22,13 @@
 #include "orv/core/tree/node_id.hpp"
 #include "orv/http/client/client.hpp"
 #include "orv/piece_map/camera/camera.hpp"
+#include "orv/piece_map/render/place_tiles.hpp"
+#include "orv/piece_map/render/rendered_feature.hpp"
+#include "orv/piece_map/render/sprite.hpp"
 #include "orv/piece_map/state/map_state.hpp"
 #include "orv/piece_map/view/attribution_labels.hpp"
 #include "orv/piece_map_canvas/render/decode_job.hpp"
-#include "orv/piece_map_canvas/render/place_tiles.hpp"
-#include "orv/piece_map_canvas/render/sprite.hpp"
 #include "orv/piece_map_canvas/source/tile_source.hpp"
-#include "orv/piece_map_canvas/view/rendered_feature.hpp"
 #include "orv/reactive/signal.hpp"
 
 namespace orv_piece_map_canvas::view {
@@ -38,8 +38,9 @@ using orv_piece_map::camera::Camera;
 using orv_piece_map::camera::TileId;
 using orv_piece_map::view::AttributionEntry;
 using render::SharedStyle;
-using render::SharedTile;
-using render::Stats;
+using orv_piece_map::render::SharedTile;
+using orv_piece_map::render::Stats;
+using orv_piece_map::render::RenderedFeature;
 
 // Every map log line goes to this target and begins "orv-piece-map: ".
 inline constexpr std::string_view kLogTarget = "orv_piece_map_canvas::view";
@@ -101,11 +102,11 @@ struct MapViewInner {
   orv_part_http::client::HttpClient client;
   std::unordered_map<std::string, source::SharedSource> sources;
   SharedStyle style;
-  std::shared_ptr<const render::SpriteSheet> sprite;
+  std::shared_ptr<const orv_piece_map::render::SpriteSheet> sprite;
 
   // Tile cache and placements.
   std::unordered_map<TileKey, TileSlot, TileKeyHash> tiles;
-  std::vector<render::PlacedTile> placed_tiles;
+  std::vector<orv_piece_map::render::PlacedTile> placed_tiles;
 
   // Raster cache and painting.
   std::unordered_map<TileId, RasterEntry> rasters;

@@ -1,10 +1,10 @@
-#include "orv/piece_map_canvas/render/sprite.hpp"
+#include "orv/piece_map/render/sprite.hpp"
 
 #include <cmath>
 
 #include "orv/json/object.hpp"
 
-namespace orv_piece_map_canvas::render {
+namespace orv_piece_map::render {
 namespace {
 
 std::optional<double> number_of(const orv_json::Value& entry, std::string_view key) {
@@ -41,4 +41,4 @@ std::expected<SpriteIndex, orv_piece_map::MapError> parse_sprite_index(const orv
   return index;
 }
 
-}  // namespace orv_piece_map_canvas::render
+}  // namespace orv_piece_map::render

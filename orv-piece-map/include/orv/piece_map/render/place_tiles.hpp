@@ -8,9 +8,9 @@
 
 #include "orv/piece_map/camera/camera.hpp"
 #include "orv/piece_map/view/projection.hpp"
-#include "orv/piece_map_canvas/render/decoded_tile.hpp"
+#include "orv/piece_map/render/decoded_tile.hpp"
 
-namespace orv_piece_map_canvas::render {
+namespace orv_piece_map::render {
 
 using orv_piece_map::view::ScreenRect;
 
@@ -31,4 +31,4 @@ std::vector<PlacedTile> place_tiles(const orv_piece_map::camera::Camera& camera,
                                     const std::vector<orv_piece_map::camera::CoverEntry>& wanted,
                                     const TileLookup& lookup);
 
-}  // namespace orv_piece_map_canvas::render
+}  // namespace orv_piece_map::render

@@ -12,7 +12,7 @@
 #include "orv/json/value.hpp"
 #include "orv/piece_map/map_error.hpp"
 
-namespace orv_piece_map_canvas::render {
+namespace orv_piece_map::render {
 
 struct SpriteImage {
   double x = 0, y = 0, width = 0, height = 0;  // on the sheet, in sheet pixels
@@ -44,4 +44,4 @@ struct SpriteSheet {
   std::optional<orv_core::image::Image> image;  // absent until the sheet image is decoded
 };
 
-}  // namespace orv_piece_map_canvas::render
+}  // namespace orv_piece_map::render

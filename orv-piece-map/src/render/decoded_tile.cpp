@@ -1,8 +1,8 @@
-#include "orv/piece_map_canvas/render/decoded_tile.hpp"
+#include "orv/piece_map/render/decoded_tile.hpp"
 
 #include <fmt/format.h>
 
-namespace orv_piece_map_canvas::render {
+namespace orv_piece_map::render {
 
 DecodedTile::DecodedTile(TileId id, std::vector<orv_piece_map::mvt::TileLayer> layers)
     : layers_(std::move(layers)), id_(id) {}
@@ -35,6 +35,19 @@ FeatureIndices DecodedTile::matching_features(std::size_t layer_index,
   return shared;
 }
 
+symbol::SharedSymbols DecodedTile::symbols(std::size_t layer_index, std::uint32_t zoom_key,
+                                           const std::function<std::vector<symbol::SymbolInstance>()>& build) const {
+  const std::uint64_t key = (static_cast<std::uint64_t>(layer_index) << 32) | zoom_key;
+  {
+    std::lock_guard lock(symbol_mutex_);
+    if (auto found = symbol_cache_.find(key); found != symbol_cache_.end()) return found->second;
+  }
+  auto built = std::make_shared<const std::vector<symbol::SymbolInstance>>(build());
+  std::lock_guard lock(symbol_mutex_);
+  symbol_cache_[key] = built;
+  return built;
+}
+
 void DecodedTile::warm_filters(const std::vector<orv_piece_map::style::StyleLayer>& style_layers,
                                std::string_view source) const {
   for (std::size_t i = 0; i < style_layers.size(); ++i) {
@@ -63,4 +76,4 @@ std::string Stats::debug_text() const {
                      features, labels, icons, collided, bitmaps);
 }
 
-}  // namespace orv_piece_map_canvas::render
+}  // namespace orv_piece_map::render

@@ -4,6 +4,7 @@
 // computed once per tile and shared by every thread that draws it.
 
 #include <chrono>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,8 +16,9 @@
 #include "orv/piece_map/camera/camera.hpp"
 #include "orv/piece_map/mvt/tile.hpp"
 #include "orv/piece_map/style/layer.hpp"
+#include "orv/piece_map/symbol/symbol_instance.hpp"
 
-namespace orv_piece_map_canvas::render {
+namespace orv_piece_map::render {
 
 using orv_piece_map::camera::TileId;
 using FeatureIndices = std::shared_ptr<const std::vector<std::size_t>>;
@@ -42,10 +44,18 @@ class DecodedTile {
 
   std::size_t cached_filters() const;
 
+  // The labels of a style layer at a zoom key, built on the first request
+  // outside the lock; two threads missing at once both build, and the later
+  // one's list is kept.
+  symbol::SharedSymbols symbols(std::size_t layer_index, std::uint32_t zoom_key,
+                                const std::function<std::vector<symbol::SymbolInstance>()>& build) const;
+
  private:
   std::vector<orv_piece_map::mvt::TileLayer> layers_;
   mutable std::mutex filter_mutex_;
   mutable std::unordered_map<std::size_t, FeatureIndices> filter_cache_;
+  mutable std::mutex symbol_mutex_;
+  mutable std::unordered_map<std::uint64_t, symbol::SharedSymbols> symbol_cache_;
   TileId id_;
 };
 
@@ -62,4 +72,4 @@ struct Stats {
   std::string debug_text() const;
 };
 
-}  // namespace orv_piece_map_canvas::render
+}  // namespace orv_piece_map::render

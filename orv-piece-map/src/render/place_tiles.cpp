@@ -1,11 +1,11 @@
-#include "orv/piece_map_canvas/render/place_tiles.hpp"
+#include "orv/piece_map/render/place_tiles.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "orv/piece_map/geo/geography.hpp"
 
-namespace orv_piece_map_canvas::render {
+namespace orv_piece_map::render {
 namespace {
 
 // The screen square of tile (x + 2^z × wrap, y) of zoom z.
@@ -53,4 +53,4 @@ std::vector<PlacedTile> place_tiles(const orv_piece_map::camera::Camera& camera,
   return placed;
 }
 
-}  // namespace orv_piece_map_canvas::render
+}  // namespace orv_piece_map::render

@@ -8,7 +8,7 @@
 
 #include "orv/piece_map/expression/value.hpp"
 
-namespace orv_piece_map_canvas::view {
+namespace orv_piece_map::render {
 
 struct RenderedFeature {
   std::string layer;         // the style layer that drew it
@@ -19,4 +19,4 @@ struct RenderedFeature {
   friend bool operator==(const RenderedFeature&, const RenderedFeature&) = default;
 };
 
-}  // namespace orv_piece_map_canvas::view
+}  // namespace orv_piece_map::render

@@ -1,4 +1,4 @@
-#include "orv/piece_map_canvas/render/sprite.hpp"
+#include "orv/piece_map/render/sprite.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "orv/json/parse.hpp"
 
-namespace orv_piece_map_canvas::render {
+namespace orv_piece_map::render {
 namespace {
 
 SpriteIndex index_of(std::string_view json) { return parse_sprite_index(orv_json::parse(json).value()).value(); }
@@ -44,4 +44,4 @@ TEST(SpriteIndex, ImagesThatCannotBeDrawnAreNotFound) {
 }
 
 }  // namespace
-}  // namespace orv_piece_map_canvas::render
+}  // namespace orv_piece_map::render

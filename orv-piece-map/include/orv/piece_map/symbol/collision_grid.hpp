@@ -1,0 +1,48 @@
+#pragma once
+// The label boxes placed so far in one drawing, kept in a uniform grid so a
+// new box is tested only against the boxes near it.
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "orv/piece_map/view/projection.hpp"
+
+namespace orv_piece_map::symbol {
+
+using view::ScreenRect;
+
+class CollisionGrid {
+ public:
+  explicit CollisionGrid(ScreenRect bounds, double cell_size = 64.0) : bounds_(bounds), cell_size_(cell_size) {}
+
+  void insert(const ScreenRect& box);
+  // True when the box overlaps a recorded one; boxes that only touch along
+  // an edge or at a corner do not overlap.
+  bool collides(const ScreenRect& box) const;
+
+  const ScreenRect& bounds() const { return bounds_; }
+  const std::vector<ScreenRect>& boxes() const { return boxes_; }
+
+ private:
+  struct CellRange {
+    std::int32_t x0, x1, y0, y1;
+    std::uint64_t count() const;
+  };
+  CellRange cells_of(const ScreenRect& box) const;
+
+  std::vector<ScreenRect> boxes_;
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
+  // Boxes covering too many cells to list in each; every query tests them.
+  std::vector<std::size_t> wide_;
+  // The extent of the occupied cells, so no query scans empty space.
+  std::int32_t min_x_ = INT32_MAX, max_x_ = INT32_MIN, min_y_ = INT32_MAX, max_y_ = INT32_MIN;
+  ScreenRect bounds_;
+  double cell_size_;
+};
+
+// Strict overlap of two rectangles: a shared edge or corner is no overlap.
+bool rects_overlap(const ScreenRect& a, const ScreenRect& b);
+
+}  // namespace orv_piece_map::symbol

@@ -1,0 +1,32 @@
+#pragma once
+// Where labels go along a line: spaced along it or once at its middle, each
+// anchor with the line's direction there, where the line bends no more than
+// the label allows.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "orv/piece_map/camera/camera.hpp"
+
+namespace orv_piece_map::symbol {
+
+using camera::ScreenPoint;
+using Line = std::vector<ScreenPoint>;
+
+struct Anchor {
+  double x = 0, y = 0;
+  double angle = 0;  // radians, the direction of the line at the anchor
+  friend bool operator==(const Anchor&, const Anchor&) = default;
+};
+
+// Anchors every `spacing` pixels (at least 1), the first half a spacing in;
+// one in the middle when the line is shorter than two spacings.
+std::vector<Anchor> line_anchors(const Line& line, double spacing, double label_length, double max_angle);
+std::optional<Anchor> line_center_anchor(const Line& line, double label_length, double max_angle);
+// Per line, the centre anchor for "line-center", else the spaced anchors;
+// angles are turned into [-π/2, π/2] so text never reads upside down.
+std::vector<Anchor> label_anchors(const std::vector<Line>& lines, std::string_view placement, double label_length,
+                                  double max_angle, double spacing);
+
+}  // namespace orv_piece_map::symbol

@@ -1,0 +1,40 @@
+#pragma once
+// The layout of a symbol layer over one decoded tile: per feature the text
+// (broken, measured, offset), the icon (sized from the sprite) and the
+// anchors on its geometry, one instance per anchor, cached on the tile per
+// layer and quarter zoom level.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orv/piece_map/render/decoded_tile.hpp"
+#include "orv/piece_map/render/layer_drawing.hpp"
+#include "orv/piece_map/render/sprite.hpp"
+#include "orv/piece_map/symbol/symbol_instance.hpp"
+
+namespace orv_piece_map::symbol {
+
+struct SymbolLayoutInput {
+  const render::DecodedTile& tile;
+  std::size_t layer_index;
+  const style::StyleLayer& layer;
+  const mvt::TileLayer& tile_layer;
+  double scale;  // pixels per tile unit of the placed tile
+  double zoom;   // the camera's
+  const render::TextMeasurer& measurer;
+  const render::SpriteSheet* sprite;             // none: no icons
+  const std::vector<std::string>* image_names;  // none without a sprite sheet
+};
+
+// Through the tile's symbol cache.
+SharedSymbols symbol_instances(const SymbolLayoutInput& input);
+// Builds the list afresh.
+std::vector<SymbolInstance> build_symbol_instances(const SymbolLayoutInput& input);
+
+// At most this many anchors per feature: a hostile or very long line cannot
+// flood the label pass.
+inline constexpr std::size_t kMaxAnchorsPerFeature = 64;
+
+}  // namespace orv_piece_map::symbol

@@ -1,0 +1,107 @@
+#include "orv/piece_map/symbol/label_anchors.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace orv_piece_map::symbol {
+namespace {
+
+// The non-degenerate segments of a line with their distances along it.
+struct Segment {
+  ScreenPoint from, to;
+  double start = 0, length = 0, angle = 0;
+  double end() const { return start + length; }
+};
+
+std::vector<Segment> segments_of(const Line& line) {
+  std::vector<Segment> out;
+  double distance = 0;
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const double dx = line[i].x - line[i - 1].x, dy = line[i].y - line[i - 1].y;
+    if (dx == 0 && dy == 0) continue;
+    const double length = std::hypot(dx, dy);
+    out.push_back({line[i - 1], line[i], distance, length, std::atan2(dy, dx)});
+    distance += length;
+  }
+  return out;
+}
+
+double line_length(const std::vector<Segment>& segments) { return segments.empty() ? 0 : segments.back().end(); }
+
+// Whether the line turns by at most `max_angle` over the distances [s, e].
+bool angle_passes(const std::vector<Segment>& segments, double s, double e, double max_angle) {
+  double sum = 0;
+  const Segment* previous = nullptr;
+  for (const Segment& segment : segments) {
+    if (segment.end() < s) continue;
+    if (segment.start > e) break;
+    if (previous) {
+      double turn = std::abs(segment.angle - previous->angle);
+      if (turn > std::numbers::pi) turn = 2 * std::numbers::pi - turn;
+      sum += turn;
+      if (sum > max_angle) return false;
+    }
+    previous = &segment;
+  }
+  return true;
+}
+
+std::optional<Anchor> point_at(const std::vector<Segment>& segments, double d) {
+  for (const Segment& segment : segments) {
+    if (segment.end() < d) continue;
+    const double t = std::clamp((d - segment.start) / segment.length, 0.0, 1.0);
+    return Anchor{segment.from.x + (segment.to.x - segment.from.x) * t,
+                  segment.from.y + (segment.to.y - segment.from.y) * t, segment.angle};
+  }
+  return std::nullopt;
+}
+
+double upright(double angle) {
+  if (angle > std::numbers::pi / 2) return angle - std::numbers::pi;
+  if (angle < -std::numbers::pi / 2) return angle + std::numbers::pi;
+  return angle;
+}
+
+}  // namespace
+
+std::vector<Anchor> line_anchors(const Line& line, double spacing, double label_length, double max_angle) {
+  std::vector<Anchor> out;
+  if (line.size() < 2) return out;
+  const auto segments = segments_of(line);
+  const double length = line_length(segments);
+  if (!(label_length <= length)) return out;
+  spacing = std::max(spacing, 1.0);
+  const double half = label_length / 2;
+  for (double d = length < 2 * spacing ? length / 2 : spacing / 2; d + half <= length; d += spacing) {
+    if (d - half < 0 || !angle_passes(segments, d - half, d + half, max_angle)) continue;
+    if (auto anchor = point_at(segments, d)) out.push_back(*anchor);
+  }
+  return out;
+}
+
+std::optional<Anchor> line_center_anchor(const Line& line, double label_length, double max_angle) {
+  if (line.size() < 2) return std::nullopt;
+  const auto segments = segments_of(line);
+  const double length = line_length(segments);
+  if (!(label_length <= length)) return std::nullopt;
+  const double d = length / 2, half = label_length / 2;
+  if (!angle_passes(segments, d - half, d + half, max_angle)) return std::nullopt;
+  return point_at(segments, d);
+}
+
+std::vector<Anchor> label_anchors(const std::vector<Line>& lines, std::string_view placement, double label_length,
+                                  double max_angle, double spacing) {
+  std::vector<Anchor> out;
+  for (const Line& line : lines) {
+    if (placement == "line-center") {
+      if (auto anchor = line_center_anchor(line, label_length, max_angle)) out.push_back(*anchor);
+    } else {
+      for (const Anchor& anchor : line_anchors(line, spacing, label_length, max_angle)) out.push_back(anchor);
+    }
+  }
+  for (Anchor& anchor : out) anchor.angle = upright(anchor.angle);
+  return out;
+}
+
+}  // namespace orv_piece_map::symbol

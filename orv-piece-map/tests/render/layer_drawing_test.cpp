@@ -1,0 +1,202 @@
+// The layer drawing's passes, zoom ranges, clips, circles and counts, the
+// raster tile's square and camera, and the overlays.
+
+#include "orv/piece_map/render/layer_drawing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orv/piece_map/render/item_text.hpp"
+#include "orv/piece_map/render/overlays.hpp"
+#include "orv/piece_map/render/raster_tile.hpp"
+#include "support/draw_fixtures.hpp"
+
+namespace orv_piece_map::render {
+namespace {
+
+using namespace orv_piece_map::testing;
+using orv_spec::Shape;
+
+const camera::Camera kCamera{0, 0, 512, 512, 5, 0};
+
+struct Drawing {
+  std::string items;
+  Stats stats;
+};
+
+Drawing draw(const std::string& layers, std::vector<PlacedTile> tiles, LayerPass pass = LayerPass::Tiles,
+             double zoom = 5, SymbolPhase symbols = {}) {
+  LayerDrawContext context;
+  context.style = parsed_fixture_style(layers);
+  context.camera = kCamera;
+  context.camera.zoom = zoom;
+  context.tiles = std::move(tiles);
+  context.measurer = estimate_metrics;
+  context.pass = pass;
+  context.symbols = std::move(symbols);
+  orv_spec::DrawList list;
+  const Stats stats = draw_style_layers(list, context);
+  return {items_text(list.items()), stats};
+}
+
+std::vector<PlacedTile> whole_tile(const std::vector<FixtureFeature>& features) {
+  return {{"s", {{0, 0, 512, 512}}, decoded_fixture(features), 0, 0, 512}};
+}
+
+TEST(DrawStyleLayers, ZoomRangesAreHalfOpen) {
+  const std::string layers = R"({"id": "a", "type": "background", "minzoom": 5, "maxzoom": 10})";
+  struct Case {
+    double zoom;
+    bool drawn;
+  };
+  for (const Case c : {Case{5.0, true}, {4.99, false}, {9.99, true}, {10.0, false}, {NAN, false}}) {
+    const Drawing d = draw(layers, {}, LayerPass::Background, c.zoom);
+    EXPECT_EQ(d.stats.layers, c.drawn ? 1u : 0u) << c.zoom;
+  }
+}
+
+TEST(DrawStyleLayers, EachPassTakesItsKinds) {
+  const std::string layers = R"(
+    {"id": "bg", "type": "background"},
+    {"id": "dots", "type": "circle", "source": "s", "source-layer": "shapes", "paint": {"circle-radius": 2}},
+    {"id": "names", "type": "symbol", "source": "s", "source-layer": "shapes"},
+    {"id": "odd", "type": "heatmap", "source": "s", "source-layer": "shapes"})";
+  std::vector<std::string> placed, drawn;
+  const SymbolPhase symbols{
+      [&](std::size_t, const style::StyleLayer& layer, symbol::CollisionGrid&, Stats&) { placed.push_back(layer.id); },
+      [&](std::size_t, orv_spec::DrawList&) {
+        drawn.push_back("names");
+        return true;
+      }};
+  const auto tiles = whole_tile({{"x", 1, {{{10, 10}}}}});
+  struct Case {
+    LayerPass pass;
+    std::uint64_t layers, features;
+    std::size_t symbol_calls;
+  };
+  const Case cases[] = {
+      {LayerPass::All, 3, 1, 1},
+      {LayerPass::Tiles, 2, 1, 0},
+      {LayerPass::Background, 1, 0, 0},
+      {LayerPass::Labels, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    placed.clear(), drawn.clear();
+    const Drawing d = draw(layers, tiles, c.pass, 5, symbols);
+    EXPECT_EQ(d.stats.layers, c.layers) << static_cast<int>(c.pass);
+    EXPECT_EQ(d.stats.features, c.features) << static_cast<int>(c.pass);
+    EXPECT_EQ(placed.size(), c.symbol_calls);
+    EXPECT_EQ(drawn.size(), c.symbol_calls);
+  }
+}
+
+TEST(DrawStyleLayers, ATileWithTwoClipsIsClippedToTwoOutlines) {
+  const auto tile = decoded_fixture({{"x", 1, {{{10, 10}}}}});
+  const Drawing d = draw(R"({"id": "c", "type": "circle", "source": "s", "source-layer": "shapes",
+                             "paint": {"circle-radius": 2}})",
+                         {{"s", {{0, 0, 256, 256}, {256, 0, 256, 256}}, tile, 0, 0, 1024}});
+  EXPECT_EQ(d.items,
+            "save\n"
+            "clip rect 0 0 512 512\n"
+            "save\n"
+            "clip path M -0.5,-0.5 L 256.5,-0.5 L 256.5,256.5 L -0.5,256.5 L -0.5,-0.5"
+            " M 255.5,-0.5 L 512.5,-0.5 L 512.5,256.5 L 255.5,256.5 L 255.5,-0.5\n"
+            "fill_at ellipse -2 -2 4 4 at 20,20 paint 0 0 0 1\n"
+            "restore\n"
+            "restore\n");
+  // A tile with no clip on screen, or of another source, is not visited.
+  EXPECT_EQ(draw(R"({"id": "c", "type": "circle", "source": "s", "source-layer": "shapes"})",
+                 {{"s", {{600, 0, 256, 256}}, tile, 600, 0, 256}, {"t", {{0, 0, 512, 512}}, tile, 0, 0, 512}})
+                .items,
+            "save\nclip rect 0 0 512 512\nrestore\n");
+}
+
+TEST(DrawStyleLayers, CirclesDrawAtEveryPointAndStrokeOnly) {
+  const Drawing d = draw(R"({"id": "c", "type": "circle", "source": "s", "source-layer": "shapes",
+                             "paint": {"circle-radius": 0, "circle-stroke-width": 2, "circle-stroke-color": "#fff"}})",
+                         whole_tile({{"x", 3, {{{10, 10}, {20, 10}, {20, 20}}}}, {"y", 1, {{{-5, 600}}}}}));
+  EXPECT_EQ(d.items,
+            "save\nclip rect 0 0 512 512\nsave\nclip rect -0.5 -0.5 513 513\n"
+            "stroke_at ellipse -0 -0 0 0 at 10,10 20,10 20,20 10,10 width 2 miter 10 cap 0 join 0 paint 1 1 1 1\n"
+            "restore\nrestore\n");
+  EXPECT_EQ(d.stats.features, 1u) << "the off-screen point is not counted";
+  EXPECT_EQ(d.stats.layers, 1u);
+}
+
+TEST(DrawStyleLayers, FillsWithoutOutlineAndUnseenFeatures) {
+  const Drawing d = draw(R"({"id": "f", "type": "fill", "source": "s", "source-layer": "shapes",
+                             "paint": {"fill-color": "#000", "fill-opacity": 0}})",
+                         whole_tile({{"big", 3, {{{0, 0}, {100, 0}, {100, 100}}}},
+                                     {"speck", 3, {{{0, 0}, {0.5, 0}, {0.5, 0.5}}}},
+                                     {"away", 3, {{{600, 600}, {700, 600}, {700, 700}}}}}));
+  EXPECT_EQ(d.items, "save\nclip rect 0 0 512 512\nsave\nclip rect -0.5 -0.5 513 513\nrestore\nrestore\n");
+  EXPECT_EQ(d.stats.features, 1u) << "an invisible fill still counts; a speck and an off-screen fill do not";
+}
+
+TEST(RenderRasterTile, TheSquareGrowsWithTheZoom) {
+  const auto style = parsed_fixture_style(R"({"id": "c", "type": "circle", "source": "s", "source-layer": "shapes",
+                                              "paint": {"circle-radius": 1}})");
+  const auto tile = decoded_fixture({{"x", 1, {{{256, 256}}}}});
+  const TileDrawing flat = render_raster_tile(style, {0, 0, 0}, 0, {{"s", tile}}, nullptr);
+  EXPECT_EQ(flat.width, 512);
+  EXPECT_EQ(flat.height, 512);
+  EXPECT_EQ(item_text(flat.items.at(4)), "fill_at ellipse -1 -1 2 2 at 256,256 paint 0 0 0 1");
+  const TileDrawing deeper = render_raster_tile(style, {0, 0, 0}, 1.5, {{"s", tile}}, nullptr);
+  EXPECT_DOUBLE_EQ(deeper.width, 512 * std::exp2(1.5));
+  // The child tile 1/1/0 drawn from its parent: the parent's centre point is
+  // the child's bottom-left corner.
+  const TileDrawing child = render_raster_tile(style, {1, 1, 0}, 1, {{"s", tile}}, nullptr);
+  EXPECT_EQ(item_text(child.items.at(3)), "clip path M -0.5,-0.5 L 512.5,-0.5 L 512.5,512.5 L -0.5,512.5 L -0.5,-0.5");
+}
+
+TEST(DrawShapes, ShapesNeedEnoughPointsAndWidthsAreNotNegative) {
+  const camera::Camera camera{0, 0, 512, 512, 0, 0};
+  orv_spec::DrawList list;
+  const MapRgba red{1, 0, 0, 1};
+  draw_shapes(list, camera,
+              {MapPolyline{red, 1, {{0, 0}}}, MapPolygon{red, red, 1, {{0, 0}, {1, 1}}},
+               MapPolygon{red, red, -2, {{0, 0}, {10, 0}, {10, 10}}}, MapCircle{-5, NAN, 0, 0, red, red},
+               MapCircle{3e7, 1, 0, 0, red, red}, MapCircle{2e7, 1, 0, 0, red, red}});
+  ASSERT_EQ(list.size(), 8u) << "one point and two points draw nothing; the rest fill and stroke";
+  const auto& stroke = std::get<orv_spec::DrawItem::Stroke>(list.items()[1].value);
+  EXPECT_EQ(stroke.style.width, 0);
+  const auto& dot = std::get<orv_spec::DrawItem::Fill>(list.items()[2].value);
+  const auto& points = std::get<Shape::Polygon>(dot.shape.value).points;
+  ASSERT_EQ(points.size(), 96u);
+  EXPECT_TRUE(std::ranges::all_of(points, [&](const orv_spec::Point& p) { return p == points[0]; }));
+  EXPECT_EQ(std::get<orv_spec::DrawItem::Stroke>(list.items()[3].value).style.width, 0) << "a NaN width";
+  EXPECT_EQ(list.items()[4], list.items()[6]) << "30000 km is drawn as 20000 km";
+}
+
+TEST(DrawMarkers, MarkersNearTheViewAreDrawn) {
+  const camera::Camera camera{0, 0, 512, 512, 2, 0};  // zoomed in: 41 px left is still in this world
+  const auto at_x = [&](double x, std::string title, std::string subtitle) {
+    MapMarker m;
+    const WorldPoint w = camera.screen_to_world({x, 256});
+    const LonLat ll = world_to_lonlat(w.x, w.y);
+    m.lon = ll.lon, m.lat = ll.lat, m.title = std::move(title), m.subtitle = std::move(subtitle);
+    orv_spec::DrawList list;
+    draw_markers(list, camera, {{1, m}});
+    return list;
+  };
+  EXPECT_EQ(at_x(-39, "", "").size(), 6u);
+  EXPECT_EQ(at_x(-41, "", "").size(), 0u);
+  EXPECT_EQ(std::get<orv_spec::DrawItem::Text>(at_x(100, "Kyoto", "").items()[10].value).text, "Kyoto");
+  const auto labelled = at_x(100, "Kyoto", "Japan");
+  EXPECT_EQ(std::get<orv_spec::DrawItem::Text>(labelled.items()[10].value).text, "Kyoto\nJapan");
+  // Turned by 90 degrees, a marker east of the centre is drawn above it.
+  camera::Camera turned = camera;
+  turned.bearing = 90;
+  MapMarker east;
+  const LonLat ll = world_to_lonlat(camera.screen_to_world({356, 256}).x, 256);  // 100 px east
+  east.lon = ll.lon;
+  orv_spec::DrawList list;
+  draw_markers(list, turned, {{1, east}});
+  const auto& head = std::get<Shape::Ellipse>(std::get<orv_spec::DrawItem::Fill>(list.items()[4].value).shape.value);
+  EXPECT_NEAR(head.x + 9, 256, 1e-9);
+  EXPECT_NEAR(head.y + 9, 156 - 18, 1e-9);
+}
+
+}  // namespace
+}  // namespace orv_piece_map::render

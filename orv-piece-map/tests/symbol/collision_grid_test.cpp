@@ -1,0 +1,77 @@
+// The label collision grid: strict overlap, boxes across cells and at
+// negative coordinates, and answers equal to testing every box, for boxes
+// of any size, however wide, infinite or not a number.
+
+#include "orv/piece_map/symbol/collision_grid.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+
+namespace orv_piece_map::symbol {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(CollisionGrid, OverlapIsStrictAndFoundFromAnyCell) {
+  CollisionGrid grid({0, 0, 512, 512});
+  grid.insert({10, 10, 20, 20});
+  grid.insert({100, 60, 200, 10});  // spans cells 1..4 of row 0 and 1
+  grid.insert({-300, -200, 20, 20});
+  struct Case {
+    ScreenRect query;
+    bool collides;
+  };
+  const Case cases[] = {
+      {{30, 10, 5, 5}, false},        // shares the right edge
+      {{10, 30, 5, 5}, false},        // shares the bottom edge
+      {{30, 30, 5, 5}, false},        // touches a corner
+      {{29.999, 29.999, 5, 5}, true}, // overlaps by a hair
+      {{290, 65, 2, 2}, true},        // the far end of the wide box
+      {{150, 50, 2, 20}, true},
+      {{-290, -190, 1, 1}, true},     // negative cells
+      {{1000, 1000, 5, 5}, false},
+      {{0, 0, 0, 0}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(grid.collides(c.query), c.collides) << c.query.x << "," << c.query.y;
+}
+
+ScreenRect random_box(std::mt19937_64& rng) {
+  std::uniform_real_distribution<double> position(-600, 600), size(0, 120);
+  std::uniform_int_distribution<int> kind(0, 19);
+  ScreenRect box{position(rng), position(rng), size(rng), size(rng)};
+  switch (kind(rng)) {
+    case 0: box.width = 1e300; break;
+    case 1: box.x = -kInf, box.width = kInf; break;
+    case 2: box = {-1e12, -1e12, 3e12, 3e12}; break;
+    case 3: box.y = kNaN; break;
+    case 4: box.width = -50; break;
+    case 5: box.x = 4e9, box.y = -4e9; break;
+    default: break;
+  }
+  return box;
+}
+
+TEST(CollisionGrid, AnswersAsTestingEveryBox) {
+  std::mt19937_64 rng(55);
+  CollisionGrid grid({0, 0, 512, 512});
+  std::vector<ScreenRect> placed;
+  for (int i = 0; i < 10000; ++i) {
+    const ScreenRect box = random_box(rng);
+    const bool expected = std::ranges::any_of(placed, [&](const ScreenRect& b) { return rects_overlap(box, b); });
+    ASSERT_EQ(grid.collides(box), expected) << i << ": " << box.x << " " << box.y << " " << box.width << " "
+                                            << box.height;
+    // Every third box is kept, as a label placement keeps what fits.
+    if (i % 3 == 0) {
+      grid.insert(box);
+      placed.push_back(box);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv_piece_map::symbol

@@ -1,0 +1,86 @@
+// Anchors along lines and the wrapping of label texts.
+
+#include "orv/piece_map/symbol/label_anchors.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "orv/piece_map/symbol/wrap_text.hpp"
+
+namespace orv_piece_map::symbol {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+const Line kStraight{{0, 0}, {1000, 0}};
+
+std::vector<double> xs(const std::vector<Anchor>& anchors) {
+  std::vector<double> out;
+  // To a millionth: points are interpolated along their segment.
+  for (const Anchor& a : anchors) out.push_back(std::round(a.x * 1e6) / 1e6);
+  return out;
+}
+
+TEST(LineAnchors, SpacedAlongTheLineWhereTheLabelFits) {
+  struct Case {
+    Line line;
+    double spacing, label;
+    std::vector<double> anchors;
+  };
+  const Case cases[] = {
+      {kStraight, 250, 100, {125, 375, 625, 875}},
+      {kStraight, 600, 100, {500}},           // shorter than two spacings: the middle
+      {kStraight, 250, 300, {375, 625}},      // 125 would start before the line, 875 end after it
+      {kStraight, 250, 1001, {}},             // longer than the line
+      {{{0, 0}, {0, 0}, {500, 0}, {500, 0}, {1000, 0}}, 250, 100, {125, 375, 625, 875}},  // repeated points
+      {{{5, 5}}, 250, 1, {}},
+      {kStraight, -3, 999, {499.5, 500.5}},   // steps of at least 1 px
+  };
+  for (const Case& c : cases) EXPECT_EQ(xs(line_anchors(c.line, c.spacing, c.label, kPi)), c.anchors);
+  EXPECT_EQ(line_center_anchor(kStraight, 1001, kPi), std::nullopt);
+  EXPECT_EQ(line_center_anchor(kStraight, 100, kPi), (Anchor{500, 0, 0}));
+}
+
+TEST(LineAnchors, TheTurnUnderTheLabelLimitsIt) {
+  const Line corner{{0, 0}, {100, 0}, {100, 100}};  // a right angle at 100
+  EXPECT_EQ(line_center_anchor(corner, 60, 0.785), std::nullopt);
+  EXPECT_TRUE(line_center_anchor(corner, 60, 100 * kPi / 180).has_value());
+  // A label covering only the first leg does not see the turn.
+  const Line late{{0, 0}, {300, 0}, {300, 100}};
+  EXPECT_EQ(line_center_anchor(late, 60, 0.1), (Anchor{200, 0, 0}));
+}
+
+TEST(LabelAnchors, TextIsTurnedUpright) {
+  const auto left = label_anchors({{{1000, 0}, {0, 0}}}, "line", 100, kPi, 600);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].angle, 0.0);  // pointing left: turned by π
+  const auto down = label_anchors({{{0, 0}, {0, 1000}}}, "line-center", 100, kPi, 1);
+  ASSERT_EQ(down.size(), 1u);
+  EXPECT_EQ(down[0].angle, kPi / 2);
+  const auto steep = label_anchors({{{0, 0}, {std::cos(2.0) * 100, std::sin(2.0) * 100}}}, "line-center", 10, kPi, 1);
+  ASSERT_EQ(steep.size(), 1u);
+  EXPECT_DOUBLE_EQ(steep[0].angle, 2.0 - kPi);
+  EXPECT_EQ(label_anchors({kStraight, kStraight}, "line", 100, kPi, 600).size(), 2u) << "one per line";
+}
+
+TEST(WrapText, BreaksAtSpacesWithinTheLimit) {
+  const TextWidth width = [](std::string_view text) { return 10.0 * static_cast<double>(text.size()); };
+  struct Case {
+    std::string text;
+    double limit;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"  Kyoto Station  ", 0, {"Kyoto Station"}},
+      {"Kyotostation", 50, {"Kyotostation"}},
+      {"a bb ccc dddd", 60, {"a bb", "ccc", "dddd"}},
+      {"a bb ccc", 80, {"a bb ccc"}},
+      {"    ", 50, {}},
+      {"a  b", 40, {"a  b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrap_text(c.text, c.limit, width), c.lines) << c.text;
+}
+
+}  // namespace
+}  // namespace orv_piece_map::symbol

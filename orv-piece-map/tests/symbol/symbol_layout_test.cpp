@@ -1,0 +1,150 @@
+// The layout of symbol layers: texts, icons, anchors by placement and
+// geometry, the per-feature anchor cap and the tile's symbol cache.
+
+#include "orv/piece_map/symbol/symbol_layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "support/draw_fixtures.hpp"
+
+namespace orv_piece_map::symbol {
+namespace {
+
+using namespace orv_piece_map::testing;
+
+struct Layout {
+  std::shared_ptr<const style::MapStyle> style;
+  render::SharedTile tile;
+  render::SpriteSheet sprite;
+  std::vector<std::string> images;
+
+  Layout(const std::string& paint_and_layout, const std::vector<FixtureFeature>& features)
+      : style(parsed_fixture_style(R"({"id": "l", "type": "symbol", "source": "s", "source-layer": "shapes", )" +
+                                   paint_and_layout + "}")),
+        tile(decoded_fixture(features)) {
+    sprite.index.insert("pin", {1, 2, 32, 16, 2});
+    images = {"pin"};
+  }
+  std::vector<SymbolInstance> build(double zoom = 10, double scale = 1) const {
+    return build_symbol_instances(input(zoom, scale));
+  }
+  SymbolLayoutInput input(double zoom, double scale = 1) const {
+    static const render::TextMeasurer measurer = render::estimate_metrics;
+    return {*tile, 0, style->layers[0], tile->layers()[0], scale, zoom, measurer, &sprite, &images};
+  }
+};
+
+const FixtureFeature kPoint{"Kyoto", 1, {{{100, 100}}}};
+
+TEST(SymbolZoomKey, OneLayoutPerQuarterZoom) {
+  struct Case {
+    double zoom;
+    std::uint32_t key;
+  };
+  for (const Case c : {Case{14.05, 56}, {14.12, 56}, {14.13, 57}, {14.2, 57}, {-3, 0}, {NAN, 0}, {1e12, UINT32_MAX}})
+    EXPECT_EQ(symbol_zoom_key(c.zoom), c.key) << c.zoom;
+}
+
+TEST(SymbolLayout, TextIsTrimmedTransformedMeasuredAndShifted) {
+  struct Case {
+    std::string layout;
+    std::string paint;
+    std::vector<std::string> lines;
+    std::array<double, 2> offset;
+    double size, halo;
+  };
+  // The estimate: 0.6 em a character, lines 1.2 em.
+  const Case cases[] = {
+      {R"("text-field": "  Kyoto  ")", "", {"Kyoto"}, {0, 0}, 16, 0},
+      {R"("text-field": "kyoto", "text-transform": "uppercase")", "", {"KYOTO"}, {0, 0}, 16, 0},
+      {R"("text-field": "Kyoto", "text-transform": "none")", "", {"Kyoto"}, {0, 0}, 16, 0},
+      {R"("text-field": "Kyoto", "text-transform": "lowercase", "text-size": 0)", "", {"kyoto"}, {0, 0}, 1, 0},
+      {R"("text-field": "Kyoto", "text-anchor": "top-left", "text-size": 10)", "", {"Kyoto"}, {15, 6}, 10, 0},
+      {R"("text-field": "Kyoto", "text-anchor": "center", "text-offset": [1, -2], "text-size": 10)", "",
+       {"Kyoto"}, {10, -20}, 10, 0},
+      {R"("text-field": "Kyoto", "text-size": 12)", R"("text-halo-width": 5)", {"Kyoto"}, {0, 0}, 12, 3},
+      {R"("text-field": "Kyoto", "text-size": 12)", R"("text-halo-width": -1)", {"Kyoto"}, {0, 0}, 12, 0},
+      {R"("text-field": "Kyoto Station North", "text-max-width": 6, "text-size": 10)", "",
+       {"Kyoto", "Station", "North"}, {0, 0}, 10, 0},
+  };
+  for (const Case& c : cases) {
+    const Layout layout(R"("layout": {)" + c.layout + R"(}, "paint": {)" + c.paint + "}", {kPoint});
+    const auto instances = layout.build();
+    ASSERT_EQ(instances.size(), 1u) << c.layout;
+    const TextLabel& text = *instances[0].text;
+    EXPECT_EQ(text.lines, c.lines) << c.layout;
+    EXPECT_EQ(text.offset, c.offset) << c.layout;
+    EXPECT_EQ(text.size, c.size) << c.layout;
+    EXPECT_EQ(text.halo_width, c.halo) << c.layout;
+    EXPECT_DOUBLE_EQ(text.line_height, 1.2 * c.size) << c.layout;
+    EXPECT_FALSE(instances[0].icon.has_value());
+  }
+}
+
+TEST(SymbolLayout, IconsAreSizedByTheirPixelRatio) {
+  struct Case {
+    std::string layout;
+    std::optional<std::array<double, 2>> size;
+  };
+  const Case cases[] = {
+      {R"("icon-image": "pin")", std::array<double, 2>{16, 8}},
+      {R"("icon-image": "pin", "icon-size": 2)", std::array<double, 2>{32, 16}},
+      {R"("icon-image": "pin", "icon-size": 0)", std::nullopt},
+      {R"("icon-image": "none")", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto instances = Layout(R"("layout": {)" + c.layout + "}", {kPoint}).build();
+    ASSERT_EQ(instances.size(), c.size ? 1u : 0u) << c.layout << ": no text and no icon give no instance";
+    if (!c.size) continue;
+    EXPECT_EQ(instances[0].icon->size, *c.size) << c.layout;
+    EXPECT_EQ(instances[0].icon->source, (std::array<double, 4>{1, 2, 32, 16}));
+    EXPECT_FALSE(instances[0].text.has_value());
+  }
+}
+
+TEST(SymbolLayout, AnchorsFollowPlacementAndGeometry) {
+  const FixtureFeature polygon{"Park", 3, {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{100, 100}, {300, 100}, {300, 200}, {100, 200}}}};
+  const FixtureFeature points{"Stops", 1, {{{10, 20}}, {{30, 40}}}};
+  const auto at = [](const std::vector<SymbolInstance>& instances) {
+    std::vector<std::array<double, 2>> out;
+    for (const auto& i : instances) out.push_back(i.anchor);
+    return out;
+  };
+  const Layout point(R"("layout": {"text-field": ["get", "kind"]})", {polygon, points});
+  EXPECT_EQ(at(point.build(10, 2)), (std::vector<std::array<double, 2>>{{200, 150}, {10, 20}, {30, 40}}))
+      << "the largest ring's box centre; one per point; in tile units";
+  // Along a line turning at 2 radians the text is kept upright: 2 − π.
+  const double c = std::cos(2.0) * 400, s = std::sin(2.0) * 400;
+  const FixtureFeature slanted{"Road", 2, {{{400, 0}, {400 + static_cast<std::int32_t>(c), static_cast<std::int32_t>(s)}}}};
+  const auto along = Layout(R"("layout": {"text-field": ["get", "kind"], "symbol-placement": "line-center"})", {slanted}).build();
+  ASSERT_EQ(along.size(), 1u);
+  EXPECT_NEAR(along[0].angle, 2.0 - std::numbers::pi, 1e-2);
+  EXPECT_EQ(along[0].text->lines, (std::vector<std::string>{"Road"}));
+  EXPECT_TRUE(along[0].text->line_aligned);
+}
+
+TEST(SymbolLayout, AVeryLongLineIsClippedAndCapped) {
+  // A line 2 million units long, mostly far outside the tile.
+  const FixtureFeature endless{"Road", 2, {{{-1000000, 256}, {1000000, 256}}}};
+  const auto instances =
+      Layout(R"("layout": {"text-field": "R", "symbol-placement": "line", "symbol-spacing": 1})", {endless}).build();
+  EXPECT_EQ(instances.size(), kMaxAnchorsPerFeature);
+  for (const auto& i : instances) {
+    EXPECT_GE(i.anchor[0], -64);
+    EXPECT_LE(i.anchor[0], 512 + 64);
+  }
+}
+
+TEST(SymbolLayout, TheCacheKeepsOneListPerLayerAndQuarterZoom) {
+  const Layout layout(R"("layout": {"text-field": "Kyoto"})", {kPoint});
+  const SharedSymbols first = symbol_instances(layout.input(14.05));
+  EXPECT_EQ(symbol_instances(layout.input(14.12)), first);
+  EXPECT_NE(symbol_instances(layout.input(14.13)), first);
+  EXPECT_EQ(first->size(), 1u);
+}
+
+}  // namespace
+}  // namespace orv_piece_map::symbol
