@@ -4,6 +4,7 @@
 
 #include "fake_transport.hpp"
 #include "orv/http/client/client.hpp"
+#include "transport/winhttp_transport.hpp"
 
 namespace orv_part_http::client {
 namespace {
@@ -118,6 +119,13 @@ TEST(HttpClientTest, ClonesShareTheirJarAndSeparateClientsDoNot) {
 
 TEST(HttpClientTest, ThePlatformTransportWithoutItsLibraryRefusesEveryRequest) {
   auto slot = std::make_shared<SimulationSlot>();
+  slot->set_transport_factory(std::make_shared<const TransportFactory>([](const TransportSettings& settings) {
+    orv_winhttp::Loader loader;
+    loader.hide("winhttp.dll");
+    loader.hide("crypt32.dll");
+    return transport::WinHttpTransport::create(settings, transport::load_winhttp_functions(loader),
+                                               transport::load_cert_functions(loader));
+  }));
   ClientConfig config;
   config.simulation_slot = slot;
   auto client = HttpClient::from_config(std::move(config));
