@@ -75,10 +75,11 @@ std::expected<SplitUrl, HttpError> split_url(std::string_view url) {
   }
   if (!known) return bad();
 
-  const std::size_t cut = rest.find_first_of("/?");
+  // A fragment right after the authority ends it too; it is never sent.
+  const std::size_t cut = rest.find_first_of("/?#");
   const std::string_view authority = rest.substr(0, cut);
   if (cut == std::string_view::npos) out.path = "/";
-  else if (rest[cut] == '?') out.path = "/" + std::string(rest.substr(cut));
+  else if (rest[cut] != '/') out.path = "/" + std::string(rest.substr(cut));
   else out.path = std::string(rest.substr(cut));
   if (const std::size_t hash = out.path.find('#'); hash != std::string::npos) out.path.resize(hash);
 
