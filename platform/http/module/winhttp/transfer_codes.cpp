@@ -13,8 +13,10 @@ DWORD certificate_code(long verify_result) {
     case X509_V_ERR_CERT_HAS_EXPIRED:
     case X509_V_ERR_CERT_NOT_YET_VALID:
       return ERROR_WINHTTP_SECURE_CERT_DATE_INVALID;
-    // The engine checks the name itself after an otherwise valid chain.
+    // The engine checks the name itself after an otherwise valid chain and
+    // then reports the verdict as unspecified.
     case X509_V_OK:
+    case X509_V_ERR_UNSPECIFIED:
     case X509_V_ERR_HOSTNAME_MISMATCH:
     case X509_V_ERR_IP_ADDRESS_MISMATCH:
       return ERROR_WINHTTP_SECURE_CERT_CN_INVALID;
