@@ -109,13 +109,13 @@ inline std::string pattern(std::size_t n) {
 
 class LoopbackTest : public ::testing::Test {
  protected:
+  // One set of certificates per test program: the module trusts its
+  // authority for the rest of the process.
   static void SetUpTestSuite() {
-    pki_ = new orv_winhttp::testing::TestPki;
-    orv_winhttp::testing::ModuleControls::get().trust_authority(pki_->authority_pem());
-  }
-  static void TearDownTestSuite() {
-    delete pki_;
-    pki_ = nullptr;
+    static orv_winhttp::testing::TestPki pki;
+    static const bool trusted = (controls().trust_authority(pki.authority_pem()), true);
+    (void)trusted;
+    pki_ = &pki;
   }
 
   void SetUp() override {

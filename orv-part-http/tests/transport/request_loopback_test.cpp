@@ -205,7 +205,7 @@ TEST_F(RequestLoopbackTest, TheCallersFramingHeadersNeverReachThePlatform) {
   EXPECT_EQ(sink->failure(), "");
   EXPECT_THAT(sink->body(), HasSubstr("x-test: 1"));
   EXPECT_THAT(sink->body(), Not(HasSubstr("transfer-encoding")));
-  EXPECT_THAT(sink->body(), Not(HasSubstr("99")));
+  EXPECT_THAT(sink->body(), Not(HasSubstr("content-length")));
   const std::string sent = controls().take_sent();
   EXPECT_THAT(sent, HasSubstr("timeouts=2147483647,2147483647,2147483647,2147483647"));
   EXPECT_THAT(sent, HasSubstr("redirect_policy=0 disabled=1 client_cert=0"));

@@ -114,8 +114,8 @@ TEST_F(TlsLoopbackTest, MissingLibrariesShowInCapabilitiesAndRequests) {
   } cases[] = {
       {"", {1, 2, 3, 4, 8, 11, 12, 14}, "connection failed"},
       {"WinHttpWebSocketQueryCloseStatus", {1, 2, 3, 4, 8, 11}, "connection failed"},
-      {"CertCloseStore", {1, 2, 3, 4, 11}, "not supported on this platform"},
-      {"crypt32.dll", {1, 2, 3, 4, 11}, "not supported on this platform"},
+      {"CertCloseStore", {1, 2, 3, 4, 11, 12, 14}, "not supported on this platform"},
+      {"crypt32.dll", {1, 2, 3, 4, 11, 12, 14}, "not supported on this platform"},
       {"WinHttpSetStatusCallback", {}, "not supported on this platform"},
       {"winhttp.dll", {}, "not supported on this platform"},
   };

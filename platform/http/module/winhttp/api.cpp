@@ -384,6 +384,7 @@ ORV_EXPORT BOOL WinHttpReceiveResponse(HINTERNET raw, void*) {
     request.last_activity_ms = now_ms();
     post_head_if_ready(request, handle, lock);
   }
+  notify_receive_called(handle);
   auto engine = handle->session->engine;
   engine->run([engine, handle] { engine->resume(handle.get()); });
   return 1;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "handles.hpp"
+#include "websocket.hpp"
 
 namespace orv_winhttp_module {
 
@@ -83,10 +84,14 @@ void deliver_all(const std::shared_ptr<Handle>& handle) {
       last = notice.status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING;
     }
     if (chaos) chaos_pause();
-    if (notice.completes != Notice::Completes::Nothing && handle->request) {
-      std::lock_guard lock(handle->request->mutex);
-      if (notice.completes == Notice::Completes::Read) handle->request->read_unfinished = false;
-      else handle->request->write_unfinished = false;
+    if (notice.completes != Notice::Completes::Nothing) {
+      const bool read = notice.completes == Notice::Completes::Read;
+      if (handle->kind == Handle::Kind::Socket) {
+        complete_socket_operation(*handle, read);
+      } else if (handle->request) {
+        std::lock_guard lock(handle->request->mutex);
+        (read ? handle->request->read_unfinished : handle->request->write_unfinished) = false;
+      }
     }
     const WINHTTP_STATUS_CALLBACK callback = handle->session ? handle->session->callback.load() : nullptr;
     if (callback) {

@@ -166,6 +166,8 @@ void post_closing(const std::shared_ptr<Handle>& handle);
 Notice async_result(DWORD api, DWORD error);
 Notice dword_notice(DWORD status, DWORD value);
 
+// The platform's error code for a failed certificate check.
+DWORD certificate_code(long verify_result);
 // The platform's error code for a finished transfer.
 DWORD map_transfer_result(CURLcode code, long verify_result, bool certificate_asked_without_one);
 

@@ -7,7 +7,6 @@
 
 namespace orv_winhttp_module {
 
-namespace {
 DWORD certificate_code(long verify_result) {
   switch (verify_result) {
     case X509_V_ERR_CERT_HAS_EXPIRED:
@@ -34,7 +33,6 @@ DWORD certificate_code(long verify_result) {
       return ERROR_WINHTTP_SECURE_FAILURE;
   }
 }
-}  // namespace
 
 DWORD map_transfer_result(CURLcode code, long verify_result, bool certificate_asked_without_one) {
   if (code == CURLE_OK) return 0;

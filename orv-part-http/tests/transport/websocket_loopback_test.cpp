@@ -1,0 +1,250 @@
+// WebSockets of the platform transport against a loopback server.
+
+#include <fmt/format.h>
+
+#include "loopback_fixture.hpp"
+#include "transport/winhttp_websocket.hpp"
+
+namespace orv_part_http::transport::testing {
+namespace {
+
+using client::WebSocketEvent;
+using orv_winhttp::testing::ServerProcess;
+
+class RecordingWebSocketSink final : public client::WebSocketEventSink {
+ public:
+  void on_event(WebSocketEvent event) override {
+    std::lock_guard lock(mutex_);
+    if (ended_) extra_after_end_ = true;
+    if (std::holds_alternative<client::WsClosed>(event) || std::holds_alternative<client::WsError>(event)) ended_ = true;
+    events_.push_back(std::move(event));
+    changed_.notify_all();
+  }
+  bool wait_end() { return wait([&] { return ended_; }); }
+  bool wait_messages(std::size_t n) {
+    return wait([&] {
+      std::size_t count = 0;
+      for (const auto& e : events_) count += std::holds_alternative<client::WsMessageEvent>(e);
+      return count >= n || ended_;
+    });
+  }
+  std::vector<WebSocketEvent> events() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  std::vector<client::WsMessage> messages() {
+    std::vector<client::WsMessage> out;
+    for (const auto& e : events()) {
+      if (const auto* m = std::get_if<client::WsMessageEvent>(&e)) out.push_back(m->message);
+    }
+    return out;
+  }
+  template <typename Event>
+  std::optional<Event> first() {
+    for (const auto& e : events()) {
+      if (const auto* found = std::get_if<Event>(&e)) return *found;
+    }
+    return std::nullopt;
+  }
+  bool extra_after_end() {
+    std::lock_guard lock(mutex_);
+    return extra_after_end_;
+  }
+
+ private:
+  template <typename Predicate>
+  bool wait(Predicate done) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), done);
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<WebSocketEvent> events_;
+  bool ended_ = false;
+  bool extra_after_end_ = false;
+};
+
+// Collects send completions: "" for success, else the error's message.
+struct Completions {
+  std::mutex mutex;
+  std::vector<std::string> results;
+  client::SendCompletion next() {
+    return [this](std::expected<void, HttpError> result) {
+      std::lock_guard lock(mutex);
+      results.push_back(result ? "" : result.error().message());
+    };
+  }
+  std::vector<std::string> get() {
+    std::lock_guard lock(mutex);
+    return results;
+  }
+};
+
+std::string text_of(const client::WsMessage& message) {
+  if (const auto* text = std::get_if<client::WsText>(&message)) return "text:" + text->text;
+  if (const auto* binary = std::get_if<client::WsBinary>(&message)) {
+    std::string out = "binary:";
+    for (auto b : binary->bytes) out += fmt::format("{:02x}", b);
+    return out;
+  }
+  return "close";
+}
+
+class WebSocketLoopbackTest : public LoopbackTest {
+ protected:
+  void start_websocket_server(ServerProcess& server, bool tls) {
+    std::vector<std::string> argv = {orv_winhttp::testing::kPython,
+                                     (orv_winhttp::testing::server_scripts() / "websocket_server.py").string()};
+    if (tls) argv.insert(argv.end(), {"--cert", pki_->path("server.pem"), "--key", pki_->path("server.key")});
+    ASSERT_TRUE(server.start(argv)) << "the loopback WebSocket server did not start";
+  }
+
+  std::shared_ptr<client::WebSocketHandle> open(const std::string& url, std::shared_ptr<RecordingWebSocketSink> sink,
+                                                std::vector<std::string> protocols = {}) {
+    client::TransportRequest request = get(url);
+    request.protocols = std::move(protocols);
+    auto handle = transport_->start_websocket(std::move(request), std::move(sink));
+    handle->grant(100);
+    return handle;
+  }
+
+  // What the server saw last as a client's close status.
+  std::string last_close(const ServerProcess& server) {
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = open(server.origin("ws") + "/", sink);
+    Completions done;
+    handle->send(client::WsText{"last-close"}, done.next());
+    EXPECT_TRUE(sink->wait_messages(1));
+    handle->close(1000, "");
+    sink->wait_end();
+    const auto messages = sink->messages();
+    return messages.empty() ? "" : text_of(messages.front());
+  }
+
+  std::shared_ptr<WinHttpTransport> transport_ = WinHttpTransport::create(client::TransportSettings{});
+};
+
+TEST_F(WebSocketLoopbackTest, EchoesMessagesAndAssemblesFragmentsOverPlainAndTls) {
+  for (bool tls : {false, true}) {
+    SCOPED_TRACE(tls ? "wss" : "ws");
+    ServerProcess server;
+    start_websocket_server(server, tls);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = open(server.origin(tls ? "wss" : "ws") + "/echo", sink, {"a", "b"});
+    Completions done;
+    // Sent before the upgrade completes: they wait in the queue, in order.
+    handle->send(client::WsText{"hello"}, done.next());
+    handle->send(client::WsBinary{{0, 1, 2, 255}}, done.next());
+    handle->send(client::WsText{"fragments"}, done.next());
+    ASSERT_TRUE(sink->wait_messages(3));
+    ASSERT_FALSE(sink->first<client::WsError>()) << sink->first<client::WsError>()->error.message();
+    EXPECT_EQ(sink->first<client::WsOpen>()->protocol, "b");
+    const auto messages = sink->messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(text_of(messages[0]), "text:hello");
+    EXPECT_EQ(text_of(messages[1]), "binary:000102ff");
+    EXPECT_EQ(text_of(messages[2]), "text:Grüße 🌍");
+
+    handle->close(1000, "bye");
+    ASSERT_TRUE(sink->wait_end());
+    const auto closed = sink->first<client::WsClosed>();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->code, 1000);
+    EXPECT_EQ(closed->reason, "bye");
+    EXPECT_EQ(done.get(), (std::vector<std::string>{"", "", ""}));
+
+    handle->send(client::WsText{"late"}, done.next());
+    handle->ping(done.next());
+    EXPECT_EQ(done.get().at(3), "the WebSocket is closed");
+    EXPECT_EQ(done.get().at(4), "not supported on this platform");
+    EXPECT_FALSE(sink->extra_after_end());
+  }
+}
+
+TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  const struct {
+    const char* ask;
+    std::uint16_t code;
+    const char* reason;
+    const char* answered;
+  } cases[] = {
+      {"close-empty", 1005, "", "text:1000"},
+      {"close-4000", 4000, "done", "text:4000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ask);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = open(server.origin("ws") + "/", sink);
+    Completions done;
+    handle->send(client::WsText{c.ask}, done.next());
+    ASSERT_TRUE(sink->wait_end());
+    const auto closed = sink->first<client::WsClosed>();
+    ASSERT_TRUE(closed) << "no Closed event";
+    EXPECT_EQ(closed->code, c.code);
+    EXPECT_EQ(closed->reason, c.reason);
+    // The server notes our answer when its closing handshake ends, which
+    // may be a moment after our Closed event.
+    std::string answered;
+    for (int attempt = 0; attempt < 40 && answered != c.answered; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      answered = last_close(server);
+    }
+    EXPECT_EQ(answered, c.answered);
+  }
+}
+
+TEST_F(WebSocketLoopbackTest, AnUpgradeAnsweredWithoutSwitchingFails) {
+  ServerProcess server;
+  start_server(server);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/bytes/3", sink);
+  ASSERT_TRUE(sink->wait_end());
+  const auto error = sink->first<client::WsError>();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->error, HttpError::transport("the server answered 200 to the upgrade"));
+}
+
+TEST_F(WebSocketLoopbackTest, ClosingBeforeTheUpgradeEndsAtOnce) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/", sink);
+  Completions done;
+  handle->send(client::WsText{"queued"}, done.next());
+  handle->close(4001, "early");
+  ASSERT_TRUE(sink->wait_end());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto events = sink->events();
+  ASSERT_EQ(events.size(), 1u);
+  const auto* closed = std::get_if<client::WsClosed>(&events[0]);
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->code, 4001);
+  EXPECT_EQ(closed->reason, "early");
+  EXPECT_EQ(done.get(), (std::vector<std::string>{"the WebSocket is closed"}));
+}
+
+TEST_F(WebSocketLoopbackTest, WithoutTheWebSocketGroupConnectionsAreUnsupported) {
+  orv_winhttp::Loader loader;
+  loader.hide("WinHttpWebSocketClose");
+  auto transport = WinHttpTransport::create(client::TransportSettings{}, load_winhttp_functions(loader),
+                                            load_cert_functions(loader));
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = transport->start_websocket(get("ws://127.0.0.1:1/"), sink);
+  EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::unsupported());
+  Completions done;
+  handle->send(client::WsText{"x"}, done.next());
+  EXPECT_EQ(done.get(), (std::vector<std::string>{"not supported on this platform"}));
+}
+
+TEST(CloseReasonTest, ReasonsAreCutToWholeCharactersWithin123Bytes) {
+  EXPECT_EQ(cut_close_reason(std::string(200, 'r')), std::string(123, 'r'));
+  EXPECT_EQ(cut_close_reason("short"), "short");
+  // "é" takes bytes 123 and 124: the cut goes before it.
+  EXPECT_EQ(cut_close_reason(std::string(122, 'a') + "é" + "z"), std::string(122, 'a'));
+  EXPECT_EQ(cut_close_reason(std::string(121, 'a') + "é" + "z"), std::string(121, 'a') + "é");
+}
+
+}  // namespace
+}  // namespace orv_part_http::transport::testing
