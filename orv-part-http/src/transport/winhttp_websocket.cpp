@@ -160,6 +160,10 @@ void WinHttpWebSocket::fail(HttpError error) {
 }
 
 void WinHttpWebSocket::on_upgrade_status(DWORD status) {
+  {
+    std::lock_guard lock(mutex_);
+    if (upgrade_closed_) return;
+  }
   if (status == WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE) {
     if (!functions().WinHttpReceiveResponse(handles_.request, nullptr)) fail(last_winhttp_error());
   } else if (status == WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE) {

@@ -133,8 +133,9 @@ std::shared_ptr<Handle> find_handle(HINTERNET raw, const char* call) {
     std::lock_guard lock(found->queue_mutex);
     closed = found->closing_queued;
   }
+  // A call racing with the caller's own close of the handle is no misuse:
+  // the handle stays valid until its closing notice, it just does nothing.
   if (closed) {
-    note_misuse(std::string(call) + ": handle already closed");
     set_last_error(ERROR_INVALID_HANDLE);
     return nullptr;
   }
