@@ -304,6 +304,9 @@ void Engine::begin(const std::shared_ptr<Handle>& handle, const Session& session
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 65536L);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
                    session.http2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1);
+  // Requests that start together share one connection where it multiplexes
+  // instead of each opening its own.
+  curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(std::max(1, std::max(request.timeouts[0], request.timeouts[1]))));
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION,
