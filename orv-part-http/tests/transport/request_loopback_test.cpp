@@ -115,6 +115,26 @@ TEST_F(RequestLoopbackTest, UploadsArriveIntactSizedOrChunked) {
   std::filesystem::remove(file);
 }
 
+TEST_F(RequestLoopbackTest, AStreamEndingBeforeItsDeclaredLengthFails) {
+  client::TransportRequest request = get(url("/upload"));
+  request.method = "POST";
+  request.body = client::StreamSource{
+      100, std::make_shared<client::ReaderSlot>(std::make_unique<client::MemoryReader>(std::string(60, 's')))};
+  auto sink = run(*transport_, std::move(request));
+  EXPECT_EQ(sink->failure(), "the request body ended before its declared length");
+  ASSERT_EQ(sink->count<client::ProgressEvent>(), 1u);
+  EXPECT_EQ(sink->first<client::ProgressEvent>()->sent, 60u);
+  EXPECT_EQ(sink->first<client::ProgressEvent>()->total, 100u);
+}
+
+TEST_F(RequestLoopbackTest, TheSessionAsksForHttp2AndAtLeastOneConnection) {
+  client::TransportSettings settings;
+  settings.max_connections_per_host = 0;
+  auto transport = WinHttpTransport::create(settings);
+  EXPECT_EQ(run(*transport, get(url("/bytes/1")))->failure(), "");
+  EXPECT_THAT(controls().take_sent(), HasSubstr("http2=1 max_connections=1"));
+}
+
 TEST_F(RequestLoopbackTest, AStreamBodyIsSentOnlyOnce) {
   client::TransportRequest request = get(url("/upload"));
   request.method = "PUT";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "transport/winhttp_api.hpp"
+#include "transport/winhttp_request.hpp"
 
 namespace orv_part_http::transport {
 namespace {
@@ -86,6 +87,34 @@ TEST(ErrorMapTest, CodesMapToTheirKinds) {
       {0, HttpError::transport("winhttp error 0")},
   };
   for (const auto& c : cases) EXPECT_EQ(map_winhttp_error(c.code), c.error) << c.code;
+}
+
+TEST(UploadFramingTest, LengthsBeyond32BitsGoInAHeader) {
+  const struct {
+    std::optional<std::uint64_t> length;
+    DWORD total;
+    std::optional<std::string> header;  // the framing header added
+  } cases[] = {
+      {0, 0, std::nullopt},
+      {4294967295ull, 4294967295u, std::nullopt},
+      {4294967296ull, 0, "Content-Length: 4294967296"},
+      {std::nullopt, 0, "Transfer-Encoding: chunked"},
+  };
+  for (const auto& c : cases) {
+    client::BodySource body = client::StreamSource{
+        c.length, std::make_shared<client::ReaderSlot>(std::make_unique<client::MemoryReader>("x"))};
+    HeaderList headers = {{"Accept", "*/*"}};
+    auto upload = prepare_upload(body, headers);
+    ASSERT_TRUE(upload.has_value());
+    EXPECT_EQ(upload->total_length, c.total);
+    EXPECT_EQ(upload->chunked, !c.length);
+    if (c.header) {
+      ASSERT_EQ(headers.size(), 2u);
+      EXPECT_EQ(headers[1].name + ": " + headers[1].value, *c.header);
+    } else {
+      EXPECT_EQ(headers.size(), 1u);
+    }
+  }
 }
 
 TEST(HeaderTextTest, LinesSplitAtTheFirstColonAndAreTrimmed) {

@@ -180,6 +180,7 @@ TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
     Completions done;
     handle->send(client::WsText{c.ask}, done.next());
     ASSERT_TRUE(sink->wait_end());
+    EXPECT_EQ(sink->first<client::WsOpen>()->protocol, std::nullopt) << "none offered, none chosen";
     const auto closed = sink->first<client::WsClosed>();
     ASSERT_TRUE(closed) << "no Closed event";
     EXPECT_EQ(closed->code, c.code);
@@ -193,6 +194,18 @@ TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
     }
     EXPECT_EQ(answered, c.answered);
   }
+}
+
+TEST_F(WebSocketLoopbackTest, AMessageBeyond64MiBIsRefusedWhileAssembled) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/", sink);
+  Completions done;
+  handle->send(client::WsText{"huge"}, done.next());
+  ASSERT_TRUE(sink->wait_end());
+  EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::too_large(kMaxAssembledMessage));
+  EXPECT_TRUE(sink->messages().empty());
 }
 
 TEST_F(WebSocketLoopbackTest, AnUpgradeAnsweredWithoutSwitchingFails) {

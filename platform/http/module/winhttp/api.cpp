@@ -98,6 +98,8 @@ std::string sent_record(const Handle& handle, const Request& request) {
          " disabled=" + std::to_string(request.disabled_features) +
          " client_cert=" + (request.client_cert_pem.empty() ? "0" : "1") +
          " websocket=" + (request.upgrade_to_websocket ? "1" : "0") +
+         " http2=" + (handle.session->http2 ? "1" : "0") +
+         " max_connections=" + std::to_string(handle.session->max_connections.load()) +
          " total=" + std::to_string(request.total_length) + " headers=" + headers;
 }
 

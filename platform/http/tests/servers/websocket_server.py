@@ -7,6 +7,7 @@ message is answered:
   "close-empty"  a close frame without a status
   "close-4000"   a close with status 4000 and reason "done"
   "last-close"   the status of the last close frame a client sent, as text
+  "huge"         a binary message one byte longer than 64 MiB
   anything else  echoed (binary messages too)
 """
 import argparse
@@ -35,6 +36,8 @@ async def handler(ws, path):
                 await ws.wait_closed()
             elif message == "close-4000":
                 await ws.close(4000, "done")
+            elif message == "huge":
+                await ws.send(bytes((64 << 20) + 1))
             elif message == "last-close":
                 asked = True
                 await ws.send(str(last_close["code"]))
