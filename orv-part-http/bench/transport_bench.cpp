@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 
@@ -73,26 +72,10 @@ HttpClient platform_client() {
 
 // Waits for every future; false when one failed or did not carry the file.
 bool wait_all(std::vector<ResponseFuture>& futures) {
-  std::mutex mutex;
-  std::condition_variable woken;
-  bool wake = false;
-  orv_async::Waker waker([&] {
-    std::lock_guard lock(mutex);
-    wake = true;
-    woken.notify_all();
-  });
   bool ok = true;
   for (ResponseFuture& future : futures) {
-    for (;;) {
-      auto poll = future.poll(waker);
-      if (poll.is_ready()) {
-        ok = ok && poll.value() && poll.value()->body.size() == kFileSize;
-        break;
-      }
-      std::unique_lock lock(mutex);
-      woken.wait(lock, [&] { return wake; });
-      wake = false;
-    }
+    auto result = wait_for_result(future);
+    ok = ok && result && result->body.size() == kFileSize;
   }
   return ok;
 }

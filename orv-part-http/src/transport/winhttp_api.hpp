@@ -17,6 +17,7 @@
 #include "orv/http/client/headers.hpp"
 #include "orv/winhttp/loader.hpp"
 #include "orv/winhttp/orv_winhttp.h"
+#include "orv/winhttp/wide_text.hpp"
 
 namespace orv_part_http::transport {
 
@@ -156,10 +157,8 @@ struct CallbackContext {
 std::expected<CallbackContext*, HttpError> set_context(const WinHttpFunctions& functions,
                                                        HINTERNET handle, CallbackContext context);
 
-// The UTF-16 form of a text, NUL-terminated, and back (unpaired surrogates
-// become U+FFFD).
-std::u16string to_wide(std::string_view text);
-std::string from_wide(std::u16string_view text);
+using orv_winhttp::from_wide;
+using orv_winhttp::to_wide;
 
 // A response head as read from a request handle.
 struct ResponseHead {

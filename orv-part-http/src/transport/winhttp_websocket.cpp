@@ -315,21 +315,9 @@ void WinHttpWebSocket::on_socket_status(DWORD status, void* information, DWORD l
       if (done) (*done)({});
       return pump_sends();
     }
-    case WINHTTP_CALLBACK_STATUS_CLOSE_COMPLETE: {
-      HINTERNET socket;
-      {
-        std::lock_guard lock(mutex_);
-        socket = socket_;
-      }
-      const client::WsClosed closed = query_close_status(socket);
-      Listeners listeners;
-      {
-        std::lock_guard lock(mutex_);
-        listeners = take_listeners_locked();
-      }
-      end_listeners(listeners, closed);
+    case WINHTTP_CALLBACK_STATUS_CLOSE_COMPLETE:
+      end_with_close_status();
       return close_socket_handle();
-    }
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: {
       DWORD code = ERROR_WINHTTP_CONNECTION_ERROR;
       if (information && length >= sizeof(WINHTTP_ASYNC_RESULT)) {
@@ -412,20 +400,30 @@ client::WsClosed WinHttpWebSocket::query_close_status(HINTERNET socket) {
   return {code, orv::utf8::sanitize(std::string_view(reason, n))};
 }
 
-void WinHttpWebSocket::peer_closed() {
+client::WsClosed WinHttpWebSocket::end_with_close_status() {
   HINTERNET socket;
   {
     std::lock_guard lock(mutex_);
     socket = socket_;
   }
-  const client::WsClosed closed = query_close_status(socket);
+  client::WsClosed closed = query_close_status(socket);
   Listeners listeners;
   {
     std::lock_guard lock(mutex_);
     listeners = take_listeners_locked();
   }
   end_listeners(listeners, closed);
+  return closed;
+}
+
+void WinHttpWebSocket::peer_closed() {
+  const client::WsClosed closed = end_with_close_status();
   const USHORT reply = closed.code == 1005 || closed.code == 1006 || closed.code == 1015 ? 1000 : closed.code;
+  HINTERNET socket;
+  {
+    std::lock_guard lock(mutex_);
+    socket = socket_;
+  }
   if (functions().WinHttpWebSocketClose(socket, reply, nullptr, 0) != 0) close_socket_handle();
 }
 

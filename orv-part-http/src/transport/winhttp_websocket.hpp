@@ -72,6 +72,8 @@ class WinHttpWebSocket : public std::enable_shared_from_this<WinHttpWebSocket> {
   void receive_if_possible();
   void receive_complete(const WINHTTP_WEB_SOCKET_STATUS& status);
   void peer_closed();
+  // Reads the peer's close status and delivers it as Closed to whoever waits.
+  client::WsClosed end_with_close_status();
   client::WsClosed query_close_status(HINTERNET socket);
   Listeners take_listeners_locked();
   static void end_listeners(Listeners& listeners, std::optional<client::WebSocketEvent> final_event);

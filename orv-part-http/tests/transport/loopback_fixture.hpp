@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -19,53 +20,81 @@ namespace orv_part_http::transport::testing {
 
 using client::TransportEvent;
 
-class RecordingSink final : public client::TransportEventSink {
+// Events in arrival order, with bounded waits (20 s) for a condition on them.
+template <typename Event, bool (*IsFinal)(const Event&)>
+class EventLog {
  public:
-  void on_event(TransportEvent event) override {
+  void record(Event event) {
     std::lock_guard lock(mutex_);
     if (final_seen_) extra_after_final_ = true;
-    if (std::holds_alternative<client::EndEvent>(event) || std::holds_alternative<client::FailedEvent>(event)) {
-      final_seen_ = true;
-    }
+    final_seen_ = final_seen_ || IsFinal(event);
     events_.push_back(std::move(event));
     changed_.notify_all();
   }
 
-  // Waits for End or Failed; false after 20 seconds.
-  bool wait_final() { return wait([&] { return final_seen_; }); }
-  bool wait_head() {
-    return wait([&] {
-      for (const auto& e : events_) {
-        if (std::holds_alternative<client::HeadEvent>(e) || std::holds_alternative<client::FailedEvent>(e)) {
-          return true;
-        }
-      }
-      return false;
-    });
+  // False when `done(events)` did not hold within 20 seconds.
+  template <typename Predicate>
+  bool wait(Predicate done) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return done(events_); });
   }
-  bool wait_chunks(std::size_t count) { return wait([&] { return count_locked<client::ChunkEvent>() >= count; }); }
+  bool wait_final() {
+    return wait([](const std::vector<Event>& events) { return !events.empty() && std::ranges::any_of(events, IsFinal); });
+  }
+  template <typename Kind>
+  bool wait_count(std::size_t n) {
+    return wait([&](const std::vector<Event>& events) { return count_in<Kind>(events) >= n; });
+  }
 
-  template <typename Event>
-  std::size_t count() {
-    std::lock_guard lock(mutex_);
-    return count_locked<Event>();
-  }
-  template <typename Event>
-  std::optional<Event> first() {
-    std::lock_guard lock(mutex_);
-    for (const auto& e : events_) {
-      if (const auto* found = std::get_if<Event>(&e)) return *found;
-    }
-    return std::nullopt;
-  }
-  std::vector<TransportEvent> events() {
+  std::vector<Event> events() {
     std::lock_guard lock(mutex_);
     return events_;
   }
-  std::string body() {
+  template <typename Kind>
+  std::size_t count() {
     std::lock_guard lock(mutex_);
-    std::string out;
+    return count_in<Kind>(events_);
+  }
+  template <typename Kind>
+  std::optional<Kind> first() {
+    std::lock_guard lock(mutex_);
     for (const auto& e : events_) {
+      if (const auto* found = std::get_if<Kind>(&e)) return *found;
+    }
+    return std::nullopt;
+  }
+  bool extra_after_final() {
+    std::lock_guard lock(mutex_);
+    return extra_after_final_;
+  }
+
+ private:
+  template <typename Kind>
+  static std::size_t count_in(const std::vector<Event>& events) {
+    return static_cast<std::size_t>(std::ranges::count_if(events, [](const Event& e) { return std::holds_alternative<Kind>(e); }));
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Event> events_;
+  bool final_seen_ = false;
+  bool extra_after_final_ = false;
+};
+
+inline bool is_final_event(const TransportEvent& e) {
+  return std::holds_alternative<client::EndEvent>(e) || std::holds_alternative<client::FailedEvent>(e);
+}
+
+class RecordingSink final : public client::TransportEventSink, public EventLog<TransportEvent, is_final_event> {
+ public:
+  void on_event(TransportEvent event) override { record(std::move(event)); }
+
+  bool wait_head() { return wait_count<client::HeadEvent>(1) || wait_final(); }
+  bool wait_chunks(std::size_t count) { return wait_count<client::ChunkEvent>(count); }
+
+  std::string body() {
+    std::string out;
+    for (const auto& e : events()) {
       if (const auto* chunk = std::get_if<client::ChunkEvent>(&e)) out.append(chunk->bytes.begin(), chunk->bytes.end());
     }
     return out;
@@ -75,29 +104,6 @@ class RecordingSink final : public client::TransportEventSink {
     auto failed = first<client::FailedEvent>();
     return failed ? failed->error.message() : "";
   }
-  bool extra_after_final() {
-    std::lock_guard lock(mutex_);
-    return extra_after_final_;
-  }
-
- private:
-  template <typename Predicate>
-  bool wait(Predicate done) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), done);
-  }
-  template <typename Event>
-  std::size_t count_locked() const {
-    std::size_t n = 0;
-    for (const auto& e : events_) n += std::holds_alternative<Event>(e);
-    return n;
-  }
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<TransportEvent> events_;
-  bool final_seen_ = false;
-  bool extra_after_final_ = false;
 };
 
 // The bytes the loopback server sends for /bytes/N.

@@ -11,27 +11,16 @@ namespace {
 using client::WebSocketEvent;
 using orv_winhttp::testing::ServerProcess;
 
-class RecordingWebSocketSink final : public client::WebSocketEventSink {
+bool is_final_websocket_event(const WebSocketEvent& e) {
+  return std::holds_alternative<client::WsClosed>(e) || std::holds_alternative<client::WsError>(e);
+}
+
+class RecordingWebSocketSink final : public client::WebSocketEventSink,
+                                     public EventLog<WebSocketEvent, is_final_websocket_event> {
  public:
-  void on_event(WebSocketEvent event) override {
-    std::lock_guard lock(mutex_);
-    if (ended_) extra_after_end_ = true;
-    if (std::holds_alternative<client::WsClosed>(event) || std::holds_alternative<client::WsError>(event)) ended_ = true;
-    events_.push_back(std::move(event));
-    changed_.notify_all();
-  }
-  bool wait_end() { return wait([&] { return ended_; }); }
-  bool wait_messages(std::size_t n) {
-    return wait([&] {
-      std::size_t count = 0;
-      for (const auto& e : events_) count += std::holds_alternative<client::WsMessageEvent>(e);
-      return count >= n || ended_;
-    });
-  }
-  std::vector<WebSocketEvent> events() {
-    std::lock_guard lock(mutex_);
-    return events_;
-  }
+  void on_event(WebSocketEvent event) override { record(std::move(event)); }
+  bool wait_end() { return wait_final(); }
+  bool wait_messages(std::size_t n) { return wait_count<client::WsMessageEvent>(n) || wait_final(); }
   std::vector<client::WsMessage> messages() {
     std::vector<client::WsMessage> out;
     for (const auto& e : events()) {
@@ -39,29 +28,7 @@ class RecordingWebSocketSink final : public client::WebSocketEventSink {
     }
     return out;
   }
-  template <typename Event>
-  std::optional<Event> first() {
-    for (const auto& e : events()) {
-      if (const auto* found = std::get_if<Event>(&e)) return *found;
-    }
-    return std::nullopt;
-  }
-  bool extra_after_end() {
-    std::lock_guard lock(mutex_);
-    return extra_after_end_;
-  }
-
- private:
-  template <typename Predicate>
-  bool wait(Predicate done) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), done);
-  }
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<WebSocketEvent> events_;
-  bool ended_ = false;
-  bool extra_after_end_ = false;
+  bool extra_after_end() { return extra_after_final(); }
 };
 
 // Collects send completions: "" for success, else the error's message.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orv/winhttp/orv_winhttp.h"
+#include "orv/winhttp/wide_text.hpp"
 
 #define ORV_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -50,35 +51,6 @@ std::vector<BYTE> der_of(EVP_PKEY* key) {
   return out;
 }
 
-std::string utf8_of(const WCHAR* text) {
-  std::string out;
-  for (; *text; ++text) {
-    char32_t c = *text;
-    if (c >= 0xD800 && c <= 0xDBFF && text[1] >= 0xDC00 && text[1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[1] - 0xDC00);
-      ++text;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 ORV_EXPORT void OrvModuleStart(ORV_SET_LAST_ERROR hook) { last_error_hook.store(hook); }
@@ -94,7 +66,7 @@ ORV_EXPORT HCERTSTORE PFXImportCertStore(CRYPT_DATA_BLOB* pfx, const WCHAR* pass
     set_last_error(CRYPT_E_BAD_ENCODE);
     return nullptr;
   }
-  const std::string pass = password ? utf8_of(password) : std::string();
+  const std::string pass = password ? orv_winhttp::from_wide(password) : std::string();
   const char* pass_arg = password ? pass.c_str() : nullptr;
   if (PKCS12_mac_present(p12) && PKCS12_verify_mac(p12, pass_arg, password ? -1 : 0) != 1) {
     PKCS12_free(p12);

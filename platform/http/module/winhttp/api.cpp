@@ -90,7 +90,7 @@ std::string der_to_pem(const BYTE* der, DWORD length, bool key) {
 std::string sent_record(const Handle& handle, const Request& request) {
   std::string headers = request.header_text;
   for (std::size_t at = 0; (at = headers.find("\r\n", at)) != std::string::npos;) headers.replace(at, 2, "|");
-  return request.method + " " + (request.secure ? "https://" : "http://") + to_utf8(handle.connection->host) +
+  return request.method + " " + (request.secure ? "https://" : "http://") + orv_winhttp::from_wide(handle.connection->host) +
          ":" + std::to_string(handle.connection->port) + request.path + " timeouts=" +
          std::to_string(request.timeouts[0]) + "," + std::to_string(request.timeouts[1]) + "," +
          std::to_string(request.timeouts[2]) + "," + std::to_string(request.timeouts[3]) +
@@ -154,8 +154,8 @@ ORV_EXPORT HINTERNET WinHttpOpenRequest(HINTERNET raw, const WCHAR* verb, const 
   auto connection = find_kind(raw, Handle::Kind::Connection, "WinHttpOpenRequest");
   if (!connection || armed_failure("WinHttpOpenRequest")) return nullptr;
   auto request = std::make_shared<Request>();
-  request->method = verb && *verb ? to_utf8(wide_text(verb)) : "GET";
-  request->path = path && *path ? to_utf8(wide_text(path)) : "/";
+  request->method = verb && *verb ? orv_winhttp::from_wide(wide_text(verb)) : "GET";
+  request->path = path && *path ? orv_winhttp::from_wide(wide_text(path)) : "/";
   if (request->path.front() != '/' || request->path.find_first_of(" \r\n") != std::string::npos ||
       request->method.find_first_of(" \r\n:") != std::string::npos) {
     set_last_error(ERROR_WINHTTP_INVALID_URL);
@@ -300,7 +300,7 @@ ORV_EXPORT BOOL WinHttpAddRequestHeaders(HINTERNET raw, const WCHAR* headers, DW
   Request& request = *handle->request;
   std::lock_guard lock(request.mutex);
   if (request.sent) return misuse("WinHttpAddRequestHeaders", "headers added after sending");
-  if (!add_header_lines(request, to_utf8(wide_text(headers, length)))) return fail(ERROR_INVALID_PARAMETER);
+  if (!add_header_lines(request, orv_winhttp::from_wide(wide_text(headers, length)))) return fail(ERROR_INVALID_PARAMETER);
   return 1;
 }
 
@@ -314,7 +314,7 @@ ORV_EXPORT BOOL WinHttpSendRequest(HINTERNET raw, const WCHAR* headers, DWORD he
   {
     std::lock_guard lock(request.mutex);
     if (request.sent) return misuse("WinHttpSendRequest", "request sent twice");
-    if (headers && !add_header_lines(request, to_utf8(wide_text(headers, headers_length)))) {
+    if (headers && !add_header_lines(request, orv_winhttp::from_wide(wide_text(headers, headers_length)))) {
       return fail(ERROR_INVALID_PARAMETER);
     }
     request.sent = true;
@@ -411,7 +411,7 @@ ORV_EXPORT BOOL WinHttpQueryHeaders(HINTERNET raw, DWORD level, const WCHAR*, vo
     return 1;
   }
   if (level == WINHTTP_QUERY_RAW_HEADERS_CRLF) {
-    const std::u16string text = to_utf16(request.head_block);
+    const std::u16string text = orv_winhttp::to_wide(request.head_block);
     const DWORD needed = static_cast<DWORD>((text.size() + 1) * sizeof(char16_t));
     if (!buffer || *length < needed) {
       *length = needed;

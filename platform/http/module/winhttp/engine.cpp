@@ -290,7 +290,7 @@ void Engine::begin(const std::shared_ptr<Handle>& handle, const Session& session
   request.curl_headers = header_list(request, declared);
 
   const std::string url = std::string(request.secure ? "https://" : "http://") +
-                          to_utf8(handle->connection->host) + ":" +
+                          orv_winhttp::from_wide(handle->connection->host) + ":" +
                           std::to_string(handle->connection->port) + request.path;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, handle.get());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "orv/winhttp/orv_winhttp.h"
+#include "orv/winhttp/wide_text.hpp"
 
 namespace orv_winhttp_module {
 
@@ -171,11 +172,11 @@ DWORD certificate_code(long verify_result);
 // The platform's error code for a finished transfer.
 DWORD map_transfer_result(CURLcode code, long verify_result, bool certificate_asked_without_one);
 
-// UTF-16 (unpaired surrogates become U+FFFD) to UTF-8 and back.
-std::string to_utf8(std::u16string_view text);
-std::u16string to_utf16(std::string_view text);
 // The NUL-terminated text, or the first `length` units (length (DWORD)-1: up to the NUL).
-std::u16string wide_text(const WCHAR* text, DWORD length = static_cast<DWORD>(-1));
+inline std::u16string wide_text(const WCHAR* text, DWORD length = static_cast<DWORD>(-1)) {
+  if (!text) return {};
+  return length == static_cast<DWORD>(-1) ? std::u16string(text) : std::u16string(text, length);
+}
 
 // Test API state.
 void trusted_certificates(std::vector<std::string>& pem_out);

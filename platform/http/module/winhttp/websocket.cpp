@@ -569,7 +569,7 @@ BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
   Request& request = *handle->request;
   {
     std::lock_guard lock(request.mutex);
-    connection->host = to_utf8(handle->connection->host);
+    connection->host = orv_winhttp::from_wide(handle->connection->host);
     connection->port = handle->connection->port;
     connection->secure = request.secure;
     connection->path = request.path;
