@@ -17,8 +17,16 @@
 namespace orv_winhttp_module {
 
 namespace {
-std::mutex registry_mutex;
-std::unordered_map<Handle*, std::shared_ptr<Handle>> registry;
+// The registry and the delivery threads live for the whole process (never
+// destroyed): notices may still be delivered while the process exits.
+struct Registry {
+  std::mutex mutex;
+  std::unordered_map<Handle*, std::shared_ptr<Handle>> handles;
+};
+Registry& registry() {
+  static auto* instance = new Registry;
+  return *instance;
+}
 
 void deliver_all(const std::shared_ptr<Handle>& handle);
 
@@ -27,8 +35,6 @@ class WorkerPool {
   void push(std::shared_ptr<Handle> handle) {
     std::unique_lock lock(mutex_);
     if (workers_.empty()) {
-      // Workers live for the process: notices may still be queued while
-      // the module's static objects are destroyed at exit.
       for (int i = 0; i < 4; ++i) std::thread([this] { run(); }).detach();
       workers_.push_back(1);
     }
@@ -119,9 +125,9 @@ void enqueue(const std::shared_ptr<Handle>& handle, Notice notice, bool closing)
 std::shared_ptr<Handle> find_handle(HINTERNET raw, const char* call) {
   std::shared_ptr<Handle> found;
   {
-    std::lock_guard lock(registry_mutex);
-    auto it = registry.find(static_cast<Handle*>(raw));
-    if (it != registry.end()) found = it->second;
+    std::lock_guard lock(registry().mutex);
+    auto it = registry().handles.find(static_cast<Handle*>(raw));
+    if (it != registry().handles.end()) found = it->second;
   }
   if (!found) {
     note_misuse(std::string(call) + ": unknown or released handle");
@@ -144,19 +150,19 @@ std::shared_ptr<Handle> find_handle(HINTERNET raw, const char* call) {
 
 HINTERNET register_handle(std::shared_ptr<Handle> handle) {
   Handle* raw = handle.get();
-  std::lock_guard lock(registry_mutex);
-  registry.emplace(raw, std::move(handle));
+  std::lock_guard lock(registry().mutex);
+  registry().handles.emplace(raw, std::move(handle));
   return raw;
 }
 
 void unregister_handle(Handle* handle) {
   std::shared_ptr<Handle> released;
   {
-    std::lock_guard lock(registry_mutex);
-    auto it = registry.find(handle);
-    if (it == registry.end()) return;
+    std::lock_guard lock(registry().mutex);
+    auto it = registry().handles.find(handle);
+    if (it == registry().handles.end()) return;
     released = std::move(it->second);
-    registry.erase(it);
+    registry().handles.erase(it);
   }
 }
 

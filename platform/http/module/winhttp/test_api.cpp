@@ -16,15 +16,22 @@ namespace {
 std::atomic<ORV_SET_LAST_ERROR> last_error_hook{nullptr};
 std::atomic<int> mode{static_cast<int>(DispatchMode::Async)};
 
-std::mutex state_mutex;
-std::vector<std::string> misuse_log;
-std::vector<std::string> sent_log;
-std::vector<std::string> trusted;
 struct ArmedFailure {
   DWORD error = 0;
   unsigned skip = 0;
 };
-std::map<std::string, ArmedFailure> failures;
+// Never destroyed: engine and delivery threads may read it during exit.
+struct State {
+  std::mutex mutex;
+  std::vector<std::string> misuse_log;
+  std::vector<std::string> sent_log;
+  std::vector<std::string> trusted;
+  std::map<std::string, ArmedFailure> failures;
+};
+State& state() {
+  static auto* instance = new State;
+  return *instance;
+}
 
 std::size_t copy_out(std::vector<std::string>& lines, char* buffer, std::size_t capacity) {
   std::string text;
@@ -44,22 +51,22 @@ void set_last_error(DWORD code) {
 }
 
 void note_misuse(std::string text) {
-  std::lock_guard lock(state_mutex);
-  if (misuse_log.size() < 1000) misuse_log.push_back(std::move(text));
+  std::lock_guard lock(state().mutex);
+  if (state().misuse_log.size() < 1000) state().misuse_log.push_back(std::move(text));
 }
 
 bool armed_failure(const std::string& call) {
   DWORD error = 0;
   {
-    std::lock_guard lock(state_mutex);
-    auto it = failures.find(call);
-    if (it == failures.end()) return false;
+    std::lock_guard lock(state().mutex);
+    auto it = state().failures.find(call);
+    if (it == state().failures.end()) return false;
     if (it->second.skip > 0) {
       --it->second.skip;
       return false;
     }
     error = it->second.error;
-    failures.erase(it);
+    state().failures.erase(it);
   }
   set_last_error(error);
   return true;
@@ -68,13 +75,13 @@ bool armed_failure(const std::string& call) {
 DispatchMode dispatch_mode() { return static_cast<DispatchMode>(mode.load()); }
 
 void trusted_certificates(std::vector<std::string>& pem_out) {
-  std::lock_guard lock(state_mutex);
-  pem_out = trusted;
+  std::lock_guard lock(state().mutex);
+  pem_out = state().trusted;
 }
 
 void record_sent_request(std::string text) {
-  std::lock_guard lock(state_mutex);
-  if (sent_log.size() < 10000) sent_log.push_back(std::move(text));
+  std::lock_guard lock(state().mutex);
+  if (state().sent_log.size() < 10000) state().sent_log.push_back(std::move(text));
 }
 
 }  // namespace orv_winhttp_module
@@ -96,34 +103,34 @@ __attribute__((visibility("default"))) void orv_winhttp_test_set_dispatch(int di
 // names the calls for one option number.
 __attribute__((visibility("default"))) void orv_winhttp_test_arm_failure(const char* call, DWORD error,
                                                                          unsigned skip) {
-  std::lock_guard lock(state_mutex);
-  failures[call] = {error, skip};
+  std::lock_guard lock(state().mutex);
+  state().failures[call] = {error, skip};
 }
 
 __attribute__((visibility("default"))) void orv_winhttp_test_clear_failures() {
-  std::lock_guard lock(state_mutex);
-  failures.clear();
+  std::lock_guard lock(state().mutex);
+  state().failures.clear();
 }
 
 // Adds a PEM certificate authority trusted besides the system's.
 __attribute__((visibility("default"))) void orv_winhttp_test_trust_authority(const char* pem) {
-  std::lock_guard lock(state_mutex);
-  trusted.emplace_back(pem);
+  std::lock_guard lock(state().mutex);
+  state().trusted.emplace_back(pem);
 }
 
 // The misuse records so far, one per line, and forgets them. Returns the
 // full length; the buffer receives as much as fits, NUL-terminated.
 __attribute__((visibility("default"))) size_t orv_winhttp_test_take_misuse(char* buffer,
                                                                            size_t capacity) {
-  std::lock_guard lock(state_mutex);
-  return copy_out(misuse_log, buffer, capacity);
+  std::lock_guard lock(state().mutex);
+  return copy_out(state().misuse_log, buffer, capacity);
 }
 
 // One line per request sent: method, URL, time-outs, options and headers.
 __attribute__((visibility("default"))) size_t orv_winhttp_test_take_sent(char* buffer,
                                                                          size_t capacity) {
-  std::lock_guard lock(state_mutex);
-  return copy_out(sent_log, buffer, capacity);
+  std::lock_guard lock(state().mutex);
+  return copy_out(state().sent_log, buffer, capacity);
 }
 
 }  // extern "C"
