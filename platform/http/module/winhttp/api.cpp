@@ -88,19 +88,26 @@ std::string der_to_pem(const BYTE* der, DWORD length, bool key) {
 }
 
 std::string sent_record(const Handle& handle, const Request& request) {
-  std::string headers = request.header_text;
-  for (std::size_t at = 0; (at = headers.find("\r\n", at)) != std::string::npos;) headers.replace(at, 2, "|");
-  return request.method + " " + (request.secure ? "https://" : "http://") + orv_winhttp::from_wide(handle.connection->host) +
-         ":" + std::to_string(handle.connection->port) + request.path + " timeouts=" +
-         std::to_string(request.timeouts[0]) + "," + std::to_string(request.timeouts[1]) + "," +
-         std::to_string(request.timeouts[2]) + "," + std::to_string(request.timeouts[3]) +
-         " redirect_policy=" + std::to_string(request.redirect_policy) +
-         " disabled=" + std::to_string(request.disabled_features) +
-         " client_cert=" + (request.client_cert_pem.empty() ? "0" : "1") +
-         " websocket=" + (request.upgrade_to_websocket ? "1" : "0") +
-         " http2=" + (handle.session->http2 ? "1" : "0") +
-         " max_connections=" + std::to_string(handle.session->max_connections.load()) +
-         " total=" + std::to_string(request.total_length) + " headers=" + headers;
+  std::string out = request.method;
+  out += request.secure ? " https://" : " http://";
+  out += orv_winhttp::from_wide(handle.connection->host);
+  out += ":" + std::to_string(handle.connection->port);
+  out += request.path;
+  out += " timeouts=";
+  for (int i = 0; i < 4; ++i) out += std::to_string(request.timeouts[i]) + (i < 3 ? "," : "");
+  out += " redirect_policy=" + std::to_string(request.redirect_policy);
+  out += " disabled=" + std::to_string(request.disabled_features);
+  out += request.client_cert_pem.empty() ? " client_cert=0" : " client_cert=1";
+  out += request.upgrade_to_websocket ? " websocket=1" : " websocket=0";
+  out += handle.session->http2 ? " http2=1" : " http2=0";
+  out += " max_connections=" + std::to_string(handle.session->max_connections.load());
+  out += " total=" + std::to_string(request.total_length);
+  out += " headers=";
+  for (char c : request.header_text) {
+    if (c == '\n') continue;
+    out += c == '\r' ? '|' : c;
+  }
+  return out;
 }
 
 Notice read_complete(void* target, DWORD length) {

@@ -1,9 +1,10 @@
 // The handle registry and the delivery of status notices. Every handle has
 // its own FIFO; at most one thread delivers a handle's notices at a time, so
 // they arrive in the order they were posted, and the closing notice, queued
-// once, is the last. The mode decides who delivers: a small worker pool
-// (async), the thread that posted (inline, which also means inside the
-// caller's own call), or the pool with random pauses (chaos).
+// once, is the last. The mode decides who delivers: in async mode the engine
+// thread delivers what it posts (saving a thread hop per notice) and a small
+// worker pool the rest; in inline mode the posting thread, which also means
+// inside the caller's own call; in chaos mode the pool, with random pauses.
 
 #include <condition_variable>
 #include <cstring>
@@ -117,7 +118,8 @@ void enqueue(const std::shared_ptr<Handle>& handle, Notice notice, bool closing)
     if (handle->delivering) return;
     handle->delivering = true;
   }
-  if (dispatch_mode() == DispatchMode::Inline) deliver_all(handle);
+  const DispatchMode mode = dispatch_mode();
+  if (mode == DispatchMode::Inline || (mode == DispatchMode::Async && on_engine_thread())) deliver_all(handle);
   else pool().push(handle);
 }
 }  // namespace

@@ -212,6 +212,12 @@ curl_slist* header_list(Request& request, std::optional<curl_off_t>& declared_le
 
 }  // namespace
 
+namespace {
+thread_local bool engine_thread = false;
+}
+
+bool on_engine_thread() { return engine_thread; }
+
 std::int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -252,6 +258,7 @@ void Engine::set_max_connections(long count) {
 void Engine::loop() {
   // The thread's own reference; released when it ends.
   std::shared_ptr<Engine> self = shared_from_this();
+  engine_thread = true;
   for (;;) {
     std::vector<std::function<void()>> commands;
     bool stopping;

@@ -37,6 +37,8 @@ bool armed_failure(const std::string& call);
 
 enum class DispatchMode : int { Async = 0, Inline = 1, Chaos = 2 };
 DispatchMode dispatch_mode();
+// True on a session's engine thread, which may deliver its own notices.
+bool on_engine_thread();
 
 struct Session {
   ~Session();
