@@ -87,7 +87,7 @@ TEST_F(RequestLoopbackTest, UploadsArriveIntactSizedOrChunked) {
       {"stream without length", stream(big, std::nullopt), big, "chunked"},
       {"stream declaring less than it holds", stream("0123456789", 5), "01234", "sized"},
   };
-  for (Dispatch mode : {Dispatch::Async, Dispatch::Inline}) {
+  for (Dispatch mode : {Dispatch::Async, Dispatch::Inline, Dispatch::Chaos}) {
     controls().set_dispatch(mode);
     for (const Case& c : cases) {
       SCOPED_TRACE(fmt::format("{} in mode {}", c.name, static_cast<int>(mode)));

@@ -353,6 +353,7 @@ ORV_EXPORT BOOL WinHttpWriteData(HINTERNET raw, const void* buffer, DWORD length
       return misuse("WinHttpWriteData", "write outside the upload");
     }
     if (request.write_unfinished) return misuse("WinHttpWriteData", "second outstanding write");
+    if (!request.uploads) return misuse("WinHttpWriteData", "the request announced no body");
     if (request.error_posted || request.done) return fail(request.done_error ? request.done_error
                                                                              : ERROR_WINHTTP_CONNECTION_ERROR);
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
