@@ -264,6 +264,15 @@ TEST_F(RequestLoopbackTest, PlatformFailuresMapToTheirErrors) {
   EXPECT_EQ(sink->first<client::MetricsEvent>()->metrics.protocol, std::nullopt);
 }
 
+TEST_F(RequestLoopbackTest, ASessionThatCouldNotOpenFailsEveryRequest) {
+  for (const char* call : {"WinHttpOpen", "WinHttpSetStatusCallback"}) {
+    SCOPED_TRACE(call);
+    controls().arm_failure(call, ERROR_NOT_ENOUGH_MEMORY);
+    auto transport = WinHttpTransport::create(client::TransportSettings{});
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(run(*transport, get(url("/bytes/1")))->failure(), "winhttp error 8");
+  }
+}
+
 TEST_F(RequestLoopbackTest, ARefusedPortFailsToConnect) {
   auto sink = run(*transport_, get(fmt::format("http://127.0.0.1:{}/", orv_winhttp::testing::free_port())));
   EXPECT_EQ(sink->failure(), "connection failed");

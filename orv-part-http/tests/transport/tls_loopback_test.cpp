@@ -131,6 +131,9 @@ TEST_F(TlsLoopbackTest, MissingLibrariesShowInCapabilitiesAndRequests) {
     EXPECT_EQ(transport->capabilities(), expected);
     const std::string url = fmt::format("http://127.0.0.1:{}/", orv_winhttp::testing::free_port());
     EXPECT_EQ(run(*transport, get(url))->failure(), c.failure);
+    // Without an identity the certificate store is not needed.
+    auto plain = WinHttpTransport::create(client::TransportSettings{}, functions, certificates);
+    EXPECT_EQ(run(*plain, get(url))->failure(), functions.present() ? "connection failed" : c.failure);
   }
 }
 
