@@ -273,6 +273,12 @@ TEST_F(RequestLoopbackTest, ASessionThatCouldNotOpenFailsEveryRequest) {
   }
 }
 
+TEST_F(RequestLoopbackTest, AServerThatSaysNothingTimesOut) {
+  client::TransportRequest request = get(url("/stall"));
+  request.timeout = std::chrono::milliseconds(300);
+  EXPECT_EQ(run(*transport_, std::move(request))->failure(), "request timed out");
+}
+
 TEST_F(RequestLoopbackTest, ARefusedPortFailsToConnect) {
   auto sink = run(*transport_, get(fmt::format("http://127.0.0.1:{}/", orv_winhttp::testing::free_port())));
   EXPECT_EQ(sink->failure(), "connection failed");

@@ -44,6 +44,7 @@ TEST_F(TlsLoopbackTest, ServerCertificatesAreChecked) {
 }
 
 TEST_F(TlsLoopbackTest, AClientCertificateIsPresentedWhenTheServerDemandsOne) {
+  if (!std::filesystem::exists("/usr/bin/openssl")) GTEST_SKIP() << "no /usr/bin/openssl (scripts/setup installs it)";
   const int port = orv_winhttp::testing::free_port();
   ServerProcess server;
   ASSERT_TRUE(server.start({"/usr/bin/openssl", "s_server", "-accept", std::to_string(port), "-cert",

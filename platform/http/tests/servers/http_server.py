@@ -13,6 +13,7 @@ Routes:
   GET  /status/N         status N, empty body
   GET  /redirect         302 to /bytes/5
   GET  /headers          the request's headers, one "name: value" line each
+  GET  /stall            nothing at all for ten seconds
   POST|PUT /upload       "length=N sha256=HEX framing=sized|chunked"
 """
 import argparse
@@ -21,6 +22,7 @@ import socket
 import socketserver
 import ssl
 import sys
+import time
 
 import h11
 
@@ -105,6 +107,9 @@ class Handler(socketserver.BaseRequestHandler):
         if target == "/redirect":
             self.send(conn, sock, 302, [("Location", "/bytes/5"), ("Content-Length", "0")])
             return True
+        if target == "/stall":
+            time.sleep(10)
+            return False
         if target == "/headers":
             text = "".join(f"{n}: {v}\n" for n, v in headers).encode()
             self.send(conn, sock, 200, [("Content-Length", str(len(text)))], text)
