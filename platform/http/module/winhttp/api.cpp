@@ -110,6 +110,11 @@ std::string sent_record(const Handle& handle, const Request& request) {
   return out;
 }
 
+void resume_transfer(const std::shared_ptr<Handle>& handle) {
+  auto engine = handle->session->engine;
+  engine->run([engine, handle] { engine->resume(handle.get()); });
+}
+
 Notice read_complete(void* target, DWORD length) {
   Notice notice;
   notice.status = WINHTTP_CALLBACK_STATUS_READ_COMPLETE;
@@ -347,6 +352,7 @@ ORV_EXPORT BOOL WinHttpWriteData(HINTERNET raw, const void* buffer, DWORD length
   if (!buffer && length > 0) return fail(ERROR_INVALID_PARAMETER);
   Request& request = *handle->request;
   bool completed_at_once = false;
+  bool resume = false;
   {
     std::lock_guard lock(request.mutex);
     if (!request.sent || request.receive_called || request.upgrade_to_websocket) {
@@ -374,10 +380,11 @@ ORV_EXPORT BOOL WinHttpWriteData(HINTERNET raw, const void* buffer, DWORD length
       request.pending_offset = 0;
       request.write_outstanding = true;
     }
+    // The engine reads the pending bytes at its next call unless it paused.
+    resume = request.upload_paused;
   }
   if (completed_at_once) post(handle, dword_notice(WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, length));
-  auto engine = handle->session->engine;
-  engine->run([engine, handle] { engine->resume(handle.get()); });
+  if (resume) resume_transfer(handle);
   return 1;
 }
 
@@ -385,6 +392,7 @@ ORV_EXPORT BOOL WinHttpReceiveResponse(HINTERNET raw, void*) {
   auto handle = find_kind(raw, Handle::Kind::Request, "WinHttpReceiveResponse");
   if (!handle || armed_failure("WinHttpReceiveResponse")) return 0;
   Request& request = *handle->request;
+  bool resume;
   {
     std::unique_lock lock(request.mutex);
     if (!request.sent || request.receive_called) return misuse("WinHttpReceiveResponse", "response asked twice or before sending");
@@ -392,11 +400,11 @@ ORV_EXPORT BOOL WinHttpReceiveResponse(HINTERNET raw, void*) {
     request.receive_called = true;
     request.upload_finished = true;
     request.last_activity_ms = now_ms();
+    resume = request.upload_paused;
     post_head_if_ready(request, handle, lock);
   }
   notify_receive_called(handle);
-  auto engine = handle->session->engine;
-  engine->run([engine, handle] { engine->resume(handle.get()); });
+  if (resume) resume_transfer(handle);
   return 1;
 }
 
@@ -471,10 +479,7 @@ ORV_EXPORT BOOL WinHttpReadData(HINTERNET raw, void* buffer, DWORD length, DWORD
     }
   }
   if (notice) post(handle, std::move(*notice));
-  if (resume) {
-    auto engine = handle->session->engine;
-    engine->run([engine, handle] { engine->resume(handle.get()); });
-  }
+  if (resume) resume_transfer(handle);
   return 1;
 }
 
