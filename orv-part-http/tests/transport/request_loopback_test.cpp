@@ -273,6 +273,12 @@ TEST_F(RequestLoopbackTest, ASessionThatCouldNotOpenFailsEveryRequest) {
   }
 }
 
+TEST_F(RequestLoopbackTest, AnOversizedHeadIsRefused) {
+  auto sink = run(*transport_, get(url("/huge-head")));
+  EXPECT_THAT(sink->failure(), ::testing::StartsWith("winhttp error "));
+  EXPECT_EQ(sink->count<client::HeadEvent>(), 0u);
+}
+
 TEST_F(RequestLoopbackTest, AServerThatSaysNothingTimesOut) {
   client::TransportRequest request = get(url("/stall"));
   request.timeout = std::chrono::milliseconds(300);

@@ -175,6 +175,17 @@ TEST_F(WebSocketLoopbackTest, AMessageBeyond64MiBIsRefusedWhileAssembled) {
   EXPECT_TRUE(sink->messages().empty());
 }
 
+TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/", sink);
+  Completions done;
+  handle->send(client::WsText{"bad-frame"}, done.next());
+  ASSERT_TRUE(sink->wait_end());
+  EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::connect_failed());
+}
+
 TEST_F(WebSocketLoopbackTest, AnUpgradeAnsweredWithoutSwitchingFails) {
   ServerProcess server;
   start_server(server);

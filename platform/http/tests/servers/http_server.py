@@ -14,6 +14,7 @@ Routes:
   GET  /redirect         302 to /bytes/5
   GET  /headers          the request's headers, one "name: value" line each
   GET  /stall            nothing at all for ten seconds
+  GET  /huge-head        a head of 2 MiB
   POST|PUT /upload       "length=N sha256=HEX framing=sized|chunked"
 """
 import argparse
@@ -107,6 +108,9 @@ class Handler(socketserver.BaseRequestHandler):
         if target == "/redirect":
             self.send(conn, sock, 302, [("Location", "/bytes/5"), ("Content-Length", "0")])
             return True
+        if target == "/huge-head":
+            sock.sendall(b"HTTP/1.1 200 OK\r\n" + b"X-Filler: " + b"f" * (2 << 20) + b"\r\nContent-Length: 0\r\n\r\n")
+            return False
         if target == "/stall":
             time.sleep(10)
             return False

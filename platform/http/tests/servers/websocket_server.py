@@ -8,6 +8,7 @@ message is answered:
   "close-4000"   a close with status 4000 and reason "done"
   "last-close"   the status of the last close frame a client sent, as text
   "huge"         a binary message one byte longer than 64 MiB
+  "bad-frame"    a frame with a reserved bit set, which no client may accept
   anything else  echoed (binary messages too)
 """
 import argparse
@@ -36,6 +37,9 @@ async def handler(ws, path):
                 await ws.wait_closed()
             elif message == "close-4000":
                 await ws.close(4000, "done")
+            elif message == "bad-frame":
+                ws.transport.write(bytes([0xC1, 0x01, 0x41]))
+                await asyncio.sleep(5)
             elif message == "huge":
                 await ws.send(bytes((64 << 20) + 1))
             elif message == "last-close":
