@@ -59,10 +59,11 @@ std::string text_of(const client::WsMessage& message) {
 
 class WebSocketLoopbackTest : public LoopbackTest {
  protected:
-  void start_websocket_server(ServerProcess& server, bool tls) {
+  void start_websocket_server(ServerProcess& server, bool tls, bool require_client_certificate = false) {
     std::vector<std::string> argv = {orv_winhttp::testing::kPython,
                                      (orv_winhttp::testing::server_scripts() / "websocket_server.py").string()};
     if (tls) argv.insert(argv.end(), {"--cert", pki_->path("server.pem"), "--key", pki_->path("server.key")});
+    if (require_client_certificate) argv.insert(argv.end(), {"--client-ca", pki_->path("ca.pem")});
     ASSERT_TRUE(server.start(argv)) << "the loopback WebSocket server did not start";
   }
 
@@ -184,6 +185,29 @@ TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {
   handle->send(client::WsText{"bad-frame"}, done.next());
   ASSERT_TRUE(sink->wait_end());
   EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::connect_failed());
+}
+
+TEST_F(WebSocketLoopbackTest, TheClientIdentityIsPresentedToo) {
+  ServerProcess server;
+  start_websocket_server(server, true, true);
+  const auto& p12 = pki_->client_p12();
+  client::TransportSettings settings;
+  settings.client_identity = client::ClientIdentity{std::make_shared<const client::Bytes>(p12.begin(), p12.end()), "secret"};
+  transport_ = WinHttpTransport::create(settings);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("wss") + "/", sink);
+  Completions done;
+  handle->send(client::WsText{"hello"}, done.next());
+  ASSERT_TRUE(sink->wait_messages(1));
+  EXPECT_EQ(text_of(sink->messages().at(0)), "text:hello");
+  handle->close(1000, "");
+  ASSERT_TRUE(sink->wait_end());
+
+  transport_ = WinHttpTransport::create(client::TransportSettings{});
+  auto refused = std::make_shared<RecordingWebSocketSink>();
+  auto without = open(server.origin("wss") + "/", refused);
+  ASSERT_TRUE(refused->wait_end());
+  EXPECT_EQ(refused->first<client::WsError>()->error, HttpError::tls("winhttp secure failure 12044"));
 }
 
 TEST_F(WebSocketLoopbackTest, AnUpgradeAnsweredWithoutSwitchingFails) {

@@ -2,6 +2,8 @@
 
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <charconv>
@@ -259,6 +261,11 @@ void Engine::loop() {
   // The thread's own reference; released when it ends.
   std::shared_ptr<Engine> self = shared_from_this();
   engine_thread = true;
+  // Writes to a connection the peer closed fail instead of raising SIGPIPE.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
   for (;;) {
     std::vector<std::function<void()>> commands;
     bool stopping;

@@ -18,6 +18,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -76,6 +78,8 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
   bool frame_fin = false;
   bool in_message = false;
   bool message_text = false;
+
+  bool certificate_asked_without_one = false;
 
   int wake_fd = -1;
   std::mutex mutex;
@@ -180,6 +184,12 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
       BIO_free(bio);
     }
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    // Only asked when no certificate is configured: a server that insists
+    // then ends the connection, which is reported as the missing certificate.
+    SSL_CTX_set_client_cert_cb(context, [](SSL* ssl, X509**, EVP_PKEY**) {
+      static_cast<WebSocketConnection*>(SSL_get_app_data(ssl))->certificate_asked_without_one = true;
+      return 0;
+    });
     if (!cert_pem.empty()) {
       BIO* bio = BIO_new_mem_buf(cert_pem.data(), static_cast<int>(cert_pem.size()));
       X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
@@ -193,6 +203,7 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
       EVP_PKEY_free(key);
     }
     ssl = SSL_new(context);
+    SSL_set_app_data(ssl, this);
     SSL_set_fd(ssl, fd);
     X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
     if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) {
@@ -208,6 +219,7 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
       if (reason == SSL_ERROR_WANT_WRITE && wait_io(POLLOUT, deadline)) continue;
       const long verify = SSL_get_verify_result(ssl);
       if (verify != X509_V_OK) return certificate_code(verify);
+      if (certificate_asked_without_one) return ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED;
       return now_ms() >= deadline ? ERROR_WINHTTP_TIMEOUT : ERROR_WINHTTP_SECURE_CHANNEL_ERROR;
     }
   }
@@ -279,13 +291,15 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
                        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key +
                        "\r\nSec-WebSocket-Version: 13\r\n" + header_text + "\r\n";
     const std::int64_t deadline = now_ms() + std::max(1, receive_timeout_ms);
-    if (!write_all(text, deadline)) return ERROR_WINHTTP_CONNECTION_ERROR;
+    const DWORD lost = certificate_asked_without_one ? ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED
+                                                     : ERROR_WINHTTP_CONNECTION_ERROR;
+    if (!write_all(text, deadline)) return lost;
     std::size_t end;
     while ((end = input.find("\r\n\r\n")) == std::string::npos) {
       if (input.size() > kMaxHead) return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
       char buffer[4096];
       const long n = read_some(buffer, sizeof buffer);
-      if (n < 0) return ERROR_WINHTTP_CONNECTION_ERROR;
+      if (n < 0) return certificate_asked_without_one ? ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED : lost;
       if (n == 0 && !wait_io(POLLIN, deadline)) return now_ms() >= deadline ? ERROR_WINHTTP_TIMEOUT
                                                                             : ERROR_WINHTTP_CONNECTION_ERROR;
       input.append(buffer, static_cast<std::size_t>(n));
@@ -450,6 +464,12 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
   // ---- the thread ----
 
   void run() {
+    // A peer that goes away makes TLS writes raise SIGPIPE, which would end
+    // the process: blocked on this thread, the write just fails.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
     auto request_handle_ = request_handle.lock();
     if (!request_handle_) return;
     Request& request = *request_handle_->request;

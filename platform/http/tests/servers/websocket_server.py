@@ -1,7 +1,8 @@
 """A loopback WebSocket server for the platform transport's tests.
 
 Binds 127.0.0.1 on a free port and prints "PORT <n>" once listening; with
---cert and --key it speaks TLS. It offers the subprotocol "b". Each text
+--cert and --key it speaks TLS, and with --client-ca it also demands a
+client certificate signed by that authority. It offers the subprotocol "b". Each text
 message is answered:
   "fragments"    the text "Grüße 🌍" in three fragments
   "close-empty"  a close frame without a status
@@ -58,11 +59,15 @@ async def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--client-ca")
     args = parser.parse_args()
     context = None
     if args.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.cert, args.key)
+        if args.client_ca:
+            context.verify_mode = ssl.CERT_REQUIRED
+            context.load_verify_locations(args.client_ca)
     server = await websockets.serve(handler, "127.0.0.1", 0, ssl=context, subprotocols=["b"], max_size=None)
     print(f"PORT {server.sockets[0].getsockname()[1]}", flush=True)
     await asyncio.Future()
