@@ -39,7 +39,9 @@ TEST_F(TlsLoopbackTest, ServerCertificatesAreChecked) {
     start_server(server, c.certificate);
     auto sink = run(*transport, get(server.origin("https") + "/bytes/1000"));
     EXPECT_EQ(sink->failure(), c.failure);
-    if (!*c.failure) EXPECT_TRUE(sink->body() == pattern(1000));
+    if (!*c.failure) {
+      EXPECT_TRUE(sink->body() == pattern(1000));
+    }
   }
 }
 

@@ -8,7 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,8 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace orv_winhttp::testing {
 
@@ -69,21 +67,25 @@ class ServerProcess {
   bool start(const std::vector<std::string>& argv, std::optional<int> port = std::nullopt) {
     int out[2];
     if (::pipe(out) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // A server on a known port says nothing we read: its output goes nowhere
-    // rather than into a pipe that could fill up.
-    if (port) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    else posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    const int spawned = ::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // The server ends with the test, even when the test crashes.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const int null_in = ::open("/dev/null", O_RDONLY);
+      ::dup2(null_in, STDIN_FILENO);
+      // A server on a known port says nothing we read: its output goes
+      // nowhere rather than into a pipe that could fill up.
+      if (port) ::dup2(::open("/dev/null", O_WRONLY), STDOUT_FILENO);
+      else ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
     ::close(out[1]);
-    if (spawned != 0) {
+    if (pid_ < 0) {
       ::close(out[0]);
       pid_ = -1;
       return false;
