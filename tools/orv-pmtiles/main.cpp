@@ -1,11 +1,13 @@
 // orv-pmtiles: prints a PMTiles archive's header and metadata as JSON, or
-// writes one tile's bytes to standard output.
+// writes one tile's bytes to standard output. The archive is a file or an
+// http:// or https:// URL, read by ranges through the HTTP client.
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "http_ranges.hpp"
 #include "orv/base/number.hpp"
 #include "orv/json/writer.hpp"
 #include "orv/piece_map/source/pmtiles_source.hpp"
@@ -17,7 +19,8 @@ using namespace orv_piece_map::source;
 
 constexpr const char* kUsage =
     "usage: orv-pmtiles ARCHIVE            print the header and metadata as JSON\n"
-    "       orv-pmtiles ARCHIVE Z X Y      write the tile's bytes (expanded) to standard output\n";
+    "       orv-pmtiles ARCHIVE Z X Y      write the tile's bytes (expanded) to standard output\n"
+    "ARCHIVE is a file or an http:// or https:// URL.\n";
 
 // Reads ranges of a local file the way an HTTP server answers them. The
 // range comes from offsets in the archive, so it is checked before use.
@@ -72,8 +75,14 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  // A local file answers at once, so each future completes on its first poll.
-  auto source = poll_now(PmtilesSource::open(file_ranges(argv[1]), argv[1])).value();
+  const std::string archive = argv[1];
+  const bool remote = archive.starts_with("http://") || archive.starts_with("https://");
+  // Both readers answer before they return, so each future completes on its
+  // first poll.
+  auto source =
+      poll_now(PmtilesSource::open(remote ? http_ranges(orv_part_http::client::HttpClient()) : file_ranges(archive),
+                                   archive))
+          .value();
   if (!source) {
     std::fprintf(stderr, "orv-pmtiles: %s\n", source.error().to_string().c_str());
     return 1;

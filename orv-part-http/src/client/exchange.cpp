@@ -184,7 +184,9 @@ std::expected<TransportRequest, HttpError> Exchange::prepare(const HttpRequest& 
 
   TransportRequest out;
   out.method = std::string(method_name(request.method));
-  out.url = request.url;
+  // The form the cookies, credentials and cost policy were decided on: a
+  // transport that re-read the raw text could pick another host.
+  out.url = url->href();
   out.headers = std::move(headers);
   out.protocols = request.protocols;
   out.body = std::move(*body);

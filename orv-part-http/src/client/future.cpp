@@ -1,5 +1,8 @@
 #include "orv/http/client/future.hpp"
 
+#include <condition_variable>
+#include <mutex>
+
 #include "orv/http/client/exchange.hpp"
 
 namespace orv_part_http::client {
@@ -65,6 +68,27 @@ orv_async::Poll<ResponseResult> ResponseFuture::poll(const orv_async::Waker& wak
   auto result = slot_->poll(waker);
   if (result.is_ready()) done_ = true;
   return result;
+}
+
+ResponseResult wait_for_result(ResponseFuture& future) {
+  struct Signal {
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool wake = false;
+  };
+  auto signal = std::make_shared<Signal>();
+  orv_async::Waker waker([signal] {
+    std::lock_guard lock(signal->mutex);
+    signal->wake = true;
+    signal->woken.notify_all();
+  });
+  for (;;) {
+    auto poll = future.poll(waker);
+    if (poll.is_ready()) return std::move(poll.value());
+    std::unique_lock lock(signal->mutex);
+    signal->woken.wait(lock, [&] { return signal->wake; });
+    signal->wake = false;
+  }
 }
 
 }  // namespace orv_part_http::client

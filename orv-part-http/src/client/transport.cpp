@@ -37,10 +37,14 @@ std::uint64_t payload_length(const WsMessage& message) {
   return 0;
 }
 
+std::shared_ptr<WebSocketHandle> empty_websocket_handle() {
+  return std::make_shared<EmptyWebSocketHandle>();
+}
+
 std::shared_ptr<WebSocketHandle> Transport::start_websocket(TransportRequest,
                                                             std::shared_ptr<WebSocketEventSink> sink) {
   sink->on_event(WsError{HttpError::unsupported()});
-  return std::make_shared<EmptyWebSocketHandle>();
+  return empty_websocket_handle();
 }
 
 }  // namespace orv_part_http::client

@@ -4,6 +4,7 @@
 
 #include "fake_transport.hpp"
 #include "orv/http/client/client.hpp"
+#include "transport/winhttp_transport.hpp"
 
 namespace orv_part_http::client {
 namespace {
@@ -117,11 +118,19 @@ TEST(HttpClientTest, ClonesShareTheirJarAndSeparateClientsDoNot) {
 }
 
 TEST(HttpClientTest, ThePlatformTransportWithoutItsLibraryRefusesEveryRequest) {
+  orv_winhttp::Loader loader;
+  loader.hide("winhttp.dll");
+  loader.hide("crypt32.dll");
+  std::shared_ptr<Transport> platform = transport::WinHttpTransport::create(
+      TransportSettings{}, transport::load_winhttp_functions(loader), transport::load_cert_functions(loader));
+  EXPECT_EQ(platform->capabilities(), TransportCapabilities{});
+
   auto slot = std::make_shared<SimulationSlot>();
+  slot->set_transport_factory(
+      std::make_shared<const TransportFactory>([platform](const TransportSettings&) { return platform; }));
   ClientConfig config;
   config.simulation_slot = slot;
   auto client = HttpClient::from_config(std::move(config));
-  EXPECT_EQ(client.inner().capabilities, TransportCapabilities{});
   auto future = client.send(HttpRequest::get("https://a.example/"));
   auto result = wait_for(future);
   ASSERT_FALSE(result.has_value());

@@ -49,6 +49,18 @@ TEST_F(ExchangeTest, DeliversTheResponseWithItsBody) {
   EXPECT_EQ(transport->last_call()->request.method, "GET");
 }
 
+TEST_F(ExchangeTest, TheTransportGetsTheUrlAsTheParserReadIt) {
+  transport->responder = respond_with(200, {}, "");
+  for (const auto& [given, sent] : std::vector<std::pair<std::string, std::string>>{
+           {"HTTPS://A.Example", "https://a.example/"},
+           {"https://a.example:443/x/../y#frag", "https://a.example/y#frag"},
+           {"https://a.example\\path", "https://a.example/path"}}) {
+    auto future = client().send(HttpRequest::get(given));
+    ASSERT_TRUE(wait_for(future).has_value()) << given;
+    EXPECT_EQ(transport->last_call()->request.url, sent) << given;
+  }
+}
+
 TEST_F(ExchangeTest, ErrorStatusesAreResponses) {
   transport->responder = respond_with(404, {}, "missing");
   auto future = client().send(HttpRequest::get("https://a.example/x"));

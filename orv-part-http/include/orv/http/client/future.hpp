@@ -58,4 +58,9 @@ class ResponseFuture {
   bool done_ = false;
 };
 
+// Blocks the calling thread until the future has its result (the exchange's
+// time-outs bound the wait). For tools and background threads, never for a
+// thread that drives a user interface.
+ResponseResult wait_for_result(ResponseFuture& future);
+
 }  // namespace orv_part_http::client

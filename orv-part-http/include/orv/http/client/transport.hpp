@@ -184,6 +184,10 @@ class WebSocketHandle {
   virtual void grant(std::uint32_t credits) = 0;
 };
 
+// The handle of a WebSocket that failed before it opened: sends and pings
+// complete with Unsupported, close and grant do nothing.
+std::shared_ptr<WebSocketHandle> empty_websocket_handle();
+
 class Transport {
  public:
   virtual ~Transport() = default;

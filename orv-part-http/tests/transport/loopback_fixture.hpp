@@ -1,0 +1,174 @@
+#pragma once
+// The platform transport against loopback servers: a sink that records
+// events, waits that time out instead of hanging, certificates made for the
+// run, and a check after every test that the transport never misused the
+// platform's interface.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+#include "loopback.hpp"
+#include "module_controls.hpp"
+#include "test_pki.hpp"
+#include "transport/winhttp_transport.hpp"
+
+namespace orv_part_http::transport::testing {
+
+using client::TransportEvent;
+
+// Events in arrival order, with bounded waits (20 s) for a condition on them.
+template <typename Event, bool (*IsFinal)(const Event&)>
+class EventLog {
+ public:
+  void record(Event event) {
+    std::lock_guard lock(mutex_);
+    if (final_seen_) extra_after_final_ = true;
+    final_seen_ = final_seen_ || IsFinal(event);
+    events_.push_back(std::move(event));
+    changed_.notify_all();
+  }
+
+  // False when `done(events)` did not hold within 20 seconds.
+  template <typename Predicate>
+  bool wait(Predicate done) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return done(events_); });
+  }
+  bool wait_final() {
+    return wait([](const std::vector<Event>& events) { return !events.empty() && std::ranges::any_of(events, IsFinal); });
+  }
+  template <typename Kind>
+  bool wait_count(std::size_t n) {
+    return wait([&](const std::vector<Event>& events) { return count_in<Kind>(events) >= n; });
+  }
+
+  std::vector<Event> events() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  template <typename Kind>
+  std::size_t count() {
+    std::lock_guard lock(mutex_);
+    return count_in<Kind>(events_);
+  }
+  template <typename Kind>
+  std::optional<Kind> first() {
+    std::lock_guard lock(mutex_);
+    for (const auto& e : events_) {
+      if (const auto* found = std::get_if<Kind>(&e)) return *found;
+    }
+    return std::nullopt;
+  }
+  bool extra_after_final() {
+    std::lock_guard lock(mutex_);
+    return extra_after_final_;
+  }
+
+ private:
+  template <typename Kind>
+  static std::size_t count_in(const std::vector<Event>& events) {
+    return static_cast<std::size_t>(std::ranges::count_if(events, [](const Event& e) { return std::holds_alternative<Kind>(e); }));
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Event> events_;
+  bool final_seen_ = false;
+  bool extra_after_final_ = false;
+};
+
+inline bool is_final_event(const TransportEvent& e) {
+  return std::holds_alternative<client::EndEvent>(e) || std::holds_alternative<client::FailedEvent>(e);
+}
+
+class RecordingSink final : public client::TransportEventSink, public EventLog<TransportEvent, is_final_event> {
+ public:
+  void on_event(TransportEvent event) override { record(std::move(event)); }
+
+  bool wait_head() { return wait_count<client::HeadEvent>(1) || wait_final(); }
+  bool wait_chunks(std::size_t count) { return wait_count<client::ChunkEvent>(count); }
+
+  std::string body() {
+    std::string out;
+    for (const auto& e : events()) {
+      if (const auto* chunk = std::get_if<client::ChunkEvent>(&e)) out.append(chunk->bytes.begin(), chunk->bytes.end());
+    }
+    return out;
+  }
+  // The error's message, or "" when the request ended.
+  std::string failure() {
+    auto failed = first<client::FailedEvent>();
+    return failed ? failed->error.message() : "";
+  }
+};
+
+// The bytes the loopback server sends for /bytes/N.
+inline std::string pattern(std::size_t n) {
+  std::string out(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(i % 251);
+  return out;
+}
+
+class LoopbackTest : public ::testing::Test {
+ protected:
+  // One set of certificates per test program: the module trusts its
+  // authority for the rest of the process.
+  static void SetUpTestSuite() {
+    static orv_winhttp::testing::TestPki pki;
+    static const bool trusted = (controls().trust_authority(pki.authority_pem()), true);
+    (void)trusted;
+    pki_ = &pki;
+  }
+
+  void SetUp() override {
+    if (!std::filesystem::exists(orv_winhttp::testing::kPython)) {
+      GTEST_SKIP() << "no " << orv_winhttp::testing::kPython << " (scripts/setup installs it)";
+    }
+    controls().take_misuse();
+    controls().take_sent();
+  }
+  void TearDown() override {
+    controls().clear_failures();
+    controls().set_dispatch(orv_winhttp::testing::Dispatch::Async);
+    EXPECT_EQ(controls().take_misuse(), "") << "the transport misused the platform interface";
+  }
+
+  static orv_winhttp::testing::ModuleControls& controls() { return orv_winhttp::testing::ModuleControls::get(); }
+
+  // Starts the HTTP server (TLS with the named certificate when given).
+  void start_server(orv_winhttp::testing::ServerProcess& server, const std::string& certificate = "",
+                    bool require_client_certificate = false) {
+    std::vector<std::string> argv = {orv_winhttp::testing::kPython,
+                                     (orv_winhttp::testing::server_scripts() / "http_server.py").string()};
+    if (!certificate.empty()) {
+      argv.insert(argv.end(), {"--cert", pki_->path(certificate + ".pem"), "--key", pki_->path(certificate + ".key")});
+      if (require_client_certificate) argv.insert(argv.end(), {"--client-ca", pki_->path("ca.pem")});
+    }
+    ASSERT_TRUE(server.start(argv)) << "the loopback HTTP server did not start";
+  }
+
+  // Runs one request to its final event, with credit for every chunk.
+  std::shared_ptr<RecordingSink> run(client::Transport& transport, client::TransportRequest request) {
+    auto sink = std::make_shared<RecordingSink>();
+    auto handle = transport.start_request(std::move(request), sink);
+    handle->grant(std::numeric_limits<std::uint32_t>::max());
+    EXPECT_TRUE(sink->wait_final()) << "no final event within 20 s";
+    return sink;
+  }
+
+  static client::TransportRequest get(std::string url) {
+    client::TransportRequest request;
+    request.method = "GET";
+    request.url = std::move(url);
+    request.timeout = std::chrono::seconds(10);
+    return request;
+  }
+
+  static inline orv_winhttp::testing::TestPki* pki_ = nullptr;
+};
+
+}  // namespace orv_part_http::transport::testing

@@ -1,0 +1,314 @@
+// HTTP requests of the platform transport against loopback servers.
+
+#include <fmt/format.h>
+
+#include <fstream>
+
+#include "client/fake_transport.hpp"
+#include "loopback_fixture.hpp"
+#include "orv/http/client/client.hpp"
+#include "orv/http/client/simulation_slot.hpp"
+#include "orv/process/sha256.hpp"
+
+namespace orv_part_http::transport::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using orv_winhttp::testing::Dispatch;
+using orv_winhttp::testing::ServerProcess;
+
+std::string sha256_hex(std::string_view bytes) {
+  orv_process::Sha256 state;
+  state.update(bytes);
+  const auto digest = std::move(state).finish();
+  std::string out;
+  for (std::uint8_t b : digest) out += fmt::format("{:02x}", b);
+  return out;
+}
+
+class RequestLoopbackTest : public LoopbackTest {
+ protected:
+  void SetUp() override {
+    LoopbackTest::SetUp();
+    if (IsSkipped()) return;
+    start_server(server_);
+    transport_ = WinHttpTransport::create(client::TransportSettings{});
+  }
+  std::string url(const std::string& path) const { return server_.origin() + path; }
+
+  ServerProcess server_;
+  std::shared_ptr<WinHttpTransport> transport_;
+};
+
+TEST_F(RequestLoopbackTest, BodiesArriveWholeInEveryDispatchMode) {
+  for (Dispatch mode : {Dispatch::Async, Dispatch::Inline, Dispatch::Chaos}) {
+    controls().set_dispatch(mode);
+    for (std::size_t size : {0u, 1u, 65536u, 65537u, 300000u}) {
+      SCOPED_TRACE(fmt::format("mode {} size {}", static_cast<int>(mode), size));
+      auto sink = run(*transport_, get(url(fmt::format("/bytes/{}", size))));
+      EXPECT_EQ(sink->failure(), "");
+      EXPECT_EQ(sink->first<client::HeadEvent>()->content_length, size);
+      EXPECT_EQ(sink->first<client::HeadEvent>()->url, url(fmt::format("/bytes/{}", size)));
+      EXPECT_TRUE(sink->body() == pattern(size));
+      const auto metrics = sink->first<client::MetricsEvent>();
+      ASSERT_TRUE(metrics);
+      EXPECT_EQ(metrics->metrics.bytes_received, size);
+      EXPECT_EQ(metrics->metrics.bytes_sent, 0u);
+      EXPECT_EQ(metrics->metrics.protocol, "http/1.1");
+      EXPECT_TRUE(metrics->metrics.time_to_head);
+      EXPECT_FALSE(sink->extra_after_final());
+      EXPECT_EQ(sink->count<client::EndEvent>(), 1u);
+    }
+  }
+}
+
+TEST_F(RequestLoopbackTest, UploadsArriveIntactSizedOrChunked) {
+  const std::string big(200000, 'u');
+  const auto file = std::filesystem::temp_directory_path() / fmt::format("orv-upload-{}", ::getpid());
+  std::ofstream(file, std::ios::binary) << big;
+  const auto stream = [](std::string text, std::optional<std::uint64_t> length) {
+    return [text, length]() -> client::BodySource {
+      return client::StreamSource{length, std::make_shared<client::ReaderSlot>(
+                                              std::make_unique<client::MemoryReader>(std::string_view(text)))};
+    };
+  };
+  const auto bytes = std::make_shared<const client::Bytes>(big.begin(), big.end());
+  struct Case {
+    const char* name;
+    std::function<client::BodySource()> body;  // a fresh source per run
+    std::string expected;
+    const char* framing;
+  };
+  const Case cases[] = {
+      {"no body", [] { return client::NoBodySource{}; }, "", "sized"},
+      {"bytes", [&] { return client::BytesSource{bytes}; }, big, "sized"},
+      {"file", [&] { return client::FileSource{file, big.size()}; }, big, "sized"},
+      {"stream without length", stream(big, std::nullopt), big, "chunked"},
+      {"stream declaring less than it holds", stream("0123456789", 5), "01234", "sized"},
+  };
+  for (Dispatch mode : {Dispatch::Async, Dispatch::Inline, Dispatch::Chaos}) {
+    controls().set_dispatch(mode);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fmt::format("{} in mode {}", c.name, static_cast<int>(mode)));
+      client::TransportRequest request = get(url("/upload"));
+      request.method = "POST";
+      request.body = c.body();
+      auto sink = run(*transport_, std::move(request));
+      ASSERT_EQ(sink->failure(), "");
+      EXPECT_EQ(sink->body(), fmt::format("length={} sha256={} framing={}", c.expected.size(),
+                                          sha256_hex(c.expected), c.framing));
+      const auto events = sink->events();
+      std::optional<client::ProgressEvent> last_progress;
+      for (const auto& e : events) {
+        if (const auto* p = std::get_if<client::ProgressEvent>(&e)) last_progress = *p;
+      }
+      if (c.expected.empty()) {
+        EXPECT_FALSE(last_progress);
+      } else {
+        ASSERT_TRUE(last_progress);
+        EXPECT_EQ(last_progress->sent, c.expected.size());
+      }
+      EXPECT_EQ(sink->first<client::MetricsEvent>()->metrics.bytes_sent, c.expected.size());
+    }
+  }
+  std::filesystem::remove(file);
+}
+
+TEST_F(RequestLoopbackTest, AStreamEndingBeforeItsDeclaredLengthFails) {
+  client::TransportRequest request = get(url("/upload"));
+  request.method = "POST";
+  request.body = client::StreamSource{
+      100, std::make_shared<client::ReaderSlot>(std::make_unique<client::MemoryReader>(std::string(60, 's')))};
+  auto sink = run(*transport_, std::move(request));
+  EXPECT_EQ(sink->failure(), "the request body ended before its declared length");
+  ASSERT_EQ(sink->count<client::ProgressEvent>(), 1u);
+  EXPECT_EQ(sink->first<client::ProgressEvent>()->sent, 60u);
+  EXPECT_EQ(sink->first<client::ProgressEvent>()->total, 100u);
+}
+
+TEST_F(RequestLoopbackTest, TheSessionAsksForHttp2AndAtLeastOneConnection) {
+  client::TransportSettings settings;
+  settings.max_connections_per_host = 0;
+  auto transport = WinHttpTransport::create(settings);
+  EXPECT_EQ(run(*transport, get(url("/bytes/1")))->failure(), "");
+  EXPECT_THAT(controls().take_sent(), HasSubstr("http2=1 max_connections=1"));
+}
+
+TEST_F(RequestLoopbackTest, AStreamBodyIsSentOnlyOnce) {
+  client::TransportRequest request = get(url("/upload"));
+  request.method = "PUT";
+  request.body = client::StreamSource{
+      std::nullopt, std::make_shared<client::ReaderSlot>(std::make_unique<client::MemoryReader>("once"))};
+  EXPECT_EQ(run(*transport_, request)->failure(), "");
+  EXPECT_EQ(run(*transport_, request)->failure(), "the request body stream was already sent");
+}
+
+TEST_F(RequestLoopbackTest, ABodyCutShortOfItsLengthFails) {
+  const struct {
+    const char* path;
+    const char* failure;
+  } cases[] = {
+      {"/short", "the connection closed after 4 of 10 body bytes"},
+      // Nothing decodes content here, so the declared length holds for gzip too.
+      {"/short-gzip", "the connection closed after 4 of 10 body bytes"},
+      {"/chunked-short", "connection failed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto sink = run(*transport_, get(url(c.path)));
+    EXPECT_EQ(sink->failure(), c.failure);
+    EXPECT_EQ(sink->count<client::EndEvent>(), 0u);
+  }
+}
+
+TEST_F(RequestLoopbackTest, ResponsesWithoutBodyEndWithoutChunks) {
+  client::TransportRequest head = get(url("/bytes/100"));
+  head.method = "HEAD";
+  const struct {
+    client::TransportRequest request;
+    std::uint16_t status;
+  } cases[] = {{head, 200}, {get(url("/status/204")), 204}, {get(url("/status/304")), 304}, {get(url("/redirect")), 302}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    auto sink = run(*transport_, c.request);
+    EXPECT_EQ(sink->failure(), "");
+    EXPECT_EQ(sink->first<client::HeadEvent>()->status, c.status);
+    EXPECT_EQ(sink->count<client::ChunkEvent>(), 0u);
+  }
+  // The transport follows no redirect itself.
+  auto redirect = run(*transport_, get(url("/redirect")));
+  EXPECT_THAT(redirect->first<client::HeadEvent>()->headers,
+              ::testing::Contains(client::Header{"Location", "/bytes/5"}));
+}
+
+TEST_F(RequestLoopbackTest, CreditsPaceTheChunks) {
+  auto sink = std::make_shared<RecordingSink>();
+  auto handle = transport_->start_request(get(url("/bytes/300000")), sink);
+  ASSERT_TRUE(sink->wait_head());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(sink->count<client::ChunkEvent>(), 0u);
+  handle->grant(1);
+  ASSERT_TRUE(sink->wait_chunks(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(sink->count<client::ChunkEvent>(), 1u);
+  EXPECT_LE(sink->first<client::ChunkEvent>()->bytes.size(), 65536u);
+  handle->grant(std::numeric_limits<std::uint32_t>::max());
+  handle->grant(std::numeric_limits<std::uint32_t>::max());
+  ASSERT_TRUE(sink->wait_final());
+  EXPECT_TRUE(sink->body() == pattern(300000));
+}
+
+TEST_F(RequestLoopbackTest, CancelDeliversCancelledOnceAndNothingAfterTheEnd) {
+  auto sink = std::make_shared<RecordingSink>();
+  auto handle = transport_->start_request(get(url("/bytes/300000")), sink);
+  handle->cancel();
+  ASSERT_TRUE(sink->wait_final());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(sink->events().size(), 1u);
+  EXPECT_EQ(sink->failure(), "request cancelled");
+
+  auto ended = std::make_shared<RecordingSink>();
+  auto finished = transport_->start_request(get(url("/bytes/10")), ended);
+  finished->grant(10);
+  ASSERT_TRUE(ended->wait_final());
+  finished->cancel();
+  EXPECT_EQ(ended->failure(), "");
+  EXPECT_FALSE(ended->extra_after_final());
+}
+
+TEST_F(RequestLoopbackTest, TheCallersFramingHeadersNeverReachThePlatform) {
+  client::TransportRequest request = get(url("/headers"));
+  request.headers = {{"content-LENGTH", "99"}, {"Transfer-Encoding", "gzip"}, {"X-Test", "1"}};
+  request.timeout = std::chrono::hours(24 * 30);
+  auto sink = run(*transport_, std::move(request));
+  EXPECT_EQ(sink->failure(), "");
+  EXPECT_THAT(sink->body(), HasSubstr("x-test: 1"));
+  EXPECT_THAT(sink->body(), Not(HasSubstr("transfer-encoding")));
+  EXPECT_THAT(sink->body(), Not(HasSubstr("content-length")));
+  const std::string sent = controls().take_sent();
+  EXPECT_THAT(sent, HasSubstr("timeouts=2147483647,2147483647,2147483647,2147483647"));
+  EXPECT_THAT(sent, HasSubstr("redirect_policy=0 disabled=1 client_cert=0"));
+  EXPECT_THAT(sent, HasSubstr("headers=X-Test: 1|"));
+}
+
+TEST_F(RequestLoopbackTest, AFailedSecurityOptionFailsTheRequestBeforeSending) {
+  for (const char* call : {"WinHttpSetOption#88", "WinHttpSetOption#63"}) {
+    SCOPED_TRACE(call);
+    controls().arm_failure(call, ERROR_WINHTTP_INTERNAL_ERROR);
+    auto sink = run(*transport_, get(url("/bytes/1")));
+    EXPECT_EQ(sink->failure(), "winhttp error 12004");
+    EXPECT_EQ(controls().take_sent(), "");
+  }
+}
+
+TEST_F(RequestLoopbackTest, PlatformFailuresMapToTheirErrors) {
+  const struct {
+    const char* call;
+    DWORD code;
+    const char* failure;
+  } cases[] = {
+      {"WinHttpConnect", ERROR_WINHTTP_NAME_NOT_RESOLVED, "host name resolution failed"},
+      {"WinHttpSendRequest", ERROR_WINHTTP_TIMEOUT, "request timed out"},
+      {"WinHttpReadData", ERROR_WINHTTP_CONNECTION_ERROR, "connection failed"},
+      {"WinHttpQueryHeaders", ERROR_WINHTTP_SECURE_FAILURE, "TLS failure: winhttp secure failure 12175"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    controls().arm_failure(c.call, c.code);
+    EXPECT_EQ(run(*transport_, get(url("/bytes/70000")))->failure(), c.failure);
+  }
+  // Without the protocol answer the metrics carry none.
+  controls().arm_failure("WinHttpQueryOption#134", ERROR_INVALID_PARAMETER);
+  auto sink = run(*transport_, get(url("/bytes/3")));
+  EXPECT_EQ(sink->first<client::MetricsEvent>()->metrics.protocol, std::nullopt);
+}
+
+TEST_F(RequestLoopbackTest, ASessionThatCouldNotOpenFailsEveryRequest) {
+  for (const char* call : {"WinHttpOpen", "WinHttpSetStatusCallback"}) {
+    SCOPED_TRACE(call);
+    controls().arm_failure(call, ERROR_NOT_ENOUGH_MEMORY);
+    auto transport = WinHttpTransport::create(client::TransportSettings{});
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(run(*transport, get(url("/bytes/1")))->failure(), "winhttp error 8");
+  }
+}
+
+TEST_F(RequestLoopbackTest, AnOversizedHeadIsRefused) {
+  auto sink = run(*transport_, get(url("/huge-head")));
+  EXPECT_THAT(sink->failure(), ::testing::StartsWith("winhttp error "));
+  EXPECT_EQ(sink->count<client::HeadEvent>(), 0u);
+}
+
+TEST_F(RequestLoopbackTest, AServerThatSaysNothingTimesOut) {
+  client::TransportRequest request = get(url("/stall"));
+  request.timeout = std::chrono::milliseconds(300);
+  EXPECT_EQ(run(*transport_, std::move(request))->failure(), "request timed out");
+}
+
+TEST_F(RequestLoopbackTest, ARefusedPortFailsToConnect) {
+  auto sink = run(*transport_, get(fmt::format("http://127.0.0.1:{}/", orv_winhttp::testing::free_port())));
+  EXPECT_EQ(sink->failure(), "connection failed");
+}
+
+TEST_F(RequestLoopbackTest, TheExchangeFollowsRedirectsItself) {
+  auto slot = std::make_shared<client::SimulationSlot>();
+  auto transport = transport_;
+  slot->set_transport_factory(std::make_shared<const client::TransportFactory>(
+      [transport](const client::TransportSettings&) { return transport; }));
+  client::ClientConfig config;
+  config.simulation_slot = slot;
+  auto http = client::HttpClient::from_config(std::move(config));
+  auto future = http.send(client::HttpRequest::get(url("/redirect")));
+  auto response = client::testing::wait_for(future);
+  ASSERT_TRUE(response.has_value()) << response.error().message();
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(client::testing::body_text(*response), pattern(5));
+  EXPECT_EQ(response->url, url("/bytes/5"));
+  const std::string sent = controls().take_sent();
+  EXPECT_THAT(sent, HasSubstr("GET " + url("/redirect") + " "));
+  EXPECT_THAT(sent, HasSubstr("GET " + url("/bytes/5") + " "));
+  EXPECT_THAT(sent, Not(HasSubstr("redirect_policy=1")));
+}
+
+}  // namespace
+}  // namespace orv_part_http::transport::testing

@@ -1,0 +1,144 @@
+// TLS through the platform transport: certificate checks (always on; the
+// tests trust only their own authority), client identities and HTTP/2.
+
+#include <fmt/format.h>
+
+#include <fstream>
+
+#include "loopback_fixture.hpp"
+
+namespace orv_part_http::transport::testing {
+namespace {
+
+using orv_winhttp::testing::ServerProcess;
+
+class TlsLoopbackTest : public LoopbackTest {
+ protected:
+  static client::TransportSettings with_identity(const std::vector<std::uint8_t>& pkcs12, std::string password) {
+    client::TransportSettings settings;
+    settings.client_identity =
+        client::ClientIdentity{std::make_shared<const client::Bytes>(pkcs12.begin(), pkcs12.end()), std::move(password)};
+    return settings;
+  }
+};
+
+TEST_F(TlsLoopbackTest, ServerCertificatesAreChecked) {
+  const struct {
+    const char* certificate;
+    const char* failure;
+  } cases[] = {
+      {"server", ""},
+      {"expired", "TLS failure: winhttp secure failure 12037"},
+      {"wrong-name", "TLS failure: winhttp secure failure 12038"},
+      {"unknown-ca", "TLS failure: winhttp secure failure 12045"},
+  };
+  auto transport = WinHttpTransport::create(client::TransportSettings{});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.certificate);
+    ServerProcess server;
+    start_server(server, c.certificate);
+    auto sink = run(*transport, get(server.origin("https") + "/bytes/1000"));
+    EXPECT_EQ(sink->failure(), c.failure);
+    if (!*c.failure) {
+      EXPECT_TRUE(sink->body() == pattern(1000));
+    }
+  }
+}
+
+TEST_F(TlsLoopbackTest, AClientCertificateIsPresentedWhenTheServerDemandsOne) {
+  if (!std::filesystem::exists("/usr/bin/openssl")) GTEST_SKIP() << "no /usr/bin/openssl (scripts/setup installs it)";
+  const int port = orv_winhttp::testing::free_port();
+  ServerProcess server;
+  ASSERT_TRUE(server.start({"/usr/bin/openssl", "s_server", "-accept", std::to_string(port), "-cert",
+                            pki_->path("server.pem"), "-key", pki_->path("server.key"), "-CAfile",
+                            pki_->path("ca.pem"), "-Verify", "1", "-www", "-quiet"},
+                           port))
+      << "openssl s_server did not start";
+  const std::string url = server.origin("https") + "/";
+
+  auto with = WinHttpTransport::create(with_identity(pki_->client_p12(), "secret"));
+  auto presented = run(*with, get(url));
+  EXPECT_EQ(presented->failure(), "");
+  EXPECT_EQ(presented->first<client::HeadEvent>()->status, 200);
+  EXPECT_THAT(controls().take_sent(), ::testing::HasSubstr("client_cert=1"));
+
+  auto without = WinHttpTransport::create(client::TransportSettings{});
+  EXPECT_EQ(run(*without, get(url))->failure(), "TLS failure: winhttp secure failure 12044");
+}
+
+TEST_F(TlsLoopbackTest, Http2IsUsedWhenTheServerOffersIt) {
+  const char* nghttpd = "/usr/sbin/nghttpd";
+  if (!std::filesystem::exists(nghttpd)) GTEST_SKIP() << "no " << nghttpd << " (scripts/setup installs nghttp2-server)";
+  const auto docroot = std::filesystem::path(pki_->path("docroot"));
+  std::filesystem::create_directories(docroot);
+  std::ofstream(docroot / "a.bin", std::ios::binary) << pattern(100000);
+  const int port = orv_winhttp::testing::free_port();
+  ServerProcess server;
+  ASSERT_TRUE(server.start({nghttpd, "-d", docroot.string(), std::to_string(port), pki_->path("server.key"),
+                            pki_->path("server.pem")},
+                           port))
+      << "nghttpd did not start";
+  auto transport = WinHttpTransport::create(client::TransportSettings{});
+  auto sink = run(*transport, get(server.origin("https") + "/a.bin"));
+  EXPECT_EQ(sink->failure(), "");
+  EXPECT_TRUE(sink->body() == pattern(100000));
+  EXPECT_EQ(sink->first<client::MetricsEvent>()->metrics.protocol, "h2");
+}
+
+TEST_F(TlsLoopbackTest, ClientIdentitiesAreReadOnceAndTheirFailuresKept) {
+  const std::vector<std::uint8_t> garbage = {1, 2, 3};
+  const struct {
+    const char* name;
+    client::TransportSettings settings;
+    const char* failure;  // of a request to an unreachable port; "" when the identity was read
+  } cases[] = {
+      {"right password", with_identity(pki_->client_p12(), "secret"), ""},
+      {"empty password, block without one", with_identity(pki_->client_p12_without_password(), ""), ""},
+      {"certificate without key", with_identity(pki_->certificate_only_p12(), "secret"), ""},
+      {"wrong password", with_identity(pki_->client_p12(), "wrong"),
+       "TLS failure: the client identity could not be read (86)"},
+      {"not a PKCS #12 block", with_identity(garbage, ""),
+       "TLS failure: the client identity could not be read (2148081666)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto transport = WinHttpTransport::create(c.settings);
+    const std::string failure =
+        run(*transport, get(fmt::format("http://127.0.0.1:{}/", orv_winhttp::testing::free_port())))->failure();
+    EXPECT_EQ(failure, *c.failure ? std::string(c.failure) : std::string("connection failed"));
+  }
+}
+
+TEST_F(TlsLoopbackTest, MissingLibrariesShowInCapabilitiesAndRequests) {
+  const struct {
+    const char* hidden;
+    std::vector<unsigned> entries;
+    const char* failure;  // of a request with a client identity
+  } cases[] = {
+      {"", {1, 2, 3, 4, 8, 11, 12, 14}, "connection failed"},
+      {"WinHttpWebSocketQueryCloseStatus", {1, 2, 3, 4, 8, 11}, "connection failed"},
+      {"CertCloseStore", {1, 2, 3, 4, 11, 12, 14}, "not supported on this platform"},
+      {"crypt32.dll", {1, 2, 3, 4, 11, 12, 14}, "not supported on this platform"},
+      {"WinHttpSetStatusCallback", {}, "not supported on this platform"},
+      {"winhttp.dll", {}, "not supported on this platform"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hidden);
+    orv_winhttp::Loader loader;
+    if (*c.hidden) loader.hide(c.hidden);
+    const WinHttpFunctions functions = load_winhttp_functions(loader);
+    const CertFunctions certificates = load_cert_functions(loader);
+    client::TransportCapabilities expected;
+    for (unsigned entry : c.entries) expected.set(entry);
+    auto transport = WinHttpTransport::create(with_identity(pki_->client_p12(), "secret"), functions, certificates);
+    EXPECT_EQ(transport->capabilities(), expected);
+    const std::string url = fmt::format("http://127.0.0.1:{}/", orv_winhttp::testing::free_port());
+    EXPECT_EQ(run(*transport, get(url))->failure(), c.failure);
+    // Without an identity the certificate store is not needed.
+    auto plain = WinHttpTransport::create(client::TransportSettings{}, functions, certificates);
+    EXPECT_EQ(run(*plain, get(url))->failure(), functions.present() ? "connection failed" : c.failure);
+  }
+}
+
+}  // namespace
+}  // namespace orv_part_http::transport::testing

@@ -1,0 +1,265 @@
+// WebSockets of the platform transport against a loopback server.
+
+#include <fmt/format.h>
+
+#include "loopback_fixture.hpp"
+#include "transport/winhttp_websocket.hpp"
+
+namespace orv_part_http::transport::testing {
+namespace {
+
+using client::WebSocketEvent;
+using orv_winhttp::testing::ServerProcess;
+
+bool is_final_websocket_event(const WebSocketEvent& e) {
+  return std::holds_alternative<client::WsClosed>(e) || std::holds_alternative<client::WsError>(e);
+}
+
+class RecordingWebSocketSink final : public client::WebSocketEventSink,
+                                     public EventLog<WebSocketEvent, is_final_websocket_event> {
+ public:
+  void on_event(WebSocketEvent event) override { record(std::move(event)); }
+  bool wait_end() { return wait_final(); }
+  bool wait_messages(std::size_t n) { return wait_count<client::WsMessageEvent>(n) || wait_final(); }
+  std::vector<client::WsMessage> messages() {
+    std::vector<client::WsMessage> out;
+    for (const auto& e : events()) {
+      if (const auto* m = std::get_if<client::WsMessageEvent>(&e)) out.push_back(m->message);
+    }
+    return out;
+  }
+  bool extra_after_end() { return extra_after_final(); }
+};
+
+// Collects send completions: "" for success, else the error's message.
+struct Completions {
+  std::mutex mutex;
+  std::vector<std::string> results;
+  client::SendCompletion next() {
+    return [this](std::expected<void, HttpError> result) {
+      std::lock_guard lock(mutex);
+      results.push_back(result ? "" : result.error().message());
+    };
+  }
+  std::vector<std::string> get() {
+    std::lock_guard lock(mutex);
+    return results;
+  }
+};
+
+std::string text_of(const client::WsMessage& message) {
+  if (const auto* text = std::get_if<client::WsText>(&message)) return "text:" + text->text;
+  if (const auto* binary = std::get_if<client::WsBinary>(&message)) {
+    std::string out = "binary:";
+    for (auto b : binary->bytes) out += fmt::format("{:02x}", b);
+    return out;
+  }
+  return "close";
+}
+
+class WebSocketLoopbackTest : public LoopbackTest {
+ protected:
+  void start_websocket_server(ServerProcess& server, bool tls, bool require_client_certificate = false) {
+    std::vector<std::string> argv = {orv_winhttp::testing::kPython,
+                                     (orv_winhttp::testing::server_scripts() / "websocket_server.py").string()};
+    if (tls) argv.insert(argv.end(), {"--cert", pki_->path("server.pem"), "--key", pki_->path("server.key")});
+    if (require_client_certificate) argv.insert(argv.end(), {"--client-ca", pki_->path("ca.pem")});
+    ASSERT_TRUE(server.start(argv)) << "the loopback WebSocket server did not start";
+  }
+
+  std::shared_ptr<client::WebSocketHandle> open(const std::string& url, std::shared_ptr<RecordingWebSocketSink> sink,
+                                                std::vector<std::string> protocols = {}) {
+    client::TransportRequest request = get(url);
+    request.protocols = std::move(protocols);
+    auto handle = transport_->start_websocket(std::move(request), std::move(sink));
+    handle->grant(100);
+    return handle;
+  }
+
+  // What the server saw last as a client's close status.
+  std::string last_close(const ServerProcess& server) {
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = open(server.origin("ws") + "/", sink);
+    Completions done;
+    handle->send(client::WsText{"last-close"}, done.next());
+    EXPECT_TRUE(sink->wait_messages(1));
+    handle->close(1000, "");
+    sink->wait_end();
+    const auto messages = sink->messages();
+    return messages.empty() ? "" : text_of(messages.front());
+  }
+
+  std::shared_ptr<WinHttpTransport> transport_ = WinHttpTransport::create(client::TransportSettings{});
+};
+
+TEST_F(WebSocketLoopbackTest, EchoesMessagesAndAssemblesFragmentsOverPlainAndTls) {
+  for (bool tls : {false, true}) {
+    SCOPED_TRACE(tls ? "wss" : "ws");
+    ServerProcess server;
+    start_websocket_server(server, tls);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = open(server.origin(tls ? "wss" : "ws") + "/echo", sink, {"a", "b"});
+    Completions done;
+    // Sent before the upgrade completes: they wait in the queue, in order.
+    handle->send(client::WsText{"hello"}, done.next());
+    handle->send(client::WsBinary{{0, 1, 2, 255}}, done.next());
+    handle->send(client::WsText{"fragments"}, done.next());
+    ASSERT_TRUE(sink->wait_messages(3));
+    ASSERT_FALSE(sink->first<client::WsError>()) << sink->first<client::WsError>()->error.message();
+    EXPECT_EQ(sink->first<client::WsOpen>()->protocol, "b");
+    const auto messages = sink->messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(text_of(messages[0]), "text:hello");
+    EXPECT_EQ(text_of(messages[1]), "binary:000102ff");
+    EXPECT_EQ(text_of(messages[2]), "text:Grüße 🌍");
+
+    handle->close(1000, "bye");
+    ASSERT_TRUE(sink->wait_end());
+    const auto closed = sink->first<client::WsClosed>();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->code, 1000);
+    EXPECT_EQ(closed->reason, "bye");
+    EXPECT_EQ(done.get(), (std::vector<std::string>{"", "", ""}));
+
+    handle->send(client::WsText{"late"}, done.next());
+    handle->ping(done.next());
+    EXPECT_EQ(done.get().at(3), "the WebSocket is closed");
+    EXPECT_EQ(done.get().at(4), "not supported on this platform");
+    EXPECT_FALSE(sink->extra_after_end());
+  }
+}
+
+TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  const struct {
+    const char* ask;
+    std::uint16_t code;
+    const char* reason;
+    const char* answered;
+  } cases[] = {
+      {"close-empty", 1005, "", "text:1000"},
+      {"close-4000", 4000, "done", "text:4000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ask);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = open(server.origin("ws") + "/", sink);
+    Completions done;
+    handle->send(client::WsText{c.ask}, done.next());
+    ASSERT_TRUE(sink->wait_end());
+    EXPECT_EQ(sink->first<client::WsOpen>()->protocol, std::nullopt) << "none offered, none chosen";
+    const auto closed = sink->first<client::WsClosed>();
+    ASSERT_TRUE(closed) << "no Closed event";
+    EXPECT_EQ(closed->code, c.code);
+    EXPECT_EQ(closed->reason, c.reason);
+    // The server notes our answer when its closing handshake ends, which
+    // may be a moment after our Closed event.
+    std::string answered;
+    for (int attempt = 0; attempt < 40 && answered != c.answered; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      answered = last_close(server);
+    }
+    EXPECT_EQ(answered, c.answered);
+  }
+}
+
+TEST_F(WebSocketLoopbackTest, AMessageBeyond64MiBIsRefusedWhileAssembled) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/", sink);
+  Completions done;
+  handle->send(client::WsText{"huge"}, done.next());
+  ASSERT_TRUE(sink->wait_end());
+  EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::too_large(kMaxAssembledMessage));
+  EXPECT_TRUE(sink->messages().empty());
+}
+
+TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/", sink);
+  Completions done;
+  handle->send(client::WsText{"bad-frame"}, done.next());
+  ASSERT_TRUE(sink->wait_end());
+  EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::connect_failed());
+}
+
+TEST_F(WebSocketLoopbackTest, TheClientIdentityIsPresentedToo) {
+  ServerProcess server;
+  start_websocket_server(server, true, true);
+  const auto& p12 = pki_->client_p12();
+  client::TransportSettings settings;
+  settings.client_identity = client::ClientIdentity{std::make_shared<const client::Bytes>(p12.begin(), p12.end()), "secret"};
+  transport_ = WinHttpTransport::create(settings);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("wss") + "/", sink);
+  Completions done;
+  handle->send(client::WsText{"hello"}, done.next());
+  ASSERT_TRUE(sink->wait_messages(1));
+  EXPECT_EQ(text_of(sink->messages().at(0)), "text:hello");
+  handle->close(1000, "");
+  ASSERT_TRUE(sink->wait_end());
+
+  transport_ = WinHttpTransport::create(client::TransportSettings{});
+  auto refused = std::make_shared<RecordingWebSocketSink>();
+  auto without = open(server.origin("wss") + "/", refused);
+  ASSERT_TRUE(refused->wait_end());
+  EXPECT_EQ(refused->first<client::WsError>()->error, HttpError::tls("winhttp secure failure 12044"));
+}
+
+TEST_F(WebSocketLoopbackTest, AnUpgradeAnsweredWithoutSwitchingFails) {
+  ServerProcess server;
+  start_server(server);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/bytes/3", sink);
+  ASSERT_TRUE(sink->wait_end());
+  const auto error = sink->first<client::WsError>();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->error, HttpError::transport("the server answered 200 to the upgrade"));
+}
+
+TEST_F(WebSocketLoopbackTest, ClosingBeforeTheUpgradeEndsAtOnce) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/", sink);
+  Completions done;
+  handle->send(client::WsText{"queued"}, done.next());
+  handle->close(4001, "early");
+  ASSERT_TRUE(sink->wait_end());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto events = sink->events();
+  ASSERT_EQ(events.size(), 1u);
+  const auto* closed = std::get_if<client::WsClosed>(&events[0]);
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->code, 4001);
+  EXPECT_EQ(closed->reason, "early");
+  EXPECT_EQ(done.get(), (std::vector<std::string>{"the WebSocket is closed"}));
+}
+
+TEST_F(WebSocketLoopbackTest, WithoutTheWebSocketGroupConnectionsAreUnsupported) {
+  orv_winhttp::Loader loader;
+  loader.hide("WinHttpWebSocketClose");
+  auto transport = WinHttpTransport::create(client::TransportSettings{}, load_winhttp_functions(loader),
+                                            load_cert_functions(loader));
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = transport->start_websocket(get("ws://127.0.0.1:1/"), sink);
+  EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::unsupported());
+  Completions done;
+  handle->send(client::WsText{"x"}, done.next());
+  EXPECT_EQ(done.get(), (std::vector<std::string>{"not supported on this platform"}));
+}
+
+TEST(CloseReasonTest, ReasonsAreCutToWholeCharactersWithin123Bytes) {
+  EXPECT_EQ(cut_close_reason(std::string(200, 'r')), std::string(123, 'r'));
+  EXPECT_EQ(cut_close_reason("short"), "short");
+  // "é" takes bytes 123 and 124: the cut goes before it.
+  EXPECT_EQ(cut_close_reason(std::string(122, 'a') + "é" + "z"), std::string(122, 'a'));
+  EXPECT_EQ(cut_close_reason(std::string(121, 'a') + "é" + "z"), std::string(121, 'a') + "é");
+}
+
+}  // namespace
+}  // namespace orv_part_http::transport::testing

@@ -1,0 +1,473 @@
+#include "engine.hpp"
+
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <utility>
+
+namespace orv_winhttp_module {
+
+namespace {
+
+Request& request_of(void* user) { return *static_cast<Handle*>(user)->request; }
+
+std::shared_ptr<Handle> shared_of(Handle* handle) {
+  return handle->shared_from_this();
+}
+
+bool starts_with_ci(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char a = text[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (a != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                           text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+}  // namespace
+
+void post_head_if_ready(Request& request, const std::shared_ptr<Handle>& handle,
+                        std::unique_lock<std::mutex>& lock) {
+  if (!request.headers_complete || !request.receive_called || request.headers_posted ||
+      request.error_posted) {
+    return;
+  }
+  request.headers_posted = true;
+  lock.unlock();
+  Notice notice;
+  notice.status = WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE;
+  post(handle, std::move(notice));
+}
+
+namespace {
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  const std::size_t n = size * count;
+  auto* handle = static_cast<Handle*>(user);
+  Request& request = *handle->request;
+  std::unique_lock lock(request.mutex);
+  if (request.closed) return n;
+  request.last_activity_ms = now_ms();
+  const std::string_view line(data, n);
+  if (line.starts_with("HTTP/")) {
+    request.head_block.assign(line);
+    request.has_content_length = false;
+    request.status = 0;
+    const std::size_t space = line.find(' ');
+    if (space != std::string_view::npos) {
+      const std::string_view code = line.substr(space + 1, 3);
+      std::from_chars(code.data(), code.data() + code.size(), request.status);
+    }
+  } else if (trim(line).empty()) {
+    // An interim answer (100 Continue and its kind) is followed by the real one.
+    if (request.status >= 100 && request.status < 200 && request.status != 101) {
+      request.head_block.clear();
+      return n;
+    }
+    request.head_block.append(line);
+    request.headers_complete = true;
+    curl_easy_getinfo(request.easy, CURLINFO_HTTP_VERSION, &request.http_version);
+    post_head_if_ready(request, shared_of(handle), lock);
+  } else if (request.head_block.size() + n <= 1 << 20) {
+    request.head_block.append(line);
+    if (starts_with_ci(line, "content-length:")) request.has_content_length = true;
+  } else {
+    return 0;  // a head larger than 1 MiB is refused
+  }
+  return n;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  const std::size_t n = size * count;
+  auto* handle = static_cast<Handle*>(user);
+  Request& request = *handle->request;
+  std::unique_lock lock(request.mutex);
+  if (request.closed) return n;
+  request.last_activity_ms = now_ms();
+  if (request.read_outstanding && request.buffered() == 0) {
+    const std::size_t first = std::min<std::size_t>(n, request.read_capacity);
+    std::copy_n(data, first, static_cast<char*>(request.read_target));
+    request.buffer.assign(data + first, n - first);
+    request.buffer_offset = 0;
+    request.read_outstanding = false;
+    Notice notice;
+    notice.status = WINHTTP_CALLBACK_STATUS_READ_COMPLETE;
+    notice.external = request.read_target;
+    notice.length = static_cast<DWORD>(first);
+    notice.completes = Notice::Completes::Read;
+    lock.unlock();
+    post(shared_of(handle), std::move(notice));
+    return n;
+  }
+  if (request.buffered() >= kReceiveHold) {
+    request.download_paused = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  if (request.buffer_offset > 0 && request.buffer_offset == request.buffer.size()) {
+    request.buffer.clear();
+    request.buffer_offset = 0;
+  }
+  request.buffer.append(data, n);
+  return n;
+}
+
+std::size_t on_upload(char* out, std::size_t size, std::size_t count, void* user) {
+  const std::size_t n = size * count;
+  auto* handle = static_cast<Handle*>(user);
+  Request& request = *handle->request;
+  std::unique_lock lock(request.mutex);
+  if (request.closed) return CURL_READFUNC_ABORT;
+  request.last_activity_ms = now_ms();
+  if (request.pending_offset < request.pending.size()) {
+    const std::size_t k = std::min(n, request.pending.size() - request.pending_offset);
+    std::copy_n(request.pending.data() + request.pending_offset, k, out);
+    request.pending_offset += k;
+    if (request.pending_offset == request.pending.size() && request.write_outstanding) {
+      request.write_outstanding = false;
+      request.pending.clear();
+      request.pending_offset = 0;
+      const DWORD written = request.write_length;
+      lock.unlock();
+      post(shared_of(handle), dword_notice(WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, written));
+    }
+    return k;
+  }
+  if (request.upload_finished) return 0;
+  request.upload_paused = true;
+  return CURL_READFUNC_PAUSE;
+}
+
+int ssl_index() {
+  static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+  return index;
+}
+
+int on_certificate_request(SSL* ssl, X509**, EVP_PKEY**) {
+  // Only asked when no certificate was configured for the connection.
+  if (auto* request = static_cast<Request*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), ssl_index()))) {
+    request->certificate_asked_without_one = true;
+  }
+  return 0;
+}
+
+CURLcode on_tls_context(CURL*, void* context, void* user) {
+  auto* ssl_context = static_cast<SSL_CTX*>(context);
+  std::vector<std::string> authorities;
+  trusted_certificates(authorities);
+  X509_STORE* store = SSL_CTX_get_cert_store(ssl_context);
+  for (const std::string& pem : authorities) {
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+      X509_STORE_add_cert(store, certificate);
+      X509_free(certificate);
+    }
+    BIO_free(bio);
+  }
+  SSL_CTX_set_ex_data(ssl_context, ssl_index(), &request_of(user));
+  SSL_CTX_set_client_cert_cb(ssl_context, on_certificate_request);
+  return CURLE_OK;
+}
+
+// The caller's header lines as the engine sends them; the framing headers
+// become the transfer's own framing.
+curl_slist* header_list(Request& request, std::optional<curl_off_t>& declared_length) {
+  curl_slist* list = nullptr;
+  std::string_view text = request.header_text;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    line = trim(line);
+    if (line.empty()) continue;
+    if (starts_with_ci(line, "transfer-encoding:")) {
+      request.chunked = true;
+      continue;
+    }
+    if (starts_with_ci(line, "content-length:")) {
+      curl_off_t length = 0;
+      const std::string_view value = trim(line.substr(15));
+      if (std::from_chars(value.data(), value.data() + value.size(), length).ec == std::errc{}) {
+        declared_length = length;
+      }
+      continue;
+    }
+    list = curl_slist_append(list, std::string(line).c_str());
+  }
+  // Uploads go out at once rather than after a 100 Continue.
+  return curl_slist_append(list, "Expect:");
+}
+
+}  // namespace
+
+namespace {
+thread_local bool engine_thread = false;
+}
+
+bool on_engine_thread() { return engine_thread; }
+
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::shared_ptr<Engine> Engine::start() {
+  std::shared_ptr<Engine> engine(new Engine);
+  engine->multi_ = curl_multi_init();
+  std::thread([engine] { engine->loop(); }).detach();
+  return engine;
+}
+
+Engine::~Engine() {
+  if (multi_) curl_multi_cleanup(multi_);
+}
+
+void Engine::run(std::function<void()> command) {
+  {
+    std::lock_guard lock(mutex_);
+    commands_.push_back(std::move(command));
+  }
+  curl_multi_wakeup(multi_);
+}
+
+void Engine::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  curl_multi_wakeup(multi_);
+}
+
+void Engine::set_max_connections(long count) {
+  curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, count);
+}
+
+void Engine::loop() {
+  // The thread's own reference; released when it ends.
+  std::shared_ptr<Engine> self = shared_from_this();
+  engine_thread = true;
+  // Writes to a connection the peer closed fail instead of raising SIGPIPE.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+  for (;;) {
+    std::vector<std::function<void()>> commands;
+    bool stopping;
+    {
+      std::lock_guard lock(mutex_);
+      commands.swap(commands_);
+      stopping = stopping_;
+    }
+    for (auto& command : commands) command();
+    if (stopping && commands.empty()) break;
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+      if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
+    }
+    check_timeouts();
+    curl_multi_poll(multi_, nullptr, 0, active_.empty() ? 1000 : 50, nullptr);
+  }
+  for (auto& [easy, handle] : active_) {
+    curl_multi_remove_handle(multi_, easy);
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(handle->request->curl_headers);
+    handle->request->easy = nullptr;
+  }
+  active_.clear();
+}
+
+void Engine::begin(const std::shared_ptr<Handle>& handle, const Session& session) {
+  Request& request = *handle->request;
+  std::unique_lock lock(request.mutex);
+  if (request.closed) return;
+  CURL* easy = curl_easy_init();
+  request.easy = easy;
+  std::optional<curl_off_t> declared;
+  request.curl_headers = header_list(request, declared);
+
+  const std::string url = std::string(request.secure ? "https://" : "http://") +
+                          orv_winhttp::from_wide(handle->connection->host) + ":" +
+                          std::to_string(handle->connection->port) + request.path;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, handle.get());
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request.error_text);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, handle.get());
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, handle.get());
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.curl_headers);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 65536L);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
+                   session.http2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1);
+  // Requests that start together share one connection where it multiplexes
+  // instead of each opening its own.
+  curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(std::max(1, std::max(request.timeouts[0], request.timeouts[1]))));
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION,
+                   request.redirect_policy == WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS ? 1L : 0L);
+  if ((request.disabled_features & WINHTTP_DISABLE_COOKIES) == 0) {
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+  }
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, on_tls_context);
+  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, handle.get());
+  if (!request.client_cert_pem.empty()) {
+    curl_blob cert{request.client_cert_pem.data(), request.client_cert_pem.size(), CURL_BLOB_COPY};
+    curl_blob key{request.client_key_pem.data(), request.client_key_pem.size(), CURL_BLOB_COPY};
+    curl_easy_setopt(easy, CURLOPT_SSLCERT_BLOB, &cert);
+    curl_easy_setopt(easy, CURLOPT_SSLCERTTYPE, "PEM");
+    if (!request.client_key_pem.empty()) {
+      curl_easy_setopt(easy, CURLOPT_SSLKEY_BLOB, &key);
+      curl_easy_setopt(easy, CURLOPT_SSLKEYTYPE, "PEM");
+    }
+  }
+
+  if (request.method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (request.method != "GET") {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  if (request.method != "HEAD") {
+    if (!declared) declared = static_cast<curl_off_t>(request.total_length);
+    if (request.chunked || (declared && *declared > 0)) {
+      request.uploads = true;
+      curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+      curl_easy_setopt(easy, CURLOPT_READFUNCTION, on_upload);
+      curl_easy_setopt(easy, CURLOPT_READDATA, handle.get());
+      curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE,
+                       request.chunked ? static_cast<curl_off_t>(-1) : *declared);
+    } else {
+      request.uploads = false;
+      request.upload_finished = true;
+      if (request.method != "GET") {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+      }
+    }
+  }
+  request.write_length = 0;
+  request.last_activity_ms = now_ms();
+  lock.unlock();
+  active_.emplace(easy, handle);
+  curl_multi_add_handle(multi_, easy);
+}
+
+void Engine::end(Handle* handle) {
+  Request& request = *handle->request;
+  CURL* easy;
+  {
+    std::lock_guard lock(request.mutex);
+    easy = std::exchange(request.easy, nullptr);
+  }
+  if (!easy) return;
+  auto it = active_.find(easy);
+  curl_multi_remove_handle(multi_, easy);
+  curl_easy_cleanup(easy);
+  curl_slist_free_all(std::exchange(request.curl_headers, nullptr));
+  if (it != active_.end()) active_.erase(it);
+}
+
+void Engine::resume(Handle* handle) {
+  Request& request = *handle->request;
+  int still_paused = 0;
+  CURL* easy;
+  bool changed = false;
+  {
+    std::lock_guard lock(request.mutex);
+    easy = request.easy;
+    if (!easy || request.closed) return;
+    if (request.upload_paused &&
+        (request.pending_offset < request.pending.size() || request.upload_finished)) {
+      request.upload_paused = false;
+      changed = true;
+    }
+    if (request.download_paused && request.buffered() < kReceiveHold) {
+      request.download_paused = false;
+      changed = true;
+    }
+    if (request.upload_paused) still_paused |= CURLPAUSE_SEND;
+    if (request.download_paused) still_paused |= CURLPAUSE_RECV;
+  }
+  if (changed) curl_easy_pause(easy, still_paused);
+}
+
+void Engine::finish(CURL* easy, CURLcode result) {
+  auto it = active_.find(easy);
+  if (it == active_.end()) return;
+  std::shared_ptr<Handle> handle = it->second;
+  Request& request = *handle->request;
+  long verify = 0;
+  curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verify);
+  std::optional<Notice> notice;
+  {
+    std::lock_guard lock(request.mutex);
+    request.done = true;
+    DWORD error = map_transfer_result(result, verify, request.certificate_asked_without_one);
+    // A body cut short of its declared length ends like a complete one: the
+    // reader compares what it got with the Content-Length it was told.
+    if (result == CURLE_PARTIAL_FILE && request.headers_complete && request.has_content_length) {
+      error = 0;
+    }
+    request.done_error = error;
+    if (!request.closed && !request.error_posted) {
+      if (!request.headers_complete) {
+        request.error_posted = true;
+        notice = async_result(request.write_outstanding ? WINHTTP_API_WRITE_DATA
+                                                        : WINHTTP_API_RECEIVE_RESPONSE,
+                              error ? error : ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+      } else if (request.read_outstanding && request.buffered() == 0) {
+        request.read_outstanding = false;
+        if (error) {
+          request.error_posted = true;
+          notice = async_result(WINHTTP_API_READ_DATA, error);
+        } else {
+          Notice end;
+          end.status = WINHTTP_CALLBACK_STATUS_READ_COMPLETE;
+          end.external = request.read_target;
+          end.completes = Notice::Completes::Read;
+          notice = end;
+        }
+      }
+    }
+  }
+  end(handle.get());
+  if (notice) post(handle, std::move(*notice));
+}
+
+void Engine::check_timeouts() {
+  const std::int64_t now = now_ms();
+  std::vector<CURL*> expired;
+  for (auto& [easy, handle] : active_) {
+    Request& request = *handle->request;
+    std::lock_guard lock(request.mutex);
+    const bool waiting_for_head = request.receive_called && !request.headers_complete;
+    const bool waiting_for_body = request.read_outstanding && request.buffered() == 0;
+    const int limit = std::max(1, request.write_outstanding ? request.timeouts[2] : request.timeouts[3]);
+    if ((waiting_for_head || waiting_for_body || request.write_outstanding) &&
+        now - request.last_activity_ms > limit) {
+      expired.push_back(easy);
+    }
+  }
+  for (CURL* easy : expired) finish(easy, CURLE_OPERATION_TIMEDOUT);
+}
+
+}  // namespace orv_winhttp_module

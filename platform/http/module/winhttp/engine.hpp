@@ -1,0 +1,60 @@
+#pragma once
+// One transfer engine per session: a thread that owns a multi handle and
+// every transfer of the session's requests. Other threads hand it work as
+// commands; nothing outside this thread touches a transfer.
+
+#include <curl/curl.h>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "handles.hpp"
+
+namespace orv_winhttp_module {
+
+// Bytes a request holds for its reader before the transfer pauses.
+inline constexpr std::size_t kReceiveHold = 65536;
+
+std::int64_t now_ms();
+
+// Posts HEADERS_AVAILABLE once the final head is complete and the caller
+// asked for it; unlocks `lock` when it posts.
+void post_head_if_ready(Request& request, const std::shared_ptr<Handle>& handle,
+                        std::unique_lock<std::mutex>& lock);
+
+class Engine : public std::enable_shared_from_this<Engine> {
+ public:
+  static std::shared_ptr<Engine> start();
+  ~Engine();
+
+  // Runs `command` on the engine thread, after the commands queued before it.
+  void run(std::function<void()> command);
+  // The thread ends once the queued commands have run.
+  void stop();
+
+  // Engine thread only.
+  void begin(const std::shared_ptr<Handle>& request, const Session& session);
+  void end(Handle* request);
+  // Continues a transfer paused in a direction that can now move.
+  void resume(Handle* request);
+  void set_max_connections(long count);
+
+ private:
+  Engine() = default;
+  void loop();
+  void finish(CURL* easy, CURLcode result);
+  void check_timeouts();
+
+  CURLM* multi_ = nullptr;
+  std::mutex mutex_;
+  std::vector<std::function<void()>> commands_;
+  bool stopping_ = false;
+  std::unordered_map<CURL*, std::shared_ptr<Handle>> active_;
+};
+
+}  // namespace orv_winhttp_module

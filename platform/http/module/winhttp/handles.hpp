@@ -1,0 +1,187 @@
+#pragma once
+// The objects behind the module's handles. A handle is the address of a
+// Handle; the registry keeps it alive from creation until its closing notice
+// has been delivered, so a call with a stale or unknown handle is refused
+// (and recorded by the misuse checker) instead of touching freed memory.
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orv/winhttp/orv_winhttp.h"
+#include "orv/winhttp/wide_text.hpp"
+
+namespace orv_winhttp_module {
+
+class Engine;
+struct Handle;
+struct WebSocketConnection;
+
+// Reports the failure of a call to the loader's last error; returns FALSE/null.
+void set_last_error(DWORD code);
+
+// Records a misuse of the interface (the call also fails).
+void note_misuse(std::string text);
+
+// True when a test armed a failure of this call ("WinHttpSetOption#88" names
+// one option); the error is then the last error.
+bool armed_failure(const std::string& call);
+
+enum class DispatchMode : int { Async = 0, Inline = 1, Chaos = 2 };
+DispatchMode dispatch_mode();
+// True on a session's engine thread, which may deliver its own notices.
+bool on_engine_thread();
+
+struct Session {
+  ~Session();
+  std::atomic<WINHTTP_STATUS_CALLBACK> callback{nullptr};
+  std::atomic<bool> http2{false};
+  std::atomic<DWORD> max_connections{0};
+  std::shared_ptr<Engine> engine;
+};
+
+struct Connection {
+  std::u16string host;
+  WORD port = 0;
+};
+
+// The upload of a request whose body length is unknown arrives in chunked
+// framing; the decoder recovers the payload so that the engine can frame it
+// for whichever protocol the connection speaks.
+class ChunkDecoder {
+ public:
+  // Appends the payload of `bytes` to `payload`; false on malformed framing.
+  bool feed(const std::uint8_t* bytes, std::size_t length, std::string& payload);
+  bool finished() const { return state_ == State::Done; }
+
+ private:
+  enum class State { Size, SizeLf, Data, DataCr, DataLf, LastCr, LastLf, Done };
+  State state_ = State::Size;
+  std::uint64_t remaining_ = 0;
+  unsigned digits_ = 0;
+};
+
+struct Request {
+  std::mutex mutex;
+  // Set by the open and option calls.
+  std::string method;
+  std::string path;
+  bool secure = false;
+  std::string header_text;  // "name: value\r\n" lines as added
+  int timeouts[4] = {0, 60000, 30000, 30000};
+  DWORD redirect_policy = 1;
+  DWORD disabled_features = 0;
+  bool upgrade_to_websocket = false;
+  std::string client_cert_pem;
+  std::string client_key_pem;
+
+  // Progress, as the caller's calls and the engine advance it.
+  bool sent = false;
+  bool receive_called = false;
+  bool headers_complete = false;
+  bool headers_posted = false;
+  bool error_posted = false;
+  bool done = false;
+  bool closed = false;
+  DWORD done_error = 0;
+  std::string head_block;  // status line and header lines of the final response
+  bool has_content_length = false;
+  long status = 0;
+  long http_version = 0;
+
+  // Upload.
+  DWORD total_length = 0;  // as given to the send call
+  bool uploads = false;
+  bool chunked = false;
+  ChunkDecoder decoder;
+  std::string pending;  // payload bytes of the outstanding write
+  std::size_t pending_offset = 0;
+  bool write_outstanding = false;
+  DWORD write_length = 0;
+  bool upload_paused = false;
+  bool upload_finished = false;
+
+  // Download: bytes received and not yet read, and the caller's read.
+  std::string buffer;
+  std::size_t buffer_offset = 0;
+  bool download_paused = false;
+  bool read_outstanding = false;  // waiting for bytes from the network
+  bool read_unfinished = false;   // its completion not yet delivered
+  bool write_unfinished = false;
+  void* read_target = nullptr;
+  DWORD read_capacity = 0;
+
+  // Engine-side.
+  CURL* easy = nullptr;
+  curl_slist* curl_headers = nullptr;
+  bool certificate_asked_without_one = false;
+  std::int64_t last_activity_ms = 0;
+  char error_text[CURL_ERROR_SIZE] = {};
+
+  std::size_t buffered() const { return buffer.size() - buffer_offset; }
+};
+
+// One queued status notice for a handle.
+struct Notice {
+  DWORD status = 0;
+  void* external = nullptr;  // READ_COMPLETE of a request: the caller's buffer
+  std::uint8_t inline_info[16] = {};
+  DWORD length = 0;
+  bool uses_inline = false;
+  // The read or write this notice completes: until it is delivered the
+  // caller may not start another one.
+  enum class Completes : std::uint8_t { Nothing, Read, Write } completes = Completes::Nothing;
+};
+
+struct Handle : std::enable_shared_from_this<Handle> {
+  enum class Kind { Session, Connection, Request, Socket };
+  Kind kind = Kind::Session;
+  std::shared_ptr<Session> session;
+  std::shared_ptr<Connection> connection;  // Connection, Request, Socket
+  std::shared_ptr<Request> request;        // Request
+  std::shared_ptr<WebSocketConnection> socket;  // Socket, and a Request being upgraded
+  std::atomic<DWORD_PTR> context{0};
+
+  // Per-handle FIFO of notices; the closing notice is the last one.
+  std::mutex queue_mutex;
+  std::deque<Notice> queue;
+  bool delivering = false;
+  bool closing_queued = false;
+};
+
+std::shared_ptr<Handle> find_handle(HINTERNET handle, const char* call);
+HINTERNET register_handle(std::shared_ptr<Handle> handle);
+void unregister_handle(Handle* handle);
+
+// Queues a notice for the handle; dropped once the closing notice is queued.
+void post(const std::shared_ptr<Handle>& handle, Notice notice);
+// Queues the closing notice (once); the handle leaves the registry after it.
+void post_closing(const std::shared_ptr<Handle>& handle);
+
+Notice async_result(DWORD api, DWORD error);
+Notice dword_notice(DWORD status, DWORD value);
+
+// The platform's error code for a failed certificate check.
+DWORD certificate_code(long verify_result);
+// The platform's error code for a finished transfer.
+DWORD map_transfer_result(CURLcode code, long verify_result, bool certificate_asked_without_one);
+
+// The NUL-terminated text, or the first `length` units (length (DWORD)-1: up to the NUL).
+inline std::u16string wide_text(const WCHAR* text, DWORD length = static_cast<DWORD>(-1)) {
+  if (!text) return {};
+  return length == static_cast<DWORD>(-1) ? std::u16string(text) : std::u16string(text, length);
+}
+
+// Test API state.
+void trusted_certificates(std::vector<std::string>& pem_out);
+void record_sent_request(std::string text);
+
+}  // namespace orv_winhttp_module

@@ -1,0 +1,136 @@
+// The module's test controls, outside the platform interface: the dispatch
+// mode, failures armed for named calls, extra trusted certificate
+// authorities (verification itself is never switched off), and read-back of
+// what was sent and of every misuse the checker saw.
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+
+#include "handles.hpp"
+
+namespace orv_winhttp_module {
+
+namespace {
+std::atomic<ORV_SET_LAST_ERROR> last_error_hook{nullptr};
+std::atomic<int> mode{static_cast<int>(DispatchMode::Async)};
+
+struct ArmedFailure {
+  DWORD error = 0;
+  unsigned skip = 0;
+};
+// Never destroyed: engine and delivery threads may read it during exit.
+struct State {
+  std::mutex mutex;
+  std::vector<std::string> misuse_log;
+  std::vector<std::string> sent_log;
+  std::vector<std::string> trusted;
+  std::map<std::string, ArmedFailure> failures;
+};
+State& state() {
+  static auto* instance = new State;
+  return *instance;
+}
+
+std::size_t copy_out(std::vector<std::string>& lines, char* buffer, std::size_t capacity) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  lines.clear();
+  if (buffer && capacity > 0) {
+    const std::size_t n = std::min(capacity - 1, text.size());
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+  return text.size();
+}
+}  // namespace
+
+void set_last_error(DWORD code) {
+  if (auto hook = last_error_hook.load()) hook(code);
+}
+
+void note_misuse(std::string text) {
+  std::lock_guard lock(state().mutex);
+  if (state().misuse_log.size() < 1000) state().misuse_log.push_back(std::move(text));
+}
+
+bool armed_failure(const std::string& call) {
+  DWORD error = 0;
+  {
+    std::lock_guard lock(state().mutex);
+    auto it = state().failures.find(call);
+    if (it == state().failures.end()) return false;
+    if (it->second.skip > 0) {
+      --it->second.skip;
+      return false;
+    }
+    error = it->second.error;
+    state().failures.erase(it);
+  }
+  set_last_error(error);
+  return true;
+}
+
+DispatchMode dispatch_mode() { return static_cast<DispatchMode>(mode.load()); }
+
+void trusted_certificates(std::vector<std::string>& pem_out) {
+  std::lock_guard lock(state().mutex);
+  pem_out = state().trusted;
+}
+
+void record_sent_request(std::string text) {
+  std::lock_guard lock(state().mutex);
+  if (state().sent_log.size() < 10000) state().sent_log.push_back(std::move(text));
+}
+
+}  // namespace orv_winhttp_module
+
+using namespace orv_winhttp_module;
+
+extern "C" {
+
+__attribute__((visibility("default"))) void OrvModuleStart(ORV_SET_LAST_ERROR hook) {
+  last_error_hook.store(hook);
+}
+
+// 0 async, 1 inline, 2 chaos; applies to notices posted from now on.
+__attribute__((visibility("default"))) void orv_winhttp_test_set_dispatch(int dispatch) {
+  if (dispatch >= 0 && dispatch <= 2) mode.store(dispatch);
+}
+
+// The (skip+1)-th next call of `call` fails with `error`. "WinHttpSetOption#88"
+// names the calls for one option number.
+__attribute__((visibility("default"))) void orv_winhttp_test_arm_failure(const char* call, DWORD error,
+                                                                         unsigned skip) {
+  std::lock_guard lock(state().mutex);
+  state().failures[call] = {error, skip};
+}
+
+__attribute__((visibility("default"))) void orv_winhttp_test_clear_failures() {
+  std::lock_guard lock(state().mutex);
+  state().failures.clear();
+}
+
+// Adds a PEM certificate authority trusted besides the system's.
+__attribute__((visibility("default"))) void orv_winhttp_test_trust_authority(const char* pem) {
+  std::lock_guard lock(state().mutex);
+  state().trusted.emplace_back(pem);
+}
+
+// The misuse records so far, one per line, and forgets them. Returns the
+// full length; the buffer receives as much as fits, NUL-terminated.
+__attribute__((visibility("default"))) size_t orv_winhttp_test_take_misuse(char* buffer,
+                                                                           size_t capacity) {
+  std::lock_guard lock(state().mutex);
+  return copy_out(state().misuse_log, buffer, capacity);
+}
+
+// One line per request sent: method, URL, time-outs, options and headers.
+__attribute__((visibility("default"))) size_t orv_winhttp_test_take_sent(char* buffer,
+                                                                         size_t capacity) {
+  std::lock_guard lock(state().mutex);
+  return copy_out(state().sent_log, buffer, capacity);
+}
+
+}  // extern "C"

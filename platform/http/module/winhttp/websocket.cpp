@@ -1,0 +1,777 @@
+// WebSocket connections: the upgrade request over a socket of our own
+// (plain or TLS, verified like every other request), then RFC 6455 framing
+// on one I/O thread per connection. The thread reads from the peer only
+// while a receive is outstanding, so a caller that stops receiving leaves
+// the data with the peer, and it alone touches the socket and TLS state.
+
+#include "websocket.hpp"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <thread>
+
+#include "engine.hpp"
+
+namespace orv_winhttp_module {
+
+namespace {
+constexpr std::size_t kMaxHead = 64 * 1024;
+constexpr std::size_t kMaxReason = 123;
+
+struct OutFrame {
+  std::string bytes;
+  std::size_t offset = 0;
+  bool completes_send = false;
+  DWORD payload_length = 0;
+  bool is_close = false;
+};
+
+enum class Failure : DWORD {};
+}  // namespace
+
+struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
+  ~WebSocketConnection() {
+    if (ssl) SSL_free(ssl);
+    if (context) SSL_CTX_free(context);
+    if (fd >= 0) ::close(fd);
+    if (wake_fd >= 0) ::close(wake_fd);
+  }
+
+  // Fixed at start.
+  std::string host;
+  WORD port = 0;
+  bool secure = false;
+  std::string path;
+  std::string header_text;
+  std::string cert_pem;
+  std::string key_pem;
+  int connect_timeout_ms = 60000;
+  int receive_timeout_ms = 30000;
+  std::weak_ptr<Handle> request_handle;
+
+  // The I/O thread's own.
+  int fd = -1;
+  SSL_CTX* context = nullptr;
+  SSL* ssl = nullptr;
+  std::string input;
+  std::uint64_t frame_remaining = 0;
+  bool frame_open = false;
+  bool frame_fin = false;
+  bool in_message = false;
+  bool message_text = false;
+
+  bool certificate_asked_without_one = false;
+
+  int wake_fd = -1;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::weak_ptr<Handle> socket_handle;
+  bool stop = false;
+  bool receive_called = false;
+  bool upgraded = false;
+  long status = 0;
+  bool receive_outstanding = false;
+  bool receive_unfinished = false;
+  bool send_unfinished = false;
+  void* receive_target = nullptr;
+  DWORD receive_capacity = 0;
+  std::deque<OutFrame> out;
+  bool sending_fragments = false;
+  bool close_queued = false;
+  bool close_sent = false;
+  bool close_received = false;
+  bool close_unreported = false;  // received while no receive was outstanding
+  bool finished = false;
+  USHORT close_status = 1005;
+  std::string close_reason;
+
+  void wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wake_fd, &one, sizeof one);
+  }
+
+  std::shared_ptr<Handle> socket() {
+    std::lock_guard lock(mutex);
+    return socket_handle.lock();
+  }
+
+  void post_socket(Notice notice) {
+    if (auto handle = socket()) post(handle, std::move(notice));
+  }
+
+  // ---- blocking phase (connect, TLS, upgrade), bounded by deadlines ----
+
+  bool wait_io(short events, std::int64_t deadline) {
+    for (;;) {
+      {
+        std::lock_guard lock(mutex);
+        if (stop) return false;
+      }
+      const std::int64_t left = deadline - now_ms();
+      if (left <= 0) return false;
+      pollfd fds[2] = {{fd, events, 0}, {wake_fd, POLLIN, 0}};
+      const int ready = ::poll(fds, 2, static_cast<int>(std::min<std::int64_t>(left, 1000)));
+      if (ready > 0 && fds[0].revents) return true;
+    }
+  }
+
+  DWORD connect_socket() {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
+      return ERROR_WINHTTP_NAME_NOT_RESOLVED;
+    }
+    const std::int64_t deadline = now_ms() + std::max(1, connect_timeout_ms);
+    DWORD error = ERROR_WINHTTP_CANNOT_CONNECT;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+      fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+      if (fd < 0) continue;
+      if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ||
+          (errno == EINPROGRESS && wait_io(POLLOUT, deadline))) {
+        int so_error = 0;
+        socklen_t length = sizeof so_error;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &length);
+        if (so_error == 0) {
+          error = 0;
+          break;
+        }
+      } else if (now_ms() >= deadline) {
+        error = ERROR_WINHTTP_TIMEOUT;
+      }
+      ::close(fd);
+      fd = -1;
+    }
+    ::freeaddrinfo(found);
+    if (fd >= 0) {
+      const int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    return error;
+  }
+
+  DWORD start_tls() {
+    context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_default_verify_paths(context);
+    std::vector<std::string> authorities;
+    trusted_certificates(authorities);
+    for (const std::string& pem : authorities) {
+      BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+      while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        X509_STORE_add_cert(SSL_CTX_get_cert_store(context), certificate);
+        X509_free(certificate);
+      }
+      BIO_free(bio);
+    }
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    // Only asked when no certificate is configured: a server that insists
+    // then ends the connection, which is reported as the missing certificate.
+    SSL_CTX_set_client_cert_cb(context, [](SSL* ssl, X509**, EVP_PKEY**) {
+      static_cast<WebSocketConnection*>(SSL_get_app_data(ssl))->certificate_asked_without_one = true;
+      return 0;
+    });
+    if (!cert_pem.empty()) {
+      BIO* bio = BIO_new_mem_buf(cert_pem.data(), static_cast<int>(cert_pem.size()));
+      X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+      BIO_free(bio);
+      bio = BIO_new_mem_buf(key_pem.data(), static_cast<int>(key_pem.size()));
+      EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+      BIO_free(bio);
+      if (certificate) SSL_CTX_use_certificate(context, certificate);
+      if (key) SSL_CTX_use_PrivateKey(context, key);
+      X509_free(certificate);
+      EVP_PKEY_free(key);
+    }
+    ssl = SSL_new(context);
+    SSL_set_app_data(ssl, this);
+    SSL_set_fd(ssl, fd);
+    X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+    if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) {
+      X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
+      SSL_set_tlsext_host_name(ssl, host.c_str());
+    }
+    const std::int64_t deadline = now_ms() + std::max(1, connect_timeout_ms);
+    for (;;) {
+      const int result = SSL_connect(ssl);
+      if (result == 1) return 0;
+      const int reason = SSL_get_error(ssl, result);
+      if (reason == SSL_ERROR_WANT_READ && wait_io(POLLIN, deadline)) continue;
+      if (reason == SSL_ERROR_WANT_WRITE && wait_io(POLLOUT, deadline)) continue;
+      const long verify = SSL_get_verify_result(ssl);
+      if (verify != X509_V_OK) return certificate_code(verify);
+      if (certificate_asked_without_one) return ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED;
+      return now_ms() >= deadline ? ERROR_WINHTTP_TIMEOUT : ERROR_WINHTTP_SECURE_CHANNEL_ERROR;
+    }
+  }
+
+  // Non-blocking read or write of up to `size` bytes: the count, 0 when the
+  // call would block, -1 on end of stream or error.
+  long read_some(char* buffer, std::size_t size) {
+    if (ssl) {
+      const int n = SSL_read(ssl, buffer, static_cast<int>(size));
+      if (n > 0) return n;
+      const int reason = SSL_get_error(ssl, n);
+      return reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE ? 0 : -1;
+    }
+    const ssize_t n = ::recv(fd, buffer, size, 0);
+    if (n > 0) return n;
+    return n < 0 && (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+  }
+  long write_some(const char* buffer, std::size_t size) {
+    if (ssl) {
+      const int n = SSL_write(ssl, buffer, static_cast<int>(size));
+      if (n > 0) return n;
+      const int reason = SSL_get_error(ssl, n);
+      return reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE ? 0 : -1;
+    }
+    const ssize_t n = ::send(fd, buffer, size, MSG_NOSIGNAL);
+    if (n >= 0) return n;
+    return errno == EAGAIN || errno == EINTR ? 0 : -1;
+  }
+
+  bool write_all(std::string_view bytes, std::int64_t deadline) {
+    while (!bytes.empty()) {
+      const long n = write_some(bytes.data(), bytes.size());
+      if (n < 0) return false;
+      if (n == 0 && !wait_io(POLLOUT | POLLIN, deadline)) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  static std::string base64(const unsigned char* data, int length) {
+    std::string out(4 * ((length + 2) / 3), '\0');
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, length);
+    return out;
+  }
+
+  static bool header_value(std::string_view head, std::string_view name, std::string& value) {
+    std::size_t at = 0;
+    while ((at = head.find("\r\n", at)) != std::string_view::npos) {
+      at += 2;
+      const std::string_view line = head.substr(at, head.find("\r\n", at) - at);
+      if (line.size() > name.size() && line[name.size()] == ':' &&
+          strncasecmp(line.data(), name.data(), name.size()) == 0) {
+        std::string_view v = line.substr(name.size() + 1);
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+        value.assign(v);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Sends the upgrade and reads the answer's head: 0 or an error code.
+  DWORD upgrade(Request& request) {
+    unsigned char nonce[16];
+    RAND_bytes(nonce, sizeof nonce);
+    const std::string key = base64(nonce, sizeof nonce);
+    std::string text = "GET " + path + " HTTP/1.1\r\nHost: " + host + ":" + std::to_string(port) +
+                       "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key +
+                       "\r\nSec-WebSocket-Version: 13\r\n" + header_text + "\r\n";
+    const std::int64_t deadline = now_ms() + std::max(1, receive_timeout_ms);
+    const DWORD lost = certificate_asked_without_one ? ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED
+                                                     : ERROR_WINHTTP_CONNECTION_ERROR;
+    if (!write_all(text, deadline)) return lost;
+    std::size_t end;
+    while ((end = input.find("\r\n\r\n")) == std::string::npos) {
+      if (input.size() > kMaxHead) return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+      char buffer[4096];
+      const long n = read_some(buffer, sizeof buffer);
+      if (n < 0) return certificate_asked_without_one ? ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED : lost;
+      if (n == 0 && !wait_io(POLLIN, deadline)) return now_ms() >= deadline ? ERROR_WINHTTP_TIMEOUT
+                                                                            : ERROR_WINHTTP_CONNECTION_ERROR;
+      input.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::string head = input.substr(0, end + 4);
+    input.erase(0, end + 4);
+    if (!head.starts_with("HTTP/1.1 ") && !head.starts_with("HTTP/1.0 ")) return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+    const long code = std::strtol(head.c_str() + 9, nullptr, 10);
+    if (code == 101) {
+      // A server that did not read our key has not agreed to speak WebSocket.
+      unsigned char digest[SHA_DIGEST_LENGTH];
+      const std::string proof = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+      SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
+      std::string accept;
+      if (!header_value(head, "Sec-WebSocket-Accept", accept) || accept != base64(digest, sizeof digest)) {
+        return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+      }
+    }
+    {
+      std::lock_guard lock(mutex);
+      status = code;
+    }
+    std::lock_guard lock(request.mutex);
+    request.head_block = head.substr(0, head.size() - 2);
+    request.status = code;
+    request.headers_complete = true;
+    request.http_version = 2;
+    return 0;
+  }
+
+  // ---- framing ----
+
+  static std::string frame(int opcode, bool fin, std::string_view payload) {
+    std::string out;
+    out.push_back(static_cast<char>((fin ? 0x80 : 0) | opcode));
+    const std::size_t n = payload.size();
+    if (n < 126) {
+      out.push_back(static_cast<char>(0x80 | n));
+    } else if (n <= 0xFFFF) {
+      out.push_back(static_cast<char>(0x80 | 126));
+      out.push_back(static_cast<char>(n >> 8));
+      out.push_back(static_cast<char>(n));
+    } else {
+      out.push_back(static_cast<char>(0x80 | 127));
+      for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>(static_cast<std::uint64_t>(n) >> shift));
+    }
+    unsigned char mask[4];
+    RAND_bytes(mask, sizeof mask);
+    out.append(reinterpret_cast<const char*>(mask), 4);
+    const std::size_t start = out.size();
+    out.append(payload);
+    for (std::size_t i = 0; i < n; ++i) out[start + i] = static_cast<char>(out[start + i] ^ mask[i % 4]);
+    return out;
+  }
+
+  // Parses what the input holds; under the lock. False on a protocol error.
+  bool process_input(std::vector<Notice>& notices) {
+    for (;;) {
+      if (!frame_open) {
+        if (input.size() < 2) return true;
+        const auto b0 = static_cast<unsigned char>(input[0]);
+        const auto b1 = static_cast<unsigned char>(input[1]);
+        if ((b0 & 0x70) != 0 || (b1 & 0x80) != 0) return false;  // reserved bits, masked by the server
+        const int opcode = b0 & 0x0F;
+        const bool fin = (b0 & 0x80) != 0;
+        std::size_t header = 2;
+        std::uint64_t length = b1 & 0x7F;
+        if (length == 126) {
+          if (input.size() < 4) return true;
+          length = (static_cast<std::uint64_t>(static_cast<unsigned char>(input[2])) << 8) |
+                   static_cast<unsigned char>(input[3]);
+          header = 4;
+        } else if (length == 127) {
+          if (input.size() < 10) return true;
+          length = 0;
+          for (int i = 2; i < 10; ++i) length = (length << 8) | static_cast<unsigned char>(input[i]);
+          if (length >> 63) return false;
+          header = 10;
+        }
+        if (opcode >= 8) {
+          if (!fin || length > 125 || (opcode != 8 && opcode != 9 && opcode != 10)) return false;
+          if (input.size() < header + length) return true;
+          const std::string payload = input.substr(header, length);
+          input.erase(0, header + length);
+          if (opcode == 9 && !close_queued) out.push_back({frame(10, true, payload), 0, false, 0, false});
+          if (opcode == 8 && !close_received) {
+            if (payload.size() == 1) return false;
+            close_received = true;
+            if (payload.size() >= 2) {
+              close_status = static_cast<USHORT>((static_cast<unsigned char>(payload[0]) << 8) |
+                                                 static_cast<unsigned char>(payload[1]));
+              close_reason = payload.substr(2);
+            }
+            if (close_sent) {
+              finish(notices);
+            } else if (receive_outstanding) {
+              receive_outstanding = false;
+              notices.push_back(read_notice(0, WINHTTP_WEB_SOCKET_CLOSE_BUFFER_TYPE));
+            } else {
+              close_unreported = true;
+            }
+          }
+          continue;
+        }
+        if (opcode == 0 ? !in_message : (opcode != 1 && opcode != 2) || in_message) return false;
+        if (opcode != 0) message_text = opcode == 1;
+        input.erase(0, header);
+        frame_open = true;
+        frame_fin = fin;
+        frame_remaining = length;
+        in_message = !fin;
+      }
+      if (close_sent && !close_received) {
+        // Draining after our close: data is discarded.
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frame_remaining, input.size()));
+        input.erase(0, n);
+        frame_remaining -= n;
+        if (frame_remaining == 0) frame_open = false;
+        if (input.empty()) return true;
+        continue;
+      }
+      if (!receive_outstanding) return true;
+      if (frame_remaining > 0 && input.empty()) return true;
+      const std::size_t n = static_cast<std::size_t>(
+          std::min<std::uint64_t>({frame_remaining, input.size(), receive_capacity}));
+      std::memcpy(receive_target, input.data(), n);
+      input.erase(0, n);
+      frame_remaining -= n;
+      const bool message_ends = frame_remaining == 0 && frame_fin;
+      if (frame_remaining == 0) frame_open = false;
+      WINHTTP_WEB_SOCKET_BUFFER_TYPE type;
+      if (message_text) {
+        type = message_ends ? WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE : WINHTTP_WEB_SOCKET_UTF8_FRAGMENT_BUFFER_TYPE;
+      } else {
+        type = message_ends ? WINHTTP_WEB_SOCKET_BINARY_MESSAGE_BUFFER_TYPE
+                            : WINHTTP_WEB_SOCKET_BINARY_FRAGMENT_BUFFER_TYPE;
+      }
+      receive_outstanding = false;
+      notices.push_back(read_notice(static_cast<DWORD>(n), type));
+    }
+  }
+
+  static Notice read_notice(DWORD bytes, WINHTTP_WEB_SOCKET_BUFFER_TYPE type) {
+    Notice notice;
+    notice.status = WINHTTP_CALLBACK_STATUS_READ_COMPLETE;
+    WINHTTP_WEB_SOCKET_STATUS status{bytes, type};
+    std::memcpy(notice.inline_info, &status, sizeof status);
+    notice.length = sizeof status;
+    notice.uses_inline = true;
+    notice.completes = Notice::Completes::Read;
+    return notice;
+  }
+
+  void finish(std::vector<Notice>& notices) {
+    if (finished) return;
+    finished = true;
+    Notice notice;
+    notice.status = WINHTTP_CALLBACK_STATUS_CLOSE_COMPLETE;
+    notices.push_back(notice);
+  }
+
+  // ---- the thread ----
+
+  void run() {
+    // A peer that goes away makes TLS writes raise SIGPIPE, which would end
+    // the process: blocked on this thread, the write just fails.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+    auto request_handle_ = request_handle.lock();
+    if (!request_handle_) return;
+    Request& request = *request_handle_->request;
+    DWORD error = connect_socket();
+    if (!error && secure) error = start_tls();
+    if (error) {
+      post(request_handle_, async_result(WINHTTP_API_SEND_REQUEST, error));
+      return;
+    }
+    Notice sent;
+    sent.status = WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE;
+    post(request_handle_, sent);
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return receive_called || stop; });
+      if (stop) return;
+    }
+    error = upgrade(request);
+    if (error) {
+      post(request_handle_, async_result(WINHTTP_API_RECEIVE_RESPONSE, error));
+      return;
+    }
+    {
+      std::unique_lock lock(request.mutex);
+      post_head_if_ready(request, request_handle_, lock);
+    }
+    {
+      std::unique_lock lock(mutex);
+      if (status != 101) return;
+      changed.wait(lock, [&] { return upgraded || stop; });
+      if (stop) return;
+    }
+    request_handle_.reset();
+    exchange_frames();
+  }
+
+  void exchange_frames() {
+    for (;;) {
+      bool want_read;
+      bool want_write;
+      {
+        std::lock_guard lock(mutex);
+        if (stop || finished) break;
+        want_read = receive_outstanding || (close_sent && !close_received) || !input.empty();
+        want_write = !out.empty();
+      }
+      const bool buffered = (ssl && SSL_pending(ssl) > 0) || !input.empty();
+      pollfd fds[2] = {{fd, static_cast<short>((want_read ? POLLIN : 0) | (want_write ? POLLOUT : 0)), 0},
+                       {wake_fd, POLLIN, 0}};
+      ::poll(fds, 2, buffered && want_read ? 0 : 1000);
+      if (fds[1].revents) {
+        std::uint64_t count;
+        [[maybe_unused]] auto read = ::read(wake_fd, &count, sizeof count);
+      }
+      std::vector<Notice> notices;
+      bool broken = false;
+      {
+        std::unique_lock lock(mutex);
+        while (!out.empty()) {
+          OutFrame& frame = out.front();
+          lock.unlock();
+          const long n = write_some(frame.bytes.data() + frame.offset, frame.bytes.size() - frame.offset);
+          lock.lock();
+          if (n < 0) {
+            broken = true;
+            break;
+          }
+          if (n == 0) break;
+          frame.offset += static_cast<std::size_t>(n);
+          if (frame.offset < frame.bytes.size()) break;
+          if (frame.completes_send) notices.push_back(dword_notice(WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, frame.payload_length));
+          if (frame.is_close) {
+            close_sent = true;
+            if (close_received) finish(notices);
+          }
+          out.pop_front();
+        }
+        if (!broken && want_read) {
+          lock.unlock();
+          char buffer[65536];
+          const long n = input.size() < sizeof buffer ? read_some(buffer, sizeof buffer) : 0;
+          lock.lock();
+          if (n < 0) broken = true;
+          else input.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (!broken && !process_input(notices)) broken = true;
+        if (broken && !finished) {
+          finished = true;
+          notices.push_back(async_result(WINHTTP_API_WEBSOCKET_RECEIVE, ERROR_WINHTTP_CONNECTION_ERROR));
+        }
+      }
+      for (Notice& notice : notices) post_socket(std::move(notice));
+      if (broken) break;
+    }
+    if (ssl) SSL_shutdown(ssl);
+  }
+
+  void halt() {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    wake();
+  }
+};
+
+void complete_socket_operation(Handle& handle, bool read) {
+  if (!handle.socket || handle.kind != Handle::Kind::Socket) return;
+  std::lock_guard lock(handle.socket->mutex);
+  if (read) handle.socket->receive_unfinished = false;
+  else handle.socket->send_unfinished = false;
+}
+
+BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
+  auto connection = std::make_shared<WebSocketConnection>();
+  Request& request = *handle->request;
+  {
+    std::lock_guard lock(request.mutex);
+    connection->host = orv_winhttp::from_wide(handle->connection->host);
+    connection->port = handle->connection->port;
+    connection->secure = request.secure;
+    connection->path = request.path;
+    connection->header_text = request.header_text;
+    connection->cert_pem = request.client_cert_pem;
+    connection->key_pem = request.client_key_pem;
+    connection->connect_timeout_ms = std::max(request.timeouts[0], request.timeouts[1]);
+    connection->receive_timeout_ms = request.timeouts[3];
+  }
+  connection->request_handle = handle;
+  connection->wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  handle->socket = connection;
+  std::thread([connection] { connection->run(); }).detach();
+  return 1;
+}
+
+void notify_receive_called(const std::shared_ptr<Handle>& handle) {
+  if (!handle->socket) return;
+  {
+    std::lock_guard lock(handle->socket->mutex);
+    handle->socket->receive_called = true;
+  }
+  handle->socket->changed.notify_all();
+}
+
+void close_socket_handle(const std::shared_ptr<Handle>& handle) {
+  if (!handle->socket) return;
+  // The upgrade request handle closes after the upgrade: the socket handle
+  // then owns the connection.
+  if (handle->kind == Handle::Kind::Request) {
+    std::lock_guard lock(handle->socket->mutex);
+    if (handle->socket->upgraded) return;
+  }
+  handle->socket->halt();
+}
+
+}  // namespace orv_winhttp_module
+
+using namespace orv_winhttp_module;
+
+#define ORV_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+std::shared_ptr<Handle> find_socket(HINTERNET raw, const char* call) {
+  auto handle = find_handle(raw, call);
+  if (handle && handle->kind != Handle::Kind::Socket) {
+    note_misuse(std::string(call) + ": not a WebSocket handle");
+    set_last_error(ERROR_WINHTTP_INCORRECT_HANDLE_TYPE);
+    return nullptr;
+  }
+  return handle;
+}
+
+DWORD misuse_code(const char* call, const char* what) {
+  note_misuse(std::string(call) + ": " + what);
+  return ERROR_WINHTTP_INCORRECT_HANDLE_STATE;
+}
+}  // namespace
+
+ORV_EXPORT HINTERNET WinHttpWebSocketCompleteUpgrade(HINTERNET raw, DWORD_PTR context) {
+  auto request = find_handle(raw, "WinHttpWebSocketCompleteUpgrade");
+  if (!request || armed_failure("WinHttpWebSocketCompleteUpgrade")) return nullptr;
+  auto connection = request->socket;
+  if (request->kind != Handle::Kind::Request || !connection) {
+    misuse_code("WinHttpWebSocketCompleteUpgrade", "not an upgrade request");
+    set_last_error(ERROR_WINHTTP_INCORRECT_HANDLE_TYPE);
+    return nullptr;
+  }
+  auto socket = std::make_shared<Handle>();
+  socket->kind = Handle::Kind::Socket;
+  socket->session = request->session;
+  socket->connection = request->connection;
+  socket->socket = connection;
+  socket->context.store(context);
+  {
+    std::lock_guard lock(connection->mutex);
+    if (connection->status != 101 || connection->upgraded) {
+      set_last_error(misuse_code("WinHttpWebSocketCompleteUpgrade", "no upgrade to complete"));
+      return nullptr;
+    }
+    connection->upgraded = true;
+    connection->socket_handle = socket;
+  }
+  connection->changed.notify_all();
+  return register_handle(std::move(socket));
+}
+
+ORV_EXPORT DWORD WinHttpWebSocketSend(HINTERNET raw, WINHTTP_WEB_SOCKET_BUFFER_TYPE type, void* buffer, DWORD length) {
+  auto handle = find_socket(raw, "WinHttpWebSocketSend");
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (armed_failure("WinHttpWebSocketSend")) return ERROR_WINHTTP_CONNECTION_ERROR;
+  if (!buffer && length > 0) return ERROR_INVALID_PARAMETER;
+  if (type > WINHTTP_WEB_SOCKET_UTF8_FRAGMENT_BUFFER_TYPE) return ERROR_INVALID_PARAMETER;
+  WebSocketConnection& c = *handle->socket;
+  {
+    std::lock_guard lock(c.mutex);
+    if (c.send_unfinished) return misuse_code("WinHttpWebSocketSend", "second outstanding send");
+    if (c.close_queued || c.finished) return ERROR_INVALID_OPERATION;
+    const bool text = type == WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE ||
+                      type == WINHTTP_WEB_SOCKET_UTF8_FRAGMENT_BUFFER_TYPE;
+    const bool fin = type == WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE ||
+                     type == WINHTTP_WEB_SOCKET_BINARY_MESSAGE_BUFFER_TYPE;
+    const int opcode = c.sending_fragments ? 0 : text ? 1 : 2;
+    c.sending_fragments = !fin;
+    c.send_unfinished = true;
+    c.out.push_back({WebSocketConnection::frame(opcode, fin,
+                                                std::string_view(static_cast<const char*>(buffer), length)),
+                     0, true, length, false});
+  }
+  c.wake();
+  return 0;
+}
+
+ORV_EXPORT DWORD WinHttpWebSocketReceive(HINTERNET raw, void* buffer, DWORD length, DWORD*,
+                                         WINHTTP_WEB_SOCKET_BUFFER_TYPE*) {
+  auto handle = find_socket(raw, "WinHttpWebSocketReceive");
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (armed_failure("WinHttpWebSocketReceive")) return ERROR_WINHTTP_CONNECTION_ERROR;
+  if (!buffer || length == 0) return ERROR_INVALID_PARAMETER;
+  WebSocketConnection& c = *handle->socket;
+  std::optional<Notice> closed;
+  {
+    std::lock_guard lock(c.mutex);
+    if (c.receive_unfinished) return misuse_code("WinHttpWebSocketReceive", "second outstanding receive");
+    if (c.close_unreported) {
+      c.close_unreported = false;
+      closed = WebSocketConnection::read_notice(0, WINHTTP_WEB_SOCKET_CLOSE_BUFFER_TYPE);
+    } else if (c.close_received || c.finished) {
+      return ERROR_INVALID_OPERATION;
+    }
+    c.receive_unfinished = true;
+    if (!closed) {
+      c.receive_outstanding = true;
+      c.receive_target = buffer;
+      c.receive_capacity = length;
+    }
+  }
+  if (closed) post(handle, std::move(*closed));
+  c.wake();
+  return 0;
+}
+
+ORV_EXPORT DWORD WinHttpWebSocketClose(HINTERNET raw, USHORT status, void* reason, DWORD length) {
+  auto handle = find_socket(raw, "WinHttpWebSocketClose");
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (armed_failure("WinHttpWebSocketClose")) return ERROR_WINHTTP_CONNECTION_ERROR;
+  if (length > kMaxReason || (!reason && length > 0)) return ERROR_INVALID_PARAMETER;
+  WebSocketConnection& c = *handle->socket;
+  std::optional<Notice> cancelled;
+  {
+    std::lock_guard lock(c.mutex);
+    if (c.close_queued || c.finished) return ERROR_INVALID_OPERATION;
+    c.close_queued = true;
+    std::string payload;
+    if (status != 1005) {
+      payload.push_back(static_cast<char>(status >> 8));
+      payload.push_back(static_cast<char>(status));
+      payload.append(static_cast<const char*>(reason ? reason : ""), length);
+    }
+    c.out.push_back({WebSocketConnection::frame(8, true, payload), 0, false, 0, true});
+    if (c.receive_outstanding) {
+      c.receive_outstanding = false;
+      cancelled = async_result(WINHTTP_API_WEBSOCKET_RECEIVE, ERROR_WINHTTP_OPERATION_CANCELLED);
+      cancelled->completes = Notice::Completes::Read;
+    }
+  }
+  if (cancelled) post(handle, std::move(*cancelled));
+  c.wake();
+  return 0;
+}
+
+ORV_EXPORT DWORD WinHttpWebSocketQueryCloseStatus(HINTERNET raw, USHORT* status, void* reason, DWORD length,
+                                                  DWORD* consumed) {
+  auto handle = find_socket(raw, "WinHttpWebSocketQueryCloseStatus");
+  if (!handle) return ERROR_INVALID_HANDLE;
+  if (!status || !consumed || (!reason && length > 0)) return ERROR_INVALID_PARAMETER;
+  WebSocketConnection& c = *handle->socket;
+  std::lock_guard lock(c.mutex);
+  if (!c.close_received) return ERROR_INVALID_OPERATION;
+  *status = c.close_status;
+  *consumed = static_cast<DWORD>(c.close_reason.size());
+  if (length < c.close_reason.size()) return ERROR_INSUFFICIENT_BUFFER;
+  if (!c.close_reason.empty()) std::memcpy(reason, c.close_reason.data(), c.close_reason.size());
+  return 0;
+}

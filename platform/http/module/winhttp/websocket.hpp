@@ -1,0 +1,20 @@
+#pragma once
+// WebSocket connections of the module: the upgrade request, the socket
+// handle and the message framing.
+
+#include <memory>
+
+#include "handles.hpp"
+
+namespace orv_winhttp_module {
+
+// Starts the upgrade of a request that asked for one; the send call's result.
+BOOL start_upgrade(const std::shared_ptr<Handle>& request);
+// The caller asked for the upgrade's answer.
+void notify_receive_called(const std::shared_ptr<Handle>& request);
+// A receive or send completion of a socket handle was delivered.
+void complete_socket_operation(Handle& socket, bool read);
+// Ends the connection of a socket handle being closed.
+void close_socket_handle(const std::shared_ptr<Handle>& socket);
+
+}  // namespace orv_winhttp_module

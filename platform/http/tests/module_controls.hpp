@@ -1,0 +1,61 @@
+#pragma once
+// The HTTP module's test controls, resolved from the module the transport
+// loads.
+
+#include <string>
+
+#include "orv/winhttp/loader.hpp"
+
+namespace orv_winhttp::testing {
+
+enum class Dispatch : int { Async = 0, Inline = 1, Chaos = 2 };
+
+class ModuleControls {
+ public:
+  static ModuleControls& get() {
+    static ModuleControls controls;
+    return controls;
+  }
+
+  void set_dispatch(Dispatch mode) { set_dispatch_(static_cast<int>(mode)); }
+  void arm_failure(const std::string& call, DWORD error, unsigned skip = 0) {
+    arm_failure_(call.c_str(), error, skip);
+  }
+  void clear_failures() { clear_failures_(); }
+  void trust_authority(const std::string& pem) { trust_authority_(pem.c_str()); }
+  std::string take_misuse() { return take(take_misuse_); }
+  std::string take_sent() { return take(take_sent_); }
+
+ private:
+  ModuleControls() {
+    Loader& loader = Loader::system();
+    void* module = loader.LoadLibraryW(u"winhttp.dll");
+    resolve(loader, module, "orv_winhttp_test_set_dispatch", set_dispatch_);
+    resolve(loader, module, "orv_winhttp_test_arm_failure", arm_failure_);
+    resolve(loader, module, "orv_winhttp_test_clear_failures", clear_failures_);
+    resolve(loader, module, "orv_winhttp_test_trust_authority", trust_authority_);
+    resolve(loader, module, "orv_winhttp_test_take_misuse", take_misuse_);
+    resolve(loader, module, "orv_winhttp_test_take_sent", take_sent_);
+  }
+  template <typename F>
+  static void resolve(Loader& loader, void* module, const char* name, F& entry) {
+    entry = reinterpret_cast<F>(loader.GetProcAddress(module, name));
+    if (!entry) std::abort();
+  }
+  using Take = size_t (*)(char*, size_t);
+  static std::string take(Take entry) {
+    std::string text(1 << 20, '\0');
+    const size_t length = entry(text.data(), text.size());
+    text.resize(std::min(length, text.size() - 1));
+    return text;
+  }
+
+  void (*set_dispatch_)(int) = nullptr;
+  void (*arm_failure_)(const char*, DWORD, unsigned) = nullptr;
+  void (*clear_failures_)() = nullptr;
+  void (*trust_authority_)(const char*) = nullptr;
+  Take take_misuse_ = nullptr;
+  Take take_sent_ = nullptr;
+};
+
+}  // namespace orv_winhttp::testing

@@ -1,0 +1,238 @@
+// The HTTP module through its C interface: notices per handle in every
+// dispatch mode, the misuse checker, header checks and the loader.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+#include "loopback.hpp"
+#include "module_controls.hpp"
+#include "orv/winhttp/loader.hpp"
+
+namespace orv_winhttp {
+namespace {
+
+using testing::Dispatch;
+using testing::ModuleControls;
+using ::testing::HasSubstr;
+
+struct Api {
+  PFN_WinHttpOpen open;
+  PFN_WinHttpConnect connect;
+  PFN_WinHttpOpenRequest open_request;
+  PFN_WinHttpAddRequestHeaders add_headers;
+  PFN_WinHttpSendRequest send;
+  PFN_WinHttpReceiveResponse receive;
+  PFN_WinHttpReadData read;
+  PFN_WinHttpCloseHandle close;
+  PFN_WinHttpSetStatusCallback set_callback;
+
+  static const Api& get() {
+    static const Api api = [] {
+      Loader& loader = Loader::system();
+      void* module = loader.LoadLibraryW(u"winhttp.dll");
+      const auto entry = [&](const char* name) { return loader.GetProcAddress(module, name); };
+      return Api{reinterpret_cast<PFN_WinHttpOpen>(entry("WinHttpOpen")),
+                 reinterpret_cast<PFN_WinHttpConnect>(entry("WinHttpConnect")),
+                 reinterpret_cast<PFN_WinHttpOpenRequest>(entry("WinHttpOpenRequest")),
+                 reinterpret_cast<PFN_WinHttpAddRequestHeaders>(entry("WinHttpAddRequestHeaders")),
+                 reinterpret_cast<PFN_WinHttpSendRequest>(entry("WinHttpSendRequest")),
+                 reinterpret_cast<PFN_WinHttpReceiveResponse>(entry("WinHttpReceiveResponse")),
+                 reinterpret_cast<PFN_WinHttpReadData>(entry("WinHttpReadData")),
+                 reinterpret_cast<PFN_WinHttpCloseHandle>(entry("WinHttpCloseHandle")),
+                 reinterpret_cast<PFN_WinHttpSetStatusCallback>(entry("WinHttpSetStatusCallback"))};
+    }();
+    return api;
+  }
+};
+
+// Records every notice per handle and drives each request to its end: the
+// response is read to the end (or the first error), then both handles close.
+struct Recorder {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<HINTERNET, std::vector<DWORD>> notices;
+  std::map<HINTERNET, HINTERNET> connection_of;
+  std::map<HINTERNET, std::vector<char>> buffers;
+  std::size_t closings = 0;
+  bool read_twice = false;
+  DWORD second_read_error = 0;
+
+  static Recorder* current;
+
+  static void callback(HINTERNET handle, DWORD_PTR, DWORD status, void* info, DWORD length) {
+    current->on_notice(handle, status, info, length);
+  }
+
+  void finish(HINTERNET request) {
+    HINTERNET connection;
+    {
+      std::lock_guard lock(mutex);
+      connection = connection_of[request];
+    }
+    Api::get().close(request);
+    Api::get().close(connection);
+  }
+
+  void on_notice(HINTERNET handle, DWORD status, void*, DWORD length) {
+    char* buffer = nullptr;
+    {
+      std::lock_guard lock(mutex);
+      notices[handle].push_back(status);
+      if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) ++closings;
+      if (buffers.contains(handle)) buffer = buffers[handle].data();
+    }
+    changed.notify_all();
+    const Api& api = Api::get();
+    switch (status) {
+      case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+        api.receive(handle, nullptr);
+        break;
+      case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+        api.read(handle, buffer, 4096, nullptr);
+        if (read_twice && !api.read(handle, buffer, 4096, nullptr)) second_read_error = GetLastError();
+        break;
+      case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+        if (length > 0) api.read(handle, buffer, 4096, nullptr);
+        else finish(handle);
+        break;
+      case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+        finish(handle);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void start(HINTERNET session, int port, const char16_t* path) {
+    const Api& api = Api::get();
+    HINTERNET connection = api.connect(session, u"127.0.0.1", static_cast<WORD>(port), 0);
+    HINTERNET request = api.open_request(connection, u"GET", path, nullptr, nullptr, nullptr, 0);
+    {
+      std::lock_guard lock(mutex);
+      connection_of[request] = connection;
+      buffers[request].resize(4096);
+    }
+    ASSERT_TRUE(api.send(request, nullptr, 0, nullptr, 0, 0, 1));
+  }
+
+  bool wait_for_closings(std::size_t count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return closings >= count; });
+  }
+};
+Recorder* Recorder::current = nullptr;
+
+class ModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(testing::kPython)) GTEST_SKIP() << "no " << testing::kPython;
+    ASSERT_TRUE(server_.start({testing::kPython, (testing::server_scripts() / "http_server.py").string()}))
+        << "the loopback HTTP server did not start";
+    ModuleControls::get().take_misuse();
+    Recorder::current = &recorder_;
+  }
+  void TearDown() override { ModuleControls::get().set_dispatch(Dispatch::Async); }
+
+  testing::ServerProcess server_;
+  Recorder recorder_;
+};
+
+TEST_F(ModuleTest, EveryHandleGetsOneClosingNoticeAndItIsTheLast) {
+  for (Dispatch mode : {Dispatch::Async, Dispatch::Inline, Dispatch::Chaos}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Recorder recorder;
+    Recorder::current = &recorder;
+    ModuleControls::get().set_dispatch(mode);
+    const Api& api = Api::get();
+    HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+    api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+    const int refused = testing::free_port();
+    recorder.start(session, server_.port(), u"/bytes/200000");
+    recorder.start(session, server_.port(), u"/short");
+    recorder.start(session, server_.port(), u"/status/204");
+    recorder.start(session, refused, u"/");
+    // Closed at once, while its transfer is starting.
+    HINTERNET early = api.open_request(api.connect(session, u"127.0.0.1", static_cast<WORD>(server_.port()), 0),
+                                       u"GET", u"/bytes/10", nullptr, nullptr, nullptr, 0);
+    ASSERT_TRUE(api.send(early, nullptr, 0, nullptr, 0, 0, 1));
+    api.close(early);
+    // 4 requests and their connections, the early request (its connection stays open).
+    ASSERT_TRUE(recorder.wait_for_closings(9));
+    api.close(session);
+    ASSERT_TRUE(recorder.wait_for_closings(10));
+
+    std::lock_guard lock(recorder.mutex);
+    for (const auto& [handle, statuses] : recorder.notices) {
+      EXPECT_EQ(std::count(statuses.begin(), statuses.end(), WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING), 1);
+      EXPECT_EQ(statuses.back(), WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING);
+    }
+    EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+  }
+}
+
+TEST_F(ModuleTest, ASecondOutstandingReadIsRefusedAndRecorded) {
+  recorder_.read_twice = true;
+  const Api& api = Api::get();
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  recorder_.start(session, server_.port(), u"/bytes/100000");
+  ASSERT_TRUE(recorder_.wait_for_closings(2));
+  EXPECT_EQ(recorder_.second_read_error, ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+  EXPECT_THAT(ModuleControls::get().take_misuse(), HasSubstr("WinHttpReadData: second outstanding read"));
+  api.close(session);
+  ASSERT_TRUE(recorder_.wait_for_closings(3));
+}
+
+TEST(ModuleCallsTest, UnknownHandlesAndSplittingHeadersAreRefused) {
+  const Api& api = Api::get();
+  ModuleControls::get().take_misuse();
+  int not_a_handle = 0;
+  EXPECT_FALSE(api.close(&not_a_handle));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_THAT(ModuleControls::get().take_misuse(), HasSubstr("unknown or released handle"));
+
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  HINTERNET connection = api.connect(session, u"127.0.0.1", 80, 0);
+  HINTERNET request = api.open_request(connection, u"GET", u"/", nullptr, nullptr, nullptr, 0);
+  const struct {
+    const char16_t* text;
+    bool accepted;
+  } cases[] = {
+      {u"A: 1\r\nB: 2\r\n", true},
+      {u"A: 1\nInjected: yes\r\n", false},
+      {u"A: 1\rInjected: yes\r\n", false},
+      {u"no colon\r\n", false},
+      {u": no name\r\n", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(api.add_headers(request, c.text, static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD) != 0, c.accepted)
+        << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)).size();
+  }
+  EXPECT_TRUE(api.close(request));
+  EXPECT_FALSE(api.close(request)) << "a second close of one handle";
+  api.close(connection);
+  api.close(session);
+  ModuleControls::get().take_misuse();
+}
+
+TEST(LoaderTest, HiddenLibrariesAndEntriesAreMissing) {
+  Loader loader;
+  loader.hide("crypt32.dll");
+  loader.hide("WinHttpWebSocketSend");
+  EXPECT_EQ(loader.LoadLibraryW(u"crypt32.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(loader.LoadLibraryW(u"kernel32.dll"), nullptr);
+  void* module = loader.LoadLibraryW(u"WINHTTP.DLL");
+  ASSERT_NE(module, nullptr);
+  EXPECT_NE(loader.GetProcAddress(module, "WinHttpOpen"), nullptr);
+  EXPECT_EQ(loader.GetProcAddress(module, "WinHttpWebSocketSend"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  EXPECT_EQ(loader.GetProcAddress(module, "NoSuchEntry"), nullptr);
+}
+
+}  // namespace
+}  // namespace orv_winhttp

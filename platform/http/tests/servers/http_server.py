@@ -1,0 +1,169 @@
+"""A loopback HTTP/1.1 server for the platform transport's tests.
+
+Binds 127.0.0.1 on a free port and prints "PORT <n>" once listening. With
+--cert and --key it speaks TLS; with --client-ca it also asks for a client
+certificate signed by that authority and refuses a handshake without one.
+
+Routes:
+  GET  /bytes/N          N bytes (i % 251), with Content-Length
+  HEAD /bytes/N          the same head, no body
+  GET  /short            Content-Length 10, then 4 bytes and the connection closes
+  GET  /short-gzip       the same, declared as gzip
+  GET  /chunked-short    a chunked body that never ends properly
+  GET  /status/N         status N, empty body
+  GET  /redirect         302 to /bytes/5
+  GET  /headers          the request's headers, one "name: value" line each
+  GET  /stall            nothing at all for ten seconds
+  GET  /huge-head        a head of 2 MiB
+  POST|PUT /upload       "length=N sha256=HEX framing=sized|chunked"
+"""
+import argparse
+import hashlib
+import socket
+import socketserver
+import ssl
+import sys
+import time
+
+import h11
+
+
+def pattern(n):
+    return bytes(i % 251 for i in range(n))
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def handle(self):
+        sock = self.request
+        conn = h11.Connection(h11.SERVER)
+        try:
+            while True:
+                request = self.next(conn, sock)
+                if request is None or not isinstance(request, h11.Request):
+                    return
+                body = b""
+                while True:
+                    event = self.next(conn, sock)
+                    if event is None:
+                        return
+                    if isinstance(event, h11.Data):
+                        body += event.data
+                    elif isinstance(event, h11.EndOfMessage):
+                        break
+                if not self.answer(conn, sock, request, body):
+                    return
+                if conn.our_state is h11.MUST_CLOSE:
+                    return
+                conn.start_next_cycle()
+        except (ConnectionError, ssl.SSLError, h11.ProtocolError, OSError):
+            return
+
+    @staticmethod
+    def next(conn, sock):
+        while True:
+            event = conn.next_event()
+            if event is h11.NEED_DATA:
+                data = sock.recv(65536)
+                conn.receive_data(data)
+                if not data and conn.their_state is not h11.DONE:
+                    return None
+                continue
+            if isinstance(event, h11.ConnectionClosed):
+                return None
+            return event
+
+    @staticmethod
+    def send(conn, sock, status, headers, body=b""):
+        sock.sendall(conn.send(h11.Response(status_code=status, headers=headers)))
+        if body:
+            sock.sendall(conn.send(h11.Data(data=body)))
+        sock.sendall(conn.send(h11.EndOfMessage()))
+
+    def answer(self, conn, sock, request, body):
+        method = request.method.decode()
+        target = request.target.decode()
+        headers = [(n.decode().lower(), v.decode()) for n, v in request.headers]
+        if target.startswith("/bytes/"):
+            n = int(target[len("/bytes/"):])
+            if method == "HEAD":
+                sock.sendall(conn.send(h11.Response(status_code=200, headers=[("Content-Length", str(n))])))
+                sock.sendall(conn.send(h11.EndOfMessage()))
+            else:
+                self.send(conn, sock, 200, [("Content-Length", str(n))], pattern(n))
+            return True
+        if target in ("/short", "/short-gzip"):
+            head = b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n"
+            if target == "/short-gzip":
+                head += b"Content-Encoding: gzip\r\n"
+            sock.sendall(head + b"Connection: close\r\n\r\nabcd")
+            return False
+        if target == "/chunked-short":
+            sock.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n")
+            return False
+        if target.startswith("/status/"):
+            code = int(target[len("/status/"):])
+            extra = [] if code in (204, 304) else [("Content-Length", "0")]
+            self.send(conn, sock, code, extra)
+            return True
+        if target == "/redirect":
+            self.send(conn, sock, 302, [("Location", "/bytes/5"), ("Content-Length", "0")])
+            return True
+        if target == "/huge-head":
+            sock.sendall(b"HTTP/1.1 200 OK\r\n" + b"X-Filler: " + b"f" * (2 << 20) + b"\r\nContent-Length: 0\r\n\r\n")
+            return False
+        if target == "/stall":
+            time.sleep(10)
+            return False
+        if target == "/headers":
+            text = "".join(f"{n}: {v}\n" for n, v in headers).encode()
+            self.send(conn, sock, 200, [("Content-Length", str(len(text)))], text)
+            return True
+        if target == "/upload":
+            framing = "chunked" if any(n == "transfer-encoding" for n, _ in headers) else "sized"
+            text = f"length={len(body)} sha256={hashlib.sha256(body).hexdigest()} framing={framing}".encode()
+            self.send(conn, sock, 200, [("Content-Length", str(len(text)))], text)
+            return True
+        self.send(conn, sock, 404, [("Content-Length", "0")])
+        return True
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, context):
+        super().__init__(("127.0.0.1", 0), Handler)
+        self.context = context
+
+    def get_request(self):
+        sock, address = super().get_request()
+        if self.context is None:
+            return sock, address
+        sock.settimeout(10)
+        try:
+            return self.context.wrap_socket(sock, server_side=True), address
+        except (ssl.SSLError, OSError):
+            sock.close()
+            raise OSError("handshake failed")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--client-ca")
+    args = parser.parse_args()
+    context = None
+    if args.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        if args.client_ca:
+            context.verify_mode = ssl.CERT_REQUIRED
+            context.load_verify_locations(args.client_ca)
+    server = Server(context)
+    print(f"PORT {server.server_address[1]}", flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

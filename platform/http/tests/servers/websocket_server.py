@@ -1,0 +1,77 @@
+"""A loopback WebSocket server for the platform transport's tests.
+
+Binds 127.0.0.1 on a free port and prints "PORT <n>" once listening; with
+--cert and --key it speaks TLS, and with --client-ca it also demands a
+client certificate signed by that authority. It offers the subprotocol "b". Each text
+message is answered:
+  "fragments"    the text "Grüße 🌍" in three fragments
+  "close-empty"  a close frame without a status
+  "close-4000"   a close with status 4000 and reason "done"
+  "last-close"   the status of the last close frame a client sent, as text
+  "huge"         a binary message one byte longer than 64 MiB
+  "bad-frame"    a frame with a reserved bit set, which no client may accept
+  anything else  echoed (binary messages too)
+"""
+import argparse
+import asyncio
+import ssl
+
+import websockets
+from websockets.frames import Close
+
+last_close = {"code": None}
+
+
+def record(ws):
+    if ws.close_rcvd is not None:
+        last_close["code"] = ws.close_rcvd.code
+
+
+async def handler(ws, path):
+    asked = False  # a connection that asks is not itself recorded
+    try:
+        async for message in ws:
+            if message == "fragments":
+                await ws.send(["Grü", "ße ", "🌍"])
+            elif message == "close-empty":
+                await ws.write_close_frame(Close(1005, ""), b"")
+                await ws.wait_closed()
+            elif message == "close-4000":
+                await ws.close(4000, "done")
+            elif message == "bad-frame":
+                ws.transport.write(bytes([0xC1, 0x01, 0x41]))
+                await asyncio.sleep(5)
+            elif message == "huge":
+                await ws.send(bytes((64 << 20) + 1))
+            elif message == "last-close":
+                asked = True
+                await ws.send(str(last_close["code"]))
+            else:
+                await ws.send(message)
+    except websockets.ConnectionClosed:
+        pass
+    finally:
+        if not asked:
+            record(ws)
+
+
+async def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    parser.add_argument("--client-ca")
+    args = parser.parse_args()
+    context = None
+    if args.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        if args.client_ca:
+            context.verify_mode = ssl.CERT_REQUIRED
+            context.load_verify_locations(args.client_ca)
+    server = await websockets.serve(handler, "127.0.0.1", 0, ssl=context, subprotocols=["b"], max_size=None)
+    print(f"PORT {server.sockets[0].getsockname()[1]}", flush=True)
+    await asyncio.Future()
+
+
+if __name__ == "__main__":
+    asyncio.run(main())
