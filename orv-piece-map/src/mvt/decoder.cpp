@@ -6,6 +6,7 @@
 #include "orv/base/utf8.hpp"
 #include "orv/piece_map/mvt/tile.hpp"
 #include "orv/piece_map/mvt/wire_reader.hpp"
+#include "mvt/storage_pool.hpp"
 
 namespace orv_piece_map::mvt {
 namespace {
@@ -78,18 +79,29 @@ struct LayerScratch {
   std::vector<Extent> extents;
 };
 
-// The integers of a packed field, read in place.
+// The integers of a packed run, read in place: the one-byte varints that
+// nearly all of a tile's are inline, longer ones and errors by the wire reader.
 class PackedCursor {
  public:
-  explicit PackedCursor(std::span<const std::uint8_t> bytes) : reader_(bytes) {}
-  bool at_end() const { return reader_.at_end(); }
+  explicit PackedCursor(std::span<const std::uint8_t> bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  bool at_end() const { return p_ == end_; }
+  // Requires !at_end().
   Result<std::uint32_t> next() {
-    ORV_MVT_TRY(v, reader_.read_varint());
-    return as_uint32(*v);
+    if (*p_ < 0x80) [[likely]]
+      return *p_++;
+    return next_long();
   }
 
  private:
-  WireReader reader_;
+  [[gnu::noinline]] Result<std::uint32_t> next_long() {
+    WireReader reader(std::span(p_, end_));
+    ORV_MVT_TRY(v, reader.read_varint());
+    p_ += reader.position();
+    return as_uint32(*v);
+  }
+
+  const std::uint8_t* p_;
+  const std::uint8_t* end_;
 };
 
 // The same over integers already gathered.
@@ -102,6 +114,44 @@ class GatheredCursor {
  private:
   const std::vector<std::uint32_t>& values_;
   std::size_t i_ = 0;
+};
+
+// A repeated integer field of a feature (tags, geometry). It is nearly
+// always one packed run, read in place once the whole message has been
+// seen; any other layout (single values, several runs) is gathered first.
+class RepeatedField {
+ public:
+  explicit RepeatedField(std::vector<std::uint32_t>& gathered) : gathered_(gathered) { gathered_.clear(); }
+
+  // Reads one occurrence; `reader` is over `message`, just past the key.
+  Result<void> read(WireReader& reader, WireType type, std::span<const std::uint8_t> message) {
+    if (type == WireType::LengthDelimited && !in_run_ && !gathering_) {
+      run_start_ = reader.position();
+      ORV_MVT_TRY(run, reader.read_length_delimited());
+      run_ = *run;
+      in_run_ = true;
+      return {};
+    }
+    if (in_run_) {
+      WireReader first(message.subspan(run_start_));
+      ORV_MVT_TRY(read, first.read_packed_uint32(WireType::LengthDelimited, gathered_));
+      in_run_ = false;
+    }
+    gathering_ = true;
+    return reader.read_packed_uint32(type, gathered_);
+  }
+
+  // `f` called with a cursor over all the field's integers.
+  template <class F>
+  Result<void> visit(F f) const {
+    return in_run_ ? f(PackedCursor(run_)) : f(GatheredCursor(gathered_));
+  }
+
+ private:
+  std::vector<std::uint32_t>& gathered_;
+  std::span<const std::uint8_t> run_;
+  std::size_t run_start_ = 0;
+  bool in_run_ = false, gathering_ = false;
 };
 
 template <class Cursor>
@@ -124,12 +174,14 @@ Result<void> decode_geometry(Cursor commands, GeometryType type, LayerStorage& o
     if (id == 1 || id == 2) {
       if (count == 0) return std::unexpected("geometry command with count 0");
       if (id == 2 && !in_part) return std::unexpected("LineTo before any MoveTo");
+      // Every point but those of a line string's or ring's LineTo starts a part.
+      const bool parts = id == 1 || type == GeometryType::Point;
       for (std::uint32_t k = 0; k < count; ++k) {
         ORV_MVT_TRY(dx, parameter());
         ORV_MVT_TRY(dy, parameter());
         x += *dx;
         y += *dy;
-        if (id == 1 || type == GeometryType::Point) {
+        if (parts) {
           end_part();
           in_part = true;
           part_start = out.points.size();
@@ -148,22 +200,25 @@ Result<void> decode_geometry(Cursor commands, GeometryType type, LayerStorage& o
 }
 
 // Adds the feature's tags to the layer's, each key once with its last value.
-Result<void> add_tags(const std::vector<std::uint32_t>& tags, std::size_t value_count, std::uint32_t stamp,
-                      LayerScratch& scratch, std::vector<PropertyTag>& out) {
-  if (tags.size() % 2 != 0) return std::unexpected("feature tags are not key/value pairs");
+template <class Cursor>
+Result<void> add_tags(Cursor tags, std::size_t value_count, std::uint32_t stamp, LayerScratch& scratch,
+                      std::vector<PropertyTag>& out) {
   const std::size_t begin = out.size();
-  for (std::size_t i = 0; i < tags.size(); i += 2) {
-    if (tags[i] >= scratch.canonical_key.size())
-      return std::unexpected("tag key index " + std::to_string(tags[i]) + " out of range");
-    if (tags[i + 1] >= value_count)
-      return std::unexpected("tag value index " + std::to_string(tags[i + 1]) + " out of range");
-    const std::uint32_t key = scratch.canonical_key[tags[i]];
+  while (!tags.at_end()) {
+    ORV_MVT_TRY(key_index, tags.next());
+    if (tags.at_end()) return std::unexpected("feature tags are not key/value pairs");
+    ORV_MVT_TRY(value_index, tags.next());
+    if (*key_index >= scratch.canonical_key.size())
+      return std::unexpected("tag key index " + std::to_string(*key_index) + " out of range");
+    if (*value_index >= value_count)
+      return std::unexpected("tag value index " + std::to_string(*value_index) + " out of range");
+    const std::uint32_t key = scratch.canonical_key[*key_index];
     if (scratch.key_stamp[key] == stamp) {
-      out[begin + scratch.key_slot[key]].value = tags[i + 1];
+      out[begin + scratch.key_slot[key]].value = *value_index;
     } else {
       scratch.key_stamp[key] = stamp;
       scratch.key_slot[key] = static_cast<std::uint32_t>(out.size() - begin);
-      out.push_back({key, tags[i + 1]});
+      out.push_back({key, *value_index});
     }
   }
   return {};
@@ -172,49 +227,33 @@ Result<void> add_tags(const std::vector<std::uint32_t>& tags, std::size_t value_
 Result<void> decode_feature(std::span<const std::uint8_t> bytes, std::uint32_t stamp, LayerScratch& scratch,
                             LayerStorage& storage, TileFeature& feature) {
   WireReader reader(bytes);
-  scratch.tags.clear();
-  scratch.commands.clear();
-  // The geometry is nearly always one packed run, read in place once the
-  // type is known; any other layout is gathered first.
-  std::span<const std::uint8_t> geometry_run;
-  std::size_t run_field = 0;
-  bool in_run = false, geometry_gathered = false;
+  RepeatedField tags(scratch.tags), geometry(scratch.commands);
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
     if (!*key) break;
     const auto [field, type] = **key;
+    const bool repeated = type == WireType::Varint || type == WireType::LengthDelimited;
     if (field == 1 && type == WireType::Varint) {
       ORV_MVT_TRY(id, reader.read_varint());
       feature.id = ExprValue(static_cast<double>(*id));
-    } else if (field == 2 && (type == WireType::Varint || type == WireType::LengthDelimited)) {
-      ORV_MVT_TRY(read, reader.read_packed_uint32(type, scratch.tags));
+    } else if (field == 2 && repeated) {
+      ORV_MVT_TRY(read, tags.read(reader, type, bytes));
     } else if (field == 3 && type == WireType::Varint) {
       ORV_MVT_TRY(kind, reader.read_varint());
       if (*kind >= 4) return std::unexpected("geometry type " + std::to_string(*kind));
       feature.type = static_cast<GeometryType>(*kind);
-    } else if (field == 4 && (type == WireType::Varint || type == WireType::LengthDelimited)) {
-      if (type == WireType::LengthDelimited && !in_run && !geometry_gathered) {
-        run_field = reader.position();
-        ORV_MVT_TRY(run, reader.read_length_delimited());
-        geometry_run = *run;
-        in_run = true;
-        continue;
-      }
-      if (in_run) {
-        WireReader first(bytes.subspan(run_field));
-        ORV_MVT_TRY(read, first.read_packed_uint32(WireType::LengthDelimited, scratch.commands));
-        in_run = false;
-      }
-      geometry_gathered = true;
-      ORV_MVT_TRY(read, reader.read_packed_uint32(type, scratch.commands));
+    } else if (field == 4 && repeated) {
+      ORV_MVT_TRY(read, geometry.read(reader, type, bytes));
     } else {
       ORV_MVT_TRY(skipped, reader.skip_field(type));
     }
   }
   LayerScratch::Extent extent{storage.tags.size(), 0, storage.points.size(), 0, storage.part_ends.size(), 0};
-  ORV_MVT_TRY(tagged, add_tags(scratch.tags, storage.tables.values.size(), stamp, scratch, storage.tags));
-  ORV_MVT_TRY(decoded, in_run ? decode_geometry(PackedCursor(geometry_run), feature.type, storage)
-                              : decode_geometry(GatheredCursor(scratch.commands), feature.type, storage));
+  const std::size_t value_count = storage.tables.values.size();
+  ORV_MVT_TRY(tagged, tags.visit([&](auto cursor) {
+    return add_tags(cursor, value_count, stamp, scratch, storage.tags);
+  }));
+  ORV_MVT_TRY(decoded, geometry.visit([&](auto cursor) { return decode_geometry(cursor, feature.type, storage); }));
   extent.tag_end = storage.tags.size();
   extent.point_end = storage.points.size();
   extent.part_end = storage.part_ends.size();
@@ -235,7 +274,7 @@ void index_keys(const std::vector<std::string>& keys, LayerScratch& scratch) {
 Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch& scratch) {
   WireReader reader(bytes);
   TileLayer layer;
-  auto storage = std::make_shared<LayerStorage>();
+  auto storage = acquire_layer_storage();
   std::optional<std::string> name;
   scratch.raw_features.clear();
   for (;;) {
