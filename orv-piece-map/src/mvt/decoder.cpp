@@ -91,9 +91,23 @@ class PackedCursor {
       return *p_++;
     return next_long();
   }
+  // The next two integers when both are one-byte varints, as most of a
+  // geometry's deltas are; false, with nothing read, otherwise.
+  bool next_small_pair(std::uint32_t& a, std::uint32_t& b) {
+    if (end_ - p_ < 2 || ((p_[0] | p_[1]) & 0x80)) return false;
+    a = p_[0];
+    b = p_[1];
+    p_ += 2;
+    return true;
+  }
 
  private:
   [[gnu::noinline]] Result<std::uint32_t> next_long() {
+    if (end_ - p_ >= 2 && p_[1] < 0x80) {  // two bytes: a MoveTo's coordinates, a long LineTo's count
+      const std::uint32_t v = (p_[0] & 0x7Fu) | (std::uint32_t{p_[1]} << 7);
+      p_ += 2;
+      return v;
+    }
     WireReader reader(std::span(p_, end_));
     ORV_MVT_TRY(v, reader.read_varint());
     p_ += reader.position();
@@ -110,6 +124,12 @@ class GatheredCursor {
   explicit GatheredCursor(const std::vector<std::uint32_t>& values) : values_(values) {}
   bool at_end() const { return i_ == values_.size(); }
   Result<std::uint32_t> next() { return values_[i_++]; }
+  bool next_small_pair(std::uint32_t& a, std::uint32_t& b) {
+    if (values_.size() - i_ < 2) return false;
+    a = values_[i_++];
+    b = values_[i_++];
+    return true;
+  }
 
  private:
   const std::vector<std::uint32_t>& values_;
@@ -177,10 +197,15 @@ Result<void> decode_geometry(Cursor commands, GeometryType type, LayerStorage& o
       // Every point but those of a line string's or ring's LineTo starts a part.
       const bool parts = id == 1 || type == GeometryType::Point;
       for (std::uint32_t k = 0; k < count; ++k) {
-        ORV_MVT_TRY(dx, parameter());
-        ORV_MVT_TRY(dy, parameter());
-        x += *dx;
-        y += *dy;
+        if (std::uint32_t dx, dy; commands.next_small_pair(dx, dy)) {
+          x += zigzag(dx);
+          y += zigzag(dy);
+        } else {
+          ORV_MVT_TRY(long_dx, parameter());
+          ORV_MVT_TRY(long_dy, parameter());
+          x += *long_dx;
+          y += *long_dy;
+        }
         if (parts) {
           end_part();
           in_part = true;
