@@ -93,7 +93,7 @@ class PackedCursor {
   }
   // The next two integers when both are one-byte varints, as most of a
   // geometry's deltas are; false, with nothing read, otherwise.
-  bool next_small_pair(std::uint32_t& a, std::uint32_t& b) {
+  bool take_pair(std::uint32_t& a, std::uint32_t& b) {
     if (end_ - p_ < 2 || ((p_[0] | p_[1]) & 0x80)) return false;
     a = p_[0];
     b = p_[1];
@@ -124,7 +124,8 @@ class GatheredCursor {
   explicit GatheredCursor(const std::vector<std::uint32_t>& values) : values_(values) {}
   bool at_end() const { return i_ == values_.size(); }
   Result<std::uint32_t> next() { return values_[i_++]; }
-  bool next_small_pair(std::uint32_t& a, std::uint32_t& b) {
+  // The next two integers when there are two.
+  bool take_pair(std::uint32_t& a, std::uint32_t& b) {
     if (values_.size() - i_ < 2) return false;
     a = values_[i_++];
     b = values_[i_++];
@@ -197,7 +198,7 @@ Result<void> decode_geometry(Cursor commands, GeometryType type, LayerStorage& o
       // Every point but those of a line string's or ring's LineTo starts a part.
       const bool parts = id == 1 || type == GeometryType::Point;
       for (std::uint32_t k = 0; k < count; ++k) {
-        if (std::uint32_t dx, dy; commands.next_small_pair(dx, dy)) {
+        if (std::uint32_t dx, dy; commands.take_pair(dx, dy)) {
           x += zigzag(dx);
           y += zigzag(dy);
         } else {
