@@ -73,10 +73,13 @@ struct LayerScratch {
   // Per canonical key: where the current feature's tag for it is, valid
   // while its stamp is the feature's.
   std::vector<std::uint32_t> key_slot, key_stamp;
-  struct Extent {
+  // A feature as read, built once the layer's buffers are complete.
+  struct Feature {
+    std::optional<double> id;
+    GeometryType type = GeometryType::Unknown;
     std::size_t tag_begin, tag_end, point_begin, point_end, part_begin, part_end;
   };
-  std::vector<Extent> extents;
+  std::vector<Feature> features;
 };
 
 // The integers of a packed run, read in place: the one-byte varints that
@@ -89,6 +92,13 @@ class PackedCursor {
   Result<std::uint32_t> next() {
     if (*p_ < 0x80) [[likely]]
       return *p_++;
+    // Two bytes: a MoveTo's coordinates, a long LineTo's count, a value
+    // index past 127.
+    if (end_ - p_ >= 2 && p_[1] < 0x80) {
+      const std::uint32_t v = (p_[0] & 0x7Fu) | (std::uint32_t{p_[1]} << 7);
+      p_ += 2;
+      return v;
+    }
     return next_long();
   }
   // The next two integers when both are one-byte varints, as most of a
@@ -100,14 +110,20 @@ class PackedCursor {
     p_ += 2;
     return true;
   }
+  // At least how many pairs remain, at most: an integer takes a byte or more.
+  std::size_t pairs_bound() const { return static_cast<std::size_t>(end_ - p_) / 2; }
+  // Up to `n` pairs passed to `f`, while both are one-byte varints; how many.
+  template <class F>
+  std::size_t take_pairs(std::size_t n, F f) {
+    const std::uint8_t* p = p_;
+    std::size_t k = 0;
+    for (; k < n && !((p[0] | p[1]) & 0x80); ++k, p += 2) f(p[0], p[1]);
+    p_ = p;
+    return k;
+  }
 
  private:
   [[gnu::noinline]] Result<std::uint32_t> next_long() {
-    if (end_ - p_ >= 2 && p_[1] < 0x80) {  // two bytes: a MoveTo's coordinates, a long LineTo's count
-      const std::uint32_t v = (p_[0] & 0x7Fu) | (std::uint32_t{p_[1]} << 7);
-      p_ += 2;
-      return v;
-    }
     WireReader reader(std::span(p_, end_));
     ORV_MVT_TRY(v, reader.read_varint());
     p_ += reader.position();
@@ -130,6 +146,12 @@ class GatheredCursor {
     a = values_[i_++];
     b = values_[i_++];
     return true;
+  }
+  std::size_t pairs_bound() const { return (values_.size() - i_) / 2; }
+  template <class F>
+  std::size_t take_pairs(std::size_t n, F f) {
+    for (std::size_t k = 0; k < n; ++k, i_ += 2) f(values_[i_], values_[i_ + 1]);
+    return n;
   }
 
  private:
@@ -197,7 +219,21 @@ Result<void> decode_geometry(Cursor commands, GeometryType type, LayerStorage& o
       if (id == 2 && !in_part) return std::unexpected("LineTo before any MoveTo");
       // Every point but those of a line string's or ring's LineTo starts a part.
       const bool parts = id == 1 || type == GeometryType::Point;
-      for (std::uint32_t k = 0; k < count; ++k) {
+      std::size_t k = 0;
+      if (!parts) {
+        // A line's or ring's run of points, the bulk of a tile: written in
+        // one stretch, as far as its deltas are plain.
+        const std::size_t base = out.points.size(), room = std::min<std::size_t>(count, commands.pairs_bound());
+        out.points.resize(base + room);
+        TilePoint* to = out.points.data() + base;
+        k = commands.take_pairs(room, [&](std::uint32_t dx, std::uint32_t dy) {
+          x += zigzag(dx);
+          y += zigzag(dy);
+          *to++ = {static_cast<double>(x), static_cast<double>(y)};
+        });
+        out.points.resize(base + k);
+      }
+      for (; k < count; ++k) {
         if (std::uint32_t dx, dy; commands.take_pair(dx, dy)) {
           x += zigzag(dx);
           y += zigzag(dy);
@@ -225,33 +261,44 @@ Result<void> decode_geometry(Cursor commands, GeometryType type, LayerStorage& o
   return {};
 }
 
+[[gnu::noinline]] std::string tag_out_of_range(std::uint32_t key_index, std::size_t key_count,
+                                              std::uint32_t value_index) {
+  return key_index >= key_count ? "tag key index " + std::to_string(key_index) + " out of range"
+                                : "tag value index " + std::to_string(value_index) + " out of range";
+}
+
 // Adds the feature's tags to the layer's, each key once with its last value.
 template <class Cursor>
 Result<void> add_tags(Cursor tags, std::size_t value_count, std::uint32_t stamp, LayerScratch& scratch,
                       std::vector<PropertyTag>& out) {
   const std::size_t begin = out.size();
+  const std::size_t key_count = scratch.canonical_key.size();
   while (!tags.at_end()) {
-    ORV_MVT_TRY(key_index, tags.next());
-    if (tags.at_end()) return std::unexpected("feature tags are not key/value pairs");
-    ORV_MVT_TRY(value_index, tags.next());
-    if (*key_index >= scratch.canonical_key.size())
-      return std::unexpected("tag key index " + std::to_string(*key_index) + " out of range");
-    if (*value_index >= value_count)
-      return std::unexpected("tag value index " + std::to_string(*value_index) + " out of range");
-    const std::uint32_t key = scratch.canonical_key[*key_index];
+    std::uint32_t key_index, value_index;
+    if (!tags.take_pair(key_index, value_index)) {
+      ORV_MVT_TRY(k, tags.next());
+      if (tags.at_end()) return std::unexpected("feature tags are not key/value pairs");
+      ORV_MVT_TRY(v, tags.next());
+      key_index = *k;
+      value_index = *v;
+    }
+    if (key_index >= key_count || value_index >= value_count) [[unlikely]]
+      return std::unexpected(tag_out_of_range(key_index, key_count, value_index));
+    const std::uint32_t key = scratch.canonical_key[key_index];
     if (scratch.key_stamp[key] == stamp) {
-      out[begin + scratch.key_slot[key]].value = *value_index;
+      out[begin + scratch.key_slot[key]].value = value_index;
     } else {
       scratch.key_stamp[key] = stamp;
       scratch.key_slot[key] = static_cast<std::uint32_t>(out.size() - begin);
-      out.push_back({key, *value_index});
+      out.push_back({key, value_index});
     }
   }
   return {};
 }
 
 Result<void> decode_feature(std::span<const std::uint8_t> bytes, std::uint32_t stamp, LayerScratch& scratch,
-                            LayerStorage& storage, TileFeature& feature) {
+                            LayerStorage& storage) {
+  LayerScratch::Feature feature;
   WireReader reader(bytes);
   RepeatedField tags(scratch.tags), geometry(scratch.commands);
   for (;;) {
@@ -261,7 +308,7 @@ Result<void> decode_feature(std::span<const std::uint8_t> bytes, std::uint32_t s
     const bool repeated = type == WireType::Varint || type == WireType::LengthDelimited;
     if (field == 1 && type == WireType::Varint) {
       ORV_MVT_TRY(id, reader.read_varint());
-      feature.id = ExprValue(static_cast<double>(*id));
+      feature.id = static_cast<double>(*id);
     } else if (field == 2 && repeated) {
       ORV_MVT_TRY(read, tags.read(reader, type, bytes));
     } else if (field == 3 && type == WireType::Varint) {
@@ -274,16 +321,18 @@ Result<void> decode_feature(std::span<const std::uint8_t> bytes, std::uint32_t s
       ORV_MVT_TRY(skipped, reader.skip_field(type));
     }
   }
-  LayerScratch::Extent extent{storage.tags.size(), 0, storage.points.size(), 0, storage.part_ends.size(), 0};
+  feature.tag_begin = storage.tags.size();
+  feature.point_begin = storage.points.size();
+  feature.part_begin = storage.part_ends.size();
   const std::size_t value_count = storage.tables.values.size();
   ORV_MVT_TRY(tagged, tags.visit([&](auto cursor) {
     return add_tags(cursor, value_count, stamp, scratch, storage.tags);
   }));
   ORV_MVT_TRY(decoded, geometry.visit([&](auto cursor) { return decode_geometry(cursor, feature.type, storage); }));
-  extent.tag_end = storage.tags.size();
-  extent.point_end = storage.points.size();
-  extent.part_end = storage.part_ends.size();
-  scratch.extents.push_back(extent);
+  feature.tag_end = storage.tags.size();
+  feature.point_end = storage.points.size();
+  feature.part_end = storage.part_ends.size();
+  scratch.features.push_back(feature);
   return {};
 }
 
@@ -333,8 +382,7 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
   if (layer.extent == 0) return std::unexpected("layer extent 0");
   layer.name = std::move(*name);
   index_keys(storage->tables.keys, scratch);
-  scratch.extents.clear();
-  layer.features.reserve(scratch.raw_features.size());
+  scratch.features.clear();
   // A tag takes two bytes or more, a point mostly two: sized from the
   // features' bytes, the buffers rarely grow while decoding.
   std::size_t feature_bytes = 0;
@@ -344,17 +392,20 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
   storage->part_ends.reserve(scratch.raw_features.size());
   std::uint32_t stamp = 0;
   for (auto raw : scratch.raw_features) {
-    ORV_MVT_TRY(decoded, decode_feature(raw, ++stamp, scratch, *storage, layer.features.emplace_back()));
+    ORV_MVT_TRY(decoded, decode_feature(raw, ++stamp, scratch, *storage));
   }
   // The buffers are complete: the features' views into them stay valid.
+  // Each feature is written once, in order.
   const std::span<const PropertyTag> tags = storage->tags;
   const std::span<const TilePoint> points = storage->points;
   const std::span<const std::uint32_t> part_ends = storage->part_ends;
-  for (std::size_t i = 0; i < layer.features.size(); ++i) {
-    const LayerScratch::Extent& e = scratch.extents[i];
-    layer.features[i].properties = FeatureProperties(storage->tables, tags.subspan(e.tag_begin, e.tag_end - e.tag_begin));
-    layer.features[i].geometry = TileGeometry(points.subspan(e.point_begin, e.point_end - e.point_begin),
-                                              part_ends.subspan(e.part_begin, e.part_end - e.part_begin));
+  layer.features.reserve(scratch.features.size());
+  for (const LayerScratch::Feature& f : scratch.features) {
+    layer.features.emplace_back(
+        f.id ? std::optional<ExprValue>(std::in_place, *f.id) : std::nullopt,
+        FeatureProperties(storage->tables, tags.subspan(f.tag_begin, f.tag_end - f.tag_begin)), f.type,
+        TileGeometry(points.subspan(f.point_begin, f.point_end - f.point_begin),
+                     part_ends.subspan(f.part_begin, f.part_end - f.part_begin)));
   }
   layer.storage = std::move(storage);
   return layer;
