@@ -18,9 +18,22 @@ using Result = std::expected<T, std::string>;
   auto var = (expr);                                         \
   if (!var) return std::unexpected(std::move(var.error()))
 
+// True when no byte has its high bit set, eight at a time: nearly every key
+// and most values are ASCII, which is valid UTF-8 without a closer look.
+bool is_ascii(std::string_view text) {
+  std::size_t i = 0;
+  for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) & 0x80) return false;
+  return true;
+}
+
 Result<std::string> owned_utf8(std::span<const std::uint8_t> bytes, std::string_view field) {
   std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!orv::utf8::is_valid(text)) return std::unexpected(std::string(field) + " is not UTF-8");
+  if (!is_ascii(text) && !orv::utf8::is_valid(text)) return std::unexpected(std::string(field) + " is not UTF-8");
   return text;
 }
 
@@ -33,12 +46,12 @@ Result<std::uint32_t> as_uint32(std::uint64_t v) {
   return static_cast<std::uint32_t>(v);
 }
 
-Result<ExprValue> decode_value(std::span<const std::uint8_t> bytes) {
+// Into `value`, a new entry of the layer's table (a failure drops the table).
+Result<void> decode_value(std::span<const std::uint8_t> bytes, ExprValue& value) {
   WireReader reader(bytes);
-  ExprValue value;
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
-    if (!*key) return value;
+    if (!*key) return {};
     const auto [field, type] = **key;
     if (field == 1 && type == WireType::LengthDelimited) {
       ORV_MVT_TRY(raw, reader.read_length_delimited());
@@ -367,8 +380,7 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
         ORV_MVT_TRY(text, owned_utf8(*raw, "key"));
         storage->tables.keys.push_back(std::move(*text));
       } else {
-        ORV_MVT_TRY(value, decode_value(*raw));
-        storage->tables.values.push_back(std::move(*value));
+        ORV_MVT_TRY(decoded, decode_value(*raw, storage->tables.values.emplace_back()));
       }
     } else if (type == WireType::Varint && (field == 5 || field == 15)) {
       ORV_MVT_TRY(v, reader.read_varint());
