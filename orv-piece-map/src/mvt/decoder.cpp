@@ -52,7 +52,7 @@ Result<void> decode_value(std::span<const std::uint8_t> bytes, ExprValue& value)
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
     if (!*key) return {};
-    const auto [field, type] = **key;
+    const auto& [field, type] = **key;
     if (field == 1 && type == WireType::LengthDelimited) {
       ORV_MVT_TRY(raw, reader.read_length_delimited());
       ORV_MVT_TRY(text, owned_utf8(*raw, "string value"));
@@ -317,7 +317,7 @@ Result<void> decode_feature(std::span<const std::uint8_t> bytes, std::uint32_t s
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
     if (!*key) break;
-    const auto [field, type] = **key;
+    const auto& [field, type] = **key;
     const bool repeated = type == WireType::Varint || type == WireType::LengthDelimited;
     if (field == 1 && type == WireType::Varint) {
       ORV_MVT_TRY(id, reader.read_varint());
@@ -368,7 +368,7 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
     if (!*key) break;
-    const auto [field, type] = **key;
+    const auto& [field, type] = **key;
     if (type == WireType::LengthDelimited && field >= 1 && field <= 4) {
       ORV_MVT_TRY(raw, reader.read_length_delimited());
       if (field == 1) {

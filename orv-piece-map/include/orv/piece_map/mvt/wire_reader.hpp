@@ -11,7 +11,7 @@
 
 namespace orv_piece_map::mvt {
 
-enum class WireType { Varint, Fixed64, LengthDelimited, Fixed32 };
+enum class WireType : std::uint8_t { Varint, Fixed64, LengthDelimited, Fixed32 };
 
 struct FieldKey {
   std::uint64_t field = 0;
