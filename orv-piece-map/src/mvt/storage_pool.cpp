@@ -6,9 +6,10 @@
 namespace orv_piece_map::mvt {
 namespace {
 
-// What the pool may keep: enough for the layers of a few tiles, and no
-// buffer of an unusually large layer, so it holds a few megabytes at most.
+// What the pool may keep: the layers of a few street tiles, 16 MiB at most,
+// and none of an unusually large layer.
 constexpr std::size_t kMaxSpares = 48;
+constexpr std::size_t kMaxPoolBytes = std::size_t{16} << 20;
 constexpr std::size_t kMaxSpareBytes = std::size_t{4} << 20;
 
 std::size_t capacity_bytes(const LayerStorage& s) {
@@ -19,16 +20,19 @@ std::size_t capacity_bytes(const LayerStorage& s) {
 
 class Pool {
  public:
+  Pool() { spares_.reserve(kMaxSpares); }  // giving back never allocates
   LayerStorage* take() {
     std::lock_guard lock(mutex_);
     if (spares_.empty()) return nullptr;
     LayerStorage* s = spares_.back().release();
     spares_.pop_back();
+    bytes_ -= capacity_bytes(*s);
     return s;
   }
   void give(LayerStorage* s) {
     std::unique_ptr<LayerStorage> owned(s);
-    if (capacity_bytes(*s) > kMaxSpareBytes) return;
+    const std::size_t bytes = capacity_bytes(*s);
+    if (bytes > kMaxSpareBytes) return;
     // Emptied outside the lock: the values' texts are freed here.
     s->tables.keys.clear();
     s->tables.values.clear();
@@ -36,12 +40,15 @@ class Pool {
     s->points.clear();
     s->part_ends.clear();
     std::lock_guard lock(mutex_);
-    if (spares_.size() < kMaxSpares) spares_.push_back(std::move(owned));
+    if (spares_.size() == kMaxSpares || bytes_ + bytes > kMaxPoolBytes) return;
+    spares_.push_back(std::move(owned));
+    bytes_ += bytes;
   }
 
  private:
   std::mutex mutex_;
   std::vector<std::unique_ptr<LayerStorage>> spares_;
+  std::size_t bytes_ = 0;  // the spares' capacity
 };
 
 // Never destroyed: layers may outlive static destruction's order.
