@@ -67,10 +67,13 @@ EvalResult evaluate(const Expr& e, const EvaluationContext& ctx) {
 }
 
 ValueRef Evaluator::eval_node(const Expr& e, ExprValue& out) {
-  if (depth_ >= kMaxDepth) return fail(e, "Expression nesting is too deep.");
+  if (depth_ >= kMaxDepth) [[unlikely]]
+    return too_deep(e);
   orv::DepthGuard guard(depth_);
   return std::visit([&](const auto& n) { return node(e, n, out); }, e.kind);
 }
+
+std::unexpected<ExprError> Evaluator::too_deep(const Expr& e) { return fail(e, "Expression nesting is too deep."); }
 
 ValueRef Evaluator::build(const Expr& e, ExprValue& out, ExprValue value) {
   if (!charge(value_size(value))) return too_complex(e);

@@ -62,13 +62,13 @@ ValueRef Evaluator::node(const Expr& e, const node::Coalesce& n, ExprValue& out)
 }
 
 ValueRef Evaluator::node(const Expr&, const node::Match& n, ExprValue& out) {
-  std::optional<ExprValue> storage;
+  // The input is only read to choose the output, so it may use `out` too.
   const ExprValue* in_place = nullptr;
   if (n.input_key) {
     in_place = ctx_.feature ? ctx_.feature->properties.find(*n.input_key) : nullptr;
     if (!in_place) in_place = null();
   } else {
-    auto v = eval(*n.input, storage.emplace());
+    auto v = eval(*n.input, out);
     if (!v) return v;
     in_place = *v;
   }

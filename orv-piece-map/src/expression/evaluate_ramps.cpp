@@ -21,7 +21,9 @@ double factor(const node::Interpolate& n, std::size_t i, double x) {
 
 }  // namespace
 
-std::expected<Evaluator::RampPlace, ExprError> Evaluator::place_on_ramp(const Expr& e, const std::vector<double>& stops,
+std::unexpected<ExprError> Evaluator::not_a_number(const Expr& e) { return fail(e, "Input is not a number."); }
+
+inline std::expected<Evaluator::RampPlace, ExprError> Evaluator::place_on_ramp(const Expr& e, const std::vector<double>& stops,
                                                                       const Expr& input) {
   // One stop: its output, without reading the input.
   if (stops.size() == 1) return RampPlace{0, false, 0};
@@ -36,7 +38,8 @@ std::expected<Evaluator::RampPlace, ExprError> Evaluator::place_on_ramp(const Ex
   if (x <= stops.front()) return RampPlace{0, false, x};
   if (x >= stops.back()) return RampPlace{stops.size() - 1, false, x};
   const auto i = find_stop_index(stops, x);
-  if (!i) return fail(e, "Input is not a number.");
+  if (!i) [[unlikely]]
+    return not_a_number(e);
   return RampPlace{*i, true, x};
 }
 

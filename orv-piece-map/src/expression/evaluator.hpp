@@ -97,6 +97,7 @@ class Evaluator {
   static constexpr std::size_t kMaxWork = std::size_t{64} << 20;
 
   ValueRef eval_node(const Expr& e, ExprValue& out);
+  [[gnu::noinline]] static std::unexpected<ExprError> too_deep(const Expr& e);
 
   // Where a ramp's input falls: the output to take as it is, or (between)
   // the lower stop of the interval to blend.
@@ -105,7 +106,10 @@ class Evaluator {
     bool between;
     double input;
   };
+  // The ramp's input is read and placed inline (most ramps read the zoom);
+  // anything else, and every failure, out of line.
   [[gnu::noinline]] std::expected<double, ExprError> number_input(const Expr& input);
+  [[gnu::noinline]] static std::unexpected<ExprError> not_a_number(const Expr& e);
   std::expected<RampPlace, ExprError> place_on_ramp(const Expr& e, const std::vector<double>& stops,
                                                     const Expr& input);
 

@@ -6,6 +6,7 @@
 #include "orv/base/utf8.hpp"
 #include "orv/piece_map/mvt/tile.hpp"
 #include "orv/piece_map/mvt/wire_reader.hpp"
+#include "mvt/storage_pool.hpp"
 
 namespace orv_piece_map::mvt {
 namespace {
@@ -17,9 +18,22 @@ using Result = std::expected<T, std::string>;
   auto var = (expr);                                         \
   if (!var) return std::unexpected(std::move(var.error()))
 
+// True when no byte has its high bit set, eight at a time: nearly every key
+// and most values are ASCII, which is valid UTF-8 without a closer look.
+bool is_ascii(std::string_view text) {
+  std::size_t i = 0;
+  for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) & 0x80) return false;
+  return true;
+}
+
 Result<std::string> owned_utf8(std::span<const std::uint8_t> bytes, std::string_view field) {
   std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!orv::utf8::is_valid(text)) return std::unexpected(std::string(field) + " is not UTF-8");
+  if (!is_ascii(text) && !orv::utf8::is_valid(text)) return std::unexpected(std::string(field) + " is not UTF-8");
   return text;
 }
 
@@ -32,13 +46,13 @@ Result<std::uint32_t> as_uint32(std::uint64_t v) {
   return static_cast<std::uint32_t>(v);
 }
 
-Result<ExprValue> decode_value(std::span<const std::uint8_t> bytes) {
+// Into `value`, a new entry of the layer's table (a failure drops the table).
+Result<void> decode_value(std::span<const std::uint8_t> bytes, ExprValue& value) {
   WireReader reader(bytes);
-  ExprValue value;
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
-    if (!*key) return value;
-    const auto [field, type] = **key;
+    if (!*key) return {};
+    const auto& [field, type] = **key;
     if (field == 1 && type == WireType::LengthDelimited) {
       ORV_MVT_TRY(raw, reader.read_length_delimited());
       ORV_MVT_TRY(text, owned_utf8(*raw, "string value"));
@@ -72,24 +86,65 @@ struct LayerScratch {
   // Per canonical key: where the current feature's tag for it is, valid
   // while its stamp is the feature's.
   std::vector<std::uint32_t> key_slot, key_stamp;
-  struct Extent {
+  // A feature as read, built once the layer's buffers are complete.
+  struct Feature {
+    std::optional<double> id;
+    GeometryType type = GeometryType::Unknown;
     std::size_t tag_begin, tag_end, point_begin, point_end, part_begin, part_end;
   };
-  std::vector<Extent> extents;
+  std::vector<Feature> features;
 };
 
-// The integers of a packed field, read in place.
+// The integers of a packed run, read in place: the one-byte varints that
+// nearly all of a tile's are inline, longer ones and errors by the wire reader.
 class PackedCursor {
  public:
-  explicit PackedCursor(std::span<const std::uint8_t> bytes) : reader_(bytes) {}
-  bool at_end() const { return reader_.at_end(); }
+  explicit PackedCursor(std::span<const std::uint8_t> bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  bool at_end() const { return p_ == end_; }
+  // Requires !at_end().
   Result<std::uint32_t> next() {
-    ORV_MVT_TRY(v, reader_.read_varint());
-    return as_uint32(*v);
+    if (*p_ < 0x80) [[likely]]
+      return *p_++;
+    // Two bytes: a MoveTo's coordinates, a long LineTo's count, a value
+    // index past 127.
+    if (end_ - p_ >= 2 && p_[1] < 0x80) {
+      const std::uint32_t v = (p_[0] & 0x7Fu) | (std::uint32_t{p_[1]} << 7);
+      p_ += 2;
+      return v;
+    }
+    return next_long();
+  }
+  // The next two integers when both are one-byte varints, as most of a
+  // geometry's deltas are; false, with nothing read, otherwise.
+  bool take_pair(std::uint32_t& a, std::uint32_t& b) {
+    if (end_ - p_ < 2 || ((p_[0] | p_[1]) & 0x80)) return false;
+    a = p_[0];
+    b = p_[1];
+    p_ += 2;
+    return true;
+  }
+  // At least how many pairs remain, at most: an integer takes a byte or more.
+  std::size_t pairs_bound() const { return static_cast<std::size_t>(end_ - p_) / 2; }
+  // Up to `n` pairs passed to `f`, while both are one-byte varints; how many.
+  template <class F>
+  std::size_t take_pairs(std::size_t n, F f) {
+    const std::uint8_t* p = p_;
+    std::size_t k = 0;
+    for (; k < n && !((p[0] | p[1]) & 0x80); ++k, p += 2) f(p[0], p[1]);
+    p_ = p;
+    return k;
   }
 
  private:
-  WireReader reader_;
+  [[gnu::noinline]] Result<std::uint32_t> next_long() {
+    WireReader reader(std::span(p_, end_));
+    ORV_MVT_TRY(v, reader.read_varint());
+    p_ += reader.position();
+    return as_uint32(*v);
+  }
+
+  const std::uint8_t* p_;
+  const std::uint8_t* end_;
 };
 
 // The same over integers already gathered.
@@ -98,10 +153,61 @@ class GatheredCursor {
   explicit GatheredCursor(const std::vector<std::uint32_t>& values) : values_(values) {}
   bool at_end() const { return i_ == values_.size(); }
   Result<std::uint32_t> next() { return values_[i_++]; }
+  // The next two integers when there are two.
+  bool take_pair(std::uint32_t& a, std::uint32_t& b) {
+    if (values_.size() - i_ < 2) return false;
+    a = values_[i_++];
+    b = values_[i_++];
+    return true;
+  }
+  std::size_t pairs_bound() const { return (values_.size() - i_) / 2; }
+  template <class F>
+  std::size_t take_pairs(std::size_t n, F f) {
+    for (std::size_t k = 0; k < n; ++k, i_ += 2) f(values_[i_], values_[i_ + 1]);
+    return n;
+  }
 
  private:
   const std::vector<std::uint32_t>& values_;
   std::size_t i_ = 0;
+};
+
+// A repeated integer field of a feature (tags, geometry). It is nearly
+// always one packed run, read in place once the whole message has been
+// seen; any other layout (single values, several runs) is gathered first.
+class RepeatedField {
+ public:
+  explicit RepeatedField(std::vector<std::uint32_t>& gathered) : gathered_(gathered) { gathered_.clear(); }
+
+  // Reads one occurrence; `reader` is over `message`, just past the key.
+  Result<void> read(WireReader& reader, WireType type, std::span<const std::uint8_t> message) {
+    if (type == WireType::LengthDelimited && !in_run_ && !gathering_) {
+      run_start_ = reader.position();
+      ORV_MVT_TRY(run, reader.read_length_delimited());
+      run_ = *run;
+      in_run_ = true;
+      return {};
+    }
+    if (in_run_) {
+      WireReader first(message.subspan(run_start_));
+      ORV_MVT_TRY(read, first.read_packed_uint32(WireType::LengthDelimited, gathered_));
+      in_run_ = false;
+    }
+    gathering_ = true;
+    return reader.read_packed_uint32(type, gathered_);
+  }
+
+  // `f` called with a cursor over all the field's integers.
+  template <class F>
+  Result<void> visit(F f) const {
+    return in_run_ ? f(PackedCursor(run_)) : f(GatheredCursor(gathered_));
+  }
+
+ private:
+  std::vector<std::uint32_t>& gathered_;
+  std::span<const std::uint8_t> run_;
+  std::size_t run_start_ = 0;
+  bool in_run_ = false, gathering_ = false;
 };
 
 template <class Cursor>
@@ -124,12 +230,33 @@ Result<void> decode_geometry(Cursor commands, GeometryType type, LayerStorage& o
     if (id == 1 || id == 2) {
       if (count == 0) return std::unexpected("geometry command with count 0");
       if (id == 2 && !in_part) return std::unexpected("LineTo before any MoveTo");
-      for (std::uint32_t k = 0; k < count; ++k) {
-        ORV_MVT_TRY(dx, parameter());
-        ORV_MVT_TRY(dy, parameter());
-        x += *dx;
-        y += *dy;
-        if (id == 1 || type == GeometryType::Point) {
+      // Every point but those of a line string's or ring's LineTo starts a part.
+      const bool parts = id == 1 || type == GeometryType::Point;
+      std::size_t k = 0;
+      if (!parts) {
+        // A line's or ring's run of points, the bulk of a tile: written in
+        // one stretch, as far as its deltas are plain.
+        const std::size_t base = out.points.size(), room = std::min<std::size_t>(count, commands.pairs_bound());
+        out.points.resize(base + room);
+        TilePoint* to = out.points.data() + base;
+        k = commands.take_pairs(room, [&](std::uint32_t dx, std::uint32_t dy) {
+          x += zigzag(dx);
+          y += zigzag(dy);
+          *to++ = {static_cast<double>(x), static_cast<double>(y)};
+        });
+        out.points.resize(base + k);
+      }
+      for (; k < count; ++k) {
+        if (std::uint32_t dx, dy; commands.take_pair(dx, dy)) {
+          x += zigzag(dx);
+          y += zigzag(dy);
+        } else {
+          ORV_MVT_TRY(long_dx, parameter());
+          ORV_MVT_TRY(long_dy, parameter());
+          x += *long_dx;
+          y += *long_dy;
+        }
+        if (parts) {
           end_part();
           in_part = true;
           part_start = out.points.size();
@@ -147,78 +274,78 @@ Result<void> decode_geometry(Cursor commands, GeometryType type, LayerStorage& o
   return {};
 }
 
+[[gnu::noinline]] std::string tag_out_of_range(std::uint32_t key_index, std::size_t key_count,
+                                              std::uint32_t value_index) {
+  return key_index >= key_count ? "tag key index " + std::to_string(key_index) + " out of range"
+                                : "tag value index " + std::to_string(value_index) + " out of range";
+}
+
 // Adds the feature's tags to the layer's, each key once with its last value.
-Result<void> add_tags(const std::vector<std::uint32_t>& tags, std::size_t value_count, std::uint32_t stamp,
-                      LayerScratch& scratch, std::vector<PropertyTag>& out) {
-  if (tags.size() % 2 != 0) return std::unexpected("feature tags are not key/value pairs");
+template <class Cursor>
+Result<void> add_tags(Cursor tags, std::size_t value_count, std::uint32_t stamp, LayerScratch& scratch,
+                      std::vector<PropertyTag>& out) {
   const std::size_t begin = out.size();
-  for (std::size_t i = 0; i < tags.size(); i += 2) {
-    if (tags[i] >= scratch.canonical_key.size())
-      return std::unexpected("tag key index " + std::to_string(tags[i]) + " out of range");
-    if (tags[i + 1] >= value_count)
-      return std::unexpected("tag value index " + std::to_string(tags[i + 1]) + " out of range");
-    const std::uint32_t key = scratch.canonical_key[tags[i]];
+  const std::size_t key_count = scratch.canonical_key.size();
+  while (!tags.at_end()) {
+    std::uint32_t key_index, value_index;
+    if (!tags.take_pair(key_index, value_index)) {
+      ORV_MVT_TRY(k, tags.next());
+      if (tags.at_end()) return std::unexpected("feature tags are not key/value pairs");
+      ORV_MVT_TRY(v, tags.next());
+      key_index = *k;
+      value_index = *v;
+    }
+    if (key_index >= key_count || value_index >= value_count) [[unlikely]]
+      return std::unexpected(tag_out_of_range(key_index, key_count, value_index));
+    const std::uint32_t key = scratch.canonical_key[key_index];
     if (scratch.key_stamp[key] == stamp) {
-      out[begin + scratch.key_slot[key]].value = tags[i + 1];
+      out[begin + scratch.key_slot[key]].value = value_index;
     } else {
       scratch.key_stamp[key] = stamp;
       scratch.key_slot[key] = static_cast<std::uint32_t>(out.size() - begin);
-      out.push_back({key, tags[i + 1]});
+      out.push_back({key, value_index});
     }
   }
   return {};
 }
 
 Result<void> decode_feature(std::span<const std::uint8_t> bytes, std::uint32_t stamp, LayerScratch& scratch,
-                            LayerStorage& storage, TileFeature& feature) {
+                            LayerStorage& storage) {
+  LayerScratch::Feature feature;
   WireReader reader(bytes);
-  scratch.tags.clear();
-  scratch.commands.clear();
-  // The geometry is nearly always one packed run, read in place once the
-  // type is known; any other layout is gathered first.
-  std::span<const std::uint8_t> geometry_run;
-  std::size_t run_field = 0;
-  bool in_run = false, geometry_gathered = false;
+  RepeatedField tags(scratch.tags), geometry(scratch.commands);
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
     if (!*key) break;
-    const auto [field, type] = **key;
+    const auto& [field, type] = **key;
+    const bool repeated = type == WireType::Varint || type == WireType::LengthDelimited;
     if (field == 1 && type == WireType::Varint) {
       ORV_MVT_TRY(id, reader.read_varint());
-      feature.id = ExprValue(static_cast<double>(*id));
-    } else if (field == 2 && (type == WireType::Varint || type == WireType::LengthDelimited)) {
-      ORV_MVT_TRY(read, reader.read_packed_uint32(type, scratch.tags));
+      feature.id = static_cast<double>(*id);
+    } else if (field == 2 && repeated) {
+      ORV_MVT_TRY(read, tags.read(reader, type, bytes));
     } else if (field == 3 && type == WireType::Varint) {
       ORV_MVT_TRY(kind, reader.read_varint());
       if (*kind >= 4) return std::unexpected("geometry type " + std::to_string(*kind));
       feature.type = static_cast<GeometryType>(*kind);
-    } else if (field == 4 && (type == WireType::Varint || type == WireType::LengthDelimited)) {
-      if (type == WireType::LengthDelimited && !in_run && !geometry_gathered) {
-        run_field = reader.position();
-        ORV_MVT_TRY(run, reader.read_length_delimited());
-        geometry_run = *run;
-        in_run = true;
-        continue;
-      }
-      if (in_run) {
-        WireReader first(bytes.subspan(run_field));
-        ORV_MVT_TRY(read, first.read_packed_uint32(WireType::LengthDelimited, scratch.commands));
-        in_run = false;
-      }
-      geometry_gathered = true;
-      ORV_MVT_TRY(read, reader.read_packed_uint32(type, scratch.commands));
+    } else if (field == 4 && repeated) {
+      ORV_MVT_TRY(read, geometry.read(reader, type, bytes));
     } else {
       ORV_MVT_TRY(skipped, reader.skip_field(type));
     }
   }
-  LayerScratch::Extent extent{storage.tags.size(), 0, storage.points.size(), 0, storage.part_ends.size(), 0};
-  ORV_MVT_TRY(tagged, add_tags(scratch.tags, storage.tables.values.size(), stamp, scratch, storage.tags));
-  ORV_MVT_TRY(decoded, in_run ? decode_geometry(PackedCursor(geometry_run), feature.type, storage)
-                              : decode_geometry(GatheredCursor(scratch.commands), feature.type, storage));
-  extent.tag_end = storage.tags.size();
-  extent.point_end = storage.points.size();
-  extent.part_end = storage.part_ends.size();
-  scratch.extents.push_back(extent);
+  feature.tag_begin = storage.tags.size();
+  feature.point_begin = storage.points.size();
+  feature.part_begin = storage.part_ends.size();
+  const std::size_t value_count = storage.tables.values.size();
+  ORV_MVT_TRY(tagged, tags.visit([&](auto cursor) {
+    return add_tags(cursor, value_count, stamp, scratch, storage.tags);
+  }));
+  ORV_MVT_TRY(decoded, geometry.visit([&](auto cursor) { return decode_geometry(cursor, feature.type, storage); }));
+  feature.tag_end = storage.tags.size();
+  feature.point_end = storage.points.size();
+  feature.part_end = storage.part_ends.size();
+  scratch.features.push_back(feature);
   return {};
 }
 
@@ -235,13 +362,13 @@ void index_keys(const std::vector<std::string>& keys, LayerScratch& scratch) {
 Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch& scratch) {
   WireReader reader(bytes);
   TileLayer layer;
-  auto storage = std::make_shared<LayerStorage>();
+  auto storage = acquire_layer_storage();
   std::optional<std::string> name;
   scratch.raw_features.clear();
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
     if (!*key) break;
-    const auto [field, type] = **key;
+    const auto& [field, type] = **key;
     if (type == WireType::LengthDelimited && field >= 1 && field <= 4) {
       ORV_MVT_TRY(raw, reader.read_length_delimited());
       if (field == 1) {
@@ -253,8 +380,7 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
         ORV_MVT_TRY(text, owned_utf8(*raw, "key"));
         storage->tables.keys.push_back(std::move(*text));
       } else {
-        ORV_MVT_TRY(value, decode_value(*raw));
-        storage->tables.values.push_back(std::move(*value));
+        ORV_MVT_TRY(decoded, decode_value(*raw, storage->tables.values.emplace_back()));
       }
     } else if (type == WireType::Varint && (field == 5 || field == 15)) {
       ORV_MVT_TRY(v, reader.read_varint());
@@ -268,8 +394,7 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
   if (layer.extent == 0) return std::unexpected("layer extent 0");
   layer.name = std::move(*name);
   index_keys(storage->tables.keys, scratch);
-  scratch.extents.clear();
-  layer.features.reserve(scratch.raw_features.size());
+  scratch.features.clear();
   // A tag takes two bytes or more, a point mostly two: sized from the
   // features' bytes, the buffers rarely grow while decoding.
   std::size_t feature_bytes = 0;
@@ -279,17 +404,20 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
   storage->part_ends.reserve(scratch.raw_features.size());
   std::uint32_t stamp = 0;
   for (auto raw : scratch.raw_features) {
-    ORV_MVT_TRY(decoded, decode_feature(raw, ++stamp, scratch, *storage, layer.features.emplace_back()));
+    ORV_MVT_TRY(decoded, decode_feature(raw, ++stamp, scratch, *storage));
   }
   // The buffers are complete: the features' views into them stay valid.
+  // Each feature is written once, in order.
   const std::span<const PropertyTag> tags = storage->tags;
   const std::span<const TilePoint> points = storage->points;
   const std::span<const std::uint32_t> part_ends = storage->part_ends;
-  for (std::size_t i = 0; i < layer.features.size(); ++i) {
-    const LayerScratch::Extent& e = scratch.extents[i];
-    layer.features[i].properties = FeatureProperties(storage->tables, tags.subspan(e.tag_begin, e.tag_end - e.tag_begin));
-    layer.features[i].geometry = TileGeometry(points.subspan(e.point_begin, e.point_end - e.point_begin),
-                                              part_ends.subspan(e.part_begin, e.part_end - e.part_begin));
+  layer.features.reserve(scratch.features.size());
+  for (const LayerScratch::Feature& f : scratch.features) {
+    layer.features.emplace_back(
+        f.id ? std::optional<ExprValue>(std::in_place, *f.id) : std::nullopt,
+        FeatureProperties(storage->tables, tags.subspan(f.tag_begin, f.tag_end - f.tag_begin)), f.type,
+        TileGeometry(points.subspan(f.point_begin, f.point_end - f.point_begin),
+                     part_ends.subspan(f.part_begin, f.part_end - f.part_begin)));
   }
   layer.storage = std::move(storage);
   return layer;

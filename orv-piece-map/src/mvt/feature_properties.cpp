@@ -18,10 +18,6 @@ FeatureProperties& FeatureProperties::operator=(const FeatureProperties& other) 
   return *this;
 }
 
-FeatureProperties::FeatureProperties(FeatureProperties&&) noexcept = default;
-FeatureProperties& FeatureProperties::operator=(FeatureProperties&&) noexcept = default;
-FeatureProperties::~FeatureProperties() = default;
-
 const ExprValue& FeatureProperties::at(std::string_view key) const {
   if (const ExprValue* value = find(key)) return *value;
   throw std::out_of_range("no feature property " + std::string(key));

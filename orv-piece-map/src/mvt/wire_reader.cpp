@@ -4,7 +4,7 @@
 
 namespace orv_piece_map::mvt {
 
-std::expected<std::uint64_t, std::string> WireReader::read_varint() {
+std::expected<std::uint64_t, std::string> WireReader::read_long_varint() {
   if (at_end()) return std::unexpected("truncated varint");
   std::uint64_t value = 0;
   for (int k = 0; k < 10; ++k) {
@@ -20,8 +20,7 @@ std::expected<std::uint64_t, std::string> WireReader::read_varint() {
   return value;
 }
 
-std::expected<std::optional<FieldKey>, std::string> WireReader::read_key() {
-  if (at_end()) return std::optional<FieldKey>();
+std::expected<std::optional<FieldKey>, std::string> WireReader::read_long_key() {
   auto key = read_varint();
   if (!key) return std::unexpected(key.error());
   const std::uint64_t wire = *key & 7;
@@ -43,7 +42,7 @@ std::expected<void, std::string> WireReader::advance(std::uint64_t n) {
   return {};
 }
 
-std::expected<std::span<const std::uint8_t>, std::string> WireReader::read_length_delimited() {
+std::expected<std::span<const std::uint8_t>, std::string> WireReader::read_long_length_delimited() {
   auto length = read_varint();
   if (!length) return std::unexpected(length.error());
   const std::size_t start = pos_;

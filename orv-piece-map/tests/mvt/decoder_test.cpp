@@ -186,6 +186,34 @@ TEST(MvtDecoder, FeatureViewsOutliveMovesAndCopiesOfTheirLayer) {
   EXPECT_EQ(parts_of(feature), (std::vector<std::vector<TilePoint>>{{{1, 1}, {2, 2}}}));
 }
 
+TEST(MvtDecoder, LayersDecodedAfterOthersWereDroppedHoldOnlyTheirOwnContent) {
+  // Dropped layers lend their buffers to later decodes: nothing of theirs may show.
+  LayerSpec big;
+  big.keys = {"a", "b", "c"};
+  big.values = {string_value("x"), string_value("y"), double_value(3)};
+  for (int i = 0; i < 200; ++i)
+    big.features.push_back(feature_message(i, {0, 0, 1, 1, 2, 2}, 2, {command(1, 1), 2, 2, command(2, 2), 2, 2, 2, 2}));
+  const Bytes big_tile = tile_message({layer_message(big), layer_message(big)});
+  auto kept = decode_tile(big_tile);
+  ASSERT_TRUE(kept) << kept.error().to_string();
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(decode_tile(big_tile));
+    auto small = decode_tile(one_feature_tile(std::nullopt, {0, 0}, 1, {command(1, 1), 4, 6}));
+    ASSERT_TRUE(small) << small.error().to_string();
+    const TileFeature& dot = (*small)[0].features[0];
+    EXPECT_EQ(dot.properties.size(), 1u);
+    EXPECT_EQ(dot.properties.at("k"), ExprValue("v"));
+    EXPECT_EQ(parts_of(dot), (std::vector<std::vector<TilePoint>>{{{2, 3}}}));
+    EXPECT_EQ((*small)[0].storage->tags.size(), 1u);
+    EXPECT_EQ((*small)[0].storage->points.size(), 1u);
+  }
+  // A layer still held keeps its content through all of that.
+  const TileFeature& last = (*kept)[1].features[199];
+  EXPECT_EQ(last.id, ExprValue(199.0));
+  EXPECT_EQ(last.properties.at("c"), ExprValue(3.0));
+  EXPECT_EQ(parts_of(last), (std::vector<std::vector<TilePoint>>{{{1, 1}, {2, 2}, {3, 3}}}));
+}
+
 TEST(MvtDecoder, HandBuiltPropertiesBehaveAsAMap) {
   TileFeature feature;
   feature.properties.emplace("b", 2.0);

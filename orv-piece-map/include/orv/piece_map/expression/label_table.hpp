@@ -4,7 +4,6 @@
 // slot and, nearly always, one comparison.
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,23 +47,7 @@ class LabelTable {
     std::size_t entry = 0;  // 1 + index into entries_; 0 while free
   };
 
-  // Eight bytes a step and the tail byte by byte, then mixed: labels are
-  // short, and inline this beats a call to the library's hash.
-  static std::size_t hash_of(std::string_view text) {
-    constexpr std::uint64_t kMix = 0xff51afd7ed558ccdull;
-    std::uint64_t h = text.size() * 0x9e3779b97f4a7c15ull;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + i, 8);
-      h = (h ^ word) * kMix;
-      h ^= h >> 32;
-    }
-    std::uint64_t tail = 0;
-    for (; i < text.size(); ++i) tail = (tail << 8) | static_cast<unsigned char>(text[i]);
-    h = (h ^ tail) * kMix;
-    return static_cast<std::size_t>(h ^ (h >> 29));
-  }
+  static std::size_t hash_of(std::string_view text) { return short_text_hash(text); }
 
   void rehash(std::size_t capacity) {  // a power of two
     std::size_t size = 1;

@@ -68,9 +68,9 @@ class FeatureProperties {
   FeatureProperties(const PropertyTables& tables, std::span<const PropertyTag> tags) : tables_(&tables), tags_(tags) {}
   FeatureProperties(const FeatureProperties& other);
   FeatureProperties& operator=(const FeatureProperties& other);
-  FeatureProperties(FeatureProperties&&) noexcept;
-  FeatureProperties& operator=(FeatureProperties&&) noexcept;
-  ~FeatureProperties();
+  FeatureProperties(FeatureProperties&&) noexcept = default;
+  FeatureProperties& operator=(FeatureProperties&&) noexcept = default;
+  ~FeatureProperties() = default;
 
   // Null when the feature has no such property.
   const ExprValue* find(std::string_view key) const {
