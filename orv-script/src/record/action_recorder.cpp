@@ -202,12 +202,10 @@ void ActionRecorder::record(Step navigate, std::optional<std::string> label, boo
   // the navigation it caused.
   const bool replaces = input_gen_ && (now > *input_gen_ ? now - *input_gen_ : 0) <= 1 && !steps_.empty() &&
                         is_one_of<steps::Tap, steps::Select>(steps_.back());
-  if (replaces) {
-    steps_.back() = std::move(navigate);
-    labels_.back() = std::move(label);
-  } else {
+  if (replaces)
+    replace_last(std::move(navigate), std::move(label));
+  else
     push_step(std::move(navigate), std::move(label));
-  }
   input_gen_.reset();
   flush();
 }
@@ -222,18 +220,27 @@ void ActionRecorder::push_step(Step step, std::optional<std::string> label) {
       replaces = *element_id_of(last) == *element_id_of(step);
     }
   }
-  if (replaces) {
-    steps_.back() = std::move(step);
-    labels_.back() = std::move(label);
-  } else {
-    steps_.push_back(std::move(step));
-    labels_.push_back(std::move(label));
-  }
+  if (replaces)
+    replace_last(std::move(step), std::move(label));
+  else
+    append(std::move(step), std::move(label));
   check_invariants();
 }
 
+void ActionRecorder::append(Step step, std::optional<std::string> label) {
+  step_texts_.push_back(recorded_step_text(step, label));
+  steps_.push_back(std::move(step));
+  labels_.push_back(std::move(label));
+}
+
+void ActionRecorder::replace_last(Step step, std::optional<std::string> label) {
+  step_texts_.back() = recorded_step_text(step, label);
+  steps_.back() = std::move(step);
+  labels_.back() = std::move(label);
+}
+
 void ActionRecorder::check_invariants() const {
-  if (labels_.size() != steps_.size()) orv::panic("labels align with steps");
+  if (labels_.size() != steps_.size() || step_texts_.size() != steps_.size()) orv::panic("labels align with steps");
   if (input_gen_ && steps_.empty()) orv::panic("input_gen implies a last step");
 }
 
@@ -241,9 +248,10 @@ void ActionRecorder::flush() const {
   check_invariants();
   if (!path_) return;
   // A new file renamed over the old one: whoever reads the script, and a
-  // crash at any moment, finds either the previous script or this one.
-  (void)orv::file::replace_privately(*path_, path_->string() + ".", ".tmp", render_recorded_script(steps_, labels_),
-                                     script_file_rename());
+  // crash at any moment, finds either the previous script or this one. No
+  // sync: this runs on the UI thread after every action.
+  (void)orv::file::replace_privately(*path_, path_->string() + ".", ".tmp", recorded_script_of(step_texts_),
+                                     script_file_rename(), false);
 }
 
 }  // namespace orv_script

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "orv/base/panic.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/script/action_log.hpp"
 #include "orv/script/action_recorder.hpp"
@@ -74,6 +75,27 @@ std::string render_recorded_script(std::span<const Step> steps, std::span<const 
     out += '\n';
   }
   return out;
+}
+
+namespace {
+constexpr std::string_view kFlow = "flow:\n";
+}  // namespace
+
+std::string recorded_step_text(const Step& step, const std::optional<std::string>& label) {
+  std::string text = render_recorded_script(std::span(&step, 1), std::span(&label, 1));
+  if (!text.starts_with(kFlow)) orv::panic("a recorded step renders under flow:");
+  return text.substr(kFlow.size());
+}
+
+std::string recorded_script_of(std::span<const std::string> step_texts) {
+  if (step_texts.empty()) return "flow: []\n";
+  std::size_t size = kFlow.size();
+  for (const std::string& text : step_texts) size += text.size();
+  std::string script;
+  script.reserve(size);
+  script += kFlow;
+  for (const std::string& text : step_texts) script += text;
+  return script;
 }
 
 }  // namespace orv_script

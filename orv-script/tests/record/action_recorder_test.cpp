@@ -44,6 +44,12 @@ TEST(RecordedScript, LabelsGoOnTheIdOrRouteLineOfTheKindsThatShowThem) {
             "- select:\n    id: city # \"City\"\n    index: 2\n"
             "- tap:\n    id: plain\n    if_present: false\n    modifiers: []\n    repeat: 1\n");
   EXPECT_EQ(render_recorded_script({}, {}), "flow: []\n");
+
+  // The recorder keeps each step's lines and joins them: the same script.
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < recorded.size(); ++i) texts.push_back(recorded_step_text(recorded[i], labels[i]));
+  EXPECT_EQ(recorded_script_of(texts), render_recorded_script(recorded, labels));
+  EXPECT_EQ(recorded_script_of({}), "flow: []\n");
 }
 
 std::string read_file(const std::filesystem::path& path) {
@@ -253,6 +259,7 @@ TEST(ActionRecorder, NavigationsFoldAndStandInForTheTapThatCausedThem) {
     EXPECT_EQ(Recording::labels(), (Labels{"B", "Trip", "Open", std::nullopt}));
     EXPECT_EQ(lines.size(), 6u) << "the replaced tap was still logged";
     EXPECT_EQ(lines.back(), "orv record \u25B8 navigate \u2192 /");
+    EXPECT_EQ(read_file(recording.path), render_recorded_script(Recording::steps(), Recording::labels()));
   });
 }
 

@@ -50,6 +50,8 @@ class ActionRecorder {
   void record_action(Step step, std::optional<std::string> label, std::string element_id, std::uint8_t event_kind,
                      bool recording);
   void record(Step navigate, std::optional<std::string> label, bool recording);
+  void append(Step step, std::optional<std::string> label);
+  void replace_last(Step step, std::optional<std::string> label);
   void check_invariants() const;
 
   // The pump count when the last recorded step was a tap or a select: a
@@ -57,6 +59,9 @@ class ActionRecorder {
   std::optional<std::uint64_t> input_gen_;
   std::vector<Step> steps_;
   std::vector<std::optional<std::string>> labels_;
+  // Each step's lines of the script, kept so that a flush after a long
+  // recording renders only what changed.
+  std::vector<std::string> step_texts_;
   std::optional<std::filesystem::path> path_;
   // The element id of the last click recorded as a tap: the tap that a
   // click is followed by is the same action.
@@ -80,6 +85,10 @@ void start_action_log();
 // and navigate step's label as a comment ` # "label"` on its id: or route:
 // line. `labels` holds one entry per step.
 std::string render_recorded_script(std::span<const Step> steps, std::span<const std::optional<std::string>> labels);
+// The lines one step takes in that script (a step's lines do not depend on
+// the steps around it), and the script made of such lines.
+std::string recorded_step_text(const Step& step, const std::optional<std::string>& label);
+std::string recorded_script_of(std::span<const std::string> step_texts);
 
 using RenameFunction = int (*)(const char* from, const char* to);
 // The rename that puts a written script in place (std::rename by default).
