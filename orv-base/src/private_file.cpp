@@ -53,8 +53,9 @@ std::expected<void, std::string> replace_privately(const std::filesystem::path& 
                                                    std::string_view temp_suffix, std::string_view text,
                                                    RenameFunction rename, bool durable) {
   std::string temp = std::string(temp_prefix) + "XXXXXX" + std::string(temp_suffix);
-  // mkstemps opens with O_CREAT | O_EXCL and mode 0600, trying names until one is new.
-  const int fd = ::mkstemps(temp.data(), static_cast<int>(temp_suffix.size()));
+  // Opened with O_CREAT | O_EXCL and mode 0600, trying names until one is
+  // new, and never inherited by a child started meanwhile.
+  const int fd = ::mkostemps(temp.data(), static_cast<int>(temp_suffix.size()), O_CLOEXEC);
   if (fd < 0) return std::unexpected("cannot create the temporary file: " + system_text(errno));
   const auto failure = [&](std::string_view step) {
     const int error = errno;

@@ -63,12 +63,13 @@ void BM_WriteSameBytesOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteSameBytesOnce)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
-// The rendering alone, to tell its share from the file's.
-void BM_RenderOnly(benchmark::State& state) {
+// The whole recording rendered afresh: what the kept step texts spare
+// every rewrite.
+void BM_RenderWhole(benchmark::State& state) {
   const orv_script::ActionRecorder recorder = recording(state.range(0), {});
   for (auto _ : state)
     benchmark::DoNotOptimize(orv_script::render_recorded_script(recorder.steps(), recorder.labels()));
 }
-BENCHMARK(BM_RenderOnly)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderWhole)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
