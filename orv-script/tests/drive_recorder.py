@@ -7,6 +7,7 @@ checks the action log alone and a closed standard output.
     drive_recorder.py <harness>"""
 
 import os
+import socket
 import subprocess
 import sys
 import tempfile
@@ -15,7 +16,7 @@ import time
 import yaml
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_harness import TOKEN, Harness, check, free_port  # noqa: E402
+from drive_harness import HOST, TOKEN, Client, Harness, check, free_port  # noqa: E402
 
 RECORDING = "orv record \u25b8 "
 LOGGING = "orvscript \u25b8 "
@@ -117,13 +118,18 @@ def closed_standard_output(program):
     env = {"ORVSCRIPT_PORT": str(port), "ORVSCRIPT_TOKEN": TOKEN, "ORV_LOG_ACTIONS": "1", "PATH": "/usr/bin:/bin"}
     process = subprocess.Popen([program, "60"], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL, text=True)
-    harness = Harness.__new__(Harness)
-    harness.port = port
     for line in process.stdout:
         if line.strip() == "ready":
             break
     process.stdout.close()
-    client = harness.connect()
+    deadline = time.monotonic() + 10
+    while True:
+        try:
+            client = Client(socket.create_connection((HOST, port), timeout=20))
+            break
+        except OSError:
+            check(time.monotonic() < deadline, "the script server never listened")
+            time.sleep(0.05)
     for _ in range(3):
         run(client, {"op": "tap", "id": "go"})
     run(client, {"op": "id_mounted"})

@@ -19,11 +19,14 @@ std::optional<std::string> body(const orv_script_protocol::Step& step) {
       [](const auto& s) -> std::optional<std::string> {
         using Kind = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<Kind, steps::Tap>) return fmt::format("tap {}", s.id);
-        if constexpr (std::is_same_v<Kind, steps::Input>) return fmt::format("input {} = {}", s.id, quoted(s.text.value_or("")));
-        if constexpr (std::is_same_v<Kind, steps::SetValue>) return fmt::format("set_value {} = {}", s.id, plain_number(s.value));
+        if constexpr (std::is_same_v<Kind, steps::Input>)
+          return fmt::format("input {} = {}", s.id, quoted(s.text.value_or("")));
+        if constexpr (std::is_same_v<Kind, steps::SetValue>)
+          return fmt::format("set_value {} = {}", s.id, plain_number(s.value));
         if constexpr (std::is_same_v<Kind, steps::Activate>) return fmt::format("activate {} = {}", s.id, s.index);
         if constexpr (std::is_same_v<Kind, steps::Select>) return fmt::format("select {} = {}", s.id, s.index);
-        if constexpr (std::is_same_v<Kind, steps::Toggle>) return fmt::format("toggle {} = {}", s.id, s.value.value_or(true));
+        if constexpr (std::is_same_v<Kind, steps::Toggle>)
+          return fmt::format("toggle {} = {}", s.id, s.value.value_or(true));
         if constexpr (std::is_same_v<Kind, steps::Navigate>)
           return fmt::format("navigate \u2192 {}", s.route.empty() ? "/" : s.route);
         return std::nullopt;

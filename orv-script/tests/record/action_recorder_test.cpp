@@ -278,7 +278,9 @@ TEST(ActionRecorder, ASecureFieldsTextIsNeitherRecordedNorLoggedNorALabel) {
     Recording::type(pin, "s3cret!");
     Recording::type(city, "Rome!");
     const std::string printed = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed, "orv record \u25B8 input pin = \"<redacted>\"\norv record \u25B8 input city = \"Rome!\"  \"Rome\"\n");
+    EXPECT_EQ(printed,
+              "orv record \u25B8 input pin = \"<redacted>\"\n"
+              "orv record \u25B8 input city = \"Rome!\"  \"Rome\"\n");
     EXPECT_EQ(Recording::steps()[0], (Step{steps::Input{.id = "pin", .text = "<redacted>"}}));
     EXPECT_EQ(Recording::labels(), (Labels{std::nullopt, "Rome"})) << "the shown text labels only an open field";
     EXPECT_EQ(read_file(recording.path).find("s3cret"), std::string::npos);

@@ -156,7 +156,8 @@ void build_input_fixture(NodeId stack, orv_reactive::Scope owner, Say say) {
       tree.set_drop_target(zone, drop_zone_target(say));
       add(tree, stack, "orv.picker", AnyValue::of(orv_core::tree::PickerProps{.options = {"Rome", "Oslo", "Lima"}}),
           "picker", say);
-      const NodeId field = add(tree, stack, "orv.text_field", AnyValue::of(orv_core::tree::TextFieldProps{}), "field", say);
+      const NodeId field =
+          add(tree, stack, "orv.text_field", AnyValue::of(orv_core::tree::TextFieldProps{}), "field", say);
       tree.merge_node_props(field, labelled("Trip name"));
       // No probe: nothing in the harness itself may print what is typed here.
       const NodeId password =
