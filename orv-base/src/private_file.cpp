@@ -51,17 +51,18 @@ std::expected<std::string, ReadError> read_regular(const std::filesystem::path& 
 
 std::expected<void, std::string> replace_privately(const std::filesystem::path& path, std::string_view temp_prefix,
                                                    std::string_view temp_suffix, std::string_view text,
-                                                   RenameFunction rename) {
+                                                   RenameFunction rename, bool durable) {
   std::string temp = std::string(temp_prefix) + "XXXXXX" + std::string(temp_suffix);
-  // mkstemps opens with O_CREAT | O_EXCL and mode 0600, trying names until one is new.
-  const int fd = ::mkstemps(temp.data(), static_cast<int>(temp_suffix.size()));
+  // Opened with O_CREAT | O_EXCL and mode 0600, trying names until one is
+  // new, and never inherited by a child started meanwhile.
+  const int fd = ::mkostemps(temp.data(), static_cast<int>(temp_suffix.size()), O_CLOEXEC);
   if (fd < 0) return std::unexpected("cannot create the temporary file: " + system_text(errno));
   const auto failure = [&](std::string_view step) {
     const int error = errno;
     ::unlink(temp.c_str());
     return std::unexpected(std::string(step) + ": " + system_text(error));
   };
-  const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
+  const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, text) && (!durable || ::fsync(fd) == 0);
   if (!written) {
     const int error = errno;
     ::close(fd);
@@ -70,7 +71,7 @@ std::expected<void, std::string> replace_privately(const std::filesystem::path& 
   }
   if (::close(fd) != 0) return failure("cannot write the temporary file");
   if (rename(temp.c_str(), path.c_str()) != 0) return failure("cannot rename it into place");
-  sync_folder(path.parent_path());
+  if (durable) sync_folder(path.parent_path());
   return {};
 }
 

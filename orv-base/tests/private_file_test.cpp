@@ -80,6 +80,13 @@ TEST_F(PrivateFileTest, AReplacementIsPrivateAndLeavesNoTemporary) {
   const auto no_folder = replace_privately(dir_ / "absent" / "store", (dir_ / "absent" / "store.").string(), ".tmp", "");
   ASSERT_FALSE(no_folder);
   EXPECT_EQ(no_folder.error(), "cannot create the temporary file: No such file or directory");
+
+  // Without the syncs the replacement is the same on disk.
+  ASSERT_TRUE(replace_privately(path, path.string() + ".", ".tmp", "quick", &std::rename, false));
+  EXPECT_EQ(read_regular(path).value(), "quick");
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(names(), std::vector<std::string>{"store"});
 }
 
 }  // namespace

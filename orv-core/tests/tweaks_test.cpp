@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "orv/core/tree/builtin_props.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "tree_fixture.hpp"
 
@@ -54,6 +55,15 @@ TEST_F(Tweaks, SecureRebuildMovesTheNodeToTheNewViewAndWarnsWhenTweaked) {
 
   tree->set_secure(field, {});  // not rebuilt: nothing changes
   EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(Tweaks, TheSecureFlagIsReadableInTheNodesValues) {
+  NodeId field = view(root, "orv.text_field");
+  EXPECT_EQ(tree->node_values(field)->secure, 0);
+  tree->set_secure(field, AnyValue::of(TextOptions{.secure = 1}));
+  EXPECT_EQ(tree->node_values(field)->secure, 1);
+  tree->set_secure(field, AnyValue::of(TextOptions{.secure = 0, .read_only = 1}));
+  EXPECT_EQ(tree->node_values(field)->secure, 0);
 }
 
 TEST_F(Tweaks, SelectableNeedsTheNodesOwnView) {

@@ -159,7 +159,7 @@ def session(program):
     answer = client.request({"op": "id_mounted"})
     check(answer["ok"] and answer["data"] == [
         "field", "go", "greeting", "late", "list", "list-row-0", "list-row-0-title", "list-row-1",
-        "list-row-1-title", "list-row-2", "list-row-2-title", "picker", "web", "zone", "zone-label"],
+        "list-row-1-title", "list-row-2", "list-row-2-title", "password", "picker", "web", "zone", "zone-label"],
         "id_mounted: %s" % answer)
 
     client.send_line(json.dumps({"token": "not-the-token-at-all", "step": {"op": "id_mounted"}}))

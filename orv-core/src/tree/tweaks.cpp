@@ -43,8 +43,11 @@ void Tree::set_selectable(NodeId id, bool selectable) {
 }
 
 void Tree::set_secure(NodeId id, TextEntryOptions options) {
-  const TreeNode* n = node(id);
-  if (!n || !n->native_view) return;
+  TreeNode* n = node(id);
+  if (!n) return;
+  // Kept beside the values so that whoever reads them knows to hide the text.
+  if (const auto* text = options.get_if<TextOptions>()) n->values.secure = text->secure != 0 ? 1 : 0;
+  if (!n->native_view) return;
   Rebuild rebuild = backend_->set_secure(*n->native_view, options);
   rebuild_view(id, rebuild,
                "a text field's `.secure()` rebuilt this widget as a different native class, "

@@ -10,9 +10,18 @@
 #include "orv/base/panic.hpp"
 #include "orv/core/shell/start.hpp"
 #include "env_text.hpp"
+#include "orv/script/action_recorder.hpp"
 #include "orv/script/script_server.hpp"
 
 namespace orv_script {
+namespace {
+
+// Standard output and the script server's socket may be closed by their
+// reader at any time: a write must fail, not end the process.
+void ignore_sigpipe() { std::signal(SIGPIPE, SIG_IGN); }
+
+}  // namespace
+
 std::optional<std::uint16_t> parse_port(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
@@ -26,6 +35,13 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
 }
 
 void script_start() {
+  // A path is any byte string the system accepts, so this one is not checked as text.
+  const char* record = std::getenv("ORV_RECORD");
+  const bool log_actions = env_text("ORV_LOG_ACTIONS") == "1";
+  if ((record && *record) || log_actions) ignore_sigpipe();
+  if (record && *record) ActionRecorder::start(record);
+  if (log_actions) start_action_log();
+
   const std::optional<std::string> port_text = env_text("ORVSCRIPT_PORT");
   std::optional<std::string> token = env_text("ORVSCRIPT_TOKEN");
   // Read once, then gone: nothing this process starts inherits it.
@@ -38,8 +54,7 @@ void script_start() {
             "orv-script: ORVSCRIPT_TOKEN too short (at least {} bytes); server not started", kMinTokenBytes);
     return;
   }
-  // A client that hangs up mid-answer must not end the process.
-  std::signal(SIGPIPE, SIG_IGN);
+  ignore_sigpipe();
   try {
     std::thread(ScriptServer::serve, *port, std::move(*token)).detach();
   } catch (const std::system_error& error) {

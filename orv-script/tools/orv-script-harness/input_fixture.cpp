@@ -56,6 +56,12 @@ NodeId add(NodeOps& tree, NodeId parent, std::string_view kind, AnyValue props, 
   return node;
 }
 
+orv_spec::NodeProps labelled(std::string label) {
+  orv_spec::NodeProps props;
+  props.label = std::move(label);
+  return props;
+}
+
 orv_spec::DropTarget drop_zone_target(Say say) {
   orv_spec::DropTarget target;
   target.accepted_types = {"text/uri-list"};
@@ -150,7 +156,17 @@ void build_input_fixture(NodeId stack, orv_reactive::Scope owner, Say say) {
       tree.set_drop_target(zone, drop_zone_target(say));
       add(tree, stack, "orv.picker", AnyValue::of(orv_core::tree::PickerProps{.options = {"Rome", "Oslo", "Lima"}}),
           "picker", say);
-      add(tree, stack, "orv.text_field", AnyValue::of(orv_core::tree::TextFieldProps{}), "field", say);
+      const NodeId field =
+          add(tree, stack, "orv.text_field", AnyValue::of(orv_core::tree::TextFieldProps{}), "field", say);
+      tree.merge_node_props(field, labelled("Trip name"));
+      // No probe: nothing in the harness itself may print what is typed here.
+      const NodeId password =
+          tree.create_node("orv.text_field", AnyValue::of(orv_core::tree::TextFieldProps{}),
+                           orv_core::layout::native_leaf_layout(), {}, true, false, orv_reactive::Scope::current());
+      tree.append_child(stack, password);
+      tree.set_element_id(password, "password");
+      tree.merge_node_props(password, labelled("Password"));
+      tree.set_secure(password, AnyValue::of(orv_core::tree::TextOptions{.secure = 1}));
       list = add(tree, stack, "orv.list", {}, "list", say);
       tree.list_configure(list, three_rows(say));
       add(tree, stack, "orv.webview", {}, "web", say);
@@ -181,5 +197,6 @@ ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"zone", "orv-script-harnes
 ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"zone-label", "orv-script-harness", "1.0.0", "", 0, false});
 ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"picker", "orv-script-harness", "1.0.0", "", 0, false});
 ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"field", "orv-script-harness", "1.0.0", "", 0, false});
+ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"password", "orv-script-harness", "1.0.0", "", 0, false});
 ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"list", "orv-script-harness", "1.0.0", "", 0, false});
 ORV_REGISTER(ids::DECLARATIONS, ids::DeclarationEntry{"web", "orv-script-harness", "1.0.0", "", 0, false});

@@ -1,6 +1,6 @@
 #pragma once
 // The harness's pieces for the steps that act: a drop zone with a child
-// label, a picker, a text field, a list of three rows shown by a
+// label, a picker, a text field, a secure text field, a list of three rows shown by a
 // FakeNativeList (the middle row carries a context menu), menu-bar and
 // toolbar items, and a web view whose engine answers late from another
 // thread. Every one prints what reaches it.

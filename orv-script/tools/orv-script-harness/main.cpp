@@ -1,20 +1,23 @@
 // orv-script-harness: a small application over the FakeBackend, run in real
 // time, for driving the automation engine from outside. Its window holds a
-// label "greeting" (built as a LabelPiece) and a button "go" whose probe
-// handler prints every event it receives. Routes: "home"; "late", which
+// label "greeting" (built as a LabelPiece) and a button "go" labelled
+// "Go now" whose probe handler prints every event it receives. Routes: "home"; "late", which
 // adds the label "late" 300 ms after it opens; "stall", which blocks the UI
 // thread for 10 s 50 ms after it opens. Snapshots are a real PNG.
 //
 //   ORVSCRIPT_PORT=18123 ORVSCRIPT_TOKEN=<16 bytes or more> orv-script-harness [seconds]
 //
-// It prints "ready" once the window is up, and ends after `seconds` (default
-// 120) or when stdin closes.
+// It prints "ready" once the window is up, answers a line "state" on stdin
+// with what its elements show, and ends after `seconds` (default 120) or
+// when stdin closes. ORV_RECORD and ORV_LOG_ACTIONS work as in any app.
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "input_fixture.hpp"
 #include "orv/base/registry.hpp"
@@ -100,6 +103,9 @@ void register_routes() {
     const std::string target = segment.empty() ? "home" : std::string(segment);
     if (target != "home" && target != "late" && target != "stall") return false;
     g_screen.route = target;
+    // As a navigation piece does: the new path with the title of what was chosen.
+    const std::string title = target == "home" ? "Home" : target == "late" ? "Late arrivals" : "Stall";
+    orv_core::nav::set_current_path(orv_core::nav::current_route_path().value_or(""), title);
     if (target == "late")
       orv_reactive::post_delayed(300, [] { add_label("I came late", "late"); });
     if (target == "stall")
@@ -127,6 +133,9 @@ void root_view(NodeId parent) {
         tree.create_node("orv.button", {}, orv_core::layout::native_leaf_layout(), {}, true, false, owner);
     tree.append_child(stack, go);
     tree.set_element_id(go, "go");
+    orv_spec::NodeProps label;
+    label.label = "Go now";
+    tree.merge_node_props(go, std::move(label));
     tree.add_handler(go, std::make_shared<ProbeHandler>("go"));
   });
   g_screen.scope = owner;
@@ -134,7 +143,29 @@ void root_view(NodeId parent) {
   harness::build_input_fixture(g_screen.stack, owner, say);
   register_routes();
   orv_script::harness::add_assertion_screen(g_screen.stack, g_screen.scope);
+  // The first pump of a real application publishes its start route before
+  // anyone acts; the harness has not pumped yet, so it publishes it here.
+  orv_core::nav::refresh_current_path();
   orv_reactive::post_to_main([] { say("ready"); });
+}
+
+// One line per element of `kStateIds` with what it shows, then the route,
+// so that a driver can compare two runs.
+constexpr std::string_view kStateIds[] = {"field", "picker", "go", "greeting"};
+void say_state() {
+  for (std::string_view id : kStateIds) {
+    const auto values = orv_core::shell::backend_call([&](NodeOps& tree) {
+      const auto node = tree.find_by_element_id(id);
+      return node ? tree.node_values(*node) : std::nullopt;
+    });
+    if (!values) {
+      say(fmt::format("state {} missing", id));
+      continue;
+    }
+    say(fmt::format("state {} text={:?} number={} index={} on={}", id, values->text, values->number, values->index,
+                    values->state));
+  }
+  say("state route " + orv_core::nav::current_route_path().value_or("(none)"));
 }
 
 }  // namespace
@@ -157,9 +188,12 @@ int main(int argc, char** argv) {
     return std::optional<orv_spec::TextMetrics>(metrics);
   };
   backend.fake().snapshot_bytes = snapshot_picture();
-  // The driver ends the harness by closing its stdin.
+  // The driver ends the harness by closing its stdin; a line "state" asks
+  // for what the elements show.
   std::thread([&loop] {
-    while (std::fgetc(stdin) != EOF) {
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin)) {
+      if (std::string_view(line) == "state\n") loop.post(say_state);
     }
     loop.post([] { orv_core::shell::with_tree([](NodeOps& tree) { tree.quit(); }); });
   }).detach();

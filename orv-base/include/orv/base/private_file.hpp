@@ -32,8 +32,12 @@ using RenameFunction = int (*)(const char* from, const char* to);
 // renamed over `path`, and the folder is synced so that the rename survives
 // a power loss. On failure the temporary file is removed and the old file is
 // left as it was; the message names the step and the system's reason.
+// `durable` false skips both syncs, for a file rewritten so often that
+// waiting for the disk each time costs too much: a crash of the process
+// still finds the old file or the new one, only a power loss may lose the
+// latest replacement.
 std::expected<void, std::string> replace_privately(const std::filesystem::path& path, std::string_view temp_prefix,
                                                    std::string_view temp_suffix, std::string_view text,
-                                                   RenameFunction rename = &std::rename);
+                                                   RenameFunction rename = &std::rename, bool durable = true);
 
 }  // namespace orv::file

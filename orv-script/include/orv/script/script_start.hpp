@@ -1,8 +1,9 @@
 #pragma once
-// The automation engine's hook into start-up: with ORVSCRIPT_PORT and a
-// strong enough ORVSCRIPT_TOKEN it starts the script server on a thread of
-// its own. The token leaves the environment once read, so child processes
-// never inherit it.
+// The automation engine's hook into start-up: ORV_RECORD (a file path)
+// starts the action recorder, ORV_LOG_ACTIONS "1" the action log, and with
+// ORVSCRIPT_PORT and a strong enough ORVSCRIPT_TOKEN it starts the script
+// server on a thread of its own. The token leaves the environment once read,
+// so child processes never inherit it.
 
 #include <cstdint>
 #include <optional>

@@ -20,6 +20,7 @@ struct NodeValues {
   std::uint8_t state = 0;  // toggle on, progress indeterminate, button selected
   std::uint8_t enabled = 1;  // what the control's own props ask for
   std::uint8_t focused = 0;
+  std::uint8_t secure = 0;  // a text field whose text is a secret: never log or record it
 
   friend bool operator==(const NodeValues&, const NodeValues&) = default;
 };

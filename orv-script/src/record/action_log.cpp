@@ -1,0 +1,82 @@
+#include "orv/script/action_log.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "orv/base/utf8.hpp"
+#include "orv/script/outcome.hpp"
+
+namespace orv_script {
+namespace {
+
+namespace steps = orv_script_protocol::steps;
+
+std::optional<std::string> body(const orv_script_protocol::Step& step) {
+  return std::visit(
+      [](const auto& s) -> std::optional<std::string> {
+        using Kind = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<Kind, steps::Tap>) return fmt::format("tap {}", s.id);
+        if constexpr (std::is_same_v<Kind, steps::Input>)
+          return fmt::format("input {} = {}", s.id, quoted(s.text.value_or("")));
+        if constexpr (std::is_same_v<Kind, steps::SetValue>)
+          return fmt::format("set_value {} = {}", s.id, plain_number(s.value));
+        if constexpr (std::is_same_v<Kind, steps::Activate>) return fmt::format("activate {} = {}", s.id, s.index);
+        if constexpr (std::is_same_v<Kind, steps::Select>) return fmt::format("select {} = {}", s.id, s.index);
+        if constexpr (std::is_same_v<Kind, steps::Toggle>)
+          return fmt::format("toggle {} = {}", s.id, s.value.value_or(true));
+        if constexpr (std::is_same_v<Kind, steps::Navigate>)
+          return fmt::format("navigate \u2192 {}", s.route.empty() ? "/" : s.route);
+        return std::nullopt;
+      },
+      step);
+}
+
+}  // namespace
+
+std::string collapse_white_space(std::string_view text) {
+  std::string out;
+  bool gap = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    if (orv::utf8::is_white_space(orv::utf8::decode(text, at))) {
+      gap = !out.empty();
+      continue;
+    }
+    if (gap) out += ' ';
+    gap = false;
+    out.append(text.substr(start, at - start));
+  }
+  return out;
+}
+
+std::string plain_number(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  char buffer[400];  // the longest fixed form of a double fits
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+  return std::string(buffer, end);
+}
+
+std::optional<std::string> action_log_text(const orv_script_protocol::Step& step,
+                                           const std::optional<std::string>& label, bool recording) {
+  std::optional<std::string> text = body(step);
+  if (!text) return std::nullopt;
+  text->insert(0, recording ? kRecordingPrefix : kLoggingPrefix);
+  if (label) *text += fmt::format("  \"{}\"", collapse_white_space(*label));
+  return text;
+}
+
+void action_log_line(const orv_script_protocol::Step& step, const std::optional<std::string>& label,
+                     bool recording) {
+  std::optional<std::string> line = action_log_text(step, label, recording);
+  if (!line) return;
+  *line += '\n';
+  // SIGPIPE is ignored from start-up, so a closed reader only fails these.
+  std::fwrite(line->data(), 1, line->size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace orv_script

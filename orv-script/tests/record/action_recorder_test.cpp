@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "installed_tree.hpp"
+#include "orv/core/nav/route_table.hpp"
+#include "orv/core/shell/event_pump.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/core/tree/event_kinds.hpp"
+#include "orv/script/action_recorder.hpp"
+#include "orv/script_protocol/recorder_signals.hpp"
+
+namespace orv_script {
+namespace {
+
+namespace steps = orv_script_protocol::steps;
+namespace kind = orv_core::tree::event_kind;
+using orv_core::tree::AnyValue;
+using orv_core::tree::NativeEvent;
+using orv_core::tree::NodeId;
+using Labels = std::vector<std::optional<std::string>>;
+
+TEST(RecordedScript, LabelsGoOnTheIdOrRouteLineOfTheKindsThatShowThem) {
+  const std::vector<Step> recorded = {
+      steps::Tap{.id = "save", .repeat = 1},
+      steps::SetValue{.id = "volume", .value = 3},
+      steps::Input{.id = "note", .text = "two\nid: lines"},
+      steps::Navigate{.route = ""},
+      steps::Select{.id = "city", .index = 2},
+      steps::Tap{.id = "plain", .repeat = 1},
+  };
+  const Labels labels = {"  Save \n trip ", "Volume", "Say \"hi\"\x01", "Start", "City", std::nullopt};
+  EXPECT_EQ(render_recorded_script(recorded, labels),
+            "flow:\n"
+            "- tap:\n    id: save # \"Save trip\"\n    if_present: false\n    modifiers: []\n    repeat: 1\n"
+            "- set_value:\n    id: volume\n    value: 3.0\n"
+            "- input:\n    id: note # \"Say hi\"\n    text: |-\n      two\n      id: lines\n"
+            "- navigate:\n    route: '' # \"Start\"\n"
+            "- select:\n    id: city # \"City\"\n    index: 2\n"
+            "- tap:\n    id: plain\n    if_present: false\n    modifiers: []\n    repeat: 1\n");
+  EXPECT_EQ(render_recorded_script({}, {}), "flow: []\n");
+
+  // The recorder keeps each step's lines and joins them: the same script.
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < recorded.size(); ++i) texts.push_back(recorded_step_text(recorded[i], labels[i]));
+  EXPECT_EQ(recorded_script_of(texts), render_recorded_script(recorded, labels));
+  EXPECT_EQ(recorded_script_of({}), "flow: []\n");
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A recording on a thread of its own (the recorder's state is per thread)
+// into a fresh folder, over a tree with a few elements.
+class Recording {
+ public:
+  explicit Recording(bool record = true) {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("orv-recorder-" + std::to_string(::getpid()) + "-" +
+               std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    path = folder_ / "flow.yaml";
+    if (record)
+      ActionRecorder::start(path);
+    else
+      start_action_log();
+  }
+  ~Recording() { std::filesystem::remove_all(folder_); }
+
+  NodeId add(std::string kind_name, std::optional<std::string> id, AnyValue props = {},
+             std::optional<std::string> label = std::nullopt) {
+    return orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
+      const NodeId node = t.create_node(kind_name, std::move(props), orv_core::layout::native_leaf_layout(), {},
+                                        true, false, orv_reactive::Scope::root());
+      t.append_child(tree.stack, node);
+      if (id) t.set_element_id(node, std::move(*id));
+      if (label) {
+        orv_spec::NodeProps patch;
+        patch.label = std::move(*label);
+        t.merge_node_props(node, std::move(patch));
+      }
+      return node;
+    });
+  }
+
+  static void send(NodeId node, std::uint8_t event_kind, AnyValue payload = {}) {
+    orv_core::shell::send_node_event(node.to_word(), NativeEvent{event_kind, std::move(payload)});
+  }
+  static void type(NodeId node, std::string text) { send(node, kind::text_changed, AnyValue::of(std::move(text))); }
+
+  static std::vector<Step> steps() {
+    const auto state = script_thread_state().borrow();
+    const auto recorded = state->recorder.steps();
+    return {recorded.begin(), recorded.end()};
+  }
+  static Labels labels() {
+    const auto state = script_thread_state().borrow();
+    const auto recorded = state->recorder.labels();
+    return {recorded.begin(), recorded.end()};
+  }
+  static std::uint64_t revision() { return orv_script_protocol::recorder_revision_signal().get_untracked(); }
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    return names;
+  }
+
+  testing::InstalledTree tree;
+  std::filesystem::path path;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+std::vector<std::string> stdout_lines(const std::string& captured) {
+  std::vector<std::string> lines;
+  std::istringstream in(captured);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+template <class Body>
+void on_fresh_thread(Body body) {
+  std::thread(body).join();
+}
+
+TEST(ActionRecorder, StartWritesAnEmptyPrivateScriptAndRaisesTheSignals) {
+  on_fresh_thread([] {
+    Recording recording;
+    EXPECT_EQ(read_file(recording.path), "flow: []\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(recording.path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(orv_script_protocol::recorder_active_signal().get_untracked());
+    EXPECT_EQ(Recording::revision(), 1u);
+  });
+}
+
+TEST(ActionRecorder, TextEntryFoldsPerFieldAndEveryChangeIsLogged) {
+  on_fresh_thread([] {
+    Recording recording;
+    const NodeId search = recording.add("orv.text_field", "search");
+    const NodeId other = recording.add("orv.text_field", "other");
+    ::testing::internal::CaptureStdout();
+    for (const char* text : {"a", "ab", "abc"}) Recording::type(search, text);
+    const auto lines = stdout_lines(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(lines, (std::vector<std::string>{"orv record \u25B8 input search = \"a\"",
+                                               "orv record \u25B8 input search = \"ab\"",
+                                               "orv record \u25B8 input search = \"abc\""}));
+    EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Input{.id = "search", .text = "abc"}}));
+
+    ::testing::internal::CaptureStdout();
+    Recording::type(other, "b");
+    Recording::type(search, "abcd");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Input{.id = "search", .text = "abc"},
+                                                     steps::Input{.id = "other", .text = "b"},
+                                                     steps::Input{.id = "search", .text = "abcd"}}));
+    EXPECT_EQ(read_file(recording.path), render_recorded_script(Recording::steps(), Recording::labels()));
+  });
+}
+
+TEST(ActionRecorder, AClickAndTheTapsThatFollowItAreOneTap) {
+  on_fresh_thread([] {
+    Recording recording;
+    const NodeId save = recording.add("orv.button", "save", {}, "Save trip");
+    const NodeId bare = recording.add("orv.button", std::nullopt, {}, "No id");
+    const Step tap = steps::Tap{.id = "save", .repeat = 1};
+    const std::uint64_t before = Recording::revision();
+    ::testing::internal::CaptureStdout();
+    Recording::send(bare, kind::click);
+    Recording::send(bare, kind::tap);
+    EXPECT_EQ(Recording::revision(), before) << "a node without an element id is not observed";
+
+    Recording::send(save, kind::click);
+    Recording::send(save, kind::tap);
+    Recording::send(save, kind::tap);
+    EXPECT_EQ(Recording::steps(), (std::vector<Step>{tap}));
+    const NodeId field = recording.add("orv.text_field", "field");
+    Recording::type(field, "x");
+    Recording::send(save, kind::tap);  // after another action: a tap of its own
+    const auto lines = stdout_lines(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(lines, (std::vector<std::string>{"orv record \u25B8 tap save  \"Save trip\"",
+                                               "orv record \u25B8 input field = \"x\"",
+                                               "orv record \u25B8 tap save  \"Save trip\""}));
+    EXPECT_EQ(Recording::steps(), (std::vector<Step>{tap, steps::Input{.id = "field", .text = "x"}, tap}));
+  });
+}
+
+TEST(ActionRecorder, EachKindOfActionBecomesItsStep) {
+  on_fresh_thread([] {
+    Recording recording;
+    const NodeId node = recording.add("orv.slider", "x");
+    ::testing::internal::CaptureStdout();
+    Recording::send(node, kind::value_committed, AnyValue::of(0.25));
+    Recording::send(node, kind::activated, AnyValue::of(std::uint64_t{4}));
+    Recording::send(node, kind::selected, AnyValue::of(std::int64_t{1}));
+    Recording::send(node, kind::selected, AnyValue::of(std::int64_t{2}));  // the picker's final choice wins
+    Recording::send(node, kind::toggled, AnyValue::of(std::uint8_t{1}));
+    Recording::send(node, kind::selected, AnyValue::of(std::string("not an index")));  // ignored
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Recording::steps(),
+              (std::vector<Step>{steps::SetValue{.id = "x", .value = 0.25}, steps::Activate{.id = "x", .index = 4},
+                                 steps::Select{.id = "x", .index = 2}, steps::Toggle{.id = "x", .value = true}}));
+  });
+}
+
+// One router that shows whatever it was last sent to, and publishes it
+// with a title as a navigation piece does.
+struct Routes {
+  Routes() {
+    orv_core::nav::Router router;
+    router.enabled = [] { return true; };
+    router.open = [](std::string_view) { return true; };
+    router.current_segment = [this] { return shown; };
+    router.path = [this] { return std::vector<std::string>{shown}; };
+    orv_core::nav::register_router(std::move(router));
+    orv_core::shell::pump_events();  // the start route is known before anyone acts
+  }
+  void go(std::string segment, std::optional<std::string_view> title) {
+    shown = std::move(segment);
+    orv_core::nav::set_current_path(orv_core::nav::current_route_path().value_or(""), title);
+  }
+  std::string shown = "home";
+};
+
+TEST(ActionRecorder, NavigationsFoldAndStandInForTheTapThatCausedThem) {
+  on_fresh_thread([] {
+    Recording recording;
+    Routes routes;
+    const NodeId open = recording.add("orv.button", "open", {}, "Open");
+    ::testing::internal::CaptureStdout();
+    routes.go("a", "A");
+    routes.go("b", "B");
+    EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Navigate{.route = "b"}}));
+    EXPECT_EQ(Recording::labels(), (Labels{"B"}));
+
+    // Within the pump pass that delivered the click: the navigation replaces the tap.
+    Recording::send(open, kind::click);
+    routes.go("trip", "Trip");
+    // Two passes later: both stay.
+    Recording::send(open, kind::click);
+    orv_core::shell::pump_events();
+    routes.go("", std::nullopt);
+    const auto lines = stdout_lines(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Navigate{.route = "b"}, steps::Navigate{.route = "trip"},
+                                                     steps::Tap{.id = "open", .repeat = 1},
+                                                     steps::Navigate{.route = ""}}));
+    EXPECT_EQ(Recording::labels(), (Labels{"B", "Trip", "Open", std::nullopt}));
+    EXPECT_EQ(lines.size(), 6u) << "the replaced tap was still logged";
+    EXPECT_EQ(lines.back(), "orv record \u25B8 navigate \u2192 /");
+    EXPECT_EQ(read_file(recording.path), render_recorded_script(Recording::steps(), Recording::labels()));
+  });
+}
+
+TEST(ActionRecorder, ASecureFieldsTextIsNeitherRecordedNorLoggedNorALabel) {
+  on_fresh_thread([] {
+    Recording recording;
+    const auto field = [](std::string text) {
+      return AnyValue::of(orv_core::tree::TextFieldProps{.text = std::move(text)});
+    };
+    const NodeId pin = recording.add("orv.text_field", "pin", field("s3cret"));
+    orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
+      t.set_secure(pin, AnyValue::of(orv_core::tree::TextOptions{.secure = 1}));
+    });
+    const NodeId city = recording.add("orv.text_field", "city", field("Rome"));
+    ::testing::internal::CaptureStdout();
+    Recording::type(pin, "s3cret!");
+    Recording::type(city, "Rome!");
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed,
+              "orv record \u25B8 input pin = \"<redacted>\"\n"
+              "orv record \u25B8 input city = \"Rome!\"  \"Rome\"\n");
+    EXPECT_EQ(Recording::steps()[0], (Step{steps::Input{.id = "pin", .text = "<redacted>"}}));
+    EXPECT_EQ(Recording::labels(), (Labels{std::nullopt, "Rome"})) << "the shown text labels only an open field";
+    EXPECT_EQ(read_file(recording.path).find("s3cret"), std::string::npos);
+  });
+}
+
+int refuse_rename(const char*, const char*) {
+  errno = EACCES;
+  return -1;
+}
+
+TEST(ActionRecorder, AFailedReplacementKeepsThePreviousCompleteScript) {
+  on_fresh_thread([] {
+    Recording recording;
+    const NodeId go = recording.add("orv.button", "go");
+    ::testing::internal::CaptureStdout();
+    Recording::send(go, kind::click);
+    const std::string before = read_file(recording.path);
+    const RenameFunction saved = std::exchange(script_file_rename(), &refuse_rename);
+    Recording::send(recording.add("orv.button", "stop"), kind::click);
+    script_file_rename() = saved;
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_file(recording.path), before);
+    EXPECT_EQ(recording.files(), (std::vector<std::string>{"flow.yaml"})) << "no temporary file is left";
+    EXPECT_EQ(Recording::steps().size(), 2u) << "the recording itself goes on";
+  });
+}
+
+TEST(ActionRecorder, AnUnwritablePathOnlyCostsTheFile) {
+  on_fresh_thread([] {
+    Recording recording;
+    ActionRecorder::start(recording.path.parent_path() / "missing" / "flow.yaml");
+    const NodeId go = recording.add("orv.button", "go");
+    ::testing::internal::CaptureStdout();
+    Recording::send(go, kind::click);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Tap{.id = "go", .repeat = 1}}));
+  });
+}
+
+TEST(ActionRecorder, TheLogAloneRecordsNothing) {
+  on_fresh_thread([] {
+    Recording logging(false);
+    const NodeId go = logging.add("orv.button", "go", {}, "Go");
+    ::testing::internal::CaptureStdout();
+    Recording::send(go, kind::click);
+    orv_core::nav::set_current_path("trip", std::nullopt);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "orvscript \u25B8 tap go  \"Go\"\norvscript \u25B8 navigate \u2192 trip\n");
+    EXPECT_TRUE(Recording::steps().empty());
+    EXPECT_TRUE(logging.files().empty());
+    EXPECT_EQ(Recording::revision(), 2u) << "each observed action still counts";
+  });
+}
+
+}  // namespace
+}  // namespace orv_script
