@@ -139,6 +139,14 @@ class NavPiece {
       };
     return std::move(*this);
   }
+  // What the pane beside the content shows while a gated route is held.
+  NavPiece gate_placeholder(std::function<AnyPiece(const R&)> build) && {
+    spec_.gate_placeholder = [build = std::move(build)](const RouteKey& key) -> AnyPiece {
+      auto route = Traits::parse(key);
+      return build(route ? *route : R{});
+    };
+    return std::move(*this);
+  }
   NavPiece gate_title(sources::TextSource title) && { return set(&NavSpec::gate_title, std::optional(std::move(title))); }
 
   NodeId build(BuildCtx ctx) && {
