@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "orv/core/shell/main_tasks.hpp"
@@ -105,6 +106,23 @@ NodeId current_window() {
 }
 
 void set_current_window(std::optional<NodeId> window) { state().current_window = window; }
+
+namespace {
+std::unordered_map<NodeId, NodeId>& inline_searches() {
+  thread_local std::unordered_map<NodeId, NodeId> by_window;
+  return by_window;
+}
+}  // namespace
+
+void register_inline_search(NodeId window, NodeId owner) { inline_searches().insert_or_assign(window, owner); }
+
+void unregister_inline_search(NodeId window) { inline_searches().erase(window); }
+
+std::optional<NodeId> inline_search_owner(NodeId window) {
+  auto found = inline_searches().find(window);
+  if (found == inline_searches().end()) return std::nullopt;
+  return found->second;
+}
 
 std::uint64_t register_toolbar_action(std::function<void(const ToolbarEvent&)> action) {
   const std::uint64_t id = menu::take_action_id();

@@ -124,22 +124,26 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   props.second_page = second_page;
   props.sidebar_width = spec.sidebar_width;
   props.title = spec.title.get_untracked();
+  const std::string title = props.title;
   props.document_tabs = spec.document_tabs;
   props.automatic = modes.automatic;
   props.display_flag = spec.display_flag && style != NavStyle::Tabs;
   props.gated = layout_state->gated;
   props.sidebar_visible = sidebar_shown;
   props.mode = std::uint8_t(modes.native);
+  if (spec.search) props.search = nav_search_props(*spec.search);
+  const std::optional<tree::NavSearchProps> search_snapshot = props.search;
   const NodeId nav = build_native_node_with_layout(
       ctx, "orv.nav", tree::AnyValue::of(std::move(props)),
       std::make_shared<NavLayout>(layout_state, collapses, spec.sidebar_width));
   if (spec.handler) bind_node_handler(nav, spec.handler);
+  if (spec.search) nav_search_install(*spec.search, nav, *search_snapshot);
 
   NavContext context{nav, layout_state, std::make_shared<PendingList>(), std::make_shared<bool>(fixed_sidebar),
                      std::make_shared<std::uint64_t>(0), 2};
 
   // The sidebar page and its menu.
-  const NodeId sidebar = nav_page_node_new({nav}, {props.title, 0, 0}, layout_state);
+  const NodeId sidebar = nav_page_node_new({nav}, {title, 0, 0}, layout_state);
   layout_state->sidebar_page = sidebar;
   if (spec.sidebar_visible) nav_sidebar_visible_binding(nav, *spec.sidebar_visible, sidebar_shown);
 
@@ -210,7 +214,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
 
   // The pane beside the content that shows the gate's placeholder.
   if (second_page) {
-    const NodeId second = nav_page_node_new({nav}, {props.title, 0, 1}, layout_state);
+    const NodeId second = nav_page_node_new({nav}, {title, 0, 1}, layout_state);
     layout_state->second_page = second;
     with_nav_context(context, [&] {
       (*spec.gate_placeholder)(orv_reactive::untrack(spec.current_key)).build({second});

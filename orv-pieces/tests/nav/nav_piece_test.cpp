@@ -174,3 +174,55 @@ TEST(NavPages, SplitPositions) {
 
 }  // namespace
 }  // namespace orv_pieces::nav
+
+namespace orv_pieces::nav {
+namespace {
+
+class HeldGate final : public NavGate {
+ public:
+  bool blocking = false;
+  std::vector<std::uint8_t> answers;
+  bool current() const override { return false; }
+  bool blocks() const override { return blocking; }
+  void answer(std::uint8_t choice) override { answers.push_back(choice); }
+};
+
+std::vector<std::uint8_t> holds(const PieceHarness& h, NodeId nav) {
+  std::vector<std::uint8_t> out;
+  for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+    if (const auto* hold = std::get_if<tree::NavUpdate::Hold>(&u.change)) out.push_back(hold->hold);
+  return out;
+}
+
+TEST(NavGates, AGateThatDoesNotBlockHoldsNavigationOnGatedRoutes) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavContentList)] = orv_core::Support::Noted;
+    auto path = Path::create({});
+    auto gate = std::make_shared<HeldGate>();
+    const NodeId nav = h.build(travel(path)
+                                   .mode(NavMode::Stack)
+                                   .gate(GateSignal::create(gate),
+                                         [](const TripRoute& r) { return r.kind == TripRoute::Trip; })
+                                   .gate_placeholder([](const TripRoute&) -> AnyPiece { return leaves::LabelPiece("held"); }));
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).second_page, 1);
+    const std::size_t before = pages_of(h, nav).size();  // sidebar, second pane, discover
+
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::Trip}});
+    EXPECT_EQ(holds(h, nav), (std::vector<std::uint8_t>{1, 1})) << "held, and told again for the open gate";
+    EXPECT_EQ(pages_of(h, nav).size(), before - 1) << "the old page goes, no page is built while held";
+
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 1}});
+    EXPECT_EQ(holds(h, nav), (std::vector<std::uint8_t>{1, 1, 0})) << "released exactly once";
+    EXPECT_EQ(pages_of(h, nav).size(), before);
+
+    gate->blocking = true;
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::Trip}});
+    EXPECT_EQ(pages_of(h, nav).size(), before) << "a blocking gate lets the page open";
+    PieceHarness::send(nav, event_kind::back_requested, tree::AnyValue::of(std::uint8_t{0}));
+    EXPECT_EQ(gate->answers, (std::vector<std::uint8_t>{0})) << "back on that page dismisses the gate";
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::nav

@@ -309,11 +309,11 @@ std::string describe_update(const orv_core::tree::AnyValue& update) {
                     else return std::string();
                   });
   if (auto* u = update.get_if<NavSearchUpdate>())
-    return one_of("NavSearchUpdate", u->change, {"Text", "SharedValue", "Suggestions"},
+    return one_of("NavSearchUpdate", u->change, {"Text", "Scope", "Suggestions"},
                   [](const auto& v) -> std::string {
                     using V = std::decay_t<decltype(v)>;
                     if constexpr (std::is_same_v<V, NavSearchUpdate::Text>) return fields(v.text);
-                    else if constexpr (std::is_same_v<V, NavSearchUpdate::SharedValue>) return fields(v.value);
+                    else if constexpr (std::is_same_v<V, NavSearchUpdate::Scope>) return fields(v.scope);
                     else return fields(v.texts, v.number);
                   });
   if (auto* u = update.get_if<CoverUpdate>())

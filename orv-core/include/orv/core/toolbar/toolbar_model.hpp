@@ -47,6 +47,12 @@ NodeId current_window();
 // Set around a window's content build by the presentation code.
 void set_current_window(std::optional<NodeId> window);
 
+// The node that shows a window's search field inline, for a window whose
+// toolbar cannot hold one.
+void register_inline_search(NodeId window, NodeId owner);
+void unregister_inline_search(NodeId window);
+std::optional<NodeId> inline_search_owner(NodeId window);
+
 std::uint64_t register_toolbar_action(std::function<void(const ToolbarEvent&)> action);
 
 std::uint64_t toolbar_register(ToolbarTarget owner, ToolbarItems items, Showing showing = nullptr);

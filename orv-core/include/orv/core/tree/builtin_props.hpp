@@ -532,12 +532,12 @@ struct InspectorUpdate {
 
 struct NavSearchUpdate {
   struct Text { std::string text; };
-  struct SharedValue { std::shared_ptr<const void> value; };  // compared by identity
+  struct Scope { std::uint64_t scope = 0; };  // the selected search scope
   struct Suggestions {
     std::vector<std::string> texts;
     std::uint32_t number = 0;
   };
-  std::variant<Text, SharedValue, Suggestions> change;
+  std::variant<Text, Scope, Suggestions> change;
   bool relayout() const { return false; }
 };
 

@@ -22,6 +22,7 @@
 #include "orv/pieces/nav/destinations.hpp"
 #include "orv/pieces/nav/nav_gate.hpp"
 #include "orv/pieces/nav/nav_mode.hpp"
+#include "orv/pieces/nav/nav_search.hpp"
 #include "orv/pieces/piece.hpp"
 #include "orv/reactive/signal.hpp"
 
@@ -59,6 +60,7 @@ struct NavSpec {
   bool display_flag = false;
   std::optional<std::string> restore_key;
   std::optional<orv_core::tree::NavDocumentTabs> document_tabs;
+  std::optional<NavPageSearch> search;
 };
 
 // Builds the "orv.nav" element and everything that keeps it current.
@@ -139,6 +141,15 @@ class NavPiece {
       };
     return std::move(*this);
   }
+  // What the pane beside the content shows while a gated route is held.
+  NavPiece gate_placeholder(std::function<AnyPiece(const R&)> build) && {
+    spec_.gate_placeholder = [build = std::move(build)](const RouteKey& key) -> AnyPiece {
+      auto route = Traits::parse(key);
+      return build(route ? *route : R{});
+    };
+    return std::move(*this);
+  }
+  NavPiece search(NavPageSearch s) && { return set(&NavSpec::search, std::optional(std::move(s))); }
   NavPiece gate_title(sources::TextSource title) && { return set(&NavSpec::gate_title, std::optional(std::move(title))); }
 
   NodeId build(BuildCtx ctx) && {

@@ -1,0 +1,119 @@
+#include "orv/pieces/nav/nav_search.hpp"
+
+#include <gtest/gtest.h>
+
+#include "orv/core/toolbar/toolbar_model.hpp"
+#include "orv/pieces/node_building.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/scope.hpp"
+
+namespace orv_pieces::nav {
+namespace {
+
+namespace tree = orv_core::tree;
+namespace toolbar = orv_core::toolbar;
+using orv_core::Cap;
+using orv_core::Support;
+using orv_reactive::Scope;
+using orv_reactive::Signal;
+using testing::on_fresh_thread;
+using testing::PieceHarness;
+
+void answer(PieceHarness& h, Cap cap, Support s) { h.backend->capabilities[static_cast<std::size_t>(cap)] = s; }
+
+TEST(NavSearch, PlacementFollowsWhatTheToolbarCanHold) {
+  struct Case {
+    SearchPlacement requested;
+    Support toolbar, search;
+    SearchPlacement resolved;
+  };
+  const Case cases[] = {
+      {SearchPlacement::Automatic, Support::Supported, Support::Supported, SearchPlacement::Toolbar},
+      {SearchPlacement::Automatic, Support::Noted, Support::Noted, SearchPlacement::Toolbar},
+      {SearchPlacement::Automatic, Support::Supported, Support::Unsupported, SearchPlacement::Inline},
+      {SearchPlacement::Automatic, Support::Unsupported, Support::Supported, SearchPlacement::Inline},
+      {SearchPlacement::Toolbar, Support::Unsupported, Support::Supported, SearchPlacement::Toolbar},
+      {SearchPlacement::Toolbar, Support::Supported, Support::Unsupported, SearchPlacement::Inline},
+      {SearchPlacement::Inline, Support::Supported, Support::Supported, SearchPlacement::Inline},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      answer(h, Cap::Toolbar, c.toolbar);
+      answer(h, Cap::ToolbarSearch, c.search);
+      EXPECT_EQ(resolve_search_placement(c.requested), c.resolved) << int(c.requested);
+    });
+  }
+}
+
+struct SearchFixture {
+  Signal<std::string> query = Signal<std::string>::create("par");
+  int submits = 0;
+  NavPageSearch search() {
+    NavPageSearch s;
+    s.prompt = sources::TextSource("Search cities");
+    s.query = Signal<SharedTextBinding>::create(std::make_shared<const sources::SignalBinding<std::string>>(query));
+    s.suggest = [](const std::string& q) { return std::vector<std::string>{q + "is", q + "ma"}; };
+    s.on_submit = [this](const std::string&) { ++submits; };
+    return s;
+  }
+};
+
+const toolbar::SearchFieldKind* search_field(const toolbar::ToolbarItems& items) {
+  for (const auto& item : items)
+    if (item.id == "orv::search") return std::get_if<toolbar::SearchFieldKind>(&item.kind);
+  return nullptr;
+}
+
+TEST(NavSearch, TheToolbarFieldFollowsTheQueryAndTypingIsNotSentBack) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    SearchFixture f;
+    const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
+    const Scope scope = orv_reactive::with_scope(Scope::current(), [] { return Scope::new_child(); });
+    const NavPageSearch search = f.search();
+    const tree::NavSearchProps snapshot = nav_search_props(search);
+    EXPECT_EQ(snapshot.suggestions, (std::vector<std::string>{"paris", "parma"}));
+    ASSERT_EQ(snapshot.placement, std::uint8_t(SearchPlacement::Toolbar));
+    orv_reactive::with_scope(scope, [&] { nav_search_install(search, nav, snapshot); });
+    ASSERT_NE(search_field(toolbar::toolbar_all_items()), nullptr);
+    EXPECT_EQ(search_field(toolbar::toolbar_all_items())->placeholder, "Search cities");
+
+    PieceHarness::write(f.query, std::string("rom"));
+    EXPECT_EQ(search_field(toolbar::toolbar_all_items())->text, "rom");
+    EXPECT_EQ(search_field(toolbar::toolbar_all_items())->suggestions, (std::vector<std::string>{"romis", "romma"}));
+
+    const std::uint64_t native = toolbar::toolbar_native_id(toolbar::current_window(), "orv::search");
+    toolbar::toolbar_event(native, toolbar::TextChanged{"ber"});
+    orv_reactive::batch([] {});
+    EXPECT_EQ(f.query.get_untracked(), "ber");
+    toolbar::toolbar_event(native, toolbar::Submitted{"ber"});
+    EXPECT_EQ(f.submits, 1);
+
+    scope.dispose();
+    EXPECT_EQ(search_field(toolbar::toolbar_all_items()), nullptr) << "the item goes with the scope";
+  });
+}
+
+TEST(NavSearch, AnInlineSearchTellsTheElementOncePerDistinctText) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    answer(h, Cap::ToolbarSearch, Support::Unsupported);
+    SearchFixture f;
+    const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
+    const NavPageSearch search = f.search();
+    const tree::NavSearchProps snapshot = nav_search_props(search);
+    ASSERT_EQ(snapshot.placement, std::uint8_t(SearchPlacement::Inline));
+    nav_search_install(search, nav, snapshot);
+    EXPECT_EQ(toolbar::inline_search_owner(toolbar::current_window()), nav);
+    PieceHarness::write(f.query, std::string("rom"));
+    PieceHarness::write(f.query, std::string("rom"));
+    std::size_t texts = 0;
+    for (const auto& u : h.updates_of<tree::NavSearchUpdate>(nav))
+      texts += std::holds_alternative<tree::NavSearchUpdate::Text>(u.change);
+    EXPECT_EQ(texts, 1u);
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::nav
