@@ -1,5 +1,7 @@
 #include "orv/script/action_log.hpp"
 
+#include "../lib/number_text.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -22,7 +24,7 @@ std::optional<std::string> body(const orv_script_protocol::Step& step) {
         if constexpr (std::is_same_v<Kind, steps::Input>)
           return fmt::format("input {} = {}", s.id, quoted(s.text.value_or("")));
         if constexpr (std::is_same_v<Kind, steps::SetValue>)
-          return fmt::format("set_value {} = {}", s.id, plain_number(s.value));
+          return fmt::format("set_value {} = {}", s.id, action_log_number(s.value));
         if constexpr (std::is_same_v<Kind, steps::Activate>) return fmt::format("activate {} = {}", s.id, s.index);
         if constexpr (std::is_same_v<Kind, steps::Select>) return fmt::format("select {} = {}", s.id, s.index);
         if constexpr (std::is_same_v<Kind, steps::Toggle>)
@@ -52,13 +54,7 @@ std::string collapse_white_space(std::string_view text) {
   return out;
 }
 
-std::string plain_number(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char buffer[400];  // the longest fixed form of a double fits
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
-  return std::string(buffer, end);
-}
+std::string action_log_number(double value) { return std::isnan(value) ? "NaN" : plain_number(value); }
 
 std::optional<std::string> action_log_text(const orv_script_protocol::Step& step,
                                            const std::optional<std::string>& label, bool recording) {

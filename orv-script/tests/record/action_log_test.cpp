@@ -52,7 +52,7 @@ TEST(ActionLog, NumbersAreShortestDecimalsWithoutExponent) {
       {1e-7, "0.0000001"}, {std::nan(""), "NaN"}, {std::numeric_limits<double>::infinity(), "inf"},
       {-std::numeric_limits<double>::infinity(), "-inf"},
   };
-  for (const auto& c : cases) EXPECT_EQ(plain_number(c.value), c.text) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(action_log_number(c.value), c.text) << c.text;
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ void action_log_line(const orv_script_protocol::Step& step, const std::optional<
 
 // The text split at runs of Unicode white space, the pieces joined by one space.
 std::string collapse_white_space(std::string_view text);
-// The shortest decimal that reads back as `value`, never with an exponent:
-// "3", "0.5", "NaN", "inf", "-inf".
-std::string plain_number(double value);
+// A number as the log shows it: the step messages' plain decimal, with NaN
+// spelled "NaN": "3", "0.5", "NaN", "inf", "-inf".
+std::string action_log_number(double value);
 
 }  // namespace orv_script
