@@ -103,6 +103,10 @@ std::vector<AttributionEntry> parse_attribution(std::string_view fragment) {
 void merge_attribution(std::vector<AttributionEntry>& list, const std::vector<AttributionEntry>& entries) {
   for (const AttributionEntry& entry : entries)
     if (std::ranges::find(list, entry) == list.end()) list.push_back(entry);
+  // Sources load in any order: the map data's own credit leads wherever it came from.
+  orv_piece_map::view::sort_attribution_entries(list, attribution_link(), [](const AttributionEntry& e) {
+    return e.link ? std::optional<std::string_view>(*e.link) : std::nullopt;
+  });
 }
 
 std::string joined_attribution(const std::vector<AttributionEntry>& entries) {

@@ -135,8 +135,10 @@ void add_assertion_screen(NodeId stack, orv_reactive::Scope scope) {
     described.checked = true;
     if (const std::optional<NodeId> go = tree.find_by_element_id("go")) {
       auto& button = g_fake->accessibility_answers[*tree.native_view(*go)];
+      // The native side names it by its accessibility label, but reports no
+      // identifier: the one thing the audit should find.
       button.described = true;
-      button.name = "Go";
+      button.name = "Go now";
     }
     return red;
   });
