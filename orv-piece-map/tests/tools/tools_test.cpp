@@ -8,25 +8,11 @@
 
 #include "orv/piece_map/source/pmtiles_format.hpp"
 #include "support/proto_writer.hpp"
+#include "tools/tool_run.hpp"
 
 namespace {
 
 using namespace orv_piece_map::testing;
-
-struct ToolRun {
-  int status;
-  std::string out;
-};
-
-ToolRun run(const std::string& command) {
-  ToolRun result{0, {}};
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-  result.status = pclose(pipe);
-  return result;
-}
 
 class ToolsTest : public ::testing::Test {
  protected:

@@ -9,18 +9,23 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/mvt/tile.hpp"
 #include "orv/piece_map/style/style.hpp"
 #include "orv/piece_map/writer/world_tiles.hpp"
 #include "support/memory_archive.hpp"
+#include "tools/tool_run.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace orv_piece_map;
 using orv_piece_map::testing::MemoryArchive;
+using orv_piece_map::testing::run;
+using orv_piece_map::testing::ToolRun;
 
 constexpr std::uint8_t kMaxZoom = 6;
 constexpr std::uint64_t kTileCount = (4 * 4 * 4 * 4 * 4 * 4 * 4 - 1) / 3;  // zooms 0..6
@@ -30,21 +35,6 @@ const fs::path kDir = ORV_WORLD_MAP_DIR;
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-struct ToolRun {
-  int status;
-  std::string out;
-};
-
-ToolRun run(const std::string& command) {
-  ToolRun result{0, {}};
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-  result.status = pclose(pipe);
-  return result;
 }
 
 class WorldMapTest : public ::testing::Test {
@@ -148,6 +138,44 @@ TEST_F(WorldMapTest, ToolsReadTheArchiveAndTheStyle) {
                            (scratch / "again.pmtiles").string());
   EXPECT_EQ(pack.status, 0) << pack.out;
   EXPECT_TRUE(read_file(scratch / "again.pmtiles") == read_file(kDir / "world.pmtiles"));
+  fs::remove_all(scratch);
+}
+
+TEST(WorldMapToolsTest, BadInputGetsAnErrorAndNoArchive) {
+  char pattern[] = "/tmp/orv-world-tools-XXXXXX";
+  const fs::path scratch = mkdtemp(pattern);
+  const auto put = [&](const fs::path& relative, std::string_view text) {
+    fs::create_directories((scratch / relative).parent_path());
+    std::ofstream(scratch / relative) << text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // in the tile folder
+    std::string error;
+  } cases[] = {
+      {"no tiles", {{"notes.txt", "x"}, {"0/0/a.mvt", ""}}, "no Z/X/Y.mvt tiles in"},
+      {"a column past the zoom's edge", {{"1/2/0.mvt", ""}}, "tile 1/2/0 lies outside its zoom"},
+      {"a zoom too deep", {{"31/0/0.mvt", ""}}, "zoom 31 is above 30"},
+      {"metadata that is not an object", {{"0/0/0.mvt", ""}, {"metadata.json", "[1]"}}, "metadata.json is not a JSON object"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(scratch / "tiles");
+    for (const auto& [path, text] : c.files) put(fs::path("tiles") / path, text);
+    const ToolRun pack = run(std::string(ORV_PMTILES_PACK) + " " + (scratch / "tiles").string() + " " +
+                             (scratch / "out.pmtiles").string());
+    EXPECT_EQ(pack.status, 1 << 8) << c.name;
+    EXPECT_NE(pack.out.find("orv-pmtiles-pack: " + c.error), std::string::npos) << c.name << ": " << pack.out;
+    EXPECT_FALSE(fs::exists(scratch / "out.pmtiles")) << c.name;
+  }
+
+  put("bad.json", R"({"type":"Topology","arcs":[],"objects":{"land":{"type":"Polygon","arcs":[[0]]}}})");
+  const ToolRun tiles = run(std::string(ORV_TILES_BUILD) + " " + (scratch / "bad.json").string() + " " +
+                            (scratch / "cut").string());
+  EXPECT_EQ(tiles.status, 1 << 8);
+  EXPECT_EQ(tiles.out, "orv-tiles-build: TopoJSON: arc index 0 out of range\n");
+  const ToolRun missing = run(std::string(ORV_TILES_BUILD) + " " + (scratch / "none.json").string() + " " +
+                              (scratch / "cut").string());
+  EXPECT_EQ(missing.out, "orv-tiles-build: cannot read " + (scratch / "none.json").string() + "\n");
   fs::remove_all(scratch);
 }
 
