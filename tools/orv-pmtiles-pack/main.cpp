@@ -94,7 +94,10 @@ int main(int argc, char** argv) {
         const auto bytes = read_file(file.path());
         if (!bytes) return fail("cannot read " + file.path().string());
         const writer::Bytes raw(bytes->begin(), bytes->end());
-        input.tiles[source::tile_id(*z, *x, *y)] = source::looks_gzipped(raw) ? raw : writer::gzip(raw);
+        // "7.mvt" and "07.mvt" name one tile; which one won would depend on
+        // the listing order, so neither does.
+        if (!input.tiles.try_emplace(source::tile_id(*z, *x, *y), source::looks_gzipped(raw) ? raw : writer::gzip(raw)).second)
+          return fail(fmt::format("tile {}/{}/{} appears twice", *z, *x, *y));
         min_zoom = std::min(min_zoom, *z), max_zoom = std::max(max_zoom, *z);
         min_lon = std::min(min_lon, tile_lon(*x, *z)), max_lon = std::max(max_lon, tile_lon(*x + 1, *z));
         max_lat = std::max(max_lat, tile_lat(*y, *z)), min_lat = std::min(min_lat, tile_lat(*y + 1, *z));

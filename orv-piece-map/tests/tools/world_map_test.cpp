@@ -156,6 +156,7 @@ TEST(WorldMapToolsTest, BadInputGetsAnErrorAndNoArchive) {
       {"no tiles", {{"notes.txt", "x"}, {"0/0/a.mvt", ""}}, "no Z/X/Y.mvt tiles in"},
       {"a column past the zoom's edge", {{"1/2/0.mvt", ""}}, "tile 1/2/0 lies outside its zoom"},
       {"a zoom too deep", {{"31/0/0.mvt", ""}}, "zoom 31 is above 30"},
+      {"one tile under two names", {{"1/1/0.mvt", "a"}, {"1/1/00.mvt", "b"}}, "tile 1/1/0 appears twice"},
       {"metadata that is not an object", {{"0/0/0.mvt", ""}, {"metadata.json", "[1]"}}, "metadata.json is not a JSON object"},
   };
   for (const auto& c : cases) {

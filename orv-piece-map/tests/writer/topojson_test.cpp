@@ -97,13 +97,13 @@ TEST(TopoJsonTest, MalformedTopologiesGetAClearError) {
 }
 
 TEST(TopoJsonTest, RepeatedArcsCannotGrowWithoutBound) {
-  // One arc of 4096 positions named 9000 times in one line: 36 million
-  // positions from a document of about 100 KB.
+  // One arc of 4096 positions named 1100 times in one line: 4.5 million
+  // positions from a document of about 30 KB.
   std::string arc = "[";
   for (int i = 0; i < 4096; ++i) arc += std::string(i ? "," : "") + "[0,0]";
   arc += "]";
   std::string indices = "[";
-  for (int i = 0; i < 9000; ++i) indices += std::string(i ? "," : "") + "0";
+  for (int i = 0; i < 1100; ++i) indices += std::string(i ? "," : "") + "0";
   indices += "]";
   const auto topo = read_topojson(topology(R"({"a":{"type":"LineString","arcs":)" + indices + "}}", "[" + arc + "]"));
   ASSERT_FALSE(topo);

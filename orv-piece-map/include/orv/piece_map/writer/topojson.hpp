@@ -36,8 +36,9 @@ struct Topology {
 };
 
 // Joined lines and rings may repeat arcs; beyond this many positions in all
-// the reader refuses the topology rather than grow without bound.
-inline constexpr std::size_t kMaxTopologyPositions = std::size_t{1} << 25;
+// (64 MiB; the finest public world data needs about 1.4 million) the reader
+// refuses the topology rather than grow without bound.
+inline constexpr std::size_t kMaxTopologyPositions = std::size_t{1} << 22;
 
 // Messages begin "TopoJSON: ".
 std::expected<Topology, std::string> read_topojson(std::string_view text);
