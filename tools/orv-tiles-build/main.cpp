@@ -22,7 +22,8 @@ constexpr const char* kUsage =
     "usage: orv-tiles-build TOPOJSON DIR [--max-zoom N] [--attribution TEXT]\n"
     "                       [--land OBJECT] [--countries OBJECT]\n"
     "Writes the layers water, land, boundaries and country_labels for zooms\n"
-    "0..N (default 6) as DIR/Z/X/Y.mvt, and DIR/metadata.json.\n";
+    "0..N (default 6) as DIR/Z/X/Y.mvt, and DIR/metadata.json; DIR must be\n"
+    "new or empty.\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "orv-tiles-build: %s\n", message.c_str());
@@ -66,6 +67,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Tiles of an earlier run (other zooms, other data) would be packed with
+  // these, so the folder must be new or empty.
+  const fs::path dir = argv[2];
+  std::error_code error;
+  if (fs::exists(dir, error) && !fs::is_empty(dir, error))
+    return fail(dir.string() + " is not empty; give a new or empty folder");
+
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) return fail(std::string("cannot read ") + argv[1]);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -74,8 +82,6 @@ int main(int argc, char** argv) {
   const auto tiles = build_world_tiles(*topology, options);
   if (!tiles) return fail(tiles.error());
 
-  const fs::path dir = argv[2];
-  std::error_code error;
   for (const auto& tile : *tiles) {
     const fs::path folder = dir / std::to_string(tile.z) / std::to_string(tile.x);
     fs::create_directories(folder, error);

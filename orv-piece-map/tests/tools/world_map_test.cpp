@@ -177,6 +177,9 @@ TEST(WorldMapToolsTest, BadInputGetsAnErrorAndNoArchive) {
   const ToolRun missing = run(std::string(ORV_TILES_BUILD) + " " + (scratch / "none.json").string() + " " +
                               (scratch / "cut").string());
   EXPECT_EQ(missing.out, "orv-tiles-build: cannot read " + (scratch / "none.json").string() + "\n");
+  const ToolRun reused = run(std::string(ORV_TILES_BUILD) + " " + (scratch / "bad.json").string() + " " +
+                             (scratch / "tiles").string());
+  EXPECT_EQ(reused.out, "orv-tiles-build: " + (scratch / "tiles").string() + " is not empty; give a new or empty folder\n");
   fs::remove_all(scratch);
 }
 
