@@ -211,9 +211,19 @@ Bytes polygon_layer(std::string_view name, const PolyTree& tree, const TileBox& 
 
 // ---- Clipping ------------------------------------------------------------
 
+// Whether any point of the path could lie in the box (bounding boxes meet);
+// paths that cannot are left out before clipping, which is most of a
+// parent's islands for each of its children.
+bool may_meet(const Path& path, const Path& box) {
+  cInt x0 = path.front().X, x1 = x0, y0 = path.front().Y, y1 = y0;
+  for (const auto& p : path) x0 = std::min(x0, p.X), x1 = std::max(x1, p.X), y0 = std::min(y0, p.Y), y1 = std::max(y1, p.Y);
+  return x1 >= box[0].X && x0 <= box[2].X && y1 >= box[0].Y && y0 <= box[2].Y;
+}
+
 void clip_polygons(const Paths& subject, const Path& box, PolyTree& tree, Paths& paths) {
   ClipperLib::Clipper clipper;
-  clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+  for (const auto& path : subject)
+    if (!path.empty() && may_meet(path, box)) clipper.AddPath(path, ClipperLib::ptSubject, true);
   clipper.AddPath(box, ClipperLib::ptClip, true);
   clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
   ClipperLib::ClosedPathsFromPolyTree(tree, paths);
@@ -229,7 +239,8 @@ void water_of(const Paths& land, const Path& box, PolyTree& tree) {
 Paths clip_lines(const Paths& lines, const Path& box) {
   if (lines.empty()) return {};
   ClipperLib::Clipper clipper;
-  clipper.AddPaths(lines, ClipperLib::ptSubject, false);
+  for (const auto& line : lines)
+    if (!line.empty() && may_meet(line, box)) clipper.AddPath(line, ClipperLib::ptSubject, false);
   clipper.AddPath(box, ClipperLib::ptClip, true);
   PolyTree tree;
   clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
