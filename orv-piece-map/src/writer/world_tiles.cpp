@@ -1,0 +1,442 @@
+#include "orv/piece_map/writer/world_tiles.hpp"
+
+#include <clipper.hpp>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <tuple>
+
+#include "orv/json/value.hpp"
+#include "orv/json/writer.hpp"
+
+namespace orv_piece_map::writer {
+namespace {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+using ClipperLib::PolyNode;
+using ClipperLib::PolyTree;
+
+// World coordinates: Web Mercator on a square of 2^32 units, x eastward,
+// y southward; a tile pixel at zoom z is 2^(20 - z) units.
+constexpr int kWorldBits = 32;
+constexpr int kExtentBits = 12;
+constexpr std::uint8_t kMaxZoom = 8;
+constexpr double kMaxLatitude = 85.0511287798066;
+// Douglas-Peucker tolerance in tile units: about half a pixel of a 512-pixel
+// tile, finer at the last zoom, which deeper views magnify.
+constexpr double kTolerance = 4, kLastZoomTolerance = 1;
+
+IntPoint project(const LonLat& p) {
+  const double x = (p.lon + 180) / 360;
+  const double phi = std::clamp(p.lat, -kMaxLatitude, kMaxLatitude) * std::numbers::pi / 180;
+  const double y = (1 - std::log(std::tan(std::numbers::pi / 4 + phi / 2)) / std::numbers::pi) / 2;
+  constexpr double world = static_cast<double>(std::uint64_t{1} << kWorldBits);
+  return {static_cast<cInt>(std::llround(x * world)), static_cast<cInt>(std::llround(y * world))};
+}
+
+Path project(const Line& line) {
+  Path path;
+  path.reserve(line.size());
+  for (const auto& p : line) path.push_back(project(p));
+  return path;
+}
+
+struct Label {
+  IntPoint at;
+  std::string name;
+  std::int64_t rank = 0;
+};
+
+struct TileGeometry {
+  Paths land;
+  Paths borders;
+  std::vector<Label> labels;
+};
+
+struct TileBox {
+  std::uint8_t z;
+  std::uint32_t x, y;
+  int shift() const { return kWorldBits - z - kExtentBits; }
+  cInt size() const { return cInt{1} << (kWorldBits - z); }
+  cInt left() const { return cInt{x} * size(); }
+  cInt top() const { return cInt{y} * size(); }
+  bool contains(const IntPoint& p) const {
+    return p.X >= left() && p.X < left() + size() && p.Y >= top() && p.Y < top() + size();
+  }
+  Path buffered() const {
+    const cInt pad = cInt{kWorldTileBuffer} << shift();
+    const cInt x0 = left() - pad, y0 = top() - pad, x1 = left() + size() + pad, y1 = top() + size() + pad;
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  }
+};
+
+// ---- Simplification and encoding in tile units ---------------------------
+
+struct Point {
+  std::int64_t x, y;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+using Ring = std::vector<Point>;
+
+double offset_from_segment(const Point& p, const Point& a, const Point& b) {
+  const double dx = static_cast<double>(b.x - a.x), dy = static_cast<double>(b.y - a.y);
+  const double px = static_cast<double>(p.x - a.x), py = static_cast<double>(p.y - a.y);
+  const double length2 = dx * dx + dy * dy;
+  if (length2 == 0) return std::hypot(px, py);
+  const double t = std::clamp((px * dx + py * dy) / length2, 0.0, 1.0);
+  return std::hypot(px - t * dx, py - t * dy);
+}
+
+// Douglas-Peucker with an explicit stack, so long coastlines cannot run the
+// call stack out.
+Ring simplify(const Ring& points, double tolerance) {
+  if (points.size() < 3) return points;
+  std::vector<bool> keep(points.size(), false);
+  keep.front() = keep.back() = true;
+  std::vector<std::pair<std::size_t, std::size_t>> spans = {{0, points.size() - 1}};
+  while (!spans.empty()) {
+    const auto [first, last] = spans.back();
+    spans.pop_back();
+    double farthest = -1;
+    std::size_t at = first;
+    for (std::size_t i = first + 1; i < last; ++i) {
+      const double d = offset_from_segment(points[i], points[first], points[last]);
+      if (d > farthest) farthest = d, at = i;
+    }
+    if (farthest > tolerance) {
+      keep[at] = true;
+      spans.push_back({first, at});
+      spans.push_back({at, last});
+    }
+  }
+  Ring out;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    if (keep[i]) out.push_back(points[i]);
+  return out;
+}
+
+Ring to_tile(const Path& path, const TileBox& box) {
+  Ring ring;
+  ring.reserve(path.size());
+  const cInt half = cInt{1} << (box.shift() - 1);
+  for (const auto& p : path) {
+    const Point q{(p.X - box.left() + half) >> box.shift(), (p.Y - box.top() + half) >> box.shift()};
+    if (ring.empty() || ring.back() != q) ring.push_back(q);
+  }
+  return ring;
+}
+
+// Twice the area by the surveyor's formula in tile units (y down): positive
+// for the clockwise rings that vector tiles take as outer rings.
+double doubled_area(const Ring& ring) {
+  double sum = 0;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+    sum += static_cast<double>(ring[j].x) * static_cast<double>(ring[i].y) -
+           static_cast<double>(ring[i].x) * static_cast<double>(ring[j].y);
+  return sum;
+}
+
+class GeometryEncoder {
+ public:
+  void line(const Ring& points, bool closed) {
+    out_.push_back(command(1, 1));
+    move(points.front());
+    out_.push_back(command(2, static_cast<std::uint32_t>(points.size() - 1)));
+    for (std::size_t i = 1; i < points.size(); ++i) move(points[i]);
+    if (closed) out_.push_back(command(7, 1));
+  }
+  void point(const Point& p) {
+    out_.push_back(command(1, 1));
+    move(p);
+  }
+  bool empty() const { return out_.empty(); }
+  const std::vector<std::uint32_t>& integers() const { return out_; }
+
+ private:
+  void move(const Point& p) {
+    out_.push_back(zigzag32(static_cast<std::int32_t>(p.x - cursor_.x)));
+    out_.push_back(zigzag32(static_cast<std::int32_t>(p.y - cursor_.y)));
+    cursor_ = p;
+  }
+  std::vector<std::uint32_t> out_;
+  Point cursor_{0, 0};
+};
+
+// Adds a closed ring as an outer ring or a hole; rings that simplify away
+// are left out.
+bool add_ring(GeometryEncoder& encoder, const Path& path, const TileBox& box, double tolerance, bool hole) {
+  Ring ring = to_tile(path, box);
+  if (ring.size() < 3) return false;
+  ring.push_back(ring.front());
+  ring = simplify(ring, tolerance);
+  ring.pop_back();
+  if (ring.size() < 3) return false;
+  const double area = doubled_area(ring);
+  if (std::abs(area) < 2) return false;
+  if ((area > 0) == hole) std::ranges::reverse(ring);
+  encoder.line(ring, true);
+  return true;
+}
+
+void add_polygons(GeometryEncoder& encoder, const PolyNode& parent, const TileBox& box, double tolerance) {
+  for (const PolyNode* outer : parent.Childs) {
+    if (!add_ring(encoder, outer->Contour, box, tolerance, false)) continue;
+    for (const PolyNode* hole : outer->Childs) {
+      add_ring(encoder, hole->Contour, box, tolerance, true);
+      add_polygons(encoder, *hole, box, tolerance);  // islands in lakes
+    }
+  }
+}
+
+LayerSpec world_layer(std::string_view name) {
+  LayerSpec layer;
+  layer.name = std::string(name);
+  layer.extent = kWorldTileExtent;
+  return layer;
+}
+
+Bytes polygon_layer(std::string_view name, const PolyTree& tree, const TileBox& box, double tolerance) {
+  GeometryEncoder encoder;
+  add_polygons(encoder, tree, box, tolerance);
+  LayerSpec layer = world_layer(name);
+  if (!encoder.empty()) layer.features.push_back(feature_message(std::nullopt, {}, 3, encoder.integers()));
+  return layer_message(layer);
+}
+
+// ---- Clipping ------------------------------------------------------------
+
+// Whether any point of the path could lie in the box (bounding boxes meet);
+// paths that cannot are left out before clipping, which is most of a
+// parent's islands for each of its children.
+bool may_meet(const Path& path, const Path& box) {
+  cInt x0 = path.front().X, x1 = x0, y0 = path.front().Y, y1 = y0;
+  for (const auto& p : path) x0 = std::min(x0, p.X), x1 = std::max(x1, p.X), y0 = std::min(y0, p.Y), y1 = std::max(y1, p.Y);
+  return x1 >= box[0].X && x0 <= box[2].X && y1 >= box[0].Y && y0 <= box[2].Y;
+}
+
+void clip_polygons(const Paths& subject, const Path& box, PolyTree& tree, Paths& paths) {
+  ClipperLib::Clipper clipper;
+  for (const auto& path : subject)
+    if (!path.empty() && may_meet(path, box)) clipper.AddPath(path, ClipperLib::ptSubject, true);
+  clipper.AddPath(box, ClipperLib::ptClip, true);
+  clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftEvenOdd, ClipperLib::pftNonZero);
+  ClipperLib::ClosedPathsFromPolyTree(tree, paths);
+}
+
+void water_of(const Paths& land, const Path& box, PolyTree& tree) {
+  ClipperLib::Clipper clipper;
+  clipper.AddPath(box, ClipperLib::ptSubject, true);
+  clipper.AddPaths(land, ClipperLib::ptClip, true);
+  clipper.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftEvenOdd);
+}
+
+Paths clip_lines(const Paths& lines, const Path& box) {
+  if (lines.empty()) return {};
+  ClipperLib::Clipper clipper;
+  for (const auto& line : lines)
+    if (!line.empty() && may_meet(line, box)) clipper.AddPath(line, ClipperLib::ptSubject, false);
+  clipper.AddPath(box, ClipperLib::ptClip, true);
+  PolyTree tree;
+  clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  Paths out;
+  ClipperLib::OpenPathsFromPolyTree(tree, out);
+  return out;
+}
+
+// ---- Labels --------------------------------------------------------------
+
+// A point inside the country's largest polygon: the centroid of its outer
+// ring when that lies inside, else the middle of the widest stretch of the
+// horizontal line through the centroid.
+std::optional<IntPoint> label_point(const Path& ring) {
+  if (ring.size() < 3) return std::nullopt;
+  double area = 0, cx = 0, cy = 0;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const double x0 = static_cast<double>(ring[j].X), y0 = static_cast<double>(ring[j].Y);
+    const double x1 = static_cast<double>(ring[i].X), y1 = static_cast<double>(ring[i].Y);
+    const double cross = x0 * y1 - x1 * y0;
+    area += cross;
+    cx += (x0 + x1) * cross;
+    cy += (y0 + y1) * cross;
+  }
+  if (area == 0) return std::nullopt;
+  const IntPoint centroid{static_cast<cInt>(cx / (3 * area)), static_cast<cInt>(cy / (3 * area))};
+  if (ClipperLib::PointInPolygon(centroid, ring) == 1) return centroid;
+  std::vector<double> crossings;
+  const double y = static_cast<double>(centroid.Y) + 0.5;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const double y0 = static_cast<double>(ring[j].Y), y1 = static_cast<double>(ring[i].Y);
+    if ((y0 < y) == (y1 < y)) continue;
+    const double x0 = static_cast<double>(ring[j].X), x1 = static_cast<double>(ring[i].X);
+    crossings.push_back(x0 + (y - y0) / (y1 - y0) * (x1 - x0));
+  }
+  std::ranges::sort(crossings);
+  double best = -1, middle = 0;
+  for (std::size_t i = 0; i + 1 < crossings.size(); i += 2)
+    if (crossings[i + 1] - crossings[i] > best) best = crossings[i + 1] - crossings[i], middle = (crossings[i] + crossings[i + 1]) / 2;
+  if (best < 0) return std::nullopt;
+  return IntPoint{static_cast<cInt>(middle), centroid.Y};
+}
+
+// The area on the sphere, up to a constant factor, for ranking countries by
+// size without Mercator's growth towards the poles.
+double spherical_area(const Line& ring) {
+  double sum = 0;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const double d = (ring[i].lon - ring[j].lon) * std::numbers::pi / 180;
+    sum += d * (2 + std::sin(ring[j].lat * std::numbers::pi / 180) + std::sin(ring[i].lat * std::numbers::pi / 180));
+  }
+  return std::abs(sum);
+}
+
+std::vector<Label> country_labels(const std::vector<TopoGeometry>& countries) {
+  struct Sized {
+    Label label;
+    double area;
+  };
+  std::vector<Sized> found;
+  for (const auto& country : countries) {
+    if (country.name.empty() || country.polygons.empty()) continue;
+    double total = 0, largest = -1;
+    const Line* outer = nullptr;
+    for (const auto& polygon : country.polygons) {
+      if (polygon.empty()) continue;
+      const double area = spherical_area(polygon.front());
+      total += area;
+      if (area > largest) largest = area, outer = &polygon.front();
+    }
+    if (!outer) continue;
+    if (const auto at = label_point(project(*outer))) found.push_back({{*at, country.name, 0}, total});
+  }
+  // Rank 1 is the largest country; equal sizes keep their order by name.
+  std::ranges::stable_sort(found, [](const Sized& a, const Sized& b) {
+    return a.area != b.area ? a.area > b.area : a.label.name < b.label.name;
+  });
+  std::vector<Label> labels;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    labels.push_back(std::move(found[i].label));
+    labels.back().rank = static_cast<std::int64_t>(i + 1);
+  }
+  return labels;
+}
+
+Bytes label_layer(const std::vector<Label>& labels, const TileBox& box) {
+  LayerSpec layer = world_layer(kWorldLayers[3]);
+  layer.keys = {"name", "rank"};
+  for (const auto& label : labels) {
+    GeometryEncoder encoder;
+    encoder.point(to_tile({label.at}, box).front());
+    const auto index = static_cast<std::uint32_t>(layer.values.size());
+    layer.values.push_back(string_value(label.name));
+    layer.values.push_back(sint_value(label.rank));
+    layer.features.push_back(feature_message(std::nullopt, {0, index, 1, index + 1}, 1, encoder.integers()));
+  }
+  return layer_message(layer);
+}
+
+// ---- The tile pyramid ------------------------------------------------------
+
+class Pyramid {
+ public:
+  explicit Pyramid(std::uint8_t max_zoom) : max_zoom_(max_zoom) {}
+
+  void build(const TileBox& box, const TileGeometry& parent) {
+    const Path buffered = box.buffered();
+    const double tolerance = box.z == max_zoom_ ? kLastZoomTolerance : kTolerance;
+    TileGeometry own;
+    PolyTree land_tree, water_tree;
+    if (!parent.land.empty()) clip_polygons(parent.land, buffered, land_tree, own.land);
+    water_of(own.land, buffered, water_tree);
+    own.borders = clip_lines(parent.borders, buffered);
+    for (const auto& label : parent.labels)
+      if (box.contains(label.at)) own.labels.push_back(label);
+
+    std::vector<Bytes> layers = {polygon_layer(kWorldLayers[0], water_tree, box, tolerance),
+                                 polygon_layer(kWorldLayers[1], land_tree, box, tolerance)};
+    GeometryEncoder borders;
+    for (const auto& path : own.borders) {
+      Ring line = simplify(to_tile(path, box), tolerance);
+      if (line.size() >= 2) borders.line(line, false);
+    }
+    LayerSpec boundaries = world_layer(kWorldLayers[2]);
+    if (!borders.empty()) boundaries.features.push_back(feature_message(std::nullopt, {}, 2, borders.integers()));
+    layers.push_back(layer_message(boundaries));
+    layers.push_back(label_layer(own.labels, box));
+    tiles_.push_back({box.z, box.x, box.y, tile_message(layers)});
+
+    if (box.z == max_zoom_) return;
+    for (std::uint32_t dx = 0; dx < 2; ++dx)
+      for (std::uint32_t dy = 0; dy < 2; ++dy)
+        build({static_cast<std::uint8_t>(box.z + 1), box.x * 2 + dx, box.y * 2 + dy}, own);
+  }
+
+  std::vector<BuiltTile> take() {
+    std::ranges::sort(tiles_, [](const BuiltTile& a, const BuiltTile& b) {
+      return std::tie(a.z, a.x, a.y) < std::tie(b.z, b.x, b.y);
+    });
+    return std::move(tiles_);
+  }
+
+ private:
+  const std::uint8_t max_zoom_;
+  std::vector<BuiltTile> tiles_;
+};
+
+}  // namespace
+
+std::expected<std::vector<BuiltTile>, std::string> build_world_tiles(const Topology& topology,
+                                                                     const WorldTileOptions& options) {
+  if (options.max_zoom > kMaxZoom) return std::unexpected(fmt::format("max zoom {} above {}", options.max_zoom, kMaxZoom));
+  const auto land = topology.objects.find(options.land_object);
+  if (land == topology.objects.end()) return std::unexpected(fmt::format("no object \"{}\"", options.land_object));
+  const auto countries = topology.objects.find(options.countries_object);
+  if (countries == topology.objects.end())
+    return std::unexpected(fmt::format("no object \"{}\"", options.countries_object));
+
+  TileGeometry world;
+  for (const auto& geometry : land->second)
+    for (const auto& polygon : geometry.polygons)
+      for (const auto& ring : polygon) world.land.push_back(project(ring));
+  // A border is an arc two countries share; coastlines belong to one.
+  std::vector<int> users(topology.arcs.size(), 0);
+  for (const auto& country : countries->second)
+    for (std::size_t arc : country.arcs) ++users[arc];
+  for (std::size_t arc = 0; arc < users.size(); ++arc)
+    if (users[arc] >= 2) world.borders.push_back(project(topology.arcs[arc]));
+  world.labels = country_labels(countries->second);
+
+  Pyramid pyramid(options.max_zoom);
+  pyramid.build({0, 0, 0}, world);
+  return pyramid.take();
+}
+
+std::string world_tile_metadata(const WorldTileOptions& options, std::string_view attribution) {
+  using orv_json::Array;
+  using orv_json::Object;
+  using orv_json::Value;
+  Array layers;
+  for (std::string_view name : kWorldLayers) {
+    Object fields;
+    if (name == kWorldLayers[3]) fields = Object{{"name", Value("String")}, {"rank", Value("Number")}};
+    layers.push_back(Value(Object{{"id", Value(name)},
+                                  {"fields", Value(std::move(fields))},
+                                  {"minzoom", Value(0)},
+                                  {"maxzoom", Value(static_cast<int>(options.max_zoom))}}));
+  }
+  const Value metadata(Object{{"name", Value("Orv world")},
+                              {"type", Value("baselayer")},
+                              {"format", Value("pbf")},
+                              {"attribution", Value(attribution)},
+                              {"minzoom", Value(0)},
+                              {"maxzoom", Value(static_cast<int>(options.max_zoom))},
+                              {"vector_layers", Value(std::move(layers))}});
+  return orv_json::to_json(metadata).value_or("{}");
+}
+
+}  // namespace orv_piece_map::writer

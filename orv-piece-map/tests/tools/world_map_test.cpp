@@ -1,0 +1,186 @@
+// The offline world map the build makes: the archive and style in
+// build/world-map, read back with the map's own reader and tools.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "orv/json/parse.hpp"
+#include "orv/piece_map/mvt/tile.hpp"
+#include "orv/piece_map/style/style.hpp"
+#include "orv/piece_map/writer/world_tiles.hpp"
+#include "support/memory_archive.hpp"
+#include "support/tool_run.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orv_piece_map;
+using orv_piece_map::testing::MemoryArchive;
+using orv_piece_map::testing::run;
+using orv_piece_map::testing::ToolRun;
+
+constexpr std::uint8_t kMaxZoom = 6;
+constexpr std::uint64_t kTileCount = (4 * 4 * 4 * 4 * 4 * 4 * 4 - 1) / 3;  // zooms 0..6
+
+const fs::path kDir = ORV_WORLD_MAP_DIR;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class WorldMapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kDir / "world.pmtiles"))
+        << kDir << " has no world map; run scripts/setup (it fetches the npm package world-atlas), "
+        << "configure again and build the target orv-world-map";
+    memory.file = [] {
+      const std::string bytes = read_file(kDir / "world.pmtiles");
+      return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }();
+    auto opened = memory.open();
+    ASSERT_TRUE(opened) << opened.error().to_string();
+    archive = *opened;
+  }
+  MemoryArchive memory;
+  std::shared_ptr<source::PmtilesSource> archive;
+};
+
+TEST_F(WorldMapTest, HeaderSuitsTheMap) {
+  const auto& h = archive->header();
+  EXPECT_EQ(h.min_zoom, 0) << "a higher minimum would make the world view fetch thousands of tiles";
+  EXPECT_EQ(h.max_zoom, kMaxZoom);
+  EXPECT_EQ(h.tile_type, 1);
+  EXPECT_EQ(h.tile_compression, 2);
+  EXPECT_EQ(h.internal_compression, 2);
+  EXPECT_EQ(h.addressed_tiles_count, kTileCount);
+  EXPECT_LT(h.tile_entries_count, kTileCount) << "runs of equal ocean tiles";
+  EXPECT_LE(h.root_dir_offset + h.root_dir_length, 16384u);
+  EXPECT_LE(h.metadata_offset + h.metadata_length, 16384u);
+  EXPECT_EQ(memory.ranges.size(), 1u) << "opening takes one read";
+  EXPECT_EQ(archive->attribution(), "Made with Natural Earth");
+  EXPECT_NEAR(h.min_lon, -180, 1e-6);
+  EXPECT_NEAR(h.max_lat, 85.0511, 1e-3);
+}
+
+TEST_F(WorldMapTest, EveryTileReadsBackAndDecodesWithTheFourLayers) {
+  std::size_t labels = 0;
+  for (std::uint8_t z = 0; z <= kMaxZoom; ++z)
+    for (std::uint32_t x = 0; x < (1u << z); ++x)
+      for (std::uint32_t y = 0; y < (1u << z); ++y) {
+        const auto bytes = MemoryArchive::fetch(archive, {z, x, y});
+        ASSERT_TRUE(bytes && *bytes) << int(z) << "/" << x << "/" << y;
+        const auto layers = mvt::decode_tile(**bytes);
+        ASSERT_TRUE(layers) << layers.error().to_string();
+        ASSERT_EQ(layers->size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ((*layers)[i].name, writer::kWorldLayers[i]);
+        if (z == 0) {
+          EXPECT_EQ((*layers)[1].features.size(), 1u) << "the land";
+          EXPECT_EQ((*layers)[2].features.size(), 1u) << "the borders";
+          labels = (*layers)[3].features.size();
+        }
+      }
+  EXPECT_GT(labels, 200u) << "one label per named country";
+  EXPECT_EQ(MemoryArchive::fetch(archive, {kMaxZoom + 1, 0, 0}).value(), std::nullopt);
+}
+
+TEST_F(WorldMapTest, StyleDrawsTheArchiveLayersWithMatchingZooms) {
+  const auto document = orv_json::parse(read_file(kDir / "style.json"));
+  ASSERT_TRUE(document) << document.error().message;
+  const auto style = style::parse_style(*document);
+  ASSERT_TRUE(style) << style.error().to_string();
+  EXPECT_FALSE(style->sprite);
+  ASSERT_EQ(style->sources.size(), 1u);
+  const auto* world = style->sources.begin()->second.vector();
+  ASSERT_TRUE(world);
+  EXPECT_EQ(world->url, "pmtiles://https://map.orv.invalid/world.pmtiles");
+  EXPECT_EQ(world->minzoom, archive->header().min_zoom);
+  EXPECT_EQ(world->maxzoom, archive->header().max_zoom);
+  for (const auto& layer : style->layers) {
+    if (!layer.source_layer) continue;
+    EXPECT_NE(std::ranges::find(writer::kWorldLayers, *layer.source_layer), writer::kWorldLayers.end())
+        << layer.id << " draws " << *layer.source_layer << ", which no tile has";
+  }
+}
+
+TEST_F(WorldMapTest, ToolsReadTheArchiveAndTheStyle) {
+  const std::string archive_path = (kDir / "world.pmtiles").string();
+  const ToolRun header = run_tool(std::string(ORV_PMTILES) + " " + archive_path);
+  EXPECT_EQ(header.status, 0) << header.out;
+  EXPECT_NE(header.out.find(R"("min_zoom":0,"max_zoom":6)"), std::string::npos) << header.out;
+  EXPECT_NE(header.out.find(R"("attribution":"Made with Natural Earth")"), std::string::npos);
+
+  char pattern[] = "/tmp/orv-world-map-XXXXXX";
+  const fs::path scratch = mkdtemp(pattern);
+  const std::string tile = (scratch / "tile.mvt").string();
+  EXPECT_EQ(run_tool(std::string(ORV_PMTILES) + " " + archive_path + " 3 4 2 > " + tile).status, 0);
+  const ToolRun dump = run_tool(std::string(ORV_MVT_DUMP) + " " + tile);
+  EXPECT_EQ(dump.status, 0) << dump.out;
+  EXPECT_NE(dump.out.find(R"("name":"country_labels")"), std::string::npos);
+
+  const ToolRun style = run_tool(std::string(ORV_STYLE_CHECK) + " " + (kDir / "style.json").string());
+  EXPECT_EQ(style.status, 0) << style.out;
+
+  // Made again from the same data, the archive has the same bytes.
+  const ToolRun tiles = run_tool(std::string(ORV_TILES_BUILD) + " " + ORV_WORLD_ATLAS + " " + (scratch / "tiles").string() +
+                            " --max-zoom 6 --attribution 'Made with Natural Earth'");
+  EXPECT_EQ(tiles.status, 0) << tiles.out;
+  const ToolRun pack = run_tool(std::string(ORV_PMTILES_PACK) + " " + (scratch / "tiles").string() + " " +
+                           (scratch / "again.pmtiles").string());
+  EXPECT_EQ(pack.status, 0) << pack.out;
+  EXPECT_TRUE(read_file(scratch / "again.pmtiles") == read_file(kDir / "world.pmtiles"));
+  fs::remove_all(scratch);
+}
+
+TEST(WorldMapToolsTest, BadInputGetsAnErrorAndNoArchive) {
+  char pattern[] = "/tmp/orv-world-tools-XXXXXX";
+  const fs::path scratch = mkdtemp(pattern);
+  const auto put = [&](const fs::path& relative, std::string_view text) {
+    fs::create_directories((scratch / relative).parent_path());
+    std::ofstream(scratch / relative) << text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // in the tile folder
+    std::string error;
+  } cases[] = {
+      {"no tiles", {{"notes.txt", "x"}, {"0/0/a.mvt", ""}}, "no Z/X/Y.mvt tiles in"},
+      {"a column past the zoom's edge", {{"1/2/0.mvt", ""}}, "tile 1/2/0 lies outside its zoom"},
+      {"a zoom too deep", {{"31/0/0.mvt", ""}}, "zoom 31 is above 30"},
+      {"one tile under two names", {{"1/1/0.mvt", "a"}, {"1/1/00.mvt", "b"}}, "tile 1/1/0 appears twice"},
+      {"metadata that is not an object", {{"0/0/0.mvt", ""}, {"metadata.json", "[1]"}}, "metadata.json is not a JSON object"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(scratch / "tiles");
+    for (const auto& [path, text] : c.files) put(fs::path("tiles") / path, text);
+    const ToolRun pack = run_tool(std::string(ORV_PMTILES_PACK) + " " + (scratch / "tiles").string() + " " +
+                             (scratch / "out.pmtiles").string());
+    EXPECT_EQ(pack.status, 1 << 8) << c.name;
+    EXPECT_NE(pack.out.find("orv-pmtiles-pack: " + c.error), std::string::npos) << c.name << ": " << pack.out;
+    EXPECT_FALSE(fs::exists(scratch / "out.pmtiles")) << c.name;
+  }
+
+  put("bad.json", R"({"type":"Topology","arcs":[],"objects":{"land":{"type":"Polygon","arcs":[[0]]}}})");
+  const ToolRun tiles = run_tool(std::string(ORV_TILES_BUILD) + " " + (scratch / "bad.json").string() + " " +
+                            (scratch / "cut").string());
+  EXPECT_EQ(tiles.status, 1 << 8);
+  EXPECT_EQ(tiles.out, "orv-tiles-build: TopoJSON: arc index 0 out of range\n");
+  const ToolRun missing = run_tool(std::string(ORV_TILES_BUILD) + " " + (scratch / "none.json").string() + " " +
+                              (scratch / "cut").string());
+  EXPECT_EQ(missing.out, "orv-tiles-build: cannot read " + (scratch / "none.json").string() + "\n");
+  const ToolRun reused = run_tool(std::string(ORV_TILES_BUILD) + " " + (scratch / "bad.json").string() + " " +
+                             (scratch / "tiles").string());
+  EXPECT_EQ(reused.out, "orv-tiles-build: " + (scratch / "tiles").string() + " is not empty; give a new or empty folder\n");
+  fs::remove_all(scratch);
+}
+
+}  // namespace

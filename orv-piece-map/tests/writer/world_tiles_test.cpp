@@ -1,0 +1,155 @@
+#include "orv/piece_map/writer/world_tiles.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orv/json/parse.hpp"
+#include "orv/piece_map/mvt/tile.hpp"
+
+namespace {
+
+using namespace orv_piece_map::writer;
+using orv_piece_map::mvt::GeometryType;
+using orv_piece_map::mvt::TileLayer;
+using orv_piece_map::mvt::TilePoint;
+
+// An island from 40°W to 15°W and 10°S to 10°N, split at 30°W into the
+// countries "West" and the larger "East"; arc 0 is their border.
+constexpr std::string_view kIsland = R"({"type":"Topology",
+  "arcs":[[[-30,-10],[-30,10]],
+          [[-30,10],[-40,10],[-40,-10],[-30,-10]],
+          [[-30,-10],[-15,-10],[-15,10],[-30,10]]],
+  "objects":{
+    "land":{"type":"GeometryCollection","geometries":[{"type":"Polygon","arcs":[[1,2]]}]},
+    "countries":{"type":"GeometryCollection","geometries":[
+      {"type":"Polygon","arcs":[[2,-1]],"properties":{"name":"East"}},
+      {"type":"Polygon","arcs":[[1,0]],"properties":{"name":"West"}}]}}})";
+
+std::vector<TileLayer> decode(const BuiltTile& tile) {
+  auto layers = orv_piece_map::mvt::decode_tile(tile.mvt);
+  EXPECT_TRUE(layers) << layers.error().to_string();
+  return layers ? std::move(*layers) : std::vector<TileLayer>{};
+}
+
+const TileLayer& layer(const std::vector<TileLayer>& layers, std::string_view name) {
+  for (const auto& l : layers)
+    if (l.name == name) return l;
+  static const TileLayer none;
+  ADD_FAILURE() << "no layer " << name;
+  return none;
+}
+
+// Twice the ring's area in tile units (y down): positive for outer rings.
+double doubled_area(std::span<const TilePoint> ring) {
+  double sum = 0;
+  for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+    sum += ring[j].x * ring[i].y - ring[i].x * ring[j].y;
+  return sum;
+}
+
+double tile_x(double lon, int z, std::uint32_t x) { return ((lon + 180) / 360 * (1 << z) - x) * 4096; }
+
+class WorldTilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto topology = read_topojson(kIsland);
+    ASSERT_TRUE(topology) << topology.error();
+    auto built = build_world_tiles(*topology, {.max_zoom = 2});
+    ASSERT_TRUE(built) << built.error();
+    tiles = std::move(*built);
+  }
+  const BuiltTile& tile(std::uint8_t z, std::uint32_t x, std::uint32_t y) const {
+    for (const auto& t : tiles)
+      if (t.z == z && t.x == x && t.y == y) return t;
+    static const BuiltTile none;
+    ADD_FAILURE() << "no tile " << int(z) << "/" << x << "/" << y;
+    return none;
+  }
+  std::vector<BuiltTile> tiles;
+};
+
+TEST_F(WorldTilesTest, EveryTileOfEveryZoomHasTheFourLayersInDrawingOrder) {
+  ASSERT_EQ(tiles.size(), 1u + 4 + 16);
+  EXPECT_EQ(tiles.front().z, 0);
+  EXPECT_EQ(tiles.back().z, 2);
+  for (const auto& t : tiles) {
+    const auto layers = decode(t);
+    ASSERT_EQ(layers.size(), kWorldLayers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      EXPECT_EQ(layers[i].name, kWorldLayers[i]);
+      EXPECT_EQ(layers[i].extent, kWorldTileExtent);
+    }
+  }
+}
+
+TEST_F(WorldTilesTest, WaterIsTheTileLessTheLandWithOuterRingsClockwise) {
+  const auto world = decode(tile(0, 0, 0));
+  const auto& land = layer(world, "land");
+  ASSERT_EQ(land.features.size(), 1u);
+  EXPECT_EQ(land.features[0].type, GeometryType::Polygon);
+  ASSERT_EQ(land.features[0].geometry.part_count(), 1u);
+  EXPECT_GT(doubled_area(land.features[0].geometry.part(0)), 0);
+  const auto& water = layer(world, "water");
+  ASSERT_EQ(water.features.size(), 1u);
+  ASSERT_EQ(water.features[0].geometry.part_count(), 2u) << "the buffered square with the island as a hole";
+  const double outer = doubled_area(water.features[0].geometry.part(0));
+  EXPECT_NEAR(outer, 2.0 * (4096 + 128) * (4096 + 128), 1);
+  EXPECT_LT(doubled_area(water.features[0].geometry.part(1)), 0);
+
+  // Far from the island, a tile is all water.
+  const auto arctic = decode(tile(2, 3, 0));
+  EXPECT_TRUE(layer(arctic, "land").features.empty());
+  EXPECT_TRUE(layer(arctic, "boundaries").features.empty());
+  ASSERT_EQ(layer(arctic, "water").features.size(), 1u);
+  EXPECT_EQ(layer(arctic, "water").features[0].geometry.part_count(), 1u);
+}
+
+TEST_F(WorldTilesTest, OnlyArcsTwoCountriesShareAreBoundaries) {
+  const auto world = decode(tile(0, 0, 0));
+  const auto& boundaries = layer(world, "boundaries");
+  ASSERT_EQ(boundaries.features.size(), 1u);
+  EXPECT_EQ(boundaries.features[0].type, GeometryType::LineString);
+  for (const TilePoint& p : boundaries.features[0].geometry.points())
+    EXPECT_NEAR(p.x, tile_x(-30, 0, 0), 1) << "the 30°W border, not a coast";
+}
+
+TEST_F(WorldTilesTest, EachCountryHasOneLabelPointPerZoomRankedBySize) {
+  for (std::uint8_t z = 0; z <= 2; ++z) {
+    std::vector<std::string> names;
+    for (const auto& t : tiles) {
+      if (t.z != z) continue;
+      const auto layers = decode(t);
+      for (const auto& feature : layer(layers, "country_labels").features) {
+        EXPECT_EQ(feature.type, GeometryType::Point);
+        const std::string name = *feature.properties.at("name").as_string();
+        names.push_back(name);
+        // The larger country ranks first; the point lies in the middle of its country.
+        EXPECT_EQ(*feature.properties.at("rank").as_number(), name == "East" ? 1 : 2);
+        const TilePoint at = feature.geometry.points()[0];
+        EXPECT_NEAR(at.x, tile_x(name == "East" ? -22.5 : -35, z, t.x), 2 << z) << name << " at zoom " << int(z);
+      }
+    }
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"East", "West"})) << "zoom " << int(z);
+  }
+}
+
+TEST(WorldTilesErrors, MissingObjectsAndTooDeepZoomsFail) {
+  const auto topology = read_topojson(kIsland).value();
+  EXPECT_EQ(build_world_tiles(topology, {.land_object = "coast"}).error(), "no object \"coast\"");
+  EXPECT_EQ(build_world_tiles(topology, {.countries_object = "states"}).error(), "no object \"states\"");
+  EXPECT_EQ(build_world_tiles(topology, {.max_zoom = 9}).error(), "max zoom 9 above 8");
+}
+
+TEST(WorldTilesMetadata, NamesTheLayersTheirFieldsAndTheCredit) {
+  const auto metadata = orv_json::parse(world_tile_metadata({.max_zoom = 6}, "Made with Natural Earth")).value();
+  EXPECT_EQ(metadata.find("attribution")->as_string()->view(), "Made with Natural Earth");
+  const auto& layers = *metadata.find("vector_layers")->as_array();
+  ASSERT_EQ(layers.size(), 4u);
+  EXPECT_EQ(layers[3].find("id")->as_string()->view(), "country_labels");
+  EXPECT_TRUE(layers[3].find("fields")->find("name"));
+  EXPECT_EQ(layers[0].find("maxzoom")->as_u64(), 6u);
+}
+
+}  // namespace

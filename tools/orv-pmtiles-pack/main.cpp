@@ -1,0 +1,127 @@
+// orv-pmtiles-pack: packs a directory of vector tiles (DIR/Z/X/Y.mvt, raw or
+// gzipped) and its DIR/metadata.json into one PMTiles archive: gzipped tiles
+// and directories with fixed headers, so the same tiles give the same bytes.
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <string>
+#include <string_view>
+
+#include "orv/base/number.hpp"
+#include "orv/json/parse.hpp"
+#include "orv/piece_map/source/gzip.hpp"
+#include "orv/piece_map/source/pmtiles_format.hpp"
+#include "orv/piece_map/writer/archive_writer.hpp"
+#include "orv/piece_map/writer/gzip_writer.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orv_piece_map;
+
+constexpr const char* kUsage =
+    "usage: orv-pmtiles-pack DIR ARCHIVE\n"
+    "Packs DIR/Z/X/Y.mvt (zooms 0..30) and DIR/metadata.json into ARCHIVE.\n";
+
+constexpr std::uint8_t kMaxZoom = 30;
+// The map's reader refuses larger tiles; refusing them here says so earlier.
+constexpr std::uintmax_t kMaxTileBytes = 64u << 20;
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "orv-pmtiles-pack: %s\n", message.c_str());
+  return 1;
+}
+
+std::optional<std::string> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+template <class T>
+std::optional<T> number_named(const fs::path& path) {
+  return orv::number::parse_int<T>(path.filename().string());
+}
+
+double tile_lon(std::uint32_t x, std::uint8_t z) { return x / std::ldexp(1.0, z) * 360 - 180; }
+double tile_lat(std::uint32_t y, std::uint8_t z) {
+  const double n = std::numbers::pi * (1 - 2 * y / std::ldexp(1.0, z));
+  return std::atan(std::sinh(n)) * 180 / std::numbers::pi;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc != 3) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const fs::path dir = argv[1];
+  writer::PackInput input;
+  if (const auto metadata = read_file(dir / "metadata.json")) {
+    const auto parsed = orv_json::parse(*metadata);
+    if (!parsed || !parsed->is_object()) return fail("metadata.json is not a JSON object");
+    input.metadata = *metadata;
+  }
+
+  // Only Z/X/Y.mvt names count; anything else in the folder is left alone.
+  std::error_code error;
+  double min_lon = 180, max_lon = -180, min_lat = 90, max_lat = -90;
+  std::uint8_t min_zoom = kMaxZoom, max_zoom = 0;
+  for (const auto& zoom_dir : fs::directory_iterator(dir, error)) {
+    const auto z = number_named<std::uint8_t>(zoom_dir.path());
+    if (!z || !zoom_dir.is_directory()) continue;
+    if (*z > kMaxZoom) return fail(fmt::format("zoom {} is above {}", *z, kMaxZoom));
+    for (const auto& column : fs::directory_iterator(zoom_dir.path(), error)) {
+      const auto x = number_named<std::uint32_t>(column.path());
+      if (!x || !column.is_directory()) continue;
+      for (const auto& file : fs::directory_iterator(column.path(), error)) {
+        if (file.path().extension() != ".mvt" || !file.is_regular_file()) continue;
+        const auto y = orv::number::parse_int<std::uint32_t>(file.path().stem().string());
+        if (!y) continue;
+        if (*x >> *z || *y >> *z) return fail(fmt::format("tile {}/{}/{} lies outside its zoom", *z, *x, *y));
+        if (file.file_size(error) > kMaxTileBytes) return fail("tile " + file.path().string() + " is too large");
+        const auto bytes = read_file(file.path());
+        if (!bytes) return fail("cannot read " + file.path().string());
+        const writer::Bytes raw(bytes->begin(), bytes->end());
+        // "7.mvt" and "07.mvt" name one tile; which one won would depend on
+        // the listing order, so neither does.
+        if (!input.tiles.try_emplace(source::tile_id(*z, *x, *y), source::looks_gzipped(raw) ? raw : writer::gzip(raw)).second)
+          return fail(fmt::format("tile {}/{}/{} appears twice", *z, *x, *y));
+        min_zoom = std::min(min_zoom, *z), max_zoom = std::max(max_zoom, *z);
+        min_lon = std::min(min_lon, tile_lon(*x, *z)), max_lon = std::max(max_lon, tile_lon(*x + 1, *z));
+        max_lat = std::max(max_lat, tile_lat(*y, *z)), min_lat = std::min(min_lat, tile_lat(*y + 1, *z));
+      }
+    }
+  }
+  if (error) return fail("cannot list " + dir.string() + ": " + error.message());
+  if (input.tiles.empty()) return fail("no Z/X/Y.mvt tiles in " + dir.string());
+  input.min_zoom = min_zoom, input.max_zoom = max_zoom;
+  input.min_lon = min_lon, input.max_lon = max_lon, input.min_lat = min_lat, input.max_lat = max_lat;
+
+  const writer::Bytes archive = writer::pack_archive(input);
+  // Written beside the target and renamed, so a failed run leaves no half archive.
+  const fs::path target = argv[2];
+  fs::path partial = target;
+  partial += ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+    if (!out) return fail("cannot write " + partial.string());
+  }
+  fs::rename(partial, target, error);
+  if (error) return fail("cannot write " + target.string() + ": " + error.message());
+  std::printf("orv-pmtiles-pack: %zu tiles, zooms %d..%d, %zu bytes in %s\n", input.tiles.size(), min_zoom, max_zoom,
+              archive.size(), argv[2]);
+  return 0;
+}

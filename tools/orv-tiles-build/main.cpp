@@ -1,0 +1,96 @@
+// orv-tiles-build: cuts a world TopoJSON topology (an object of land and one
+// of countries) into vector tiles, written as DIR/Z/X/Y.mvt with the
+// archive metadata in DIR/metadata.json, ready for orv-pmtiles-pack.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "orv/base/number.hpp"
+#include "orv/piece_map/writer/topojson.hpp"
+#include "orv/piece_map/writer/world_tiles.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orv_piece_map::writer;
+
+constexpr const char* kUsage =
+    "usage: orv-tiles-build TOPOJSON DIR [--max-zoom N] [--attribution TEXT]\n"
+    "                       [--land OBJECT] [--countries OBJECT]\n"
+    "Writes the layers water, land, boundaries and country_labels for zooms\n"
+    "0..N (default 6) as DIR/Z/X/Y.mvt, and DIR/metadata.json; DIR must be\n"
+    "new or empty.\n";
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "orv-tiles-build: %s\n", message.c_str());
+  return 1;
+}
+
+bool write_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc < 3 || argc % 2 == 0) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  WorldTileOptions options;
+  std::string attribution;
+  for (int i = 3; i + 1 < argc; i += 2) {
+    const std::string_view flag = argv[i];
+    if (flag == "--max-zoom") {
+      const auto zoom = orv::number::parse_int<std::uint8_t>(argv[i + 1]);
+      if (!zoom) return fail("--max-zoom takes a zoom level");
+      options.max_zoom = *zoom;
+    } else if (flag == "--attribution") {
+      attribution = argv[i + 1];
+    } else if (flag == "--land") {
+      options.land_object = argv[i + 1];
+    } else if (flag == "--countries") {
+      options.countries_object = argv[i + 1];
+    } else {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+
+  // Tiles of an earlier run (other zooms, other data) would be packed with
+  // these, so the folder must be new or empty.
+  const fs::path dir = argv[2];
+  std::error_code error;
+  if (fs::exists(dir, error) && !fs::is_empty(dir, error))
+    return fail(dir.string() + " is not empty; give a new or empty folder");
+
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) return fail(std::string("cannot read ") + argv[1]);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto topology = read_topojson(text);
+  if (!topology) return fail(topology.error());
+  const auto tiles = build_world_tiles(*topology, options);
+  if (!tiles) return fail(tiles.error());
+
+  for (const auto& tile : *tiles) {
+    const fs::path folder = dir / std::to_string(tile.z) / std::to_string(tile.x);
+    fs::create_directories(folder, error);
+    const std::string_view bytes(reinterpret_cast<const char*>(tile.mvt.data()), tile.mvt.size());
+    if (!write_file(folder / (std::to_string(tile.y) + ".mvt"), bytes))
+      return fail("cannot write " + (folder / (std::to_string(tile.y) + ".mvt")).string());
+  }
+  if (!write_file(dir / "metadata.json", world_tile_metadata(options, attribution)))
+    return fail("cannot write " + (dir / "metadata.json").string());
+  std::printf("orv-tiles-build: %zu tiles at zooms 0..%d in %s\n", tiles->size(), options.max_zoom, argv[2]);
+  return 0;
+}
