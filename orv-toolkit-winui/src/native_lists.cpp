@@ -106,25 +106,14 @@ ElementHandle* create_native_list(const orv_core::list::ListProps& props, Contex
 
 void configure_native_list(Element list, ListDriver driver) {
   auto callbacks = std::make_shared<const ListDriver>(std::move(driver));
-  {
-    auto lists = native_lists().borrow_mut(kBorrowed);
-    const auto it = lists->find(list);
-    if (it == lists->end()) return;
-    std::swap(it->second.callbacks, callbacks);
-  }
-  callbacks.reset();  // the old closures go once the registry is free again
+  if (!swap_callbacks(native_lists(), list, callbacks, kBorrowed)) return;
+  callbacks.reset();
   schedule_list_flush(list, kRebindAll);
 }
 
 void dispose_list(Element list) {
-  std::optional<NativeList> entry;
-  {
-    auto lists = native_lists().borrow_mut(kBorrowed);
-    const auto it = lists->find(list);
-    if (it == lists->end()) return;
-    entry = std::move(it->second);
-    lists->erase(it);
-  }
+  const std::optional<NativeList> entry = take_record(native_lists(), list, kBorrowed);
+  if (!entry) return;
   if (entry->callbacks && entry->pinned_header && entry->callbacks->unbind_cell)
     entry->callbacks->unbind_cell(handle_of(entry->pinned_header->cell));
   orv_winui_list_dispose(list);

@@ -141,13 +141,8 @@ ElementHandle* create_native_tree(const orv_core::list::TreeProps& props, Contex
 
 void configure_native_tree(Element tree, orv_core::list::TreeDriver driver) {
   auto callbacks = std::make_shared<const TreeDriver>(std::move(driver));
-  {
-    auto trees = native_trees().borrow_mut(kBorrowed);
-    const auto it = trees->find(tree);
-    if (it == trees->end()) return;
-    std::swap(it->second.callbacks, callbacks);
-  }
-  callbacks.reset();  // the old closures go once the registry is free again
+  if (!swap_callbacks(native_trees(), tree, callbacks, kBorrowed)) return;
+  callbacks.reset();
   schedule_tree_flush(tree, true);
 }
 
@@ -202,15 +197,7 @@ void apply_tree_update(Element tree, const orv_core::list::TreeUpdate& update) {
 }
 
 void dispose_tree(Element tree) {
-  std::optional<NativeTree> entry;
-  {
-    auto trees = native_trees().borrow_mut(kBorrowed);
-    const auto it = trees->find(tree);
-    if (it == trees->end()) return;
-    entry = std::move(it->second);
-    trees->erase(it);
-  }
-  entry.reset();
+  if (!take_record(native_trees(), tree, kBorrowed)) return;
   orv_xaml_tree_free(tree);
 }
 
