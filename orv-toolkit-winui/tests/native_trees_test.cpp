@@ -181,6 +181,17 @@ TEST_F(NativeTrees, NotificationsArriveAsPostedEventsInOrder) {
   EXPECT_TRUE(native_trees().borrow()->at(tree).selected.empty());
 }
 
+TEST_F(NativeTrees, UserSelectionReachesEveryTreeOfTheNode) {
+  Element twin = element_of(backend.create_view("orv.tree", AnyValue::of(TreeProps{}), 77));
+  Element other = element_of(backend.create_view("orv.tree", AnyValue::of(TreeProps{}), 78));
+  const std::uint64_t ids[] = {3};
+  on_tree_selection(77, ids, 1);
+  const auto trees = native_trees().borrow();
+  EXPECT_EQ(trees->at(tree).selected, std::vector<std::uint64_t>{3});
+  EXPECT_EQ(trees->at(twin).selected, std::vector<std::uint64_t>{3});
+  EXPECT_TRUE(trees->at(other).selected.empty());
+}
+
 TEST_F(NativeTrees, FlushForARecreatedTreeDoesNothing) {
   children = {{0, {1}}};
   backend.configure_tree(handle_of(tree), driver());
