@@ -11,6 +11,8 @@
 #include "orv/toolkit_winui/control_callbacks.hpp"
 #include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/toolkit_winui/input_controls.hpp"
+#include "orv/toolkit_winui/native_lists.hpp"
+#include "orv/toolkit_winui/native_trees.hpp"
 #include "orv/toolkit_winui/navigation_hosting.hpp"
 #include "orv/toolkit_winui/label_text.hpp"
 #include "orv/toolkit_winui/named_images.hpp"
@@ -413,6 +415,14 @@ orv_core::NativeHandle WinuiBackend::create_view(std::string_view kind, const or
   } else if (kind == "orv.cover") {
     element = create_cover(props.get_if<CoverProps>(), context);
     if (!props.is<CoverProps>()) orv_spec::note_missing_renderer(kind, "xaml");
+  } else if (kind == "orv.list") {
+    const auto* list = props.get_if<orv_core::list::ListProps>();
+    element = create_native_list(list ? *list : orv_core::list::ListProps{}, context);
+    if (element == nullptr) return placeholder();
+  } else if (kind == "orv.tree") {
+    const auto* tree = props.get_if<orv_core::list::TreeProps>();
+    element = create_native_tree(tree ? *tree : orv_core::list::TreeProps{}, context);
+    if (element == nullptr) return placeholder();
   } else if (kind == "orv.nav_page") {
     element = orv_xaml_container_new();
     state.nav_pages.borrow_mut("navigation pages already borrowed")->insert_or_assign(element, context);
@@ -486,6 +496,10 @@ void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kin
     }
   } else if (kind == "orv.nav_menu") {
     if (const auto* change = update.get_if<orv_core::tree::NavMenuUpdate>()) update_nav_menu(element, *change);
+  } else if (kind == "orv.list") {
+    if (const auto* change = update.get_if<orv_core::list::ListUpdate>()) apply_list_update(element, *change);
+  } else if (kind == "orv.tree") {
+    if (const auto* change = update.get_if<orv_core::list::TreeUpdate>()) apply_tree_update(element, *change);
   } else if (kind == "orv.inspector") {
     if (const auto* change = update.get_if<orv_core::tree::InspectorUpdate>())
       orv_xaml_inspector_set_open(element, change->open ? 1 : 0);

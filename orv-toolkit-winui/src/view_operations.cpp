@@ -1,3 +1,4 @@
+#include <chrono>
 #include <array>
 #include <cmath>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "orv/toolkit_winui/event_delivery.hpp"
 #include "orv/toolkit_winui/label_text.hpp"
 #include "orv/toolkit_winui/native_children.hpp"
+#include "orv/toolkit_winui/native_lists.hpp"
 #include "orv/toolkit_winui/navigation_hosting.hpp"
 #include "orv/toolkit_winui/record_conversions.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
@@ -51,6 +53,7 @@ void WinuiBackend::set_view_frame(orv_core::NativeHandle view, orv_core::layout:
     orv_xaml_set_geometry(element, 0, 0, rounded(frame.width), 60);
     return;
   }
+  if (is_native_list(element)) set_list_frame(element, frame.width, frame.height);
   if (animation) {
     const OwnedAnim anim = build_orv_anim(animation);
     orv_xaml_set_geometry_animated(element, std::round(frame.x), std::round(frame.y),
@@ -117,8 +120,8 @@ orv_core::AccessibilityDescription WinuiBackend::read_accessibility(orv_core::Na
 }
 
 bool WinuiBackend::is_idle() {
-  // Native lists report whether they are still settling once they exist.
-  return true;
+  if (lists_busy(std::chrono::steady_clock::now())) return false;
+  return std::ranges::none_of(list_elements(), [](Element list) { return orv_winui_list_settling(list) != 0; });
 }
 
 void WinuiBackend::announce(std::string_view text, bool assertive) {

@@ -5,6 +5,8 @@
 #include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
 #include "orv/toolkit_winui/native_children.hpp"
+#include "orv/toolkit_winui/native_lists.hpp"
+#include "orv/toolkit_winui/native_trees.hpp"
 #include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/winui_state.hpp"
 
@@ -35,7 +37,7 @@ void erase_if(Guarded<Map>& registry, Pred pred) {
 
 void WinuiBackend::forget_view(ElementHandle* element) {
   WinuiState& state = winui_state();
-  // Trees are forgotten first and lists later, by their own registries.
+  dispose_tree(element);
   if (erase(state.marked_drag_regions, element)) orv_xaml_set_drag_region(element, 0);
 
   std::vector<OrvWindow2*> closing;
@@ -95,6 +97,7 @@ void WinuiBackend::forget_view(ElementHandle* element) {
   }
   forget_native_children(element);
   erase(state.gesture_kinds, element);
+  dispose_list(element);
   erase(state.canvases, element);
   std::erase_if(*state.covers.borrow_mut("covers already borrowed"),
                 [&](const auto& pair) { return pair.first == element; });
@@ -102,6 +105,18 @@ void WinuiBackend::forget_view(ElementHandle* element) {
   erase(state.cover_nodes, element);
   run_release_hooks(element);
   orv_xaml_destroy_element(element);
+}
+
+void WinuiBackend::configure_list(orv_core::NativeHandle view, orv_core::list::ListDriver driver) {
+  configure_native_list(element_of(view), std::move(driver));
+}
+
+void WinuiBackend::configure_tree(orv_core::NativeHandle view, orv_core::list::TreeDriver driver) {
+  configure_native_tree(element_of(view), std::move(driver));
+}
+
+bool WinuiBackend::scroll_list(orv_core::NativeHandle view, const orv_core::list::ListScrollRequest& request) {
+  return request_list_reveal(element_of(view), request);
 }
 
 void WinuiBackend::run_release_hook(std::string_view kind, orv_core::NativeHandle view) {

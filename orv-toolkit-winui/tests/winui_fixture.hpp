@@ -10,6 +10,8 @@
 #include "orv/testing/fake_shim.hpp"
 #include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/native_lists.hpp"
+#include "orv/toolkit_winui/native_trees.hpp"
 
 namespace orv_toolkit_winui::testing {
 
@@ -58,6 +60,8 @@ inline std::vector<std::string> filled_registries() {
   note("drag_sources", drag_sources().size() == 0);
   note("drop_targets", drop_targets().size() == 0);
   note("text_area_metrics", text_area_metrics().size() == 0);
+  note("native_lists", native_lists().borrow()->empty());
+  note("native_trees", native_trees().borrow()->empty());
   return filled;
 }
 

@@ -50,6 +50,9 @@ class WinuiBackend final : public orv_core::Backend {
   // ---- implemented here
   void dispose_view(orv_core::NativeHandle view) override { forget_view(element_of(view)); }
   void run_release_hook(std::string_view kind, orv_core::NativeHandle view) override;
+  void configure_list(orv_core::NativeHandle view, orv_core::list::ListDriver driver) override;
+  void configure_tree(orv_core::NativeHandle view, orv_core::list::TreeDriver driver) override;
+  bool scroll_list(orv_core::NativeHandle view, const orv_core::list::ListScrollRequest& request) override;
   void set_event_sink(orv_core::EventSink sink) override;
   void post_main(orv_core::PostedCall call) override;
   void post_delayed(std::uint64_t delay_ms, orv_core::PostedCall call) override;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -119,6 +120,29 @@ template <class T>
 using Guarded = orv::BorrowCell<T>;
 template <class V>
 using ByElement = std::unordered_map<Element, V>;
+
+// Removes the element's record and hands it out, or none.
+template <class V>
+std::optional<V> take_record(Guarded<ByElement<V>>& registry, Element element, std::string_view fault) {
+  auto records = registry.borrow_mut(fault);
+  const auto it = records->find(element);
+  if (it == records->end()) return std::nullopt;
+  std::optional<V> record(std::move(it->second));
+  records->erase(it);
+  return record;
+}
+
+// Swaps `callbacks` with the record's own; false (and nothing swapped) for
+// an unknown element. The caller releases what it got back after the
+// registry is free again, so closures may reach the registry as they go.
+template <class V, class C>
+bool swap_callbacks(Guarded<ByElement<V>>& registry, Element element, C& callbacks, std::string_view fault) {
+  auto records = registry.borrow_mut(fault);
+  const auto it = records->find(element);
+  if (it == records->end()) return false;
+  std::swap(it->second.callbacks, callbacks);
+  return true;
+}
 
 // Fields in teardown order.
 struct WinuiState {

@@ -9,16 +9,11 @@
 #include <string>
 
 #include "orv/core/list/list_config.hpp"
+#include "orv/core/list/native_props.hpp"
 
 namespace orv_pieces::structure {
 
-// Mode 0 gives every row `value` as its height; any other mode leaves row
-// heights to the native list.
-struct RowHeight {
-  std::uint64_t mode = 1;
-  double value = 0;
-  friend bool operator==(const RowHeight&, const RowHeight&) = default;
-};
+using orv_core::list::RowHeight;
 
 // A reorder guard's answer for a proposed move.
 struct MoveVerdict {
@@ -74,20 +69,6 @@ struct ListSpacer {
 };
 
 // The creation properties of an "orv.list" node.
-struct ListProps {
-  RowHeight row_height;
-  std::string delete_label;
-  bool activatable = false;
-  bool selectable = false;
-  std::uint8_t multi_select = 0;
-  bool reorderable = false;
-  bool deletable = false;
-  bool has_swipe_actions = false;
-  std::uint8_t editing = 0;
-  bool sectioned = false;
-  std::uint8_t option_a = 0;
-  std::uint8_t option_b = 2;
-  friend bool operator==(const ListProps&, const ListProps&) = default;
-};
+using orv_core::list::ListProps;
 
 }  // namespace orv_pieces::structure

@@ -40,15 +40,7 @@
 namespace orv_pieces::structure {
 
 // The creation properties of an "orv.tree" node.
-struct TreeProps {
-  RowHeight row_height;
-  std::optional<double> indentation;
-  std::uint8_t sections = 0;
-  std::uint8_t selectable = 0;
-  std::uint8_t multi_select = 0;
-  std::uint8_t movable = 0;
-  friend bool operator==(const TreeProps&, const TreeProps&) = default;
-};
+using orv_core::list::TreeProps;
 
 // The capability a tree asks for: sections need their own support, except
 // in a multi-select tree.

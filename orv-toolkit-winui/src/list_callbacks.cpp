@@ -1,0 +1,166 @@
+// What the shim's list calls back with: viewport changes, taps, a realised
+// cell's swipe actions and their invocation, reordering and user scrolls.
+// Each body runs in the FFI guard on a copy of the list's callbacks, so a
+// closure may configure or refresh the list again.
+
+#include <algorithm>
+
+#include "orv/core/menu/menu_lines.hpp"
+#include "orv/process/ffi_guard.hpp"
+#include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/native_lists.hpp"
+#include "orv/toolkit_winui/shim_text.hpp"
+
+namespace orv_toolkit_winui {
+namespace {
+
+using orv_core::list::ListDriver;
+using orv_core::list::SwipeSide;
+
+constexpr const char* kBorrowed = "native lists already borrowed";
+constexpr const char* kDeleteGlyph = "E74D";
+constexpr std::int32_t kDestructiveRole = 1;
+
+std::uint64_t row_count(const ListDriver& callbacks) { return callbacks.count ? callbacks.count() : 0; }
+
+bool below(std::int32_t row, std::uint64_t count) {
+  return row >= 0 && static_cast<std::uint64_t>(row) < count;
+}
+
+bool can_delete(const ListDriver& callbacks, std::uint64_t row) {
+  return callbacks.can_delete && callbacks.remove && callbacks.can_delete(row);
+}
+
+void add_action(ElementHandle* list, ElementHandle* cell, std::uint64_t key, std::int32_t side,
+                std::int32_t index, const orv_core::list::SwipeAction& action) {
+  const std::string title = to_shim_text(action.title);
+  const std::string glyph = action.icon ? orv_core::menu::icon_glyph_code(*action.icon) : std::string();
+  std::optional<std::array<double, 4>> color;
+  if (action.tint) {
+    const orv_geometry::Rgba rgba = action.tint->resolve_current();
+    color = std::array{rgba.r, rgba.g, rgba.b, rgba.a};
+  }
+  orv_winui_list_action_add(list, cell, key, side, index, title.c_str(), glyph.c_str(), action.style,
+                            color ? color->data() : nullptr);
+}
+
+}  // namespace
+
+extern "C" void on_list_viewport(ElementHandle* list) {
+  orv_process::ffi_guard([&] { schedule_list_flush(list, 0); });
+}
+
+extern "C" void on_list_tap(ElementHandle* list, std::int32_t row, std::int32_t flags) {
+  orv_process::ffi_guard([&] {
+    const ListCallbacks callbacks = list_callbacks(list);
+    if (!callbacks) return;
+    // Header and inert rows cannot be tapped.
+    if (row >= 0 && is_header_or_inert(*callbacks, static_cast<std::uint64_t>(row))) return;
+    const std::uint64_t count = row_count(*callbacks);
+    RowSelection selection;
+    orv_core::list::ListProps props;
+    ContextWord node = kNoNode;
+    std::uint64_t serial = 0;
+    {
+      const auto lists = native_lists().borrow(kBorrowed);
+      const auto it = lists->find(list);
+      if (it == lists->end()) return;
+      selection = it->second.selection;
+      props = it->second.props;
+      node = it->second.node;
+      serial = it->second.serial;
+    }
+    std::optional<orv_core::tree::NativeEvent> event =
+        apply_list_tap(selection, props, flags, row, count, *callbacks);
+    {
+      auto lists = native_lists().borrow_mut(kBorrowed);
+      const auto it = lists->find(list);
+      if (it == lists->end()) return;
+      if (it->second.serial == serial) it->second.selection = std::move(selection);
+      selection = it->second.selection;
+    }
+    send_selection(list, selection.rows);
+    if (event) emit_native_event(node, std::move(*event));
+  });
+}
+
+extern "C" void on_list_cell_actions(ElementHandle* list, ElementHandle* cell, std::int32_t row) {
+  orv_process::ffi_guard([&] {
+    const ListCallbacks callbacks = list_callbacks(list);
+    if (!callbacks || !below(row, row_count(*callbacks))) return;
+    const auto at = static_cast<std::uint64_t>(row);
+    if (is_header_or_inert(*callbacks, at)) return;  // such rows keep what they have
+    const std::uint64_t key = callbacks->display_key(at);
+    orv_winui_list_action_begin(list, cell);
+    if (callbacks->swipe_offer && callbacks->swipe_perform) {
+      for (SwipeSide side : {SwipeSide::Leading, SwipeSide::Trailing}) {
+        const auto actions = callbacks->swipe_offer(at, side);
+        for (std::size_t i = 0; i < actions.size() && i <= INT32_MAX; ++i)
+          add_action(list, cell, key, static_cast<std::int32_t>(side), static_cast<std::int32_t>(i), actions[i]);
+      }
+    }
+    if (can_delete(*callbacks, at)) {
+      std::string title;
+      {
+        const auto lists = native_lists().borrow(kBorrowed);
+        if (const auto it = lists->find(list); it != lists->end()) title = it->second.props.delete_label;
+      }
+      const std::string shim_title = to_shim_text(title);
+      orv_winui_list_action_add(list, cell, key, 1, -1, shim_title.c_str(), kDeleteGlyph, kDestructiveRole,
+                                nullptr);
+    }
+    orv_winui_list_action_end(list, cell);
+  });
+}
+
+extern "C" void on_list_action(ElementHandle* list, std::int32_t row, std::uint64_t key, std::int32_t side,
+                               std::int32_t index) {
+  orv_process::ffi_guard([&] {
+    const ListCallbacks callbacks = list_callbacks(list);
+    if (!callbacks || !below(row, row_count(*callbacks))) return;
+    const auto at = static_cast<std::uint64_t>(row);
+    // The row moved or changed since its actions were built.
+    if (callbacks->display_key(at) != key) return;
+    if (index < 0) {
+      if (can_delete(*callbacks, at)) callbacks->remove(at);
+    } else if (callbacks->swipe_offer && callbacks->swipe_perform) {
+      callbacks->swipe_perform(at, side != 0 ? SwipeSide::Trailing : SwipeSide::Leading,
+                               static_cast<std::uint64_t>(index));
+    }
+    schedule_list_flush(list, kRebindAll);
+  });
+}
+
+extern "C" std::int32_t on_list_reorder_target(ElementHandle* list, std::int32_t from, std::int32_t to) {
+  return orv_process::ffi_guard(std::int32_t{-1}, [&]() -> std::int32_t {
+    const ListCallbacks callbacks = list_callbacks(list);
+    if (!callbacks || !callbacks->move_target || !callbacks->move) return -1;
+    const std::uint64_t count = row_count(*callbacks);
+    if (!below(from, count) || !below(to, count)) return -1;
+    const std::int64_t target = callbacks->move_target(static_cast<std::uint64_t>(from),
+                                                       static_cast<std::uint64_t>(to));
+    if (target < 0) return -1;  // refused
+    return static_cast<std::int32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(target), count - 1));
+  });
+}
+
+extern "C" void on_list_move(ElementHandle* list, std::int32_t from, std::int32_t to) {
+  orv_process::ffi_guard([&] {
+    const ListCallbacks callbacks = list_callbacks(list);
+    if (!callbacks || !callbacks->move_target || !callbacks->move) return;
+    const std::uint64_t count = row_count(*callbacks);
+    if (!below(from, count) || !below(to, count)) return;
+    callbacks->move(static_cast<std::uint64_t>(from), static_cast<std::uint64_t>(to));
+    schedule_list_flush(list, kRebindAll);
+  });
+}
+
+// A user scroll makes the last visible-rows report stale.
+extern "C" void on_list_scrolled(ElementHandle* list) {
+  orv_process::ffi_guard([&] {
+    const ListCallbacks callbacks = list_callbacks(list);
+    if (callbacks && callbacks->reset) callbacks->reset();
+  });
+}
+
+}  // namespace orv_toolkit_winui

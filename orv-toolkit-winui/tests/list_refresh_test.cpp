@@ -1,0 +1,274 @@
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "orv/core/list/row_op.hpp"
+#include "list_fixture.hpp"
+
+namespace orv_toolkit_winui {
+namespace {
+
+using orv_core::AnyValue;
+using namespace orv_core::list;
+
+constexpr std::uint64_t kRows = 100'000;
+
+class ListRefresh : public ::testing::Test, public testing::ListFixture {
+ protected:
+  // A configured list of 100,000 rows showing rows 500..539, refreshed once.
+  void SetUp() override {
+    list = create_list();
+    realise(40, 500);
+    backend.configure_list(handle_of(list), driver(kRows));
+    shim.run_posted();
+    trace.clear();
+    shim.clear_log();
+  }
+  void update(ListUpdate change) {
+    backend.update_view(handle_of(list), "orv.list", AnyValue::of(std::move(change)), std::nullopt);
+  }
+
+  Element list = nullptr;
+};
+
+TEST_F(ListRefresh, FirstRefreshBindsOnlyTheRealisedCells) {
+  Element fresh = create_list();
+  trace.clear();
+  backend.configure_list(handle_of(fresh), driver(kRows));
+  EXPECT_EQ(shim.run_posted(), 1u);
+  EXPECT_EQ(count_prefix("bind "), 40u);
+  EXPECT_EQ(trace.front(), "bind 500 c0");
+  EXPECT_EQ(shim.last("orv_winui_list_set_length").integer(1), 100'000);
+  // Count, then fill a buffer of exactly that size.
+  const auto queries = shim.log("orv_winui_list_cells_visible");
+  ASSERT_EQ(queries.size(), 2u);
+  EXPECT_EQ(shim.count("orv_winui_list_cell_set_height"), 40u);
+  EXPECT_EQ(shim.last("orv_winui_list_cell_set_height").real(4), 30);
+}
+
+TEST_F(ListRefresh, ChangesInOneTurnGiveOneRefreshWithRebind) {
+  update(ListCellHeight{cell_handle(0), 40});  // tag 2
+  update(ListReload{});                         // tag 0
+  EXPECT_EQ(shim.pending_posts(), 1u);
+  EXPECT_EQ(shim.run_posted(), 1u);
+  EXPECT_EQ(shim.count("orv_winui_list_set_length"), 1u);
+  EXPECT_EQ(count_prefix("bind "), 40u);  // every realised cell, and no other
+  EXPECT_EQ(count_prefix("unbind "), 0u);
+}
+
+TEST_F(ListRefresh, UnchangedCellsAreLeftAlone) {
+  update(ListCellHeight{cell_handle(0), 40});
+  shim.run_posted();
+  EXPECT_TRUE(trace.empty());
+  EXPECT_EQ(shim.count("orv_winui_list_set_length"), 0u);  // no rebind: the length stands
+  EXPECT_EQ(shim.count("orv_winui_list_cell_set_height"), 0u);
+}
+
+TEST_F(ListRefresh, ReusedCellIsUnboundThenBoundUnderItsNewRealisation) {
+  realised[0].row = 540;
+  realised[0].generation = 2;
+  update(ListCellHeight{cell_handle(0), 40});
+  shim.run_posted();
+  EXPECT_EQ(trace, (std::vector<std::string>{"unbind c0", "bind 540 c0", "width c0 320"}));
+  const auto height = shim.last("orv_winui_list_cell_set_height");
+  EXPECT_EQ(height.pointer<void>(1), cell(0));
+  EXPECT_EQ(height.integer(2), 2);  // the new generation
+}
+
+TEST_F(ListRefresh, ChangedKeyRebindsWithoutUnbinding) {
+  key_base = 7;  // every row's data changed
+  update(ListCellHeight{cell_handle(0), 40});
+  shim.run_posted();
+  EXPECT_EQ(count_prefix("bind "), 40u);
+  EXPECT_EQ(count_prefix("unbind "), 0u);
+}
+
+TEST_F(ListRefresh, SmallSizeChangesCauseNoRelayout) {
+  struct Case {
+    double width_change, height_change;
+    std::size_t layouts, heights;
+  } cases[] = {{0.25, 0, 0, 0}, {0, 0.25, 0, 0}, {0.3, 0, 1, 1}, {0, 0.3, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.width_change) + " " + ::testing::PrintToString(c.height_change));
+    realised[3].width += c.width_change;
+    measured_height += c.height_change;
+    trace.clear();
+    shim.clear_log();
+    update(ListCellHeight{cell_handle(3), 0});
+    shim.run_posted();
+    EXPECT_EQ(count_prefix("width c3"), c.layouts);
+    EXPECT_EQ(count_prefix("bind "), 0u);
+    // Only the cell whose width moved gets a new height beside a height change.
+    const std::size_t expected_heights = c.height_change > 0.25 ? 40 : c.heights;
+    EXPECT_EQ(shim.count("orv_winui_list_cell_set_height"), expected_heights);
+    // Start each case from what the shim now has.
+    realised[3].width = 320;
+    update(ListReload{});
+    shim.run_posted();
+  }
+}
+
+TEST_F(ListRefresh, CellsWithoutRowOrWidthAreNeitherBoundNorSized) {
+  realised[0].row = -1;
+  realised[1].width = 0;
+  realised[2].row = static_cast<std::int32_t>(kRows);  // past the end
+  measured_height = 50;
+  update(ListReload{});
+  shim.run_posted();
+  EXPECT_EQ(count_prefix("bind "), 37u);
+  EXPECT_EQ(count_prefix("bind 501"), 0u);
+  EXPECT_EQ(count_prefix("unbind c0"), 1u);  // its old row went away
+  EXPECT_EQ(shim.count("orv_winui_list_cell_set_height"), 37u);
+}
+
+TEST_F(ListRefresh, FixedHeightsMeasureOnlyHeadersAndInertRows) {
+  for (double fixed : {44.0, 0.5}) {
+    SCOPED_TRACE(fixed);
+    ListProps props;
+    props.row_height = {0, fixed};
+    Element fixed_list = create_list(props);
+    ListDriver d = driver(kRows);
+    d.is_section_header = [](std::uint64_t row) { return row == 500; };
+    d.is_decoration = [](std::uint64_t row) { return row == 501; };
+    backend.configure_list(handle_of(fixed_list), std::move(d));
+    shim.clear_log();
+    shim.run_posted();
+    std::vector<double> heights;
+    for (const auto& call : shim.calls())
+      if (call.entry == "orv_winui_list_cell_set_height" && call.element == fixed_list) heights.push_back(call.real(4));
+    ASSERT_EQ(heights.size(), 40u);
+    EXPECT_EQ(heights[0], 30);  // the header, measured
+    EXPECT_EQ(heights[1], 30);  // the inert row, measured
+    EXPECT_EQ(heights[2], fixed == 44 ? 44 : 1);
+    EXPECT_EQ(shim.last("orv_winui_list_headers").integer(2), 1);
+    EXPECT_EQ(shim.last("orv_winui_list_set_inert").integer(2), 1);
+    backend.dispose_view(handle_of(fixed_list));
+  }
+}
+
+TEST_F(ListRefresh, PinnedHeaderIsBoundOnceAndUnboundAtDisposal) {
+  Element sectioned = create_list();
+  ListDriver d = driver(kRows);
+  d.is_section_header = [](std::uint64_t row) { return row % 10 == 0; };
+  backend.configure_list(handle_of(sectioned), std::move(d));
+  ElementHandle* pinned = cell(50);
+  shim.on("orv_winui_list_pinned_header", [&](orv::testing::FakeCall& call) {
+    *call.pointer<ElementHandle*>(1) = pinned;
+    *call.pointer<double>(2) = 320;
+    call.result = std::int64_t{500};
+  });
+  shim.run_posted();
+  EXPECT_EQ(count_prefix("bind 500 c50"), 1u);
+  EXPECT_EQ(shim.last("orv_winui_list_pinned_header_place").integer(1), 500);
+  trace.clear();
+  schedule_list_flush(sectioned, 0);
+  shim.run_posted();
+  EXPECT_EQ(count_prefix("bind 500 c50"), 0u);  // same row, key and size
+  EXPECT_EQ(shim.count("orv_winui_list_pinned_header_place"), 2u);
+  backend.dispose_view(handle_of(sectioned));
+  EXPECT_EQ(trace.back(), "unbind c50");
+  EXPECT_EQ(shim.count("orv_winui_list_dispose"), 1u);
+}
+
+TEST_F(ListRefresh, ListWithoutHeadersNeverPins) {
+  schedule_list_flush(list, kRebindAll);
+  shim.run_posted();
+  EXPECT_EQ(shim.count("orv_winui_list_pinned_header"), 0u);
+  EXPECT_EQ(shim.count("orv_winui_list_headers"), 0u);
+}
+
+TEST_F(ListRefresh, VisibleRangeIsReportedThroughTheDriver) {
+  std::optional<VisibleRange> reported;
+  ListDriver d = driver(kRows);
+  d.visible_range = [&](VisibleRange range) { reported = range; };
+  backend.configure_list(handle_of(list), std::move(d));
+  realised[0].visible = 0;
+  realised[39].visible = 0;
+  shim.on("orv_winui_list_metrics", [](orv::testing::FakeCall& call) {
+    *call.pointer<double>(1) = 10'000;
+    *call.pointer<double>(2) = 2'000;
+    *call.pointer<double>(3) = 500;
+  });
+  shim.run_posted();
+  ASSERT_TRUE(reported);
+  EXPECT_EQ(reported->first, 501u);
+  EXPECT_EQ(reported->last, 538u);
+  EXPECT_EQ(reported->value, 7'500);
+
+  reported.reset();
+  for (auto& record : realised) record.visible = 0;
+  schedule_list_flush(list, 0);
+  shim.run_posted();
+  EXPECT_FALSE(reported);  // no visible cell, no report
+}
+
+TEST_F(ListRefresh, RevealsWaitForTheirTurnAndDieWithTheList) {
+  update(ListScrollTo{70});
+  update(ListScrollToEnd{});
+  EXPECT_FALSE(backend.is_idle());  // reveals pending
+  shim.run_posted();
+  std::vector<std::pair<std::int64_t, std::int64_t>> reveals;
+  for (const auto& call : shim.calls())
+    if (call.entry == "orv_winui_list_set_reveal") reveals.emplace_back(call.integer(1), call.integer(2));
+  EXPECT_EQ(reveals, (std::vector<std::pair<std::int64_t, std::int64_t>>{{70, 1}, {-1, 3}}));
+  EXPECT_EQ(shim.count("orv_winui_list_layout_reveal"), 1u);  // one refresh after both
+  EXPECT_TRUE(backend.is_idle());
+
+  EXPECT_TRUE(backend.scroll_list(handle_of(list), ListScrollRequest{true, 5'000'000'000, true, 1}));
+  backend.dispose_view(handle_of(list));
+  shim.clear_log();
+  shim.run_posted();
+  EXPECT_EQ(shim.count("orv_winui_list_set_reveal"), 0u);
+  EXPECT_FALSE(backend.scroll_list(handle_of(list), ListScrollRequest{}));
+  list = nullptr;
+}
+
+TEST_F(ListRefresh, PendingRefreshHoldsUpIdlenessForASecondOnly) {
+  const auto now = std::chrono::steady_clock::now();
+  EXPECT_FALSE(lists_busy(now));
+  update(ListReload{});
+  EXPECT_TRUE(lists_busy(now + std::chrono::milliseconds(900)));
+  EXPECT_FALSE(lists_busy(now + std::chrono::seconds(2)));
+  shim.answer("orv_winui_list_settling", 1);
+  shim.run_posted();
+  EXPECT_FALSE(backend.is_idle());  // the shim still settles it
+}
+
+TEST_F(ListRefresh, RefreshForADisposedListDoesNothing) {
+  update(ListReload{});
+  backend.dispose_view(handle_of(list));
+  trace.clear();
+  shim.clear_log();
+  shim.run_posted();
+  EXPECT_TRUE(trace.empty());
+  EXPECT_TRUE(shim.log().empty());
+  EXPECT_EQ(testing::filled_registries(), std::vector<std::string>{});
+}
+
+TEST_F(ListRefresh, FrameChangesRefreshOnlyWhenTheSizeMoves) {
+  backend.set_view_frame(handle_of(list), {0, 0, 320, 480}, std::nullopt);
+  backend.set_view_frame(handle_of(list), {10, 10, 320, 480}, std::nullopt);
+  EXPECT_EQ(shim.count("orv_winui_list_frame"), 1u);
+  EXPECT_EQ(shim.pending_posts(), 1u);
+}
+
+TEST_F(ListRefresh, SelectionUpdateReachesTheShimAndLaterRefreshes) {
+  std::vector<std::int32_t> sent;
+  shim.on("orv_winui_list_set_selected", [&](orv::testing::FakeCall& call) {
+    const auto* rows = call.pointer<const std::int32_t>(1);
+    sent.assign(rows, rows + call.integer(2));
+  });
+  update(ListSelection{{9, 3}});
+  EXPECT_EQ(sent, (std::vector<std::int32_t>{3, 9}));
+  schedule_list_flush(list, 0);
+  shim.clear_log();
+  shim.run_posted();
+  EXPECT_EQ(shim.count("orv_winui_list_set_selected"), 1u);
+  const auto lists = native_lists().borrow();
+  const RowSelection& selection = lists->at(list).selection;
+  EXPECT_EQ(selection.rows, (std::set<std::uint64_t>{3, 9}));
+  EXPECT_EQ(selection.anchor_row, 9u);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_winui
