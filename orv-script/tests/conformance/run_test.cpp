@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "installed_tree.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "steps/step_fixture.hpp"
 #include "orv/json/writer.hpp"
 #include "orv/core/conformance/conformance.hpp"
 #include "orv/core/shell/task.hpp"
@@ -155,6 +157,27 @@ TEST(CaseRunner, ADefiniteFailureIsReportedAtOnceUnderTheCaseSummary) {
     ASSERT_TRUE(result.is_ready());
     EXPECT_EQ(result.value().error(), "sample_pixel swatch: sample_pixel: \"ff0000\" is not #rrggbb");
     EXPECT_TRUE(records->unread.borrow()->empty());
+  });
+}
+
+// A passing text expectation is checked again on the native control; what
+// the control cannot report becomes a note "<id> <property>".
+TEST(DeclaredCase, APassingTextIsFollowedByANativeCheck) {
+  on_own_thread([] {
+    orv_script::testing::StepFixture tree;
+    tree.add_node("orv.label", "l", orv_core::AnyValue::of(orv_core::tree::LabelProps{.text = "y"}));
+    TestHost host;
+    auto passed = host(ck::AssertText{"l", "y"})->poll({});
+    ASSERT_TRUE(passed.is_ready());
+    EXPECT_TRUE(passed.value()) << passed.value().error();
+    EXPECT_EQ(*host.records()->unread.borrow(), std::vector<std::string>{"l text"});
+
+    tree.described(tree.add_node("orv.label", "n", orv_core::AnyValue::of(orv_core::tree::LabelProps{.text = "y"})))
+        .text = "y";
+    auto checked = host(ck::AssertText{"n", "y"})->poll({});
+    ASSERT_TRUE(checked.is_ready());
+    EXPECT_TRUE(checked.value());
+    EXPECT_EQ(host.records()->unread.borrow()->size(), 1u) << "a native text that was read leaves no note";
   });
 }
 
