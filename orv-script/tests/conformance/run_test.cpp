@@ -8,6 +8,7 @@
 #include "orv/core/tree/builtin_props.hpp"
 #include "steps/step_fixture.hpp"
 #include "orv/json/writer.hpp"
+#include "orv/spec/renderer_fallback.hpp"
 #include "orv/core/conformance/conformance.hpp"
 #include "orv/core/shell/task.hpp"
 #include "orv/script/conformance/run.hpp"
@@ -143,6 +144,31 @@ TEST(ConformanceRun, RecordsEveryVerdictOfTestsThatNeverSuspend) {
     EXPECT_EQ(*caps.find("Stepper")->as_string(), "E");
     EXPECT_EQ(*caps.find("Lottie")->as_string(), "-");
     EXPECT_EQ(*caps.find("Snapshot")->as_string(), "N");
+    orv_core::shell::shutdown_tasks();
+  });
+}
+
+core::TestCase draws_a_placeholder() {
+  core::TestCase test;
+  test.headless = true;
+  test.proves = {"kind:orv.probe.unrendered"};
+  test.body = [](const TestHost&) -> core::BoxedTestFuture { return std::make_unique<Fails>(); };
+  return test;
+}
+
+TEST(ConformanceRun, AKindDrawnByAPlaceholderSkipsTheTestAfterItRan) {
+  on_own_thread([] {
+    orv_script::testing::InstalledTree tree;
+    orv_spec::note_missing_renderer("orv.probe.unrendered", "fake");
+    core::register_runtime_test({"t::draws_a_placeholder", &draws_a_placeholder});
+    ASSERT_EQ(run_tests_step({}, ScreenshotPolicy::Always, std::nullopt).error, "tests running");
+    const StepOutcome report = run_tests_step({}, ScreenshotPolicy::Always, std::nullopt);
+    ASSERT_TRUE(report.ok) << report.error.value_or("");
+    const orv_json::Value& record = (*report.data->find("tests")->as_array())[0];
+    EXPECT_EQ(*record.find("verdict")->as_string(), "skip");
+    EXPECT_EQ(*record.find("reason")->as_string(), "no orv.probe.unrendered renderer on this toolkit");
+    EXPECT_EQ(record.find("message"), nullptr) << "the failure it ran into is dropped";
+    EXPECT_EQ(report.data->find("shots")->as_array()->size(), 0u);
     orv_core::shell::shutdown_tasks();
   });
 }
