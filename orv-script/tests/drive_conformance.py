@@ -36,7 +36,9 @@ def finished_report(answer):
     return report
 
 
-def check_full_report(report):
+def check_full_report(report, policy="always"):
+    """The whole run under shots policy `always` or `on-failure`."""
+    page_shots = ["first", "second"] if policy == "always" else []
     tests = {t["name"]: t for t in report["tests"]}
     check([t["name"] for t in report["tests"]] == NAMES, "run order %s" % list(tests))
 
@@ -53,11 +55,11 @@ def check_full_report(report):
 
     passed = tests["shows-the-greeting"]
     check(sorted(passed) == ["kind", "ms", "name", "proves", "shots", "verdict"], "pass keys %s" % sorted(passed))
-    check((passed["verdict"], passed["kind"], passed["shots"]) == ("pass", "gui", ["first", "second"]),
+    check((passed["verdict"], passed["kind"], passed["shots"]) == ("pass", "gui", page_shots),
           "pass record %s" % passed)
 
     shots = [(s["test"], s["name"]) for s in report["shots"]]
-    check(shots == [("never-ends", "failed"), ("shows-the-greeting", "first"), ("shows-the-greeting", "second")],
+    check(shots == [("never-ends", "failed")] + [("shows-the-greeting", name) for name in page_shots],
           "shots %s" % shots)
     for shot in report["shots"]:
         check(base64.b64decode(shot["png_base64"], validate=True).startswith(PNG_MAGIC), "shot is a PNG")
@@ -91,12 +93,12 @@ def report(program):
 
 def resume(program):
     def body(client):
-        running = client.request({"op": "run_tests", "shots": "always", "timeout_secs": 1})
+        running = client.request({"op": "run_tests", "shots": "on-failure", "timeout_secs": 1})
         check((running["ok"], running.get("error"), running["retryable"]) == (False, "tests running", True),
               "a short request ends while the run goes on: %s" % running)
         # A later request with other fields collects the same run.
         check_full_report(finished_report(client.request(
-            {"op": "run_tests", "filter": ["nothing"], "timeout_secs": 20})))
+            {"op": "run_tests", "filter": ["nothing"], "shots": "always", "timeout_secs": 20})), "on-failure")
     session(program, body)
 
 
