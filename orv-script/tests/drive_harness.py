@@ -170,7 +170,8 @@ def session(program):
 
     client = harness.connect()
     check(client.request({"op": "id_catalog"})["ok"], "a new client after a bad token")
-    check(client.request({"op": "tests"})["error"] == "tests: not supported yet", "an unbuilt kind")
+    catalogue = client.request({"op": "tests"})
+    check(catalogue["ok"] and len(catalogue["data"]) == 3, "the harness's tests listed: %s" % catalogue)
     client.close()
     harness.close()
 

@@ -46,9 +46,9 @@ void run_test_host() {
   if (host) (*host)();
 }
 
-class CompletedBody final : public shell::Task {
+class CompletedBody final : public TestFuture {
  public:
-  shell::TaskPoll poll(const orv_async::Waker&) override { return shell::done; }
+  orv_async::Poll<TestOutcome> poll(const orv_async::Waker&) override { return TestOutcome{}; }
 };
 
 }  // namespace
@@ -132,8 +132,8 @@ std::optional<std::string> take_pending_message() {
   return std::exchange(*state().pending_message.borrow_mut(), std::nullopt);
 }
 
-shell::BoxedTask test_body(const TestCase& test, StepCallback context) {
-  if (test.body) return test.body(std::move(context));
+BoxedTestFuture test_body(const TestCase& test, const TestHost& host) {
+  if (test.body) return test.body(host);
   return std::make_unique<CompletedBody>();
 }
 

@@ -31,6 +31,10 @@ StepOutcome run(const steps::Navigate&, std::uint32_t);
 StepOutcome run(const steps::NavBack&, std::uint32_t);
 StepOutcome run(const steps::AssertRoute&, std::uint32_t);
 
+// The application's own conformance tests.
+StepOutcome run(const steps::Tests&, std::uint32_t);
+StepOutcome run(const steps::RunTests&, std::uint32_t);
+
 // The runner and the client do the waiting and the exit watch.
 inline StepOutcome run(const steps::Pause&, std::uint32_t) { return success_outcome(); }
 inline StepOutcome run(const steps::ExpectExit&, std::uint32_t) { return success_outcome(); }

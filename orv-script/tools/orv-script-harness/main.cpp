@@ -3,7 +3,8 @@
 // label "greeting" (built as a LabelPiece) and a button "go" labelled
 // "Go now" whose probe handler prints every event it receives. Routes: "home"; "late", which
 // adds the label "late" 300 ms after it opens; "stall", which blocks the UI
-// thread for 10 s 50 ms after it opens. Snapshots are a real PNG.
+// thread for 10 s 50 ms after it opens. Snapshots are a real PNG. Three
+// conformance tests are registered (conformance_tests.cpp).
 //
 //   ORVSCRIPT_PORT=18123 ORVSCRIPT_TOKEN=<16 bytes or more> orv-script-harness [seconds]
 //
@@ -19,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "conformance_tests.hpp"
 #include "input_fixture.hpp"
 #include "orv/base/registry.hpp"
 #include "orv/core/element_id/declarations.hpp"
@@ -201,6 +203,7 @@ int main(int argc, char** argv) {
   harness::prepare_input_fixture(backend.fake());
   orv_spec::AppConfig config = orv_spec::app_config_default();
   orv_script::harness::prepare_assertion_screen(backend.fake(), config);
+  orv_script::harness::prepare_conformance_tests(backend.fake());
   config.title = "Script harness";
   config.locales = orv_spec::LocaleConfig{.default_locale = "en"};
   orv_core::shell::run_app(std::move(config), backend, root_view);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "orv/async/waker.hpp"
 #include "orv/base/registry.hpp"
+#include "orv/core/backend/capability.hpp"
 #include "orv/core/shell/task.hpp"
 
 namespace orv_core::conformance {
@@ -32,11 +35,30 @@ using StepCallback = std::function<void(const RunnerRequest&)>;
 using SupportQuery = std::uint8_t (*)();
 inline constexpr std::uint8_t kUnsupported = 2;
 
+// The end of a test or of one of its declared cases: success, or the
+// failure text.
+using TestOutcome = std::expected<void, std::string>;
+class TestFuture {
+ public:
+  virtual ~TestFuture() = default;
+  virtual orv_async::Poll<TestOutcome> poll(const orv_async::Waker& waker) = 0;
+};
+using BoxedTestFuture = std::unique_ptr<TestFuture>;
+
+// The handle a test body drives the running interface through; the
+// automation engine defines it, with the cases it accepts.
+class TestHost;
+
 struct TestCase {
   std::string name;
+  // Further support questions that are not capabilities, by name.
   std::vector<std::pair<std::string, SupportQuery>> needs;
   std::vector<std::string> shots;
-  std::function<shell::BoxedTask(StepCallback)> body;
+  std::function<BoxedTestFuture(const TestHost&)> body;
+  std::optional<double> timeout_secs;  // the test's own time limit
+  std::vector<std::string> proves;     // "kind:<node kind>" ties it to a piece kind
+  std::vector<Cap> required_caps;  // capabilities the backend must support
+  bool headless = false;  // the body alone, without the test page
 };
 
 struct TestEntry {
@@ -76,7 +98,8 @@ void set_test_host(std::function<void()> host);
 void set_pending_message(std::string message);
 std::optional<std::string> take_pending_message();
 
-shell::BoxedTask test_body(const TestCase& test, StepCallback context);
+// The test's body over `host`; an absent body succeeds at once.
+BoxedTestFuture test_body(const TestCase& test, const TestHost& host);
 // The name of the first needed capability that answers unsupported.
 std::optional<std::string> first_unsupported_need(const TestCase& test);
 // The message of a caught fault: its text, or "a panic with no message".

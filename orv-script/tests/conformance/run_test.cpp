@@ -1,0 +1,211 @@
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "installed_tree.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "steps/step_fixture.hpp"
+#include "orv/json/writer.hpp"
+#include "orv/spec/renderer_fallback.hpp"
+#include "orv/core/conformance/conformance.hpp"
+#include "orv/core/shell/task.hpp"
+#include "orv/script/conformance/run.hpp"
+#include "orv/script/conformance/test_host.hpp"
+
+namespace orv_script::conformance {
+namespace {
+
+using orv_script_protocol::ScreenshotPolicy;
+
+class Throws final : public TestFuture {
+ public:
+  orv_async::Poll<TestOutcome> poll(const orv_async::Waker&) override { throw std::runtime_error("boom"); }
+};
+class Fails final : public TestFuture {
+ public:
+  orv_async::Poll<TestOutcome> poll(const orv_async::Waker&) override {
+    return TestOutcome(std::unexpected("no luck"));
+  }
+};
+
+TEST(TimeLimit, PassesTheResultOnAndTurnsAFaultIntoAFailure) {
+  TimeLimit unlimited(std::make_unique<Fails>(), std::nullopt);
+  EXPECT_FALSE(unlimited.has_timer());
+  auto failed = unlimited.poll({});
+  ASSERT_TRUE(failed.is_ready());
+  EXPECT_EQ(failed.value().error(), "no luck");
+
+  TimeLimit limited(std::make_unique<Throws>(), 2.5);
+  EXPECT_TRUE(limited.has_timer());
+  auto panicked = limited.poll({});
+  ASSERT_TRUE(panicked.is_ready());
+  EXPECT_EQ(panicked.value().error(), "panicked: boom");
+}
+
+TEST(TimeLimit, ClampsSecondsIntoTimerMilliseconds) {
+  const struct {
+    double secs;
+    std::uint32_t ms;
+  } rows[] = {{2.5, 2500}, {0.0004, 0}, {-1, 0}, {std::nan(""), 0}, {1e12, 4294967295u}, {0.25, 250}};
+  for (const auto& row : rows) EXPECT_EQ(timer_ms(row.secs), row.ms) << row.secs;
+}
+
+// Runs `body` on a thread of its own, whose shell state starts fresh.
+template <class Body>
+void on_own_thread(Body body) {
+  std::thread(body).join();
+}
+
+TEST(RunTestsStep, AfterShutdownFailsForGoodAndLeavesCaptureOff) {
+  on_own_thread([] {
+    orv_script::testing::InstalledTree tree;
+    orv_core::shell::shutdown_tasks();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const StepOutcome answer = run_tests_step({}, ScreenshotPolicy::OnFailure, std::nullopt);
+      EXPECT_FALSE(answer.ok);
+      EXPECT_FALSE(answer.retryable) << "a later run_tests is not stuck at tests running";
+      EXPECT_EQ(answer.error, "test run cannot start: task executor is shut down");
+    }
+    EXPECT_FALSE(orv_core::conformance::record_opened_url("https://example.org/"))
+        << "URLs open again once the run could not start";
+  });
+}
+
+TEST(RunTestsStep, AnEmptyRunReportsEveryCapabilityOnTheNextAttempt) {
+  on_own_thread([] {
+    orv_script::testing::InstalledTree tree;
+    const StepOutcome first = run_tests_step({}, ScreenshotPolicy::Always, std::nullopt);
+    EXPECT_EQ(first.error, "tests running") << "even a run that ended in its first poll";
+    EXPECT_TRUE(first.retryable);
+    const StepOutcome report = run_tests_step(std::vector<std::string>{"other"}, ScreenshotPolicy::Never, std::nullopt);
+    ASSERT_TRUE(report.ok) << report.error.value_or("");
+    EXPECT_EQ(report.data->find("tests")->as_array()->size(), 0u);
+    EXPECT_EQ(report.data->find("shots")->as_array()->size(), 0u);
+    EXPECT_EQ(report.data->find("caps")->as_object()->size(), orv_script_protocol::kCapCount);
+    EXPECT_FALSE(orv_core::conformance::record_opened_url("https://example.org/")) << "capture ended with the run";
+    EXPECT_EQ(run_tests_step({}, ScreenshotPolicy::Always, std::nullopt).error, "tests running")
+        << "the report was taken: a new run starts";
+    orv_core::shell::shutdown_tasks();
+  });
+}
+
+namespace core = orv_core::conformance;
+
+core::TestCase twin() { return core::TestCase{}; }
+core::TestCase other_twin() { return core::TestCase{}; }
+core::TestCase throws_boom() {
+  core::TestCase test;
+  test.headless = true;
+  test.body = [](const TestHost&) -> core::BoxedTestFuture { return std::make_unique<Throws>(); };
+  return test;
+}
+core::TestCase needs_lottie() {
+  core::TestCase test;
+  test.headless = true;
+  test.required_caps = {orv_core::Cap::Snapshot, orv_core::Cap::Lottie};
+  return test;
+}
+core::TestCase probes_share() {
+  core::TestCase test;
+  test.headless = true;
+  test.needs = {{"share", [] { return core::kUnsupported; }}};
+  return test;
+}
+
+TEST(ConformanceRun, RecordsEveryVerdictOfTestsThatNeverSuspend) {
+  on_own_thread([] {
+    orv_script::testing::InstalledTree tree;
+    tree.fake->capabilities[static_cast<std::size_t>(orv_core::Cap::Lottie)] = orv_core::Support::Unsupported;
+    tree.fake->capabilities[static_cast<std::size_t>(orv_core::Cap::Stepper)] = orv_core::Support::Noted;
+    core::register_runtime_test({"a::x", &twin});
+    core::register_runtime_test({"b::x", &other_twin});
+    core::register_runtime_test({"t::throws_boom", &throws_boom});
+    core::register_runtime_test({"t::needs_lottie", &needs_lottie});
+    core::register_runtime_test({"t::probes_share", &probes_share});
+    ASSERT_EQ(run_tests_step({}, ScreenshotPolicy::Never, std::nullopt).error, "tests running");
+    const StepOutcome report = run_tests_step({}, ScreenshotPolicy::Never, std::nullopt);
+    ASSERT_TRUE(report.ok) << report.error.value_or("");
+    std::string written;
+    ASSERT_TRUE(orv_json::write(*report.data->find("tests"), written));
+    EXPECT_EQ(written,
+              R"([{"kind":"headless","ms":0,"name":"needs-lottie","proves":[],)"
+              R"("reason":"Cap::Lottie is Unsupported on this toolkit","shots":[],"verdict":"skip"},)"
+              R"({"kind":"headless","ms":0,"name":"probes-share","proves":[],)"
+              R"("reason":"share is Unsupported on this toolkit","shots":[],"verdict":"skip"},)"
+              R"({"kind":"headless","message":"panicked: boom","ms":0,"name":"throws-boom","proves":[],)"
+              R"("shots":[],"verdict":"fail"},)"
+              R"({"kind":"gui","message":"two #[orv::test] functions are named x; rename one","ms":0,"name":"x",)"
+              R"("proves":[],"shots":[],"verdict":"fail"},)"
+              R"({"kind":"gui","message":"two #[orv::test] functions are named x; rename one","ms":0,"name":"x",)"
+              R"("proves":[],"shots":[],"verdict":"fail"}])");
+    const orv_json::Value& caps = *report.data->find("caps");
+    EXPECT_EQ(*caps.find("Stepper")->as_string(), "E");
+    EXPECT_EQ(*caps.find("Lottie")->as_string(), "-");
+    EXPECT_EQ(*caps.find("Snapshot")->as_string(), "N");
+    orv_core::shell::shutdown_tasks();
+  });
+}
+
+core::TestCase draws_a_placeholder() {
+  core::TestCase test;
+  test.headless = true;
+  test.proves = {"kind:orv.probe.unrendered"};
+  test.body = [](const TestHost&) -> core::BoxedTestFuture { return std::make_unique<Fails>(); };
+  return test;
+}
+
+TEST(ConformanceRun, AKindDrawnByAPlaceholderSkipsTheTestAfterItRan) {
+  on_own_thread([] {
+    orv_script::testing::InstalledTree tree;
+    orv_spec::note_missing_renderer("orv.probe.unrendered", "fake");
+    core::register_runtime_test({"t::draws_a_placeholder", &draws_a_placeholder});
+    ASSERT_EQ(run_tests_step({}, ScreenshotPolicy::Always, std::nullopt).error, "tests running");
+    const StepOutcome report = run_tests_step({}, ScreenshotPolicy::Always, std::nullopt);
+    ASSERT_TRUE(report.ok) << report.error.value_or("");
+    const orv_json::Value& record = (*report.data->find("tests")->as_array())[0];
+    EXPECT_EQ(*record.find("verdict")->as_string(), "skip");
+    EXPECT_EQ(*record.find("reason")->as_string(), "no orv.probe.unrendered renderer on this toolkit");
+    EXPECT_EQ(record.find("message"), nullptr) << "the failure it ran into is dropped";
+    EXPECT_EQ(report.data->find("shots")->as_array()->size(), 0u);
+    orv_core::shell::shutdown_tasks();
+  });
+}
+
+TEST(CaseRunner, ADefiniteFailureIsReportedAtOnceUnderTheCaseSummary) {
+  on_own_thread([] {
+    orv_script::testing::InstalledTree tree;
+    tree.add("orv.container", "swatch");
+    auto records = std::make_shared<HostRecords>();
+    auto run = ConformanceRunner::run_case(ck::SamplePixel{"swatch", 0.5, 0.5, "ff0000"}, records);
+    auto result = run->poll({});
+    ASSERT_TRUE(result.is_ready());
+    EXPECT_EQ(result.value().error(), "sample_pixel swatch: sample_pixel: \"ff0000\" is not #rrggbb");
+    EXPECT_TRUE(records->unread.borrow()->empty());
+  });
+}
+
+// A passing text expectation is checked again on the native control; what
+// the control cannot report becomes a note "<id> <property>".
+TEST(DeclaredCase, APassingTextIsFollowedByANativeCheck) {
+  on_own_thread([] {
+    orv_script::testing::StepFixture tree;
+    tree.add_node("orv.label", "l", orv_core::AnyValue::of(orv_core::tree::LabelProps{.text = "y"}));
+    TestHost host;
+    auto passed = host(ck::AssertText{"l", "y"})->poll({});
+    ASSERT_TRUE(passed.is_ready());
+    EXPECT_TRUE(passed.value()) << passed.value().error();
+    EXPECT_EQ(*host.records()->unread.borrow(), std::vector<std::string>{"l text"});
+
+    tree.described(tree.add_node("orv.label", "n", orv_core::AnyValue::of(orv_core::tree::LabelProps{.text = "y"})))
+        .text = "y";
+    auto checked = host(ck::AssertText{"n", "y"})->poll({});
+    ASSERT_TRUE(checked.is_ready());
+    EXPECT_TRUE(checked.value());
+    EXPECT_EQ(host.records()->unread.borrow()->size(), 1u) << "a native text that was read leaves no note";
+  });
+}
+
+}  // namespace
+}  // namespace orv_script::conformance
