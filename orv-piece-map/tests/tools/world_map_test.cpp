@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace orv_piece_map;
 using orv_piece_map::testing::MemoryArchive;
-using orv_piece_map::testing::run;
+using orv_piece_map::testing::run_tool;
 using orv_piece_map::testing::ToolRun;
 
 constexpr std::uint8_t kMaxZoom = 6;
