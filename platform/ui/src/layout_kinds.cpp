@@ -1,6 +1,32 @@
 #include "layout_kinds.hpp"
 
+#include <algorithm>
+
+#include "orv/ui/layout.hpp"
+
 namespace orv_ui {
+namespace {
+
+constexpr double kComboChevron = 32;
+
+// A closed combo box is as wide as its widest item (and the chevron) and
+// shows its selected item; every item sits in the same box.
+Size measure_combo(Element& e, Size available) {
+  Size inner{std::max(0.0, available.width - kComboChevron), available.height};
+  Size size{0, metrics::kButtonMinHeight};
+  for (const auto& child : e.children()) {
+    Size s = measure(*child, inner);
+    size = {std::max(size.width, s.width), std::max(size.height, s.height)};
+  }
+  return {size.width + kComboChevron, size.height};
+}
+
+void arrange_combo(Element& e, Size size) {
+  for (const auto& child : e.children())
+    arrange(*child, {0, 0, std::max(0.0, size.width - kComboChevron), size.height});
+}
+
+}  // namespace
 
 Size measure_kind(Element& e, Size available) {
   switch (e.kind()) {
@@ -12,7 +38,10 @@ Size measure_kind(Element& e, Size available) {
     case Kind::content_control:
     case Kind::list_view_item:
     case Kind::button:
-    case Kind::toggle_button: return measure_decorated(e, available);
+    case Kind::toggle_button:
+    case Kind::radio_button:
+    case Kind::combo_box_item: return measure_decorated(e, available);
+    case Kind::combo_box: return measure_combo(e, available);
     case Kind::viewbox: return measure_viewbox(e, available);
     case Kind::popup: return measure_popup(e);
     case Kind::scroll_viewer: return measure_scroll_viewer(e, available);
@@ -30,7 +59,10 @@ void arrange_kind(Element& e, Size size) {
     case Kind::content_control:
     case Kind::list_view_item:
     case Kind::button:
-    case Kind::toggle_button: return arrange_decorated(e, size);
+    case Kind::toggle_button:
+    case Kind::radio_button:
+    case Kind::combo_box_item: return arrange_decorated(e, size);
+    case Kind::combo_box: return arrange_combo(e, size);
     case Kind::viewbox: return arrange_viewbox(e, size);
     case Kind::popup: return arrange_popup(e);
     case Kind::scroll_viewer: return arrange_scroll_viewer(e, size);

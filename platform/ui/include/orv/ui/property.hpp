@@ -38,6 +38,13 @@ enum class Prop : std::uint16_t {
   is_open, horizontal_offset, vertical_offset, horizontal_scroll_mode, vertical_scroll_mode,
   // Controls.
   minimum, maximum, range_value, is_checked, selected_index,
+  // Range and progress controls.
+  step_frequency, is_indeterminate, is_active,
+  // Text input (a password box keeps its characters in `text` too).
+  placeholder_text, accepts_return, is_read_only, is_spell_check_enabled, is_text_prediction_enabled,
+  input_scope,
+  // Radio buttons check one of a group; an editable combo box takes text.
+  group_name, is_editable,
   count_
 };
 
