@@ -29,6 +29,7 @@
 #include "snapshots.hpp"
 #include "text_fields.hpp"
 #include "theme.hpp"
+#include "value_pickers.hpp"
 #include "toggles.hpp"
 #include "vector_icons.hpp"
 #include "windows.hpp"
@@ -233,6 +234,16 @@ ORV_SHIM_BODY(orv_picker_xaml_set_enabled, picker_set_enabled);
 ORV_SHIM_BODY(orv_combo_xaml_new, combo_new);
 ORV_SHIM_BODY(orv_combo_xaml_set_items, combo_set_items);
 ORV_SHIM_BODY(orv_combo_xaml_set_text, combo_set_text);
+
+// Colour, search, date and time pickers.
+ORV_SHIM_BODY(orv_colorpicker_xaml_new, colorpicker_new);
+ORV_SHIM_BODY(orv_colorpicker_xaml_set_color, colorpicker_set_color);
+ORV_SHIM_BODY(orv_search_xaml_new, search_new);
+ORV_SHIM_BODY(orv_search_xaml_set_text, search_set_text);
+ORV_SHIM_BODY(orv_datetime_xaml_date_new, date_new);
+ORV_SHIM_BODY(orv_datetime_xaml_date_set, date_set);
+ORV_SHIM_BODY(orv_datetime_xaml_time_new, time_new);
+ORV_SHIM_BODY(orv_datetime_xaml_time_set, time_set);
 
 // Accessibility and automation.
 ORV_SHIM_BODY(orv_xaml_semantics, semantics);

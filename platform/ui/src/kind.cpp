@@ -30,6 +30,11 @@ std::uint32_t capabilities_of(Kind kind) {
     case Kind::radio_button: return kDecorator | kControl | kContentControl | kToggle;
     case Kind::combo_box: return kPanel | kControl | kSelector;
     case Kind::combo_box_item: return kDecorator | kControl | kContentControl;
+    case Kind::auto_suggest_box: return kPanel | kControl | kEditable;  // its children are the suggestions
+    case Kind::color_picker:
+    case Kind::calendar_date_picker:
+    case Kind::calendar_view:
+    case Kind::time_picker: return kControl;
     case Kind::font_icon:
     case Kind::path_icon:
     case Kind::bitmap_icon: return kIcon;
@@ -65,6 +70,11 @@ std::string_view kind_name(Kind kind) {
     case Kind::radio_button: return "RadioButton";
     case Kind::combo_box: return "ComboBox";
     case Kind::combo_box_item: return "ComboBoxItem";
+    case Kind::auto_suggest_box: return "AutoSuggestBox";
+    case Kind::color_picker: return "ColorPicker";
+    case Kind::calendar_date_picker: return "CalendarDatePicker";
+    case Kind::calendar_view: return "CalendarView";
+    case Kind::time_picker: return "TimePicker";
     case Kind::font_icon: return "FontIcon";
     case Kind::path_icon: return "PathIcon";
     case Kind::bitmap_icon: return "BitmapIcon";

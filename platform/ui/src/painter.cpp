@@ -347,7 +347,14 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
     case Kind::slider:
     case Kind::progress_bar: paint_range(cr, e, box); break;
     case Kind::text_box:
-    case Kind::password_box: paint_text_input(cr, e, box, window); break;
+    case Kind::password_box:
+    case Kind::auto_suggest_box: paint_text_input(cr, e, box, window); break;
+    case Kind::color_picker:
+    case Kind::calendar_date_picker:
+    case Kind::calendar_view:
+    case Kind::time_picker:
+      paint_box(cr, e, box, theme_brush(e, "CardBackgroundFillColorDefaultBrush"), theme_brush(e, "ButtonBorderBrush"));
+      break;
     case Kind::check_box: paint_check_box(cr, e, box); break;
     case Kind::radio_button: paint_radio_button(cr, e, box); break;
     case Kind::combo_box:
@@ -369,8 +376,10 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
   }
 }
 
-// A closed combo box shows only its selected item.
+// A closed combo box shows only its selected item; a search box's
+// suggestions wait for their list.
 bool shows_child(const Element& e, const Element& child) {
+  if (e.kind() == Kind::auto_suggest_box) return false;
   if (e.kind() != Kind::combo_box) return true;
   auto children = e.children();
   std::int64_t selected = e.get_int(Prop::selected_index);

@@ -105,6 +105,12 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::input_scope, "InputScope", std::string{"Default"}, 0);
   def(Prop::group_name, "GroupName", std::string{}, 0);
   def(Prop::is_editable, "IsEditable", false, R);
+  def(Prop::color, "Color", Color{255, 255, 255, 255}, R, Event::color_changed);
+  def(Prop::is_alpha_enabled, "IsAlphaEnabled", false, R);
+  def(Prop::date, "Date", Value{}, R, Event::date_changed);
+  def(Prop::min_date, "MinDate", Value{}, 0);
+  def(Prop::max_date, "MaxDate", Value{}, 0);
+  def(Prop::time, "Time", std::int64_t{0}, R, Event::time_changed);
   return t;
 }
 

@@ -32,6 +32,8 @@ enum class Event : std::uint16_t {
   indeterminate, toggled,
   // The text of an editable element changed; its context menu is about to open.
   text_changed, context_menu_opening,
+  // Picker values changed.
+  color_changed, date_changed, time_changed,
   // A hyperlink run of a text element was clicked (direct, on the text element).
   hyperlink_click,
   count_

@@ -13,7 +13,8 @@ enum class Kind : std::uint8_t {
   canvas, grid, stack_panel, border, content_control, viewbox, popup, scroll_viewer,
   rectangle, path, text_block, button, toggle_button, slider, progress_bar, image,
   list_view, list_view_item, text_box, password_box, check_box, toggle_switch, progress_ring,
-  radio_button, combo_box, combo_box_item,
+  radio_button, combo_box, combo_box_item, auto_suggest_box, color_picker, calendar_date_picker,
+  calendar_view, time_picker,
   font_icon, path_icon, bitmap_icon,  // keep last: kKindCount
 };
 inline constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::bitmap_icon) + 1;
