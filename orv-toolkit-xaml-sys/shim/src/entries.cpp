@@ -7,6 +7,7 @@
 #include "callbacks.hpp"
 #include "canvas.hpp"
 #include "containers.hpp"
+#include "dividers.hpp"
 #include "element_geometry.hpp"
 #include "elements.hpp"
 #include "font_families.hpp"
@@ -29,6 +30,7 @@
 #include "snapshots.hpp"
 #include "text_fields.hpp"
 #include "theme.hpp"
+#include "toasts.hpp"
 #include "value_pickers.hpp"
 #include "toggles.hpp"
 #include "vector_icons.hpp"
@@ -244,6 +246,10 @@ ORV_SHIM_BODY(orv_datetime_xaml_date_new, date_new);
 ORV_SHIM_BODY(orv_datetime_xaml_date_set, date_set);
 ORV_SHIM_BODY(orv_datetime_xaml_time_new, time_new);
 ORV_SHIM_BODY(orv_datetime_xaml_time_set, time_set);
+
+// Toasts and dividers.
+ORV_SHIM_BODY(orv_xaml_toast, toast);
+ORV_SHIM_BODY(orv_xaml_divider_new, divider_new);
 
 // Accessibility and automation.
 ORV_SHIM_BODY(orv_xaml_semantics, semantics);
