@@ -7,6 +7,7 @@
 #include "callbacks.hpp"
 #include "canvas.hpp"
 #include "containers.hpp"
+#include "disclosures.hpp"
 #include "dividers.hpp"
 #include "element_geometry.hpp"
 #include "elements.hpp"
@@ -246,6 +247,16 @@ ORV_SHIM_BODY(orv_datetime_xaml_date_new, date_new);
 ORV_SHIM_BODY(orv_datetime_xaml_date_set, date_set);
 ORV_SHIM_BODY(orv_datetime_xaml_time_new, time_new);
 ORV_SHIM_BODY(orv_datetime_xaml_time_set, time_set);
+
+// Disclosures, popovers and the inspector.
+ORV_SHIM_BODY(orv_xaml_disclosure_new, disclosure_new);
+ORV_SHIM_BODY(orv_xaml_disclosure_expand, disclosure_expand);
+ORV_SHIM_BODY(orv_xaml_disclosure_set_header, disclosure_set_header);
+ORV_SHIM_BODY(orv_xaml_disclosure_measure, disclosure_measure);
+ORV_SHIM_BODY(orv_xaml_popover, popover);
+ORV_SHIM_BODY(orv_xaml_close_popover, close_popover);
+ORV_SHIM_BODY(orv_xaml_inspector_new, inspector_new);
+ORV_SHIM_BODY(orv_xaml_inspector_set_open, inspector_set_open);
 
 // Toasts and dividers.
 ORV_SHIM_BODY(orv_xaml_toast, toast);

@@ -59,10 +59,19 @@ bool writable(const Element& box) { return box.is_enabled_in_tree() && !box.get_
 
 bool toggles_on_click(const Element& e) {
   return e.kind() == Kind::toggle_button || e.kind() == Kind::check_box || e.kind() == Kind::toggle_switch ||
-         e.kind() == Kind::radio_button;
+         e.kind() == Kind::radio_button || e.kind() == Kind::expander;
+}
+
+bool in_expander_header(const Element& expander, Point position) {
+  Point local = expander.transform_to_window().inverse().apply(position);
+  return local.y >= 0 && local.y < kExpanderHeaderHeight;
 }
 
 void flip(Element& e) {
+  if (e.kind() == Kind::expander) {
+    e.set(Prop::is_expanded, !e.get_bool(Prop::is_expanded));
+    return;
+  }
   if (e.kind() == Kind::radio_button) {  // a click only ever checks a radio button
     e.set(Prop::is_checked, true);
     return;

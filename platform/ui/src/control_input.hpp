@@ -12,8 +12,12 @@ namespace orv_ui {
 
 // Toggle buttons, check boxes and toggle switches change state on a click.
 bool toggles_on_click(const Element& e);
-// The next state: on and off swap; a check box's unset state turns on.
+// The next state: on and off swap; a check box's unset state turns on; an
+// expander opens or closes.
 void flip(Element& e);
+inline constexpr double kExpanderHeaderHeight = 48;
+// Only an expander's header row toggles it.
+bool in_expander_header(const Element& expander, Point position);
 
 // Sets a slider's value from a pointer position in window coordinates,
 // snapped to its step.

@@ -25,7 +25,7 @@ HandlerToken next_token() {
 // reads can return references.
 std::optional<Value> build_kind_default(Kind kind, Prop prop) {
   std::uint32_t caps = capabilities_of(kind);
-  if (kind == Kind::button || kind == Kind::toggle_button || kind == Kind::combo_box) {
+  if (kind == Kind::button || kind == Kind::toggle_button || kind == Kind::combo_box || kind == Kind::expander) {
     switch (prop) {
       case Prop::background: return ThemeKey{"ButtonBackground"};
       case Prop::border_brush: return ThemeKey{"ButtonBorderBrush"};

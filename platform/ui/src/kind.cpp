@@ -35,6 +35,8 @@ std::uint32_t capabilities_of(Kind kind) {
     case Kind::calendar_date_picker:
     case Kind::calendar_view:
     case Kind::time_picker: return kControl;
+    case Kind::expander: return kDecorator | kControl | kContentControl;  // its child is the content
+    case Kind::split_view: return kPanel;  // children: the content, then the pane
     case Kind::font_icon:
     case Kind::path_icon:
     case Kind::bitmap_icon: return kIcon;
@@ -75,6 +77,8 @@ std::string_view kind_name(Kind kind) {
     case Kind::calendar_date_picker: return "CalendarDatePicker";
     case Kind::calendar_view: return "CalendarView";
     case Kind::time_picker: return "TimePicker";
+    case Kind::expander: return "Expander";
+    case Kind::split_view: return "SplitView";
     case Kind::font_icon: return "FontIcon";
     case Kind::path_icon: return "PathIcon";
     case Kind::bitmap_icon: return "BitmapIcon";

@@ -284,6 +284,21 @@ void paint_radio_button(cairo_t* cr, const Element& e, Rect box) {
   cairo_stroke(cr);
 }
 
+// The header row: a box with the header text and a chevron.
+void paint_expander(cairo_t* cr, const Element& e, Rect box, const Window* window) {
+  Rect header{0, 0, box.width, std::min(box.height, 48.0)};
+  paint_box(cr, e, header, state_brush(e, Prop::background, "Background", window),
+            state_brush(e, Prop::border_brush, "BorderBrush", window));
+  paint_text(cr, e, header.size());
+  if (!fill_with(cr, theme_brush(e, "TextFillColorPrimaryBrush"), box)) return;
+  double cx = header.width - 24, cy = header.height / 2, up = e.get_bool(Prop::is_expanded) ? -1 : 1;
+  cairo_set_line_width(cr, 1.5);
+  cairo_move_to(cr, cx - 5, cy - 2.5 * up);
+  cairo_line_to(cr, cx, cy + 2.5 * up);
+  cairo_line_to(cr, cx + 5, cy - 2.5 * up);
+  cairo_stroke(cr);
+}
+
 void paint_toggle_switch(cairo_t* cr, const Element& e, Rect box) {
   bool on = e.get_bool(Prop::is_checked);
   Rect track{0, (box.height - 20) / 2, 40, 20};
@@ -361,7 +376,9 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
       paint_box(cr, e, box, state_brush(e, Prop::background, "Background", window),
                 state_brush(e, Prop::border_brush, "BorderBrush", window));
       break;
-    case Kind::combo_box_item: break;
+    case Kind::combo_box_item:
+    case Kind::split_view: break;
+    case Kind::expander: paint_expander(cr, e, box, window); break;
     case Kind::toggle_switch: paint_toggle_switch(cr, e, box); break;
     case Kind::progress_ring: paint_progress_ring(cr, e, box); break;
     case Kind::viewbox:

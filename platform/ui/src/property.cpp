@@ -111,6 +111,11 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::min_date, "MinDate", Value{}, 0);
   def(Prop::max_date, "MaxDate", Value{}, 0);
   def(Prop::time, "Time", std::int64_t{0}, R, Event::time_changed);
+  def(Prop::is_expanded, "IsExpanded", false, M);
+  def(Prop::is_light_dismiss_enabled, "IsLightDismissEnabled", false, 0);
+  def(Prop::is_pane_open, "IsPaneOpen", false, M);
+  def(Prop::open_pane_length, "OpenPaneLength", 320.0, M);
+  def(Prop::pane_on_left, "PanePlacementLeft", true, M);
   return t;
 }
 

@@ -305,8 +305,13 @@ void Window::dispatch_pointer(const PointerInput& input) {
     case PointerPhase::down: {
       press_origin_ = data.position;
       press_target_ = Weak<Element>(hit.get());
+      // A press outside a light-dismiss popup closes it.
+      for (Element* popup : open_popups())
+        if (popup->get_bool(Prop::is_light_dismiss_enabled) && !within(hit.get(), popup))
+          popup->set(Prop::is_open, false);
       bool handled = raise(Event::pointer_pressed);
       Element* button = nearest_button(hit.get());
+      if (button && button->kind() == Kind::expander && !in_expander_header(*button, data.position)) button = nullptr;
       if (!handled && hit && hit->kind() == Kind::text_block && hit->get_bool(Prop::is_text_selection_enabled)) {
         selection_anchor_ = text_offset_at(*hit, data.position);
         selecting_ = Weak<Element>(hit.get());

@@ -14,7 +14,7 @@ enum class Kind : std::uint8_t {
   rectangle, path, text_block, button, toggle_button, slider, progress_bar, image,
   list_view, list_view_item, text_box, password_box, check_box, toggle_switch, progress_ring,
   radio_button, combo_box, combo_box_item, auto_suggest_box, color_picker, calendar_date_picker,
-  calendar_view, time_picker,
+  calendar_view, time_picker, expander, split_view,
   font_icon, path_icon, bitmap_icon,  // keep last: kKindCount
 };
 inline constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::bitmap_icon) + 1;

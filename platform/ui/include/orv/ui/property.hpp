@@ -48,6 +48,9 @@ enum class Prop : std::uint16_t {
   // Pickers. Dates are seconds since 1970 (UTC), or no value for none;
   // times are 100-nanosecond ticks since midnight.
   color, is_alpha_enabled, date, min_date, max_date, time,
+  // Expanders (their header is `text`), popups closed by a press outside,
+  // split views.
+  is_expanded, is_light_dismiss_enabled, is_pane_open, open_pane_length, pane_on_left,
   count_
 };
 
