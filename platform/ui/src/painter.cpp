@@ -234,8 +234,10 @@ void paint_text_input(cairo_t* cr, const Element& e, Rect box, const Window* win
     std::size_t n = orv::utf8::count_code_points(text);
     double r = 3, height = std::max(0.0, box.height - p.vertical());
     if (fill_with(cr, e.get_brush(Prop::foreground), box)) {
-      for (std::size_t i = 0; i < n && p.left + i * 10 < box.width; ++i)
+      for (std::size_t i = 0; i < n && p.left + i * 10 < box.width; ++i) {
+        cairo_new_sub_path(cr);
         cairo_arc(cr, p.left + r + i * 10.0, p.top + height / 2, r, 0, 2 * M_PI);
+      }
       cairo_fill(cr);
     }
   } else if (!text.empty()) {
@@ -280,6 +282,7 @@ void paint_radio_button(cairo_t* cr, const Element& e, Rect box) {
                                                                    : "TextFillColorSecondaryBrush"), box))
     return;
   cairo_set_line_width(cr, e.get_bool(Prop::is_checked) ? 5 : 1);
+  cairo_new_path(cr);
   cairo_arc(cr, 10, cy, e.get_bool(Prop::is_checked) ? 7.5 : 9.5, 0, 2 * M_PI);
   cairo_stroke(cr);
 }
@@ -306,6 +309,7 @@ void paint_toggle_switch(cairo_t* cr, const Element& e, Rect box) {
   if (fill_with(cr, theme_brush(e, on ? "SystemControlHighlightAccentBrush" : "SubtleFillColorTertiaryBrush"), box))
     cairo_fill(cr);
   if (fill_with(cr, theme_brush(e, on ? "SystemControlHighlightAltChromeWhiteBrush" : "TextFillColorSecondaryBrush"), box)) {
+    cairo_new_path(cr);
     cairo_arc(cr, on ? 30 : 10, track.y + 10, 6, 0, 2 * M_PI);
     cairo_fill(cr);
   }
@@ -318,8 +322,23 @@ void paint_progress_ring(cairo_t* cr, const Element& e, Rect box) {
   double r = std::min(box.width, box.height) / 2 - 2;
   if (r <= 0 || !fill_with(cr, theme_brush(e, "SystemControlHighlightAccentBrush"), box)) return;
   cairo_set_line_width(cr, 3);
+  cairo_new_path(cr);
   cairo_arc(cr, box.width / 2, box.height / 2, r, -M_PI / 2, 0);
   cairo_stroke(cr);
+}
+
+void paint_slider_thumb(cairo_t* cr, const Element& e, Rect box) {
+  double lo = e.get_double(Prop::minimum), hi = e.get_double(Prop::maximum);
+  double fraction = hi > lo ? std::clamp((e.get_double(Prop::range_value) - lo) / (hi - lo), 0.0, 1.0) : 0;
+  double r = std::min(10.0, box.height / 2), x = r + fraction * std::max(0.0, box.width - 2 * r);
+  cairo_new_path(cr);
+  cairo_arc(cr, x, box.height / 2, r, 0, 2 * M_PI);
+  if (fill_with(cr, theme_brush(e, "CardBackgroundFillColorDefaultBrush"), box)) cairo_fill_preserve(cr);
+  if (fill_with(cr, theme_brush(e, "SystemControlHighlightAccentBrush"), box)) {
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+  }
+  cairo_new_path(cr);
 }
 
 void paint_self(cairo_t* cr, const Element& e, const Window* window) {
@@ -360,7 +379,10 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
     case Kind::rectangle:
     case Kind::path: paint_shape(cr, e, box); break;
     case Kind::slider:
-    case Kind::progress_bar: paint_range(cr, e, box); break;
+    case Kind::progress_bar:
+      paint_range(cr, e, box);
+      if (e.kind() == Kind::slider) paint_slider_thumb(cr, e, box);
+      break;
     case Kind::text_box:
     case Kind::password_box:
     case Kind::auto_suggest_box: paint_text_input(cr, e, box, window); break;
