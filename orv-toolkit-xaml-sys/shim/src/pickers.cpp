@@ -10,6 +10,7 @@
 #include "island.hpp"
 #include "orv/ui/input.hpp"
 #include "records.hpp"
+#include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
@@ -33,17 +34,7 @@ struct PickerRecord {
 SideTable<PickerRecord> picker_records;
 
 // Options are cut at line feeds; empty pieces are no options.
-std::vector<std::string> split_options(const char* text) {
-  std::vector<std::string> options;
-  if (!text) return options;
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    std::size_t end = std::min(rest.find('\n'), rest.size());
-    if (end > 0) options.emplace_back(rest.substr(0, end));
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
-  return options;
-}
+std::vector<std::string> split_options(const char* text) { return split_nonempty(text, '\n'); }
 
 Ref<Element> text_block(const std::string& text) {
   Ref<Element> block = create_element(Kind::text_block);

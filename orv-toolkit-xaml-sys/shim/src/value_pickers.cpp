@@ -14,6 +14,7 @@
 #include "orv/ui/brush.hpp"
 #include "records.hpp"
 #include "side_table.hpp"
+#include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
@@ -168,15 +169,10 @@ void search_set_suggestions(ElementHandle* handle, const char* suggestions) {
   Element* box = element_of(handle);
   if (!box || box->kind() != Kind::auto_suggest_box) return;
   while (!box->children().empty()) (void)box->remove_child_at(box->children().size() - 1);
-  std::string_view rest(suggestions ? suggestions : "");
-  while (!rest.empty()) {
-    std::size_t end = std::min(rest.find('\x1f'), rest.size());
-    if (end > 0) {
-      Ref<Element> item = create_element(Kind::text_block);
-      item->set(Prop::text, std::string(rest.substr(0, end)));
-      if (auto added = box->append_child(item); !added) fail(added.error());
-    }
-    rest.remove_prefix(std::min(end + 1, rest.size()));
+  for (std::string& suggestion : split_nonempty(suggestions, '\x1f')) {
+    Ref<Element> item = create_element(Kind::text_block);
+    item->set(Prop::text, std::move(suggestion));
+    if (auto added = box->append_child(item); !added) fail(added.error());
   }
 }
 
