@@ -95,25 +95,30 @@ int32_t popover(ElementHandle* anchor_handle, ElementHandle* content_handle, dou
   }
   content->set(Prop::width, width);
   content->set(Prop::height, height);
-  Element* top = anchor;
-  while (top->parent()) top = top->parent();
-  if (!top->has(orv_ui::kPanel)) return 0;
-
-  Ref<Element> popup = create_element(Kind::popup);
-  popup->set(Prop::is_light_dismiss_enabled, true);
-  if (auto set = popup->set_child(Ref<Element>(content)); !set) fail(set.error());
-  // Below the anchor, at its left edge, in the root's coordinates.
-  orv_ui::Matrix to_top = top->transform_to_window().inverse().after(anchor->transform_to_window());
-  orv_ui::Point at = to_top.apply({0, anchor->actual_size().height});
-  popup->set(Prop::horizontal_offset, at.x);
-  popup->set(Prop::vertical_offset, at.y);
-  if (auto added = top->append_child(popup); !added) fail(added.error());
+  Ref<Element> popup = open_flyout(*anchor, Ref<Element>(content));
+  if (!popup) return 0;
   orv_ui::HandlerToken closed = popup->add_handler(Event::closed, [ctx, on_dismiss](Element&, EventArgs&) {
     on_dismiss(ctx);
   });
-  popup->set(Prop::is_open, true);
   popovers[content] = Popover{popup, closed};
   return 1;
+}
+
+Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
+  Element* top = &anchor;
+  while (top->parent()) top = top->parent();
+  if (!anchor.window() || !top->has(orv_ui::kPanel)) return nullptr;
+  Ref<Element> popup = create_element(Kind::popup);
+  popup->set(Prop::is_light_dismiss_enabled, true);
+  if (auto set = popup->set_child(content); !set) fail(set.error());
+  // Below the anchor, at its left edge, in the root's coordinates.
+  orv_ui::Matrix to_top = top->transform_to_window().inverse().after(anchor.transform_to_window());
+  orv_ui::Point at = to_top.apply({0, anchor.actual_size().height});
+  popup->set(Prop::horizontal_offset, at.x);
+  popup->set(Prop::vertical_offset, at.y);
+  if (auto added = top->append_child(popup); !added) fail(added.error());
+  popup->set(Prop::is_open, true);
+  return popup;
 }
 
 void close_popover(ElementHandle* content_handle) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "orv/ui/element.hpp"
 #include "orv_xaml.h"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -21,6 +22,9 @@ int32_t popover(ElementHandle* anchor, ElementHandle* content, double width, dou
                 OrvXamlCallback on_dismiss);
 // Closes without calling the dismiss callback.
 void close_popover(ElementHandle* content);
+// Opens `content` in a light-dismiss popup below `anchor`, on the root of
+// the anchor's tree; null when the anchor is in no window's tree.
+orv_ui::Ref<orv_ui::Element> open_flyout(orv_ui::Element& anchor, const orv_ui::Ref<orv_ui::Element>& content);
 
 ElementHandle* inspector_new(uint64_t ctx, double pane_width, int32_t open, int32_t pane_left,
                              OrvXamlSizeCallback on_resize, ElementHandle** out_content, ElementHandle** out_pane);

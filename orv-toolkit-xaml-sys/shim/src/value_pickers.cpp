@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "disclosures.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "orv/ui/brush.hpp"
@@ -127,6 +128,17 @@ ElementHandle* colorpicker_new(double red, double green, double blue, double alp
   button->set(Prop::padding, orv_ui::Thickness::uniform(0));
   if (auto set = button->set_child(swatch); !set) fail(set.error());
   button_flyouts[button.get()] = picker;
+  // A click opens the picker below the swatch; a press elsewhere closes it.
+  button->add_handler(Event::click, [picker](Element& self, EventArgs&) {
+    if (picker->parent()) return;
+    Ref<Element> popup = open_flyout(self, picker);
+    if (!popup) return;
+    popup->add_handler(Event::closed, [](Element& closing, EventArgs&) {
+      Ref<Element> keep(&closing);
+      (void)closing.set_child(nullptr);
+      if (Element* parent = closing.parent()) parent->remove_child(closing);
+    });
+  });
   ElementHandle* handle = new_handle(std::move(button));
   if (label && *label) set_tooltip(handle, label);
   return handle;

@@ -124,5 +124,27 @@ TEST_F(Disclosures, TheInspectorReportsTruncatedSizesOfBothParts) {
   EXPECT_EQ(sizes.front(), (std::array<int32_t, 3>{0, 600, 300}));
 }
 
+TEST_F(Disclosures, ASwatchOpensItsPickerInAFlyoutAndReportsUserColours) {
+  static std::vector<std::array<double, 4>> colours;
+  colours.clear();
+  ElementHandle* swatch = placed(orv_colorpicker_xaml_new(1, 0, 0, 1, 0, "Colour", 2,
+                                                          [](uint64_t, double r, double g, double b, double a) {
+                                                            colours.push_back({r, g, b, a});
+                                                          }),
+                                 10, 10, 100, 30);
+  click(40, 25);
+  ASSERT_EQ(window().open_popups().size(), 1u);
+  Element& picker = *window().open_popups()[0]->child();
+  EXPECT_EQ(picker.kind(), Kind::color_picker);
+  picker.set(Prop::color, orv_ui::Color{255, 0, 0, 255});  // the user picks blue
+  EXPECT_EQ(colours, (std::vector<std::array<double, 4>>{{0, 0, 1, 1}}));
+  EXPECT_EQ(element_of(swatch)->child()->child()->get_string(Prop::text), "#0000ff");
+  click(600, 600);
+  EXPECT_TRUE(window().open_popups().empty());
+  EXPECT_EQ(picker.parent(), nullptr);
+  click(40, 25);  // and again
+  EXPECT_EQ(window().open_popups().size(), 1u);
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing
