@@ -128,6 +128,7 @@ TEST_F(TextFields, RebuildingKeepsPlaceLookAndFocusAndSilencesTheOldControl) {
   EXPECT_DOUBLE_EQ(s.get_double(Prop::width), 200);
   EXPECT_EQ(s.get_string(Prop::name), "password-field");
   EXPECT_EQ(window().focused(), &s);
+  EXPECT_EQ(focus_reports, (std::vector<std::pair<uint64_t, int32_t>>{{5, 1}}));  // through the new control
   EXPECT_EQ(selection(secret), (std::pair<int64_t, int64_t>{0, 6}));
 
   changes.clear();

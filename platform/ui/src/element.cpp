@@ -475,6 +475,13 @@ const TextLayout& Element::text_layout(double max_width) const {
   if (runs.empty()) {
     TextRun plain;
     plain.text = get_string(Prop::text);
+    // An empty input shows its placeholder in the secondary text colour.
+    if (plain.text.empty() && has(kEditable)) {
+      plain.text = get_string(Prop::placeholder_text);
+      auto secondary = application_resources().lookup("TextFillColorSecondaryBrush", theme_name(actual_theme()));
+      if (auto* b = secondary ? std::get_if<BrushRef>(&*secondary) : nullptr; b && *b)
+        if (auto* s = std::get_if<SolidBrush>(b->get())) plain.foreground = s->color;
+    }
     runs.push_back(std::move(plain));
   }
   if (!text_cache_ || !text_cache_->built_from(runs, style, max_width))

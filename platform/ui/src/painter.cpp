@@ -240,9 +240,8 @@ void paint_text_input(cairo_t* cr, const Element& e, Rect box, const Window* win
       }
       cairo_fill(cr);
     }
-  } else if (!text.empty()) {
-    paint_text(cr, e, box.size());
   }
+  if (e.kind() != Kind::password_box || text.empty()) paint_text(cr, e, box.size());  // or the placeholder
   if (window && window->focused() == &e && fill_with(cr, theme_brush(e, "SystemControlHighlightAccentBrush"), box)) {
     cairo_rectangle(cr, 0, box.height - 2, box.width, 2);
     cairo_fill(cr);
