@@ -59,6 +59,19 @@ TEST_F(Toasts, AToastSitsCentredAboveTheBottomAndClosesAfterThreeSeconds) {
   EXPECT_EQ(border.parent(), nullptr);  // the popup let its child go
 }
 
+TEST_F(Toasts, AResizedWindowMovesTheToastToStayCentredAboveTheBottom) {
+  orv_xaml_toast(label, "Saved");
+  settle();
+  ASSERT_EQ(toasts().size(), 1u);
+  Element& popup = *toasts()[0];
+  window().resize({700, 500});
+  settle();
+  orv_ui::Size d = popup.child()->layout().desired;
+  EXPECT_DOUBLE_EQ(popup.get_double(Prop::horizontal_offset), (700 - d.width) / 2);
+  EXPECT_DOUBLE_EQ(popup.get_double(Prop::vertical_offset), 500 - d.height - 16);
+  EXPECT_DOUBLE_EQ(popup.child()->get_double(Prop::max_width), 700 - 24);
+}
+
 TEST_F(Toasts, ANewToastClosesTheFirstAndKeepsItsOwnThreeSeconds) {
   orv_xaml_toast(label, "One");
   settle(2000);
