@@ -37,14 +37,8 @@ class RangeControls : public ShimWindowTest {
     orv_xaml_set_geometry(control, x, y, w, h);
     orv_xaml_add_child(root, control);
     settle();
-    placed.push_back(control);
-    return control;
+    return keep(control);
   }
-  void TearDown() override {
-    for (ElementHandle* h : placed) orv_xaml_destroy_element(h);
-    ShimWindowTest::TearDown();
-  }
-  std::vector<ElementHandle*> placed;
 };
 
 TEST_F(RangeControls, TogglesReportRealChangesOnlyFromClicksAndSetters) {

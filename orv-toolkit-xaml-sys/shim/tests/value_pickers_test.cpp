@@ -39,15 +39,6 @@ class ValuePickers : public ShimTest {
     times.clear();
     texts.clear();
   }
-  void TearDown() override {
-    for (ElementHandle* h : owned) orv_xaml_destroy_element(h);
-    ShimTest::TearDown();
-  }
-  ElementHandle* keep(ElementHandle* h) {
-    owned.push_back(h);
-    return h;
-  }
-  std::vector<ElementHandle*> owned;
 };
 
 Element& swatch_text(ElementHandle* button) { return *element_of(button)->child()->child(); }

@@ -29,14 +29,6 @@ class Disclosures : public TextWindowTest {
     dismissals.clear();
     sizes.clear();
   }
-  void TearDown() override {
-    for (ElementHandle* h : owned) orv_xaml_destroy_element(h);
-    TextWindowTest::TearDown();
-  }
-  ElementHandle* keep(ElementHandle* h) {
-    owned.push_back(h);
-    return h;
-  }
   ElementHandle* placed(ElementHandle* h, int x, int y, int w, int height) {
     orv_xaml_set_geometry(h, x, y, w, height);
     orv_xaml_add_child(root, h);
@@ -47,7 +39,6 @@ class Disclosures : public TextWindowTest {
     tc::click_at(window(), {x, y});
     settle();
   }
-  std::vector<ElementHandle*> owned;
 };
 
 TEST_F(Disclosures, OnlyUserChangesReportAndOnlyTheHeaderToggles) {

@@ -31,14 +31,8 @@ class Pickers : public TextWindowTest {
     selections.clear();
     texts.clear();
   }
-  void TearDown() override {
-    for (ElementHandle* h : owned) orv_xaml_destroy_element(h);
-    TextWindowTest::TearDown();
-  }
   ElementHandle* picker(uint32_t style, const char* options, int32_t selected, uint64_t ctx = 4) {
-    ElementHandle* p = orv_picker_xaml_new(style, options, selected, ctx, record_select);
-    owned.push_back(p);
-    return p;
+    return keep(orv_picker_xaml_new(style, options, selected, ctx, record_select));
   }
   ElementHandle* placed(ElementHandle* h, double x, double y) {
     orv_xaml_set_geometry(h, x, y, 300, 40);
@@ -61,7 +55,6 @@ class Pickers : public TextWindowTest {
     for (const auto& c : element_of(h)->children()) out.push_back(c->get_bool(Prop::is_checked));
     return out;
   }
-  std::vector<ElementHandle*> owned;
 };
 
 TEST_F(Pickers, OptionsDropEmptyLines) {
@@ -137,7 +130,7 @@ TEST_F(Pickers, SetSelectedReportsNewIndexesAndIgnoresOthers) {
 
 TEST_F(Pickers, TheComboBoxReportsPickedAndSubmittedTextAndKeepsTypedText) {
   ElementHandle* combo = orv_combo_xaml_new("Rome\nParis", "Oslo", "City", 3, record_text);
-  owned.push_back(combo);
+  keep(combo);
   placed(combo, 10, 10);
   Element& c = *element_of(combo);
   EXPECT_EQ(c.get_string(Prop::text), "Oslo");

@@ -34,21 +34,12 @@ void ignore_int(uint64_t, int32_t) {}
 
 class Semantics : public TextWindowTest {
  protected:
-  void TearDown() override {
-    for (ElementHandle* h : owned) orv_xaml_destroy_element(h);
-    TextWindowTest::TearDown();
-  }
-  ElementHandle* keep(ElementHandle* h) {
-    owned.push_back(h);
-    return h;
-  }
   ElementHandle* shown(ElementHandle* h, ElementHandle* parent, int x = 10, int y = 20) {
     orv_xaml_set_geometry(h, x, y, 100, 30);
     orv_xaml_add_child(parent, h);
     settle();
     return keep(h);
   }
-  std::vector<ElementHandle*> owned;
 };
 
 TEST_F(Semantics, RolesAndHeadingsReadBackAsWritten) {

@@ -37,13 +37,8 @@ class TextFields : public TextWindowTest {
     orv_xaml_add_child(root, panel);
   }
   void TearDown() override {
-    for (ElementHandle* h : owned) orv_xaml_destroy_element(h);
     orv_xaml_destroy_element(panel);
     TextWindowTest::TearDown();
-  }
-  ElementHandle* keep(ElementHandle* h) {
-    owned.push_back(h);
-    return h;
   }
   ElementHandle* field(const char* text, ElementHandle* parent = nullptr) {
     ElementHandle* f = keep(orv_xaml_text_field_new(text, "Name", 5, record_change));
@@ -61,7 +56,6 @@ class TextFields : public TextWindowTest {
     return {e.get_int(Prop::selection_start), e.get_int(Prop::selection_end)};
   }
   ElementHandle* panel = nullptr;
-  std::vector<ElementHandle*> owned;
 };
 
 TEST_F(TextFields, SetTextWritesOnlyADifferentTextAndThatReports) {
