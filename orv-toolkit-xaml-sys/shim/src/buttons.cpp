@@ -97,6 +97,8 @@ orv_ui::StyleRef accent_button_style() {
 
 }  // namespace
 
+const bool* button_selected_flag(ElementKey button) { return selected_buttons.find(button); }
+
 ElementHandle* button_new(const char* label, uint64_t ctx, OrvXamlCallback on_click) {
   Ref<Element> button = create_element(Kind::button);
   set_content(*button, text_block(label));

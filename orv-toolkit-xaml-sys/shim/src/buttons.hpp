@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "orv_xaml.h"
+#include "side_table.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 
@@ -16,5 +17,8 @@ void button_set_text(ElementHandle* button, const char* text);
 // rest, 5 transparent in every state.
 void button_set_style(ElementHandle* button, int32_t kind, uint32_t color1, uint32_t color2);
 void button_set_selected(ElementHandle* button, int32_t selected);
+
+// The selected flag of a button registered as selectable, or null.
+const bool* button_selected_flag(ElementKey button);
 
 }  // namespace orv_toolkit_xaml_sys::shim

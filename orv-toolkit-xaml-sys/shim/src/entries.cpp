@@ -7,6 +7,8 @@
 #include "callbacks.hpp"
 #include "canvas.hpp"
 #include "containers.hpp"
+#include "disclosures.hpp"
+#include "dividers.hpp"
 #include "element_geometry.hpp"
 #include "elements.hpp"
 #include "font_families.hpp"
@@ -19,12 +21,19 @@
 #include "main_window.hpp"
 #include "measurement.hpp"
 #include "navigation_list.hpp"
+#include "pickers.hpp"
 #include "orv/xaml_sys/entry_runner.hpp"
 #include "pointer.hpp"
 #include "posting.hpp"
+#include "range_controls.hpp"
 #include "records.hpp"
+#include "semantics.hpp"
 #include "snapshots.hpp"
+#include "text_fields.hpp"
 #include "theme.hpp"
+#include "toasts.hpp"
+#include "value_pickers.hpp"
+#include "toggles.hpp"
 #include "vector_icons.hpp"
 #include "windows.hpp"
 
@@ -191,6 +200,73 @@ ORV_SHIM_BODY(orv_xaml_button_set_content, button_set_content);
 ORV_SHIM_BODY(orv_xaml_button_set_text, button_set_text);
 ORV_SHIM_BODY(orv_xaml_button_set_style, button_set_style);
 ORV_SHIM_BODY(orv_xaml_button_set_selected, button_set_selected);
+
+// Text fields and areas.
+ORV_SHIM_BODY(orv_xaml_text_field_new, text_field_new);
+ORV_SHIM_BODY(orv_xaml_text_field_set_text, text_field_set_text);
+ORV_SHIM_BODY(orv_xaml_text_field_set_placeholder, text_field_set_placeholder);
+ORV_SHIM_BODY(orv_xaml_text_field_set_plain, text_field_set_plain);
+ORV_SHIM_BODY(orv_xaml_text_field_select, text_field_select);
+ORV_SHIM_BODY(orv_xaml_field_is_secure, field_is_secure);
+ORV_SHIM_BODY(orv_xaml_field_set_secure, field_set_secure);
+ORV_SHIM_BODY(orv_xaml_field_set_type, field_set_type);
+ORV_SHIM_BODY(orv_textarea_xaml_new, textarea_new);
+ORV_SHIM_BODY(orv_textarea_xaml_set_text, textarea_set_text);
+ORV_SHIM_BODY(orv_textarea_xaml_set_editable, textarea_set_editable);
+ORV_SHIM_BODY(orv_textarea_xaml_set_font, textarea_set_font);
+ORV_SHIM_BODY(orv_textarea_xaml_set_selectable, textarea_set_selectable);
+ORV_SHIM_BODY(orv_textarea_xaml_set_spellcheck, textarea_set_spellcheck);
+
+// Toggles, sliders and progress.
+ORV_SHIM_BODY(orv_xaml_toggle_new, toggle_new);
+ORV_SHIM_BODY(orv_xaml_checkbox_new, checkbox_new);
+ORV_SHIM_BODY(orv_xaml_toggle_set_on, toggle_set_on);
+ORV_SHIM_BODY(orv_xaml_slider_new, slider_new);
+ORV_SHIM_BODY(orv_xaml_slider_set_value, slider_set_value);
+ORV_SHIM_BODY(orv_xaml_progress_new, progress_new);
+ORV_SHIM_BODY(orv_xaml_progress_set_value, progress_set_value);
+ORV_SHIM_BODY(orv_xaml_progress_is_ring, progress_is_ring);
+ORV_SHIM_BODY(orv_spinner_xaml_new, spinner_new);
+ORV_SHIM_BODY(orv_spinner_xaml_set_active, spinner_set_active);
+
+// Pickers and combo boxes.
+ORV_SHIM_BODY(orv_picker_xaml_new, picker_new);
+ORV_SHIM_BODY(orv_picker_xaml_set_options, picker_set_options);
+ORV_SHIM_BODY(orv_picker_xaml_set_selected, picker_set_selected);
+ORV_SHIM_BODY(orv_picker_xaml_set_enabled, picker_set_enabled);
+ORV_SHIM_BODY(orv_combo_xaml_new, combo_new);
+ORV_SHIM_BODY(orv_combo_xaml_set_items, combo_set_items);
+ORV_SHIM_BODY(orv_combo_xaml_set_text, combo_set_text);
+
+// Colour, search, date and time pickers.
+ORV_SHIM_BODY(orv_colorpicker_xaml_new, colorpicker_new);
+ORV_SHIM_BODY(orv_colorpicker_xaml_set_color, colorpicker_set_color);
+ORV_SHIM_BODY(orv_search_xaml_new, search_new);
+ORV_SHIM_BODY(orv_search_xaml_set_text, search_set_text);
+ORV_SHIM_BODY(orv_datetime_xaml_date_new, date_new);
+ORV_SHIM_BODY(orv_datetime_xaml_date_set, date_set);
+ORV_SHIM_BODY(orv_datetime_xaml_time_new, time_new);
+ORV_SHIM_BODY(orv_datetime_xaml_time_set, time_set);
+
+// Disclosures, popovers and the inspector.
+ORV_SHIM_BODY(orv_xaml_disclosure_new, disclosure_new);
+ORV_SHIM_BODY(orv_xaml_disclosure_expand, disclosure_expand);
+ORV_SHIM_BODY(orv_xaml_disclosure_set_header, disclosure_set_header);
+ORV_SHIM_BODY(orv_xaml_disclosure_measure, disclosure_measure);
+ORV_SHIM_BODY(orv_xaml_popover, popover);
+ORV_SHIM_BODY(orv_xaml_close_popover, close_popover);
+ORV_SHIM_BODY(orv_xaml_inspector_new, inspector_new);
+ORV_SHIM_BODY(orv_xaml_inspector_set_open, inspector_set_open);
+
+// Toasts and dividers.
+ORV_SHIM_BODY(orv_xaml_toast, toast);
+ORV_SHIM_BODY(orv_xaml_divider_new, divider_new);
+
+// Accessibility and automation.
+ORV_SHIM_BODY(orv_xaml_semantics, semantics);
+ORV_SHIM_BODY(orv_xaml_query_semantics, query_semantics);
+ORV_SHIM_BODY(orv_xaml_query_element, query_element);
+ORV_SHIM_BODY(orv_xaml_announce, announce);
 
 // Navigation lists.
 ORV_SHIM_BODY(orv_xaml_navlist_new, navlist_new);

@@ -3,6 +3,7 @@
 #include "host.hpp"
 #include "image_registry.hpp"
 #include "records.hpp"
+#include "semantics.hpp"
 #include "side_table.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
@@ -19,6 +20,7 @@ int side_tables_holding(const orv_ui::Element* element) {
 void reset() {
   reset_host();
   clear_image_registry();
+  announcements().clear();
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim::testing

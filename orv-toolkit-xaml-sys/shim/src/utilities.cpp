@@ -96,4 +96,15 @@ orv_ui::Cursor system_cursor(int32_t kind) {
   return kind >= 0 && kind < int32_t(std::size(kTable)) ? kTable[kind] : Cursor::arrow;
 }
 
+std::vector<std::string> split_nonempty(const char* text, char separator) {
+  std::vector<std::string> pieces;
+  std::string_view rest(text ? text : "");
+  while (!rest.empty()) {
+    std::size_t end = std::min(rest.find(separator), rest.size());
+    if (end > 0) pieces.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return pieces;
+}
+
 }  // namespace orv_toolkit_xaml_sys::shim

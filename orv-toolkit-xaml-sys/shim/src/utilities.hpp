@@ -36,6 +36,9 @@ bool is_http_url(const char* text);
 char* malloc_text(std::string_view text);
 // A solid brush of a packed 0xAARRGGBB colour.
 orv_ui::BrushRef brush_from_argb(uint32_t color);
+// The pieces of `text` between `separator`s, empty ones dropped; null gives
+// none.
+std::vector<std::string> split_nonempty(const char* text, char separator);
 // Lines separated by line feeds, empty ones kept; null or "" gives none.
 std::vector<std::string> split_lines(const char* text);
 // Vertical tabs and carriage returns become line feeds.

@@ -2,6 +2,7 @@
 // A fresh shim on the headless driver for every test.
 
 #include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ class ShimTest : public ::testing::Test {
     reset();
   }
   void TearDown() override {
+    for (ElementHandle* h : owned) orv_xaml_destroy_element(h);
+    owned.clear();
     reset();
     orv_ui::test_control::disarm_all_failures();
     orv_ui::test_control::reset_system_settings();
@@ -30,6 +33,13 @@ class ShimTest : public ::testing::Test {
   }
   // Runs what is queued now, then time up to `ms` on the virtual clock.
   void settle(int ms = 0) { loop().advance(std::chrono::milliseconds(ms)); }
+  // A handle the test owns, destroyed when it ends.
+  ElementHandle* keep(ElementHandle* handle) {
+    owned.push_back(handle);
+    return handle;
+  }
+
+  std::vector<ElementHandle*> owned;
 };
 
 // A main window whose root view takes the elements a test adds.

@@ -1,5 +1,6 @@
-// A scene of containers, labels, buttons, images and icons built only
-// through the C interface, compared with golden snapshots in both themes.
+// Scenes of containers, labels, buttons, images and icons, and of the input
+// controls, built only through the C interface, compared with golden
+// snapshots in both themes.
 // ORV_UPDATE_GOLDEN=1 rewrites the golden images from the current rendering.
 
 #include <unistd.h>
@@ -79,6 +80,40 @@ class ControlsSnapshot : public TextWindowTest {
     settle();
   }
 
+  // Fields, toggles, ranges, pickers and disclosures.
+  void build_input_scene() {
+    place(orv_xaml_text_field_new("Lisbon", "City", 0, ignore_text), 24, 24, 200, 32);
+    place(orv_xaml_text_field_new("", "Search trips", 0, ignore_text), 24, 64, 200, 32);
+    ElementHandle* secret = place(orv_xaml_text_field_new("hunter2", "", 0, ignore_text), 24, 104, 200, 32);
+    placed.push_back(orv_xaml_field_set_secure(secret, 1, 0, ignore_text, ignore_int));
+    place(orv_textarea_xaml_new("Notes", "Two lines\rof notes", 0, ignore_text), 24, 144, 200, 64);
+
+    place(orv_xaml_toggle_new(1, 0, ignore_int), 260, 24, 44, 24);
+    place(orv_xaml_toggle_new(0, 0, ignore_int), 320, 24, 44, 24);
+    place(orv_xaml_checkbox_new(1, 0, ignore_int), 380, 24, 24, 24);
+    place(orv_xaml_checkbox_new(0, 0, ignore_int), 420, 24, 24, 24);
+    ElementHandle* unset = place(orv_xaml_checkbox_new(0, 0, ignore_int), 460, 24, 24, 24);
+    element_of(unset)->set(orv_ui::Prop::is_checked, orv_ui::Value{});
+    place(orv_xaml_slider_new(30, 0, 100, 10, 0, ignore_slide), 260, 64, 220, 32);
+    place(orv_xaml_progress_new(1, 650), 260, 110, 220, 4);
+    place(orv_xaml_progress_new(0, 0), 260, 130, 32, 32);
+    place(orv_xaml_divider_new(0), 260, 176, 220, 1);
+
+    place(orv_picker_xaml_new(1, "Day\nWeek\nMonth", 1, 0, ignore_int), 24, 230, 260, 34);
+    place(orv_picker_xaml_new(2, "Car\nTrain", 0, 9, ignore_int), 24, 276, 160, 72);
+    place(orv_picker_xaml_new(0, "Economy\nBusiness", 1, 0, ignore_int), 300, 230, 180, 34);
+    place(orv_colorpicker_xaml_new(0.2, 0.5, 0.9, 1, 0, "Colour", 0, ignore_color), 300, 276, 100, 30);
+    ElementHandle* more = place(orv_xaml_disclosure_new("Details", 1, 0, ignore_int), 500, 24, 200, 120);
+    ElementHandle* body = orv_xaml_label_new("Hidden until opened", 1);
+    orv_xaml_add_child(more, body);
+    placed.push_back(body);
+    settle();
+  }
+  static void ignore_text(uint64_t, const char*) {}
+  static void ignore_int(uint64_t, int32_t) {}
+  static void ignore_slide(uint64_t, double, int32_t) {}
+  static void ignore_color(uint64_t, double, double, double, double) {}
+
   ElementHandle* place(ElementHandle* element, int x, int y, int w, int h) {
     orv_xaml_set_geometry(element, x, y, w, h);
     orv_xaml_add_child(root, element);
@@ -131,6 +166,16 @@ TEST_F(ControlsSnapshot, DarkThemeMatchesTheGoldenImage) {
   orv_xaml_set_appearance(2);
   build_scene();
   compare_with("controls_dark.png");
+}
+
+TEST_F(ControlsSnapshot, InputControlsMatchTheGoldenImagesInBothThemes) {
+  for (uint32_t mode : {1u, 2u}) {
+    orv_xaml_set_appearance(mode);
+    build_input_scene();
+    compare_with(mode == 1 ? "inputs_light.png" : "inputs_dark.png");
+    for (ElementHandle* h : placed) orv_xaml_destroy_element(h);
+    placed.clear();
+  }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ HandlerToken next_token() {
 // reads can return references.
 std::optional<Value> build_kind_default(Kind kind, Prop prop) {
   std::uint32_t caps = capabilities_of(kind);
-  if (kind == Kind::button || kind == Kind::toggle_button) {
+  if (kind == Kind::button || kind == Kind::toggle_button || kind == Kind::combo_box || kind == Kind::expander) {
     switch (prop) {
       case Prop::background: return ThemeKey{"ButtonBackground"};
       case Prop::border_brush: return ThemeKey{"ButtonBorderBrush"};
@@ -39,7 +39,23 @@ std::optional<Value> build_kind_default(Kind kind, Prop prop) {
       default: break;
     }
   }
-  if ((caps & kControl) && prop == Prop::is_tab_stop) return true;
+  if (kind == Kind::radio_button) {
+    if (prop == Prop::padding) return Thickness{28, 6, 0, 6};  // beside the circle
+    if (prop == Prop::foreground) return ThemeKey{"TextFillColorPrimaryBrush"};
+  }
+  if (caps & kEditable) {
+    switch (prop) {
+      case Prop::background: return ThemeKey{"CardBackgroundFillColorDefaultBrush"};
+      case Prop::border_brush: return ThemeKey{"ButtonBorderBrush"};
+      case Prop::foreground: return ThemeKey{"TextFillColorPrimaryBrush"};
+      case Prop::border_thickness: return Thickness::uniform(metrics::kControlBorder);
+      case Prop::corner_radius: return CornerRadius::uniform(metrics::kButtonCornerRadius);
+      case Prop::padding: return metrics::kTextBoxPadding;
+      case Prop::min_height: return metrics::kButtonMinHeight;
+      default: break;
+    }
+  }
+  if ((caps & kControl) && prop == Prop::is_tab_stop) return kind != Kind::progress_ring;
   return std::nullopt;
 }
 
@@ -170,6 +186,23 @@ const Value& Element::raw(Prop prop) const {
   return m.default_value;
 }
 
+// Radio buttons of one name form a group within one tree (a window's
+// content): checking one unchecks the others.
+void Element::uncheck_group() {
+  Element* top = this;
+  while (top->parent_) top = top->parent_;
+  std::string group = get_string(Prop::group_name);
+  std::vector<Ref<Element>> others;
+  auto walk = [&](auto&& self, Element& e) -> void {
+    if (&e != this && e.kind_ == Kind::radio_button && e.get_string(Prop::group_name) == group &&
+        e.get_bool(Prop::is_checked))
+      others.emplace_back(&e);
+    for (const auto& child : e.children_) self(self, *child);
+  };
+  walk(walk, *top);
+  for (const auto& other : others) other->set(Prop::is_checked, false);
+}
+
 void Element::coerce(Prop prop, Value& value) const {
   if (!has(kRange) || prop != Prop::range_value) return;
   if (auto* v = std::get_if<double>(&value)) {
@@ -203,8 +236,14 @@ void Element::notify(Prop prop, const Value& before) {
   for (const auto& c : callbacks) (*c)(*this, prop);
 
   std::optional<Event> event = m.changed_event;
-  if (prop == Prop::is_checked && has(kToggle))
-    event = std::get<bool>(after) ? Event::checked : Event::unchecked;
+  if (prop == Prop::is_checked && has(kToggle)) {
+    // A check box's unset state is no value at all.
+    auto* on = std::get_if<bool>(&after);
+    if (kind_ == Kind::toggle_switch) event = Event::toggled;
+    else event = !on ? Event::indeterminate : *on ? Event::checked : Event::unchecked;
+  }
+  if (prop == Prop::text && has(kEditable)) event = Event::text_changed;
+  if (prop == Prop::is_checked && kind_ == Kind::radio_button && get_bool(Prop::is_checked)) uncheck_group();
   if (prop == Prop::is_open && kind_ == Kind::popup)
     event = std::get<bool>(after) ? Event::opened : Event::closed;
   if (prop == Prop::range_value && !has(kRange)) event.reset();
@@ -436,6 +475,13 @@ const TextLayout& Element::text_layout(double max_width) const {
   if (runs.empty()) {
     TextRun plain;
     plain.text = get_string(Prop::text);
+    // An empty input shows its placeholder in the secondary text colour.
+    if (plain.text.empty() && has(kEditable)) {
+      plain.text = get_string(Prop::placeholder_text);
+      auto secondary = application_resources().lookup("TextFillColorSecondaryBrush", theme_name(actual_theme()));
+      if (auto* b = secondary ? std::get_if<BrushRef>(&*secondary) : nullptr; b && *b)
+        if (auto* s = std::get_if<SolidBrush>(b->get())) plain.foreground = s->color;
+    }
     runs.push_back(std::move(plain));
   }
   if (!text_cache_ || !text_cache_->built_from(runs, style, max_width))

@@ -22,6 +22,21 @@ std::uint32_t capabilities_of(Kind kind) {
     case Kind::image: return 0;
     case Kind::list_view: return kPanel | kControl | kSelector;
     case Kind::list_view_item: return kDecorator | kControl | kContentControl;
+    case Kind::text_box:
+    case Kind::password_box: return kControl | kEditable;
+    case Kind::check_box:
+    case Kind::toggle_switch: return kControl | kToggle;
+    case Kind::progress_ring: return kControl;
+    case Kind::radio_button: return kDecorator | kControl | kContentControl | kToggle;
+    case Kind::combo_box: return kPanel | kControl | kSelector;
+    case Kind::combo_box_item: return kDecorator | kControl | kContentControl;
+    case Kind::auto_suggest_box: return kPanel | kControl | kEditable;  // its children are the suggestions
+    case Kind::color_picker:
+    case Kind::calendar_date_picker:
+    case Kind::calendar_view:
+    case Kind::time_picker: return kControl;
+    case Kind::expander: return kDecorator | kControl | kContentControl;  // its child is the content
+    case Kind::split_view: return kPanel;  // children: the content, then the pane
     case Kind::font_icon:
     case Kind::path_icon:
     case Kind::bitmap_icon: return kIcon;
@@ -49,6 +64,21 @@ std::string_view kind_name(Kind kind) {
     case Kind::image: return "Image";
     case Kind::list_view: return "ListView";
     case Kind::list_view_item: return "ListViewItem";
+    case Kind::text_box: return "TextBox";
+    case Kind::password_box: return "PasswordBox";
+    case Kind::check_box: return "CheckBox";
+    case Kind::toggle_switch: return "ToggleSwitch";
+    case Kind::progress_ring: return "ProgressRing";
+    case Kind::radio_button: return "RadioButton";
+    case Kind::combo_box: return "ComboBox";
+    case Kind::combo_box_item: return "ComboBoxItem";
+    case Kind::auto_suggest_box: return "AutoSuggestBox";
+    case Kind::color_picker: return "ColorPicker";
+    case Kind::calendar_date_picker: return "CalendarDatePicker";
+    case Kind::calendar_view: return "CalendarView";
+    case Kind::time_picker: return "TimePicker";
+    case Kind::expander: return "Expander";
+    case Kind::split_view: return "SplitView";
     case Kind::font_icon: return "FontIcon";
     case Kind::path_icon: return "PathIcon";
     case Kind::bitmap_icon: return "BitmapIcon";

@@ -1,6 +1,72 @@
 #include "layout_kinds.hpp"
 
+#include <algorithm>
+
+#include "control_input.hpp"
+#include "orv/ui/layout.hpp"
+
 namespace orv_ui {
+namespace {
+
+constexpr double kComboChevron = 32;
+
+// A closed combo box is as wide as its widest item (and the chevron) and
+// shows its selected item; every item sits in the same box.
+Size measure_combo(Element& e, Size available) {
+  Size inner{std::max(0.0, available.width - kComboChevron), available.height};
+  Size size{0, metrics::kButtonMinHeight};
+  for (const auto& child : e.children()) {
+    Size s = measure(*child, inner);
+    size = {std::max(size.width, s.width), std::max(size.height, s.height)};
+  }
+  return {size.width + kComboChevron, size.height};
+}
+
+void arrange_combo(Element& e, Size size) {
+  for (const auto& child : e.children())
+    arrange(*child, {0, 0, std::max(0.0, size.width - kComboChevron), size.height});
+}
+
+constexpr double kExpanderHeader = kExpanderHeaderHeight;
+
+// An expander: the header row, then the content while expanded.
+Size measure_expander(Element& e, Size available) {
+  Element* content = e.child();
+  if (!content || !e.get_bool(Prop::is_expanded)) return {0, kExpanderHeader};
+  Size s = measure(*content, {available.width, std::max(0.0, available.height - kExpanderHeader)});
+  return {s.width, s.height + kExpanderHeader};
+}
+
+void arrange_expander(Element& e, Size size) {
+  Element* content = e.child();
+  if (!content) return;
+  bool open = e.get_bool(Prop::is_expanded);
+  arrange(*content, {0, kExpanderHeader, open ? size.width : 0, open ? std::max(0.0, size.height - kExpanderHeader) : 0});
+}
+
+// A split view with an inline pane: the pane takes its open length beside
+// the content while open.
+double pane_width(const Element& e, Size size) {
+  return e.get_bool(Prop::is_pane_open) ? std::clamp(e.get_double(Prop::open_pane_length), 0.0, size.width) : 0;
+}
+
+Size measure_split_view(Element& e, Size available) {
+  double pane = pane_width(e, available);
+  auto children = e.children();
+  Size content = children.size() > 0 ? measure(*children[0], {std::max(0.0, available.width - pane), available.height}) : Size{};
+  Size side = children.size() > 1 ? measure(*children[1], {pane, available.height}) : Size{};
+  return {content.width + pane, std::max(content.height, side.height)};
+}
+
+void arrange_split_view(Element& e, Size size) {
+  double pane = pane_width(e, size);
+  bool left = e.get_bool(Prop::pane_on_left);
+  auto children = e.children();
+  if (children.size() > 0) arrange(*children[0], {left ? pane : 0, 0, std::max(0.0, size.width - pane), size.height});
+  if (children.size() > 1) arrange(*children[1], {left ? 0 : size.width - pane, 0, pane, size.height});
+}
+
+}  // namespace
 
 Size measure_kind(Element& e, Size available) {
   switch (e.kind()) {
@@ -12,7 +78,12 @@ Size measure_kind(Element& e, Size available) {
     case Kind::content_control:
     case Kind::list_view_item:
     case Kind::button:
-    case Kind::toggle_button: return measure_decorated(e, available);
+    case Kind::toggle_button:
+    case Kind::radio_button:
+    case Kind::combo_box_item: return measure_decorated(e, available);
+    case Kind::combo_box: return measure_combo(e, available);
+    case Kind::expander: return measure_expander(e, available);
+    case Kind::split_view: return measure_split_view(e, available);
     case Kind::viewbox: return measure_viewbox(e, available);
     case Kind::popup: return measure_popup(e);
     case Kind::scroll_viewer: return measure_scroll_viewer(e, available);
@@ -30,7 +101,12 @@ void arrange_kind(Element& e, Size size) {
     case Kind::content_control:
     case Kind::list_view_item:
     case Kind::button:
-    case Kind::toggle_button: return arrange_decorated(e, size);
+    case Kind::toggle_button:
+    case Kind::radio_button:
+    case Kind::combo_box_item: return arrange_decorated(e, size);
+    case Kind::combo_box: return arrange_combo(e, size);
+    case Kind::expander: return arrange_expander(e, size);
+    case Kind::split_view: return arrange_split_view(e, size);
     case Kind::viewbox: return arrange_viewbox(e, size);
     case Kind::popup: return arrange_popup(e);
     case Kind::scroll_viewer: return arrange_scroll_viewer(e, size);

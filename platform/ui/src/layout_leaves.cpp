@@ -63,6 +63,21 @@ Size measure_leaf(Element& e, Size available) {
     }
     case Kind::slider: return {0, 32};
     case Kind::progress_bar: return {0, 4};
+    case Kind::check_box: return {20, 20};
+    case Kind::toggle_switch: return {40, 20};
+    case Kind::progress_ring: return {32, 32};
+    case Kind::calendar_date_picker:
+    case Kind::time_picker: return {120, 32};
+    case Kind::calendar_view: return {300, 300};
+    case Kind::color_picker: return {300, 360};
+    case Kind::text_box:
+    case Kind::auto_suggest_box:
+    case Kind::password_box: {
+      // One line of the text (or its placeholder) inside the padding.
+      Thickness p = e.get_thickness(Prop::padding);
+      Size s = e.text_layout(std::max(0.0, available.width - p.horizontal())).size();
+      return {std::ceil(s.width) + p.horizontal(), std::ceil(s.height) + p.vertical()};
+    }
     default: return {};
   }
 }

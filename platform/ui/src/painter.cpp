@@ -7,6 +7,7 @@
 
 #include "brush_source.hpp"
 #include "layout_kinds.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/ui/layout.hpp"
 #include "orv/ui/resources.hpp"
 #include "orv/ui/text_layout.hpp"
@@ -216,6 +217,129 @@ void paint_range(cairo_t* cr, const Element& e, Rect box) {
   cairo_fill(cr);
 }
 
+// A theme brush by key in the element's theme, or null.
+BrushRef theme_brush(const Element& e, const char* key) {
+  auto v = application_resources().lookup(key, theme_name(e.actual_theme()));
+  auto* b = v ? std::get_if<BrushRef>(&*v) : nullptr;
+  return b ? *b : nullptr;
+}
+
+// A text or password box: its box, then the text (a dot per character when
+// masked) at the padding; the caret shows while it has focus.
+void paint_text_input(cairo_t* cr, const Element& e, Rect box, const Window* window) {
+  paint_box(cr, e, box, e.get_brush(Prop::background), e.get_brush(Prop::border_brush));
+  Thickness p = e.get_thickness(Prop::padding);
+  std::string text = e.get_string(Prop::text);
+  if (e.kind() == Kind::password_box) {
+    std::size_t n = orv::utf8::count_code_points(text);
+    double r = 3, height = std::max(0.0, box.height - p.vertical());
+    if (fill_with(cr, e.get_brush(Prop::foreground), box)) {
+      for (std::size_t i = 0; i < n && p.left + i * 10 < box.width; ++i) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, p.left + r + i * 10.0, p.top + height / 2, r, 0, 2 * M_PI);
+      }
+      cairo_fill(cr);
+    }
+  }
+  if (e.kind() != Kind::password_box || text.empty()) paint_text(cr, e, box.size());  // or the placeholder
+  if (window && window->focused() == &e && fill_with(cr, theme_brush(e, "SystemControlHighlightAccentBrush"), box)) {
+    cairo_rectangle(cr, 0, box.height - 2, box.width, 2);
+    cairo_fill(cr);
+  }
+}
+
+void paint_check_box(cairo_t* cr, const Element& e, Rect box) {
+  Value state = e.get(Prop::is_checked);
+  auto* on = std::get_if<bool>(&state);
+  Rect mark{0, (box.height - 20) / 2, 20, 20};
+  rounded_rect_path(cr, mark, CornerRadius::uniform(4));
+  if (on && !*on) {
+    if (fill_with(cr, theme_brush(e, "TextFillColorSecondaryBrush"), box)) {
+      cairo_set_line_width(cr, 1);
+      cairo_stroke(cr);
+    }
+    return;
+  }
+  if (!fill_with(cr, theme_brush(e, "SystemControlHighlightAccentBrush"), box)) return;
+  cairo_fill(cr);
+  if (!fill_with(cr, theme_brush(e, "SystemControlHighlightAltChromeWhiteBrush"), box)) return;
+  cairo_set_line_width(cr, 2);
+  if (on) {  // a tick
+    cairo_move_to(cr, mark.x + 5, mark.y + 10);
+    cairo_line_to(cr, mark.x + 9, mark.y + 14);
+    cairo_line_to(cr, mark.x + 15, mark.y + 6);
+  } else {  // unset: a dash
+    cairo_move_to(cr, mark.x + 6, mark.y + 10);
+    cairo_line_to(cr, mark.x + 14, mark.y + 10);
+  }
+  cairo_stroke(cr);
+}
+
+void paint_radio_button(cairo_t* cr, const Element& e, Rect box) {
+  double cy = box.height / 2;
+  if (!fill_with(cr, theme_brush(e, e.get_bool(Prop::is_checked) ? "SystemControlHighlightAccentBrush"
+                                                                   : "TextFillColorSecondaryBrush"), box))
+    return;
+  cairo_set_line_width(cr, e.get_bool(Prop::is_checked) ? 5 : 1);
+  cairo_new_path(cr);
+  cairo_arc(cr, 10, cy, e.get_bool(Prop::is_checked) ? 7.5 : 9.5, 0, 2 * M_PI);
+  cairo_stroke(cr);
+}
+
+// The header row: a box with the header text and a chevron.
+void paint_expander(cairo_t* cr, const Element& e, Rect box, const Window* window) {
+  Rect header{0, 0, box.width, std::min(box.height, 48.0)};
+  paint_box(cr, e, header, state_brush(e, Prop::background, "Background", window),
+            state_brush(e, Prop::border_brush, "BorderBrush", window));
+  paint_text(cr, e, header.size());
+  if (!fill_with(cr, theme_brush(e, "TextFillColorPrimaryBrush"), box)) return;
+  double cx = header.width - 24, cy = header.height / 2, up = e.get_bool(Prop::is_expanded) ? -1 : 1;
+  cairo_set_line_width(cr, 1.5);
+  cairo_move_to(cr, cx - 5, cy - 2.5 * up);
+  cairo_line_to(cr, cx, cy + 2.5 * up);
+  cairo_line_to(cr, cx + 5, cy - 2.5 * up);
+  cairo_stroke(cr);
+}
+
+void paint_toggle_switch(cairo_t* cr, const Element& e, Rect box) {
+  bool on = e.get_bool(Prop::is_checked);
+  Rect track{0, (box.height - 20) / 2, 40, 20};
+  rounded_rect_path(cr, track, CornerRadius::uniform(10));
+  if (fill_with(cr, theme_brush(e, on ? "SystemControlHighlightAccentBrush" : "SubtleFillColorTertiaryBrush"), box))
+    cairo_fill(cr);
+  if (fill_with(cr, theme_brush(e, on ? "SystemControlHighlightAltChromeWhiteBrush" : "TextFillColorSecondaryBrush"), box)) {
+    cairo_new_path(cr);
+    cairo_arc(cr, on ? 30 : 10, track.y + 10, 6, 0, 2 * M_PI);
+    cairo_fill(cr);
+  }
+}
+
+// An active ring: a quarter arc of the accent (its spin is left to a timer
+// the layer does not run).
+void paint_progress_ring(cairo_t* cr, const Element& e, Rect box) {
+  if (!e.get_bool(Prop::is_active)) return;
+  double r = std::min(box.width, box.height) / 2 - 2;
+  if (r <= 0 || !fill_with(cr, theme_brush(e, "SystemControlHighlightAccentBrush"), box)) return;
+  cairo_set_line_width(cr, 3);
+  cairo_new_path(cr);
+  cairo_arc(cr, box.width / 2, box.height / 2, r, -M_PI / 2, 0);
+  cairo_stroke(cr);
+}
+
+void paint_slider_thumb(cairo_t* cr, const Element& e, Rect box) {
+  double lo = e.get_double(Prop::minimum), hi = e.get_double(Prop::maximum);
+  double fraction = hi > lo ? std::clamp((e.get_double(Prop::range_value) - lo) / (hi - lo), 0.0, 1.0) : 0;
+  double r = std::min(10.0, box.height / 2), x = r + fraction * std::max(0.0, box.width - 2 * r);
+  cairo_new_path(cr);
+  cairo_arc(cr, x, box.height / 2, r, 0, 2 * M_PI);
+  if (fill_with(cr, theme_brush(e, "CardBackgroundFillColorDefaultBrush"), box)) cairo_fill_preserve(cr);
+  if (fill_with(cr, theme_brush(e, "SystemControlHighlightAccentBrush"), box)) {
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+  }
+  cairo_new_path(cr);
+}
+
 void paint_self(cairo_t* cr, const Element& e, const Window* window) {
   Size size = e.actual_size();
   Rect box{0, 0, size.width, size.height};
@@ -254,7 +378,30 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
     case Kind::rectangle:
     case Kind::path: paint_shape(cr, e, box); break;
     case Kind::slider:
-    case Kind::progress_bar: paint_range(cr, e, box); break;
+    case Kind::progress_bar:
+      paint_range(cr, e, box);
+      if (e.kind() == Kind::slider) paint_slider_thumb(cr, e, box);
+      break;
+    case Kind::text_box:
+    case Kind::password_box:
+    case Kind::auto_suggest_box: paint_text_input(cr, e, box, window); break;
+    case Kind::color_picker:
+    case Kind::calendar_date_picker:
+    case Kind::calendar_view:
+    case Kind::time_picker:
+      paint_box(cr, e, box, theme_brush(e, "CardBackgroundFillColorDefaultBrush"), theme_brush(e, "ButtonBorderBrush"));
+      break;
+    case Kind::check_box: paint_check_box(cr, e, box); break;
+    case Kind::radio_button: paint_radio_button(cr, e, box); break;
+    case Kind::combo_box:
+      paint_box(cr, e, box, state_brush(e, Prop::background, "Background", window),
+                state_brush(e, Prop::border_brush, "BorderBrush", window));
+      break;
+    case Kind::combo_box_item:
+    case Kind::split_view: break;
+    case Kind::expander: paint_expander(cr, e, box, window); break;
+    case Kind::toggle_switch: paint_toggle_switch(cr, e, box); break;
+    case Kind::progress_ring: paint_progress_ring(cr, e, box); break;
     case Kind::viewbox:
     case Kind::popup: break;
   }
@@ -265,6 +412,16 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
     draw(cr, size);
     cairo_restore(cr);
   }
+}
+
+// A closed combo box shows only its selected item; a search box's
+// suggestions wait for their list.
+bool shows_child(const Element& e, const Element& child) {
+  if (e.kind() == Kind::auto_suggest_box) return false;
+  if (e.kind() != Kind::combo_box) return true;
+  auto children = e.children();
+  std::int64_t selected = e.get_int(Prop::selected_index);
+  return selected >= 0 && std::size_t(selected) < children.size() && children[std::size_t(selected)].get() == &child;
 }
 
 void paint_element(cairo_t* cr, const Element& e, const Window* window) {
@@ -301,7 +458,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
     }
     // Popups are drawn after the whole tree, over everything.
     for (Element* child : in_z_order(e))
-      if (child->kind() != Kind::popup) paint_element(cr, *child, window);
+      if (child->kind() != Kind::popup && shows_child(e, *child)) paint_element(cr, *child, window);
   }
   if (group) {
     cairo_pop_group_to_source(cr);

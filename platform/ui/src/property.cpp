@@ -94,6 +94,28 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::range_value, "Value", 0.0, R, Event::value_changed);
   def(Prop::is_checked, "IsChecked", false, R);
   def(Prop::selected_index, "SelectedIndex", std::int64_t{-1}, R, Event::selection_changed);
+  def(Prop::step_frequency, "StepFrequency", 1.0, 0);
+  def(Prop::is_indeterminate, "IsIndeterminate", false, R);
+  def(Prop::is_active, "IsActive", false, R);
+  def(Prop::placeholder_text, "PlaceholderText", std::string{}, M);
+  def(Prop::accepts_return, "AcceptsReturn", false, 0);
+  def(Prop::is_read_only, "IsReadOnly", false, 0);
+  def(Prop::is_spell_check_enabled, "IsSpellCheckEnabled", true, 0);
+  def(Prop::is_text_prediction_enabled, "IsTextPredictionEnabled", true, 0);
+  def(Prop::input_scope, "InputScope", std::string{"Default"}, 0);
+  def(Prop::group_name, "GroupName", std::string{}, 0);
+  def(Prop::is_editable, "IsEditable", false, R);
+  def(Prop::color, "Color", Color{255, 255, 255, 255}, R, Event::color_changed);
+  def(Prop::is_alpha_enabled, "IsAlphaEnabled", false, R);
+  def(Prop::date, "Date", Value{}, R, Event::date_changed);
+  def(Prop::min_date, "MinDate", Value{}, 0);
+  def(Prop::max_date, "MaxDate", Value{}, 0);
+  def(Prop::time, "Time", std::int64_t{0}, R, Event::time_changed);
+  def(Prop::is_expanded, "IsExpanded", false, M);
+  def(Prop::is_light_dismiss_enabled, "IsLightDismissEnabled", false, 0);
+  def(Prop::is_pane_open, "IsPaneOpen", false, M);
+  def(Prop::open_pane_length, "OpenPaneLength", 320.0, M);
+  def(Prop::pane_on_left, "PanePlacementLeft", true, M);
   return t;
 }
 

@@ -15,6 +15,7 @@
 #include "orv/ui/painter.hpp"
 #include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
+#include "control_input.hpp"
 #include "window_registry.hpp"
 #include "z_order.hpp"
 
@@ -39,7 +40,7 @@ bool shown(const Element& e) {
 
 Element* nearest_button(Element* e) {
   for (; e; e = e->parent())
-    if (e->kind() == Kind::button || e->kind() == Kind::toggle_button) return e;
+    if (e->kind() == Kind::button || toggles_on_click(*e)) return e;
   return nullptr;
 }
 
@@ -304,13 +305,28 @@ void Window::dispatch_pointer(const PointerInput& input) {
     case PointerPhase::down: {
       press_origin_ = data.position;
       press_target_ = Weak<Element>(hit.get());
+      // A press outside a light-dismiss popup closes it.
+      for (Element* popup : open_popups())
+        if (popup->get_bool(Prop::is_light_dismiss_enabled) && !within(hit.get(), popup))
+          popup->set(Prop::is_open, false);
       bool handled = raise(Event::pointer_pressed);
       Element* button = nearest_button(hit.get());
+      if (button && button->kind() == Kind::expander && !in_expander_header(*button, data.position)) button = nullptr;
       if (!handled && hit && hit->kind() == Kind::text_block && hit->get_bool(Prop::is_text_selection_enabled)) {
         selection_anchor_ = text_offset_at(*hit, data.position);
         selecting_ = Weak<Element>(hit.get());
         hit->select_text(selection_anchor_, selection_anchor_);
         capture_pointer(*hit, data.pointer_id);
+      }
+      if (!handled && hit && hit->kind() == Kind::slider && hit->is_enabled_in_tree()) {
+        // The thumb follows the pointer until the capture ends.
+        sliding_ = Weak<Element>(hit.get());
+        capture_pointer(*hit, data.pointer_id);
+        focus(*hit, FocusState::pointer);
+        slide_to(*hit, data.position);
+      }
+      if (!handled && hit && hit->has(kEditable) && hit->is_enabled_in_tree() && focused() != hit.get()) {
+        if (focus(*hit, FocusState::pointer)) caret_to_end(*hit);
       }
       if (!handled && button && button->is_enabled_in_tree()) {
         pressed_ = Weak<Element>(button);
@@ -323,14 +339,16 @@ void Window::dispatch_pointer(const PointerInput& input) {
       raise(Event::pointer_moved);
       if (Ref<Element> text = selecting_.lock(); text && captured == text)
         text->select_text(selection_anchor_, text_offset_at(*text, data.position));
+      if (Ref<Element> slider = sliding_.lock(); slider && captured == slider) slide_to(*slider, data.position);
       break;
     case PointerPhase::up: {
       raise(Event::pointer_released);
       selecting_ = Weak<Element>();
+      sliding_ = Weak<Element>();
       Ref<Element> button = pressed_.lock();
       pressed_ = Weak<Element>();
       if (button && within(hit.get(), button.get())) {
-        if (button->kind() == Kind::toggle_button) button->set(Prop::is_checked, !button->get_bool(Prop::is_checked));
+        if (toggles_on_click(*button)) flip(*button);
         raise_direct(*button, Event::click);
       }
       release_pointer_capture(data.pointer_id);
@@ -433,10 +451,12 @@ void Window::dispatch_key(const KeyInput& input) {
     focus(*stops[back ? (i + n - 1) % n : (i + 1) % n], FocusState::keyboard);
     return;
   }
-  Element* button = source->kind() == Kind::button || source->kind() == Kind::toggle_button ? source.get() : nullptr;
+  if (input.down && source->has(kEditable) && edit_key(*source, input.data)) return;
+  if (input.down && source->kind() == Kind::slider && source->is_enabled_in_tree() && slider_key(*source, key)) return;
+  Element* button = source->kind() == Kind::button || toggles_on_click(*source) ? source.get() : nullptr;
   if (button && button->is_enabled_in_tree() &&
       ((key == kKeyEnter && input.down) || (key == kKeySpace && !input.down))) {
-    if (button->kind() == Kind::toggle_button) button->set(Prop::is_checked, !button->get_bool(Prop::is_checked));
+    if (toggles_on_click(*button)) flip(*button);
     raise_direct(*button, Event::click);
   }
 }
@@ -456,10 +476,13 @@ void Window::dispatch_text(const TextInput& input) {
     } else {
       units[0] = static_cast<char16_t>(cp);
     }
+    bool handled = false;
     for (int i = 0; i < count; ++i) {
       EventArgs args{Event::character_received, source.get(), false, CharacterData{units[i]}};
       route(source.get(), args);
+      handled = handled || args.handled;
     }
+    if (!handled && source->has(kEditable)) type_code_point(*source, cp);
   }
 }
 

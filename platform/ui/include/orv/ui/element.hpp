@@ -218,6 +218,7 @@ class Element : public RefCounted {
   // Raises what a changed effective value raises, if it changed.
   void notify(Prop prop, const Value& before);
   void coerce(Prop prop, Value& value) const;
+  void uncheck_group();
   // Writes (or, with no value, clears) one layer of a property.
   void write_layer(Prop prop, std::optional<Value> PropertyEntry::*layer, std::optional<Value> value);
   void attach(Element& child);

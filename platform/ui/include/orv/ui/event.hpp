@@ -28,6 +28,12 @@ enum class Event : std::uint16_t {
   loaded, unloaded, size_changed,
   // Control events.
   click, value_changed, checked, unchecked, opened, closed, selection_changed,
+  // A check box's state became unset; a toggle switch flipped.
+  indeterminate, toggled,
+  // The text of an editable element changed; its context menu is about to open.
+  text_changed, context_menu_opening,
+  // Picker values changed.
+  color_changed, date_changed, time_changed,
   // A hyperlink run of a text element was clicked (direct, on the text element).
   hyperlink_click,
   count_

@@ -12,7 +12,10 @@ namespace orv_ui {
 enum class Kind : std::uint8_t {
   canvas, grid, stack_panel, border, content_control, viewbox, popup, scroll_viewer,
   rectangle, path, text_block, button, toggle_button, slider, progress_bar, image,
-  list_view, list_view_item, font_icon, path_icon, bitmap_icon,  // keep last: kKindCount
+  list_view, list_view_item, text_box, password_box, check_box, toggle_switch, progress_ring,
+  radio_button, combo_box, combo_box_item, auto_suggest_box, color_picker, calendar_date_picker,
+  calendar_view, time_picker, expander, split_view,
+  font_icon, path_icon, bitmap_icon,  // keep last: kKindCount
 };
 inline constexpr std::size_t kKindCount = static_cast<std::size_t>(Kind::bitmap_icon) + 1;
 
@@ -27,6 +30,7 @@ enum Capability : std::uint32_t {
   kText = 1u << 7,             // lays out text
   kIcon = 1u << 8,             // an icon drawn in its foreground
   kSelector = 1u << 9,         // selects one of its items
+  kEditable = 1u << 10,        // takes typed text at a caret
 };
 
 std::uint32_t capabilities_of(Kind kind);

@@ -10,6 +10,7 @@ namespace orv_ui {
 namespace metrics {
 inline constexpr Thickness kButtonPadding{11, 5, 11, 6};
 inline constexpr double kButtonMinHeight = 32;
+inline constexpr Thickness kTextBoxPadding{10, 5, 6, 6};
 inline constexpr double kButtonCornerRadius = 4;
 inline constexpr double kControlBorder = 1;
 inline constexpr double kDefaultFontSize = 14;

@@ -38,6 +38,19 @@ enum class Prop : std::uint16_t {
   is_open, horizontal_offset, vertical_offset, horizontal_scroll_mode, vertical_scroll_mode,
   // Controls.
   minimum, maximum, range_value, is_checked, selected_index,
+  // Range and progress controls.
+  step_frequency, is_indeterminate, is_active,
+  // Text input (a password box keeps its characters in `text` too).
+  placeholder_text, accepts_return, is_read_only, is_spell_check_enabled, is_text_prediction_enabled,
+  input_scope,
+  // Radio buttons check one of a group; an editable combo box takes text.
+  group_name, is_editable,
+  // Pickers. Dates are seconds since 1970 (UTC), or no value for none;
+  // times are 100-nanosecond ticks since midnight.
+  color, is_alpha_enabled, date, min_date, max_date, time,
+  // Expanders (their header is `text`), popups closed by a press outside,
+  // split views.
+  is_expanded, is_light_dismiss_enabled, is_pane_open, open_pane_length, pane_on_left,
   count_
 };
 

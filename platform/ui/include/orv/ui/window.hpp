@@ -141,6 +141,7 @@ class Window {
   Weak<Element> pressed_;      // the button the pointer went down on
   Weak<Element> press_target_; // what the pointer went down on, for taps
   Weak<Element> selecting_;    // the text element a press is selecting in
+  Weak<Element> sliding_;      // the slider a press is dragging
   std::size_t selection_anchor_ = 0;
   // The UTF-16 offset in a text element's text nearest to a window point.
   std::size_t text_offset_at(Element& text, Point position) const;

@@ -1,0 +1,159 @@
+#include "disclosures.hpp"
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "elements.hpp"
+#include "island.hpp"
+#include "measurement.hpp"
+#include "records.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+using orv_ui::Element;
+using orv_ui::Event;
+using orv_ui::EventArgs;
+using orv_ui::Kind;
+using orv_ui::Prop;
+using orv_ui::Ref;
+
+// Set while the program expands or collapses a disclosure.
+bool disclosure_echo = false;
+
+// The open flyout of each content element and its closed handler.
+struct Popover {
+  Ref<Element> popup;
+  orv_ui::HandlerToken closed = 0;
+};
+SideTable<Popover> popovers;
+
+Element* disclosure_of(ElementHandle* handle) {
+  Element* e = element_of(handle);
+  return e && e->kind() == Kind::expander ? e : nullptr;
+}
+
+// Hides a popover's flyout without reporting and lets its content go.
+void hide(Popover& p) {
+  p.popup->remove_handler(p.closed);
+  p.popup->set(Prop::is_open, false);
+  (void)p.popup->set_child(nullptr);
+  if (Element* parent = p.popup->parent()) parent->remove_child(*p.popup);
+}
+
+}  // namespace
+
+ElementHandle* disclosure_new(const char* title, int32_t expanded, uint64_t ctx, OrvXamlIntCallback on_toggle) {
+  Ref<Element> expander = create_element(Kind::expander);
+  expander->set(Prop::text, std::string(title ? title : ""));
+  expander->set(Prop::padding, orv_ui::Thickness::uniform(0));
+  expander->set(Prop::horizontal_alignment, orv_ui::enum_value(orv_ui::HorizontalAlignment::stretch));
+  expander->set(Prop::is_expanded, expanded != 0);
+  expander->add_property_callback(Prop::is_expanded, [ctx, on_toggle](Element& self, Prop) {
+    if (!disclosure_echo) on_toggle(ctx, self.get_bool(Prop::is_expanded) ? 1 : 0);
+  });
+  return new_handle(std::move(expander));
+}
+
+void disclosure_expand(ElementHandle* handle, int32_t expanded) {
+  Element* e = disclosure_of(handle);
+  if (!e || e->get_bool(Prop::is_expanded) == (expanded != 0)) return;
+  disclosure_echo = true;
+  struct Clear {
+    ~Clear() { disclosure_echo = false; }
+  } clear;
+  e->set(Prop::is_expanded, expanded != 0);
+}
+
+void disclosure_set_header(ElementHandle* handle, const char* title) {
+  if (Element* e = disclosure_of(handle)) e->set(Prop::text, std::string(title ? title : ""));
+}
+
+// The expander draws its header itself, with no template part to measure
+// apart, so the element's own measurement is the answer.
+void disclosure_measure(ElementHandle* handle, double width, double* out_width, double* out_height) {
+  if (out_width) *out_width = 0;
+  if (out_height) *out_height = 0;
+  double w = 0, h = 0;
+  measure(handle, width, -1, &w, &h);
+  if (out_width) *out_width = w;
+  if (out_height) *out_height = h;
+}
+
+int32_t popover(ElementHandle* anchor_handle, ElementHandle* content_handle, double width, double height,
+                uint64_t ctx, OrvXamlCallback on_dismiss) {
+  Element* anchor = element_of(anchor_handle);
+  Element* content = element_of(content_handle);
+  if (!anchor || !content || !anchor->window()) return 0;
+  // The earlier flyout of this content goes first, silently: it would
+  // otherwise still hold the content and report a stray dismiss.
+  if (Popover* earlier = popovers.find(content)) {
+    hide(*earlier);
+    popovers.erase(content);
+  }
+  content->set(Prop::width, width);
+  content->set(Prop::height, height);
+  Ref<Element> popup = open_flyout(*anchor, Ref<Element>(content));
+  if (!popup) return 0;
+  orv_ui::HandlerToken closed = popup->add_handler(Event::closed, [ctx, on_dismiss](Element&, EventArgs&) {
+    on_dismiss(ctx);
+  });
+  popovers[content] = Popover{popup, closed};
+  return 1;
+}
+
+Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
+  Element* top = &anchor;
+  while (top->parent()) top = top->parent();
+  if (!anchor.window() || !top->has(orv_ui::kPanel)) return nullptr;
+  Ref<Element> popup = create_element(Kind::popup);
+  popup->set(Prop::is_light_dismiss_enabled, true);
+  if (auto set = popup->set_child(content); !set) fail(set.error());
+  // Below the anchor, at its left edge, in the root's coordinates.
+  orv_ui::Matrix to_top = top->transform_to_window().inverse().after(anchor.transform_to_window());
+  orv_ui::Point at = to_top.apply({0, anchor.actual_size().height});
+  popup->set(Prop::horizontal_offset, at.x);
+  popup->set(Prop::vertical_offset, at.y);
+  if (auto added = top->append_child(popup); !added) fail(added.error());
+  popup->set(Prop::is_open, true);
+  return popup;
+}
+
+void close_popover(ElementHandle* content_handle) {
+  Element* content = element_of(content_handle);
+  Popover* p = content ? popovers.find(content) : nullptr;
+  if (!p) return;
+  Popover closing = *p;
+  popovers.erase(content);
+  hide(closing);
+}
+
+ElementHandle* inspector_new(uint64_t ctx, double pane_width, int32_t open, int32_t pane_left,
+                             OrvXamlSizeCallback on_resize, ElementHandle** out_content, ElementHandle** out_pane) {
+  Ref<Element> split = create_element(Kind::split_view);
+  split->set(Prop::pane_on_left, pane_left != 0);
+  split->set(Prop::open_pane_length, pane_width);
+  split->set(Prop::is_pane_open, open != 0);
+  Ref<Element> parts[2];
+  for (int32_t part = 0; part < 2; ++part) {
+    parts[part] = create_element(Kind::canvas);
+    parts[part]->add_handler(Event::size_changed, [ctx, on_resize, part](Element& self, EventArgs& args) {
+      if (args.original_source != &self) return;
+      orv_ui::Size s = self.actual_size();
+      on_resize(ctx, part, int32_t(std::trunc(s.width)), int32_t(std::trunc(s.height)));
+    });
+    if (auto added = split->append_child(parts[part]); !added) fail(added.error());
+  }
+  if (out_content) *out_content = new_handle(parts[0]);
+  if (out_pane) *out_pane = new_handle(parts[1]);
+  return new_handle(std::move(split));
+}
+
+void inspector_set_open(ElementHandle* handle, int32_t open) {
+  Element* e = element_of(handle);
+  if (e && e->kind() == Kind::split_view) e->set(Prop::is_pane_open, open != 0);
+}
+
+}  // namespace orv_toolkit_xaml_sys::shim

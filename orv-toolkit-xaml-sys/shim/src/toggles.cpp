@@ -1,0 +1,44 @@
+#include "toggles.hpp"
+
+#include <utility>
+
+#include "elements.hpp"
+#include "records.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+
+using orv_ui::Element;
+using orv_ui::Event;
+using orv_ui::EventArgs;
+using orv_ui::Kind;
+using orv_ui::Prop;
+
+ElementHandle* toggle_new(int32_t on, uint64_t ctx, OrvXamlIntCallback on_toggle) {
+  orv_ui::Ref<Element> toggle = create_element(Kind::toggle_switch);
+  toggle->set(Prop::is_checked, on != 0);
+  toggle->set(Prop::min_width, 0.0);
+  toggle->add_handler(Event::toggled, [ctx, on_toggle](Element& self, EventArgs&) {
+    on_toggle(ctx, self.get_bool(Prop::is_checked) ? 1 : 0);
+  });
+  return new_handle(std::move(toggle));
+}
+
+ElementHandle* checkbox_new(int32_t checked, uint64_t ctx, OrvXamlIntCallback on_toggle) {
+  orv_ui::Ref<Element> box = create_element(Kind::check_box);
+  box->set(Prop::is_checked, checked != 0);
+  box->set(Prop::min_width, 0.0);
+  // The unset state is not reported.
+  box->add_handler(Event::checked, [ctx, on_toggle](Element&, EventArgs&) { on_toggle(ctx, 1); });
+  box->add_handler(Event::unchecked, [ctx, on_toggle](Element&, EventArgs&) { on_toggle(ctx, 0); });
+  return new_handle(std::move(box));
+}
+
+void toggle_set_on(ElementHandle* handle, int32_t on) {
+  Element* e = element_of(handle);
+  if (!e || (e->kind() != Kind::toggle_switch && e->kind() != Kind::check_box)) return;
+  orv_ui::Value state = e->get(Prop::is_checked);
+  auto* current = std::get_if<bool>(&state);
+  if (!current || *current != (on != 0)) e->set(Prop::is_checked, on != 0);
+}
+
+}  // namespace orv_toolkit_xaml_sys::shim

@@ -1,0 +1,153 @@
+// Toggles, check boxes, sliders, progress and spinners, driven through
+// injected input and through their setters.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orv/ui/input.hpp"
+#include "orv/ui/test_control.hpp"
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using orv_ui::Element;
+using orv_ui::Kind;
+using orv_ui::PointerPhase;
+using orv_ui::Prop;
+namespace tc = orv_ui::test_control;
+
+std::vector<std::pair<uint64_t, int32_t>> toggles;
+std::vector<std::pair<double, int32_t>> slides;
+
+void record_toggle(uint64_t ctx, int32_t state) { toggles.emplace_back(ctx, state); }
+void record_slide(uint64_t, double value, int32_t final_value) { slides.emplace_back(value, final_value); }
+
+class RangeControls : public ShimWindowTest {
+ protected:
+  void SetUp() override {
+    ShimWindowTest::SetUp();
+    toggles.clear();
+    slides.clear();
+  }
+  ElementHandle* place(ElementHandle* control, double x, double y, double w, double h) {
+    orv_xaml_set_geometry(control, x, y, w, h);
+    orv_xaml_add_child(root, control);
+    settle();
+    return keep(control);
+  }
+};
+
+TEST_F(RangeControls, TogglesReportRealChangesOnlyFromClicksAndSetters) {
+  using Maker = ElementHandle* (*)(int32_t, uint64_t, OrvXamlIntCallback);
+  for (Maker make : {Maker(orv_xaml_toggle_new), Maker(orv_xaml_checkbox_new)}) {
+    toggles.clear();
+    ElementHandle* toggle = place(make(0, 9, record_toggle), 10, 10, 60, 30);
+    orv_xaml_toggle_set_on(toggle, 0);
+    EXPECT_TRUE(toggles.empty());
+    orv_xaml_toggle_set_on(toggle, 1);
+    tc::click_at(window(), {20, 25});
+    settle();
+    EXPECT_EQ(toggles, (std::vector<std::pair<uint64_t, int32_t>>{{9, 1}, {9, 0}}));
+    orv_xaml_remove_child(root, toggle);
+  }
+}
+
+TEST_F(RangeControls, AnUnsetCheckBoxReportsNothingAndIsAlwaysWritten) {
+  ElementHandle* box = place(orv_xaml_checkbox_new(1, 3, record_toggle), 10, 10, 30, 30);
+  element_of(box)->set(Prop::is_checked, orv_ui::Value{});
+  EXPECT_TRUE(toggles.empty());
+  orv_xaml_toggle_set_on(box, 0);
+  EXPECT_EQ(toggles, (std::vector<std::pair<uint64_t, int32_t>>{{3, 0}}));
+  // A click on the unset state checks it.
+  element_of(box)->set(Prop::is_checked, orv_ui::Value{});
+  tc::click_at(window(), {15, 25});
+  settle();
+  EXPECT_EQ(toggles.back(), (std::pair<uint64_t, int32_t>{3, 1}));
+}
+
+TEST_F(RangeControls, SliderSetValueReportsNothingEvenWhenClamped) {
+  ElementHandle* slider = place(orv_xaml_slider_new(20, 0, 100, 0, 1, record_slide), 0, 0, 200, 32);
+  orv_xaml_slider_set_value(slider, 20);
+  orv_xaml_slider_set_value(slider, 70);
+  orv_xaml_slider_set_value(slider, 500);
+  EXPECT_TRUE(slides.empty());
+  EXPECT_DOUBLE_EQ(element_of(slider)->get_double(Prop::range_value), 100);
+  // Step 0 keeps the default step frequency.
+  EXPECT_DOUBLE_EQ(element_of(slider)->get_double(Prop::step_frequency), 1);
+}
+
+TEST_F(RangeControls, ADragReportsIntermediateValuesThenOneFinal) {
+  place(orv_xaml_slider_new(0, 0, 100, 10, 1, record_slide), 0, 0, 200, 32);
+  tc::inject_pointer(window(), PointerPhase::down, {40, 16});
+  tc::inject_pointer(window(), PointerPhase::move, {100, 16});
+  tc::inject_pointer(window(), PointerPhase::move, {300, 16});
+  tc::inject_pointer(window(), PointerPhase::up, {300, 16});
+  settle();
+  EXPECT_EQ(slides, (std::vector<std::pair<double, int32_t>>{{20, 0}, {50, 0}, {100, 0}, {100, 1}}));
+}
+
+TEST_F(RangeControls, AnArrowKeyReportsTheValueThenFinalOnRelease) {
+  ElementHandle* slider = place(orv_xaml_slider_new(50, 0, 100, 5, 1, record_slide), 0, 0, 200, 32);
+  orv_xaml_control_focus(slider, 1);
+  tc::inject_key(window(), orv_ui::kKeyRight, true);
+  tc::inject_key(window(), orv_ui::kKeyRight, false);
+  settle();
+  EXPECT_EQ(slides, (std::vector<std::pair<double, int32_t>>{{55, 0}, {55, 1}}));
+}
+
+TEST_F(RangeControls, ProgressCountsThousandthsAndWritesOnlyChanges) {
+  ElementHandle* bar = place(orv_xaml_progress_new(1, 250), 0, 0, 200, 4);
+  Element& e = *element_of(bar);
+  EXPECT_DOUBLE_EQ(e.get_double(Prop::maximum), 1000);
+  EXPECT_DOUBLE_EQ(e.get_double(Prop::range_value), 250);
+  int writes = 0;
+  e.add_property_callback(Prop::range_value, [&](Element&, Prop) { ++writes; });
+  orv_xaml_progress_set_value(bar, 250);
+  EXPECT_EQ(writes, 0);
+  orv_xaml_progress_set_value(bar, 1000);
+  EXPECT_EQ(writes, 1);
+  EXPECT_DOUBLE_EQ(e.get_double(Prop::range_value), e.get_double(Prop::maximum));
+}
+
+TEST_F(RangeControls, RingsAreToldFromBarsAndTheSpinnerFallsBackToAnEllipsis) {
+  struct Case {
+    const char* name;
+    ElementHandle* (*make)();
+    int32_t ring;
+  };
+  const Case cases[] = {
+      {"bar", [] { return orv_xaml_progress_new(1, 0); }, 0},
+      {"ring", [] { return orv_xaml_progress_new(0, 0); }, 1},
+      {"spinner", [] { return orv_spinner_xaml_new(1, 1); }, 1},
+      {"fallback",
+       [] {
+         tc::arm_failure("ProgressRing.new");
+         return orv_spinner_xaml_new(0, 1);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElementHandle* h = c.make();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(orv_xaml_progress_is_ring(h), c.ring);
+    orv_xaml_destroy_element(h);
+  }
+  ElementHandle* fallback = (tc::arm_failure("ProgressRing.new"), orv_spinner_xaml_new(0, 1));
+  EXPECT_EQ(element_of(fallback)->get_string(Prop::text), "\u2026");
+  orv_spinner_xaml_set_active(fallback, 0);  // not a ring: left alone
+  orv_xaml_destroy_element(fallback);
+  ElementHandle* large = orv_spinner_xaml_new(1, 0);
+  EXPECT_DOUBLE_EQ(element_of(large)->get_double(Prop::min_width), 48);
+  EXPECT_FALSE(element_of(large)->get_bool(Prop::is_active));
+  orv_spinner_xaml_set_active(large, 1);
+  EXPECT_TRUE(element_of(large)->get_bool(Prop::is_active));
+  orv_xaml_destroy_element(large);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -1,0 +1,145 @@
+// Colour swatches, search fields, date and time pickers.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "orv/ui/brush.hpp"
+#include "shim_fixture.hpp"
+#include "value_pickers.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using orv_ui::Color;
+using orv_ui::Element;
+using orv_ui::Kind;
+using orv_ui::Prop;
+
+std::vector<std::array<double, 4>> colors;
+std::vector<std::array<int32_t, 3>> dates;
+std::vector<int64_t> times;
+std::vector<std::string> texts;
+
+void record_color(uint64_t, double r, double g, double b, double a) { colors.push_back({r, g, b, a}); }
+void record_date(uint64_t, int32_t y, int32_t m, int32_t d) { dates.push_back({y, m, d}); }
+void record_time(uint64_t, int64_t seconds) { times.push_back(seconds); }
+void record_text(uint64_t, const char* text) { texts.emplace_back(text); }
+
+class ValuePickers : public ShimTest {
+ protected:
+  void SetUp() override {
+    ShimTest::SetUp();
+    colors.clear();
+    dates.clear();
+    times.clear();
+    texts.clear();
+  }
+};
+
+Element& swatch_text(ElementHandle* button) { return *element_of(button)->child()->child(); }
+
+TEST_F(ValuePickers, SwatchesShowHexAndReadableText) {
+  struct Case {
+    std::array<double, 4> rgba;
+    int32_t alpha_shown;
+    const char* hex;
+    Color text;
+  };
+  const Color black = Color::rgb(0, 0, 0), white = Color::rgb(255, 255, 255);
+  const Case cases[] = {
+      {{1, 1, 0, 1}, 1, "#ffff00", black},         // yellow, opaque: six digits even with the flag
+      {{0, 0, 1, 0.5}, 1, "#0000ff80", white},     // blue, half alpha shown
+      {{0, 0, 1, 0.5}, 0, "#0000ff", white},
+      {{140 / 255.0, 140 / 255.0, 140 / 255.0, 1}, 0, "#8c8c8c", white},  // luminance 0.549
+      {{-1, 2, 0.5, 1}, 0, "#00ff80", black},      // clamped; 0.5 is 128
+  };
+  for (const Case& c : cases) {
+    ElementHandle* b = keep(orv_colorpicker_xaml_new(c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3], c.alpha_shown,
+                                                     "Colour", 1, record_color));
+    EXPECT_EQ(swatch_text(b).get_string(Prop::text), c.hex);
+    EXPECT_EQ(swatch_text(b).get_color(Prop::foreground), c.text) << c.hex;
+  }
+}
+
+TEST_F(ValuePickers, SetColorRepaintsWithoutCallingBack) {
+  ElementHandle* b = keep(orv_colorpicker_xaml_new(1, 0, 0, 1, 0, "", 1, record_color));
+  orv_colorpicker_xaml_set_color(b, 1, 0, 0, 1);
+  orv_colorpicker_xaml_set_color(b, 0, 0, 1, 0.5);
+  EXPECT_TRUE(colors.empty());
+  EXPECT_EQ(swatch_text(b).get_string(Prop::text), "#0000ff80");  // alpha shows whenever it is not opaque
+  EXPECT_EQ(element_of(b)->child()->get_color(Prop::background), (Color{128, 0, 0, 255}));
+}
+
+TEST_F(ValuePickers, SearchReportsChangedTextAndKeepsOnlyRealSuggestions) {
+  ElementHandle* s = keep(orv_search_xaml_new("Search", "Rome", 2, record_text));
+  EXPECT_TRUE(texts.empty());
+  orv_search_xaml_set_text(s, "Rome");
+  orv_search_xaml_set_text(s, "Oslo");
+  EXPECT_EQ(texts, (std::vector<std::string>{"Oslo"}));
+  search_set_suggestions(s, "Oslo\x1f\x1fOsaka\x1f");
+  ASSERT_EQ(element_of(s)->children().size(), 2u);
+  EXPECT_EQ(element_of(s)->children()[1]->get_string(Prop::text), "Osaka");
+  search_set_suggestions(s, "");
+  EXPECT_TRUE(element_of(s)->children().empty());
+}
+
+// Sets the local time zone for one scope.
+struct LocalZone {
+  explicit LocalZone(const char* zone) {
+    const char* old = std::getenv("TZ");
+    saved = old ? old : "";
+    had = old != nullptr;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~LocalZone() {
+    if (had) setenv("TZ", saved.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+  std::string saved;
+  bool had;
+};
+
+TEST_F(ValuePickers, ADateRoundTripsInAnyTimeZone) {
+  for (const char* zone : {"Pacific/Kiritimati", "Pacific/Pago_Pago", "UTC"}) {
+    LocalZone local(zone);
+    for (int32_t inline_calendar : {0, 1}) {
+      dates.clear();
+      ElementHandle* p = keep(orv_datetime_xaml_date_new(inline_calendar, {2027, 3, 30}, 0, {}, 0, {}, 1, record_date));
+      orv_datetime_xaml_date_set(p, {2027, 3, 30});  // the shown date: nothing
+      orv_datetime_xaml_date_set(p, {2027, 3, 31});
+      EXPECT_EQ(dates, (std::vector<std::array<int32_t, 3>>{{2027, 3, 31}})) << zone << inline_calendar;
+      element_of(p)->set(Prop::date, orv_ui::Value{});  // cleared by the user: nothing reported
+      EXPECT_EQ(dates.size(), 1u);
+      orv_datetime_xaml_date_set(p, {2027, 3, 31});
+      EXPECT_EQ(dates.size(), 2u);
+    }
+  }
+}
+
+TEST_F(ValuePickers, TimeChangesApplyByTheMinute) {
+  ElementHandle* t = keep(orv_datetime_xaml_time_new(10 * 3600 + 15 * 60, 1, record_time));
+  orv_datetime_xaml_time_set(t, 10 * 3600 + 15 * 60 + 40);
+  EXPECT_TRUE(times.empty());
+  orv_datetime_xaml_time_set(t, 10 * 3600 + 16 * 60);
+  EXPECT_EQ(times, (std::vector<int64_t>{36960}));
+  EXPECT_EQ(element_of(t)->get_int(Prop::time), int64_t{36960} * 10'000'000);
+}
+
+TEST_F(ValuePickers, SettersIgnoreOtherKinds) {
+  ElementHandle* label = keep(orv_xaml_label_new("x", 0));
+  orv_colorpicker_xaml_set_color(label, 1, 1, 1, 1);
+  orv_datetime_xaml_date_set(label, {2027, 1, 1});
+  orv_datetime_xaml_time_set(label, 60);
+  orv_search_xaml_set_text(label, "y");
+  EXPECT_EQ(element_of(label)->get_string(Prop::text), "x");
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

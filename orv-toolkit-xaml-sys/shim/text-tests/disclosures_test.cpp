@@ -1,0 +1,141 @@
+// Disclosures, popovers and the inspector, through injected clicks.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "orv/ui/test_control.hpp"
+#include "text_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using orv_ui::Element;
+using orv_ui::Kind;
+using orv_ui::Prop;
+namespace tc = orv_ui::test_control;
+
+std::vector<int32_t> toggles;
+std::vector<uint64_t> dismissals;
+std::vector<std::array<int32_t, 3>> sizes;
+
+class Disclosures : public TextWindowTest {
+ protected:
+  void SetUp() override {
+    TextWindowTest::SetUp();
+    toggles.clear();
+    dismissals.clear();
+    sizes.clear();
+  }
+  ElementHandle* placed(ElementHandle* h, int x, int y, int w, int height) {
+    orv_xaml_set_geometry(h, x, y, w, height);
+    orv_xaml_add_child(root, h);
+    settle();
+    return keep(h);
+  }
+  void click(double x, double y) {
+    tc::click_at(window(), {x, y});
+    settle();
+  }
+};
+
+TEST_F(Disclosures, OnlyUserChangesReportAndOnlyTheHeaderToggles) {
+  ElementHandle* d = placed(orv_xaml_disclosure_new("Details", 0, 3, [](uint64_t, int32_t on) { toggles.push_back(on); }),
+                            10, 10, 300, 200);
+  ElementHandle* body = orv_xaml_label_new("Body", 0);
+  orv_xaml_add_child(d, body);
+  keep(body);
+  orv_xaml_disclosure_expand(d, 0);
+  orv_xaml_disclosure_expand(d, 1);
+  EXPECT_TRUE(element_of(d)->get_bool(Prop::is_expanded));
+  EXPECT_TRUE(toggles.empty());
+  settle();
+  click(100, 100);  // on the content: nothing
+  click(100, 30);
+  click(100, 30);
+  EXPECT_EQ(toggles, (std::vector<int32_t>{0, 1}));
+  double w = -1, h = -1;
+  orv_xaml_disclosure_measure(d, 300, &w, &h);
+  EXPECT_GE(h, 48);
+  orv_xaml_disclosure_set_header(d, "More");
+  EXPECT_EQ(element_of(d)->get_string(Prop::text), "More");
+}
+
+TEST_F(Disclosures, APopoverReportsALightDismissOnceAndACloseNever) {
+  ElementHandle* anchor = placed(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* content = keep(orv_xaml_container_new());
+  auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
+  ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 7, dismissed), 1);
+  settle();
+  Element& c = *element_of(content);
+  ASSERT_NE(c.parent(), nullptr);
+  EXPECT_EQ(c.parent()->kind(), Kind::popup);
+  EXPECT_DOUBLE_EQ(c.actual_size().width, 200);
+  click(600, 600);  // outside: light dismiss
+  click(600, 600);
+  EXPECT_EQ(dismissals, (std::vector<uint64_t>{7}));
+
+  ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 8, dismissed), 1);
+  orv_xaml_close_popover(content);
+  orv_xaml_close_popover(content);  // no popover left: nothing
+  click(600, 600);
+  EXPECT_EQ(dismissals, (std::vector<uint64_t>{7}));
+  EXPECT_EQ(c.parent(), nullptr);
+}
+
+TEST_F(Disclosures, ANewPopoverForTheSameContentReplacesTheOldSilently) {
+  ElementHandle* anchor = placed(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* content = keep(orv_xaml_container_new());
+  auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
+  ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 1, dismissed), 1);
+  orv_ui::Ref<Element> first(element_of(content)->parent());
+  ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 2, dismissed), 1);
+  settle();
+  EXPECT_FALSE(first->get_bool(Prop::is_open));
+  EXPECT_EQ(window().open_popups().size(), 1u);
+  click(600, 600);
+  EXPECT_EQ(dismissals, (std::vector<uint64_t>{2}));
+}
+
+TEST_F(Disclosures, TheInspectorReportsTruncatedSizesOfBothParts) {
+  ElementHandle *content = nullptr, *pane = nullptr;
+  ElementHandle* split = orv_xaml_inspector_new(
+      4, 199.9, 1, 0, [](uint64_t, int32_t part, int32_t w, int32_t h) { sizes.push_back({part, w, h}); }, &content,
+      &pane);
+  keep(content);
+  keep(pane);
+  placed(split, 0, 0, 600, 300);
+  EXPECT_EQ(sizes, (std::vector<std::array<int32_t, 3>>{{0, 400, 300}, {1, 199, 300}}));
+  EXPECT_GT(element_of(pane)->transform_to_window().apply({0, 0}).x, 400);  // on the right
+  sizes.clear();
+  orv_xaml_inspector_set_open(split, 0);
+  settle();
+  EXPECT_EQ(sizes.front(), (std::array<int32_t, 3>{0, 600, 300}));
+}
+
+TEST_F(Disclosures, ASwatchOpensItsPickerInAFlyoutAndReportsUserColours) {
+  static std::vector<std::array<double, 4>> colours;
+  colours.clear();
+  ElementHandle* swatch = placed(orv_colorpicker_xaml_new(1, 0, 0, 1, 0, "Colour", 2,
+                                                          [](uint64_t, double r, double g, double b, double a) {
+                                                            colours.push_back({r, g, b, a});
+                                                          }),
+                                 10, 10, 100, 30);
+  click(40, 25);
+  ASSERT_EQ(window().open_popups().size(), 1u);
+  Element& picker = *window().open_popups()[0]->child();
+  EXPECT_EQ(picker.kind(), Kind::color_picker);
+  picker.set(Prop::color, orv_ui::Color{255, 0, 0, 255});  // the user picks blue
+  EXPECT_EQ(colours, (std::vector<std::array<double, 4>>{{0, 0, 1, 1}}));
+  EXPECT_EQ(element_of(swatch)->child()->child()->get_string(Prop::text), "#0000ff");
+  click(600, 600);
+  EXPECT_TRUE(window().open_popups().empty());
+  EXPECT_EQ(picker.parent(), nullptr);
+  click(40, 25);  // and again
+  EXPECT_EQ(window().open_popups().size(), 1u);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

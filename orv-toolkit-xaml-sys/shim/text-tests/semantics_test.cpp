@@ -1,0 +1,175 @@
+// The accessibility description written and read back, element states and
+// announcements.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "semantics.hpp"
+#include "text_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using orv_ui::Element;
+using orv_ui::Prop;
+
+// A semantics record that frees its texts with free, as callers must.
+struct Read : OrvXamlSemantics {
+  explicit Read(ElementHandle* h) { orv_xaml_query_semantics(h, this); }
+  ~Read() {
+    std::free(name);
+    std::free(status);
+    std::free(automation_id);
+    std::free(text);
+  }
+  Read(const Read&) = delete;
+  Read& operator=(const Read&) = delete;
+};
+
+std::string or_null(const char* text) { return text ? text : "(null)"; }
+
+void ignore_int(uint64_t, int32_t) {}
+
+class Semantics : public TextWindowTest {
+ protected:
+  ElementHandle* shown(ElementHandle* h, ElementHandle* parent, int x = 10, int y = 20) {
+    orv_xaml_set_geometry(h, x, y, 100, 30);
+    orv_xaml_add_child(parent, h);
+    settle();
+    return keep(h);
+  }
+};
+
+TEST_F(Semantics, RolesAndHeadingsReadBackAsWritten) {
+  struct Case {
+    uint32_t role;
+    int32_t level;
+    int32_t role_read, level_read;
+  };
+  const Case cases[] = {{1, 0, 1, 0}, {2, 0, 2, 0}, {4, 0, 4, 0}, {10, 0, 10, 0}, {11, 0, 0, 0},
+                        {13, 0, 0, 0}, {5, 0, 5, 1}, {5, 12, 5, 9}, {0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    ElementHandle* label = keep(orv_xaml_label_new("Trips", 0));
+    orv_xaml_semantics(label, "Trips", "", "", c.role, c.level, 0);
+    Read r(label);
+    EXPECT_EQ(r.role, c.role_read) << c.role;
+    EXPECT_EQ(r.heading_level, c.level_read) << c.role;
+    EXPECT_EQ(or_null(r.name), "Trips");
+  }
+  // A heading level wins over the control type.
+  ElementHandle* heading = keep(orv_xaml_label_new("Title", 0));
+  orv_xaml_semantics(heading, "", "", "", 1, 0, 0);
+  orv_xaml_semantics(heading, "", "", "", 5, 2, 0);
+  Read r(heading);
+  EXPECT_EQ(r.role, 5);
+  EXPECT_EQ(r.heading_level, 2);
+}
+
+TEST_F(Semantics, AnUndescribedElementReadsItsStateOnly) {
+  ElementHandle* button = shown(orv_xaml_button_new("Save", 1, [](uint64_t) {}), root);
+  Read r(button);
+  EXPECT_EQ(r.valid, 1);
+  EXPECT_EQ(r.role, 0);
+  EXPECT_EQ(r.name, nullptr);
+  EXPECT_EQ(r.automation_id, nullptr);
+  EXPECT_EQ(or_null(r.text), "Save");
+  EXPECT_EQ(r.checked, -1);
+  EXPECT_EQ(r.enabled, 1);
+  EXPECT_EQ(r.visible, 1);
+  ASSERT_EQ(r.has_bounds, 1);
+  EXPECT_DOUBLE_EQ(r.x, 10);
+  EXPECT_DOUBLE_EQ(r.y, 20);
+  EXPECT_DOUBLE_EQ(r.width, 100);
+  orv_xaml_set_name(button, "save");
+  orv_xaml_semantics(button, "Save trip", "Saves", "unsaved", 1, 0, 0);
+  Read named(button);
+  EXPECT_EQ(or_null(named.automation_id), "save");
+  EXPECT_EQ(or_null(named.status), "unsaved");
+  EXPECT_EQ(or_null(named.name), "Save trip");
+}
+
+TEST_F(Semantics, ValuesAndToggleStates) {
+  ElementHandle* bar = keep(orv_xaml_progress_new(1, 250));
+  Read progress(bar);
+  EXPECT_EQ(progress.has_value, 1);
+  EXPECT_DOUBLE_EQ(progress.value, 0.25);
+  element_of(bar)->set(Prop::is_indeterminate, true);
+  EXPECT_EQ(Read(bar).has_value, 0);
+  element_of(bar)->set(Prop::is_indeterminate, false);
+  element_of(bar)->set(Prop::maximum, 100.0);
+  EXPECT_EQ(Read(bar).has_value, 0);
+
+  ElementHandle* slider = keep(orv_xaml_slider_new(30, 0, 100, 1, 1, [](uint64_t, double, int32_t) {}));
+  EXPECT_DOUBLE_EQ(Read(slider).value, 30);
+
+  ElementHandle* box = keep(orv_xaml_checkbox_new(1, 1, ignore_int));
+  EXPECT_EQ(Read(box).checked, 1);
+  element_of(box)->set(Prop::is_checked, orv_ui::Value{});
+  EXPECT_EQ(Read(box).checked, -1);
+  ElementHandle* toggle = keep(orv_xaml_toggle_new(0, 1, ignore_int));
+  EXPECT_EQ(Read(toggle).checked, 0);
+  ElementHandle* selectable = keep(orv_xaml_button_new("Map", 1, [](uint64_t) {}));
+  orv_xaml_button_set_selected(selectable, 1);
+  EXPECT_EQ(Read(selectable).checked, 1);
+}
+
+TEST_F(Semantics, CollapsedOrDetachedElementsHaveNoBounds) {
+  ElementHandle* panel = shown(orv_xaml_container_new(), root);
+  ElementHandle* inside = shown(orv_xaml_label_new("x", 0), panel);
+  EXPECT_EQ(Read(inside).visible, 1);
+  orv_xaml_set_visible(panel, 0);
+  Read hidden(inside);
+  EXPECT_EQ(hidden.visible, -1);
+  EXPECT_EQ(hidden.has_bounds, 0);
+  ElementHandle* loose = keep(orv_xaml_label_new("y", 0));
+  Read detached(loose);
+  EXPECT_EQ(detached.visible, -1);
+  EXPECT_EQ(detached.has_bounds, 0);
+  OrvXamlSemantics untouched;
+  orv_xaml_query_semantics(nullptr, &untouched);
+  EXPECT_EQ(untouched.valid, 0);
+  EXPECT_EQ(untouched.enabled, -1);
+  orv_xaml_query_semantics(loose, nullptr);  // does nothing
+}
+
+TEST_F(Semantics, PickersReadTheirSelectedOption) {
+  ElementHandle* segmented = keep(orv_picker_xaml_new(1, "Day\nWeek", 1, 1, ignore_int));
+  Read seg(segmented);
+  EXPECT_EQ(or_null(seg.text), "Week");
+  EXPECT_EQ(seg.enabled, 1);
+  element_of(segmented)->children()[0]->set(Prop::is_enabled, false);
+  EXPECT_EQ(Read(segmented).enabled, 0);
+  ElementHandle* drop = keep(orv_picker_xaml_new(0, "Car\nTrain", 0, 1, ignore_int));
+  EXPECT_EQ(or_null(Read(drop).text), "Car");
+}
+
+TEST_F(Semantics, ElementStateGroups) {
+  ElementHandle* box = shown(orv_xaml_container_new(), root, 30, 40);
+  orv_xaml_container_set_background(box, 0xFF336699);
+  element_of(box)->set(Prop::opacity, 0.5);
+  OrvXamlElementState state{};
+  EXPECT_EQ(orv_xaml_query_element(box, &state), 1 | 2 | 4 | 8);
+  EXPECT_DOUBLE_EQ(state.opacity, 0.5);
+  EXPECT_DOUBLE_EQ(state.x, 30);
+  EXPECT_DOUBLE_EQ(state.y, 40);
+  EXPECT_DOUBLE_EQ(state.width, 100);
+  EXPECT_DOUBLE_EQ(state.red, 0x33 / 255.0);
+  EXPECT_DOUBLE_EQ(state.alpha, 1);
+}
+
+TEST_F(Semantics, AnAssertiveAnnouncementInterruptsTheQueue) {
+  shown(orv_xaml_label_new("Trips", 0), root);
+  orv_xaml_announce("Saved", 0);
+  orv_xaml_announce("Synced", 0);
+  orv_xaml_announce("", 1);  // nothing to say
+  ASSERT_EQ(announcements().size(), 2u);
+  orv_xaml_announce("Offline", 1);
+  ASSERT_EQ(announcements().size(), 1u);
+  EXPECT_EQ(announcements()[0].text, "Offline");
+  EXPECT_TRUE(announcements()[0].assertive);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

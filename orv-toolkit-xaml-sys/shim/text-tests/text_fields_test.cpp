@@ -1,0 +1,224 @@
+// Text fields, the secure rebuild and text areas, through the C entries and
+// injected typing.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "elements.hpp"
+#include "orv/ui/input.hpp"
+#include "orv/ui/test_control.hpp"
+#include "text_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using orv_ui::Element;
+using orv_ui::Kind;
+using orv_ui::Prop;
+namespace tc = orv_ui::test_control;
+
+std::vector<std::pair<uint64_t, std::string>> changes;
+std::vector<std::pair<uint64_t, int32_t>> focus_reports;
+
+void record_change(uint64_t ctx, const char* text) { changes.emplace_back(ctx, text); }
+void record_focus(uint64_t ctx, int32_t focused) { focus_reports.emplace_back(ctx, focused); }
+
+class TextFields : public TextWindowTest {
+ protected:
+  void SetUp() override {
+    TextWindowTest::SetUp();
+    changes.clear();
+    focus_reports.clear();
+    panel = orv_xaml_container_new();
+    orv_xaml_set_geometry(panel, 0, 0, 400, 300);
+    orv_xaml_add_child(root, panel);
+  }
+  void TearDown() override {
+    orv_xaml_destroy_element(panel);
+    TextWindowTest::TearDown();
+  }
+  ElementHandle* field(const char* text, ElementHandle* parent = nullptr) {
+    ElementHandle* f = keep(orv_xaml_text_field_new(text, "Name", 5, record_change));
+    orv_xaml_set_geometry(f, 10, 10, 200, 32);
+    if (parent) orv_xaml_add_child(parent, f);
+    settle();
+    return f;
+  }
+  void type(const std::string& text) {
+    tc::inject_text(window(), text);
+    settle();
+  }
+  std::pair<int64_t, int64_t> selection(ElementHandle* h) {
+    Element& e = *element_of(h);
+    return {e.get_int(Prop::selection_start), e.get_int(Prop::selection_end)};
+  }
+  ElementHandle* panel = nullptr;
+};
+
+TEST_F(TextFields, SetTextWritesOnlyADifferentTextAndThatReports) {
+  ElementHandle* f = field("Rome", panel);
+  orv_xaml_text_field_set_text(f, "Rome");
+  EXPECT_TRUE(changes.empty());
+  orv_xaml_text_field_set_text(f, "Paris");
+  EXPECT_EQ(changes, (std::vector<std::pair<uint64_t, std::string>>{{5, "Paris"}}));
+}
+
+TEST_F(TextFields, TypingReportsTheWholeText) {
+  ElementHandle* f = field("ab", panel);
+  tc::click_at(window(), {50, 25});
+  settle();
+  type("c\xF0\x9F\x98\x80");
+  tc::inject_key(window(), orv_ui::kKeyBack, true);
+  settle();
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[1].second, "abc\xF0\x9F\x98\x80");
+  EXPECT_EQ(changes[2].second, "abc");  // one back space removes the whole pair
+  EXPECT_EQ(orv_xaml_field_is_secure(f), 0);
+}
+
+TEST_F(TextFields, SelectionCountsCodePoints) {
+  ElementHandle* f = field("\xF0\x9F\x98\x80" "bc", panel);
+  orv_xaml_text_field_select(f, 1, 2);
+  EXPECT_EQ(selection(f), (std::pair<int64_t, int64_t>{2, 3}));
+  orv_xaml_text_field_select(f, 0, 99);  // stops at the end
+  EXPECT_EQ(selection(f), (std::pair<int64_t, int64_t>{0, 4}));
+  // A password box selects everything or nothing.
+  ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
+  ASSERT_NE(secret, nullptr);
+  element_of(secret)->select_text(0, 0);
+  orv_xaml_text_field_select(secret, 1, 3);
+  EXPECT_EQ(selection(secret), (std::pair<int64_t, int64_t>{0, 0}));
+  orv_xaml_text_field_select(secret, 0, 3);
+  EXPECT_EQ(selection(secret), (std::pair<int64_t, int64_t>{0, 4}));
+}
+
+TEST_F(TextFields, RebuildingKeepsPlaceLookAndFocusAndSilencesTheOldControl) {
+  ElementHandle* before = keep(orv_xaml_label_new("before", 0));
+  orv_xaml_add_child(panel, before);
+  ElementHandle* f = field("secret", panel);
+  ElementHandle* after = keep(orv_xaml_label_new("after", 0));
+  orv_xaml_add_child(panel, after);
+  orv_xaml_text_field_set_plain(f);
+  orv_xaml_set_name(f, "password-field");
+  orv_xaml_control_focus(f, 1);
+  settle();
+  EXPECT_EQ(orv_xaml_field_set_secure(f, 0, 5, record_change, record_focus), nullptr);  // already plain text
+
+  ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
+  ASSERT_NE(secret, nullptr);
+  Element& s = *element_of(secret);
+  Element& old = *element_of(f);
+  EXPECT_EQ(s.kind(), Kind::password_box);
+  EXPECT_EQ(orv_xaml_field_is_secure(secret), 1);
+  ASSERT_EQ(element_of(panel)->children().size(), 3u);
+  EXPECT_EQ(element_of(panel)->children()[1].get(), &s);
+  EXPECT_EQ(old.parent(), nullptr);
+  EXPECT_EQ(s.get_string(Prop::text), "secret");
+  EXPECT_EQ(s.get_string(Prop::placeholder_text), "Name");
+  EXPECT_EQ(s.get_thickness(Prop::border_thickness), orv_ui::Thickness::uniform(0));
+  EXPECT_DOUBLE_EQ(s.get_double(Prop::width), 200);
+  EXPECT_EQ(s.get_string(Prop::name), "password-field");
+  EXPECT_EQ(window().focused(), &s);
+  EXPECT_EQ(focus_reports, (std::vector<std::pair<uint64_t, int32_t>>{{5, 1}}));  // through the new control
+  EXPECT_EQ(selection(secret), (std::pair<int64_t, int64_t>{0, 6}));
+
+  changes.clear();
+  old.set(Prop::text, std::string("leak"));
+  EXPECT_TRUE(changes.empty());
+  type("!");
+  EXPECT_EQ(changes, (std::vector<std::pair<uint64_t, std::string>>{{5, "!"}}));  // all selected, replaced
+
+  // And back, with the default border kept as the default.
+  ElementHandle* plain = keep(orv_xaml_field_set_secure(secret, 0, 5, record_change, record_focus));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(element_of(plain)->kind(), Kind::text_box);
+  EXPECT_EQ(selection(plain), (std::pair<int64_t, int64_t>{1, 1}));  // caret at the end
+}
+
+TEST_F(TextFields, AnUnfocusedFieldStaysUnfocusedAndAFieldWithoutParentIsLeftUnplaced) {
+  ElementHandle* f = field("x", panel);
+  ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
+  ASSERT_NE(secret, nullptr);
+  EXPECT_NE(window().focused(), element_of(secret));
+  ElementHandle* loose = field("y");
+  ElementHandle* rebuilt = keep(orv_xaml_field_set_secure(loose, 1, 5, record_change, record_focus));
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(element_of(rebuilt)->parent(), nullptr);
+}
+
+TEST_F(TextFields, AFailedSecureRebuildLeavesNoCharactersShowing) {
+  ElementHandle* f = field("hunter2", panel);
+  tc::arm_failure("PasswordBox.new");
+  EXPECT_EQ(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus), nullptr);
+  EXPECT_EQ(element_of(f)->get_string(Prop::text), "");
+  EXPECT_TRUE(changes.empty());  // the model keeps its text
+  // The field still reports what is typed afterwards.
+  orv_xaml_text_field_set_text(f, "again");
+  EXPECT_EQ(changes.size(), 1u);
+}
+
+TEST_F(TextFields, AReadOnlyPasswordBoxLosesFocusAndTakesNoPointerOrTab) {
+  ElementHandle* secret = keep(orv_xaml_field_set_secure(field("pin", panel), 1, 5, record_change, record_focus));
+  orv_xaml_control_focus(secret, 1);
+  ASSERT_EQ(window().focused(), element_of(secret));
+  orv_xaml_field_set_type(secret, 1, 5, 0);
+  Element& s = *element_of(secret);
+  EXPECT_NE(window().focused(), &s);
+  EXPECT_FALSE(s.get_bool(Prop::is_hit_test_visible));
+  EXPECT_FALSE(s.get_bool(Prop::is_tab_stop));
+  EXPECT_EQ(s.get_string(Prop::input_scope), "NumericPin");
+}
+
+TEST_F(TextFields, KeyboardKindsSelectInputScopes) {
+  ElementHandle* f = field("", panel);
+  const std::pair<int32_t, const char*> cases[] = {
+      {1, "PersonalFullName"}, {2, "EmailSmtpAddress"}, {3, "Url"}, {4, "TelephoneNumber"},
+      {5, "Number"},           {0, "Default"},          {42, "Default"}};
+  for (auto [kind, scope] : cases) {
+    orv_xaml_field_set_type(f, 0, kind, 1);
+    EXPECT_EQ(element_of(f)->get_string(Prop::input_scope), scope) << kind;
+  }
+  EXPECT_FALSE(element_of(f)->get_bool(Prop::is_spell_check_enabled));
+  orv_xaml_field_set_type(f, 1, 0, 0);
+  type("z");
+  EXPECT_TRUE(changes.empty());  // read-only takes no typing
+}
+
+TEST_F(TextFields, ATextAreaKeepsReturnsAndReportsLineFeeds) {
+  ElementHandle* area = keep(orv_textarea_xaml_new("Notes", "", 8, record_change));
+  orv_xaml_set_geometry(area, 10, 100, 300, 120);
+  orv_xaml_add_child(panel, area);
+  settle();
+  orv_xaml_control_focus(area, 1);
+  type("a");
+  tc::inject_key(window(), orv_ui::kKeyEnter, true);
+  type("b");
+  EXPECT_EQ(element_of(area)->get_string(Prop::text), "a\rb");
+  EXPECT_EQ(changes.back(), (std::pair<uint64_t, std::string>{8, "a\nb"}));
+  changes.clear();
+  orv_textarea_xaml_set_text(area, "a\nb");  // the same text once normalised
+  EXPECT_EQ(element_of(area)->get_string(Prop::text), "a\rb");
+  EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(TextFields, AnUnselectableTextAreaDropsItsSelectionAndContextMenu) {
+  ElementHandle* area = keep(orv_textarea_xaml_new("", "some notes", 8, record_change));
+  Element& a = *element_of(area);
+  a.select_text(0, 4);
+  orv_textarea_xaml_set_selectable(area, 0);
+  EXPECT_EQ(a.get_int(Prop::selection_start), a.get_int(Prop::selection_end));
+  a.select_text(0, 4);
+  EXPECT_EQ(a.get_int(Prop::selection_start), a.get_int(Prop::selection_end));
+  orv_ui::EventArgs menu{orv_ui::Event::context_menu_opening, &a, false, {}};
+  a.invoke_handlers(menu);
+  EXPECT_TRUE(menu.handled);
+  orv_textarea_xaml_set_font(area, 18, 0, 1);
+  EXPECT_EQ(a.get_int(Prop::font_weight), 400);
+  EXPECT_TRUE(a.get_bool(Prop::font_italic));
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

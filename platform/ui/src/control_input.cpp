@@ -1,0 +1,151 @@
+#include "control_input.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "orv/base/utf8.hpp"
+#include "orv/ui/utf16_offsets.hpp"
+
+namespace orv_ui {
+namespace {
+
+constexpr std::uint32_t kKeyEnd = 0x23, kKeyHome = 0x24, kKeyDelete = 0x2E, kKeyA = 0x41;
+
+std::size_t units_of(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
+
+struct Selection {
+  std::size_t lo, hi;  // UTF-16 units
+};
+
+Selection selection_of(const Element& box) {
+  auto a = static_cast<std::size_t>(std::max<std::int64_t>(0, box.get_int(Prop::selection_start)));
+  auto b = static_cast<std::size_t>(std::max<std::int64_t>(0, box.get_int(Prop::selection_end)));
+  std::size_t length = orv::utf8::utf16_length(box.get_string(Prop::text));
+  return {std::min({a, b, length}), std::min(std::max(a, b), length)};
+}
+
+// Replaces units [lo, hi) by `insert` and leaves the caret after it.
+void replace(Element& box, Selection range, std::string_view insert) {
+  std::string text = box.get_string(Prop::text);
+  std::size_t from = utf16_to_byte_offset(text, range.lo), to = utf16_to_byte_offset(text, range.hi);
+  text.replace(from, to - from, insert);
+  box.set(Prop::text, std::move(text));
+  std::size_t caret = range.lo + orv::utf8::utf16_length(insert);
+  box.select_text(caret, caret);
+}
+
+// The UTF-16 offset one code point before or after `at`.
+std::size_t step(const std::string& text, std::size_t at, bool forward) {
+  std::size_t byte = utf16_to_byte_offset(text, at), units = 0, pos = 0;
+  if (forward) {
+    if (byte >= text.size()) return at;
+    pos = byte;
+    return at + units_of(orv::utf8::decode(text, pos));
+  }
+  if (at == 0) return 0;
+  // Walk from the start to the code point that ends at `byte`.
+  std::size_t previous = 0;
+  while (pos < byte) {
+    previous = units;
+    units += units_of(orv::utf8::decode(text, pos));
+  }
+  return previous;
+}
+
+bool writable(const Element& box) { return box.is_enabled_in_tree() && !box.get_bool(Prop::is_read_only); }
+
+}  // namespace
+
+bool toggles_on_click(const Element& e) {
+  return e.kind() == Kind::toggle_button || e.kind() == Kind::check_box || e.kind() == Kind::toggle_switch ||
+         e.kind() == Kind::radio_button || e.kind() == Kind::expander;
+}
+
+bool in_expander_header(const Element& expander, Point position) {
+  Point local = expander.transform_to_window().inverse().apply(position);
+  return local.y >= 0 && local.y < kExpanderHeaderHeight;
+}
+
+void flip(Element& e) {
+  if (e.kind() == Kind::expander) {
+    e.set(Prop::is_expanded, !e.get_bool(Prop::is_expanded));
+    return;
+  }
+  if (e.kind() == Kind::radio_button) {  // a click only ever checks a radio button
+    e.set(Prop::is_checked, true);
+    return;
+  }
+  Value state = e.get(Prop::is_checked);
+  auto* on = std::get_if<bool>(&state);
+  e.set(Prop::is_checked, !(on && *on));
+}
+
+void slide_to(Element& slider, Point position) {
+  double width = slider.actual_size().width;
+  double x = slider.transform_to_window().inverse().apply(position).x;
+  double lo = slider.get_double(Prop::minimum), hi = std::max(lo, slider.get_double(Prop::maximum));
+  double fraction = width > 0 ? std::clamp(x / width, 0.0, 1.0) : 0;
+  double value = lo + fraction * (hi - lo), stepping = slider.get_double(Prop::step_frequency);
+  if (stepping > 0 && std::isfinite(stepping)) value = lo + std::round((value - lo) / stepping) * stepping;
+  slider.set(Prop::range_value, std::min(value, hi));
+}
+
+bool slider_key(Element& slider, std::uint32_t key) {
+  double sign = key == kKeyRight || key == kKeyUp ? 1 : key == kKeyLeft || key == kKeyDown ? -1 : 0;
+  if (sign == 0) return false;
+  double stepping = slider.get_double(Prop::step_frequency);
+  if (!(stepping > 0) || !std::isfinite(stepping)) stepping = 1;
+  slider.set(Prop::range_value, slider.get_double(Prop::range_value) + sign * stepping);
+  return true;
+}
+
+void type_code_point(Element& box, char32_t cp) {
+  if (!writable(box) || cp < 0x20 || cp == 0x7F) return;
+  replace(box, selection_of(box), orv::utf8::encode(cp));
+}
+
+bool edit_key(Element& box, const KeyData& key) {
+  std::string text = box.get_string(Prop::text);
+  Selection s = selection_of(box);
+  std::size_t length = orv::utf8::utf16_length(text);
+  bool control = key.modifiers & kModControl;
+  switch (key.key) {
+    case kKeyBack:
+    case kKeyDelete: {
+      if (!writable(box)) return false;
+      if (s.lo == s.hi) {
+        if (key.key == kKeyBack) s.lo = step(text, s.lo, false);
+        else s.hi = step(text, s.hi, true);
+      }
+      if (s.lo != s.hi) replace(box, s, "");
+      return true;
+    }
+    case kKeyLeft:
+    case kKeyRight: {
+      bool forward = key.key == kKeyRight;
+      std::size_t caret = s.lo != s.hi ? (forward ? s.hi : s.lo) : step(text, s.lo, forward);
+      box.select_text(caret, caret);
+      return true;
+    }
+    case kKeyHome: box.select_text(0, 0); return true;
+    case kKeyEnd: box.select_text(length, length); return true;
+    case kKeyEnter:
+      // A multi-line box keeps a carriage return, as the platform's does.
+      if (box.kind() != Kind::text_box || !box.get_bool(Prop::accepts_return) || !writable(box)) return false;
+      replace(box, s, "\r");
+      return true;
+    case kKeyA:
+      if (!control) return false;
+      box.select_text(0, length);
+      return true;
+    default: return false;
+  }
+}
+
+void caret_to_end(Element& box) {
+  std::size_t length = orv::utf8::utf16_length(box.get_string(Prop::text));
+  box.select_text(length, length);
+}
+
+}  // namespace orv_ui

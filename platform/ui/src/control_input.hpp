@@ -1,0 +1,36 @@
+#pragma once
+// What controls do with input the window routes to them and nobody
+// handled: toggles flip, sliders follow the pointer and arrow keys, and
+// editable text takes typed characters at its caret.
+
+#include <cstdint>
+
+#include "orv/ui/element.hpp"
+#include "orv/ui/input.hpp"
+
+namespace orv_ui {
+
+// Toggle buttons, check boxes and toggle switches change state on a click.
+bool toggles_on_click(const Element& e);
+// The next state: on and off swap; a check box's unset state turns on; an
+// expander opens or closes.
+void flip(Element& e);
+inline constexpr double kExpanderHeaderHeight = 48;
+// Only an expander's header row toggles it.
+bool in_expander_header(const Element& expander, Point position);
+
+// Sets a slider's value from a pointer position in window coordinates,
+// snapped to its step.
+void slide_to(Element& slider, Point position);
+// Arrow keys step the value; answers whether the key was one of them.
+bool slider_key(Element& slider, std::uint32_t key);
+
+// Inserts a code point at the caret, replacing the selection.
+void type_code_point(Element& box, char32_t cp);
+// Editing keys (Back, Delete, arrows, Home, End, Enter, Ctrl+A); answers
+// whether the key edited or moved.
+bool edit_key(Element& box, const KeyData& key);
+// An empty selection after the last character.
+void caret_to_end(Element& box);
+
+}  // namespace orv_ui

@@ -1,0 +1,134 @@
+// What controls do with input nobody handled: editable text, toggles with
+// their unset state, radio groups and slider drags.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::box;
+using testing_support::UiFixture;
+namespace tc = test_control;
+
+struct Controls : ::testing::Test {
+  UiFixture ui;
+  Ref<Element> root = Element::make(Kind::canvas);
+  void SetUp() override { ui.window->set_content(root); }
+  Ref<Element> add(Kind kind, double x, double y, double w, double h) {
+    Ref<Element> e = box(kind, x, y, w, h);
+    EXPECT_TRUE(root->append_child(e));
+    ui.settle();
+    return e;
+  }
+  void key(std::uint32_t k, std::uint32_t modifiers = 0) {
+    tc::inject_key(*ui.window, k, true, modifiers);
+    tc::inject_key(*ui.window, k, false, modifiers);
+    ui.settle();
+  }
+  void type(std::string text) {
+    tc::inject_text(*ui.window, std::move(text));
+    ui.settle();
+  }
+};
+
+TEST_F(Controls, ATextBoxTakesTypingAtItsCaret) {
+  Ref<Element> field = add(Kind::text_box, 10, 10, 200, 32);
+  std::vector<std::string> seen;
+  field->add_handler(Event::text_changed, [&](Element& e, EventArgs&) { seen.push_back(e.get_string(Prop::text)); });
+  tc::click_at(*ui.window, {50, 20});
+  ui.settle();
+  ASSERT_EQ(ui.window->focused(), field.get());
+  type("a\xF0\x9F\x98\x80" "b");
+  EXPECT_EQ(field->get_int(Prop::selection_end), 4);  // UTF-16 units
+  key(kKeyLeft);
+  key(kKeyBack);  // the pair before the caret goes as one
+  EXPECT_EQ(field->get_string(Prop::text), "ab");
+  type("x");
+  key(kKeyEnter);  // a single-line box keeps no return
+  EXPECT_EQ(field->get_string(Prop::text), "axb");
+  key(0x41, kModControl);
+  type("z");
+  EXPECT_EQ(seen.back(), "z");
+  field->set(Prop::is_read_only, true);
+  type("q");
+  key(kKeyBack);
+  EXPECT_EQ(field->get_string(Prop::text), "z");
+}
+
+TEST_F(Controls, AMultiLineBoxKeepsACarriageReturn) {
+  Ref<Element> area = add(Kind::text_box, 10, 10, 200, 100);
+  area->set(Prop::accepts_return, true);
+  ASSERT_TRUE(ui.window->focus(*area));
+  type("a");
+  key(kKeyEnter);
+  type("b");
+  EXPECT_EQ(area->get_string(Prop::text), "a\rb");
+}
+
+TEST_F(Controls, CheckBoxesCycleFromTheUnsetStateAndRaiseItsEvent) {
+  Ref<Element> check = add(Kind::check_box, 10, 10, 20, 20);
+  std::vector<Event> events;
+  for (Event e : {Event::checked, Event::unchecked, Event::indeterminate})
+    check->add_handler(e, [&events](Element&, EventArgs& args) { events.push_back(args.event); });
+  check->set(Prop::is_checked, Value{});
+  tc::click_at(*ui.window, {15, 15});
+  ui.settle();
+  tc::click_at(*ui.window, {15, 15});
+  ui.settle();
+  EXPECT_EQ(events, (std::vector<Event>{Event::indeterminate, Event::checked, Event::unchecked}));
+  Ref<Element> toggle = add(Kind::toggle_switch, 50, 10, 40, 20);
+  int toggled = 0;
+  toggle->add_handler(Event::toggled, [&](Element&, EventArgs&) { ++toggled; });
+  tc::click_at(*ui.window, {60, 15});
+  ui.settle();
+  EXPECT_EQ(toggled, 1);
+  EXPECT_TRUE(toggle->get_bool(Prop::is_checked));
+}
+
+TEST_F(Controls, RadioButtonsOfOneNameInOneTreeFormAGroup) {
+  Ref<Element> a = add(Kind::radio_button, 10, 10, 80, 30), b = add(Kind::radio_button, 10, 50, 80, 30),
+               other = add(Kind::radio_button, 10, 90, 80, 30);
+  a->set(Prop::group_name, std::string("g"));
+  b->set(Prop::group_name, std::string("g"));
+  other->set(Prop::group_name, std::string("h"));
+  other->set(Prop::is_checked, true);
+  tc::click_at(*ui.window, {20, 20});
+  ui.settle();
+  tc::click_at(*ui.window, {20, 60});
+  ui.settle();
+  tc::click_at(*ui.window, {20, 60});  // a checked radio button stays checked
+  ui.settle();
+  EXPECT_FALSE(a->get_bool(Prop::is_checked));
+  EXPECT_TRUE(b->get_bool(Prop::is_checked));
+  EXPECT_TRUE(other->get_bool(Prop::is_checked));
+}
+
+TEST_F(Controls, ASliderFollowsItsThumbInStepsUntilTheCaptureEnds) {
+  Ref<Element> slider = add(Kind::slider, 0, 0, 100, 32);
+  slider->set(Prop::step_frequency, 25.0);
+  std::vector<double> values;
+  int lost = 0;
+  slider->add_handler(Event::value_changed,
+                      [&](Element& e, EventArgs&) { values.push_back(e.get_double(Prop::range_value)); });
+  slider->add_handler(Event::pointer_capture_lost, [&](Element&, EventArgs&) { ++lost; });
+  tc::inject_pointer(*ui.window, PointerPhase::down, {30, 16});
+  tc::inject_pointer(*ui.window, PointerPhase::move, {60, 16});
+  tc::inject_pointer(*ui.window, PointerPhase::move, {-20, 16});
+  ui.settle();
+  EXPECT_EQ(lost, 0);
+  tc::inject_pointer(*ui.window, PointerPhase::up, {-20, 16});
+  ui.settle();
+  EXPECT_EQ(values, (std::vector<double>{25, 50, 0}));
+  EXPECT_EQ(lost, 1);
+  tc::inject_pointer(*ui.window, PointerPhase::move, {90, 16});  // no longer dragging
+  ui.settle();
+  EXPECT_EQ(values.size(), 3u);
+}
+
+}  // namespace
+}  // namespace orv_ui
