@@ -70,7 +70,12 @@ orv_async::Poll<ResponseResult> ResponseFuture::poll(const orv_async::Waker& wak
   return result;
 }
 
-ResponseResult wait_for_result(ResponseFuture& future) {
+namespace {
+
+// Polls until the future is ready, sleeping between wake-ups; none when
+// `limit` passes first.
+std::optional<ResponseResult> wait_until_ready(ResponseFuture& future,
+                                               std::optional<std::chrono::milliseconds> limit) {
   struct Signal {
     std::mutex mutex;
     std::condition_variable woken;
@@ -82,13 +87,25 @@ ResponseResult wait_for_result(ResponseFuture& future) {
     signal->wake = true;
     signal->woken.notify_all();
   });
+  const auto deadline = std::chrono::steady_clock::now() + limit.value_or(std::chrono::milliseconds(0));
   for (;;) {
     auto poll = future.poll(waker);
     if (poll.is_ready()) return std::move(poll.value());
     std::unique_lock lock(signal->mutex);
-    signal->woken.wait(lock, [&] { return signal->wake; });
+    if (!limit)
+      signal->woken.wait(lock, [&] { return signal->wake; });
+    else if (!signal->woken.wait_until(lock, deadline, [&] { return signal->wake; }))
+      return std::nullopt;
     signal->wake = false;
   }
+}
+
+}  // namespace
+
+ResponseResult wait_for_result(ResponseFuture& future) { return *wait_until_ready(future, std::nullopt); }
+
+std::optional<ResponseResult> wait_for_result(ResponseFuture& future, std::chrono::milliseconds limit) {
+  return wait_until_ready(future, limit);
 }
 
 }  // namespace orv_part_http::client

@@ -217,26 +217,8 @@ inline std::vector<std::pair<std::uintptr_t, QuestionReply>> wait_for_answers(co
 
 // Waits (bounded) for the future's result.
 inline ResponseResult wait_for(ResponseFuture& future) {
-  struct Signal {
-    std::mutex mutex;
-    std::condition_variable woken;
-    bool wake = false;
-  };
-  auto signal = std::make_shared<Signal>();
-  orv_async::Waker waker([signal] {
-    std::lock_guard lock(signal->mutex);
-    signal->wake = true;
-    signal->woken.notify_all();
-  });
-  for (;;) {
-    auto poll = future.poll(waker);
-    if (poll.is_ready()) return std::move(poll.value());
-    std::unique_lock lock(signal->mutex);
-    if (!signal->woken.wait_for(lock, std::chrono::seconds(10), [&] { return signal->wake; })) {
-      return std::unexpected(HttpError::transport("test: no result within 10 s"));
-    }
-    signal->wake = false;
-  }
+  if (auto result = wait_for_result(future, std::chrono::seconds(10))) return std::move(*result);
+  return std::unexpected(HttpError::transport("test: no result within 10 s"));
 }
 
 inline std::string body_text(const HttpResponse& response) {

@@ -22,6 +22,7 @@
 #include "orv/pieces/runtime_access.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/reactive/scope.hpp"
+#include "send_nav.hpp"
 
 namespace orv_pieces::nav {
 
@@ -31,8 +32,6 @@ using orv_reactive::Scope;
 using Update = tree::NavUpdate;
 
 namespace {
-
-void send(NodeId nav, Update update) { shell::tree_update_props(nav, tree::AnyValue::of(std::move(update))); }
 
 tree::NavMenuItems menu_items(const NavColumns& c, std::optional<std::size_t> selected) {
   tree::NavMenuItems items;
@@ -204,7 +203,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   menu.selection.nav = nav;
   menu.selection.gate = spec.gate;
   if (caps.drawer == Support::Supported) {
-    menu.forward = [nav](const NativeEvent&) { send(nav, {Update::Collapse{}}); };
+    menu.forward = [nav](const NativeEvent&) { send_nav(nav, {Update::Collapse{}}); };
   }
   const bool with_edit_rules = spec.edit_rules && backend_capability_by_ref(orv_core::Cap::NavReorder) == Support::Supported;
   if (with_edit_rules) menu.edit_rules = spec.edit_rules;
@@ -224,7 +223,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       const bool gated = applies ? applies(route) : true;
       if (gated == layout_state->gated) return;
       layout_state->gated = gated;
-      send(nav, {Update::Gated{gated}});
+      send_nav(nav, {Update::Gated{gated}});
     };
   }
 
@@ -246,7 +245,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
         last = now.logical;
         layout_state->mode = now.logical;
         mode_signal.set(std::uint8_t(now.logical));
-        send(nav, {Update::Mode{std::uint8_t(now.logical)}});
+        send_nav(nav, {Update::Mode{std::uint8_t(now.logical)}});
         if (was_paged == paged) return;
         // Tabs keep a page per destination; a split or stack keeps one.
         const auto current = controller->current_path.value_or(controller->current_key());
@@ -339,7 +338,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
         const auto root = orv_reactive::untrack([&] { return route_or_root(RouteKey()); });
         return !key.empty() && (!root || key != *root);
       },
-      [nav](bool back) { send(nav, {Update::BackFlag{back}}); }, std::nullopt);
+      [nav](bool back) { send_nav(nav, {Update::BackFlag{back}}); }, std::nullopt);
 
   // Only the outermost navigation registers a router.
   if (outermost) {

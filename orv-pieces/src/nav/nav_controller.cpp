@@ -5,6 +5,7 @@
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/nav/nav_page.hpp"
+#include "send_nav.hpp"
 
 namespace orv_pieces::nav {
 
@@ -13,8 +14,6 @@ namespace tree = orv_core::tree;
 using Update = tree::NavUpdate;
 
 namespace {
-
-void send(NodeId nav, Update update) { shell::tree_update_props(nav, tree::AnyValue::of(std::move(update))); }
 
 void select(const NavController& c, std::optional<std::size_t> position) {
   if (*c.selection_node) {
@@ -35,7 +34,7 @@ void remove_top(NavController& c) {
   NavStackEntry entry = std::move(c.stack.back());
   c.stack.pop_back();
   entry.scope.dispose();
-  send(c.context.nav, {Update::PopPage{}});
+  send_nav(c.context.nav, {Update::PopPage{}});
   pop_pending(c);
   c.context.layout->page_sizes.erase(entry.page);
   shell::tree_remove_and_layout(entry.page);
@@ -63,7 +62,7 @@ void nav_open_path(NavController& c, const RouteKey& key) {
     c.current_path.reset();
     if (c.held) {
       c.held = false;
-      send(c.context.nav, {Update::Hold{0}});
+      send_nav(c.context.nav, {Update::Hold{0}});
       pop_pending(c);
     }
     const bool dismiss = c.second_page
@@ -88,7 +87,7 @@ void nav_open_path(NavController& c, const RouteKey& key) {
 
   for (std::size_t i = 0; i < c.stack.size(); ++i) {
     if (c.stack[i].key != key) continue;
-    send(c.context.nav, {Update::CurrentPage{i}});
+    send_nav(c.context.nav, {Update::CurrentPage{i}});
     shell::tree_layout_now();
     c.current_path = key;
     select(c, position);
@@ -103,17 +102,17 @@ void nav_open_path(NavController& c, const RouteKey& key) {
     const bool hold = gated && gate_live;
     if (hold && !c.held) {
       c.held = true;
-      send(c.context.nav, {Update::Hold{1}});
+      send_nav(c.context.nav, {Update::Hold{1}});
       c.context.pending->push_back(std::make_shared<const PendingAction>([](std::uint8_t) {}));
     } else if (!gated && gate_live && c.held) {
       c.held = false;
-      send(c.context.nav, {Update::Hold{0}});
+      send_nav(c.context.nav, {Update::Hold{0}});
       pop_pending(c);
     }
     if (hold) {
       const SharedGate gate = gate_of(*c.gate);
       if (!gate || !gate->blocks()) {
-        send(c.context.nav, {Update::Hold{1}});
+        send_nav(c.context.nav, {Update::Hold{1}});
         c.current_path = key;
         select(c, position);
         return;
@@ -138,7 +137,7 @@ void nav_open_path(NavController& c, const RouteKey& key) {
         if (const SharedGate g = gate_of(*gate)) g->answer(0);
       });
     c.context.pending->push_back(on_back ? on_back : std::make_shared<const PendingAction>([](std::uint8_t) {}));
-    send(c.context.nav, {Update::ShowPage{title, member}});
+    send_nav(c.context.nav, {Update::ShowPage{title, member}});
   }
 
   const orv_reactive::Scope child = orv_reactive::with_scope(c.scope, [] { return orv_reactive::Scope::new_child(); });
@@ -154,7 +153,7 @@ void nav_open_path(NavController& c, const RouteKey& key) {
     }
   });
   c.stack.push_back({key, child, page});
-  if (!replaces_top(mode)) send(c.context.nav, {Update::CurrentPage{c.stack.size() - 1}});
+  if (!replaces_top(mode)) send_nav(c.context.nav, {Update::CurrentPage{c.stack.size() - 1}});
   shell::tree_layout_now();
   c.current_path = key;
   select(c, position);

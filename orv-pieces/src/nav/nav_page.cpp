@@ -8,6 +8,7 @@
 #include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/node_building.hpp"
+#include "send_nav.hpp"
 
 namespace orv_pieces::nav {
 
@@ -31,10 +32,6 @@ class PageLayout final : public layout::NodeLayout {
     cx.place_child(children[0], {0, 0, size.width, size.height});
   }
 };
-
-void send_nav(NodeId nav, tree::NavUpdate update) {
-  shell::tree_update_props(nav, tree::AnyValue::of(std::move(update)));
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "orv/pieces/node_building.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/reactive/scope.hpp"
+#include "send_nav.hpp"
 
 namespace orv_pieces::nav {
 
@@ -20,8 +21,6 @@ using orv_reactive::Scope;
 using Update = tree::NavUpdate;
 
 namespace {
-
-void send(NodeId nav, Update update) { shell::tree_update_props(nav, tree::AnyValue::of(std::move(update))); }
 
 bool gate_current(const std::optional<GateSignal>& gate) {
   if (!gate) return false;
@@ -40,7 +39,7 @@ void remove_gate_page(GatePage page, const NavContext& context, std::uint64_t& s
   if (suppressed > 0)
     --suppressed;  // the native side closed it already
   else
-    send(context.nav, {Update::PopPage{}});
+    send_nav(context.nav, {Update::PopPage{}});
   if (!context.pending->empty()) context.pending->pop_back();
   context.layout->page_sizes.erase(page.node);
   shell::tree_remove_and_layout(page.node);
@@ -69,7 +68,7 @@ void nav_page_register(const NavStackPage& page, const NavContext& context,
             AnyPiece content = page.shared ? nav_page_for_route(*page.shared, page.route) : page.content();
             with_nav_context(context, [&] { std::move(content).build({node}); });
           });
-          send(context.nav, {Update::ShowPage{title, member}});
+          send_nav(context.nav, {Update::ShowPage{title, member}});
           shell::tree_layout_now();
           *shown = GatePage{child, node};
         } else if (!current && *shown) {
@@ -85,7 +84,7 @@ void nav_page_register(const NavStackPage& page, const NavContext& context,
     return page.page_title ? page.page_title->get() : page.title;
   };
   bind_effect<std::string>(title_now, [nav = context.nav](const std::string& title) {
-    send(nav, {Update::Title{title}});
+    send_nav(nav, {Update::Title{title}});
   }, orv_reactive::untrack(title_now));
 
   if (nav_context_absent()) {

@@ -2,6 +2,7 @@
 // What HttpClient::send returns: a pollable future over a one-result slot.
 // Dropping the future before it produced its output cancels the exchange.
 
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <mutex>
@@ -62,5 +63,7 @@ class ResponseFuture {
 // time-outs bound the wait). For tools and background threads, never for a
 // thread that drives a user interface.
 ResponseResult wait_for_result(ResponseFuture& future);
+// The same, giving up with none when no result came within `limit`.
+std::optional<ResponseResult> wait_for_result(ResponseFuture& future, std::chrono::milliseconds limit);
 
 }  // namespace orv_part_http::client
