@@ -72,7 +72,12 @@ class WinuiFixture {
       delivered.push_back({context, std::move(event)});
     });
   }
-  ~WinuiFixture() { set_event_sink(std::nullopt); }
+  // Work the backend posted and the test did not run is run here, so every
+  // posted closure is freed the way the shim's loop would free it.
+  ~WinuiFixture() {
+    shim.run_posted();
+    set_event_sink(std::nullopt);
+  }
   WinuiFixture(const WinuiFixture&) = delete;
   WinuiFixture& operator=(const WinuiFixture&) = delete;
 
