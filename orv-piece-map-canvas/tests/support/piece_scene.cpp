@@ -46,7 +46,9 @@ PieceScene::PieceScene(orv_piece_map::MapState state) : posts(pieces.backend), m
 }
 
 PieceScene::~PieceScene() {
-  built.view->alive = false;
+  // The clean-up ends the view's frame subscriptions while the backend that
+  // holds their requests is still there.
+  if (scope.is_alive()) scope.dispose();
   if (!settle([] { return view::live_map_tasks() == 0; })) ADD_FAILURE() << "map tasks never ended";
 }
 
