@@ -12,6 +12,7 @@
 #include "orv/piece_map/render/overlays.hpp"
 #include "orv/piece_map_canvas/view/map_view.hpp"
 #include "orv/piece_map_canvas/view/painting.hpp"
+#include "orv/piece_map_canvas/view/symbol_placement.hpp"
 
 namespace orv_piece_map_canvas::view {
 namespace {
@@ -164,9 +165,9 @@ void start_label_job(const std::shared_ptr<MapView>& view, const Camera& camera,
   LabelJob job;
   job.started = frame::frame_clock_now();
   DrawList labels;
-  job.stats = orv_piece_map::render::draw_style_layers(
-      labels, LayerDrawContext{style, camera, placed, orv_piece_map::render::estimate_metrics, sprite,
-                               LayerPass::Labels, {}});
+  LayerDrawContext context{style, camera, placed, orv_piece_map::render::estimate_metrics, sprite, LayerPass::Labels, {}};
+  context.symbols = symbol_phase(context);
+  job.stats = orv_piece_map::render::draw_style_layers(labels, context);
   job.items = labels.take();
   job.collection_ms = (frame::frame_clock_now() - job.started) * 1000.0;
   job.camera = camera;

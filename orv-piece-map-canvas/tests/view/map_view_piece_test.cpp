@@ -81,6 +81,22 @@ TEST(MapViewPiece, WithoutAStyleOnlyTheBlankBackgroundIsDrawn) {
   });
 }
 
+TEST(MapViewPiece, OnlyCameraRequestsMadeAfterThePieceAreApplied) {
+  on_fresh_thread([] {
+    auto state = orv_piece_map::MapState::create(0, 0, 2);
+    state.fit_bounds(10, 10, 20, 20, 0);
+    PieceScene scene(state);
+    scene.frames(30);
+    EXPECT_EQ(state.center.get_untracked(), (orv_piece_map::LonLat{0, 0})) << "the request present at making";
+    state.fit_bounds(10, 10, 20, 20, 0);
+    scene.frames(80);
+    const auto centre = state.center.get_untracked();
+    EXPECT_NEAR(centre.lon, 15, 1e-6);
+    EXPECT_GT(centre.lat, 10);
+    EXPECT_LT(centre.lat, 20);
+  });
+}
+
 TEST(MapViewPiece, DisposingTheScopeStopsMotionAndLetsResultsGo) {
   on_fresh_thread([] {
     PieceScene scene;
