@@ -10,7 +10,8 @@ namespace orv_piece_map_canvas::view {
 MapViewOptions MapViewOptions::create(MapState state) {
   return {std::move(state), orv_reactive::Signal<std::uint64_t>::create(0), orv_reactive::Signal<Stats>::create({}),
           orv_reactive::Signal<std::optional<std::string>>::create(std::nullopt),
-          orv_reactive::Signal<std::vector<RenderedFeature>>::create({})};
+          orv_reactive::Signal<std::vector<RenderedFeature>>::create({}), orv_reactive::Signal<bool>::create(false),
+          orv_reactive::Signal<FrameSummary>::create({})};
 }
 
 void MapViewOptions::set_language(std::optional<std::string> value) const { language.set(std::move(value)); }

@@ -439,6 +439,7 @@ void FakeBackend::set_enabled(NativeHandle handle, tree::NodeId node, bool enabl
 void FakeBackend::set_canvas_commands(NativeHandle handle, const std::vector<orv_spec::DrawItem>& items,
                                       double width, double height) {
   record(fmt::format("set_canvas_commands({}, {} items, {}, {})", handle, items.size(), width, height));
+  canvas_items[handle] = items;
 }
 
 orv_core::FrameRequest FakeBackend::request_frame(NativeHandle handle, orv_core::FrameCallback callback) {
@@ -625,6 +626,7 @@ void FakeBackend::render_drawing(std::uint64_t request_id, std::uint64_t image_i
   auto pixels = orv_spec::pixel_size_for_scale(width, height, scale);
   orv_core::ImageInfo info{pixels.width, pixels.height, scale, 255, true};
   images_[image_id] = info;
+  rendered_items[image_id] = std::move(items);
   queue_event(41, AnyValue::of(std::pair{request_id, info}));
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "orv/base/borrow_cell.hpp"
+#include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/image/image.hpp"
 #include "orv/core/tree/node_id.hpp"
 #include "orv/http/client/client.hpp"
@@ -29,7 +30,9 @@
 #include "orv/piece_map/view/attribution_labels.hpp"
 #include "orv/piece_map_canvas/render/decode_job.hpp"
 #include "orv/piece_map_canvas/source/tile_source.hpp"
+#include "orv/piece_map_canvas/view/motion_state.hpp"
 #include "orv/reactive/signal.hpp"
+#include "orv/spec/drawing/draw_item.hpp"
 
 namespace orv_piece_map_canvas::view {
 
@@ -45,7 +48,15 @@ using orv_piece_map::render::RenderedFeature;
 // Every map log line goes to this target and begins "orv-piece-map: ".
 inline constexpr std::string_view kLogTarget = "orv_piece_map_canvas::view";
 
-// What the application hands the map piece: its MapState and four signals
+// What the last frame showed: its counts, and whether it was complete (a
+// style, no tile fetch under way, no raster waiting or being painted).
+struct FrameSummary {
+  Stats stats;
+  bool complete = false;
+  friend bool operator==(const FrameSummary&, const FrameSummary&) = default;
+};
+
+// What the application hands the map piece: its MapState and the signals
 // of the view's own, created in the current scope in this order.
 struct MapViewOptions {
   MapState state;
@@ -53,6 +64,11 @@ struct MapViewOptions {
   orv_reactive::Signal<Stats> stats;
   orv_reactive::Signal<std::optional<std::string>> language;  // of label texts
   orv_reactive::Signal<std::vector<RenderedFeature>> tapped_features;
+  // Readiness as an application's hints read it: whether the user has moved
+  // the map (false when created), and the summary written after painting
+  // whenever it changes.
+  orv_reactive::Signal<bool> interacted;
+  orv_reactive::Signal<FrameSummary> frame_summary;
 
   static MapViewOptions create(MapState state);
   void set_language(std::optional<std::string> language) const;
@@ -90,9 +106,23 @@ struct RasterEntry {
   bool painting = false;
 };
 
+using SourceTiles = std::vector<std::pair<std::string, SharedTile>>;
+
 struct RasterRequest {
   TileId raster;
-  std::vector<std::pair<std::string, SharedTile>> tiles;
+  SourceTiles tiles;
+};
+
+// A display tile of the frame and the loaded tile of each source drawn in it.
+struct DisplayTile {
+  orv_piece_map::camera::CoverEntry cover;
+  SourceTiles tiles;
+};
+
+// A one-shot frame tick and the frame_count at which it was asked for.
+struct PumpTick {
+  orv_core::frame::FrameSubscription subscription;
+  std::uint64_t frame = 0;
 };
 
 struct MapViewInner {
@@ -127,6 +157,10 @@ struct MapViewInner {
   double viewport_width = 1.0, viewport_height = 1.0;
   std::uint64_t frame_count = 0;
   std::uint64_t content_generation = 0;  // raised whenever a tile or the sprite sheet arrives
+  std::optional<PumpTick> pump_tick;
+  std::optional<orv_core::frame::FrameSubscription> label_tick;
+
+  MotionState motion;
 };
 
 class MapView : public std::enable_shared_from_this<MapView> {
@@ -155,6 +189,44 @@ class MapView : public std::enable_shared_from_this<MapView> {
   // Logs "orv-piece-map: {context}: {error}" at warn, writes Failed with
   // "{context}: {error}" and notifies `repaint`.
   void report_error(std::string_view context, std::string_view error);
+
+  // One frame of the canvas: fetches what is missing, blits what is painted,
+  // starts the raster and label work, draws the overlays.
+  static void draw_frame(const std::shared_ptr<MapView>& view, orv_spec::DrawList& list, double width,
+                         double height);
+  // The raster grid under the frame's borrow: exact and fallback blits, the
+  // queue nearest to the centre first and the cache bound; answers the blits.
+  static std::size_t draw_rasters(MapViewInner& in, orv_spec::DrawList& list, const Camera& camera,
+                                  const std::vector<DisplayTile>& tiles);
+  // Makes sure the pump runs soon when requests wait and no job runs.
+  static void schedule_pump(const std::shared_ptr<MapView>& view);
+  // Starts the nearest queued raster when no raster job runs.
+  static void pump_rasters(const std::shared_ptr<MapView>& view);
+
+  // Camera motion; every camera change goes through the pending camera,
+  // committed to the signals on the next frame tick.
+  void set_camera(const Camera& camera);
+  void fly_to(const Camera& target, double seconds);
+  void pan_by(double dx, double dy);
+  void fling(double vx, double vy);
+  void stop_motion();
+  void zoom_momentum(double zoom, double time);
+  // A tap, confirmed after 0.3 s of frame time unless a second one near it
+  // makes it a double tap (zoom in by one level).
+  void on_tap(double x, double y);
+  void tap_at(double x, double y);
+  struct PanEvent {
+    double x = 0, y = 0, tx = 0, ty = 0;
+    std::uint8_t phase = 0;  // 0 began, 1 changed, 2 ended
+    double vx = 0, vy = 0;   // release velocity, pixels per second
+  };
+  bool drag_zoom(const PanEvent& event);
+  void on_pan(const PanEvent& event);
+  void on_scroll(double dx, double dy, std::uint8_t phase, double vx, double vy);
+  void on_pinch(double scale, double x, double y, std::uint8_t phase);
+  void on_rotate(std::uint8_t phase, double radians, double x, double y);
+  // Applies a camera request newer than the last applied one.
+  void apply_camera_request();
 
   // True while a result recorded at `generation` may still be applied.
   bool is_current(std::uint64_t generation) const { return alive && this->generation == generation; }

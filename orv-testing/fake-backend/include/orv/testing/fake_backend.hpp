@@ -80,6 +80,11 @@ class FakeBackend : public orv_core::Backend {
   void report_native_event(NativeHandle view, orv_core::tree::NativeEvent event, std::uint64_t extra = 0);
   bool has_event_sink() const { return event_sink_ != nullptr; }
 
+  // ---- drawing ----
+  // Each canvas's last items, and the items of each bitmap render by image id.
+  std::map<NativeHandle, std::vector<orv_spec::DrawItem>> canvas_items;
+  std::map<std::uint64_t, std::vector<orv_spec::DrawItem>> rendered_items;
+
   // ---- lists ----
   // Drivers handed over by configure_list, and every ListUpdate sent, in order.
   std::map<NativeHandle, orv_core::list::ListDriver> list_drivers;

@@ -1,0 +1,111 @@
+#include "support/piece_scene.hpp"
+
+#include <fmt/format.h>
+
+#include <thread>
+
+#include "orv/core/frame/frame_clock.hpp"
+#include "orv/core/shell/wrappers.hpp"
+#include "orv/core/tree/event_kinds.hpp"
+#include "orv/piece_map_canvas/view/loading.hpp"
+#include "orv/reactive/runtime.hpp"
+#include "orv/reactive/scope.hpp"
+
+namespace orv_piece_map_canvas::testing {
+namespace {
+
+std::optional<orv_core::tree::NodeId> find_canvas(const orv_pieces::testing::PieceHarness& h, orv_core::tree::NodeId node) {
+  if (h.kind(node) == "orv.canvas") return node;
+  for (const auto child : h.children(node))
+    if (auto found = find_canvas(h, child)) return found;
+  return std::nullopt;
+}
+
+}  // namespace
+
+PieceScene::PieceScene(orv_piece_map::MapState state) : posts(pieces.backend), map(std::move(state)) {
+  MapFiles::write(net);
+  // Frame ticks come from the recording backend's frame requests, as the
+  // shell's start wires them; the test fires them with fire_frames.
+  orv_core::frame::install_frame_hook([this](std::uint64_t node, orv_core::frame::FrameInfoCallback callback) {
+    auto request = pieces.backend->request_frame(
+        pieces.handle(orv_core::tree::NodeId::from_word(node)),
+        [callback = std::move(callback)](double time) mutable { callback({.time = time}); });
+    return orv_core::frame::FrameCancelHandle([request = std::move(request)]() mutable { request.cancel(); });
+  });
+  // The recording backend measures a canvas at the size the scene shows.
+  pieces.backend->native_sizes["orv.canvas"] = {kWidth, kHeight};
+  orv_reactive::with_scope(scope, [&] {
+    built = view::map_view_piece(std::string(MapFiles::kStyle), view::MapViewOptions::create(map), net.client);
+    root = pieces.build(std::move(built.piece));
+  });
+  orv_core::shell::tree_resize_root(kWidth, kHeight);
+  orv_core::shell::tree_layout_now();
+  canvas = find_canvas(pieces, root).value();
+  orv_pieces::testing::PieceHarness::send(canvas, orv_core::tree::event_kind::resized);
+}
+
+PieceScene::~PieceScene() {
+  // The clean-up ends the view's frame subscriptions while the backend that
+  // holds their requests is still there.
+  if (scope.is_alive()) scope.dispose();
+  if (!settle([] { return view::live_map_tasks() == 0; })) ADD_FAILURE() << "map tasks never ended";
+}
+
+void PieceScene::run_posted() {
+  pieces.backend->run_posted();
+  // As the shell's loop does after each call: effects queued meanwhile run.
+  orv_reactive::Runtime::current().drain();
+}
+
+bool PieceScene::settle(const std::function<bool()>& done) {
+  for (int step = 0; step < 3000; ++step) {
+    run_posted();
+    if (done()) return true;
+    frames(1);
+    net.clock->advance(10ms);
+    run_posted();
+    if (done()) return true;
+    if (step > 50) std::this_thread::sleep_for(1ms);  // pool threads decode meanwhile
+  }
+  return false;
+}
+
+void PieceScene::frames(int count) {
+  for (int i = 0; i < count; ++i) {
+    time += kFrame;
+    pieces.backend->fire_frames(time);
+    run_posted();
+  }
+}
+
+const std::vector<orv_spec::DrawItem>& PieceScene::items() const {
+  static const std::vector<orv_spec::DrawItem> none;
+  const auto found = pieces.backend->canvas_items.find(pieces.handle(canvas));
+  return found == pieces.backend->canvas_items.end() ? none : found->second;
+}
+
+std::string dump_items(std::span<const orv_spec::DrawItem> items) {
+  using Item = orv_spec::DrawItem;
+  std::string out;
+  for (const Item& item : items) {
+    std::visit(
+        [&]<class T>(const T& v) {
+          if constexpr (std::is_same_v<T, Item::Fill>) out += "fill\n";
+          else if constexpr (std::is_same_v<T, Item::Stroke>) out += "stroke\n";
+          else if constexpr (std::is_same_v<T, Item::Text>) out += "text\n";
+          else if constexpr (std::is_same_v<T, Item::Image>)
+            out += fmt::format("image{} {} {} {} {}\n", v.source ? " part" : "", v.destination.x, v.destination.y,
+                               v.destination.width, v.destination.height);
+          else if constexpr (std::is_same_v<T, Item::Clip>) out += "clip\n";
+          else if constexpr (std::is_same_v<T, Item::Save>) out += "save\n";
+          else if constexpr (std::is_same_v<T, Item::Restore>) out += "restore\n";
+          else if constexpr (std::is_same_v<T, Item::Transform>) out += "transform\n";
+          else out += "other\n";
+        },
+        item.value);
+  }
+  return out;
+}
+
+}  // namespace orv_piece_map_canvas::testing

@@ -1,0 +1,48 @@
+#pragma once
+// Test support: the map view piece built into a tree on the recording
+// backend, over the simulated network, with a frame clock the test moves.
+// Construct it inside on_fresh_thread: shell state is per thread.
+
+#include <functional>
+#include <string>
+
+#include "orv/piece_map_canvas/view/map_view_piece.hpp"
+#include "orv/reactive/scope.hpp"
+#include "support/view_harness.hpp"
+
+namespace orv_piece_map_canvas::testing {
+
+struct PieceScene {
+  static constexpr double kWidth = 512, kHeight = 384;
+  static constexpr double kFrame = 1.0 / 60;
+
+  explicit PieceScene(orv_piece_map::MapState state = orv_piece_map::MapState::create(0, 0, 0));
+  // Lets every task of the view end while posts still run.
+  ~PieceScene();
+
+  // Runs posts and fires one frame per step, moving the network clock on,
+  // until `done` holds; answers false when it never does.
+  bool settle(const std::function<bool()>& done);
+  // Runs the backend's posts, then the effects they queued.
+  void run_posted();
+  // Fires `count` frames kFrame apart, running posts between them.
+  void frames(int count);
+  // The items the canvas last sent to the backend.
+  const std::vector<orv_spec::DrawItem>& items() const;
+  std::shared_ptr<view::MapView> view() const { return built.view; }
+
+  orv_pieces::testing::PieceHarness pieces;
+  ViewHarness::Posts posts;
+  MapNetwork net;
+  orv_piece_map::MapState map;
+  // The scope the piece is made and built in; disposing it cleans up.
+  orv_reactive::Scope scope = orv_reactive::Scope::new_child();
+  view::MapViewPiece built;
+  orv_core::tree::NodeId root, canvas;
+  double time = 0;
+};
+
+// One line per item: its kind and the numbers that place it.
+std::string dump_items(std::span<const orv_spec::DrawItem> items);
+
+}  // namespace orv_piece_map_canvas::testing

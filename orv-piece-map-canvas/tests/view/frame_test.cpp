@@ -1,0 +1,143 @@
+// The frame over a loaded map: which sources are fetched at which zoom, the
+// label image of an older viewport, and the raster pump after a stale job;
+// and the density fallback of raster painting.
+
+#include <gtest/gtest.h>
+
+#include "orv/piece_map_canvas/view/painting.hpp"
+#include "orv/testing/log_capture.hpp"
+#include "support/piece_scene.hpp"
+
+namespace orv_piece_map_canvas::view {
+namespace {
+
+using orv_piece_map::MapStatus;
+using orv_pieces::testing::on_fresh_thread;
+using testing::PieceScene;
+
+// A source of zooms 6..14 that has no tiles.
+class DeepSource : public source::TileSource {
+ public:
+  std::uint8_t min_zoom() const override { return 6; }
+  std::uint8_t max_zoom() const override { return 14; }
+  std::optional<orv_piece_map::source::Bounds> bounds() const override { return std::nullopt; }
+  std::optional<std::string> attribution() const override { return std::nullopt; }
+  Async<source::TileFetch> fetch(TileId) const override { co_return source::TileFetch(std::nullopt); }
+};
+
+std::vector<std::uint8_t> zooms_of(const MapView& view, std::string_view source) {
+  std::vector<std::uint8_t> zooms;
+  for (const auto& [key, slot] : view.inner.borrow()->tiles)
+    if (key.source == source && std::ranges::find(zooms, key.tile.z) == zooms.end()) zooms.push_back(key.tile.z);
+  return zooms;
+}
+
+bool ready_and_painted(const MapView& view) {
+  const auto in = view.inner.borrow();
+  return view.options.state.status.get_untracked() == MapStatus::ready() && in->label_image && !in->rasters.empty() &&
+         std::ranges::all_of(in->rasters, [](const auto& e) { return e.second.image.has_value(); }) &&
+         in->raster_queue.empty() && in->raster_jobs == 0;
+}
+
+TEST(MapFrame, ASourceBelowItsMinZoomIsNeitherFetchedNorShownAndAboveItsMaxTakesTheMax) {
+  on_fresh_thread([] {
+    PieceScene scene(orv_piece_map::MapState::create(0, 0, 3));
+    const auto view = scene.view();
+    ASSERT_TRUE(scene.settle([&] { return view->options.state.status.get_untracked() == MapStatus::ready(); }));
+    view->inner.borrow_mut()->sources.emplace("deep", std::make_shared<DeepSource>());
+    scene.frames(3);
+    EXPECT_TRUE(zooms_of(*view, "deep").empty()) << "zoom 3 is below the source's 6";
+    scene.map.zoom.set(7.2);
+    scene.frames(3);
+    EXPECT_EQ(zooms_of(*view, "deep"), std::vector<std::uint8_t>{7});
+    scene.map.zoom.set(16);
+    scene.frames(3);
+    const auto zooms = zooms_of(*view, "deep");
+    EXPECT_NE(std::ranges::find(zooms, 14), zooms.end());
+    EXPECT_EQ(std::ranges::find(zooms, 16), zooms.end());
+  });
+}
+
+TEST(MapFrame, AStaleLabelImageIsDrawnIntoTheViewportItWasPaintedFor) {
+  on_fresh_thread([] {
+    PieceScene scene;
+    const auto view = scene.view();
+    ASSERT_TRUE(scene.settle([&] { return ready_and_painted(*view); }));
+    std::uint64_t label_id = 0;
+    {
+      auto in = view->inner.borrow_mut();
+      in->label_camera.width = 400;
+      in->label_camera.height = 300;
+      in->label_job_running = true;  // keeps the old image on screen
+      label_id = in->label_image->id();
+    }
+    view->repaint.notify();
+    scene.run_posted();
+    const auto& items = scene.items();
+    const auto label = std::ranges::find_if(items, [&](const orv_spec::DrawItem& item) {
+      const auto* image = std::get_if<orv_spec::DrawItem::Image>(&item.value);
+      return image && image->image_id == label_id;
+    });
+    ASSERT_NE(label, items.end());
+    EXPECT_EQ(std::get<orv_spec::DrawItem::Image>(label->value).destination, (orv_geometry::Rect{0, 0, 400, 300}));
+    view->inner.borrow_mut()->label_job_running = false;
+  });
+}
+
+TEST(MapFrame, ARasterJobEndingAfterAResetStillStartsTheNextQueuedRaster) {
+  on_fresh_thread([] {
+    PieceScene scene;
+    const auto view = scene.view();
+    ASSERT_TRUE(scene.settle([&] { return ready_and_painted(*view); }));
+    RasterRequest queued;
+    SharedStyle style;
+    {
+      auto in = view->inner.borrow_mut();
+      style = in->style;
+      queued.raster = {1, 0, 0};
+      for (const auto& [key, slot] : in->tiles)
+        if (slot.state == TileSlot::State::Loaded) {
+          queued.tiles = {{key.source, slot.tile}};
+          break;
+        }
+      in->raster_jobs = 1;  // the stale job below
+      in->raster_queue = {queued};
+    }
+    const std::uint64_t stale = view->generation++;
+    spawn_map_task(raster_paint_task(view, {0, 0, 0}, queued.tiles, style, nullptr, 2.0, stale));
+    ASSERT_TRUE(scene.settle([&] { return view->inner.borrow()->rasters.contains(queued.raster); }))
+        << "the pump ran after the stale job";
+  });
+}
+
+TEST(MapPainting, SixSlowPaintsSwitchToOneXOnce) {
+  struct Case {
+    std::vector<double> samples;
+    bool switched;
+    std::size_t left;  // samples kept afterwards
+  };
+  const Case cases[] = {
+      {{200, 200, 200, 200, 200}, false, 5},
+      {{200, 200, 200, 200, 200, 200}, true, 0},
+      {{150, 150, 150, 150, 150, 150}, false, 0},
+  };
+  for (const Case& c : cases) {
+    orv::testing::LogCapture log;
+    MapViewInner in{orv_part_http::client::HttpClient()};
+    in.rasters[{1, 0, 0}] = {};
+    bool switched = false;
+    for (double ms : c.samples) switched = note_paint_time(in, ms) || switched;
+    EXPECT_EQ(switched, c.switched);
+    EXPECT_EQ(in.resolution, c.switched ? 1.0 : 2.0);
+    EXPECT_EQ(in.rasters.empty(), c.switched);
+    EXPECT_EQ(in.paint_samples.size(), c.left);
+    EXPECT_EQ(log.contains("orv-piece-map: rasters average 200 ms to paint at 2x; switching to 1x"), c.switched);
+    if (c.switched) {
+      EXPECT_FALSE(note_paint_time(in, 500)) << "at 1x no samples are kept";
+      EXPECT_TRUE(in.paint_samples.empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv_piece_map_canvas::view

@@ -1,0 +1,117 @@
+// The map view piece on the recording backend over the simulated network:
+// frames until everything is painted, the order of a frame's items, the
+// readiness values, and clean-up.
+
+#include "orv/piece_map_canvas/view/map_view_piece.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "orv/core/tree/event_kinds.hpp"
+#include "orv/reactive/effect.hpp"
+#include "support/piece_scene.hpp"
+
+namespace orv_piece_map_canvas::view {
+namespace {
+
+using orv_piece_map::MapStatus;
+using orv_pieces::testing::on_fresh_thread;
+using testing::PieceScene;
+
+bool painted(const MapView& view) {
+  const auto in = view.inner.borrow();
+  if (!in->style || in->raster_jobs != 0 || !in->raster_queue.empty() || !in->label_image || in->label_job_running ||
+      in->rasters.empty())
+    return false;
+  return std::ranges::all_of(in->rasters, [](const auto& entry) { return entry.second.image.has_value(); });
+}
+
+TEST(MapViewPiece, FramesUntilEveryTileAndRasterIsPaintedInTheFrameOrder) {
+  on_fresh_thread([] {
+    auto flips = std::make_shared<int>(0);
+    auto last = std::make_shared<bool>(false);
+    PieceScene scene;
+    orv_reactive::Effect::create([flips, last, summary = scene.view()->options.frame_summary] {
+      const bool complete = summary.get().complete;
+      *flips += complete != *last;
+      *last = complete;
+    });
+    const auto& options = scene.view()->options;
+    ASSERT_TRUE(scene.settle([&] {
+      return options.state.status.get_untracked() == MapStatus::ready() && options.pending_tiles.get_untracked() == 0 &&
+             painted(*scene.view());
+    })) << [&] {
+      const auto in = scene.view()->inner.borrow();
+      return fmt::format("status {} pending {} jobs {} queue {} rasters {} label {} running {} frames {}",
+                         int(options.state.status.get_untracked().kind), options.pending_tiles.get_untracked(),
+                         in->raster_jobs, in->raster_queue.size(), in->rasters.size(), in->label_image.has_value(),
+                         in->label_job_running, in->frame_count);
+    }();
+    scene.frames(3);
+    EXPECT_EQ(*flips, 1) << "complete turns true once and stays";
+    EXPECT_FALSE(options.interacted.get_untracked());
+    EXPECT_EQ(testing::dump_items(scene.items()),
+              "save\n"
+              "clip\n"
+              "save\n"  // the style's background layer
+              "clip\n"
+              "fill\n"
+              "restore\n"
+              "save\n"  // the raster grid
+              "image 0 -64 512 512\n"
+              "restore\n"
+              "save\n"  // the label image
+              "transform\n"
+              "image 0 0 512 384\n"
+              "restore\n"
+              "restore\n");
+    EXPECT_EQ(options.stats.get_untracked().bitmaps, 1u);
+  });
+}
+
+TEST(MapViewPiece, WithoutAStyleOnlyTheBlankBackgroundIsDrawn) {
+  on_fresh_thread([] {
+    auto state = orv_piece_map::MapState::create(0, 0, 0);
+    state.add_marker({.title = "pin"});
+    PieceScene scene(state);
+    ASSERT_EQ(scene.items().size(), 1u);
+    const auto* fill = std::get_if<orv_spec::DrawItem::Fill>(&scene.items()[0].value);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->shape, orv_spec::Shape(orv_spec::Shape::Rect{0, 0, PieceScene::kWidth, PieceScene::kHeight}));
+  });
+}
+
+TEST(MapViewPiece, OnlyCameraRequestsMadeAfterThePieceAreApplied) {
+  on_fresh_thread([] {
+    auto state = orv_piece_map::MapState::create(0, 0, 2);
+    state.fit_bounds(10, 10, 20, 20, 0);
+    PieceScene scene(state);
+    scene.frames(30);
+    EXPECT_EQ(state.center.get_untracked(), (orv_piece_map::LonLat{0, 0})) << "the request present at making";
+    state.fit_bounds(10, 10, 20, 20, 0);
+    scene.frames(80);
+    const auto centre = state.center.get_untracked();
+    EXPECT_NEAR(centre.lon, 15, 1e-6);
+    EXPECT_GT(centre.lat, 10);
+    EXPECT_LT(centre.lat, 20);
+  });
+}
+
+TEST(MapViewPiece, DisposingTheScopeStopsMotionAndLetsResultsGo) {
+  on_fresh_thread([] {
+    PieceScene scene;
+    const auto view = scene.view();
+    ASSERT_TRUE(scene.settle([&] { return view->options.state.status.get_untracked() == MapStatus::ready(); }));
+    view->fling(3000, 0);
+    ASSERT_TRUE(view->inner.borrow()->motion.inertia.has_value());
+    const auto centre = view->options.state.center.get_untracked();
+    scene.scope.dispose();
+    EXPECT_FALSE(view->alive);
+    EXPECT_FALSE(view->inner.borrow()->motion.inertia.has_value());
+    scene.frames(5);
+    EXPECT_EQ(view->options.state.center.get_untracked(), centre) << "no inertia after disposal";
+  });
+}
+
+}  // namespace
+}  // namespace orv_piece_map_canvas::view
