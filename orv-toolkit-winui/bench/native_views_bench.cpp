@@ -32,11 +32,11 @@ void per_label(benchmark::State& state, std::size_t labels) {
       static_cast<double>(labels), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_CreateAndDisposeLabels(benchmark::State& state) {
+// Creates the labels from `props`, then disposes them, on a fresh fake shim
+// every iteration.
+void create_and_dispose(benchmark::State& state, const LabelProps& props) {
   std::optional<orv::testing::FakeShim> shim;
   WinuiBackend backend{{}};
-  LabelProps props;
-  props.text = "Lisbon";
   const AnyValue value = AnyValue::of(props);
   std::vector<orv_core::NativeHandle> views(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
@@ -46,24 +46,21 @@ void BM_CreateAndDisposeLabels(benchmark::State& state) {
   }
   per_label(state, views.size());
 }
+
+void BM_CreateAndDisposeLabels(benchmark::State& state) {
+  LabelProps props;
+  props.text = "Lisbon";
+  create_and_dispose(state, props);
+}
 BENCHMARK(BM_CreateAndDisposeLabels)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Labels with a theme-dependent colour: each is recorded for theme changes,
 // and forgetting one must not cost more as the window holds more of them.
 void BM_CreateAndDisposeColoredLabels(benchmark::State& state) {
-  std::optional<orv::testing::FakeShim> shim;
-  WinuiBackend backend{{}};
   LabelProps props;
   props.text = "Lisbon";
   props.color = orv_spec::ColorRef(orv_spec::RoleColor{orv_spec::ThemeRole::Accent, std::nullopt});
-  const AnyValue value = AnyValue::of(props);
-  std::vector<orv_core::NativeHandle> views(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
-    renew(state, shim);
-    for (std::size_t i = 0; i < views.size(); ++i) views[i] = backend.create_view("orv.label", value, i);
-    for (orv_core::NativeHandle view : views) backend.dispose_view(view);
-  }
-  per_label(state, views.size());
+  create_and_dispose(state, props);
 }
 BENCHMARK(BM_CreateAndDisposeColoredLabels)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include "orv/pieces/node_building.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/reactive/scope.hpp"
+#include "send_nav.hpp"
 
 namespace orv_pieces::nav {
 
@@ -37,7 +38,7 @@ void on_select(const NavMenuSelection& s, bool close_on_select, std::int64_t ind
   const SharedGate gate = gate_of(*s.gate);
   if (gate && gate->blocks()) return;
   if (s.closes_for && !s.closes_for(route)) return;
-  shell::tree_update_props(s.nav, tree::AnyValue::of(tree::NavUpdate{tree::NavUpdate::Hold{1}}));
+  send_nav(s.nav, {tree::NavUpdate::Hold{1}});
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ Routes:
   GET  /huge-head        a head of 2 MiB
   POST|PUT /upload       "length=N sha256=HEX framing=sized|chunked"
 """
-import argparse
 import hashlib
 import socket
 import socketserver
@@ -26,6 +25,8 @@ import sys
 import time
 
 import h11
+
+from tls_arguments import server_tls_context
 
 
 def pattern(n):
@@ -148,18 +149,7 @@ class Server(socketserver.ThreadingTCPServer):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cert")
-    parser.add_argument("--key")
-    parser.add_argument("--client-ca")
-    args = parser.parse_args()
-    context = None
-    if args.cert:
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.cert, args.key)
-        if args.client_ca:
-            context.verify_mode = ssl.CERT_REQUIRED
-            context.load_verify_locations(args.client_ca)
+    context = server_tls_context()
     server = Server(context)
     print(f"PORT {server.server_address[1]}", flush=True)
     server.serve_forever()

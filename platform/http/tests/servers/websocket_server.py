@@ -12,12 +12,12 @@ message is answered:
   "bad-frame"    a frame with a reserved bit set, which no client may accept
   anything else  echoed (binary messages too)
 """
-import argparse
 import asyncio
-import ssl
 
 import websockets
 from websockets.frames import Close
+
+from tls_arguments import server_tls_context
 
 last_close = {"code": None}
 
@@ -56,18 +56,7 @@ async def handler(ws, path):
 
 
 async def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cert")
-    parser.add_argument("--key")
-    parser.add_argument("--client-ca")
-    args = parser.parse_args()
-    context = None
-    if args.cert:
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.cert, args.key)
-        if args.client_ca:
-            context.verify_mode = ssl.CERT_REQUIRED
-            context.load_verify_locations(args.client_ca)
+    context = server_tls_context()
     server = await websockets.serve(handler, "127.0.0.1", 0, ssl=context, subprotocols=["b"], max_size=None)
     print(f"PORT {server.sockets[0].getsockname()[1]}", flush=True)
     await asyncio.Future()
