@@ -55,6 +55,9 @@ TEST(Utf8, TrimsUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(utf8::trim_white_space(" \t\u3000a b\u00a0\n"), "a b");
   EXPECT_EQ(utf8::trim_white_space("\u200b x"), "\u200b x") << "zero width space is not White_Space";
   EXPECT_EQ(utf8::trim_white_space("\u2028"), "");
+  EXPECT_EQ(utf8::collapse_white_space(" \t a\u00a0\u3000 b\n\u2028"), "a b");
+  EXPECT_EQ(utf8::collapse_white_space("a\u200bb  \xff c"), "a\u200bb \xff c") << "invalid bytes are kept";
+  EXPECT_EQ(utf8::collapse_white_space(" \u2029 "), "");
 }
 
 }  // namespace

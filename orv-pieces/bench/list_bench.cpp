@@ -128,16 +128,18 @@ void run(benchmark::State& state, Op op) {
   }).join();
 }
 
-// The piece: the items live in a signal; a write runs the rows effect.
+// The piece: the items live in a signal, shared with the list; a write runs
+// the rows effect.
 struct PiecePath {
-  Signal<Rows> items = Signal<Rows>::create({});
+  using Shared = orv_pieces::structure::SharedItems<Row>;
+  Signal<Shared> items = Signal<Shared>::create(std::make_shared<const Rows>());
   NodeId node;
   std::unique_ptr<NativeSide> native;
 
   PiecePath(orv_pieces::testing::PieceHarness& h, const Rows& start) {
-    items.set(fresh_rows(1, 12));
+    items.set(std::make_shared<const Rows>(fresh_rows(1, 12)));
     orv_pieces::structure::List<Row, std::uint64_t> rows(
-        [items = items] { return items.get(); }, [](const Row& row) { return row.id; },
+        [items = items]() -> Shared { return items.get(); }, [](const Row& row) { return row.id; },
         [](const orv_pieces::structure::ListRowState<Row, std::uint64_t>& row) -> AnyPiece {
           return LabelPiece(TextSource::computed([item = row.item] {
             return item.with([](const Row& r) { return r.label; });
@@ -149,7 +151,7 @@ struct PiecePath {
     set(start);
   }
   void set(const Rows& rows) {
-    orv_reactive::batch([&] { items.set(rows); });
+    orv_reactive::batch([&] { items.set(std::make_shared<const Rows>(rows)); });
     native->deliver();
   }
 };

@@ -19,23 +19,6 @@ constexpr std::array<std::string_view, 4> kOsmVariants = {"OpenStreetMap", "© O
 constexpr std::array<std::string_view, 3> kCreditPrefixes = {"©", "Data from", "© Data from"};
 constexpr std::string_view kMiddleDot = "\xC2\xB7";
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string collapse_whitespace(std::string_view text) {
-  std::string out;
-  bool gap = false;
-  for (char c : text) {
-    if (is_space(c)) {
-      gap = !out.empty();
-      continue;
-    }
-    if (gap) out.push_back(' ');
-    gap = false;
-    out.push_back(c);
-  }
-  return out;
-}
-
 // Spaces, vertical bars and middle dots are separators, never credits.
 std::string_view trim_separators(std::string_view text) {
   while (true) {
@@ -61,7 +44,7 @@ std::string attribution_link() {
 
 void push_attribution_entry(std::vector<AttributionEntry>& entries, std::string_view text,
                             std::optional<std::string_view> link) {
-  const std::string collapsed = collapse_whitespace(text);
+  const std::string collapsed = orv::utf8::collapse_white_space(text);
   const std::string_view credit = trim_separators(collapsed);
   if (credit.empty()) return;
   if (credit == "contributors" && !entries.empty() && entries.back().text == kCanonicalCredit) return;

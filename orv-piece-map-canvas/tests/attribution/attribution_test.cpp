@@ -28,6 +28,8 @@ TEST(Attribution, FragmentsBecomeEntries) {
       {" | ", {}},
       {"· \u00B7 |", {}},
       {"  Mapped \n\t by   us  ", {{"Mapped by us", std::nullopt}}},
+      {"\u00a0Mapped\u00a0by\u3000us\u2028", {{"Mapped by us", std::nullopt}}},
+      {"©\u00a0OpenStreetMap\u00a0contributors", {{"© OpenStreetMap contributors", kLink}}},
       {"OpenStreetMap | © OpenStreetMap", {{"OpenStreetMap | © OpenStreetMap", std::nullopt}}},
       {"<b>OpenStreetMap</b>", {{"© OpenStreetMap contributors", kLink}}},
       {R"(<a href="https://a.example/">A</a> | <a href="https://a.example/">A</a>)", {{"A", "https://a.example/"}}},

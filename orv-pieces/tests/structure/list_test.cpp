@@ -237,6 +237,37 @@ TEST(List, AMoveReordersTheRowsAndReportsTheMove) {
   });
 }
 
+// Items the application keeps shared are read in place; a native move or
+// delete changes the list's own view of them, never the application's.
+TEST(List, SharedItemsAreReadInPlaceAndNeverChangedByTheList) {
+  on_fresh_thread([] {
+    ListFixture f;
+    using Shared = SharedItems<std::string>;
+    auto items = Signal<Shared>::create(std::make_shared<const Texts>(Texts{"a", "b", "c"}));
+    const Texts* shown = nullptr;
+    TextList row_list([items]() -> Shared { return items.get(); },
+                      [&shown, items](const std::string& s) {
+                        shown = items.get_untracked().get();
+                        return s;
+                      },
+                      label_rows<std::string, std::string>(std::make_shared<CellCounter>()));
+    row_list.reorder = TextList::Reorder{};
+    row_list.reorder->on_move = [](std::uint64_t, std::uint64_t) {};
+    row_list.remove = TextList::Delete{};
+    row_list.remove->on_delete = [](std::uint64_t) {};
+    f.build(std::move(row_list));
+    EXPECT_EQ(shown, items.get_untracked().get()) << "keys come from the application's vector";
+
+    const auto& config = shell::backend_list_model(f.node)->config;
+    f.native->driver().move(0, 2);
+    config.remove->remove(0);
+    EXPECT_EQ(*items.get_untracked(), (Texts{"a", "b", "c"}));
+    std::vector<std::uint64_t> keys;
+    for (std::uint64_t i = 0; i < config.row_count(); ++i) keys.push_back(config.row_key(i));
+    EXPECT_EQ(keys, keys_of({"c", "a"}));
+  });
+}
+
 TEST(List, TheReorderGuardAndFlagDecideTheTarget) {
   struct Case {
     const char* name;

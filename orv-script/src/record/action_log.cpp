@@ -38,22 +38,6 @@ std::optional<std::string> body(const orv_script_protocol::Step& step) {
 
 }  // namespace
 
-std::string collapse_white_space(std::string_view text) {
-  std::string out;
-  bool gap = false;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t start = at;
-    if (orv::utf8::is_white_space(orv::utf8::decode(text, at))) {
-      gap = !out.empty();
-      continue;
-    }
-    if (gap) out += ' ';
-    gap = false;
-    out.append(text.substr(start, at - start));
-  }
-  return out;
-}
-
 std::string action_log_number(double value) { return std::isnan(value) ? "NaN" : plain_number(value); }
 
 std::optional<std::string> action_log_text(const orv_script_protocol::Step& step,
@@ -61,7 +45,7 @@ std::optional<std::string> action_log_text(const orv_script_protocol::Step& step
   std::optional<std::string> text = body(step);
   if (!text) return std::nullopt;
   text->insert(0, recording ? kRecordingPrefix : kLoggingPrefix);
-  if (label) *text += fmt::format("  \"{}\"", collapse_white_space(*label));
+  if (label) *text += fmt::format("  \"{}\"", orv::utf8::collapse_white_space(*label));
   return text;
 }
 

@@ -33,7 +33,7 @@ bool printable(char32_t c) {
 
 // Double quotes are left out, so the comment reads as one quoted text.
 std::string comment_text(std::string_view label) {
-  const std::string collapsed = collapse_white_space(label);
+  const std::string collapsed = orv::utf8::collapse_white_space(label);
   std::string text;
   for (std::size_t at = 0; at < collapsed.size();) {
     const char32_t c = orv::utf8::decode(collapsed, at);

@@ -34,6 +34,9 @@ std::string sanitize(std::string_view text);
 bool is_white_space(char32_t cp);
 // The text without leading and trailing White_Space code points.
 std::string_view trim_white_space(std::string_view text);
+// The text split at runs of White_Space, the pieces joined by one space:
+// no space leads or trails.
+std::string collapse_white_space(std::string_view text);
 
 // Forward range over the code points of a string.
 class CodePoints {

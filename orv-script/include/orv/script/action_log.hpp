@@ -24,8 +24,6 @@ std::optional<std::string> action_log_text(const orv_script_protocol::Step& step
 void action_log_line(const orv_script_protocol::Step& step, const std::optional<std::string>& label,
                      bool recording);
 
-// The text split at runs of Unicode white space, the pieces joined by one space.
-std::string collapse_white_space(std::string_view text);
 // A number as the log shows it: the step messages' plain decimal, with NaN
 // spelled "NaN": "3", "0.5", "NaN", "inf", "-inf".
 std::string action_log_number(double value);

@@ -33,6 +33,9 @@ template <class T, class K>
 struct List {
   using RowState = ListRowState<T, K>;
   using Items = std::function<std::vector<T>()>;
+  // Items the application already keeps shared (in a signal of a shared
+  // vector, say): the list reads them without a copy of its own.
+  using Shared = std::function<SharedItems<T>()>;
   using KeyFn = std::function<K(const T&)>;
   using RowBuilder = std::function<AnyPiece(const RowState&)>;
   using ExtraRow = std::function<AnyPiece()>;
@@ -59,9 +62,11 @@ struct List {
   };
 
   List(Items items, KeyFn key, RowBuilder row)
+      : List(share(std::move(items)), std::move(key), std::move(row)) {}
+  List(Shared items, KeyFn key, RowBuilder row)
       : items(std::move(items)), key(std::move(key)), row_builder(std::move(row)) {}
 
-  Items items;
+  Shared items;
   KeyFn key;
   RowBuilder row_builder;
   RowHeight row_height;
@@ -95,6 +100,12 @@ struct List {
 
   ListProps props() const;
   NodeId build(BuildCtx ctx) &&;
+
+ private:
+  static Shared share(Items items) {
+    if (!items) return nullptr;
+    return [items = std::move(items)] { return std::make_shared<const std::vector<T>>(items()); };
+  }
 };
 
 // ---- implementation ----
@@ -163,8 +174,8 @@ NodeId List<T, K>::build(BuildCtx ctx) && {
   };
   // The key value of row `row`; none past the end or for a row without key.
   auto key_value = [rows](std::uint64_t row) -> std::optional<K> {
-    if (row >= rows->items.size()) return std::nullopt;
-    K key = rows->key_fn(rows->items[row]);
+    if (row >= rows->count()) return std::nullopt;
+    K key = rows->key_fn((*rows->items)[row]);
     if (!has_key(key)) return std::nullopt;
     return key;
   };
@@ -276,7 +287,7 @@ NodeId List<T, K>::build(BuildCtx ctx) && {
             values.erase(values.begin() + from);
             values.insert(values.begin() + to, std::move(value));
           };
-          shift(rows->items);
+          rows->change_items(shift);
           shift(rows->keys);
           if (from < rows->sections.size() && to < rows->sections.size()) shift(rows->sections);
           cells->expected_keys = rows->keys;
@@ -292,7 +303,7 @@ NodeId List<T, K>::build(BuildCtx ctx) && {
         },
         [rows, cells](std::uint64_t row) {
           if (row >= rows->count()) return;
-          rows->items.erase(rows->items.begin() + row);
+          rows->change_items([row](std::vector<T>& items) { items.erase(items.begin() + row); });
           rows->keys.erase(rows->keys.begin() + row);
           if (row < rows->sections.size()) rows->sections.erase(rows->sections.begin() + row);
           cells->expected_keys = rows->keys;

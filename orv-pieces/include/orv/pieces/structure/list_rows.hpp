@@ -33,33 +33,39 @@ struct ListRowState {
   orv_reactive::Signal<K> key;
 };
 
+// A list's items as the application hands them over: shared, never copied
+// by the list.
+template <class T>
+using SharedItems = std::shared_ptr<const std::vector<T>>;
+
 // The items of a built list with their row keys, index-aligned.
 template <class T, class K>
 struct ListRows {
-  std::function<std::vector<T>()> items_fn;
+  std::function<SharedItems<T>()> items_fn;
   std::function<K(const T&)> key_fn;
   std::function<std::uint64_t(const T&)> section_fn;  // sectioned lists only
-  std::vector<T> items;
+  SharedItems<T> items = std::make_shared<const std::vector<T>>();
   std::vector<std::uint64_t> keys;
   std::vector<std::uint64_t> sections;
 
-  std::uint64_t count() const { return items.size(); }
+  std::uint64_t count() const { return items->size(); }
   std::uint64_t key_at(std::uint64_t row) const { return row < keys.size() ? keys[row] : 0; }
   std::uint64_t section_at(std::uint64_t row) const {
     return row < sections.size() ? sections[row] : 0;
   }
 
-  // Calls the items function in the caller's tracking context and stores
+  // Calls the items function in the caller's tracking context and keeps
   // the items, their keys and section keys. Answers the keys.
   orv_core::list::RowKeys refresh() {
-    std::vector<T> next = items_fn();
+    SharedItems<T> next = items_fn();
+    if (!next) next = std::make_shared<const std::vector<T>>();
     std::vector<std::uint64_t> next_keys;
-    next_keys.reserve(next.size());
-    for (const T& item : next) next_keys.push_back(row_key_of(key_fn(item)));
+    next_keys.reserve(next->size());
+    for (const T& item : *next) next_keys.push_back(row_key_of(key_fn(item)));
     std::vector<std::uint64_t> next_sections;
     if (section_fn) {
-      next_sections.reserve(next.size());
-      for (const T& item : next) next_sections.push_back(section_fn(item));
+      next_sections.reserve(next->size());
+      for (const T& item : *next) next_sections.push_back(section_fn(item));
     }
     items = std::move(next);
     orv_core::list::RowKeys out{next_keys, std::nullopt};
@@ -69,12 +75,23 @@ struct ListRows {
     return out;
   }
 
+  // Changes the list's own view of its rows (a native move or delete the
+  // items function does not know of yet) on a copy: the shared items may
+  // still be the application's.
+  template <class Change>
+  void change_items(Change change) {
+    auto copy = std::make_shared<std::vector<T>>(*items);
+    change(*copy);
+    items = std::move(copy);
+  }
+
   // A copy of row `row` and its key value; none past the end. The copy is
   // taken before any signal is written, so effects that read the rows
   // while the signals notify see a consistent list.
   std::optional<std::pair<T, K>> row(std::uint64_t row) const {
-    if (row >= items.size()) return std::nullopt;
-    return std::pair<T, K>(items[row], key_fn(items[row]));
+    if (row >= items->size()) return std::nullopt;
+    const T& item = (*items)[row];
+    return std::pair<T, K>(item, key_fn(item));
   }
 
   // The row's two signals under the current scope; none past the end.
