@@ -12,7 +12,6 @@
 
 #include "orv/core/image/export_request.hpp"
 #include "orv/core/tree/event_kinds.hpp"
-#include "orv/spec/drawing/draw_commands.hpp"
 #include "orv/spec/image/image_error.hpp"
 #include "orv/spec/image/image_format.hpp"
 #include "orv/toolkit_winui/canvas_items.hpp"
@@ -112,11 +111,10 @@ void WinuiBackend::render_drawing(std::uint64_t request_id, std::uint64_t image_
                                   double scale) {
   namespace kind = orv_core::tree::event_kind;
   const orv_spec::PixelSize pixels = orv_spec::pixel_size_for_scale(width, height, scale);
-  const orv_spec::DrawCommands lowered = orv_spec::lower_draw_commands(items);
-  const std::string texts = to_shim_text(join_texts(lowered.strings, U'\x1F'));
-  const std::int32_t code = orv_xaml_canvas_bitmap(
-      image_id, lowered.commands.data(), static_cast<std::int32_t>(lowered.record_count()), texts.c_str(),
-      to_shim_int(pixels.width), to_shim_int(pixels.height), scale);
+  const ShimDrawing drawing = shim_drawing(items);
+  const std::int32_t code =
+      orv_xaml_canvas_bitmap(image_id, drawing.lowered.commands.data(), drawing.number_count, drawing.texts.c_str(),
+                             to_shim_int(pixels.width), to_shim_int(pixels.height), scale);
   if (code != 0) {
     const auto error = orv_spec::ExportError::failed(fmt::format("Win2D bitmap rendering failed ({})", code));
     emit_native_event(kNoNode, native_event(kind::drawing_rendered, std::pair{request_id, error}));

@@ -186,7 +186,7 @@ TEST_F(SnapshotsAndImages, ADrawingRendersAtItsPixelSize) {
   backend.render_drawing(1, 21, items, 100, 50, 1.5);
   const orv::testing::FakeCall call = shim.last("orv_xaml_canvas_bitmap");
   EXPECT_EQ(call.integer(0), 21);
-  EXPECT_EQ(call.integer(2), 2);
+  EXPECT_EQ(call.integer(2), 18);  // two records of nine numbers
   EXPECT_EQ(call.text(3), "a\x1F" "b");
   EXPECT_EQ(call.integer(4), 150);
   EXPECT_EQ(call.integer(5), 75);

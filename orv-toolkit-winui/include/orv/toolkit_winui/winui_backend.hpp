@@ -31,7 +31,7 @@ inline orv_core::NativeHandle handle_of(ElementHandle* element) {
 // backend cannot render.
 ElementHandle* placeholder_label(std::string_view kind);
 
-class WinuiBackend final : public orv_core::Backend {
+class WinuiBackend : public orv_core::Backend {
  public:
   explicit WinuiBackend(orv_spec::RendererMap renderers) : renderers_(std::move(renderers)) {}
 
