@@ -14,6 +14,7 @@
 #include "orv/core/image/export_request.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/spec/image/image_error.hpp"
+#include "orv/testing/scoped_env.hpp"
 #include "orv/ui/png.hpp"
 
 namespace orv_toolkit_winui::headless {
@@ -49,19 +50,16 @@ class HeadlessSnapshots : public HeadlessTest {
     std::string pattern = (fs::temp_directory_path() / "orv-headless-snap-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     temporary = pattern;
-    if (const char* old = std::getenv("TMPDIR")) old_tmpdir = old;
-    ::setenv("TMPDIR", temporary.c_str(), 1);
+    env.set("TMPDIR", temporary.string());
     HeadlessTest::SetUp();
   }
   void TearDown() override {
     HeadlessTest::TearDown();
-    if (old_tmpdir) ::setenv("TMPDIR", old_tmpdir->c_str(), 1);
-    else ::unsetenv("TMPDIR");
     fs::remove_all(temporary);
   }
 
   fs::path temporary;
-  std::optional<std::string> old_tmpdir;
+  orv::testing::ScopedEnv env;
 };
 
 TEST_F(HeadlessSnapshots, TheMainWindowIsAPngOfItsSizeWhateverWaitsAtTheOldName) {

@@ -12,25 +12,14 @@
 
 #include "orv/ui/png.hpp"
 
+#include "orv/testing/program_run.hpp"
+
 namespace {
 
+using orv::testing::ProgramRun;
+using orv::testing::run_program;
+
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-  std::string out;
-  int status = -1;
-};
-
-ProgramRun run_program(const std::string& command) {
-  ProgramRun result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[512];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-  result.status = ::pclose(pipe);
-  return result;
-}
 
 class WinuiSmoke : public ::testing::Test {
  protected:

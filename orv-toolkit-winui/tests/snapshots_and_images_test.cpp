@@ -11,6 +11,7 @@
 #include "orv/core/image/export_request.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/spec/image/image_error.hpp"
+#include "orv/testing/scoped_env.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
 
@@ -29,19 +30,14 @@ class TemporaryDirectory {
   TemporaryDirectory() {
     std::string pattern = (fs::temp_directory_path() / "orv-snapshot-test-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    ::setenv("TMPDIR", path_.c_str(), 1);
+    env_.set("TMPDIR", path_.string());
   }
-  ~TemporaryDirectory() {
-    if (old_) ::setenv("TMPDIR", old_->c_str(), 1);
-    else ::unsetenv("TMPDIR");
-    fs::remove_all(path_);
-  }
+  ~TemporaryDirectory() { fs::remove_all(path_); }
   const fs::path& path() const { return path_; }
 
  private:
   fs::path path_;
-  std::optional<std::string> old_;
+  orv::testing::ScopedEnv env_;
 };
 
 std::vector<fs::path> entries(const fs::path& directory) {
