@@ -1,11 +1,14 @@
 #include "orv/toolkit_winui/canvas_items.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <unordered_map>
 
 #include "orv/base/borrow_cell.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/spec/asset_roots.hpp"
 #include "orv/toolkit_winui/resource_paths.hpp"
+#include "orv/toolkit_winui/shim_text.hpp"
 #include "orv/toolkit_winui/thread_state.hpp"
 
 namespace orv_toolkit_winui {
@@ -47,6 +50,15 @@ std::string join_texts(const std::vector<std::string>& texts, char32_t separator
     joined += texts[i];
   }
   return joined;
+}
+
+ShimDrawing shim_drawing(std::span<const orv_spec::DrawItem> items) {
+  ShimDrawing drawing{orv_spec::lower_draw_commands(items), 0, {}};
+  // Whole records only, within what a 32-bit count reaches.
+  constexpr std::size_t kMostNumbers = INT32_MAX / orv_spec::kCommandFields * orv_spec::kCommandFields;
+  drawing.number_count = static_cast<std::int32_t>(std::min(drawing.lowered.commands.size(), kMostNumbers));
+  drawing.texts = to_shim_text(join_texts(drawing.lowered.strings, U'\x1F'));
+  return drawing;
 }
 
 }  // namespace orv_toolkit_winui

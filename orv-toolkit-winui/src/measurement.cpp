@@ -111,11 +111,9 @@ std::vector<std::string> WinuiBackend::font_families() {
 
 void WinuiBackend::set_canvas_commands(orv_core::NativeHandle view,
                                        const std::vector<orv_spec::DrawItem>& items, double, double) {
-  const std::vector<orv_spec::DrawItem> prepared = prepare_canvas_items(items);
-  const orv_spec::DrawCommands lowered = orv_spec::lower_draw_commands(prepared);
-  const std::string texts = to_shim_text(join_texts(lowered.strings, U'\x1F'));
-  orv_xaml_canvas_update(element_of(view), lowered.commands.data(),
-                         static_cast<std::int32_t>(lowered.record_count()), texts.c_str());
+  const ShimDrawing drawing = shim_drawing(prepare_canvas_items(items));
+  orv_xaml_canvas_update(element_of(view), drawing.lowered.commands.data(), drawing.number_count,
+                         drawing.texts.c_str());
 }
 
 }  // namespace orv_toolkit_winui

@@ -177,8 +177,12 @@ std::optional<orv_core::ImageInfo> register_image(std::uint64_t key, std::span<c
   info.scale = 1.0;
   info.format = static_cast<std::uint8_t>(format);
   info.has_alpha = format != orv_spec::ImageFormat::Jpeg && format != orv_spec::ImageFormat::Bmp;
-  thread_state<ImageInfos>().by_key.borrow_mut("image records already borrowed")->insert_or_assign(key, info);
+  note_image(key, info);
   return info;
+}
+
+void note_image(std::uint64_t key, const orv_core::ImageInfo& info) {
+  thread_state<ImageInfos>().by_key.borrow_mut("image records already borrowed")->insert_or_assign(key, info);
 }
 
 std::optional<orv_core::ImageInfo> image_info(std::uint64_t key) {

@@ -115,7 +115,7 @@ TEST_F(Measurement, FontFamiliesAndCanvasLists) {
   b.text = "b";
   backend.set_canvas_commands(view, {{a}, {b}}, 100, 100);
   const auto update = shim.last("orv_xaml_canvas_update");
-  EXPECT_EQ(update.integer(2), 2);
+  EXPECT_EQ(update.integer(2), 18);  // two records of nine numbers
   EXPECT_EQ(update.text(3), "a\x1F" "b");
   backend.set_canvas_commands(view, {}, 100, 100);
   EXPECT_EQ(shim.last("orv_xaml_canvas_update").text(3), "");

@@ -8,23 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "orv/testing/program_run.hpp"
+
 namespace {
 
-struct ProgramRun {
-  std::string out;
-  int status = -1;
-};
-
-ProgramRun run_program(const std::string& command) {
-  ProgramRun result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[512];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-  result.status = ::pclose(pipe);
-  return result;
-}
+using orv::testing::ProgramRun;
+using orv::testing::run_program;
 
 // The summary's duration and memory figure vary from run to run: each
 // summary line is checked by its shape and replaced by a marker.

@@ -3,10 +3,13 @@
 // in which each text item names a font source instead of a family, and the
 // texts of the lowered commands joined for the shim.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "orv/spec/drawing/draw_commands.hpp"
 #include "orv/spec/drawing/draw_item.hpp"
 
 namespace orv_toolkit_winui {
@@ -19,5 +22,15 @@ std::vector<orv_spec::DrawItem> prepare_canvas_items(const std::vector<orv_spec:
 
 // Texts with one separator between neighbours.
 std::string join_texts(const std::vector<std::string>& texts, char32_t separator);
+
+// Drawing items as the shim's canvas entries take them: the commands, how
+// many numbers of them to read (the shim counts numbers, not records), and
+// the texts joined by U+001F.
+struct ShimDrawing {
+  orv_spec::DrawCommands lowered;
+  std::int32_t number_count = 0;
+  std::string texts;
+};
+ShimDrawing shim_drawing(std::span<const orv_spec::DrawItem> items);
 
 }  // namespace orv_toolkit_winui

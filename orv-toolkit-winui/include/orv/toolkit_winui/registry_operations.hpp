@@ -50,6 +50,8 @@ void set_drag_region_native(ElementHandle* element, bool on);
 // the shim took them and their size reads, else the key is unregistered.
 std::optional<orv_core::ImageInfo> register_image(std::uint64_t key, std::span<const std::uint8_t> bytes);
 std::optional<orv_core::ImageInfo> image_info(std::uint64_t key);
+// Keeps the record of an image the shim already holds under `key`.
+void note_image(std::uint64_t key, const orv_core::ImageInfo& info);
 // Drops the record and the shim's copy.
 void forget_image(std::uint64_t key);
 

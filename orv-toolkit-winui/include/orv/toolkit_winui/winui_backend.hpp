@@ -31,7 +31,7 @@ inline orv_core::NativeHandle handle_of(ElementHandle* element) {
 // backend cannot render.
 ElementHandle* placeholder_label(std::string_view kind);
 
-class WinuiBackend final : public orv_core::Backend {
+class WinuiBackend : public orv_core::Backend {
  public:
   explicit WinuiBackend(orv_spec::RendererMap renderers) : renderers_(std::move(renderers)) {}
 
@@ -42,6 +42,10 @@ class WinuiBackend final : public orv_core::Backend {
   OrvHostWindow* main_window = nullptr;
   ElementHandle* root_element = nullptr;
   const orv_spec::RendererMap& renderers() const { return renderers_; }
+  // The secondary window whose root element is `root`, or null.
+  const SecondaryWindow* secondary_window(ElementHandle* root) const;
+  // That window's native record, else the main window's; null without either.
+  void* window_or_main(ElementHandle* root) const;
 
   // Removes every record of `element` and releases it: the backend's last
   // word on a native view.

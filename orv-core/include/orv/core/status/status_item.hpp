@@ -4,6 +4,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "orv/core/menu/menu_item.hpp"
 
 namespace orv_core::status {
 
@@ -12,6 +17,24 @@ enum class KeepRunning : std::uint8_t {
   Always = 1,
   Never = 2,
 };
+
+// One notification-area icon as the tree hands it to the backend (a list of
+// them is the whole set: icons not in it go away).
+struct NoStatusIcon {
+  bool operator==(const NoStatusIcon&) const = default;
+};
+using StatusIcon = std::variant<NoStatusIcon, menu::SymbolIcon, menu::NamedIcon>;
+struct StatusItem {
+  std::string id;
+  std::string title;
+  std::string subtitle;  // shown in place of the title when not empty
+  StatusIcon icon;
+  menu::MenuItems menu;
+  bool template_image = false;  // an image icon takes the theme's colour
+  std::uint64_t command = 0;    // passed back with the icon's own click
+  bool operator==(const StatusItem&) const = default;
+};
+using StatusItemList = std::vector<StatusItem>;
 
 // The status item's commands: kind 1 quits, any other carries a menu action.
 inline constexpr std::uint8_t kQuitCommand = 1;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct NativeTreeProbe {
   std::function<std::vector<NativeHandle>(NativeHandle)> children;
   std::function<std::optional<NativeHandle>(NativeHandle)> parent;
   std::function<bool(NativeHandle)> disposed;
+  // The kind the native nodes are made of, with its creation properties. A
+  // backend whose buttons hold a single content child (as native buttons
+  // do) takes part with a kind that holds any number.
+  std::string native_kind = "orv.button";
+  std::function<tree::AnyValue()> native_props = [] { return tree::AnyValue::of(tree::ButtonProps{}); };
 };
 
 // One operation: its code and three numbers that pick nodes and positions.
@@ -40,6 +46,8 @@ class StructureProperty {
  public:
   explicit StructureProperty(NativeTreeProbe probe)
       : probe_(std::move(probe)),
+        native_kind_(probe_.native_kind),
+        native_props_(probe_.native_props),
         tree_(std::make_unique<tree::Tree>(std::move(probe_.backend), probe_.root_view, 800, 600)),
         root_(tree_->main_root()) {}
 
@@ -55,7 +63,7 @@ class StructureProperty {
       switch (op % 8) {
         case 0:
         case 1:
-          created_.push_back(z % 2 ? make("orv.button", tree::AnyValue::of(tree::ButtonProps{})) : make_group());
+          created_.push_back(z % 2 ? make(native_kind_, native_props_()) : make_group());
           break;
         case 2:
         case 3: {  // append or insert where the tree allows it
@@ -158,6 +166,8 @@ class StructureProperty {
   }
 
   NativeTreeProbe probe_;
+  std::string native_kind_;
+  std::function<tree::AnyValue()> native_props_;
   std::unique_ptr<tree::Tree> tree_;
   tree::NodeId root_;
   std::vector<tree::NodeId> created_;

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "orv/core/menu/menu_lines.hpp"
+#include "orv/core/status/status_item.hpp"
+#include "orv/core/toolbar/toolbar_lines.hpp"
+#include "orv/core/toolbar/toolbar_ops.hpp"
+#include "orv/toolkit_winui/winui_backend.hpp"
+#include "winui_fixture.hpp"
+
+namespace orv_toolkit_winui {
+namespace {
+
+using orv_core::AnyValue;
+using orv_core::menu::MenuCommand;
+using orv_core::menu::MenuItem;
+namespace status = orv_core::status;
+namespace toolbar = orv_core::toolbar;
+
+MenuItem command(std::string title, std::uint64_t action) {
+  MenuCommand command;
+  command.title = std::move(title);
+  command.action = action;
+  return MenuItem::command(std::move(command));
+}
+
+status::StatusItem status_item(std::string id, std::string title, status::StatusIcon icon) {
+  status::StatusItem item;
+  item.id = std::move(id);
+  item.title = std::move(title);
+  item.icon = std::move(icon);
+  return item;
+}
+
+class MenusAndToolbars : public ::testing::Test, public testing::WinuiFixture {
+ protected:
+  void open_main() { backend.main_window = orv_xaml_window_new("Main", 800, 600, 0, 0, nullptr); }
+  orv_core::NativeHandle open_secondary(bool without_menu = false) {
+    orv_core::WindowSpec spec;
+    spec.width = spec.height = 100;
+    return backend.open_window({4, 1}, spec, without_menu).value();
+  }
+  orv_core::NativeHandle element() { return handle_of(orv_xaml_container_new()); }
+
+  WinuiBackend backend{{}};
+};
+
+TEST_F(MenusAndToolbars, TheMenuBarIsMergedWithTheStandardMenus) {
+  open_main();
+  backend.set_menu_bar({MenuItem::submenu("Trips", {command("Open trip", 7)})});
+  const std::string sent = shim.last("orv_xaml_set_app_menu").text(1).value();
+  EXPECT_NE(sent.find("S\t0\t-1\t0\t0\t1\tTrips\n"), std::string::npos);
+  EXPECT_NE(sent.find("A\t7\t-1\t0\t0\t1\tOpen trip"), std::string::npos);
+  EXPECT_NE(sent.find("Help"), std::string::npos);  // a standard menu this bar did not bring
+  EXPECT_EQ(sent, backend.menu_bar_text);
+}
+
+TEST_F(MenusAndToolbars, AContextMenuIsSentAsMenuLines) {
+  const orv_core::NativeHandle view = element();
+  const orv_core::menu::MenuItems items{command("Copy\tall", 3),
+                                        MenuItem::separator()};
+  backend.set_context_menu(view, {}, items);
+  std::string expected;
+  orv_core::menu::write_menu_lines(items, expected);
+  EXPECT_EQ(shim.last("orv_xaml_set_context_menu").text(1), expected);
+  EXPECT_EQ(shim.last("orv_xaml_set_context_menu").element, element_of(view));
+}
+
+TEST_F(MenusAndToolbars, ToolbarChangesGoToTheWindowOfTheRoot) {
+  toolbar::ToolbarItem save;
+  save.id = "save";
+  save.label = "Save";
+  const toolbar::ToolbarOps ops{toolbar::RemoveOp{"old"}, toolbar::InsertOp{save, 2}};
+  EXPECT_EQ(backend.set_toolbar_items(element(), AnyValue::of(ops)), 0u);  // no window yet
+  EXPECT_EQ(shim.count("orv_xaml_toolbar_display"), 0u);
+
+  open_main();
+  const orv_core::NativeHandle secondary = open_secondary();
+  shim.clear_log();
+  EXPECT_EQ(backend.set_toolbar_items(element(), AnyValue::of(ops)), 1u);
+  EXPECT_EQ(backend.set_toolbar_items(secondary, AnyValue::of(ops)), 1u);
+  EXPECT_EQ(backend.set_toolbar_items(secondary, AnyValue::of(std::string("no ops"))), 0u);
+  const std::string lines = toolbar::toolbar_item_lines({save});
+  std::vector<std::string> sent;
+  for (const orv::testing::FakeCall& call : shim.calls()) {
+    if (call.entry == "orv_xaml_container_new") continue;
+    std::string line = call.entry + " " + shim.name_of(call.pointer<void>(0));
+    if (call.entry == "orv_xaml_toolbar_remove") line += " " + call.text(1).value();
+    if (call.entry == "orv_xaml_toolbar_insert")
+      line += " " + std::to_string(call.integer(1)) + " " + std::to_string(call.integer(2)) +
+              (call.text(3) == lines ? " lines" : " other text");
+    if (call.entry == "orv_xaml_toolbar_display") line += " " + std::to_string(call.integer(1));
+    sent.push_back(line);
+  }
+  EXPECT_EQ(sent, (std::vector<std::string>{
+                      "orv_xaml_toolbar_remove w1 old", "orv_xaml_toolbar_insert w1 0 2 lines",
+                      "orv_xaml_toolbar_display w1 0", "orv_xaml_toolbar_remove w2 old",
+                      "orv_xaml_toolbar_insert w2 1 2 lines", "orv_xaml_toolbar_display w2 1"}));
+}
+
+TEST_F(MenusAndToolbars, ToolbarItemUpdatesByVariant) {
+  open_main();
+  const orv_core::NativeHandle root = element();
+  struct Case {
+    decltype(toolbar::ToolbarItemUpdate::change) change;
+    std::string line;  // empty: nothing is sent
+  };
+  const Case cases[] = {
+      {toolbar::FocusUpdate{}, "orv_xaml_toolbar_focus(w1, \"find\")"},
+      {toolbar::SetText{"Porto"}, "orv_xaml_toolbar_set_search_text(w1, \"find\", \"Porto\")"},
+      {toolbar::SetChecked{true}, "orv_xaml_toolbar_set_checked(w1, \"find\", 1)"},
+      {toolbar::SetSelected{3}, "orv_xaml_toolbar_set_menu_selection(w1, \"find\", 3)"},
+      {toolbar::SetSelected{1ull << 40}, "orv_xaml_toolbar_set_menu_selection(w1, \"find\", 2147483647)"},
+      {toolbar::SetEnabled{false}, "orv_xaml_toolbar_set_enabled(w1, \"find\", 0)"},
+      {toolbar::SetSuggestions{{"Lyon", "Le\x1FHavre"}},
+       "orv_xaml_toolbar_set_search_suggestions(w1, \"find\", \"Lyon\\x1FLe Havre\")"},
+      {toolbar::SetLabel{"Find", std::nullopt}, "orv_xaml_toolbar_set_label(w1, \"find\", \"Find\", null)"},
+      {toolbar::SetLabel{"Find", "Search"}, "orv_xaml_toolbar_set_label(w1, \"find\", \"Find\", \"Search\")"},
+      {toolbar::SetPlaceholder{"City"}, ""},
+  };
+  for (const Case& c : cases) {
+    shim.clear_log();
+    backend.set_toolbar(root, AnyValue::of(toolbar::ToolbarItemUpdate{"find", c.change}));
+    EXPECT_EQ(shim.log(), c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line})
+        << c.change.index();
+  }
+}
+
+TEST_F(MenusAndToolbars, StatusItemsReplaceTheWholeTray) {
+  using orv_core::menu::NamedIcon;
+  using orv_core::menu::SymbolIcon;
+  status::StatusItemList items{status_item("sync", "Sync", SymbolIcon{11}),
+                               status_item("trip\nnext", "Next trip", NamedIcon{"no-such-image"})};
+  items[0].subtitle = "Syncing 3 trips";
+  items[0].command = 9;
+  items[1].template_image = true;
+  items[1].menu = {command("Open", 2)};
+  backend.set_status_items(AnyValue::of(items));
+  backend.set_status_items(AnyValue::of(status::StatusItemList{}));
+  std::string menu;
+  orv_core::menu::write_menu_lines(items[1].menu, menu);
+  EXPECT_EQ(shim.log(), (std::vector<std::string>{
+                            "orv_xaml_status_item_set(\"sync\", \"Syncing 3 trips\", \"E713\", \"\", 0, 9, \"\")",
+                            "orv_xaml_status_item_set(\"trip next\", \"Next trip\", \"\", \"\", 1, 0, \"A\\t2\\t-1\\t0\\t0\\t1\\tOpen\\t\\t-1\\n\")",
+                            "orv_xaml_status_item_retain(\"sync\\ntrip next\")",
+                            "orv_xaml_status_item_retain(\"\")",
+                        }));
+  EXPECT_EQ(menu, "A\t2\t-1\t0\t0\t1\tOpen\t\t-1\n");
+}
+
+TEST_F(MenusAndToolbars, DismissingTheFlyoutAnswersWhatTheShimDid) {
+  EXPECT_FALSE(backend.dismiss_toolbar_flyout());
+  shim.answer("orv_xaml_toggle_sidebar", 1);
+  EXPECT_TRUE(backend.dismiss_toolbar_flyout());
+}
+
+}  // namespace
+}  // namespace orv_toolkit_winui

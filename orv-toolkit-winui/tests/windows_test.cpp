@@ -1,0 +1,186 @@
+#include "orv/toolkit_winui/windows.hpp"
+
+#include <gtest/gtest.h>
+
+#include "orv/core/windows/window_registry.hpp"
+#include "orv/toolkit_winui/winui_backend.hpp"
+#include "winui_fixture.hpp"
+
+namespace orv_toolkit_winui {
+namespace {
+
+using orv_core::AnyValue;
+using orv_core::WindowSpec;
+using orv_core::tree::NodeId;
+
+WindowSpec spec_of(std::string title, double width, double height) {
+  WindowSpec spec;
+  spec.title = std::move(title);
+  spec.width = width;
+  spec.height = height;
+  return spec;
+}
+
+class Windows : public ::testing::Test, public testing::WinuiFixture {
+ protected:
+  void open_main() { backend.main_window = orv_xaml_window_new("Main", 800, 600, 0, 0, nullptr); }
+  orv_core::NativeHandle open(const WindowSpec& spec, bool without_menu = false) {
+    auto opened = backend.open_window(NodeId{3, 1}, spec, without_menu);
+    EXPECT_TRUE(opened.has_value());
+    return opened.value_or(0);
+  }
+  // The root element of a window nobody opened.
+  orv_core::NativeHandle stranger() { return handle_of(orv_xaml_container_new()); }
+
+  WinuiBackend backend{{}};
+};
+
+TEST_F(Windows, OpeningTruncatesTheSizeAndSendsTheChrome) {
+  std::vector<OrvXamlChrome> chromes;
+  shim.on("orv_xaml_window_new2", [&](orv::testing::FakeCall& call) {
+    chromes.push_back(*call.pointer<const OrvXamlChrome>(5));
+  });
+  WindowSpec plain = spec_of("Trip", 640.9, 480.5);
+  const orv_core::NativeHandle root = open(plain);
+  EXPECT_EQ(shim.log("orv_xaml_window_new2"),
+            std::vector<std::string>{"orv_xaml_window_new2(\"Trip\", 640, 480, " +
+                                     std::to_string(NodeId{3, 1}.to_word()) + ", 0, ptr) -> w1"});
+  EXPECT_EQ(shim.count("orv_xaml_window_set_limits"), 0u);
+  ASSERT_EQ(backend.windows.size(), 1u);
+  EXPECT_EQ(handle_of(backend.windows[0].root), root);
+  EXPECT_EQ(shim.name_of(backend.windows[0].root), shim.name_of(shim.last_handle("orv_xaml_window_core_root")));
+
+  struct Case {
+    WindowChrome chrome;
+    std::int32_t kind, type;
+    std::uint32_t placement;
+    double x, y;
+  };
+  const Case cases[] = {
+      {{.material = 4}, 1, 0, 0, 0, 0},
+      {{.material = 1}, 2, 1, 0, 0, 0},
+      {{.placement = 1, .x = 5, .y = 6}, 0, 0, 1, 0, 0},  // the position counts only at placement 2
+      {{.placement = 2, .x = 5, .y = 6}, 0, 0, 2, 5, 6},
+  };
+  for (const Case& c : cases) {
+    WindowSpec spec = spec_of("W", 300, 200);
+    spec.chrome = AnyValue::of(c.chrome);
+    open(spec);
+    const OrvXamlChrome& sent = chromes.back();
+    EXPECT_EQ(sent.backdrop_kind, c.kind) << int(c.chrome.material);
+    EXPECT_EQ(sent.backdrop_type, c.type) << int(c.chrome.material);
+    EXPECT_EQ(sent.placement, c.placement);
+    EXPECT_EQ(sent.x, c.x);
+    EXPECT_EQ(sent.y, c.y);
+  }
+  EXPECT_EQ(chromes.front().backdrop_kind, 0);  // no chrome given: no backdrop
+  EXPECT_EQ(chromes.front().resizable, 1u);
+}
+
+TEST_F(Windows, LimitsAreSentWhenEitherBoundIsGiven) {
+  WindowSpec spec = spec_of("W", 300, 200);
+  spec.min_width = 100;
+  open(spec);
+  WindowSpec bounded = spec_of("W", 300, 200);
+  bounded.chrome = AnyValue::of(WindowChrome{.max_size = orv_core::layout::Size{900, 700}});
+  open(bounded);
+  EXPECT_EQ(shim.log("orv_xaml_window_set_limits"),
+            (std::vector<std::string>{"orv_xaml_window_set_limits(w1, 100, 0, 0, 0)",
+                                      "orv_xaml_window_set_limits(w2, 0, 0, 900, 700)"}));
+}
+
+TEST_F(Windows, AWindowTheShimCannotCreateIsAFailure) {
+  shim.answer("orv_xaml_window_new2", static_cast<const void*>(nullptr));
+  EXPECT_FALSE(backend.open_window(NodeId{3, 1}, spec_of("W", 10, 10), false).has_value());
+  EXPECT_TRUE(backend.windows.empty());
+  EXPECT_EQ(shim.count("orv_xaml_window_core_root"), 0u);
+}
+
+TEST_F(Windows, MenuTextReachesWindowsWithoutTheNoMenuFlag) {
+  open(spec_of("Early", 300, 200));  // w1: no main window yet
+  backend.set_menu_bar({orv_core::menu::MenuItem::submenu("Trips", {})});
+  EXPECT_TRUE(backend.menu_bar_text.empty());
+  open(spec_of("Still early", 300, 200));
+  EXPECT_EQ(shim.count("orv_xaml_window_set_menu"), 0u);
+
+  open_main();                           // w3
+  backend.set_menu_bar({orv_core::menu::MenuItem::submenu("Trips", {})});
+  ASSERT_NE(backend.menu_bar_text.find("Trips"), std::string::npos);
+  open(spec_of("After", 300, 200));             // w4
+  open(spec_of("Bare", 300, 200), true);        // w5
+  shim.clear_log();
+  backend.set_menu_bar({orv_core::menu::MenuItem::submenu("Cities", {})});
+  std::vector<std::string> targets;
+  for (const orv::testing::FakeCall& call : shim.calls())
+    targets.push_back(call.entry + " " + shim.name_of(call.pointer<void>(0)));
+  EXPECT_EQ(targets, (std::vector<std::string>{"orv_xaml_set_app_menu w3", "orv_xaml_window_set_menu w1",
+                                               "orv_xaml_window_set_menu w2", "orv_xaml_window_set_menu w4"}));
+  EXPECT_EQ(shim.last("orv_xaml_window_set_menu").text(1), backend.menu_bar_text);
+  EXPECT_NE(backend.menu_bar_text.find("Cities"), std::string::npos);
+}
+
+TEST_F(Windows, CloseOnlySecondaryWindowsWhileOtherCommandsFallBackToTheMain) {
+  open_main();
+  const orv_core::NativeHandle root = open(spec_of("W", 300, 200));
+  const orv_core::NativeHandle other = stranger();
+  shim.clear_log();
+  backend.request_window_close(other);
+  EXPECT_EQ(shim.count("orv_xaml_window_request_close"), 0u);
+  backend.request_window_close(root);
+  backend.set_window_title(other, "Main title");
+  backend.set_window_title(root, "Second");
+  backend.raise_window(other);
+  backend.raise_window(root);
+  EXPECT_EQ(shim.log(), (std::vector<std::string>{
+                            "orv_xaml_window_request_close(w2)",
+                            "orv_xaml_window_set_title(w1, \"Main title\")",
+                            "orv_xaml_window_set_title(w2, \"Second\")",
+                            "orv_xaml_window_raise(w1)",
+                            "orv_xaml_window_raise(w2)",
+                        }));
+}
+
+TEST_F(Windows, WindowChangesFromTheRegistry) {
+  namespace windows = orv_core::windows;
+  open_main();
+  const orv_core::NativeHandle root = open(spec_of("W", 300, 200));
+  shim.clear_log();
+  backend.apply_window_update(root, AnyValue::of(windows::WindowChange(windows::StateChange{windows::WindowState::Maximised})));
+  backend.apply_window_update(stranger(), AnyValue::of(windows::WindowChange(windows::ContentSizeChange{800, 600, std::nullopt})));
+  backend.apply_window_update(root, AnyValue::of(windows::WindowChange(windows::ContentSizeChange{
+                                        1040, 860, std::pair(120.0, 80.0)})));
+  backend.apply_window_update(root, AnyValue::of(std::string("not a change")));
+  EXPECT_EQ(shim.log(), (std::vector<std::string>{
+                            "orv_xaml_window_set_state(w2, 2)",
+                            "orv_xaml_container_new() -> e2",
+                            "orv_xaml_window_set_content_size(w1, 0, 0, 0, 1, 800, 600)",
+                            "orv_xaml_window_set_content_size(w2, 1, 120, 80, 1, 1040, 860)",
+                        }));
+}
+
+TEST_F(Windows, FramesAreReadFromTheShim) {
+  EXPECT_EQ(backend.window_frame(stranger()), std::nullopt);  // no window at all
+  EXPECT_EQ(shim.count("orv_xaml_window_frame"), 0u);
+  open_main();
+  const orv_core::NativeHandle root = open(spec_of("W", 300, 200));
+  EXPECT_EQ(backend.window_frame(root), std::nullopt);  // the shim could not read it
+  shim.on("orv_xaml_window_frame", [](orv::testing::FakeCall& call) {
+    double* out = call.pointer<double>(1);
+    out[0] = 10, out[1] = 20, out[2] = 300, out[3] = 200;
+    call.result = std::int64_t{1};
+  });
+  EXPECT_EQ(backend.window_frame(root), (orv_core::layout::Rect{10, 20, 300, 200}));
+  EXPECT_EQ(shim.last("orv_xaml_window_frame").args.size(), 2u);
+  EXPECT_EQ(shim.name_of(std::get<orv::testing::Pointer>(shim.last("orv_xaml_window_frame").args[0]).address),
+            "w2");
+}
+
+TEST_F(Windows, ForgettingTheRootDestroysTheWindow) {
+  const orv_core::NativeHandle root = open(spec_of("W", 300, 200));
+  backend.dispose_view(root);
+  EXPECT_TRUE(backend.windows.empty());
+  EXPECT_EQ(shim.log("orv_xaml_window_destroy"), std::vector<std::string>{"orv_xaml_window_destroy(w1)"});
+}
+
+}  // namespace
+}  // namespace orv_toolkit_winui
