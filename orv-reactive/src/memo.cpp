@@ -66,11 +66,12 @@ void Runtime::refresh_memo(ReactiveNode& node) {
     compute_memo(node);
     return;
   }
+  // This call's frames are `check_stack_[base..top]`.
   const std::size_t base = check_stack_.size();
   orv::ScopeExit unwind([&] { drop_check_frames(base); });
   push_check_frame(node);
-  while (check_stack_.size() > base) {
-    CheckFrame* frame = &check_stack_.back();
+  for (std::size_t top = base;;) {
+    CheckFrame* frame = &check_stack_[top];
     ReactiveNode& memo = *frame->node;
     const LinkList& sources = memo.sources;
     ReactiveNode* unchecked = nullptr;
@@ -84,13 +85,14 @@ void Runtime::refresh_memo(ReactiveNode& node) {
         InUse hold(*this, source);
         compute_memo(source);
         // Computes may grow the stack and move its frames.
-        frame = &check_stack_.back();
+        frame = &check_stack_[top];
         if (source.removed) continue;
       }
       if (source.changed_at > memo.last_run) frame->changed = true;
     }
     if (unchecked) {
       push_check_frame(*unchecked);
+      ++top;
       continue;
     }
     // Every source is current: this memo is done checking.
@@ -101,9 +103,12 @@ void Runtime::refresh_memo(ReactiveNode& node) {
         memo.state = NodeState::clean;
     }
     check_stack_.pop_back();
-    if (check_stack_.size() > base && !memo.removed && memo.changed_at > check_stack_.back().node->last_run)
-      check_stack_.back().changed = true;
+    const bool last = top == base;
+    if (!last && !memo.removed && memo.changed_at > check_stack_[top - 1].node->last_run)
+      check_stack_[top - 1].changed = true;
     drop_hold(memo);
+    if (last) return;
+    --top;
   }
 }
 
