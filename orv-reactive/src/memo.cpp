@@ -36,9 +36,10 @@ ReactiveId Runtime::create_memo(NodeCode computation,
   ++clock_;
 }
 
-void Runtime::compute_memo(ReactiveNode& node) {
+// The caller holds the node in use. Forced inline into the check walk, which
+// computes once per memo it finds changed.
+[[gnu::always_inline]] inline void Runtime::compute_memo(ReactiveNode& node) {
   if (!node.code) return;
-  InUse in_use(*this, node);
   // None when the computation did not run (its owner is gone).
   std::optional<StepResult> computed;
   if (run_observer(node, [&] { computed = node.code(MemoStep::compute, node.value); }) && computed)
@@ -50,9 +51,10 @@ void Runtime::compute_memo(ReactiveNode& node) {
 // chain of memos in check keeps its frames on `check_stack_` instead of the
 // call stack: a long chain would otherwise recurse once per memo. Each frame
 // holds its memo in place, so the walk keeps pointers across the computes it
-// sets off; a memo disposed meanwhile is only skipped. A finished frame tells
-// its parent whether it changed. A compute may itself refresh memos: those
-// frames go above the ones of this call.
+// sets off, and a memo computes while its frame still holds it; a memo
+// disposed meanwhile is only skipped. A finished frame tells its parent
+// whether it changed. A compute may itself refresh memos: those frames go
+// above the ones of this call and are gone again when it returns.
 void Runtime::refresh_memo(ReactiveId id) {
   if (ReactiveNode* node = nodes_.get(id)) refresh_memo(*node);
 }
@@ -60,46 +62,53 @@ void Runtime::refresh_memo(ReactiveId id) {
 void Runtime::refresh_memo(ReactiveNode& node) {
   if (!needs_refresh(node)) return;
   if (node.state != NodeState::check) {
+    InUse in_use(*this, node);
     compute_memo(node);
     return;
   }
+  // This call's frames are `check_stack_[base..top]`.
   const std::size_t base = check_stack_.size();
   orv::ScopeExit unwind([&] { drop_check_frames(base); });
   push_check_frame(node);
-  while (check_stack_.size() > base) {
-    // An index, not a reference: computes may grow the stack.
-    const std::size_t top = check_stack_.size() - 1;
-    ReactiveNode& memo = *check_stack_[top].node;
-    bool descended = false;
-    while (!memo.removed && check_stack_[top].next < memo.sources.size()) {
-      ReactiveNode* source = memo.sources[check_stack_[top].next++].node;
-      if (needs_refresh(*source)) {
-        if (source->state == NodeState::check) {
-          push_check_frame(*source);
-          descended = true;
+  for (std::size_t top = base;;) {
+    CheckFrame* frame = &check_stack_[top];
+    ReactiveNode& memo = *frame->node;
+    const LinkList& sources = memo.sources;
+    ReactiveNode* unchecked = nullptr;
+    while (!memo.removed && frame->next < sources.size()) {
+      ReactiveNode& source = *sources[frame->next++].node;
+      if (needs_refresh(source)) {
+        if (source.state == NodeState::check) {
+          unchecked = &source;
           break;
         }
-        InUse hold(*this, *source);
-        compute_memo(*source);
-        if (source->removed) continue;
+        InUse hold(*this, source);
+        compute_memo(source);
+        // Computes may grow the stack and move its frames.
+        frame = &check_stack_[top];
+        if (source.removed) continue;
       }
-      if (source->changed_at > memo.last_run) check_stack_[top].changed = true;
+      if (source.changed_at > memo.last_run) frame->changed = true;
     }
-    if (descended) continue;
+    if (unchecked) {
+      push_check_frame(*unchecked);
+      ++top;
+      continue;
+    }
     // Every source is current: this memo is done checking.
-    const CheckFrame done = check_stack_.back();
-    check_stack_.pop_back();
     if (!memo.removed) {
-      if (done.changed)
+      if (frame->changed)
         compute_memo(memo);
       else
         memo.state = NodeState::clean;
-      if (check_stack_.size() > base && !memo.removed) {
-        CheckFrame& parent = check_stack_.back();
-        if (memo.changed_at > parent.node->last_run) parent.changed = true;
-      }
     }
+    check_stack_.pop_back();
+    const bool last = top == base;
+    if (!last && !memo.removed && memo.changed_at > check_stack_[top - 1].node->last_run)
+      check_stack_[top - 1].changed = true;
     drop_hold(memo);
+    if (last) return;
+    --top;
   }
 }
 

@@ -22,9 +22,10 @@ class Runtime::InUse {
 // sources of the last run that this run does not read are unlinked
 // afterwards, also when the body faults; an owner that is gone runs nothing
 // and unlinks them all. The caller's `InUse` keeps the node in place while
-// the body runs, also when the body disposes it.
+// the body runs, also when the body disposes it. Forced inline: its
+// bookkeeping costs less than a call of its own.
 template <class F>
-bool Runtime::run_observer(ReactiveNode& node, F&& body) {
+[[gnu::always_inline]] inline bool Runtime::run_observer(ReactiveNode& node, F&& body) {
   node.tracked = 0;
   orv::ScopeExit finish([&] {
     if (!node.removed) end_tracking(node);

@@ -1,5 +1,6 @@
 // Lazy memos: when they compute, what counts as a change.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,27 @@ TEST_F(Memos, AFaultDuringACheckLeavesTheChainUsable) {
   source.set(3);
   EXPECT_EQ(top.get(), 11);
   EXPECT_EQ(top_computes, 2);
+}
+
+// A memo that faults while a check computes it keeps no hold on itself:
+// disposing it afterwards releases it, computation and all.
+TEST_F(Memos, AMemoFaultingInACheckIsReleasedWhenDisposed) {
+  auto source = Signal<int>::create(0);
+  auto token = std::make_shared<int>(0);
+  const std::weak_ptr<int> watch = token;
+  Scope inner = Scope::new_child();
+  Memo<int> top = with_scope(inner, [&] {
+    auto bottom = Memo<int>::create([&] { return source.get(); });
+    return Memo<int>::create([bottom, token = std::move(token)] {
+      if (bottom.get() == 1) orv::panic("bad input");
+      return bottom.get() + *token;
+    });
+  });
+  EXPECT_EQ(top.get(), 0);
+  source.set(1);
+  EXPECT_EQ(fault_of([&] { top.get(); }), "bad input");
+  inner.dispose();
+  EXPECT_TRUE(watch.expired());
 }
 
 TEST_F(Memos, ComputesUnderItsOwnerScope) {

@@ -271,7 +271,7 @@ class Runtime {
   static Runtime& create_for_thread();
   void refresh_memo(ReactiveNode& node);
   void run_effect(ReactiveNode& node);
-  // Runs the memo's computation and stores what it produced.
+  // Runs the memo's computation and stores the result; the caller holds it.
   void compute_memo(ReactiveNode& node);
   // Pops the entry a run pushed for `node`, with any left above it: no entry
   // may name the node once its run is over. Finds none after a reset.
