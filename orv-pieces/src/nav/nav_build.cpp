@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/nav/nav_store.hpp"
@@ -16,6 +18,7 @@
 #include "orv/pieces/nav/nav_menu.hpp"
 #include "orv/pieces/nav/nav_page.hpp"
 #include "orv/pieces/nav/nav_piece.hpp"
+#include "orv/pieces/nav/nav_sidebar.hpp"
 #include "orv/pieces/nav/nav_stack_page.hpp"
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/piece_builder.hpp"
@@ -156,6 +159,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   controller->second_page = second_page;
   controller->second_page_noted = second_page && caps.content_list == Support::Noted;
   controller->current_key = [current = spec.current_key] { return orv_reactive::untrack(current); };
+  controller->set_route = spec.set_route;
   *controller->routes = first_columns.routes;
   *controller->titles = first_columns.titles;
   // The back event on an ordinary page: while the sidebar collapses, back to
@@ -191,24 +195,41 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   }());
   controller->regular_size = [regular_size] { return regular_size.get_untracked(); };
 
-  NavMenuPiece menu;
-  menu.rows = menu_items(first_columns, nav_route_position(first_columns.routes, orv_reactive::untrack(spec.current_key)));
-  menu.node_cell = controller->selection_node;
-  menu.shared = shared;
-  menu.selection.routes = controller->routes;
-  menu.selection.titles = controller->titles;
-  menu.selection.open = spec.set_route;
-  menu.selection.on_select = spec.on_select;
-  menu.selection.drawer = std::make_shared<const bool>(collapses);
-  menu.selection.nav = nav;
-  menu.selection.gate = spec.gate;
-  if (caps.drawer == Support::Supported) {
-    menu.forward = [nav](const NativeEvent&) { send_nav(nav, {Update::Collapse{}}); };
+  // The sidebar's rows: a tree with sections, a list the user rearranges,
+  // or the native menu.
+  const Support reorder = backend_capability_by_ref(orv_core::Cap::NavReorder);
+  const NavSidebarSelection sidebar_selection{shared, spec.set_route, spec.on_select, spec.current_key};
+  AnyPiece rows;
+  if (spec.tree_sidebar != 0) {
+    std::function<sources::KeySet()> collapsed;
+    if (spec.collapsed_sections)
+      collapsed = [sections = spec.collapsed_sections] {
+        const std::set<std::string> listed = sections();
+        return sources::KeySet(listed.begin(), listed.end());
+      };
+    rows = nav_tree_sidebar(sidebar_selection, std::move(collapsed), spec.on_section_toggle);
+  } else if (spec.edit_rules && reorder == Support::Noted) {
+    rows = nav_reorder_sidebar(sidebar_selection, *spec.edit_rules);
+  } else {
+    NavMenuPiece menu;
+    menu.rows = menu_items(first_columns, nav_route_position(first_columns.routes, orv_reactive::untrack(spec.current_key)));
+    menu.node_cell = controller->selection_node;
+    menu.shared = shared;
+    menu.selection.routes = controller->routes;
+    menu.selection.titles = controller->titles;
+    menu.selection.open = spec.set_route;
+    menu.selection.on_select = spec.on_select;
+    menu.selection.drawer = std::make_shared<const bool>(collapses);
+    menu.selection.nav = nav;
+    menu.selection.gate = spec.gate;
+    if (caps.drawer == Support::Supported) {
+      menu.forward = [nav](const NativeEvent&) { send_nav(nav, {Update::Collapse{}}); };
+    }
+    const bool with_edit_rules = spec.edit_rules && reorder == Support::Supported;
+    if (with_edit_rules) menu.edit_rules = spec.edit_rules;
+    menu.alias = with_edit_rules;
+    rows = dress(std::move(menu)).id(with_edit_rules ? "nav_reorder_list" : "nav_menu");
   }
-  const bool with_edit_rules = spec.edit_rules && backend_capability_by_ref(orv_core::Cap::NavReorder) == Support::Supported;
-  if (with_edit_rules) menu.edit_rules = spec.edit_rules;
-  menu.alias = with_edit_rules;
-  AnyPiece rows = dress(std::move(menu)).id(with_edit_rules ? "nav_reorder_list" : "nav_menu");
   with_nav_context(context, [&] { sidebar_content(std::move(rows), spec).build({sidebar}); });
 
   // The pane beside the content that shows the gate's placeholder.
@@ -232,6 +253,29 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
     const RouteKey key = current();
     orv_reactive::untrack([&] { nav_open_path(*controller, key); });
   });
+
+  // While navigation is held, the gate's answer decides: an open gate lets
+  // the held route open, a closed one goes back to the route shown before.
+  if (spec.gate) {
+    orv_reactive::Effect::create([controller, gate = *spec.gate, first = true]() mutable {
+      const SharedGate now = gate.get();
+      const bool open = now && now->current();
+      if (std::exchange(first, false)) return;
+      orv_reactive::untrack([&] { nav_gate_follow(*controller, open); });
+    });
+  }
+  // Without a pane of its own, a gated route holds the element while the
+  // gate lets it through.
+  if (spec.gate_placeholder && !second_page) {
+    bind_effect<bool>(
+        [current = spec.current_key, applies = spec.gate_applies, gate = spec.gate] {
+          const RouteKey route = current();
+          const SharedGate g = gate ? gate->get() : nullptr;
+          const bool allows = !g || !g->blocks();
+          return allows && orv_reactive::untrack([&] { return applies ? applies(route) : true; });
+        },
+        [counter = NavHoldCounter{nav}](bool gated) { counter.change(gated); }, false);
+  }
 
   // The size classes pick the mode while it is automatic.
   if (modes.automatic && caps.represent == Support::Supported && caps.split == Support::Supported) {

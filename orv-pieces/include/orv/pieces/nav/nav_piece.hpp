@@ -44,6 +44,11 @@ struct NavSpec {
   std::optional<std::uint8_t> mode_override;
   double sidebar_width = 300;
   std::optional<NavEditRules> edit_rules;
+  // Non-zero: the sidebar is a tree whose section headers expand and collapse.
+  std::uint32_t tree_sidebar = 0;
+  std::function<void(const std::string& section, bool expanded)> on_section_toggle;
+  // Sections listed start collapsed in the tree sidebar; read tracked.
+  std::function<std::set<std::string>()> collapsed_sections;
   std::optional<orv_reactive::Signal<bool>> sidebar_visible;
   bool sidebar_visible_default = true;
   std::function<AnyPiece()> sidebar_header;
@@ -146,6 +151,36 @@ class NavPiece {
     spec_.gate_placeholder = [build = std::move(build)](const RouteKey& key) -> AnyPiece {
       auto route = Traits::parse(key);
       return build(route ? *route : R{});
+    };
+    return std::move(*this);
+  }
+  NavPiece tree_sidebar(bool on = true) && { return set(&NavSpec::tree_sidebar, std::uint32_t(on)); }
+  NavPiece on_section_toggle(std::function<void(const std::string&, bool)> f) && {
+    return set(&NavSpec::on_section_toggle, std::move(f));
+  }
+  NavPiece collapsed_sections(std::function<std::set<std::string>()> f) && {
+    return set(&NavSpec::collapsed_sections, std::move(f));
+  }
+  NavPiece sidebar_header(std::function<AnyPiece()> build) && { return set(&NavSpec::sidebar_header, std::move(build)); }
+  NavPiece sidebar_footer(std::function<AnyPiece()> build) && { return set(&NavSpec::sidebar_footer, std::move(build)); }
+  NavPiece document_tabs(orv_core::tree::NavDocumentTabs tabs) && {
+    return set(&NavSpec::document_tabs, std::optional(std::move(tabs)));
+  }
+  // Progress marks of sidebar rows: a fraction from 0 to 1, or none for an
+  // indeterminate mark.
+  NavPiece row_progress(std::function<std::vector<std::pair<R, std::optional<double>>>()> marks) && {
+    spec_.row_progress = [marks = std::move(marks)] {
+      std::vector<std::pair<RouteKey, std::optional<double>>> out;
+      for (auto& [route, fraction] : marks()) out.emplace_back(Traits::path(route), fraction);
+      return out;
+    };
+    return std::move(*this);
+  }
+  NavPiece row_marks(std::function<std::vector<R>()> marks) && {
+    spec_.row_marks = [marks = std::move(marks)] {
+      std::vector<RouteKey> out;
+      for (const R& route : marks()) out.push_back(Traits::path(route));
+      return out;
     };
     return std::move(*this);
   }
