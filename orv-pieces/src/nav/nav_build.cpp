@@ -20,6 +20,7 @@
 #include "orv/pieces/nav/nav_piece.hpp"
 #include "orv/pieces/nav/nav_sidebar.hpp"
 #include "orv/pieces/nav/nav_stack_page.hpp"
+#include "orv/pieces/nav/nav_toolbar.hpp"
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/runtime_access.hpp"
@@ -148,6 +149,15 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   const NodeId sidebar = nav_page_node_new({nav}, {title, 0, 0}, layout_state);
   layout_state->sidebar_page = sidebar;
   if (spec.sidebar_visible) nav_sidebar_visible_binding(nav, *spec.sidebar_visible, sidebar_shown);
+  // The toggle flips the application's flag when it keeps one, else the
+  // element's own.
+  auto toggle_sidebar = [nav, visible = spec.sidebar_visible, shown = std::make_shared<bool>(sidebar_shown)] {
+    if (visible) return visible->set(!visible->get_untracked());
+    *shown = !*shown;
+    send_nav(nav, {Update::SidebarVisible{*shown}});
+  };
+  nav_toolbar_install(sidebar, kToolbarContent, nullptr,
+                      {std::move(spec.toolbar), spec.sidebar_toggle, nav, std::move(toggle_sidebar)});
 
   auto controller = std::make_shared<NavController>();
   controller->context = context;
@@ -236,14 +246,25 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   if (second_page) {
     const NodeId second = nav_page_node_new({nav}, {title, 0, 1}, layout_state);
     layout_state->second_page = second;
-    with_nav_context(context, [&] {
-      (*spec.gate_placeholder)(orv_reactive::untrack(spec.current_key)).build({second});
+    // The pane's toolbar items show while it does: always in a split, else
+    // while the gate is not current.
+    const auto pane_shown = orv_reactive::Signal<bool>::create(layout_state->gated);
+    const auto active = std::make_shared<const std::function<bool()>>([pane_shown, mode_signal, gate = spec.gate] {
+      if (!pane_shown.get()) return false;
+      if (mode_signal.get() == std::uint8_t(NavMode::Split) || !gate) return true;
+      const SharedGate g = gate->get();
+      return !g || !g->current();
     });
-    controller->gated_follow = [controller_weak = std::weak_ptr<NavController>(controller), nav,
-                                applies = spec.gate_applies, layout_state](const RouteKey& route) {
+    with_nav_context(context, [&] {
+      toolbar_scoped_build_plain(
+          second, kToolbarContent,
+          [&] { return (*spec.gate_placeholder)(orv_reactive::untrack(spec.current_key)); }, {second}, active);
+    });
+    controller->gated_follow = [nav, applies = spec.gate_applies, layout_state, pane_shown](const RouteKey& route) {
       const bool gated = applies ? applies(route) : true;
       if (gated == layout_state->gated) return;
       layout_state->gated = gated;
+      pane_shown.set(gated);
       send_nav(nav, {Update::Gated{gated}});
     };
   }

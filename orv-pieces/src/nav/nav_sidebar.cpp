@@ -86,6 +86,7 @@ AnyPiece nav_tree_sidebar(NavSidebarSelection selection, std::function<sources::
     if (!is_header(row) || !row.key.starts_with(kHeaderPrefix) || !toggle) return;
     toggle(std::string(nav_header_section(row.key)), open);
   };
+  tree.context_menu = [](const NavRow& row) { return row.menu; };
   tree.selection = [current = selection.current_key] {
     return std::vector<std::string>{"item:" + current()};
   };

@@ -24,6 +24,7 @@
 #include "orv/pieces/nav/nav_mode.hpp"
 #include "orv/pieces/nav/nav_search.hpp"
 #include "orv/pieces/piece.hpp"
+#include "orv/pieces/toolbar/toolbar_entries.hpp"
 #include "orv/reactive/signal.hpp"
 
 namespace orv_pieces::nav {
@@ -32,6 +33,9 @@ namespace orv_pieces::nav {
 struct NavSpec {
   sources::TextSource title;
   std::vector<NavItem> items;
+  // Items on the sidebar page's toolbar; the sidebar toggle comes first.
+  std::vector<toolbar::ToolbarEntry> toolbar;
+  bool sidebar_toggle = false;
   // The current route's key, read tracked; the default route's for an empty path.
   std::function<RouteKey()> current_key;
   // Makes the route the only one of the path (the empty path for the default).
@@ -154,6 +158,8 @@ class NavPiece {
     };
     return std::move(*this);
   }
+  NavPiece toolbar(std::vector<toolbar::ToolbarEntry> items) && { return set(&NavSpec::toolbar, std::move(items)); }
+  NavPiece sidebar_toggle(bool on = true) && { return set(&NavSpec::sidebar_toggle, on); }
   NavPiece tree_sidebar(bool on = true) && { return set(&NavSpec::tree_sidebar, std::uint32_t(on)); }
   NavPiece on_section_toggle(std::function<void(const std::string&, bool)> f) && {
     return set(&NavSpec::on_section_toggle, std::move(f));
