@@ -208,7 +208,8 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   // The sidebar's rows: a tree with sections, a list the user rearranges,
   // or the native menu.
   const Support reorder = backend_capability_by_ref(orv_core::Cap::NavReorder);
-  const NavSidebarSelection sidebar_selection{shared, spec.set_route, spec.on_select, spec.current_key};
+  const NavSidebarSelection sidebar_selection{shared, spec.set_route, spec.on_select, spec.current_key,
+                                              spec.row_progress};
   AnyPiece rows;
   if (spec.tree_sidebar != 0) {
     std::function<sources::KeySet()> collapsed;

@@ -8,6 +8,9 @@
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/nav/nav_context.hpp"
 #include "orv/pieces/nav/nav_menu.hpp"
+#include "orv/pieces/nav/row_icon.hpp"
+#include "orv/pieces/containers/show.hpp"
+#include "orv/pieces/containers/stacks.hpp"
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/sources/binding_signal.hpp"
 #include "orv/pieces/structure/list.hpp"
@@ -26,8 +29,21 @@ constexpr std::string_view kHeaderPrefix = "header:";
 
 bool is_header(const NavRow& row) { return !row.route.has_value(); }
 
-AnyPiece row_label(const RowState& state) {
-  return leaves::LabelPiece(sources::TextSource::computed([item = state.item] { return item.get().title; }));
+// A destination row leads with its icon and progress badge; a header row
+// is its title alone. Cells are rebound to other rows, so the choice follows.
+structure::List<NavRow, std::string>::RowBuilder row_cell(RowProgressFn progress) {
+  return [progress](const RowState& state) -> AnyPiece {
+    AnyPiece title = leaves::LabelPiece(sources::TextSource::computed([item = state.item] { return item.get().title; }));
+    AnyPiece leading = containers::ShowPiece::when([item = state.item] { return !is_header(item.get()); },
+                                                   [item = state.item, progress]() -> AnyPiece {
+                                                     return nav_row_leading(item, progress);
+                                                   });
+    containers::RowPiece row;
+    row.items = containers::children(std::move(leading), std::move(title));
+    row.spacing = 8;
+    row.alignment = 1;
+    return row;
+  };
 }
 
 // A destination row chosen by the user becomes the current route.
@@ -77,7 +93,7 @@ AnyPiece nav_tree_sidebar(NavSidebarSelection selection, std::function<sources::
 
   structure::TreePiece<NavRow> tree(
       rows_of(rows), [](const NavRow& row) { return row.key; },
-      [](const NavRow& row) { return row.parent_key; }, row_label);
+      [](const NavRow& row) { return row.parent_key; }, row_cell(selection.progress));
   tree.title = [](const NavRow& row) { return row.title; };
   tree.expandable = is_header;
   tree.expanded = sources::key_set_binding_signal(expanded);
@@ -100,7 +116,8 @@ AnyPiece nav_reorder_sidebar(NavSidebarSelection selection, NavEditRules rules) 
   const Signal<Rows> rows = nav_rows_signal(selection.shared);
   const orv_core::list::ReorderHandler guard = nav_edit_guard(selection.shared, std::move(rules));
 
-  structure::List<NavRow, std::string> list(rows_of(rows), [](const NavRow& row) { return row.key; }, row_label);
+  structure::List<NavRow, std::string> list(rows_of(rows), [](const NavRow& row) { return row.key; },
+                                            row_cell(selection.progress));
   const auto row_at = [rows](const std::string& key) -> std::optional<NavRow> {
     for (const NavRow& row : rows.get_untracked())
       if (row.key == key) return row;

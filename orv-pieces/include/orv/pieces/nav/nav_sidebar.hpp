@@ -24,6 +24,8 @@ struct NavSidebarSelection {
   std::function<void(const RouteKey&)> open;  // makes the route the current one
   std::function<void()> on_select;
   std::function<RouteKey()> current_key;  // read tracked
+  // The progress marks destination rows show over their icons.
+  std::function<std::vector<std::pair<RouteKey, std::optional<double>>>()> progress;
 };
 
 // The section id a header row's key names: the key without its "header:"
