@@ -87,6 +87,26 @@ TEST(Cover, SystemBackDismissesAShownCover) {
   });
 }
 
+TEST(Cover, ASheetTheBackendCannotShowIsDrawnInATransparentCover) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::CoverSheet)] = orv_core::Support::Unsupported;
+    auto presented = Presented::create(std::optional<std::string>("share"));
+    CoverPiece cover;
+    cover.presented = presented;
+    cover.sheet = 1;
+    cover.sheet_dismiss = 1;
+    cover.content = [](const std::string&) -> AnyPiece { return leaves::LabelPiece("sheet"); };
+    const NodeId node = h.build(std::move(cover));
+    const auto updates = h.updates_of<tree::CoverUpdate>(node);
+    ASSERT_EQ(updates.size(), 1u);
+    const auto& show = std::get<tree::CoverUpdate::Show>(updates[0].change);
+    EXPECT_EQ(show.background, orv_spec::ColorRef(orv_spec::Rgba{0, 0, 0, 0}));
+    const NodeId card = h.children(node).at(0);
+    EXPECT_NE(h.kind(card), "orv.label") << "the content sits in a sheet container";
+  });
+}
+
 TEST(Cover, ARoutedCoverAnswersBackOnlyWhileShown) {
   on_fresh_thread([] {
     CoverFixture f(1);

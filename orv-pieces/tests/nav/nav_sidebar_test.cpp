@@ -9,6 +9,7 @@
 #include "orv/pieces/nav/nav_piece.hpp"
 #include "orv/pieces/structure/row_key.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/testing/fake_native_tree.hpp"
 
 namespace orv_pieces::nav {
 
@@ -46,7 +47,11 @@ NavPiece<Place> sectioned(Path path) {
   return NavPiece<Place>("Travel", std::move(path))
       .destination({"home"}, place("Home"))
       .destination({"paris"}, place("Paris", NavSection{"cities", "Cities"}))
-      .destination({"rome"}, place("Rome"))
+      .destination({"rome"}, [] {
+        NavDestination rome = place("Rome");
+        rome.menu = {orv_core::menu::MenuItem::command({.title = "Pin"})};
+        return rome;
+      }())
       .destination({"trip"}, place("Trip", NavSection{std::nullopt, "Plans"}));
 }
 
@@ -74,6 +79,18 @@ TEST(NavSidebar, TheTreeExpandsTheSectionsNotCollapsedAndReportsToggles) {
       if (const auto* e = std::get_if<list::TreeSetExpanded>(&update); e && e->expanded) expanded.push_back(e->key);
     EXPECT_EQ(expanded, (std::vector<std::uint64_t>{structure::key_hash_str("header:cities")}))
         << "the section without id is listed by its opener's key, and collapsed";
+
+    // Cells: a destination leads with its icon, a header is its title; a
+    // destination's menu is its row's context menu.
+    orv::testing::FakeNativeTree native(h.backend->tree_drivers.at(h.handle(node)));
+    const auto images = [&] { return h.backend->calls_of("create_view(orv.image").size(); };
+    native.show(structure::key_hash_str("header:cities"), 240);
+    EXPECT_EQ(images(), 0u);
+    native.show(structure::key_hash_str("item:rome"), 240);
+    EXPECT_EQ(images(), 1u);
+    const tree::MenuItems menu = native.driver().context_menu(structure::key_hash_str("item:rome"));
+    ASSERT_EQ(menu.size(), 1u);
+    EXPECT_EQ(menu[0].as_command()->title, "Pin");
 
     PieceHarness::send(node, event_kind::row_expanded,
                        tree::AnyValue::of(tree::RowExpansion{structure::key_hash_str("header:cities"), 0}));

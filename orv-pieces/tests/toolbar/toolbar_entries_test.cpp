@@ -141,6 +141,34 @@ TEST(NavToolbar, TheSidebarToggleComesFirstWhereTheBackendHasAToolbar) {
   });
 }
 
+// Records the toolbar scope it is built in.
+struct ScopeProbe {
+  std::vector<std::pair<NodeId, std::uint8_t>>* seen;
+  NodeId build(BuildCtx ctx) && {
+    seen->emplace_back(core::toolbar_scope_node().second, core::toolbar_scope_style());
+    return build_native_node(ctx, "orv.label", tree::AnyValue::of(tree::LabelProps{}));
+  }
+};
+
+TEST(NavToolbar, ScopedBuildsOpenTheirScopeOnlyWhileTheyBuild) {
+  on_fresh_thread([] {
+    ToolbarFixture f;
+    std::vector<std::pair<NodeId, std::uint8_t>> seen;
+    const auto probe = [&]() -> AnyPiece { return ScopeProbe{&seen}; };
+    const auto outside = core::toolbar_scope_node();
+    nav::toolbar_scoped_build(f.owner, nav::kToolbarHosted, probe, f.h.root_ctx());
+    nav::toolbar_scoped_build_plain(f.owner, nav::kToolbarContent, probe, f.h.root_ctx());
+    nav::toolbar_scoped_build_content(f.owner, ScopeProbe{&seen}, f.h.root_ctx());
+    EXPECT_EQ(seen, (std::vector<std::pair<NodeId, std::uint8_t>>{
+                        {f.owner, nav::kToolbarHosted}, {f.owner, nav::kToolbarContent}, {f.owner, nav::kToolbarContent}}));
+    EXPECT_EQ(core::toolbar_scope_node(), outside);
+    EXPECT_THROW(nav::toolbar_scoped_build_plain(f.owner, 2, [&]() -> AnyPiece { throw std::runtime_error("build"); },
+                                                 f.h.root_ctx()),
+                 std::runtime_error);
+    EXPECT_EQ(core::toolbar_scope_node(), outside) << "a failed build closes its scope too";
+  });
+}
+
 TEST(NavToolbar, TheSidebarToggleHidesAndShowsASplitNavigationsSidebar) {
   on_fresh_thread([] {
     PieceHarness h;
