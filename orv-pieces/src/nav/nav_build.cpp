@@ -9,6 +9,7 @@
 #include "orv/core/shell/node_wrappers.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
+#include "orv/core/toolbar/toolbar_model.hpp"
 #include "orv/core/urls/deep_links.hpp"
 #include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/containers/stacks.hpp"
@@ -323,6 +324,15 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       });
     });
   }
+
+  // The window's chrome (an overlaid title bar) moves the panes: lay out again.
+  bind_effect<std::optional<orv_core::ambient::ChromeMetrics>>(
+      [window = orv_core::toolbar::current_window()] { return orv_core::ambient::window_chrome_metrics(window); },
+      [nav](const auto&) {
+        shell::tree_invalidate_and_mark(nav);
+        shell::after_backend_call();
+      },
+      std::nullopt);
 
   // Destinations that change (titles, groups) reach the menu and the routes.
   orv_reactive::Effect::create([controller, shared, last = first_columns]() mutable {
