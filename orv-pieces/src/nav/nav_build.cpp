@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/nav/nav_store.hpp"
@@ -7,6 +9,7 @@
 #include "orv/core/shell/node_wrappers.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
+#include "orv/core/toolbar/toolbar_model.hpp"
 #include "orv/core/urls/deep_links.hpp"
 #include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/containers/stacks.hpp"
@@ -16,7 +19,9 @@
 #include "orv/pieces/nav/nav_menu.hpp"
 #include "orv/pieces/nav/nav_page.hpp"
 #include "orv/pieces/nav/nav_piece.hpp"
+#include "orv/pieces/nav/nav_sidebar.hpp"
 #include "orv/pieces/nav/nav_stack_page.hpp"
+#include "orv/pieces/nav/nav_toolbar.hpp"
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/runtime_access.hpp"
@@ -145,6 +150,15 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   const NodeId sidebar = nav_page_node_new({nav}, {title, 0, 0}, layout_state);
   layout_state->sidebar_page = sidebar;
   if (spec.sidebar_visible) nav_sidebar_visible_binding(nav, *spec.sidebar_visible, sidebar_shown);
+  // The toggle flips the application's flag when it keeps one, else the
+  // element's own.
+  auto toggle_sidebar = [nav, visible = spec.sidebar_visible, shown = std::make_shared<bool>(sidebar_shown)] {
+    if (visible) return visible->set(!visible->get_untracked());
+    *shown = !*shown;
+    send_nav(nav, {Update::SidebarVisible{*shown}});
+  };
+  nav_toolbar_install(sidebar, kToolbarContent, nullptr,
+                      {std::move(spec.toolbar), spec.sidebar_toggle, nav, std::move(toggle_sidebar)});
 
   auto controller = std::make_shared<NavController>();
   controller->context = context;
@@ -156,6 +170,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   controller->second_page = second_page;
   controller->second_page_noted = second_page && caps.content_list == Support::Noted;
   controller->current_key = [current = spec.current_key] { return orv_reactive::untrack(current); };
+  controller->set_route = spec.set_route;
   *controller->routes = first_columns.routes;
   *controller->titles = first_columns.titles;
   // The back event on an ordinary page: while the sidebar collapses, back to
@@ -191,38 +206,67 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   }());
   controller->regular_size = [regular_size] { return regular_size.get_untracked(); };
 
-  NavMenuPiece menu;
-  menu.rows = menu_items(first_columns, nav_route_position(first_columns.routes, orv_reactive::untrack(spec.current_key)));
-  menu.node_cell = controller->selection_node;
-  menu.shared = shared;
-  menu.selection.routes = controller->routes;
-  menu.selection.titles = controller->titles;
-  menu.selection.open = spec.set_route;
-  menu.selection.on_select = spec.on_select;
-  menu.selection.drawer = std::make_shared<const bool>(collapses);
-  menu.selection.nav = nav;
-  menu.selection.gate = spec.gate;
-  if (caps.drawer == Support::Supported) {
-    menu.forward = [nav](const NativeEvent&) { send_nav(nav, {Update::Collapse{}}); };
+  // The sidebar's rows: a tree with sections, a list the user rearranges,
+  // or the native menu.
+  const Support reorder = backend_capability_by_ref(orv_core::Cap::NavReorder);
+  const NavSidebarSelection sidebar_selection{shared, spec.set_route, spec.on_select, spec.current_key,
+                                              spec.row_progress};
+  AnyPiece rows;
+  if (spec.tree_sidebar != 0) {
+    std::function<sources::KeySet()> collapsed;
+    if (spec.collapsed_sections)
+      collapsed = [sections = spec.collapsed_sections] {
+        const std::set<std::string> listed = sections();
+        return sources::KeySet(listed.begin(), listed.end());
+      };
+    rows = nav_tree_sidebar(sidebar_selection, std::move(collapsed), spec.on_section_toggle);
+  } else if (spec.edit_rules && reorder == Support::Noted) {
+    rows = nav_reorder_sidebar(sidebar_selection, *spec.edit_rules);
+  } else {
+    NavMenuPiece menu;
+    menu.rows = menu_items(first_columns, nav_route_position(first_columns.routes, orv_reactive::untrack(spec.current_key)));
+    menu.node_cell = controller->selection_node;
+    menu.shared = shared;
+    menu.selection.routes = controller->routes;
+    menu.selection.titles = controller->titles;
+    menu.selection.open = spec.set_route;
+    menu.selection.on_select = spec.on_select;
+    menu.selection.drawer = std::make_shared<const bool>(collapses);
+    menu.selection.nav = nav;
+    menu.selection.gate = spec.gate;
+    if (caps.drawer == Support::Supported) {
+      menu.forward = [nav](const NativeEvent&) { send_nav(nav, {Update::Collapse{}}); };
+    }
+    const bool with_edit_rules = spec.edit_rules && reorder == Support::Supported;
+    if (with_edit_rules) menu.edit_rules = spec.edit_rules;
+    menu.alias = with_edit_rules;
+    rows = dress(std::move(menu)).id(with_edit_rules ? "nav_reorder_list" : "nav_menu");
   }
-  const bool with_edit_rules = spec.edit_rules && backend_capability_by_ref(orv_core::Cap::NavReorder) == Support::Supported;
-  if (with_edit_rules) menu.edit_rules = spec.edit_rules;
-  menu.alias = with_edit_rules;
-  AnyPiece rows = dress(std::move(menu)).id(with_edit_rules ? "nav_reorder_list" : "nav_menu");
   with_nav_context(context, [&] { sidebar_content(std::move(rows), spec).build({sidebar}); });
 
   // The pane beside the content that shows the gate's placeholder.
   if (second_page) {
     const NodeId second = nav_page_node_new({nav}, {title, 0, 1}, layout_state);
     layout_state->second_page = second;
-    with_nav_context(context, [&] {
-      (*spec.gate_placeholder)(orv_reactive::untrack(spec.current_key)).build({second});
+    // The pane's toolbar items show while it does: always in a split, else
+    // while the gate is not current.
+    const auto pane_shown = orv_reactive::Signal<bool>::create(layout_state->gated);
+    const auto active = std::make_shared<const std::function<bool()>>([pane_shown, mode_signal, gate = spec.gate] {
+      if (!pane_shown.get()) return false;
+      if (mode_signal.get() == std::uint8_t(NavMode::Split) || !gate) return true;
+      const SharedGate g = gate->get();
+      return !g || !g->current();
     });
-    controller->gated_follow = [controller_weak = std::weak_ptr<NavController>(controller), nav,
-                                applies = spec.gate_applies, layout_state](const RouteKey& route) {
+    with_nav_context(context, [&] {
+      toolbar_scoped_build_plain(
+          second, kToolbarContent,
+          [&] { return (*spec.gate_placeholder)(orv_reactive::untrack(spec.current_key)); }, {second}, active);
+    });
+    controller->gated_follow = [nav, applies = spec.gate_applies, layout_state, pane_shown](const RouteKey& route) {
       const bool gated = applies ? applies(route) : true;
       if (gated == layout_state->gated) return;
       layout_state->gated = gated;
+      pane_shown.set(gated);
       send_nav(nav, {Update::Gated{gated}});
     };
   }
@@ -232,6 +276,29 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
     const RouteKey key = current();
     orv_reactive::untrack([&] { nav_open_path(*controller, key); });
   });
+
+  // While navigation is held, the gate's answer decides: an open gate lets
+  // the held route open, a closed one goes back to the route shown before.
+  if (spec.gate) {
+    orv_reactive::Effect::create([controller, gate = *spec.gate, first = true]() mutable {
+      const SharedGate now = gate.get();
+      const bool open = now && now->current();
+      if (std::exchange(first, false)) return;
+      orv_reactive::untrack([&] { nav_gate_follow(*controller, open); });
+    });
+  }
+  // Without a pane of its own, a gated route holds the element while the
+  // gate lets it through.
+  if (spec.gate_placeholder && !second_page) {
+    bind_effect<bool>(
+        [current = spec.current_key, applies = spec.gate_applies, gate = spec.gate] {
+          const RouteKey route = current();
+          const SharedGate g = gate ? gate->get() : nullptr;
+          const bool allows = !g || !g->blocks();
+          return allows && orv_reactive::untrack([&] { return applies ? applies(route) : true; });
+        },
+        [counter = NavHoldCounter{nav}](bool gated) { counter.change(gated); }, false);
+  }
 
   // The size classes pick the mode while it is automatic.
   if (modes.automatic && caps.represent == Support::Supported && caps.split == Support::Supported) {
@@ -257,6 +324,15 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       });
     });
   }
+
+  // The window's chrome (an overlaid title bar) moves the panes: lay out again.
+  bind_effect<std::optional<orv_core::ambient::ChromeMetrics>>(
+      [window = orv_core::toolbar::current_window()] { return orv_core::ambient::window_chrome_metrics(window); },
+      [nav](const auto&) {
+        shell::tree_invalidate_and_mark(nav);
+        shell::after_backend_call();
+      },
+      std::nullopt);
 
   // Destinations that change (titles, groups) reach the menu and the routes.
   orv_reactive::Effect::create([controller, shared, last = first_columns]() mutable {

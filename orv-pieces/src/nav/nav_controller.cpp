@@ -1,5 +1,7 @@
 #include "orv/pieces/nav/nav_controller.hpp"
 
+#include <utility>
+
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/builtin_props.hpp"
@@ -40,6 +42,12 @@ void remove_top(NavController& c) {
   shell::tree_remove_and_layout(entry.page);
 }
 
+void release_hold(NavController& c) {
+  c.held = false;
+  send_nav(c.context.nav, {Update::Hold{0}});
+  pop_pending(c);
+}
+
 void dismiss_gate(const NavController& c) {
   if (!c.gate) return;
   if (const SharedGate gate = gate_of(*c.gate); gate && gate->blocks()) gate->answer(0);
@@ -52,7 +60,9 @@ void nav_clear_stack(NavController& c) {
   c.current_path.reset();
 }
 
-void nav_open_path(NavController& c, const RouteKey& key) {
+namespace {
+
+void open_path(NavController& c, const RouteKey& key, bool may_hold) {
   if (c.current_path == key) return;
   const NavMode mode = c.context.layout->mode;
   const bool gate_live = mode == NavMode::Stack && c.second_page_noted && c.gate.has_value();
@@ -60,11 +70,7 @@ void nav_open_path(NavController& c, const RouteKey& key) {
   if (key.empty()) {
     if (replaces_top(mode) && !c.stack.empty()) remove_top(c);
     c.current_path.reset();
-    if (c.held) {
-      c.held = false;
-      send_nav(c.context.nav, {Update::Hold{0}});
-      pop_pending(c);
-    }
+    if (c.held) release_hold(c);
     const bool dismiss = c.second_page
                              ? mode == NavMode::Stack && c.second_page_noted
                              : mode == NavMode::Stack ||
@@ -81,6 +87,7 @@ void nav_open_path(NavController& c, const RouteKey& key) {
     select(c, std::nullopt);
     return;
   }
+  const std::optional<RouteKey> shown = c.current_path;
   if (replaces_top(mode) && !c.stack.empty()) remove_top(c);
   c.current_path.reset();
   if (c.gated_follow) c.gated_follow(key);
@@ -99,15 +106,14 @@ void nav_open_path(NavController& c, const RouteKey& key) {
   bool gated_title = false;
   if (c.second_page) {
     const bool gated = c.gate_applies ? c.gate_applies(key) : true;
-    const bool hold = gated && gate_live;
+    const bool hold = gated && gate_live && may_hold;
     if (hold && !c.held) {
       c.held = true;
+      c.held_from = shown;
       send_nav(c.context.nav, {Update::Hold{1}});
       c.context.pending->push_back(std::make_shared<const PendingAction>([](std::uint8_t) {}));
     } else if (!gated && gate_live && c.held) {
-      c.held = false;
-      send_nav(c.context.nav, {Update::Hold{0}});
-      pop_pending(c);
+      release_hold(c);
     }
     if (hold) {
       const SharedGate gate = gate_of(*c.gate);
@@ -157,6 +163,23 @@ void nav_open_path(NavController& c, const RouteKey& key) {
   shell::tree_layout_now();
   c.current_path = key;
   select(c, position);
+}
+
+}  // namespace
+
+void nav_open_path(NavController& c, const RouteKey& key) { open_path(c, key, true); }
+
+void nav_gate_follow(NavController& c, bool open) {
+  if (!c.held || !c.current_path) return;
+  const RouteKey held = *c.current_path;
+  const std::optional<RouteKey> before = std::exchange(c.held_from, std::nullopt);
+  release_hold(c);
+  c.current_path.reset();
+  if (open) return open_path(c, held, false);
+  // Back to what was shown: through the path, so the application agrees.
+  const RouteKey back = before.value_or(RouteKey());
+  if (c.set_route && c.current_key && c.current_key() != back) c.set_route(back);
+  open_path(c, back, true);
 }
 
 }  // namespace orv_pieces::nav

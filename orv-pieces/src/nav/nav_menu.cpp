@@ -58,6 +58,19 @@ std::expected<std::uint64_t, std::string> nav_regroup_guard(NavShared& shared, c
   return target;
 }
 
+orv_core::list::ReorderHandler nav_edit_guard(std::shared_ptr<NavShared> shared, NavEditRules rules) {
+  using Guard = orv_core::list::ReorderHandler::element_type;
+  if (auto* reorder = std::get_if<NavReorderRules>(&rules)) {
+    return std::make_shared<const Guard>([shared, rules = std::move(*reorder)](std::uint64_t from, std::uint64_t to) {
+      return nav_reorder_guard(*shared, rules, from, to);
+    });
+  }
+  return std::make_shared<const Guard>([shared, rules = std::get<NavRegroupRules>(std::move(rules))](
+                                           std::uint64_t from, std::uint64_t to) {
+    return nav_regroup_guard(*shared, rules, from, to);
+  });
+}
+
 NodeId NavMenuPiece::build(BuildCtx ctx) && {
   const NodeId node = build_native_node(ctx, "orv.nav_menu", tree::AnyValue::of(std::move(rows)));
   if (node_cell) *node_cell = node;
@@ -67,18 +80,7 @@ NodeId NavMenuPiece::build(BuildCtx ctx) && {
   }
 
   if (edit_rules && shared) {
-    orv_core::list::ReorderHandler guard;
-    if (const auto* reorder = std::get_if<NavReorderRules>(&*edit_rules)) {
-      guard = std::make_shared<const orv_core::list::ReorderHandler::element_type>(
-          [shared = shared, rules = *reorder](std::uint64_t from, std::uint64_t to) {
-            return nav_reorder_guard(*shared, rules, from, to);
-          });
-    } else {
-      guard = std::make_shared<const orv_core::list::ReorderHandler::element_type>(
-          [shared = shared, rules = std::get<NavRegroupRules>(*edit_rules)](std::uint64_t from, std::uint64_t to) {
-            return nav_regroup_guard(*shared, rules, from, to);
-          });
-    }
+    orv_core::list::ReorderHandler guard = nav_edit_guard(shared, *edit_rules);
     orv_core::list::list_reorder_guard_set(node, std::move(guard));
     orv_reactive::Scope::current().on_cleanup([node] { orv_core::list::list_reorder_guard_set(node, nullptr); });
   }

@@ -8,6 +8,7 @@
 #include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/node_building.hpp"
+#include "orv/reactive/runtime.hpp"
 #include "send_nav.hpp"
 
 namespace orv_pieces::nav {
@@ -81,7 +82,14 @@ void nav_page_width_watch(NodeId page, orv_reactive::Signal<bool> wide, double t
   shell::after_backend_call();
 }
 
-SplitPositions nav_split_positions(const NavSplitState& state, double width) {
+std::optional<SplitChrome> nav_split_chrome(const std::optional<orv_core::ambient::ChromeMetrics>& metrics,
+                                            bool right_to_left) {
+  if (!metrics || !metrics->extends_into_caption || !metrics->caption_buttons_leading) return std::nullopt;
+  return SplitChrome{metrics->caption_height, metrics->caption_buttons_width, metrics->leading_inset, right_to_left};
+}
+
+SplitPositions nav_split_positions(const NavSplitState& state, double width, const std::optional<SplitChrome>& chrome,
+                                   std::optional<double> origin) {
   const double gap = std::isnan(width) ? state.gap : std::fmin(state.gap, width);
   double first = 0;
   if (state.preferred_width) {
@@ -90,13 +98,29 @@ SplitPositions nav_split_positions(const NavSplitState& state, double width) {
   } else {
     first = (width - gap) / 2;
   }
-  return {first, first + gap};
+  const SplitPositions standard{first, first + gap};
+  if (!chrome) return standard;
+
+  const auto [a, b, c, rtl] = *chrome;
+  double inset = std::fmax(c - width, 0.0);
+  if (origin) inset = rtl ? std::fmax(c - (*origin + width), 0.0) : std::fmax(*origin, 0.0);
+  const SplitPositions aligned = rtl ? SplitPositions{c - (a + b) - inset, c - a - inset}
+                                     : SplitPositions{a - inset, a + b - inset};
+  // Written so that a NaN fails the test.
+  const bool roomy = aligned.first_width >= 200 && width - aligned.second_start >= 200;
+  return roomy ? aligned : standard;
+}
+
+std::optional<SplitChrome> NavSplitLayout::chrome(bool right_to_left) const {
+  if (!state_.window) return std::nullopt;
+  return nav_split_chrome(orv_reactive::untrack([&] { return orv_core::ambient::window_chrome_metrics(*state_.window); }),
+                          right_to_left);
 }
 
 layout::Size NavSplitLayout::measure(layout::LayoutCx& cx, std::span<const NodeId> children,
                                      layout::Proposal proposal) const {
   const double width = proposal.width.value_or(state_.preferred_width.value_or(300) + state_.gap + 200);
-  const SplitPositions at = nav_split_positions(state_, width);
+  const SplitPositions at = nav_split_positions(state_, width, chrome(cx.right_to_left));
   double tallest = 0;
   if (!children.empty())
     tallest = cx.measure_child(children[0], {at.first_width, proposal.height}).height;
@@ -107,7 +131,8 @@ layout::Size NavSplitLayout::measure(layout::LayoutCx& cx, std::span<const NodeI
 }
 
 void NavSplitLayout::place(layout::LayoutCx& cx, std::span<const NodeId> children, layout::Rect bounds) const {
-  const SplitPositions at = nav_split_positions(state_, bounds.width);
+  const SplitPositions at =
+      nav_split_positions(state_, bounds.width, chrome(cx.right_to_left), cx.origin_x);
   if (!children.empty()) cx.place_child(children[0], {0, 0, at.first_width, bounds.height});
   if (children.size() > 1)
     cx.place_child(children[1],

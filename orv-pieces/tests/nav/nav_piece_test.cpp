@@ -226,3 +226,100 @@ TEST(NavGates, AGateThatDoesNotBlockHoldsNavigationOnGatedRoutes) {
 
 }  // namespace
 }  // namespace orv_pieces::nav
+
+namespace orv_pieces::nav {
+namespace {
+
+// A gate whose state is a signal, so the navigation follows it.
+class SignalGate final : public NavGate {
+ public:
+  Signal<bool> open = Signal<bool>::create(false);
+  bool current() const override { return open.get(); }
+  bool blocks() const override { return false; }
+  void answer(std::uint8_t) override {}
+};
+
+bool is_trip(const TripRoute& r) { return r.kind == TripRoute::Trip; }
+
+TEST(NavGates, AnOpeningGateLetsTheHeldRouteOpenAndAClosedOneGoesBack) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavContentList)] = orv_core::Support::Noted;
+    auto path = Path::create({{TripRoute::City, 1}});
+    auto gate = std::make_shared<SignalGate>();
+    const NodeId nav = h.build(travel(path).mode(NavMode::Stack).gate(GateSignal::create(gate), is_trip).gate_placeholder(
+        [](const TripRoute&) -> AnyPiece { return leaves::LabelPiece("held"); }));
+    const auto top_title = [&] { return h.props_of<tree::NavPageProps>(pages_of(h, nav).back()).title; };
+    ASSERT_EQ(top_title(), "City 1");
+
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::Trip}});
+    ASSERT_EQ(holds(h, nav), (std::vector<std::uint8_t>{1, 1}));
+    PieceHarness::write(gate->open, true);
+    EXPECT_EQ(holds(h, nav), (std::vector<std::uint8_t>{1, 1, 0})) << "released";
+    EXPECT_EQ(top_title(), "Trip") << "the held route's page opens";
+
+    PieceHarness::write(gate->open, false);
+    EXPECT_EQ(top_title(), "Trip") << "nothing is held: a closing gate changes nothing";
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 2}});
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::Trip}});
+    ASSERT_EQ(holds(h, nav), (std::vector<std::uint8_t>{1, 1, 0, 1, 1}));
+    // The gate is answered and stays closed: back to the city.
+    PieceHarness::write(gate->open, false);
+    EXPECT_EQ(holds(h, nav).back(), 0);
+    EXPECT_EQ(path.get_untracked(), (std::vector<TripRoute>{{TripRoute::City, 2}}));
+    EXPECT_EQ(top_title(), "City 2");
+  });
+}
+
+TEST(NavGates, WithoutAPaneAGatedRouteHoldsTheElementOnce) {
+  on_fresh_thread([] {
+    PieceHarness h;  // no content list: no second page
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavContentList)] = orv_core::Support::Unsupported;
+    auto path = Path::create({});
+    const NodeId nav = h.build(travel(path).gate(GateSignal::create(std::make_shared<SignalGate>()), is_trip)
+                                   .gate_placeholder([](const TripRoute&) -> AnyPiece { return leaves::LabelPiece("held"); }));
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).second_page, 0);
+    const auto in_use = [&] {
+      std::vector<std::uint8_t> out;
+      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+        if (const auto* use = std::get_if<tree::NavUpdate::InUse>(&u.change)) out.push_back(use->in_use);
+      return out;
+    };
+    EXPECT_TRUE(in_use().empty());
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::Trip}});
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::Trip, 1}});  // the same key
+    EXPECT_EQ(in_use(), (std::vector<std::uint8_t>{1}));
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 0}});
+    EXPECT_EQ(in_use(), (std::vector<std::uint8_t>{1, 0}));
+  });
+}
+
+TEST(NavPages, SplitPositionsLineUpWithTheChromeWhenBothPanesKeepTheirRoom) {
+  struct Case {
+    const char* what;
+    double width;
+    SplitChrome chrome;
+    std::optional<double> origin;
+    SplitPositions expected;
+  };
+  const Case cases[] = {
+      {"left to right, at the window's edge", 1000, {320, 8, 1000, false}, 0.0, {320, 328}},
+      {"left to right, inset by the origin", 1000, {320, 8, 1100, false}, 100.0, {220, 228}},
+      {"no origin: inset by the spare width", 1000, {320, 8, 1100, false}, std::nullopt, {220, 228}},
+      {"right to left", 1000, {320, 8, 1000, true}, 0.0, {672, 680}},
+      {"first pane too narrow", 1000, {150, 8, 1000, false}, 0.0, {499.5, 500.5}},
+      {"second pane too narrow", 1000, {850, 8, 1000, false}, 0.0, {499.5, 500.5}},
+      {"a NaN edge", 1000, {std::nan(""), 8, 1000, false}, 0.0, {499.5, 500.5}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(nav_split_positions({std::nullopt, 1}, c.width, c.chrome, c.origin), c.expected) << c.what;
+
+  orv_core::ambient::ChromeMetrics metrics{320, 8, 1000, 0, 0, 0, 1, 1, 0};
+  EXPECT_TRUE(nav_split_chrome(metrics, false).has_value());
+  metrics.caption_buttons_leading = 0;
+  EXPECT_FALSE(nav_split_chrome(metrics, false).has_value()) << "both flags are needed";
+  EXPECT_FALSE(nav_split_chrome(std::nullopt, false).has_value());
+}
+
+}  // namespace
+}  // namespace orv_pieces::nav

@@ -40,6 +40,11 @@ void set_about_action(std::uint64_t id);
 void set_update_check_action(std::uint64_t id);
 std::uint64_t about_action();
 std::uint64_t update_check_action();
+// The application's preferences and new-window commands (0: none).
+void set_preferences_action(std::uint64_t id);
+void set_new_window_action(std::uint64_t id);
+std::uint64_t preferences_action();
+std::uint64_t new_window_action();
 
 // The application's own menus and the extra launcher items; this system
 // fills neither, so both stay empty unless an application sets them.

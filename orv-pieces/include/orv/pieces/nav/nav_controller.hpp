@@ -46,11 +46,20 @@ struct NavController {
   std::function<bool()> regular_size;
   // The key of the last route of the navigation's path, read untracked.
   std::function<RouteKey()> current_key;
+  // Makes a route the navigation's current one (through its path).
+  std::function<void(const RouteKey&)> set_route;
+  // While held: the route shown before the held one.
+  std::optional<RouteKey> held_from;
 };
 
 // Opens the route `key` names; the empty key deselects. A key that names no
 // destination only clears the selection: the page on screen stays.
 void nav_open_path(NavController& controller, const RouteKey& key);
+
+// Follows the gate while navigation is held: an open gate lets the held
+// route's page open; a gate that stays closed drops the hold and goes back
+// to the route shown before.
+void nav_gate_follow(NavController& controller, bool open);
 
 // Disposes and removes every page of the stack.
 void nav_clear_stack(NavController& controller);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "orv/core/list/row_actions.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/native_event.hpp"
 #include "orv/pieces/nav/destinations.hpp"
@@ -54,5 +55,7 @@ std::expected<std::uint64_t, std::string> nav_reorder_guard(NavShared& shared, c
                                                             std::uint64_t source, std::uint64_t target);
 std::expected<std::uint64_t, std::string> nav_regroup_guard(NavShared& shared, const NavRegroupRules& rules,
                                                             std::uint64_t source, std::uint64_t target);
+// The guard of the rules, as a list node's reorder rule.
+orv_core::list::ReorderHandler nav_edit_guard(std::shared_ptr<NavShared> shared, NavEditRules rules);
 
 }  // namespace orv_pieces::nav

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/layout/layout_cx.hpp"
 #include "orv/core/layout/node_layout.hpp"
 #include "orv/core/tree/builtin_props.hpp"
@@ -46,8 +47,25 @@ struct SplitPositions {
 struct NavSplitState {
   std::optional<double> preferred_width;  // of the first pane
   double gap = 1;
+  std::optional<NodeId> window;  // whose chrome the split lines up with
 };
-SplitPositions nav_split_positions(const NavSplitState& state, double width);
+// Where a window's chrome puts the split, in window coordinates.
+struct SplitChrome {
+  double split_start = 0;  // the split's leading edge
+  double split_width = 0;
+  double window_width = 0;
+  bool right_to_left = false;
+};
+// The chrome's split when its metrics ask for an aligned one: the first
+// three measures are the split's leading edge, its width and the window
+// width, honoured while the first two flags are set.
+std::optional<SplitChrome> nav_split_chrome(const std::optional<orv_core::ambient::ChromeMetrics>& metrics,
+                                            bool right_to_left);
+// `origin` is the container's left edge in window coordinates, when known.
+// Panes line up with the chrome unless that leaves either narrower than 200.
+SplitPositions nav_split_positions(const NavSplitState& state, double width,
+                                   const std::optional<SplitChrome>& chrome = std::nullopt,
+                                   std::optional<double> origin = std::nullopt);
 
 class NavSplitLayout final : public orv_core::layout::NodeLayout {
  public:
@@ -58,6 +76,7 @@ class NavSplitLayout final : public orv_core::layout::NodeLayout {
              orv_core::layout::Rect bounds) const override;
 
  private:
+  std::optional<SplitChrome> chrome(bool right_to_left) const;
   NavSplitState state_;
 };
 

@@ -24,6 +24,7 @@
 #include "orv/pieces/nav/nav_mode.hpp"
 #include "orv/pieces/nav/nav_search.hpp"
 #include "orv/pieces/piece.hpp"
+#include "orv/pieces/toolbar/toolbar_entries.hpp"
 #include "orv/reactive/signal.hpp"
 
 namespace orv_pieces::nav {
@@ -32,6 +33,9 @@ namespace orv_pieces::nav {
 struct NavSpec {
   sources::TextSource title;
   std::vector<NavItem> items;
+  // Items on the sidebar page's toolbar; the sidebar toggle comes first.
+  std::vector<toolbar::ToolbarEntry> toolbar;
+  bool sidebar_toggle = false;
   // The current route's key, read tracked; the default route's for an empty path.
   std::function<RouteKey()> current_key;
   // Makes the route the only one of the path (the empty path for the default).
@@ -44,6 +48,11 @@ struct NavSpec {
   std::optional<std::uint8_t> mode_override;
   double sidebar_width = 300;
   std::optional<NavEditRules> edit_rules;
+  // Non-zero: the sidebar is a tree whose section headers expand and collapse.
+  std::uint32_t tree_sidebar = 0;
+  std::function<void(const std::string& section, bool expanded)> on_section_toggle;
+  // Sections listed start collapsed in the tree sidebar; read tracked.
+  std::function<std::set<std::string>()> collapsed_sections;
   std::optional<orv_reactive::Signal<bool>> sidebar_visible;
   bool sidebar_visible_default = true;
   std::function<AnyPiece()> sidebar_header;
@@ -146,6 +155,38 @@ class NavPiece {
     spec_.gate_placeholder = [build = std::move(build)](const RouteKey& key) -> AnyPiece {
       auto route = Traits::parse(key);
       return build(route ? *route : R{});
+    };
+    return std::move(*this);
+  }
+  NavPiece toolbar(std::vector<toolbar::ToolbarEntry> items) && { return set(&NavSpec::toolbar, std::move(items)); }
+  NavPiece sidebar_toggle(bool on = true) && { return set(&NavSpec::sidebar_toggle, on); }
+  NavPiece tree_sidebar(bool on = true) && { return set(&NavSpec::tree_sidebar, std::uint32_t(on)); }
+  NavPiece on_section_toggle(std::function<void(const std::string&, bool)> f) && {
+    return set(&NavSpec::on_section_toggle, std::move(f));
+  }
+  NavPiece collapsed_sections(std::function<std::set<std::string>()> f) && {
+    return set(&NavSpec::collapsed_sections, std::move(f));
+  }
+  NavPiece sidebar_header(std::function<AnyPiece()> build) && { return set(&NavSpec::sidebar_header, std::move(build)); }
+  NavPiece sidebar_footer(std::function<AnyPiece()> build) && { return set(&NavSpec::sidebar_footer, std::move(build)); }
+  NavPiece document_tabs(orv_core::tree::NavDocumentTabs tabs) && {
+    return set(&NavSpec::document_tabs, std::optional(std::move(tabs)));
+  }
+  // Progress marks of sidebar rows: a fraction from 0 to 1, or none for an
+  // indeterminate mark.
+  NavPiece row_progress(std::function<std::vector<std::pair<R, std::optional<double>>>()> marks) && {
+    spec_.row_progress = [marks = std::move(marks)] {
+      std::vector<std::pair<RouteKey, std::optional<double>>> out;
+      for (auto& [route, fraction] : marks()) out.emplace_back(Traits::path(route), fraction);
+      return out;
+    };
+    return std::move(*this);
+  }
+  NavPiece row_marks(std::function<std::vector<R>()> marks) && {
+    spec_.row_marks = [marks = std::move(marks)] {
+      std::vector<RouteKey> out;
+      for (const R& route : marks()) out.push_back(Traits::path(route));
+      return out;
     };
     return std::move(*this);
   }

@@ -1,0 +1,202 @@
+#include "orv/pieces/toolbar/toolbar_entries.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "orv/core/menu/menu_registry.hpp"
+#include "orv/core/toolbar/toolbar_scope.hpp"
+#include "orv/localization/lookup.hpp"
+#include "orv/pieces/bind_effect.hpp"
+#include "orv/reactive/effect.hpp"
+#include "orv/reactive/scope.hpp"
+
+namespace orv_pieces::toolbar {
+
+namespace core = orv_core::toolbar;
+using orv_reactive::Scope;
+
+namespace {
+
+constexpr std::uint8_t kSidebarSymbol = 20;
+
+std::string text_of(const std::optional<sources::TextSource>& text, bool tracked) {
+  if (!text) return "";
+  return tracked ? text->get() : text->get_untracked();
+}
+
+template <class Change>
+void send(core::ToolbarTarget owner, const std::string& id, Change change) {
+  core::toolbar_set_item(owner, core::ToolbarItemUpdate{id, std::move(change)});
+}
+
+// Sends Checked whenever the state read tracked differs from what was sent.
+void follow_checked(core::ToolbarTarget owner, std::string id, std::function<bool()> state, bool shown) {
+  bind_effect<bool>(std::move(state), [owner, id](bool on) { send(owner, id, core::SetChecked{on}); }, shown);
+}
+
+void convert_kind(const ToolbarEntry& e, core::ToolbarTarget owner, ToolbarItem& item) {
+  using Kind = ToolbarEntry::Kind;
+  switch (e.kind) {
+    case Kind::Button:
+      item.kind = core::ButtonKind{};
+      if (e.action) item.action = orv_core::menu::register_action(e.action);
+      return;
+    case Kind::Toggle: {
+      const auto state = e.state ? e.state : [] { return false; };
+      const bool on = orv_reactive::untrack(state);
+      item.kind = core::ToggleKind{on};
+      // A callback that keeps its state snaps the native toggle back.
+      item.action = core::register_toolbar_action([owner, id = e.id, state, changed = e.on_toggle](
+                                                      const core::ToolbarEvent& event) {
+        const auto* toggled = std::get_if<core::Toggled>(&event);
+        if (!toggled) return;
+        if (toggled->on != orv_reactive::untrack(state) && changed) changed(toggled->on);
+        send(owner, id, core::SetChecked{orv_reactive::untrack(state)});
+      });
+      follow_checked(owner, e.id, state, on);
+      return;
+    }
+    case Kind::BoundToggle: {
+      const auto bound = e.bound.value_or(orv_reactive::Signal<bool>::create(false));
+      const bool on = bound.get_untracked();
+      item.kind = core::ToggleKind{on};
+      item.action = core::register_toolbar_action([bound, changed = e.on_toggle](const core::ToolbarEvent& event) {
+        const auto* toggled = std::get_if<core::Toggled>(&event);
+        if (!toggled) return;
+        bound.set(toggled->on);
+        if (changed) changed(toggled->on);
+      });
+      follow_checked(owner, e.id, [bound] { return bound.get(); }, on);
+      return;
+    }
+    case Kind::Picker: {
+      const auto last = static_cast<std::uint64_t>(e.choices.empty() ? 0 : e.choices.size() - 1);
+      const auto clamped = [last](std::uint64_t index) { return std::min(index, last); };
+      const auto selection = e.selection.value_or(orv_reactive::Signal<std::uint64_t>::create(0));
+      core::SegmentedKind kind;
+      for (const sources::TextSource& choice : e.choices) kind.options.push_back({choice.get_untracked(), {}});
+      kind.selected = clamped(selection.get_untracked());
+      const std::uint64_t shown = kind.selected;
+      item.kind = std::move(kind);
+      item.action = core::register_toolbar_action([selection, picked = e.on_pick](const core::ToolbarEvent& event) {
+        const auto* selected = std::get_if<core::Selected>(&event);
+        if (!selected) return;
+        selection.set(selected->index);
+        if (picked) picked(selected->index);
+      });
+      bind_effect<std::uint64_t>([selection, clamped] { return clamped(selection.get()); },
+                                 [owner, id = e.id](std::uint64_t index) { send(owner, id, core::SetSelected{index}); },
+                                 shown);
+      return;
+    }
+    case Kind::Menu:
+      item.kind = core::MenuKind{menus::menu_items_for_bar(e.menu)};
+      if (e.action) item.action = orv_core::menu::register_action(e.action);
+      return;
+    case Kind::Label: item.kind = core::LabelKind{}; return;
+    case Kind::Separator: item.kind = core::SeparatorKind{}; return;
+  }
+}
+
+ToolbarItem convert(const ToolbarEntry& e, core::ToolbarTarget owner) {
+  ToolbarItem item;
+  item.id = e.id;
+  item.label = text_of(e.label, false);
+  convert_kind(e, owner, item);
+  if (e.enabled.is_computed()) {
+    item.enabled = e.enabled.get_untracked() != 0;
+    bind_effect<bool>([enabled = e.enabled] { return enabled.get() != 0; },
+                      [owner, id = e.id](bool on) { send(owner, id, core::SetEnabled{on}); }, std::nullopt);
+  } else {
+    item.enabled = e.enabled.get_untracked() != 0;
+  }
+  item.declared_enabled = item.enabled;
+  if (e.icon_name) item.icon = orv_core::menu::NamedIcon{text_of(e.icon_name, false)};
+  else item.icon = e.symbol;
+  item.display = e.display;
+  item.piece_flag = e.piece_flag;
+  item.placement = e.placement;
+  return item;
+}
+
+using Labels = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Relabels the registration's items whenever a computed label or icon name
+// reads differently.
+void follow_labels(const std::vector<ToolbarEntry>& entries, std::uint64_t registration) {
+  const bool computed = std::ranges::any_of(entries, [](const ToolbarEntry& e) {
+    return (e.label && e.label->is_computed()) || (e.icon_name && e.icon_name->is_computed());
+  });
+  if (!computed) return;
+  struct Text {
+    std::optional<sources::TextSource> label, icon;
+  };
+  std::vector<Text> texts;
+  for (const ToolbarEntry& e : entries) texts.push_back({e.label, e.icon_name});
+  const auto read = [texts](bool tracked) {
+    std::vector<std::pair<std::string, std::string>> now;
+    for (const Text& t : texts) now.emplace_back(text_of(t.label, tracked), text_of(t.icon, tracked));
+    return now;
+  };
+  bind_effect<std::vector<std::pair<std::string, std::string>>>(
+      [read] { return read(true); },
+      [registration](const std::vector<std::pair<std::string, std::string>>& now) {
+        Labels labels;
+        for (const auto& [label, icon] : now) labels.emplace_back(label, std::nullopt);
+        core::toolbar_relabel(registration, std::move(labels));
+      },
+      orv_reactive::untrack([&] { return read(false); }));
+}
+
+}  // namespace
+
+ToolbarEntry toolbar_item_new(std::string id, sources::TextSource label) {
+  ToolbarEntry entry;
+  entry.id = std::move(id);
+  entry.label = std::move(label);
+  return entry;
+}
+
+ToolbarItems toolbar_entries_to_items(const std::vector<ToolbarEntry>& entries, core::ToolbarTarget owner) {
+  ToolbarItems items;
+  items.reserve(entries.size());
+  for (const ToolbarEntry& e : entries) items.push_back(convert(e, owner));
+  return items;
+}
+
+std::uint64_t toolbar_install(NodeId owner, ToolbarDeclaration declaration) {
+  const core::ToolbarTarget target{core::ToolbarTarget::Tag::Owner, owner};
+  const core::Showing showing = core::toolbar_scope_showing();
+  std::uint64_t registration = 0;
+  if (auto* fixed = std::get_if<std::vector<ToolbarEntry>>(&declaration)) {
+    registration = core::toolbar_register(target, toolbar_entries_to_items(*fixed, target), showing);
+    follow_labels(*fixed, registration);
+  } else {
+    registration = core::toolbar_register(target, {}, showing);
+    const Scope built = Scope::new_child();
+    orv_reactive::with_scope(built, [&] {
+      const std::vector<ToolbarEntry> entries = std::get<1>(declaration)();
+      core::toolbar_set_items(registration, toolbar_entries_to_items(entries, target));
+      follow_labels(entries, registration);
+    });
+  }
+  // What the scope's condition reads decides when the bar is synchronised again.
+  if (showing) {
+    orv_reactive::Effect::create([showing] {
+      (*showing)();
+      orv_reactive::untrack([] { core::schedule_toolbar_sync(); });
+    });
+  }
+  Scope::current().on_cleanup([registration] { core::toolbar_unregister(registration); });
+  return registration;
+}
+
+ToolbarEntry sidebar_toggle_item(std::function<void()> toggle) {
+  ToolbarEntry entry = toolbar_item_new(kSidebarToggleId, orv_localization::translate("orv_toggle_sidebar"));
+  entry.symbol = orv_core::menu::SymbolIcon{kSidebarSymbol};
+  entry.action = std::move(toggle);
+  return entry;
+}
+
+}  // namespace orv_pieces::toolbar

@@ -1,0 +1,106 @@
+#include "orv/pieces/menus/context_menu.hpp"
+
+#include <gtest/gtest.h>
+
+#include "orv/core/shell/wrappers.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/pieces/handlers.hpp"
+#include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+
+namespace orv_pieces::menus {
+namespace {
+
+namespace tree = orv_core::tree;
+namespace shell = orv_core::shell;
+using testing::on_fresh_thread;
+using testing::PieceHarness;
+
+struct MenuFixture {
+  PieceHarness h;
+  NodeId host;
+  NodeId content;
+  std::vector<Point> asked;
+  std::vector<std::string> ran;
+
+  MenuFixture() {
+    MenuBuilder menu = [this](Point at) -> std::optional<std::vector<MenuEntry>> {
+      asked.push_back(at);
+      if (at.x < 0) return std::nullopt;
+      MenuEntry pinned = MenuEntry::item("Pinned", [this] { ran.push_back("pinned"); });
+      pinned.check = sources::FlagSource(1);
+      MenuEntry gone = MenuEntry::item("Removed");
+      return std::vector<MenuEntry>{MenuEntry::item("Open", [this] { ran.push_back("open"); }), pinned,
+                                    MenuEntry::separator(), MenuEntry::item("Share", [this] { ran.push_back("share"); }),
+                                    gone};
+    };
+    host = h.build(ContextMenuPresenter{leaves::LabelPiece("Rome"), std::move(menu)});
+    content = h.children(host).at(0);
+  }
+  void request(double x, double y) {
+    PieceHarness::send(content, event_kind::context_menu_requested,
+                       tree::AnyValue::of(tree::ContextMenuRequest{{x, y}, 0, 0}));
+  }
+  std::optional<NodeId> find(const char* kind, NodeId from) const {
+    if (h.kind(from) == kind) return from;
+    for (NodeId child : h.children(from))
+      if (auto found = find(kind, child)) return found;
+    return std::nullopt;
+  }
+  NodeId cover() const { return find("orv.cover", host).value_or(NodeId{}); }
+  std::size_t hides() const {
+    std::size_t n = 0;
+    for (const auto& u : h.updates_of<tree::CoverUpdate>(cover())) n += std::holds_alternative<tree::CoverUpdate::Hide>(u.change);
+    return n;
+  }
+};
+
+TEST(ContextMenu, OpensInACoverAtThePointAndClosesOnBack) {
+  on_fresh_thread([] {
+    MenuFixture f;
+    EXPECT_FALSE(f.find("orv.cover", f.host)) << "no cover before the first request";
+    f.request(-1, 0);
+    EXPECT_FALSE(f.find("orv.cover", f.host)) << "a builder answering none changes nothing";
+
+    f.request(100, 50);
+    const NodeId cover = f.cover();
+    ASSERT_EQ(f.h.kind(cover), "orv.cover");
+    PieceHarness::send(cover, event_kind::resized, tree::AnyValue::of(tree::SizeReport{800, 600}));
+    const NodeId place = f.h.children(cover).at(0);
+    const NodeId panel = f.h.children(place).at(1);
+    const auto frame = f.h.frame(panel);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->x, 100);
+    EXPECT_EQ(frame->y, 50);
+
+    const auto third = shell::tree_find_element({"orv_menu_item:2"});
+    ASSERT_TRUE(third) << "items are numbered from 0 in each panel";
+    EXPECT_EQ(f.h.label_props(*f.find("orv.label", *third)).text, "Share");
+    EXPECT_EQ(f.h.label_props(*f.find("orv.label", *shell::tree_find_element({"orv_menu_item:1"}))).text,
+              "\u2713\u2002Pinned");
+
+    PieceHarness::send(cover, event_kind::back_requested, tree::AnyValue::of(std::uint8_t{0}));
+    EXPECT_EQ(f.hides(), 1u);
+  });
+}
+
+TEST(ContextMenu, ATappedRowRunsItsActionAndAPanelNearTheEdgeStaysInside) {
+  on_fresh_thread([] {
+    MenuFixture f;
+    f.request(790, 590);
+    const NodeId cover = f.cover();
+    PieceHarness::send(cover, event_kind::resized, tree::AnyValue::of(tree::SizeReport{800, 600}));
+    const NodeId panel = f.h.children(f.h.children(cover).at(0)).at(1);
+    const auto frame = *f.h.frame(panel);
+    EXPECT_EQ(frame.x + frame.width, 800);
+    EXPECT_EQ(frame.y + frame.height, 600);
+
+    PieceHarness::send(*shell::tree_find_element({"orv_menu_item:2"}), event_kind::tap,
+                       tree::AnyValue::of(orv_geometry::Point{1, 1}));
+    EXPECT_EQ(f.ran, (std::vector<std::string>{"share"}));
+    EXPECT_EQ(f.hides(), 1u) << "the menu closes";
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::menus

@@ -1,0 +1,150 @@
+#include "orv/pieces/nav/cover.hpp"
+
+#include <gtest/gtest.h>
+
+#include "orv/core/nav/route_table.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/pieces/handlers.hpp"
+#include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/scope.hpp"
+
+namespace orv_pieces::nav {
+namespace {
+
+namespace tree = orv_core::tree;
+using testing::on_fresh_thread;
+using testing::PieceHarness;
+
+// A cover whose content logs its builds and disposals.
+struct CoverFixture {
+  PieceHarness h;
+  Presented presented = Presented::create(std::nullopt);
+  std::vector<std::string> log;
+  NodeId node;
+
+  explicit CoverFixture(std::uint8_t routed = 0) {
+    CoverPiece cover;
+    cover.presented = presented;
+    cover.routed = routed;
+    cover.content = [this](const std::string& text) -> AnyPiece {
+      log.push_back("build " + text);
+      orv_reactive::Scope::current().on_cleanup([this, text] { log.push_back("dispose " + text); });
+      return leaves::LabelPiece(sources::TextSource(std::string_view(text)));
+    };
+    node = h.build(std::move(cover));
+  }
+  // The updates the element received since the last call: S(how), H.
+  std::string updates() {
+    std::string out;
+    const auto all = h.updates_of<tree::CoverUpdate>(node);
+    for (; seen < all.size(); ++seen) {
+      if (std::holds_alternative<tree::CoverUpdate::Show>(all[seen].change)) out += "S";
+      if (std::holds_alternative<tree::CoverUpdate::Hide>(all[seen].change)) out += "H";
+    }
+    return out;
+  }
+  std::size_t seen = 0;
+};
+
+TEST(Cover, ShowsReplacesAndHidesOnlyWhenTheBackendHasHidden) {
+  on_fresh_thread([] {
+    CoverFixture f;
+    using Log = std::vector<std::string>;
+    struct Step {
+      const char* what;
+      std::optional<std::string> presented;  // "report": the backend's hide report
+      std::string updates;
+      Log log;
+    };
+    const Step steps[] = {
+        {"show", "a", "S", {"build a"}},
+        {"the same text", "a", "", {}},
+        {"replace", "b", "S", {"dispose a", "build b"}},
+        {"none", std::nullopt, "H", {}},
+        {"the same text before the report", "b", "S", {"dispose b", "build b"}},
+        {"none again", std::nullopt, "H", {}},
+        {"hide report", "report", "", {"dispose b"}},
+        {"a report nobody asked for", "report", "", {}},
+    };
+    for (const Step& step : steps) {
+      f.log.clear();
+      if (step.presented == "report") PieceHarness::send(f.node, event_kind::cover_dismissed);
+      else PieceHarness::write(f.presented, step.presented);
+      EXPECT_EQ(f.updates(), step.updates) << step.what;
+      EXPECT_EQ(f.log, step.log) << step.what;
+    }
+  });
+}
+
+TEST(Cover, SystemBackDismissesAShownCover) {
+  on_fresh_thread([] {
+    CoverFixture f;
+    PieceHarness::write(f.presented, std::optional<std::string>("a"));
+    PieceHarness::send(f.node, event_kind::back_requested, tree::AnyValue::of(std::uint8_t{0}));
+    EXPECT_EQ(f.presented.get_untracked(), std::nullopt);
+    EXPECT_EQ(f.updates(), "SH");
+  });
+}
+
+TEST(Cover, ASheetTheBackendCannotShowIsDrawnInATransparentCover) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::CoverSheet)] = orv_core::Support::Unsupported;
+    auto presented = Presented::create(std::optional<std::string>("share"));
+    CoverPiece cover;
+    cover.presented = presented;
+    cover.sheet = 1;
+    cover.sheet_dismiss = 1;
+    cover.content = [](const std::string&) -> AnyPiece { return leaves::LabelPiece("sheet"); };
+    const NodeId node = h.build(std::move(cover));
+    const auto updates = h.updates_of<tree::CoverUpdate>(node);
+    ASSERT_EQ(updates.size(), 1u);
+    const auto& show = std::get<tree::CoverUpdate::Show>(updates[0].change);
+    EXPECT_EQ(show.background, orv_spec::ColorRef(orv_spec::Rgba{0, 0, 0, 0}));
+    const NodeId card = h.children(node).at(0);
+    EXPECT_NE(h.kind(card), "orv.label") << "the content sits in a sheet container";
+  });
+}
+
+TEST(Cover, ARoutedCoverAnswersBackOnlyWhileShown) {
+  on_fresh_thread([] {
+    CoverFixture f(1);
+    EXPECT_FALSE(orv_core::nav::nav_back()) << "hidden: the back step goes on";
+    EXPECT_TRUE(orv_core::nav::route_url("details"));
+    EXPECT_EQ(f.presented.get_untracked(), std::optional<std::string>("details"));
+    EXPECT_EQ(orv_core::nav::current_route_path(), "details");
+    EXPECT_TRUE(orv_core::nav::nav_back());
+    EXPECT_EQ(f.presented.get_untracked(), std::nullopt);
+  });
+}
+
+TEST(Cover, AShownCoverProvidesItsSequenceAndDepthToItsContent) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto outer = Presented::create(std::optional<std::string>("outer"));
+    auto inner = Presented::create(std::optional<std::string>("inner"));
+    std::vector<CoverContext> seen;
+    CoverPiece cover;
+    cover.presented = outer;
+    cover.content = [&](const std::string&) -> AnyPiece {
+      seen.push_back(*enclosing_cover());
+      CoverPiece nested;
+      nested.presented = inner;
+      nested.content = [&](const std::string&) -> AnyPiece {
+        seen.push_back(*enclosing_cover());
+        return leaves::LabelPiece("inside");
+      };
+      return nested;
+    };
+    EXPECT_FALSE(enclosing_cover());
+    h.build(std::move(cover));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].depth, 1u);
+    EXPECT_EQ(seen[1].depth, 2u);
+    EXPECT_LT(*seen[0].sequence, *seen[1].sequence) << "the later show takes the next number";
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::nav

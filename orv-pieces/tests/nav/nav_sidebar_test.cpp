@@ -1,0 +1,164 @@
+#include "orv/pieces/nav/nav_sidebar.hpp"
+
+#include <gtest/gtest.h>
+
+#include "orv/core/list/list_registry.hpp"
+#include "orv/core/nav/route_table.hpp"
+#include "orv/core/shell/wrappers.hpp"
+#include "orv/core/tree/event_kinds.hpp"
+#include "orv/pieces/nav/nav_piece.hpp"
+#include "orv/pieces/structure/row_key.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/testing/fake_native_tree.hpp"
+
+namespace orv_pieces::nav {
+
+// Routes named by their path text; the empty text is the default route.
+struct Place {
+  std::string name;
+  bool operator==(const Place&) const = default;
+};
+template <>
+struct NavRouteTraits<Place> {
+  static std::string path(const Place& p) { return p.name; }
+  static std::optional<Place> parse(std::string_view text) { return Place{std::string(text)}; }
+};
+
+namespace {
+
+namespace tree = orv_core::tree;
+namespace list = orv_core::list;
+namespace shell = orv_core::shell;
+using orv_reactive::Signal;
+using testing::on_fresh_thread;
+using testing::PieceHarness;
+using Path = Signal<std::vector<Place>>;
+
+NavDestination place(std::string title, std::optional<NavSection> section = std::nullopt) {
+  NavDestination d;
+  d.title = sources::TextSource(std::string_view(title));
+  d.section = std::move(section);
+  return d;
+}
+
+// home, then the section "cities" (paris, rome), then a section without id
+// opened by "trip".
+NavPiece<Place> sectioned(Path path) {
+  return NavPiece<Place>("Travel", std::move(path))
+      .destination({"home"}, place("Home"))
+      .destination({"paris"}, place("Paris", NavSection{"cities", "Cities"}))
+      .destination({"rome"}, [] {
+        NavDestination rome = place("Rome");
+        rome.menu = {orv_core::menu::MenuItem::command({.title = "Pin"})};
+        return rome;
+      }())
+      .destination({"trip"}, place("Trip", NavSection{std::nullopt, "Plans"}));
+}
+
+TEST(NavSidebar, HeaderKeysNameTheirSection) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"header:cities", "cities"}, {"header:", ""}, {"header", "header"}, {"item:rome", "item:rome"}, {"", ""}};
+  for (const auto& [key, section] : cases) EXPECT_EQ(nav_header_section(key), section) << key;
+}
+
+TEST(NavSidebar, TheTreeExpandsTheSectionsNotCollapsedAndReportsToggles) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({});
+    std::vector<std::pair<std::string, bool>> toggles;
+    h.build(sectioned(path)
+                .tree_sidebar()
+                .collapsed_sections([] { return std::set<std::string>{"trip"}; })
+                .on_section_toggle([&](const std::string& id, bool open) { toggles.emplace_back(id, open); }));
+    const NodeId node = shell::tree_find_element({"nav_sections"}).value_or(NodeId{});
+    ASSERT_EQ(h.kind(node), "orv.tree");
+    EXPECT_FALSE(shell::tree_find_element({"nav_menu"})) << "the tree takes the menu's place";
+
+    std::vector<std::uint64_t> expanded;
+    for (const auto& [view, update] : h.backend->tree_updates)
+      if (const auto* e = std::get_if<list::TreeSetExpanded>(&update); e && e->expanded) expanded.push_back(e->key);
+    EXPECT_EQ(expanded, (std::vector<std::uint64_t>{structure::key_hash_str("header:cities")}))
+        << "the section without id is listed by its opener's key, and collapsed";
+
+    // Cells: a destination leads with its icon, a header is its title; a
+    // destination's menu is its row's context menu.
+    orv::testing::FakeNativeTree native(h.backend->tree_drivers.at(h.handle(node)));
+    const auto images = [&] { return h.backend->calls_of("create_view(orv.image").size(); };
+    native.show(structure::key_hash_str("header:cities"), 240);
+    EXPECT_EQ(images(), 0u);
+    native.show(structure::key_hash_str("item:rome"), 240);
+    EXPECT_EQ(images(), 1u);
+    const tree::MenuItems menu = native.driver().context_menu(structure::key_hash_str("item:rome"));
+    ASSERT_EQ(menu.size(), 1u);
+    EXPECT_EQ(menu[0].as_command()->title, "Pin");
+
+    PieceHarness::send(node, event_kind::row_expanded,
+                       tree::AnyValue::of(tree::RowExpansion{structure::key_hash_str("header:cities"), 0}));
+    PieceHarness::send(node, event_kind::row_expanded,
+                       tree::AnyValue::of(tree::RowExpansion{structure::key_hash_str("item:rome"), 1}));
+    EXPECT_EQ(toggles, (std::vector<std::pair<std::string, bool>>{{"cities", false}}))
+        << "only header rows are sections";
+
+    PieceHarness::send(node, event_kind::tree_selection_changed,
+                       tree::AnyValue::of(std::vector<std::uint64_t>{structure::key_hash_str("item:rome")}));
+    EXPECT_EQ(path.get_untracked(), (std::vector<Place>{{"rome"}}));
+    EXPECT_EQ(orv_core::nav::current_route_path(), "rome");
+  });
+}
+
+TEST(NavSidebar, TheRowsSignalIsWrittenOnlyWhenTheRowsChange) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto title = Signal<std::string>::create("Rome");
+    auto unrelated = Signal<int>::create(0);
+    std::vector<NavItem> items;
+    items.emplace_back(place("Home"));
+    items.emplace_back(NavGroup([title, unrelated] {
+      unrelated.get();
+      NavDestination rome = place("");
+      rome.route = "rome";
+      rome.title = sources::TextSource::computed([title] { return title.get(); });
+      return std::vector<NavDestination>{std::move(rome)};
+    }));
+    auto shared = std::make_shared<NavShared>(std::move(items));
+    const Signal<std::vector<NavRow>> rows = nav_rows_signal(shared);
+    int writes = 0;
+    orv_reactive::Effect::create([&] {
+      rows.get();
+      ++writes;
+    });
+    ASSERT_EQ(rows.get_untracked().size(), 2u);
+    PieceHarness::write(unrelated, 1);
+    EXPECT_EQ(writes, 1) << "equal rows are not written";
+    PieceHarness::write(title, std::string("Roma"));
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(rows.get_untracked()[1].title, "Roma");
+  });
+}
+
+TEST(NavSidebar, TheReorderListChecksMovesWithTheRules) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavReorder)] = orv_core::Support::Noted;
+    auto path = Path::create({});
+    std::vector<std::pair<RouteKey, RouteKey>> told;
+    NavReorderRules rules{
+        [](const RouteKey& key) { return key == "home" ? RowPolicy::Fixed : RowPolicy::Movable; },
+        [&](const RouteKey& from, const RouteKey& to) { told.emplace_back(from, to); }};
+    h.build(sectioned(path).edit_rules(rules));
+    const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
+    ASSERT_EQ(h.kind(node), "orv.list");
+    const list::ReorderHandler guard = list::list_reorder_guard_for(node);
+    ASSERT_TRUE(guard);
+    // Rows: home, header, paris, rome, header, trip.
+    EXPECT_EQ((*guard)(0, 2), std::unexpected(std::string("reorder denied: the row is fixed or the target is out of range")));
+    EXPECT_EQ((*guard)(2, 3), 3u);
+    EXPECT_EQ(told, (std::vector<std::pair<RouteKey, RouteKey>>{{"paris", "rome"}}));
+
+    PieceHarness::send(node, event_kind::activated, tree::AnyValue::of(std::uint64_t{3}));
+    EXPECT_EQ(path.get_untracked(), (std::vector<Place>{{"rome"}}));
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::nav

@@ -1,0 +1,195 @@
+#include "orv/pieces/toolbar/toolbar_entries.hpp"
+
+#include <gtest/gtest.h>
+
+#include "orv/core/menu/menu_registry.hpp"
+#include "orv/core/toolbar/toolbar_scope.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/localization/lookup.hpp"
+#include "orv/pieces/nav/nav_piece.hpp"
+#include "orv/pieces/nav/nav_toolbar.hpp"
+#include "orv/pieces/node_building.hpp"
+#include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/scope.hpp"
+
+namespace orv_pieces::nav {
+template <>
+struct NavRouteTraits<std::string> {
+  static std::string path(const std::string& r) { return r; }
+  static std::optional<std::string> parse(std::string_view text) { return std::string(text); }
+};
+}  // namespace orv_pieces::nav
+
+namespace orv_pieces::toolbar {
+namespace {
+
+namespace core = orv_core::toolbar;
+namespace tree = orv_core::tree;
+using orv_reactive::Scope;
+using orv_reactive::Signal;
+using testing::on_fresh_thread;
+using testing::PieceHarness;
+
+const ToolbarItem* item_of(const ToolbarItems& items, std::string_view id) {
+  for (const ToolbarItem& item : items)
+    if (item.id == id) return &item;
+  return nullptr;
+}
+
+std::vector<std::string> ids(const ToolbarItems& items) {
+  std::vector<std::string> out;
+  for (const ToolbarItem& item : items) out.push_back(item.id);
+  return out;
+}
+
+struct ToolbarFixture {
+  PieceHarness h;
+  NodeId owner = build_native_node(h.root_ctx(), "orv.label", tree::AnyValue::of(tree::LabelProps{}));
+  std::size_t sends() const { return h.backend->calls_of("set_toolbar(").size(); }
+  void event(std::string_view id, const core::ToolbarEvent& e) {
+    core::toolbar_event(core::toolbar_native_id(core::current_window(), id), e);
+    orv_reactive::batch([] {});
+  }
+};
+
+TEST(ToolbarEntries, AToggleWhoseCallbackKeepsItsStateSnapsBack) {
+  on_fresh_thread([] {
+    ToolbarFixture f;
+    auto on = Signal<bool>::create(false);
+    ToolbarEntry toggle = toolbar_item_new("pin", "Pin");
+    toggle.kind = ToolbarEntry::Kind::Toggle;
+    toggle.state = [on] { return on.get(); };
+    int asked = 0;
+    toggle.on_toggle = [&](bool) { ++asked; };
+    toolbar_install(f.owner, std::vector<ToolbarEntry>{toggle});
+    ASSERT_TRUE(item_of(core::toolbar_all_items(), "pin"));
+
+    const std::size_t before = f.sends();
+    f.event("pin", core::Toggled{true});
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.sends(), before + 1) << "Checked goes out again with the kept state";
+    EXPECT_EQ(std::get<core::ToggleKind>(item_of(core::toolbar_all_items(), "pin")->kind).checked, false);
+
+    PieceHarness::write(on, true);
+    PieceHarness::write(on, true);
+    EXPECT_EQ(f.sends(), before + 2) << "one Checked per change of the application's state";
+    f.event("pin", core::Toggled{true});
+    EXPECT_EQ(asked, 1) << "a toggle to the state it has asks nothing";
+  });
+}
+
+TEST(ToolbarEntries, PickersBoundTogglesAndLabelsFollowTheirSignals) {
+  on_fresh_thread([] {
+    ToolbarFixture f;
+    auto selected = Signal<std::uint64_t>::create(7);
+    auto bound = Signal<bool>::create(false);
+    auto title = Signal<std::string>::create("Map");
+    ToolbarEntry picker = toolbar_item_new("view", sources::TextSource::computed([title] { return title.get(); }));
+    picker.kind = ToolbarEntry::Kind::Picker;
+    picker.choices = {"List", "Map"};
+    picker.selection = selected;
+    ToolbarEntry follow = toolbar_item_new("follow", "Follow");
+    follow.kind = ToolbarEntry::Kind::BoundToggle;
+    follow.bound = bound;
+    toolbar_install(f.owner, std::vector<ToolbarEntry>{picker, follow});
+    EXPECT_EQ(std::get<core::SegmentedKind>(item_of(core::toolbar_all_items(), "view")->kind).selected, 1u)
+        << "a selection past the choices shows the last";
+
+    f.event("view", core::Selected{0});
+    EXPECT_EQ(selected.get_untracked(), 0u);
+    f.event("follow", core::Toggled{true});
+    EXPECT_TRUE(bound.get_untracked());
+
+    PieceHarness::write(title, std::string("Globe"));
+    EXPECT_EQ(item_of(core::toolbar_all_items(), "view")->label, "Globe");
+  });
+}
+
+TEST(ToolbarEntries, DisposingAPagesScopeRemovesOnlyItsItems) {
+  on_fresh_thread([] {
+    ToolbarFixture f;
+    const Scope first = Scope::new_child();
+    const Scope second = Scope::new_child();
+    orv_reactive::with_scope(first, [&] { toolbar_install(f.owner, std::vector<ToolbarEntry>{toolbar_item_new("a", "A")}); });
+    orv_reactive::with_scope(second, [&] {
+      toolbar_install(f.owner, [] { return std::vector<ToolbarEntry>{toolbar_item_new("b", "B")}; });
+    });
+    EXPECT_EQ(ids(core::toolbar_all_items()), (std::vector<std::string>{"a", "b"}));
+    first.dispose();
+    orv_reactive::batch([] {});
+    EXPECT_EQ(ids(core::toolbar_all_items()), (std::vector<std::string>{"b"}));
+  });
+}
+
+TEST(NavToolbar, TheSidebarToggleComesFirstWhereTheBackendHasAToolbar) {
+  on_fresh_thread([] {
+    ToolbarFixture f;
+    const auto depth_before = core::toolbar_scope_node();
+    nav::nav_toolbar_install(f.owner, nav::kToolbarContent, nullptr,
+                             {{toolbar_item_new("share", "Share")}, true, f.owner, [] {}});
+    const ToolbarItems items = core::toolbar_all_items();
+    EXPECT_EQ(ids(items), (std::vector<std::string>{kSidebarToggleId, "share"}));
+    EXPECT_EQ(items[0].label, orv_localization::translate("orv_toggle_sidebar"));
+    EXPECT_EQ(items[0].icon, core::ToolbarIcon(orv_core::menu::SymbolIcon{20}));
+    EXPECT_EQ(core::toolbar_scope_node(), depth_before) << "the scope is closed again";
+
+    f.h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::Toolbar)] = orv_core::Support::Unsupported;
+    const NodeId other = build_native_node(f.h.root_ctx(), "orv.label", tree::AnyValue::of(tree::LabelProps{}));
+    nav::nav_toolbar_install(other, nav::kToolbarContent, nullptr, {{toolbar_item_new("more", "More")}, true, other, [] {}});
+    EXPECT_EQ(ids(core::toolbar_all_items()), (std::vector<std::string>{kSidebarToggleId, "share", "more"}))
+        << "without a toolbar only the declared items are added";
+  });
+}
+
+// Records the toolbar scope it is built in.
+struct ScopeProbe {
+  std::vector<std::pair<NodeId, std::uint8_t>>* seen;
+  NodeId build(BuildCtx ctx) && {
+    seen->emplace_back(core::toolbar_scope_node().second, core::toolbar_scope_style());
+    return build_native_node(ctx, "orv.label", tree::AnyValue::of(tree::LabelProps{}));
+  }
+};
+
+TEST(NavToolbar, ScopedBuildsOpenTheirScopeOnlyWhileTheyBuild) {
+  on_fresh_thread([] {
+    ToolbarFixture f;
+    std::vector<std::pair<NodeId, std::uint8_t>> seen;
+    const auto probe = [&]() -> AnyPiece { return ScopeProbe{&seen}; };
+    const auto outside = core::toolbar_scope_node();
+    nav::toolbar_scoped_build(f.owner, nav::kToolbarHosted, probe, f.h.root_ctx());
+    nav::toolbar_scoped_build_plain(f.owner, nav::kToolbarContent, probe, f.h.root_ctx());
+    nav::toolbar_scoped_build_content(f.owner, ScopeProbe{&seen}, f.h.root_ctx());
+    EXPECT_EQ(seen, (std::vector<std::pair<NodeId, std::uint8_t>>{
+                        {f.owner, nav::kToolbarHosted}, {f.owner, nav::kToolbarContent}, {f.owner, nav::kToolbarContent}}));
+    EXPECT_EQ(core::toolbar_scope_node(), outside);
+    EXPECT_THROW(nav::toolbar_scoped_build_plain(f.owner, 2, [&]() -> AnyPiece { throw std::runtime_error("build"); },
+                                                 f.h.root_ctx()),
+                 std::runtime_error);
+    EXPECT_EQ(core::toolbar_scope_node(), outside) << "a failed build closes its scope too";
+  });
+}
+
+TEST(NavToolbar, TheSidebarToggleHidesAndShowsASplitNavigationsSidebar) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Signal<std::vector<std::string>>::create({});
+    nav::NavDestination home;
+    home.title = "Home";
+    const NodeId nav = h.build(nav::NavPiece<std::string>("Travel", path).destination("home", home).sidebar_toggle());
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(nav::NavMode::Split));
+    const ToolbarItem* toggle = item_of(core::toolbar_all_items(), kSidebarToggleId);
+    ASSERT_TRUE(toggle);
+    const auto visible = [&] {
+      std::vector<std::uint8_t> out;
+      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+        if (const auto* v = std::get_if<tree::NavUpdate::SidebarVisible>(&u.change)) out.push_back(v->visible);
+      return out;
+    };
+    orv_core::menu::dispatch_menu_action(toggle->action);
+    orv_core::menu::dispatch_menu_action(toggle->action);
+    EXPECT_EQ(visible(), (std::vector<std::uint8_t>{0, 1}));
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::toolbar
