@@ -2,6 +2,7 @@
 // Test support: localisation and the reactive runtime are per thread, so
 // each case runs on a thread of its own with the application's catalogues.
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -11,6 +12,13 @@
 #include "orv/localization_ui/app_locale.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/travel/app.hpp"
+
+namespace orv_travel {
+
+// Routes in failure messages: their path texts.
+inline void PrintTo(const AppRoute& route, std::ostream* out) { *out << app_route_path(route); }
+
+}  // namespace orv_travel
 
 namespace orv_travel::testing {
 
