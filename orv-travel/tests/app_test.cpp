@@ -32,8 +32,17 @@ using orv_core::tree::Tree;
 
 // The application as app_main starts it, keeping a handle on its state.
 struct TravelRun {
+  orv::testing::ScopedEnv env;
   orv::testing::FakeStart backend;
   std::optional<AppState> state;
+
+  // Started in `locale`; with `save_from_tokyo`, launched on Tokyo's page,
+  // whose trip the autodrive saves.
+  explicit TravelRun(const char* locale, bool save_from_tokyo = false) {
+    env.set("ORV_LOCALE", locale).set("ORV_LOG", "off");
+    if (save_from_tokyo) env.set("ORV_DEEPLINK", "city-1").set("ORV_AUTODRIVE", "save_trip:press");
+    else env.unset("ORV_DEEPLINK").unset("ORV_AUTODRIVE");
+  }
 
   void start() {
     orv_core::shell::set_app_catalogs(app_catalogs());
@@ -91,10 +100,7 @@ TEST(TravelApp, ADeepLinkedCitySavedShowsItsTripInTheStartingLanguage) {
   for (const Launch launch : {Launch{"en", "Tokyo", false}, Launch{"ja", "東京", false}, Launch{"ar", "طوكيو", true}}) {
     SCOPED_TRACE(launch.locale);
     testing::on_fresh_thread([&] {
-      orv::testing::ScopedEnv env;
-      env.set("ORV_LOCALE", launch.locale).set("ORV_DEEPLINK", "city-1").set("ORV_AUTODRIVE", "save_trip:press")
-          .set("ORV_LOG", "off");
-      TravelRun app;
+      TravelRun app(launch.locale, true);
       app.start();
       ASSERT_TRUE(app.state);
       EXPECT_EQ(app.state->trip.navigation_path.get_untracked(),
@@ -115,10 +121,7 @@ TEST(TravelApp, ADeepLinkedCitySavedShowsItsTripInTheStartingLanguage) {
 
 TEST(TravelApp, EnglishIsWidenedAndTheSavedLabelsHoldTheCataloguesTexts) {
   testing::on_fresh_thread([] {
-    orv::testing::ScopedEnv env;
-    env.set("ORV_LOCALE", "en").set("ORV_DEEPLINK", "city-1").set("ORV_AUTODRIVE", "save_trip:press")
-        .set("ORV_LOG", "off");
-    TravelRun app;
+    TravelRun app("en", true);
     app.start();
     EXPECT_EQ(orv_localization::current_locale_signal().get_untracked(), "en-US");
     const Trip trip = *app.state->trip.saved_trip.get_untracked();
@@ -141,10 +144,7 @@ TEST(TravelApp, EnglishIsWidenedAndTheSavedLabelsHoldTheCataloguesTexts) {
 
 TEST(TravelApp, ASecondSaveFromAnotherCityShowsTheLatestTrip) {
   testing::on_fresh_thread([] {
-    orv::testing::ScopedEnv env;
-    env.set("ORV_LOCALE", "en").set("ORV_DEEPLINK", "city-1").set("ORV_AUTODRIVE", "save_trip:press")
-        .set("ORV_LOG", "off");
-    TravelRun app;
+    TravelRun app("en", true);
     app.start();
     ASSERT_EQ(app.text("saved_city"), "Tokyo");
     app.press("edit_trip");
@@ -160,9 +160,7 @@ TEST(TravelApp, ASecondSaveFromAnotherCityShowsTheLatestTrip) {
 
 TEST(TravelApp, WithoutTheMapViewBothMapsSayTheyAreUnavailable) {
   testing::on_fresh_thread([] {
-    orv::testing::ScopedEnv env;
-    env.set("ORV_LOCALE", "en").unset("ORV_DEEPLINK").unset("ORV_AUTODRIVE").set("ORV_LOG", "off");
-    TravelRun app;
+    TravelRun app("en");
     app.start();
     EXPECT_TRUE(app.find("home_screen"));
     EXPECT_TRUE(app.shows("The map is unavailable. You can still browse every city above."));
@@ -200,13 +198,11 @@ struct ReadyMapView {
 
 TEST(TravelApp, AReadyMapShowsTheHintAndMarksTheCityMapReady) {
   testing::on_fresh_thread([] {
-    orv::testing::ScopedEnv env;
-    env.set("ORV_LOCALE", "zh-CN").unset("ORV_DEEPLINK").unset("ORV_AUTODRIVE").set("ORV_LOG", "off")
-        .set("ORV_MAP_STYLE_URL", "https://tiles.example/styles/liberty");
+    TravelRun app("zh-CN");
+    app.env.set("ORV_MAP_STYLE_URL", "https://tiles.example/styles/liberty");
     const orv_reactive::Scope detached = orv_reactive::Scope::new_detached();
     ReadyMapView view{orv_reactive::with_scope(detached, [] { return orv_reactive::Signal<bool>::create(false); })};
     set_map_view_factory(view);
-    TravelRun app;
     app.start();
     EXPECT_FALSE(app.find("map_ready")) << "the style is ready, nothing drawn yet";
     orv_reactive::batch([&] { view.drawn.set(true); });
@@ -237,9 +233,7 @@ TEST(TravelApp, ConfigurationAndPages) {
   EXPECT_TRUE(config.title_callback);
 
   testing::on_fresh_thread([] {
-    orv::testing::ScopedEnv env;
-    env.set("ORV_LOCALE", "pt").unset("ORV_DEEPLINK").unset("ORV_AUTODRIVE").set("ORV_LOG", "off");
-    TravelRun app;
+    TravelRun app("pt");
     app.start();
     EXPECT_EQ(orv_localization::current_locale_signal().get_untracked(), "en-US") << "no match falls to English";
     app.press("open_trip");
