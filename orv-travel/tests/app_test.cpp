@@ -119,6 +119,25 @@ TEST(TravelApp, ADeepLinkedCitySavedShowsItsTripInTheStartingLanguage) {
   }
 }
 
+TEST(TravelApp, ADeepLinkOpensItsCitysPageAndUnknownOnesOpenNothing) {
+  for (const auto& [link, title] : {std::pair{"city-1", "Tokyo"}, std::pair{"city-28", ""}, std::pair{"nowhere", ""}}) {
+    SCOPED_TRACE(link);
+    testing::on_fresh_thread([&] {
+      TravelRun app("en");
+      app.env.set("ORV_DEEPLINK", link);
+      app.start();
+      if (*title) {
+        EXPECT_EQ(app.text("trip_title"), title);
+        EXPECT_TRUE(app.find("city_map_pending"));
+        EXPECT_EQ(app.state->trip.navigation_path.get_untracked(), std::vector<AppRoute>{AppRoute::city_page(1)});
+      } else {
+        EXPECT_TRUE(app.find("home_screen"));
+        EXPECT_TRUE(app.state->trip.navigation_path.get_untracked().empty());
+      }
+    });
+  }
+}
+
 TEST(TravelApp, EnglishIsWidenedAndTheSavedLabelsHoldTheCataloguesTexts) {
   testing::on_fresh_thread([] {
     TravelRun app("en", true);
