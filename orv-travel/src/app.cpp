@@ -1,0 +1,42 @@
+#include "orv/travel/app.hpp"
+
+#include "orv/core/shell/app_localization.hpp"
+#include "orv/reactive/runtime.hpp"
+#include "orv/travel/texts.hpp"
+
+namespace orv_travel {
+
+orv_spec::AppConfig app_config() {
+  orv_spec::AppConfig config = orv_spec::app_config_default();
+  std::vector<std::string> supported;
+  for (const orv_localization::Catalog& catalog : app_catalogs()) supported.emplace_back(catalog.locale);
+  config.locales = orv_spec::LocaleConfig{"en", std::move(supported)};
+  config.title_callback = [](std::string& title) { title = app_window_title(); };
+  config.window_size = {1040, 860};
+  config.min_size = orv_spec::WindowSize{320, 400};
+  config.version = "0.2.0";
+  return config;
+}
+
+std::string app_window_title() { return message("app_title").resolve(); }
+
+orv_core::shell::RootView app_root_view(std::function<void(const AppState&)> made) {
+  return [made = std::move(made)](orv_core::tree::NodeId parent) {
+    const AppState state = AppState::create();
+    if (made) made(state);
+    root_view(state).build({parent});
+    // The locale is chosen before the loop can take posts, so the runtime may
+    // still be waiting for a drain nobody posted; until one runs, writes made
+    // outside a batch (the launch deep link) would queue effects that never
+    // run. One drain here settles it.
+    orv_reactive::Runtime::current().drain();
+  };
+}
+
+int app_main(orv_core::shell::BackendStart& backend) {
+  orv_core::shell::set_app_catalogs(app_catalogs());
+  orv_core::shell::run_app(app_config(), backend, app_root_view());
+  return 0;
+}
+
+}  // namespace orv_travel

@@ -1,0 +1,65 @@
+#include "orv/localization/negotiation.hpp"
+#include "orv/pieces/nav/nav_piece.hpp"
+#include "orv/pieces/piece_builder.hpp"
+#include "orv/travel/app.hpp"
+#include "orv/travel/cities.hpp"
+#include "orv/travel/element_ids.hpp"
+#include "orv/travel/texts.hpp"
+
+namespace orv_travel {
+
+using orv_pieces::AnyPiece;
+using orv_pieces::nav::NavDestination;
+using orv_pieces::nav::NavPiece;
+
+namespace {
+
+// English is shown as the region-marked "en-US" the language picker offers;
+// it finds the "en" catalogue by fallback.
+void widen_english() {
+  const auto locale = orv_localization::current_locale_signal();
+  const std::string now = locale.get_untracked();
+  if (now.size() >= 2 && now.starts_with("en")) locale.set_if_changed("en-US");
+}
+
+NavDestination titled(orv_pieces::sources::TextSource title) {
+  NavDestination destination;
+  destination.title = std::move(title);
+  return destination;
+}
+
+}  // namespace
+
+AppState AppState::create() {
+  widen_english();
+  TripState trip = TripState::create(OrvCivilDate::current());
+  WorldMap world = create_world_map(trip.navigation_path);
+  return {std::move(trip), std::move(world)};
+}
+
+AnyPiece route_screen(const AppRoute& route, const AppState& state) {
+  switch (route.kind) {
+    case AppRoute::Kind::City: return trip_screen(route.city, state.trip);
+    case AppRoute::Kind::Trip: return saved_screen(state.trip.saved_trip, state.trip.navigation_path);
+    case AppRoute::Kind::Settings: return preferences_screen();
+    case AppRoute::Kind::Discover: break;
+  }
+  return discover_screen(state.trip.navigation_path, state.world.state);
+}
+
+AnyPiece root_view() { return root_view(AppState::create()); }
+
+AnyPiece root_view(const AppState& state) {
+  NavPiece<AppRoute> nav(message_text("app_title"), state.trip.navigation_path);
+  nav = std::move(nav).destination(AppRoute::discover(), titled(message_text("discover")));
+  for (std::uint64_t city = 0; city < kCityCount; ++city)
+    nav = std::move(nav).destination(AppRoute::city_page(city), titled(text_source(city_name_key(city))));
+  return orv_pieces::dress(std::move(nav)
+                               .destination(AppRoute::trip(), titled(message_text("my_trip")))
+                               .destination(AppRoute::settings(), titled(message_text("preferences")))
+                               .screen([state](const AppRoute& route) { return route_screen(route, state); })
+                               .sidebar_width(300))
+      .id(element_id("city_sidebar"));
+}
+
+}  // namespace orv_travel

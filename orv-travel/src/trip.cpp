@@ -1,0 +1,84 @@
+#include "orv/travel/trip.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace orv_travel {
+
+namespace {
+
+// Days from 1970-01-01, on eras of 400 years (146097 days) whose years
+// begin on 1 March, so the leap day closes each year.
+std::int64_t days_from_civil(const OrvCivilDate& date) {
+  const std::int64_t year = static_cast<std::int64_t>(date.year) - (date.month <= 2 ? 1 : 0);
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const std::int64_t year_of_era = year - era * 400;
+  const std::int64_t month = date.month;
+  const std::int64_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + date.day - 1;
+  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+// The day counts whose dates have a year that fits in 32 bits.
+constexpr std::int64_t kFirstDay = -784'000'000'000;
+constexpr std::int64_t kLastDay = 784'000'000'000;
+
+}  // namespace
+
+OrvCivilDate add_days(OrvCivilDate date, std::int64_t days) {
+  const std::int64_t start = days_from_civil(date);
+  const std::int64_t room_up = kLastDay - start;
+  const std::int64_t room_down = kFirstDay - start;
+  return OrvCivilDate::from_days_since_epoch(start + std::clamp(days, room_down, room_up));
+}
+
+std::int64_t whole_nights(double nights) {
+  if (std::isnan(nights)) return 0;
+  const double rounded = std::round(nights);  // halves away from zero
+  if (rounded >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+  if (rounded <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(rounded);
+}
+
+OrvCivilDate return_date(OrvCivilDate departure, double stay_nights) {
+  return add_days(departure, whole_nights(stay_nights));
+}
+
+TripState TripState::create(OrvCivilDate today) {
+  using orv_reactive::Signal;
+  TripState state{
+      .navigation_path = Signal<std::vector<AppRoute>>::create({}),
+      .form = {},
+      .saved_trip = {},
+  };
+  state.form.departure = Signal<OrvCivilDate>::create(add_days(today, 30));
+  state.form.stay_nights = Signal<double>::create(4.0);
+  state.form.travellers = Signal<double>::create(2.0);
+  state.form.interest = Signal<std::uint64_t>::create(0);
+  state.form.ticket_class = Signal<std::uint64_t>::create(0);
+  state.form.trip_name = Signal<std::string>::create({});
+  state.form.round_trip = Signal<bool>::create(true);
+  state.saved_trip = Signal<std::optional<Trip>>::create(std::nullopt);
+  return state;
+}
+
+Trip trip_from_form(const TripForm& form, std::uint64_t city) {
+  return Trip{
+      .name = form.trip_name.get_untracked(),
+      .destination = city,
+      .departs_on = form.departure.get_untracked(),
+      .stay_nights = form.stay_nights.get_untracked(),
+      .travellers = form.travellers.get_untracked(),
+      .interest_choice = form.interest.get_untracked(),
+      .ticket_choice = form.ticket_class.get_untracked(),
+      .is_round_trip = form.round_trip.get_untracked(),
+  };
+}
+
+void save_trip(const TripState& state, std::uint64_t city) {
+  state.saved_trip.set(trip_from_form(state.form, city));
+  state.navigation_path.update([](std::vector<AppRoute>& path) { path.push_back(AppRoute::trip()); });
+}
+
+}  // namespace orv_travel

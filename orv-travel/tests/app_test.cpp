@@ -1,0 +1,272 @@
+// The whole application, headless on the FakeBackend: started as the
+// program starts it, driven through its element identifiers.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orv/core/settings/system_settings.hpp"
+#include "orv/core/shell/app_localization.hpp"
+#include "orv/core/shell/event_pump.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/tree/event_kinds.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/testing/fake_start.hpp"
+#include "orv/testing/scoped_env.hpp"
+#include "orv/travel/app.hpp"
+#include "orv/pieces/containers/stacks.hpp"
+#include "orv/travel/map_piece.hpp"
+#include "orv/travel/texts.hpp"
+#include "support/travel_support.hpp"
+
+namespace orv_travel {
+namespace {
+
+using orv_core::tree::NodeId;
+using orv_core::tree::NodeOps;
+using orv_core::tree::Tree;
+
+// The application as app_main starts it, keeping a handle on its state.
+struct TravelRun {
+  orv::testing::ScopedEnv env;
+  orv::testing::FakeStart backend;
+  std::optional<AppState> state;
+
+  // Started in `locale`; with `save_from_tokyo`, launched on Tokyo's page,
+  // whose trip the autodrive saves.
+  explicit TravelRun(const char* locale, bool save_from_tokyo = false) {
+    env.set("ORV_LOCALE", locale).set("ORV_LOG", "off");
+    if (save_from_tokyo) env.set("ORV_DEEPLINK", "city-1").set("ORV_AUTODRIVE", "save_trip:press");
+    else env.unset("ORV_DEEPLINK").unset("ORV_AUTODRIVE");
+  }
+
+  void start() {
+    orv_core::shell::set_app_catalogs(app_catalogs());
+    orv_core::shell::run_app(app_config(), backend, app_root_view([this](const AppState& made) { state = made; }));
+  }
+  ~TravelRun() { orv_core::shell::set_app_catalogs({}); }
+
+  std::optional<NodeId> find(std::string_view id) const {
+    return orv_core::shell::with_tree([&](NodeOps& tree) { return tree.find_by_element_id(id); });
+  }
+  std::optional<std::string> text(std::string_view id) const {
+    const auto node = find(id);
+    if (!node) return std::nullopt;
+    const auto values = orv_core::shell::with_tree([&](NodeOps& tree) { return tree.node_values(*node); });
+    return values ? std::optional(testing::plain(values->text)) : std::nullopt;
+  }
+  // The texts of every label on screen, in tree order.
+  std::vector<std::string> label_texts() const {
+    return orv_core::shell::with_tree([&](NodeOps& ops) {
+      auto& tree = dynamic_cast<Tree&>(ops);
+      std::vector<std::string> out;
+      std::function<void(NodeId)> walk = [&](NodeId node) {
+        const auto values = tree.kind(node) == "orv.label" ? tree.node_values(node) : std::nullopt;
+        if (values) out.push_back(testing::plain(values->text));
+        if (const auto* n = tree.node(node))
+          for (const NodeId child : n->children) walk(child);
+      };
+      walk(tree.main_root());
+      return out;
+    });
+  }
+  bool shows(std::string_view text) const {
+    const std::vector<std::string> texts = label_texts();
+    return std::ranges::find(texts, text) != texts.end();
+  }
+  void press(std::string_view id) {
+    const auto node = find(id);
+    ASSERT_TRUE(node) << id;
+    orv_core::shell::send_node_event(node->to_word(), {orv_core::tree::event_kind::click, {}});
+    backend.fake().run_posted();
+  }
+  void go(std::vector<AppRoute> path) {
+    orv_reactive::batch([&] { state->trip.navigation_path.set(std::move(path)); });
+    backend.fake().run_posted();
+  }
+};
+
+struct Launch {
+  const char* locale;
+  const char* city;  // "saved_city" after saving from Tokyo
+  bool rtl;
+};
+
+TEST(TravelApp, ADeepLinkedCitySavedShowsItsTripInTheStartingLanguage) {
+  for (const Launch launch : {Launch{"en", "Tokyo", false}, Launch{"ja", "東京", false}, Launch{"ar", "طوكيو", true}}) {
+    SCOPED_TRACE(launch.locale);
+    testing::on_fresh_thread([&] {
+      TravelRun app(launch.locale, true);
+      app.start();
+      ASSERT_TRUE(app.state);
+      EXPECT_EQ(app.state->trip.navigation_path.get_untracked(),
+                (std::vector<AppRoute>{AppRoute::city_page(1), AppRoute::trip()}));
+      const Trip expected{.name = "", .destination = 1,
+                          .departs_on = add_days(OrvCivilDate::current(), 30), .stay_nights = 4, .travellers = 2,
+                          .interest_choice = 0, .ticket_choice = 0, .is_round_trip = true};
+      EXPECT_EQ(app.state->trip.saved_trip.get_untracked(), expected);
+      EXPECT_EQ(app.text("saved_city"), launch.city);
+      EXPECT_EQ(app.text("saved_name"), message("trip_name_hint").resolve());
+      EXPECT_EQ(app.text("saved_trip_type"), message("round_trip").resolve());
+      EXPECT_TRUE(app.find("saved_return"));
+      EXPECT_EQ(orv_core::settings::layout_is_rtl(), launch.rtl);
+      EXPECT_EQ(app.backend.config_seen->window_title, "Orv Travel");
+    });
+  }
+}
+
+TEST(TravelApp, ADeepLinkOpensItsCitysPageAndUnknownOnesOpenNothing) {
+  for (const auto& [link, title] : {std::pair{"city-1", "Tokyo"}, std::pair{"city-28", ""}, std::pair{"nowhere", ""}}) {
+    SCOPED_TRACE(link);
+    testing::on_fresh_thread([&] {
+      TravelRun app("en");
+      app.env.set("ORV_DEEPLINK", link);
+      app.start();
+      if (*title) {
+        EXPECT_EQ(app.text("trip_title"), title);
+        EXPECT_TRUE(app.find("city_map_pending"));
+        EXPECT_EQ(app.state->trip.navigation_path.get_untracked(), std::vector<AppRoute>{AppRoute::city_page(1)});
+      } else {
+        EXPECT_TRUE(app.find("home_screen"));
+        EXPECT_TRUE(app.state->trip.navigation_path.get_untracked().empty());
+      }
+    });
+  }
+}
+
+TEST(TravelApp, EnglishIsWidenedAndTheSavedLabelsHoldTheCataloguesTexts) {
+  testing::on_fresh_thread([] {
+    TravelRun app("en", true);
+    app.start();
+    EXPECT_EQ(orv_localization::current_locale_signal().get_untracked(), "en-US");
+    const Trip trip = *app.state->trip.saved_trip.get_untracked();
+    EXPECT_EQ(app.text("saved_stay"), "4 nights");
+    EXPECT_EQ(app.text("saved_travelers"), "Travelers: 2");
+    EXPECT_EQ(app.text("saved_interest"), "A little of everything");
+    EXPECT_EQ(app.text("saved_ticket"), "Economy");
+    EXPECT_EQ(app.text("saved_departure"),
+              testing::plain(message("departing_on").arg_text("date", trip.departs_on.fmt()).resolve()));
+    EXPECT_TRUE(app.shows("Your trip, ready to dream about."));
+    EXPECT_FALSE(app.shows("Your next chapter starts here."));
+
+    // Switching the language relabels the summary in place.
+    orv_reactive::batch([] { orv_localization::current_locale_signal().set("ja"); });
+    app.backend.fake().run_posted();
+    EXPECT_EQ(app.text("saved_city"), "東京");
+    EXPECT_EQ(app.text("saved_stay"), "4泊");
+  });
+}
+
+TEST(TravelApp, ASecondSaveFromAnotherCityShowsTheLatestTrip) {
+  testing::on_fresh_thread([] {
+    TravelRun app("en", true);
+    app.start();
+    ASSERT_EQ(app.text("saved_city"), "Tokyo");
+    app.press("edit_trip");
+    EXPECT_EQ(app.state->trip.navigation_path.get_untracked(), std::vector<AppRoute>{AppRoute::city_page(1)});
+    app.go({AppRoute::city_page(0)});
+    EXPECT_EQ(app.text("trip_title"), "Paris");
+    app.press("save_trip");
+    EXPECT_EQ(app.state->trip.navigation_path.get_untracked(),
+              (std::vector<AppRoute>{AppRoute::city_page(0), AppRoute::trip()}));
+    EXPECT_EQ(app.text("saved_city"), "Paris");
+  });
+}
+
+TEST(TravelApp, WithoutTheMapViewBothMapsSayTheyAreUnavailable) {
+  testing::on_fresh_thread([] {
+    TravelRun app("en");
+    app.start();
+    EXPECT_TRUE(app.find("home_screen"));
+    EXPECT_TRUE(app.shows("The map is unavailable. You can still browse every city above."));
+    EXPECT_FALSE(app.shows("Loading the map…"));
+    EXPECT_FALSE(app.find("map_ready"));
+    EXPECT_EQ(app.state->world.state.status.get_untracked(),
+              orv_piece_map::MapStatus::failed(std::string(kMapViewMissing)));
+    // The camera buttons still act on the world map's state.
+    app.press("map_zoom_in");
+    EXPECT_DOUBLE_EQ(app.state->world.state.zoom.get_untracked(), 1.7);
+
+    app.go({AppRoute::city_page(4)});
+    EXPECT_TRUE(app.find("city_map_pending"));
+    EXPECT_FALSE(app.find("city_map_ready"));
+    EXPECT_TRUE(app.shows("The map is unavailable. You can still plan and save your trip."));
+    app.press("save_trip");
+    EXPECT_EQ(app.text("saved_city"), "Rome");
+  });
+}
+
+// A map view that reports its style ready at once and has drawn a frame
+// when `drawn` says so.
+struct ReadyMapView {
+  orv_reactive::Signal<bool> drawn;
+  MapView operator()(const orv_piece_map::MapState& state, std::string language, std::string url) const {
+    languages->push_back(language);
+    urls->push_back(url);
+    state.status.set(orv_piece_map::MapStatus::ready());
+    return MapView{.piece = orv_pieces::containers::StackPiece{}, .busy = [] { return false; },
+                   .frame_closed = [drawn = drawn] { return drawn.get(); }};
+  }
+  std::shared_ptr<std::vector<std::string>> languages = std::make_shared<std::vector<std::string>>();
+  std::shared_ptr<std::vector<std::string>> urls = std::make_shared<std::vector<std::string>>();
+};
+
+TEST(TravelApp, AReadyMapShowsTheHintAndMarksTheCityMapReady) {
+  testing::on_fresh_thread([] {
+    TravelRun app("zh-CN");
+    app.env.set("ORV_MAP_STYLE_URL", "https://tiles.example/styles/liberty");
+    const orv_reactive::Scope detached = orv_reactive::Scope::new_detached();
+    ReadyMapView view{orv_reactive::with_scope(detached, [] { return orv_reactive::Signal<bool>::create(false); })};
+    set_map_view_factory(view);
+    app.start();
+    EXPECT_FALSE(app.find("map_ready")) << "the style is ready, nothing drawn yet";
+    orv_reactive::batch([&] { view.drawn.set(true); });
+    app.backend.fake().run_posted();
+    EXPECT_TRUE(app.find("map_ready"));
+    EXPECT_FALSE(app.shows(testing::plain(message("map_unavailable").resolve())));
+
+    app.go({AppRoute::city_page(2)});
+    EXPECT_TRUE(app.find("city_map_ready"));
+    orv_reactive::batch([&] { view.drawn.set(false); });
+    app.backend.fake().run_posted();
+    EXPECT_TRUE(app.find("city_map_pending"));
+    EXPECT_EQ(*view.languages, (std::vector<std::string>{"zh", "zh"}));
+    EXPECT_EQ(view.urls->front(), "https://tiles.example/styles/liberty");
+    set_map_view_factory({});
+    detached.dispose();
+  });
+}
+
+TEST(TravelApp, ConfigurationAndPages) {
+  const orv_spec::AppConfig config = app_config();
+  EXPECT_EQ(config.window_size, (orv_spec::WindowSize{1040, 860}));
+  EXPECT_EQ(config.min_size, (orv_spec::WindowSize{320, 400}));
+  EXPECT_EQ(config.version, "0.2.0");
+  ASSERT_TRUE(config.locales);
+  EXPECT_EQ(config.locales->default_locale, "en");
+  EXPECT_EQ(config.locales->supported, (std::vector<std::string>{"ar", "de", "en", "fr", "ja", "ko", "zh-CN"}));
+  EXPECT_TRUE(config.title_callback);
+
+  testing::on_fresh_thread([] {
+    TravelRun app("pt");
+    app.start();
+    EXPECT_EQ(orv_localization::current_locale_signal().get_untracked(), "en-US") << "no match falls to English";
+    app.press("open_trip");
+    EXPECT_EQ(app.state->trip.navigation_path.get_untracked(), std::vector<AppRoute>{AppRoute::trip()});
+    EXPECT_TRUE(app.find("saved_screen"));
+    EXPECT_TRUE(app.shows("Your next chapter starts here."));
+    EXPECT_FALSE(app.find("saved_city"));
+    app.go({AppRoute::settings()});
+    EXPECT_TRUE(app.find("language_picker"));
+    EXPECT_EQ(app.text("theme_toggle"), "Dark mode");
+    EXPECT_EQ(app.text("language_picker"), "English");
+    EXPECT_EQ(route_title_text(AppRoute::settings()), "Settings");
+  });
+}
+
+}  // namespace
+}  // namespace orv_travel

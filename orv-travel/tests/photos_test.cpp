@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "orv/spec/asset_roots.hpp"
+#include "orv/travel/cities.hpp"
+
+namespace orv_travel {
+namespace {
+
+TEST(CityPhotos, TheBuildDrewOneDecodablePhotoPerCityWhereTheImageRootsLook) {
+  const std::filesystem::path images = ORV_TRAVEL_IMAGES;
+  std::string expected;
+  for (std::uint64_t i = 0; i < kCityCount; ++i) {
+    const std::string name = city_photo(i);
+    expected += name + ".png\n";
+    const std::filesystem::path file = images / (name + ".png");
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
+    EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS) << file;
+    EXPECT_EQ(cairo_image_surface_get_width(surface), 960) << file;
+    EXPECT_EQ(cairo_image_surface_get_height(surface), 540) << file;
+    cairo_surface_destroy(surface);
+  }
+  std::ifstream manifest(images / "photos.txt");
+  const std::string written((std::istreambuf_iterator<char>(manifest)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, expected);
+  // The suite runs beside the program, so its image roots find them too.
+  const auto found = orv_spec::find_image_asset("photo_cairo");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(std::filesystem::canonical(*found), std::filesystem::canonical(images / "photo_cairo.png"));
+}
+
+}  // namespace
+}  // namespace orv_travel
