@@ -1,7 +1,6 @@
 #include "orv/travel/app.hpp"
 
 #include "orv/core/shell/app_localization.hpp"
-#include "orv/reactive/runtime.hpp"
 #include "orv/travel/texts.hpp"
 
 namespace orv_travel {
@@ -25,11 +24,6 @@ orv_core::shell::RootView app_root_view(std::function<void(const AppState&)> mad
     const AppState state = AppState::create();
     if (made) made(state);
     root_view(state).build({parent});
-    // The locale is chosen before the loop can take posts, so the runtime may
-    // still be waiting for a drain nobody posted; until one runs, writes made
-    // outside a batch (the launch deep link) would queue effects that never
-    // run. One drain here settles it.
-    orv_reactive::Runtime::current().drain();
   };
 }
 

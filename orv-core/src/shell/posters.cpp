@@ -67,7 +67,14 @@ void delayed_poster_call(std::uint32_t delay_ms, OneShot call) {
 void install_main_poster() { orv_reactive::MainPoster::install(main_poster_call); }
 void install_delayed_poster() { orv_reactive::DelayedPoster::install(delayed_poster_call); }
 
-void install_flush_waker() { orv_reactive::Runtime::current().set_flush_waker(post_wake); }
+void install_flush_waker() {
+  orv_reactive::Runtime& runtime = orv_reactive::Runtime::current();
+  runtime.set_flush_waker(post_wake);
+  // A write made before there was a waker (the locale chosen at start) set the
+  // scheduled flag with nobody to wake: until a drain runs, every later write
+  // outside a batch would wait for it too.
+  if (runtime.flush_scheduled()) post_wake();
+}
 
 void post_wake() {
   // Straight to the loop, not through the main poster: the flush must not

@@ -47,6 +47,23 @@ TEST(Posters, WriteOutsideADrainIsFlushedFromTheLoop) {
   });
 }
 
+TEST(Posters, AWriteBeforeTheWakerIsFlushedOnceItIsInstalled) {
+  on_fresh_thread([] {
+    UiLoop loop;
+    auto posting = post_to(loop);
+    auto count = orv_reactive::Signal<int>::create(0);
+    int seen = -1;
+    orv_reactive::Effect::create([&] { seen = count.get(); });
+    count.set(1);  // no waker yet: nothing is posted
+    install_flush_waker();
+    loop.run_until_idle();
+    EXPECT_EQ(seen, 1);
+    count.set(2);
+    loop.run_until_idle();
+    EXPECT_EQ(seen, 2) << "later writes are flushed again";
+  });
+}
+
 TEST(Posters, FlushDuringATreeOperationDrainsAfterIt) {
   on_fresh_thread([] {
     UiLoop loop;
