@@ -9,6 +9,8 @@ Routing routing_of(Event event) {
     case Event::pointer_released:
     case Event::pointer_wheel_changed:
     case Event::tapped:
+    case Event::double_tapped:
+    case Event::holding:
     case Event::key_down:
     case Event::key_up:
     case Event::character_received:

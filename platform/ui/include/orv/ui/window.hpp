@@ -20,6 +20,7 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace orv_ui {
 
 class Loop;
+class PointerGestures;
 
 struct WindowOptions {
   std::string title = "Orv";
@@ -109,6 +110,7 @@ class Window {
 
  private:
   friend class Element;
+  friend class PointerGestures;
   Window(Loop& loop, WindowOptions options);
 
   void connect(Element& element);      // element entered this window's tree
@@ -148,6 +150,7 @@ class Window {
   Point press_origin_;
   Weak<Element> focused_;
   FocusState focus_state_ = FocusState::unfocused;
+  std::unique_ptr<PointerGestures> gestures_;
 };
 
 }  // namespace orv_ui
