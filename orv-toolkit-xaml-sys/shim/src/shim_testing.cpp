@@ -1,8 +1,10 @@
 #include "orv/xaml_sys/shim_testing.hpp"
 
+#include "drag_drop.hpp"
 #include "host.hpp"
 #include "image_registry.hpp"
 #include "records.hpp"
+#include "scroll_views.hpp"
 #include "semantics.hpp"
 #include "side_table.hpp"
 
@@ -21,6 +23,8 @@ void reset() {
   reset_host();
   clear_image_registry();
   announcements().clear();
+  reset_scroll_registry();
+  reset_transfer();
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -207,7 +207,9 @@ ManipulationData PointerGestures::state_of(const Manipulation& m) const {
   d.scale = m.scale_before * (m.base_distance > 0 && distance > 0 ? distance / m.base_distance : 1.0);
   d.rotation = m.rotation_before + (m.base_distance > 0 ? angle - m.base_angle : 0.0);
   d.velocity = m.velocity;
-  if (Ref<Element> e = m.element.lock(); e && !m.pans_viewer) {
+  // With the system's handling in the mode it decides per movement, so
+  // every axis is reported.
+  if (Ref<Element> e = m.element.lock(); e && !m.pans_viewer && !(manipulation_mode(*e) & kManipulationSystem)) {
     std::int64_t mode = manipulation_mode(*e);
     if (!(mode & 1)) d.translation.x = 0;
     if (!(mode & 2)) d.translation.y = 0;
