@@ -5,6 +5,7 @@
 
 #include "orv/ui/hit_test.hpp"
 #include "elements.hpp"
+#include "host.hpp"
 #include "records.hpp"
 #include "side_table.hpp"
 #include "transfer_formats.hpp"
@@ -139,6 +140,17 @@ bool outside_accepts(const OutsideTarget& t, const orv_ui::DataPackage& data) {
   return t.state->accept(t.state->element, t.at.x, t.at.y, types.c_str(), false);
 }
 
+// The main window hands what other programs drop on it to the target
+// under the point.
+void receive_outside_drops() {
+  OrvHostWindow* main = host().main_record.get();
+  if (!main || !main->window || main->window->on_outside_drop) return;
+  orv_ui::Window* window = main->window;
+  window->on_outside_drop = [window](const orv_ui::OutsideDropInput& drop) {
+    outside_drag(*window, OutsideDrag::drop, drop.position, drop.data.get());
+  };
+}
+
 }  // namespace
 
 void drag_source(ElementHandle* element, OrvXamlDragPayloadCallback payload, OrvXamlDragReleaseCallback release) {
@@ -162,6 +174,7 @@ void drop_target(ElementHandle* element, OrvXamlDropAcceptCallback accept, OrvXa
   s->accept = accept;
   s->bytes = bytes;
   s->leave = leave;
+  receive_outside_drops();
   make_hit_testable(*e);
   e->set(orv_ui::Prop::allow_drop, true);
   // Later calls only replace the callbacks: wired twice, every drop would

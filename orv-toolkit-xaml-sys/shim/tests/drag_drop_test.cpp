@@ -148,7 +148,9 @@ TEST_F(DragDrop, AnOutsideDropReachesOnlyAnAcceptingTarget) {
   EXPECT_TRUE(calls.dropped.empty());
   EXPECT_EQ(calls.leaves, 1);
   calls.accept = true;
-  outside_drag(window(), OutsideDrag::drop, {120, 20}, &files);
+  // As a program drops them on the window.
+  orv_ui::test_control::inject_outside_drop(window(), {120, 20}, std::make_shared<orv_ui::DataPackage>(files));
+  settle();
   ASSERT_EQ(calls.dropped.size(), 1u);
   EXPECT_THAT(calls.own, ::testing::ElementsAre(false));
   auto read = read_payload(calls.dropped[0]);

@@ -262,6 +262,10 @@ void Window::dispatch(const InputEvent& input) {
         if constexpr (std::is_same_v<T, PointerInput>) dispatch_pointer(event);
         if constexpr (std::is_same_v<T, KeyInput>) dispatch_key(event);
         if constexpr (std::is_same_v<T, TextInput>) dispatch_text(event);
+        if constexpr (std::is_same_v<T, OutsideDropInput>) {
+          update_layout();
+          if (on_outside_drop) on_outside_drop(event);
+        }
       },
       input);
 }

@@ -65,6 +65,8 @@ class Window {
   // Runs before a key reaches the focused element; answering true consumes
   // it (keyboard accelerators).
   std::function<bool(const KeyInput&)> key_preview;
+  // Receives what other programs drop on the window (nothing without it).
+  std::function<void(const OutsideDropInput&)> on_outside_drop;
 
   void set_content(Ref<Element> content);
   Element* content() const { return content_.get(); }
