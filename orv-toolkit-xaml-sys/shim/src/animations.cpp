@@ -173,6 +173,8 @@ CompositeTransform& composite_transform_of(Element& element) {
   if (CompositeTransform* t = composite_transforms.find(&element)) return *t;
   CompositeTransform& t = composite_transforms[&element];
   apply_composite_transform(element);  // replaces any other render transform
+  // Scale and rotation act about the centre, which moves with the size.
+  element.add_handler(orv_ui::Event::size_changed, [](Element& self, orv_ui::EventArgs&) { apply_composite_transform(self); });
   return t;
 }
 

@@ -122,7 +122,7 @@ void wire_long_press(const Wiring& w, std::shared_ptr<OrvGestures> g) {
         }
       },
       true);
-  for (Event ev : {Event::pointer_released, Event::pointer_capture_lost})
+  for (Event ev : {Event::pointer_released, Event::pointer_canceled, Event::pointer_capture_lost})
     e.add_handler(
         ev,
         [g](Element&, EventArgs&) {
@@ -287,7 +287,7 @@ void wire_press(const Wiring& w, std::shared_ptr<OrvGestures> g) {
         g->press_y = float(p.y);
       },
       true);
-  for (Event ev : {Event::pointer_released, Event::pointer_capture_lost, Event::pointer_exited})
+  for (Event ev : {Event::pointer_released, Event::pointer_canceled, Event::pointer_capture_lost, Event::pointer_exited})
     e.add_handler(
         ev,
         [g, end](Element&, EventArgs& args) {
@@ -339,6 +339,7 @@ void wire_touches(const Wiring& w, std::shared_ptr<OrvGestures> g) {
   };
   e.add_handler(Event::pointer_moved, update(1), true);
   e.add_handler(Event::pointer_released, update(3), true);
+  e.add_handler(Event::pointer_canceled, update(4), true);
   e.add_handler(Event::pointer_capture_lost, update(4), true);
 }
 

@@ -371,6 +371,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
       break;
     }
     case PointerPhase::cancel:
+      raise(Event::pointer_canceled);
       pressed_ = Weak<Element>();
       release_pointer_capture(data.pointer_id);
       gestures_->canceled(data);

@@ -38,8 +38,9 @@ enum class Event : std::uint16_t {
   // A hyperlink run of a text element was clicked (direct, on the text element).
   hyperlink_click,
   // Recognised gestures: a second tap, a touch or pen held still (bubbling);
+  // a pointer the system took away (bubbling);
   // manipulations of the element whose manipulation mode asks for them (direct).
-  double_tapped, holding, manipulation_started, manipulation_delta, manipulation_completed,
+  double_tapped, holding, pointer_canceled, manipulation_started, manipulation_delta, manipulation_completed,
   // Scroll viewers (direct): view moves and direct manipulations of the content.
   view_changing, view_changed, direct_manipulation_started, direct_manipulation_completed,
   // Drag and drop (direct): on the source, then on the drop targets under the pointer.
