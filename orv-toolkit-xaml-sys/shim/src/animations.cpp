@@ -183,6 +183,11 @@ void apply_composite_transform(Element& element) {
     element.set(Prop::render_transform, composite_matrix(*t, size_of(element)));
 }
 
+void reset_animations() {
+  animations.clear();
+  composite_transforms.clear();
+}
+
 void set_geometry_animated(ElementHandle* element, double x, double y, double width, double height,
                            const OrvAnim* anim) {
   Element* e = element_of(element);

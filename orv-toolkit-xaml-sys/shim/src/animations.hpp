@@ -52,6 +52,9 @@ CompositeTransform& composite_transform_of(orv_ui::Element& element);
 // Writes the element's render transform from its composite transform.
 void apply_composite_transform(orv_ui::Element& element);
 
+// Test support: forgets every animation and composite transform.
+void reset_animations();
+
 void set_geometry_animated(ElementHandle* element, double x, double y, double width, double height,
                            const OrvAnim* anim);
 void set_opacity(ElementHandle* element, double opacity, const OrvAnim* anim);

@@ -240,6 +240,7 @@ void outside_drag(orv_ui::Window& window, OutsideDrag phase, Point point, const 
 
 void reset_transfer() {
   outside = {};
+  states.clear();
   current_drag_identifier().clear();
 }
 

@@ -372,6 +372,11 @@ std::shared_ptr<OrvGestures> gestures_for(Element& element) {
   return record;
 }
 
+void reset_gestures() {
+  gesture_records.clear();
+  context_flyouts.clear();
+}
+
 void set_has_context_flyout(ElementKey element, bool has) {
   if (has) context_flyouts[element] = true;
   else context_flyouts.erase(element);

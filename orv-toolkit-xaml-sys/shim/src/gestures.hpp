@@ -63,6 +63,9 @@ std::string gesture_trace_text(const std::map<uint32_t, TraceRecord>& pointers);
 void set_has_context_flyout(ElementKey element, bool has);
 bool has_context_flyout(ElementKey element);
 
+// Test support: forgets every element's record.
+void reset_gestures();
+
 // ManipulationModes bits.
 inline constexpr int64_t kTranslateX = 1, kTranslateY = 2, kRotate = 16, kScale = 32, kSystem = 65536;
 

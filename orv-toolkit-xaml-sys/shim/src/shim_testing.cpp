@@ -1,6 +1,8 @@
 #include "orv/xaml_sys/shim_testing.hpp"
 
+#include "animations.hpp"
 #include "drag_drop.hpp"
+#include "gestures.hpp"
 #include "host.hpp"
 #include "image_registry.hpp"
 #include "records.hpp"
@@ -25,6 +27,8 @@ void reset() {
   announcements().clear();
   reset_scroll_registry();
   reset_transfer();
+  reset_animations();
+  reset_gestures();
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim::testing

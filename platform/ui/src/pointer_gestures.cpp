@@ -73,7 +73,9 @@ void PointerGestures::pressed(Element* hit, const PointerData& data) {
   press = {Weak<Element>(hit), data.position, now_ns(), data.device, false, false, ++generation_};
   if (data.device != PointerDevice::mouse && hit && all_allow(hit, Prop::is_holding_enabled))
     window_.loop().post_delayed(kHolding,
-                                [this, id = data.pointer_id, g = press.generation] { raise_holding(id, g); });
+                                [this, life = std::weak_ptr<int>(life_), id = data.pointer_id, g = press.generation] {
+                                  if (!life.expired()) raise_holding(id, g);
+                                });
   start_manipulation(hit, data);
 }
 
@@ -291,8 +293,8 @@ void PointerGestures::start_drag(Element& source, const PointerData& data) {
   start->position = data.position;
   start->data = std::make_shared<DataPackage>();
   raise_direct(source, Event::drag_starting, start);
-  start->when_released([this, session, start] {
-    if (drag_ != session) return;
+  start->when_released([this, life = std::weak_ptr<int>(life_), session, start] {
+    if (life.expired() || drag_ != session) return;
     if (start->cancel) {
       drag_ = nullptr;
       return;
@@ -338,7 +340,8 @@ void PointerGestures::drag_released(const PointerData& data) {
     return;
   }
   if (!session->last || session->last->position != data.position) drag_moved(data);
-  auto complete = [this, session](std::uint32_t result) {
+  auto complete = [this, life = std::weak_ptr<int>(life_), session](std::uint32_t result) {
+    if (life.expired()) return;
     if (drag_ == session) drag_ = nullptr;
     if (Ref<Element> source = session->source.lock()) {
       auto e = std::make_shared<DragEvent>();

@@ -71,6 +71,8 @@ class PointerGestures {
   std::int64_t now_ns() const;
 
   Window& window_;
+  // Delayed work and deferred drags may outlive the window: they check this.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
   std::map<std::uint32_t, Press> presses_;
   std::uint64_t generation_ = 0;
   Tap last_tap_;
