@@ -1,7 +1,8 @@
 #include "drag_drop.hpp"
 
 #include <algorithm>
-#include <set>
+#include <optional>
+#include <utility>
 
 #include "orv/ui/hit_test.hpp"
 #include "elements.hpp"

@@ -1,8 +1,10 @@
 #include "gestures.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "callbacks.hpp"
 #include "elements.hpp"
