@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <cmath>
 
+#include "animations.hpp"
 #include "conic_sweep.hpp"
 #include "elements.hpp"
 #include "island.hpp"
@@ -197,18 +198,21 @@ void container_set_background(ElementHandle* element, uint32_t color) {
   ensure_bg_rect(*c).set(Prop::fill, brush_from_argb(color));
 }
 
-void container_animate_color(ElementHandle* element, uint32_t color, const OrvAnim*) {
-  // Animated changes land with the animation support; until then the new
-  // colour shows at once, as a change without timing does.
+void container_animate_color(ElementHandle* element, uint32_t color, const OrvAnim* anim) {
   Element* c = container_of(element);
   if (!c) return;
-  c->clear_animated(Prop::background);
+  // The colour animates on the brush that shows the background: the
+  // surface's, or the background rectangle's fill.
+  Element* painted = c;
+  Prop prop = Prop::fill;
   if (SurfaceState* s = surface_state_of(c)) {
     forget_conic(*s);
-    s->surface->set(Prop::background, brush_from_argb(color));
-    return;
+    painted = s->surface.get();
+    prop = Prop::background;
+  } else {
+    painted = &ensure_bg_rect(*c);
   }
-  ensure_bg_rect(*c).set(Prop::fill, brush_from_argb(color));
+  animate_color(*c, painted->get_color(prop), orv_ui::Color::argb(color), anim, property_target(*painted, prop));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "element_geometry.hpp"
 
+#include "animations.hpp"
 #include "containers.hpp"
 #include "image_views.hpp"
 #include "records.hpp"
@@ -12,6 +13,8 @@ void set_geometry(ElementHandle* element, int32_t x, int32_t y, int32_t width, i
   using orv_ui::Prop;
   // A failure part-way keeps what was done, as the platform's writes do.
   try {
+    // A running animation of these would write over the new values.
+    for (const char* name : {"(Canvas.Left)", "(Canvas.Top)", "Width", "Height"}) stop_animation(*e, name);
     for (Prop p : {Prop::canvas_left, Prop::canvas_top, Prop::width, Prop::height}) e->clear_animated(p);
     e->set(Prop::canvas_left, double(x));
     e->set(Prop::canvas_top, double(y));

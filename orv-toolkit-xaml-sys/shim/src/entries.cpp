@@ -3,15 +3,18 @@
 
 #include <cstdlib>
 
+#include "animations.hpp"
 #include "buttons.hpp"
 #include "callbacks.hpp"
 #include "canvas.hpp"
 #include "containers.hpp"
 #include "disclosures.hpp"
 #include "dividers.hpp"
+#include "drag_drop.hpp"
 #include "element_geometry.hpp"
 #include "elements.hpp"
 #include "font_families.hpp"
+#include "gestures.hpp"
 #include "host.hpp"
 #include "image_registry.hpp"
 #include "image_views.hpp"
@@ -27,6 +30,7 @@
 #include "posting.hpp"
 #include "range_controls.hpp"
 #include "records.hpp"
+#include "scroll_views.hpp"
 #include "semantics.hpp"
 #include "snapshots.hpp"
 #include "text_fields.hpp"
@@ -317,6 +321,27 @@ ORV_SHIM_BODY(orv_xaml_font_families, font_families);
 ORV_SHIM_BODY(orv_xaml_snapshot_window, snapshot_window);
 ORV_SHIM_BODY(orv_xaml_snapshot_window2, snapshot_window2);
 ORV_SHIM_BODY(orv_xaml_snapshot_origin, snapshot_origin);
+
+// Gestures, hit slop and the drag axis.
+ORV_SHIM_BODY(orv_xaml_enable_gesture, enable_gesture);
+ORV_SHIM_BODY(orv_xaml_set_hit_slop, set_hit_slop);
+ORV_SHIM_BODY(orv_xaml_set_drag_axis, set_drag_axis);
+
+// Scroll views.
+ORV_SHIM_BODY(orv_xaml_scroll_new, scroll_new);
+ORV_SHIM_BODY(orv_xaml_scroll_configure, scroll_configure);
+ORV_SHIM_BODY(orv_xaml_scroll_set_content_size, scroll_set_content_size);
+ORV_SHIM_BODY(orv_xaml_scroll_to, scroll_to);
+ORV_SHIM_BODY(orv_xaml_scroll_to_zoom, scroll_to_zoom);
+
+// Animated property changes.
+ORV_SHIM_BODY(orv_xaml_set_geometry_animated, set_geometry_animated);
+ORV_SHIM_BODY(orv_xaml_set_opacity, set_opacity);
+ORV_SHIM_BODY(orv_xaml_set_transform, set_transform);
+
+// Drag and drop.
+ORV_SHIM_BODY(orv_xaml_drag_source, drag_source);
+ORV_SHIM_BODY(orv_xaml_drop_target, drop_target);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT

@@ -1,8 +1,12 @@
 #include "orv/xaml_sys/shim_testing.hpp"
 
+#include "animations.hpp"
+#include "drag_drop.hpp"
+#include "gestures.hpp"
 #include "host.hpp"
 #include "image_registry.hpp"
 #include "records.hpp"
+#include "scroll_views.hpp"
 #include "semantics.hpp"
 #include "side_table.hpp"
 
@@ -21,6 +25,10 @@ void reset() {
   reset_host();
   clear_image_registry();
   announcements().clear();
+  reset_scroll_registry();
+  reset_transfer();
+  reset_animations();
+  reset_gestures();
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -502,14 +502,16 @@ void Element::set_column_definitions(std::vector<GridLength> columns) {
 bool Element::change_view(std::optional<double> horizontal, std::optional<double> vertical) {
   if (kind_ != Kind::scroll_viewer) return false;
   // A disabled axis does not scroll, whatever its content's size.
+  // The content is scaled by the zoom, so the range is too.
   auto range = [&](Prop mode, double extent, double viewport) {
-    return get_enum<ScrollMode>(mode) == ScrollMode::enabled ? std::max(0.0, extent - viewport) : 0.0;
+    return get_enum<ScrollMode>(mode) == ScrollMode::enabled ? std::max(0.0, extent * scroll_.zoom - viewport) : 0.0;
   };
   double max_h = range(Prop::horizontal_scroll_mode, scroll_.extent.width, scroll_.viewport.width);
   double max_v = range(Prop::vertical_scroll_mode, scroll_.extent.height, scroll_.viewport.height);
   if (horizontal) scroll_.horizontal_offset = std::clamp(*horizontal, 0.0, max_h);
   if (vertical) scroll_.vertical_offset = std::clamp(*vertical, 0.0, max_v);
-  layout_.child_transform = Matrix::translation(-scroll_.horizontal_offset, -scroll_.vertical_offset);
+  layout_.child_transform = Matrix::translation(-scroll_.horizontal_offset, -scroll_.vertical_offset)
+                                .after(Matrix::scaling(scroll_.zoom, scroll_.zoom));
   invalidate_render();
   return true;
 }

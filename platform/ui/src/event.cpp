@@ -9,6 +9,9 @@ Routing routing_of(Event event) {
     case Event::pointer_released:
     case Event::pointer_wheel_changed:
     case Event::tapped:
+    case Event::double_tapped:
+    case Event::holding:
+    case Event::pointer_canceled:
     case Event::key_down:
     case Event::key_up:
     case Event::character_received:

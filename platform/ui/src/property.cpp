@@ -116,6 +116,17 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::is_pane_open, "IsPaneOpen", false, M);
   def(Prop::open_pane_length, "OpenPaneLength", 320.0, M);
   def(Prop::pane_on_left, "PanePlacementLeft", true, M);
+  def(Prop::is_double_tap_enabled, "IsDoubleTapEnabled", true, 0);
+  def(Prop::is_holding_enabled, "IsHoldingEnabled", true, 0);
+  def(Prop::manipulation_mode, "ManipulationMode", kManipulationSystem, 0);
+  def(Prop::can_drag, "CanDrag", false, 0);
+  def(Prop::allow_drop, "AllowDrop", false, 0);
+  def(Prop::horizontal_scroll_bar_visibility, "HorizontalScrollBarVisibility", enum_value(ScrollBarVisibility::disabled), M);
+  def(Prop::vertical_scroll_bar_visibility, "VerticalScrollBarVisibility", enum_value(ScrollBarVisibility::automatic), M);
+  def(Prop::zoom_mode, "ZoomMode", false, 0);
+  def(Prop::min_zoom_factor, "MinZoomFactor", 0.1, 0);
+  def(Prop::max_zoom_factor, "MaxZoomFactor", 10.0, 0);
+  def(Prop::vertical_content_alignment, "VerticalContentAlignment", enum_value(VerticalAlignment::stretch), M);
   return t;
 }
 

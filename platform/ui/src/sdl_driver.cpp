@@ -6,9 +6,13 @@
 
 #include <atomic>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "orv/ui/drag_drop.hpp"
 #include "orv/ui/driver.hpp"
 #include "orv/ui/loop.hpp"
 #include "orv/ui/window.hpp"
@@ -335,6 +339,26 @@ class SdlDriver final : public Driver {
           default: return;
         }
       }
+      case SDL_DROPBEGIN: dropped_ = std::make_shared<DataPackage>(); return;
+      case SDL_DROPFILE:
+      case SDL_DROPTEXT: {
+        // Collected until the drop completes; a drop without a begin is one item.
+        bool alone = !dropped_;
+        if (alone) dropped_ = std::make_shared<DataPackage>();
+        if (e.drop.file) {
+          if (e.type == SDL_DROPTEXT) {
+            dropped_->set_text(e.drop.file);
+          } else {
+            std::vector<std::string> files = dropped_->storage_items().value_or(std::vector<std::string>{});
+            files.emplace_back(e.drop.file);
+            dropped_->set_storage_items(std::move(files));
+          }
+          SDL_free(e.drop.file);
+        }
+        if (alone) deliver_drop(loop, e.drop.windowID);
+        return;
+      }
+      case SDL_DROPCOMPLETE: deliver_drop(loop, e.drop.windowID); return;
       case SDL_QUIT:
         // SIGINT and SIGTERM arrive as SDL_QUIT: ask the main window to close.
         if (Window* main = loop.main_window()) loop.enqueue_message(*main, {WindowMessage::Type::close_requested, {}});
@@ -343,7 +367,19 @@ class SdlDriver final : public Driver {
     }
   }
 
+  // Drops carry no position: they land where the pointer is.
+  void deliver_drop(Loop& loop, Uint32 window_id) {
+    auto data = std::exchange(dropped_, nullptr);
+    Window* w = window_of(window_id);
+    if (!w && loop.main_window()) w = loop.main_window();
+    if (!w || !data) return;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    loop.enqueue_input(*w, OutsideDropInput{{double(x), double(y)}, std::move(data)});
+  }
+
   SteadyClock clock_;
+  std::shared_ptr<DataPackage> dropped_;
   Uint32 wake_event_ = 0;
   std::atomic<bool> wake_posted_{false};
   std::map<Uint32, std::unique_ptr<SdlWindow>> windows_;

@@ -38,6 +38,10 @@ void click_at(Window& window, Point position) {
   inject_pointer(window, PointerPhase::up, position);
 }
 
+void inject_outside_drop(Window& window, Point position, std::shared_ptr<const DataPackage> data) {
+  window.loop().enqueue_input(window, OutsideDropInput{position, std::move(data)});
+}
+
 void advance_clock(Loop& loop, std::chrono::milliseconds ms) { loop.advance(ms); }
 
 void hold_modifiers(Loop& loop, std::uint32_t modifiers) {

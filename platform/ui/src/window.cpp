@@ -16,6 +16,8 @@
 #include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "control_input.hpp"
+#include "orv/ui/scroll_viewer.hpp"
+#include "pointer_gestures.hpp"
 #include "window_registry.hpp"
 #include "z_order.hpp"
 
@@ -57,7 +59,8 @@ std::vector<Window*>& open_windows() {
   return windows;
 }
 
-Window::Window(Loop& loop, WindowOptions options) : loop_(loop), options_(std::move(options)) {}
+Window::Window(Loop& loop, WindowOptions options)
+    : loop_(loop), options_(std::move(options)), gestures_(std::make_unique<PointerGestures>(*this)) {}
 
 std::expected<std::unique_ptr<Window>, UiError> Window::open(Loop& loop, WindowOptions options) {
   if (should_fail("Window.new")) return std::unexpected(UiError{kFailure, "Window.new failed"});
@@ -259,6 +262,10 @@ void Window::dispatch(const InputEvent& input) {
         if constexpr (std::is_same_v<T, PointerInput>) dispatch_pointer(event);
         if constexpr (std::is_same_v<T, KeyInput>) dispatch_key(event);
         if constexpr (std::is_same_v<T, TextInput>) dispatch_text(event);
+        if constexpr (std::is_same_v<T, OutsideDropInput>) {
+          update_layout();
+          if (on_outside_drop) on_outside_drop(event);
+        }
       },
       input);
 }
@@ -333,10 +340,17 @@ void Window::dispatch_pointer(const PointerInput& input) {
         capture_pointer(*button, data.pointer_id);
         focus(*button, FocusState::pointer);
       }
+      gestures_->pressed(hit.get(), data);
       break;
     }
     case PointerPhase::move:
+      // A drag session takes the pointer until it ends.
+      if (gestures_->dragging()) {
+        gestures_->moved(hit.get(), data);
+        break;
+      }
       raise(Event::pointer_moved);
+      gestures_->moved(hit.get(), data);
       if (Ref<Element> text = selecting_.lock(); text && captured == text)
         text->select_text(selection_anchor_, text_offset_at(*text, data.position));
       if (Ref<Element> slider = sliding_.lock(); slider && captured == slider) slide_to(*slider, data.position);
@@ -352,20 +366,15 @@ void Window::dispatch_pointer(const PointerInput& input) {
         raise_direct(*button, Event::click);
       }
       release_pointer_capture(data.pointer_id);
-      Ref<Element> origin = press_target_.lock();
-      double dx = data.position.x - press_origin_.x, dy = data.position.y - press_origin_.y;
-      double slop = system_settings().drag_threshold;
-      if (origin && origin == hit && std::abs(dx) <= slop && std::abs(dy) <= slop) {
-        EventArgs args{Event::tapped, hit.get(), false, data};
-        route(hit.get(), args);
-        activate(*hit, data.position);
-      }
+      if (gestures_->released(hit.get(), data)) activate(*hit, data.position);
       press_target_ = Weak<Element>();
       break;
     }
     case PointerPhase::cancel:
+      raise(Event::pointer_canceled);
       pressed_ = Weak<Element>();
       release_pointer_capture(data.pointer_id);
+      gestures_->canceled(data);
       break;
     case PointerPhase::wheel: {
       if (raise(Event::pointer_wheel_changed)) break;
@@ -373,8 +382,8 @@ void Window::dispatch_pointer(const PointerInput& input) {
       for (Element* e = target.get(); e; e = e->parent())
         if (e->kind() == Kind::scroll_viewer) {
           double step = -data.wheel_delta / 120.0 * 48.0;
-          if (data.horizontal_wheel) e->change_view(e->scroll().horizontal_offset + step, std::nullopt);
-          else e->change_view(std::nullopt, e->scroll().vertical_offset + step);
+          if (data.horizontal_wheel) change_view(*e, e->scroll().horizontal_offset + step, std::nullopt, std::nullopt, true);
+          else change_view(*e, std::nullopt, e->scroll().vertical_offset + step, std::nullopt, true);
           break;
         }
       break;

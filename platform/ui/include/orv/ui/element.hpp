@@ -63,6 +63,10 @@ struct LayoutState {
 struct ScrollState {
   Size extent, viewport;
   double horizontal_offset = 0, vertical_offset = 0;
+  double zoom = 1.0;
+  // Bumped by every view change, so an animated change that was overtaken
+  // stops (scroll_viewer.hpp).
+  std::uint64_t view_generation = 0;
 };
 
 using PropertyCallback = std::function<void(Element&, Prop)>;

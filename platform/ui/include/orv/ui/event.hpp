@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <variant>
 
 #include "orv/ui/geometry.hpp"
@@ -36,6 +37,14 @@ enum class Event : std::uint16_t {
   color_changed, date_changed, time_changed,
   // A hyperlink run of a text element was clicked (direct, on the text element).
   hyperlink_click,
+  // Recognised gestures: a second tap, a touch or pen held still (bubbling);
+  // a pointer the system took away (bubbling);
+  // manipulations of the element whose manipulation mode asks for them (direct).
+  double_tapped, holding, pointer_canceled, manipulation_started, manipulation_delta, manipulation_completed,
+  // Scroll viewers (direct): view moves and direct manipulations of the content.
+  view_changing, view_changed, direct_manipulation_started, direct_manipulation_completed,
+  // Drag and drop (direct): on the source, then on the drop targets under the pointer.
+  drag_starting, drop_completed, drag_enter, drag_over, drag_leave, drop,
   count_
 };
 
@@ -51,6 +60,7 @@ struct PointerData {
   std::uint32_t buttons = 0;   // bit 0 left, 1 right, 2 middle
   double wheel_delta = 0;      // positive away from the user
   bool horizontal_wheel = false;
+  double pressure = 0.5;       // 0..1; devices that sense none report one half
 };
 
 // kModRightAlt is set together with kModAlt when the right Alt key is held.
@@ -79,8 +89,35 @@ struct LinkData {
   int link = -1;  // the run's hyperlink number
 };
 
-using EventPayload =
-    std::variant<std::monostate, PointerData, KeyData, CharacterData, SizeData, ValueChangeData, LinkData>;
+enum class HoldingState : std::uint8_t { started, completed, canceled };
+
+struct HoldingData {
+  Point position;  // window coordinates
+  HoldingState state = HoldingState::started;
+  PointerDevice device = PointerDevice::touch;
+};
+
+// A manipulation's state; cumulative values count from its start.
+struct ManipulationData {
+  Point position;                // window coordinates
+  Point translation;             // cumulative
+  double scale = 1, rotation = 0;  // cumulative; rotation in degrees
+  Point velocity;                // linear, pixels per millisecond
+  // Set by a handler to end the manipulation after this event.
+  std::shared_ptr<bool> complete_requested = std::make_shared<bool>(false);
+  void complete() const { *complete_requested = true; }
+};
+
+struct ViewChangeData {
+  bool intermediate = false;  // view_changed: more changes follow
+  bool inertial = false;      // view_changing: the content coasts
+};
+
+class DragEvent;
+using DragEventRef = std::shared_ptr<DragEvent>;
+
+using EventPayload = std::variant<std::monostate, PointerData, KeyData, CharacterData, SizeData, ValueChangeData,
+                                  LinkData, HoldingData, ManipulationData, ViewChangeData, DragEventRef>;
 
 struct EventArgs {
   Event event{};

@@ -2,6 +2,7 @@
 // Input as drivers deliver it to a window: real SDL events and injected test
 // input take the same form and the same path.
 
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -26,7 +27,15 @@ struct TextInput {
   std::string text;
 };
 
-using InputEvent = std::variant<PointerInput, KeyInput, TextInput>;
+class DataPackage;
+
+// Files or text another program dropped on the window, at a window point.
+struct OutsideDropInput {
+  Point position;
+  std::shared_ptr<const DataPackage> data;
+};
+
+using InputEvent = std::variant<PointerInput, KeyInput, TextInput, OutsideDropInput>;
 
 // The virtual-key codes the layer itself acts on.
 inline constexpr std::uint32_t kKeyBack = 0x08, kKeyTab = 0x09, kKeyEnter = 0x0D,

@@ -51,6 +51,14 @@ enum class Prop : std::uint16_t {
   // Expanders (their header is `text`), popups closed by a press outside,
   // split views.
   is_expanded, is_light_dismiss_enabled, is_pane_open, open_pane_length, pane_on_left,
+  // Gesture recognition and manipulations (ManipulationModes bits; 65536 is
+  // the system's own handling, 0 none).
+  is_double_tap_enabled, is_holding_enabled, manipulation_mode,
+  // Drag and drop.
+  can_drag, allow_drop,
+  // Scroll viewers: bars (ScrollBarVisibility) and zoom.
+  horizontal_scroll_bar_visibility, vertical_scroll_bar_visibility, zoom_mode, min_zoom_factor,
+  max_zoom_factor, vertical_content_alignment,
   count_
 };
 

@@ -22,6 +22,8 @@ void inject_pointer(Window& window, PointerPhase phase, Point position,
 void inject_wheel(Window& window, Point position, double delta, bool horizontal = false);
 void inject_key(Window& window, std::uint32_t key, bool down, std::uint32_t modifiers = 0);
 void inject_text(Window& window, std::string text);
+// Another program drops `data` at `position`.
+void inject_outside_drop(Window& window, Point position, std::shared_ptr<const DataPackage> data);
 // Presses and releases at `position`.
 void click_at(Window& window, Point position);
 

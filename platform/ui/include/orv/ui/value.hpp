@@ -24,6 +24,8 @@ enum class TextTrimming : std::int64_t { none, character_ellipsis };
 enum class TextAlignment : std::int64_t { left, center, right, justify };
 enum class FlowDirection : std::int64_t { left_to_right, right_to_left };
 enum class ScrollMode : std::int64_t { disabled, enabled };
+enum class ScrollBarVisibility : std::int64_t { disabled, automatic, hidden, visible };
+inline constexpr std::int64_t kManipulationSystem = 65536;
 enum class PenLineCap : std::int64_t { flat, square, round };
 enum class PenLineJoin : std::int64_t { miter, bevel, round };
 // Typography bits: OpenType features a text element or run asks for.

@@ -20,6 +20,7 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace orv_ui {
 
 class Loop;
+class PointerGestures;
 
 struct WindowOptions {
   std::string title = "Orv";
@@ -64,6 +65,8 @@ class Window {
   // Runs before a key reaches the focused element; answering true consumes
   // it (keyboard accelerators).
   std::function<bool(const KeyInput&)> key_preview;
+  // Receives what other programs drop on the window (nothing without it).
+  std::function<void(const OutsideDropInput&)> on_outside_drop;
 
   void set_content(Ref<Element> content);
   Element* content() const { return content_.get(); }
@@ -109,6 +112,7 @@ class Window {
 
  private:
   friend class Element;
+  friend class PointerGestures;
   Window(Loop& loop, WindowOptions options);
 
   void connect(Element& element);      // element entered this window's tree
@@ -148,6 +152,7 @@ class Window {
   Point press_origin_;
   Weak<Element> focused_;
   FocusState focus_state_ = FocusState::unfocused;
+  std::unique_ptr<PointerGestures> gestures_;
 };
 
 }  // namespace orv_ui

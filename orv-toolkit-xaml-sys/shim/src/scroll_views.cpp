@@ -1,0 +1,258 @@
+#include "scroll_views.hpp"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "elements.hpp"
+#include "orv/ui/scroll_viewer.hpp"
+#include "orv/ui/window.hpp"
+#include "records.hpp"
+#include "side_table.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+using orv_ui::Element;
+using orv_ui::Event;
+using orv_ui::EventArgs;
+using orv_ui::Prop;
+using orv_ui::ScrollBarVisibility;
+using orv_ui::ScrollMode;
+
+enum Report : int32_t { kOffsets = 0, kPhase = 1, kZoom = 2 };
+enum Phase : uint32_t { kIdle = 0, kUserMoving = 1, kSettling = 2 };
+
+struct OrvScrollState {
+  uint64_t ctx = 0;
+  OrvXamlScrollCallback on_scroll = nullptr;
+  int32_t paging = 0;  // 0 none, 1 a viewport, else page_size
+  double page_size = 0;
+  bool horizontal = false;
+  bool report_offsets = false, report_phases = false, report_zoom = false;
+  uint32_t phase = kIdle;
+  double last_zoom = 1.0;
+  double start_offset = 0;
+  bool snapping = false;
+  bool change_in_flight = false;
+  bool pending = false;
+  double pending_horizontal = 0, pending_vertical = 0, pending_zoom = 1.0;
+
+  void report(int32_t kind, double a, double b = 0) const {
+    if (on_scroll) on_scroll(ctx, kind, a, b);
+  }
+  void enter(uint32_t next) {
+    if (!report_phases || phase == next) return;
+    phase = next;
+    report(kPhase, next);
+  }
+  double offset(const Element& v) const {
+    return horizontal ? v.scroll().horizontal_offset : v.scroll().vertical_offset;
+  }
+};
+
+SideTable<std::shared_ptr<OrvScrollState>> scroll_registry;
+
+bool is_scroll_viewer(const Element* e) { return e && e->kind() == orv_ui::Kind::scroll_viewer; }
+
+void set_bar(Element& v, Prop bar, ScrollBarVisibility visibility) { v.set(bar, orv_ui::enum_value(visibility)); }
+
+bool change(Element& v, std::optional<double> h, std::optional<double> vert, std::optional<double> zoom, bool animated) {
+  return orv_ui::change_view(v, h, vert, zoom, !animated);
+}
+
+void view_changed(OrvScrollState& s, Element& v, bool intermediate) {
+  if (s.report_offsets) s.report(kOffsets, v.scroll().horizontal_offset, v.scroll().vertical_offset);
+  if (s.pending) {
+    if (intermediate) return;
+    s.pending = false;
+    s.change_in_flight = true;
+    if (change(v, s.pending_horizontal, s.pending_vertical, s.pending_zoom, false)) return;
+    s.change_in_flight = false;
+  }
+  if (!intermediate) s.change_in_flight = false;
+  if (s.report_zoom) {
+    double z = v.scroll().zoom;
+    if (std::abs(z - s.last_zoom) > 0.000001 || !intermediate) {
+      s.last_zoom = z;
+      s.report(kZoom, z);
+    }
+  }
+  if (intermediate) return;
+  if (s.paging != 0 && !s.snapping) {
+    double f = s.offset(v);
+    double length = s.horizontal ? v.scroll().viewport.width : v.scroll().viewport.height;
+    double page = s.paging == 1 ? length : s.page_size;
+    double extent = s.horizontal ? orv_ui::scrollable_width(v) : orv_ui::scrollable_height(v);
+    if (page > 0) {
+      double t = std::round(f / page) * page;
+      // A fling turns at most one page from where the movement began.
+      if (s.paging == 1) t = std::clamp(t, s.start_offset - length, s.start_offset + length);
+      t = std::clamp(t, 0.0, std::max(0.0, extent));
+      if (std::abs(t - f) > 0.5) {
+        s.snapping = true;
+        s.enter(kSettling);
+        if (s.horizontal) change(v, t, std::nullopt, std::nullopt, true);
+        else change(v, std::nullopt, t, std::nullopt, true);
+        return;
+      }
+    }
+  }
+  s.snapping = false;
+  s.start_offset = s.offset(v);
+  s.enter(kIdle);
+}
+
+template <class Body>
+void on(Element& v, Event event, std::weak_ptr<OrvScrollState> weak, Body body, bool handled_too = false) {
+  v.add_handler(
+      event,
+      [weak, body](Element& self, EventArgs& args) {
+        if (auto s = weak.lock()) body(*s, self, args);
+      },
+      handled_too);
+}
+
+void attach(Element& v, const std::shared_ptr<OrvScrollState>& state) {
+  std::weak_ptr<OrvScrollState> weak = state;
+  on(v, Event::direct_manipulation_started, weak, [](OrvScrollState& s, Element& self, EventArgs&) {
+    s.snapping = false;
+    s.start_offset = s.offset(self);
+    s.enter(kUserMoving);
+  });
+  on(
+      v, Event::pointer_wheel_changed, weak,
+      [](OrvScrollState& s, Element& self, EventArgs&) {
+        if (s.phase != kIdle) return;
+        s.start_offset = s.offset(self);
+        s.enter(kUserMoving);
+      },
+      true);
+  on(v, Event::view_changing, weak, [](OrvScrollState& s, Element&, EventArgs& args) {
+    if (std::get<orv_ui::ViewChangeData>(args.payload).inertial && s.phase == kUserMoving) s.enter(kSettling);
+  });
+  on(v, Event::direct_manipulation_completed, weak, [](OrvScrollState& s, Element&, EventArgs&) {
+    if (!s.snapping) s.enter(kIdle);
+  });
+  on(v, Event::view_changed, weak, [](OrvScrollState& s, Element& self, EventArgs& args) {
+    view_changed(s, self, std::get<orv_ui::ViewChangeData>(args.payload).intermediate);
+  });
+}
+
+}  // namespace
+
+ElementHandle* scroll_new(ElementHandle** out_content, int32_t horizontal) {
+  orv_ui::Ref<Element> view = create_element(orv_ui::Kind::scroll_viewer);
+  if (horizontal) {
+    set_bar(*view, Prop::horizontal_scroll_bar_visibility, ScrollBarVisibility::automatic);
+    set_bar(*view, Prop::vertical_scroll_bar_visibility, ScrollBarVisibility::disabled);
+    view->set(Prop::horizontal_scroll_mode, orv_ui::enum_value(ScrollMode::enabled));
+    view->set(Prop::vertical_scroll_mode, orv_ui::enum_value(ScrollMode::disabled));
+  } else {
+    set_bar(*view, Prop::horizontal_scroll_bar_visibility, ScrollBarVisibility::disabled);
+    set_bar(*view, Prop::vertical_scroll_bar_visibility, ScrollBarVisibility::automatic);
+  }
+  view->set(Prop::vertical_content_alignment, orv_ui::enum_value(orv_ui::VerticalAlignment::top));
+  orv_ui::Ref<Element> content = create_element(orv_ui::Kind::canvas);
+  content->set(Prop::vertical_alignment, orv_ui::enum_value(orv_ui::VerticalAlignment::top));
+  // Empty parts of the content take pointer input too.
+  content->set(Prop::background, orv_ui::solid({0, 0, 0, 0}));
+  (void)view->set_child(content);
+  if (out_content) *out_content = new_handle(content);
+  return new_handle(view);
+}
+
+void scroll_configure(ElementHandle* view, uint64_t ctx, int32_t hide_bars, int32_t paging, double page_size,
+                      double min_zoom, double max_zoom, int32_t report_offsets, int32_t report_phases,
+                      OrvXamlScrollCallback on_scroll) {
+  Element* v = element_of(view);
+  if (!is_scroll_viewer(v)) return;
+  auto state = std::make_shared<OrvScrollState>();
+  state->ctx = ctx;
+  state->on_scroll = on_scroll;
+  state->paging = paging;
+  state->page_size = page_size;
+  state->horizontal = v->get_enum<ScrollMode>(Prop::horizontal_scroll_mode) == ScrollMode::enabled &&
+                      v->get_enum<ScrollMode>(Prop::vertical_scroll_mode) == ScrollMode::disabled;
+  state->report_offsets = report_offsets != 0;
+  state->report_phases = report_phases != 0;
+  state->report_zoom = max_zoom > 0;
+  // Whatever fails below, the state stands.
+  scroll_registry[v] = state;
+  try {
+    if (max_zoom > 0) {
+      v->set(Prop::zoom_mode, true);
+      v->set(Prop::min_zoom_factor, double(float(min_zoom)));
+      v->set(Prop::max_zoom_factor, double(float(max_zoom)));
+      v->set(Prop::horizontal_scroll_mode, orv_ui::enum_value(ScrollMode::enabled));
+      v->set(Prop::vertical_scroll_mode, orv_ui::enum_value(ScrollMode::enabled));
+      auto bars = hide_bars ? ScrollBarVisibility::hidden : ScrollBarVisibility::automatic;
+      set_bar(*v, Prop::horizontal_scroll_bar_visibility, bars);
+      set_bar(*v, Prop::vertical_scroll_bar_visibility, bars);
+    } else if (hide_bars) {
+      set_bar(*v, state->horizontal ? Prop::horizontal_scroll_bar_visibility : Prop::vertical_scroll_bar_visibility,
+              ScrollBarVisibility::hidden);
+    }
+    if (state->report_offsets || state->report_phases || state->report_zoom || paging) attach(*v, state);
+  } catch (...) {
+  }
+}
+
+void scroll_set_content_size(ElementHandle* content, int32_t width, int32_t height) {
+  Element* e = element_of(content);
+  if (!e) return;
+  e->set(Prop::width, double(width));
+  e->set(Prop::height, double(height));
+}
+
+void scroll_to(ElementHandle* view, double x, double y, double width, double height, int32_t animated) {
+  Element* v = element_of(view);
+  if (!is_scroll_viewer(v)) return;
+  const orv_ui::ScrollState& s = v->scroll();
+  bool beyond = x + width > s.extent.width * s.zoom || y + height > s.extent.height * s.zoom;
+  if ((s.viewport.width <= 0 || s.viewport.height <= 0 || beyond) && v->window()) v->window()->update_layout();
+  // The least move that shows [at, at + length) within the viewport.
+  auto target = [](double at, double length, double offset, double viewport) {
+    if (length <= 0 || viewport <= 0) return offset;
+    if (at < offset) return at;
+    if (at + length > offset + viewport) return at + length - viewport;
+    return offset;
+  };
+  double h = target(x, width, s.horizontal_offset, s.viewport.width);
+  double vert = target(y, height, s.vertical_offset, s.viewport.height);
+  if (h != s.horizontal_offset || vert != s.vertical_offset) change(*v, h, vert, std::nullopt, animated != 0);
+}
+
+void scroll_to_zoom(ElementHandle* view, double zoom, int32_t animated) {
+  Element* v = element_of(view);
+  if (!is_scroll_viewer(v) || !v->get_bool(Prop::zoom_mode)) return;
+  const orv_ui::ScrollState& s = v->scroll();
+  double z = std::clamp(zoom, v->get_double(Prop::min_zoom_factor), v->get_double(Prop::max_zoom_factor));
+  double z0 = s.zoom;
+  // The viewport's centre stays where it is.
+  auto keep_centre = [&](double viewport, double offset) { return std::max(0.0, (viewport / 2 + offset) / z0 * z - viewport / 2); };
+  double h = keep_centre(s.viewport.width, s.horizontal_offset);
+  double vert = keep_centre(s.viewport.height, s.vertical_offset);
+  auto* found = scroll_registry.find(v);
+  OrvScrollState* state = found ? found->get() : nullptr;
+  bool was_in_flight = state && state->change_in_flight;
+  if (state) {
+    state->pending = false;
+    state->change_in_flight = true;
+  }
+  if (change(*v, h, vert, z, animated != 0) || !state) return;
+  state->change_in_flight = false;
+  if (!was_in_flight) return;
+  // A change under way refused this one: nudge the zoom so a final view
+  // change follows, and issue this request again from there.
+  state->pending_horizontal = h;
+  state->pending_vertical = vert;
+  state->pending_zoom = z;
+  state->change_in_flight = state->pending = true;
+  double nudge = z + 0.001 > v->get_double(Prop::max_zoom_factor) ? z - 0.001 : z + 0.001;
+  if (!change(*v, std::nullopt, std::nullopt, nudge, false)) state->change_in_flight = state->pending = false;
+}
+
+void reset_scroll_registry() { scroll_registry.clear(); }
+
+}  // namespace orv_toolkit_xaml_sys::shim

@@ -1,0 +1,146 @@
+// Animated property changes as key-frame storyboards on the virtual clock.
+
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "animations.hpp"
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+using namespace std::chrono_literals;
+using orv_ui::Kind;
+using orv_ui::Prop;
+
+OrvAnim timing(int32_t delay_ms, int32_t duration_ms, const std::vector<double>& samples, uint32_t repeat = 0,
+               uint32_t auto_reverse = 0) {
+  return OrvAnim{delay_ms, duration_ms, repeat, auto_reverse, int32_t(samples.size()), 0, samples.data()};
+}
+
+class Animations : public testing::ShimWindowTest {
+ protected:
+  void SetUp() override {
+    ShimWindowTest::SetUp();
+    box = add(Kind::border, root, 0, 0, 100, 100);
+    settle();
+  }
+  orv_ui::Element& e() { return *testing::element_of(box); }
+  double opacity() { return e().get_double(Prop::opacity); }
+  ElementHandle* box = nullptr;
+};
+
+TEST_F(Animations, ThreeSamplesShowAtTheirKeyTimes) {
+  std::vector<double> samples{0, 0.25, 1};
+  OrvAnim anim = timing(0, 300, samples);
+  orv_xaml_set_opacity(box, 0.0, &anim);
+  EXPECT_EQ(opacity(), 1.0);
+  settle(151);  // the frame that passes 150 ms
+  EXPECT_NEAR(opacity(), 0.75, 0.005);
+  settle(150);
+  EXPECT_EQ(opacity(), 0.0);
+  settle(100);
+  // Completed: the end is the property's own value now.
+  e().clear_animated(Prop::opacity);
+  EXPECT_EQ(opacity(), 0.0);
+}
+
+TEST_F(Animations, AReplacedAnimationLeavesThePropertyToTheNewOne) {
+  std::vector<double> samples{0, 1};
+  OrvAnim anim = timing(0, 300, samples);
+  orv_xaml_set_opacity(box, 0.2, &anim);
+  settle(100);
+  double at_replacement = opacity();
+  orv_xaml_set_opacity(box, 0.8, &anim);
+  settle(250);  // past the first one's end
+  // Under the running animation the local value is still where the second began.
+  e().clear_animated(Prop::opacity);
+  EXPECT_NEAR(opacity(), at_replacement, 1e-9);
+  settle(500);
+  EXPECT_EQ(opacity(), 0.8);
+}
+
+TEST_F(Animations, ADelayWithOneSampleJumpsAfterTheDelay) {
+  std::vector<double> samples{1};
+  OrvAnim anim = timing(300, 0, samples);
+  orv_xaml_set_opacity(box, 0.3, &anim);
+  settle(299);
+  EXPECT_EQ(opacity(), 1.0);
+  settle(1);
+  EXPECT_EQ(opacity(), 0.3);
+}
+
+TEST_F(Animations, ADirectSetStopsTheAnimation) {
+  std::vector<double> samples{0, 1};
+  OrvAnim anim = timing(0, 300, samples);
+  orv_xaml_set_opacity(box, 0.0, &anim);
+  settle(100);
+  orv_xaml_set_opacity(box, 0.6, nullptr);
+  settle(500);
+  EXPECT_EQ(opacity(), 0.6);
+}
+
+TEST_F(Animations, RepeatAndReverseAsATable) {
+  struct Case {
+    uint32_t repeat, reverse;
+    int at_ms;
+    double opacity;
+  };
+  const Case cases[] = {
+      {0, 0, 451, 0.0},  // played once, and ended
+      {0, 1, 451, 0.0},  // half a pass: forward only, and ended
+      {1, 1, 451, 0.5},  // forward, then half way back
+  };
+  std::vector<double> samples{0, 1};
+  for (const Case& c : cases) {
+    orv_xaml_set_opacity(box, 1.0, nullptr);
+    OrvAnim anim = timing(0, 300, samples, c.repeat, c.reverse);
+    orv_xaml_set_opacity(box, 0.0, &anim);
+    settle(c.at_ms);
+    EXPECT_NEAR(opacity(), c.opacity, 0.01) << c.repeat << " " << c.reverse;
+    settle(1000);
+  }
+}
+
+TEST_F(Animations, OvershootOnADoubleButNotOnAColour) {
+  // Held at the overshoot from 100 to 200 ms.
+  std::vector<double> samples{0, 1.2, 1.2, 1};
+  OrvAnim anim = timing(0, 300, samples);
+  orv_xaml_set_transform(box, 100, 0, 1, 1, 0, &anim);
+  settle(150);
+  EXPECT_NEAR(composite_transform_of(e()).value(CompositeTransform::kTranslateX), 120, 0.5);
+  ElementHandle* container = keep(orv_xaml_container_new());
+  orv_xaml_add_child(root, container);
+  orv_xaml_container_set_background(container, 0xFF000000);
+  orv_xaml_container_animate_color(container, 0xFF0000FF, &anim);
+  settle(150);
+  orv_ui::Element& c = *testing::element_of(container);
+  orv_ui::Color shown{};
+  for (const auto& child : c.children())
+    if (child->kind() == Kind::rectangle) shown = child->get_color(Prop::fill);
+  EXPECT_EQ(shown, orv_ui::Color::argb(0xFF0000FF));  // limited to the target
+}
+
+TEST_F(Animations, TheCompositeTransformTurnsAboutTheCentre) {
+  CompositeTransform* first = &composite_transform_of(e());
+  EXPECT_EQ(first, &composite_transform_of(e()));
+  orv_xaml_set_transform(box, 10, 0, 2, 2, 0, nullptr);
+  auto m = std::get<orv_ui::Matrix>(e().get(Prop::render_transform));
+  EXPECT_EQ(m.apply({50, 50}), (orv_ui::Point{60, 50}));  // the centre only moves
+  EXPECT_EQ(m.apply({0, 0}), (orv_ui::Point{-40, -50}));
+}
+
+TEST_F(Animations, AnAnimatedResizeEndsAtTheTarget) {
+  std::vector<double> samples{0, 1};
+  OrvAnim anim = timing(0, 200, samples);
+  orv_xaml_set_geometry_animated(box, 10, 20, 50, 60, &anim);
+  settle(100);
+  EXPECT_GT(e().get_double(Prop::width), 50);
+  settle(300);
+  EXPECT_EQ(e().get_double(Prop::canvas_left), 10);
+  EXPECT_EQ(e().get_double(Prop::height), 60);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim

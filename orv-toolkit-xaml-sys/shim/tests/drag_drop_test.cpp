@@ -1,0 +1,166 @@
+// Drag sources and drop targets through in-process drag sessions and
+// drops from other programs.
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "drag_drop.hpp"
+#include "transfer_formats.hpp"
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+using orv_ui::Kind;
+using orv_ui::PointerPhase;
+
+struct Calls {
+  orv_ui::Bytes payload;  // what the source hands out
+  bool payload_null = false;
+  int released = 0;
+  bool accept = true;
+  std::vector<std::string> accepted_types;
+  int leaves = 0;
+  std::vector<orv_ui::Bytes> dropped;
+  std::vector<bool> own;
+};
+Calls calls;
+
+uint8_t* give(ElementHandle*, double, double, uint64_t* length) {
+  if (calls.payload_null) return nullptr;
+  *length = calls.payload.size();
+  return calls.payload.data();
+}
+void release(uint8_t* bytes, uint64_t length) {
+  EXPECT_EQ(bytes, calls.payload.data());
+  EXPECT_EQ(length, calls.payload.size());
+  ++calls.released;
+}
+bool accept(ElementHandle*, double, double, const char* types, bool) {
+  calls.accepted_types.emplace_back(types);
+  return calls.accept;
+}
+bool take(ElementHandle*, double, double, const uint8_t* bytes, uint64_t length, bool own) {
+  calls.dropped.emplace_back(bytes, bytes + length);
+  calls.own.push_back(own);
+  return true;
+}
+void leave(ElementHandle*) { ++calls.leaves; }
+
+class DragDrop : public testing::ShimWindowTest {
+ protected:
+  void SetUp() override {
+    ShimWindowTest::SetUp();
+    calls = {};
+    calls.payload = encode_payload(std::vector<Representation>{{"text/plain", {'h', 'i'}}});
+    source = add(Kind::canvas, root, 0, 0, 50, 50);
+    target = add(Kind::canvas, root, 100, 0, 50, 50);
+    orv_xaml_drag_source(source, give, release);
+    orv_xaml_drop_target(target, accept, take, leave);
+    settle();
+  }
+  void drag_to_target() {
+    using orv_ui::test_control::inject_pointer;
+    for (auto [phase, x] : {std::pair{PointerPhase::down, 25.0}, {PointerPhase::move, 40.0}, {PointerPhase::move, 120.0},
+                           {PointerPhase::move, 125.0}, {PointerPhase::up, 125.0}}) {
+      inject_pointer(window(), phase, {x, 25});
+      settle();
+    }
+  }
+  ElementHandle* source = nullptr;
+  ElementHandle* target = nullptr;
+};
+
+TEST_F(DragDrop, AnInProcessDragDeliversThePayloadAsOwnDrag) {
+  drag_to_target();
+  EXPECT_EQ(calls.released, 1);
+  ASSERT_EQ(calls.dropped.size(), 1u);
+  EXPECT_EQ(calls.dropped[0], calls.payload);
+  EXPECT_TRUE(std::equal(calls.dropped[0].begin(), calls.dropped[0].begin() + 6, "ORVDND"));
+  EXPECT_THAT(calls.own, ::testing::ElementsAre(true));
+  ASSERT_FALSE(calls.accepted_types.empty());
+  EXPECT_EQ(calls.accepted_types[0], "application/vnd.orv.transfer\ntext/plain\nText\ntext/plain\n");
+  EXPECT_TRUE(current_drag_identifier().empty());  // the drag completed
+}
+
+TEST_F(DragDrop, ARefusingTargetGetsLeaveAndNeverTheBytes) {
+  calls.accept = false;
+  drag_to_target();
+  EXPECT_GE(calls.accepted_types.size(), 2u);
+  EXPECT_EQ(calls.leaves, 1);
+  EXPECT_TRUE(calls.dropped.empty());
+}
+
+TEST_F(DragDrop, ATruncatedPayloadCancelsTheDrag) {
+  calls.payload.resize(12);
+  drag_to_target();
+  EXPECT_EQ(calls.released, 1);  // the bytes were copied before they were read
+  EXPECT_TRUE(calls.accepted_types.empty());
+  EXPECT_TRUE(calls.dropped.empty());
+  EXPECT_TRUE(current_drag_identifier().empty());
+}
+
+TEST_F(DragDrop, ANullPayloadStartsNoDrag) {
+  calls.payload_null = true;
+  drag_to_target();
+  EXPECT_EQ(calls.released, 0);
+  EXPECT_TRUE(calls.accepted_types.empty());
+}
+
+TEST_F(DragDrop, WiringTwiceStillDeliversOnce) {
+  orv_xaml_drop_target(target, accept, take, leave);
+  orv_xaml_drag_source(source, give, release);
+  drag_to_target();
+  EXPECT_EQ(calls.released, 1);
+  EXPECT_EQ(calls.dropped.size(), 1u);
+  EXPECT_THAT(calls.own, ::testing::ElementsAre(true));
+}
+
+TEST_F(DragDrop, ADestroyedTargetIsAskedNothing) {
+  using orv_ui::test_control::inject_pointer;
+  inject_pointer(window(), PointerPhase::down, {25, 25});
+  inject_pointer(window(), PointerPhase::move, {40, 25});
+  inject_pointer(window(), PointerPhase::move, {120, 25});
+  settle();
+  std::size_t asked = calls.accepted_types.size();
+  ElementHandle* again = testing::handle_of(orv_ui::Ref<orv_ui::Element>(testing::element_of(target)));
+  orv_xaml_destroy_element(target);  // the element lives on through the second handle
+  inject_pointer(window(), PointerPhase::move, {125, 25});
+  inject_pointer(window(), PointerPhase::move, {300, 25});
+  inject_pointer(window(), PointerPhase::up, {300, 25});
+  settle();
+  EXPECT_EQ(calls.accepted_types.size(), asked);
+  EXPECT_EQ(calls.leaves, 0);
+  EXPECT_TRUE(calls.dropped.empty());
+  orv_xaml_destroy_element(again);
+}
+
+TEST_F(DragDrop, AnOutsideDropReachesOnlyAnAcceptingTarget) {
+  orv_ui::DataPackage files;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 40; ++i) paths.push_back("/tmp/f" + std::to_string(i));
+  files.set_storage_items(paths);
+  calls.accept = false;
+  outside_drag(window(), OutsideDrag::over, {120, 20}, &files);
+  outside_drag(window(), OutsideDrag::drop, {120, 20}, &files);
+  EXPECT_TRUE(calls.dropped.empty());
+  EXPECT_EQ(calls.leaves, 1);
+  calls.accept = true;
+  // As a program drops them on the window.
+  orv_ui::test_control::inject_outside_drop(window(), {120, 20}, std::make_shared<orv_ui::DataPackage>(files));
+  settle();
+  ASSERT_EQ(calls.dropped.size(), 1u);
+  EXPECT_THAT(calls.own, ::testing::ElementsAre(false));
+  auto read = read_payload(calls.dropped[0]);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->size(), 1u);
+  std::string lines((*read)[0].data.begin(), (*read)[0].data.end());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 32);
+  EXPECT_TRUE(lines.starts_with("file:///tmp/f0\r\n"));
+  EXPECT_EQ(calls.accepted_types.back(), "text/uri-list\n");
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim

@@ -1,0 +1,270 @@
+// Gesture recognisers on injected input with the virtual clock: code
+// sequences, the pointer trace text, the hit slop and the drag axis.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "gestures.hpp"
+#include "orv/toolkit_winui/gesture_record.hpp"
+#include "orv/ui/loop.hpp"
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+using namespace std::chrono_literals;
+using orv_ui::Kind;
+using orv_ui::PointerDevice;
+using orv_ui::PointerPhase;
+using orv_ui::test_control::inject_pointer;
+
+struct Report {
+  int32_t code;
+  double a, b, c, d;
+};
+std::vector<Report> reports;
+std::vector<std::string> traces;
+
+void on_gesture(uint64_t ctx, int32_t code, double a, double b, double c, double d) {
+  EXPECT_EQ(ctx, 77u);
+  reports.push_back({code, a, b, c, d});
+}
+void on_trace(uint64_t, const char* text) { traces.emplace_back(text); }
+
+std::vector<int32_t> codes() {
+  std::vector<int32_t> out;
+  for (const Report& r : reports) out.push_back(r.code);
+  return out;
+}
+
+class Gestures : public testing::ShimWindowTest {
+ protected:
+  void SetUp() override {
+    ShimWindowTest::SetUp();
+    reports.clear();
+    traces.clear();
+    pad = add(Kind::canvas, root, 0, 0, 200, 200);
+    settle();
+  }
+  void enable(std::initializer_list<int32_t> kinds) {
+    for (int32_t k : kinds) orv_xaml_enable_gesture(pad, 77, k, on_gesture);
+  }
+  void pointer(PointerPhase phase, orv_ui::Point p, PointerDevice device = PointerDevice::mouse, uint32_t id = 1,
+               double pressure = 0.5) {
+    orv_ui::PointerInput input{phase, {}};
+    input.data = {.pointer_id = id, .device = device, .position = p, .buttons = phase == PointerPhase::up ? 0u : 1u,
+                  .pressure = pressure};
+    testing::loop().enqueue_input(window(), input);
+    settle();
+  }
+  void click(orv_ui::Point p) {
+    pointer(PointerPhase::down, p);
+    pointer(PointerPhase::up, p);
+  }
+
+  ElementHandle* pad = nullptr;
+};
+
+TEST_F(Gestures, WithDoubleTapATapWaitsForTheDoubleClickTime) {
+  enable({0, 8});
+  click({10, 20});
+  settle(499);
+  EXPECT_TRUE(reports.empty());
+  settle(1);
+  EXPECT_THAT(codes(), ::testing::ElementsAre(0));
+  EXPECT_EQ(reports[0].a, 10);
+  EXPECT_EQ(reports[0].b, 20);
+}
+
+TEST_F(Gestures, ADoubleTapReportsOnlyItsOwnCode) {
+  enable({0, 8});
+  click({10, 20});
+  settle(100);
+  click({10, 20});
+  settle(1000);
+  EXPECT_THAT(codes(), ::testing::ElementsAre(16));
+}
+
+TEST_F(Gestures, WithTapAloneTwoQuickTapsAreTwoTaps) {
+  enable({0});
+  click({10, 20});
+  settle(100);
+  click({10, 20});
+  EXPECT_THAT(codes(), ::testing::ElementsAre(0, 0));
+}
+
+TEST_F(Gestures, AMouseHeldStillIsALongPressAndSwallowsItsClick) {
+  enable({1, 0});
+  pointer(PointerPhase::down, {30, 40});
+  settle(499);
+  EXPECT_TRUE(reports.empty());
+  settle(1);
+  pointer(PointerPhase::up, {30, 40});
+  settle(1000);
+  EXPECT_THAT(codes(), ::testing::ElementsAre(4));
+  EXPECT_EQ(reports[0].a, 30);
+  // The next click is a tap again.
+  click({30, 40});
+  EXPECT_THAT(codes(), ::testing::ElementsAre(4, 0));
+}
+
+TEST_F(Gestures, AMouseReleasedEarlyOrMovedFarIsNoLongPress) {
+  enable({1});
+  pointer(PointerPhase::down, {30, 40});
+  settle(300);
+  pointer(PointerPhase::up, {30, 40});
+  settle(1000);
+  pointer(PointerPhase::down, {30, 40});
+  pointer(PointerPhase::move, {35, 40});  // beyond the 4-pixel drag distance
+  settle(1000);
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(Gestures, TouchTraceListsEveryPointerAndReadsBack) {
+  orv_xaml_set_trace_handler(on_trace);
+  enable({10});
+  pointer(PointerPhase::down, {10.5, 20}, PointerDevice::touch, 3, 0.5);
+  pointer(PointerPhase::down, {100, 40.25}, PointerDevice::touch, 7, 0.498);
+  pointer(PointerPhase::move, {10.5, 20}, PointerDevice::touch, 3, 0.5);
+  pointer(PointerPhase::up, {100, 40.25}, PointerDevice::touch, 7, 0.498);
+  pointer(PointerPhase::move, {11, 20}, PointerDevice::touch, 3, 0.5);
+  pointer(PointerPhase::move, {11, 20}, PointerDevice::touch, 9, 0.5);  // never pressed: nothing
+  ASSERT_GE(traces.size(), 5u);
+  EXPECT_EQ(traces[0], "3,0,10.500,20.000,0.5000,0");
+  EXPECT_EQ(traces[2], "3,1,10.500,20.000,0.5000,0;7,2,100.000,40.250,0.4980,0");
+  EXPECT_EQ(traces[3], "3,2,10.500,20.000,0.5000,0;7,3,100.000,40.250,0.4980,0");
+  EXPECT_EQ(traces[4], "3,1,11.000,20.000,0.5000,0");  // the released pointer is gone
+  pointer(PointerPhase::cancel, {11, 20}, PointerDevice::touch, 3, 0.5);
+  EXPECT_EQ(traces.back(), "3,4,11.000,20.000,0.5000,0");
+  auto second = orv_toolkit_winui::read_gesture_record("7,2,100.000,40.250,0.4980,0");
+  std::vector<orv_toolkit_winui::TouchSample> read;
+  std::string_view text = traces[2];
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = std::min(text.find(';', start), text.size());
+    auto sample = orv_toolkit_winui::read_gesture_record(text.substr(start, end - start));
+    ASSERT_TRUE(sample);
+    read.push_back(*sample);
+    start = end + 1;
+  }
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0], (orv_toolkit_winui::TouchSample{10.5, 20, 3, 0.5, 1, 0}));
+  EXPECT_EQ(read[1], *second);
+  EXPECT_EQ(read[1].pressure, 0.498);
+}
+
+TEST_F(Gestures, TheMouseIsAlwaysPointerZeroWithFullPressure) {
+  orv_xaml_set_trace_handler(on_trace);
+  enable({10});
+  pointer(PointerPhase::down, {1, 2}, PointerDevice::mouse, 12, 0.3);
+  EXPECT_THAT(traces, ::testing::ElementsAre("0,0,1.000,2.000,1.0000,1"));
+}
+
+TEST_F(Gestures, DragAxisDecidesOnTheFirstMovement) {
+  enable({2});
+  orv_xaml_set_drag_axis(pad, 1);
+  EXPECT_EQ(testing::element_of(pad)->get_int(orv_ui::Prop::manipulation_mode), kSystem | kTranslateX);
+  pointer(PointerPhase::down, {50, 50});
+  pointer(PointerPhase::move, {52, 60});  // mostly vertical: abandoned
+  pointer(PointerPhase::move, {80, 60});
+  pointer(PointerPhase::up, {80, 60});
+  EXPECT_TRUE(reports.empty());
+  pointer(PointerPhase::down, {50, 50});
+  pointer(PointerPhase::move, {60, 52});
+  pointer(PointerPhase::up, {60, 52});
+  EXPECT_THAT(codes(), ::testing::ElementsAre(1, 2, 19, 3));
+  EXPECT_EQ(reports[0].a, 50);  // began at the start point
+  EXPECT_EQ(reports[3].c, 10);
+}
+
+TEST_F(Gestures, DragAxisModesAsATable) {
+  struct Case {
+    int64_t mode_before;
+    int32_t axis;
+    int64_t mode_after;
+  };
+  const Case cases[] = {{kSystem, 1, kSystem | kTranslateX}, {kSystem, 2, kSystem | kTranslateY},
+                        {kSystem, 0, kTranslateX | kTranslateY}, {kScale | kSystem, 0, kScale | kTranslateX | kTranslateY}};
+  for (const Case& c : cases) {
+    testing::element_of(pad)->set(orv_ui::Prop::manipulation_mode, c.mode_before);
+    orv_xaml_set_drag_axis(pad, c.axis);
+    EXPECT_EQ(testing::element_of(pad)->get_int(orv_ui::Prop::manipulation_mode), c.mode_after) << c.axis;
+  }
+}
+
+TEST_F(Gestures, ControlWheelPinchesAndPanLeavesIt) {
+  enable({4});
+  orv_ui::test_control::hold_modifiers(testing::loop(), orv_ui::kModControl);
+  orv_ui::test_control::inject_wheel(window(), {20, 20}, 120);
+  settle();
+  ASSERT_THAT(codes(), ::testing::ElementsAre(6));
+  EXPECT_NEAR(reports[0].c, std::exp(0.1), 1e-12);
+  orv_ui::test_control::hold_modifiers(testing::loop(), 0);
+}
+
+TEST_F(Gestures, HorizontalPanTakesShiftWheelOnly) {
+  enable({6});
+  orv_ui::test_control::inject_wheel(window(), {20, 20}, 120);
+  settle();
+  EXPECT_TRUE(reports.empty());
+  orv_ui::test_control::hold_modifiers(testing::loop(), orv_ui::kModShift);
+  orv_ui::test_control::inject_wheel(window(), {20, 20}, 120);
+  settle();
+  orv_ui::test_control::hold_modifiers(testing::loop(), 0);
+  ASSERT_THAT(codes(), ::testing::ElementsAre(8));
+  EXPECT_EQ(reports[0].c, 40);
+  EXPECT_EQ(reports[0].d, 0);
+}
+
+TEST_F(Gestures, PressEndsWhenItLeavesTheSlopAndOnlyItsPointerReleases) {
+  orv_xaml_set_hit_slop(pad, 10, 0, 10, 0);
+  enable({9});
+  pointer(PointerPhase::down, {50, 50}, PointerDevice::touch, 4);
+  pointer(PointerPhase::down, {60, 60}, PointerDevice::touch, 5);  // a second finger is ignored
+  pointer(PointerPhase::up, {60, 60}, PointerDevice::touch, 5);
+  pointer(PointerPhase::move, {205, 50}, PointerDevice::touch, 4);  // within the right slop
+  pointer(PointerPhase::move, {215, 50}, PointerDevice::touch, 4);
+  pointer(PointerPhase::move, {100, 50}, PointerDevice::touch, 4);  // back in: no new press
+  EXPECT_THAT(codes(), ::testing::ElementsAre(17, 18));
+  EXPECT_EQ(reports[1].a, 205);
+}
+
+TEST_F(Gestures, HitSlopStripsAroundAPanel) {
+  ElementHandle* panel = keep(add(Kind::canvas, root, 300, 300, 100, 40));
+  orv_xaml_set_hit_slop(panel, 10, -3, 10, 0);
+  settle();
+  orv_ui::Element* p = testing::element_of(panel);
+  orv_ui::Element* host = p->children().back().get();
+  EXPECT_EQ(host->get_string(orv_ui::Prop::name), "orv_slop");
+  ASSERT_EQ(host->children().size(), 4u);
+  const double expected[4][4] = {{-10, 0, 120, 0}, {-10, 40, 120, 0}, {-10, 0, 10, 40}, {100, 0, 10, 40}};
+  for (int i = 0; i < 4; ++i) {
+    orv_ui::Element& strip = *host->children()[i];
+    EXPECT_EQ(strip.get_double(orv_ui::Prop::canvas_left), expected[i][0]) << i;
+    EXPECT_EQ(strip.get_double(orv_ui::Prop::canvas_top), expected[i][1]) << i;
+    EXPECT_EQ(strip.get_double(orv_ui::Prop::width), expected[i][2]) << i;
+    EXPECT_EQ(strip.get_double(orv_ui::Prop::height), expected[i][3]) << i;
+  }
+  orv_xaml_enable_gesture(panel, 77, 0, on_gesture);
+  click({295, 310});  // five pixels left of the panel
+  EXPECT_THAT(codes(), ::testing::ElementsAre(0));
+  orv_xaml_set_hit_slop(panel, 0, 0, 0, 0);
+  EXPECT_NE(p->children().empty() ? nullptr : p->children().back().get(), host);
+  // A non-panel keeps no insets.
+  ElementHandle* label = keep(add(Kind::text_block, root, 0, 300, 50, 20));
+  orv_xaml_set_hit_slop(label, 5, 5, 5, 5);
+  EXPECT_EQ(gestures_for(*testing::element_of(label))->slop_left, 0);
+}
+
+TEST_F(Gestures, UnknownKindsOnlyMakeTheElementHitTestable) {
+  ElementHandle* bare = keep(add(Kind::canvas, root, 300, 0, 50, 50));
+  orv_xaml_enable_gesture(bare, 77, 11, on_gesture);
+  EXPECT_TRUE(testing::element_of(bare)->get_brush(orv_ui::Prop::background));
+  click({310, 10});
+  EXPECT_TRUE(reports.empty());
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim

@@ -1,0 +1,147 @@
+// Scroll views: phases, offsets and zoom reports, paging snaps, reveals
+// and zooming, on the headless driver's virtual clock.
+
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "orv/ui/scroll_viewer.hpp"
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+using namespace std::chrono_literals;
+using orv_ui::PointerDevice;
+using orv_ui::PointerPhase;
+
+struct ScrollReport {
+  int32_t kind;
+  double a, b;
+  friend bool operator==(const ScrollReport&, const ScrollReport&) = default;
+};
+std::vector<ScrollReport> reports;
+void on_scroll(uint64_t ctx, int32_t kind, double a, double b) {
+  EXPECT_EQ(ctx, 5u);
+  reports.push_back({kind, a, b});
+}
+
+std::vector<double> phases() {
+  std::vector<double> out;
+  for (const ScrollReport& r : reports)
+    if (r.kind == 1) out.push_back(r.a);
+  return out;
+}
+
+class ScrollViews : public testing::ShimWindowTest {
+ protected:
+  void SetUp() override {
+    ShimWindowTest::SetUp();
+    reports.clear();
+    view = keep(orv_xaml_scroll_new(&content, 0));
+    keep(content);
+    orv_xaml_add_child(root, view);
+    orv_xaml_set_geometry(view, 0, 0, 200, 100);
+    orv_xaml_scroll_set_content_size(content, 200, 1000);
+    settle();
+  }
+  orv_ui::Element& v() { return *testing::element_of(view); }
+  void touch(PointerPhase phase, double y) {
+    orv_ui::test_control::inject_pointer(window(), phase, {100, y}, PointerDevice::touch, 9);
+    settle();
+  }
+
+  ElementHandle* view = nullptr;
+  ElementHandle* content = nullptr;
+};
+
+TEST_F(ScrollViews, AFlingWithViewportPagingStopsOnePageFromItsStart) {
+  orv_xaml_scroll_configure(view, 5, 0, 1, 0, 0, 0, 0, 1, on_scroll);
+  touch(PointerPhase::down, 95);
+  for (double y : {80.0, 60.0, 40.0, 20.0}) {
+    settle(10);
+    touch(PointerPhase::move, y);
+  }
+  touch(PointerPhase::up, 20);
+  settle(5000);
+  EXPECT_EQ(v().scroll().vertical_offset, 100);
+  EXPECT_THAT(phases(), ::testing::ElementsAre(1, 2, 0));
+}
+
+TEST_F(ScrollViews, AWheelNotchWhileIdleReportsMovingThenIdle) {
+  orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, 1, 1, on_scroll);
+  orv_ui::test_control::inject_wheel(window(), {100, 50}, -120);
+  settle();
+  settle(10);
+  EXPECT_THAT(reports, ::testing::ElementsAre(ScrollReport{1, 1, 0}, ScrollReport{0, 0, 48}, ScrollReport{1, 0, 0}));
+}
+
+TEST_F(ScrollViews, AFinalOffsetNearAPageNeedsNoSnap) {
+  orv_xaml_scroll_configure(view, 5, 0, 2, 50, 0, 0, 0, 1, on_scroll);
+  orv_ui::change_view(v(), std::nullopt, 150.4, std::nullopt, true);
+  settle(10);
+  EXPECT_EQ(v().scroll().vertical_offset, 150.4);
+  orv_ui::change_view(v(), std::nullopt, 170, std::nullopt, true);
+  settle(1000);
+  EXPECT_EQ(v().scroll().vertical_offset, 150);  // snapped to the interval
+  EXPECT_THAT(phases(), ::testing::ElementsAre(2, 0));
+}
+
+TEST_F(ScrollViews, AnAnimatedRevealReportsIntermediateOffsetsThenOneFinal) {
+  orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, 1, 0, on_scroll);
+  orv_xaml_scroll_to(view, 0, 400, 10, 50, 1);
+  settle(1000);
+  ASSERT_GE(reports.size(), 3u);
+  EXPECT_EQ(reports.back(), (ScrollReport{0, 0, 350}));
+  EXPECT_LT(reports.front().b, 350);
+  for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_GE(reports[i].b, reports[i - 1].b);
+}
+
+TEST_F(ScrollViews, RevealMovesTheLeastDistance) {
+  struct Case {
+    double start, y, h, expected;
+  };
+  const Case cases[] = {
+      {200, 220, 50, 200},  // already visible
+      {200, 150, 20, 150},  // above: its top edge
+      {200, 310, 30, 240},  // below: its bottom edge
+      {200, 150, 300, 150}, // taller than the view, starting above: its top
+      {200, 250, 300, 450}, // taller, starting inside: its bottom
+      {200, 250, 0, 200},   // nothing to show
+  };
+  for (const Case& c : cases) {
+    v().change_view(std::nullopt, c.start);
+    orv_xaml_scroll_to(view, 0, c.y, 10, c.h, 0);
+    EXPECT_EQ(v().scroll().vertical_offset, c.expected) << c.y << "+" << c.h;
+  }
+}
+
+TEST_F(ScrollViews, ZoomKeepsTheCentreAndStaysWithinTheMaximum) {
+  orv_xaml_scroll_configure(view, 5, 1, 0, 0, 0.5, 4, 0, 0, on_scroll);
+  EXPECT_EQ(v().get_enum<orv_ui::ScrollBarVisibility>(orv_ui::Prop::vertical_scroll_bar_visibility),
+            orv_ui::ScrollBarVisibility::hidden);
+  orv_xaml_scroll_to_zoom(view, 9, 0);
+  settle(10);
+  EXPECT_EQ(v().scroll().zoom, 4);
+  EXPECT_EQ(v().scroll().vertical_offset, 150);  // (50 + 0) / 1 * 4 - 50
+  EXPECT_EQ(reports.back(), (ScrollReport{2, 4, 0}));
+}
+
+TEST_F(ScrollViews, HideBarsWithoutZoomHidesOnlyTheScrollingBar) {
+  orv_xaml_scroll_configure(view, 5, 1, 0, 0, 0, 0, 0, 0, on_scroll);
+  EXPECT_EQ(v().get_enum<orv_ui::ScrollBarVisibility>(orv_ui::Prop::vertical_scroll_bar_visibility),
+            orv_ui::ScrollBarVisibility::hidden);
+  EXPECT_EQ(v().get_enum<orv_ui::ScrollBarVisibility>(orv_ui::Prop::horizontal_scroll_bar_visibility),
+            orv_ui::ScrollBarVisibility::disabled);
+}
+
+TEST_F(ScrollViews, AReconfiguredViewSilencesItsOldHandlers) {
+  orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, 1, 0, on_scroll);
+  orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, 1, 0, on_scroll);
+  orv_ui::change_view(v(), std::nullopt, 30, std::nullopt, true);
+  settle();
+  EXPECT_THAT(reports, ::testing::ElementsAre(ScrollReport{0, 0, 30}));
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim

@@ -1,0 +1,34 @@
+#pragma once
+// A scroll viewer's view changes as the platform makes them: immediate or
+// animated moves that report view_changed (intermediate ones while the
+// view travels, then one final), zoom within the viewer's limits, and the
+// coasting of a touch pan after the finger lifts.
+
+#include <optional>
+
+#include "orv/ui/element.hpp"
+
+namespace orv_ui {
+
+// How long an animated view change travels.
+inline constexpr double kViewAnimationMs = 250;
+
+// Moves the view of `viewer` (a scroll viewer) to the offsets and zoom
+// given, keeping what is not given. Answers false when `viewer` is not a
+// scroll viewer or the zoom lies outside its limits (zoom needs zoom_mode).
+// The final view_changed is raised on a later turn, never inside the call.
+bool change_view(Element& viewer, std::optional<double> horizontal, std::optional<double> vertical,
+                 std::optional<double> zoom, bool disable_animation);
+
+// The furthest each offset can go at the current zoom.
+double scrollable_width(const Element& viewer);
+double scrollable_height(const Element& viewer);
+
+// The touch pan of a viewer's content (the window's input routing drives it).
+void pan_started(Element& viewer);
+void pan_moved(Element& viewer, Point translation);
+// Coasts with the release velocity (pixels per millisecond), decelerating,
+// then raises the final view change and direct_manipulation_completed.
+void pan_released(Element& viewer, Point velocity);
+
+}  // namespace orv_ui

@@ -1,0 +1,134 @@
+#include "orv/ui/scroll_viewer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "orv/ui/loop.hpp"
+#include "orv/ui/window.hpp"
+
+namespace orv_ui {
+namespace {
+
+// Coasting after a pan: the speed decays with this time constant and the
+// view rests once it is slower than the rest speed.
+constexpr double kCoastTimeConstantMs = 325;
+constexpr double kRestSpeed = 0.01;  // pixels per millisecond
+
+void raise_view_event(Element& viewer, Event event, ViewChangeData data = {}) {
+  EventArgs args{event, &viewer, false, data};
+  viewer.invoke_handlers(args);
+}
+
+Loop* loop_of(const Element& e) { return e.window() ? &e.window()->loop() : nullptr; }
+
+// Raises the final view change on a later turn, as the platform does after
+// the view settled.
+void post_final(Element& viewer) {
+  Loop* loop = loop_of(viewer);
+  if (!loop) return;
+  loop->post([weak = Weak<Element>(&viewer)] {
+    if (Ref<Element> v = weak.lock()) raise_view_event(*v, Event::view_changed);
+  });
+}
+
+double elapsed_ms(Loop& loop, std::int64_t since_ns) { return double(loop.clock().now_ns() - since_ns) / 1e6; }
+
+// Runs `step(elapsed ms)` on every frame until it answers false or a newer
+// view change overtakes this one.
+template <class Step>
+void run_frames(Element& viewer, Step step) {
+  Loop* loop = loop_of(viewer);
+  if (!loop) return;
+  auto token = std::make_shared<FrameToken>(0);
+  std::uint64_t generation = viewer.scroll().view_generation;
+  std::int64_t start = loop->clock().now_ns();
+  *token = loop->subscribe_frames([loop, token, generation, start, step = std::move(step),
+                                   weak = Weak<Element>(&viewer)](double) mutable {
+    Ref<Element> v = weak.lock();
+    if (!v || v->scroll().view_generation != generation || !step(*v, elapsed_ms(*loop, start)))
+      loop->cancel_frame(*token);
+  });
+}
+
+}  // namespace
+
+double scrollable_width(const Element& viewer) {
+  const ScrollState& s = viewer.scroll();
+  if (viewer.get_enum<ScrollMode>(Prop::horizontal_scroll_mode) != ScrollMode::enabled) return 0;
+  return std::max(0.0, s.extent.width * s.zoom - s.viewport.width);
+}
+
+double scrollable_height(const Element& viewer) {
+  const ScrollState& s = viewer.scroll();
+  if (viewer.get_enum<ScrollMode>(Prop::vertical_scroll_mode) != ScrollMode::enabled) return 0;
+  return std::max(0.0, s.extent.height * s.zoom - s.viewport.height);
+}
+
+bool change_view(Element& viewer, std::optional<double> horizontal, std::optional<double> vertical,
+                 std::optional<double> zoom, bool disable_animation) {
+  if (viewer.kind() != Kind::scroll_viewer) return false;
+  ScrollState& s = viewer.scroll();
+  if (zoom && (!viewer.get_bool(Prop::zoom_mode) || !(*zoom >= viewer.get_double(Prop::min_zoom_factor)) ||
+               !(*zoom <= viewer.get_double(Prop::max_zoom_factor))))
+    return false;
+  ++s.view_generation;
+  double from_h = s.horizontal_offset, from_v = s.vertical_offset, from_z = s.zoom;
+  double to_h = horizontal.value_or(from_h), to_v = vertical.value_or(from_v), to_z = zoom.value_or(from_z);
+  if (disable_animation || !loop_of(viewer)) {
+    s.zoom = to_z;
+    viewer.change_view(to_h, to_v);
+    post_final(viewer);
+    return true;
+  }
+  run_frames(viewer, [=](Element& v, double ms) {
+    double t = std::min(1.0, ms / kViewAnimationMs);
+    double eased = 1 - std::pow(1 - t, 3);
+    v.scroll().zoom = from_z + (to_z - from_z) * eased;
+    v.change_view(from_h + (to_h - from_h) * eased, from_v + (to_v - from_v) * eased);
+    raise_view_event(v, Event::view_changed, {.intermediate = t < 1});
+    return t < 1;
+  });
+  return true;
+}
+
+void pan_started(Element& viewer) {
+  ++viewer.scroll().view_generation;
+  raise_view_event(viewer, Event::direct_manipulation_started);
+}
+
+void pan_moved(Element& viewer, Point translation) {
+  ScrollState& s = viewer.scroll();
+  viewer.change_view(s.horizontal_offset - translation.x, s.vertical_offset - translation.y);
+  raise_view_event(viewer, Event::view_changed, {.intermediate = true});
+}
+
+void pan_released(Element& viewer, Point velocity) {
+  ScrollState& s = viewer.scroll();
+  // The content moves with the finger, so the view moves against it.
+  double vx = scrollable_width(viewer) > 0 ? -velocity.x : 0, vy = scrollable_height(viewer) > 0 ? -velocity.y : 0;
+  double speed = std::hypot(vx, vy);
+  auto finish = [](Element& v) {
+    raise_view_event(v, Event::view_changed);
+    raise_view_event(v, Event::direct_manipulation_completed);
+  };
+  if (speed <= kRestSpeed || !loop_of(viewer)) {
+    finish(viewer);
+    return;
+  }
+  raise_view_event(viewer, Event::view_changing, {.inertial = true});
+  double end_ms = kCoastTimeConstantMs * std::log(speed / kRestSpeed);
+  double from_h = s.horizontal_offset, from_v = s.vertical_offset;
+  run_frames(viewer, [=](Element& v, double ms) {
+    double t = std::min(ms, end_ms);
+    double travelled = kCoastTimeConstantMs * (1 - std::exp(-t / kCoastTimeConstantMs));
+    v.change_view(from_h + vx * travelled, from_v + vy * travelled);
+    if (t < end_ms) {
+      raise_view_event(v, Event::view_changed, {.intermediate = true});
+      return true;
+    }
+    finish(v);
+    return false;
+  });
+}
+
+}  // namespace orv_ui

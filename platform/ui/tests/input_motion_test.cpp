@@ -1,0 +1,314 @@
+// Recognised gestures, manipulations, scroll viewer view changes,
+// storyboards and drag sessions on the headless driver's virtual clock.
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "orv/ui/drag_drop.hpp"
+#include "orv/ui/scroll_viewer.hpp"
+#include "orv/ui/storyboard.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::box;
+using testing_support::make;
+using testing_support::UiFixture;
+using test_control::inject_pointer;
+
+struct Scene : UiFixture {
+  Scene() {
+    root = make(Kind::canvas);
+    root->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
+    window->set_content(root);
+    settle();
+  }
+  Ref<Element> add(Ref<Element> e) {
+    (void)root->append_child(e);
+    settle();
+    return e;
+  }
+  // Names of the events `e` receives, in order.
+  void record(Element& e, std::initializer_list<Event> events) {
+    for (Event ev : events)
+      e.add_handler(ev, [this, ev](Element&, EventArgs& args) {
+        seen.push_back(ev);
+        if (auto* m = std::get_if<ManipulationData>(&args.payload)) manipulations.push_back(*m);
+      });
+  }
+  void press(Point p, PointerDevice d = PointerDevice::mouse, std::uint32_t id = 1) {
+    inject_pointer(*window, PointerPhase::down, p, d, id);
+    loop->run_pending();
+  }
+  void move(Point p, PointerDevice d = PointerDevice::mouse, std::uint32_t id = 1) {
+    inject_pointer(*window, PointerPhase::move, p, d, id);
+    loop->run_pending();
+  }
+  void release(Point p, PointerDevice d = PointerDevice::mouse, std::uint32_t id = 1) {
+    inject_pointer(*window, PointerPhase::up, p, d, id);
+    loop->run_pending();
+  }
+
+  Ref<Element> root;
+  std::vector<Event> seen;
+  std::vector<ManipulationData> manipulations;
+};
+
+TEST(Gestures, SecondQuickTapIsADoubleTapAndAThirdStartsOver) {
+  Scene s;
+  auto b = s.add(box(Kind::border, 10, 10, 100, 100));
+  b->set(Prop::background, solid(Color::argb(0xFF000000)));
+  s.record(*b, {Event::tapped, Event::double_tapped});
+  for (int i = 0; i < 3; ++i) {
+    s.press({50, 50});
+    s.release({50, 50});
+    s.loop->advance(100ms);
+  }
+  s.loop->advance(600ms);
+  s.press({50, 50});
+  s.release({50, 50});
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::tapped, Event::double_tapped, Event::tapped, Event::tapped));
+}
+
+TEST(Gestures, TouchHeldStillRaisesHoldingAndNoTap) {
+  Scene s;
+  auto b = s.add(box(Kind::border, 10, 10, 100, 100));
+  b->set(Prop::background, solid(Color::argb(0xFF000000)));
+  std::vector<HoldingState> states;
+  b->add_handler(Event::holding, [&](Element&, EventArgs& a) { states.push_back(std::get<HoldingData>(a.payload).state); });
+  s.record(*b, {Event::tapped});
+  s.press({50, 50}, PointerDevice::touch);
+  s.loop->advance(600ms);
+  s.release({50, 50}, PointerDevice::touch);
+  EXPECT_THAT(states, testing::ElementsAre(HoldingState::started, HoldingState::completed));
+  EXPECT_TRUE(s.seen.empty());
+}
+
+TEST(Gestures, MouseDragManipulatesAnElementThatAsksForTranslation) {
+  Scene s;
+  auto b = s.add(box(Kind::border, 0, 0, 200, 200));
+  b->set(Prop::background, solid(Color::argb(0xFF000000)));
+  b->set(Prop::manipulation_mode, std::int64_t{1});  // TranslateX only
+  s.record(*b, {Event::manipulation_started, Event::manipulation_delta, Event::manipulation_completed});
+  s.press({20, 20});
+  s.loop->advance(10ms);
+  s.move({45, 30});
+  s.loop->advance(10ms);
+  s.move({70, 40});
+  s.release({70, 40});
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::manipulation_started, Event::manipulation_delta,
+                                           Event::manipulation_delta, Event::manipulation_completed));
+  EXPECT_EQ(s.manipulations.back().translation.x, 50);
+  EXPECT_EQ(s.manipulations.back().translation.y, 0);  // the mode leaves the other axis out
+  EXPECT_NEAR(s.manipulations.back().velocity.x, 2.5, 1e-9);
+}
+
+TEST(Gestures, TwoTouchesScaleAndRotate) {
+  Scene s;
+  auto b = s.add(box(Kind::border, 0, 0, 300, 300));
+  b->set(Prop::background, solid(Color::argb(0xFF000000)));
+  b->set(Prop::manipulation_mode, std::int64_t{1 | 2 | 16 | 32});
+  s.record(*b, {Event::manipulation_delta});
+  s.press({100, 100}, PointerDevice::touch, 7);
+  s.press({200, 100}, PointerDevice::touch, 8);
+  s.move({250, 100}, PointerDevice::touch, 8);  // twice as far apart
+  ASSERT_FALSE(s.manipulations.empty());
+  EXPECT_NEAR(s.manipulations.back().scale, 1.5, 1e-9);
+  s.move({100, 250}, PointerDevice::touch, 8);  // turned a quarter
+  EXPECT_NEAR(s.manipulations.back().rotation, 90 - 0, 1e-9);
+}
+
+TEST(Gestures, CompleteEndsTheManipulationAtOnce) {
+  Scene s;
+  auto b = s.add(box(Kind::border, 0, 0, 200, 200));
+  b->set(Prop::background, solid(Color::argb(0xFF000000)));
+  b->set(Prop::manipulation_mode, std::int64_t{3});
+  b->add_handler(Event::manipulation_delta, [](Element&, EventArgs& a) { std::get<ManipulationData>(a.payload).complete(); });
+  s.record(*b, {Event::manipulation_delta, Event::manipulation_completed});
+  s.press({20, 20});
+  s.move({40, 20});
+  s.move({60, 20});
+  s.release({60, 20});
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::manipulation_delta, Event::manipulation_completed));
+}
+
+struct ScrollScene : Scene {
+  ScrollScene() {
+    viewer = box(Kind::scroll_viewer, 0, 0, 200, 100);
+    content = box(Kind::canvas, 0, 0, 200, 1000);
+    content->set(Prop::background, solid(Color::argb(0xFF000000)));
+    (void)viewer->set_child(content);
+    add(viewer);
+    viewer->add_handler(Event::view_changed, [this](Element& v, EventArgs& a) {
+      changes.push_back({v.scroll().vertical_offset, std::get<ViewChangeData>(a.payload).intermediate});
+    });
+  }
+  Ref<Element> viewer, content;
+  std::vector<std::pair<double, bool>> changes;  // offset, intermediate
+};
+
+TEST(ScrollViewer, AnimatedChangeReportsIntermediateViewsThenOneFinal) {
+  ScrollScene s;
+  ASSERT_TRUE(change_view(*s.viewer, std::nullopt, 300.0, std::nullopt, false));
+  s.loop->advance(400ms);
+  ASSERT_GE(s.changes.size(), 3u);
+  EXPECT_EQ(s.changes.back(), (std::pair{300.0, false}));
+  for (std::size_t i = 0; i + 1 < s.changes.size(); ++i) EXPECT_TRUE(s.changes[i].second) << i;
+  EXPECT_LT(s.changes.front().first, 300.0);
+}
+
+TEST(ScrollViewer, ImmediateChangeReportsOneFinalViewOnALaterTurn) {
+  ScrollScene s;
+  ASSERT_TRUE(change_view(*s.viewer, std::nullopt, 5000.0, std::nullopt, true));
+  EXPECT_TRUE(s.changes.empty());
+  s.loop->run_pending();
+  EXPECT_THAT(s.changes, testing::ElementsAre(std::pair{900.0, false}));  // clamped to the range
+}
+
+TEST(ScrollViewer, ZoomNeedsZoomModeAndStaysWithinTheLimits) {
+  ScrollScene s;
+  EXPECT_FALSE(change_view(*s.viewer, std::nullopt, std::nullopt, 2.0, true));
+  s.viewer->set(Prop::zoom_mode, true);
+  s.viewer->set(Prop::max_zoom_factor, 4.0);
+  EXPECT_FALSE(change_view(*s.viewer, std::nullopt, std::nullopt, 5.0, true));
+  EXPECT_TRUE(change_view(*s.viewer, std::nullopt, std::nullopt, 2.0, true));
+  EXPECT_EQ(s.viewer->scroll().zoom, 2.0);
+  EXPECT_EQ(scrollable_height(*s.viewer), 1900);
+}
+
+TEST(ScrollViewer, TouchFlingCoastsThenSettles) {
+  ScrollScene s;
+  std::vector<Event> events;
+  for (Event e : {Event::direct_manipulation_started, Event::view_changing, Event::direct_manipulation_completed})
+    s.viewer->add_handler(e, [&events, e](Element&, EventArgs&) { events.push_back(e); });
+  s.press({100, 90}, PointerDevice::touch);
+  s.loop->advance(10ms);
+  s.move({100, 60}, PointerDevice::touch);
+  s.loop->advance(10ms);
+  s.move({100, 30}, PointerDevice::touch);
+  s.release({100, 30}, PointerDevice::touch);
+  s.loop->advance(3000ms);
+  EXPECT_THAT(events, testing::ElementsAre(Event::direct_manipulation_started, Event::view_changing,
+                                           Event::direct_manipulation_completed));
+  ASSERT_FALSE(s.changes.empty());
+  EXPECT_FALSE(s.changes.back().second);
+  EXPECT_GT(s.changes.back().first, 60);  // coasted past where the finger left it
+}
+
+TEST(Storyboard, KeyFramesRepeatsAndReverse) {
+  Storyboard::create();
+  auto sb = Storyboard::create();
+  sb->duration = 300 * kTicksPerMs;
+  sb->key_frames = {{0, 0.0}, {150 * kTicksPerMs, 10.0}, {300 * kTicksPerMs, 40.0}};
+  struct Case {
+    bool reverse;
+    double repeat;
+    std::int64_t at_ms;
+    double value;
+  };
+  const Case cases[] = {
+      {false, 1, 75, 5},    {false, 1, 225, 25},  {false, 1, 900, 40},  // held at the end
+      {true, 1, 450, 10},   {true, 1, 600, 0},    {true, 0.5, 600, 40},  // half a pass: forward only
+      {false, 2, 450, 10},  {false, 2, 600, 40},
+  };
+  for (const Case& c : cases) {
+    sb->auto_reverse = c.reverse;
+    sb->repeat_count = c.repeat;
+    EXPECT_EQ(std::get<double>(sb->value_at(c.at_ms * kTicksPerMs)), c.value) << c.at_ms << " " << c.reverse;
+  }
+}
+
+TEST(Storyboard, WritesTheAnimationLayerUntilStopped) {
+  Scene s;
+  auto e = s.add(box(Kind::border, 0, 0, 10, 10));
+  e->set(Prop::opacity, 0.25);
+  auto sb = Storyboard::create();
+  sb->duration = 300 * kTicksPerMs;
+  sb->key_frames = {{0, 0.0}, {150 * kTicksPerMs, 0.5}, {300 * kTicksPerMs, 1.0}};
+  int completions = 0;
+  sb->completed = [&] { ++completions; };
+  sb->set_target([&](const AnimatedValue& v) { e->set_animated(Prop::opacity, std::get<double>(v)); },
+                 [&] { e->clear_animated(Prop::opacity); });
+  sb->begin(*s.loop);
+  EXPECT_EQ(e->get_double(Prop::opacity), 0.0);
+  s.loop->advance(151ms);
+  EXPECT_NEAR(e->get_double(Prop::opacity), 0.5, 0.01);
+  s.loop->advance(200ms);
+  EXPECT_EQ(e->get_double(Prop::opacity), 1.0);
+  s.loop->advance(200ms);
+  EXPECT_EQ(completions, 1);
+  sb->stop();
+  EXPECT_EQ(e->get_double(Prop::opacity), 0.25);
+}
+
+struct DragScene : Scene {
+  DragScene() {
+    source = add(box(Kind::border, 0, 0, 50, 50));
+    target = add(box(Kind::border, 100, 0, 50, 50));
+    for (auto* e : {&source, &target}) (*e)->set(Prop::background, solid(Color::argb(0xFF000000)));
+    source->set(Prop::can_drag, true);
+    target->set(Prop::allow_drop, true);
+    source->add_handler(Event::drag_starting, [this](Element&, EventArgs& a) {
+      auto& e = *std::get<DragEventRef>(a.payload);
+      e.data->set_text("hi");
+      e.data->requested_operation = kOperationCopy;
+      if (defer) resume = e.take_deferral();
+    });
+    source->add_handler(Event::drop_completed, [this](Element&, EventArgs& a) {
+      results.push_back(std::get<DragEventRef>(a.payload)->accepted_operation);
+    });
+    for (Event ev : {Event::drag_enter, Event::drag_over, Event::drag_leave, Event::drop})
+      target->add_handler(ev, [this, ev](Element&, EventArgs& a) {
+        seen.push_back(ev);
+        auto& e = *std::get<DragEventRef>(a.payload);
+        if (ev != Event::drag_leave) e.accepted_operation = accept ? kOperationCopy : kOperationNone;
+        if (ev == Event::drop) dropped = e.data->text().value_or("");
+      });
+  }
+  void drag_over_and_release() {
+    press({25, 25});
+    move({60, 25});
+    move({120, 25});
+    move({125, 25});
+    release({125, 25});
+  }
+  Ref<Element> source, target;
+  bool accept = true, defer = false;
+  std::function<void()> resume;
+  std::string dropped;
+  std::vector<std::uint32_t> results;
+};
+
+TEST(DragSession, DeliversThePackageToAnAcceptingTarget) {
+  DragScene s;
+  s.drag_over_and_release();
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
+  EXPECT_EQ(s.dropped, "hi");
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationCopy));
+}
+
+TEST(DragSession, ARefusingTargetGetsLeaveAndNoDrop) {
+  DragScene s;
+  s.accept = false;
+  s.drag_over_and_release();
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drag_leave));
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone));
+}
+
+TEST(DragSession, ADeferredStartWaitsForItsPackage) {
+  DragScene s;
+  s.defer = true;
+  s.drag_over_and_release();
+  EXPECT_TRUE(s.seen.empty());
+  ASSERT_TRUE(s.resume);
+  s.resume();
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drop));
+  EXPECT_EQ(s.dropped, "hi");
+}
+
+}  // namespace
+}  // namespace orv_ui
