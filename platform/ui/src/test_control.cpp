@@ -38,6 +38,16 @@ void click_at(Window& window, Point position) {
   inject_pointer(window, PointerPhase::up, position);
 }
 
+void right_click_at(Window& window, Point position) {
+  PointerInput down{PointerPhase::down, {}};
+  down.data.position = position;
+  down.data.buttons = 2;
+  window.loop().enqueue_input(window, down);
+  PointerInput up{PointerPhase::up, {}};
+  up.data.position = position;
+  window.loop().enqueue_input(window, up);
+}
+
 void advance_clock(Loop& loop, std::chrono::milliseconds ms) { loop.advance(ms); }
 
 void hold_modifiers(Loop& loop, std::uint32_t modifiers) {

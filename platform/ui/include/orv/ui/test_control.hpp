@@ -24,6 +24,8 @@ void inject_key(Window& window, std::uint32_t key, bool down, std::uint32_t modi
 void inject_text(Window& window, std::string text);
 // Presses and releases at `position`.
 void click_at(Window& window, Point position);
+// Presses and releases the right button at `position`.
+void right_click_at(Window& window, Point position);
 
 void advance_clock(Loop& loop, std::chrono::milliseconds ms);
 // Headless driver: the modifier keys the keyboard reports as held.
