@@ -20,6 +20,7 @@
 #include "layout_reports.hpp"
 #include "main_window.hpp"
 #include "measurement.hpp"
+#include "menus.hpp"
 #include "navigation_list.hpp"
 #include "pickers.hpp"
 #include "orv/xaml_sys/entry_runner.hpp"
@@ -317,6 +318,12 @@ ORV_SHIM_BODY(orv_xaml_font_families, font_families);
 ORV_SHIM_BODY(orv_xaml_snapshot_window, snapshot_window);
 ORV_SHIM_BODY(orv_xaml_snapshot_window2, snapshot_window2);
 ORV_SHIM_BODY(orv_xaml_snapshot_origin, snapshot_origin);
+
+// Menus, toolbars, the shell and presentations.
+ORV_SHIM_BODY(orv_xaml_set_app_menu, set_app_menu);
+ORV_SHIM_BODY(orv_xaml_window_set_menu, window_set_menu);
+ORV_SHIM_BODY(orv_xaml_set_context_menu, set_context_menu);
+ORV_SHIM_BODY(orv_xaml_show_context_menu, show_context_menu);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT

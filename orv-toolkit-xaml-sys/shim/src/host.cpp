@@ -8,6 +8,7 @@
 #include "orv/ui/resources.hpp"
 #include "pointer.hpp"
 #include "theme.hpp"
+#include "window_bars.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -40,6 +41,7 @@ void reset_host() {
   reset_pointer_kind();
   clear_accelerators();
   clear_drag_regions();
+  clear_window_bars();
   orv_ui::reset_application_resources();
   Host* gone = current.exchange(nullptr);
   if (!gone) return;

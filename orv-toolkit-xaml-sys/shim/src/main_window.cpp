@@ -1,5 +1,7 @@
 #include "main_window.hpp"
 
+#include "menus.hpp"
+
 #include <chrono>
 
 #include "accelerators.hpp"
@@ -74,7 +76,9 @@ OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height
   route_window_messages(*record->window);
   // Accelerators run before the key reaches any element; repeats match again.
   record->window->key_preview = [](const orv_ui::KeyInput& key) {
-    return key.down && run_accelerator(int32_t(key.data.key), held_accelerator_mask());
+    OrvHostWindow* main = main_window_record();
+    return key.down && (run_accelerator(int32_t(key.data.key), held_accelerator_mask()) ||
+                        (main && main->window && run_menu_keys(*main->window, key, held_accelerator_mask())));
   };
   apply_minimum_client_size(*record->window, min_width, min_height);
   record->content_canvas = append_content_canvas(*record->root_canvas);

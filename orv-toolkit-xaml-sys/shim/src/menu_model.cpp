@@ -1,8 +1,9 @@
 #include "menu_model.hpp"
 
 #include <cctype>
-#include <cwctype>
 #include <limits>
+
+#include <unicode/uchar.h>
 
 #include "orv/base/utf8.hpp"
 
@@ -171,8 +172,8 @@ std::string access_key_for_title(std::string_view title, std::string& used) {
   std::size_t pos = 0;
   while (pos < title.size()) {
     char32_t cp = orv::utf8::decode(title, pos);
-    if (!std::iswalpha(wint_t(cp))) continue;
-    char32_t upper = char32_t(std::towupper(wint_t(cp)));
+    if (!u_isalpha(UChar32(cp))) continue;
+    char32_t upper = char32_t(u_toupper(UChar32(cp)));
     std::string key;
     orv::utf8::append(key, upper);
     // UTF-8 lead bytes never occur inside a character, so a byte search

@@ -1,4 +1,5 @@
 #include "windows.hpp"
+#include "window_bars.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -196,7 +197,10 @@ WindowSlot& register_window(orv_ui::Window& window, uint64_t id, const OrvXamlCh
   return slot;
 }
 
-void forget_window(const orv_ui::Window& window) { host().windows.slots.erase(&window); }
+void forget_window(const orv_ui::Window& window) {
+  host().windows.slots.erase(&window);
+  forget_bars(&window);
+}
 
 void route_window_messages(orv_ui::Window& window) {
   window.on_message = [&window](const orv_ui::WindowMessage& message) {
