@@ -33,6 +33,7 @@
 #include "text_fields.hpp"
 #include "theme.hpp"
 #include "toasts.hpp"
+#include "toolbar.hpp"
 #include "value_pickers.hpp"
 #include "toggles.hpp"
 #include "vector_icons.hpp"
@@ -324,6 +325,17 @@ ORV_SHIM_BODY(orv_xaml_set_app_menu, set_app_menu);
 ORV_SHIM_BODY(orv_xaml_window_set_menu, window_set_menu);
 ORV_SHIM_BODY(orv_xaml_set_context_menu, set_context_menu);
 ORV_SHIM_BODY(orv_xaml_show_context_menu, show_context_menu);
+ORV_SHIM_BODY(orv_xaml_toolbar_insert, toolbar_insert);
+ORV_SHIM_BODY(orv_xaml_toolbar_remove, toolbar_remove);
+ORV_SHIM_BODY(orv_xaml_toolbar_display, toolbar_display);
+ORV_SHIM_BODY(orv_xaml_toggle_sidebar, toggle_sidebar);
+ORV_SHIM_BODY(orv_xaml_toolbar_focus, toolbar_focus);
+ORV_SHIM_BODY(orv_xaml_toolbar_set_checked, toolbar_set_checked);
+ORV_SHIM_BODY(orv_xaml_toolbar_set_enabled, toolbar_set_enabled);
+ORV_SHIM_BODY(orv_xaml_toolbar_set_label, toolbar_set_label);
+ORV_SHIM_BODY(orv_xaml_toolbar_set_menu_selection, toolbar_set_menu_selection);
+ORV_SHIM_BODY(orv_xaml_toolbar_set_search_suggestions, toolbar_set_search_suggestions);
+ORV_SHIM_BODY(orv_xaml_toolbar_set_search_text, toolbar_set_search_text);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT

@@ -8,6 +8,7 @@
 #include "orv/ui/resources.hpp"
 #include "pointer.hpp"
 #include "theme.hpp"
+#include "toolbar.hpp"
 #include "window_bars.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
 
@@ -42,6 +43,7 @@ void reset_host() {
   clear_accelerators();
   clear_drag_regions();
   clear_window_bars();
+  clear_toolbars();
   orv_ui::reset_application_resources();
   Host* gone = current.exchange(nullptr);
   if (!gone) return;
