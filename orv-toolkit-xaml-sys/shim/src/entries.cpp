@@ -7,6 +7,7 @@
 #include "callbacks.hpp"
 #include "canvas.hpp"
 #include "containers.hpp"
+#include "dialogs.hpp"
 #include "disclosures.hpp"
 #include "dividers.hpp"
 #include "element_geometry.hpp"
@@ -336,6 +337,12 @@ ORV_SHIM_BODY(orv_xaml_toolbar_set_label, toolbar_set_label);
 ORV_SHIM_BODY(orv_xaml_toolbar_set_menu_selection, toolbar_set_menu_selection);
 ORV_SHIM_BODY(orv_xaml_toolbar_set_search_suggestions, toolbar_set_search_suggestions);
 ORV_SHIM_BODY(orv_xaml_toolbar_set_search_text, toolbar_set_search_text);
+ORV_SHIM_BODY(orv_xaml_present_dialog, present_dialog);
+ORV_SHIM_BODY(orv_xaml_present_prompt, present_prompt);
+ORV_SHIM_BODY(orv_xaml_present_file_open, present_file_open);
+ORV_SHIM_BODY(orv_xaml_present_file_save, present_file_save);
+ORV_SHIM_BODY(orv_xaml_present_folder_open, present_folder_open);
+ORV_SHIM_BODY(orv_xaml_dismiss_dialog, dismiss_dialog);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT

@@ -8,6 +8,7 @@
 #include "orv/ui/resources.hpp"
 #include "pointer.hpp"
 #include "theme.hpp"
+#include "dialogs.hpp"
 #include "toolbar.hpp"
 #include "window_bars.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
@@ -44,6 +45,7 @@ void reset_host() {
   clear_drag_regions();
   clear_window_bars();
   clear_toolbars();
+  clear_presents();
   orv_ui::reset_application_resources();
   Host* gone = current.exchange(nullptr);
   if (!gone) return;

@@ -119,9 +119,11 @@ std::vector<Node> parse_lines(const std::vector<std::string_view>& lines, std::s
     Fields f = split_fields(lines[i]);
     std::vector<Node>& current = *stack.back();
     if (f[0] == "-") {
-      current.push_back(Node{.type = Node::Type::separator});
+      current.emplace_back().type = Node::Type::separator;
     } else if (f[0] == "S") {
-      current.push_back(Node{.type = Node::Type::submenu, .title = std::string(field(f, 7))});
+      Node& submenu = current.emplace_back();
+      submenu.type = Node::Type::submenu;
+      submenu.title = std::string(field(f, 7));
       stack.push_back(&current.back().children);
     } else if (f[0] == "E") {
       if (stack.size() > 1) stack.pop_back();
@@ -212,9 +214,11 @@ PopupMenu parse_popup(std::string_view text) {
   for (std::string_view line : split_lines(text)) {
     Fields f = split_fields(line);
     if (f[0] == "-") {
-      current().push_back(PopupItem{.type = PopupItem::Type::separator});
+      current().emplace_back().type = PopupItem::Type::separator;
     } else if (f[0] == "S") {
-      open.push_back(PopupItem{.type = PopupItem::Type::submenu, .title = std::string(field(f, 7))});
+      PopupItem& submenu = open.emplace_back();
+      submenu.type = PopupItem::Type::submenu;
+      submenu.title = std::string(field(f, 7));
     } else if (f[0] == "E") {
       if (!open.empty()) close();
     } else {
@@ -223,7 +227,9 @@ PopupMenu parse_popup(std::string_view text) {
       if (f[0] == "A") command.command = leading_unsigned(field(f, 2));
       else if (role == kRoleExit) command.exit = true;
       else continue;
-      PopupItem item{.type = PopupItem::Type::item, .id = next_id++, .title = std::string(field(f, 7))};
+      PopupItem item;
+      item.id = next_id++;
+      item.title = std::string(field(f, 7));
       item.enabled = !(f.size() >= 6 && f[5] == "0");
       item.checked = f.size() >= 9 && f[8] == "1";
       menu.commands[item.id] = command;
