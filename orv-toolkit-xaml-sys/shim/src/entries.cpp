@@ -30,6 +30,7 @@
 #include "range_controls.hpp"
 #include "records.hpp"
 #include "semantics.hpp"
+#include "single_instance.hpp"
 #include "snapshots.hpp"
 #include "text_fields.hpp"
 #include "theme.hpp"
@@ -343,6 +344,7 @@ ORV_SHIM_BODY(orv_xaml_present_file_open, present_file_open);
 ORV_SHIM_BODY(orv_xaml_present_file_save, present_file_save);
 ORV_SHIM_BODY(orv_xaml_present_folder_open, present_folder_open);
 ORV_SHIM_BODY(orv_xaml_dismiss_dialog, dismiss_dialog);
+ORV_SHIM_BODY(orv_xaml_claim_instance, claim_instance);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT

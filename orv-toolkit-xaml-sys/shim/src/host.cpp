@@ -9,6 +9,7 @@
 #include "pointer.hpp"
 #include "theme.hpp"
 #include "dialogs.hpp"
+#include "single_instance.hpp"
 #include "toolbar.hpp"
 #include "window_bars.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
@@ -46,6 +47,7 @@ void reset_host() {
   clear_window_bars();
   clear_toolbars();
   clear_presents();
+  release_instance();
   orv_ui::reset_application_resources();
   Host* gone = current.exchange(nullptr);
   if (!gone) return;
