@@ -35,7 +35,10 @@
 #include "text_fields.hpp"
 #include "theme.hpp"
 #include "toasts.hpp"
+#include "shell_window.hpp"
 #include "toolbar.hpp"
+#include "tray.hpp"
+#include "window_settings.hpp"
 #include "value_pickers.hpp"
 #include "toggles.hpp"
 #include "vector_icons.hpp"
@@ -345,6 +348,14 @@ ORV_SHIM_BODY(orv_xaml_present_file_save, present_file_save);
 ORV_SHIM_BODY(orv_xaml_present_folder_open, present_folder_open);
 ORV_SHIM_BODY(orv_xaml_dismiss_dialog, dismiss_dialog);
 ORV_SHIM_BODY(orv_xaml_claim_instance, claim_instance);
+ORV_SHIM_BODY(orv_xaml_set_keep_running, set_keep_running);
+ORV_SHIM_BODY(orv_xaml_status_item_set, status_item_set);
+ORV_SHIM_BODY(orv_xaml_status_item_retain, status_item_retain);
+ORV_SHIM_BODY(orv_xaml_set_jump_list, set_jump_list);
+ORV_SHIM_BODY(orv_xaml_set_alert_badge, set_alert_badge);
+ORV_SHIM_BODY(orv_xaml_set_app_progress, set_app_progress);
+ORV_SHIM_BODY(orv_xaml_set_app_icon, set_app_icon);
+ORV_SHIM_BODY(orv_xaml_open_url, open_url);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT

@@ -1,6 +1,8 @@
 #include "main_window.hpp"
 
 #include "menus.hpp"
+#include "shell_window.hpp"
+#include "window_settings.hpp"
 
 #include <chrono>
 
@@ -96,6 +98,8 @@ OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height
   }
   // The first layout reports the caption inset once.
   layout_window(*published->window);
+  // A badge or progress set before the window shows now, progress first.
+  apply_taskbar_state();
   return published;
 }
 
@@ -107,6 +111,7 @@ void destroy_main_window() {
     h.main_record->window = nullptr;
     h.main = nullptr;
     h.main_gone = true;
+    h.shell_running = shell_takes_over_posts();
   }
   forget_window(*h.main_record->owned);
   // The record stays for the rest of the process; its window goes.
