@@ -356,6 +356,7 @@ ORV_SHIM_BODY(orv_xaml_set_alert_badge, set_alert_badge);
 ORV_SHIM_BODY(orv_xaml_set_app_progress, set_app_progress);
 ORV_SHIM_BODY(orv_xaml_set_app_icon, set_app_icon);
 ORV_SHIM_BODY(orv_xaml_open_url, open_url);
+ORV_SHIM_BODY(orv_xaml_later_os_build, later_os_build);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT

@@ -105,6 +105,8 @@ void open_url(const char* url) {
   if (url && is_openable_url(url)) platform_os::launch_url(url);
 }
 
+int32_t later_os_build() { return 0; }
+
 void clear_window_settings() {
   badge_state = {};
   progress_state = {};

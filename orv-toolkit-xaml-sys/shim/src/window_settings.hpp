@@ -24,6 +24,9 @@ std::vector<platform_os::JumpTask> parse_jump_list(const char* lines);
 // Only http, https and mailto URLs are handed to the opener.
 bool is_openable_url(std::string_view url);
 void open_url(const char* url);
+// Whether the system is recent enough for window materials: they are never
+// applied by this host, so no system counts.
+int32_t later_os_build();
 void clear_window_settings();
 
 }  // namespace orv_toolkit_xaml_sys::shim

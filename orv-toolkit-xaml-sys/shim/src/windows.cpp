@@ -228,6 +228,7 @@ void route_window_messages(orv_ui::Window& window) {
         break;
       }
       case Type::resized:
+      case Type::scale_changed:
         layout_window(window);
         report_size_state(window);
         break;
@@ -257,6 +258,8 @@ OrvWindow2* open_secondary_window(const char* title, int32_t width, int32_t heig
   record->core_root = append_content_canvas(*record->root_canvas);
   register_window(*record->window, id, &copy);
   if (modal) {
+    // The main window's dialog: it takes no input while this one shows.
+    if (OrvHostWindow* main = host().main_record.get(); main && main->window) record->window->set_owner(main->window, true);
     orv_ui::WindowFrame frame = record->window->frame();
     frame.minimise_button = false;
     frame.maximise_button = false;

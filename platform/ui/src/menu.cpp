@@ -107,7 +107,7 @@ void handle_menu_key(Element& popup, EventArgs& args) {
   args.handled = true;
 }
 
-Ref<Element> make_row(Element& popup, const MenuEntry& entry, std::size_t index, const std::string& accelerator,
+Ref<Element> make_row(const MenuEntry& entry, std::size_t index, const std::string& accelerator,
                       Ref<Element> submenu) {
   Ref<Element> row = Element::make(entry.type == MenuEntry::Type::toggle ? Kind::toggle_button : Kind::button);
   row->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::stretch));
@@ -136,10 +136,12 @@ Ref<Element> make_row(Element& popup, const MenuEntry& entry, std::size_t index,
     (void)grid->append_child(shortcut);
   }
   (void)row->set_child(grid);
-  Weak<Element> owner(&popup);
-  // A submenu row owns its submenu; the submenu only points back.
-  row->add_handler(Event::click, [owner, index, submenu](Element& self, EventArgs&) {
-    Ref<Element> flyout = owner.lock();
+  // A submenu row owns its submenu; the submenu only points back. The
+  // row finds its flyout among its ancestors, which it must not own.
+  row->add_handler(Event::click, [index, submenu](Element& self, EventArgs&) {
+    Element* up = self.parent();
+    while (up && up->kind() != Kind::popup) up = up->parent();
+    Ref<Element> flyout(up);
     if (!flyout || !flyout_record(*flyout)) return;
     if (submenu) {
       // Beside the row, in the root of the tree.
@@ -212,7 +214,7 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries) {
       flyout_record(*submenu)->parent = Weak<Element>(popup);
       record.submenus[i] = Weak<Element>(submenu);
     }
-    Ref<Element> row = make_row(*popup, entry, i, accelerator, submenu);
+    Ref<Element> row = make_row(entry, i, accelerator, submenu);
     (void)panel->append_child(row);
     record.rows[i] = Weak<Element>(row);
   }
@@ -397,21 +399,19 @@ void set_context_flyout(Element& target, Ref<Element> flyout) {
   }
   if (!flyout) return;
   ContextRecord record{Weak<Element>(&target), flyout, {}};
-  Weak<Element> menu(flyout);
-  record.tokens.push_back(target.add_handler(Event::pointer_pressed, [menu](Element& self, EventArgs& args) {
+  // The target's handlers hold the menu; the menu holds nothing of the target.
+  record.tokens.push_back(target.add_handler(Event::pointer_pressed, [m = flyout](Element& self, EventArgs& args) {
     const PointerData& p = args.pointer();
-    Ref<Element> m = menu.lock();
-    if (!m || !self.window() || !(p.buttons & 2)) return;
+    if (!self.window() || !(p.buttons & 2)) return;
     Element* top = root_of(self);
     Matrix from_window = top->transform_to_window().inverse();
     show_menu_flyout(*m, *top, from_window.apply(p.position));
     args.handled = true;
   }));
-  record.tokens.push_back(target.add_handler(Event::key_down, [menu](Element& self, EventArgs& args) {
+  record.tokens.push_back(target.add_handler(Event::key_down, [m = flyout](Element& self, EventArgs& args) {
     const KeyData& k = args.key();
     bool opens = k.key == kKeyApps || (k.key == kKeyF10 && (k.modifiers & (kModShift | kModControl | kModAlt)) == kModShift);
-    Ref<Element> m = menu.lock();
-    if (!opens || !m) return;
+    if (!opens) return;
     args.handled = show_menu_flyout_below(*m, self);
   }));
   context_records[&target] = std::move(record);

@@ -48,6 +48,12 @@ void right_click_at(Window& window, Point position) {
   window.loop().enqueue_input(window, up);
 }
 
+void move_to_scale(Window& window, double scale) {
+  WindowMessage message{WindowMessage::Type::scale_changed, {}};
+  message.scale = scale;
+  window.loop().enqueue_message(window, message);
+}
+
 void advance_clock(Loop& loop, std::chrono::milliseconds ms) { loop.advance(ms); }
 
 void hold_modifiers(Loop& loop, std::uint32_t modifiers) {

@@ -27,6 +27,9 @@ void click_at(Window& window, Point position);
 // Presses and releases the right button at `position`.
 void right_click_at(Window& window, Point position);
 
+// The window moved to a monitor of another scale.
+void move_to_scale(Window& window, double scale);
+
 void advance_clock(Loop& loop, std::chrono::milliseconds ms);
 // Headless driver: the modifier keys the keyboard reports as held.
 void hold_modifiers(Loop& loop, std::uint32_t modifiers);
