@@ -134,6 +134,10 @@ bool run_menu_keys(orv_ui::Window& window, const orv_ui::KeyInput& key, int32_t 
   if (bars && bars->menu_bar && held_mask == kAccelAlt && code >= 'A' && code <= 'Z' &&
       orv_ui::open_menu_by_access_key(*bars->menu_bar, std::string(1, char(code))))
     return true;
+  // Keys that typing and editing use stay with the focused element: an
+  // accelerator needs Ctrl or Alt, unless it is a function key.
+  const bool function_key = code >= 0x70 && code <= 0x87;
+  if (!(held_mask & (kAccelControl | kAccelAlt)) && !function_key) return false;
   return orv_ui::run_menu_accelerator(window, {code, ui_modifiers(held_mask)});
 }
 

@@ -73,9 +73,11 @@ TEST_F(Menus, MainBarShowsPunctuationAndRunsItBeforeTheContent) {
   EXPECT_EQ(commands, std::vector<uint64_t>{7});
   press(78, orv_ui::kModControl);  // the toolkit's own accelerator
   EXPECT_EQ(commands, (std::vector<uint64_t>{7, 8}));
+  press(78, 0);  // typing N stays with the content
+  EXPECT_EQ(commands, (std::vector<uint64_t>{7, 8}));
   press(190, orv_ui::kModControl);  // disabled: not registered, reaches the content
   EXPECT_EQ(commands, (std::vector<uint64_t>{7, 8}));
-  EXPECT_EQ(content_keys, 1);
+  EXPECT_EQ(content_keys, 2);
 
   // A new bar drops the old accelerators; a context menu registers none.
   orv_xaml_set_app_menu(main, "S\t0\t-1\t0\t0\t1\tEdit\nE\n");

@@ -174,7 +174,9 @@ TEST_F(Toolbar, NarrowWindowsOverflowInOrder) {
                      i % 2 ? "automatic" : "primary"));
   insert(12, button("s", 50, "Settings", "secondary"));
   orv_xaml_toolbar_display(main, 0);
-  bar().fit(400);
+  // A narrower window fits fewer commands.
+  window().handle_message({orv_ui::WindowMessage::Type::resized, {400, 860}});
+  settle();
   std::vector<Element*> gone = bar().overflowed();
   ASSERT_FALSE(gone.empty());
   // The automatic ones leave first, from the right.

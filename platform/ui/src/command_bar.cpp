@@ -64,6 +64,10 @@ void CommandBar::build() {
     }
     show_menu_flyout_below(*bar->overflow_menu(), button);
   });
+  // A new width decides anew what fits.
+  bar_->add_handler(Event::size_changed, [self](Element& bar, EventArgs&) {
+    if (auto b = self.lock()) b->fit(bar.actual_size().width);
+  });
   (void)bar_->append_child(content_);
   (void)bar_->append_child(primary_panel_);
   (void)bar_->append_child(more_);
