@@ -61,7 +61,15 @@ void answer_paths(uint64_t ctx, uint64_t serial, const std::string& text) {
   else answer(ctx, 3, 0, text);
 }
 
-Element* owner_root(OrvHostWindow* window) { return window && window->window ? window->root_canvas.get() : nullptr; }
+// The active secondary window's root when it has one, else the main
+// window's, as a dialog belongs to the window the user works in.
+Element* owner_root(OrvHostWindow* window) {
+  if (!window || !window->window) return nullptr;
+  const WindowRegistry& windows = host().windows;
+  if (auto found = windows.secondary.find(windows.active); found != windows.secondary.end() && found->second->root_canvas)
+    return found->second->root_canvas.get();
+  return window->root_canvas.get();
+}
 
 Ref<Element> text_block(const std::string& text) {
   Ref<Element> t = create_element(Kind::text_block);

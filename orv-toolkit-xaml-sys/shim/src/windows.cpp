@@ -199,6 +199,7 @@ WindowSlot& register_window(orv_ui::Window& window, uint64_t id, const OrvXamlCh
 
 void forget_window(const orv_ui::Window& window) {
   host().windows.slots.erase(&window);
+  if (host().windows.active == &window) host().windows.active = nullptr;
   forget_bars(&window);
 }
 
@@ -223,6 +224,8 @@ void route_window_messages(orv_ui::Window& window) {
       case Type::activated:
       case Type::deactivated: {
         const bool active = message.type == Type::activated;
+        if (active) host().windows.active = &window;
+        else if (host().windows.active == &window) host().windows.active = nullptr;
         if (main && c.lifecycle) c.lifecycle(active ? 2 : 3);
         if (!main && c.window2_activate) c.window2_activate(id, active ? 1 : 0);
         break;

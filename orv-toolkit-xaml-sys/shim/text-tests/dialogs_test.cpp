@@ -150,6 +150,24 @@ TEST_F(Presents, PickersAnswerScriptedPaths) {
   EXPECT_EQ(requests[3].choices, (Choices{{"Any", {"."}}}));
 }
 
+TEST_F(Presents, DialogsShowInTheActiveSecondaryWindow) {
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 500, 400, 3, 0, nullptr);
+  orv_ui::Window& other = *window_of(second);
+  other.handle_message({orv_ui::WindowMessage::Type::activated, {}});
+  dialog(1, "OK");
+  EXPECT_EQ(other.open_popups().size(), 1u);
+  EXPECT_TRUE(window().open_popups().empty());
+  orv_xaml_dismiss_dialog(1);
+  settle();
+  other.handle_message({orv_ui::WindowMessage::Type::deactivated, {}});
+  dialog(2, "OK");
+  EXPECT_EQ(window().open_popups().size(), 1u);
+  orv_xaml_dismiss_dialog(2);
+  settle();
+  orv_xaml_window_destroy(second);
+  EXPECT_EQ(answers, (std::vector<Answer>{{1, 0, 0, ""}, {2, 0, 0, ""}}));
+}
+
 TEST_F(Presents, DismissAnswersOnce) {
   orv_xaml_present_folder_open(1, "Folder", main);
   orv_xaml_dismiss_dialog(1);

@@ -70,6 +70,31 @@ TEST(MenuFlyouts, AcceleratorsReachItemsOfClosedMenusInTheWindow) {
   EXPECT_FALSE(open_menu_by_access_key(*bar, "x"));
 }
 
+TEST(MenuFlyouts, ContextFlyoutsOpenFromTheKeyboard) {
+  MenuFixture f;
+  Ref<Element> target = testing_support::box(Kind::button, 10, 10, 80, 30);
+  ASSERT_TRUE(f.root->append_child(target));
+  f.settle();
+  Ref<Element> flyout = make_menu_flyout({item("Copy", &f.chosen)});
+  set_context_flyout(*target, flyout);
+  ASSERT_TRUE(f.window->focus(*target));
+  struct Case {
+    std::uint32_t key, modifiers;
+    bool opens;
+  };
+  for (Case c : {Case{kKeyF10, 0, false}, Case{kKeyF10, kModShift, true}, Case{kKeyApps, 0, true}}) {
+    test_control::inject_key(*f.window, c.key, true, c.modifiers);
+    f.settle();
+    EXPECT_EQ(is_menu_flyout_open(*flyout), c.opens) << c.key;
+    close_menu_flyout(*flyout);
+    ASSERT_TRUE(f.window->focus(*target));
+  }
+  set_context_flyout(*target, nullptr);
+  test_control::inject_key(*f.window, kKeyApps, true);
+  f.settle();
+  EXPECT_FALSE(is_menu_flyout_open(*flyout));
+}
+
 TEST(MenuFlyouts, AcceleratorLabels) {
   EXPECT_EQ(accelerator_label({'S', kModControl | kModShift}), "Ctrl+Shift+S");
   EXPECT_EQ(accelerator_label({0x73, kModAlt}), "Alt+F4");
