@@ -193,6 +193,33 @@ TEST_F(Toolbar, NarrowWindowsOverflowInOrder) {
   EXPECT_TRUE(bar().overflowed().empty());
 }
 
+TEST_F(Toolbar, MenuButtonsAndSetters) {
+  insert(0, "M\tmore\t0\t1\t0\tE712\t\tMore\t\t\t\t\t\t\ticon\nA\t21\t-1\t0\t0\t1\tExport\nX");
+  insert(1, button("go", 22, "Go", ""));
+  orv_xaml_toolbar_display(main, 0);
+  settle();
+  Element* more = item("more");
+  ASSERT_NE(more, nullptr);
+  click(*more);
+  auto popups = window().open_popups();
+  ASSERT_EQ(popups.size(), 1u);
+  ASSERT_TRUE(orv_ui::choose_menu_row(*popups[0], 0));
+  EXPECT_EQ(menu_commands, std::vector<uint64_t>{21});
+
+  orv_xaml_toolbar_set_label(main, "go", "Start", "Starts the trip");
+  EXPECT_EQ(bar().commands(1)[1].label, "Start");
+  orv_xaml_toolbar_set_enabled(main, "go", 0);
+  EXPECT_FALSE(item("go")->get_bool(Prop::is_enabled));
+  orv_xaml_toolbar_set_enabled(main, "go", 1);
+  orv_xaml_toolbar_focus(main, "go");
+  EXPECT_EQ(window().focused(), item("go"));
+  // Unknown ids and windows change nothing.
+  orv_xaml_toolbar_set_enabled(main, "nope", 0);
+  orv_xaml_toolbar_focus(nullptr, "go");
+  orv_xaml_toolbar_insert(nullptr, 0, 0, kSave);
+  EXPECT_EQ(primary().size(), 2u);
+}
+
 TEST_F(Toolbar, SidebarToggleIsRecordedWithoutAnElement) {
   insert(0, "B\torv::sidebar_toggle\t3\t1\t0");
   orv_xaml_toolbar_display(main, 0);
