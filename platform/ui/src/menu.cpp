@@ -377,17 +377,20 @@ bool run_in_flyout(Element& flyout, const Accelerator& pressed) {
 }  // namespace
 
 bool run_menu_accelerator(Window& window, const Accelerator& pressed) {
+  // No copies on the key path. An action may rebuild the records, so the
+  // walk ends as soon as one ran.
   if (pressed.key == 0) return false;
-  std::vector<Ref<Element>> scopes;
-  for (auto& [key, r] : bar_records)
-    if (Ref<Element> bar = r.bar.lock(); bar && bar->window() == &window)
-      for (const Weak<Element>& m : r.menus)
-        if (Ref<Element> menu = m.lock()) scopes.push_back(menu);
-  for (auto& [key, r] : context_records)
-    if (Ref<Element> target = r.target.lock(); target && target->window() == &window && r.flyout)
-      scopes.push_back(r.flyout);
-  for (const Ref<Element>& flyout : scopes)
-    if (run_in_flyout(*flyout, pressed)) return true;
+  for (auto& [key, r] : bar_records) {
+    Ref<Element> bar = r.bar.lock();
+    if (!bar || bar->window() != &window) continue;
+    for (const Weak<Element>& m : r.menus)
+      if (Ref<Element> menu = m.lock(); menu && run_in_flyout(*menu, pressed)) return true;
+  }
+  for (auto& [key, r] : context_records) {
+    Ref<Element> target = r.target.lock();
+    if (target && target->window() == &window && r.flyout && run_in_flyout(*Ref<Element>(r.flyout), pressed))
+      return true;
+  }
   return false;
 }
 
