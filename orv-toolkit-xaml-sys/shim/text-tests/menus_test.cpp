@@ -108,6 +108,24 @@ TEST_F(Menus, AccessKeysOpenTopLevelMenus) {
   EXPECT_EQ(commands, std::vector<uint64_t>{11});
 }
 
+TEST_F(Menus, SecondaryWindowsGetTheirOwnBar) {
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 500, 400, 3, 0, nullptr);
+  orv_ui::Window& other = *window_of(second);
+  orv_xaml_window_set_menu(second, kMenu);
+  WindowBars* bars = bars_of(&other);
+  ASSERT_TRUE(bars && bars->menu_bar);
+  EXPECT_EQ(bar(), nullptr);                // not the main window's
+  EXPECT_EQ(accelerator_count(), 0u);       // punctuation is the main bar's alone
+  hold_modifiers(loop(), orv_ui::kModAlt);
+  inject_key(other, 'F', true, orv_ui::kModAlt);
+  settle();
+  hold_modifiers(loop(), 0);
+  EXPECT_TRUE(orv_ui::is_menu_flyout_open(*orv_ui::menu_bar_flyout(*bars->menu_bar, 0)));
+  orv_xaml_window_set_menu(second, "");
+  EXPECT_EQ(bars_of(&other)->menu_bar, nullptr);
+  orv_xaml_window_destroy(second);
+}
+
 TEST_F(Menus, BarTakesItsHeightFromTheContent) {
   double height = 0;
   orv_xaml_window_content_size(main, nullptr, &height);
