@@ -23,6 +23,7 @@ void add_accelerator(int32_t key, int32_t mask, std::function<void()> command) {
 }
 
 void clear_accelerators() { table.clear(); }
+std::size_t accelerator_count() { return table.size(); }
 
 bool run_accelerator(int32_t key, int32_t mask) {
   for (Accelerator& a : table)

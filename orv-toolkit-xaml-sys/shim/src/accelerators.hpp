@@ -13,6 +13,7 @@ enum AcceleratorMask : int32_t { kAccelControl = 1, kAccelShift = 2, kAccelAlt =
 
 void add_accelerator(int32_t key, int32_t mask, std::function<void()> command);
 void clear_accelerators();
+std::size_t accelerator_count();
 // Runs the first accelerator for the key and exactly these modifiers;
 // answers whether one ran.
 bool run_accelerator(int32_t key, int32_t mask);

@@ -8,6 +8,7 @@
 #include "callbacks.hpp"
 #include "canvas.hpp"
 #include "containers.hpp"
+#include "dialogs.hpp"
 #include "disclosures.hpp"
 #include "dividers.hpp"
 #include "drag_drop.hpp"
@@ -23,6 +24,7 @@
 #include "layout_reports.hpp"
 #include "main_window.hpp"
 #include "measurement.hpp"
+#include "menus.hpp"
 #include "navigation_list.hpp"
 #include "pickers.hpp"
 #include "orv/xaml_sys/entry_runner.hpp"
@@ -32,10 +34,15 @@
 #include "records.hpp"
 #include "scroll_views.hpp"
 #include "semantics.hpp"
+#include "single_instance.hpp"
 #include "snapshots.hpp"
 #include "text_fields.hpp"
 #include "theme.hpp"
 #include "toasts.hpp"
+#include "shell_window.hpp"
+#include "toolbar.hpp"
+#include "tray.hpp"
+#include "window_settings.hpp"
 #include "value_pickers.hpp"
 #include "toggles.hpp"
 #include "vector_icons.hpp"
@@ -342,6 +349,39 @@ ORV_SHIM_BODY(orv_xaml_set_transform, set_transform);
 // Drag and drop.
 ORV_SHIM_BODY(orv_xaml_drag_source, drag_source);
 ORV_SHIM_BODY(orv_xaml_drop_target, drop_target);
+
+// Menus, toolbars, the shell and presentations.
+ORV_SHIM_BODY(orv_xaml_set_app_menu, set_app_menu);
+ORV_SHIM_BODY(orv_xaml_window_set_menu, window_set_menu);
+ORV_SHIM_BODY(orv_xaml_set_context_menu, set_context_menu);
+ORV_SHIM_BODY(orv_xaml_show_context_menu, show_context_menu);
+ORV_SHIM_BODY(orv_xaml_toolbar_insert, toolbar_insert);
+ORV_SHIM_BODY(orv_xaml_toolbar_remove, toolbar_remove);
+ORV_SHIM_BODY(orv_xaml_toolbar_display, toolbar_display);
+ORV_SHIM_BODY(orv_xaml_toggle_sidebar, toggle_sidebar);
+ORV_SHIM_BODY(orv_xaml_toolbar_focus, toolbar_focus);
+ORV_SHIM_BODY(orv_xaml_toolbar_set_checked, toolbar_set_checked);
+ORV_SHIM_BODY(orv_xaml_toolbar_set_enabled, toolbar_set_enabled);
+ORV_SHIM_BODY(orv_xaml_toolbar_set_label, toolbar_set_label);
+ORV_SHIM_BODY(orv_xaml_toolbar_set_menu_selection, toolbar_set_menu_selection);
+ORV_SHIM_BODY(orv_xaml_toolbar_set_search_suggestions, toolbar_set_search_suggestions);
+ORV_SHIM_BODY(orv_xaml_toolbar_set_search_text, toolbar_set_search_text);
+ORV_SHIM_BODY(orv_xaml_present_dialog, present_dialog);
+ORV_SHIM_BODY(orv_xaml_present_prompt, present_prompt);
+ORV_SHIM_BODY(orv_xaml_present_file_open, present_file_open);
+ORV_SHIM_BODY(orv_xaml_present_file_save, present_file_save);
+ORV_SHIM_BODY(orv_xaml_present_folder_open, present_folder_open);
+ORV_SHIM_BODY(orv_xaml_dismiss_dialog, dismiss_dialog);
+ORV_SHIM_BODY(orv_xaml_claim_instance, claim_instance);
+ORV_SHIM_BODY(orv_xaml_set_keep_running, set_keep_running);
+ORV_SHIM_BODY(orv_xaml_status_item_set, status_item_set);
+ORV_SHIM_BODY(orv_xaml_status_item_retain, status_item_retain);
+ORV_SHIM_BODY(orv_xaml_set_jump_list, set_jump_list);
+ORV_SHIM_BODY(orv_xaml_set_alert_badge, set_alert_badge);
+ORV_SHIM_BODY(orv_xaml_set_app_progress, set_app_progress);
+ORV_SHIM_BODY(orv_xaml_set_app_icon, set_app_icon);
+ORV_SHIM_BODY(orv_xaml_open_url, open_url);
+ORV_SHIM_BODY(orv_xaml_later_os_build, later_os_build);
 
 #undef ORV_SHIM_BODY
 #undef ORV_SHIM_SLOT

@@ -8,6 +8,13 @@
 #include "orv/ui/resources.hpp"
 #include "pointer.hpp"
 #include "theme.hpp"
+#include "dialogs.hpp"
+#include "shell_window.hpp"
+#include "single_instance.hpp"
+#include "toolbar.hpp"
+#include "tray.hpp"
+#include "window_settings.hpp"
+#include "window_bars.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -40,10 +47,17 @@ void reset_host() {
   reset_pointer_kind();
   clear_accelerators();
   clear_drag_regions();
+  clear_window_bars();
+  clear_toolbars();
+  clear_presents();
+  release_instance();
+  clear_status_items();
+  clear_window_settings();
   orv_ui::reset_application_resources();
   Host* gone = current.exchange(nullptr);
   if (!gone) return;
   // Windows close before their loop goes.
+  close_shell_window();
   gone->windows.secondary.clear();
   gone->main_record.reset();
   delete gone;

@@ -22,6 +22,7 @@ struct Host {
   OrvHostWindow* main = nullptr;
   bool main_created = false;
   bool main_gone = false;
+  bool shell_running = false;  // the shell window runs the posts once the main window went
 
   // UI thread only.
   std::unique_ptr<OrvHostWindow> main_record;

@@ -9,6 +9,8 @@
 #include "host.hpp"
 #include "orv/ui/hit_test.hpp"
 #include "records.hpp"
+#include "orv/ui/layout.hpp"
+#include "window_bars.hpp"
 #include "windows.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -60,9 +62,19 @@ void layout_window(orv_ui::Window& window) {
                                       : chrome::ShowState::normal,
                                   slot->state.full_screen};
   const double inset = chrome::caption_inset(slot->entry, geometry);
-  // No menu bar or toolbar is hosted yet: both are 0 high.
-  chrome::IslandLayout layout =
-      chrome::layout_island_children(slot->entry, width, height, scale, inset, 0, 0);
+  WindowBars* bars = bars_of(&window);
+  orv_ui::Element* menu_bar = bars ? bars->menu_bar.get() : nullptr;
+  orv_ui::Element* toolbar = bars ? bars->toolbar.get() : nullptr;
+  auto desired_height = [&](orv_ui::Element* bar) {
+    if (!bar) return 0.0;
+    bar->set(orv_ui::Prop::width, window.client_size().width);
+    return orv_ui::measure(*bar, window.client_size()).height;
+  };
+  const double menu_height = desired_height(menu_bar), toolbar_height = desired_height(toolbar);
+  chrome::IslandLayout layout = chrome::layout_island_children(slot->entry, width, height, scale, inset,
+                                                               menu_height, toolbar_height);
+  if (menu_bar) menu_bar->set(orv_ui::Prop::canvas_top, layout.menu_top);
+  if (toolbar) toolbar->set(orv_ui::Prop::canvas_top, layout.toolbar_top);
   content->set(orv_ui::Prop::canvas_top, layout.content_top);
   slot->entry.bars_height = layout.bars_height;
   const Callbacks& c = callbacks();

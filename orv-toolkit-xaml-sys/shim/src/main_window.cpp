@@ -1,5 +1,9 @@
 #include "main_window.hpp"
 
+#include "menus.hpp"
+#include "shell_window.hpp"
+#include "window_settings.hpp"
+
 #include <chrono>
 
 #include "accelerators.hpp"
@@ -74,7 +78,9 @@ OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height
   route_window_messages(*record->window);
   // Accelerators run before the key reaches any element; repeats match again.
   record->window->key_preview = [](const orv_ui::KeyInput& key) {
-    return key.down && run_accelerator(int32_t(key.data.key), held_accelerator_mask());
+    OrvHostWindow* main = main_window_record();
+    return key.down && (run_accelerator(int32_t(key.data.key), held_accelerator_mask()) ||
+                        (main && main->window && run_menu_keys(*main->window, key, held_accelerator_mask())));
   };
   apply_minimum_client_size(*record->window, min_width, min_height);
   record->content_canvas = append_content_canvas(*record->root_canvas);
@@ -92,6 +98,8 @@ OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height
   }
   // The first layout reports the caption inset once.
   layout_window(*published->window);
+  // A badge or progress set before the window shows now, progress first.
+  apply_taskbar_state();
   return published;
 }
 
@@ -103,6 +111,7 @@ void destroy_main_window() {
     h.main_record->window = nullptr;
     h.main = nullptr;
     h.main_gone = true;
+    h.shell_running = shell_takes_over_posts();
   }
   forget_window(*h.main_record->owned);
   // The record stays for the rest of the process; its window goes.

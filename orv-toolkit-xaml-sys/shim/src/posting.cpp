@@ -9,12 +9,12 @@ namespace {
 
 // Decides under the post lock so that a post sees the main window either
 // published, not yet created (the loop holds the work until publication) or
-// gone. There is no shell window to take over after the main window.
+// gone; then the shell window runs them when the application keeps running.
 template <class Queue>
 int32_t post_if_runnable(Queue&& queue) {
   Host& h = host();
   std::lock_guard lock(h.post_lock);
-  if (h.main_gone) return 0;
+  if (h.main_gone && !h.shell_running) return 0;
   queue(*h.loop);
   return 1;
 }

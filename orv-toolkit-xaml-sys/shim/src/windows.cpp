@@ -1,4 +1,5 @@
 #include "windows.hpp"
+#include "window_bars.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -196,7 +197,11 @@ WindowSlot& register_window(orv_ui::Window& window, uint64_t id, const OrvXamlCh
   return slot;
 }
 
-void forget_window(const orv_ui::Window& window) { host().windows.slots.erase(&window); }
+void forget_window(const orv_ui::Window& window) {
+  host().windows.slots.erase(&window);
+  if (host().windows.active == &window) host().windows.active = nullptr;
+  forget_bars(&window);
+}
 
 void route_window_messages(orv_ui::Window& window) {
   window.on_message = [&window](const orv_ui::WindowMessage& message) {
@@ -219,11 +224,14 @@ void route_window_messages(orv_ui::Window& window) {
       case Type::activated:
       case Type::deactivated: {
         const bool active = message.type == Type::activated;
+        if (active) host().windows.active = &window;
+        else if (host().windows.active == &window) host().windows.active = nullptr;
         if (main && c.lifecycle) c.lifecycle(active ? 2 : 3);
         if (!main && c.window2_activate) c.window2_activate(id, active ? 1 : 0);
         break;
       }
       case Type::resized:
+      case Type::scale_changed:
         layout_window(window);
         report_size_state(window);
         break;
@@ -253,6 +261,8 @@ OrvWindow2* open_secondary_window(const char* title, int32_t width, int32_t heig
   record->core_root = append_content_canvas(*record->root_canvas);
   register_window(*record->window, id, &copy);
   if (modal) {
+    // The main window's dialog: it takes no input while this one shows.
+    if (OrvHostWindow* main = host().main_record.get(); main && main->window) record->window->set_owner(main->window, true);
     orv_ui::WindowFrame frame = record->window->frame();
     frame.minimise_button = false;
     frame.maximise_button = false;

@@ -27,6 +27,7 @@ struct WindowSlot {
 struct WindowRegistry {
   std::map<const orv_ui::Window*, WindowSlot> slots;
   std::map<const orv_ui::Window*, std::unique_ptr<OrvWindow2>> secondary;
+  const orv_ui::Window* active = nullptr;  // the window the user works in, if known
 };
 
 WindowSlot* slot_of(const orv_ui::Window* window);

@@ -213,6 +213,13 @@ class SdlDriver final : public Driver {
     if (auto* w = static_cast<SdlWindow*>(window.driver_data)) SDL_RaiseWindow(w->window);
   }
 
+  void set_owner(Window& window, Window* owner, bool modal) override {
+    auto* w = static_cast<SdlWindow*>(window.driver_data);
+    auto* o = owner ? static_cast<SdlWindow*>(owner->driver_data) : nullptr;
+    // Only X11 knows modal windows; elsewhere the call fails and changes nothing.
+    if (w && o && modal) SDL_SetWindowModalFor(w->window, o->window);
+  }
+
   void request_attention(Window& window, bool until_active) override {
     if (auto* w = static_cast<SdlWindow*>(window.driver_data))
       SDL_FlashWindow(w->window, until_active ? SDL_FLASH_UNTIL_FOCUSED : SDL_FLASH_BRIEFLY);
@@ -336,6 +343,15 @@ class SdlDriver final : public Driver {
           case SDL_WINDOWEVENT_FOCUS_GAINED: loop.enqueue_message(*w, {WindowMessage::Type::activated, {}}); return;
           case SDL_WINDOWEVENT_FOCUS_LOST: loop.enqueue_message(*w, {WindowMessage::Type::deactivated, {}}); return;
           case SDL_WINDOWEVENT_EXPOSED: w->invalidate_render(); return;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED: {
+            // Onto a monitor of another density: lay out again at its scale.
+            float dpi = 0;
+            if (SDL_GetDisplayDPI(e.window.data1, nullptr, &dpi, nullptr) != 0 || dpi <= 0) return;
+            WindowMessage message{WindowMessage::Type::scale_changed, {}};
+            message.scale = dpi / 96.0;
+            loop.enqueue_message(*w, message);
+            return;
+          }
           default: return;
         }
       }

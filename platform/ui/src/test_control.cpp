@@ -42,6 +42,22 @@ void inject_outside_drop(Window& window, Point position, std::shared_ptr<const D
   window.loop().enqueue_input(window, OutsideDropInput{position, std::move(data)});
 }
 
+void right_click_at(Window& window, Point position) {
+  PointerInput down{PointerPhase::down, {}};
+  down.data.position = position;
+  down.data.buttons = 2;
+  window.loop().enqueue_input(window, down);
+  PointerInput up{PointerPhase::up, {}};
+  up.data.position = position;
+  window.loop().enqueue_input(window, up);
+}
+
+void move_to_scale(Window& window, double scale) {
+  WindowMessage message{WindowMessage::Type::scale_changed, {}};
+  message.scale = scale;
+  window.loop().enqueue_message(window, message);
+}
+
 void advance_clock(Loop& loop, std::chrono::milliseconds ms) { loop.advance(ms); }
 
 void hold_modifiers(Loop& loop, std::uint32_t modifiers) {

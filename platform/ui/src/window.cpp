@@ -75,6 +75,8 @@ std::expected<std::unique_ptr<Window>, UiError> Window::open(Loop& loop, WindowO
 
 Window::~Window() {
   std::erase(open_windows(), this);
+  for (Window* w : open_windows())
+    if (w->owner_ == this) w->owner_ = nullptr;
   loop_.remove_window(*this);
   loop_.driver().close_window(*this);
   if (content_) {
@@ -255,7 +257,24 @@ void Window::route(Element* source, EventArgs& args) {
   }
 }
 
+void Window::set_owner(Window* owner, bool modal) {
+  owner_ = owner == this ? nullptr : owner;
+  modal_ = owner_ && modal;
+  loop_.driver().set_owner(*this, owner_, modal_);
+}
+
+Window* Window::blocking_modal() const {
+  for (Window* w : open_windows())
+    if (w->owner_ == this && w->modal_ && w->frame().visible) return w;
+  return nullptr;
+}
+
 void Window::dispatch(const InputEvent& input) {
+  if (Window* modal = blocking_modal()) {
+    const auto* pointer = std::get_if<PointerInput>(&input);
+    if (pointer && pointer->phase == PointerPhase::down) modal->raise();
+    return;
+  }
   std::visit(
       [&](const auto& event) {
         using T = std::decay_t<decltype(event)>;
@@ -499,6 +518,7 @@ void Window::handle_message(const WindowMessage& message) {
   switch (message.type) {
     case WindowMessage::Type::resized: resize(message.size); break;
     case WindowMessage::Type::settings_changed: invalidate_layout(); break;
+    case WindowMessage::Type::scale_changed: set_scale(message.scale); break;
     default: break;
   }
   if (on_message) {

@@ -53,6 +53,9 @@ class Driver {
   virtual void raise_window(Window&) {}
   virtual void request_attention(Window&, bool /*until_active*/) {}
   virtual void show_cursor(Window&, Cursor) {}
+  // Keeps `window` above `owner` (null: none); a modal one is the owner's
+  // dialog as far as the desktop is concerned.
+  virtual void set_owner(Window& /*window*/, Window* /*owner*/, bool /*modal*/) {}
   // The modifier keys held now (kModShift, kModControl, kModAlt, kModMeta).
   virtual std::uint32_t held_modifiers() const = 0;
 };

@@ -26,6 +26,11 @@ void inject_text(Window& window, std::string text);
 void inject_outside_drop(Window& window, Point position, std::shared_ptr<const DataPackage> data);
 // Presses and releases at `position`.
 void click_at(Window& window, Point position);
+// Presses and releases the right button at `position`.
+void right_click_at(Window& window, Point position);
+
+// The window moved to a monitor of another scale.
+void move_to_scale(Window& window, double scale);
 
 void advance_clock(Loop& loop, std::chrono::milliseconds ms);
 // Headless driver: the modifier keys the keyboard reports as held.

@@ -68,6 +68,15 @@ class Window {
   // Receives what other programs drop on the window (nothing without it).
   std::function<void(const OutsideDropInput&)> on_outside_drop;
 
+  // --- Ownership ----------------------------------------------------------
+  // An owned window stays above its owner. While a modal one is shown, its
+  // owner takes no input: a press there raises the modal window instead.
+  void set_owner(Window* owner, bool modal);
+  Window* owner() const { return owner_; }
+  bool is_modal() const { return modal_; }
+  // The shown modal window this one owns, if any.
+  Window* blocking_modal() const;
+
   void set_content(Ref<Element> content);
   Element* content() const { return content_.get(); }
 
@@ -133,6 +142,8 @@ class Window {
   WindowFrame frame_;
   Cursor cursor_ = Cursor::arrow;
   std::uint32_t attention_requests_ = 0;
+  Window* owner_ = nullptr;
+  bool modal_ = false;
   Ref<Element> content_;
   cairo_surface_t* surface_ = nullptr;
   std::size_t popup_count_ = 0;  // popups in the tree, open or not

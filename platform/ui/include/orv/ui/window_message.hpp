@@ -6,9 +6,10 @@
 namespace orv_ui {
 
 struct WindowMessage {
-  enum class Type { close_requested, resized, activated, deactivated, settings_changed };
+  enum class Type { close_requested, resized, activated, deactivated, settings_changed, scale_changed };
   Type type = Type::close_requested;
-  Size size;  // resized: the new client size
+  Size size;         // resized: the new client size
+  double scale = 0;  // scale_changed: device pixels per layout pixel on the new monitor
 };
 
 }  // namespace orv_ui

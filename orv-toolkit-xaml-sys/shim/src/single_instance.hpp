@@ -1,0 +1,20 @@
+#pragma once
+// The single-instance claim: the first process of an application id keeps
+// running and receives the command lines of later ones, which hand theirs
+// over and end.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orv_toolkit_xaml_sys::shim {
+
+// 1: this process runs as the instance; 0: its command line was delivered
+// to the running instance and it is to end.
+int32_t claim_instance(const char* app_id);
+// This process's arguments after the program name, each followed by a NUL
+// but the last.
+std::string own_arguments();
+void release_instance();
+
+}  // namespace orv_toolkit_xaml_sys::shim

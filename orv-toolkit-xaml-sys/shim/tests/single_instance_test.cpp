@@ -1,0 +1,94 @@
+// Two real processes of one application id: the second hands its command
+// line to the first and ends.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/os/single_instance.hpp"
+#include "shim_fixture.hpp"
+#include "single_instance.hpp"
+
+extern char** environ;
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+std::vector<std::string> forwarded;
+
+class SingleInstance : public ShimWindowTest {
+ protected:
+  void SetUp() override {
+    ShimWindowTest::SetUp();
+    forwarded.clear();
+    char pattern[] = "/tmp/orv-shim-instance-XXXXXX";
+    folder = mkdtemp(pattern);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    app_id = "orv.test/instance\\" + std::to_string(getpid());
+    setenv("ORV_TEST_APP_ID", app_id.c_str(), 1);
+    orv_xaml_set_forward_handler([](const char* bytes, int32_t length) { forwarded.emplace_back(bytes, length); });
+  }
+  void TearDown() override {
+    ShimWindowTest::TearDown();
+    std::filesystem::remove_all(folder);
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("ORV_TEST_APP_ID");
+  }
+  // Runs the second process with these arguments; its exit code.
+  int run_second(std::vector<std::string> args) {
+    std::string program = ORV_SECOND_INSTANCE;
+    std::vector<char*> argv{program.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void wait_for_forwarded(std::size_t n) {
+    for (int i = 0; i < 200 && forwarded.size() < n; ++i) {
+      settle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  std::filesystem::path folder;
+  std::string app_id;
+};
+
+TEST_F(SingleInstance, TheSecondProcessForwardsAndEnds) {
+  ASSERT_EQ(orv_xaml_claim_instance(app_id.c_str()), 1);
+  EXPECT_EQ(run_second({"a", "", "b"}), 0);
+  EXPECT_EQ(run_second({}), 0);
+  wait_for_forwarded(2);
+  ASSERT_EQ(forwarded.size(), 2u);
+  EXPECT_EQ(forwarded[0], std::string("a\0\0b", 4));
+  EXPECT_EQ(forwarded[1], "");
+}
+
+TEST_F(SingleInstance, RefusedFramesForwardNothing) {
+  ASSERT_EQ(orv_xaml_claim_instance(app_id.c_str()), 1);
+  auto paths = platform_os::instance_paths(app_id);
+  ASSERT_TRUE(paths);
+  platform_os::ForwardTiming quick{3, std::chrono::milliseconds(10), std::chrono::milliseconds(2000)};
+  EXPECT_FALSE(platform_os::send_instance_bytes(*paths, std::string("XXXX\0\0\0\0", 8), quick));
+  // Invalid UTF-8 is repaired, argument by argument.
+  EXPECT_TRUE(platform_os::forward_to_instance(*paths, std::string("\xff\0ok", 4), quick));
+  wait_for_forwarded(1);
+  EXPECT_EQ(forwarded, std::vector<std::string>{std::string("\xEF\xBF\xBD\0ok", 6)});
+}
+
+TEST_F(SingleInstance, AnEmptyIdNeverBlocks) {
+  EXPECT_EQ(orv_xaml_claim_instance(""), 1);
+  EXPECT_EQ(orv_xaml_claim_instance(nullptr), 1);
+  EXPECT_EQ(orv_xaml_claim_instance(""), 1);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -1,0 +1,186 @@
+// Dialogs, prompts and pickers answered through the present handler, with
+// the user's input injected and the pickers' answers scripted.
+
+#include <gmock/gmock.h>
+
+#include "dialogs.hpp"
+#include "orv/ui/content_dialog.hpp"
+#include "orv/ui/window.hpp"
+#include "platform/os/pickers.hpp"
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using orv_ui::DialogResult;
+
+struct Answer {
+  uint64_t ctx;
+  int32_t kind, index;
+  std::string text;
+  friend bool operator==(const Answer&, const Answer&) = default;
+};
+std::vector<Answer> answers;
+
+class Presents : public ShimWindowTest {
+ protected:
+  void SetUp() override {
+    ShimWindowTest::SetUp();
+    answers.clear();
+    orv_xaml_set_present_handler([](uint64_t c, int32_t k, int32_t i, const char* t) { answers.push_back({c, k, i, t}); });
+  }
+  void click(orv_ui::Element* button) {
+    ASSERT_NE(button, nullptr);
+    settle();
+    orv_ui::Size s = button->actual_size();
+    orv_ui::test_control::click_at(window(), button->transform_to_window().apply({s.width / 2, s.height / 2}));
+    settle();
+  }
+  void escape() {
+    orv_ui::test_control::inject_key(window(), orv_ui::kKeyEscape, true);
+    settle();
+  }
+  void dialog(uint64_t ctx, const char* buttons) { orv_xaml_present_dialog(ctx, "Title", "Message", buttons, "0,1", main); }
+};
+
+TEST_F(Presents, DialogAnswersTable) {
+  struct Case {
+    const char* what;
+    const char* buttons;
+    std::optional<DialogResult> click;  // none: Escape
+    Answer expected;
+  };
+  const Case cases[] = {
+      {"primary", "Yes\x1fNo", DialogResult::primary, {1, 1, 0, ""}},
+      {"secondary after a doubled separator", "A\x1f\x1f" "B", DialogResult::secondary, {2, 1, 1, ""}},
+      {"Escape with two labels", "Yes\x1fNo", std::nullopt, {3, 0, 0, ""}},
+      {"Escape with three labels is the close button", "Yes\x1fNo\x1f" "Cancel", std::nullopt, {4, 1, 2, ""}},
+      {"four labels: the close button is the third", "A\x1f" "B\x1f" "C\x1f" "D", DialogResult::none, {5, 1, 2, ""}},
+  };
+  for (const Case& c : cases) {
+    answers.clear();
+    dialog(c.expected.ctx, c.buttons);
+    orv_ui::ContentDialog* shown = pending_dialog(c.expected.ctx);
+    ASSERT_NE(shown, nullptr) << c.what;
+    if (c.click) click(shown->button(*c.click));
+    else escape();
+    EXPECT_EQ(answers, std::vector<Answer>{c.expected}) << c.what;
+    EXPECT_EQ(pending_dialog(c.expected.ctx), nullptr) << c.what;
+    EXPECT_TRUE(window().open_popups().empty()) << c.what;
+  }
+}
+
+TEST_F(Presents, TheAnswerComesOnALaterTurn) {
+  dialog(9, "OK");
+  orv_ui::ContentDialog* shown = pending_dialog(9);
+  shown->hide();
+  EXPECT_TRUE(answers.empty());
+  settle();
+  EXPECT_EQ(answers, (std::vector<Answer>{{9, 0, 0, ""}}));
+}
+
+TEST_F(Presents, PromptsAnswerTheirText) {
+  orv_xaml_present_prompt(1, "Name", "Call it", "placeholder", "", nullptr, nullptr, main);
+  orv_ui::ContentDialog* shown = pending_dialog(1);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->options().primary_text, "OK");
+  EXPECT_EQ(shown->options().close_text, "Cancel");
+  click(shown->button(DialogResult::primary));
+  EXPECT_EQ(answers, (std::vector<Answer>{{1, 2, 0, ""}}));
+
+  orv_xaml_present_prompt(2, "Name", "", "", "Trip", "Save", "Back", main);
+  settle();
+  orv_ui::test_control::inject_text(window(), " to Rome");
+  click(pending_dialog(2)->button(DialogResult::primary));
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[1].kind, 2);
+  EXPECT_THAT(answers[1].text, ::testing::StartsWith("Trip"));
+
+  orv_xaml_present_prompt(3, "Name", "", "", "x", "", "", main);
+  escape();
+  EXPECT_EQ(answers.back(), (Answer{3, 0, 0, ""}));
+}
+
+TEST_F(Presents, NoWindowAnswersAtOnceForEveryPresenter) {
+  orv_xaml_present_dialog(1, "", "", "OK", "", nullptr);
+  orv_xaml_present_prompt(2, "", "", "", "", "", "", nullptr);
+  orv_xaml_present_file_open(3, "", "", 0, nullptr);
+  orv_xaml_present_file_save(4, "", "", "", nullptr);
+  orv_xaml_present_folder_open(5, "", nullptr);
+  EXPECT_EQ(answers, (std::vector<Answer>{{1, 0, 0, ""}, {2, 0, 0, ""}, {3, 0, 0, ""}, {4, 0, 0, ""}, {5, 0, 0, ""}}));
+}
+
+TEST_F(Presents, AFailedShowAnswersNoAnswer) {
+  orv_ui::test_control::arm_failure("TextBox.new");
+  orv_xaml_present_prompt(7, "Name", "", "", "", "", "", main);
+  EXPECT_EQ(answers, (std::vector<Answer>{{7, 0, 0, ""}}));
+  EXPECT_EQ(pending_dialog(7), nullptr);
+}
+
+TEST_F(Presents, ASecondRequestOnTheSameWordEndsTheFirstUnanswered) {
+  dialog(1, "First");
+  orv_ui::ContentDialog* first = pending_dialog(1);
+  dialog(1, "One\x1fTwo");
+  orv_ui::ContentDialog* second = pending_dialog(1);
+  ASSERT_NE(first, second);
+  EXPECT_FALSE(first->is_showing());
+  settle();
+  EXPECT_TRUE(answers.empty());  // the first dialog's close is dropped
+  click(second->button(DialogResult::secondary));
+  EXPECT_EQ(answers, (std::vector<Answer>{{1, 1, 1, ""}}));
+}
+
+TEST_F(Presents, PickersAnswerScriptedPaths) {
+  platform_os::testing::push_picker_answer({"/a/one.png", "", "/b/two.jpg", "/c/three.txt"});
+  orv_xaml_present_file_open(1, "Open", "Images|png,jpg\x1fText|txt", 1, main);
+  EXPECT_TRUE(answers.empty());
+  settle();
+  EXPECT_EQ(answers, (std::vector<Answer>{{1, 3, 0, "/a/one.png\x1f/b/two.jpg\x1f/c/three.txt"}}));
+  orv_xaml_present_file_save(2, "Save", "trip.txt", "Images|png,jpg\x1fText|txt", main);
+  orv_xaml_present_file_open(3, "Open", "All", 0, main);
+  orv_xaml_present_file_save(4, "Save", "", "All", main);
+  auto requests = platform_os::testing::picker_requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(requests[0].file_types, (std::vector<std::string>{".png", ".jpg", ".txt"}));
+  EXPECT_EQ(requests[0].kind, platform_os::PickRequest::Kind::open_files);
+  using Choices = std::vector<std::pair<std::string, std::vector<std::string>>>;
+  EXPECT_EQ(requests[1].choices, (Choices{{"Images", {".png", ".jpg"}}, {"Text", {".txt"}}}));
+  EXPECT_EQ(requests[1].suggested_name, "trip.txt");
+  EXPECT_EQ(requests[2].file_types, std::vector<std::string>{"*"});
+  EXPECT_EQ(requests[3].choices, (Choices{{"Any", {"."}}}));
+}
+
+TEST_F(Presents, DialogsShowInTheActiveSecondaryWindow) {
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 500, 400, 3, 0, nullptr);
+  orv_ui::Window& other = *window_of(second);
+  other.handle_message({orv_ui::WindowMessage::Type::activated, {}});
+  dialog(1, "OK");
+  EXPECT_EQ(other.open_popups().size(), 1u);
+  EXPECT_TRUE(window().open_popups().empty());
+  orv_xaml_dismiss_dialog(1);
+  settle();
+  other.handle_message({orv_ui::WindowMessage::Type::deactivated, {}});
+  dialog(2, "OK");
+  EXPECT_EQ(window().open_popups().size(), 1u);
+  orv_xaml_dismiss_dialog(2);
+  settle();
+  orv_xaml_window_destroy(second);
+  EXPECT_EQ(answers, (std::vector<Answer>{{1, 0, 0, ""}, {2, 0, 0, ""}}));
+}
+
+TEST_F(Presents, DismissAnswersOnce) {
+  orv_xaml_present_folder_open(1, "Folder", main);
+  orv_xaml_dismiss_dialog(1);
+  orv_xaml_dismiss_dialog(1);
+  settle();
+  platform_os::testing::push_picker_answer({"/late"});  // the user answers after all
+  settle();
+  dialog(2, "Yes\x1fNo\x1f" "Cancel");
+  orv_xaml_dismiss_dialog(2);
+  orv_xaml_dismiss_dialog(2);
+  settle();
+  EXPECT_EQ(answers, (std::vector<Answer>{{1, 0, 0, ""}, {2, 1, 2, ""}}));
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -1,0 +1,223 @@
+// The shell's surfaces: status items and their menus, the icons drawn for
+// them and for the badge, taskbar progress, the jump list, opening URLs,
+// and posts that outlive the main window.
+
+#include <gmock/gmock.h>
+
+#include "platform/os/shell.hpp"
+#include "shell_icons.hpp"
+#include "shim_fixture.hpp"
+#include "tray.hpp"
+#include "window_settings.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using platform_os::TrayChange;
+using platform_os::TrayInput;
+namespace shell = platform_os::testing;
+
+struct StatusReport {
+  int32_t exit;
+  uint64_t command;
+  friend bool operator==(const StatusReport&, const StatusReport&) = default;
+};
+std::vector<StatusReport> status_reports;
+
+class Shell : public ShimWindowTest {
+ protected:
+  void SetUp() override {
+    ShimWindowTest::SetUp();
+    status_reports.clear();
+    orv_xaml_set_status_item_handler([](int32_t exit, uint64_t command) { status_reports.push_back({exit, command}); });
+  }
+};
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+int alpha(uint32_t p) { return int(p >> 24); }
+
+TEST_F(Shell, StatusItemsRecordTheirChanges) {
+  orv_xaml_status_item_set("a", "Trips", "E710", "", 0, 7, "");
+  orv_xaml_status_item_set("a", "Trips (2)", "E710", "", 0, 7, "");
+  auto records = shell::tray_records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].change, TrayChange::add);
+  EXPECT_EQ(records[1].change, TrayChange::modify);
+  EXPECT_EQ(records[1].tooltip, "Trips (2)");
+  EXPECT_EQ(records[1].icon, records[0].icon);  // not redrawn
+  ASSERT_NE(records[0].icon, nullptr);
+
+  orv_xaml_status_item_set("b", std::string(200, 'x').c_str(), "", "/no/such/file.png", 0, 0, "");
+  EXPECT_EQ(shell::tray_records().back().tooltip, std::string(127, 'x'));
+  EXPECT_EQ(shell::tray_records().back().icon, nullptr);  // the standard icon
+  EXPECT_EQ(shell::tray_records().back().icon_id, 2u);
+  orv_xaml_status_item_set("c", "", "", "", 0, 0, "");
+  orv_xaml_status_item_retain("a\nb");
+  EXPECT_EQ(shell::tray_records().back().change, TrayChange::remove);
+  EXPECT_EQ(shell::tray_records().back().icon_id, 3u);
+  taskbar_recreated();
+  records = shell::tray_records();
+  ASSERT_GE(records.size(), 2u);
+  EXPECT_EQ(records[records.size() - 2].icon_id, 1u);
+  EXPECT_EQ(records.back().tooltip, std::string(127, 'x'));
+  orv_xaml_status_item_retain(nullptr);
+  orv_xaml_status_item_set("d", "", "", "", 0, 0, "");
+  EXPECT_EQ(shell::tray_records().back().icon_id, 4u);  // ids are never reused
+}
+
+TEST(TrayTitles, AreCutOnCharacterBoundaries) {
+  std::string emoji = "\xF0\x9F\x98\x80";  // two UTF-16 units
+  EXPECT_EQ(cut_to_utf16_units(std::string(126, 'a') + emoji, 127), std::string(126, 'a'));
+  EXPECT_EQ(cut_to_utf16_units(std::string(125, 'a') + emoji, 127), std::string(125, 'a') + emoji);
+  EXPECT_EQ(cut_to_utf16_units("\xC3", 127), "\xEF\xBF\xBD");
+}
+
+TEST_F(Shell, ClicksAndMenusReportTheirCommands) {
+  orv_xaml_status_item_set("a", "A", "", "", 0, 7, "A\t3\t-1\t0\t0\t1\tOpen\n");
+  orv_xaml_status_item_set("b", "B", "", "", 0, 0, "A\t9\t-1\t0\t0\t1\tA\nR\t0\t4\t0\t0\t1\tUndo\nR\t0\t8\t0\t0\t1\tQuit\n");
+  shell::click_tray_icon(1, TrayInput::select);
+  EXPECT_EQ(status_reports, (std::vector<StatusReport>{{0, 7}}));
+  shell::choose_in_next_tray_menu(1);
+  shell::click_tray_icon(1, TrayInput::context_menu);
+  shell::choose_in_next_tray_menu(1);
+  shell::click_tray_icon(2, TrayInput::select);
+  shell::choose_in_next_tray_menu(2);
+  shell::click_tray_icon(2, TrayInput::context_menu);
+  shell::click_tray_icon(2, TrayInput::context_menu);  // dismissed
+  shell::click_tray_icon(99, TrayInput::select);
+  EXPECT_EQ(status_reports, (std::vector<StatusReport>{{0, 7}, {0, 3}, {0, 9}, {1, 0}}));
+  auto menus = shell::shown_tray_menus();
+  ASSERT_EQ(menus.size(), 4u);
+  ASSERT_EQ(menus[1].size(), 2u);  // the Undo role is absent
+  EXPECT_EQ(menus[1][1].title, "Quit");
+  EXPECT_EQ(menus[1][1].id, 2u);
+}
+
+TEST(ShellIcons, GlyphsAreCoveredInTheirColour) {
+  // The plus, large enough that its bars cover whole pixels.
+  platform_os::IconRef white = glyph_icon(0xE710, kWhite, 48);
+  platform_os::IconRef black = glyph_icon(0xE710, 0, 48);
+  ASSERT_NE(white, nullptr);
+  ASSERT_NE(black, nullptr);
+  int opaque = 0;
+  for (std::size_t i = 0; i < white->pixels.size(); ++i) {
+    uint32_t w = white->pixels[i], b = black->pixels[i];
+    // Premultiplied: white's channels equal its coverage, black's are 0.
+    EXPECT_EQ(w, uint32_t(alpha(w)) * 0x01010101u);
+    EXPECT_EQ(b, w & 0xFF000000u);
+    opaque += alpha(w) == 255;
+  }
+  EXPECT_GT(opaque, 0);
+  EXPECT_EQ(white->at(0, 0), 0u);
+  EXPECT_EQ(glyph_icon(0x0041, kWhite, 16), nullptr);
+}
+
+TEST(ShellIcons, BadgesAreRedDiscsWithWhiteCounts) {
+  auto white_pixels = [](const platform_os::IconImage& icon) {
+    // Text over the red disc: every channel high.
+    return std::ranges::count_if(icon.pixels, [](uint32_t p) {
+      return ((p >> 16) & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0;
+    });
+  };
+  for (uint32_t count : {0u, 7u, 42u, 150u}) {
+    platform_os::IconRef badge = badge_icon(1, count);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->size, 16);
+    EXPECT_EQ(badge->at(8, 1), 0xFFC42B1Cu) << count;
+    EXPECT_EQ(badge->at(0, 0), 0u) << count;
+    EXPECT_GT(white_pixels(*badge), 0) << count;
+  }
+  EXPECT_EQ(white_pixels(*badge_icon(2, 42)), 0);
+}
+
+TEST_F(Shell, TaskbarBadgeAndProgress) {
+  struct BadgeCase {
+    int32_t kind, count;
+    bool shown;
+    const char* description;
+  };
+  for (const BadgeCase& c : {BadgeCase{1, 5, true, "5"}, BadgeCase{1, 150, true, "150"},
+                             BadgeCase{2, 9, true, "\u2022"}, BadgeCase{1, 0, false, ""}}) {
+    orv_xaml_set_alert_badge(c.kind, c.count);
+    auto badge = shell::taskbar_badge();
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->icon != nullptr, c.shown) << c.count;
+    EXPECT_EQ(badge->description, c.description);
+  }
+  struct ProgressCase {
+    int32_t state;
+    double value;
+    platform_os::TaskbarProgress expected;
+  };
+  for (const ProgressCase& c : {ProgressCase{2, 0.5, {2, 500}}, ProgressCase{2, 1.7, {2, 1000}},
+                                ProgressCase{1, 0.3, {1, 0}}, ProgressCase{7, 0.3, {0, 0}},
+                                ProgressCase{4, -1, {4, 0}}}) {
+    orv_xaml_set_app_progress(c.state, c.value);
+    EXPECT_EQ(shell::taskbar_progress(), c.expected) << c.state << " " << c.value;
+  }
+}
+
+TEST_F(Shell, BadgeAndProgressSetEarlyShowWithTheMainWindow) {
+  reset();
+  orv_xaml_set_app_progress(2, 0.25);
+  orv_xaml_set_alert_badge(1, 3);
+  EXPECT_FALSE(shell::taskbar_badge());
+  OrvHostWindow* window = open_main();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(shell::taskbar_progress(), (platform_os::TaskbarProgress{2, 250}));
+  ASSERT_TRUE(shell::taskbar_badge());
+  EXPECT_EQ(shell::taskbar_badge()->description, "3");
+  main = window;
+  root = orv_xaml_window_root(main);
+}
+
+TEST_F(Shell, JumpListTasks) {
+  orv_xaml_set_jump_list("orv.travel",
+                         "Rome\thttps://orv.example/trip?name=\"rome\"\nno tab\n\thttps://x\nEmpty url\t\nParis\tx\textra\n");
+  auto tasks = shell::jump_list("orv.travel");
+  ASSERT_TRUE(tasks);
+  EXPECT_EQ(*tasks, (std::vector<platform_os::JumpTask>{
+                        {"Rome", "--orv-open-url \"https://orv.example/trip?name='rome'\""},
+                        {"Paris", "--orv-open-url \"x\""}}));
+  orv_xaml_set_jump_list("orv.travel", "only\nbad lines\n");
+  EXPECT_FALSE(shell::jump_list("orv.travel"));
+  orv_xaml_set_jump_list("orv.travel", "A\tb");
+  orv_xaml_set_jump_list("orv.travel", nullptr);
+  EXPECT_FALSE(shell::jump_list("orv.travel"));
+}
+
+TEST_F(Shell, OnlyWebAndMailUrlsAreOpened) {
+  shell::record_launches(true);
+  for (const char* url : {"https://orv.example/a?b=c", "HTTP://orv.example", "mailto:someone@orv.example",
+                          "file:///etc/passwd", "javascript:alert(1)", "https://a b", "https:no-slashes",
+                          "--help", "https://x\n--y", ""}) {
+    orv_xaml_open_url(url);
+  }
+  orv_xaml_open_url(nullptr);
+  EXPECT_EQ(shell::launched_urls(), (std::vector<std::string>{"https://orv.example/a?b=c", "HTTP://orv.example",
+                                                              "mailto:someone@orv.example"}));
+  shell::record_launches(false);
+}
+
+TEST_F(Shell, PostsOutliveTheMainWindowWhenTheAppKeepsRunning) {
+  static int runs = 0;
+  runs = 0;
+  orv_xaml_set_keep_running(1);
+  orv_xaml_destroy_element(root);
+  root = nullptr;
+  orv_xaml_destroy_main_window();
+  EXPECT_EQ(orv_xaml_post([](void*) { ++runs; }, nullptr), 1);
+  settle();
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(Shell, PostsEndWithTheMainWindowOtherwise) {
+  orv_xaml_destroy_element(root);
+  root = nullptr;
+  orv_xaml_destroy_main_window();
+  EXPECT_EQ(orv_xaml_post([](void*) {}, nullptr), 0);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -1,0 +1,232 @@
+// The toolbar on a headless window: items by kind and placement, their
+// reports, the overflow menu, and the bar leaving with its last item.
+
+#include <gmock/gmock.h>
+
+#include "orv/ui/menu.hpp"
+#include "orv/ui/window.hpp"
+#include "shim_fixture.hpp"
+#include "toolbar.hpp"
+#include "window_bars.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using orv_ui::Element;
+using orv_ui::Prop;
+
+struct ToolbarReport {
+  uint64_t command;
+  int32_t kind, value;
+  std::string text;
+  friend bool operator==(const ToolbarReport&, const ToolbarReport&) = default;
+};
+std::vector<ToolbarReport> reports;
+std::vector<uint64_t> menu_commands;
+
+constexpr const char* kSave = "B\tsave\t7\t1\t0\t\t\tSave\tSave\t\t\t\t\tautomatic\t";
+
+class Toolbar : public ShimWindowTest {
+ protected:
+  void SetUp() override {
+    ShimWindowTest::SetUp();
+    reports.clear();
+    menu_commands.clear();
+    orv_xaml_set_menu_handler([](uint64_t id) { menu_commands.push_back(id); });
+    orv_xaml_set_toolbar_search_handler([](uint64_t c, int32_t k, int32_t v, const char* t) {
+      reports.push_back({c, k, v, t});
+    });
+  }
+  void insert(int32_t position, const std::string& line) { orv_xaml_toolbar_insert(main, 0, position, line.c_str()); }
+  orv_ui::CommandBar& bar() { return *toolbar_of(main); }
+  std::vector<Element*> primary() {
+    std::vector<Element*> out;
+    for (const orv_ui::Command& c : bar().commands(1)) out.push_back(c.element.get());
+    return out;
+  }
+  Element* item(const char* id) { return toolbar_item(main, id); }
+  void click(Element& e) {
+    orv_ui::EventArgs args{orv_ui::Event::click, &e, false, {}};
+    if (e.kind() == orv_ui::Kind::toggle_button) e.set(Prop::is_checked, !e.get_bool(Prop::is_checked));
+    e.invoke_handlers(args);
+  }
+  double content_height() {
+    double h = 0;
+    orv_xaml_window_content_size(main, nullptr, &h);
+    return h;
+  }
+};
+
+std::string button(const char* id, uint64_t command, const char* label, const char* placement) {
+  return std::string("B\t") + id + "\t" + std::to_string(command) + "\t1\t0\t\t\t" + label + "\t\t\t\t\t\t" + placement + "\t";
+}
+
+TEST_F(Toolbar, SaveButtonReportsItsCommandAndTheBarComesAndGoes) {
+  std::vector<int32_t> heights;
+  static std::vector<int32_t>* seen = &heights;
+  orv_xaml_window_on_resize(main, [](int32_t, int32_t h) { seen->push_back(h); });
+  insert(0, kSave);
+  orv_xaml_toolbar_display(main, 0);
+  ASSERT_NE(toolbar_of(main), nullptr);
+  EXPECT_EQ(bar().element().get_string(Prop::name), "orv_toolbar");
+  EXPECT_EQ(bars_of(&window())->toolbar.get(), &bar().element());
+  ASSERT_EQ(primary().size(), 1u);
+  EXPECT_EQ(bar().overflow_order(*item("save")), 1);
+  EXPECT_LT(heights.back(), 860);
+
+  settle();
+  Element* save = item("save");
+  orv_ui::Point centre = save->transform_to_window().apply({save->actual_size().width / 2, save->actual_size().height / 2});
+  orv_ui::test_control::click_at(window(), centre);
+  settle();
+  EXPECT_EQ(menu_commands, std::vector<uint64_t>{7});
+
+  orv_xaml_toolbar_remove(main, "unknown");
+  EXPECT_EQ(primary().size(), 1u);
+  orv_xaml_toolbar_remove(main, "save");
+  orv_xaml_toolbar_display(main, 0);
+  EXPECT_EQ(toolbar_of(main), nullptr);
+  EXPECT_EQ(bars_of(&window())->toolbar.get(), nullptr);
+  EXPECT_EQ(heights.back(), 860);
+  EXPECT_EQ(content_height(), 860);
+}
+
+TEST_F(Toolbar, PositionsAndTheSearchBoxStaysLast) {
+  insert(0, button("a", 1, "A", ""));
+  insert(0, button("b", 0, "B", ""));   // at 0 again: before a
+  insert(-5, button("c", 3, "C", ""));  // -5 acts as 0
+  EXPECT_EQ(primary(), (std::vector<Element*>{item("c"), item("b"), item("a")}));
+  insert(3, "F\tfind\t4\t1\t0\t\t\t\t\t\tFind\t\t\tsecondary\t");
+  insert(4, button("d", 5, "D", "primary"));
+  ASSERT_EQ(primary().size(), 5u);
+  EXPECT_EQ(primary()[3], item("d"));
+  EXPECT_EQ(primary()[4]->child(), item("find"));
+  // A command of 0 is shown but reports nothing.
+  click(*item("b"));
+  EXPECT_TRUE(menu_commands.empty());
+  orv_xaml_toolbar_display(main, 0);
+  // Automatic first from the last, then primary, then the search box.
+  EXPECT_EQ(bar().overflow_order(*item("d")), 1);
+  EXPECT_EQ(bar().overflow_order(*primary()[4]), 2);
+  EXPECT_EQ(bar().overflow_order(*item("a")), 0);
+  // Labels: a search box keeps its own, tooltip included.
+  orv_xaml_toolbar_set_label(main, "find", "New", "tip");
+  EXPECT_EQ(item("find")->get_string(Prop::text), "");
+}
+
+TEST_F(Toolbar, SearchReportsTypingAndSubmitsButNotProgrammaticText) {
+  insert(0, "F\tfind\t4\t1\t0\t\t\t\t\tstart\tFind\ta\x1f" "b\t\tprimary\t");
+  orv_xaml_toolbar_display(main, 0);
+  Element* box = item("find");
+  ASSERT_EQ(box->kind(), orv_ui::Kind::auto_suggest_box);
+  EXPECT_EQ(box->get_string(Prop::text), "start");
+  EXPECT_EQ(box->children().size(), 2u);
+  orv_xaml_toolbar_set_search_text(main, "find", "quiet");
+  EXPECT_TRUE(reports.empty());
+  box->set(Prop::text, std::string("typed"));
+  window().focus(*box);
+  orv_ui::test_control::inject_key(window(), orv_ui::kKeyEnter, true);
+  settle();
+  EXPECT_EQ(reports, (std::vector<ToolbarReport>{{4, 1, 0, "typed"}, {4, 3, 0, "typed"}}));
+}
+
+TEST_F(Toolbar, TogglesAndSegments) {
+  insert(0, "T\tbold\t8\t1\t1\tE8DD\t\tBold\t\t\t\t\t\t\ticon");
+  insert(1, "G\tview\t9\t1\t-1\t\t\tView\ng\t\t\tList\ng\t\t\tGrid\nX");
+  Element* bold = item("bold");
+  EXPECT_TRUE(bold->get_bool(Prop::is_checked));
+  orv_xaml_toolbar_set_checked(main, "bold", 0);
+  EXPECT_TRUE(reports.empty());
+  click(*bold);
+  EXPECT_EQ(reports, (std::vector<ToolbarReport>{{8, 0, 1, ""}}));
+  reports.clear();
+
+  Element* view = item("view")->child();
+  auto segments = view->children();
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_FALSE(segments[0]->get_bool(Prop::is_checked));
+  EXPECT_FALSE(segments[1]->get_bool(Prop::is_checked));
+  click(*segments[1]);
+  EXPECT_EQ(reports, (std::vector<ToolbarReport>{{9, 2, 1, ""}}));
+  click(*segments[1]);  // unchecking the only chosen one re-checks it
+  EXPECT_TRUE(segments[1]->get_bool(Prop::is_checked));
+  orv_xaml_toolbar_set_menu_selection(main, "view", 0);
+  EXPECT_TRUE(segments[0]->get_bool(Prop::is_checked));
+  EXPECT_FALSE(segments[1]->get_bool(Prop::is_checked));
+  EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(Toolbar, SegmentMenuShowsItsChoice) {
+  // The placement word is field 14 of the first line.
+  insert(0, "G\torder\t11\t1\t-1\t\t\tOrder\t\t\t\t\t\tsecondary\t\ng\t\t\tUp\ng\t\t\tDown\nX");
+  ASSERT_EQ(bar().commands(2).size(), 1u);
+  Element* button = item("order");
+  auto label_text = [&] { return button->child()->children().back()->get_string(Prop::text); };
+  EXPECT_EQ(label_text(), "Up");
+  orv_xaml_toolbar_set_menu_selection(main, "order", 1);
+  EXPECT_EQ(label_text(), "Down");
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(Toolbar, NarrowWindowsOverflowInOrder) {
+  for (int i = 0; i < 12; ++i)
+    insert(i, button(("b" + std::to_string(i)).c_str(), 100 + i, ("Command " + std::to_string(i)).c_str(),
+                     i % 2 ? "automatic" : "primary"));
+  insert(12, button("s", 50, "Settings", "secondary"));
+  orv_xaml_toolbar_display(main, 0);
+  // A narrower window fits fewer commands.
+  window().handle_message({orv_ui::WindowMessage::Type::resized, {400, 860}});
+  settle();
+  std::vector<Element*> gone = bar().overflowed();
+  ASSERT_FALSE(gone.empty());
+  // The automatic ones leave first, from the right.
+  EXPECT_EQ(gone[0], item("b11"));
+  EXPECT_EQ(gone[1], item("b9"));
+  EXPECT_EQ(item("b11")->get_enum<orv_ui::Visibility>(Prop::visibility), orv_ui::Visibility::collapsed);
+  orv_ui::Ref<Element> menu = bar().overflow_menu();
+  auto rows = orv_ui::menu_rows(*menu);
+  ASSERT_EQ(rows.size(), gone.size() + 2);  // a separator, then Settings
+  EXPECT_EQ(rows.back().entry->text, "Settings");
+  ASSERT_TRUE(orv_ui::choose_menu_row(*menu, rows.size() - 1));
+  EXPECT_EQ(menu_commands, std::vector<uint64_t>{50});
+  bar().fit(10000);
+  EXPECT_TRUE(bar().overflowed().empty());
+}
+
+TEST_F(Toolbar, MenuButtonsAndSetters) {
+  insert(0, "M\tmore\t0\t1\t0\tE712\t\tMore\t\t\t\t\t\t\ticon\nA\t21\t-1\t0\t0\t1\tExport\nX");
+  insert(1, button("go", 22, "Go", ""));
+  orv_xaml_toolbar_display(main, 0);
+  settle();
+  Element* more = item("more");
+  ASSERT_NE(more, nullptr);
+  click(*more);
+  auto popups = window().open_popups();
+  ASSERT_EQ(popups.size(), 1u);
+  ASSERT_TRUE(orv_ui::choose_menu_row(*popups[0], 0));
+  EXPECT_EQ(menu_commands, std::vector<uint64_t>{21});
+
+  orv_xaml_toolbar_set_label(main, "go", "Start", "Starts the trip");
+  EXPECT_EQ(bar().commands(1)[1].label, "Start");
+  orv_xaml_toolbar_set_enabled(main, "go", 0);
+  EXPECT_FALSE(item("go")->get_bool(Prop::is_enabled));
+  orv_xaml_toolbar_set_enabled(main, "go", 1);
+  orv_xaml_toolbar_focus(main, "go");
+  EXPECT_EQ(window().focused(), item("go"));
+  // Unknown ids and windows change nothing.
+  orv_xaml_toolbar_set_enabled(main, "nope", 0);
+  orv_xaml_toolbar_focus(nullptr, "go");
+  orv_xaml_toolbar_insert(nullptr, 0, 0, kSave);
+  EXPECT_EQ(primary().size(), 2u);
+}
+
+TEST_F(Toolbar, SidebarToggleIsRecordedWithoutAnElement) {
+  insert(0, "B\torv::sidebar_toggle\t3\t1\t0");
+  orv_xaml_toolbar_display(main, 0);
+  EXPECT_EQ(item("orv::sidebar_toggle"), nullptr);
+  EXPECT_EQ(bars_of(&window())->toolbar.get(), nullptr);
+  EXPECT_EQ(orv_xaml_toggle_sidebar(), 0);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing

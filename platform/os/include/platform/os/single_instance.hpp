@@ -1,0 +1,93 @@
+#pragma once
+// One running instance per application id and user. The first process
+// takes an exclusive lock on a file in a private per-user folder and listens
+// on a Unix socket beside it; a later process connects and hands over its
+// command line in one frame, then ends. The socket is only trusted as far
+// as the folder is: the folder must be the user's own with mode 0700, and
+// every connection must come from a process of the same user (checked with
+// the kernel's peer credentials), with a frame of at most 1 MiB.
+//
+// Frame: "ORV1", the payload's length as 4 bytes little-endian, the payload.
+// The answer is one byte, 1, once the payload was accepted.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace platform_os {
+
+inline constexpr std::uint32_t kInstanceFrameLimit = 1u << 20;
+
+// Every byte of the id outside [A-Za-z0-9._-] becomes "_", and the result is
+// cut so the socket path fits an address.
+std::string instance_name(std::string_view app_id);
+
+struct InstancePaths {
+  std::filesystem::path folder, socket, lock;
+};
+// The folder is $XDG_RUNTIME_DIR when it is set, absolute, the user's own
+// and 0700; else /tmp/orv-<uid>, made 0700 when missing and refused when it
+// is a link, another user's or open to others.
+std::expected<InstancePaths, std::string> instance_paths(std::string_view app_id);
+
+std::string encode_instance_frame(std::string_view payload);
+
+enum class FrameRefusal { short_read, bad_magic, too_long, wrong_user };
+std::string_view describe(FrameRefusal refusal);
+
+class InstanceServer {
+ public:
+  using Receiver = std::function<void(std::string payload)>;
+  using Refused = std::function<void(FrameRefusal)>;
+
+  // Serves on a thread of its own: each accepted payload goes to `receive`
+  // (on that thread), each refused connection to `refused` when set. The
+  // peer's user must be `owner`.
+  InstanceServer(int listen_fd, int lock_fd, Receiver receive, Refused refused, uid_t owner);
+  ~InstanceServer();
+  InstanceServer(const InstanceServer&) = delete;
+  InstanceServer& operator=(const InstanceServer&) = delete;
+
+ private:
+  void handle(int connection);
+
+  int listen_fd_, lock_fd_, stop_fd_;
+  Receiver receive_;
+  Refused refused_;
+  uid_t owner_;
+  std::thread thread_;
+};
+
+struct InstanceClaim {
+  enum class Result { first, held, failed } result = Result::failed;
+  std::unique_ptr<InstanceServer> server;  // first only
+  std::string message;                     // failed only
+};
+
+struct ClaimOptions {
+  uid_t owner = 0;  // the user a forwarding peer must be
+  InstanceServer::Receiver receive;
+  InstanceServer::Refused refused;
+};
+// Takes the lock and listens (first), or finds it held by another process.
+InstanceClaim claim_instance(const InstancePaths& paths, ClaimOptions options);
+
+struct ForwardTiming {
+  int attempts = 50;
+  std::chrono::milliseconds retry_wait{100};
+  std::chrono::milliseconds answer_wait{5000};
+};
+// Sends `payload` to the instance listening at `paths`; true once it answered.
+bool forward_to_instance(const InstancePaths& paths, std::string_view payload, ForwardTiming timing = {});
+// Sends raw bytes, for tests of what the server refuses; true once answered.
+bool send_instance_bytes(const InstancePaths& paths, std::string_view bytes, ForwardTiming timing = {});
+
+}  // namespace platform_os

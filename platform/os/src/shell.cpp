@@ -1,0 +1,106 @@
+#include "platform/os/shell.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <map>
+#include <utility>
+#include <thread>
+
+extern char** environ;
+
+namespace platform_os {
+namespace {
+
+struct ShellState {
+  std::vector<TrayRecord> tray;
+  std::function<void(std::uint32_t, TrayInput)> tray_input;
+  std::vector<std::vector<TrayMenuItem>> menus;
+  std::uint32_t next_choice = 0;
+  std::optional<TaskbarBadge> badge;
+  TaskbarProgress progress;
+  std::map<std::string, std::vector<JumpTask>, std::less<>> jump_lists;
+  bool record_launches = false;
+  std::vector<std::string> launched;
+};
+
+ShellState& shell() {
+  static ShellState state;
+  return state;
+}
+
+}  // namespace
+
+void notify_tray(TrayRecord record) { shell().tray.push_back(std::move(record)); }
+
+void set_tray_input_handler(std::function<void(std::uint32_t, TrayInput)> handler) {
+  shell().tray_input = std::move(handler);
+}
+
+std::uint32_t track_tray_menu(std::vector<TrayMenuItem> items) {
+  ShellState& s = shell();
+  s.menus.push_back(std::move(items));
+  return std::exchange(s.next_choice, 0);
+}
+
+void set_taskbar_badge(TaskbarBadge badge) { shell().badge = std::move(badge); }
+void set_taskbar_progress(TaskbarProgress progress) { shell().progress = progress; }
+
+void set_jump_list(std::string_view app_id, std::vector<JumpTask> tasks) {
+  ShellState& s = shell();
+  if (tasks.empty()) {
+    if (auto found = s.jump_lists.find(app_id); found != s.jump_lists.end()) s.jump_lists.erase(found);
+    return;
+  }
+  s.jump_lists[std::string(app_id)] = std::move(tasks);
+}
+
+bool launch_url(std::string_view url) {
+  ShellState& s = shell();
+  if (s.record_launches) {
+    s.launched.emplace_back(url);
+    return true;
+  }
+  // The URL is one argument of the opener, never a command line.
+  std::string program = "xdg-open", argument(url);
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+  // Reaped aside, so no child is left a zombie and the UI never waits.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
+
+namespace testing {
+
+std::vector<TrayRecord> tray_records() { return shell().tray; }
+
+void click_tray_icon(std::uint32_t icon_id, TrayInput input) {
+  if (auto handler = shell().tray_input) handler(icon_id, input);
+}
+
+std::vector<std::vector<TrayMenuItem>> shown_tray_menus() { return shell().menus; }
+void choose_in_next_tray_menu(std::uint32_t id) { shell().next_choice = id; }
+std::optional<TaskbarBadge> taskbar_badge() { return shell().badge; }
+TaskbarProgress taskbar_progress() { return shell().progress; }
+
+std::optional<std::vector<JumpTask>> jump_list(std::string_view app_id) {
+  auto found = shell().jump_lists.find(app_id);
+  if (found == shell().jump_lists.end()) return std::nullopt;
+  return found->second;
+}
+
+void record_launches(bool on) { shell().record_launches = on; }
+std::vector<std::string> launched_urls() { return shell().launched; }
+
+void reset_shell() {
+  bool recording = shell().record_launches;
+  shell() = ShellState{};
+  shell().record_launches = recording;
+}
+
+}  // namespace testing
+}  // namespace platform_os

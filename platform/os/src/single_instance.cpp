@@ -1,0 +1,234 @@
+#include "platform/os/single_instance.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace platform_os {
+namespace {
+
+constexpr char kMagic[4] = {'O', 'R', 'V', '1'};
+constexpr auto kReadWait = std::chrono::milliseconds(2000);
+
+std::string system_text(std::string_view step) { return std::string(step) + ": " + std::strerror(errno); }
+
+// The folder must be a real folder of ours that nobody else may enter.
+std::expected<void, std::string> check_private_folder(const std::filesystem::path& folder) {
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0) return std::unexpected(system_text("stat " + folder.string()));
+  if (!S_ISDIR(st.st_mode)) return std::unexpected(folder.string() + " is not a folder");
+  if (st.st_uid != geteuid()) return std::unexpected(folder.string() + " belongs to another user");
+  if ((st.st_mode & 077) != 0) return std::unexpected(folder.string() + " is open to other users");
+  return {};
+}
+
+bool wait_for(int fd, short events, std::chrono::milliseconds limit) {
+  pollfd p{fd, events, 0};
+  int r;
+  do r = poll(&p, 1, int(limit.count()));
+  while (r < 0 && errno == EINTR);
+  return r > 0 && (p.revents & events);
+}
+
+// Reads exactly `size` bytes, each wait bounded.
+bool read_exactly(int fd, char* out, std::size_t size) {
+  while (size > 0) {
+    if (!wait_for(fd, POLLIN, kReadWait)) return false;
+    ssize_t n = read(fd, out, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    size -= std::size_t(n);
+  }
+  return true;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(std::size_t(n));
+  }
+  return true;
+}
+
+sockaddr_un address_of(const std::filesystem::path& socket) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  return address;
+}
+
+}  // namespace
+
+std::string instance_name(std::string_view app_id) {
+  std::string name;
+  for (char c : app_id) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                 c == '_' || c == '-';
+    name += plain ? c : '_';
+  }
+  // "." and ".." would name folders, not files.
+  if (name == "." || name == "..") name = std::string(name.size(), '_');
+  return name.substr(0, 64);
+}
+
+std::expected<InstancePaths, std::string> instance_paths(std::string_view app_id) {
+  std::filesystem::path folder;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/' && check_private_folder(runtime)) {
+    folder = runtime;
+  } else {
+    folder = "/tmp/orv-" + std::to_string(geteuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(system_text("mkdir"));
+    if (auto ok = check_private_folder(folder); !ok) return std::unexpected(ok.error());
+  }
+  std::string name = "orv.instance." + instance_name(app_id);
+  InstancePaths paths{folder, folder / name, folder / (name + ".lock")};
+  if (paths.socket.native().size() >= sizeof(sockaddr_un{}.sun_path))
+    return std::unexpected("the socket path is too long: " + paths.socket.string());
+  return paths;
+}
+
+std::string encode_instance_frame(std::string_view payload) {
+  std::string frame(kMagic, 4);
+  auto n = std::uint32_t(payload.size());
+  for (int i = 0; i < 4; ++i) frame += char((n >> (8 * i)) & 0xFF);
+  frame += payload;
+  return frame;
+}
+
+std::string_view describe(FrameRefusal refusal) {
+  switch (refusal) {
+    case FrameRefusal::short_read: return "the frame ended early";
+    case FrameRefusal::bad_magic: return "the frame does not begin with ORV1";
+    case FrameRefusal::too_long: return "the frame is longer than 1 MiB";
+    case FrameRefusal::wrong_user: return "the sender is another user";
+  }
+  return "refused";
+}
+
+InstanceServer::InstanceServer(int listen_fd, int lock_fd, Receiver receive, Refused refused, uid_t owner)
+    : listen_fd_(listen_fd), lock_fd_(lock_fd), receive_(std::move(receive)), refused_(std::move(refused)), owner_(owner) {
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error(system_text("pipe"));
+  stop_fd_ = pipe_fds[1];
+  thread_ = std::thread([this, wake = pipe_fds[0]] {
+    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake, POLLIN, 0}};
+    for (;;) {
+      if (poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (fds[1].revents) break;
+      if (!(fds[0].revents & POLLIN)) continue;
+      int connection = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) continue;
+      handle(connection);
+      close(connection);
+    }
+    close(wake);
+  });
+}
+
+InstanceServer::~InstanceServer() {
+  (void)!write(stop_fd_, "x", 1);
+  thread_.join();
+  close(stop_fd_);
+  close(listen_fd_);
+  close(lock_fd_);
+}
+
+void InstanceServer::handle(int connection) {
+  auto refuse = [&](FrameRefusal why) {
+    if (refused_) refused_(why);
+  };
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != owner_)
+    return refuse(FrameRefusal::wrong_user);
+  char header[8];
+  if (!read_exactly(connection, header, sizeof header)) return refuse(FrameRefusal::short_read);
+  if (std::memcmp(header, kMagic, 4) != 0) return refuse(FrameRefusal::bad_magic);
+  std::uint32_t length = 0;
+  for (int i = 0; i < 4; ++i) length |= std::uint32_t(static_cast<unsigned char>(header[4 + i])) << (8 * i);
+  if (length > kInstanceFrameLimit) return refuse(FrameRefusal::too_long);
+  std::string payload(length, '\0');
+  if (length && !read_exactly(connection, payload.data(), length)) return refuse(FrameRefusal::short_read);
+  receive_(std::move(payload));
+  write_all(connection, std::string_view("\x01", 1));
+}
+
+InstanceClaim claim_instance(const InstancePaths& paths, ClaimOptions options) {
+  InstanceClaim claim;
+  auto failed = [&](std::string message) {
+    claim.result = InstanceClaim::Result::failed;
+    claim.message = std::move(message);
+    return std::move(claim);
+  };
+  int lock = open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0) return failed(system_text("open " + paths.lock.string()));
+  if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    int why = errno;
+    close(lock);
+    if (why == EWOULDBLOCK) {
+      claim.result = InstanceClaim::Result::held;
+      return claim;
+    }
+    errno = why;
+    return failed(system_text("lock"));
+  }
+  // The lock holder owns the socket name: a socket left by a process that
+  // ended is replaced.
+  unlink(paths.socket.c_str());
+  int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address = address_of(paths.socket);
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 8) != 0) {
+    std::string message = system_text("listen on " + paths.socket.string());
+    if (listener >= 0) close(listener);
+    close(lock);
+    return failed(message);
+  }
+  chmod(paths.socket.c_str(), 0600);
+  claim.result = InstanceClaim::Result::first;
+  claim.server = std::make_unique<InstanceServer>(listener, lock, std::move(options.receive),
+                                                  std::move(options.refused), options.owner);
+  return claim;
+}
+
+bool send_instance_bytes(const InstancePaths& paths, std::string_view bytes, ForwardTiming timing) {
+  sockaddr_un address = address_of(paths.socket);
+  for (int attempt = 0; attempt < timing.attempts; ++attempt) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      std::this_thread::sleep_for(timing.retry_wait);
+      continue;
+    }
+    char answer = 0;
+    bool answered = write_all(fd, bytes) && wait_for(fd, POLLIN, timing.answer_wait) && read(fd, &answer, 1) == 1 &&
+                    answer == 1;
+    close(fd);
+    return answered;
+  }
+  return false;
+}
+
+bool forward_to_instance(const InstancePaths& paths, std::string_view payload, ForwardTiming timing) {
+  if (payload.size() > kInstanceFrameLimit) return false;
+  return send_instance_bytes(paths, encode_instance_frame(payload), timing);
+}
+
+}  // namespace platform_os

@@ -1,0 +1,113 @@
+// The instance socket within one process: the frames it accepts and the
+// ones it refuses, and the private folder it insists on.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/os/single_instance.hpp"
+
+namespace platform_os {
+namespace {
+
+class SingleInstance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orv-instance-test-XXXXXX";
+    folder = mkdtemp(pattern);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder);
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+
+  InstanceClaim claim(const InstancePaths& paths, uid_t owner) {
+    return claim_instance(paths, {owner,
+                                  [this](std::string payload) {
+                                    std::lock_guard lock(mutex);
+                                    received.push_back(std::move(payload));
+                                  },
+                                  [this](FrameRefusal why) {
+                                    std::lock_guard lock(mutex);
+                                    refusals.push_back(why);
+                                    changed.notify_all();
+                                  }});
+  }
+  void wait_for_refusals(std::size_t n) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(5), [&] { return refusals.size() >= n; });
+  }
+
+  std::filesystem::path folder;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> received;
+  std::vector<FrameRefusal> refusals;
+};
+
+constexpr ForwardTiming kQuick{3, std::chrono::milliseconds(10), std::chrono::milliseconds(3000)};
+
+TEST(InstanceName, KeepsOnlyPlainCharacters) {
+  EXPECT_EQ(instance_name("orv\\travel/../x y"), "orv_travel_.._x_y");
+  EXPECT_EQ(instance_name(".."), "__");
+  EXPECT_EQ(instance_name(std::string(300, 'a')).size(), 64u);
+}
+
+TEST_F(SingleInstance, FirstClaimsSecondFindsItHeldAndForwards) {
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths) << paths.error();
+  EXPECT_EQ(paths->socket.parent_path(), folder);
+  InstanceClaim first = claim(*paths, geteuid());
+  ASSERT_EQ(first.result, InstanceClaim::Result::first) << first.message;
+  EXPECT_EQ(claim(*paths, geteuid()).result, InstanceClaim::Result::held);
+  EXPECT_TRUE(forward_to_instance(*paths, std::string("a\0\0b", 4), kQuick));
+  EXPECT_TRUE(forward_to_instance(*paths, "", kQuick));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(received, (std::vector<std::string>{std::string("a\0\0b", 4), ""}));
+}
+
+TEST_F(SingleInstance, RefusesBadFramesAndOtherUsers) {
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths);
+  {
+    InstanceClaim first = claim(*paths, geteuid());
+    std::string too_long = "ORV1";
+    too_long += std::string("\x01\x00\x10\x00", 4);  // 1 MiB + 1
+    EXPECT_FALSE(send_instance_bytes(*paths, std::string("ORV2\x01\x00\x00\x00x", 9), kQuick));
+    EXPECT_FALSE(send_instance_bytes(*paths, too_long, kQuick));
+    EXPECT_FALSE(forward_to_instance(*paths, std::string(kInstanceFrameLimit + 1, 'x'), kQuick));
+    wait_for_refusals(2);
+  }
+  {
+    // A server that expects another user refuses us before reading.
+    InstanceClaim first = claim(*paths, geteuid() + 1);
+    ASSERT_EQ(first.result, InstanceClaim::Result::first);
+    EXPECT_FALSE(forward_to_instance(*paths, "a", kQuick));
+    wait_for_refusals(3);
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(received.empty());
+  EXPECT_EQ(refusals, (std::vector<FrameRefusal>{FrameRefusal::bad_magic, FrameRefusal::too_long,
+                                                 FrameRefusal::wrong_user}));
+}
+
+TEST_F(SingleInstance, AnOpenRuntimeFolderIsNotUsed) {
+  chmod(folder.c_str(), 0755);
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths) << paths.error();
+  EXPECT_NE(paths->folder, folder);
+  struct stat st {};
+  ASSERT_EQ(stat(paths->folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_uid, geteuid());
+}
+
+}  // namespace
+}  // namespace platform_os

@@ -1,0 +1,52 @@
+#pragma once
+// A modal dialog over a window's content: a title, any content, and up to
+// three buttons (primary, secondary, close). Escape and `hide` close it as
+// the close button does. The answer arrives once, on a later turn of the
+// loop, as a click's answer does on every platform the layer stands in for.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "orv/ui/element.hpp"
+
+namespace orv_ui {
+
+enum class DialogResult { none, primary, secondary };
+
+struct ContentDialogOptions {
+  std::string title;
+  Ref<Element> content;  // may be null
+  std::string primary_text, secondary_text, close_text;  // empty: no such button
+};
+
+class ContentDialog : public std::enable_shared_from_this<ContentDialog> {
+ public:
+  static std::shared_ptr<ContentDialog> make(ContentDialogOptions options);
+
+  // Shows over `host`, a panel at the top of a window's tree, and focuses
+  // the first button. False when it cannot be shown (no window, shown
+  // already); `done` is then never called.
+  bool show(Element& host, std::function<void(DialogResult)> done);
+  // Closes with `none`; nothing once closed.
+  void hide();
+  bool is_showing() const { return showing_; }
+
+  // The button for a result (`none` is the close button), or null.
+  Element* button(DialogResult result) const;
+  Element* overlay() const { return overlay_.get(); }
+  const ContentDialogOptions& options() const { return options_; }
+
+ private:
+  explicit ContentDialog(ContentDialogOptions options) : options_(std::move(options)) {}
+  void build();
+  void finish(DialogResult result);
+
+  ContentDialogOptions options_;
+  Ref<Element> overlay_, card_;
+  Ref<Element> buttons_[3];  // primary, secondary, close
+  std::function<void(DialogResult)> done_;
+  bool showing_ = false;
+};
+
+}  // namespace orv_ui

@@ -1,0 +1,118 @@
+#include "orv/ui/content_dialog.hpp"
+
+#include "orv/ui/brush.hpp"
+#include "orv/ui/loop.hpp"
+#include "orv/ui/window.hpp"
+
+namespace orv_ui {
+namespace {
+
+constexpr DialogResult kResults[3] = {DialogResult::primary, DialogResult::secondary, DialogResult::none};
+
+}  // namespace
+
+std::shared_ptr<ContentDialog> ContentDialog::make(ContentDialogOptions options) {
+  std::shared_ptr<ContentDialog> dialog(new ContentDialog(std::move(options)));
+  dialog->build();
+  return dialog;
+}
+
+void ContentDialog::build() {
+  overlay_ = Element::make(Kind::popup);
+  Ref<Element> smoke = Element::make(Kind::grid);
+  smoke->set(Prop::background, solid(Color{0, 0, 0, 0x4D}));
+  card_ = Element::make(Kind::content_control);
+  card_->set(Prop::is_tab_stop, true);
+  card_->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::center));
+  card_->set(Prop::vertical_alignment, enum_value(VerticalAlignment::center));
+  card_->set(Prop::min_width, 320.0);
+  card_->set(Prop::max_width, 548.0);
+  Ref<Element> frame = Element::make(Kind::border);
+  frame->set(Prop::background, ThemeKey{"ContentDialogBackground"});
+  frame->set(Prop::border_brush, ThemeKey{"ContentDialogBorderBrush"});
+  frame->set(Prop::border_thickness, Thickness::uniform(1));
+  frame->set(Prop::corner_radius, CornerRadius::uniform(8));
+  frame->set(Prop::padding, Thickness::uniform(24));
+  Ref<Element> column = Element::make(Kind::stack_panel);
+  column->set(Prop::spacing, 12.0);
+  if (!options_.title.empty()) {
+    Ref<Element> title = Element::make(Kind::text_block);
+    title->set(Prop::text, options_.title);
+    title->set(Prop::font_size, 20.0);
+    title->set(Prop::font_weight, std::int64_t{600});
+    title->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
+    (void)column->append_child(title);
+  }
+  if (options_.content) (void)column->append_child(options_.content);
+  Ref<Element> row = Element::make(Kind::stack_panel);
+  row->set(Prop::orientation, enum_value(Orientation::horizontal));
+  row->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::right));
+  row->set(Prop::spacing, 8.0);
+  const std::string* texts[3] = {&options_.primary_text, &options_.secondary_text, &options_.close_text};
+  for (int i = 0; i < 3; ++i) {
+    if (texts[i]->empty()) continue;
+    buttons_[i] = Element::make(Kind::button);
+    buttons_[i]->set(Prop::min_width, 96.0);
+    Ref<Element> label = Element::make(Kind::text_block);
+    label->set(Prop::text, *texts[i]);
+    (void)buttons_[i]->set_child(label);
+    std::weak_ptr<ContentDialog> self = weak_from_this();
+    DialogResult result = kResults[i];
+    buttons_[i]->add_handler(Event::click, [self, result](Element&, EventArgs&) {
+      if (auto d = self.lock()) d->finish(result);
+    });
+    (void)row->append_child(buttons_[i]);
+  }
+  (void)column->append_child(row);
+  (void)frame->set_child(column);
+  (void)card_->set_child(frame);
+  (void)smoke->append_child(card_);
+  (void)overlay_->set_child(smoke);
+  std::weak_ptr<ContentDialog> self = weak_from_this();
+  overlay_->add_handler(Event::key_down, [self](Element&, EventArgs& args) {
+    if (args.key().key != kKeyEscape) return;
+    args.handled = true;
+    if (auto d = self.lock()) d->finish(DialogResult::none);
+  });
+}
+
+bool ContentDialog::show(Element& host, std::function<void(DialogResult)> done) {
+  Window* window = host.window();
+  if (showing_ || done_ || !window || !host.has(kPanel)) return false;
+  Element* smoke = overlay_->child();
+  smoke->set(Prop::width, window->client_size().width);
+  smoke->set(Prop::height, window->client_size().height);
+  if (!host.append_child(overlay_)) return false;
+  done_ = std::move(done);
+  showing_ = true;
+  overlay_->set(Prop::is_open, true);
+  window->update_layout();
+  bool focused = false;
+  for (const Ref<Element>& b : buttons_)
+    if (b && (focused = window->focus(*b, FocusState::programmatic))) break;
+  if (!focused) window->focus(*card_, FocusState::programmatic);
+  return true;
+}
+
+void ContentDialog::hide() { finish(DialogResult::none); }
+
+Element* ContentDialog::button(DialogResult result) const {
+  for (int i = 0; i < 3; ++i)
+    if (kResults[i] == result) return buttons_[i].get();
+  return nullptr;
+}
+
+void ContentDialog::finish(DialogResult result) {
+  if (!showing_) return;
+  showing_ = false;
+  Window* window = overlay_->window();
+  overlay_->set(Prop::is_open, false);
+  if (Element* parent = overlay_->parent()) parent->remove_child(*overlay_);
+  auto done = std::move(done_);
+  if (!done) return;
+  // The answer comes on a later turn, after the click that gave it.
+  if (window) window->loop().post([done = std::move(done), result]() mutable { done(result); });
+  else done(result);
+}
+
+}  // namespace orv_ui

@@ -1,0 +1,134 @@
+// Flyouts, submenus and their accelerators, and content dialogs, driven
+// by injected input on a headless window.
+
+#include <gtest/gtest.h>
+
+#include "orv/ui/content_dialog.hpp"
+#include "orv/ui/menu.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::make;
+using testing_support::UiFixture;
+
+MenuEntry item(std::string text, std::vector<std::string>* chosen, std::vector<Accelerator> keys = {}) {
+  MenuEntry e;
+  e.text = text;
+  e.accelerators = std::move(keys);
+  e.on_invoke = [chosen, text](Element&) { chosen->push_back(text); };
+  return e;
+}
+
+struct MenuFixture : UiFixture {
+  MenuFixture() {
+    root = make(Kind::canvas);
+    window->set_content(root);
+    settle();
+  }
+  Ref<Element> root;
+  std::vector<std::string> chosen;
+};
+
+TEST(MenuFlyouts, SubmenusCloseWithTheChoice) {
+  MenuFixture f;
+  MenuEntry more;
+  more.type = MenuEntry::Type::submenu;
+  more.text = "More";
+  more.items = {item("Deep", &f.chosen, {{'D', kModControl}})};
+  Ref<Element> flyout = make_menu_flyout({item("Top", &f.chosen), more});
+  ASSERT_TRUE(show_menu_flyout(*flyout, *f.root, {10, 10}));
+  f.settle();
+  std::vector<MenuRow> rows = menu_rows(*flyout);
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_NE(rows[1].submenu, nullptr);
+  ASSERT_TRUE(choose_menu_row(*flyout, 1));  // opens the submenu beside its row
+  Element* sub = rows[1].submenu;
+  EXPECT_TRUE(is_menu_flyout_open(*sub));
+  EXPECT_EQ(menu_rows(*sub)[0].accelerator_text, "Ctrl+D");
+  ASSERT_TRUE(choose_menu_row(*sub, 0));
+  EXPECT_EQ(f.chosen, std::vector<std::string>{"Deep"});
+  EXPECT_FALSE(is_menu_flyout_open(*sub));
+  EXPECT_FALSE(is_menu_flyout_open(*flyout));
+  EXPECT_TRUE(f.window->open_popups().empty());
+}
+
+TEST(MenuFlyouts, AcceleratorsReachItemsOfClosedMenusInTheWindow) {
+  MenuFixture f;
+  MenuEntry disabled = item("Off", &f.chosen, {{'O', kModControl}});
+  disabled.enabled = false;
+  Ref<Element> bar = make_menu_bar({{"File", "F", {item("New", &f.chosen, {{'N', kModControl}}), disabled}}});
+  EXPECT_FALSE(run_menu_accelerator(*f.window, {'N', kModControl}));  // not in the window yet
+  ASSERT_TRUE(f.root->append_child(bar));
+  EXPECT_FALSE(run_menu_accelerator(*f.window, {'N', kModControl | kModShift}));
+  EXPECT_FALSE(run_menu_accelerator(*f.window, {'O', kModControl}));
+  EXPECT_TRUE(run_menu_accelerator(*f.window, {'N', kModControl}));
+  EXPECT_EQ(f.chosen, std::vector<std::string>{"New"});
+  EXPECT_TRUE(open_menu_by_access_key(*bar, "f"));
+  EXPECT_TRUE(is_menu_flyout_open(*menu_bar_flyout(*bar, 0)));
+  EXPECT_FALSE(open_menu_by_access_key(*bar, "x"));
+}
+
+TEST(MenuFlyouts, ContextFlyoutsOpenFromTheKeyboard) {
+  MenuFixture f;
+  Ref<Element> target = testing_support::box(Kind::button, 10, 10, 80, 30);
+  ASSERT_TRUE(f.root->append_child(target));
+  f.settle();
+  Ref<Element> flyout = make_menu_flyout({item("Copy", &f.chosen)});
+  set_context_flyout(*target, flyout);
+  ASSERT_TRUE(f.window->focus(*target));
+  struct Case {
+    std::uint32_t key, modifiers;
+    bool opens;
+  };
+  for (Case c : {Case{kKeyF10, 0, false}, Case{kKeyF10, kModShift, true}, Case{kKeyApps, 0, true}}) {
+    test_control::inject_key(*f.window, c.key, true, c.modifiers);
+    f.settle();
+    EXPECT_EQ(is_menu_flyout_open(*flyout), c.opens) << c.key;
+    close_menu_flyout(*flyout);
+    ASSERT_TRUE(f.window->focus(*target));
+  }
+  set_context_flyout(*target, nullptr);
+  test_control::inject_key(*f.window, kKeyApps, true);
+  f.settle();
+  EXPECT_FALSE(is_menu_flyout_open(*flyout));
+}
+
+TEST(MenuFlyouts, AcceleratorLabels) {
+  EXPECT_EQ(accelerator_label({'S', kModControl | kModShift}), "Ctrl+Shift+S");
+  EXPECT_EQ(accelerator_label({0x73, kModAlt}), "Alt+F4");
+  EXPECT_EQ(accelerator_label({0x2E, 0}), "Del");
+}
+
+TEST(ContentDialogs, EscapeClosesOnce) {
+  MenuFixture f;
+  auto dialog = ContentDialog::make({"Delete trip?", nullptr, "Delete", "", "Keep"});
+  std::vector<DialogResult> results;
+  ASSERT_TRUE(dialog->show(*f.root, [&](DialogResult r) { results.push_back(r); }));
+  EXPECT_FALSE(dialog->show(*f.root, [&](DialogResult r) { results.push_back(r); }));
+  EXPECT_EQ(f.window->focused(), dialog->button(DialogResult::primary));
+  EXPECT_EQ(dialog->button(DialogResult::secondary), nullptr);
+  test_control::inject_key(*f.window, kKeyEscape, true);
+  test_control::inject_key(*f.window, kKeyEscape, true);
+  f.settle();
+  dialog->hide();
+  f.settle();
+  EXPECT_EQ(results, std::vector<DialogResult>{DialogResult::none});
+  EXPECT_FALSE(dialog->is_showing());
+  EXPECT_TRUE(f.window->open_popups().empty());
+}
+
+TEST(ContentDialogs, WithoutButtonsEscapeStillCloses) {
+  MenuFixture f;
+  auto dialog = ContentDialog::make({"Busy", nullptr, "", "", ""});
+  std::vector<DialogResult> results;
+  ASSERT_TRUE(dialog->show(*f.root, [&](DialogResult r) { results.push_back(r); }));
+  test_control::inject_key(*f.window, kKeyEscape, true);
+  f.settle();
+  f.settle();
+  EXPECT_EQ(results, std::vector<DialogResult>{DialogResult::none});
+}
+
+}  // namespace
+}  // namespace orv_ui
