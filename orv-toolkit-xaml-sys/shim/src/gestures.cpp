@@ -9,6 +9,7 @@
 #include "callbacks.hpp"
 #include "elements.hpp"
 #include "host.hpp"
+#include "orv/ui/menu.hpp"
 #include "orv/ui/settings.hpp"
 #include "posting.hpp"
 #include "records.hpp"
@@ -23,7 +24,6 @@ using orv_ui::Point;
 using orv_ui::Prop;
 
 SideTable<std::shared_ptr<OrvGestures>> gesture_records;
-SideTable<bool> context_flyouts;
 
 // How long a mouse press rests before it is a long press.
 constexpr uint32_t kLongPressMs = 500;
@@ -376,15 +376,9 @@ std::shared_ptr<OrvGestures> gestures_for(Element& element) {
 
 void reset_gestures() {
   gesture_records.clear();
-  context_flyouts.clear();
 }
 
-void set_has_context_flyout(ElementKey element, bool has) {
-  if (has) context_flyouts[element] = true;
-  else context_flyouts.erase(element);
-}
-
-bool has_context_flyout(ElementKey element) { return context_flyouts.holds(element); }
+bool has_context_flyout(ElementKey element) { return element && orv_ui::context_flyout(*element); }
 
 std::string gesture_trace_text(const std::map<uint32_t, TraceRecord>& pointers) {
   std::string text;

@@ -58,9 +58,8 @@ void set_drag_axis(ElementHandle* element, int32_t axis);
 // with "." as the decimal point whatever the locale.
 std::string gesture_trace_text(const std::map<uint32_t, TraceRecord>& pointers);
 
-// Elements with a context menu never report a long press (the menu opens
-// instead); the menus mark them here.
-void set_has_context_flyout(ElementKey element, bool has);
+// Elements with a context menu never report a long press: the menu opens
+// instead.
 bool has_context_flyout(ElementKey element);
 
 // Test support: forgets every element's record.

@@ -111,6 +111,19 @@ TEST_F(Gestures, AMouseHeldStillIsALongPressAndSwallowsItsClick) {
   EXPECT_THAT(codes(), ::testing::ElementsAre(4, 0));
 }
 
+TEST_F(Gestures, AnElementWithAContextMenuReportsNoLongPress) {
+  enable({1});
+  orv_xaml_set_context_menu(pad, "A\t9\t-1\t0\t0\t1\tCopy\t\t\n");
+  pointer(PointerPhase::down, {30, 40});
+  settle(600);
+  pointer(PointerPhase::up, {30, 40});
+  EXPECT_TRUE(reports.empty()) << "the menu opens instead";
+  orv_xaml_set_context_menu(pad, "");
+  pointer(PointerPhase::down, {30, 40});
+  settle(600);
+  EXPECT_THAT(codes(), ::testing::ElementsAre(4)) << "without the menu it is a long press again";
+}
+
 TEST_F(Gestures, AMouseReleasedEarlyOrMovedFarIsNoLongPress) {
   enable({1});
   pointer(PointerPhase::down, {30, 40});
