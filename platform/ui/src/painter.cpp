@@ -14,6 +14,7 @@
 #include "orv/ui/window.hpp"
 #include "path_builder.hpp"
 #include "shadow.hpp"
+#include "damage.hpp"
 #include "z_order.hpp"
 
 namespace orv_ui {
@@ -434,11 +435,18 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
     cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
     cairo_transform(cr, &cm);
   }
+  // A repaint of a damaged region skips what cannot reach it, and the
+  // children of an element that clips them when it cannot.
+  const bool outside = window && window->painting_region() && !reaches_clip(cr, e);
+  if (outside && clips_children(e)) {
+    cairo_restore(cr);
+    return;
+  }
   bool group = opacity < 1;
   if (group) cairo_push_group(cr);
   Size size = e.actual_size();
   Value shadow = e.get(Prop::shadow);
-  if (auto* s = std::get_if<Shadow>(&shadow))
+  if (auto* s = std::get_if<Shadow>(&shadow); s && !outside)
     paint_shadow(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius), *s);
   Value clip = e.get(Prop::clip_geometry);
   if (auto* g = std::get_if<GeometryRef>(&clip); g && *g) {
@@ -449,7 +457,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
     rounded_rect_path(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius));
     cairo_clip(cr);
   }
-  paint_self(cr, e, window);
+  if (!outside) paint_self(cr, e, window);
   if (!e.children().empty()) {
     const Matrix& c = e.layout().child_transform;
     if (!c.is_identity()) {

@@ -16,6 +16,7 @@
 #include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "control_input.hpp"
+#include "damage.hpp"
 #include "window_registry.hpp"
 #include "z_order.hpp"
 
@@ -196,17 +197,24 @@ void Window::ensure_surface() {
   if (surface_ && cairo_image_surface_get_width(surface_) == w && cairo_image_surface_get_height(surface_) == h) return;
   if (surface_) cairo_surface_destroy(surface_);
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  full_damage_ = true;
 }
 
 void Window::paint() {
+  // A paint nobody asked for repaints everything, as does one after layout.
+  if (!render_dirty_ || layout_dirty_) full_damage_ = true;
   update_layout();
   ensure_surface();
   cairo_t* cr = cairo_create(surface_);
+  painting_region_ = !full_damage_;
+  if (painting_region_) clip_to_device_pixels(cr, damage_, options_.scale);
   cairo_scale(cr, options_.scale, options_.scale);
   paint_window(*this, cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface_);
   render_dirty_ = false;
+  full_damage_ = false;
+  painting_region_ = false;
 }
 
 Bitmap Window::snapshot() {
