@@ -54,7 +54,10 @@ Rect drawn_bounds(const Element& e) {
 
 }  // namespace
 
-bool moves_pixels(Prop prop) { return prop == Prop::render_transform || prop == Prop::shadow; }
+bool moves_pixels(Prop prop) {
+  // A suggestion list draws below its box, outside it.
+  return prop == Prop::render_transform || prop == Prop::shadow || prop == Prop::is_suggestion_list_open;
+}
 
 void clip_to_device_pixels(cairo_t* cr, Rect area, double scale) {
   const double x1 = std::floor(area.x * scale), y1 = std::floor(area.y * scale);

@@ -105,6 +105,8 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::input_scope, "InputScope", std::string{"Default"}, 0);
   def(Prop::group_name, "GroupName", std::string{}, 0);
   def(Prop::is_editable, "IsEditable", false, R);
+  def(Prop::is_suggestion_list_open, "IsSuggestionListOpen", false, R);
+  def(Prop::text_change_reason, "TextChangeReason", std::int64_t{1}, 0);
   def(Prop::color, "Color", Color{255, 255, 255, 255}, R, Event::color_changed);
   def(Prop::is_alpha_enabled, "IsAlphaEnabled", false, R);
   def(Prop::date, "Date", Value{}, R, Event::date_changed);

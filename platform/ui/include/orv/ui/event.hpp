@@ -36,6 +36,10 @@ enum class Event : std::uint16_t {
   color_changed, date_changed, time_changed,
   // A hyperlink run of a text element was clicked (direct, on the text element).
   hyperlink_click,
+  // An auto-suggest box (direct): a suggestion was chosen, by arrow keys or a
+  // click (`selected_index` names it); the query was submitted with Enter or
+  // a click (`selected_index` names the chosen suggestion, or is -1).
+  suggestion_chosen, query_submitted,
   count_
 };
 

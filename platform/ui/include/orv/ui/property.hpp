@@ -45,6 +45,9 @@ enum class Prop : std::uint16_t {
   input_scope,
   // Radio buttons check one of a group; an editable combo box takes text.
   group_name, is_editable,
+  // An auto-suggest box: whether its suggestion list shows, and why its text
+  // last changed (a `TextChangeReason`, read by text_changed handlers).
+  is_suggestion_list_open, text_change_reason,
   // Pickers. Dates are seconds since 1970 (UTC), or no value for none;
   // times are 100-nanosecond ticks since midnight.
   color, is_alpha_enabled, date, min_date, max_date, time,
