@@ -6,7 +6,7 @@
 
 #include "orv/base/utf8.hpp"
 #include "orv/ui/utf16_offsets.hpp"
-#include "suggestion_list.hpp"
+#include "drop_down_list.hpp"
 
 namespace orv_ui {
 namespace {

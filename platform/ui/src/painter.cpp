@@ -14,7 +14,7 @@
 #include "orv/ui/window.hpp"
 #include "path_builder.hpp"
 #include "shadow.hpp"
-#include "suggestion_list.hpp"
+#include "drop_down_list.hpp"
 #include "damage.hpp"
 #include "z_order.hpp"
 
@@ -500,7 +500,7 @@ void paint_window(Window& window, cairo_t* cr) {
     paint_element(cr, *popup->child(), &window);
     cairo_restore(cr);
   }
-  paint_suggestion_lists(window, cr);
+  paint_drop_down_lists(window, cr);
 }
 
 }  // namespace orv_ui

@@ -48,6 +48,8 @@ enum class Prop : std::uint16_t {
   // An auto-suggest box: whether its suggestion list shows, and why its text
   // last changed (a `TextChangeReason`, read by text_changed handlers).
   is_suggestion_list_open, text_change_reason,
+  // Whether a combo box's list of items shows.
+  is_drop_down_open,
   // Pickers. Dates are seconds since 1970 (UTC), or no value for none;
   // times are 100-nanosecond ticks since midnight.
   color, is_alpha_enabled, date, min_date, max_date, time,

@@ -1,10 +1,11 @@
-// An auto-suggest box's list through injected input: typing opens it, arrow
-// keys move through it writing the suggestion in, Enter and clicks submit,
-// and every text change says why it happened.
+// Drop-down lists through injected input. An auto-suggest box's: typing
+// opens it, arrow keys move through it writing the suggestion in, Enter and
+// clicks submit, and every text change says why it happened. A combo box's:
+// clicks and keys open it, rows select.
 
 #include <gtest/gtest.h>
 
-#include "orv/ui/suggestion_list.hpp"
+#include "orv/ui/drop_down_list.hpp"
 #include "orv/ui/test_control.hpp"
 #include "ui_fixture.hpp"
 
@@ -86,7 +87,7 @@ TEST(SuggestionList, AClickOnARowChoosesAndSubmitsItAndOneElsewhereCloses) {
   test_control::inject_text(*s.window, "P");
   s.settle();
   // Rows start below the box (y 42) and are 32 high: the second is Prague.
-  test_control::click_at(*s.window, {50, 42 + kSuggestionRowHeight * 1.5});
+  test_control::click_at(*s.window, {50, 42 + kDropDownRowHeight * 1.5});
   s.settle();
   EXPECT_EQ(s.field->get_string(Prop::text), "Prague");
   EXPECT_EQ(s.log.back(), "submitted Prague 1");
@@ -108,9 +109,62 @@ TEST(SuggestionList, TheOpenListIsPaintedBelowTheBox) {
   s.settle();
   const Bitmap after = s.window->snapshot();
   // Inside the third row, far from the box: painted only while open.
-  const int x = 150, y = int(42 + kSuggestionRowHeight * 2.5);
+  const int x = 150, y = int(42 + kDropDownRowHeight * 2.5);
   EXPECT_NE(std::vector<std::uint8_t>(before.pixel(x, y), before.pixel(x, y) + 4),
             std::vector<std::uint8_t>(after.pixel(x, y), after.pixel(x, y) + 4));
+}
+
+struct Combo : UiFixture {
+  Combo() {
+    Ref<Element> root = make(Kind::canvas);
+    combo = box(Kind::combo_box, 10, 10, 160, 32);
+    for (const char* s : {"Car", "Train", "Plane"}) {
+      Ref<Element> item = make(Kind::combo_box_item);
+      Ref<Element> label = make(Kind::text_block);
+      label->set(Prop::text, std::string(s));
+      (void)item->set_child(label);
+      (void)combo->append_child(item);
+    }
+    (void)root->append_child(combo);
+    window->set_content(root);
+    settle();
+    for (Event e : {Event::opened, Event::closed, Event::selection_changed})
+      combo->add_handler(e, [this, e](Element& c, EventArgs&) {
+        log.push_back(e == Event::opened ? "opened" : e == Event::closed ? "closed"
+                                                     : "selected " + std::to_string(c.get_int(Prop::selected_index)));
+      });
+  }
+  Ref<Element> combo;
+  std::vector<std::string> log;
+};
+
+TEST(ComboBoxList, AClickOpensItAndARowSelectsAndCloses) {
+  Combo c;
+  test_control::click_at(*c.window, {50, 20});
+  c.settle();
+  EXPECT_TRUE(c.combo->get_bool(Prop::is_drop_down_open));
+  // The third row, below the box.
+  test_control::click_at(*c.window, {50, 42 + kDropDownRowHeight * 2.5});
+  c.settle();
+  EXPECT_FALSE(c.combo->get_bool(Prop::is_drop_down_open));
+  EXPECT_EQ(c.combo->get_int(Prop::selected_index), 2);
+  // Open again, then a press elsewhere closes without selecting.
+  test_control::click_at(*c.window, {50, 20});
+  test_control::click_at(*c.window, {390, 290});
+  c.settle();
+  EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "selected 2", "closed", "opened", "closed"}));
+}
+
+TEST(ComboBoxList, KeysOpenCloseAndMoveTheSelectionWithinTheItems) {
+  Combo c;
+  c.window->focus(*c.combo);
+  for (std::uint32_t k : {kKeyUp, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeySpace, kKeyEscape, kKeyEnter, kKeyEnter}) {
+    test_control::inject_key(*c.window, k, true);
+    test_control::inject_key(*c.window, k, false);
+  }
+  c.settle();
+  EXPECT_EQ(c.log, (std::vector<std::string>{"selected 0", "selected 1", "selected 2", "opened", "closed", "opened",
+                                             "closed"}));
 }
 
 }  // namespace
