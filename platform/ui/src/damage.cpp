@@ -55,9 +55,9 @@ Rect drawn_bounds(const Element& e) {
 }  // namespace
 
 bool moves_pixels(Prop prop) {
-  // A drop-down list draws below its box, outside it.
+  // Drop-down lists and calendar flyouts draw below their box, outside it.
   return prop == Prop::render_transform || prop == Prop::shadow || prop == Prop::is_suggestion_list_open ||
-         prop == Prop::is_drop_down_open;
+         prop == Prop::is_drop_down_open || prop == Prop::is_calendar_open || prop == Prop::displayed_month;
 }
 
 void clip_to_device_pixels(cairo_t* cr, Rect area, double scale) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "brush_source.hpp"
+#include "calendar.hpp"
 #include "layout_kinds.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/ui/layout.hpp"
@@ -392,6 +393,7 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
     case Kind::calendar_view:
     case Kind::time_picker:
       paint_box(cr, e, box, theme_brush(e, "CardBackgroundFillColorDefaultBrush"), theme_brush(e, "ButtonBorderBrush"));
+      if (e.kind() == Kind::calendar_view) paint_calendar_view(cr, e);
       break;
     case Kind::check_box: paint_check_box(cr, e, box); break;
     case Kind::radio_button: paint_radio_button(cr, e, box); break;
@@ -501,6 +503,7 @@ void paint_window(Window& window, cairo_t* cr) {
     cairo_restore(cr);
   }
   paint_drop_down_lists(window, cr);
+  paint_calendar_flyouts(window, cr);
 }
 
 }  // namespace orv_ui

@@ -108,6 +108,8 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::is_suggestion_list_open, "IsSuggestionListOpen", false, R);
   def(Prop::text_change_reason, "TextChangeReason", std::int64_t{1}, 0);
   def(Prop::is_drop_down_open, "IsDropDownOpen", false, R);
+  def(Prop::is_calendar_open, "IsCalendarOpen", false, R);
+  def(Prop::displayed_month, "DisplayedMonth", std::int64_t{0}, R);
   def(Prop::color, "Color", Color{255, 255, 255, 255}, R, Event::color_changed);
   def(Prop::is_alpha_enabled, "IsAlphaEnabled", false, R);
   def(Prop::date, "Date", Value{}, R, Event::date_changed);

@@ -16,6 +16,7 @@
 #include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "control_input.hpp"
+#include "calendar.hpp"
 #include "damage.hpp"
 #include "drop_down_list.hpp"
 #include "window_registry.hpp"
@@ -314,6 +315,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
     case PointerPhase::down: {
       // Open drop-down lists lie over everything: a press on one chooses.
       if (press_drop_down(*this, data.position, hit.get())) return;
+      if (press_calendar(*this, data.position, hit.get())) return;
       press_origin_ = data.position;
       press_target_ = Weak<Element>(hit.get());
       // A press outside a light-dismiss popup closes it.
@@ -462,7 +464,7 @@ void Window::dispatch_key(const KeyInput& input) {
     focus(*stops[back ? (i + n - 1) % n : (i + 1) % n], FocusState::keyboard);
     return;
   }
-  if (input.down && drop_down_key(*source, key)) return;
+  if (input.down && (drop_down_key(*source, key) || calendar_key(*source, key))) return;
   if (input.down && source->has(kEditable) && edit_key(*source, input.data)) return;
   if (input.down && source->kind() == Kind::slider && source->is_enabled_in_tree() && slider_key(*source, key)) return;
   Element* button = source->kind() == Kind::button || toggles_on_click(*source) ? source.get() : nullptr;

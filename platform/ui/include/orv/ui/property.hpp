@@ -50,6 +50,9 @@ enum class Prop : std::uint16_t {
   is_suggestion_list_open, text_change_reason,
   // Whether a combo box's list of items shows.
   is_drop_down_open,
+  // A calendar date picker's flyout; the month a calendar shows, as
+  // year × 12 + month − 1 (0: the month of its date, or of today).
+  is_calendar_open, displayed_month,
   // Pickers. Dates are seconds since 1970 (UTC), or no value for none;
   // times are 100-nanosecond ticks since midnight.
   color, is_alpha_enabled, date, min_date, max_date, time,
