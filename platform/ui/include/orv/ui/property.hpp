@@ -53,6 +53,10 @@ enum class Prop : std::uint16_t {
   // A calendar date picker's flyout; the month a calendar shows, as
   // year × 12 + month − 1 (0: the month of its date, or of today).
   is_calendar_open, displayed_month,
+  // What assistive technology reads (`automation_peer` in automation.hpp);
+  // the automation id is `name`.
+  automation_name, automation_help_text, automation_item_status, automation_control_type,
+  automation_heading_level, automation_raw_view,
   // Pickers. Dates are seconds since 1970 (UTC), or no value for none;
   // times are 100-nanosecond ticks since midnight.
   color, is_alpha_enabled, date, min_date, max_date, time,
