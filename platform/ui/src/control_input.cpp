@@ -103,6 +103,10 @@ bool slider_key(Element& slider, std::uint32_t key) {
   return true;
 }
 
+bool takes_typing(const Element& e) {
+  return e.has(kEditable) || (e.kind() == Kind::combo_box && e.get_bool(Prop::is_editable));
+}
+
 void type_code_point(Element& box, char32_t cp) {
   if (!writable(box) || cp < 0x20 || cp == 0x7F) return;
   replace(box, selection_of(box), orv::utf8::encode(cp));

@@ -126,7 +126,19 @@ bool combo_key(Element& combo, std::uint32_t key) {
       if (count > 0) highlight(combo, std::clamp<std::int64_t>(current + (key == kKeyDown ? 1 : -1), 0, count - 1));
       return true;
     case kKeyEnter:
-    case kKeySpace: set_open(combo, !combo.get_bool(Prop::is_drop_down_open)); return true;
+      if (combo.get_bool(Prop::is_editable)) {
+        // Enter submits what was typed into an editable box.
+        set_open(combo, false);
+        raise(combo, Event::text_submitted);
+        return true;
+      }
+      set_open(combo, !combo.get_bool(Prop::is_drop_down_open));
+      return true;
+    case kKeySpace:
+      // In an editable box a space is typed.
+      if (combo.get_bool(Prop::is_editable)) return false;
+      set_open(combo, !combo.get_bool(Prop::is_drop_down_open));
+      return true;
     case kKeyEscape:
       if (!list_open(combo)) return false;
       set_open(combo, false);

@@ -338,7 +338,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
         focus(*hit, FocusState::pointer);
         slide_to(*hit, data.position);
       }
-      if (!handled && hit && hit->has(kEditable) && hit->is_enabled_in_tree() && focused() != hit.get()) {
+      if (!handled && hit && takes_typing(*hit) && hit->is_enabled_in_tree() && focused() != hit.get()) {
         if (focus(*hit, FocusState::pointer)) caret_to_end(*hit);
       }
       if (!handled && button && button->is_enabled_in_tree()) {
@@ -465,7 +465,7 @@ void Window::dispatch_key(const KeyInput& input) {
     return;
   }
   if (input.down && (drop_down_key(*source, key) || calendar_key(*source, key))) return;
-  if (input.down && source->has(kEditable) && edit_key(*source, input.data)) return;
+  if (input.down && takes_typing(*source) && edit_key(*source, input.data)) return;
   if (input.down && source->kind() == Kind::slider && source->is_enabled_in_tree() && slider_key(*source, key)) return;
   Element* button = source->kind() == Kind::button || toggles_on_click(*source) ? source.get() : nullptr;
   if (button && button->is_enabled_in_tree() &&
@@ -496,7 +496,7 @@ void Window::dispatch_text(const TextInput& input) {
       route(source.get(), args);
       handled = handled || args.handled;
     }
-    if (!handled && source->has(kEditable)) type_code_point(*source, cp);
+    if (!handled && takes_typing(*source)) type_code_point(*source, cp);
   }
 }
 

@@ -4,7 +4,8 @@
 // an auto-suggest box's suggestions (their `text`).
 //
 // A combo box opens on a click, Enter or Space; a click on a row selects it
-// and closes the list, and arrow keys move the selection. An auto-suggest
+// and closes the list, and arrow keys move the selection. An editable one
+// takes typing, and Enter submits its text. An auto-suggest
 // box opens its list when the user types and there is something to suggest;
 // arrow keys move through it writing the suggestion into the box, and Enter
 // or a click submits.

@@ -40,6 +40,8 @@ enum class Event : std::uint16_t {
   // click (`selected_index` names it); the query was submitted with Enter or
   // a click (`selected_index` names the chosen suggestion, or is -1).
   suggestion_chosen, query_submitted,
+  // An editable combo box's typed text was submitted with Enter (direct).
+  text_submitted,
   count_
 };
 
