@@ -11,7 +11,7 @@
 
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/window.hpp"
-#include "z_order.hpp"
+#include "overlays.hpp"
 
 namespace orv_ui {
 namespace {
@@ -122,29 +122,10 @@ bool press_grid(Element& calendar, Point p) {
   return true;
 }
 
-bool shown_in_tree(const Element& e) {
-  for (const Element* a = &e; a; a = a->parent())
-    if (is_collapsed(*a)) return false;
-  return true;
-}
-
 std::vector<Element*> open_pickers(Window& window) {
-  std::vector<Element*> open, pending;
-  if (window.content()) pending.push_back(window.content());
-  while (!pending.empty()) {
-    Element* e = pending.back();
-    pending.pop_back();
-    if (e->kind() == Kind::calendar_date_picker && e->get_bool(Prop::is_calendar_open) && shown_in_tree(*e))
-      open.push_back(e);
-    for (const auto& child : e->children()) pending.push_back(child.get());
-  }
-  return open;
-}
-
-Element* enclosing(Element* e, Kind kind) {
-  for (; e; e = e->parent())
-    if (e->kind() == kind) return e;
-  return nullptr;
+  return shown_elements_where(window, [](const Element& e) {
+    return e.kind() == Kind::calendar_date_picker && e.get_bool(Prop::is_calendar_open);
+  });
 }
 
 void show_text(cairo_t* cr, const std::string& text, Rect cell, Color color, bool bold = false) {
@@ -192,11 +173,11 @@ bool press_calendar(Window& window, Point position, Element* hit) {
     const Point origin = flyout_origin(*picker);
     if (press_grid(*picker, {local.x - origin.x, local.y - origin.y})) return true;
   }
-  Element* picker = enclosing(hit, Kind::calendar_date_picker);
+  Element* picker = enclosing_of_kind(hit, Kind::calendar_date_picker);
   for (Element* open : open_pickers(window))
     if (open != picker) set_open(*open, false);
   if (picker && picker->is_enabled_in_tree()) set_open(*picker, !picker->get_bool(Prop::is_calendar_open));
-  if (Element* view = enclosing(hit, Kind::calendar_view); view && view->is_enabled_in_tree())
+  if (Element* view = enclosing_of_kind(hit, Kind::calendar_view); view && view->is_enabled_in_tree())
     press_grid(*view, view->transform_to_window().inverse().apply(position));
   return false;
 }
@@ -224,12 +205,7 @@ void paint_calendar_flyouts(Window& window, cairo_t* cr) {
     cairo_save(cr);
     cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
     cairo_transform(cr, &cm);
-    cairo_rectangle(cr, origin.x, origin.y, kSide, kSide);
-    dark ? cairo_set_source_rgb(cr, 0.17, 0.17, 0.17) : cairo_set_source_rgb(cr, 0.98, 0.98, 0.98);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, dark ? 1 : 0, dark ? 1 : 0, dark ? 1 : 0, 0.12);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    paint_overlay_panel(cr, {origin.x, origin.y, kSide, kSide}, dark);
     paint_month(cr, *picker, origin);
     cairo_restore(cr);
   }

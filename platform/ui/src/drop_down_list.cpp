@@ -8,7 +8,7 @@
 #include "control_input.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/window.hpp"
-#include "z_order.hpp"
+#include "overlays.hpp"
 
 namespace orv_ui {
 namespace {
@@ -21,23 +21,7 @@ std::int64_t row_count(const Element& box) { return std::int64_t(box.children().
 
 bool list_open(const Element& box) { return has_list(box) && box.get_bool(open_prop(box)) && row_count(box) > 0; }
 
-bool shown(const Element& e) {
-  for (const Element* a = &e; a; a = a->parent())
-    if (is_collapsed(*a)) return false;
-  return true;
-}
-
-std::vector<Element*> open_lists(Window& window) {
-  std::vector<Element*> lists, pending;
-  if (window.content()) pending.push_back(window.content());
-  while (!pending.empty()) {
-    Element* e = pending.back();
-    pending.pop_back();
-    if (list_open(*e) && shown(*e)) lists.push_back(e);
-    for (const auto& child : e->children()) pending.push_back(child.get());
-  }
-  return lists;
-}
+std::vector<Element*> open_lists(Window& window) { return shown_elements_where(window, list_open); }
 
 // The first text in a row's subtree: a suggestion's own, an item's content.
 std::string row_text(const Element& row) {
@@ -109,10 +93,6 @@ bool suggestion_key(Element& box, std::uint32_t key) {
       if (!list_open(box) || current < 0 || current >= count) box.set(Prop::selected_index, std::int64_t{-1});
       submit(box);
       return true;
-    case kKeyEscape:
-      if (!list_open(box)) return false;
-      set_open(box, false);
-      return true;
     default: return false;
   }
 }
@@ -126,31 +106,18 @@ bool combo_key(Element& combo, std::uint32_t key) {
       if (count > 0) highlight(combo, std::clamp<std::int64_t>(current + (key == kKeyDown ? 1 : -1), 0, count - 1));
       return true;
     case kKeyEnter:
+    case kKeySpace:
       if (combo.get_bool(Prop::is_editable)) {
-        // Enter submits what was typed into an editable box.
+        // In an editable box a space is typed, and Enter submits the text.
+        if (key == kKeySpace) return false;
         set_open(combo, false);
         raise(combo, Event::text_submitted);
         return true;
       }
       set_open(combo, !combo.get_bool(Prop::is_drop_down_open));
       return true;
-    case kKeySpace:
-      // In an editable box a space is typed.
-      if (combo.get_bool(Prop::is_editable)) return false;
-      set_open(combo, !combo.get_bool(Prop::is_drop_down_open));
-      return true;
-    case kKeyEscape:
-      if (!list_open(combo)) return false;
-      set_open(combo, false);
-      return true;
     default: return false;
   }
-}
-
-Element* enclosing_combo(Element* e) {
-  for (; e; e = e->parent())
-    if (e->kind() == Kind::combo_box) return e;
-  return nullptr;
 }
 
 }  // namespace
@@ -167,6 +134,11 @@ void after_user_edit(Element& box) {
 
 bool drop_down_key(Element& box, std::uint32_t key) {
   if (!has_list(box) || !box.is_enabled_in_tree()) return false;
+  if (key == kKeyEscape) {
+    if (!list_open(box)) return false;
+    set_open(box, false);
+    return true;
+  }
   return box.kind() == Kind::combo_box ? combo_key(box, key) : suggestion_key(box, key);
 }
 
@@ -186,7 +158,7 @@ bool press_drop_down(Window& window, Point position, Element* hit) {
     }
     return true;
   }
-  Element* combo = enclosing_combo(hit);
+  Element* combo = enclosing_of_kind(hit, Kind::combo_box);
   for (Element* box : open_lists(window))
     if (box != combo && box != hit) set_open(*box, false);
   if (combo && combo->is_enabled_in_tree()) set_open(*combo, !combo->get_bool(Prop::is_drop_down_open));
@@ -202,12 +174,7 @@ void paint_drop_down_lists(Window& window, cairo_t* cr) {
     cairo_save(cr);
     cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
     cairo_transform(cr, &cm);
-    cairo_rectangle(cr, list.x, list.y, list.width, list.height);
-    dark ? cairo_set_source_rgb(cr, 0.17, 0.17, 0.17) : cairo_set_source_rgb(cr, 0.98, 0.98, 0.98);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, ink, ink, ink, 0.12);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    paint_overlay_panel(cr, list, dark);
     const std::int64_t highlighted = box->get_int(Prop::selected_index);
     const auto rows = box->children();
     for (std::size_t i = 0; i < rows.size(); ++i) {
