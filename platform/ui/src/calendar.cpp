@@ -197,6 +197,14 @@ bool calendar_key(Element& picker, std::uint32_t key) {
 
 void paint_calendar_view(cairo_t* cr, const Element& calendar) { paint_month(cr, calendar, {0, 0}); }
 
+void paint_picker_date(cairo_t* cr, const Element& picker) {
+  const bool dark = picker.actual_theme() == Theme::dark;
+  const std::optional<Civil> date = local_date(picker, Prop::date);
+  const Size size = picker.actual_size();
+  const std::string text = date ? fmt::format("{}/{}/{}", date->month, date->day, date->year) : "select a date";
+  show_text(cr, text, {0, 0, size.width, size.height}, dark ? kWhite : kBlack);
+}
+
 void paint_calendar_flyouts(Window& window, cairo_t* cr) {
   for (Element* picker : open_pickers(window)) {
     const bool dark = picker->actual_theme() == Theme::dark;

@@ -24,6 +24,8 @@ bool press_calendar(Window& window, Point position, Element* hit);
 bool calendar_key(Element& picker, std::uint32_t key);
 // The inline calendar's month, in its own box (layout pixels).
 void paint_calendar_view(cairo_t* cr, const Element& calendar);
+// A date picker's date as month/day/year, or "select a date" without one.
+void paint_picker_date(cairo_t* cr, const Element& picker);
 // Open pickers' flyouts, over everything.
 void paint_calendar_flyouts(Window& window, cairo_t* cr);
 

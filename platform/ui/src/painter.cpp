@@ -394,12 +394,15 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
     case Kind::time_picker:
       paint_box(cr, e, box, theme_brush(e, "CardBackgroundFillColorDefaultBrush"), theme_brush(e, "ButtonBorderBrush"));
       if (e.kind() == Kind::calendar_view) paint_calendar_view(cr, e);
+      if (e.kind() == Kind::calendar_date_picker) paint_picker_date(cr, e);
       break;
     case Kind::check_box: paint_check_box(cr, e, box); break;
     case Kind::radio_button: paint_radio_button(cr, e, box); break;
     case Kind::combo_box:
       paint_box(cr, e, box, state_brush(e, Prop::background, "Background", window),
                 state_brush(e, Prop::border_brush, "BorderBrush", window));
+      // An editable box shows what was typed in place of the selected item.
+      if (e.get_bool(Prop::is_editable)) paint_text(cr, e, box.size());
       break;
     case Kind::combo_box_item:
     case Kind::split_view: break;
@@ -423,6 +426,7 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
 bool shows_child(const Element& e, const Element& child) {
   if (e.kind() == Kind::auto_suggest_box) return false;
   if (e.kind() != Kind::combo_box) return true;
+  if (e.get_bool(Prop::is_editable)) return false;
   auto children = e.children();
   std::int64_t selected = e.get_int(Prop::selected_index);
   return selected >= 0 && std::size_t(selected) < children.size() && children[std::size_t(selected)].get() == &child;
