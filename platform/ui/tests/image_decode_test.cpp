@@ -256,5 +256,25 @@ TEST(ImageDecode, BmpRefusesWhatItCannotReadSafely) {
   for (const Case& c : cases) EXPECT_FALSE(decode_image(c.bytes)) << c.name;
 }
 
+// Every prefix of a valid file, and the file with each byte flipped in
+// turn, decodes or fails with an error: never a crash or a hang.
+TEST(ImageDecode, EveryTruncationAndFlippedByteEndsCleanly) {
+  const Bytes files[] = {
+      write_jpeg(16, 16, JCS_RGB, 3, [](int x, int y, JSAMPLE* p) { p[0] = JSAMPLE(x * 16), p[1] = JSAMPLE(y * 16), p[2] = 0; }),
+      write_gif(3, 3, {{0, 0, 3, 3, true, 1, {0, 1, 2, 3, 0, 1, 2, 3, 0}}}),
+      write_bmp(2, 2, 8, 0, {255, 0, 0, 0, 0, 255, 0, 0}, {1, 0, 0, 0, 0, 1, 0, 0}),
+  };
+  for (const Bytes& file : files) {
+    for (std::size_t length = 0; length < file.size(); ++length)
+      (void)decode_image(std::span(file.data(), length));
+    for (std::size_t at = 0; at < file.size(); ++at) {
+      Bytes flipped = file;
+      flipped[at] ^= 0xFF;
+      auto image = decode_image(flipped);
+      if (image) EXPECT_LE(std::int64_t(image->width) * image->height, kMaxImagePixels);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui
