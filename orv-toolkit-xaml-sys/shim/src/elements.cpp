@@ -17,7 +17,6 @@ using orv_ui::Ref;
 
 SideTable<int32_t> cursor_kinds;
 SideTable<std::string> tooltips;
-SideTable<std::string> automation_names;
 SideTable<orv_ui::HandlerToken> loaded_handlers;
 
 // Cursor kinds past the table show the arrow.
@@ -136,15 +135,12 @@ int32_t cursor_kind_of(ElementKey element) {
   return kind ? *kind : 0;
 }
 
-void set_automation_name(ElementKey element, std::string_view name) {
-  if (!element) return;
-  if (name.empty()) automation_names.erase(element);
-  else automation_names[element] = std::string(name);
+void set_automation_name(Element* element, std::string_view name) {
+  if (element) element->set(Prop::automation_name, std::string(name));
 }
 
-const char* automation_name_of(ElementKey element) {
-  const std::string* name = automation_names.find(element);
-  return name ? name->c_str() : nullptr;
+std::string automation_name_of(ElementKey element) {
+  return element ? element->get_string(Prop::automation_name) : std::string();
 }
 
 const char* tooltip_of(ElementKey element) {

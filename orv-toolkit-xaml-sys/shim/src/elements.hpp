@@ -34,8 +34,9 @@ void control_focus(ElementHandle* element, int32_t focus);
 // code that shows it.
 int32_t cursor_kind_of(ElementKey element);
 // The accessible name of an element (empty clears it), and the name or null.
-void set_automation_name(ElementKey element, std::string_view name);
-const char* automation_name_of(ElementKey element);
+void set_automation_name(orv_ui::Element* element, std::string_view name);
+// "" when the element has none.
+std::string automation_name_of(ElementKey element);
 // The tooltip text of an element, or null.
 const char* tooltip_of(ElementKey element);
 

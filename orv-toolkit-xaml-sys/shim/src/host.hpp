@@ -31,6 +31,7 @@ struct Host {
   bool system_dark_seen = false;  // the system theme the windows show
   int32_t min_client_width = 0;
   int32_t min_client_height = 0;
+  bool display_settled = false;  // the first capture waits longer than later ones
 };
 
 // The host, made on first use from any thread; the loop's driver is the one

@@ -221,8 +221,8 @@ ElementHandle* combo_new(const char* items, const char* text, const char* placeh
     on_change(ctx, item.c_str());
   });
   // Enter submits the typed text; leaving the box reports it too.
-  combo->add_handler(Event::key_down, [ctx, on_change](Element& self, EventArgs& args) {
-    if (args.key().key == orv_ui::kKeyEnter) on_change(ctx, self.get_string(Prop::text).c_str());
+  combo->add_handler(Event::text_submitted, [ctx, on_change](Element& self, EventArgs&) {
+    on_change(ctx, self.get_string(Prop::text).c_str());
   });
   combo->add_handler(Event::lost_focus, [ctx, on_change](Element& self, EventArgs& args) {
     if (args.original_source == &self) on_change(ctx, self.get_string(Prop::text).c_str());

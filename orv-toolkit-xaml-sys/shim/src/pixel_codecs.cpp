@@ -5,6 +5,7 @@
 
 #include "island.hpp"
 #include "orv/ui/area_scale.hpp"
+#include "orv/ui/image_decode.hpp"
 #include "orv/ui/png.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -18,7 +19,7 @@ int fitted_side(int natural, double scale) { return std::max(1, int(std::lround(
 DecodedImage decode_image_pixels(std::span<const std::uint8_t> bytes, std::uint32_t max_width,
                                  std::uint32_t max_height) {
   // The header is checked against the limits before any pixel memory is taken.
-  auto decoded = orv_ui::decode_png(bytes, {kMaxDecodedSide, kMaxDecodedPixels});
+  auto decoded = orv_ui::decode_image(bytes, {kMaxDecodedSide, kMaxDecodedPixels});
   if (!decoded) fail(decoded.error());
   DecodedImage image = std::move(*decoded);
   if (max_width == 0 || max_height == 0) return image;

@@ -10,6 +10,7 @@
 #include "containers.hpp"
 #include "elements.hpp"
 #include "host.hpp"
+#include "orv/ui/automation.hpp"
 #include "orv/ui/brush.hpp"
 #include "pickers.hpp"
 #include "records.hpp"
@@ -24,15 +25,6 @@ using orv_ui::Prop;
 
 constexpr uint32_t kHeadingRole = 5;
 constexpr int kAnnounceDepth = 15;
-
-// The automation properties beside the name and id the element keeps.
-struct Description {
-  std::string help, status, control_type;
-  int32_t heading_level = 0;
-  bool raw_view = false;  // hidden from screen readers
-};
-
-SideTable<Description> descriptions;
 
 // The localized control type each role writes; "tab" and "tab list" are
 // written but not read back.
@@ -166,15 +158,14 @@ void semantics(ElementHandle* handle, const char* name, const char* hint, const 
                int32_t heading_level, int32_t hidden) {
   Element* e = element_of(handle);
   if (!e) return;
-  Description& d = descriptions[e];
   bool named = name && *name;
   if (named) set_automation_name(e, name);
   handle->explicit_name = named ? 1 : 0;
-  if (hint && *hint) d.help = hint;
-  if (value && *value) d.status = value;
-  if (role == kHeadingRole) d.heading_level = std::clamp(heading_level, 1, 9);
-  else if (role >= 1 && role < kRoleWords.size()) d.control_type = kRoleWords[role];
-  if (hidden) d.raw_view = true;
+  if (hint && *hint) e->set(Prop::automation_help_text, std::string(hint));
+  if (value && *value) e->set(Prop::automation_item_status, std::string(value));
+  if (role == kHeadingRole) e->set(Prop::automation_heading_level, int64_t(std::clamp(heading_level, 1, 9)));
+  else if (role >= 1 && role < kRoleWords.size()) e->set(Prop::automation_control_type, std::string(kRoleWords[role]));
+  if (hidden) e->set(Prop::automation_raw_view, true);
 }
 
 void query_semantics(ElementHandle* handle, OrvXamlSemantics* out) {
@@ -185,12 +176,12 @@ void query_semantics(ElementHandle* handle, OrvXamlSemantics* out) {
   if (!found) return;
   orv_ui::Ref<Element> keep(found);
   const Element& e = *found;
-  const Description* d = descriptions.find(&e);
-  if (const char* name = automation_name_of(&e)) out->name = copy_or_null(name);
-  if (d) out->status = copy_or_null(d->status);
-  out->automation_id = copy_or_null(e.get_string(Prop::name));
-  out->heading_level = d ? d->heading_level : 0;
-  out->role = out->heading_level != 0 ? int32_t(kHeadingRole) : role_of(d ? d->control_type : "");
+  const orv_ui::AutomationPeer peer = orv_ui::automation_peer(e);
+  out->name = copy_or_null(peer.name);
+  out->status = copy_or_null(peer.item_status);
+  out->automation_id = copy_or_null(peer.automation_id);
+  out->heading_level = peer.heading_level;
+  out->role = out->heading_level != 0 ? int32_t(kHeadingRole) : role_of(peer.control_type);
   out->valid = 1;
 
   if (has_text(e)) out->text = malloc_text(visible_text(e));

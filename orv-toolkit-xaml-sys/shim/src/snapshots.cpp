@@ -8,6 +8,7 @@
 #include "orv/ui/png.hpp"
 #include "orv/ui/window.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
+#include "host.hpp"
 #include "records.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -16,11 +17,22 @@ namespace {
 // What a failed system capture reports: it is not supported here.
 constexpr int kCaptureUnsupported = 10;
 
+// Lets the windows lay out and present fresh frames before one is drawn; the
+// first capture of a run waits for more of them. Posted work stays queued
+// until the capture is over, so it cannot change what is drawn.
+void settle_display() {
+  Host& state = host();
+  const bool first = !state.display_settled;
+  state.display_settled = true;
+  state.loop->pump_until_presented(first ? 10 : 2, std::chrono::milliseconds(first ? 4000 : 2000));
+}
+
 std::int32_t capture_content(orv_ui::Window* window, const char* path) {
   if (!window || window->frame().private_content) return 1;
   entry_guard::report(fmt::format("orv-toolkit-winui: window capture failed ({}); capturing the XAML tree instead\n",
                                   kCaptureUnsupported),
                       false);
+  settle_display();
   orv_ui::Bitmap picture = window->snapshot();
   if (picture.width < 1 || picture.height < 1) return 2;
   // A fresh file only: a file or link already at the path is left alone.

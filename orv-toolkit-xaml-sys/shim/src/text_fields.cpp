@@ -92,7 +92,10 @@ void copy_state(const Element& from, Element& to) {
     if (from.has_local(prop)) to.set(prop, from.get(prop));
   // Only a local border: the plain look survives, the default stays default.
   if (from.has_local(Prop::border_thickness)) to.set(Prop::border_thickness, from.get(Prop::border_thickness));
-  if (const char* name = automation_name_of(&from)) set_automation_name(&to, name);
+  // What screen readers read of the field stays with it.
+  for (Prop prop : {Prop::automation_name, Prop::automation_help_text, Prop::automation_item_status,
+                    Prop::automation_control_type, Prop::automation_heading_level, Prop::automation_raw_view})
+    if (from.has_local(prop)) to.set(prop, from.get(prop));
 }
 
 // Puts `field` where `old` was; false when `old` is not where its parent

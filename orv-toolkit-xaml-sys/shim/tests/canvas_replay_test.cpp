@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,68 @@ TEST(CanvasReplay, OperandsThatAreNotNumbersNeverStopTheReplay) {
                          "0 FFFF0000 1 FF0000FF");
     EXPECT_EQ(image.at(7, 7) >> 24, 0xFFu) << "after opcode " << r[0];
   }
+}
+
+// The same scenes as SVG, drawn by an independent renderer: the replay must
+// agree within 2/255 on average over every channel of every pixel.
+TEST(CanvasReplay, ScenesMatchTheirSvgReference) {
+  if (std::system("command -v rsvg-convert >/dev/null") != 0) GTEST_SKIP() << "rsvg-convert is not installed";
+  constexpr int kSize = 64;
+  constexpr double kInk = 0xFF2060C0, kHalfRed = 0x80FF0000;
+  struct Scene {
+    const char* name;
+    std::vector<Rec> records;
+    const char* texts;
+    const char* svg;
+  } scenes[] = {
+      {"rectangle", {fill_rect(8.5, 8, 40, 24.25, kInk)}, nullptr,
+       R"svg(<rect x="8.5" y="8" width="40" height="24.25" fill="#2060C0"/>)svg"},
+      {"rounded rectangle", {{2, 6, 6, 50, 40, 10, 0, 0, kInk}}, nullptr,
+       R"svg(<rect x="6" y="6" width="50" height="40" rx="10" fill="#2060C0"/>)svg"},
+      {"ellipse outline", {{4, 10, 12, 44, 30, 0, 0, 4, kInk}}, nullptr,
+       R"svg(<ellipse cx="32" cy="27" rx="22" ry="15" fill="none" stroke="#2060C0" stroke-width="4"/>)svg"},
+      {"rectangle outline", {{1, 10, 10, 40, 40, 0, 0, 3, kInk}}, nullptr,
+       R"svg(<rect x="10" y="10" width="40" height="40" fill="none" stroke="#2060C0" stroke-width="3"/>)svg"},
+      {"even-odd path", {{15, 0, 0, 0, 0, 0, 1, 0, kInk}},
+       "M 4 4 L 60 4 C 60 40 30 60 4 60 Z M 16 16 L 40 16 L 40 40 L 16 40 Z",
+       R"svg(<path d="M 4 4 L 60 4 C 60 40 30 60 4 60 Z M 16 16 L 40 16 L 40 40 L 16 40 Z" fill-rule="evenodd" fill="#2060C0"/>)svg"},
+      {"polygon", {{11, 0, 0, 0, 0, 0, 0, 0, kInk}}, "4,60 32,4 60,60",
+       R"svg(<polygon points="4,60 32,4 60,60" fill="#2060C0"/>)svg"},
+      {"linear gradient", {{14, 0, 0, 1, 0, 0, 0}, fill_rect(4, 4, 56, 56, kInk)}, "0 FFFF0000 1 FF0000FF",
+       R"svg(<linearGradient id="g" x1="0" y1="0" x2="1" y2="0"><stop offset="0" stop-color="#FF0000"/>)svg"
+       R"svg(<stop offset="1" stop-color="#0000FF"/></linearGradient><rect x="4" y="4" width="56" height="56" fill="url(#g)"/>)svg"},
+      {"rotated", {{10, 0.8660254, 0.5, -0.5, 0.8660254, 30, 4}, fill_rect(0, 0, 30, 20, kInk)}, nullptr,
+       R"svg(<rect transform="matrix(0.8660254 0.5 -0.5 0.8660254 30 4)" width="30" height="20" fill="#2060C0"/>)svg"},
+      {"clipped ellipse", {{17, 0, 0, 32, 64, 0, 0}, {3, 8, 8, 48, 48, 0, 0, 0, kInk}}, nullptr,
+       R"svg(<clipPath id="c"><rect width="32" height="64"/></clipPath>)svg"
+       R"svg(<ellipse clip-path="url(#c)" cx="32" cy="32" rx="24" ry="24" fill="#2060C0"/>)svg"},
+      {"translucent overlap", {fill_rect(4, 4, 40, 40, kHalfRed), fill_rect(20, 20, 40, 40, kHalfRed)}, nullptr,
+       R"svg(<rect x="4" y="4" width="40" height="40" fill="#FF0000" fill-opacity="0.502"/>)svg"
+       R"svg(<rect x="20" y="20" width="40" height="40" fill="#FF0000" fill-opacity="0.502"/>)svg"},
+  };
+  char dir_pattern[] = "/tmp/orv-svg-reference-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_pattern), nullptr);
+  const std::string dir = dir_pattern;
+  for (const Scene& scene : scenes) {
+    const std::string svg_path = dir + "/scene.svg", png_path = dir + "/scene.png";
+    {
+      std::ofstream svg(svg_path);
+      svg << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64">)svg" << scene.svg << "</svg>";
+    }
+    ASSERT_EQ(std::system(("rsvg-convert -w 64 -h 64 -o " + png_path + " " + svg_path).c_str()), 0) << scene.name;
+    auto reference = orv_ui::read_png_file(png_path);
+    ASSERT_TRUE(reference) << scene.name;
+    const Image replayed = render(scene.records, scene.texts, kSize);
+    long long total = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        for (int c = 0; c < 4; ++c)
+          total += std::abs(int(replayed.bgra[(std::size_t(y) * kSize + x) * 4 + c]) - int(reference->pixel(x, y)[c]));
+    EXPECT_LE(double(total) / (kSize * kSize * 4), 2.0) << scene.name;
+    // Each scene draws something, so agreement is not two empty pictures.
+    EXPECT_LT(replayed.count(0), kSize * kSize) << scene.name;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 class CanvasImages : public testing::ShimTest {

@@ -133,6 +133,24 @@ TEST_F(ImageRegistry, PicturesBeyondTheLimitsOrUnreadableGiveNull) {
   }
 }
 
+TEST_F(ImageRegistry, PicturesOfOtherFormatsReencodeAsPng) {
+  // A 2 x 1 BMP of 24 bits a pixel: blue, then red (rows padded to 4 bytes).
+  Bytes bmp(54, 0);
+  auto put = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  bmp[0] = 'B', bmp[1] = 'M';
+  put(10, 54), put(14, 40), put(18, 2), put(22, 1);
+  bmp[26] = 1, bmp[28] = 24;
+  bmp.insert(bmp.end(), {255, 0, 0, 0, 0, 255, 0, 0});
+  ASSERT_EQ(orv_xaml_image_register(3, bmp.data(), std::int32_t(bmp.size())), 1);
+  orv_ui::Bitmap b = decode(encode(3, 0, 0));
+  ASSERT_EQ(b.width, 2);
+  EXPECT_EQ(b.pixel(0, 0)[0], 255);
+  EXPECT_EQ(b.pixel(1, 0)[2], 255);
+  EXPECT_EQ(b.pixel(1, 0)[3], 255);
+}
+
 TEST(PixelDecoding, RefusesOversizedHeadersAsInvalidArguments) {
   struct Case {
     std::uint32_t width, height;

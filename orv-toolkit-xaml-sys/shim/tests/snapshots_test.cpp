@@ -55,6 +55,40 @@ TEST_F(Snapshots, WriteTheWindowsContentToAFreshFile) {
   orv_xaml_destroy_element(square);
 }
 
+TEST_F(Snapshots, WaitForFramesLeavingPostedWorkUntilAfterTheCapture) {
+  ElementHandle* square = add(orv_ui::Kind::border, root, 0, 0, 8, 8);
+  settle();
+  bool posted_ran = false;
+  testing::loop().post([&] { posted_ran = true; });
+  // A change made just before the capture shows: the wait lays out and paints.
+  testing::element_of(square)->set(orv_ui::Prop::background, orv_ui::solid(orv_ui::Color::rgb(255, 0, 0)));
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(orv_xaml_snapshot_window(main, path("first.png").c_str()), 0);
+  ASSERT_EQ(orv_xaml_snapshot_window(main, path("second.png").c_str()), 0);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(posted_ran);
+  settle();
+  EXPECT_TRUE(posted_ran);
+
+  // One fallback line for each capture.
+  const std::string fallback =
+      "orv-toolkit-winui: window capture failed (10); capturing the XAML tree instead\n";
+  EXPECT_EQ(log, fallback + fallback);
+  auto picture = orv_ui::read_png_file(path("first.png"));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->pixel(4, 4)[2], 255);
+
+  // 8-bit RGBA, not interlaced, and whole by an independent checker.
+  const std::string bytes = contents(dir / "first.png");
+  ASSERT_GT(bytes.size(), 29u);
+  EXPECT_EQ(int(bytes[24]), 8);
+  EXPECT_EQ(int(bytes[25]), 6);
+  EXPECT_EQ(int(bytes[28]), 0);
+  if (std::system("command -v pngcheck >/dev/null") != 0) GTEST_SKIP() << "pngcheck is not installed";
+  EXPECT_EQ(std::system(("pngcheck -q " + path("first.png") + " >/dev/null").c_str()), 0);
+  orv_xaml_destroy_element(square);
+}
+
 TEST_F(Snapshots, RefuseWhatIsAlreadyThereAndPrivateWindows) {
   { std::ofstream(dir / "taken.png") << "keep"; }
   fs::create_symlink(dir / "target", dir / "link.png");

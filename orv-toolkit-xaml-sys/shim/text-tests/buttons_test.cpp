@@ -59,7 +59,7 @@ TEST_F(Buttons, IconOnlyContentShowsTheLabelAsTooltipAndName) {
   ASSERT_EQ(panel->children().size(), 1u);
   EXPECT_EQ(panel->children()[0]->kind(), Kind::font_icon);
   EXPECT_STREQ(tooltip_of(&b()), "Add");
-  EXPECT_STREQ(automation_name_of(&b()), "Add");
+  EXPECT_EQ(automation_name_of(&b()), "Add");
   EXPECT_EQ(b().get_thickness(Prop::padding), orv_ui::Thickness::uniform(3));
   // Text content drops the padding but keeps tooltip and name.
   orv_xaml_button_set_text(button, "Add trip");
@@ -73,7 +73,7 @@ TEST_F(Buttons, IconOnlyContentShowsTheLabelAsTooltipAndName) {
   // An explicit name stays.
   orv_xaml_set_name(button, "save-button");
   orv_xaml_button_set_content(button, "Other", "E710", "", "", 0);
-  EXPECT_STREQ(automation_name_of(&b()), "Plain");
+  EXPECT_EQ(automation_name_of(&b()), "Plain");
 }
 
 TEST_F(Buttons, StyleKindsAreResourceOverridesAndColours) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/ui/png.hpp"
+#include "value_pickers.hpp"
 #include "text_fixture.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
@@ -109,6 +110,24 @@ class ControlsSnapshot : public TextWindowTest {
     placed.push_back(body);
     settle();
   }
+  // What opens over the rest: a drop-down picker's list, a search field's
+  // suggestions, a date picker's month, beside an inline month and an
+  // editable combo box showing its text.
+  void build_overlay_scene() {
+    ElementHandle* trip = place(orv_picker_xaml_new(0, "Economy\nBusiness\nFirst", 1, 0, ignore_int), 24, 24, 180, 34);
+    ElementHandle* search = place(orv_search_xaml_new("Search", "Pa", 0, ignore_text), 230, 24, 200, 32);
+    search_set_suggestions(search, "Paris\x1fPalermo\x1fPamplona");
+    place(orv_combo_xaml_new("Rome\nOslo", "Bergen", "City", 0, ignore_text), 24, 200, 180, 34);
+    const OrvCivilDate day{2026, 3, 31};
+    ElementHandle* picker = place(orv_datetime_xaml_date_new(0, day, 0, day, 0, day, 0, ignore_date), 460, 24, 120, 32);
+    place(orv_datetime_xaml_date_new(1, day, 0, day, 0, day, 0, ignore_date), 24, 260, 300, 300);
+    settle();
+    element_of(trip)->set(orv_ui::Prop::is_drop_down_open, true);
+    element_of(search)->set(orv_ui::Prop::is_suggestion_list_open, true);
+    element_of(picker)->set(orv_ui::Prop::is_calendar_open, true);
+    settle();
+  }
+  static void ignore_date(uint64_t, int32_t, int32_t, int32_t) {}
   static void ignore_text(uint64_t, const char*) {}
   static void ignore_int(uint64_t, int32_t) {}
   static void ignore_slide(uint64_t, double, int32_t) {}
@@ -173,6 +192,16 @@ TEST_F(ControlsSnapshot, InputControlsMatchTheGoldenImagesInBothThemes) {
     orv_xaml_set_appearance(mode);
     build_input_scene();
     compare_with(mode == 1 ? "inputs_light.png" : "inputs_dark.png");
+    for (ElementHandle* h : placed) orv_xaml_destroy_element(h);
+    placed.clear();
+  }
+}
+
+TEST_F(ControlsSnapshot, OpenListsAndCalendarsMatchTheGoldenImagesInBothThemes) {
+  for (uint32_t mode : {1u, 2u}) {
+    orv_xaml_set_appearance(mode);
+    build_overlay_scene();
+    compare_with(mode == 1 ? "overlays_light.png" : "overlays_dark.png");
     for (ElementHandle* h : placed) orv_xaml_destroy_element(h);
     placed.clear();
   }

@@ -145,6 +145,13 @@ TEST_F(Pickers, TheComboBoxReportsPickedAndSubmittedTextAndKeepsTypedText) {
   tc::inject_key(window(), orv_ui::kKeyEnter, true);
   settle();
   EXPECT_EQ(texts, (std::vector<std::string>{"Quito", "Quito"}));
+  // Typing replaces the selected text; Enter submits it and opens nothing.
+  tc::inject_key(window(), 'A', true, orv_ui::kModControl);
+  tc::inject_text(window(), "Bern");
+  tc::inject_key(window(), orv_ui::kKeyEnter, true);
+  settle();
+  EXPECT_EQ(texts, (std::vector<std::string>{"Quito", "Quito", "Bern"}));
+  EXPECT_FALSE(c.get_bool(Prop::is_drop_down_open));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Painting a full 1040x860 window holding 2,000 elements: 1,000 rounded,
-// bordered cards each with a line of text. Reports frames per second.
+// bordered cards each with a line of text. Reports frames per second, for
+// full frames and for frames that repaint only a changed card's region.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -62,6 +63,26 @@ BENCHMARK(BM_PaintWindow2000Elements)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_LayoutAndPaintWindow2000Elements(benchmark::State& state) { paint_frames(state, true); }
 BENCHMARK(BM_LayoutAndPaintWindow2000Elements)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One card changes colour each frame: only the region it covers is painted.
+// Compare with BM_PaintWindow2000Elements, the full frame of the same tree.
+void BM_RepaintAfterOneElementChanges(benchmark::State& state) {
+  Loop loop(make_headless_driver());
+  auto window = std::move(*Window::open(loop, {"bench", {1040, 860}, 1.0}));
+  Ref<Element> root = build_tree(1000);
+  window->set_content(root);
+  window->paint();
+  Element& card = *root->children()[512];
+  const BrushRef colors[] = {solid(Color::argb(0xFFFFE0E0)), solid(Color::argb(0xFFFFFFFF))};
+  std::size_t frame = 0;
+  for (auto _ : state) {
+    card.set(Prop::background, colors[++frame % 2]);
+    window->paint();
+    benchmark::DoNotOptimize(window->surface());
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RepaintAfterOneElementChanges)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Layout alone: a full measure and arrange of the same tree.
 void BM_LayoutWindow2000Elements(benchmark::State& state) {

@@ -6,6 +6,7 @@
 
 #include "orv/base/utf8.hpp"
 #include "orv/ui/utf16_offsets.hpp"
+#include "drop_down_list.hpp"
 
 namespace orv_ui {
 namespace {
@@ -30,9 +31,11 @@ void replace(Element& box, Selection range, std::string_view insert) {
   std::string text = box.get_string(Prop::text);
   std::size_t from = utf16_to_byte_offset(text, range.lo), to = utf16_to_byte_offset(text, range.hi);
   text.replace(from, to - from, insert);
-  box.set(Prop::text, std::move(text));
   std::size_t caret = range.lo + orv::utf8::utf16_length(insert);
-  box.select_text(caret, caret);
+  edit_with_reason(box, TextChangeReason::user_input, [&] {
+    box.set(Prop::text, std::move(text));
+    box.select_text(caret, caret);
+  });
 }
 
 // The UTF-16 offset one code point before or after `at`.
@@ -98,6 +101,10 @@ bool slider_key(Element& slider, std::uint32_t key) {
   if (!(stepping > 0) || !std::isfinite(stepping)) stepping = 1;
   slider.set(Prop::range_value, slider.get_double(Prop::range_value) + sign * stepping);
   return true;
+}
+
+bool takes_typing(const Element& e) {
+  return e.has(kEditable) || (e.kind() == Kind::combo_box && e.get_bool(Prop::is_editable));
 }
 
 void type_code_point(Element& box, char32_t cp) {

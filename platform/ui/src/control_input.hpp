@@ -25,6 +25,8 @@ void slide_to(Element& slider, Point position);
 // Arrow keys step the value; answers whether the key was one of them.
 bool slider_key(Element& slider, std::uint32_t key);
 
+// Editable text and editable combo boxes take typed characters and editing keys.
+bool takes_typing(const Element& e);
 // Inserts a code point at the caret, replacing the selection.
 void type_code_point(Element& box, char32_t cp);
 // Editing keys (Back, Delete, arrows, Home, End, Enter, Ctrl+A); answers

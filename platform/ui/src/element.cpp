@@ -12,6 +12,7 @@
 #include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/window.hpp"
+#include "damage.hpp"
 
 namespace orv_ui {
 namespace {
@@ -225,7 +226,7 @@ void Element::notify(Prop prop, const Value& before) {
   Ref<Element> keep_alive(this);
   const PropertyMeta& m = meta(prop);
   if (m.affects & kAffectsMeasure) invalidate_measure();
-  else if (m.affects & kAffectsRender) invalidate_render();
+  else if (m.affects & kAffectsRender) moves_pixels(prop) ? invalidate_render() : invalidate_appearance();
   // The range's value follows a changed minimum or maximum.
   if (has(kRange) && (prop == Prop::minimum || prop == Prop::maximum)) {
     if (PropertyEntry* e = entry(Prop::range_value); e && e->local) set(Prop::range_value, *e->local);

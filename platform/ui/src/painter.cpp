@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "brush_source.hpp"
+#include "calendar.hpp"
 #include "layout_kinds.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/ui/layout.hpp"
@@ -14,6 +15,8 @@
 #include "orv/ui/window.hpp"
 #include "path_builder.hpp"
 #include "shadow.hpp"
+#include "drop_down_list.hpp"
+#include "damage.hpp"
 #include "z_order.hpp"
 
 namespace orv_ui {
@@ -390,12 +393,16 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
     case Kind::calendar_view:
     case Kind::time_picker:
       paint_box(cr, e, box, theme_brush(e, "CardBackgroundFillColorDefaultBrush"), theme_brush(e, "ButtonBorderBrush"));
+      if (e.kind() == Kind::calendar_view) paint_calendar_view(cr, e);
+      if (e.kind() == Kind::calendar_date_picker) paint_picker_date(cr, e);
       break;
     case Kind::check_box: paint_check_box(cr, e, box); break;
     case Kind::radio_button: paint_radio_button(cr, e, box); break;
     case Kind::combo_box:
       paint_box(cr, e, box, state_brush(e, Prop::background, "Background", window),
                 state_brush(e, Prop::border_brush, "BorderBrush", window));
+      // An editable box shows what was typed in place of the selected item.
+      if (e.get_bool(Prop::is_editable)) paint_text(cr, e, box.size());
       break;
     case Kind::combo_box_item:
     case Kind::split_view: break;
@@ -419,6 +426,7 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
 bool shows_child(const Element& e, const Element& child) {
   if (e.kind() == Kind::auto_suggest_box) return false;
   if (e.kind() != Kind::combo_box) return true;
+  if (e.get_bool(Prop::is_editable)) return false;
   auto children = e.children();
   std::int64_t selected = e.get_int(Prop::selected_index);
   return selected >= 0 && std::size_t(selected) < children.size() && children[std::size_t(selected)].get() == &child;
@@ -434,11 +442,18 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
     cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
     cairo_transform(cr, &cm);
   }
+  // A repaint of a damaged region skips what cannot reach it, and the
+  // children of an element that clips them when it cannot.
+  const bool outside = window && window->painting_region() && !reaches_clip(cr, e);
+  if (outside && clips_children(e)) {
+    cairo_restore(cr);
+    return;
+  }
   bool group = opacity < 1;
   if (group) cairo_push_group(cr);
   Size size = e.actual_size();
   Value shadow = e.get(Prop::shadow);
-  if (auto* s = std::get_if<Shadow>(&shadow))
+  if (auto* s = std::get_if<Shadow>(&shadow); s && !outside)
     paint_shadow(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius), *s);
   Value clip = e.get(Prop::clip_geometry);
   if (auto* g = std::get_if<GeometryRef>(&clip); g && *g) {
@@ -449,7 +464,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
     rounded_rect_path(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius));
     cairo_clip(cr);
   }
-  paint_self(cr, e, window);
+  if (!outside) paint_self(cr, e, window);
   if (!e.children().empty()) {
     const Matrix& c = e.layout().child_transform;
     if (!c.is_identity()) {
@@ -491,6 +506,8 @@ void paint_window(Window& window, cairo_t* cr) {
     paint_element(cr, *popup->child(), &window);
     cairo_restore(cr);
   }
+  paint_drop_down_lists(window, cr);
+  paint_calendar_flyouts(window, cr);
 }
 
 }  // namespace orv_ui

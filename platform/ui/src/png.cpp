@@ -100,6 +100,14 @@ std::expected<void, UiError> write_png(int fd, const Bitmap& bitmap) {
   return encode(bitmap, sink);
 }
 
+std::expected<void, UiError> check_image_size(std::int64_t width, std::int64_t height, ImageLimits limits) {
+  if (width <= 0 || height <= 0 || width > limits.max_side || height > limits.max_side ||
+      width * height > limits.max_pixels)
+    return std::unexpected(
+        UiError{kInvalidArgument, fmt::format("image of {}x{} pixels exceeds the limits", width, height)});
+  return {};
+}
+
 std::expected<Bitmap, UiError> decode_png(std::span<const std::uint8_t> bytes, ImageLimits limits) {
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -107,11 +115,9 @@ std::expected<Bitmap, UiError> decode_png(std::span<const std::uint8_t> bytes, I
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
     return png_error(fmt::format("not a readable PNG: {}", image.message));
   // The header's size is checked before any pixel memory is taken.
-  if (image.width == 0 || image.height == 0 || std::int64_t(image.width) > limits.max_side ||
-      std::int64_t(image.height) > limits.max_side || std::int64_t(image.width) * image.height > limits.max_pixels) {
+  if (auto size = check_image_size(image.width, image.height, limits); !size) {
     png_image_free(&image);
-    return std::unexpected(
-        UiError{kInvalidArgument, fmt::format("image of {}x{} pixels exceeds the limits", image.width, image.height)});
+    return std::unexpected(size.error());
   }
   image.format = PNG_FORMAT_BGRA;
   Bitmap out = Bitmap::blank(static_cast<int>(image.width), static_cast<int>(image.height));

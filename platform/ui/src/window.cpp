@@ -18,6 +18,9 @@
 #include "control_input.hpp"
 #include "orv/ui/scroll_viewer.hpp"
 #include "pointer_gestures.hpp"
+#include "calendar.hpp"
+#include "damage.hpp"
+#include "drop_down_list.hpp"
 #include "window_registry.hpp"
 #include "z_order.hpp"
 
@@ -201,17 +204,24 @@ void Window::ensure_surface() {
   if (surface_ && cairo_image_surface_get_width(surface_) == w && cairo_image_surface_get_height(surface_) == h) return;
   if (surface_) cairo_surface_destroy(surface_);
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  full_damage_ = true;
 }
 
 void Window::paint() {
+  // A paint nobody asked for repaints everything, as does one after layout.
+  if (!render_dirty_ || layout_dirty_) full_damage_ = true;
   update_layout();
   ensure_surface();
   cairo_t* cr = cairo_create(surface_);
+  painting_region_ = !full_damage_;
+  if (painting_region_) clip_to_device_pixels(cr, damage_, options_.scale);
   cairo_scale(cr, options_.scale, options_.scale);
   paint_window(*this, cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface_);
   render_dirty_ = false;
+  full_damage_ = false;
+  painting_region_ = false;
 }
 
 Bitmap Window::snapshot() {
@@ -329,6 +339,9 @@ void Window::dispatch_pointer(const PointerInput& input) {
   };
   switch (input.phase) {
     case PointerPhase::down: {
+      // Open drop-down lists lie over everything: a press on one chooses.
+      if (press_drop_down(*this, data.position, hit.get())) return;
+      if (press_calendar(*this, data.position, hit.get())) return;
       press_origin_ = data.position;
       press_target_ = Weak<Element>(hit.get());
       // A press outside a light-dismiss popup closes it.
@@ -351,7 +364,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
         focus(*hit, FocusState::pointer);
         slide_to(*hit, data.position);
       }
-      if (!handled && hit && hit->has(kEditable) && hit->is_enabled_in_tree() && focused() != hit.get()) {
+      if (!handled && hit && takes_typing(*hit) && hit->is_enabled_in_tree() && focused() != hit.get()) {
         if (focus(*hit, FocusState::pointer)) caret_to_end(*hit);
       }
       if (!handled && button && button->is_enabled_in_tree()) {
@@ -479,7 +492,8 @@ void Window::dispatch_key(const KeyInput& input) {
     focus(*stops[back ? (i + n - 1) % n : (i + 1) % n], FocusState::keyboard);
     return;
   }
-  if (input.down && source->has(kEditable) && edit_key(*source, input.data)) return;
+  if (input.down && (drop_down_key(*source, key) || calendar_key(*source, key))) return;
+  if (input.down && takes_typing(*source) && edit_key(*source, input.data)) return;
   if (input.down && source->kind() == Kind::slider && source->is_enabled_in_tree() && slider_key(*source, key)) return;
   Element* button = source->kind() == Kind::button || toggles_on_click(*source) ? source.get() : nullptr;
   if (button && button->is_enabled_in_tree() &&
@@ -510,7 +524,7 @@ void Window::dispatch_text(const TextInput& input) {
       route(source.get(), args);
       handled = handled || args.handled;
     }
-    if (!handled && source->has(kEditable)) type_code_point(*source, cp);
+    if (!handled && takes_typing(*source)) type_code_point(*source, cp);
   }
 }
 

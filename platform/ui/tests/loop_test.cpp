@@ -154,6 +154,37 @@ TEST(Loop, ANestedPumpRunsInputButNeverPostedWork) {
   EXPECT_EQ(log, (std::vector<std::string>{"outer", "press", "wait over", "posted during the wait"}));
 }
 
+TEST(Loop, ACaptureWaitPresentsFramesButLeavesPostedWorkQueued) {
+  UiFixture f;
+  Ref<Element> root = Element::make(Kind::grid);
+  f.window->set_content(root);
+  f.loop->run_pending();
+  std::vector<std::string> log;
+  root->add_handler(Event::pointer_pressed, [&](Element&, EventArgs&) { log.push_back("press"); });
+  f.loop->post([&] { log.push_back("posted"); });
+  f.loop->post_delayed(std::chrono::milliseconds(0), [&] { log.push_back("timer"); });
+  test_control::inject_pointer(*f.window, PointerPhase::down, {5, 5});
+  root->set(Prop::background, solid(kWhite));
+  ASSERT_TRUE(f.window->needs_render());
+  // The virtual clock stands still: every pass presents one frame.
+  EXPECT_EQ(f.loop->pump_until_presented(3, std::chrono::milliseconds(4000)), 3);
+  EXPECT_FALSE(f.window->needs_render());
+  EXPECT_EQ(log, std::vector<std::string>{"press"});
+  f.loop->run_pending();
+  EXPECT_EQ(log, (std::vector<std::string>{"press", "posted", "timer"}));
+}
+
+TEST(Loop, ACaptureWaitOnTheSteadyClockEndsAtItsLimit) {
+  Loop loop(make_headless_driver({.virtual_clock = false}));
+  auto window = Window::open(loop, {});
+  ASSERT_TRUE(window);
+  loop.publish(**window);
+  // At 60 frames a second, 30 ms hold two or three frames, never a thousand.
+  const int frames = loop.pump_until_presented(1000, std::chrono::milliseconds(30));
+  EXPECT_GE(frames, 1);
+  EXPECT_LT(frames, 1000);
+}
+
 TEST(Loop, InjectedInputAndPostsShareOneQueueInArrivalOrder) {
   UiFixture f;
   Ref<Element> root = Element::make(Kind::grid);

@@ -185,6 +185,9 @@ class Element : public RefCounted {
 
   void invalidate_measure();
   void invalidate_render();
+  // Repaints only where this element and its descendants draw: for changes
+  // of looks that move nothing.
+  void invalidate_appearance();
 
  protected:
   ~Element() override;

@@ -45,6 +45,12 @@ enum class Event : std::uint16_t {
   view_changing, view_changed, direct_manipulation_started, direct_manipulation_completed,
   // Drag and drop (direct): on the source, then on the drop targets under the pointer.
   drag_starting, drop_completed, drag_enter, drag_over, drag_leave, drop,
+  // An auto-suggest box (direct): a suggestion was chosen, by arrow keys or a
+  // click (`selected_index` names it); the query was submitted with Enter or
+  // a click (`selected_index` names the chosen suggestion, or is -1).
+  suggestion_chosen, query_submitted,
+  // An editable combo box's typed text was submitted with Enter (direct).
+  text_submitted,
   count_
 };
 

@@ -69,6 +69,11 @@ class Loop {
   // For waits inside a callback: runs the queued input and window messages
   // but leaves posted work queued, in order, for the outer loop.
   void pump_excluding_posts();
+  // For captures: pumps as above, runs frame callbacks and repaints until
+  // `frames` frames were presented or `limit` passed, and answers the frames
+  // seen. Posted work stays queued. On a virtual clock time stands still and
+  // every pass presents one frame.
+  int pump_until_presented(int frames, std::chrono::milliseconds limit);
   // Virtual clock only: moves time forward by `ms`, running every timer and
   // frame on its way in time order.
   void advance(std::chrono::milliseconds ms);

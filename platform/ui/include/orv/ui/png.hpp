@@ -24,6 +24,10 @@ struct ImageLimits {
   std::int64_t max_pixels = kMaxImagePixels;
 };
 
+// A refusal (invalid argument) when a declared size is empty or beyond the
+// limits; decoders ask before they allocate.
+std::expected<void, UiError> check_image_size(std::int64_t width, std::int64_t height, ImageLimits limits);
+
 std::expected<Bitmap, UiError> decode_png(std::span<const std::uint8_t> bytes, ImageLimits limits = {});
 std::expected<std::vector<std::uint8_t>, UiError> encode_png(const Bitmap& bitmap);
 // Writes to an open descriptor (left open).

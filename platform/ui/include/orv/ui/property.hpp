@@ -45,6 +45,18 @@ enum class Prop : std::uint16_t {
   input_scope,
   // Radio buttons check one of a group; an editable combo box takes text.
   group_name, is_editable,
+  // An auto-suggest box: whether its suggestion list shows, and why its text
+  // last changed (a `TextChangeReason`, read by text_changed handlers).
+  is_suggestion_list_open, text_change_reason,
+  // Whether a combo box's list of items shows.
+  is_drop_down_open,
+  // A calendar date picker's flyout; the month a calendar shows, as
+  // year × 12 + month − 1 (0: the month of its date, or of today).
+  is_calendar_open, displayed_month,
+  // What assistive technology reads (`automation_peer` in automation.hpp);
+  // the automation id is `name`.
+  automation_name, automation_help_text, automation_item_status, automation_control_type,
+  automation_heading_level, automation_raw_view,
   // Pickers. Dates are seconds since 1970 (UTC), or no value for none;
   // times are 100-nanosecond ticks since midnight.
   color, is_alpha_enabled, date, min_date, max_date, time,

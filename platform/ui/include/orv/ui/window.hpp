@@ -81,8 +81,14 @@ class Window {
   Element* content() const { return content_.get(); }
 
   // --- Layout and painting ------------------------------------------------
-  void invalidate_layout() { layout_dirty_ = true; render_dirty_ = true; }
-  void invalidate_render() { render_dirty_ = true; }
+  void invalidate_layout() { layout_dirty_ = true; render_dirty_ = true; full_damage_ = true; }
+  void invalidate_render() { render_dirty_ = true; full_damage_ = true; }
+  // Repaints only `area` (window coordinates) on the next paint, unless more
+  // is due by then.
+  void invalidate_region(Rect area);
+  // While a paint covers only the damaged region: what lies wholly outside
+  // the clip need not be drawn.
+  bool painting_region() const { return painting_region_; }
   bool needs_render() const { return render_dirty_; }
   // Measures and arranges when something changed, then raises SizeChanged,
   // Unloaded and Loaded in that order.
@@ -149,6 +155,9 @@ class Window {
   std::size_t popup_count_ = 0;  // popups in the tree, open or not
   bool layout_dirty_ = true;
   bool render_dirty_ = true;
+  bool full_damage_ = true;   // the next paint covers the whole window
+  Rect damage_;               // else this region of it
+  bool painting_region_ = false;
   std::vector<Weak<Element>> pending_loaded_;
   std::vector<Ref<Element>> pending_unloaded_;
   std::map<std::uint32_t, Weak<Element>> captures_;

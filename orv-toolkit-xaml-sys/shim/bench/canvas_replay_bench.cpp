@@ -1,0 +1,135 @@
+// Replaying drawing-command records against the same Cairo and Pango calls
+// made directly: 10,000 rectangles, paths and texts into a 1040 x 860 surface.
+// The ratio of the two is the cost of the record format and its checks.
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "canvas_replay.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+constexpr int kWidth = 1040, kHeight = 860, kRecords = 10'000;
+constexpr float kTextSize = 13;
+
+// Text measures the same on every machine with the project's fonts.
+const bool kFontsConfigured = [] {
+  setenv("FONTCONFIG_FILE", ORV_UI_FONTS_CONF, 1);
+  return true;
+}();
+
+// The path the direct calls draw, as a record's text.
+std::string path_text(double x, double y) {
+  const auto n = [](double v) { return std::to_string(v); };
+  return "M " + n(x) + " " + n(y) + " L " + n(x + 40) + " " + n(y) + " C " + n(x + 40) + " " + n(y + 10) + " " +
+         n(x + 20) + " " + n(y + 20) + " " + n(x) + " " + n(y + 20) + " Z";
+}
+
+struct Scene {
+  CanvasDisplayList list;
+  // The same shapes for the direct calls.
+  struct Shape {
+    int kind;  // 0 rectangle, 1 path, 2 text
+    double x, y, w, h;
+    std::uint32_t argb;
+  };
+  std::vector<Shape> shapes;
+};
+
+Scene make_scene() {
+  Scene scene;
+  for (int i = 0; i < kRecords; ++i) {
+    const double x = (i * 37) % (kWidth - 60), y = (i * 53) % (kHeight - 30);
+    const std::uint32_t argb = 0xFF000000u | std::uint32_t(i * 2654435761u >> 8);
+    const int kind = i % 3;
+    scene.shapes.push_back({kind, x, y, 40, 20, argb});
+    double op = 0;
+    if (kind == 1) {
+      op = 15;
+      scene.list.texts.push_back(path_text(x, y));
+    } else if (kind == 2) {
+      op = 7;
+      scene.list.texts.push_back("Orv " + std::to_string(i));
+    }
+    const double record[9] = {op, x, y, kind == 0 ? 40.0 : 0, kind == 0 ? 20.0 : 0, kind == 2 ? kTextSize : 0,
+                              0, 0, double(argb)};
+    scene.list.commands.insert(scene.list.commands.end(), record, record + 9);
+  }
+  return scene;
+}
+
+void set_argb(cairo_t* cr, std::uint32_t argb) {
+  cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                        (argb >> 24) / 255.0);
+}
+
+void draw_direct(cairo_t* cr, const Scene& scene, PangoFontDescription* font) {
+  for (const Scene::Shape& s : scene.shapes) {
+    set_argb(cr, s.argb);
+    switch (s.kind) {
+      case 0:
+        cairo_rectangle(cr, s.x, s.y, s.w, s.h);
+        cairo_fill(cr);
+        break;
+      case 1:
+        cairo_move_to(cr, s.x, s.y);
+        cairo_line_to(cr, s.x + 40, s.y);
+        cairo_curve_to(cr, s.x + 40, s.y + 10, s.x + 20, s.y + 20, s.x, s.y + 20);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        break;
+      case 2: {
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        pango_layout_set_font_description(layout, font);
+        const std::string text = "Orv " + std::to_string(&s - scene.shapes.data());
+        pango_layout_set_text(layout, text.data(), int(text.size()));
+        cairo_move_to(cr, s.x, s.y);
+        pango_cairo_show_layout(cr, layout);
+        g_object_unref(layout);
+        break;
+      }
+    }
+  }
+}
+
+template <class Draw>
+void run(benchmark::State& state, Draw draw) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+  cairo_t* cr = cairo_create(surface);
+  for (auto _ : state) {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    draw(cr);
+    cairo_surface_flush(surface);
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+void BM_ReplayRecords(benchmark::State& state) {
+  const Scene scene = make_scene();
+  run(state, [&](cairo_t* cr) { paint_canvas(cr, scene.list, kWidth, kHeight, 1); });
+}
+BENCHMARK(BM_ReplayRecords)->Unit(benchmark::kMillisecond);
+
+void BM_SameCallsDirectly(benchmark::State& state) {
+  const Scene scene = make_scene();
+  PangoFontDescription* font = pango_font_description_from_string("Segoe UI");
+  pango_font_description_set_absolute_size(font, kTextSize * PANGO_SCALE);
+  run(state, [&](cairo_t* cr) { draw_direct(cr, scene, font); });
+  pango_font_description_free(font);
+}
+BENCHMARK(BM_SameCallsDirectly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim

@@ -1,0 +1,40 @@
+#include "orv/ui/automation.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "z_order.hpp"
+
+namespace orv_ui {
+
+AutomationPeer automation_peer(const Element& e) {
+  AutomationPeer peer;
+  peer.name = e.get_string(Prop::automation_name);
+  peer.automation_id = e.get_string(Prop::name);
+  peer.help_text = e.get_string(Prop::automation_help_text);
+  peer.item_status = e.get_string(Prop::automation_item_status);
+  peer.control_type = e.get_string(Prop::automation_control_type);
+  peer.heading_level = int(std::clamp<std::int64_t>(e.get_int(Prop::automation_heading_level), 0, 9));
+  peer.raw_view = e.get_bool(Prop::automation_raw_view);
+  if (e.has(kToggle)) {
+    Value state = e.get(Prop::is_checked);
+    if (auto* on = std::get_if<bool>(&state)) peer.toggled = *on;
+  }
+  if (e.has(kRange) && !(e.kind() == Kind::progress_bar && e.get_bool(Prop::is_indeterminate))) {
+    peer.range_value = e.get_double(Prop::range_value);
+    peer.range_minimum = e.get_double(Prop::minimum);
+    peer.range_maximum = e.get_double(Prop::maximum);
+  }
+  if (e.has(kControl)) peer.enabled = e.is_enabled_in_tree();
+  bool hidden = false;
+  for (const Element* a = &e; a; a = a->parent()) hidden = hidden || is_collapsed(*a);
+  if (e.window() && !hidden) {
+    const Matrix m = e.transform_to_window();
+    const Size s = e.actual_size();
+    const Point a = m.apply({0, 0}), b = m.apply({s.width, s.height});
+    peer.bounds = Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+  }
+  return peer;
+}
+
+}  // namespace orv_ui

@@ -1,0 +1,89 @@
+// BMP decoding: uncompressed pictures of 1, 4, 8, 24 and 32 bits a pixel, and
+// 32-bit ones with the usual BGRA bit fields. Every offset is checked against
+// the file's length before it is read.
+
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "orv/ui/image_decode.hpp"
+
+namespace orv_ui {
+namespace {
+
+constexpr std::uint32_t kRgb = 0, kBitFields = 3;
+
+std::unexpected<UiError> bmp_error(std::string_view why) {
+  return std::unexpected(UiError{kFailure, fmt::format("BMP decoding failed: {}", why)});
+}
+
+std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
+  return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+         std::uint32_t(b[at + 3]) << 24;
+}
+std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
+
+}  // namespace
+
+std::expected<Bitmap, UiError> decode_bmp(std::span<const std::uint8_t> bytes, ImageLimits limits) {
+  constexpr std::size_t kFileHeader = 14;
+  if (bytes.size() < kFileHeader + 40 || bytes[0] != 'B' || bytes[1] != 'M') return bmp_error("not a BMP file");
+  const std::uint32_t pixels_at = u32(bytes, 10), header_size = u32(bytes, 14);
+  if (header_size < 40 || kFileHeader + header_size > bytes.size()) return bmp_error("unsupported header");
+  const std::int64_t width = std::int32_t(u32(bytes, 18)), signed_height = std::int32_t(u32(bytes, 22));
+  const int bits = u16(bytes, 28);
+  const std::uint32_t compression = u32(bytes, 30);
+  // A negative height stores rows top to bottom.
+  const bool top_down = signed_height < 0;
+  const std::int64_t height = top_down ? -signed_height : signed_height;
+  if (auto size = check_image_size(width, height, limits); !size) return std::unexpected(size.error());
+
+  bool alpha = false;
+  if (compression == kBitFields && bits == 32) {
+    // The masks follow a 40-byte header, or sit inside a larger one.
+    if (kFileHeader + 40 + 12 > bytes.size()) return bmp_error("missing bit fields");
+    const std::size_t masks = kFileHeader + 40;
+    if (u32(bytes, masks) != 0x00FF0000 || u32(bytes, masks + 4) != 0x0000FF00 || u32(bytes, masks + 8) != 0x000000FF)
+      return bmp_error("unsupported bit fields");
+    alpha = header_size >= 56 && u32(bytes, masks + 12) == 0xFF000000;
+  } else if (compression != kRgb || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)) {
+    return bmp_error(fmt::format("unsupported format ({} bits, compression {})", bits, compression));
+  }
+
+  // The palette (4 bytes an entry) follows the header.
+  std::span<const std::uint8_t> palette;
+  if (bits <= 8) {
+    std::uint32_t entries = u32(bytes, 46);
+    if (entries == 0 || entries > (1u << bits)) entries = 1u << bits;
+    const std::size_t palette_at = kFileHeader + header_size;
+    if (palette_at + std::size_t(entries) * 4 > bytes.size()) return bmp_error("truncated palette");
+    palette = bytes.subspan(palette_at, std::size_t(entries) * 4);
+  }
+
+  const std::size_t row_bytes = (std::size_t(width) * bits + 31) / 32 * 4;
+  if (pixels_at > bytes.size() || row_bytes * std::size_t(height) > bytes.size() - pixels_at)
+    return bmp_error("truncated pixels");
+
+  Bitmap out = Bitmap::blank(int(width), int(height));
+  for (int row = 0; row < out.height; ++row) {
+    const std::uint8_t* in = bytes.data() + pixels_at + row_bytes * std::size_t(row);
+    std::uint8_t* p = out.pixel(0, top_down ? row : out.height - 1 - row);
+    for (int x = 0; x < out.width; ++x, p += 4) {
+      if (bits <= 8) {
+        const int per_byte = 8 / bits, shift = 8 - bits * (x % per_byte + 1);
+        const std::size_t index = (in[x / per_byte] >> shift) & ((1u << bits) - 1);
+        // An index past a short palette reads as black.
+        const std::uint8_t* c = index * 4 < palette.size() ? &palette[index * 4] : nullptr;
+        p[0] = c ? c[0] : 0, p[1] = c ? c[1] : 0, p[2] = c ? c[2] : 0, p[3] = 255;
+        continue;
+      }
+      const std::uint8_t* c = in + std::size_t(x) * (bits / 8);
+      const unsigned a = alpha ? c[3] : 255;
+      p[0] = std::uint8_t((c[0] * a + 127) / 255), p[1] = std::uint8_t((c[1] * a + 127) / 255);
+      p[2] = std::uint8_t((c[2] * a + 127) / 255), p[3] = std::uint8_t(a);
+    }
+  }
+  return out;
+}
+
+}  // namespace orv_ui

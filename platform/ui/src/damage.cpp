@@ -1,0 +1,97 @@
+#include "damage.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "orv/ui/window.hpp"
+#include "z_order.hpp"
+
+namespace orv_ui {
+namespace {
+
+// Antialiasing, focus visuals and strokes centred on the edge reach a little
+// past an element's box.
+constexpr double kOverhang = 4;
+
+// How far past its box an element can draw, in its own units.
+double overhang(const Element& e) {
+  double reach = kOverhang + std::max(0.0, e.get_double(Prop::stroke_thickness));
+  Value shadow = e.get(Prop::shadow);
+  if (auto* s = std::get_if<Shadow>(&shadow))
+    reach += 2 * std::max(0.0, s->blur_radius) + std::max(std::abs(s->offset_x), std::abs(s->offset_y)) + 2;
+  return reach;
+}
+
+Rect united(Rect a, Rect b) {
+  if (a.width <= 0 || a.height <= 0) return b;
+  const double x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  return {x, y, std::max(a.right(), b.right()) - x, std::max(a.bottom(), b.bottom()) - y};
+}
+
+// The window-coordinate bounds of `e`'s box, widened by its overhang.
+Rect window_bounds(const Element& e) {
+  const Size size = e.actual_size();
+  const double reach = overhang(e);
+  const Matrix m = e.transform_to_window();
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  for (Point corner : {Point{-reach, -reach}, Point{size.width + reach, -reach}, Point{-reach, size.height + reach},
+                       Point{size.width + reach, size.height + reach}}) {
+    const Point p = m.apply(corner);
+    x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
+  }
+  return {x1, y1, x2 - x1, y2 - y1};
+}
+
+// Where `e` and its descendants draw, in window coordinates.
+Rect drawn_bounds(const Element& e) {
+  Rect bounds = window_bounds(e);
+  for (const auto& child : e.children())
+    if (!is_collapsed(*child)) bounds = united(bounds, drawn_bounds(*child));
+  return bounds;
+}
+
+}  // namespace
+
+bool moves_pixels(Prop prop) {
+  // Drop-down lists and calendar flyouts draw below their box, outside it.
+  return prop == Prop::render_transform || prop == Prop::shadow || prop == Prop::is_suggestion_list_open ||
+         prop == Prop::is_drop_down_open || prop == Prop::is_calendar_open || prop == Prop::displayed_month;
+}
+
+void clip_to_device_pixels(cairo_t* cr, Rect area, double scale) {
+  const double x1 = std::floor(area.x * scale), y1 = std::floor(area.y * scale);
+  const double x2 = std::ceil(area.right() * scale), y2 = std::ceil(area.bottom() * scale);
+  cairo_rectangle(cr, x1, y1, std::max(0.0, x2 - x1), std::max(0.0, y2 - y1));
+  cairo_clip(cr);
+}
+
+bool reaches_clip(cairo_t* cr, const Element& e) {
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  const Size size = e.actual_size();
+  const double reach = overhang(e);
+  return -reach < x2 && size.width + reach > x1 && -reach < y2 && size.height + reach > y1;
+}
+
+void Window::invalidate_region(Rect area) {
+  if (!std::isfinite(area.x) || !std::isfinite(area.y) || !std::isfinite(area.width) || !std::isfinite(area.height))
+    return invalidate_render();
+  if (!render_dirty_) {
+    damage_ = area;
+    full_damage_ = false;
+  } else if (!full_damage_) {
+    damage_ = united(damage_, area);
+  }
+  render_dirty_ = true;
+}
+
+void Element::invalidate_appearance() {
+  if (!window_) return;
+  // Not laid out yet, or about to move: the old place is unknown.
+  if (!layout_.loaded) return window_->invalidate_render();
+  window_->invalidate_region(drawn_bounds(*this));
+}
+
+}  // namespace orv_ui

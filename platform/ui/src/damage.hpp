@@ -1,0 +1,20 @@
+#pragma once
+// Damaged regions: a change of looks repaints only where the changed
+// element and its descendants draw, and painting skips what lies outside.
+
+#include "orv/ui/element.hpp"
+
+typedef struct _cairo cairo_t;
+
+namespace orv_ui {
+
+// Whether a change of `prop` can move where an element draws (so the region
+// it drew before is not known): such changes repaint the whole window.
+bool moves_pixels(Prop prop);
+// Clips to `area` (layout pixels) widened to whole device pixels.
+void clip_to_device_pixels(cairo_t* cr, Rect area, double scale);
+// Whether `e`'s own drawing (its box, shadow and overhanging strokes, in the
+// context's current user space) can reach the clip.
+bool reaches_clip(cairo_t* cr, const Element& e);
+
+}  // namespace orv_ui

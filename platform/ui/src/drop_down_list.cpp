@@ -1,0 +1,201 @@
+#include "drop_down_list.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "control_input.hpp"
+#include "orv/ui/text_layout.hpp"
+#include "orv/ui/window.hpp"
+#include "overlays.hpp"
+
+namespace orv_ui {
+namespace {
+
+bool has_list(const Element& e) { return e.kind() == Kind::auto_suggest_box || e.kind() == Kind::combo_box; }
+Prop open_prop(const Element& box) {
+  return box.kind() == Kind::combo_box ? Prop::is_drop_down_open : Prop::is_suggestion_list_open;
+}
+std::int64_t row_count(const Element& box) { return std::int64_t(box.children().size()); }
+
+bool list_open(const Element& box) { return has_list(box) && box.get_bool(open_prop(box)) && row_count(box) > 0; }
+
+std::vector<Element*> open_lists(Window& window) { return shown_elements_where(window, list_open); }
+
+// The first text in a row's subtree: a suggestion's own, an item's content.
+std::string row_text(const Element& row) {
+  if (std::string text = row.get_string(Prop::text); !text.empty()) return text;
+  for (const auto& child : row.children())
+    if (std::string text = row_text(*child); !text.empty()) return text;
+  return {};
+}
+
+// The list draws over everything else, so a change of it repaints all.
+void repaint_all(Element& box) {
+  if (Window* window = box.window()) window->invalidate_render();
+}
+
+void raise(Element& box, Event event) {
+  EventArgs args{event, &box, false, {}};
+  box.invoke_handlers(args);
+}
+
+void set_open(Element& box, bool open) {
+  if (box.get_bool(open_prop(box)) == open) return;
+  Ref<Element> keep(&box);
+  box.set(open_prop(box), open);
+  repaint_all(box);
+  if (box.kind() == Kind::combo_box) raise(box, open ? Event::opened : Event::closed);
+}
+
+void highlight(Element& box, std::int64_t index) {
+  box.set(Prop::selected_index, index);
+  repaint_all(box);
+}
+
+// Writes suggestion `index` into an auto-suggest box, as choosing it does.
+void choose_suggestion(Element& box, std::int64_t index) {
+  highlight(box, index);
+  const std::string text = row_text(*box.children()[std::size_t(index)]);
+  edit_with_reason(box, TextChangeReason::suggestion_chosen, [&] {
+    box.set(Prop::text, text);
+    caret_to_end(box);
+  });
+  raise(box, Event::suggestion_chosen);
+}
+
+void submit(Element& box) {
+  set_open(box, false);
+  raise(box, Event::query_submitted);
+}
+
+// The list's box in the owner's coordinates: right below it.
+Rect list_box(const Element& box) {
+  const Size size = box.actual_size();
+  return {0, size.height, size.width, kDropDownRowHeight * double(row_count(box))};
+}
+
+bool suggestion_key(Element& box, std::uint32_t key) {
+  const std::int64_t count = row_count(box), current = box.get_int(Prop::selected_index);
+  switch (key) {
+    case kKeyDown:
+    case kKeyUp: {
+      if (!list_open(box)) return false;
+      // The highlight runs through the suggestions and back to the typed text (-1).
+      const std::int64_t next = key == kKeyDown ? (current + 2) % (count + 1) - 1
+                                                : (current + count + 1) % (count + 1) - 1;
+      if (next >= 0) choose_suggestion(box, next);
+      else highlight(box, -1);
+      return true;
+    }
+    case kKeyEnter:
+      if (!list_open(box) || current < 0 || current >= count) box.set(Prop::selected_index, std::int64_t{-1});
+      submit(box);
+      return true;
+    default: return false;
+  }
+}
+
+bool combo_key(Element& combo, std::uint32_t key) {
+  const std::int64_t count = row_count(combo), current = combo.get_int(Prop::selected_index);
+  switch (key) {
+    case kKeyDown:
+    case kKeyUp:
+      // Open or closed, the arrows move the selection, stopping at the ends.
+      if (count > 0) highlight(combo, std::clamp<std::int64_t>(current + (key == kKeyDown ? 1 : -1), 0, count - 1));
+      return true;
+    case kKeyEnter:
+    case kKeySpace:
+      if (combo.get_bool(Prop::is_editable)) {
+        // In an editable box a space is typed, and Enter submits the text.
+        if (key == kKeySpace) return false;
+        set_open(combo, false);
+        raise(combo, Event::text_submitted);
+        return true;
+      }
+      set_open(combo, !combo.get_bool(Prop::is_drop_down_open));
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void set_text_change_reason(Element& box, TextChangeReason reason) {
+  box.set(Prop::text_change_reason, std::int64_t(reason));
+}
+
+void after_user_edit(Element& box) {
+  // A new text starts a new round of suggestions, none highlighted yet.
+  if (box.get_int(Prop::selected_index) != -1) highlight(box, -1);
+  set_open(box, row_count(box) > 0);
+}
+
+bool drop_down_key(Element& box, std::uint32_t key) {
+  if (!has_list(box) || !box.is_enabled_in_tree()) return false;
+  if (key == kKeyEscape) {
+    if (!list_open(box)) return false;
+    set_open(box, false);
+    return true;
+  }
+  return box.kind() == Kind::combo_box ? combo_key(box, key) : suggestion_key(box, key);
+}
+
+bool press_drop_down(Window& window, Point position, Element* hit) {
+  for (Element* box : open_lists(window)) {
+    const Point local = box->transform_to_window().inverse().apply(position);
+    const Rect list = list_box(*box);
+    if (!list.contains(local)) continue;
+    Ref<Element> keep(box);
+    const auto row = std::int64_t((local.y - list.y) / kDropDownRowHeight);
+    if (box->kind() == Kind::combo_box) {
+      highlight(*box, row);
+      set_open(*box, false);
+    } else {
+      choose_suggestion(*box, row);
+      submit(*box);
+    }
+    return true;
+  }
+  Element* combo = enclosing_of_kind(hit, Kind::combo_box);
+  for (Element* box : open_lists(window))
+    if (box != combo && box != hit) set_open(*box, false);
+  if (combo && combo->is_enabled_in_tree()) set_open(*combo, !combo->get_bool(Prop::is_drop_down_open));
+  return false;
+}
+
+void paint_drop_down_lists(Window& window, cairo_t* cr) {
+  for (Element* box : open_lists(window)) {
+    const bool dark = box->actual_theme() == Theme::dark;
+    const double ink = dark ? 1 : 0;
+    const Rect list = list_box(*box);
+    const Matrix m = box->transform_to_window();
+    cairo_save(cr);
+    cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+    cairo_transform(cr, &cm);
+    paint_overlay_panel(cr, list, dark);
+    const std::int64_t highlighted = box->get_int(Prop::selected_index);
+    const auto rows = box->children();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const double top = list.y + kDropDownRowHeight * double(i);
+      if (std::int64_t(i) == highlighted) {
+        cairo_rectangle(cr, list.x, top, list.width, kDropDownRowHeight);
+        cairo_set_source_rgba(cr, ink, ink, ink, 0.08);
+        cairo_fill(cr);
+      }
+      TextStyle style;
+      style.font_size = 14;
+      style.foreground = dark ? kWhite : kBlack;
+      style.trimming = TextTrimming::character_ellipsis;
+      TextRun run;
+      run.text = row_text(*rows[i]);
+      const double width = std::max(0.0, list.width - 24);
+      TextLayout layout({std::move(run)}, style, width);
+      layout.paint(cr, {list.x + 12, top + (kDropDownRowHeight - layout.size().height) / 2}, width);
+    }
+    cairo_restore(cr);
+  }
+}
+
+}  // namespace orv_ui

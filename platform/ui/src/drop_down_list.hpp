@@ -1,0 +1,40 @@
+#pragma once
+// What the window does for combo boxes and auto-suggest boxes: keys and
+// presses on them and their open lists, and painting those lists.
+
+#include "orv/ui/drop_down_list.hpp"
+#include "orv/ui/element.hpp"
+#include "orv/ui/input.hpp"
+
+typedef struct _cairo cairo_t;
+
+namespace orv_ui {
+
+class Window;
+
+// Runs a change of an auto-suggest box's text that `reason` explains; a
+// user's edit opens the list when there are suggestions.
+template <class Edit>
+void edit_with_reason(Element& box, TextChangeReason reason, Edit edit);
+void set_text_change_reason(Element& box, TextChangeReason reason);
+void after_user_edit(Element& box);
+
+// Keys on a focused combo box or auto-suggest box; answers whether the key
+// was used.
+bool drop_down_key(Element& box, std::uint32_t key);
+// A press at `position` (window coordinates) on what `hit` names: a row of
+// an open list chooses it; a press on a combo box opens or closes its list;
+// any other press closes the open lists. Answers whether a list row took it.
+bool press_drop_down(Window& window, Point position, Element* hit);
+void paint_drop_down_lists(Window& window, cairo_t* cr);
+
+template <class Edit>
+void edit_with_reason(Element& box, TextChangeReason reason, Edit edit) {
+  if (box.kind() != Kind::auto_suggest_box) return edit();
+  set_text_change_reason(box, reason);
+  edit();
+  set_text_change_reason(box, TextChangeReason::programmatic_change);
+  if (reason == TextChangeReason::user_input) after_user_edit(box);
+}
+
+}  // namespace orv_ui

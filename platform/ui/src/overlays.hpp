@@ -1,0 +1,53 @@
+#pragma once
+// What the overlays drawn over everything (drop-down lists, calendar
+// flyouts) share: finding their open owners and the panel they sit on.
+
+#include <cairo.h>
+
+#include <vector>
+
+#include "orv/ui/window.hpp"
+#include "z_order.hpp"
+
+namespace orv_ui {
+
+// Neither the element nor an ancestor is collapsed.
+inline bool shown_in_tree(const Element& e) {
+  for (const Element* a = &e; a; a = a->parent())
+    if (is_collapsed(*a)) return false;
+  return true;
+}
+
+// The shown elements of the window's content that `wanted` accepts.
+template <class Wanted>
+std::vector<Element*> shown_elements_where(Window& window, Wanted wanted) {
+  std::vector<Element*> found, pending;
+  if (window.content()) pending.push_back(window.content());
+  while (!pending.empty()) {
+    Element* e = pending.back();
+    pending.pop_back();
+    if (wanted(*e) && shown_in_tree(*e)) found.push_back(e);
+    for (const auto& child : e->children()) pending.push_back(child.get());
+  }
+  return found;
+}
+
+// The innermost element of `kind` at or above `e`, or null.
+inline Element* enclosing_of_kind(Element* e, Kind kind) {
+  for (; e; e = e->parent())
+    if (e->kind() == kind) return e;
+  return nullptr;
+}
+
+// A flyout's panel: a light or dark face with a faint outline.
+inline void paint_overlay_panel(cairo_t* cr, Rect box, bool dark) {
+  cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+  dark ? cairo_set_source_rgb(cr, 0.17, 0.17, 0.17) : cairo_set_source_rgb(cr, 0.98, 0.98, 0.98);
+  cairo_fill_preserve(cr);
+  const double ink = dark ? 1 : 0;
+  cairo_set_source_rgba(cr, ink, ink, ink, 0.12);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+}
+
+}  // namespace orv_ui

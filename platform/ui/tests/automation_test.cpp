@@ -1,0 +1,62 @@
+// Automation peers: the properties an element was given and its control's
+// state, read together.
+
+#include "orv/ui/automation.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::box;
+using testing_support::make;
+using testing_support::UiFixture;
+
+TEST(Automation, PeersReadPropertiesStateAndBounds) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::canvas);
+  Ref<Element> group = box(Kind::canvas, 20, 10, 200, 100);
+  Ref<Element> check = box(Kind::check_box, 5, 5, 20, 20);
+  check->set(Prop::automation_name, std::string("Window seat"));
+  check->set(Prop::name, std::string("seat"));
+  check->set(Prop::automation_item_status, std::string("booked"));
+  check->set(Prop::automation_heading_level, std::int64_t{12});
+  check->set(Prop::is_checked, Value{});  // unset: no toggle state
+  Ref<Element> progress = box(Kind::progress_bar, 0, 40, 100, 4);
+  progress->set(Prop::maximum, 1000.0);
+  progress->set(Prop::range_value, 250.0);
+  (void)group->append_child(check);
+  (void)group->append_child(progress);
+  (void)root->append_child(group);
+  f.window->set_content(root);
+  f.settle();
+
+  AutomationPeer peer = automation_peer(*check);
+  EXPECT_EQ(peer.name, "Window seat");
+  EXPECT_EQ(peer.automation_id, "seat");
+  EXPECT_EQ(peer.item_status, "booked");
+  EXPECT_EQ(peer.heading_level, 9);  // clamped
+  EXPECT_FALSE(peer.toggled);
+  EXPECT_EQ(peer.enabled, true);
+  ASSERT_TRUE(peer.bounds);
+  EXPECT_EQ(*peer.bounds, (Rect{25, 15, 20, 20}));
+
+  check->set(Prop::is_checked, true);
+  check->set(Prop::is_enabled, false);
+  peer = automation_peer(*check);
+  EXPECT_EQ(peer.toggled, true);
+  EXPECT_EQ(peer.enabled, false);
+
+  EXPECT_EQ(automation_peer(*progress).range_value, 250.0);
+  progress->set(Prop::is_indeterminate, true);
+  EXPECT_FALSE(automation_peer(*progress).range_value);
+
+  group->set(Prop::visibility, enum_value(Visibility::collapsed));
+  EXPECT_FALSE(automation_peer(*check).bounds);
+  EXPECT_FALSE(automation_peer(*make(Kind::button)).bounds) << "in no window";
+}
+
+}  // namespace
+}  // namespace orv_ui

@@ -1,0 +1,111 @@
+// Repainting only the damaged region: the picture must equal a full repaint,
+// and what lies outside the region must not be painted again.
+
+#include <cairo.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::box;
+using testing_support::make;
+using testing_support::UiFixture;
+
+struct Cards : UiFixture {
+  Cards() : UiFixture({200, 100}) {
+    root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    for (int i = 0; i < 4; ++i) {
+      Ref<Element> card = box(Kind::border, 10 + 45.0 * i, 10, 40, 40);
+      card->set(Prop::background, solid(Color::rgb(0, 0, 200)));
+      card->set(Prop::corner_radius, CornerRadius::uniform(6));
+      Ref<Element> label = make(Kind::text_block);
+      label->set(Prop::text, "card");
+      (void)card->set_child(label);
+      (void)root->append_child(card);
+      cards.push_back(card);
+    }
+    window->set_content(root);
+    window->paint();
+  }
+  // A red pixel written behind the painter's back at (x, y): it survives
+  // only where the next paint does not reach.
+  void mark(int x, int y) {
+    cairo_surface_t* surface = window->surface();
+    cairo_surface_flush(surface);
+    auto* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
+    p[0] = 0, p[1] = 0, p[2] = 255, p[3] = 255;
+    cairo_surface_mark_dirty(surface);
+  }
+  bool marked(int x, int y) const {
+    cairo_surface_t* surface = window->surface();
+    const auto* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
+    return p[0] == 0 && p[1] == 0 && p[2] == 255;
+  }
+  std::vector<std::uint8_t> pixels() const {
+    cairo_surface_t* surface = window->surface();
+    const auto* data = cairo_image_surface_get_data(surface);
+    return {data, data + cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)};
+  }
+  Ref<Element> root;
+  std::vector<Ref<Element>> cards;
+};
+
+TEST(Damage, AChangeOfLooksRepaintsOnlyWhereTheElementDraws) {
+  Cards c;
+  c.mark(190, 90);  // far from the second card
+  c.mark(57, 30);   // inside it
+  c.cards[1]->set(Prop::background, solid(Color::rgb(0, 160, 0)));
+  ASSERT_TRUE(c.window->needs_render());
+  c.window->paint();
+  EXPECT_TRUE(c.marked(190, 90)) << "painted outside the damaged region";
+  EXPECT_FALSE(c.marked(57, 30));
+  // The region's picture equals a full repaint's.
+  c.mark(190, 90);
+  c.window->paint();  // unasked: everything
+  EXPECT_FALSE(c.marked(190, 90));
+  const auto partial_then_full = c.pixels();
+  c.cards[1]->set(Prop::background, solid(Color::rgb(0, 0, 200)));
+  c.cards[1]->set(Prop::background, solid(Color::rgb(0, 160, 0)));
+  c.window->paint();
+  EXPECT_EQ(c.pixels(), partial_then_full);
+}
+
+TEST(Damage, ChangesThatMoveOrResizeRepaintEverything) {
+  struct Case {
+    const char* name;
+    void (*change)(Element&);
+  } cases[] = {
+      {"width", [](Element& e) { e.set(Prop::width, 30.0); }},
+      {"render transform", [](Element& e) { e.set(Prop::render_transform, Matrix::translation(5, 0)); }},
+      {"shadow", [](Element& e) { e.set(Prop::shadow, Shadow{}); }},
+  };
+  for (const Case& k : cases) {
+    Cards c;
+    c.mark(190, 90);
+    k.change(*c.cards[1]);
+    c.window->paint();
+    EXPECT_FALSE(c.marked(190, 90)) << k.name;
+  }
+}
+
+TEST(Damage, RegionsOfSeveralChangesAddUp) {
+  Cards c;
+  c.mark(190, 90);
+  c.cards[0]->set(Prop::background, solid(kWhite));
+  c.cards[3]->set(Prop::background, solid(kWhite));
+  c.window->paint();
+  EXPECT_TRUE(c.marked(190, 90));
+  // Both cards were repainted: their centres are white now.
+  const auto* data = cairo_image_surface_get_data(c.window->surface());
+  const int stride = cairo_image_surface_get_stride(c.window->surface());
+  for (int x : {15, 150}) EXPECT_EQ(data[30 * stride + x * 4 + 2], 255) << x;
+}
+
+}  // namespace
+}  // namespace orv_ui

@@ -1,0 +1,171 @@
+// Drop-down lists through injected input. An auto-suggest box's: typing
+// opens it, arrow keys move through it writing the suggestion in, Enter and
+// clicks submit, and every text change says why it happened. A combo box's:
+// clicks and keys open it, rows select.
+
+#include <gtest/gtest.h>
+
+#include "orv/ui/drop_down_list.hpp"
+#include "orv/ui/test_control.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::box;
+using testing_support::make;
+using testing_support::UiFixture;
+
+struct Search : UiFixture {
+  Search() {
+    Ref<Element> root = make(Kind::canvas);
+    field = box(Kind::auto_suggest_box, 10, 10, 200, 32);
+    for (const char* s : {"Paris", "Prague", "Porto"}) {
+      Ref<Element> item = make(Kind::text_block);
+      item->set(Prop::text, std::string(s));
+      (void)field->append_child(item);
+    }
+    (void)root->append_child(field);
+    window->set_content(root);
+    settle();
+    window->focus(*field);
+    field->add_handler(Event::text_changed, [this](Element& e, EventArgs&) {
+      log.push_back("text " + e.get_string(Prop::text) + " reason " +
+                    std::to_string(e.get_int(Prop::text_change_reason)));
+    });
+    field->add_handler(Event::suggestion_chosen, [this](Element& e, EventArgs&) {
+      log.push_back("chosen " + std::to_string(e.get_int(Prop::selected_index)));
+    });
+    field->add_handler(Event::query_submitted, [this](Element& e, EventArgs&) {
+      log.push_back("submitted " + e.get_string(Prop::text) + " " + std::to_string(e.get_int(Prop::selected_index)));
+    });
+  }
+  void key(std::uint32_t k) {
+    test_control::inject_key(*window, k, true);
+    test_control::inject_key(*window, k, false);
+    settle();
+  }
+  bool open() const { return field->get_bool(Prop::is_suggestion_list_open); }
+  Ref<Element> field;
+  std::vector<std::string> log;
+};
+
+TEST(SuggestionList, TypingOpensItAndArrowsWriteSuggestionsIn) {
+  Search s;
+  s.field->set(Prop::text, std::string("x"));  // from code: no list, the caret stays at 0
+  EXPECT_FALSE(s.open());
+  test_control::inject_text(*s.window, "P");
+  s.settle();
+  EXPECT_TRUE(s.open());
+  s.key(kKeyDown);
+  s.key(kKeyDown);
+  s.key(kKeyUp);
+  s.key(kKeyUp);  // back to nothing highlighted
+  s.key(kKeyUp);  // and round to the last
+  EXPECT_EQ(s.log, (std::vector<std::string>{"text x reason 1", "text Px reason 0", "text Paris reason 2", "chosen 0",
+                                             "text Prague reason 2", "chosen 1", "text Paris reason 2", "chosen 0",
+                                             "text Porto reason 2", "chosen 2"}));
+  s.log.clear();
+  s.key(kKeyEnter);
+  EXPECT_EQ(s.log, std::vector<std::string>{"submitted Porto 2"});
+  EXPECT_FALSE(s.open());
+}
+
+TEST(SuggestionList, EnterWithoutAChoiceSubmitsTheTextAndEscapeCloses) {
+  Search s;
+  test_control::inject_text(*s.window, "Pr");
+  s.settle();
+  s.key(kKeyEscape);
+  EXPECT_FALSE(s.open());
+  s.key(kKeyDown);  // a closed list takes no arrows
+  s.key(kKeyEnter);
+  EXPECT_EQ(s.log.back(), "submitted Pr -1");
+}
+
+TEST(SuggestionList, AClickOnARowChoosesAndSubmitsItAndOneElsewhereCloses) {
+  Search s;
+  test_control::inject_text(*s.window, "P");
+  s.settle();
+  // Rows start below the box (y 42) and are 32 high: the second is Prague.
+  test_control::click_at(*s.window, {50, 42 + kDropDownRowHeight * 1.5});
+  s.settle();
+  EXPECT_EQ(s.field->get_string(Prop::text), "Prague");
+  EXPECT_EQ(s.log.back(), "submitted Prague 1");
+  EXPECT_FALSE(s.open());
+
+  test_control::inject_text(*s.window, "x");
+  s.settle();
+  ASSERT_TRUE(s.open());
+  test_control::click_at(*s.window, {390, 290});
+  s.settle();
+  EXPECT_FALSE(s.open());
+  EXPECT_EQ(s.field->get_string(Prop::text), "Praguex");
+}
+
+TEST(SuggestionList, TheOpenListIsPaintedBelowTheBox) {
+  Search s;
+  const Bitmap before = s.window->snapshot();
+  test_control::inject_text(*s.window, "P");
+  s.settle();
+  const Bitmap after = s.window->snapshot();
+  // Inside the third row, far from the box: painted only while open.
+  const int x = 150, y = int(42 + kDropDownRowHeight * 2.5);
+  EXPECT_NE(std::vector<std::uint8_t>(before.pixel(x, y), before.pixel(x, y) + 4),
+            std::vector<std::uint8_t>(after.pixel(x, y), after.pixel(x, y) + 4));
+}
+
+struct Combo : UiFixture {
+  Combo() {
+    Ref<Element> root = make(Kind::canvas);
+    combo = box(Kind::combo_box, 10, 10, 160, 32);
+    for (const char* s : {"Car", "Train", "Plane"}) {
+      Ref<Element> item = make(Kind::combo_box_item);
+      Ref<Element> label = make(Kind::text_block);
+      label->set(Prop::text, std::string(s));
+      (void)item->set_child(label);
+      (void)combo->append_child(item);
+    }
+    (void)root->append_child(combo);
+    window->set_content(root);
+    settle();
+    for (Event e : {Event::opened, Event::closed, Event::selection_changed})
+      combo->add_handler(e, [this, e](Element& c, EventArgs&) {
+        log.push_back(e == Event::opened ? "opened" : e == Event::closed ? "closed"
+                                                     : "selected " + std::to_string(c.get_int(Prop::selected_index)));
+      });
+  }
+  Ref<Element> combo;
+  std::vector<std::string> log;
+};
+
+TEST(ComboBoxList, AClickOpensItAndARowSelectsAndCloses) {
+  Combo c;
+  test_control::click_at(*c.window, {50, 20});
+  c.settle();
+  EXPECT_TRUE(c.combo->get_bool(Prop::is_drop_down_open));
+  // The third row, below the box.
+  test_control::click_at(*c.window, {50, 42 + kDropDownRowHeight * 2.5});
+  c.settle();
+  EXPECT_FALSE(c.combo->get_bool(Prop::is_drop_down_open));
+  EXPECT_EQ(c.combo->get_int(Prop::selected_index), 2);
+  // Open again, then a press elsewhere closes without selecting.
+  test_control::click_at(*c.window, {50, 20});
+  test_control::click_at(*c.window, {390, 290});
+  c.settle();
+  EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "selected 2", "closed", "opened", "closed"}));
+}
+
+TEST(ComboBoxList, KeysOpenCloseAndMoveTheSelectionWithinTheItems) {
+  Combo c;
+  c.window->focus(*c.combo);
+  for (std::uint32_t k : {kKeyUp, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeySpace, kKeyEscape, kKeyEnter, kKeyEnter}) {
+    test_control::inject_key(*c.window, k, true);
+    test_control::inject_key(*c.window, k, false);
+  }
+  c.settle();
+  EXPECT_EQ(c.log, (std::vector<std::string>{"selected 0", "selected 1", "selected 2", "opened", "closed", "opened",
+                                             "closed"}));
+}
+
+}  // namespace
+}  // namespace orv_ui

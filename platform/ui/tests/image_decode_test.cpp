@@ -1,0 +1,280 @@
+#include "orv/ui/image_decode.hpp"
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace orv_ui {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// --- Fixtures written by the codecs' own encoders --------------------------
+
+// A JPEG of `width` x `height` whose pixels `color(x, y)` gives as RGB (or
+// as one grey byte, or as four CMYK bytes).
+template <class Color>
+Bytes write_jpeg(int width, int height, J_COLOR_SPACE space, int components, Color color) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = JDIMENSION(width);
+  info.image_height = JDIMENSION(height);
+  info.input_components = components;
+  info.in_color_space = space;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 100, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(std::size_t(width) * components);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) color(x, y, &row[std::size_t(x) * components]);
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  Bytes bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+struct GifFrame {
+  int left, top, width, height;
+  bool interlace;
+  int transparent;  // -1: none
+  std::vector<GifPixelType> indices;  // rows top to bottom
+};
+
+int append_bytes(GifFileType* gif, const GifByteType* data, int length) {
+  auto* bytes = static_cast<Bytes*>(gif->UserData);
+  bytes->insert(bytes->end(), data, data + length);
+  return length;
+}
+
+// A GIF of a 4-colour table (black, red, green, blue) on a screen of
+// width x height.
+Bytes write_gif(int width, int height, const std::vector<GifFrame>& frames) {
+  Bytes bytes;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&bytes, append_bytes, &error);
+  const GifColorType colors[] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  ColorMapObject* map = GifMakeMapObject(4, colors);
+  EGifPutScreenDesc(gif, width, height, 2, 0, map);
+  for (const GifFrame& f : frames) {
+    if (f.transparent >= 0) {
+      GifByteType control[] = {1, 0, 0, GifByteType(f.transparent)};
+      EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
+    }
+    EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlace, nullptr);
+    // An interlaced frame is written in its pass order.
+    std::vector<int> rows;
+    if (f.interlace) {
+      for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (int y = start; y < f.height; y += step) rows.push_back(y);
+    } else {
+      for (int y = 0; y < f.height; ++y) rows.push_back(y);
+    }
+    for (int y : rows)
+      EGifPutLine(gif, const_cast<GifPixelType*>(&f.indices[std::size_t(y) * f.width]), f.width);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return bytes;
+}
+
+// A BMP with the given header fields, palette and pixel rows.
+Bytes write_bmp(std::int32_t width, std::int32_t height, int bits, std::uint32_t compression, const Bytes& extra,
+                const Bytes& pixels) {
+  Bytes b(54, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put32(10, std::uint32_t(54 + extra.size()));
+  put32(14, 40);
+  put32(18, std::uint32_t(width));
+  put32(22, std::uint32_t(height));
+  b[26] = 1, b[28] = std::uint8_t(bits);
+  put32(30, compression);
+  if (bits <= 8) put32(46, std::uint32_t(extra.size() / 4));  // palette entries
+  b.insert(b.end(), extra.begin(), extra.end());
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  put32(2, std::uint32_t(b.size()));
+  return b;
+}
+
+std::array<int, 4> bgra(const Bitmap& b, int x, int y) {
+  const std::uint8_t* p = b.pixel(x, y);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+void expect_near(std::array<int, 4> got, std::array<int, 4> want, int tolerance, const char* what) {
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[c], want[c], tolerance) << what << " channel " << c;
+}
+
+// --- JPEG ------------------------------------------------------------------
+
+TEST(ImageDecode, JpegGivesOpaqueBgraInEveryColourSpace) {
+  // Left half red, right half blue: the halves keep their colours.
+  Bytes rgb = write_jpeg(16, 8, JCS_RGB, 3, [](int x, int, JSAMPLE* p) {
+    p[0] = x < 8 ? 255 : 0, p[1] = 0, p[2] = x < 8 ? 0 : 255;
+  });
+  Bytes grey = write_jpeg(8, 8, JCS_GRAYSCALE, 1, [](int, int, JSAMPLE* p) { *p = 100; });
+  // libjpeg marks CMYK files as Adobe's, whose bytes are inverted: 255 is no ink.
+  Bytes cmyk = write_jpeg(8, 8, JCS_CMYK, 4, [](int, int, JSAMPLE* p) { p[0] = 0, p[1] = 255, p[2] = 255, p[3] = 255; });
+  struct Case {
+    const char* name;
+    const Bytes& bytes;
+    int width, x;
+    std::array<int, 4> want;
+  } cases[] = {
+      {"rgb left", rgb, 16, 2, {0, 0, 255, 255}},
+      {"rgb right", rgb, 16, 13, {255, 0, 0, 255}},
+      {"grey", grey, 8, 4, {100, 100, 100, 255}},
+      {"cmyk full cyan", cmyk, 8, 4, {255, 255, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    auto image = decode_image(c.bytes);
+    ASSERT_TRUE(image) << c.name << ": " << image.error().message;
+    EXPECT_EQ(image->width, c.width) << c.name;
+    expect_near(bgra(*image, c.x, 4), c.want, 6, c.name);
+  }
+}
+
+TEST(ImageDecode, JpegRefusesOversizedHeadersAndBrokenStreams) {
+  Bytes wide = write_jpeg(16385, 1, JCS_GRAYSCALE, 1, [](int, int, JSAMPLE* p) { *p = 0; });
+  auto refused = decode_jpeg(wide);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, kInvalidArgument);
+  EXPECT_TRUE(decode_jpeg(wide, {20000, 20000}));
+
+  Bytes small = write_jpeg(64, 64, JCS_GRAYSCALE, 1, [](int x, int y, JSAMPLE* p) { *p = JSAMPLE(x * y); });
+  // Only the start marker and garbage: an error, not a crash.
+  Bytes garbage = {0xFF, 0xD8, 0xFF, 0x00, 0x12, 0x34};
+  EXPECT_FALSE(decode_image(garbage));
+  // A stream cut in its pixel data decodes what it has, as viewers show it.
+  Bytes cut(small.begin(), small.begin() + std::ptrdiff_t(small.size() - 20));
+  auto partial = decode_image(cut);
+  ASSERT_TRUE(partial);
+  EXPECT_EQ(partial->width, 64);
+  // Cut inside the header: nothing to show.
+  EXPECT_FALSE(decode_image(Bytes(small.begin(), small.begin() + 30)));
+}
+
+// --- GIF -------------------------------------------------------------------
+
+TEST(ImageDecode, GifGivesItsFirstFrameAtItsPlaceOnTheScreen) {
+  // Frame 1: 2x2 at (1, 1), red with its top-left pixel transparent.
+  // Frame 2: the whole screen blue, which must not be seen.
+  Bytes bytes = write_gif(4, 3, {{1, 1, 2, 2, false, 0, {0, 1, 1, 1}},
+                                 {0, 0, 4, 3, false, -1, std::vector<GifPixelType>(12, 3)}});
+  auto image = decode_image(bytes);
+  ASSERT_TRUE(image) << image.error().message;
+  EXPECT_EQ(image->width, 4);
+  EXPECT_EQ(image->height, 3);
+  expect_near(bgra(*image, 0, 0), {0, 0, 0, 0}, 0, "outside the frame");
+  expect_near(bgra(*image, 1, 1), {0, 0, 0, 0}, 0, "transparent index");
+  expect_near(bgra(*image, 2, 1), {0, 0, 255, 255}, 0, "red");
+  expect_near(bgra(*image, 2, 2), {0, 0, 255, 255}, 0, "red");
+}
+
+TEST(ImageDecode, GifInterlacedRowsLandInOrder) {
+  // Row y has colour index 1 + y % 3.
+  constexpr int kHeight = 11;
+  std::vector<GifPixelType> indices;
+  for (int y = 0; y < kHeight; ++y) indices.insert(indices.end(), 2, GifPixelType(1 + y % 3));
+  auto image = decode_gif(write_gif(2, kHeight, {{0, 0, 2, kHeight, true, -1, indices}}));
+  ASSERT_TRUE(image) << image.error().message;
+  const std::array<int, 4> colors[] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}};
+  for (int y = 0; y < kHeight; ++y) expect_near(bgra(*image, 1, y), colors[y % 3], 0, "interlaced row");
+}
+
+TEST(ImageDecode, GifRefusesOversizedScreensAndTruncatedFiles) {
+  Bytes bytes = write_gif(2, 2, {{0, 0, 2, 2, false, -1, {1, 1, 1, 1}}});
+  Bytes huge = bytes;
+  huge[6] = 0x01, huge[7] = 0x40;  // screen width 16385
+  auto refused = decode_gif(huge);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, kInvalidArgument);
+  for (std::size_t length : {std::size_t(6), std::size_t(13), bytes.size() - 4})
+    EXPECT_FALSE(decode_gif(Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(length)))) << length;
+}
+
+// --- BMP -------------------------------------------------------------------
+
+TEST(ImageDecode, BmpReadsPalettedTrueColourAndBitFieldPictures) {
+  // 2x2, bottom-up: the first stored row is the picture's bottom row.
+  Bytes rgb24 = write_bmp(2, 2, 24, 0, {}, {0, 0, 255, 0, 255, 0, 0, 0,  // bottom: red, green, padding
+                                           255, 0, 0, 255, 255, 255, 0, 0});
+  // 8-bit palette (blue, white), top-down.
+  Bytes paletted = write_bmp(2, -1, 8, 0, {255, 0, 0, 0, 255, 255, 255, 0}, {1, 0, 0, 0});
+  // 32-bit top-down with BGR masks (no alpha mask in a 40-byte header: opaque).
+  Bytes fields = write_bmp(1, -1, 32, 3, {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}, {10, 20, 30, 0});
+  struct Case {
+    const char* name;
+    const Bytes& bytes;
+    int x, y;
+    std::array<int, 4> want;
+  } cases[] = {
+      {"24-bit top-left", rgb24, 0, 0, {255, 0, 0, 255}},
+      {"24-bit bottom-right", rgb24, 1, 1, {0, 255, 0, 255}},
+      {"paletted", paletted, 0, 0, {255, 255, 255, 255}},
+      {"paletted second", paletted, 1, 0, {255, 0, 0, 255}},
+      {"bit fields", fields, 0, 0, {10, 20, 30, 255}},
+  };
+  for (const Case& c : cases) {
+    auto image = decode_image(c.bytes);
+    ASSERT_TRUE(image) << c.name << ": " << image.error().message;
+    expect_near(bgra(*image, c.x, c.y), c.want, 0, c.name);
+  }
+}
+
+TEST(ImageDecode, BmpRefusesWhatItCannotReadSafely) {
+  const Bytes pixels(16, 0);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"too wide", write_bmp(16385, 1, 24, 0, {}, pixels)},
+      {"too many pixels", write_bmp(9000, 9000, 24, 0, {}, pixels)},
+      {"rows past the end", write_bmp(100, 100, 24, 0, {}, pixels)},
+      {"run-length compression", write_bmp(2, 2, 8, 1, Bytes(1024, 0), pixels)},
+      {"16 bits", write_bmp(2, 2, 16, 0, {}, pixels)},
+      {"zero width", write_bmp(0, 2, 24, 0, {}, pixels)},
+      {"header only", Bytes{'B', 'M', 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(decode_image(c.bytes)) << c.name;
+}
+
+// Every prefix of a valid file, and the file with each byte flipped in
+// turn, decodes or fails with an error: never a crash or a hang.
+TEST(ImageDecode, EveryTruncationAndFlippedByteEndsCleanly) {
+  const Bytes files[] = {
+      write_jpeg(16, 16, JCS_RGB, 3, [](int x, int y, JSAMPLE* p) { p[0] = JSAMPLE(x * 16), p[1] = JSAMPLE(y * 16), p[2] = 0; }),
+      write_gif(3, 3, {{0, 0, 3, 3, true, 1, {0, 1, 2, 3, 0, 1, 2, 3, 0}}}),
+      write_bmp(2, 2, 8, 0, {255, 0, 0, 0, 0, 255, 0, 0}, {1, 0, 0, 0, 0, 1, 0, 0}),
+  };
+  for (const Bytes& file : files) {
+    for (std::size_t length = 0; length < file.size(); ++length)
+      (void)decode_image(std::span(file.data(), length));
+    for (std::size_t at = 0; at < file.size(); ++at) {
+      Bytes flipped = file;
+      flipped[at] ^= 0xFF;
+      auto image = decode_image(flipped);
+      if (image) EXPECT_LE(std::int64_t(image->width) * image->height, kMaxImagePixels);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv_ui
