@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "orv/core/ambient/window_ambient.hpp"
-#include "orv/core/shell/wrappers.hpp"
 #include "orv/core/toolbar/toolbar_model.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/nav/nav_page.hpp"
@@ -15,17 +14,11 @@
 namespace orv_pieces::nav {
 namespace {
 
-namespace shell = orv_core::shell;
 namespace layout = orv_core::layout;
 using orv_core::ambient::ChromeMetrics;
 using layout::Rect;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
-
-void lay_out(double width, double height) {
-  shell::tree_resize_root(width, height);
-  shell::tree_layout_now();
-}
 
 void set_chrome(std::optional<ChromeMetrics> metrics) {
   PieceHarness::write(orv_core::ambient::window_ambient(orv_core::toolbar::current_window()).chrome_metrics, metrics);
@@ -54,7 +47,7 @@ TEST(NavChromeRelayout, AChangeOfTheChromeLaysTheNodeOutAndAnEqualOneNothing) {
     PieceHarness h;
     auto measures = std::make_shared<int>(0);
     const NodeId node = build_layout_node(h.root_ctx(), std::make_shared<CountingLayout>(measures));
-    lay_out(1000, 600);
+    PieceHarness::lay_out(1000, 600);
     relayout_on_chrome_change(node, orv_core::toolbar::current_window());
     const int built = *measures;
 
@@ -77,7 +70,7 @@ TEST(NavSplitContainer, BuildsBothPanesAndLinesThemUpWithTheChrome) {
     const std::vector<NodeId> panes = h.children(container);
     ASSERT_EQ(panes.size(), 2u);
     EXPECT_EQ(h.label_props(panes[0]).text, "list") << "the first pane first";
-    lay_out(1000, 600);
+    PieceHarness::lay_out(1000, 600);
     EXPECT_EQ(h.frame(panes[0]), (Rect{0, 0, 499.5, 600}));
     EXPECT_EQ(h.frame(panes[1]), (Rect{500.5, 0, 499.5, 600}));
 
