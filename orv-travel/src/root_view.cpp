@@ -58,7 +58,9 @@ AnyPiece root_view(const AppState& state) {
                                .destination(AppRoute::trip(), titled(message_text("my_trip")))
                                .destination(AppRoute::settings(), titled(message_text("preferences")))
                                .screen([state](const AppRoute& route) { return route_screen(route, state); })
-                               .sidebar_width(300))
+                               .style(orv_pieces::nav::NavStyle::Sidebar)
+                               .sidebar_width(300)
+                               .display_flag(true))
       .id(element_id("city_sidebar"));
 }
 

@@ -326,13 +326,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   }
 
   // The window's chrome (an overlaid title bar) moves the panes: lay out again.
-  bind_effect<std::optional<orv_core::ambient::ChromeMetrics>>(
-      [window = orv_core::toolbar::current_window()] { return orv_core::ambient::window_chrome_metrics(window); },
-      [nav](const auto&) {
-        shell::tree_invalidate_and_mark(nav);
-        shell::after_backend_call();
-      },
-      std::nullopt);
+  relayout_on_chrome_change(nav, orv_core::toolbar::current_window());
 
   // Destinations that change (titles, groups) reach the menu and the routes.
   orv_reactive::Effect::create([controller, shared, last = first_columns]() mutable {

@@ -82,6 +82,17 @@ void nav_page_width_watch(NodeId page, orv_reactive::Signal<bool> wide, double t
   shell::after_backend_call();
 }
 
+void relayout_on_chrome_change(NodeId node, NodeId window) {
+  bind_effect<std::optional<orv_core::ambient::ChromeMetrics>>(
+      [window] { return orv_core::ambient::window_chrome_metrics(window); },
+      [node](const auto&) {
+        shell::tree_invalidate_and_mark(node);
+        shell::tree_layout_if_dirty();
+        shell::after_backend_call();
+      },
+      std::nullopt);
+}
+
 std::optional<SplitChrome> nav_split_chrome(const std::optional<orv_core::ambient::ChromeMetrics>& metrics,
                                             bool right_to_left) {
   if (!metrics || !metrics->extends_into_caption || !metrics->caption_buttons_leading) return std::nullopt;

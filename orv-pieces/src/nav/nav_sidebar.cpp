@@ -5,6 +5,7 @@
 #include "orv/core/list/list_registry.hpp"
 #include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/decorators/layout_decorators.hpp"
+#include "orv/pieces/decorators/node_decorators.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/nav/nav_context.hpp"
 #include "orv/pieces/nav/nav_menu.hpp"
@@ -29,20 +30,32 @@ constexpr std::string_view kHeaderPrefix = "header:";
 
 bool is_header(const NavRow& row) { return !row.route.has_value(); }
 
-// A destination row leads with its icon and progress badge; a header row
-// is its title alone. Cells are rebound to other rows, so the choice follows.
+// A destination row leads with its icon and progress badge and ends with
+// its second icon; a header row is its title alone. Cells are rebound to
+// other rows, so the choice follows.
 structure::List<NavRow, std::string>::RowBuilder row_cell(RowProgressFn progress) {
   return [progress](const RowState& state) -> AnyPiece {
     AnyPiece title = leaves::LabelPiece(sources::TextSource::computed([item = state.item] { return item.get().title; }));
-    AnyPiece leading = containers::ShowPiece::when([item = state.item] { return !is_header(item.get()); },
-                                                   [item = state.item, progress]() -> AnyPiece {
-                                                     return nav_row_leading(item, progress);
-                                                   });
+    const auto destination = [item = state.item] { return !is_header(item.get()); };
+    AnyPiece leading = containers::ShowPiece::when(destination, [item = state.item, progress]() -> AnyPiece {
+      return nav_row_leading(item, progress);
+    });
+    AnyPiece trailing = containers::ShowPiece::when(destination, [item = state.item]() -> AnyPiece {
+      return nav_row_trailing(item);
+    });
     containers::RowPiece row;
-    row.items = containers::children(std::move(leading), std::move(title));
+    row.items = containers::children(std::move(leading), std::move(title), std::move(trailing));
     row.spacing = 8;
     row.alignment = 1;
     return row;
+  };
+}
+
+// The list asks no menu of its own: each row's cell carries the menu of the
+// row it shows at the moment of the request.
+structure::List<NavRow, std::string>::RowBuilder with_row_menu(structure::List<NavRow, std::string>::RowBuilder cell) {
+  return [cell = std::move(cell)](const RowState& state) -> AnyPiece {
+    return decorators::ContextMenuDecorator{cell(state), [item = state.item] { return item.get_untracked().menu; }};
   };
 }
 
@@ -117,7 +130,7 @@ AnyPiece nav_reorder_sidebar(NavSidebarSelection selection, NavEditRules rules) 
   const orv_core::list::ReorderHandler guard = nav_edit_guard(selection.shared, std::move(rules));
 
   structure::List<NavRow, std::string> list(rows_of(rows), [](const NavRow& row) { return row.key; },
-                                            row_cell(selection.progress));
+                                            with_row_menu(row_cell(selection.progress)));
   const auto row_at = [rows](const std::string& key) -> std::optional<NavRow> {
     for (const NavRow& row : rows.get_untracked())
       if (row.key == key) return row;

@@ -3,11 +3,13 @@
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
+#include "orv/core/toolbar/toolbar_scope.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/nav/nav_layout.hpp"
 #include "orv/pieces/nav/nav_page.hpp"
+#include "orv/pieces/nav/nav_toolbar.hpp"
 #include "orv/pieces/node_building.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/reactive/scope.hpp"
@@ -17,6 +19,7 @@ namespace orv_pieces::nav {
 
 namespace shell = orv_core::shell;
 namespace tree = orv_core::tree;
+namespace core = orv_core::toolbar;
 using orv_reactive::Scope;
 using Update = tree::NavUpdate;
 
@@ -46,6 +49,17 @@ void remove_gate_page(GatePage page, const NavContext& context, std::uint64_t& s
 }
 
 }  // namespace
+
+core::Showing page_toolbar_trigger(std::optional<GateSignal> gate, core::Showing enclosing) {
+  auto own = [gate = std::move(gate)] {
+    if (!gate) return true;
+    const SharedGate g = gate->get();
+    return !g || !g->current();
+  };
+  if (!enclosing) return std::make_shared<const std::function<bool()>>(std::move(own));
+  return std::make_shared<const std::function<bool()>>(
+      [enclosing = std::move(enclosing), own = std::move(own)] { return (*enclosing)() && own(); });
+}
 
 void nav_page_register(const NavStackPage& page, const NavContext& context,
                        std::shared_ptr<std::uint64_t> suppressed) {
@@ -124,9 +138,12 @@ void nav_page_register(const NavStackPage& page, const NavContext& context,
 }
 
 NodeId NavStackPage::build(BuildCtx ctx) && {
+  // The content's toolbar items belong to whoever owns the enclosing scope.
+  const core::Showing trigger = page_toolbar_trigger(gate, core::toolbar_scope_showing());
   if (context) {
+    const NodeId owner = core::toolbar_scope_node().second;
     NodeId node;
-    with_nav_context(*context, [&] { node = content().build(ctx); });
+    with_nav_context(*context, [&] { node = toolbar_scoped_build(owner, kToolbarHosted, content, ctx, trigger); });
     nav_page_register(*this, *context);
     return node;
   }
@@ -142,7 +159,8 @@ NodeId NavStackPage::build(BuildCtx ctx) && {
   const NavContext own{nav, layout, std::make_shared<PendingList>(), std::make_shared<bool>(false),
                        std::make_shared<std::uint64_t>(0), 2};
   const NodeId page = nav_page_node_new({nav}, {title, 0, 2}, layout);
-  with_nav_context(own, [&] { content().build({page}); });
+  with_nav_context(own, [&] { toolbar_scoped_build(page, kToolbarHosted, content, {page}, trigger); });
+  if (!toolbar.empty()) toolbar::toolbar_install(page, toolbar);
   bind_node_handler(nav, [pending = own.pending](const NativeEvent& event) {
     if (event.kind == event_kind::back_requested) {
       if (pending->empty()) return;

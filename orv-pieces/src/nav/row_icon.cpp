@@ -107,12 +107,27 @@ AnyPiece nav_row_progress_badge(RowSignal row, RowProgressFn progress) {
       });
 }
 
+namespace {
+
+// The selected icon as an image when its text names a file, else as an icon;
+// the flag is the selector.
+AnyPiece selected_icon(RowSignal row, bool second) {
+  return show_piece_assemble_flag(
+      std::move(row), second,
+      [](const RowSignal& r, bool s) { return is_absolute_file_path(icon_text(r.get(), s).value_or("")); },
+      [](const RowSignal& r, bool s) { return nav_row_icon(r, s, false); },
+      [](const RowSignal& r, bool s) { return nav_row_icon(r, s, true); });
+}
+
+}  // namespace
+
+AnyPiece nav_row_trailing(RowSignal row) {
+  return containers::ShowPiece::when([row] { return !row.get().second_icon.value_or("").empty(); },
+                                     [row]() -> AnyPiece { return selected_icon(row, true); });
+}
+
 AnyPiece nav_row_leading(RowSignal row, RowProgressFn progress) {
-  AnyPiece icon = show_piece_assemble_flag(
-      row, false,
-      [](const RowSignal& r, bool) { return is_absolute_file_path(icon_text(r.get(), 0).value_or("")); },
-      [](const RowSignal& r, bool) { return nav_row_icon(r, 0, false); },
-      [](const RowSignal& r, bool) { return nav_row_icon(r, 0, true); });
+  AnyPiece icon = selected_icon(row, false);
   return decorators::overlay(nav_row_progress_badge(std::move(row), std::move(progress)),
                              decorators::alignment::Center)(std::move(icon));
 }

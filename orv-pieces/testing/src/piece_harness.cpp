@@ -11,6 +11,7 @@
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/tree.hpp"
 #include "orv/spec/drawing/draw_item.hpp"
 
@@ -157,6 +158,11 @@ std::string PieceHarness::dump(NodeId node) const {
 
 std::optional<orv_core::layout::Rect> PieceHarness::frame(NodeId node) const {
   return shell::with_tree([&](orv_core::tree::NodeOps& t) { return t.frame(node); });
+}
+
+void PieceHarness::lay_out(double width, double height) {
+  shell::tree_resize_root(width, height);
+  shell::tree_layout_now();
 }
 
 void PieceHarness::send(NodeId node, std::uint8_t kind, orv_core::tree::AnyValue payload) {

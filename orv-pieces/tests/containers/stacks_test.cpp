@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "orv/core/layout/builtin_layouts.hpp"
-#include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/containers/card_overlay.hpp"
 #include "orv/pieces/containers/section_layouts.hpp"
 #include "orv/pieces/handlers.hpp"
@@ -16,18 +15,12 @@
 namespace orv_pieces::containers {
 namespace {
 
-namespace shell = orv_core::shell;
 namespace tree = orv_core::tree;
 using leaves::LabelPiece;
 using orv_core::layout::Rect;
 using orv_core::layout::Size;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
-
-void lay_out(double width, double height) {
-  shell::tree_resize_root(width, height);
-  shell::tree_layout_now();
-}
 
 // An empty layout node of a fixed size.
 struct Block {
@@ -76,7 +69,7 @@ TEST(CardOverlay, BuildsBackdropAndCardAndPlacesThemInTheWindow) {
     PieceHarness h;
     int dismissed = 0;
     const NodeId root = h.build(CardOverlayPiece{LabelPiece("x"), [&] { ++dismissed; }, false});
-    lay_out(1920, 1080);
+    PieceHarness::lay_out(1920, 1080);
     const auto layers = h.children(root);
     ASSERT_EQ(layers.size(), 2u);
     EXPECT_EQ(h.frame(layers[0]), (Rect{0, 0, 1920, 1080}));
@@ -119,7 +112,7 @@ TEST(SectionRows, TheLayoutPlacesRowsInTheTree) {
         std::make_shared<SingleChildLayout>());
     const NodeId first = Block{50, 30}.build({single});
     const NodeId second = Block{50, 30}.build({single});
-    lay_out(300, 600);
+    PieceHarness::lay_out(300, 600);
     const auto rows = h.children(section);
     EXPECT_EQ(h.frame(rows[2]), (Rect{16, 50, 100, 60}));
     EXPECT_EQ(h.frame(single), (Rect{16, 123, 268, 30})) << "expands by its single child's rule";

@@ -24,12 +24,6 @@ using sources::NumberSource;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
 
-// Lays the tree out with the root at the given size.
-void lay_out(double width, double height) {
-  shell::tree_resize_root(width, height);
-  shell::tree_layout_now();
-}
-
 TEST(LayoutDecorators, PaddingThenExpandWrapsTheLabelWithTheIdOnTheLabel) {
   on_fresh_thread([] {
     PieceHarness h;
@@ -73,7 +67,7 @@ TEST(LayoutDecorators, TheEmptyListLabelSitsCentredWithItsPaddingAround) {
     PieceHarness h;
     const NodeId expand =
         dress(LabelPiece("no_cities")).padding(12).align(alignment::Center).expand(2).build(h.root_ctx());
-    lay_out(400, 300);
+    PieceHarness::lay_out(400, 300);
     const NodeId align = h.children(expand)[0];
     const NodeId padding = h.children(align)[0];
     const NodeId label = h.children(padding)[0];
@@ -98,7 +92,7 @@ TEST(LayoutDecorators, ASizeGivesItsDimensionsAndTheChildsInTheOthers) {
                                .size(100.0, std::nullopt)
                                .align(alignment::TopLeading)
                                .build(h.root_ctx());
-    lay_out(300, 200);
+    PieceHarness::lay_out(300, 200);
     const NodeId size = h.children(aligned)[0];
     EXPECT_EQ(h.frame(size)->width, 100);
     EXPECT_EQ(h.frame(size)->height, 30);
@@ -132,7 +126,7 @@ TEST(LayoutDecorators, AComputedHeightRelaysOutOnlyWhenItChanges) {
         })))
             .align(alignment::TopLeading)
             .build(h.root_ctx());
-    lay_out(300, 200);
+    PieceHarness::lay_out(300, 200);
     const NodeId size = h.children(aligned)[0];
     EXPECT_EQ(h.frame(size)->height, 0) << "a negative height lays out as 0";
     PieceHarness::write(height, 12.0);
@@ -156,7 +150,7 @@ TEST(LayoutDecorators, AComputedPaddingFollowsItsInsets) {
         })))
             .align(alignment::TopLeading)
             .build(h.root_ctx());
-    lay_out(300, 200);
+    PieceHarness::lay_out(300, 200);
     const NodeId padding = h.children(aligned)[0];
     const NodeId label = h.children(padding)[0];
     EXPECT_EQ(h.frame(label)->x, 4);
@@ -179,7 +173,7 @@ TEST(LayoutDecorators, AnOverlayLiesOverThePieceWhichKeepsItsSize) {
               "    orv.label\n"
               "  orv.layout(fixedsize)\n"
               "    orv.label\n");
-    lay_out(300, 200);
+    PieceHarness::lay_out(300, 200);
     const auto over = *h.frame(h.children(container)[1]);
     EXPECT_EQ(h.frame(container)->width, 100);
     EXPECT_EQ(over.x, 40);

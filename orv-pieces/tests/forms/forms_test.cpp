@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "orv/core/layout/builtin_layouts.hpp"
-#include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/forms/form_row_layout.hpp"
 #include "orv/pieces/inputs/text_field.hpp"
 #include "orv/pieces/inputs/toggle.hpp"
@@ -18,7 +17,6 @@
 namespace orv_pieces::forms {
 namespace {
 
-namespace shell = orv_core::shell;
 namespace tree = orv_core::tree;
 namespace layout = orv_core::layout;
 using layout::Rect;
@@ -27,11 +25,6 @@ using orv_core::Support;
 using orv_reactive::Signal;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
-
-void lay_out(double width, double height) {
-  shell::tree_resize_root(width, height);
-  shell::tree_layout_now();
-}
 
 void answer(PieceHarness& h, Cap cap, Support support) {
   h.backend->capabilities[static_cast<std::size_t>(cap)] = support;
@@ -109,7 +102,7 @@ TEST(FormRowLayout, SideBySideStackedAndTrailingRows) {
       row.minimum_height = row.trailing ? 44 : 0;
       // A stack sizes the row to what it measures.
       const NodeId stack = h.build(containers::StackPiece{containers::children(std::move(row)), 0, 0});
-      lay_out(c.width, 600);
+      PieceHarness::lay_out(c.width, 600);
       const NodeId row_node = h.children(stack)[0];
       const auto kids = h.children(row_node);
       EXPECT_EQ(h.frame(row_node)->height, c.height) << c.what;
@@ -128,7 +121,7 @@ TEST(FormRowLayout, RowsOfAFormShareTheWidestLabel) {
                              RowOfBoxes{{100, 20}, {100, 20}, false, 0, form},
                              RowOfBoxes{{80, 20}, {100, 20}}),  // outside the form
         0, 0});
-    lay_out(300, 600);
+    PieceHarness::lay_out(300, 600);
     const auto rows = h.children(stack);
     const auto control_x = [&](std::size_t i) { return h.frame(h.children(rows[i])[1])->x; };
     const auto label_x = [&](std::size_t i) { return h.frame(h.children(rows[i])[0])->x; };
@@ -214,7 +207,7 @@ TEST(Section, GroupedSectionsHoldTheirRowsDirectlyWithoutAMinimumHeight) {
     const NodeId section = h.children(stack)[0];
     EXPECT_EQ(h.dump(section), "orv.container\n  orv.layout(formrow)\n    orv.label\n    orv.layout(box)\n"
                                "  orv.layout(formrow)\n    orv.label\n    orv.layout(box)\n");
-    lay_out(320, 600);
+    PieceHarness::lay_out(320, 600);
     EXPECT_EQ(h.frame(h.children(section)[0])->height, 20) << "the section gives the rows their height";
     EXPECT_EQ(h.frame(h.children(stack)[1])->height, 44) << "a trailing row on its own is at least 44";
   });

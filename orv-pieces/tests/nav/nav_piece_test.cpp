@@ -70,7 +70,9 @@ NavPiece<TripRoute> travel(Path path) {
       .screen([](const TripRoute& r) -> AnyPiece {
         return leaves::LabelPiece(sources::TextSource(std::string_view("screen " + NavRouteTraits<TripRoute>::path(r))));
       })
-      .sidebar_width(300);
+      .style(NavStyle::Sidebar)
+      .sidebar_width(300)
+      .display_flag(true);
 }
 
 std::vector<NodeId> pages_of(const PieceHarness& h, NodeId nav) {
@@ -90,6 +92,7 @@ TEST(NavPiece, ASidebarOfThirtyOneDestinationsSplitsAndFollowsThePath) {
     EXPECT_EQ(props.mode, std::uint8_t(NavMode::Split));
     EXPECT_EQ(props.sidebar_width, 300);
     EXPECT_EQ(props.automatic, 1);
+    EXPECT_EQ(props.display_flag, 1);
 
     const std::vector<NodeId> pages = pages_of(h, nav);
     ASSERT_EQ(pages.size(), 2u) << "the sidebar and the default route's page";

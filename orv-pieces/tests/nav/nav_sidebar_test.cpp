@@ -4,11 +4,14 @@
 
 #include "orv/core/list/list_registry.hpp"
 #include "orv/core/nav/route_table.hpp"
+#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/pieces/nav/nav_piece.hpp"
 #include "orv/pieces/structure/row_key.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/testing/fake_native_list.hpp"
 #include "orv/testing/fake_native_tree.hpp"
 
 namespace orv_pieces::nav {
@@ -157,6 +160,57 @@ TEST(NavSidebar, TheReorderListChecksMovesWithTheRules) {
 
     PieceHarness::send(node, event_kind::activated, tree::AnyValue::of(std::uint64_t{3}));
     EXPECT_EQ(path.get_untracked(), (std::vector<Place>{{"rome"}}));
+  });
+}
+
+// The nodes of a kind in the subtree under `node`, depth first.
+std::vector<NodeId> nodes_of_kind(const PieceHarness& h, NodeId node, std::string_view kind) {
+  std::vector<NodeId> out;
+  for (NodeId child : h.children(node)) {
+    if (h.kind(child) == kind) out.push_back(child);
+    for (NodeId below : nodes_of_kind(h, child, kind)) out.push_back(below);
+  }
+  return out;
+}
+
+TEST(NavSidebar, ReorderListRowsCarryTheirDestinationsMenusAndSecondIcons) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavReorder)] = orv_core::Support::Noted;
+    auto path = Path::create({});
+    NavDestination pinned = place("Lisbon");
+    pinned.second_icon = "pin";
+    pinned.menu = {orv_core::menu::MenuItem::command({.title = "Unpin"})};
+    h.build(sectioned(path)
+                .destination({"lisbon"}, std::move(pinned))
+                .edit_rules(NavReorderRules{[](const RouteKey&) { return RowPolicy::Movable; }, nullptr}));
+    const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
+    ASSERT_EQ(h.kind(node), "orv.list");
+
+    // Rows: home, header, paris, rome, header, trip, lisbon.
+    orv::testing::FakeNativeList native(h.backend->list_drivers.at(h.handle(node)));
+    native.realise(0, 6, 240);
+    const auto cell = [&](std::uint64_t index) {
+      return shell::with_tree([&](tree::NodeOps& t) {
+        return dynamic_cast<tree::Tree&>(t).list_cell(node, *native.cell_at(index))->cell;
+      });
+    };
+    const auto menu_titles = [&](std::uint64_t index) {
+      const NodeId title = nodes_of_kind(h, cell(index), "orv.label").at(0);
+      const auto builder = shell::with_tree([&](tree::NodeOps& t) { return t.context_menu_for(title); });
+      std::vector<std::string> titles;
+      if (builder)
+        for (const auto& item : (**builder)()) titles.push_back(item.as_command()->title);
+      return titles;
+    };
+    using Titles = std::vector<std::string>;
+    EXPECT_EQ(menu_titles(3), (Titles{"Pin"}));
+    EXPECT_EQ(menu_titles(6), (Titles{"Unpin"}));
+    EXPECT_EQ(menu_titles(2), Titles{}) << "a destination without a menu offers none";
+
+    EXPECT_EQ(nodes_of_kind(h, cell(2), "orv.image").size(), 1u) << "the leading icon alone";
+    EXPECT_EQ(nodes_of_kind(h, cell(6), "orv.image").size(), 2u) << "and the second icon after the title";
+    EXPECT_EQ(nodes_of_kind(h, cell(1), "orv.image").size(), 0u) << "a header row has no icons";
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/shell/wrappers.hpp"
+#include "orv/core/toolbar/toolbar_scope.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/node_building.hpp"
@@ -13,6 +14,7 @@ namespace orv_pieces::nav {
 namespace {
 
 namespace tree = orv_core::tree;
+namespace core = orv_core::toolbar;
 using orv_reactive::Signal;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
@@ -110,6 +112,119 @@ TEST(NavStackPage, AGatePageTheNativeSideClosedIsNotClosedAgain) {
     EXPECT_EQ(*suppressed, 0u);
     EXPECT_TRUE(context.pending->empty());
     EXPECT_EQ(pages(h, nav), 0u);
+  });
+}
+
+// Content that registers one toolbar item in the scope it is built in, and
+// records that scope's owner and placement. Only the first build does: the
+// gate page builds the content again.
+struct ToolbarProbe {
+  std::shared_ptr<std::vector<std::pair<NodeId, std::uint8_t>>> seen;
+  NodeId build(BuildCtx ctx) && {
+    const NodeId owner = core::toolbar_scope_node().second;
+    seen->emplace_back(owner, core::toolbar_scope_style());
+    toolbar::toolbar_install(owner, std::vector<toolbar::ToolbarEntry>{toolbar::toolbar_item_new("edit", "Edit")});
+    return AnyPiece(leaves::LabelPiece("content")).build(ctx);
+  }
+};
+
+NavStackPage probed_page(std::shared_ptr<TestGate> gate, std::shared_ptr<std::vector<std::pair<NodeId, std::uint8_t>>> seen) {
+  NavStackPage page = page_with(std::move(gate));
+  page.content = [seen, built = std::make_shared<bool>(false)]() -> AnyPiece {
+    if (std::exchange(*built, true)) return leaves::LabelPiece("gate page");
+    return ToolbarProbe{seen};
+  };
+  return page;
+}
+
+std::vector<std::string> bar_ids() {
+  std::vector<std::string> ids;
+  for (const core::ToolbarItem& item : core::toolbar_all_items()) ids.push_back(item.id);
+  return ids;
+}
+
+using Ids = std::vector<std::string>;
+
+TEST(NavStackPageToolbar, TheTriggerAnswersForTheGateAfterTheEnclosingCondition) {
+  on_fresh_thread([] {
+    auto gate = std::make_shared<TestGate>();
+    const auto gate_signal = GateSignal::create(gate);
+    const auto empty_gate = GateSignal::create(nullptr);
+    const auto yes = std::make_shared<const std::function<bool()>>([] { return true; });
+    const auto no = std::make_shared<const std::function<bool()>>([] { return false; });
+    struct Case {
+      const char* what;
+      std::optional<GateSignal> gate;
+      bool current;
+      core::Showing enclosing;
+      bool expected;
+    };
+    const Case cases[] = {
+        {"no gate", std::nullopt, false, nullptr, true},
+        {"a signal without a gate", empty_gate, false, nullptr, true},
+        {"a gate that is not current", gate_signal, false, nullptr, true},
+        {"a current gate", gate_signal, true, nullptr, false},
+        {"an enclosing scope that shows", gate_signal, false, yes, true},
+        {"an enclosing scope that hides", gate_signal, false, no, false},
+        {"both hide", gate_signal, true, no, false},
+    };
+    for (const Case& c : cases) {
+      gate->open.set(c.current);
+      EXPECT_EQ((*page_toolbar_trigger(c.gate, c.enclosing))(), c.expected) << c.what;
+    }
+  });
+}
+
+TEST(NavStackPageToolbar, AStandalonePageOwnsItsItemsAndHidesItsContentsWhileTheGateIsCurrent) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto gate = std::make_shared<TestGate>();
+    auto seen = std::make_shared<std::vector<std::pair<NodeId, std::uint8_t>>>();
+    NavStackPage page = probed_page(gate, seen);
+    page.toolbar = {toolbar::toolbar_item_new("share", "Share")};
+    const auto outside = core::toolbar_scope_node();
+    const NodeId nav = h.build(std::move(page));
+    EXPECT_EQ(core::toolbar_scope_node(), outside) << "the content's scope is closed again";
+    const NodeId page_node = h.children(nav).at(0);
+    ASSERT_EQ(seen->size(), 1u);
+    EXPECT_EQ(seen->front(), (std::pair<NodeId, std::uint8_t>{page_node, 2})) << "owned by the page, hosted placement";
+    EXPECT_EQ(bar_ids(), (Ids{"edit", "share"}));
+
+    PieceHarness::write(gate->open, true);
+    EXPECT_EQ(bar_ids(), (Ids{"share"})) << "the content's items wait behind the gate page";
+    PieceHarness::write(gate->open, false);
+    EXPECT_EQ(bar_ids(), (Ids{"edit", "share"}));
+  });
+}
+
+TEST(NavStackPageToolbar, AHostedPageRegistersForTheEnclosingOwnerAndFollowsItsCondition) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto layout = std::make_shared<NavLayoutState>();
+    const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
+    const NodeId owner = build_native_node(h.root_ctx(), "orv.label", tree::AnyValue::of(tree::LabelProps{}));
+    auto gate = std::make_shared<TestGate>();
+    auto seen = std::make_shared<std::vector<std::pair<NodeId, std::uint8_t>>>();
+    NavStackPage page = probed_page(gate, seen);
+    page.context = NavContext{nav, layout, std::make_shared<PendingList>(), std::make_shared<bool>(false),
+                              std::make_shared<std::uint64_t>(0), 2};
+    const auto enclosing_shown = Signal<bool>::create(true);
+    {
+      const core::ToolbarScopeGuard scope(core::ToolbarScope{
+          owner, core::current_window(), nullptr,
+          std::make_shared<const std::function<bool()>>([enclosing_shown] { return enclosing_shown.get(); }), 3});
+      h.build(std::move(page));
+    }
+    ASSERT_EQ(seen->size(), 1u);
+    EXPECT_EQ(seen->front(), (std::pair<NodeId, std::uint8_t>{owner, 2}));
+    EXPECT_EQ(bar_ids(), (Ids{"edit"}));
+    PieceHarness::write(enclosing_shown, false);
+    EXPECT_EQ(bar_ids(), Ids{}) << "the enclosing condition is asked first";
+    PieceHarness::write(enclosing_shown, true);
+    PieceHarness::write(gate->open, true);
+    EXPECT_EQ(bar_ids(), Ids{});
+    PieceHarness::write(gate->open, false);
+    EXPECT_EQ(bar_ids(), (Ids{"edit"}));
   });
 }
 

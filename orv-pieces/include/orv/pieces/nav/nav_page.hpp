@@ -38,6 +38,10 @@ void nav_sidebar_visible_binding(NodeId nav, orv_reactive::Signal<bool> visible,
 // from `threshold` + 200 on.
 void nav_page_width_watch(NodeId page, orv_reactive::Signal<bool> wide, double threshold);
 
+// Lays `node` out again whenever the window's chrome metrics change (an
+// overlaid title bar moves the panes that line up with it).
+void relayout_on_chrome_change(NodeId node, NodeId window);
+
 // The two panes of a navigation's split container.
 struct SplitPositions {
   double first_width;

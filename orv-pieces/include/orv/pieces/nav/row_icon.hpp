@@ -47,5 +47,7 @@ bool is_absolute_file_path(std::string_view text);
 // The selected icon, image or icon as its text asks, with the badge over
 // its centre.
 AnyPiece nav_row_leading(RowSignal row, RowProgressFn progress);
+// The second icon, after the title, while the row has one.
+AnyPiece nav_row_trailing(RowSignal row);
 
 }  // namespace orv_pieces::nav

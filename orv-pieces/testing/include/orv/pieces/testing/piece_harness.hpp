@@ -105,6 +105,8 @@ class PieceHarness {
   std::vector<orv_core::tree::LabelUpdate> label_updates(NodeId node) const {
     return updates_of<orv_core::tree::LabelUpdate>(node);
   }
+  // Lays the whole tree out with the root at the given size.
+  static void lay_out(double width, double height);
   // Delivers an event to the node's handlers as the backend would.
   static void send(NodeId node, std::uint8_t kind, orv_core::tree::AnyValue payload = {});
   // Writes the signal as a handler would: the effects it queues have run
