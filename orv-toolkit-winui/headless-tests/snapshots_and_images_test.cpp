@@ -140,15 +140,11 @@ TEST_F(HeadlessSnapshots, DecodeExportAndRenderDeliverRealSizes) {
   ASSERT_NE(scaled, nullptr);
   EXPECT_EQ(png_size(scaled->second), std::pair(13u, 10u));
   EXPECT_TRUE(pngcheck_accepts(scaled->second, temporary));
-  // A shim that can read a JPEG's pixels answers its PNG; one that cannot
-  // says it could not encode, never something else.
-  if (const auto* from_jpeg = payload<std::pair<std::uint64_t, Bytes>>(3)) {
-    EXPECT_EQ(png_size(from_jpeg->second), std::pair(17u, 9u));
-  } else {
-    const auto* refused = payload<std::pair<std::uint64_t, orv_spec::ImageError>>(3);
-    ASSERT_NE(refused, nullptr);
-    EXPECT_EQ(refused->second, orv_spec::ImageError::CannotEncode);
-  }
+  // The JPEG's pixels come back as a PNG of its own size.
+  const auto* from_jpeg = payload<std::pair<std::uint64_t, Bytes>>(3);
+  ASSERT_NE(from_jpeg, nullptr);
+  EXPECT_EQ(png_size(from_jpeg->second), std::pair(17u, 9u));
+  EXPECT_TRUE(pngcheck_accepts(from_jpeg->second, temporary));
 
   const auto* rendered = payload<std::pair<std::uint64_t, ImageInfo>>(4);
   ASSERT_NE(rendered, nullptr);
