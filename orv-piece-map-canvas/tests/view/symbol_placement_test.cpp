@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,28 @@ TEST(SymbolPlacement, OrderAndCollisionDecideWhichLabelsAreShown) {
     EXPECT_EQ(p.stats.collided, c.collided);
     EXPECT_EQ(p.stats.labels, c.drawn.size());
   }
+}
+
+TEST(SymbolPlacement, ATurnedMapTurnsTheLabelPositionsAboutTheViewCentre) {
+  // At bearing 90 the centre stays and a point 100 px right of it shows 100 px above it.
+  orv_piece_map::render::LayerDrawContext context;
+  context.style = orv_piece_map::testing::parsed_fixture_style(label_layer("names", R"("centre", "right")"));
+  context.camera = {0, 0, 512, 512, 5, 90};
+  context.tiles = {{"s", {{0, 0, 512, 512}},
+                    orv_piece_map::testing::decoded_fixture({{"centre", 1, {{{256, 256}}}}, {"right", 1, {{{356, 256}}}}}),
+                    0, 0, 512}};
+  context.measurer = orv_piece_map::render::estimate_metrics;
+  orv_piece_map::symbol::CollisionGrid grid({0, 0, 512, 512});
+  PlacedLabels placed;
+  orv_piece_map::render::Stats stats;
+  place_symbol_layer(context, 0, context.style->layers[0], grid, placed, stats);
+  ASSERT_EQ(placed[0].size(), 2u);
+  std::map<std::string, std::pair<double, double>> at;
+  for (const PlacedLabel& label : placed[0]) at[label.text->lines.at(0)] = {label.x, label.y};
+  EXPECT_NEAR(at["centre"].first, 256, 1e-9);
+  EXPECT_NEAR(at["centre"].second, 256, 1e-9);
+  EXPECT_NEAR(at["right"].first, 256, 1e-9);
+  EXPECT_NEAR(at["right"].second, 156, 1e-9);
 }
 
 }  // namespace
