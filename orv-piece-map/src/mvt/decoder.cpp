@@ -112,7 +112,9 @@ struct LayerScratch {
   struct Feature {
     std::optional<double> id;
     GeometryType type = GeometryType::Unknown;
-    std::size_t tag_begin, tag_end, point_begin, point_end, part_begin, part_end;
+    // Where its tags, points and parts end; the previous feature's ends are
+    // where they begin.
+    std::size_t tag_end, point_end, part_end;
   };
   std::vector<Feature> features;
 };
@@ -358,9 +360,6 @@ Result<void> decode_feature(std::span<const std::uint8_t> bytes, std::uint32_t s
       ORV_MVT_TRY(skipped, reader.skip_field(type));
     }
   }
-  feature.tag_begin = storage.tags.size();
-  feature.point_begin = storage.points.size();
-  feature.part_begin = storage.part_ends.size();
   const std::size_t value_count = storage.tables.values.size();
   ORV_MVT_TRY(tagged, tags.visit([&](auto cursor) {
     return add_tags(cursor, value_count, stamp, scratch, storage.tags);
@@ -435,14 +434,16 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
   const std::span<const TilePoint> points = storage->points;
   const std::span<const std::uint32_t> part_ends = storage->part_ends;
   layer.features.reserve(scratch.features.size());
+  std::size_t tag_begin = 0, point_begin = 0, part_begin = 0;
   for (const LayerScratch::Feature& f : scratch.features) {
     // Built in place: a value moved in would cost a move and a destruction.
     TileFeature& feature = layer.features.emplace_back();
     if (f.id) feature.id.emplace(*f.id);
-    feature.properties = FeatureProperties(storage->tables, tags.subspan(f.tag_begin, f.tag_end - f.tag_begin));
+    feature.properties = FeatureProperties(storage->tables, tags.subspan(tag_begin, f.tag_end - tag_begin));
     feature.type = f.type;
-    feature.geometry = TileGeometry(points.subspan(f.point_begin, f.point_end - f.point_begin),
-                                    part_ends.subspan(f.part_begin, f.part_end - f.part_begin));
+    feature.geometry = TileGeometry(points.subspan(point_begin, f.point_end - point_begin),
+                                    part_ends.subspan(part_begin, f.part_end - part_begin));
+    tag_begin = f.tag_end, point_begin = f.point_end, part_begin = f.part_end;
   }
   layer.storage = std::move(storage);
   return layer;
