@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,10 @@ struct Placement {
   orv_piece_map::render::Stats stats;
 };
 
-Placement place(const std::string& layers, const std::vector<orv_piece_map::testing::FixtureFeature>& features) {
+Placement place(const std::string& layers, const std::vector<orv_piece_map::testing::FixtureFeature>& features,
+                std::shared_ptr<const orv_piece_map::render::SpriteSheet> sprite = nullptr) {
   orv_piece_map::render::LayerDrawContext context;
+  context.sprite = std::move(sprite);
   context.style = orv_piece_map::testing::parsed_fixture_style(layers);
   context.camera = {0, 0, 512, 512, 5, 0};
   context.tiles = {{"s", {{0, 0, 512, 512}}, orv_piece_map::testing::decoded_fixture(features), 0, 0, 512}};
@@ -118,6 +121,36 @@ TEST(SymbolPlacement, OrderAndCollisionDecideWhichLabelsAreShown) {
     EXPECT_EQ(p.texts, c.drawn);
     EXPECT_EQ(p.stats.collided, c.collided);
     EXPECT_EQ(p.stats.labels, c.drawn.size());
+  }
+}
+
+TEST(SymbolPlacement, ALabelWhoseIconCollidesShowsItsTextOnlyWhenTheIconIsOptional) {
+  auto sprite = std::make_shared<orv_piece_map::render::SpriteSheet>();
+  sprite->index.insert("pin", {0, 0, 20, 20, 1});
+  // "blocker" (the upper layer, placed first) covers the pin's icon but not
+  // its text, which sits two ems below.
+  const std::vector<orv_piece_map::testing::FixtureFeature> points = {{"blocker", 1, {{{100, 100}}}},
+                                                                      {"alpha", 1, {{{100, 100}}}}};
+  const auto layers = [](const std::string& optional) {
+    return label_layer("pins", R"("alpha")", R"(, "icon-image": "pin", "text-offset": [0, 2])" + optional) + "," +
+           label_layer("names", R"("blocker")");
+  };
+  struct Case {
+    const char* name;
+    std::string optional;
+    std::vector<std::string> drawn;
+    std::uint64_t collided;
+  };
+  const Case cases[] = {
+      {"a required icon takes its text with it", "", {"blocker"}, 1},
+      {"an optional icon leaves the text", R"(, "icon-optional": true)", {"alpha", "blocker"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Placement p = place(layers(c.optional), points, sprite);
+    EXPECT_EQ(p.texts, c.drawn);
+    EXPECT_EQ(p.stats.collided, c.collided);
+    EXPECT_EQ(p.stats.icons, 0u);
   }
 }
 
