@@ -112,14 +112,22 @@ void report(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * corpus_features());  // features/s
 }
 
-void BM_DecodeStreetTiles(benchmark::State& state) {
-  for (auto _ : state) {
-    for (const Bytes& tile : corpus()) {
-      auto decoded = mvt::decode_tile(tile);
-      if (!decoded) state.SkipWithError("decode failed");
-      benchmark::DoNotOptimize(decoded);
-    }
+// One pass over the corpus each, kept out of line so an instruction counter
+// can take them apart from the benchmark's own setup.
+[[gnu::noinline]] bool decode_corpus() {
+  bool ok = true;
+  for (const Bytes& tile : corpus()) {
+    auto decoded = mvt::decode_tile(tile);
+    ok = ok && decoded.has_value();
+    benchmark::DoNotOptimize(decoded);
   }
+  return ok;
+}
+
+void BM_DecodeStreetTiles(benchmark::State& state) {
+  corpus();
+  for (auto _ : state)
+    if (!decode_corpus()) state.SkipWithError("decode failed");
   report(state);
 }
 BENCHMARK(BM_DecodeStreetTiles)->Unit(benchmark::kMillisecond);
@@ -161,9 +169,13 @@ std::uint64_t walk_tile(std::span<const std::uint8_t> tile) {
   return walk(tile, [&](std::uint64_t, mvt::WireReader& r) { return walk(*r.read_length_delimited(), layer); });
 }
 
+[[gnu::noinline]] void walk_corpus() {
+  for (const Bytes& tile : corpus()) benchmark::DoNotOptimize(walk_tile(tile));
+}
+
 void BM_WalkStreetTilesBuildingNothing(benchmark::State& state) {
-  for (auto _ : state)
-    for (const Bytes& tile : corpus()) benchmark::DoNotOptimize(walk_tile(tile));
+  corpus();
+  for (auto _ : state) walk_corpus();
   report(state);
 }
 BENCHMARK(BM_WalkStreetTilesBuildingNothing)->Unit(benchmark::kMillisecond);

@@ -63,9 +63,12 @@ std::uint64_t MapView::request_tile(std::string source, TileId tile) {
 }
 
 Camera MapView::camera() const {
+  const auto in = inner.borrow();
+  // Gesture events of one frame build on each other: two pans before the
+  // commit move by both.
+  if (in->motion.pending) return *in->motion.pending;
   const auto& state = options.state;
   const auto centre = state.center.get_untracked();
-  const auto in = inner.borrow();
   return Camera::make(centre.lon, centre.lat, state.zoom.get_untracked(), state.bearing.get_untracked(),
                       in->viewport_width, in->viewport_height);
 }

@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <span>
+#include <thread>
 
 #include "support/piece_scene.hpp"
 
 namespace orv_piece_map_canvas::view {
 namespace {
 
+using namespace std::chrono_literals;
 using orv_pieces::testing::on_fresh_thread;
 using testing::PieceScene;
 
@@ -112,8 +116,187 @@ const GestureCase kGestures[] = {
      }},
 };
 
-TEST(MapMotion, GesturesOnTheFrameClock) {
-  for (const GestureCase& c : kGestures) {
+using PanEvent = MapView::PanEvent;
+using orv_piece_map::camera::ScreenPoint;
+
+// The world point under a screen point of the view's current camera.
+orv_piece_map::WorldPoint world_under(MapView& v, ScreenPoint p) { return v.camera().screen_to_world(p); }
+
+void expect_same_world(orv_piece_map::WorldPoint a, orv_piece_map::WorldPoint b) {
+  EXPECT_NEAR(a.x, b.x, 1e-6);
+  EXPECT_NEAR(a.y, b.y, 1e-6);
+}
+
+// Gesture times (the pinch's velocity, the tap-drag window) are the
+// process's monotonic clock, not frame time: the cases sleep where the
+// gaps between events matter.
+void pause_for(std::chrono::milliseconds gap) { std::this_thread::sleep_for(gap); }
+
+// A pinch that grows by 1.2x every 10 ms over three steps, about (100, 80).
+void quick_pinch(PieceScene& s, MapView& v) {
+  v.on_pinch(1, 100, 80, 0);
+  s.frames(1);
+  for (double scale : {1.2, 1.44}) {
+    pause_for(10ms);
+    v.on_pinch(scale, 100, 80, 1);
+    s.frames(1);
+  }
+  pause_for(10ms);
+  v.on_pinch(1.728, 100, 80, 2);
+  s.frames(1);
+}
+
+bool momentum_running(MapView& v) { return v.inner.borrow()->motion.momentum.has_value(); }
+
+const GestureCase kZoomGestures[] = {
+    {"a slow pinch to twice the scale zooms in one level about its centre, without momentum", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       const auto anchor = world_under(v, {100, 80});
+       v.on_pinch(1, 100, 80, 0);
+       s.frames(1);
+       v.on_pinch(1.5, 100, 80, 1);
+       s.frames(10);
+       v.on_pinch(2, 100, 80, 1);
+       s.frames(20);
+       pause_for(150ms);
+       v.on_pinch(2, 100, 80, 2);
+       EXPECT_FALSE(momentum_running(v)) << "no zoom change in the last 0.1 s";
+       s.frames(30);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), 4, 1e-9);
+       expect_same_world(world_under(v, {100, 80}), anchor);
+     }},
+    {"a quick pinch carries on zooming about its centre, slowing, and stops", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       const auto anchor = world_under(v, {100, 80});
+       quick_pinch(s, v);
+       const double released = 3 + std::log2(1.728);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), released, 1e-9);
+       ASSERT_TRUE(momentum_running(v));
+       s.frames(5);
+       const double early = s.map.zoom.get_untracked() - released;
+       s.frames(5);
+       const double later = s.map.zoom.get_untracked() - released - early;
+       EXPECT_GT(early, 0.2);
+       EXPECT_LT(later, early) << "the momentum decays";
+       s.frames(120);
+       EXPECT_FALSE(momentum_running(v));
+       const double end = s.map.zoom.get_untracked();
+       EXPECT_GT(end, released + 0.5);
+       EXPECT_LT(end, released + 1.2) << "6 levels/s at most, decaying by 0.992 per ms";
+       expect_same_world(world_under(v, {100, 80}), anchor);
+       s.frames(10);
+       EXPECT_EQ(s.map.zoom.get_untracked(), end);
+     }},
+    {"a pan start stops the zoom momentum", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       quick_pinch(s, v);
+       s.frames(3);
+       v.on_pan(PanEvent{300, 300, 0, 0, 0});
+       EXPECT_FALSE(momentum_running(v));
+       s.frames(1);
+       const double stopped = s.map.zoom.get_untracked();
+       s.frames(10);
+       EXPECT_EQ(s.map.zoom.get_untracked(), stopped);
+     }},
+    {"zoom momentum stops at the zoom limit", 0, 21.5,
+     [](PieceScene& s, MapView& v) {
+       quick_pinch(s, v);
+       s.frames(30);
+       EXPECT_EQ(s.map.zoom.get_untracked(), 22);
+       EXPECT_FALSE(momentum_running(v));
+     }},
+    {"dragging down 240 px after a tap zooms out two levels about the tap, and writes no tap", 0, 5,
+     [](PieceScene& s, MapView& v) {
+       const auto anchor = world_under(v, {200, 150});
+       v.on_tap(200, 150);
+       s.frames(6);
+       v.on_pan(PanEvent{205, 150, 0, 0, 0});
+       v.on_pan(PanEvent{205, 270, 0, 120, 1});
+       s.frames(1);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), 4, 1e-9);
+       v.on_pan(PanEvent{205, 390, 0, 240, 2, 0, 3000});
+       s.frames(1);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), 3, 1e-9);
+       expect_same_world(world_under(v, {200, 150}), anchor);
+       EXPECT_FALSE(v.inner.borrow()->motion.inertia.has_value()) << "the drag's release is no fling";
+       s.frames(30);
+       EXPECT_EQ(s.map.tapped.get_untracked(), std::nullopt);
+     }},
+    {"a drag starting 0.6 s after a tap, or 40 px from it, pans instead", 0, 5,
+     [](PieceScene& s, MapView& v) {
+       auto drag_after_tap = [&](std::chrono::milliseconds gap, double start_x) {
+         v.on_tap(200, 150);
+         s.frames(6);
+         pause_for(gap);
+         const auto centre = s.map.center.get_untracked();
+         v.on_pan(PanEvent{start_x, 150, 0, 0, 0});
+         v.on_pan(PanEvent{start_x, 270, 0, 120, 1});
+         v.on_pan(PanEvent{start_x, 270, 0, 120, 2});
+         s.frames(1);
+         EXPECT_EQ(s.map.zoom.get_untracked(), 5);
+         EXPECT_GT(s.map.center.get_untracked().lat, centre.lat) << "dragging down moves the centre north";
+         s.frames(30);
+       };
+       drag_after_tap(600ms, 200);
+       drag_after_tap(0ms, 240);
+     }},
+    {"with zoom gestures off pinches and tap-drags leave the zoom", 0, 5,
+     [](PieceScene& s, MapView& v) {
+       s.map.gestures.set({.pan = true, .zoom = false, .rotate = true});
+       quick_pinch(s, v);
+       v.on_tap(200, 150);
+       s.frames(6);
+       v.on_pan(PanEvent{200, 150, 0, 0, 0});
+       v.on_pan(PanEvent{200, 270, 0, 120, 2});
+       s.frames(30);
+       EXPECT_EQ(s.map.zoom.get_untracked(), 5);
+     }},
+};
+
+const GestureCase kPanGestures[] = {
+    {"scrolling pans by each delta and ends in a fling", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       const auto start = v.camera();
+       v.on_scroll(-10, 0, 0, 0, 0);
+       v.on_scroll(-20, 0, 1, 0, 0);
+       s.frames(1);
+       EXPECT_NEAR(s.map.center.get_untracked().lon, start.panned_by(-30, 0).lon, 1e-9);
+       v.on_scroll(-5, 0, 2, -1000, 0);
+       s.frames(1);
+       const double released = s.map.center.get_untracked().lon;
+       EXPECT_NEAR(released, start.panned_by(-35, 0).lon, 1e-9);
+       ASSERT_TRUE(v.inner.borrow()->motion.inertia.has_value());
+       s.frames(5);
+       EXPECT_GT(s.map.center.get_untracked().lon, released) << "the fling carries on east";
+       v.on_scroll(0, 0, 0, 0, 0);
+       EXPECT_FALSE(v.inner.borrow()->motion.inertia.has_value()) << "a scroll start stops it";
+     }},
+    {"with pan gestures off scrolls and pans move nothing", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       s.map.gestures.set({.pan = false, .zoom = true, .rotate = true});
+       const auto centre = s.map.center.get_untracked();
+       v.on_scroll(-10, 0, 0, 0, 0);
+       v.on_scroll(-10, 0, 2, -3000, 0);
+       v.on_pan(PanEvent{100, 100, 0, 0, 0});
+       v.on_pan(PanEvent{150, 100, 50, 0, 2, 3000, 0});
+       s.frames(10);
+       EXPECT_EQ(s.map.center.get_untracked(), centre);
+     }},
+    {"a pan whose translation repeats moves nothing", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       v.on_pan(PanEvent{100, 100, 0, 0, 0});
+       v.on_pan(PanEvent{110, 100, 10, 0, 1});
+       s.frames(1);
+       const auto moved = s.map.center.get_untracked();
+       v.on_pan(PanEvent{110, 100, 10, 0, 1});
+       v.on_pan(PanEvent{110, 100, 10, 0, 2});
+       s.frames(5);
+       EXPECT_EQ(s.map.center.get_untracked(), moved);
+     }},
+};
+
+void run_gestures(std::span<const GestureCase> cases) {
+  for (const GestureCase& c : cases) {
     SCOPED_TRACE(c.name);
     on_fresh_thread([&] {
       PieceScene scene(orv_piece_map::MapState::create(c.lon, 0, c.zoom));
@@ -122,6 +305,12 @@ TEST(MapMotion, GesturesOnTheFrameClock) {
     });
   }
 }
+
+TEST(MapMotion, PinchMomentumAndTapDragZoomOnTheFrameClock) { run_gestures(kZoomGestures); }
+
+TEST(MapMotion, ScrollsAndPansOnTheFrameClock) { run_gestures(kPanGestures); }
+
+TEST(MapMotion, GesturesOnTheFrameClock) { run_gestures(kGestures); }
 
 }  // namespace
 }  // namespace orv_piece_map_canvas::view

@@ -1,9 +1,17 @@
-// Drawing the placed labels of a layer: each layer's list is read once,
-// halos come before the text, and a text line sits on its line centre.
+// Placing the labels of the symbol layers (order, collisions, overlap
+// options) and drawing them: each layer's list is read once, halos come
+// before the text, and a text line sits on its line centre.
 
 #include "orv/piece_map_canvas/view/symbol_placement.hpp"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/draw_fixtures.hpp"
 
 namespace orv_piece_map_canvas::view {
 namespace {
@@ -45,6 +53,127 @@ TEST(SymbolPlacement, EachLineIsDrawnOnceOrFiveTimesWithAVisibleHaloAndTheListIs
     EXPECT_EQ(std::pair(last->x, last->y), std::pair(0.0, 7.0));
     EXPECT_FALSE(draw_placed_labels(list, context, 3, placed)) << "read once";
   }
+}
+
+// Which labels win the room: the layers are placed from the topmost down
+// against one grid, then each layer by its candidates' order.
+struct Placement {
+  std::vector<std::string> texts;  // the label texts drawn, in drawing order
+  orv_piece_map::render::Stats stats;
+};
+
+Placement place(const std::string& layers, const std::vector<orv_piece_map::testing::FixtureFeature>& features,
+                std::shared_ptr<const orv_piece_map::render::SpriteSheet> sprite = nullptr) {
+  orv_piece_map::render::LayerDrawContext context;
+  context.sprite = std::move(sprite);
+  context.style = orv_piece_map::testing::parsed_fixture_style(layers);
+  context.camera = {0, 0, 512, 512, 5, 0};
+  context.tiles = {{"s", {{0, 0, 512, 512}}, orv_piece_map::testing::decoded_fixture(features), 0, 0, 512}};
+  context.measurer = orv_piece_map::render::estimate_metrics;
+  context.pass = orv_piece_map::render::LayerPass::Labels;
+  context.symbols = symbol_phase(context);
+  orv_spec::DrawList list;
+  Placement out;
+  out.stats = orv_piece_map::render::draw_style_layers(list, context);
+  for (const auto& item : list.items())
+    if (const auto* text = std::get_if<orv_spec::DrawItem::Text>(&item.value)) out.texts.push_back(text->text);
+  return out;
+}
+
+// A symbol layer labelling the points of the given kinds with their kind.
+std::string label_layer(const std::string& id, const std::string& kinds, const std::string& extra_layout = "") {
+  return R"({"id": ")" + id + R"(", "type": "symbol", "source": "s", "source-layer": "shapes",
+             "filter": ["in", ["get", "kind"], ["literal", [)" + kinds + R"(]]],
+             "layout": {"text-field": ["get", "kind"], "text-size": 16)" + extra_layout + "}}";
+}
+
+TEST(SymbolPlacement, OrderAndCollisionDecideWhichLabelsAreShown) {
+  using Strings = std::vector<std::string>;
+  // "alpha" and "beta" overlap at the same spot; "gamma" stands apart;
+  // "far" lies wholly outside the view.
+  const std::vector<orv_piece_map::testing::FixtureFeature> points = {
+      {"alpha", 1, {{{100, 100}}}}, {"beta", 1, {{{104, 102}}}}, {"gamma", 1, {{{300, 300}}}},
+      {"far", 1, {{{-400, -400}}}}};
+  const std::string sort_key = R"(, "symbol-sort-key": ["match", ["get", "kind"], "beta", 1, 2])";
+  struct Case {
+    const char* name;
+    std::string layers;
+    Strings drawn;
+    std::uint64_t collided;
+  };
+  const Case cases[] = {
+      {"the first candidate collected wins an overlap; a label outside the view is dropped",
+       label_layer("names", R"("alpha", "beta", "gamma", "far")"), {"alpha", "gamma"}, 2},
+      {"a smaller sort key wins", label_layer("names", R"("alpha", "beta")", sort_key), {"beta"}, 1},
+      {"source order ignores the sort key",
+       label_layer("names", R"("alpha", "beta")", sort_key + R"(, "symbol-z-order": "source")"), {"alpha"}, 1},
+      {"the later layer of the style is placed first and wins",
+       label_layer("low", R"("alpha")") + "," + label_layer("high", R"("beta")"), {"beta"}, 1},
+      {"an overlapping text is placed when it may overlap",
+       label_layer("names", R"("alpha", "beta")", R"(, "text-allow-overlap": true)"), {"alpha", "beta"}, 0},
+      {"a text that ignores placement leaves its room to later labels",
+       label_layer("low", R"("beta")") + "," + label_layer("high", R"("alpha")", R"(, "text-ignore-placement": true)"),
+       {"beta", "alpha"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Placement p = place(c.layers, points);
+    EXPECT_EQ(p.texts, c.drawn);
+    EXPECT_EQ(p.stats.collided, c.collided);
+    EXPECT_EQ(p.stats.labels, c.drawn.size());
+  }
+}
+
+TEST(SymbolPlacement, ALabelWhoseIconCollidesShowsItsTextOnlyWhenTheIconIsOptional) {
+  auto sprite = std::make_shared<orv_piece_map::render::SpriteSheet>();
+  sprite->index.insert("pin", {0, 0, 20, 20, 1});
+  // "blocker" (the upper layer, placed first) covers the pin's icon but not
+  // its text, which sits two ems below.
+  const std::vector<orv_piece_map::testing::FixtureFeature> points = {{"blocker", 1, {{{100, 100}}}},
+                                                                      {"alpha", 1, {{{100, 100}}}}};
+  const auto layers = [](const std::string& optional) {
+    return label_layer("pins", R"("alpha")", R"(, "icon-image": "pin", "text-offset": [0, 2])" + optional) + "," +
+           label_layer("names", R"("blocker")");
+  };
+  struct Case {
+    const char* name;
+    std::string optional;
+    std::vector<std::string> drawn;
+    std::uint64_t collided;
+  };
+  const Case cases[] = {
+      {"a required icon takes its text with it", "", {"blocker"}, 1},
+      {"an optional icon leaves the text", R"(, "icon-optional": true)", {"alpha", "blocker"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Placement p = place(layers(c.optional), points, sprite);
+    EXPECT_EQ(p.texts, c.drawn);
+    EXPECT_EQ(p.stats.collided, c.collided);
+    EXPECT_EQ(p.stats.icons, 0u);
+  }
+}
+
+TEST(SymbolPlacement, ATurnedMapTurnsTheLabelPositionsAboutTheViewCentre) {
+  // At bearing 90 the centre stays and a point 100 px right of it shows 100 px above it.
+  orv_piece_map::render::LayerDrawContext context;
+  context.style = orv_piece_map::testing::parsed_fixture_style(label_layer("names", R"("centre", "right")"));
+  context.camera = {0, 0, 512, 512, 5, 90};
+  context.tiles = {{"s", {{0, 0, 512, 512}},
+                    orv_piece_map::testing::decoded_fixture({{"centre", 1, {{{256, 256}}}}, {"right", 1, {{{356, 256}}}}}),
+                    0, 0, 512}};
+  context.measurer = orv_piece_map::render::estimate_metrics;
+  orv_piece_map::symbol::CollisionGrid grid({0, 0, 512, 512});
+  PlacedLabels placed;
+  orv_piece_map::render::Stats stats;
+  place_symbol_layer(context, 0, context.style->layers[0], grid, placed, stats);
+  ASSERT_EQ(placed[0].size(), 2u);
+  std::map<std::string, std::pair<double, double>> at;
+  for (const PlacedLabel& label : placed[0]) at[label.text->lines.at(0)] = {label.x, label.y};
+  EXPECT_NEAR(at["centre"].first, 256, 1e-9);
+  EXPECT_NEAR(at["centre"].second, 256, 1e-9);
+  EXPECT_NEAR(at["right"].first, 256, 1e-9);
+  EXPECT_NEAR(at["right"].second, 156, 1e-9);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 
 namespace orv_piece_map::expression {
 
+// Tables, features and results hold values by the thousand: the large kinds
+// stay boxed so that a value is no bigger than a string and its kind.
+static_assert(sizeof(ExprValue) <= sizeof(std::string) + sizeof(void*));
+
 double ExprValue::as_number_or_nan() const {
   if (const double* n = as_number()) return *n;
   return std::numeric_limits<double>::quiet_NaN();

@@ -1,7 +1,9 @@
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
 #include <unordered_map>
+#include <variant>
 
 #include "orv/base/utf8.hpp"
 #include "orv/piece_map/mvt/tile.hpp"
@@ -13,6 +15,7 @@ namespace {
 
 template <class T>
 using Result = std::expected<T, std::string>;
+using TagBuffer = decltype(LayerStorage::tags);
 
 #define ORV_MVT_TRY(var, expr)                               \
   auto var = (expr);                                         \
@@ -37,42 +40,58 @@ Result<std::string> owned_utf8(std::span<const std::uint8_t> bytes, std::string_
   return text;
 }
 
-std::int64_t zigzag(std::uint64_t v) {
+constexpr std::int64_t zigzag(std::uint64_t v) {
   return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
 }
+
+// The zigzag value of each one-byte varint: the deltas of nearly all of a
+// tile's points.
+constexpr auto kSmallZigzag = [] {
+  std::array<std::int8_t, 128> table{};
+  for (std::uint64_t v = 0; v < table.size(); ++v) table[v] = static_cast<std::int8_t>(zigzag(v));
+  return table;
+}();
 
 Result<std::uint32_t> as_uint32(std::uint64_t v) {
   if (v > std::numeric_limits<std::uint32_t>::max()) return std::unexpected("uint32 out of range");
   return static_cast<std::uint32_t>(v);
 }
 
-// Into `value`, a new entry of the layer's table (a failure drops the table).
-Result<void> decode_value(std::span<const std::uint8_t> bytes, ExprValue& value) {
+// Appends the value to the layer's table (a failure drops the table). The
+// last of several fields wins; the value is built once, in place.
+Result<void> decode_value(std::span<const std::uint8_t> bytes, std::vector<ExprValue>& values) {
   WireReader reader(bytes);
+  std::variant<std::monostate, std::string_view, double, bool> last;
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
-    if (!*key) return {};
+    if (!*key) break;
     const auto& [field, type] = **key;
     if (field == 1 && type == WireType::LengthDelimited) {
       ORV_MVT_TRY(raw, reader.read_length_delimited());
-      ORV_MVT_TRY(text, owned_utf8(*raw, "string value"));
-      value = ExprValue(std::move(*text));
+      const std::string_view text(reinterpret_cast<const char*>(raw->data()), raw->size());
+      if (!is_ascii(text) && !orv::utf8::is_valid(text)) return std::unexpected("string value is not UTF-8");
+      last = text;
     } else if (field == 2 && type == WireType::Fixed32) {
       ORV_MVT_TRY(bits, reader.read_fixed32());
-      value = ExprValue(static_cast<double>(std::bit_cast<float>(*bits)));
+      last = static_cast<double>(std::bit_cast<float>(*bits));
     } else if (field == 3 && type == WireType::Fixed64) {
       ORV_MVT_TRY(bits, reader.read_fixed64());
-      value = ExprValue(std::bit_cast<double>(*bits));
+      last = std::bit_cast<double>(*bits);
     } else if (field >= 4 && field <= 7 && type == WireType::Varint) {
       ORV_MVT_TRY(v, reader.read_varint());
-      if (field == 4) value = ExprValue(static_cast<double>(static_cast<std::int64_t>(*v)));
-      if (field == 5) value = ExprValue(static_cast<double>(*v));
-      if (field == 6) value = ExprValue(static_cast<double>(zigzag(*v)));
-      if (field == 7) value = ExprValue(*v != 0);
+      if (field == 4) last = static_cast<double>(static_cast<std::int64_t>(*v));
+      if (field == 5) last = static_cast<double>(*v);
+      if (field == 6) last = static_cast<double>(zigzag(*v));
+      if (field == 7) last = *v != 0;
     } else {
       ORV_MVT_TRY(skipped, reader.skip_field(type));
     }
   }
+  if (const auto* text = std::get_if<std::string_view>(&last)) values.emplace_back(std::string(*text));
+  else if (const auto* number = std::get_if<double>(&last)) values.emplace_back(*number);
+  else if (const auto* boolean = std::get_if<bool>(&last)) values.emplace_back(*boolean);
+  else values.emplace_back();
+  return {};
 }
 
 // Buffers kept from feature to feature and layer to layer, so a tile's
@@ -85,12 +104,17 @@ struct LayerScratch {
   std::vector<std::uint32_t> canonical_key;
   // Per canonical key: where the current feature's tag for it is, valid
   // while its stamp is the feature's.
-  std::vector<std::uint32_t> key_slot, key_stamp;
+  struct KeySlot {
+    std::uint32_t stamp = 0, slot = 0;
+  };
+  std::vector<KeySlot> key_slots;
   // A feature as read, built once the layer's buffers are complete.
   struct Feature {
     std::optional<double> id;
     GeometryType type = GeometryType::Unknown;
-    std::size_t tag_begin, tag_end, point_begin, point_end, part_begin, part_end;
+    // Where its tags, points and parts end; the previous feature's ends are
+    // where they begin.
+    std::size_t tag_end, point_end, part_end;
   };
   std::vector<Feature> features;
 };
@@ -125,12 +149,14 @@ class PackedCursor {
   }
   // At least how many pairs remain, at most: an integer takes a byte or more.
   std::size_t pairs_bound() const { return static_cast<std::size_t>(end_ - p_) / 2; }
-  // Up to `n` pairs passed to `f`, while both are one-byte varints; how many.
+  // Up to `n` (at most pairs_bound()) pairs of zigzag deltas passed to `f`
+  // decoded, while both are one-byte varints; how many.
   template <class F>
-  std::size_t take_pairs(std::size_t n, F f) {
+  std::size_t take_delta_pairs(std::size_t n, F f) {
     const std::uint8_t* p = p_;
-    std::size_t k = 0;
-    for (; k < n && !((p[0] | p[1]) & 0x80); ++k, p += 2) f(p[0], p[1]);
+    const std::uint8_t* const stop = p + 2 * n;
+    for (; p != stop && !((p[0] | p[1]) & 0x80); p += 2) f(kSmallZigzag[p[0]], kSmallZigzag[p[1]]);
+    const auto k = static_cast<std::size_t>(p - p_) / 2;
     p_ = p;
     return k;
   }
@@ -162,8 +188,8 @@ class GatheredCursor {
   }
   std::size_t pairs_bound() const { return (values_.size() - i_) / 2; }
   template <class F>
-  std::size_t take_pairs(std::size_t n, F f) {
-    for (std::size_t k = 0; k < n; ++k, i_ += 2) f(values_[i_], values_[i_ + 1]);
+  std::size_t take_delta_pairs(std::size_t n, F f) {
+    for (std::size_t k = 0; k < n; ++k, i_ += 2) f(zigzag(values_[i_]), zigzag(values_[i_ + 1]));
     return n;
   }
 
@@ -239,9 +265,9 @@ Result<void> decode_geometry(Cursor commands, GeometryType type, LayerStorage& o
         const std::size_t base = out.points.size(), room = std::min<std::size_t>(count, commands.pairs_bound());
         out.points.resize(base + room);
         TilePoint* to = out.points.data() + base;
-        k = commands.take_pairs(room, [&](std::uint32_t dx, std::uint32_t dy) {
-          x += zigzag(dx);
-          y += zigzag(dy);
+        k = commands.take_delta_pairs(room, [&](std::int64_t dx, std::int64_t dy) {
+          x += dx;
+          y += dy;
           *to++ = {static_cast<double>(x), static_cast<double>(y)};
         });
         out.points.resize(base + k);
@@ -283,7 +309,7 @@ Result<void> decode_geometry(Cursor commands, GeometryType type, LayerStorage& o
 // Adds the feature's tags to the layer's, each key once with its last value.
 template <class Cursor>
 Result<void> add_tags(Cursor tags, std::size_t value_count, std::uint32_t stamp, LayerScratch& scratch,
-                      std::vector<PropertyTag>& out) {
+                      TagBuffer& out) {
   const std::size_t begin = out.size();
   const std::size_t key_count = scratch.canonical_key.size();
   while (!tags.at_end()) {
@@ -298,11 +324,11 @@ Result<void> add_tags(Cursor tags, std::size_t value_count, std::uint32_t stamp,
     if (key_index >= key_count || value_index >= value_count) [[unlikely]]
       return std::unexpected(tag_out_of_range(key_index, key_count, value_index));
     const std::uint32_t key = scratch.canonical_key[key_index];
-    if (scratch.key_stamp[key] == stamp) {
-      out[begin + scratch.key_slot[key]].value = value_index;
+    LayerScratch::KeySlot& slot = scratch.key_slots[key];
+    if (slot.stamp == stamp) {
+      out[begin + slot.slot].value = value_index;
     } else {
-      scratch.key_stamp[key] = stamp;
-      scratch.key_slot[key] = static_cast<std::uint32_t>(out.size() - begin);
+      slot = {stamp, static_cast<std::uint32_t>(out.size() - begin)};
       out.push_back({key, value_index});
     }
   }
@@ -334,9 +360,6 @@ Result<void> decode_feature(std::span<const std::uint8_t> bytes, std::uint32_t s
       ORV_MVT_TRY(skipped, reader.skip_field(type));
     }
   }
-  feature.tag_begin = storage.tags.size();
-  feature.point_begin = storage.points.size();
-  feature.part_begin = storage.part_ends.size();
   const std::size_t value_count = storage.tables.values.size();
   ORV_MVT_TRY(tagged, tags.visit([&](auto cursor) {
     return add_tags(cursor, value_count, stamp, scratch, storage.tags);
@@ -355,8 +378,7 @@ void index_keys(const std::vector<std::string>& keys, LayerScratch& scratch) {
   first.reserve(keys.size());
   scratch.canonical_key.resize(keys.size());
   for (std::uint32_t i = 0; i < keys.size(); ++i) scratch.canonical_key[i] = first.try_emplace(keys[i], i).first->second;
-  scratch.key_slot.assign(keys.size(), 0);
-  scratch.key_stamp.assign(keys.size(), 0);
+  scratch.key_slots.assign(keys.size(), {});
 }
 
 Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch& scratch) {
@@ -380,7 +402,7 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
         ORV_MVT_TRY(text, owned_utf8(*raw, "key"));
         storage->tables.keys.push_back(std::move(*text));
       } else {
-        ORV_MVT_TRY(decoded, decode_value(*raw, storage->tables.values.emplace_back()));
+        ORV_MVT_TRY(decoded, decode_value(*raw, storage->tables.values));
       }
     } else if (type == WireType::Varint && (field == 5 || field == 15)) {
       ORV_MVT_TRY(v, reader.read_varint());
@@ -412,12 +434,16 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
   const std::span<const TilePoint> points = storage->points;
   const std::span<const std::uint32_t> part_ends = storage->part_ends;
   layer.features.reserve(scratch.features.size());
+  std::size_t tag_begin = 0, point_begin = 0, part_begin = 0;
   for (const LayerScratch::Feature& f : scratch.features) {
-    layer.features.emplace_back(
-        f.id ? std::optional<ExprValue>(std::in_place, *f.id) : std::nullopt,
-        FeatureProperties(storage->tables, tags.subspan(f.tag_begin, f.tag_end - f.tag_begin)), f.type,
-        TileGeometry(points.subspan(f.point_begin, f.point_end - f.point_begin),
-                     part_ends.subspan(f.part_begin, f.part_end - f.part_begin)));
+    // Built in place: a value moved in would cost a move and a destruction.
+    TileFeature& feature = layer.features.emplace_back();
+    if (f.id) feature.id.emplace(*f.id);
+    feature.properties = FeatureProperties(storage->tables, tags.subspan(tag_begin, f.tag_end - tag_begin));
+    feature.type = f.type;
+    feature.geometry = TileGeometry(points.subspan(point_begin, f.point_end - point_begin),
+                                    part_ends.subspan(part_begin, f.part_end - part_begin));
+    tag_begin = f.tag_end, point_begin = f.point_end, part_begin = f.part_end;
   }
   layer.storage = std::move(storage);
   return layer;

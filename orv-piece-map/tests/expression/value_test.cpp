@@ -73,6 +73,29 @@ TEST(ExprValue, TypeOfArraysFollowsTheirItems) {
   EXPECT_EQ(ExprValue(A{}).type_of().to_string(), "array<value, 0>");
 }
 
+TEST(ExprValue, LargeKindsCopyDeeplyAndSurviveBeingMovedFrom) {
+  // Objects, images and collators live on the heap behind the value.
+  const ExprValue object(ExprValue::Object{{"name", ExprValue("Main Street")}, {"rank", ExprValue(3)}});
+  const ExprValue image(ResolvedImage{"park-icon", true});
+  const ExprValue collator(CollatorValue{true, false, std::string("de")});
+  for (const ExprValue* original : {&object, &image, &collator}) {
+    ExprValue copy = *original;
+    EXPECT_EQ(copy, *original);
+    EXPECT_EQ(copy.kind(), original->kind());
+    ExprValue taken = std::move(copy);
+    EXPECT_EQ(taken, *original);
+    // A moved-from value still reads as its kind, empty, and copies safely.
+    EXPECT_EQ(copy.kind(), original->kind());
+    ExprValue again = copy;
+    EXPECT_EQ(again, copy);
+    EXPECT_NO_THROW((void)copy.to_json());
+  }
+  EXPECT_EQ(object.as_object()->at("name"), ExprValue("Main Street"));
+  EXPECT_EQ(image.as_image()->name, "park-icon");
+  EXPECT_EQ(collator.as_collator()->locale, "de");
+  EXPECT_LE(sizeof(ExprValue), sizeof(std::string) + sizeof(void*));
+}
+
 TEST(ExprValue, ComparisonOnlyRelatesScalars) {
   using A = ExprValue::Array;
   const ExprValue list(A{1, 2});

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,40 @@ struct Null {
 
 enum class CompareOp { Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual };
 
+namespace detail {
+
+// A value of a large, rarely used kind held on the heap, so that every value
+// stays as small as a string: features, tables and results hold many values.
+// Copies are deep; a moved-from box reads as an empty T.
+template <class T>
+class Boxed {
+ public:
+  explicit Boxed(T value) : p_(std::make_unique<T>(std::move(value))) {}
+  Boxed(const Boxed& other) : p_(other.p_ ? std::make_unique<T>(*other.p_) : nullptr) {}
+  Boxed& operator=(const Boxed& other) {
+    if (this != &other) p_ = other.p_ ? std::make_unique<T>(*other.p_) : nullptr;
+    return *this;
+  }
+  Boxed(Boxed&&) noexcept = default;
+  Boxed& operator=(Boxed&&) noexcept = default;
+
+  const T& get() const {
+    static const T empty{};
+    return p_ ? *p_ : empty;
+  }
+  friend bool operator==(const Boxed& a, const Boxed& b) { return a.get() == b.get(); }
+
+ private:
+  std::unique_ptr<T> p_;
+};
+
+template <class T>
+const T* unbox(const Boxed<T>* boxed) {
+  return boxed ? &boxed->get() : nullptr;
+}
+
+}  // namespace detail
+
 class ExprValue {
  public:
   using Array = std::vector<ExprValue>;
@@ -63,10 +98,10 @@ class ExprValue {
   ExprValue(const char* s) : v_(std::string(s)) {}
   ExprValue(Color c) : v_(c) {}
   ExprValue(Array a) : v_(std::move(a)) {}
-  ExprValue(Object o) : v_(std::move(o)) {}
+  ExprValue(Object o) : v_(detail::Boxed<Object>(std::move(o))) {}
   ExprValue(Formatted f) : v_(std::move(f)) {}
-  ExprValue(ResolvedImage i) : v_(std::move(i)) {}
-  ExprValue(CollatorValue c) : v_(std::move(c)) {}
+  ExprValue(ResolvedImage i) : v_(detail::Boxed<ResolvedImage>(std::move(i))) {}
+  ExprValue(CollatorValue c) : v_(detail::Boxed<CollatorValue>(std::move(c))) {}
 
   Kind kind() const { return static_cast<Kind>(v_.index()); }
   bool is_null() const { return kind() == Kind::Null; }
@@ -76,10 +111,10 @@ class ExprValue {
   const std::string* as_string() const { return std::get_if<std::string>(&v_); }
   const Color* as_color() const { return std::get_if<Color>(&v_); }
   const Array* as_array() const { return std::get_if<Array>(&v_); }
-  const Object* as_object() const { return std::get_if<Object>(&v_); }
+  const Object* as_object() const { return detail::unbox(std::get_if<detail::Boxed<Object>>(&v_)); }
   const Formatted* as_formatted() const { return std::get_if<Formatted>(&v_); }
-  const ResolvedImage* as_image() const { return std::get_if<ResolvedImage>(&v_); }
-  const CollatorValue* as_collator() const { return std::get_if<CollatorValue>(&v_); }
+  const ResolvedImage* as_image() const { return detail::unbox(std::get_if<detail::Boxed<ResolvedImage>>(&v_)); }
+  const CollatorValue* as_collator() const { return detail::unbox(std::get_if<detail::Boxed<CollatorValue>>(&v_)); }
 
   // The double of a number; NaN for every other kind.
   double as_number_or_nan() const;
@@ -100,8 +135,8 @@ class ExprValue {
   friend bool operator==(const ExprValue&, const ExprValue&) = default;
 
  private:
-  std::variant<Null, bool, double, std::string, Color, Array, Object, Formatted, ResolvedImage,
-               CollatorValue>
+  std::variant<Null, bool, double, std::string, Color, Array, detail::Boxed<Object>, Formatted,
+               detail::Boxed<ResolvedImage>, detail::Boxed<CollatorValue>>
       v_;
 };
 

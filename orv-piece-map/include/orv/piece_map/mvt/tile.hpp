@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "orv/piece_map/expression/value.hpp"
@@ -134,12 +135,27 @@ struct TileFeature {
   TileGeometry geometry;
 };
 
+// Leaves the elements a resize adds unwritten: the decoder makes room for a
+// run of points and writes each itself, so zeroing them first is wasted.
+template <class T>
+struct UnzeroedAllocator : std::allocator<T> {
+  UnzeroedAllocator() = default;
+  template <class U>
+  UnzeroedAllocator(const UnzeroedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // What a layer's features point into; shared by the layer's copies and kept
 // apart from them, so moving a layer leaves every feature's view in place.
 struct LayerStorage {
   PropertyTables tables;
   std::vector<PropertyTag> tags;
-  std::vector<TilePoint> points;
+  std::vector<TilePoint, UnzeroedAllocator<TilePoint>> points;
   std::vector<std::uint32_t> part_ends;
 };
 
