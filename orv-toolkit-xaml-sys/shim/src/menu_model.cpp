@@ -6,34 +6,19 @@
 #include <unicode/uchar.h>
 
 #include "orv/base/utf8.hpp"
+#include "text_splitting.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::menu_model {
 namespace {
 
 using Fields = std::vector<std::string_view>;
 
-Fields split_fields(std::string_view line) {
-  Fields fields;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab - start));
-    if (tab == std::string_view::npos) return fields;
-    start = tab + 1;
-  }
-}
+Fields split_fields(std::string_view line) { return split_views(line, '\t'); }
 
 // The non-empty lines of `text`; a carriage return is not special.
 std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t lf = text.find('\n', start);
-    std::string_view line = text.substr(start, lf == std::string_view::npos ? text.size() - start : lf - start);
-    if (!line.empty()) lines.push_back(line);
-    if (lf == std::string_view::npos) break;
-    start = lf + 1;
-  }
+  std::vector<std::string_view> lines = split_views(text, '\n');
+  std::erase_if(lines, [](std::string_view line) { return line.empty(); });
   return lines;
 }
 

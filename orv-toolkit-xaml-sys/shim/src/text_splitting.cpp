@@ -8,16 +8,22 @@ namespace {
 
 std::vector<std::string> split_keeping_empty(std::string_view text, char separator) {
   std::vector<std::string> pieces;
+  for (std::string_view piece : split_views(text, separator)) pieces.emplace_back(piece);
+  return pieces;
+}
+
+}  // namespace
+
+std::vector<std::string_view> split_views(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
   std::size_t start = 0;
   while (true) {
     const std::size_t end = text.find(separator, start);
-    pieces.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    pieces.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
     if (end == std::string_view::npos) return pieces;
     start = end + 1;
   }
 }
-
-}  // namespace
 
 std::vector<std::string> split_string_lines(std::string_view text) { return split_keeping_empty(text, '\n'); }
 

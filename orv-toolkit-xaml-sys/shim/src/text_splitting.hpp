@@ -10,6 +10,9 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 
+// Views into `text` of the pieces between separators, empty ones kept: a
+// trailing separator gives a final empty piece and "" gives one empty piece.
+std::vector<std::string_view> split_views(std::string_view text, char separator);
 // Pieces between line feeds, empty ones kept: a trailing separator gives a
 // final empty piece and "" gives one empty piece.
 std::vector<std::string> split_string_lines(std::string_view text);

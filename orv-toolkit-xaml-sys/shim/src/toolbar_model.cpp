@@ -2,19 +2,10 @@
 
 #include <charconv>
 
+#include "text_splitting.hpp"
+
 namespace orv_toolkit_xaml_sys::shim::toolbar_model {
 namespace {
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t at = text.find(separator, start);
-    parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) return parts;
-    start = at + 1;
-  }
-}
 
 std::string field(const std::vector<std::string_view>& f, std::size_t number) {
   return number <= f.size() ? std::string(f[number - 1]) : std::string();
@@ -30,11 +21,11 @@ T number(std::string_view text) {
 }  // namespace
 
 std::vector<Item> parse(std::string_view text) {
-  std::vector<std::string_view> lines = split(text, '\n');
+  std::vector<std::string_view> lines = split_views(text, '\n');
   std::vector<Item> items;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
-    std::vector<std::string_view> f = split(lines[i], '\t');
+    std::vector<std::string_view> f = split_views(lines[i], '\t');
     Item item;
     item.kind = field(f, 1);
     item.id = field(f, 2);
@@ -59,7 +50,7 @@ std::vector<Item> parse(std::string_view text) {
           item.menu += '\n';
           continue;
         }
-        std::vector<std::string_view> g = split(lines[i], '\t');
+        std::vector<std::string_view> g = split_views(lines[i], '\t');
         if (g[0] == "g" && g.size() >= 4) item.segments.push_back({field(g, 2), field(g, 3), field(g, 4)});
       }
     }
