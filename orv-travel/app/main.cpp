@@ -13,6 +13,7 @@
 #include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/node_ops.hpp"
+#include "orv/script/script_start.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/travel/app.hpp"
 
@@ -41,6 +42,8 @@ orv_core::shell::RootView quitting_after_autodrive(orv_core::shell::RootView roo
 }  // namespace
 
 int main() {
+  // The automation server, when ORVSCRIPT_PORT and ORVSCRIPT_TOKEN ask for it.
+  orv_script::install_script_start();
   orv_toolkit_winui::WinuiStart backend;
   if (!env_is("ORV_EXIT_AFTER_AUTODRIVE", "1")) return orv_travel::app_main(backend);
   orv_core::shell::set_app_catalogs(orv_travel::app_catalogs());
