@@ -29,16 +29,24 @@ using orv_core::tree::NodeOps;
 
 // What the running application showed once its autodrive script ran.
 struct Seen {
-  std::optional<std::string> saved_city;
+  std::optional<std::string> saved_city;  // as the shim's label shows it
   bool rtl = false;
   // Across the window, the centres of the sidebar and of the content page.
   std::optional<double> sidebar, content;
 };
 
-std::optional<std::string> node_text(NodeOps& tree, std::string_view id) {
+namespace shim = orv_toolkit_xaml_sys::shim::testing;
+
+const orv_ui::Element* native_element(NodeOps& tree, NodeId node) {
+  const auto view = tree.native_view(node);
+  return view ? shim::element_of(orv_toolkit_winui::element_of(*view)) : nullptr;
+}
+
+// The text the shim's element for the node `id` shows.
+std::optional<std::string> native_text(NodeOps& tree, std::string_view id) {
   const auto node = tree.find_by_element_id(id);
-  const auto values = node ? tree.node_values(*node) : std::nullopt;
-  return values ? std::optional(testing::plain(values->text)) : std::nullopt;
+  const orv_ui::Element* element = node ? native_element(tree, *node) : nullptr;
+  return element ? std::optional(testing::plain(element->get_string(orv_ui::Prop::text))) : std::nullopt;
 }
 
 // Where in the shim's window the centre of the native view of the
@@ -48,9 +56,7 @@ std::optional<double> page_placement(NodeOps& tree, std::size_t index) {
   const auto nav = tree.find_by_element_id("city_sidebar");
   const auto* node = nav ? dynamic_cast<orv_core::tree::Tree&>(tree).node(*nav) : nullptr;
   if (!node || node->children.size() <= index) return std::nullopt;
-  const auto view = tree.native_view(node->children[index]);
-  const orv_ui::Element* element =
-      view ? orv_toolkit_xaml_sys::shim::testing::element_of(orv_toolkit_winui::element_of(*view)) : nullptr;
+  const orv_ui::Element* element = native_element(tree, node->children[index]);
   if (!element || !element->window() || element->actual_size().width <= 0) return std::nullopt;
   const orv_ui::Size size = element->actual_size();
   return element->transform_to_window().apply({size.width / 2, size.height / 2}).x;
@@ -71,7 +77,7 @@ Seen run_saving_tokyo(const char* locale) {
       .set("ORV_DEEPLINK", "city-1")
       .set("ORV_AUTODRIVE", "save_trip:press")
       .unset("ORV_THEME");
-  orv_toolkit_xaml_sys::shim::testing::reset();
+  shim::reset();
   Seen seen;
   orv_toolkit_winui::WinuiStart backend;
   const orv_core::shell::RootView app = app_root_view();
@@ -82,7 +88,7 @@ Seen run_saving_tokyo(const char* locale) {
     orv_core::shell::main_poster_call([&] {
       orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, [&] {
         orv_core::shell::backend_call([&](NodeOps& tree) {
-          seen.saved_city = node_text(tree, "saved_city");
+          seen.saved_city = native_text(tree, "saved_city");
           seen.rtl = orv_core::settings::layout_is_rtl();
           seen.sidebar = page_placement(tree, 0);
           seen.content = page_placement(tree, 1);
@@ -92,7 +98,7 @@ Seen run_saving_tokyo(const char* locale) {
     });
   });
   orv_core::shell::set_app_catalogs({});
-  orv_toolkit_xaml_sys::shim::testing::reset();
+  shim::reset();
   return seen;
 }
 
