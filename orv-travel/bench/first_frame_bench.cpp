@@ -59,8 +59,10 @@ const std::vector<std::string> kHeadless{"ORV_DISPLAY_DRIVER=headless", "FONTCON
 
 void BM_OrvTravelFirstFrame(benchmark::State& state) {
   std::vector<std::string> env = kHeadless;
-  env.insert(env.end(), {"ORV_EXIT_AFTER_AUTODRIVE=1", "ORV_LOG=off", "ORV_APP_ID=org.orv.travel.first-frame",
-                         "ORV_DATA_DIR=" + scratch().string(), "ORV_AUTODRIVE=shot:" + (scratch() / "travel.png").string()});
+  env.insert(env.end(), {"ORV_EXIT_AFTER_AUTODRIVE=1", "ORV_LOG=off",
+                         "ORV_APP_ID=org.orv.travel.first-frame-" + std::to_string(::getpid()),
+                         "ORV_DATA_DIR=" + scratch().string(),
+                         "ORV_AUTODRIVE=shot:" + (scratch() / "travel.png").string()});
   time_runs(state, {ORV_TRAVEL_PROGRAM}, env);
 }
 BENCHMARK(BM_OrvTravelFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);

@@ -70,8 +70,8 @@ def main(program, fonts, folder):
     os.makedirs(folder, exist_ok=True)
     port = free_port()
     env = {"PATH": "/usr/bin:/bin", "ORVSCRIPT_PORT": str(port), "ORVSCRIPT_TOKEN": TOKEN,
-           "ORV_DISPLAY_DRIVER": "headless", "FONTCONFIG_FILE": fonts, "ORV_LOCALE": "en",
-           "ORV_DATA_DIR": os.path.abspath(folder), "ORV_APP_ID": "org.orv.travel.script-test", "ORV_LOG": "info"}
+           "ORV_DISPLAY_DRIVER": "headless", "FONTCONFIG_FILE": fonts, "ORV_LOCALE": "en", "ORV_LOG": "info",
+           "ORV_DATA_DIR": os.path.abspath(folder), "ORV_APP_ID": "org.orv.travel.script-test-%d" % os.getpid()}
     process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     try:
         client = Client(port)

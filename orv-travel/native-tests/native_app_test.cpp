@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -66,12 +68,13 @@ std::optional<double> page_placement(NodeOps& tree, std::size_t index) {
 // Tokyo's trip, and answers what it showed before it quit.
 Seen run_saving_tokyo(const char* locale) {
   orv::testing::ScopedEnv env;
-  const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / "orv-travel-native";
+  const std::string pid = std::to_string(::getpid());
+  const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / ("orv-travel-native-" + pid);
   env.set("ORV_DISPLAY_DRIVER", "headless")
       .set("FONTCONFIG_FILE", ORV_UI_FONTS_CONF)
       .set("ORV_IMAGE_ROOT", ORV_TRAVEL_IMAGES)
       .set("ORV_DATA_DIR", home.string())
-      .set("ORV_APP_ID", "org.orv.travel.native-test")
+      .set("ORV_APP_ID", "org.orv.travel.native-test-" + pid)
       .set("ORV_LOCALE", locale)
       .set("ORV_LOG", "off")
       .set("ORV_DEEPLINK", "city-1")
@@ -80,6 +83,8 @@ Seen run_saving_tokyo(const char* locale) {
   shim::reset();
   Seen seen;
   orv_toolkit_winui::WinuiStart backend;
+  // The claim is this process's own; another instance holding it is a fault here.
+  backend.exit_process = [](int) { FAIL() << "another instance held the single-instance claim"; };
   const orv_core::shell::RootView app = app_root_view();
   orv_core::shell::set_app_catalogs(app_catalogs());
   orv_core::shell::run_app(app_config(), backend, [&](NodeId parent) {

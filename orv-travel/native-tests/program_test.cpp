@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -22,17 +23,23 @@ struct Case {
 };
 
 TEST(TravelProgram, HeadlessItEndsCleanlyAfterItsScriptWithAWindowSizedSnapshot) {
-  const fs::path folder = fs::path(::testing::TempDir()) / "orv-travel-program";
+  const std::string pid = std::to_string(::getpid());
+  const fs::path folder = fs::path(::testing::TempDir()) / ("orv-travel-program-" + pid);
   fs::create_directories(folder);
   for (const Case& c : {Case{"the start screen", "", ""}, Case{"a saved trip", "city-1", "save_trip:press;"}}) {
     SCOPED_TRACE(c.what);
     const fs::path shot = folder / (std::string(*c.deep_link ? c.deep_link : "start") + ".png");
     fs::remove(shot);
-    const std::string command = std::string("ORV_DISPLAY_DRIVER=headless ORV_EXIT_AFTER_AUTODRIVE=1 ORV_LOG=info") +
-                                " ORV_APP_ID=org.orv.travel.program-test ORV_DATA_DIR='" + folder.string() + "'" +
-                                " FONTCONFIG_FILE='" ORV_UI_FONTS_CONF "' ORV_DEEPLINK='" + c.deep_link + "'" +
-                                " ORV_AUTODRIVE='" + c.script + "shot:" + shot.string() + "' '" ORV_TRAVEL_PROGRAM
-                                "' 2>&1";
+    std::string command = "ORV_DISPLAY_DRIVER=headless ORV_EXIT_AFTER_AUTODRIVE=1 ORV_LOG=info";
+    const auto set = [&](const char* name, const std::string& value) {
+      command += std::string(" ") + name + "='" + value + "'";
+    };
+    set("ORV_APP_ID", "org.orv.travel.program-test-" + pid);
+    set("ORV_DATA_DIR", folder.string());
+    set("FONTCONFIG_FILE", ORV_UI_FONTS_CONF);
+    set("ORV_DEEPLINK", c.deep_link);
+    set("ORV_AUTODRIVE", c.script + ("shot:" + shot.string()));
+    command += " '" ORV_TRAVEL_PROGRAM "' 2>&1";
     const orv::testing::ProgramRun run = orv::testing::run_program(command);
     ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out;
