@@ -1,10 +1,52 @@
 // orv-travel: plan a trip to one of 28 cities, save it for the session and
 // see it summarised, in seven languages, on the native backend.
+//
+// With ORV_EXIT_AFTER_AUTODRIVE=1 the program ends by itself once the
+// ORV_AUTODRIVE script has run (as long after start-up without one): the
+// way to run it where no one sits at the window, headless or under Xvfb,
+// with a "shot" command for its picture.
 
+#include <cstdlib>
+#include <string_view>
+
+#include "orv/core/shell/app_localization.hpp"
+#include "orv/core/shell/posters.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/tree/node_ops.hpp"
+#include "orv/script/script_start.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/travel/app.hpp"
 
+namespace {
+
+bool env_is(const char* name, std::string_view value) {
+  const char* set = std::getenv(name);
+  return set != nullptr && value == set;
+}
+
+// The shell schedules the autodrive script 800 ms after the window is
+// ready, right after building the root view. Posted from here, the delayed
+// quit is scheduled after that script, with the same delay, so the loop
+// runs the script first and ends on its next turn.
+orv_core::shell::RootView quitting_after_autodrive(orv_core::shell::RootView root_view) {
+  return [root_view = std::move(root_view)](orv_core::tree::NodeId parent) {
+    root_view(parent);
+    orv_core::shell::main_poster_call([] {
+      orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, [] {
+        orv_core::shell::backend_call([](orv_core::tree::NodeOps& tree) { tree.quit(); });
+      });
+    });
+  };
+}
+
+}  // namespace
+
 int main() {
+  // The automation server, when ORVSCRIPT_PORT and ORVSCRIPT_TOKEN ask for it.
+  orv_script::install_script_start();
   orv_toolkit_winui::WinuiStart backend;
-  return orv_travel::app_main(backend);
+  if (!env_is("ORV_EXIT_AFTER_AUTODRIVE", "1")) return orv_travel::app_main(backend);
+  orv_core::shell::set_app_catalogs(orv_travel::app_catalogs());
+  orv_core::shell::run_app(orv_travel::app_config(), backend, quitting_after_autodrive(orv_travel::app_root_view()));
+  return 0;
 }

@@ -40,8 +40,6 @@
 namespace orv_core::shell {
 namespace {
 
-constexpr std::uint32_t kAutodriveDelayMs = 800;
-
 std::mutex& name_mutex() {
   static std::mutex mutex;
   return mutex;

@@ -25,6 +25,9 @@ using tree::NodeId;
 // root), with the view's owner scope current.
 using RootView = std::function<void(NodeId parent)>;
 
+// How long after the window is ready the ORV_AUTODRIVE script runs.
+inline constexpr std::uint32_t kAutodriveDelayMs = 800;
+
 // What the backend's start gives winui_start.
 class BackendStart {
  public:

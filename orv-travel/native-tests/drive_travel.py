@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""Drives Orv Travel over its loopback script server, as a script client
+would: one JSON request per line, one response line each.
+
+    drive_travel.py <orv-travel> <fonts.conf> <folder>
+
+Starts the program headless on a free 127.0.0.1 port, saves a trip to Tokyo,
+checks the saved texts in English, switches the language to Japanese and
+checks them again, writes a screenshot to <folder>/saved_trip.png, then
+closes the window and expects a clean exit. Any failed check exits non-zero
+with the reason."""
+
+import base64
+import json
+import os
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+TOKEN = "travel-token-0123456789abcdef"
+HOST = "127.0.0.1"
+JAPANESE = 3  # the language picker's entries: en-US, fr, de, ja, zh-CN, ko, ar
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind((HOST, 0))
+        return s.getsockname()[1]
+
+
+class Client:
+    def __init__(self, port):
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                self.sock = socket.create_connection((HOST, port), timeout=20)
+                break
+            except OSError:
+                check(time.monotonic() < deadline, "the script server never listened")
+                time.sleep(0.05)
+        self.buffer = b""
+
+    def request(self, step):
+        self.sock.sendall(json.dumps({"token": TOKEN, "step": step}).encode() + b"\n")
+        while b"\n" not in self.buffer:
+            chunk = self.sock.recv(65536)
+            check(chunk, "the connection closed before an answer to %s" % step)
+            self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return json.loads(line)
+
+    def step(self, step):
+        answer = self.request(step)
+        check(answer["ok"], "%s: %s" % (step, answer))
+        return answer
+
+    def saved_texts_are(self, texts):
+        for element, text in texts.items():
+            self.step({"op": "assert_text", "id": element, "text": text, "timeout_secs": 5})
+
+
+def main(program, fonts, folder):
+    os.makedirs(folder, exist_ok=True)
+    port = free_port()
+    env = {"PATH": "/usr/bin:/bin", "ORVSCRIPT_PORT": str(port), "ORVSCRIPT_TOKEN": TOKEN,
+           "ORV_DISPLAY_DRIVER": "headless", "FONTCONFIG_FILE": fonts, "ORV_LOCALE": "en", "ORV_LOG": "info",
+           "ORV_DATA_DIR": os.path.abspath(folder), "ORV_APP_ID": "org.orv.travel.script-test-%d" % os.getpid()}
+    process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        client = Client(port)
+        client.step({"op": "navigate", "route": "city-1"})
+        client.step({"op": "wait_for", "id": "save_trip"})
+        client.step({"op": "tap", "id": "save_trip"})
+        client.step({"op": "assert_route", "route": "trip"})
+        client.saved_texts_are({"saved_city": "Tokyo", "saved_trip_type": "Round-trip"})
+        wrong = client.request({"op": "assert_text", "id": "saved_city", "text": "Paris", "timeout_secs": 0.2})
+        check(not wrong["ok"], "a wrong city passed: %s" % wrong)
+
+        client.step({"op": "navigate", "route": "settings"})
+        client.step({"op": "select", "id": "language_picker", "index": JAPANESE})
+        client.step({"op": "navigate", "route": "trip"})
+        client.saved_texts_are({"saved_city": "東京", "saved_trip_type": "往復"})
+
+        answer = client.step({"op": "screenshot", "name": "saved_trip"})
+        png = base64.b64decode(answer["png_base64"], validate=True)
+        check(png[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is not a PNG")
+        width, height = struct.unpack(">II", png[16:24])
+        check((width, height) == (1040, 860), "the screenshot is %dx%d" % (width, height))
+        with open(os.path.join(folder, "saved_trip.png"), "wb") as out:
+            out.write(png)
+
+        client.step({"op": "close_window"})
+        out, _ = process.communicate(timeout=10)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.communicate()
+    check(process.returncode == 0, "the program ended with %s:\n%s" % (process.returncode, out))
+    check(out.count("Clean exit for Orv Travel") == 1, "not one termination summary:\n%s" % out)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    try:
+        main(*sys.argv[1:])
+    except (AssertionError, OSError, ValueError, KeyError, subprocess.TimeoutExpired) as error:
+        sys.exit("drive_travel: %s" % error)

@@ -1,0 +1,133 @@
+// The whole application on the native backend over the real shim, headless,
+// in this process: launched on Tokyo's page, whose trip the autodrive saves,
+// and read back once the script ran.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "orv/core/settings/system_settings.hpp"
+#include "orv/core/shell/app_localization.hpp"
+#include "orv/core/shell/posters.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/tree/node_ops.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/testing/scoped_env.hpp"
+#include "orv/toolkit_winui/winui_backend.hpp"
+#include "orv/toolkit_winui/winui_start.hpp"
+#include "orv/travel/app.hpp"
+#include "orv/xaml_sys/shim_testing.hpp"
+#include "support/travel_support.hpp"
+
+namespace orv_travel {
+namespace {
+
+using orv_core::tree::NodeId;
+using orv_core::tree::NodeOps;
+
+// What the running application showed once its autodrive script ran.
+struct Seen {
+  std::optional<std::string> saved_city;  // as the shim's label shows it
+  bool rtl = false;
+  // Across the window, the centres of the sidebar and of the content page.
+  std::optional<double> sidebar, content;
+};
+
+namespace shim = orv_toolkit_xaml_sys::shim::testing;
+
+const orv_ui::Element* native_element(NodeOps& tree, NodeId node) {
+  const auto view = tree.native_view(node);
+  return view ? shim::element_of(orv_toolkit_winui::element_of(*view)) : nullptr;
+}
+
+// The text the shim's element for the node `id` shows.
+std::optional<std::string> native_text(NodeOps& tree, std::string_view id) {
+  const auto node = tree.find_by_element_id(id);
+  const orv_ui::Element* element = node ? native_element(tree, *node) : nullptr;
+  return element ? std::optional(testing::plain(element->get_string(orv_ui::Prop::text))) : std::nullopt;
+}
+
+// Where in the shim's window the centre of the native view of the
+// navigation's page `index` (0 the sidebar, 1 the content) lies; nothing
+// while the shim has not placed it in the window.
+std::optional<double> page_placement(NodeOps& tree, std::size_t index) {
+  const auto nav = tree.find_by_element_id("city_sidebar");
+  const auto* node = nav ? dynamic_cast<orv_core::tree::Tree&>(tree).node(*nav) : nullptr;
+  if (!node || node->children.size() <= index) return std::nullopt;
+  const orv_ui::Element* element = native_element(tree, node->children[index]);
+  if (!element || !element->window() || element->actual_size().width <= 0) return std::nullopt;
+  const orv_ui::Size size = element->actual_size();
+  return element->transform_to_window().apply({size.width / 2, size.height / 2}).x;
+}
+
+// Runs the program's start in `locale` on a fresh headless shim, saving
+// Tokyo's trip, and answers what it showed before it quit.
+Seen run_saving_tokyo(const char* locale) {
+  orv::testing::ScopedEnv env;
+  const std::string pid = std::to_string(::getpid());
+  const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / ("orv-travel-native-" + pid);
+  env.set("ORV_DISPLAY_DRIVER", "headless")
+      .set("FONTCONFIG_FILE", ORV_UI_FONTS_CONF)
+      .set("ORV_IMAGE_ROOT", ORV_TRAVEL_IMAGES)
+      .set("ORV_DATA_DIR", home.string())
+      .set("ORV_APP_ID", "org.orv.travel.native-test-" + pid)
+      .set("ORV_LOCALE", locale)
+      .set("ORV_LOG", "off")
+      .set("ORV_DEEPLINK", "city-1")
+      .set("ORV_AUTODRIVE", "save_trip:press")
+      .unset("ORV_THEME");
+  shim::reset();
+  Seen seen;
+  orv_toolkit_winui::WinuiStart backend;
+  // The claim is this process's own; another instance holding it is a fault here.
+  backend.exit_process = [](int) { FAIL() << "another instance held the single-instance claim"; };
+  const orv_core::shell::RootView app = app_root_view();
+  orv_core::shell::set_app_catalogs(app_catalogs());
+  orv_core::shell::run_app(app_config(), backend, [&](NodeId parent) {
+    app(parent);
+    // Scheduled after the script, with its delay: runs once it ran.
+    orv_core::shell::main_poster_call([&] {
+      orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, [&] {
+        orv_core::shell::backend_call([&](NodeOps& tree) {
+          seen.saved_city = native_text(tree, "saved_city");
+          seen.rtl = orv_core::settings::layout_is_rtl();
+          seen.sidebar = page_placement(tree, 0);
+          seen.content = page_placement(tree, 1);
+          tree.quit();
+        });
+      });
+    });
+  });
+  orv_core::shell::set_app_catalogs({});
+  shim::reset();
+  return seen;
+}
+
+TEST(TravelOnTheNativeBackend, ADeepLinkedCitySavedShowsItsTripInTheStartingLanguage) {
+  for (const auto& [locale, city, rtl] : {std::tuple{"en", "Tokyo", false}, std::tuple{"ja", "東京", false},
+                                          std::tuple{"ar", "طوكيو", true}}) {
+    SCOPED_TRACE(locale);
+    testing::on_fresh_thread([&] {
+      const Seen seen = run_saving_tokyo(locale);
+      EXPECT_EQ(seen.saved_city, city);
+      EXPECT_EQ(seen.rtl, rtl);
+    });
+  }
+}
+
+TEST(TravelOnTheNativeBackend, TheSidebarSitsOnTheReadingStartSide) {
+  for (const auto& [locale, on_the_right] : {std::pair{"en", false}, std::pair{"ar", true}}) {
+    SCOPED_TRACE(locale);
+    Seen seen;
+    testing::on_fresh_thread([&] { seen = run_saving_tokyo(locale); });
+    if (!seen.sidebar || !seen.content) GTEST_SKIP() << "the shim does not place the navigation's pages yet";
+    EXPECT_EQ(*seen.sidebar > *seen.content, on_the_right) << *seen.sidebar << " against " << *seen.content;
+  }
+}
+
+}  // namespace
+}  // namespace orv_travel
