@@ -1,7 +1,9 @@
 #include "orv/travel/app.hpp"
 
+#include "orv/base/log.hpp"
 #include "orv/core/shell/app_localization.hpp"
 #include "orv/reactive/runtime.hpp"
+#include "orv/travel/map_canvas.hpp"
 #include "orv/travel/texts.hpp"
 
 namespace orv_travel {
@@ -35,6 +37,10 @@ orv_core::shell::RootView app_root_view(std::function<void(const AppState&)> mad
 
 int app_main(orv_core::shell::BackendStart& backend) {
   orv_core::shell::set_app_catalogs(app_catalogs());
+  // Without its data the map says it is unavailable; the rest of the
+  // application works as before.
+  if (const auto installed = install_map_canvas(); !installed)
+    ORV_LOG(orv::log::warn, "orv_travel", "orv-travel: {}", installed.error());
   orv_core::shell::run_app(app_config(), backend, app_root_view());
   return 0;
 }
