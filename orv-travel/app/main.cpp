@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "orv/core/shell/app_localization.hpp"
 #include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/node_ops.hpp"
@@ -46,7 +45,5 @@ int main() {
   orv_script::install_script_start();
   orv_toolkit_winui::WinuiStart backend;
   if (!env_is("ORV_EXIT_AFTER_AUTODRIVE", "1")) return orv_travel::app_main(backend);
-  orv_core::shell::set_app_catalogs(orv_travel::app_catalogs());
-  orv_core::shell::run_app(orv_travel::app_config(), backend, quitting_after_autodrive(orv_travel::app_root_view()));
-  return 0;
+  return orv_travel::app_main(backend, quitting_after_autodrive(orv_travel::app_root_view()));
 }

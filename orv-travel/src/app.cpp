@@ -1,6 +1,8 @@
 #include "orv/travel/app.hpp"
 
+#include "orv/base/log.hpp"
 #include "orv/core/shell/app_localization.hpp"
+#include "orv/travel/map_canvas.hpp"
 #include "orv/travel/texts.hpp"
 
 namespace orv_travel {
@@ -27,9 +29,13 @@ orv_core::shell::RootView app_root_view(std::function<void(const AppState&)> mad
   };
 }
 
-int app_main(orv_core::shell::BackendStart& backend) {
+int app_main(orv_core::shell::BackendStart& backend, orv_core::shell::RootView root_view) {
   orv_core::shell::set_app_catalogs(app_catalogs());
-  orv_core::shell::run_app(app_config(), backend, app_root_view());
+  // Without its data the map says it is unavailable; the rest of the
+  // application works as before.
+  if (const auto installed = install_map_canvas(); !installed)
+    ORV_LOG(orv::log::warn, "orv_travel", "orv-travel: {}", installed.error());
+  orv_core::shell::run_app(app_config(), backend, root_view ? std::move(root_view) : app_root_view());
   return 0;
 }
 

@@ -47,6 +47,54 @@ Path project(const Line& line) {
   return path;
 }
 
+// A ring or line of the sphere may cross the antimeridian, stepping from
+// near 180° to near -180°; projected as it is, that step becomes a stripe
+// around the world. A crossing ring is made continuous (longitudes past
+// ±180) and, where it reaches past an edge, also given a world over, so
+// each tile's clip keeps its side of it. A ring around a pole does not
+// close when made continuous and is kept as it is; lines break at a step.
+bool steps_across(const LonLat& a, const LonLat& b) { return std::abs(b.lon - a.lon) > 180; }
+
+Line shifted(Line line, double degrees) {
+  for (auto& p : line) p.lon += degrees;
+  return line;
+}
+
+void add_sphere_ring(Paths& out, const Line& ring) {
+  Line continuous;
+  continuous.reserve(ring.size());
+  double shift = 0;
+  bool crosses = false;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    if (i > 0 && steps_across(ring[i - 1], ring[i])) {
+      shift += ring[i].lon < ring[i - 1].lon ? 360 : -360;
+      crosses = true;
+    }
+    continuous.push_back({ring[i].lon + shift, ring[i].lat});
+  }
+  const bool closes = std::abs(continuous.back().lon - continuous.front().lon) <= 180;
+  if (!crosses || !closes) {
+    out.push_back(project(ring));
+    return;
+  }
+  const auto [west, east] = std::ranges::minmax(continuous, {}, &LonLat::lon);
+  out.push_back(project(continuous));
+  if (east.lon > 180) out.push_back(project(shifted(continuous, -360)));
+  if (west.lon < -180) out.push_back(project(shifted(continuous, 360)));
+}
+
+void add_sphere_line(Paths& out, const Line& line) {
+  Line piece;
+  for (const auto& p : line) {
+    if (!piece.empty() && steps_across(piece.back(), p)) {
+      if (piece.size() >= 2) out.push_back(project(piece));
+      piece.clear();
+    }
+    piece.push_back(p);
+  }
+  if (piece.size() >= 2) out.push_back(project(piece));
+}
+
 struct Label {
   IntPoint at;
   std::string name;
@@ -402,13 +450,14 @@ std::expected<std::vector<BuiltTile>, std::string> build_world_tiles(const Topol
   TileGeometry world;
   for (const auto& geometry : land->second)
     for (const auto& polygon : geometry.polygons)
-      for (const auto& ring : polygon) world.land.push_back(project(ring));
+      for (const auto& ring : polygon)
+        if (!ring.empty()) add_sphere_ring(world.land, ring);
   // A border is an arc two countries share; coastlines belong to one.
   std::vector<int> users(topology.arcs.size(), 0);
   for (const auto& country : countries->second)
     for (std::size_t arc : country.arcs) ++users[arc];
   for (std::size_t arc = 0; arc < users.size(); ++arc)
-    if (users[arc] >= 2) world.borders.push_back(project(topology.arcs[arc]));
+    if (users[arc] >= 2) add_sphere_line(world.borders, topology.arcs[arc]);
   world.labels = country_labels(countries->second);
 
   Pyramid pyramid(options.max_zoom);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/mvt/tile.hpp"
 
@@ -132,6 +134,50 @@ TEST_F(WorldTilesTest, EachCountryHasOneLabelPointPerZoomRankedBySize) {
     }
     std::ranges::sort(names);
     EXPECT_EQ(names, (std::vector<std::string>{"East", "West"})) << "zoom " << int(z);
+  }
+}
+
+// An island from 170°E across the antimeridian to 170°W, 10°S to 10°N, its
+// ring stepping from 180 to -180 as the sphere's data does; an island split
+// by a border along the same step; and a ring around the south pole.
+constexpr std::string_view kDateLine = R"({"type":"Topology",
+  "arcs":[[[170,-10],[-170,-10],[-170,10],[170,10],[170,-10]],
+          [[175,-80],[-175,-80]],
+          [[-175,-80],[-175,-70],[175,-70],[175,-80]],
+          [[-180,-85],[0,-85],[180,-85],[180,-88],[-180,-88],[-180,-85]]],
+  "objects":{
+    "land":{"type":"GeometryCollection","geometries":[
+      {"type":"Polygon","arcs":[[0]]},{"type":"Polygon","arcs":[[3]]}]},
+    "countries":{"type":"GeometryCollection","geometries":[
+      {"type":"Polygon","arcs":[[0]],"properties":{"name":"Date Line"}},
+      {"type":"Polygon","arcs":[[1,2]],"properties":{"name":"South"}},
+      {"type":"Polygon","arcs":[[1,2]],"properties":{"name":"Twin"}}]}}})";
+
+TEST(WorldTilesAntimeridian, ARingAcrossTheAntimeridianStaysAtBothEdges) {
+  auto topology = read_topojson(kDateLine);
+  ASSERT_TRUE(topology) << topology.error();
+  const auto built = build_world_tiles(*topology, {.max_zoom = 1});
+  ASSERT_TRUE(built) << built.error();
+  // At zoom 1 each tile holds a sliver of the island at its world edge (and
+  // the south ones the polar ring): small, where a stripe around the world
+  // would cover a tenth of each tile.
+  for (const auto& t : *built) {
+    if (t.z != 1) continue;
+    const auto layers = decode(t);
+    double area = 0;
+    for (const auto& feature : layer(layers, "land").features)
+      for (std::size_t part = 0; part < feature.geometry.part_count(); ++part)
+        if (const auto points = feature.geometry.part(part); points.size() > 2) area += doubled_area(points);
+    const double whole_tile = 2.0 * 4096 * 4096;
+    EXPECT_GT(area, 0) << fmt::format("tile 1/{}/{}", t.x, t.y);
+    EXPECT_LT(area, 0.02 * whole_tile) << fmt::format("tile 1/{}/{}", t.x, t.y);
+  }
+  // The border along the step breaks there rather than crossing the world.
+  for (const auto& t : *built) {
+    if (t.z != 0) continue;
+    for (const auto& feature : layer(decode(t), "boundaries").features)
+      for (const TilePoint& p : feature.geometry.points())
+        EXPECT_TRUE(p.x < tile_x(-170, 0, 0) || p.x > tile_x(170, 0, 0)) << p.x;
   }
 }
 

@@ -40,7 +40,8 @@ orv_pieces::AnyPiece route_screen(const AppRoute& route, const AppState& state);
 // `made` sees the state it made (tests keep it).
 orv_core::shell::RootView app_root_view(std::function<void(const AppState&)> made = {});
 
-// Hands the catalogues over and runs the application on `backend`.
-int app_main(orv_core::shell::BackendStart& backend);
+// Hands the catalogues over, installs the map view and runs the application
+// on `backend` with `root_view` (by default `app_root_view()`).
+int app_main(orv_core::shell::BackendStart& backend, orv_core::shell::RootView root_view = {});
 
 }  // namespace orv_travel
