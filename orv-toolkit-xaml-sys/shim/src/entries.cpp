@@ -20,6 +20,8 @@
 #include "layout_reports.hpp"
 #include "main_window.hpp"
 #include "measurement.hpp"
+#include "doc_tabs.hpp"
+#include "nav_view.hpp"
 #include "navigation_list.hpp"
 #include "pickers.hpp"
 #include "orv/xaml_sys/entry_runner.hpp"
@@ -272,6 +274,18 @@ ORV_SHIM_BODY(orv_xaml_announce, announce);
 ORV_SHIM_BODY(orv_xaml_navlist_new, navlist_new);
 ORV_SHIM_BODY(orv_xaml_navlist_set_items, navlist_set_items);
 ORV_SHIM_BODY(orv_xaml_navlist_set_selected, navlist_set_selected);
+
+// Navigation views and document tabs.
+ORV_SHIM_BODY(orv_xaml_nav_new, nav_new);
+ORV_SHIM_BODY(orv_xaml_nav_content, nav_content);
+ORV_SHIM_BODY(orv_xaml_nav_set_page, nav_set_page);
+ORV_SHIM_BODY(orv_xaml_nav_set_back, nav_set_back);
+ORV_SHIM_BODY(orv_xaml_nav_set_header, nav_set_header);
+ORV_SHIM_BODY(orv_xaml_nav_set_items, nav_set_items);
+ORV_SHIM_BODY(orv_xaml_nav_set_pane, nav_set_pane);
+ORV_SHIM_BODY(orv_xaml_nav_set_selected, nav_set_selected);
+ORV_SHIM_BODY(orv_xaml_doc_tabs_show, doc_tabs_show);
+ORV_SHIM_BODY(orv_xaml_doc_tabs_sync, doc_tabs_sync);
 
 // Keys and focus.
 ORV_SHIM_BODY(orv_xaml_set_focusable, set_focusable);
