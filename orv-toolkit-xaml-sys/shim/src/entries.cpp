@@ -18,6 +18,7 @@
 #include "keys.hpp"
 #include "labels.hpp"
 #include "layout_reports.hpp"
+#include "list_view.hpp"
 #include "main_window.hpp"
 #include "measurement.hpp"
 #include "doc_tabs.hpp"
@@ -286,6 +287,18 @@ ORV_SHIM_BODY(orv_xaml_nav_set_pane, nav_set_pane);
 ORV_SHIM_BODY(orv_xaml_nav_set_selected, nav_set_selected);
 ORV_SHIM_BODY(orv_xaml_doc_tabs_show, doc_tabs_show);
 ORV_SHIM_BODY(orv_xaml_doc_tabs_sync, doc_tabs_sync);
+
+// The virtualised list.
+ORV_SHIM_BODY(orv_winui_list_new, list_new);
+ORV_SHIM_BODY(orv_winui_list_dispose, list_dispose);
+ORV_SHIM_BODY(orv_winui_list_frame, list_frame);
+ORV_SHIM_BODY(orv_winui_list_set_length, list_set_length);
+ORV_SHIM_BODY(orv_winui_list_headers, list_headers);
+ORV_SHIM_BODY(orv_winui_list_set_inert, list_set_inert);
+ORV_SHIM_BODY(orv_winui_list_set_selected, list_set_selected);
+ORV_SHIM_BODY(orv_winui_list_cell_set_height, list_cell_set_height);
+ORV_SHIM_BODY(orv_winui_list_cells_visible, list_cells_visible);
+ORV_SHIM_BODY(orv_winui_list_metrics, list_metrics);
 
 // Keys and focus.
 ORV_SHIM_BODY(orv_xaml_set_focusable, set_focusable);

@@ -2,6 +2,7 @@
 
 #include "host.hpp"
 #include "image_registry.hpp"
+#include "list_view.hpp"
 #include "records.hpp"
 #include "semantics.hpp"
 #include "side_table.hpp"
@@ -18,6 +19,7 @@ int side_tables_holding(const orv_ui::Element* element) {
   return shim::side_tables_holding(element);
 }
 void reset() {
+  forget_lists();
   reset_host();
   clear_image_registry();
   announcements().clear();

@@ -1,0 +1,215 @@
+// The virtualised list through the C interface: realisation under wheel
+// scrolling, generations, the selected look, cell heights and their
+// tolerance, the visible-cell report, taps and disposal.
+
+#include <set>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "orv/ui/test_control.hpp"
+#include "shim_fixture.hpp"
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct Calls {
+  int relayouts = 0;
+  std::vector<std::pair<int32_t, int32_t>> selects;  // row, code
+  std::vector<int32_t> prepared;
+  int user_scrolls = 0;
+};
+Calls* calls = nullptr;
+
+void on_relayout(ElementHandle*) { ++calls->relayouts; }
+void on_select(ElementHandle*, int32_t row, int32_t code) { calls->selects.emplace_back(row, code); }
+void on_prepare(ElementHandle*, ElementHandle*, int32_t row) { calls->prepared.push_back(row); }
+void on_action(ElementHandle*, int32_t, uint64_t, int32_t, int32_t) {}
+int32_t on_move_target(ElementHandle*, int32_t, int32_t to) { return to; }
+void on_move(ElementHandle*, int32_t, int32_t) {}
+void on_user_scroll(ElementHandle*) { ++calls->user_scrolls; }
+
+class ListView : public ShimWindowTest {
+ protected:
+  void SetUp() override {
+    ShimWindowTest::SetUp();
+    calls = &seen;
+  }
+  void TearDown() override {
+    if (list) {
+      orv_winui_list_dispose(list);
+      orv_xaml_destroy_element(list);
+    }
+    calls = nullptr;
+    ShimWindowTest::TearDown();
+  }
+  ElementHandle* make_list(int32_t rows, double viewport = 440, int32_t selectable = 1) {
+    list = orv_winui_list_new(44, selectable, 1, 0, on_relayout, on_select, on_prepare, on_action, on_move_target,
+                              on_move, on_user_scroll);
+    orv_winui_list_frame(list, 300, viewport);
+    orv_xaml_add_child(root, list);
+    orv_winui_list_set_length(list, rows);
+    settle();
+    return list;
+  }
+  std::vector<OrvWinuiVisibleCell> cells() {
+    int32_t n = orv_winui_list_cells_visible(list, nullptr, 0);
+    std::vector<OrvWinuiVisibleCell> out(std::size_t(n), OrvWinuiVisibleCell{nullptr, -1, 0, 0, 0, 0, 0});
+    orv_winui_list_cells_visible(list, out.data(), n);
+    return out;
+  }
+  const OrvWinuiVisibleCell* cell_for(int32_t row) {
+    static std::vector<OrvWinuiVisibleCell> last;
+    last = cells();
+    for (const auto& c : last)
+      if (c.row == row) return &c;
+    return nullptr;
+  }
+  void wheel(double delta) {
+    orv_ui::test_control::inject_wheel(window(), {100, 200}, delta);
+    settle();
+  }
+
+  Calls seen;
+  ElementHandle* list = nullptr;
+};
+
+TEST_F(ListView, TenThousandRowsKeepFewCellsRealisedWhileTheWheelScrolls) {
+  make_list(10000);
+  std::set<ElementHandle*> pool;
+  std::size_t peak = 0;
+  for (int notch = 0; notch < 300; ++notch) {
+    wheel(-120 * 3);
+    std::vector<OrvWinuiVisibleCell> now = cells();
+    peak = std::max(peak, now.size());
+    for (const auto& c : now) pool.insert(c.cell);
+  }
+  EXPECT_LE(peak, 30u);
+  EXPECT_LE(pool.size(), peak + 1);  // the pool only grows to the realised peak
+  double extent = 0, offset = 0, viewport = 0;
+  orv_winui_list_metrics(list, &extent, &offset, &viewport);
+  EXPECT_DOUBLE_EQ(offset, 300 * 3 * 48);
+  EXPECT_DOUBLE_EQ(viewport, 440);
+  EXPECT_DOUBLE_EQ(extent, 10000 * 44);
+  EXPECT_EQ(seen.user_scrolls, 300);
+  // Every visible row lies where the viewport is.
+  for (const auto& c : cells())
+    if (c.visible) EXPECT_NEAR(c.row * 44.0, offset + 220, 220 + 44);
+}
+
+TEST_F(ListView, GenerationsRiseOnBindAndRecycle) {
+  make_list(100);
+  const OrvWinuiVisibleCell* first = cell_for(0);
+  ASSERT_NE(first, nullptr);
+  ElementHandle* cell = first->cell;
+  EXPECT_EQ(first->generation, 1u);
+  wheel(-120 * 20);  // row 0 leaves: its cell is recycled and bound to another row
+  wheel(120 * 20);   // row 0 comes back
+  ASSERT_NE(cell_for(0), nullptr);
+  // Bound cells have odd generations (bind, recycle, bind ...); the first
+  // cell has gone round at least once more.
+  for (const auto& c : cells()) {
+    EXPECT_EQ(c.generation % 2, 1u) << c.row;
+    if (c.cell == cell) EXPECT_GE(c.generation, 3u);
+  }
+  // A height for a stale generation does nothing.
+  int before = seen.relayouts;
+  orv_winui_list_cell_set_height(list, cell, 1, 300, 80);
+  EXPECT_EQ(seen.relayouts, before);
+}
+
+TEST_F(ListView, SelectionKeepsOnlyRowsThatExist) {
+  make_list(10);
+  const int32_t rows[] = {5, 99};
+  orv_winui_list_set_selected(list, rows, 2);
+  orv_xaml_snapshot_window(main, nullptr);  // layout only; no file is written for null
+  int shaded = 0;
+  for (const auto& c : cells()) {
+    orv_ui::Element* container = element_of(c.cell)->parent()->parent();
+    bool selected = container->get_brush(orv_ui::Prop::background) &&
+                    container->get_color(orv_ui::Prop::background).a != 0;
+    if (selected) {
+      ++shaded;
+      EXPECT_EQ(c.row, 5);
+    }
+  }
+  EXPECT_EQ(shaded, 1);
+  EXPECT_TRUE(seen.selects.empty());
+}
+
+TEST_F(ListView, HeightsWithinAQuarterPixelDoNotRelayout) {
+  make_list(20);
+  const OrvWinuiVisibleCell* c = cell_for(3);
+  ASSERT_NE(c, nullptr);
+  const struct {
+    double height;
+    bool relayout;
+  } cases[] = {{43.9, false}, {43.7, true}, {43.7, false}, {44.1, true}};
+  for (const auto& k : cases) {
+    int before = seen.relayouts;
+    orv_winui_list_cell_set_height(list, c->cell, c->generation, 300, k.height);
+    EXPECT_EQ(element_of(c->cell)->get_double(orv_ui::Prop::height), k.height);  // the content always
+    EXPECT_EQ(seen.relayouts > before, k.relayout) << k.height;
+  }
+}
+
+TEST_F(ListView, TheVisibleCellCountIsStableAndHonoursTheCapacity) {
+  make_list(50);
+  int32_t a = orv_winui_list_cells_visible(list, nullptr, 0);
+  int32_t b = orv_winui_list_cells_visible(list, nullptr, 0);
+  EXPECT_EQ(a, b);
+  EXPECT_GT(a, 10);  // the viewport (10 rows) plus the cache
+  std::vector<OrvWinuiVisibleCell> two(3, OrvWinuiVisibleCell{nullptr, -1, 0, 0, 0, 0, 0});
+  EXPECT_EQ(orv_winui_list_cells_visible(list, two.data(), 2), a);
+  EXPECT_EQ(two[2].cell, nullptr);  // past the capacity: untouched
+  EXPECT_EQ(two[0].width, 300);
+  orv_winui_list_set_length(list, 0);
+  EXPECT_EQ(orv_winui_list_cells_visible(list, nullptr, 0), 0);
+}
+
+TEST_F(ListView, HeaderAndInertRowsGetCellsOfTheirOwnKind) {
+  list = orv_winui_list_new(44, 1, 1, 0, on_relayout, on_select, on_prepare, on_action, on_move_target, on_move,
+                            on_user_scroll);
+  orv_winui_list_frame(list, 300, 440);
+  orv_xaml_add_child(root, list);
+  const int32_t headers[] = {0, 4, 4}, inert[] = {4, 7};
+  orv_winui_list_headers(list, headers, 3);
+  orv_winui_list_set_inert(list, inert, 2);
+  orv_winui_list_set_length(list, 10);
+  settle();
+  for (const auto& c : cells()) {
+    orv_ui::Element* root_of_cell = element_of(c.cell)->parent();
+    bool header_kind = root_of_cell->parent() && root_of_cell->parent()->kind() == orv_ui::Kind::canvas;
+    EXPECT_EQ(header_kind, c.row == 0 || c.row == 4 || c.row == 7) << c.row;
+  }
+}
+
+TEST_F(ListView, TapsSelectWithTheHeldModifiersAndPrepareTheCell) {
+  make_list(10);
+  orv_ui::test_control::hold_modifiers(loop(), orv_ui::kModControl);
+  orv_ui::test_control::click_at(window(), {100, 44 * 2 + 20});
+  settle();
+  orv_ui::test_control::hold_modifiers(loop(), 0);
+  EXPECT_THAT(seen.selects, ElementsAre(std::pair{2, 1}));
+  EXPECT_THAT(seen.prepared, ElementsAre(2));
+}
+
+TEST_F(ListView, ADisposedListIsDeafAndItsEntriesDoNothing) {
+  make_list(10);
+  orv_winui_list_dispose(list);
+  int before = seen.relayouts;
+  orv_ui::test_control::click_at(window(), {100, 20});
+  wheel(-120);
+  orv_winui_list_set_length(list, 5);
+  EXPECT_EQ(orv_winui_list_cells_visible(list, nullptr, 0), 0);
+  EXPECT_EQ(seen.relayouts, before);
+  EXPECT_TRUE(seen.selects.empty());
+  orv_xaml_destroy_element(list);
+  list = nullptr;
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing
