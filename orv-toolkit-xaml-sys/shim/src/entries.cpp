@@ -18,6 +18,7 @@
 #include "keys.hpp"
 #include "labels.hpp"
 #include "layout_reports.hpp"
+#include "list_scrolling.hpp"
 #include "list_view.hpp"
 #include "main_window.hpp"
 #include "measurement.hpp"
@@ -299,6 +300,9 @@ ORV_SHIM_BODY(orv_winui_list_set_selected, list_set_selected);
 ORV_SHIM_BODY(orv_winui_list_cell_set_height, list_cell_set_height);
 ORV_SHIM_BODY(orv_winui_list_cells_visible, list_cells_visible);
 ORV_SHIM_BODY(orv_winui_list_metrics, list_metrics);
+ORV_SHIM_BODY(orv_winui_list_set_reveal, list_set_reveal);
+ORV_SHIM_BODY(orv_winui_list_layout_reveal, list_layout_reveal);
+ORV_SHIM_BODY(orv_winui_list_settling, list_settling);
 
 // Keys and focus.
 ORV_SHIM_BODY(orv_xaml_set_focusable, set_focusable);

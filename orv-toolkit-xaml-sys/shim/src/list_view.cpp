@@ -1,5 +1,8 @@
 #include "list_view.hpp"
 
+#include "list_records.hpp"
+#include "list_scrolling.hpp"
+
 #include <cmath>
 #include <map>
 #include <memory>
@@ -24,48 +27,8 @@ using orv_ui::Kind;
 using orv_ui::Prop;
 using orv_ui::Ref;
 
-constexpr double kInitialHeaderHeight = 44;
 constexpr double kHeightTolerance = 0.25;
 constexpr int32_t kCodeCtrl = 1, kCodeShift = 2;
-
-struct WinuiListCell {
-  bool header_kind = false;
-  Ref<Element> header_border, item_container, swipe, content;
-  std::unique_ptr<ElementHandle> handle;
-  int32_t row = -1;
-  uint64_t generation = 0;
-
-  Element& root() const { return header_kind ? *header_border : *item_container; }
-};
-
-struct WinuiList {
-  std::shared_ptr<ItemsRepeater> repeater;
-  std::vector<std::shared_ptr<WinuiListCell>> cells;
-  std::set<int32_t> selected_rows, header_rows, inert_rows;
-  ElementHandle* handle = nullptr;
-  int32_t row_count = 0, cursor_row = 0;
-  double row_height = 0, header_height = kInitialHeaderHeight;
-  bool selectable = false, activatable = false, draggable = false, applying_selection = false;
-  OrvXamlElementCallback on_relayout = nullptr;
-  OrvWinuiListSelectCallback on_select = nullptr;
-  OrvWinuiListPrepareCallback on_prepare_cell = nullptr;
-  OrvWinuiListActionCallback on_action = nullptr;
-  OrvWinuiListMoveTargetCallback on_move_target = nullptr;
-  OrvWinuiListMoveCallback on_move = nullptr;
-  OrvXamlElementCallback on_user_scroll = nullptr;
-
-  bool header_kind(int32_t row) const { return header_rows.contains(row) || inert_rows.contains(row); }
-  void relayout() const {
-    if (handle && on_relayout) on_relayout(handle);
-  }
-};
-
-std::map<ElementHandle*, std::shared_ptr<WinuiList>> winui_lists;
-
-WinuiList* list_of(ElementHandle* handle) {
-  auto found = winui_lists.find(handle);
-  return found == winui_lists.end() ? nullptr : found->second.get();
-}
 
 WinuiListCell* cell_of(WinuiList& list, ElementHandle* handle) {
   for (const auto& cell : list.cells)
@@ -90,11 +53,6 @@ bool from_nested_control(const EventArgs& args, const WinuiListCell& cell) {
   return false;
 }
 
-int32_t modifier_code() {
-  uint32_t held = host().loop ? host().loop->driver().held_modifiers() : 0;
-  return ((held & orv_ui::kModControl) ? kCodeCtrl : 0) | ((held & orv_ui::kModShift) ? kCodeShift : 0);
-}
-
 void add_cell_input(const std::shared_ptr<WinuiList>& list, const std::shared_ptr<WinuiListCell>& cell) {
   std::weak_ptr<WinuiList> weak_list = list;
   std::weak_ptr<WinuiListCell> weak_cell = cell;
@@ -111,7 +69,7 @@ void add_cell_input(const std::shared_ptr<WinuiList>& list, const std::shared_pt
         auto [l, c] = bound();
         if (!l || from_nested_control(args, *c)) return;
         l->cursor_row = c->row;
-        if (l->selectable && l->handle && l->on_select) l->on_select(l->handle, c->row, modifier_code());
+        if (l->selectable && l->handle && l->on_select) l->on_select(l->handle, c->row, held_modifier_code());
       },
       true);
   container.add_handler(Event::got_focus, [bound](Element&, EventArgs&) {
@@ -193,6 +151,18 @@ void set_rows(std::set<int32_t>& set, const int32_t* rows, int32_t count) {
 
 }  // namespace
 
+std::map<ElementHandle*, std::shared_ptr<WinuiList>> winui_lists;
+
+WinuiList* list_of(ElementHandle* handle) {
+  auto found = winui_lists.find(handle);
+  return found == winui_lists.end() ? nullptr : found->second.get();
+}
+
+int32_t held_modifier_code() {
+  uint32_t held = host().loop ? host().loop->driver().held_modifiers() : 0;
+  return ((held & orv_ui::kModControl) ? kCodeCtrl : 0) | ((held & orv_ui::kModShift) ? kCodeShift : 0);
+}
+
 ElementHandle* list_new(double row_height, int32_t selectable, int32_t activatable, int32_t draggable,
                         OrvXamlElementCallback on_relayout, OrvWinuiListSelectCallback on_select,
                         OrvWinuiListPrepareCallback on_prepare_cell, OrvWinuiListActionCallback on_action,
@@ -218,17 +188,7 @@ ElementHandle* list_new(double row_height, int32_t selectable, int32_t activatab
                                [weak](Element& root) { recycle(weak, root); }});
   Element& viewer = list->repeater->scroll_viewer();
   viewer.set(Prop::is_tab_stop, true);
-  list->repeater->on_view_changed = [weak] {
-    if (auto l = weak.lock()) l->relayout();
-  };
-  // The wheel is the user's scroll: the repeater moves, the backend hears of it.
-  viewer.add_handler(
-      Event::pointer_wheel_changed,
-      [weak](Element&, EventArgs&) {
-        auto l = weak.lock();
-        if (l && l->handle && l->on_user_scroll) l->on_user_scroll(l->handle);
-      },
-      true);
+  install_list_scrolling(list);
   for (Event e : {Event::size_changed, Event::loaded})
     viewer.add_handler(e, [weak](Element& self, EventArgs& args) {
       auto l = weak.lock();

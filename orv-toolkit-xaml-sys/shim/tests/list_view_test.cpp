@@ -211,5 +211,118 @@ TEST_F(ListView, ADisposedListIsDeafAndItsEntriesDoNothing) {
   list = nullptr;
 }
 
+// Scrolling: keys, reveals and settling.
+
+class ListKeys : public ListView {
+ protected:
+  void press(uint32_t key, uint32_t modifiers = 0) {
+    orv_ui::test_control::hold_modifiers(loop(), modifiers);
+    orv_ui::test_control::inject_key(window(), key, true, modifiers);
+    orv_ui::test_control::inject_key(window(), key, false, modifiers);
+    settle();
+    orv_ui::test_control::hold_modifiers(loop(), 0);
+  }
+  // Taps a row (which makes it the cursor row) and forgets the report.
+  void cursor_to(int32_t row) {
+    orv_winui_list_set_reveal(list, row, 1, 0);
+    settle();
+    const OrvWinuiVisibleCell* c = cell_for(row);
+    ASSERT_NE(c, nullptr);
+    orv_ui::Element* container = element_of(c->cell)->parent()->parent();
+    window().focus(*container->parent()->parent());
+    orv_ui::Point at = container->transform_to_window().apply({10, 10});
+    orv_ui::test_control::click_at(window(), at);
+    settle();
+    (void)window().focus(*element_of(list));
+    seen.selects.clear();
+  }
+  int32_t last_row() { return seen.selects.empty() ? -1 : seen.selects.back().first; }
+};
+
+constexpr uint32_t kPageDown = 0x22, kHome = 0x24, kEnd = 0x23;
+
+TEST_F(ListKeys, NavigationSkipsHeaderAndInertRows) {
+  list = orv_winui_list_new(44, 1, 1, 0, on_relayout, on_select, on_prepare, on_action, on_move_target, on_move,
+                            on_user_scroll);
+  orv_winui_list_frame(list, 300, 440);
+  orv_xaml_add_child(root, list);
+  const int32_t headers[] = {3, 4, 20}, inert[] = {0};
+  orv_winui_list_headers(list, headers, 3);
+  orv_winui_list_set_inert(list, inert, 1);
+  orv_winui_list_set_length(list, 30);
+  settle();
+  const struct {
+    int32_t from;
+    uint32_t key;
+    int32_t to;
+  } cases[] = {{2, orv_ui::kKeyDown, 5}, {5, orv_ui::kKeyUp, 2}, {2, kHome, 1}, {1, orv_ui::kKeyUp, 1},
+               {19, orv_ui::kKeyDown, 21}, {1, kEnd, 29}};
+  for (const auto& c : cases) {
+    cursor_to(c.from);
+    press(c.key);
+    EXPECT_EQ(last_row(), c.to) << c.from << " key " << c.key;
+  }
+}
+
+TEST_F(ListKeys, PageDownMovesByTheRowsOfAViewportAndCtrlSpaceReportsCtrl) {
+  make_list(100);
+  cursor_to(0);
+  press(kPageDown);
+  EXPECT_THAT(seen.selects, ElementsAre(std::pair{10, 0}));
+  press(orv_ui::kKeySpace, orv_ui::kModControl);
+  EXPECT_EQ(seen.selects.back(), (std::pair{10, 1}));
+  press(orv_ui::kKeyDown, orv_ui::kModControl);  // Ctrl moves the cursor without selecting
+  EXPECT_EQ(seen.selects.size(), 2u);
+  press(0x41, orv_ui::kModControl);
+  EXPECT_EQ(seen.selects.back(), (std::pair{11, 16}));
+  press(orv_ui::kKeyEnter);
+  EXPECT_EQ(seen.selects.back(), (std::pair{11, 4}));
+  // The keys scroll the cursor row into view, as the user's own scrolling.
+  seen.user_scrolls = 0;
+  press(kEnd);
+  EXPECT_EQ(seen.user_scrolls, 1);
+  const OrvWinuiVisibleCell* c = cell_for(99);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->visible, 1);
+}
+
+TEST_F(ListKeys, ARequestedRevealIsNoUserScrollAndEndAlignsTheLastRow) {
+  make_list(100);
+  orv_winui_list_set_reveal(list, -1, 0, 0);
+  settle();
+  double extent = 0, offset = 0, viewport = 0;
+  orv_winui_list_metrics(list, &extent, &offset, &viewport);
+  EXPECT_DOUBLE_EQ(offset, 100 * 44 - 440);
+  orv_winui_list_set_reveal(list, 50, 2, 0);  // centred
+  settle();
+  orv_winui_list_metrics(list, &extent, &offset, &viewport);
+  EXPECT_DOUBLE_EQ(offset, 50 * 44 - (440 - 44) / 2.0);
+  orv_winui_list_set_reveal(list, 10, 1, 1);  // animated: moving until it stalls
+  EXPECT_EQ(orv_winui_list_settling(list), 1);
+  settle(2000);
+  EXPECT_EQ(orv_winui_list_settling(list), 0);
+  EXPECT_EQ(seen.user_scrolls, 0);
+}
+
+TEST_F(ListKeys, SettlingLastsASecondForARequestThatNeverLands) {
+  make_list(100);
+  orv_winui_list_set_reveal(list, 60, 1, 0);
+  // A row above it grows before the frame check: row 60 is pushed down.
+  const OrvWinuiVisibleCell* above = cell_for(59);
+  ASSERT_NE(above, nullptr);
+  orv_winui_list_cell_set_height(list, above->cell, above->generation, 300, 90);
+  EXPECT_EQ(orv_winui_list_settling(list), 1);
+  settle(999);
+  EXPECT_EQ(orv_winui_list_settling(list), 1);
+  settle(2);
+  EXPECT_EQ(orv_winui_list_settling(list), 0);
+  // The backend's layout pass tries again, and this time the row lands.
+  EXPECT_EQ(cell_for(59)->visible, 1);
+  orv_winui_list_layout_reveal(list);
+  settle();
+  EXPECT_EQ(cell_for(59)->visible, 0);  // row 60 now sits at the top
+  EXPECT_EQ(cell_for(60)->visible, 1);
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing
