@@ -38,6 +38,7 @@
 #include "toasts.hpp"
 #include "value_pickers.hpp"
 #include "toggles.hpp"
+#include "tree_view.hpp"
 #include "vector_icons.hpp"
 #include "windows.hpp"
 
@@ -303,6 +304,18 @@ ORV_SHIM_BODY(orv_winui_list_metrics, list_metrics);
 ORV_SHIM_BODY(orv_winui_list_set_reveal, list_set_reveal);
 ORV_SHIM_BODY(orv_winui_list_layout_reveal, list_layout_reveal);
 ORV_SHIM_BODY(orv_winui_list_settling, list_settling);
+
+// The tree view.
+ORV_SHIM_BODY(orv_xaml_tree_new, tree_new);
+ORV_SHIM_BODY(orv_xaml_tree_add_node, tree_add_node);
+ORV_SHIM_BODY(orv_xaml_tree_clear, tree_clear);
+ORV_SHIM_BODY(orv_xaml_tree_end_update, tree_end_update);
+ORV_SHIM_BODY(orv_xaml_tree_expand, tree_expand);
+ORV_SHIM_BODY(orv_xaml_tree_reveal, tree_reveal);
+ORV_SHIM_BODY(orv_xaml_tree_select, tree_select);
+ORV_SHIM_BODY(orv_xaml_tree_is_realized, tree_is_realized);
+ORV_SHIM_BODY(orv_xaml_tree_content_host, tree_content_host);
+ORV_SHIM_BODY(orv_xaml_tree_free, tree_free);
 
 // Keys and focus.
 ORV_SHIM_BODY(orv_xaml_set_focusable, set_focusable);

@@ -6,6 +6,7 @@
 #include "records.hpp"
 #include "semantics.hpp"
 #include "side_table.hpp"
+#include "tree_view.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
 
@@ -20,6 +21,7 @@ int side_tables_holding(const orv_ui::Element* element) {
 }
 void reset() {
   forget_lists();
+  forget_trees();
   reset_host();
   clear_image_registry();
   announcements().clear();

@@ -42,12 +42,16 @@ void ItemsRepeater::set_item_count(std::size_t count) {
   refresh();
 }
 
-double ItemsRepeater::known_height(std::size_t index) const {
-  if (heights_[index] > 0) return heights_[index];
+double ItemsRepeater::known_height_mean() const {
   return known_count_ > 0 ? known_sum_ / double(known_count_) : estimated_height_;
 }
 
+double ItemsRepeater::known_height(std::size_t index) const {
+  return heights_[index] > 0 ? heights_[index] : known_height_mean();
+}
+
 void ItemsRepeater::recompute_tops() {
+  tops_dirty_ = false;
   tops_.resize(heights_.size() + 1);
   double y = 0;
   for (std::size_t i = 0; i < heights_.size(); ++i) {
@@ -90,12 +94,15 @@ void ItemsRepeater::learn_heights() {
   for (const auto& [index, element] : realised_) {
     double h = element->get_double(Prop::height);
     if (!(h > 0) || !std::isfinite(h) || h == heights_[index]) continue;
+    const double mean_before = known_height_mean(), effective_before = known_height(index);
     if (heights_[index] > 0) known_sum_ -= heights_[index];
     else ++known_count_;
     heights_[index] = h;
     known_sum_ += h;
+    // Positions move only when this item's height or the estimate changed.
+    if (h != effective_before || known_height_mean() != mean_before) tops_dirty_ = true;
   }
-  recompute_tops();
+  if (tops_dirty_) recompute_tops();
 }
 
 void ItemsRepeater::refresh() {

@@ -37,7 +37,10 @@ class ItemsRepeater : public std::enable_shared_from_this<ItemsRepeater> {
   void set_item_count(std::size_t count);
   std::size_t item_count() const { return heights_.size(); }
   void set_cache_length(double viewports) { cache_length_ = viewports; }
-  void set_estimated_height(double height) { estimated_height_ = height; }
+  void set_estimated_height(double height) {
+    estimated_height_ = height;
+    recompute_tops();
+  }
 
   // Places the realised elements and realises or recycles to fit the
   // viewport; call after item heights changed.
@@ -65,6 +68,7 @@ class ItemsRepeater : public std::enable_shared_from_this<ItemsRepeater> {
   void build();
   void recycle(std::size_t index);
   double known_height(std::size_t index) const;
+  double known_height_mean() const;
   void learn_heights();
   void recompute_tops();
 
@@ -78,6 +82,7 @@ class ItemsRepeater : public std::enable_shared_from_this<ItemsRepeater> {
   double cache_length_ = 1.0;
   double estimated_height_ = 44;
   bool refreshing_ = false;
+  bool tops_dirty_ = false;
 };
 
 }  // namespace orv_ui
