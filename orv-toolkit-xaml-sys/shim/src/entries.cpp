@@ -18,6 +18,7 @@
 #include "keys.hpp"
 #include "labels.hpp"
 #include "layout_reports.hpp"
+#include "list_pinned_header.hpp"
 #include "list_scrolling.hpp"
 #include "list_view.hpp"
 #include "main_window.hpp"
@@ -304,6 +305,8 @@ ORV_SHIM_BODY(orv_winui_list_metrics, list_metrics);
 ORV_SHIM_BODY(orv_winui_list_set_reveal, list_set_reveal);
 ORV_SHIM_BODY(orv_winui_list_layout_reveal, list_layout_reveal);
 ORV_SHIM_BODY(orv_winui_list_settling, list_settling);
+ORV_SHIM_BODY(orv_winui_list_pinned_header, list_pinned_header);
+ORV_SHIM_BODY(orv_winui_list_pinned_header_place, list_pinned_header_place);
 
 // The tree view.
 ORV_SHIM_BODY(orv_xaml_tree_new, tree_new);

@@ -11,6 +11,7 @@
 #include "orv/ui/element.hpp"
 #include "orv/ui/items_repeater.hpp"
 #include "orv_xaml.h"
+#include "records.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 
@@ -43,6 +44,13 @@ struct WinuiList {
   int64_t reveal_time = 0, animation_progress_time = 0;
   int64_t scroll_note_time = 0;
   double scroll_note_offset = 0;
+
+  // The pinned copy of the current section header, made by the first
+  // header rows; it rides at the top of the scrolled panel.
+  orv_ui::Ref<orv_ui::Element> pinned_border, pinned_host;
+  std::unique_ptr<ElementHandle> pinned_host_handle;
+  int32_t pinned_row = -1, placed_row = -1;
+  double placed_height = 0, pinned_shift = 0;
 
   OrvXamlElementCallback on_relayout = nullptr;
   OrvWinuiListSelectCallback on_select = nullptr;

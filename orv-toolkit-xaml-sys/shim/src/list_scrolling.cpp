@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host.hpp"
+#include "list_pinned_header.hpp"
 #include "list_records.hpp"
 #include "orv/ui/input.hpp"
 #include "orv/ui/loop.hpp"
@@ -43,6 +44,7 @@ void view_changed(WinuiList& list) {
     list.scroll_note_time = 0;
     if (list.handle && list.on_user_scroll) list.on_user_scroll(list.handle);
   }
+  update_pinned_header(list);
   list.relayout();
 }
 
@@ -53,7 +55,10 @@ int32_t target_of(const WinuiList& list, int32_t row) {
 // The offset that puts `target` where the request wants it.
 double wanted_offset(const WinuiList& list, int32_t target, bool minimal) {
   const orv_ui::ItemsRepeater& r = *list.repeater;
-  double top = r.top_of(std::size_t(target)), h = r.height_of(std::size_t(target)), v = r.viewport_height();
+  // The row lands below the pinned header.
+  const double inset = pinned_inset(list, target);
+  double top = r.top_of(std::size_t(target)) - inset, h = r.height_of(std::size_t(target)) + inset;
+  double v = r.viewport_height();
   double offset = r.offset();
   if (minimal) {
     if (top < offset) offset = top;
@@ -70,7 +75,8 @@ double wanted_offset(const WinuiList& list, int32_t target, bool minimal) {
 bool in_place(const WinuiList& list, int32_t target, bool minimal) {
   const orv_ui::ItemsRepeater& r = *list.repeater;
   if (!r.try_get_element(std::size_t(target))) return false;
-  double y = r.top_of(std::size_t(target)) - r.offset(), h = r.height_of(std::size_t(target));
+  const double inset = pinned_inset(list, target);
+  double y = r.top_of(std::size_t(target)) - inset - r.offset(), h = r.height_of(std::size_t(target)) + inset;
   double v = r.viewport_height();
   if (!(h > 0)) return false;
   if (minimal) {

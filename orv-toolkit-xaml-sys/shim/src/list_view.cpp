@@ -1,5 +1,6 @@
 #include "list_view.hpp"
 
+#include "list_pinned_header.hpp"
 #include "list_records.hpp"
 #include "list_scrolling.hpp"
 
@@ -192,7 +193,9 @@ ElementHandle* list_new(double row_height, int32_t selectable, int32_t activatab
   for (Event e : {Event::size_changed, Event::loaded})
     viewer.add_handler(e, [weak](Element& self, EventArgs& args) {
       auto l = weak.lock();
-      if (l && args.original_source == &self) l->relayout();
+      if (!l || args.original_source != &self) return;
+      update_pinned_header(*l);
+      l->relayout();
     });
   ElementHandle* handle = new_handle(Ref<Element>(&viewer));
   list->handle = handle;
@@ -227,7 +230,10 @@ void list_set_length(ElementHandle* handle, int32_t count) {
 }
 
 void list_headers(ElementHandle* handle, const int32_t* rows, int32_t count) {
-  if (WinuiList* list = list_of(handle)) set_rows(list->header_rows, rows, count);
+  WinuiList* list = list_of(handle);
+  if (!list) return;
+  set_rows(list->header_rows, rows, count);
+  make_pinned_header(*list);
 }
 
 void list_set_inert(ElementHandle* handle, const int32_t* rows, int32_t count) {

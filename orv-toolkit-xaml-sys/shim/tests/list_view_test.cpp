@@ -211,6 +211,36 @@ TEST_F(ListView, ADisposedListIsDeafAndItsEntriesDoNothing) {
   list = nullptr;
 }
 
+TEST_F(ListView, ThePinnedHeaderFollowsTheSectionAndIsPushedByTheNext) {
+  list = orv_winui_list_new(44, 1, 1, 0, on_relayout, on_select, on_prepare, on_action, on_move_target, on_move,
+                            on_user_scroll);
+  orv_winui_list_frame(list, 300, 440);
+  orv_xaml_add_child(root, list);
+  const int32_t headers[] = {0, 10};
+  orv_winui_list_headers(list, headers, 2);
+  orv_winui_list_set_length(list, 40);
+  settle();
+  ElementHandle* host = nullptr;
+  double width = 0;
+  EXPECT_EQ(orv_winui_list_pinned_header(list, &host, &width), -1);  // header 0 is in view
+  ASSERT_NE(host, nullptr);
+  EXPECT_DOUBLE_EQ(width, 300);
+  orv_ui::Element* border = element_of(host)->parent();
+  auto shown = [&] { return border->get_enum<orv_ui::Visibility>(orv_ui::Prop::visibility) == orv_ui::Visibility::visible; };
+  wheel(-120 * 9);  // 432 down: header 10 is 8 px below the top
+  EXPECT_EQ(orv_winui_list_pinned_header(list, &host, &width), 0);
+  EXPECT_FALSE(shown());  // until the backend placed header 0's content
+  orv_winui_list_pinned_header_place(list, 0, 300, 30);
+  EXPECT_TRUE(shown());
+  EXPECT_DOUBLE_EQ(border->get_double(orv_ui::Prop::canvas_top), 432 - 22);  // pushed up by 22
+  wheel(-120);  // 480: header 10 has scrolled away in turn
+  EXPECT_EQ(orv_winui_list_pinned_header(list, &host, &width), 10);
+  EXPECT_FALSE(shown());
+  orv_winui_list_pinned_header_place(list, 10, 300, 30);
+  EXPECT_TRUE(shown());
+  EXPECT_DOUBLE_EQ(border->get_double(orv_ui::Prop::canvas_top), 480);
+}
+
 // Scrolling: keys, reveals and settling.
 
 class ListKeys : public ListView {
