@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "composed_parts.hpp"
 #include "orv/ui/grid_length.hpp"
 
 namespace orv_ui {
@@ -14,34 +15,18 @@ constexpr double kHeaderFontSize = 28;
 constexpr double kBackSize = 40;
 constexpr std::int64_t kSemiBold = 600;
 
-Ref<Element> made(Kind kind) { return Element::make(kind); }
+using composed::must;
+using composed::text_block;
 
-void must(std::expected<void, UiError> done) {
-  if (!done) throw done.error();
-}
+Ref<Element> made(Kind kind) { return Element::make(kind); }
 
 void show(Element& e, bool visible) {
   e.set(Prop::visibility, enum_value(visible ? Visibility::visible : Visibility::collapsed));
 }
 
-Ref<Element> text_block(const std::string& text) {
-  Ref<Element> block = made(Kind::text_block);
-  block->set(Prop::text, text);
-  block->set(Prop::vertical_alignment, enum_value(VerticalAlignment::center));
-  return block;
-}
-
-// A square button showing a glyph the fallback fonts all carry.
 Ref<Element> glyph_button(const char* glyph) {
-  Ref<Element> button = made(Kind::button);
-  button->set(Prop::width, kBackSize);
-  button->set(Prop::height, kBackSize - 4);
-  button->set(Prop::background, solid(Color::argb(0)));
-  button->set(Prop::border_thickness, Thickness{0, 0, 0, 0});
+  Ref<Element> button = composed::glyph_button(glyph, kBackSize, kBackSize - 4);
   button->set(Prop::margin, Thickness{4, 4, 4, 4});
-  Ref<Element> label = text_block(glyph);
-  label->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::center));
-  must(button->set_child(label));
   return button;
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "composed_parts.hpp"
+
 namespace orv_ui {
 namespace {
 
@@ -9,27 +11,12 @@ constexpr double kTabMinWidth = 120;
 constexpr double kTabHeight = 40;
 constexpr double kButtonSize = 32;
 
-void must(std::expected<void, UiError> done) {
-  if (!done) throw done.error();
-}
-
-Ref<Element> text_block(const std::string& text) {
-  Ref<Element> block = Element::make(Kind::text_block);
-  block->set(Prop::text, text);
-  block->set(Prop::vertical_alignment, enum_value(VerticalAlignment::center));
-  return block;
-}
+using composed::must;
+using composed::text_block;
 
 Ref<Element> flat_button(const char* glyph) {
-  Ref<Element> button = Element::make(Kind::button);
-  button->set(Prop::width, kButtonSize);
-  button->set(Prop::height, kButtonSize);
-  button->set(Prop::background, solid(Color::argb(0)));
-  button->set(Prop::border_thickness, Thickness{0, 0, 0, 0});
+  Ref<Element> button = composed::glyph_button(glyph, kButtonSize, kButtonSize);
   button->set(Prop::vertical_alignment, enum_value(VerticalAlignment::center));
-  Ref<Element> label = text_block(glyph);
-  label->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::center));
-  must(button->set_child(label));
   return button;
 }
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <functional>
 
+#include "composed_parts.hpp"
+
 namespace orv_ui {
 namespace {
 
 constexpr double kExpandButtonSize = 24;
 
-void must(std::expected<void, UiError> done) {
-  if (!done) throw done.error();
-}
+using composed::must;
 
 bool has_children(const TreeViewNode& node) { return !node.children.empty() || node.has_unrealized_children; }
 
