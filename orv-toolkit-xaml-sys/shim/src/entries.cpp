@@ -10,6 +10,7 @@
 #include "disclosures.hpp"
 #include "dividers.hpp"
 #include "element_geometry.hpp"
+#include "element_size.hpp"
 #include "elements.hpp"
 #include "font_families.hpp"
 #include "host.hpp"
@@ -178,6 +179,8 @@ ORV_SHIM_BODY(orv_xaml_cover_escape, cover_escape);
 // Measurement.
 ORV_SHIM_BODY(orv_xaml_measure, measure);
 ORV_SHIM_BODY(orv_xaml_baseline, baseline);
+ORV_SHIM_BODY(orv_xaml_width_height, width_height);
+ORV_SHIM_BODY(orv_xaml_resize, resize);
 
 // Labels.
 ORV_SHIM_BODY(orv_xaml_label_new, label_new);

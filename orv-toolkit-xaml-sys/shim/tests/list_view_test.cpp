@@ -125,7 +125,7 @@ TEST_F(ListView, SelectionKeepsOnlyRowsThatExist) {
   make_list(10);
   const int32_t rows[] = {5, 99};
   orv_winui_list_set_selected(list, rows, 2);
-  orv_xaml_snapshot_window(main, nullptr);  // layout only; no file is written for null
+  window().update_layout();
   int shaded = 0;
   for (const auto& c : cells()) {
     orv_ui::Element* container = element_of(c.cell)->parent()->parent();
