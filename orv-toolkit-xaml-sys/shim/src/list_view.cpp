@@ -255,6 +255,8 @@ void list_cell_set_height(ElementHandle* handle, ElementHandle* cell_handle, uin
   WinuiList* list = list_of(handle);
   WinuiListCell* cell = list ? cell_of(*list, cell_handle) : nullptr;
   if (!cell || cell->generation != generation) return;
+  // A size that is not a size changes nothing.
+  if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0) return;
   cell->content->set(Prop::width, width);
   cell->content->set(Prop::height, height);
   if (cell->header_kind && list->header_rows.contains(cell->row)) list->header_height = height;

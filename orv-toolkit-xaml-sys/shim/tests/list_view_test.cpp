@@ -2,6 +2,7 @@
 // scrolling, generations, the selected look, cell heights and their
 // tolerance, the visible-cell report, taps and disposal.
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -148,12 +149,28 @@ TEST_F(ListView, HeightsWithinAQuarterPixelDoNotRelayout) {
     double height;
     bool relayout;
   } cases[] = {{43.9, false}, {43.7, true}, {43.7, false}, {44.1, true}};
+  const double content_before = 44.1;
   for (const auto& k : cases) {
     int before = seen.relayouts;
     orv_winui_list_cell_set_height(list, c->cell, c->generation, 300, k.height);
     EXPECT_EQ(element_of(c->cell)->get_double(orv_ui::Prop::height), k.height);  // the content always
     EXPECT_EQ(seen.relayouts > before, k.relayout) << k.height;
   }
+  // Sizes that are not sizes change nothing.
+  for (double bad : {std::nan(""), -5.0, HUGE_VAL}) {
+    orv_winui_list_cell_set_height(list, c->cell, c->generation, 300, bad);
+    EXPECT_EQ(element_of(c->cell)->get_double(orv_ui::Prop::height), content_before);
+  }
+}
+
+TEST_F(ListView, ARowHeightThatIsNotAHeightStillRealisesAFewRows) {
+  list = orv_winui_list_new(std::nan(""), 1, 1, 0, on_relayout, on_select, on_prepare, on_action, on_move_target,
+                            on_move, on_user_scroll);
+  orv_winui_list_frame(list, 300, 440);
+  orv_xaml_add_child(root, list);
+  orv_winui_list_set_length(list, 100000);
+  settle();
+  EXPECT_LE(orv_winui_list_cells_visible(list, nullptr, 0), 30);
 }
 
 TEST_F(ListView, TheVisibleCellCountIsStableAndHonoursTheCapacity) {

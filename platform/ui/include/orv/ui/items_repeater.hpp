@@ -7,6 +7,7 @@
 // it is realised, the height it had when last realised, or an estimate (the
 // mean of the known heights, or `estimated_height` before any is known).
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,7 +38,9 @@ class ItemsRepeater : public std::enable_shared_from_this<ItemsRepeater> {
   void set_item_count(std::size_t count);
   std::size_t item_count() const { return heights_.size(); }
   void set_cache_length(double viewports) { cache_length_ = viewports; }
+  // Ignored unless a positive, finite height.
   void set_estimated_height(double height) {
+    if (!(height > 0) || !std::isfinite(height)) return;
     estimated_height_ = height;
     recompute_tops();
   }
