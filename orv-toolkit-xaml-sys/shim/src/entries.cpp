@@ -19,6 +19,7 @@
 #include "keys.hpp"
 #include "labels.hpp"
 #include "layout_reports.hpp"
+#include "list_actions.hpp"
 #include "list_pinned_header.hpp"
 #include "list_scrolling.hpp"
 #include "list_view.hpp"
@@ -303,6 +304,9 @@ ORV_SHIM_BODY(orv_winui_list_headers, list_headers);
 ORV_SHIM_BODY(orv_winui_list_set_inert, list_set_inert);
 ORV_SHIM_BODY(orv_winui_list_set_selected, list_set_selected);
 ORV_SHIM_BODY(orv_winui_list_cell_set_height, list_cell_set_height);
+ORV_SHIM_BODY(orv_winui_list_action_begin, list_action_begin);
+ORV_SHIM_BODY(orv_winui_list_action_add, list_action_add);
+ORV_SHIM_BODY(orv_winui_list_action_end, list_action_end);
 ORV_SHIM_BODY(orv_winui_list_cells_visible, list_cells_visible);
 ORV_SHIM_BODY(orv_winui_list_metrics, list_metrics);
 ORV_SHIM_BODY(orv_winui_list_set_reveal, list_set_reveal);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "orv/ui/element.hpp"
@@ -18,12 +20,28 @@ namespace orv_toolkit_xaml_sys::shim {
 inline constexpr double kInitialHeaderHeight = 44;
 inline constexpr int32_t kNoReveal = -2;
 
+// One swipe or context action of a cell's current binding.
+struct CellAction {
+  uint64_t key = 0;
+  int32_t side = 0, index = 0;
+  std::string title, icon;
+  std::optional<orv_ui::Color> background;  // none: the platform's default
+  uint64_t generation = 0;                   // of the binding it was added for
+  int32_t row = -1;
+};
+
+struct CellActions {
+  std::vector<CellAction> leading, trailing;  // as the backend adds them
+  std::vector<CellAction> left, right;        // as installed, by flow direction
+};
+
 struct WinuiListCell {
   bool header_kind = false;
   orv_ui::Ref<orv_ui::Element> header_border, item_container, swipe, content;
   std::unique_ptr<ElementHandle> handle;  // of the content canvas, for the life of the cell
   int32_t row = -1;
   uint64_t generation = 0;
+  CellActions actions;
 
   orv_ui::Element& root() const { return header_kind ? *header_border : *item_container; }
 };

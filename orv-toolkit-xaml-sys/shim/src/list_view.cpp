@@ -1,5 +1,6 @@
 #include "list_view.hpp"
 
+#include "list_actions.hpp"
 #include "list_pinned_header.hpp"
 #include "list_records.hpp"
 #include "list_scrolling.hpp"
@@ -140,6 +141,7 @@ void recycle(const std::weak_ptr<WinuiList>& weak, Element& root) {
     if (&cell->root() == &root) {
       cell->row = -1;
       ++cell->generation;
+      if (!cell->header_kind) drop_cell_actions(*cell);
       break;
     }
   list->relayout();

@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "list_actions.hpp"
+#include "list_records.hpp"
 #include "orv/ui/test_control.hpp"
 #include "shim_fixture.hpp"
 
@@ -22,13 +24,16 @@ struct Calls {
   std::vector<std::pair<int32_t, int32_t>> selects;  // row, code
   std::vector<int32_t> prepared;
   int user_scrolls = 0;
+  std::vector<std::vector<int32_t>> actions;  // row, key, side, index
 };
 Calls* calls = nullptr;
 
 void on_relayout(ElementHandle*) { ++calls->relayouts; }
 void on_select(ElementHandle*, int32_t row, int32_t code) { calls->selects.emplace_back(row, code); }
 void on_prepare(ElementHandle*, ElementHandle*, int32_t row) { calls->prepared.push_back(row); }
-void on_action(ElementHandle*, int32_t, uint64_t, int32_t, int32_t) {}
+void on_action(ElementHandle*, int32_t row, uint64_t key, int32_t side, int32_t index) {
+  calls->actions.push_back({row, int32_t(key), side, index});
+}
 int32_t on_move_target(ElementHandle*, int32_t, int32_t to) { return to; }
 void on_move(ElementHandle*, int32_t, int32_t) {}
 void on_user_scroll(ElementHandle*) { ++calls->user_scrolls; }
@@ -256,6 +261,36 @@ TEST_F(ListView, ThePinnedHeaderFollowsTheSectionAndIsPushedByTheNext) {
   orv_winui_list_pinned_header_place(list, 10, 300, 30);
   EXPECT_TRUE(shown());
   EXPECT_DOUBLE_EQ(border->get_double(orv_ui::Prop::canvas_top), 480);
+}
+
+TEST_F(ListView, ActionsBelongToTheBindingTheyWereAddedFor) {
+  make_list(100);
+  const OrvWinuiVisibleCell first = *cell_for(0);
+  const double orange[] = {1.0, 0.5, 0.0, 1.0};
+  orv_winui_list_action_begin(list, first.cell);
+  orv_winui_list_action_add(list, first.cell, 7, 0, 0, "Pin", "E718", 0, orange);
+  orv_winui_list_action_add(list, first.cell, 7, 1, -1, "Delete", "E74D", 1, nullptr);
+  orv_winui_list_action_end(list, first.cell);
+  const CellActions* installed = list_cell_actions(list, first.cell);
+  ASSERT_NE(installed, nullptr);
+  ASSERT_EQ(installed->left.size(), 1u);
+  EXPECT_EQ(*installed->left[0].background, (orv_ui::Color{255, 255, 127, 0}));
+  EXPECT_EQ(installed->right[0].background->to_argb(), 0xFFC42B1Cu);
+  invoke_list_action(list, first.cell, 1, 0);
+  EXPECT_THAT(seen.actions, ElementsAre(ElementsAre(0, 7, 1, -1)));
+  // Right to left, leading actions swipe in from the right.
+  element_of(first.cell)->parent()->parent()->set(orv_ui::Prop::flow_direction,
+                                                   orv_ui::enum_value(orv_ui::FlowDirection::right_to_left));
+  orv_winui_list_action_end(list, first.cell);
+  EXPECT_EQ(installed->right[0].title, "Pin");
+  // Recycled and bound to row 0 again: the old actions are gone and stale.
+  wheel(-120 * 20);
+  wheel(120 * 20);
+  invoke_list_action(list, first.cell, 1, 0);
+  EXPECT_EQ(seen.actions.size(), 1u);
+  // Header-kind and unknown cells take no actions.
+  orv_winui_list_action_add(list, nullptr, 1, 0, 0, "x", "", 0, nullptr);
+  EXPECT_EQ(list_cell_actions(list, nullptr), nullptr);
 }
 
 // Scrolling: keys, reveals and settling.
