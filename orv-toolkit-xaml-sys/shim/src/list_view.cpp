@@ -16,6 +16,7 @@
 #include "island.hpp"
 #include "orv/ui/items_repeater.hpp"
 #include "orv/ui/loop.hpp"
+#include "orv/ui/window.hpp"
 #include "records.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -71,6 +72,8 @@ void add_cell_input(const std::shared_ptr<WinuiList>& list, const std::shared_pt
         auto [l, c] = bound();
         if (!l || from_nested_control(args, *c)) return;
         l->cursor_row = c->row;
+        if (orv_ui::Window* window = c->item_container->window())
+          (void)window->focus(*c->item_container, orv_ui::FocusState::pointer);
         if (l->selectable && l->handle && l->on_select) l->on_select(l->handle, c->row, held_modifier_code());
       },
       true);

@@ -217,6 +217,24 @@ TEST_F(ListView, TapsSelectWithTheHeldModifiersAndPrepareTheCell) {
   orv_ui::test_control::hold_modifiers(loop(), 0);
   EXPECT_THAT(seen.selects, ElementsAre(std::pair{2, 1}));
   EXPECT_THAT(seen.prepared, ElementsAre(2));
+  // The row took focus: the keys go on from it.
+  orv_ui::test_control::inject_key(window(), orv_ui::kKeyDown, true);
+  settle();
+  EXPECT_EQ(seen.selects.back(), (std::pair{3, 0}));
+}
+
+TEST_F(ListView, AControlInsideARowKeepsItsTap) {
+  make_list(10);
+  const OrvWinuiVisibleCell* c = cell_for(1);
+  ASSERT_NE(c, nullptr);
+  keep(add(orv_ui::Kind::button, c->cell, 200, 4, 60, 30));
+  settle();
+  orv_ui::test_control::click_at(window(), {230, 44 + 19});
+  settle();
+  EXPECT_TRUE(seen.selects.empty());
+  orv_ui::test_control::click_at(window(), {40, 44 + 19});  // the row's empty area
+  settle();
+  EXPECT_THAT(seen.selects, ElementsAre(std::pair{1, 0}));
 }
 
 TEST_F(ListView, ADisposedListIsDeafAndItsEntriesDoNothing) {
