@@ -13,6 +13,7 @@
 #include "dividers.hpp"
 #include "drag_drop.hpp"
 #include "element_geometry.hpp"
+#include "element_size.hpp"
 #include "elements.hpp"
 #include "font_families.hpp"
 #include "gestures.hpp"
@@ -22,8 +23,14 @@
 #include "keys.hpp"
 #include "labels.hpp"
 #include "layout_reports.hpp"
+#include "list_actions.hpp"
+#include "list_pinned_header.hpp"
+#include "list_scrolling.hpp"
+#include "list_view.hpp"
 #include "main_window.hpp"
 #include "measurement.hpp"
+#include "doc_tabs.hpp"
+#include "nav_view.hpp"
 #include "menus.hpp"
 #include "navigation_list.hpp"
 #include "pickers.hpp"
@@ -45,6 +52,7 @@
 #include "window_settings.hpp"
 #include "value_pickers.hpp"
 #include "toggles.hpp"
+#include "tree_view.hpp"
 #include "vector_icons.hpp"
 #include "windows.hpp"
 
@@ -183,6 +191,8 @@ ORV_SHIM_BODY(orv_xaml_cover_escape, cover_escape);
 // Measurement.
 ORV_SHIM_BODY(orv_xaml_measure, measure);
 ORV_SHIM_BODY(orv_xaml_baseline, baseline);
+ORV_SHIM_BODY(orv_xaml_width_height, width_height);
+ORV_SHIM_BODY(orv_xaml_resize, resize);
 
 // Labels.
 ORV_SHIM_BODY(orv_xaml_label_new, label_new);
@@ -283,6 +293,50 @@ ORV_SHIM_BODY(orv_xaml_announce, announce);
 ORV_SHIM_BODY(orv_xaml_navlist_new, navlist_new);
 ORV_SHIM_BODY(orv_xaml_navlist_set_items, navlist_set_items);
 ORV_SHIM_BODY(orv_xaml_navlist_set_selected, navlist_set_selected);
+
+// Navigation views and document tabs.
+ORV_SHIM_BODY(orv_xaml_nav_new, nav_new);
+ORV_SHIM_BODY(orv_xaml_nav_content, nav_content);
+ORV_SHIM_BODY(orv_xaml_nav_set_page, nav_set_page);
+ORV_SHIM_BODY(orv_xaml_nav_set_back, nav_set_back);
+ORV_SHIM_BODY(orv_xaml_nav_set_header, nav_set_header);
+ORV_SHIM_BODY(orv_xaml_nav_set_items, nav_set_items);
+ORV_SHIM_BODY(orv_xaml_nav_set_pane, nav_set_pane);
+ORV_SHIM_BODY(orv_xaml_nav_set_selected, nav_set_selected);
+ORV_SHIM_BODY(orv_xaml_doc_tabs_show, doc_tabs_show);
+ORV_SHIM_BODY(orv_xaml_doc_tabs_sync, doc_tabs_sync);
+
+// The virtualised list.
+ORV_SHIM_BODY(orv_winui_list_new, list_new);
+ORV_SHIM_BODY(orv_winui_list_dispose, list_dispose);
+ORV_SHIM_BODY(orv_winui_list_frame, list_frame);
+ORV_SHIM_BODY(orv_winui_list_set_length, list_set_length);
+ORV_SHIM_BODY(orv_winui_list_headers, list_headers);
+ORV_SHIM_BODY(orv_winui_list_set_inert, list_set_inert);
+ORV_SHIM_BODY(orv_winui_list_set_selected, list_set_selected);
+ORV_SHIM_BODY(orv_winui_list_cell_set_height, list_cell_set_height);
+ORV_SHIM_BODY(orv_winui_list_action_begin, list_action_begin);
+ORV_SHIM_BODY(orv_winui_list_action_add, list_action_add);
+ORV_SHIM_BODY(orv_winui_list_action_end, list_action_end);
+ORV_SHIM_BODY(orv_winui_list_cells_visible, list_cells_visible);
+ORV_SHIM_BODY(orv_winui_list_metrics, list_metrics);
+ORV_SHIM_BODY(orv_winui_list_set_reveal, list_set_reveal);
+ORV_SHIM_BODY(orv_winui_list_layout_reveal, list_layout_reveal);
+ORV_SHIM_BODY(orv_winui_list_settling, list_settling);
+ORV_SHIM_BODY(orv_winui_list_pinned_header, list_pinned_header);
+ORV_SHIM_BODY(orv_winui_list_pinned_header_place, list_pinned_header_place);
+
+// The tree view.
+ORV_SHIM_BODY(orv_xaml_tree_new, tree_new);
+ORV_SHIM_BODY(orv_xaml_tree_add_node, tree_add_node);
+ORV_SHIM_BODY(orv_xaml_tree_clear, tree_clear);
+ORV_SHIM_BODY(orv_xaml_tree_end_update, tree_end_update);
+ORV_SHIM_BODY(orv_xaml_tree_expand, tree_expand);
+ORV_SHIM_BODY(orv_xaml_tree_reveal, tree_reveal);
+ORV_SHIM_BODY(orv_xaml_tree_select, tree_select);
+ORV_SHIM_BODY(orv_xaml_tree_is_realized, tree_is_realized);
+ORV_SHIM_BODY(orv_xaml_tree_content_host, tree_content_host);
+ORV_SHIM_BODY(orv_xaml_tree_free, tree_free);
 
 // Keys and focus.
 ORV_SHIM_BODY(orv_xaml_set_focusable, set_focusable);

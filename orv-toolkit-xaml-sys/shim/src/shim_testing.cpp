@@ -5,10 +5,12 @@
 #include "gestures.hpp"
 #include "host.hpp"
 #include "image_registry.hpp"
+#include "list_view.hpp"
 #include "records.hpp"
 #include "scroll_views.hpp"
 #include "semantics.hpp"
 #include "side_table.hpp"
+#include "tree_view.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
 
@@ -22,6 +24,8 @@ int side_tables_holding(const orv_ui::Element* element) {
   return shim::side_tables_holding(element);
 }
 void reset() {
+  forget_lists();
+  forget_trees();
   reset_host();
   clear_image_registry();
   announcements().clear();

@@ -12,6 +12,7 @@
 #include "item_icons.hpp"
 #include "layout_reports.hpp"
 #include "menus.hpp"
+#include "nav_view.hpp"
 #include "orv/ui/brush.hpp"
 #include "orv/ui/menu.hpp"
 #include "records.hpp"
@@ -440,10 +441,7 @@ void toolbar_display(void* window, int32_t is_secondary) {
   }
 }
 
-int32_t toggle_sidebar() {
-  // No navigation view is hosted by this shim yet: nothing to toggle.
-  return 0;
-}
+int32_t toggle_sidebar() { return toggle_first_sidebar() ? 1 : 0; }
 
 orv_ui::CommandBar* toolbar_of(void* window) {
   ToolbarState* state = state_of(window);

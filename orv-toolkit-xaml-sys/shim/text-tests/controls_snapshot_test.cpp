@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/ui/png.hpp"
+#include "golden_compare.hpp"
 #include "value_pickers.hpp"
 #include "text_fixture.hpp"
 
@@ -140,32 +141,7 @@ class ControlsSnapshot : public TextWindowTest {
     return element;
   }
 
-  void compare_with(const char* name) {
-    char dir[] = "/tmp/orv-controls-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    fs::path taken = fs::path(dir) / "scene.png";
-    ASSERT_EQ(orv_xaml_snapshot_window(main, taken.c_str()), 0);
-    fs::path golden = fs::path(ORV_SHIM_GOLDEN_DIR) / name;
-    const char* update = std::getenv("ORV_UPDATE_GOLDEN");
-    if (update && std::string_view(update) == "1") {
-      fs::copy_file(taken, golden, fs::copy_options::overwrite_existing);
-      fs::remove_all(dir);
-      GTEST_SKIP() << "wrote " << golden;
-    }
-    auto actual = orv_ui::read_png_file(taken);
-    auto expected = orv_ui::read_png_file(golden);
-    fs::remove_all(dir);
-    ASSERT_TRUE(actual) << actual.error().message;
-    ASSERT_TRUE(expected) << expected.error().message;
-    ASSERT_EQ(actual->width, expected->width);
-    ASSERT_EQ(actual->height, expected->height);
-    // Rasterisers of other font versions may move an edge pixel; the scene may not.
-    long long total = 0;
-    for (int y = 0; y < actual->height; ++y)
-      for (int x = 0; x < actual->width; ++x)
-        for (int c = 0; c < 4; ++c) total += std::abs(int(actual->pixel(x, y)[c]) - int(expected->pixel(x, y)[c]));
-    EXPECT_LT(double(total) / (double(actual->width) * actual->height * 4), 1.0) << name;
-  }
+  void compare_with(const char* name) { expect_matches_golden(main, name); }
 
   void TearDown() override {
     for (ElementHandle* h : placed) orv_xaml_destroy_element(h);

@@ -450,12 +450,17 @@ void Window::activate(Element& hit, Point position) {
     const TextLayout& layout = hit.text_layout(width);
     Point in_text = in_layout(hit, layout, width, position);
     Size size = layout.size();
-    if (in_text.x < 0 || in_text.y < 0 || in_text.x >= size.width || in_text.y >= size.height) return;
-    const TextRun* run = layout.run_at(layout.hit_test(in_text));
-    if (run && run->link >= 0) raise_direct(hit, Event::hyperlink_click, LinkData{run->link});
-    return;
+    bool inside = in_text.x >= 0 && in_text.y >= 0 && in_text.x < size.width && in_text.y < size.height;
+    const TextRun* run = inside ? layout.run_at(layout.hit_test(in_text)) : nullptr;
+    if (run && run->link >= 0) {
+      raise_direct(hit, Event::hyperlink_click, LinkData{run->link});
+      return;
+    }
+    // Plain text selects the list item it sits in, like the rest of the item.
   }
   for (Element* e = &hit; e && e->parent(); e = e->parent()) {
+    // A control inside an item (its close button, say) takes the tap itself.
+    if (e->kind() != Kind::list_view_item && e->has(kControl)) return;
     if (e->kind() != Kind::list_view_item) continue;
     Element& list = *e->parent();
     if (list.kind() != Kind::list_view || !e->is_enabled_in_tree()) return;

@@ -1,0 +1,91 @@
+#pragma once
+// A virtualising vertical stack inside a scroll viewer: only the items near
+// the viewport exist as elements. An element factory makes (or reuses) the
+// element of an index and takes back those that leave; the realisation
+// window is the viewport widened by `cache_length` viewports, split evenly
+// above and below. An item's height is its element's explicit Height while
+// it is realised, the height it had when last realised, or an estimate (the
+// mean of the known heights, or `estimated_height` before any is known).
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "orv/ui/element.hpp"
+
+namespace orv_ui {
+
+struct ElementFactory {
+  std::function<Ref<Element>(std::size_t index)> get_element;
+  std::function<void(Element& element)> recycle_element;
+};
+
+class ItemsRepeater : public std::enable_shared_from_this<ItemsRepeater> {
+ public:
+  static constexpr double kWheelStep = 48;  // pixels a wheel notch scrolls
+
+  static std::shared_ptr<ItemsRepeater> create();
+
+  Element& scroll_viewer() const { return *viewer_; }
+  Element& panel() const { return *panel_; }
+
+  void set_factory(ElementFactory factory) { factory_ = std::move(factory); }
+  // A new count recycles every realised element, then realises again.
+  void set_item_count(std::size_t count);
+  std::size_t item_count() const { return heights_.size(); }
+  void set_cache_length(double viewports) { cache_length_ = viewports; }
+  // Ignored unless a positive, finite height.
+  void set_estimated_height(double height) {
+    if (!(height > 0) || !std::isfinite(height)) return;
+    estimated_height_ = height;
+    recompute_tops();
+  }
+
+  // Places the realised elements and realises or recycles to fit the
+  // viewport; call after item heights changed.
+  void refresh();
+
+  // Scrolls to `offset` (clamped) and realises; true when it moved.
+  bool scroll_to(double offset);
+  double offset() const;
+  double viewport_height() const;
+  double extent_height() const;
+  // The top of an item in the panel, and its height (estimated if unrealised).
+  double top_of(std::size_t index) const;
+  double height_of(std::size_t index) const;
+  // The index whose span holds `y` (panel coordinates), clamped.
+  std::size_t index_at(double y) const;
+
+  Element* try_get_element(std::size_t index) const;
+  const std::map<std::size_t, Ref<Element>>& realised() const { return realised_; }
+
+  // Called after every scroll position change this repeater makes.
+  std::function<void()> on_view_changed;
+
+ private:
+  ItemsRepeater() = default;
+  void build();
+  void recycle(std::size_t index);
+  double known_height(std::size_t index) const;
+  double known_height_mean() const;
+  void learn_heights();
+  void recompute_tops();
+
+  Ref<Element> viewer_, panel_;
+  ElementFactory factory_;
+  std::map<std::size_t, Ref<Element>> realised_;
+  std::vector<double> heights_;  // 0: never realised
+  std::vector<double> tops_;     // size item_count + 1
+  double known_sum_ = 0;
+  std::size_t known_count_ = 0;
+  double cache_length_ = 1.0;
+  double estimated_height_ = 44;
+  bool refreshing_ = false;
+  bool tops_dirty_ = false;
+};
+
+}  // namespace orv_ui

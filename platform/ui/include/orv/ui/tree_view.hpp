@@ -1,0 +1,76 @@
+#pragma once
+// A tree view composed of the element kinds: nodes under a hidden root,
+// each shown (when all its ancestors are expanded) as a row with an
+// indentation, an expand button when it has or may have children, and a
+// content grid the caller fills. Rows are made for shown nodes and recycled
+// when their node is hidden or removed. Selection is none, single or
+// multiple; taps select, the expand button expands and collapses.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "orv/ui/element.hpp"
+
+namespace orv_ui {
+
+struct TreeViewNode {
+  std::vector<std::shared_ptr<TreeViewNode>> children;
+  TreeViewNode* parent = nullptr;
+  bool expanded = false;
+  bool has_unrealized_children = false;
+  Ref<Element> content;  // shown in the row's content grid by the caller
+};
+
+enum class TreeSelectionMode { none, single, multiple };
+
+class TreeView : public std::enable_shared_from_this<TreeView> {
+ public:
+  static constexpr double kIndent = 24;
+  static constexpr double kRowMinHeight = 32;
+
+  static std::shared_ptr<TreeView> create();
+
+  Element& root() const { return *viewer_; }
+  TreeViewNode& root_node() { return hidden_root_; }
+
+  void append(TreeViewNode& parent, std::shared_ptr<TreeViewNode> node);
+  void clear();
+
+  void set_expanded(TreeViewNode& node, bool expanded);
+  void set_selection_mode(TreeSelectionMode mode) { mode_ = mode; }
+  const std::vector<TreeViewNode*>& selected_nodes() const { return selected_; }
+  // Replaces the selection; raises on_selection_changed when it changed.
+  void set_selected_nodes(std::vector<TreeViewNode*> nodes);
+  // What a tap on a node's row does in the current mode.
+  void tap(TreeViewNode& node);
+
+  // The row showing the node, or null while it is hidden.
+  Element* container_from_node(const TreeViewNode& node) const;
+  // The grid inside a row that takes the node's content.
+  static Element* content_root(const Element& container);
+
+  std::function<void(TreeViewNode& node)> on_expanding;
+  std::function<void(TreeViewNode& node)> on_collapsed;
+  std::function<void()> on_selection_changed;
+  std::function<void(Element& container)> on_container_recycled;
+
+  // Brings rows in line with the nodes shown now (after structural changes).
+  void refresh();
+
+ private:
+  TreeView() = default;
+  void build();
+  Ref<Element> make_row(TreeViewNode& node, int depth);
+  void show_selected(TreeViewNode& node);
+
+  Ref<Element> viewer_, rows_;
+  TreeViewNode hidden_root_;
+  TreeSelectionMode mode_ = TreeSelectionMode::single;
+  std::vector<TreeViewNode*> selected_;
+  std::map<const TreeViewNode*, Ref<Element>> containers_;
+};
+
+}  // namespace orv_ui

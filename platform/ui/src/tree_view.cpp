@@ -1,0 +1,170 @@
+#include "orv/ui/tree_view.hpp"
+
+#include <algorithm>
+#include <functional>
+
+#include "composed_parts.hpp"
+
+namespace orv_ui {
+namespace {
+
+constexpr double kExpandButtonSize = 24;
+
+using composed::must;
+
+bool has_children(const TreeViewNode& node) { return !node.children.empty() || node.has_unrealized_children; }
+
+}  // namespace
+
+std::shared_ptr<TreeView> TreeView::create() {
+  std::shared_ptr<TreeView> view(new TreeView());
+  view->build();
+  return view;
+}
+
+void TreeView::build() {
+  hidden_root_.expanded = true;
+  viewer_ = Element::make(Kind::scroll_viewer);
+  viewer_->set(Prop::horizontal_scroll_mode, enum_value(ScrollMode::disabled));
+  viewer_->set(Prop::vertical_scroll_mode, enum_value(ScrollMode::enabled));
+  rows_ = Element::make(Kind::stack_panel);
+  must(viewer_->set_child(rows_));
+}
+
+void TreeView::append(TreeViewNode& parent, std::shared_ptr<TreeViewNode> node) {
+  node->parent = &parent;
+  parent.children.push_back(std::move(node));
+  refresh();
+}
+
+void TreeView::clear() {
+  set_selected_nodes({});
+  hidden_root_.children.clear();
+  refresh();
+}
+
+void TreeView::set_expanded(TreeViewNode& node, bool expanded) {
+  if (node.expanded == expanded) return;
+  node.expanded = expanded;
+  if (expanded && on_expanding) on_expanding(node);
+  if (!expanded && on_collapsed) on_collapsed(node);
+  refresh();
+}
+
+void TreeView::set_selected_nodes(std::vector<TreeViewNode*> nodes) {
+  if (nodes == selected_) return;
+  std::vector<TreeViewNode*> before = std::exchange(selected_, std::move(nodes));
+  for (TreeViewNode* node : before) show_selected(*node);
+  for (TreeViewNode* node : selected_) show_selected(*node);
+  if (on_selection_changed) on_selection_changed();
+}
+
+void TreeView::tap(TreeViewNode& node) {
+  switch (mode_) {
+    case TreeSelectionMode::none: return;
+    case TreeSelectionMode::single: set_selected_nodes({&node}); return;
+    case TreeSelectionMode::multiple: {
+      std::vector<TreeViewNode*> next = selected_;
+      auto at = std::find(next.begin(), next.end(), &node);
+      if (at == next.end()) next.push_back(&node);
+      else next.erase(at);
+      set_selected_nodes(std::move(next));
+      return;
+    }
+  }
+}
+
+Element* TreeView::container_from_node(const TreeViewNode& node) const {
+  auto found = containers_.find(&node);
+  return found == containers_.end() ? nullptr : found->second.get();
+}
+
+Element* TreeView::content_root(const Element& container) {
+  Element* grid = container.child();
+  return grid && grid->children().size() > 1 ? grid->children()[1].get() : nullptr;
+}
+
+void TreeView::show_selected(TreeViewNode& node) {
+  Element* row = container_from_node(node);
+  if (!row) return;
+  bool selected = std::find(selected_.begin(), selected_.end(), &node) != selected_.end();
+  if (selected) row->set(Prop::background, ThemeKey{"SubtleFillColorSecondaryBrush"});
+  else row->set(Prop::background, solid(Color::argb(0)));
+}
+
+Ref<Element> TreeView::make_row(TreeViewNode& node, int depth) {
+  Ref<Element> row = Element::make(Kind::border);
+  row->set(Prop::min_height, kRowMinHeight);
+  Ref<Element> grid = Element::make(Kind::grid);
+  grid->set_column_definitions({GridLength::pixels(kIndent * depth + kExpandButtonSize), GridLength::star()});
+  Ref<Element> expand = Element::make(Kind::button);
+  expand->set(Prop::width, kExpandButtonSize);
+  expand->set(Prop::height, kExpandButtonSize);
+  expand->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::right));
+  expand->set(Prop::background, solid(Color::argb(0)));
+  expand->set(Prop::border_thickness, Thickness{0, 0, 0, 0});
+  Ref<Element> glyph = Element::make(Kind::text_block);
+  glyph->set(Prop::text, std::string(node.expanded ? "\u2304" : "\u203A"));
+  glyph->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::center));
+  must(expand->set_child(glyph));
+  expand->set(Prop::visibility, enum_value(has_children(node) ? Visibility::visible : Visibility::collapsed));
+  Ref<Element> content = Element::make(Kind::grid);
+  content->set(Prop::grid_column, std::int64_t{1});
+  must(grid->append_child(expand));
+  must(grid->append_child(content));
+  must(row->set_child(grid));
+  std::weak_ptr<TreeView> weak = weak_from_this();
+  TreeViewNode* key = &node;
+  // Handlers find the node again by its row: a node that left has no row.
+  auto alive = [weak, key](const Element& r) -> std::shared_ptr<TreeView> {
+    auto view = weak.lock();
+    return view && view->container_from_node(*key) == &r ? view : nullptr;
+  };
+  Element* row_ptr = row.get();
+  expand->add_handler(Event::click, [alive, key, row_ptr](Element&, EventArgs&) {
+    if (auto view = alive(*row_ptr)) view->set_expanded(*key, !key->expanded);
+  });
+  row->add_handler(Event::tapped, [alive, key](Element& r, EventArgs& args) {
+    for (const Element* e = args.original_source; e && e != &r; e = e->parent())
+      if (e->has(kControl)) return;  // the expand button
+    if (auto view = alive(r)) view->tap(*key);
+  });
+  return row;
+}
+
+void TreeView::refresh() {
+  std::map<const TreeViewNode*, Ref<Element>> kept;
+  std::vector<Ref<Element>> order;
+  std::function<void(TreeViewNode&, int)> walk = [&](TreeViewNode& parent, int depth) {
+    for (const auto& child : parent.children) {
+      Ref<Element> row;
+      if (auto found = containers_.find(child.get()); found != containers_.end()) {
+        row = found->second;
+        containers_.erase(found);
+        // The expand glyph follows the state.
+        Element* grid = row->child();
+        Element* expand = grid->children()[0].get();
+        expand->child()->set(Prop::text, std::string(child->expanded ? "\u2304" : "\u203A"));
+        expand->set(Prop::visibility,
+                    enum_value(has_children(*child) ? Visibility::visible : Visibility::collapsed));
+      } else {
+        row = make_row(*child, depth);
+      }
+      kept.emplace(child.get(), row);
+      order.push_back(row);
+      if (child->expanded) walk(*child, depth + 1);
+    }
+  };
+  walk(hidden_root_, 0);
+  // Rows of hidden or removed nodes are recycled.
+  for (auto& [node, row] : containers_) {
+    (void)node;
+    if (on_container_recycled) on_container_recycled(*row);
+  }
+  containers_ = std::move(kept);
+  while (!rows_->children().empty()) must(rows_->remove_child_at(rows_->children().size() - 1));
+  for (const Ref<Element>& row : order) must(rows_->append_child(row));
+  for (const auto& [node, row] : containers_) show_selected(*const_cast<TreeViewNode*>(node));
+}
+
+}  // namespace orv_ui

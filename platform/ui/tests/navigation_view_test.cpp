@@ -1,0 +1,119 @@
+// The composed navigation view and tab strip: pane widths per display mode,
+// taps on an item's text and on a control inside it, and a tab drag whose
+// tab leaves the strip before it ends.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "orv/ui/navigation_view.hpp"
+#include "orv/ui/tab_view.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::UiFixture;
+
+Ref<Element> text(const std::string& value) {
+  Ref<Element> block = Element::make(Kind::text_block);
+  block->set(Prop::text, value);
+  return block;
+}
+
+Point centre_of(const Element& e) {
+  return e.transform_to_window().apply({e.actual_size().width / 2, e.actual_size().height / 2});
+}
+
+struct NavScene {
+  NavScene() {
+    view->root().set(Prop::width, 600.0);
+    view->root().set(Prop::height, 300.0);
+    EXPECT_TRUE(view->add_item(text("Paris"), Element::make(Kind::path_icon)));
+    ui.window->set_content(Ref<Element>(&view->root()));
+    ui.settle();
+  }
+  double pane_width() {
+    ui.settle();
+    return view->pane().is_loaded() && view->pane().get_enum<Visibility>(Prop::visibility) == Visibility::visible
+               ? view->pane().actual_size().width
+               : 0;
+  }
+  UiFixture ui{{600, 300}};
+  std::shared_ptr<NavigationView> view = NavigationView::create();
+};
+
+TEST(NavigationViewPane, EachDisplayModeGivesThePaneItsWidth) {
+  NavScene scene;
+  const struct {
+    PaneDisplayMode mode;
+    std::optional<bool> open;
+    double width;
+  } cases[] = {
+      {PaneDisplayMode::left, std::nullopt, NavigationView::kDefaultOpenPaneLength},
+      {PaneDisplayMode::left_compact, std::nullopt, NavigationView::kCompactPaneLength},
+      {PaneDisplayMode::left_compact, true, NavigationView::kDefaultOpenPaneLength},
+      {PaneDisplayMode::left_minimal, std::nullopt, 0},
+      {PaneDisplayMode::left_minimal, true, NavigationView::kDefaultOpenPaneLength},
+      {PaneDisplayMode::top, std::nullopt, 600},
+  };
+  for (const auto& c : cases) {
+    scene.view->set_pane_display_mode(c.mode);
+    if (c.open) scene.view->set_pane_open(*c.open);
+    EXPECT_DOUBLE_EQ(scene.pane_width(), c.width) << int(c.mode) << " open " << c.open.value_or(false);
+  }
+}
+
+TEST(NavigationViewPane, TheItemTextSelectsAndBackIsReportedOnlyWhenEnabled) {
+  NavScene scene;
+  std::vector<Element*> selected;
+  int backs = 0;
+  scene.view->on_selection_changed = [&](Element* row) { selected.push_back(row); };
+  scene.view->on_back_requested = [&] { ++backs; };
+  const Element& row = *scene.view->entries()[0].element;
+  test_control::click_at(*scene.ui.window, centre_of(*row.child()->children()[1]));  // on the title
+  scene.ui.settle();
+  EXPECT_EQ(selected, (std::vector<Element*>{const_cast<Element*>(&row)}));
+  scene.view->request_back();
+  scene.view->set_back_enabled(true);
+  scene.view->request_back();
+  EXPECT_EQ(backs, 1);
+}
+
+TEST(TabStrip, ACloseButtonTakesItsTapAndADragEndsEvenWhenItsTabLeft) {
+  UiFixture ui{{600, 100}};
+  std::shared_ptr<TabView> strip = TabView::create();
+  ui.window->set_content(Ref<Element>(&strip->root()));
+  strip->insert_tab(0, "a", "A");
+  strip->insert_tab(1, "b", "B");
+  std::vector<std::int64_t> selections;
+  std::vector<std::string> closed;
+  strip->on_selection_changed = [&](std::int64_t i) { selections.push_back(i); };
+  strip->on_close_requested = [&](const TabView::Tab& tab) { closed.push_back(*tab.tag); };
+  ui.settle();
+  Element& close = *strip->tabs()[1].element->child()->children()[1];
+  test_control::click_at(*ui.window, centre_of(close));
+  ui.settle();
+  EXPECT_EQ(closed, (std::vector<std::string>{"b"}));
+  EXPECT_TRUE(selections.empty());
+
+  int ended = 0;
+  bool with_tab = true;
+  strip->on_drag_completed = [&](const TabView::Tab* tab) {
+    ++ended;
+    with_tab = tab != nullptr;
+  };
+  strip->set_selected_index(1);
+  strip->begin_drag(0);
+  strip->remove_tab(0);
+  EXPECT_EQ(strip->selected_index(), -1);  // the selected tab left with the drag
+  strip->complete_drag(0);
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(with_tab);
+  EXPECT_FALSE(strip->dragging());
+}
+
+}  // namespace
+}  // namespace orv_ui
