@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
@@ -33,7 +35,8 @@ using orv_core::tree::NodeOps;
 struct Seen {
   std::optional<std::string> saved_city;  // as the shim's label shows it
   bool rtl = false;
-  // Across the window, the centres of the sidebar and of the content page.
+  // Across the window, the centres of the navigation's pane and of its
+  // content page.
   std::optional<double> sidebar, content;
 };
 
@@ -51,17 +54,30 @@ std::optional<std::string> native_text(NodeOps& tree, std::string_view id) {
   return element ? std::optional(testing::plain(element->get_string(orv_ui::Prop::text))) : std::nullopt;
 }
 
-// Where in the shim's window the centre of the native view of the
-// navigation's page `index` (0 the sidebar, 1 the content) lies; nothing
-// while the shim has not placed it in the window.
-std::optional<double> page_placement(NodeOps& tree, std::size_t index) {
-  const auto nav = tree.find_by_element_id("city_sidebar");
-  const auto* node = nav ? dynamic_cast<orv_core::tree::Tree&>(tree).node(*nav) : nullptr;
-  if (!node || node->children.size() <= index) return std::nullopt;
-  const orv_ui::Element* element = native_element(tree, node->children[index]);
+// Where in the shim's window the centre of an element lies; nothing while
+// it is not placed in the window.
+std::optional<double> centre_across(const orv_ui::Element* element) {
   if (!element || !element->window() || element->actual_size().width <= 0) return std::nullopt;
   const orv_ui::Size size = element->actual_size();
   return element->transform_to_window().apply({size.width / 2, size.height / 2}).x;
+}
+
+// The centres of the navigation's pane (the menu the sidebar shows in) and
+// of the part holding its content pages: the navigation element's two shown
+// children.
+std::pair<std::optional<double>, std::optional<double>> pane_and_content(NodeOps& tree) {
+  const auto nav = tree.find_by_element_id("city_sidebar");
+  const auto* node = nav ? dynamic_cast<orv_core::tree::Tree&>(tree).node(*nav) : nullptr;
+  if (!node || node->children.size() < 2) return {};
+  const orv_ui::Element* navigation = native_element(tree, *nav);
+  const orv_ui::Element* content = native_element(tree, node->children[1]);
+  if (!navigation || !content) return {};
+  const orv_ui::Element* holder = content;
+  while (holder && holder->parent() != navigation) holder = holder->parent();
+  std::optional<double> pane;
+  for (const auto& child : navigation->children())
+    if (child.get() != holder && child->actual_size().width > 0) pane = centre_across(child.get());
+  return {pane, centre_across(holder)};
 }
 
 // Runs the program's start in `locale` on a fresh headless shim, saving
@@ -95,8 +111,7 @@ Seen run_saving_tokyo(const char* locale) {
         orv_core::shell::backend_call([&](NodeOps& tree) {
           seen.saved_city = native_text(tree, "saved_city");
           seen.rtl = orv_core::settings::layout_is_rtl();
-          seen.sidebar = page_placement(tree, 0);
-          seen.content = page_placement(tree, 1);
+          std::tie(seen.sidebar, seen.content) = pane_and_content(tree);
           tree.quit();
         });
       });
@@ -124,7 +139,7 @@ TEST(TravelOnTheNativeBackend, TheSidebarSitsOnTheReadingStartSide) {
     SCOPED_TRACE(locale);
     Seen seen;
     testing::on_fresh_thread([&] { seen = run_saving_tokyo(locale); });
-    if (!seen.sidebar || !seen.content) GTEST_SKIP() << "the shim does not place the navigation's pages yet";
+    ASSERT_TRUE(seen.sidebar && seen.content) << "the navigation's pane and content are placed";
     EXPECT_EQ(*seen.sidebar > *seen.content, on_the_right) << *seen.sidebar << " against " << *seen.content;
   }
 }

@@ -149,8 +149,8 @@ ElementHandle* menu_nav_new(uint64_t ctx, OrvXamlIntCallback on_select, OrvXamlS
                             int32_t right_to_left) {
   std::shared_ptr<NavigationView> view = NavigationView::create();
   Element& root = view->root();
-  root.set(Prop::flow_direction, orv_ui::enum_value(right_to_left ? orv_ui::FlowDirection::right_to_left
-                                                                   : orv_ui::FlowDirection::left_to_right));
+  view->set_flow_direction(right_to_left ? orv_ui::FlowDirection::right_to_left
+                                         : orv_ui::FlowDirection::left_to_right);
   view->set_back_visible(false);
   view->set_back_enabled(false);
   if (minimal) {

@@ -160,8 +160,14 @@ void NavigationView::set_open_pane_length(double length) {
   relayout();
 }
 
+void NavigationView::set_flow_direction(FlowDirection direction) {
+  root_->set(Prop::flow_direction, enum_value(direction));
+  relayout();
+}
+
 void NavigationView::relayout() {
   const bool top = mode_ == PaneDisplayMode::top;
+  const bool rtl = root_->get_enum<FlowDirection>(Prop::flow_direction) == FlowDirection::right_to_left;
   // The compact pane shows icons only unless it is opened over the content;
   // the minimal pane is not there at all until opened.
   const bool labels = !(mode_ == PaneDisplayMode::left_compact && !pane_open_);
@@ -175,12 +181,14 @@ void NavigationView::relayout() {
     root_->set_column_definitions({GridLength::star()});
     root_->set_row_definitions({GridLength::autosize(), GridLength::star()});
   } else {
-    double width = labels ? open_pane_length_ : kCompactPaneLength;
-    root_->set_column_definitions({GridLength::pixels(pane_shown ? width : 0), GridLength::star()});
+    // Right to left, the pane sits at the reading start: on the right.
+    const GridLength pane = GridLength::pixels(pane_shown ? (labels ? open_pane_length_ : kCompactPaneLength) : 0);
+    root_->set_column_definitions(rtl ? std::vector{GridLength::star(), pane} : std::vector{pane, GridLength::star()});
     root_->set_row_definitions({GridLength::star()});
   }
+  pane_->set(Prop::grid_column, std::int64_t{!top && rtl ? 1 : 0});
   content_host_->set(Prop::grid_row, std::int64_t{top ? 1 : 0});
-  content_host_->set(Prop::grid_column, std::int64_t{top ? 0 : 1});
+  content_host_->set(Prop::grid_column, std::int64_t{top ? 0 : (rtl ? 0 : 1)});
   for (const Entry& entry : entries_)
     if (Element* label = entry.header ? nullptr : label_of(*entry.element)) show(*label, labels);
 }

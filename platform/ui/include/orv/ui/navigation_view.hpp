@@ -55,6 +55,8 @@ class NavigationView : public std::enable_shared_from_this<NavigationView> {
   void set_back_enabled(bool enabled);
   bool back_enabled() const { return back_enabled_; }
 
+  // Right to left the pane is on the right, the content on the left.
+  void set_flow_direction(FlowDirection direction);
   void set_pane_display_mode(PaneDisplayMode mode);
   PaneDisplayMode pane_display_mode() const { return mode_; }
   void set_pane_toggle_visible(bool visible);
