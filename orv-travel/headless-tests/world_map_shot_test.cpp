@@ -19,6 +19,7 @@
 #include "orv/xaml_sys/shim_testing.hpp"
 #include "orv_xaml.h"
 #include "support/map_run.hpp"
+#include "support/picture_compare.hpp"
 #include "support/travel_support.hpp"
 
 namespace orv_travel {
@@ -26,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using orv_spec::DrawItem;
+using testing::differing_share;
 
 // What the world map sent once ready: the canvas's items and every painting
 // they show, with its size.
@@ -57,19 +59,6 @@ Scene world_map_scene() {
     if (in->label_image) keep(*in->label_image);
   });
   return scene;
-}
-
-// The share of pixels with a channel that differs by more than `step`.
-double differing_share(const orv_ui::Bitmap& a, const orv_ui::Bitmap& b, int step) {
-  std::size_t differing = 0;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x)
-      for (int c = 0; c < 4; ++c)
-        if (std::abs(int(a.pixel(x, y)[c]) - int(b.pixel(x, y)[c])) > step) {
-          ++differing;
-          break;
-        }
-  return static_cast<double>(differing) / (static_cast<double>(a.width) * a.height);
 }
 
 TEST(TravelWorldMapPicture, TheWorldMapDrawsOfflineAsKept) {
