@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "box_cache.hpp"
 #include "brush_source.hpp"
 #include "calendar.hpp"
 #include "layout_kinds.hpp"
@@ -53,28 +54,8 @@ BrushRef state_brush(const Element& e, Prop prop, const char* part, const Window
 }
 
 void paint_box(cairo_t* cr, const Element& e, Rect box, BrushRef background, BrushRef border) {
-  CornerRadius radii = e.get_corner_radius(Prop::corner_radius);
-  Thickness t = e.get_thickness(Prop::border_thickness);
-  if (fill_with(cr, background, box)) {
-    rounded_rect_path(cr, box, radii);
-    cairo_fill(cr);
-  }
-  if (border && (t.left > 0 || t.top > 0 || t.right > 0 || t.bottom > 0)) {
-    // The ring between the outer edge and the inner edge, whose radii shrink
-    // by the adjacent border widths.
-    Rect inner{box.x + t.left, box.y + t.top, std::max(0.0, box.width - t.horizontal()),
-               std::max(0.0, box.height - t.vertical())};
-    CornerRadius in{std::max(0.0, radii.top_left - std::max(t.left, t.top)),
-                    std::max(0.0, radii.top_right - std::max(t.right, t.top)),
-                    std::max(0.0, radii.bottom_right - std::max(t.right, t.bottom)),
-                    std::max(0.0, radii.bottom_left - std::max(t.left, t.bottom))};
-    set_brush_source(cr, *border, box);
-    rounded_rect_path(cr, box, radii);
-    rounded_rect_path(cr, inner, in);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  }
+  paint_box_cached(cr, box, {e.get_corner_radius(Prop::corner_radius), e.get_thickness(Prop::border_thickness),
+                             background.get(), border.get()});
 }
 
 void paint_image(cairo_t* cr, const Element& e, Rect box) {
@@ -487,6 +468,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
 void paint_window(Window& window, cairo_t* cr) {
   Element* content = window.content();
   Theme theme = content ? content->actual_theme() : Theme::light;
+  box_cache::begin_frame(static_cast<int>(theme), window.scale());
   auto page = application_resources().lookup("ApplicationPageBackgroundThemeBrush", theme_name(theme));
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

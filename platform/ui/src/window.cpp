@@ -214,7 +214,13 @@ void Window::paint() {
   ensure_surface();
   cairo_t* cr = cairo_create(surface_);
   painting_region_ = !full_damage_;
+  // A full frame clips to the surface too: painting can then tell a clip
+  // of whole pixels from an antialiased one, which no clip does not say.
   if (painting_region_) clip_to_device_pixels(cr, damage_, options_.scale);
+  else {
+    cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_));
+    cairo_clip(cr);
+  }
   cairo_scale(cr, options_.scale, options_.scale);
   paint_window(*this, cr);
   cairo_destroy(cr);
