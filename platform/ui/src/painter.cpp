@@ -417,7 +417,10 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
   if (is_collapsed(e)) return;
   double opacity = std::clamp(e.get_double(Prop::opacity), 0.0, 1.0);
   if (opacity <= 0) return;
-  cairo_save(cr);
+  // The transform is undone by hand: saving the whole state costs more
+  // than skipping an element that cannot reach the damaged region.
+  cairo_matrix_t parent;
+  cairo_get_matrix(cr, &parent);
   Matrix m = local_transform(e);
   if (!m.is_identity()) {
     cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
@@ -426,10 +429,11 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
   // A repaint of a damaged region skips what cannot reach it, and the
   // children of an element that clips them when it cannot.
   const bool outside = window && window->painting_region() && !reaches_clip(cr, e);
-  if (outside && clips_children(e)) {
-    cairo_restore(cr);
+  if (outside && (clips_children(e) || e.children().empty())) {
+    cairo_set_matrix(cr, &parent);
     return;
   }
+  cairo_save(cr);
   bool group = opacity < 1;
   if (group) cairo_push_group(cr);
   Size size = e.actual_size();
@@ -461,6 +465,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
     cairo_paint_with_alpha(cr, opacity);
   }
   cairo_restore(cr);
+  cairo_set_matrix(cr, &parent);
 }
 
 }  // namespace

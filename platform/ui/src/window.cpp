@@ -167,15 +167,17 @@ void Window::disconnect(Element& element) {
 
 void Window::update_layout() {
   for (int round = 0; round < kMaxLayoutRounds; ++round) {
-    if (layout_dirty_ && content_) {
-      layout_dirty_ = false;
+    // Sizes change and elements arrive only with a pass of layout: without
+    // one there is nothing to report.
+    const bool laid_out = layout_dirty_ && content_;
+    if (laid_out) {
       measure(*content_, options_.size);
       arrange(*content_, {0, 0, options_.size.width, options_.size.height});
     }
     layout_dirty_ = false;
     std::vector<std::pair<Ref<Element>, SizeData>> resized;
     std::vector<Ref<Element>> loaded;
-    if (content_)
+    if (laid_out)
       walk(*content_, [&](Element& e) {
         LayoutState& s = e.layout_;
         Size now = s.slot.size();
