@@ -417,8 +417,8 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
   if (is_collapsed(e)) return;
   double opacity = std::clamp(e.get_double(Prop::opacity), 0.0, 1.0);
   if (opacity <= 0) return;
-  // The transform is undone by hand: saving the whole state costs more
-  // than skipping an element that cannot reach the damaged region.
+  // The transform is undone by hand, as saving the whole state costs more
+  // than the work left for an element out of the damaged region's reach.
   cairo_matrix_t parent;
   cairo_get_matrix(cr, &parent);
   Matrix m = local_transform(e);
@@ -433,16 +433,22 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
     cairo_set_matrix(cr, &parent);
     return;
   }
-  cairo_save(cr);
-  bool group = opacity < 1;
+  Value clip = e.get(Prop::clip_geometry);
+  auto* clip_path = std::get_if<GeometryRef>(&clip);
+  const bool clipped = clip_path && *clip_path, group = opacity < 1;
+  // Out of reach, the element draws nothing itself: its children need the
+  // state saved only for its clip or its group.
+  const bool saved = !outside || clipped || group;
+  if (saved) cairo_save(cr);
   if (group) cairo_push_group(cr);
   Size size = e.actual_size();
-  Value shadow = e.get(Prop::shadow);
-  if (auto* s = std::get_if<Shadow>(&shadow); s && !outside)
-    paint_shadow(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius), *s);
-  Value clip = e.get(Prop::clip_geometry);
-  if (auto* g = std::get_if<GeometryRef>(&clip); g && *g) {
-    build_path(cr, **g);
+  if (!outside) {
+    Value shadow = e.get(Prop::shadow);
+    if (auto* s = std::get_if<Shadow>(&shadow))
+      paint_shadow(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius), *s);
+  }
+  if (clipped) {
+    build_path(cr, **clip_path);
     cairo_clip(cr);
   }
   if (clips_children(e)) {
@@ -464,7 +470,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, opacity);
   }
-  cairo_restore(cr);
+  if (saved) cairo_restore(cr);
   cairo_set_matrix(cr, &parent);
 }
 

@@ -21,7 +21,8 @@ using testing_support::UiFixture;
 
 // Rounded boxes of every sort the cache takes or must refuse: repeated and
 // translucent ones, uneven corners and borders, ones under an opacity
-// group, a rounded clip and a fractional position, and a gradient border.
+// group, a rounded clip, an empty parent and a fractional position, and a
+// gradient border.
 Ref<Element> varied_scene(std::vector<Ref<Element>>& boxes) {
   Ref<Element> root = make(Kind::canvas);
   root->set(Prop::background, solid(Color::rgb(40, 90, 160)));
@@ -60,6 +61,9 @@ Ref<Element> varied_scene(std::vector<Ref<Element>>& boxes) {
   (void)clipping->set_child(inside);
   card(*inside, 0, 0, 40, 30);
   (void)root->append_child(clipping);
+  Ref<Element> holder = box(Kind::canvas, 100, 100, 0, 0);
+  card(*holder, 20, 0, 40, 16);  // far outside its parent's box
+  (void)root->append_child(holder);
   card(*root, 160.5, 70.25, 30, 20);  // between pixels
   Ref<Element> fancy = card(*root, 160, 100, 30, 20);
   fancy->set(Prop::border_brush, std::make_shared<const Brush>(LinearGradientBrush{
@@ -136,13 +140,17 @@ TEST(BoxCache, RepaintingADamagedRegionFromTheCacheMatchesAFullFrame) {
   std::vector<Ref<Element>> boxes;
   f.window->set_content(varied_scene(boxes));
   f.window->paint();
-  boxes[1]->set(Prop::background, solid(Color::rgb(0, 160, 0)));
-  f.window->paint();  // the region of one card only, copied from the cache
-  ASSERT_GT(box_cache::stats().copies, 0u);
-  Bitmap partial = f.window->snapshot();
-  f.window->invalidate_render();
-  Bitmap full = f.window->snapshot();
-  EXPECT_EQ(partial.pixels, full.pixels);
+  // A card of the root, and the one outside its parent's box.
+  for (std::size_t changed : {1, 9}) {
+    SCOPED_TRACE(changed);
+    boxes[changed]->set(Prop::background, solid(Color::rgb(0, 160, 0)));
+    f.window->paint();  // the region of one card only, copied from the cache
+    ASSERT_GT(box_cache::stats().copies, 0u);
+    Bitmap partial = f.window->snapshot();
+    f.window->invalidate_render();
+    Bitmap full = f.window->snapshot();
+    EXPECT_EQ(partial.pixels, full.pixels);
+  }
 }
 
 TEST(BoxCache, StaysWithinItsBoundsAndDropsBoxesOfAnotherScale) {
