@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "box_cache.hpp"
 #include "brush_source.hpp"
 #include "calendar.hpp"
 #include "layout_kinds.hpp"
@@ -53,28 +54,8 @@ BrushRef state_brush(const Element& e, Prop prop, const char* part, const Window
 }
 
 void paint_box(cairo_t* cr, const Element& e, Rect box, BrushRef background, BrushRef border) {
-  CornerRadius radii = e.get_corner_radius(Prop::corner_radius);
-  Thickness t = e.get_thickness(Prop::border_thickness);
-  if (fill_with(cr, background, box)) {
-    rounded_rect_path(cr, box, radii);
-    cairo_fill(cr);
-  }
-  if (border && (t.left > 0 || t.top > 0 || t.right > 0 || t.bottom > 0)) {
-    // The ring between the outer edge and the inner edge, whose radii shrink
-    // by the adjacent border widths.
-    Rect inner{box.x + t.left, box.y + t.top, std::max(0.0, box.width - t.horizontal()),
-               std::max(0.0, box.height - t.vertical())};
-    CornerRadius in{std::max(0.0, radii.top_left - std::max(t.left, t.top)),
-                    std::max(0.0, radii.top_right - std::max(t.right, t.top)),
-                    std::max(0.0, radii.bottom_right - std::max(t.right, t.bottom)),
-                    std::max(0.0, radii.bottom_left - std::max(t.left, t.bottom))};
-    set_brush_source(cr, *border, box);
-    rounded_rect_path(cr, box, radii);
-    rounded_rect_path(cr, inner, in);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(cr);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  }
+  paint_box_cached(cr, box, {e.get_corner_radius(Prop::corner_radius), e.get_thickness(Prop::border_thickness),
+                             background.get(), border.get()});
 }
 
 void paint_image(cairo_t* cr, const Element& e, Rect box) {
@@ -436,7 +417,10 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
   if (is_collapsed(e)) return;
   double opacity = std::clamp(e.get_double(Prop::opacity), 0.0, 1.0);
   if (opacity <= 0) return;
-  cairo_save(cr);
+  // The transform is undone by hand, as saving the whole state costs more
+  // than the work left for an element out of the damaged region's reach.
+  cairo_matrix_t parent;
+  cairo_get_matrix(cr, &parent);
   Matrix m = local_transform(e);
   if (!m.is_identity()) {
     cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
@@ -445,19 +429,26 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
   // A repaint of a damaged region skips what cannot reach it, and the
   // children of an element that clips them when it cannot.
   const bool outside = window && window->painting_region() && !reaches_clip(cr, e);
-  if (outside && clips_children(e)) {
-    cairo_restore(cr);
+  if (outside && (clips_children(e) || e.children().empty())) {
+    cairo_set_matrix(cr, &parent);
     return;
   }
-  bool group = opacity < 1;
+  Value clip = e.get(Prop::clip_geometry);
+  auto* clip_path = std::get_if<GeometryRef>(&clip);
+  const bool clipped = clip_path && *clip_path, group = opacity < 1;
+  // Out of reach, the element draws nothing itself: its children need the
+  // state saved only for its clip or its group.
+  const bool saved = !outside || clipped || group;
+  if (saved) cairo_save(cr);
   if (group) cairo_push_group(cr);
   Size size = e.actual_size();
-  Value shadow = e.get(Prop::shadow);
-  if (auto* s = std::get_if<Shadow>(&shadow); s && !outside)
-    paint_shadow(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius), *s);
-  Value clip = e.get(Prop::clip_geometry);
-  if (auto* g = std::get_if<GeometryRef>(&clip); g && *g) {
-    build_path(cr, **g);
+  if (!outside) {
+    Value shadow = e.get(Prop::shadow);
+    if (auto* s = std::get_if<Shadow>(&shadow))
+      paint_shadow(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius), *s);
+  }
+  if (clipped) {
+    build_path(cr, **clip_path);
     cairo_clip(cr);
   }
   if (clips_children(e)) {
@@ -479,7 +470,8 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, opacity);
   }
-  cairo_restore(cr);
+  if (saved) cairo_restore(cr);
+  cairo_set_matrix(cr, &parent);
 }
 
 }  // namespace
@@ -487,6 +479,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
 void paint_window(Window& window, cairo_t* cr) {
   Element* content = window.content();
   Theme theme = content ? content->actual_theme() : Theme::light;
+  box_cache::begin_frame(static_cast<int>(theme), window.scale());
   auto page = application_resources().lookup("ApplicationPageBackgroundThemeBrush", theme_name(theme));
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

@@ -167,15 +167,17 @@ void Window::disconnect(Element& element) {
 
 void Window::update_layout() {
   for (int round = 0; round < kMaxLayoutRounds; ++round) {
-    if (layout_dirty_ && content_) {
-      layout_dirty_ = false;
+    // Sizes change and elements arrive only with a pass of layout: without
+    // one there is nothing to report.
+    const bool laid_out = layout_dirty_ && content_;
+    if (laid_out) {
       measure(*content_, options_.size);
       arrange(*content_, {0, 0, options_.size.width, options_.size.height});
     }
     layout_dirty_ = false;
     std::vector<std::pair<Ref<Element>, SizeData>> resized;
     std::vector<Ref<Element>> loaded;
-    if (content_)
+    if (laid_out)
       walk(*content_, [&](Element& e) {
         LayoutState& s = e.layout_;
         Size now = s.slot.size();
@@ -214,7 +216,13 @@ void Window::paint() {
   ensure_surface();
   cairo_t* cr = cairo_create(surface_);
   painting_region_ = !full_damage_;
+  // A full frame clips to the surface too: painting can then tell a clip
+  // of whole pixels from an antialiased one, which no clip does not say.
   if (painting_region_) clip_to_device_pixels(cr, damage_, options_.scale);
+  else {
+    cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_));
+    cairo_clip(cr);
+  }
   cairo_scale(cr, options_.scale, options_.scale);
   paint_window(*this, cr);
   cairo_destroy(cr);
