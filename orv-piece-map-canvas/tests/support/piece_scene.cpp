@@ -8,6 +8,7 @@
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/piece_map_canvas/view/loading.hpp"
+#include "orv/reactive/effect.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "orv/reactive/scope.hpp"
 
@@ -23,8 +24,12 @@ std::optional<orv_core::tree::NodeId> find_canvas(const orv_pieces::testing::Pie
 
 }  // namespace
 
-PieceScene::PieceScene(orv_piece_map::MapState state) : posts(pieces.backend), map(std::move(state)) {
-  MapFiles::write(net);
+PieceScene::PieceScene(orv_piece_map::MapState state, std::optional<SceneSource> source)
+    : posts(pieces.backend), map(std::move(state)) {
+  if (!source) {
+    MapFiles::write(net);
+    source = SceneSource{std::string(MapFiles::kStyle), net.client};
+  }
   // Frame ticks come from the recording backend's frame requests, as the
   // shell's start wires them; the test fires them with fire_frames.
   orv_core::frame::install_frame_hook([this](std::uint64_t node, orv_core::frame::FrameInfoCallback callback) {
@@ -36,7 +41,7 @@ PieceScene::PieceScene(orv_piece_map::MapState state) : posts(pieces.backend), m
   // The recording backend measures a canvas at the size the scene shows.
   pieces.backend->native_sizes["orv.canvas"] = {kWidth, kHeight};
   orv_reactive::with_scope(scope, [&] {
-    built = view::map_view_piece(std::string(MapFiles::kStyle), view::MapViewOptions::create(map), net.client);
+    built = view::map_view_piece(std::move(source->style), view::MapViewOptions::create(map), source->client);
     root = pieces.build(std::move(built.piece));
   });
   orv_core::shell::tree_resize_root(kWidth, kHeight);
@@ -77,6 +82,39 @@ void PieceScene::frames(int count) {
     pieces.backend->fire_frames(time);
     run_posted();
   }
+}
+
+::testing::AssertionResult PieceScene::settle_painted() {
+  const auto& options = view()->options;
+  if (settle([&] {
+        return options.state.status.get_untracked() == orv_piece_map::MapStatus::ready() &&
+               options.pending_tiles.get_untracked() == 0 && painted(*view());
+      }))
+    return ::testing::AssertionSuccess();
+  const auto in = view()->inner.borrow();
+  return ::testing::AssertionFailure() << fmt::format(
+             "status {} pending {} jobs {} queue {} rasters {} label {} running {} frames {}",
+             int(options.state.status.get_untracked().kind), options.pending_tiles.get_untracked(), in->raster_jobs,
+             in->raster_queue.size(), in->rasters.size(), in->label_image.has_value(), in->label_job_running,
+             in->frame_count);
+}
+
+std::shared_ptr<int> count_complete_flips(const view::MapViewOptions& options) {
+  auto flips = std::make_shared<int>(0);
+  orv_reactive::Effect::create([flips, last = std::make_shared<bool>(false), summary = options.frame_summary] {
+    const bool complete = summary.get().complete;
+    *flips += complete != *last;
+    *last = complete;
+  });
+  return flips;
+}
+
+bool painted(const view::MapView& view) {
+  const auto in = view.inner.borrow();
+  if (!in->style || in->raster_jobs != 0 || !in->raster_queue.empty() || !in->label_image || in->label_job_running ||
+      in->rasters.empty())
+    return false;
+  return std::ranges::all_of(in->rasters, [](const auto& entry) { return entry.second.image.has_value(); });
 }
 
 const std::vector<orv_spec::DrawItem>& PieceScene::items() const {

@@ -12,17 +12,29 @@
 
 namespace orv_piece_map_canvas::testing {
 
+// Where a scene's map comes from: its style's address and the client that
+// reaches it.
+struct SceneSource {
+  std::string style;
+  orv_part_http::client::HttpClient client;
+};
+
 struct PieceScene {
   static constexpr double kWidth = 512, kHeight = 384;
   static constexpr double kFrame = 1.0 / 60;
 
-  explicit PieceScene(orv_piece_map::MapState state = orv_piece_map::MapState::create(0, 0, 0));
+  // Without a source the test map is served on the simulated network.
+  explicit PieceScene(orv_piece_map::MapState state = orv_piece_map::MapState::create(0, 0, 0),
+                      std::optional<SceneSource> source = std::nullopt);
   // Lets every task of the view end while posts still run.
   ~PieceScene();
 
   // Runs posts and fires one frame per step, moving the network clock on,
   // until `done` holds; answers false when it never does.
   bool settle(const std::function<bool()>& done);
+  // Settles until the style is ready, no tile is pending and everything is
+  // painted; on failure says what was left.
+  ::testing::AssertionResult settle_painted();
   // Runs the backend's posts, then the effects they queued.
   void run_posted();
   // Fires `count` frames kFrame apart, running posts between them.
@@ -41,6 +53,14 @@ struct PieceScene {
   orv_core::tree::NodeId root, canvas;
   double time = 0;
 };
+
+// Whether every raster the view keeps is painted, and the label image too,
+// with no painting job running or waiting.
+bool painted(const view::MapView& view);
+
+// Counts from now on how often the view's frame summary turns complete or
+// back; made in the scene's thread.
+std::shared_ptr<int> count_complete_flips(const view::MapViewOptions& options);
 
 // One line per item: its kind and the numbers that place it.
 std::string dump_items(std::span<const orv_spec::DrawItem> items);

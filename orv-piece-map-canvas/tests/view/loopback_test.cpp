@@ -1,16 +1,17 @@
 // The map of the loading tests once more, served by a real HTTP server on
 // 127.0.0.1 through the platform transport: a ranged server, then one that
-// ignores ranges. Skipped while the platform has no transport.
+// ignores ranges. Skipped while the platform has no transport. Then the map
+// view piece over it, framed until everything is painted, against a golden
+// dump of its frame (ORV_UPDATE_GOLDEN=1 rewrites it).
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
+#include <map>
 
-#include "orv/http/client/client.hpp"
+#include "support/piece_scene.hpp"
+#include "support/range_server.hpp"
 #include "support/view_harness.hpp"
 
 namespace orv_piece_map_canvas::view {
@@ -19,58 +20,11 @@ namespace {
 using orv_piece_map::MapStatus;
 using orv_pieces::testing::on_fresh_thread;
 using testing::MapFiles;
+using testing::MapNetwork;
+using testing::PieceScene;
+using testing::platform_client;
+using testing::RangeServer;
 using testing::ViewHarness;
-
-// tests/support/range_server.py serving a directory; stopped when dropped.
-class RangeServer {
- public:
-  RangeServer(const std::filesystem::path& dir, bool ignore_range) : log_(dir.string() + ".log") {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      std::vector<const char*> argv = {"python3", ORV_RANGE_SERVER, dir.c_str(), "--log", log_.c_str()};
-      if (ignore_range) argv.push_back("--ignore-range");
-      argv.push_back(nullptr);
-      execvp("python3", const_cast<char* const*>(argv.data()));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* port = fdopen(out[0], "r");
-    if (port && std::fscanf(port, "%d", &port_) != 1) port_ = 0;
-    if (port) std::fclose(port);
-  }
-  ~RangeServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    std::remove(log_.c_str());
-  }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  bool running() const { return port_ > 0; }
-  // The log lines ("GET /path range status") whose path begins with `prefix`.
-  std::size_t requests_to(std::string_view prefix) const {
-    std::ifstream log(log_);
-    std::size_t n = 0;
-    for (std::string line; std::getline(log, line);) n += line.starts_with("GET " + std::string(prefix));
-    return n;
-  }
-
- private:
-  std::string log_;
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
-
-// A client of the platform transport: a slot without a simulation.
-orv_part_http::client::HttpClient platform_client() {
-  orv_part_http::client::ClientConfig config;
-  config.simulation_slot = std::make_shared<orv_part_http::client::SimulationSlot>();
-  return orv_part_http::client::HttpClient::from_config(std::move(config));
-}
 
 TEST(MapLoopback, TheMapLoadsOverTheRealTransport) {
   for (const bool ignore_range : {false, true}) {
@@ -95,6 +49,57 @@ TEST(MapLoopback, TheMapLoadsOverTheRealTransport) {
           << "a server that ignores ranges sends the archive once";
     });
   }
+}
+
+// The frame's items, then what each image in it was painted from: its size
+// in pixels, its scale and the kinds of its items.
+std::string dump_frame(const PieceScene& scene) {
+  std::string out = testing::dump_items(scene.items());
+  for (const auto& item : scene.items()) {
+    const auto* image = std::get_if<orv_spec::DrawItem::Image>(&item.value);
+    if (!image) continue;
+    const auto info = scene.pieces.backend->image_record(image->image_id);
+    const auto painted = scene.pieces.backend->rendered_items.find(image->image_id);
+    if (!info || painted == scene.pieces.backend->rendered_items.end()) {
+      out += "image not painted\n";
+      continue;
+    }
+    std::map<std::string, int> kinds;  // sorted: a painting's order is its own test's concern
+    for (const auto& painted_item : painted->second) {
+      const std::string line = testing::dump_items({&painted_item, 1});
+      ++kinds[line.substr(0, line.find_first_of(" \n"))];
+    }
+    out += fmt::format("painted {}x{} at {}:", info->pixel_width, info->pixel_height, info->scale);
+    for (const auto& [kind, count] : kinds) out += fmt::format(" {} {}", count, kind);
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(MapLoopback, ThePieceFramesTheServedMapUntilEverythingIsPainted) {
+  on_fresh_thread([] {
+    MapNetwork files;
+    RangeServer server(files.dir, false);
+    ASSERT_TRUE(server.running());
+    MapFiles::write(files, "a", server.base());
+    PieceScene scene(orv_piece_map::MapState::create(0, 0, 0), testing::SceneSource{server.base() + "style.json",
+                                                                                    platform_client()});
+    const auto flips = testing::count_complete_flips(scene.view()->options);
+    ASSERT_TRUE(scene.settle_painted());
+    scene.frames(3);
+    EXPECT_EQ(*flips, 1) << "complete turns true once and stays";
+    EXPECT_FALSE(scene.view()->options.interacted.get_untracked());
+
+    const std::string dump = dump_frame(scene);
+    const std::filesystem::path golden = std::filesystem::path(ORV_MAP_GOLDEN_DIR) / "loopback_frame.txt";
+    if (const char* update = std::getenv("ORV_UPDATE_GOLDEN"); update && std::string_view(update) == "1") {
+      std::ofstream(golden) << dump;
+      GTEST_SKIP() << "wrote " << golden;
+    }
+    std::ifstream in(golden);
+    ASSERT_TRUE(in) << "no golden at " << golden;
+    EXPECT_EQ(dump, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  });
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "orv/core/tree/event_kinds.hpp"
-#include "orv/reactive/effect.hpp"
 #include "support/piece_scene.hpp"
 
 namespace orv_piece_map_canvas::view {
@@ -18,35 +17,12 @@ using orv_piece_map::MapStatus;
 using orv_pieces::testing::on_fresh_thread;
 using testing::PieceScene;
 
-bool painted(const MapView& view) {
-  const auto in = view.inner.borrow();
-  if (!in->style || in->raster_jobs != 0 || !in->raster_queue.empty() || !in->label_image || in->label_job_running ||
-      in->rasters.empty())
-    return false;
-  return std::ranges::all_of(in->rasters, [](const auto& entry) { return entry.second.image.has_value(); });
-}
-
 TEST(MapViewPiece, FramesUntilEveryTileAndRasterIsPaintedInTheFrameOrder) {
   on_fresh_thread([] {
-    auto flips = std::make_shared<int>(0);
-    auto last = std::make_shared<bool>(false);
     PieceScene scene;
-    orv_reactive::Effect::create([flips, last, summary = scene.view()->options.frame_summary] {
-      const bool complete = summary.get().complete;
-      *flips += complete != *last;
-      *last = complete;
-    });
+    const auto flips = testing::count_complete_flips(scene.view()->options);
     const auto& options = scene.view()->options;
-    ASSERT_TRUE(scene.settle([&] {
-      return options.state.status.get_untracked() == MapStatus::ready() && options.pending_tiles.get_untracked() == 0 &&
-             painted(*scene.view());
-    })) << [&] {
-      const auto in = scene.view()->inner.borrow();
-      return fmt::format("status {} pending {} jobs {} queue {} rasters {} label {} running {} frames {}",
-                         int(options.state.status.get_untracked().kind), options.pending_tiles.get_untracked(),
-                         in->raster_jobs, in->raster_queue.size(), in->rasters.size(), in->label_image.has_value(),
-                         in->label_job_running, in->frame_count);
-    }();
+    ASSERT_TRUE(scene.settle_painted());
     scene.frames(3);
     EXPECT_EQ(*flips, 1) << "complete turns true once and stays";
     EXPECT_FALSE(options.interacted.get_untracked());

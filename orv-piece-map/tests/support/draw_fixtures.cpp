@@ -1,5 +1,8 @@
 #include "support/draw_fixtures.hpp"
 
+#include <cmath>
+#include <random>
+
 #include "orv/json/parse.hpp"
 
 namespace orv_piece_map::testing {
@@ -39,6 +42,48 @@ render::SharedTile decoded_fixture(const std::vector<FixtureFeature>& features, 
 
 std::shared_ptr<const style::MapStyle> parsed_fixture_style(const std::string& layers) {
   return std::make_shared<const style::MapStyle>(style::parse_style(orv_json::parse(fixture_style(layers)).value()).value());
+}
+
+std::vector<FixtureFeature> dense_city_features() {
+  std::mt19937 rng(124);
+  std::uniform_int_distribution<std::int32_t> at(0, 511), step(-12, 12), size(3, 14);
+  std::vector<FixtureFeature> out;
+  for (int i = 0; i < 3000; ++i) {
+    const std::int32_t x = at(rng), y = at(rng), w = size(rng), h = size(rng);
+    out.push_back({"building", 3, {{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}}});
+  }
+  for (int i = 0; i < 1500; ++i) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> line{{at(rng), at(rng)}};
+    for (int p = 0; p < 11; ++p) line.emplace_back(line.back().first + step(rng), line.back().second + step(rng));
+    out.push_back({i % 3 ? "street" : "path", 2, {line}});
+  }
+  for (int i = 0; i < 60; ++i) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> ring;
+    const std::int32_t cx = at(rng), cy = at(rng);
+    for (int p = 0; p < 40; ++p)
+      ring.emplace_back(cx + static_cast<std::int32_t>(30 * std::cos(p * 0.157)),
+                        cy + static_cast<std::int32_t>(30 * std::sin(p * 0.157)));
+    out.push_back({"park", 3, {ring}});
+  }
+  for (int i = 0; i < 500; ++i) out.push_back({"poi", 1, {{{at(rng), at(rng)}}}});
+  return out;
+}
+
+std::string dense_city_layers() {
+  return R"(
+  {"id": "bg", "type": "background", "paint": {"background-color": "#f8f4f0"}},
+  {"id": "park", "type": "fill", "source": "s", "source-layer": "shapes", "filter": ["==", ["get", "kind"], "park"],
+   "paint": {"fill-color": "#d8e8c8", "fill-opacity": ["interpolate", ["linear"], ["zoom"], 10, 0.5, 16, 1]}},
+  {"id": "building", "type": "fill", "source": "s", "source-layer": "shapes",
+   "filter": ["==", ["get", "kind"], "building"],
+   "paint": {"fill-color": "#dfdbd7", "fill-outline-color": "#cfcac5"}},
+  {"id": "path", "type": "line", "source": "s", "source-layer": "shapes", "filter": ["==", ["get", "kind"], "path"],
+   "paint": {"line-color": "#cba", "line-width": 1, "line-dasharray": [2, 1]}},
+  {"id": "street", "type": "line", "source": "s", "source-layer": "shapes",
+   "filter": ["==", ["get", "kind"], "street"], "layout": {"line-join": "round", "line-cap": "round"},
+   "paint": {"line-color": "#fff", "line-width": ["interpolate", ["exponential", 1.2], ["zoom"], 12, 1, 18, 8]}},
+  {"id": "poi", "type": "circle", "source": "s", "source-layer": "shapes", "filter": ["==", ["get", "kind"], "poi"],
+   "paint": {"circle-radius": 3, "circle-color": "#c66", "circle-stroke-width": 1, "circle-stroke-color": "#fff"}})";
 }
 
 }  // namespace orv_piece_map::testing

@@ -30,4 +30,10 @@ std::string fixture_style(const std::string& layers);
 render::SharedTile decoded_fixture(const std::vector<FixtureFeature>& features, camera::TileId id = {0, 0, 0});
 std::shared_ptr<const style::MapStyle> parsed_fixture_style(const std::string& layers);
 
+// A city tile at a street zoom, for the benchmarks: many small buildings,
+// streets and paths, some parks and points of interest; and the layers of
+// a style that draws them all.
+std::vector<FixtureFeature> dense_city_features();
+std::string dense_city_layers();
+
 }  // namespace orv_piece_map::testing
