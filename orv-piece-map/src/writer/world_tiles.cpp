@@ -60,7 +60,9 @@ Line shifted(Line line, double degrees) {
   return line;
 }
 
-void add_sphere_ring(Paths& out, const Line& ring) {
+// The ring made continuous; none when it does not cross or, around a pole,
+// does not close.
+std::optional<Line> continuous_ring(const Line& ring) {
   Line continuous;
   continuous.reserve(ring.size());
   double shift = 0;
@@ -72,15 +74,21 @@ void add_sphere_ring(Paths& out, const Line& ring) {
     }
     continuous.push_back({ring[i].lon + shift, ring[i].lat});
   }
-  const bool closes = std::abs(continuous.back().lon - continuous.front().lon) <= 180;
-  if (!crosses || !closes) {
+  const bool closes = !continuous.empty() && std::abs(continuous.back().lon - continuous.front().lon) <= 180;
+  if (!crosses || !closes) return std::nullopt;
+  return continuous;
+}
+
+void add_sphere_ring(Paths& out, const Line& ring) {
+  const std::optional<Line> continuous = continuous_ring(ring);
+  if (!continuous) {
     out.push_back(project(ring));
     return;
   }
-  const auto [west, east] = std::ranges::minmax(continuous, {}, &LonLat::lon);
-  out.push_back(project(continuous));
-  if (east.lon > 180) out.push_back(project(shifted(continuous, -360)));
-  if (west.lon < -180) out.push_back(project(shifted(continuous, 360)));
+  const auto [west, east] = std::ranges::minmax(*continuous, {}, &LonLat::lon);
+  out.push_back(project(*continuous));
+  if (east.lon > 180) out.push_back(project(shifted(*continuous, -360)));
+  if (west.lon < -180) out.push_back(project(shifted(*continuous, 360)));
 }
 
 void add_sphere_line(Paths& out, const Line& line) {
@@ -360,7 +368,13 @@ std::vector<Label> country_labels(const std::vector<TopoGeometry>& countries) {
       if (area > largest) largest = area, outer = &polygon.front();
     }
     if (!outer) continue;
-    if (const auto at = label_point(project(*outer))) found.push_back({{*at, country.name, 0}, total});
+    // A country across the antimeridian is labelled on its continuous ring,
+    // the point then brought back into the world.
+    if (auto at = label_point(project(continuous_ring(*outer).value_or(*outer)))) {
+      constexpr cInt world = cInt{1} << kWorldBits;
+      at->X = (at->X % world + world) % world;
+      found.push_back({{*at, country.name, 0}, total});
+    }
   }
   // Rank 1 is the largest country; equal sizes keep their order by name.
   std::ranges::stable_sort(found, [](const Sized& a, const Sized& b) {

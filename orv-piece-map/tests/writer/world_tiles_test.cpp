@@ -172,10 +172,22 @@ TEST(WorldTilesAntimeridian, ARingAcrossTheAntimeridianStaysAtBothEdges) {
     EXPECT_GT(area, 0) << fmt::format("tile 1/{}/{}", t.x, t.y);
     EXPECT_LT(area, 0.02 * whole_tile) << fmt::format("tile 1/{}/{}", t.x, t.y);
   }
+  // The island's label sits on it, at an edge of the world, not half a
+  // world away where its raw ring's centroid falls.
+  for (const auto& t : *built) {
+    if (t.z != 0) continue;
+    const auto layers = decode(t);
+    for (const auto& feature : layer(layers, "country_labels").features)
+      if (*feature.properties.at("name").as_string() == "Date Line") {
+        const TilePoint at = feature.geometry.points()[0];
+        EXPECT_TRUE(at.x < tile_x(-170, 0, 0) || at.x > tile_x(170, 0, 0)) << at.x;
+      }
+  }
   // The border along the step breaks there rather than crossing the world.
   for (const auto& t : *built) {
     if (t.z != 0) continue;
-    for (const auto& feature : layer(decode(t), "boundaries").features)
+    const auto layers = decode(t);  // kept: the layer refers into it
+    for (const auto& feature : layer(layers, "boundaries").features)
       for (const TilePoint& p : feature.geometry.points())
         EXPECT_TRUE(p.x < tile_x(-170, 0, 0) || p.x > tile_x(170, 0, 0)) << p.x;
   }
