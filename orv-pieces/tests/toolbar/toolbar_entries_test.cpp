@@ -177,7 +177,8 @@ TEST(NavToolbar, TheSidebarToggleHidesAndShowsASplitNavigationsSidebar) {
     home.title = "Home";
     const NodeId nav = h.build(nav::NavPiece<std::string>("Travel", path).destination("home", home).sidebar_toggle());
     ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(nav::NavMode::Split));
-    const ToolbarItem* toggle = item_of(core::toolbar_all_items(), kSidebarToggleId);
+    const auto all_items = core::toolbar_all_items();  // the item points into it
+    const ToolbarItem* toggle = item_of(all_items, kSidebarToggleId);
     ASSERT_TRUE(toggle);
     const auto visible = [&] {
       std::vector<std::uint8_t> out;

@@ -23,7 +23,7 @@ class Animations : public testing::ShimWindowTest {
  protected:
   void SetUp() override {
     ShimWindowTest::SetUp();
-    box = add(Kind::border, root, 0, 0, 100, 100);
+    box = keep(add(Kind::border, root, 0, 0, 100, 100));
     settle();
   }
   orv_ui::Element& e() { return *testing::element_of(box); }

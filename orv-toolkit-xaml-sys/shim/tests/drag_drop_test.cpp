@@ -55,8 +55,8 @@ class DragDrop : public testing::ShimWindowTest {
     ShimWindowTest::SetUp();
     calls = {};
     calls.payload = encode_payload(std::vector<Representation>{{"text/plain", {'h', 'i'}}});
-    source = add(Kind::canvas, root, 0, 0, 50, 50);
-    target = add(Kind::canvas, root, 100, 0, 50, 50);
+    source = keep(add(Kind::canvas, root, 0, 0, 50, 50));
+    target = keep(add(Kind::canvas, root, 100, 0, 50, 50));
     orv_xaml_drag_source(source, give, release);
     orv_xaml_drop_target(target, accept, take, leave);
     settle();
@@ -127,6 +127,7 @@ TEST_F(DragDrop, ADestroyedTargetIsAskedNothing) {
   std::size_t asked = calls.accepted_types.size();
   ElementHandle* again = testing::handle_of(orv_ui::Ref<orv_ui::Element>(testing::element_of(target)));
   orv_xaml_destroy_element(target);  // the element lives on through the second handle
+  std::erase(owned, target);
   inject_pointer(window(), PointerPhase::move, {125, 25});
   inject_pointer(window(), PointerPhase::move, {300, 25});
   inject_pointer(window(), PointerPhase::up, {300, 25});

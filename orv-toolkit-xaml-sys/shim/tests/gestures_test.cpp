@@ -46,7 +46,7 @@ class Gestures : public testing::ShimWindowTest {
     ShimWindowTest::SetUp();
     reports.clear();
     traces.clear();
-    pad = add(Kind::canvas, root, 0, 0, 200, 200);
+    pad = keep(add(Kind::canvas, root, 0, 0, 200, 200));
     settle();
   }
   void enable(std::initializer_list<int32_t> kinds) {

@@ -54,7 +54,8 @@ class ShimWindowTest : public ShimTest {
     orv_xaml_destroy_element(root);
     ShimTest::TearDown();
   }
-  // A new element of `kind` at (x, y) with a fixed size, added to `parent`.
+  // A new element of `kind` at (x, y) with a fixed size, added to `parent`
+  // (`keep` it to have it destroyed when the test ends).
   ElementHandle* add(orv_ui::Kind kind, ElementHandle* parent, double x, double y, double w, double h) {
     auto e = orv_ui::Element::make(kind);
     e->set(orv_ui::Prop::canvas_left, x);
