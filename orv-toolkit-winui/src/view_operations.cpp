@@ -368,6 +368,12 @@ void WinuiBackend::set_flow_direction(orv_core::NativeHandle view, std::string_v
 
 void WinuiBackend::set_keep_running(bool keep) { orv_xaml_set_keep_running(keep ? 1 : 0); }
 
+void WinuiBackend::set_app_progress(orv_core::AppProgressKind kind, double value) {
+  // No progress and an indeterminate one carry no value.
+  const auto state = static_cast<int32_t>(kind);
+  orv_xaml_set_app_progress(state, state <= 1 ? 0 : value);
+}
+
 void WinuiBackend::image_decode(std::uint64_t request_id, std::uint64_t image_id,
                                 std::vector<std::uint8_t> bytes) {
   namespace kind = orv_core::tree::event_kind;

@@ -147,6 +147,22 @@ TEST_F(MenusAndToolbars, StatusItemsReplaceTheWholeTray) {
   EXPECT_EQ(menu, "A\t2\t-1\t0\t0\t1\tOpen\t\t-1\n");
 }
 
+TEST_F(MenusAndToolbars, TaskbarProgressPassesItsValueOnlyWhenItHasOne) {
+  using orv_core::AppProgressKind;
+  backend.set_app_progress(AppProgressKind::None, 0.7);
+  backend.set_app_progress(AppProgressKind::Indeterminate, 0.7);
+  backend.set_app_progress(AppProgressKind::Normal, 0.25);
+  backend.set_app_progress(AppProgressKind::Paused, 0.5);
+  backend.set_app_progress(AppProgressKind::Error, 1);
+  EXPECT_EQ(shim.log(), (std::vector<std::string>{
+                            "orv_xaml_set_app_progress(0, 0)",
+                            "orv_xaml_set_app_progress(1, 0)",
+                            "orv_xaml_set_app_progress(2, 0.25)",
+                            "orv_xaml_set_app_progress(3, 0.5)",
+                            "orv_xaml_set_app_progress(4, 1)",
+                        }));
+}
+
 TEST_F(MenusAndToolbars, DismissingTheFlyoutAnswersWhatTheShimDid) {
   EXPECT_FALSE(backend.dismiss_toolbar_flyout());
   shim.answer("orv_xaml_toggle_sidebar", 1);
