@@ -33,6 +33,8 @@ struct CellAction {
 struct CellActions {
   std::vector<CellAction> leading, trailing;  // as the backend adds them
   std::vector<CellAction> left, right;        // as installed, by flow direction
+  std::vector<CellAction> menu;               // the context menu's items, in the order added
+  bool menu_installed = false;                // the menu opens on a context request
 };
 
 struct WinuiListCell {
@@ -42,6 +44,7 @@ struct WinuiListCell {
   int32_t row = -1;
   uint64_t generation = 0;
   CellActions actions;
+  orv_ui::Ref<orv_ui::Element> menu_flyout;  // the context menu last shown
 
   orv_ui::Element& root() const { return header_kind ? *header_border : *item_container; }
 };
@@ -54,6 +57,11 @@ struct WinuiList {
   int32_t row_count = 0, cursor_row = 0;
   double row_height = 0, header_height = kInitialHeaderHeight;
   bool selectable = false, activatable = false, draggable = false, applying_selection = false;
+
+  // The row being dragged, from an accepted drag start to its end; a
+  // recycled cell has another generation, which voids the record.
+  std::weak_ptr<WinuiListCell> dragged_cell;
+  uint64_t drag_generation = 0;
 
   // Reveal requests and their checks (ms on the loop's clock).
   int32_t reveal_row = kNoReveal, reveal_align = 1;
@@ -87,6 +95,7 @@ struct WinuiList {
 // Lists by handle; entries of an unknown handle do nothing.
 extern std::map<ElementHandle*, std::shared_ptr<WinuiList>> winui_lists;
 WinuiList* list_of(ElementHandle* handle);
+std::shared_ptr<WinuiList> shared_list_of(ElementHandle* handle);
 // Bit 0 Ctrl, bit 1 Shift, as the keyboard holds them now.
 int32_t held_modifier_code();
 
