@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "list_records.hpp"
 #include "orv/ui/menu.hpp"
@@ -48,6 +49,24 @@ void invoke_recorded(const WinuiList& list, const WinuiListCell& cell, const Cel
   list.on_action(list.handle, action.row, action.key, action.side, action.index);
 }
 
+// What choosing an action does, for its swipe item and its menu item alike.
+std::function<void()> invoker(ElementHandle* list_handle, const std::shared_ptr<WinuiListCell>& cell,
+                              const CellAction& action) {
+  std::weak_ptr<WinuiList> weak_list = shared_list_of(list_handle);
+  std::weak_ptr<WinuiListCell> weak_cell = cell;
+  return [weak_list, weak_cell, action] {
+    auto l = weak_list.lock();
+    auto c = weak_cell.lock();
+    if (l && c) invoke_recorded(*l, *c, action);
+  };
+}
+
+std::shared_ptr<WinuiListCell> shared_cell(ElementHandle* list_handle, const WinuiListCell& cell) {
+  for (const auto& c : list_of(list_handle)->cells)
+    if (c.get() == &cell) return c;
+  return nullptr;
+}
+
 uint8_t channel(double value) {
   if (!std::isfinite(value)) value = 0;
   return uint8_t(std::clamp(value, 0.0, 1.0) * 255);
@@ -77,10 +96,24 @@ void list_action_add(ElementHandle* list, ElementHandle* cell_handle, uint64_t k
 void list_action_end(ElementHandle* list, ElementHandle* cell_handle) {
   WinuiListCell* cell = ordinary_cell(list, cell_handle);
   if (!cell) return;
+  std::shared_ptr<WinuiListCell> shared = shared_cell(list, *cell);
   const bool rtl = cell->item_container->get_enum<orv_ui::FlowDirection>(orv_ui::Prop::flow_direction) ==
                    orv_ui::FlowDirection::right_to_left;
-  cell->actions.left = rtl ? cell->actions.trailing : cell->actions.leading;
-  cell->actions.right = rtl ? cell->actions.leading : cell->actions.trailing;
+  std::vector<CellAction> left = rtl ? cell->actions.trailing : cell->actions.leading;
+  std::vector<CellAction> right = rtl ? cell->actions.leading : cell->actions.trailing;
+  // The backend rebuilds on every press, also the press on a swipe item:
+  // the same actions keep the items (and the press) in place.
+  const bool same = left == cell->actions.left && right == cell->actions.right;
+  cell->actions.left = std::move(left);
+  cell->actions.right = std::move(right);
+  for (auto [side, actions] : {std::pair{orv_ui::SwipeControl::Side::left, &cell->actions.left},
+                               std::pair{orv_ui::SwipeControl::Side::right, &cell->actions.right}}) {
+    if (same) break;
+    std::vector<orv_ui::SwipeControl::Item> items;
+    for (const CellAction& action : *actions)
+      items.push_back({action.title, glyph_of(action.icon), action.background, invoker(list, shared, action)});
+    cell->swipe_control->set_items(side, std::move(items));
+  }
   cell->actions.menu_installed = !cell->actions.menu.empty();
   WinuiList* owner = list_of(list);
   cell->item_container->set(orv_ui::Prop::is_tab_stop,
@@ -106,17 +139,11 @@ bool show_cell_menu(ElementHandle* list_handle, const std::shared_ptr<WinuiListC
   Element& container = *cell->item_container;
   if (!list || !cell->actions.menu_installed || !container.window()) return false;
   std::vector<orv_ui::MenuEntry> entries;
-  std::weak_ptr<WinuiList> weak_list = list;
-  std::weak_ptr<WinuiListCell> weak_cell = cell;
   for (const CellAction& action : cell->actions.menu) {
     orv_ui::MenuEntry entry;
     entry.text = action.title;
     entry.glyph = glyph_of(action.icon);
-    entry.on_invoke = [weak_list, weak_cell, action](Element&) {
-      auto l = weak_list.lock();
-      auto c = weak_cell.lock();
-      if (l && c) invoke_recorded(*l, *c, action);
-    };
+    entry.on_invoke = [run = invoker(list_handle, cell, action)](Element&) { run(); };
     entries.push_back(std::move(entry));
   }
   if (cell->menu_flyout) orv_ui::close_menu_flyout(*cell->menu_flyout);
@@ -129,6 +156,8 @@ bool show_cell_menu(ElementHandle* list_handle, const std::shared_ptr<WinuiListC
 
 void drop_cell_actions(WinuiListCell& cell) {
   cell.actions = CellActions{};
+  cell.swipe_control->set_items(orv_ui::SwipeControl::Side::left, {});
+  cell.swipe_control->set_items(orv_ui::SwipeControl::Side::right, {});
   if (cell.menu_flyout) orv_ui::close_menu_flyout(*std::exchange(cell.menu_flyout, nullptr));
 }
 

@@ -12,6 +12,7 @@
 
 #include "orv/ui/element.hpp"
 #include "orv/ui/items_repeater.hpp"
+#include "orv/ui/swipe_control.hpp"
 #include "orv_xaml.h"
 #include "records.hpp"
 
@@ -28,6 +29,7 @@ struct CellAction {
   std::optional<orv_ui::Color> background;  // none: the platform's default
   uint64_t generation = 0;                   // of the binding it was added for
   int32_t row = -1;
+  friend bool operator==(const CellAction&, const CellAction&) = default;
 };
 
 struct CellActions {
@@ -40,6 +42,7 @@ struct CellActions {
 struct WinuiListCell {
   bool header_kind = false;
   orv_ui::Ref<orv_ui::Element> header_border, item_container, swipe, content;
+  std::shared_ptr<orv_ui::SwipeControl> swipe_control;  // ordinary cells: its root is `swipe`
   std::unique_ptr<ElementHandle> handle;  // of the content canvas, for the life of the cell
   int32_t row = -1;
   uint64_t generation = 0;

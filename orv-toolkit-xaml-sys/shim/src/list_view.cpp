@@ -130,8 +130,8 @@ std::shared_ptr<WinuiListCell> make_cell(const std::shared_ptr<WinuiList>& list,
     cell->header_border->set(Prop::height, list->header_height);
   } else {
     cell->item_container = create_element(Kind::border);
-    cell->swipe = create_element(Kind::border);
-    if (auto set = cell->swipe->set_child(cell->content); !set) fail(set.error());
+    cell->swipe_control = orv_ui::SwipeControl::create(cell->content);
+    cell->swipe = Ref<Element>(&cell->swipe_control->root());
     if (auto set = cell->item_container->set_child(cell->swipe); !set) fail(set.error());
     cell->item_container->set(Prop::height, list->row_height);
     cell->item_container->set(Prop::is_tab_stop, list->selectable || list->activatable);

@@ -401,6 +401,55 @@ TEST_F(ListInput, TheKeyboardOpensTheMenuAndAStaleMenuDoesNothing) {
   EXPECT_TRUE(seen.actions.empty());
 }
 
+TEST_F(ListInput, ATouchSwipeUncoversTheRowsActionsOnTheSideItLeaves) {
+  seen.rebuild_actions = true;
+  make_list(100);
+  using orv_ui::test_control::inject_pointer;
+  auto swipe = [&](orv_ui::Point from, orv_ui::Point to) {
+    inject_pointer(window(), orv_ui::PointerPhase::down, from, orv_ui::PointerDevice::touch);
+    for (int step = 1; step <= 4; ++step)
+      inject_pointer(window(), orv_ui::PointerPhase::move,
+                     {from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4},
+                     orv_ui::PointerDevice::touch);
+    inject_pointer(window(), orv_ui::PointerPhase::up, to, orv_ui::PointerDevice::touch);
+    settle();
+  };
+  swipe(row_centre(1), {220, row_centre(1).y});
+  auto cell = cell_record(1);
+  ASSERT_TRUE(cell);
+  orv_ui::SwipeControl& control = *cell->swipe_control;
+  EXPECT_EQ(control.open_side(), orv_ui::SwipeControl::Side::left);
+  EXPECT_DOUBLE_EQ(control.offset(), orv_ui::SwipeControl::kItemWidth);
+  // A tap on the uncovered item closes the row and invokes it; the row
+  // itself is not selected by it.
+  seen.selects.clear();
+  window().update_layout();
+  orv_ui::Element* pin = control.item_element(orv_ui::SwipeControl::Side::left, 0);
+  ASSERT_NE(pin, nullptr);
+  orv_ui::test_control::click_at(window(), pin->transform_to_window().apply({20, 20}));
+  settle();
+  EXPECT_THAT(seen.actions, ElementsAre(ElementsAre(1, 101, 0, 0)));
+  EXPECT_FALSE(control.open_side());
+  EXPECT_TRUE(seen.selects.empty());
+  // A short swipe to the left springs back; a long one opens the right side.
+  swipe(row_centre(2), {70, row_centre(2).y});
+  EXPECT_FALSE(cell_record(2)->swipe_control->open_side());
+  swipe(row_centre(2), {10, row_centre(2).y});
+  EXPECT_EQ(cell_record(2)->swipe_control->open_side(), orv_ui::SwipeControl::Side::right);
+  // A mostly vertical swipe scrolls the list and uncovers nothing.
+  seen.user_scrolls = 0;
+  swipe(row_centre(6), {104, row_centre(1).y});
+  double extent = 0, offset = 0, viewport = 0;
+  orv_winui_list_metrics(list, &extent, &offset, &viewport);
+  EXPECT_GT(offset, 100);
+  for (const auto& c : list_of(list)->cells)
+    if (c->row == 6) EXPECT_FALSE(c->swipe_control->open_side());
+  // Recycling closes the row and takes its items away.
+  wheel(-120 * 20);
+  for (const auto& c : list_of(list)->cells)
+    if (c->swipe_control) EXPECT_TRUE(c->row >= 0 || c->swipe_control->item_count(orv_ui::SwipeControl::Side::right) == 0);
+}
+
 TEST_F(ListInput, ARowWithoutActionsOpensNoMenu) {
   make_list(10);
   orv_ui::test_control::right_click_at(window(), row_centre(3));
