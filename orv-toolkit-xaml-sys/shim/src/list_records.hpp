@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orv/ui/element.hpp"
@@ -92,6 +93,20 @@ struct WinuiList {
   bool header_kind(int32_t row) const { return header_rows.contains(row) || inert_rows.contains(row); }
   void relayout() const {
     if (handle && on_relayout) on_relayout(handle);
+  }
+};
+
+// What a cell's handler holds of its list and cell: weak references, which
+// it locks while both live and the cell is bound, else gets nothing.
+struct BoundCell {
+  std::weak_ptr<WinuiList> list;
+  std::weak_ptr<WinuiListCell> cell;
+  using Locked = std::pair<std::shared_ptr<WinuiList>, std::shared_ptr<WinuiListCell>>;
+  Locked operator()() const {
+    auto l = list.lock();
+    auto c = cell.lock();
+    if (!l || !c || c->row < 0) return {};
+    return {l, c};
   }
 };
 

@@ -29,13 +29,10 @@ std::shared_ptr<WinuiListCell> live_dragged(const WinuiList& list) {
 }  // namespace
 
 void add_row_dragging(const std::shared_ptr<WinuiList>& list, const std::shared_ptr<WinuiListCell>& cell) {
-  std::weak_ptr<WinuiList> weak_list = list;
-  std::weak_ptr<WinuiListCell> weak_cell = cell;
   // The list and this cell while the cell is bound and the list can answer.
-  auto bound = [weak_list, weak_cell]() -> std::pair<std::shared_ptr<WinuiList>, std::shared_ptr<WinuiListCell>> {
-    auto l = weak_list.lock();
-    auto c = weak_cell.lock();
-    if (!l || !c || c->row < 0 || !l->handle || !l->on_move_target) return {};
+  auto bound = [held = BoundCell{list, cell}]() -> BoundCell::Locked {
+    auto [l, c] = held();
+    if (!l || !l->handle || !l->on_move_target) return {};
     return {l, c};
   };
   Element& container = *cell->item_container;
@@ -72,9 +69,9 @@ void add_row_dragging(const std::shared_ptr<WinuiList>& list, const std::shared_
     }
     args.handled = true;
   });
-  container.add_handler(Event::drop_completed, [weak_list, weak_cell](Element&, EventArgs&) {
-    auto l = weak_list.lock();
-    if (l && l->dragged_cell.lock() == weak_cell.lock()) l->dragged_cell.reset();
+  container.add_handler(Event::drop_completed, [held = BoundCell{list, cell}](Element&, EventArgs&) {
+    auto l = held.list.lock();
+    if (l && l->dragged_cell.lock() == held.cell.lock()) l->dragged_cell.reset();
   });
 }
 

@@ -59,14 +59,7 @@ bool from_nested_control(const EventArgs& args, const WinuiListCell& cell) {
 }
 
 void add_cell_input(const std::shared_ptr<WinuiList>& list, const std::shared_ptr<WinuiListCell>& cell) {
-  std::weak_ptr<WinuiList> weak_list = list;
-  std::weak_ptr<WinuiListCell> weak_cell = cell;
-  auto bound = [weak_list, weak_cell]() -> std::pair<std::shared_ptr<WinuiList>, std::shared_ptr<WinuiListCell>> {
-    auto l = weak_list.lock();
-    auto c = weak_cell.lock();
-    if (!l || !c || c->row < 0) return {};
-    return {l, c};
-  };
+  const BoundCell bound{list, cell};
   Element& container = *cell->item_container;
   container.add_handler(
       Event::tapped,
