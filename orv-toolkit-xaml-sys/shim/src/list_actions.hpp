@@ -6,6 +6,9 @@
 // the context menu show what is installed here.
 
 #include <cstdint>
+#include <memory>
+
+#include "orv/ui/geometry.hpp"
 
 #include "orv_xaml.h"
 
@@ -24,6 +27,9 @@ void list_action_end(ElementHandle* list, ElementHandle* cell);
 const CellActions* list_cell_actions(ElementHandle* list, ElementHandle* cell);
 // Invokes an installed action: side 0 left, 1 right, by position.
 void invoke_list_action(ElementHandle* list, ElementHandle* cell, int32_t installed_side, int32_t position);
+// Opens the cell's context menu of its installed actions at `at` (window
+// coordinates), or below the cell when null; false when it has none.
+bool show_cell_menu(ElementHandle* list, const std::shared_ptr<WinuiListCell>& cell, const orv_ui::Point* at);
 // Recycling drops a cell's actions with its binding.
 void drop_cell_actions(WinuiListCell& cell);
 

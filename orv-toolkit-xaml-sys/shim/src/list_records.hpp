@@ -8,10 +8,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orv/ui/element.hpp"
 #include "orv/ui/items_repeater.hpp"
+#include "orv/ui/swipe_control.hpp"
 #include "orv_xaml.h"
 #include "records.hpp"
 
@@ -28,20 +30,25 @@ struct CellAction {
   std::optional<orv_ui::Color> background;  // none: the platform's default
   uint64_t generation = 0;                   // of the binding it was added for
   int32_t row = -1;
+  friend bool operator==(const CellAction&, const CellAction&) = default;
 };
 
 struct CellActions {
   std::vector<CellAction> leading, trailing;  // as the backend adds them
   std::vector<CellAction> left, right;        // as installed, by flow direction
+  std::vector<CellAction> menu;               // the context menu's items, in the order added
+  bool menu_installed = false;                // the menu opens on a context request
 };
 
 struct WinuiListCell {
   bool header_kind = false;
   orv_ui::Ref<orv_ui::Element> header_border, item_container, swipe, content;
+  std::shared_ptr<orv_ui::SwipeControl> swipe_control;  // ordinary cells: its root is `swipe`
   std::unique_ptr<ElementHandle> handle;  // of the content canvas, for the life of the cell
   int32_t row = -1;
   uint64_t generation = 0;
   CellActions actions;
+  orv_ui::Ref<orv_ui::Element> menu_flyout;  // the context menu last shown
 
   orv_ui::Element& root() const { return header_kind ? *header_border : *item_container; }
 };
@@ -54,6 +61,11 @@ struct WinuiList {
   int32_t row_count = 0, cursor_row = 0;
   double row_height = 0, header_height = kInitialHeaderHeight;
   bool selectable = false, activatable = false, draggable = false, applying_selection = false;
+
+  // The row being dragged, from an accepted drag start to its end; a
+  // recycled cell has another generation, which voids the record.
+  std::weak_ptr<WinuiListCell> dragged_cell;
+  uint64_t drag_generation = 0;
 
   // Reveal requests and their checks (ms on the loop's clock).
   int32_t reveal_row = kNoReveal, reveal_align = 1;
@@ -84,9 +96,24 @@ struct WinuiList {
   }
 };
 
+// What a cell's handler holds of its list and cell: weak references, which
+// it locks while both live and the cell is bound, else gets nothing.
+struct BoundCell {
+  std::weak_ptr<WinuiList> list;
+  std::weak_ptr<WinuiListCell> cell;
+  using Locked = std::pair<std::shared_ptr<WinuiList>, std::shared_ptr<WinuiListCell>>;
+  Locked operator()() const {
+    auto l = list.lock();
+    auto c = cell.lock();
+    if (!l || !c || c->row < 0) return {};
+    return {l, c};
+  }
+};
+
 // Lists by handle; entries of an unknown handle do nothing.
 extern std::map<ElementHandle*, std::shared_ptr<WinuiList>> winui_lists;
 WinuiList* list_of(ElementHandle* handle);
+std::shared_ptr<WinuiList> shared_list_of(ElementHandle* handle);
 // Bit 0 Ctrl, bit 1 Shift, as the keyboard holds them now.
 int32_t held_modifier_code();
 

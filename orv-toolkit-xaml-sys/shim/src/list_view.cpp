@@ -3,6 +3,7 @@
 #include "list_actions.hpp"
 #include "list_pinned_header.hpp"
 #include "list_records.hpp"
+#include "list_reordering.hpp"
 #include "list_scrolling.hpp"
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "island.hpp"
 #include "orv/ui/items_repeater.hpp"
 #include "orv/ui/loop.hpp"
+#include "orv/ui/menu.hpp"
 #include "orv/ui/window.hpp"
 #include "records.hpp"
 
@@ -31,7 +33,7 @@ using orv_ui::Prop;
 using orv_ui::Ref;
 
 constexpr double kHeightTolerance = 0.25;
-constexpr int32_t kCodeCtrl = 1, kCodeShift = 2;
+constexpr int32_t kCodeCtrl = 1, kCodeShift = 2, kCodeActivate = 4;
 
 WinuiListCell* cell_of(WinuiList& list, ElementHandle* handle) {
   for (const auto& cell : list.cells)
@@ -57,14 +59,7 @@ bool from_nested_control(const EventArgs& args, const WinuiListCell& cell) {
 }
 
 void add_cell_input(const std::shared_ptr<WinuiList>& list, const std::shared_ptr<WinuiListCell>& cell) {
-  std::weak_ptr<WinuiList> weak_list = list;
-  std::weak_ptr<WinuiListCell> weak_cell = cell;
-  auto bound = [weak_list, weak_cell]() -> std::pair<std::shared_ptr<WinuiList>, std::shared_ptr<WinuiListCell>> {
-    auto l = weak_list.lock();
-    auto c = weak_cell.lock();
-    if (!l || !c || c->row < 0) return {};
-    return {l, c};
-  };
+  const BoundCell bound{list, cell};
   Element& container = *cell->item_container;
   container.add_handler(
       Event::tapped,
@@ -77,16 +72,43 @@ void add_cell_input(const std::shared_ptr<WinuiList>& list, const std::shared_pt
         if (l->selectable && l->handle && l->on_select) l->on_select(l->handle, c->row, held_modifier_code());
       },
       true);
+  container.add_handler(
+      Event::double_tapped,
+      [bound](Element&, EventArgs& args) {
+        auto [l, c] = bound();
+        if (!l || !l->activatable || from_nested_control(args, *c)) return;
+        if (l->handle && l->on_select) l->on_select(l->handle, c->row, kCodeActivate);
+      },
+      true);
   container.add_handler(Event::got_focus, [bound](Element&, EventArgs&) {
     if (auto [l, c] = bound(); l) l->cursor_row = c->row;
   });
+  // The backend rebuilds the row's actions before its menu shows them: a
+  // press does, and so does a context request from the keyboard.
+  auto prepare = [](WinuiList& l, WinuiListCell& c) {
+    if (l.handle && l.on_prepare_cell) l.on_prepare_cell(l.handle, c.handle.get(), c.row);
+  };
   container.add_handler(
       Event::pointer_pressed,
-      [bound](Element&, EventArgs&) {
+      [bound, prepare](Element&, EventArgs& args) {
         auto [l, c] = bound();
-        if (l && l->handle && l->on_prepare_cell) l->on_prepare_cell(l->handle, c->handle.get(), c->row);
+        if (!l) return;
+        prepare(*l, *c);
+        const orv_ui::PointerData& pointer = args.pointer();
+        if ((pointer.buttons & 2) && c->row >= 0 && show_cell_menu(l->handle, c, &pointer.position))
+          args.handled = true;
       },
       true);
+  container.add_handler(Event::key_down, [bound, prepare](Element&, EventArgs& args) {
+    const orv_ui::KeyData& key = args.key();
+    const uint32_t chord = key.modifiers & (orv_ui::kModShift | orv_ui::kModControl | orv_ui::kModAlt);
+    if (key.key != orv_ui::kKeyApps && !(key.key == orv_ui::kKeyF10 && chord == orv_ui::kModShift)) return;
+    auto [l, c] = bound();
+    if (!l) return;
+    prepare(*l, *c);
+    if (c->row >= 0 && show_cell_menu(l->handle, c, nullptr)) args.handled = true;
+  });
+  if (list->draggable) add_row_dragging(list, cell);
 }
 
 std::shared_ptr<WinuiListCell> make_cell(const std::shared_ptr<WinuiList>& list, bool header_kind) {
@@ -101,8 +123,8 @@ std::shared_ptr<WinuiListCell> make_cell(const std::shared_ptr<WinuiList>& list,
     cell->header_border->set(Prop::height, list->header_height);
   } else {
     cell->item_container = create_element(Kind::border);
-    cell->swipe = create_element(Kind::border);
-    if (auto set = cell->swipe->set_child(cell->content); !set) fail(set.error());
+    cell->swipe_control = orv_ui::SwipeControl::create(cell->content);
+    cell->swipe = Ref<Element>(&cell->swipe_control->root());
     if (auto set = cell->item_container->set_child(cell->swipe); !set) fail(set.error());
     cell->item_container->set(Prop::height, list->row_height);
     cell->item_container->set(Prop::is_tab_stop, list->selectable || list->activatable);
@@ -159,9 +181,11 @@ void set_rows(std::set<int32_t>& set, const int32_t* rows, int32_t count) {
 
 std::map<ElementHandle*, std::shared_ptr<WinuiList>> winui_lists;
 
-WinuiList* list_of(ElementHandle* handle) {
+WinuiList* list_of(ElementHandle* handle) { return shared_list_of(handle).get(); }
+
+std::shared_ptr<WinuiList> shared_list_of(ElementHandle* handle) {
   auto found = winui_lists.find(handle);
-  return found == winui_lists.end() ? nullptr : found->second.get();
+  return found == winui_lists.end() ? nullptr : found->second;
 }
 
 int32_t held_modifier_code() {
@@ -230,6 +254,7 @@ void list_set_length(ElementHandle* handle, int32_t count) {
   WinuiList* list = list_of(handle);
   if (!list) return;
   list->row_count = std::max(count, 0);
+  list->dragged_cell.reset();
   list->repeater->set_item_count(std::size_t(list->row_count));
   list->cursor_row = std::clamp(list->cursor_row, 0, std::max(list->row_count - 1, 0));
 }

@@ -291,6 +291,33 @@ TEST_F(DocTabs, ADragReportsOnlyItsEnd) {
   EXPECT_EQ(rows()[2], before[0]);
 }
 
+TEST_F(DocTabs, APointerDragOntoAnotherTabMovesItAndReportsOnce) {
+  orv_xaml_doc_tabs_sync(nav, "A\x1F" "B\x1F" "C", "a\x1F" "b\x1F" "c");
+  settle();
+  std::vector<Element*> before = rows();
+  auto centre = [](const Element& e) {
+    return e.transform_to_window().apply({e.actual_size().width / 2 - 20, e.actual_size().height / 2});
+  };
+  using orv_ui::test_control::inject_pointer;
+  auto drag = [&](orv_ui::Point from, orv_ui::Point to) {
+    inject_pointer(window(), orv_ui::PointerPhase::down, from);
+    inject_pointer(window(), orv_ui::PointerPhase::move, {from.x + 10, from.y});
+    inject_pointer(window(), orv_ui::PointerPhase::move, {to.x - 4, to.y});
+    inject_pointer(window(), orv_ui::PointerPhase::move, to);
+    inject_pointer(window(), orv_ui::PointerPhase::up, to);
+    settle();
+  };
+  drag(centre(*before[0]), centre(*before[2]));
+  EXPECT_TRUE(reports.selected.empty());
+  EXPECT_THAT(reports.tabs, ElementsAre("2 2 a"));
+  EXPECT_EQ(rows()[2], before[0]);
+  // Dropped off the strip, the drag still ends once, with the tab in place.
+  drag(centre(*rows()[0]), {320, 300});
+  EXPECT_THAT(reports.tabs, ElementsAre("2 2 a", "2 0 b"));
+  EXPECT_EQ(rows()[0], before[1]);
+  EXPECT_FALSE(tab_strip_of(nav)->dragging());
+}
+
 TEST_F(DocTabs, TheAddButtonIsLabelledAndTheStripCanHide) {
   std::vector<Element*> buttons = all_of(nav, Kind::button);
   ASSERT_EQ(buttons.size(), 1u);

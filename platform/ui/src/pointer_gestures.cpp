@@ -242,6 +242,16 @@ void PointerGestures::move_manipulation(const PointerData& data) {
   if (!m.started) {
     if (!beyond(m.start, c) && std::abs(span(m.pointers).first - m.base_distance) <= system_settings().drag_threshold) return;
     m.started = true;
+    // An element that takes only sideways moves with the system's handling
+    // leaves a mostly vertical touch to the scroll viewer around it.
+    if (std::int64_t mode = manipulation_mode(*element); !m.pans_viewer && data.device != PointerDevice::mouse &&
+        (mode & kManipulationSystem) && !(mode & 2) && std::abs(c.y - m.start.y) > std::abs(c.x - m.start.x)) {
+      if (Element* viewer = nearest(element->parent(), [](Element& e) { return e.kind() == Kind::scroll_viewer; })) {
+        element = Ref<Element>(viewer);
+        m.element = Weak<Element>(viewer);
+        m.pans_viewer = true;
+      }
+    }
     if (m.pans_viewer) pan_started(*element);
     else {
       ManipulationData begun;

@@ -1,8 +1,10 @@
 #include "orv/ui/tab_view.hpp"
 
 #include <utility>
+#include <variant>
 
 #include "composed_parts.hpp"
+#include "orv/ui/drag_drop.hpp"
 
 namespace orv_ui {
 namespace {
@@ -81,6 +83,7 @@ Element& TabView::insert_tab(std::size_t index, std::optional<std::string> tag, 
     if (!view) return;
     if (auto at = view->index_of(*key)) view->request_close(*at);
   });
+  add_drag_handlers(*row);
   must(strip_->insert_child(index, row));
   tabs_.insert(tabs_.begin() + std::ptrdiff_t(index), Tab{row, std::move(tag), header});
   restore_selection(selected);
@@ -152,6 +155,45 @@ void TabView::complete_drag(std::size_t to) {
   if (from) move_tab(*from, std::min(to, tabs_.size() - 1));
   const Tab* tab = from ? &tabs_[*index_of(*dragged)] : nullptr;
   if (on_drag_completed) on_drag_completed(tab);
+}
+
+// A pointer drag of a tab: it starts on the tab, and a drop on another tab
+// moves it there; a drop anywhere else still ends the drag, in place.
+void TabView::add_drag_handlers(Element& row) {
+  row.set(Prop::can_drag, true);
+  row.set(Prop::allow_drop, true);
+  std::weak_ptr<TabView> weak = weak_from_this();
+  const Element* key = &row;
+  auto drag_of = [](EventArgs& args) -> DragEvent& { return *std::get<DragEventRef>(args.payload); };
+  row.add_handler(Event::drag_starting, [weak, key, drag_of](Element&, EventArgs& args) {
+    auto view = weak.lock();
+    std::optional<std::size_t> at = view ? view->index_of(*key) : std::nullopt;
+    DragEvent& drag = drag_of(args);
+    if (!at) {
+      drag.cancel = true;
+      return;
+    }
+    drag.data->requested_operation = kOperationMove;
+    view->begin_drag(*at);
+  });
+  row.add_handler(Event::drag_over, [weak, drag_of](Element&, EventArgs& args) {
+    auto view = weak.lock();
+    if (!view || !view->dragging_) return;
+    drag_of(args).accepted_operation = kOperationMove;
+    args.handled = true;
+  });
+  row.add_handler(Event::drop, [weak, key](Element&, EventArgs& args) {
+    auto view = weak.lock();
+    if (!view || !view->dragging_) return;
+    if (auto at = view->index_of(*key)) view->complete_drag(*at);
+    args.handled = true;
+  });
+  row.add_handler(Event::drop_completed, [weak](Element&, EventArgs&) {
+    auto view = weak.lock();
+    if (!view || !view->dragging_) return;
+    std::optional<std::size_t> at = view->dragged_ ? view->index_of(*view->dragged_) : std::nullopt;
+    view->complete_drag(at.value_or(0));
+  });
 }
 
 void TabView::request_close(std::size_t index) {

@@ -8,6 +8,7 @@
 
 #include "orv/ui/drag_drop.hpp"
 #include "orv/ui/scroll_viewer.hpp"
+#include "orv/ui/swipe_control.hpp"
 #include "orv/ui/storyboard.hpp"
 #include "ui_fixture.hpp"
 
@@ -197,6 +198,46 @@ TEST(ScrollViewer, TouchFlingCoastsThenSettles) {
   ASSERT_FALSE(s.changes.empty());
   EXPECT_FALSE(s.changes.back().second);
   EXPECT_GT(s.changes.back().first, 60);  // coasted past where the finger left it
+}
+
+TEST(SwipeControl, TouchSwipesSidewaysOpenAndVerticalOnesScrollTheViewer) {
+  ScrollScene s;
+  Ref<Element> content = make(Kind::canvas);
+  content->set(Prop::background, solid(Color::argb(0xFF000000)));
+  std::shared_ptr<SwipeControl> swipe = SwipeControl::create(content);
+  swipe->root().set(Prop::width, 200.0);
+  swipe->root().set(Prop::height, 1000.0);
+  int invoked = 0;
+  swipe->set_items(SwipeControl::Side::left, {{"Pin", "", std::nullopt, [&] { ++invoked; }}});
+  (void)s.viewer->set_child(Ref<Element>(&swipe->root()));
+  s.settle();
+  auto stroke = [&](Point from, Point to, PointerDevice device) {
+    s.press(from, device);
+    s.move({(from.x + to.x) / 2, (from.y + to.y) / 2}, device);
+    s.move(to, device);
+    s.release(to, device);
+    s.settle();
+  };
+  stroke({20, 50}, {140, 50}, PointerDevice::mouse);  // the mouse does not swipe
+  EXPECT_FALSE(swipe->open_side());
+  stroke({20, 50}, {50, 50}, PointerDevice::touch);  // short of half the items: springs back
+  EXPECT_FALSE(swipe->open_side());
+  stroke({20, 50}, {140, 50}, PointerDevice::touch);
+  EXPECT_EQ(swipe->open_side(), SwipeControl::Side::left);
+  EXPECT_DOUBLE_EQ(swipe->offset(), SwipeControl::kItemWidth);  // no further than the items
+  EXPECT_TRUE(swipe->invoke(SwipeControl::Side::left, 0));
+  EXPECT_FALSE(swipe->invoke(SwipeControl::Side::right, 0));
+  EXPECT_EQ(invoked, 1);
+  EXPECT_FALSE(swipe->open_side());
+  stroke({100, 90}, {104, 20}, PointerDevice::touch);
+  EXPECT_GT(s.viewer->scroll().vertical_offset, 0);
+  EXPECT_FALSE(swipe->open_side());
+  // An open side that loses its items closes.
+  swipe->open(SwipeControl::Side::left);
+  swipe->set_items(SwipeControl::Side::left, {});
+  EXPECT_FALSE(swipe->open_side());
+  swipe->open(SwipeControl::Side::right);  // no items: nothing to uncover
+  EXPECT_FALSE(swipe->open_side());
 }
 
 TEST(Storyboard, KeyFramesRepeatsAndReverse) {

@@ -44,7 +44,8 @@ class TabView : public std::enable_shared_from_this<TabView> {
 
   void set_add_button_visible(bool visible);
 
-  // A tab drag as the pointer makes it: the tab moves to `to` on completion.
+  // A tab drag as the pointer makes it (a tab dragged onto another): the
+  // tab moves to `to` on completion.
   void begin_drag(std::size_t index);
   void complete_drag(std::size_t to);
   bool dragging() const { return dragging_; }
@@ -64,6 +65,7 @@ class TabView : public std::enable_shared_from_this<TabView> {
   TabView() = default;
   void build();
   void restore_selection(const Element* selected);
+  void add_drag_handlers(Element& row);
 
   Ref<Element> root_, strip_, add_;
   std::vector<Tab> tabs_;
