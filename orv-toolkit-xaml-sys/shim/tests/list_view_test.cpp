@@ -15,87 +15,13 @@
 #include "orv/ui/menu.hpp"
 #include "list_records.hpp"
 #include "orv/ui/test_control.hpp"
+#include "list_view_fixture.hpp"
 #include "shim_fixture.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
 namespace {
 
 using ::testing::ElementsAre;
-
-struct Calls {
-  int relayouts = 0;
-  std::vector<std::pair<int32_t, int32_t>> selects;  // row, code
-  std::vector<int32_t> prepared;
-  int user_scrolls = 0;
-  std::vector<std::vector<int32_t>> actions;  // row, key, side, index
-  bool rebuild_actions = false;                // prepared rows get a "Pin" and a "Delete" action
-  std::set<int32_t> refused_targets;
-  std::vector<std::pair<int32_t, int32_t>> moves;  // from, to
-};
-Calls* calls = nullptr;
-
-void on_relayout(ElementHandle*) { ++calls->relayouts; }
-void on_select(ElementHandle*, int32_t row, int32_t code) { calls->selects.emplace_back(row, code); }
-void on_prepare(ElementHandle* list, ElementHandle* cell, int32_t row) {
-  calls->prepared.push_back(row);
-  if (!calls->rebuild_actions) return;
-  orv_winui_list_action_begin(list, cell);
-  orv_winui_list_action_add(list, cell, uint64_t(100 + row), 0, 0, "Pin", "E718", 0, nullptr);
-  orv_winui_list_action_add(list, cell, uint64_t(100 + row), 1, -1, "Delete", "E74D", 1, nullptr);
-  orv_winui_list_action_end(list, cell);
-}
-void on_action(ElementHandle*, int32_t row, uint64_t key, int32_t side, int32_t index) {
-  calls->actions.push_back({row, int32_t(key), side, index});
-}
-int32_t on_move_target(ElementHandle*, int32_t, int32_t to) { return calls->refused_targets.contains(to) ? -1 : to; }
-void on_move(ElementHandle*, int32_t from, int32_t to) { calls->moves.emplace_back(from, to); }
-void on_user_scroll(ElementHandle*) { ++calls->user_scrolls; }
-
-class ListView : public ShimWindowTest {
- protected:
-  void SetUp() override {
-    ShimWindowTest::SetUp();
-    calls = &seen;
-  }
-  void TearDown() override {
-    if (list) {
-      orv_winui_list_dispose(list);
-      orv_xaml_destroy_element(list);
-    }
-    calls = nullptr;
-    ShimWindowTest::TearDown();
-  }
-  ElementHandle* make_list(int32_t rows, double viewport = 440, int32_t selectable = 1, int32_t activatable = 1,
-                           int32_t draggable = 0) {
-    list = orv_winui_list_new(44, selectable, activatable, draggable, on_relayout, on_select, on_prepare, on_action, on_move_target,
-                              on_move, on_user_scroll);
-    orv_winui_list_frame(list, 300, viewport);
-    orv_xaml_add_child(root, list);
-    orv_winui_list_set_length(list, rows);
-    settle();
-    return list;
-  }
-  std::vector<OrvWinuiVisibleCell> cells() {
-    int32_t n = orv_winui_list_cells_visible(list, nullptr, 0);
-    std::vector<OrvWinuiVisibleCell> out(std::size_t(n), OrvWinuiVisibleCell{nullptr, -1, 0, 0, 0, 0, 0});
-    orv_winui_list_cells_visible(list, out.data(), n);
-    return out;
-  }
-  const OrvWinuiVisibleCell* cell_for(int32_t row) {
-    static std::vector<OrvWinuiVisibleCell> last;
-    last = cells();
-    for (const auto& c : last)
-      if (c.row == row) return &c;
-    return nullptr;
-  }
-  void wheel(double delta) {
-    orv_ui::test_control::inject_wheel(window(), {100, 200}, delta);
-    settle();
-  }
-
-  Calls seen;
-  ElementHandle* list = nullptr;
-};
 
 TEST_F(ListView, TenThousandRowsKeepFewCellsRealisedWhileTheWheelScrolls) {
   make_list(10000);
@@ -325,130 +251,8 @@ TEST_F(ListView, ActionsBelongToTheBindingTheyWereAddedFor) {
   EXPECT_EQ(list_cell_actions(list, nullptr), nullptr);
 }
 
-// Cell input: context menus, double taps and drag reordering.
-
-class ListInput : public ListView {
- protected:
-  // The cell record bound to `row`.
-  std::shared_ptr<WinuiListCell> cell_record(int32_t row) {
-    for (const auto& cell : list_of(list)->cells)
-      if (cell->row == row) return cell;
-    return nullptr;
-  }
-  orv_ui::Point row_centre(int32_t row) { return {100, 44.0 * row + 22}; }
-  void drag(int32_t from, int32_t to) {
-    using orv_ui::test_control::inject_pointer;
-    const orv_ui::Point start = row_centre(from), end = row_centre(to);
-    inject_pointer(window(), orv_ui::PointerPhase::down, start);
-    inject_pointer(window(), orv_ui::PointerPhase::move, {start.x + 2, start.y + 8});
-    inject_pointer(window(), orv_ui::PointerPhase::move, {end.x, end.y - 4});
-    inject_pointer(window(), orv_ui::PointerPhase::move, end);
-    inject_pointer(window(), orv_ui::PointerPhase::up, end);
-    settle();
-  }
-};
-
-TEST_F(ListInput, ARightClickShowsTheRowsActionsAndInvokesThem) {
-  seen.rebuild_actions = true;
-  make_list(10);
-  orv_ui::test_control::right_click_at(window(), row_centre(2));
-  settle();
-  auto cell = cell_record(2);
-  ASSERT_TRUE(cell && cell->menu_flyout);
-  ASSERT_TRUE(orv_ui::is_menu_flyout_open(*cell->menu_flyout));
-  std::vector<std::string> titles;
-  for (const orv_ui::MenuRow& row : orv_ui::menu_rows(*cell->menu_flyout)) titles.push_back(row.entry->text);
-  EXPECT_THAT(titles, ElementsAre("Pin", "Delete"));
-  EXPECT_EQ(orv_ui::menu_rows(*cell->menu_flyout)[1].entry->glyph, "\uE74D");
-  ASSERT_TRUE(orv_ui::choose_menu_row(*cell->menu_flyout, 1));
-  settle();
-  EXPECT_THAT(seen.actions, ElementsAre(ElementsAre(2, 102, 1, -1)));
-}
-
-TEST_F(ListInput, TheKeyboardOpensTheMenuAndAStaleMenuDoesNothing) {
-  seen.rebuild_actions = true;
-  make_list(100);
-  auto cell = cell_record(1);
-  ASSERT_TRUE(cell);
-  const std::pair<uint32_t, uint32_t> requests[] = {{orv_ui::kKeyApps, 0}, {orv_ui::kKeyF10, orv_ui::kModShift}};
-  for (auto [key, modifiers] : requests) {
-    if (cell->menu_flyout) orv_ui::close_menu_flyout(*cell->menu_flyout);
-    ASSERT_TRUE(window().focus(*cell->item_container));
-    seen.prepared.clear();
-    orv_ui::test_control::inject_key(window(), key, true, modifiers);
-    settle();
-    EXPECT_THAT(seen.prepared, ElementsAre(1)) << key;
-    ASSERT_TRUE(cell->menu_flyout) << key;
-    EXPECT_TRUE(orv_ui::is_menu_flyout_open(*cell->menu_flyout)) << key;
-  }
-  // Plain F10 is no context request.
-  orv_ui::close_menu_flyout(*cell->menu_flyout);
-  ASSERT_TRUE(window().focus(*cell->item_container));
-  orv_ui::test_control::inject_key(window(), orv_ui::kKeyF10, true);
-  settle();
-  EXPECT_FALSE(orv_ui::is_menu_flyout_open(*cell->menu_flyout));
-  // Recycled while its menu is open: the menu closes, and choosing from it
-  // later reports nothing, even once the cell is bound to the row again.
-  ASSERT_TRUE(window().focus(*cell->item_container));
-  orv_ui::test_control::inject_key(window(), orv_ui::kKeyApps, true);
-  settle();
-  orv_ui::Ref<orv_ui::Element> menu = cell->menu_flyout;
-  wheel(-120 * 20);
-  EXPECT_FALSE(orv_ui::is_menu_flyout_open(*menu));
-  wheel(120 * 20);
-  (void)orv_ui::choose_menu_row(*menu, 0);
-  settle();
-  EXPECT_TRUE(seen.actions.empty());
-}
-
-TEST_F(ListInput, ATouchSwipeUncoversTheRowsActionsOnTheSideItLeaves) {
-  seen.rebuild_actions = true;
-  make_list(100);
-  using orv_ui::test_control::inject_pointer;
-  auto swipe = [&](orv_ui::Point from, orv_ui::Point to) {
-    inject_pointer(window(), orv_ui::PointerPhase::down, from, orv_ui::PointerDevice::touch);
-    for (int step = 1; step <= 4; ++step)
-      inject_pointer(window(), orv_ui::PointerPhase::move,
-                     {from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4},
-                     orv_ui::PointerDevice::touch);
-    inject_pointer(window(), orv_ui::PointerPhase::up, to, orv_ui::PointerDevice::touch);
-    settle();
-  };
-  swipe(row_centre(1), {220, row_centre(1).y});
-  auto cell = cell_record(1);
-  ASSERT_TRUE(cell);
-  orv_ui::SwipeControl& control = *cell->swipe_control;
-  EXPECT_EQ(control.open_side(), orv_ui::SwipeControl::Side::left);
-  EXPECT_DOUBLE_EQ(control.offset(), orv_ui::SwipeControl::kItemWidth);
-  // A tap on the uncovered item closes the row and invokes it; the row
-  // itself is not selected by it.
-  seen.selects.clear();
-  window().update_layout();
-  orv_ui::Element* pin = control.item_element(orv_ui::SwipeControl::Side::left, 0);
-  ASSERT_NE(pin, nullptr);
-  orv_ui::test_control::click_at(window(), pin->transform_to_window().apply({20, 20}));
-  settle();
-  EXPECT_THAT(seen.actions, ElementsAre(ElementsAre(1, 101, 0, 0)));
-  EXPECT_FALSE(control.open_side());
-  EXPECT_TRUE(seen.selects.empty());
-  // A short swipe to the left springs back; a long one opens the right side.
-  swipe(row_centre(2), {70, row_centre(2).y});
-  EXPECT_FALSE(cell_record(2)->swipe_control->open_side());
-  swipe(row_centre(2), {10, row_centre(2).y});
-  EXPECT_EQ(cell_record(2)->swipe_control->open_side(), orv_ui::SwipeControl::Side::right);
-  // A mostly vertical swipe scrolls the list and uncovers nothing.
-  seen.user_scrolls = 0;
-  swipe(row_centre(6), {104, row_centre(1).y});
-  double extent = 0, offset = 0, viewport = 0;
-  orv_winui_list_metrics(list, &extent, &offset, &viewport);
-  EXPECT_GT(offset, 100);
-  for (const auto& c : list_of(list)->cells)
-    if (c->row == 6) EXPECT_FALSE(c->swipe_control->open_side());
-  // Recycling closes the row and takes its items away.
-  wheel(-120 * 20);
-  for (const auto& c : list_of(list)->cells)
-    if (c->swipe_control) EXPECT_TRUE(c->row >= 0 || c->swipe_control->item_count(orv_ui::SwipeControl::Side::right) == 0);
-}
+// Cell input: double taps and drag reordering (menus and swipes, which
+// lay out text, are in the text tests).
 
 TEST_F(ListInput, ARowWithoutActionsOpensNoMenu) {
   make_list(10);
