@@ -16,6 +16,14 @@ namespace {
 
 Request& request_of(void* user) { return *static_cast<Handle*>(user)->request; }
 
+// How every transfer callback starts: the request locked and, unless it is
+// closed (the callback then answers as for a closed request), marked active.
+std::unique_lock<std::mutex> lock_for_transfer(Request& request) {
+  std::unique_lock lock(request.mutex);
+  if (!request.closed) request.last_activity_ms = now_ms();
+  return lock;
+}
+
 std::shared_ptr<Handle> shared_of(Handle* handle) {
   return handle->shared_from_this();
 }
@@ -60,9 +68,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   const std::size_t n = size * count;
   auto* handle = static_cast<Handle*>(user);
   Request& request = *handle->request;
-  std::unique_lock lock(request.mutex);
+  std::unique_lock lock = lock_for_transfer(request);
   if (request.closed) return n;
-  request.last_activity_ms = now_ms();
   const std::string_view line(data, n);
   if (line.starts_with("HTTP/")) {
     request.head_block.assign(line);
@@ -96,9 +103,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   const std::size_t n = size * count;
   auto* handle = static_cast<Handle*>(user);
   Request& request = *handle->request;
-  std::unique_lock lock(request.mutex);
+  std::unique_lock lock = lock_for_transfer(request);
   if (request.closed) return n;
-  request.last_activity_ms = now_ms();
   if (request.read_outstanding && request.buffered() == 0) {
     const std::size_t first = std::min<std::size_t>(n, request.read_capacity);
     std::copy_n(data, first, static_cast<char*>(request.read_target));
@@ -130,9 +136,8 @@ std::size_t on_upload(char* out, std::size_t size, std::size_t count, void* user
   const std::size_t n = size * count;
   auto* handle = static_cast<Handle*>(user);
   Request& request = *handle->request;
-  std::unique_lock lock(request.mutex);
+  std::unique_lock lock = lock_for_transfer(request);
   if (request.closed) return CURL_READFUNC_ABORT;
-  request.last_activity_ms = now_ms();
   if (request.pending_offset < request.pending.size()) {
     const std::size_t k = std::min(n, request.pending.size() - request.pending_offset);
     std::copy_n(request.pending.data() + request.pending_offset, k, out);
