@@ -37,78 +37,79 @@ ReactiveId Runtime::create_memo(NodeCode computation,
 }
 
 // The caller holds the node in use. Forced inline into the check walk, which
-// computes once per memo it finds changed.
+// computes once per memo it finds changed. A memo whose owner is gone
+// computes nothing and keeps its state and stamps (its sources are unlinked).
 [[gnu::always_inline]] inline void Runtime::compute_memo(ReactiveNode& node) {
   if (!node.code) return;
-  // None when the computation did not run (its owner is gone).
-  std::optional<StepResult> computed;
-  if (run_observer(node, [&] { computed = node.code(MemoStep::compute, node.value); }) && computed)
-    store_memo_value(node, *computed);
+  StepResult computed = StepResult::unchanged;
+  const bool ran = node.owned;
+  if (run_observer(node, [&] { computed = node.code(MemoStep::compute, node.value); }) && ran)
+    store_memo_value(node, computed);
 }
 
 // A memo in state check first refreshes every source, even after a change
 // was seen, so that all of them are current when it computes. The walk down a
-// chain of memos in check keeps its frames on `check_stack_` instead of the
-// call stack: a long chain would otherwise recurse once per memo. Each frame
-// holds its memo in place, so the walk keeps pointers across the computes it
-// sets off, and a memo computes while its frame still holds it; a memo
-// disposed meanwhile is only skipped. A finished frame tells its parent
-// whether it changed. A compute may itself refresh memos: those frames go
-// above the ones of this call and are gone again when it returns.
+// chain of memos keeps its frames on `check_stack_` instead of the call
+// stack: a long chain would otherwise recurse once per memo. Each frame holds
+// its memo in place, so the walk keeps pointers across the computes it sets
+// off, and a memo computes while its frame still holds it; a memo disposed
+// meanwhile is only skipped. A finished frame tells its parent whether it
+// changed. A compute may itself refresh memos: those frames go above the ones
+// of this call and are gone again when it returns.
 void Runtime::refresh_memo(ReactiveId id) {
   if (ReactiveNode* node = nodes_.get(id)) refresh_memo(*node);
 }
 
+ValueCell* Runtime::refresh_and_read(ReactiveId id) {
+  refresh_memo(id);
+  ReactiveNode* node = nodes_.get(id);
+  if (!node) return nullptr;
+  track_read_of(*node);
+  return node->value.get();
+}
+
 void Runtime::refresh_memo(ReactiveNode& node) {
   if (!needs_refresh(node)) return;
-  if (node.state != NodeState::check) {
-    InUse in_use(*this, node);
-    compute_memo(node);
-    return;
-  }
-  // This call's frames are `check_stack_[base..top]`.
+  // This call's frames are `check_stack_[base..]`.
   const std::size_t base = check_stack_.size();
   orv::ScopeExit unwind([&] { drop_check_frames(base); });
   push_check_frame(node);
-  for (std::size_t top = base;;) {
-    CheckFrame* frame = &check_stack_[top];
-    ReactiveNode& memo = *frame->node;
-    const LinkList& sources = memo.sources;
-    ReactiveNode* unchecked = nullptr;
-    while (!memo.removed && frame->next < sources.size()) {
-      ReactiveNode& source = *sources[frame->next++].node;
-      if (needs_refresh(source)) {
-        if (source.state == NodeState::check) {
+  for (;;) {
+    CheckFrame& frame = check_stack_.back();
+    ReactiveNode& memo = *frame.node;
+    if (frame.scan) {
+      const LinkList& sources = memo.sources;
+      std::uint32_t next = frame.next;
+      ReactiveNode* unchecked = nullptr;
+      while (!memo.removed && next < sources.size()) {
+        ReactiveNode& source = *sources[next++].node;
+        if (needs_refresh(source)) {
           unchecked = &source;
           break;
         }
-        InUse hold(*this, source);
-        compute_memo(source);
-        // Computes may grow the stack and move its frames.
-        frame = &check_stack_[top];
-        if (source.removed) continue;
+        if (source.changed_at > memo.last_run) frame.changed = true;
       }
-      if (source.changed_at > memo.last_run) frame->changed = true;
+      frame.next = next;
+      if (unchecked) {
+        push_check_frame(*unchecked);
+        continue;
+      }
     }
-    if (unchecked) {
-      push_check_frame(*unchecked);
-      ++top;
-      continue;
-    }
-    // Every source is current: this memo is done checking.
+    // Every source is current: compute if one changed.
     if (!memo.removed) {
-      if (frame->changed)
+      if (frame.changed)
         compute_memo(memo);
       else
         memo.state = NodeState::clean;
     }
     check_stack_.pop_back();
-    const bool last = top == base;
-    if (!last && !memo.removed && memo.changed_at > check_stack_[top - 1].node->last_run)
-      check_stack_[top - 1].changed = true;
+    if (check_stack_.size() == base) {
+      drop_hold(memo);
+      return;
+    }
+    CheckFrame& parent = check_stack_.back();
+    if (!memo.removed && memo.changed_at > parent.node->last_run) parent.changed = true;
     drop_hold(memo);
-    if (last) return;
-    --top;
   }
 }
 

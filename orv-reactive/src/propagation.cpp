@@ -34,17 +34,13 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
   if (ReactiveNode* node = nodes_.get(id)) mark_from(*node, level);
 }
 
-// The steps done once per queued effect (queueing, taking it up, running it)
-// are forced inline into their one caller: a call alone costs about as much
-// as their work.
-//
 // Keeps track of whether `pending_` is still in drain order, so that the
 // drain needs neither to sort nor to check it. The order keys of a live node
 // never change; ids that are gone by the drain are taken up as no-ops, so
 // where they stand does not matter.
-[[gnu::always_inline]] inline void Runtime::queue_effect(ReactiveNode& effect) {
+void Runtime::queue_effect(ReactiveNode& effect) {
   effect.queued = true;
-  QueueKey key{std::uint64_t{static_cast<std::uint8_t>(effect.order)} << 32 | effect.depth, effect.serial};
+  const QueueKey key = queue_key(effect);
   if (pending_.empty())
     pending_in_order_ = true;
   else if (!(last_queued_ < key))
@@ -55,49 +51,79 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
 
 // Depth first, so that the direct subscribers are queued in list order,
 // which is creation order while the graph is stable: the drain then finds its
-// queue already sorted. Behind a memo a work list stands in for recursion; a
-// node already at the level was reached before, together with everything
-// behind it, so the walk stops there. Marking runs no user code, so node
-// pointers stay valid throughout.
+// queue already sorted. Marking runs no user code, so node pointers stay
+// valid throughout.
 void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
-  for (const Link& direct : changed.subscribers) {
-    ReactiveNode* node = direct.node;
+  const LinkList& direct = changed.subscribers;
+  for (std::uint32_t i = 0; (i = queue_direct_effects(direct, i, level)) < direct.size(); ++i) {
+    ReactiveNode& node = *direct[i].node;
+    node.state = level;
+    if (node.kind == NodeKind::memo) mark_behind(node);
+  }
+}
+
+// The direct subscribers of a signal are mostly effects: they are queued
+// straight into room made for all of them, with the order check kept in
+// locals. Stops at the first subscriber below `level` that is no effect and
+// answers its position (the list's size when there is none).
+std::uint32_t Runtime::queue_direct_effects(const LinkList& direct, std::uint32_t from, NodeState level) {
+  const std::size_t filled = pending_.size();
+  pending_.resize(filled + (direct.size() - from));
+  NodeRef* out = pending_.data() + filled;
+  bool in_order = filled == 0 || pending_in_order_;
+  QueueKey last = filled == 0 ? QueueKey{} : last_queued_;
+  const Link* link = direct.begin() + from;
+  for (const Link* const end = direct.end(); link != end; ++link) {
+    ReactiveNode* node = link->node;
     if (node->state >= level) continue;
+    if (node->kind != NodeKind::effect) break;
     node->state = level;
-    if (node->kind == NodeKind::effect) {
-      if (!node->queued) queue_effect(*node);
-      continue;
+    if (node->queued) continue;
+    node->queued = true;
+    const QueueKey key = queue_key(*node);
+    // Serials are unique, so no key is queued twice.
+    in_order &= !(key < last);
+    last = key;
+    *out++ = {node, node->version};
+  }
+  pending_.resize(out - pending_.data());
+  pending_in_order_ = in_order;
+  last_queued_ = last;
+  return static_cast<std::uint32_t>(link - direct.begin());
+}
+
+// Marks what reads `memo` as check. A work list stands in for recursion; a
+// node already at the level was reached before, together with everything
+// behind it, so the walk stops there.
+void Runtime::mark_behind(ReactiveNode& first) {
+  mark_work_.clear();
+  for (ReactiveNode* memo = &first;;) {
+    // The first subscriber is marked next; the others wait on the list in
+    // reverse, so that they come off it in order.
+    ReactiveNode* next = nullptr;
+    const LinkList& subscribers = memo->subscribers;
+    for (std::uint32_t i = subscribers.size(); i-- > 0;) {
+      ReactiveNode* reached = subscribers[i].node;
+      if (reached->state >= NodeState::check) continue;
+      if (next) mark_work_.push_back(next);
+      next = reached;
     }
-    if (node->kind != NodeKind::memo) continue;
-    mark_work_.clear();
-    for (ReactiveNode* memo = node;;) {
-      // The first subscriber is marked next; the others wait on the list in
-      // reverse, so that they come off it in order.
-      ReactiveNode* next = nullptr;
-      const LinkList& subscribers = memo->subscribers;
-      for (std::uint32_t i = subscribers.size(); i-- > 0;) {
-        ReactiveNode* reached = subscribers[i].node;
-        if (reached->state >= NodeState::check) continue;
-        if (next) mark_work_.push_back(next);
-        next = reached;
-      }
-      while (next || !mark_work_.empty()) {
-        if (!next) {
-          next = mark_work_.back();
-          mark_work_.pop_back();
-          if (next->state >= NodeState::check) {
-            next = nullptr;
-            continue;
-          }
+    while (next || !mark_work_.empty()) {
+      if (!next) {
+        next = mark_work_.back();
+        mark_work_.pop_back();
+        if (next->state >= NodeState::check) {
+          next = nullptr;
+          continue;
         }
-        next->state = NodeState::check;
-        if (next->kind == NodeKind::memo) break;
-        if (next->kind == NodeKind::effect && !next->queued) queue_effect(*next);
-        next = nullptr;
       }
-      if (!next) break;
-      memo = next;
+      next->state = NodeState::check;
+      if (next->kind == NodeKind::memo) break;
+      if (next->kind == NodeKind::effect && !next->queued) queue_effect(*next);
+      next = nullptr;
     }
+    if (!next) break;
+    memo = next;
   }
 }
 
@@ -106,9 +132,7 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   ReactiveNode& node = nodes_.at(id.index);
   node.code = std::move(body);
   node.order = order;
-  InUse in_use(*this, node);
-  bool alive = run_observer(node, [&] { node.code(MemoStep::compute, node.value); });
-  stamp_run(alive ? &node : nullptr);
+  run_effect(node);
   return id;
 }
 
@@ -116,10 +140,9 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   if (!node.code) return;
   node.state = NodeState::clean;
   // The body stays in the node while it runs, also if it disposes its own
-  // effect.
-  InUse in_use(*this, node);
-  bool alive = run_observer(node, [&] { node.code(MemoStep::compute, node.value); });
-  stamp_run(alive ? &node : nullptr);
+  // effect. Whether or not the body ran, the run takes a tick of the clock.
+  if (run_held(node, [&] { node.code(MemoStep::compute, node.value); })) node.last_run = clock_;
+  ++clock_;
 }
 
 // For an effect in state check: brings its memo sources up to date and tells
@@ -332,7 +355,8 @@ void Runtime::reset_turn_state() {
     }
   }
   pending_.clear();
-  observers_.resize(1);
+  observers_.clear();
+  observer_ = nullptr;
   current_scope_ = root_scope_;
 }
 

@@ -23,20 +23,46 @@ class Runtime::InUse {
 // afterwards, also when the body faults; an owner that is gone runs nothing
 // and unlinks them all. The caller's `InUse` keeps the node in place while
 // the body runs, also when the body disposes it. Forced inline: its
-// bookkeeping costs less than a call of its own.
+// bookkeeping costs less than a call of its own. The unwinding path is
+// spelled out rather than left to guard objects, which would keep their
+// state in memory on the common path.
 template <class F>
 [[gnu::always_inline]] inline bool Runtime::run_observer(ReactiveNode& node, F&& body) {
   node.tracked = 0;
-  orv::ScopeExit finish([&] {
-    if (!node.removed) end_tracking(node);
-  });
-  if (node.owned) {
-    orv::Restore<ReactiveId> scope(current_scope_, node.owner);
-    observers_.push_back({kNoObserver, &node});
-    orv::ScopeExit pop([&] { pop_observer_entry(node); });
-    body();
+  if (node.owned) [[likely]] {
+    const ReactiveId scope = current_scope_;
+    ReactiveNode* const below = observer_;
+    const std::size_t depth = observers_.size();
+    current_scope_ = node.owner;
+    observer_ = &node;
+    try {
+      body();
+    } catch (...) {
+      end_observing(below, depth, scope);
+      if (!node.removed) end_tracking(node);
+      throw;
+    }
+    end_observing(below, depth, scope);
   }
-  return !node.removed;
+  if (node.removed) [[unlikely]]
+    return false;
+  end_tracking(node);
+  return true;
+}
+
+// `run_observer` with the node held in use meanwhile.
+template <class F>
+[[gnu::always_inline]] inline bool Runtime::run_held(ReactiveNode& node, F&& body) {
+  ++node.in_use;
+  bool alive;
+  try {
+    alive = run_observer(node, std::forward<F>(body));
+  } catch (...) {
+    drop_hold(node);
+    throw;
+  }
+  drop_hold(node);
+  return alive;
 }
 
 }  // namespace orv_reactive

@@ -67,7 +67,17 @@ void Runtime::track_read(ReactiveId id) {
   if (ReactiveNode* node = nodes_.get(id)) track_read_of(*node);
 }
 
-void Runtime::link_read(ReactiveNode& source, ReactiveNode& observer) {
+void Runtime::link_read(ReactiveNode& source, ReactiveNode& reader) {
+  ReactiveNode* found_observer = &reader;
+  if (found_observer == &id_observer_) {
+    // A reset may have emptied the stack under a run that then went on.
+    if (observers_.empty()) return;
+    found_observer = nodes_.get(observers_.back().id);
+    if (!found_observer) return;
+  }
+  ReactiveNode& observer = *found_observer;
+  // A node is never its own source, and a removed one has no sources left.
+  if (observer.removed || &observer == &source) return;
   LinkList& sources = observer.sources;
   std::uint32_t next = observer.tracked;
   for (std::uint32_t i = 0; i < next; ++i)

@@ -38,15 +38,19 @@ class MemoRecord {
   static constexpr bool kPlain = std::is_scalar_v<T>;
 
   static StepResult store_plain(Rc<ValueCell>& cell, T value) {
-    if (cell) {
-      if (T* current = cell_value<T>(*cell)) {
+    if (cell) [[likely]] {
+      if (T* current = cell_value<T>(*cell)) [[likely]] {
         if (*current == value) return StepResult::unchanged;
-        if (cell->ref_count() == 1) {
+        if (cell->ref_count() == 1) [[likely]] {
           *current = value;
           return StepResult::changed;
         }
       }
     }
+    return store_in_new_cell(cell, value);
+  }
+  // The first value, or one that readers of the old cell must not see.
+  [[gnu::noinline]] static StepResult store_in_new_cell(Rc<ValueCell>& cell, T value) {
     cell = make_rc<TypedCell<T>>(value);
     return StepResult::changed;
   }

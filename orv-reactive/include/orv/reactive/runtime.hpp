@@ -136,11 +136,18 @@ class Runtime {
   std::size_t node_count() const { return nodes_.size(); }
 
   void track_read(ReactiveId id);
-  void push_observer(ReactiveId id) { observers_.push_back({id, nullptr}); }
-  void pop_observer() {
-    if (observers_.size() > 1) observers_.pop_back();
+  void push_observer(ReactiveId id) {
+    observers_.push_back({id, observer_});
+    observer_ = id.version == 0 ? nullptr : &id_observer_;
   }
-  std::size_t observer_depth() const { return observers_.size() - 1; }
+  // Ends the innermost region pushed above; nothing when there is none.
+  void pop_observer() {
+    if (observers_.empty()) return;
+    observer_ = observers_.back().below;
+    observers_.pop_back();
+  }
+  // The regions pushed from outside (runs of memos and effects not counted).
+  std::size_t observer_depth() const { return observers_.size(); }
   // Tracks the read, then the node's cell (null when gone or without value).
   Rc<ValueCell> read_value_cell(ReactiveId id) { return Rc<ValueCell>(read_value(id)); }
   // As `read_value_cell`, without a reference: the cell may go as soon as
@@ -210,11 +217,9 @@ class Runtime {
   // As `read_memo_cell`, without a reference (see `read_value`).
   ValueCell* read_memo_value(ReactiveId id) {
     ReactiveNode* node = nodes_.get(id);
-    if (node && needs_refresh(*node)) [[unlikely]] {
-      refresh_memo(*node);
-      node = nodes_.get(id);
-    }
     if (!node) return nullptr;
+    if (needs_refresh(*node)) [[unlikely]]
+      return refresh_and_read(id);
     track_read_of(*node);
     return node->value.get();
   }
@@ -245,23 +250,18 @@ class Runtime {
   // observer's count of confirmed sources on. It needs no other test: a node
   // is never its own source, and a removed one has no sources left.
   void track_read_of(ReactiveNode& source) {
-    const Observer& top = observers_.back();
-    ReactiveNode* observer = top.node;
-    if (!observer) [[unlikely]] {
-      if (top.id.version == 0) return;
-      observer = nodes_.get(top.id);
-      if (!observer) return;
-    }
-    std::uint32_t next = observer->tracked;
+    ReactiveNode* observer = observer_;
+    if (!observer) return;
+    const std::uint32_t next = observer->tracked;
     if (next < observer->sources.size() && observer->sources[next].node == &source) [[likely]] {
       observer->tracked = next + 1;
       return;
     }
-    if (observer->removed || observer == &source) return;
     link_read(source, *observer);
   }
-  // A read that is not the observer's next source of its last run.
-  void link_read(ReactiveNode& source, ReactiveNode& observer);
+  // A read that is not the observer's next source of its last run (also
+  // every read under an observer pushed by id).
+  [[gnu::noinline]] void link_read(ReactiveNode& source, ReactiveNode& observer);
   // Unlinks the sources of the last run that this run did not read.
   void unlink_unread(ReactiveNode& observer);
   // A memo that would compute or check its sources when read.
@@ -270,27 +270,30 @@ class Runtime {
   }
   static Runtime& create_for_thread();
   void refresh_memo(ReactiveNode& node);
+  // `read_memo_value` of a memo that needs refreshing; kept out of line so
+  // that reads of current memos stay small.
+  [[gnu::noinline]] ValueCell* refresh_and_read(ReactiveId id);
   void run_effect(ReactiveNode& node);
   // Runs the memo's computation and stores the result; the caller holds it.
   void compute_memo(ReactiveNode& node);
-  // Pops the entry a run pushed for `node`, with any left above it: no entry
-  // may name the node once its run is over. Finds none after a reset.
-  void pop_observer_entry(const ReactiveNode& node) {
-    if (observers_.back().node == &node) [[likely]] {
-      observers_.pop_back();
-      return;
-    }
-    for (std::size_t i = observers_.size(); --i > 0;) {
-      if (observers_[i].node == &node) {
-        observers_.resize(i);
-        return;
-      }
-    }
+  // Ends the regions that a run left pushed above `depth`. None are left
+  // after a reset, or after a run that popped more than it pushed.
+  [[gnu::noinline]] void drop_observers_above(std::size_t depth) {
+    if (observers_.size() > depth) observers_.resize(depth);
+  }
+  // Puts back the observer and the scope a run replaced.
+  void end_observing(ReactiveNode* below, std::size_t depth, ReactiveId scope) {
+    if (observers_.size() != depth) [[unlikely]]
+      drop_observers_above(depth);
+    observer_ = below;
+    current_scope_ = scope;
   }
   // Runs `body` with `node` observing and its owner scope current; true when
   // the node is still alive afterwards. The caller holds the node `InUse`.
   template <class F>
   bool run_observer(ReactiveNode& node, F&& body);
+  template <class F>
+  bool run_held(ReactiveNode& node, F&& body);
   // Marks the node in use for the guard's lifetime, so that it stays in
   // place; a node removed meanwhile is released when the guard ends.
   class InUse;
@@ -303,12 +306,9 @@ class Runtime {
   // stamps the memo; an equal value is no change. The caller holds the node
   // `InUse`.
   void store_memo_value(ReactiveNode& node, StepResult computed);
-  // Whether or not the body ran, the run takes a tick of the clock.
-  void stamp_run(ReactiveNode* ran) {
-    if (ran) ran->last_run = clock_;
-    ++clock_;
-  }
   void mark_from(ReactiveNode& node, NodeState level);
+  std::uint32_t queue_direct_effects(const LinkList& direct, std::uint32_t from, NodeState level);
+  void mark_behind(ReactiveNode& memo);
   void queue_effect(ReactiveNode& effect);
   bool effect_sources_changed(NodeRef effect);
   void set_clean_unrun(ReactiveNode& effect);
@@ -320,15 +320,18 @@ class Runtime {
 
   PagedArena<ReactiveNode> nodes_;
   orv::GenArena<ScopeData> scopes_;
-  // An entry of the observer stack. A running node is pushed by address
-  // (its id is not needed), and stays in place while it runs; ids pushed
-  // from outside are looked up on use.
+  // The observer stack. Its top is `observer_`: the running memo or effect,
+  // `id_observer_` for an id pushed from outside (looked up on use), or none
+  // for the empty observer. A run keeps the observer it replaces on the call
+  // stack; a region pushed from outside keeps it here.
   struct Observer {
     ReactiveId id;
-    ReactiveNode* node;
+    ReactiveNode* below;
   };
-  // Never empty: the entry at the bottom is the empty observer.
-  std::vector<Observer> observers_{{kNoObserver, nullptr}};
+  std::vector<Observer> observers_;
+  ReactiveNode* observer_ = nullptr;
+  // Never linked: its empty source list sends every read to `link_read`.
+  ReactiveNode id_observer_;
   std::vector<NodeRef> pending_;
   std::vector<OneShot> turn_end_callbacks_;
   ReactiveId root_scope_;
@@ -358,22 +361,32 @@ class Runtime {
   struct QueueKey {
     std::uint64_t order_and_depth;
     std::uint64_t serial;
-    friend auto operator<=>(const QueueKey&, const QueueKey&) = default;
+    // Without branches: the marking loop compares a key per effect.
+    friend bool operator<(const QueueKey& a, const QueueKey& b) {
+      return (a.order_and_depth < b.order_and_depth) |
+             ((a.order_and_depth == b.order_and_depth) & (a.serial < b.serial));
+    }
   };
+  static QueueKey queue_key(const ReactiveNode& effect) {
+    return {std::uint64_t{static_cast<std::uint8_t>(effect.order)} << 32 | effect.depth, effect.serial};
+  }
   QueueKey last_queued_{};
   bool pending_in_order_ = true;
   std::vector<NodeRef> spare_taken_;
   // A memo in `refresh_memo`'s check walk, held in use while its frame is
-  // on the stack: `next` indexes its sources still to check.
+  // on the stack. A memo in state check scans its sources (`next` indexes
+  // those still to check); any other computes at once.
   struct CheckFrame {
     ReactiveNode* node;
     std::uint32_t next;
+    bool scan;
     bool changed;
   };
   std::vector<CheckFrame> check_stack_;
   void push_check_frame(ReactiveNode& node) {
     ++node.in_use;
-    check_stack_.push_back({&node, 0, false});
+    const bool scan = node.state == NodeState::check;
+    check_stack_.push_back({&node, 0, scan, !scan});
   }
   // Pops the frames above `base`, dropping their holds.
   void drop_check_frames(std::size_t base);
