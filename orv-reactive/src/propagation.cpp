@@ -40,11 +40,10 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
 // where they stand does not matter.
 void Runtime::queue_effect(ReactiveNode& effect) {
   effect.queued = true;
-  const QueueKey key = queue_key(effect);
-  if (pending_.empty())
-    pending_in_order_ = true;
-  else if (!(last_queued_ < key))
-    pending_in_order_ = false;
+  const std::uint64_t key = queue_key(effect);
+  const bool first = pending_.empty();
+  pending_in_order_ = (first || pending_in_order_) & (key > (first ? 0 : last_queued_)) &
+                      (key != ~std::uint64_t{0});
   last_queued_ = key;
   pending_.push_back({&effect, effect.version});
 }
@@ -52,44 +51,51 @@ void Runtime::queue_effect(ReactiveNode& effect) {
 // Depth first, so that the direct subscribers are queued in list order,
 // which is creation order while the graph is stable: the drain then finds its
 // queue already sorted. Marking runs no user code, so node pointers stay
-// valid throughout.
+// valid throughout. The direct subscribers of a signal are mostly effects:
+// they go straight into room made for all of them, with the order check in
+// locals, while memos hand over to `mark_behind`.
 void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
   const LinkList& direct = changed.subscribers;
-  for (std::uint32_t i = 0; (i = queue_direct_effects(direct, i, level)) < direct.size(); ++i) {
-    ReactiveNode& node = *direct[i].node;
-    node.state = level;
-    if (node.kind == NodeKind::memo) mark_behind(node);
-  }
-}
-
-// The direct subscribers of a signal are mostly effects: they are queued
-// straight into room made for all of them, with the order check kept in
-// locals. Stops at the first subscriber below `level` that is no effect and
-// answers its position (the list's size when there is none).
-std::uint32_t Runtime::queue_direct_effects(const LinkList& direct, std::uint32_t from, NodeState level) {
-  const std::size_t filled = pending_.size();
-  pending_.resize(filled + (direct.size() - from));
-  NodeRef* out = pending_.data() + filled;
+  std::size_t filled = pending_.size();
   bool in_order = filled == 0 || pending_in_order_;
-  QueueKey last = filled == 0 ? QueueKey{} : last_queued_;
-  const Link* link = direct.begin() + from;
-  for (const Link* const end = direct.end(); link != end; ++link) {
+  std::uint64_t last = filled == 0 ? 0 : last_queued_;
+  grow_pending(filled + direct.size());
+  NodeRef* out = pending_.data() + filled;
+  const Link* const end = direct.end();
+  for (const Link* link = direct.begin(); link != end; ++link) {
     ReactiveNode* node = link->node;
     if (node->state >= level) continue;
-    if (node->kind != NodeKind::effect) break;
     node->state = level;
-    if (node->queued) continue;
-    node->queued = true;
-    const QueueKey key = queue_key(*node);
-    // Serials are unique, so no key is queued twice.
-    in_order &= !(key < last);
-    last = key;
-    *out++ = {node, node->version};
+    if (node->kind == NodeKind::effect) {
+      if (node->queued) continue;
+      node->queued = true;
+      const std::uint64_t key = queue_key(*node);
+      // Serials are unique, so only the keys that did not fit (or a first
+      // key of 0) fail here without cause; the drain then checks the order.
+      in_order &= (key > last) & (key != ~std::uint64_t{0});
+      last = key;
+      *out++ = {node, node->version};
+    } else if (node->kind == NodeKind::memo) {
+      pending_.resize(out - pending_.data());
+      pending_in_order_ = in_order;
+      last_queued_ = last;
+      mark_behind(*node);
+      filled = pending_.size();
+      in_order = filled == 0 || pending_in_order_;
+      last = filled == 0 ? 0 : last_queued_;
+      grow_pending(filled + (end - link - 1));
+      out = pending_.data() + filled;
+    }
   }
   pending_.resize(out - pending_.data());
   pending_in_order_ = in_order;
   last_queued_ = last;
-  return static_cast<std::uint32_t>(link - direct.begin());
+}
+
+// Sizes `pending_` to `size` entries, growing its buffer by at least half.
+void Runtime::grow_pending(std::size_t size) {
+  if (size > pending_.capacity()) pending_.reserve(std::max(size, pending_.capacity() * 3 / 2));
+  pending_.resize(size);
 }
 
 // Marks what reads `memo` as check. A work list stands in for recursion; a
@@ -166,7 +172,7 @@ bool Runtime::effect_sources_changed(NodeRef effect) {
   return false;
 }
 
-void Runtime::sort_in_drain_order(std::vector<NodeRef>& ids) {
+void Runtime::sort_in_drain_order(EffectList& ids) {
   auto key_of = [&](std::uint32_t position) {
     const ReactiveNode* node = ids[position].get();
     return node ? OrderKey{false, node->order, node->depth, node->serial, position, ids[position]}
@@ -233,7 +239,7 @@ void Runtime::sort_in_drain_order(std::vector<NodeRef>& ids) {
 void Runtime::run_round(std::uint64_t round) {
   // Both lists keep their buffers from drain to drain; a nested drain (from a
   // turn-end callback) finds no spare and uses a list of its own.
-  std::vector<NodeRef> taken = std::exchange(spare_taken_, {});
+  EffectList taken = std::exchange(spare_taken_, {});
   orv::ScopeExit keep_buffer([&] {
     taken.clear();
     spare_taken_ = std::move(taken);
@@ -356,6 +362,7 @@ void Runtime::reset_turn_state() {
   }
   pending_.clear();
   observers_.clear();
+  pushed_ = 0;
   observer_ = nullptr;
   current_scope_ = root_scope_;
 }

@@ -32,7 +32,7 @@ template <class F>
   if (node.owned) [[likely]] {
     const ReactiveId scope = current_scope_;
     ReactiveNode* const below = observer_;
-    const std::size_t depth = observers_.size();
+    const std::size_t depth = pushed_;
     current_scope_ = node.owner;
     observer_ = &node;
     try {

@@ -21,6 +21,7 @@
 
 #include "orv/base/gen_arena.hpp"
 #include "orv/base/scope_guard.hpp"
+#include "orv/reactive/default_init_allocator.hpp"
 #include "orv/reactive/link_list.hpp"
 #include "orv/reactive/node_code.hpp"
 #include "orv/reactive/paged_arena.hpp"
@@ -104,6 +105,9 @@ struct NodeRef {
   ReactiveId id() const { return {node->index, version}; }
 };
 
+// Effects waiting for the drain, in queue order.
+using EffectList = std::vector<NodeRef, DefaultInitAllocator<NodeRef>>;
+
 struct ContextEntry {
   TypeId type;
   std::shared_ptr<void> value;
@@ -138,6 +142,7 @@ class Runtime {
   void track_read(ReactiveId id);
   void push_observer(ReactiveId id) {
     observers_.push_back({id, observer_});
+    ++pushed_;
     observer_ = id.version == 0 ? nullptr : &id_observer_;
   }
   // Ends the innermost region pushed above; nothing when there is none.
@@ -145,9 +150,10 @@ class Runtime {
     if (observers_.empty()) return;
     observer_ = observers_.back().below;
     observers_.pop_back();
+    --pushed_;
   }
   // The regions pushed from outside (runs of memos and effects not counted).
-  std::size_t observer_depth() const { return observers_.size(); }
+  std::size_t observer_depth() const { return pushed_; }
   // Tracks the read, then the node's cell (null when gone or without value).
   Rc<ValueCell> read_value_cell(ReactiveId id) { return Rc<ValueCell>(read_value(id)); }
   // As `read_value_cell`, without a reference: the cell may go as soon as
@@ -279,11 +285,14 @@ class Runtime {
   // Ends the regions that a run left pushed above `depth`. None are left
   // after a reset, or after a run that popped more than it pushed.
   [[gnu::noinline]] void drop_observers_above(std::size_t depth) {
-    if (observers_.size() > depth) observers_.resize(depth);
+    if (pushed_ > depth) {
+      observers_.resize(depth);
+      pushed_ = depth;
+    }
   }
   // Puts back the observer and the scope a run replaced.
   void end_observing(ReactiveNode* below, std::size_t depth, ReactiveId scope) {
-    if (observers_.size() != depth) [[unlikely]]
+    if (pushed_ != depth) [[unlikely]]
       drop_observers_above(depth);
     observer_ = below;
     current_scope_ = scope;
@@ -307,14 +316,14 @@ class Runtime {
   // `InUse`.
   void store_memo_value(ReactiveNode& node, StepResult computed);
   void mark_from(ReactiveNode& node, NodeState level);
-  std::uint32_t queue_direct_effects(const LinkList& direct, std::uint32_t from, NodeState level);
   void mark_behind(ReactiveNode& memo);
+  void grow_pending(std::size_t size);
   void queue_effect(ReactiveNode& effect);
   bool effect_sources_changed(NodeRef effect);
   void set_clean_unrun(ReactiveNode& effect);
   void run_round(std::uint64_t round);
   void take_up(NodeRef effect, std::uint64_t round);
-  void sort_in_drain_order(std::vector<NodeRef>& effects);
+  void sort_in_drain_order(EffectList& effects);
   void run_turn_end_hooks();
   void remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard);
 
@@ -329,10 +338,12 @@ class Runtime {
     ReactiveNode* below;
   };
   std::vector<Observer> observers_;
+  // `observers_.size()`, kept apart: every run compares it.
+  std::size_t pushed_ = 0;
   ReactiveNode* observer_ = nullptr;
   // Never linked: its empty source list sends every read to `link_read`.
   ReactiveNode id_observer_;
-  std::vector<NodeRef> pending_;
+  EffectList pending_;
   std::vector<OneShot> turn_end_callbacks_;
   ReactiveId root_scope_;
   ReactiveId current_scope_;
@@ -357,22 +368,20 @@ class Runtime {
   };
   std::vector<OrderKey> order_keys_;
   // Drain-order key of the effect queued last, and whether every effect in
-  // `pending_` was queued in drain order.
-  struct QueueKey {
-    std::uint64_t order_and_depth;
-    std::uint64_t serial;
-    // Without branches: the marking loop compares a key per effect.
-    friend bool operator<(const QueueKey& a, const QueueKey& b) {
-      return (a.order_and_depth < b.order_and_depth) |
-             ((a.order_and_depth == b.order_and_depth) & (a.serial < b.serial));
-    }
-  };
-  static QueueKey queue_key(const ReactiveNode& effect) {
-    return {std::uint64_t{static_cast<std::uint8_t>(effect.order)} << 32 | effect.depth, effect.serial};
+  // `pending_` was queued in drain order. The key packs class, depth and
+  // serial into one word; an effect whose depth or serial does not fit gets
+  // the largest key, which counts as out of order after any other, so that
+  // the drain sorts by the full key instead.
+  static std::uint64_t queue_key(const ReactiveNode& effect) {
+    constexpr std::uint64_t kDepthLimit = std::uint64_t{1} << 23, kSerialLimit = std::uint64_t{1} << 40;
+    if (effect.depth >= kDepthLimit || effect.serial >= kSerialLimit) [[unlikely]]
+      return ~std::uint64_t{0};
+    return std::uint64_t{static_cast<std::uint8_t>(effect.order)} << 63 |
+           std::uint64_t{effect.depth} << 40 | effect.serial;
   }
-  QueueKey last_queued_{};
+  std::uint64_t last_queued_ = 0;
   bool pending_in_order_ = true;
-  std::vector<NodeRef> spare_taken_;
+  EffectList spare_taken_;
   // A memo in `refresh_memo`'s check walk, held in use while its frame is
   // on the stack. A memo in state check scans its sources (`next` indexes
   // those still to check); any other computes at once.
