@@ -61,6 +61,44 @@ TEST_F(Tracking, UntrackedReadsSubscribeNothingAndTrackingResumesAfter) {
   EXPECT_EQ(rt().observer_depth(), 0u);
 }
 
+// A body may leave regions pushed (by id or untracked) when it returns: they
+// end with its run, so reads after it neither subscribe the finished effect
+// nor stay untracked, and the stack is back where it was.
+TEST_F(Tracking, RegionsABodyLeavesOpenEndWithItsRun) {
+  auto source = Signal<int>::create(0);
+  auto later = Signal<int>::create(0);
+  auto marker = Signal<int>::create(0);
+  Effect leaves_open = Effect::create([&] {
+    source.get();
+    rt().push_observer(kNoObserver);
+    rt().push_observer(marker.id());
+  });
+  EXPECT_EQ(rt().observer_depth(), 0u);
+  Effect reader = Effect::create([&] { later.get(); });
+  EXPECT_EQ(sources_of(reader.id()), (std::vector{later.id()}));
+  EXPECT_EQ(sources_of(leaves_open.id()), (std::vector{source.id()}));
+  later.get();  // outside any run: subscribes nobody
+  EXPECT_EQ(subscribers_of(later.id()), (std::vector{reader.id()}));
+}
+
+// Reads under an id pushed from outside subscribe that node, also across a
+// run nested above the region.
+TEST_F(Tracking, AnIdPushedFromOutsideObservesUntilPopped) {
+  auto a = Signal<int>::create(0);
+  auto b = Signal<int>::create(0);
+  Effect owner = Effect::create([] {});
+  rt().push_observer(owner.id());
+  a.get();
+  Effect nested = Effect::create([&] { b.get(); });
+  b.get_untracked();
+  a.get();
+  rt().pop_observer();
+  b.get();
+  EXPECT_EQ(sources_of(owner.id()), (std::vector{a.id()}));
+  EXPECT_EQ(sources_of(nested.id()), (std::vector{b.id()}));
+  EXPECT_EQ(rt().observer_depth(), 0u);
+}
+
 TEST_F(Tracking, ReadOfRemovedNodeSubscribesNothing) {
   Scope inner = Scope::new_child();
   auto gone = with_scope(inner, [] { return Signal<int>::create(5); });
