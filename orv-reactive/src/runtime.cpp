@@ -1,5 +1,8 @@
 #include "orv/reactive/runtime.hpp"
 
+#include <bit>
+#include <cstddef>
+
 #include <fmt/format.h>
 
 #include "orv/base/panic.hpp"
@@ -7,6 +10,9 @@
 namespace orv_reactive {
 
 static_assert(sizeof(ReactiveNode) == 128, "a node is two cache lines");
+static_assert(offsetof(ReactiveNode, version) == offsetof(ReactiveNode, index) + 4 &&
+                  std::bit_cast<std::uint64_t>(ReactiveId{1, 2}) == (std::uint64_t{2} << 32 | 1),
+              "a node's index and version lie as an id's fields do");
 
 namespace {
 
@@ -61,6 +67,13 @@ ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLoc
   node.serial = next_serial_++;
   if (owner_scope) owner_scope->nodes.push_back(id);
   return id;
+}
+
+ValueCell* Runtime::look_up_and_read(ReactiveId id) {
+  ReactiveNode* node = nodes_.get(id);
+  if (!node) return nullptr;
+  track_read_of(*node);
+  return node->value.get();
 }
 
 void Runtime::track_read(ReactiveId id) {

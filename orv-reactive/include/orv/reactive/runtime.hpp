@@ -11,7 +11,9 @@
 // its end. Any other node is looked up again by id after user code ran,
 // because the callee may create or dispose anything.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,9 +73,17 @@ struct alignas(64) ReactiveNode {
   // Holds on the node (its runs, value stores, check frames) in progress;
   // only a node re-entered through its own code nests them.
   std::uint8_t in_use = 0;
-  // The node's slot and its version there, kept by the arena.
-  std::uint32_t version = 0;
+  // The node's slot and its version there, kept by the arena; in the order
+  // of `ReactiveId`'s fields, so that comparing a node with an id is one
+  // comparison.
   std::uint32_t index = 0;
+  std::uint32_t version = 0;
+  // `index` and `version` as the bits of the id naming the node.
+  std::uint64_t key_bits() const {
+    std::uint64_t bits;
+    std::memcpy(&bits, &index, sizeof bits);
+    return bits;
+  }
   std::uint32_t depth = 0;
   // Sources confirmed so far by the run in progress; the rest of `sources`
   // are those of the last run not read again yet.
@@ -159,10 +169,9 @@ class Runtime {
   // As `read_value_cell`, without a reference: the cell may go as soon as
   // code runs that can write or dispose the node.
   ValueCell* read_value(ReactiveId id) {
-    ReactiveNode* node = nodes_.get(id);
-    if (!node) return nullptr;
-    track_read_of(*node);
-    return node->value.get();
+    if (ReactiveNode* source = take_expected_source(id)) [[likely]]
+      return source->value.get();
+    return look_up_and_read(id);
   }
   // The cell a write replaces or mutates; null when the node is gone.
   Rc<ValueCell> cell_for_write(ReactiveId id) const;
@@ -265,6 +274,22 @@ class Runtime {
     }
     link_read(source, *observer);
   }
+  // A run mostly reads what its last run read, in the same order: when the
+  // node `id` names is the running observer's next source, the read is
+  // tracked (as `track_read_of` would) and the node found without an arena
+  // lookup. Null otherwise.
+  ReactiveNode* take_expected_source(ReactiveId id) {
+    ReactiveNode* observer = observer_;
+    if (!observer) return nullptr;
+    const std::uint32_t next = observer->tracked;
+    if (next >= observer->sources.size()) return nullptr;
+    ReactiveNode* source = observer->sources[next].node;
+    if (source->key_bits() != std::bit_cast<std::uint64_t>(id)) return nullptr;
+    observer->tracked = next + 1;
+    return source;
+  }
+  // `read_value` of any other read.
+  [[gnu::noinline]] ValueCell* look_up_and_read(ReactiveId id);
   // A read that is not the observer's next source of its last run (also
   // every read under an observer pushed by id).
   [[gnu::noinline]] void link_read(ReactiveNode& source, ReactiveNode& observer);
