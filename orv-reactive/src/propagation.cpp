@@ -40,10 +40,9 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
 // where they stand does not matter.
 void Runtime::queue_effect(ReactiveNode& effect) {
   effect.queued = true;
-  const std::uint64_t key = queue_key(effect);
+  const std::uint64_t key = effect.drain_key;
   const bool first = pending_.empty();
-  pending_in_order_ = (first || pending_in_order_) & (key > (first ? 0 : last_queued_)) &
-                      (key != ~std::uint64_t{0});
+  pending_in_order_ = (first || pending_in_order_) & (key > (first ? 0 : last_queued_));
   last_queued_ = key;
   pending_.push_back({&effect, effect.version});
 }
@@ -69,10 +68,10 @@ void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
     if (node->kind == NodeKind::effect) {
       if (node->queued) continue;
       node->queued = true;
-      const std::uint64_t key = queue_key(*node);
-      // Serials are unique, so only the keys that did not fit (or a first
-      // key of 0) fail here without cause; the drain then checks the order.
-      in_order &= (key > last) & (key != ~std::uint64_t{0});
+      const std::uint64_t key = node->drain_key;
+      // Serials are unique, so only keys of 0 fail here without cause; the
+      // drain then checks the order.
+      in_order &= key > last;
       last = key;
       *out++ = {node, node->version};
     } else if (node->kind == NodeKind::memo) {
@@ -138,6 +137,7 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   ReactiveNode& node = nodes_.at(id.index);
   node.code = std::move(body);
   node.order = order;
+  set_drain_key(node, serial_of(node));
   run_effect(node);
   return id;
 }
@@ -175,7 +175,7 @@ bool Runtime::effect_sources_changed(NodeRef effect) {
 void Runtime::sort_in_drain_order(EffectList& ids) {
   auto key_of = [&](std::uint32_t position) {
     const ReactiveNode* node = ids[position].get();
-    return node ? OrderKey{false, node->order, node->depth, node->serial, position, ids[position]}
+    return node ? OrderKey{false, node->order, node->depth, serial_of(*node), position, ids[position]}
                 : OrderKey{true, EffectOrder::late, 0, 0, position, ids[position]};
   };
   // The position breaks every tie, so the sort is stable; gone ids keep

@@ -64,9 +64,27 @@ ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLoc
   node.kind = kind;
   node.depth = owner_scope ? owner_scope->depth : 0;
   node.owned = owner_scope != nullptr;
-  node.serial = next_serial_++;
+  set_drain_key(node, next_serial_++);
   if (owner_scope) owner_scope->nodes.push_back(id);
   return id;
+}
+
+void Runtime::set_drain_key(ReactiveNode& node, std::uint64_t serial) {
+  constexpr std::uint64_t kDepthLimit = std::uint64_t{1} << 23, kSerialLimit = std::uint64_t{1} << 40;
+  if (node.depth < kDepthLimit && serial < kSerialLimit) [[likely]] {
+    node.drain_key = std::uint64_t{static_cast<std::uint8_t>(node.order)} << 63 |
+                     std::uint64_t{node.depth} << 40 | serial;
+  } else {
+    node.drain_key = 0;
+    unpacked_serials_[node.index] = serial;
+  }
+}
+
+std::uint64_t Runtime::serial_of(const ReactiveNode& node) const {
+  constexpr std::uint64_t kSerialMask = (std::uint64_t{1} << 40) - 1;
+  if (node.drain_key != 0) return node.drain_key & kSerialMask;
+  auto unpacked = unpacked_serials_.find(node.index);
+  return unpacked != unpacked_serials_.end() ? unpacked->second : 0;
 }
 
 ValueCell* Runtime::look_up_and_read(ReactiveId id) {

@@ -168,9 +168,9 @@ TEST(Runtime, FreshThreadStartsWithItsOwnClockSerialsAndRoot) {
     auto a = Signal<int>::create(0);
     auto m = Memo<int>::create([] { return 1; });
     Effect e = Effect::create([] {});
-    EXPECT_EQ(rt.node(a.id())->serial, 0u);
-    EXPECT_EQ(rt.node(m.id())->serial, 1u);
-    EXPECT_EQ(rt.node(e.id())->serial, 2u);
+    EXPECT_EQ(rt.serial_of(*rt.node(a.id())), 0u);
+    EXPECT_EQ(rt.serial_of(*rt.node(m.id())), 1u);
+    EXPECT_EQ(rt.serial_of(*rt.node(e.id())), 2u);
     EXPECT_EQ(rt.clock(), 2u) << "only the effect's run stamps the clock";
     EXPECT_EQ(rt.root_scope(), first_root) << "both roots are the first scope of their arena";
     EXPECT_EQ(rt.scope(rt.root_scope())->depth, 0u);

@@ -19,6 +19,7 @@
 #include <optional>
 #include <source_location>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "orv/base/gen_arena.hpp"
@@ -88,7 +89,12 @@ struct alignas(64) ReactiveNode {
   // Sources confirmed so far by the run in progress; the rest of `sources`
   // are those of the last run not read again yet.
   std::uint32_t tracked = 0;
-  std::uint64_t serial = 0;
+  // The drain order (class, depth, creation serial) packed into one word, so
+  // that marking compares one key per effect: class in the top bit, depth in
+  // the next 23, serial in the low 40. A node whose depth or serial does not
+  // fit has key 0, which never counts as queued in order, and the runtime
+  // keeps its serial.
+  std::uint64_t drain_key = 0;
   std::uint64_t changed_at = 0;
   LinkList sources;      // read in the last run (memos, effects)
   LinkList subscribers;  // memos and effects that read this node
@@ -148,6 +154,8 @@ class Runtime {
   const ReactiveNode* node(ReactiveId id) const { return nodes_.get(id); }
   bool is_alive(ReactiveId id) const { return nodes_.contains(id); }
   std::size_t node_count() const { return nodes_.size(); }
+  // The node's creation serial.
+  std::uint64_t serial_of(const ReactiveNode& node) const;
 
   void track_read(ReactiveId id);
   void push_observer(ReactiveId id) {
@@ -393,18 +401,12 @@ class Runtime {
   };
   std::vector<OrderKey> order_keys_;
   // Drain-order key of the effect queued last, and whether every effect in
-  // `pending_` was queued in drain order. The key packs class, depth and
-  // serial into one word; an effect whose depth or serial does not fit gets
-  // the largest key, which counts as out of order after any other, so that
-  // the drain sorts by the full key instead.
-  static std::uint64_t queue_key(const ReactiveNode& effect) {
-    constexpr std::uint64_t kDepthLimit = std::uint64_t{1} << 23, kSerialLimit = std::uint64_t{1} << 40;
-    if (effect.depth >= kDepthLimit || effect.serial >= kSerialLimit) [[unlikely]]
-      return ~std::uint64_t{0};
-    return std::uint64_t{static_cast<std::uint8_t>(effect.order)} << 63 |
-           std::uint64_t{effect.depth} << 40 | effect.serial;
-  }
+  // `pending_` was queued in drain order (then strictly rising keys).
   std::uint64_t last_queued_ = 0;
+  // Packs the node's class, depth and `serial` into its drain key.
+  void set_drain_key(ReactiveNode& node, std::uint64_t serial);
+  // The serials of the nodes whose key could not hold them, by slot.
+  std::unordered_map<std::uint32_t, std::uint64_t> unpacked_serials_;
   bool pending_in_order_ = true;
   EffectList spare_taken_;
   // A memo in `refresh_memo`'s check walk, held in use while its frame is
