@@ -138,16 +138,16 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   node.code = std::move(body);
   node.order = order;
   set_drain_key(node, serial_of(node));
-  run_effect(node);
+  run_effect(surroundings(), node);
   return id;
 }
 
-[[gnu::always_inline]] inline void Runtime::run_effect(ReactiveNode& node) {
+[[gnu::always_inline]] inline void Runtime::run_effect(const Surroundings& around, ReactiveNode& node) {
   if (!node.code) return;
   node.state = NodeState::clean;
   // The body stays in the node while it runs, also if it disposes its own
   // effect. Whether or not the body ran, the run takes a tick of the clock.
-  if (run_held(node, [&] { node.code(MemoStep::compute, node.value); })) node.last_run = clock_;
+  if (run_held(around, node, [&] { node.code(MemoStep::compute, node.value); })) node.last_run = clock_;
   ++clock_;
 }
 
@@ -202,7 +202,8 @@ void Runtime::sort_in_drain_order(EffectList& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = order_keys_[i].effect;
 }
 
-[[gnu::always_inline]] inline void Runtime::take_up(NodeRef effect, std::uint64_t round) {
+[[gnu::always_inline]] inline void Runtime::take_up(const Surroundings& around, NodeRef effect,
+                                                    std::uint64_t round) {
   ReactiveNode* node = effect.get();
   if (!node) return;
   if (node->round_seen != static_cast<std::uint32_t>(round)) {
@@ -211,35 +212,36 @@ void Runtime::sort_in_drain_order(EffectList& ids) {
   }
   node->queued = false;
   if (++node->round_takes > kRerunCap) [[unlikely]] {
-    if (node->round_takes == kRerunCap + 1)
-      ORV_LOG(orv::log::warn, kLogTarget,
-              "orv-reactive: effect created at {} exceeded the re-run cap; skipping it for the rest "
-              "of this drain (the next source write re-arms it)",
-              format_location(node->created_at));
-    set_clean_unrun(*node);
+    skip_over_cap(*node);
     return;
   }
-  switch (node->state) {
-    case NodeState::clean:
+  if (node->state != NodeState::dirty) [[unlikely]] {
+    if (node->state == NodeState::clean) return;
+    if (!effect_sources_changed(effect)) {
+      if (ReactiveNode* unchanged = effect.get()) unchanged->state = NodeState::clean;
       return;
-    case NodeState::check:
-      if (!effect_sources_changed(effect)) {
-        if (ReactiveNode* unchanged = effect.get()) unchanged->state = NodeState::clean;
-        return;
-      }
-      // Refreshing the sources ran memo code, which may have removed the node.
-      if (!effect.get()) return;
-      break;
-    case NodeState::dirty:
-      break;
+    }
+    // Refreshing the sources ran memo code, which may have removed the node.
+    if (!effect.get()) return;
   }
-  run_effect(*node);
+  run_effect(around, *node);
+}
+
+void Runtime::skip_over_cap(ReactiveNode& effect) {
+  if (effect.round_takes == kRerunCap + 1)
+    ORV_LOG(orv::log::warn, kLogTarget,
+            "orv-reactive: effect created at {} exceeded the re-run cap; skipping it for the rest "
+            "of this drain (the next source write re-arms it)",
+            format_location(effect.created_at));
+  set_clean_unrun(effect);
 }
 
 void Runtime::run_round(std::uint64_t round) {
   // Both lists keep their buffers from drain to drain; a nested drain (from a
   // turn-end callback) finds no spare and uses a list of its own.
   EffectList taken = std::exchange(spare_taken_, {});
+  // Every run of the round puts back what the round started with.
+  const Surroundings around = surroundings();
   orv::ScopeExit keep_buffer([&] {
     taken.clear();
     spare_taken_ = std::move(taken);
@@ -261,7 +263,7 @@ void Runtime::run_round(std::uint64_t round) {
         pending_in_order_ = false;
       }
     });
-    while (next < end) take_up(*next++, round);
+    while (next < end) take_up(around, *next++, round);
   }
 }
 

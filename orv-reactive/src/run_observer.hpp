@@ -28,21 +28,26 @@ class Runtime::InUse {
 // state in memory on the common path.
 template <class F>
 [[gnu::always_inline]] inline bool Runtime::run_observer(ReactiveNode& node, F&& body) {
+  return run_observer_within(surroundings(), node, std::forward<F>(body));
+}
+
+// As `run_observer`, for a caller that knows what the run replaces: the
+// drain runs its effects one after the other within the same surroundings.
+template <class F>
+[[gnu::always_inline]] inline bool Runtime::run_observer_within(const Surroundings& around, ReactiveNode& node,
+                                                                F&& body) {
   node.tracked = 0;
   if (node.owned) [[likely]] {
-    const ReactiveId scope = current_scope_;
-    ReactiveNode* const below = observer_;
-    const std::size_t depth = pushed_;
     current_scope_ = node.owner;
     observer_ = &node;
     try {
       body();
     } catch (...) {
-      end_observing(below, depth, scope);
+      end_observing(around);
       if (!node.removed) end_tracking(node);
       throw;
     }
-    end_observing(below, depth, scope);
+    end_observing(around);
   }
   if (node.removed) [[unlikely]]
     return false;
@@ -50,18 +55,19 @@ template <class F>
   return true;
 }
 
-// `run_observer` with the node held in use meanwhile.
+// `run_observer_within` with the node held in use meanwhile.
 template <class F>
-[[gnu::always_inline]] inline bool Runtime::run_held(ReactiveNode& node, F&& body) {
+[[gnu::always_inline]] inline bool Runtime::run_held(const Surroundings& around, ReactiveNode& node, F&& body) {
   ++node.in_use;
   bool alive;
   try {
-    alive = run_observer(node, std::forward<F>(body));
+    alive = run_observer_within(around, node, std::forward<F>(body));
   } catch (...) {
     drop_hold(node);
     throw;
   }
-  drop_hold(node);
+  // A node still alive is not released here, whoever else holds it.
+  if (--node.in_use == 0 && !alive) release_removed(node);
   return alive;
 }
 

@@ -86,8 +86,9 @@ struct alignas(64) ReactiveNode {
     return bits;
   }
   std::uint32_t depth = 0;
-  // Sources confirmed so far by the run in progress; the rest of `sources`
-  // are those of the last run not read again yet.
+  // Sources confirmed so far by the run in progress (the count of the last
+  // run once it is over); the rest of `sources` are those of the last run
+  // not read again yet.
   std::uint32_t tracked = 0;
   // The drain order (class, depth, creation serial) packed into one word, so
   // that marking compares one key per effect: class in the top bit, depth in
@@ -193,7 +194,6 @@ class Runtime {
   // As above, for a node in use.
   void end_tracking(ReactiveNode& observer) {
     if (observer.sources.size() > observer.tracked) unlink_unread(observer);
-    observer.tracked = 0;
   }
   void set_flush_waker(std::function<void()> waker);
   // Replaces the host's executor for asynchronous work.
@@ -264,6 +264,13 @@ class Runtime {
   const ContextEntry* find_context(ReactiveId scope, TypeId type) const;
 
  private:
+  // What a run of a memo or effect replaces and puts back when it ends: the
+  // observer, the regions pushed from outside, the current scope.
+  struct Surroundings {
+    ReactiveNode* observer;
+    std::size_t pushed;
+    ReactiveId scope;
+  };
   void unlink_source(ReactiveNode& observer, std::size_t index);
   void unlink_subscriber(ReactiveNode& source, std::size_t index);
   void swap_sources(ReactiveNode& observer, std::size_t a, std::size_t b);
@@ -312,7 +319,7 @@ class Runtime {
   // `read_memo_value` of a memo that needs refreshing; kept out of line so
   // that reads of current memos stay small.
   [[gnu::noinline]] ValueCell* refresh_and_read(ReactiveId id);
-  void run_effect(ReactiveNode& node);
+  void run_effect(const Surroundings& around, ReactiveNode& node);
   // Runs the memo's computation and stores the result; the caller holds it.
   void compute_memo(ReactiveNode& node);
   // Ends the regions that a run left pushed above `depth`. None are left
@@ -323,19 +330,21 @@ class Runtime {
       pushed_ = depth;
     }
   }
-  // Puts back the observer and the scope a run replaced.
-  void end_observing(ReactiveNode* below, std::size_t depth, ReactiveId scope) {
-    if (pushed_ != depth) [[unlikely]]
-      drop_observers_above(depth);
-    observer_ = below;
-    current_scope_ = scope;
+  Surroundings surroundings() const { return {observer_, pushed_, current_scope_}; }
+  void end_observing(const Surroundings& around) {
+    if (pushed_ != around.pushed) [[unlikely]]
+      drop_observers_above(around.pushed);
+    observer_ = around.observer;
+    current_scope_ = around.scope;
   }
   // Runs `body` with `node` observing and its owner scope current; true when
   // the node is still alive afterwards. The caller holds the node `InUse`.
   template <class F>
   bool run_observer(ReactiveNode& node, F&& body);
   template <class F>
-  bool run_held(ReactiveNode& node, F&& body);
+  bool run_observer_within(const Surroundings& around, ReactiveNode& node, F&& body);
+  template <class F>
+  bool run_held(const Surroundings& around, ReactiveNode& node, F&& body);
   // Marks the node in use for the guard's lifetime, so that it stays in
   // place; a node removed meanwhile is released when the guard ends.
   class InUse;
@@ -355,7 +364,9 @@ class Runtime {
   bool effect_sources_changed(NodeRef effect);
   void set_clean_unrun(ReactiveNode& effect);
   void run_round(std::uint64_t round);
-  void take_up(NodeRef effect, std::uint64_t round);
+  void take_up(const Surroundings& around, NodeRef effect, std::uint64_t round);
+  // An effect taken up more often in this round than the re-run cap allows.
+  [[gnu::noinline]] void skip_over_cap(ReactiveNode& effect);
   void sort_in_drain_order(EffectList& effects);
   void run_turn_end_hooks();
   void remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard);
