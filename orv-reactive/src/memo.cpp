@@ -3,7 +3,6 @@
 
 #include <optional>
 
-#include "orv/base/scope_guard.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "run_observer.hpp"
 
@@ -68,57 +67,76 @@ ValueCell* Runtime::refresh_and_read(ReactiveId id) {
   return node->value.get();
 }
 
+ValueCell* Runtime::look_up_and_read_memo(ReactiveId id) {
+  ReactiveNode* node = nodes_.get(id);
+  if (!node) return nullptr;
+  if (needs_refresh(*node)) return refresh_and_read(id);
+  track_read_of(*node);
+  return node->value.get();
+}
+
 void Runtime::refresh_memo(ReactiveNode& node) {
   if (!needs_refresh(node)) return;
-  // This call's frames are `check_stack_[base..]`.
-  const std::size_t base = check_stack_.size();
-  orv::ScopeExit unwind([&] { drop_check_frames(base); });
-  push_check_frame(node);
-  for (;;) {
-    CheckFrame& frame = check_stack_.back();
-    ReactiveNode& memo = *frame.node;
-    if (frame.scan) {
+  // This call's frames are `check_stack_[base..]`. The depth is kept in a
+  // local and stored at every change, so that code run by a compute or a
+  // release finds it current; the frames are found again after such code,
+  // which may have moved them.
+  const std::uint32_t base = check_depth_;
+  std::uint32_t depth = base;
+  try {
+    push_check_frame(node, depth);
+    for (;;) {
+      CheckFrame* const frame = check_stack_.data() + depth - 1;
+      ReactiveNode& memo = *frame->node;
+      // No code runs during the scan, and a removed memo has no sources left.
       const LinkList& sources = memo.sources;
-      std::uint32_t next = frame.next;
+      const std::uint64_t last_run = memo.last_run;
+      std::uint32_t next = frame->next;
+      bool changed = frame->changed;
       ReactiveNode* unchecked = nullptr;
-      while (!memo.removed && next < sources.size()) {
+      for (const std::uint32_t size = sources.size(); next < size;) {
         ReactiveNode& source = *sources[next++].node;
         if (needs_refresh(source)) {
           unchecked = &source;
           break;
         }
-        if (source.changed_at > memo.last_run) frame.changed = true;
+        changed |= source.changed_at > last_run;
       }
-      frame.next = next;
       if (unchecked) {
-        push_check_frame(*unchecked);
+        frame->next = next;
+        frame->changed = changed;
+        push_check_frame(*unchecked, depth);
         continue;
       }
-    }
-    // Every source is current: compute if one changed.
-    if (!memo.removed) {
-      if (frame.changed)
-        compute_memo(memo);
-      else
-        memo.state = NodeState::clean;
-    }
-    check_stack_.pop_back();
-    if (check_stack_.size() == base) {
+      // Every source is current: compute if one changed.
+      if (!memo.removed) {
+        if (changed)
+          compute_memo(memo);
+        else
+          memo.state = NodeState::clean;
+      }
+      check_depth_ = --depth;
+      if (depth == base) {
+        drop_hold(memo);
+        return;
+      }
+      CheckFrame& parent = check_stack_.data()[depth - 1];
+      if (!memo.removed && memo.changed_at > parent.node->last_run) parent.changed = true;
       drop_hold(memo);
-      return;
     }
-    CheckFrame& parent = check_stack_.back();
-    if (!memo.removed && memo.changed_at > parent.node->last_run) parent.changed = true;
-    drop_hold(memo);
+  } catch (...) {
+    drop_check_frames(base);
+    throw;
   }
 }
 
-void Runtime::drop_check_frames(std::size_t base) {
-  while (check_stack_.size() > base) {
-    const CheckFrame frame = check_stack_.back();
-    check_stack_.pop_back();
-    drop_hold(*frame.node);
-  }
+void Runtime::grow_check_stack() {
+  check_stack_.resize(check_stack_.empty() ? 64 : check_stack_.size() * 2);
+  check_room_ = static_cast<std::uint32_t>(check_stack_.size());
+}
+
+void Runtime::drop_check_frames(std::uint32_t base) {
+  while (check_depth_ > base) drop_hold(*check_stack_[--check_depth_].node);
 }
 
 }  // namespace orv_reactive

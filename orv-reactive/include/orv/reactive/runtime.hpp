@@ -215,13 +215,21 @@ class Runtime {
   // gone or without value): `refresh_memo` and `read_value_cell` in one.
   Rc<ValueCell> read_memo_cell(ReactiveId id) { return Rc<ValueCell>(read_memo_value(id)); }
   // As `read_memo_cell`, without a reference (see `read_value`).
+  // A computation mostly reads the memos it read last time, in the same
+  // order, and the check walk has just brought them up to date: the running
+  // observer's next source then names the memo without an arena lookup.
   ValueCell* read_memo_value(ReactiveId id) {
-    ReactiveNode* node = nodes_.get(id);
-    if (!node) return nullptr;
-    if (needs_refresh(*node)) [[unlikely]]
-      return refresh_and_read(id);
-    track_read_of(*node);
-    return node->value.get();
+    if (ReactiveNode* observer = observer_) {
+      const std::uint32_t next = observer->tracked;
+      if (next < observer->sources.size()) [[likely]] {
+        ReactiveNode& source = *observer->sources[next].node;
+        if (source.index == id.index && source.version == id.version && !needs_refresh(source)) [[likely]] {
+          observer->tracked = next + 1;
+          return source.value.get();
+        }
+      }
+    }
+    return look_up_and_read_memo(id);
   }
 
   // --- scopes ---
@@ -270,8 +278,9 @@ class Runtime {
   }
   static Runtime& create_for_thread();
   void refresh_memo(ReactiveNode& node);
-  // `read_memo_value` of a memo that needs refreshing; kept out of line so
-  // that reads of current memos stay small.
+  // `read_memo_value` of a memo that is not the observer's next source or
+  // needs refreshing; kept out of line so that the common read stays small.
+  [[gnu::noinline]] ValueCell* look_up_and_read_memo(ReactiveId id);
   [[gnu::noinline]] ValueCell* refresh_and_read(ReactiveId id);
   void run_effect(ReactiveNode& node);
   // Runs the memo's computation and stores the result; the caller holds it.
@@ -375,21 +384,32 @@ class Runtime {
   std::vector<NodeRef> spare_taken_;
   // A memo in `refresh_memo`'s check walk, held in use while its frame is
   // on the stack. A memo in state check scans its sources (`next` indexes
-  // those still to check); any other computes at once.
+  // those still to check); any other computes at once (`next` is
+  // `kComputeAtOnce`, past every source).
   struct CheckFrame {
     ReactiveNode* node;
     std::uint32_t next;
-    bool scan;
     bool changed;
   };
+  static constexpr std::uint32_t kComputeAtOnce = 0xFFFFFFFFu;
+  // The walk's frames are `check_stack_[0..check_depth_)`; the vector only
+  // provides the room (`check_room_` frames), so that a push is a store and a
+  // count.
   std::vector<CheckFrame> check_stack_;
-  void push_check_frame(ReactiveNode& node) {
+  std::uint32_t check_depth_ = 0;
+  std::uint32_t check_room_ = 0;
+  // Pushes a frame at `depth`, which it moves on (and stores).
+  void push_check_frame(ReactiveNode& node, std::uint32_t& depth) {
+    if (depth == check_room_) [[unlikely]]
+      grow_check_stack();
     ++node.in_use;
     const bool scan = node.state == NodeState::check;
-    check_stack_.push_back({&node, 0, scan, !scan});
+    check_stack_.data()[depth] = {&node, scan ? 0 : kComputeAtOnce, !scan};
+    check_depth_ = ++depth;
   }
+  [[gnu::noinline]] void grow_check_stack();
   // Pops the frames above `base`, dropping their holds.
-  void drop_check_frames(std::size_t base);
+  void drop_check_frames(std::uint32_t base);
 };
 
 namespace detail {
