@@ -77,22 +77,22 @@ ValueCell* Runtime::look_up_and_read_memo(ReactiveId id) {
 
 void Runtime::refresh_memo(ReactiveNode& node) {
   if (!needs_refresh(node)) return;
-  // This call's frames are `check_stack_[base..]`. The depth is kept in a
-  // local and stored at every change, so that code run by a compute or a
-  // release finds it current; the frames are found again after such code,
-  // which may have moved them.
+  // This call's frames are `check_stack_[base..]`; the top one's scan
+  // position and finding are kept in locals and stored only when the walk
+  // goes down from it. The depth is stored at every change, so that code run
+  // by a compute or a release finds it current; the frames are found again
+  // after such code, which may have moved them.
   const std::uint32_t base = check_depth_;
   std::uint32_t depth = base;
   try {
-    push_check_frame(node, depth);
+    ReactiveNode* memo = &node;
+    push_check_frame(*memo, depth);
+    std::uint32_t next = memo->state == NodeState::check ? 0 : kComputeAtOnce;
+    bool changed = next == kComputeAtOnce;
     for (;;) {
-      CheckFrame* const frame = check_stack_.data() + depth - 1;
-      ReactiveNode& memo = *frame->node;
       // No code runs during the scan, and a removed memo has no sources left.
-      const LinkList& sources = memo.sources;
-      const std::uint64_t last_run = memo.last_run;
-      std::uint32_t next = frame->next;
-      bool changed = frame->changed;
+      const LinkList& sources = memo->sources;
+      const std::uint64_t last_run = memo->last_run;
       ReactiveNode* unchecked = nullptr;
       for (const std::uint32_t size = sources.size(); next < size;) {
         ReactiveNode& source = *sources[next++].node;
@@ -103,26 +103,33 @@ void Runtime::refresh_memo(ReactiveNode& node) {
         changed |= source.changed_at > last_run;
       }
       if (unchecked) {
-        frame->next = next;
-        frame->changed = changed;
+        CheckFrame& frame = check_stack_.data()[depth - 1];
+        frame.next = next;
+        frame.changed = changed;
         push_check_frame(*unchecked, depth);
+        memo = unchecked;
+        next = memo->state == NodeState::check ? 0 : kComputeAtOnce;
+        changed = next == kComputeAtOnce;
         continue;
       }
       // Every source is current: compute if one changed.
-      if (!memo.removed) {
+      if (!memo->removed) {
         if (changed)
-          compute_memo(memo);
+          compute_memo(*memo);
         else
-          memo.state = NodeState::clean;
+          memo->state = NodeState::clean;
       }
+      ReactiveNode& done = *memo;
       check_depth_ = --depth;
       if (depth == base) {
-        drop_hold(memo);
+        drop_hold(done);
         return;
       }
-      CheckFrame& parent = check_stack_.data()[depth - 1];
-      if (!memo.removed && memo.changed_at > parent.node->last_run) parent.changed = true;
-      drop_hold(memo);
+      const CheckFrame& parent = check_stack_.data()[depth - 1];
+      memo = parent.node;
+      next = parent.next;
+      changed = parent.changed || (!done.removed && done.changed_at > memo->last_run);
+      drop_hold(done);
     }
   } catch (...) {
     drop_check_frames(base);

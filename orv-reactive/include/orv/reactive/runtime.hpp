@@ -384,8 +384,10 @@ class Runtime {
   std::vector<NodeRef> spare_taken_;
   // A memo in `refresh_memo`'s check walk, held in use while its frame is
   // on the stack. A memo in state check scans its sources (`next` indexes
-  // those still to check); any other computes at once (`next` is
-  // `kComputeAtOnce`, past every source).
+  // those still to check, `changed` tells whether one checked so far
+  // changed); any other computes at once (`next` is `kComputeAtOnce`, past
+  // every source). The top frame's two fields are only written when the
+  // walk goes down from it.
   struct CheckFrame {
     ReactiveNode* node;
     std::uint32_t next;
@@ -403,8 +405,7 @@ class Runtime {
     if (depth == check_room_) [[unlikely]]
       grow_check_stack();
     ++node.in_use;
-    const bool scan = node.state == NodeState::check;
-    check_stack_.data()[depth] = {&node, scan ? 0 : kComputeAtOnce, !scan};
+    check_stack_.data()[depth].node = &node;
     check_depth_ = ++depth;
   }
   [[gnu::noinline]] void grow_check_stack();
