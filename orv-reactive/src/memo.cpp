@@ -80,13 +80,13 @@ void Runtime::refresh_memo(ReactiveNode& node) {
   // This call's frames are `check_stack_[base..]`; the top one's scan
   // position and finding are kept in locals and stored only when the walk
   // goes down from it. The depth is stored at every change, so that code run
-  // by a compute or a release finds it current; the frames are found again
-  // after such code, which may have moved them.
+  // by a compute or a release finds it current; the top frame is found again
+  // after such code, which may have moved the frames.
   const std::uint32_t base = check_depth_;
   std::uint32_t depth = base;
   try {
     ReactiveNode* memo = &node;
-    push_check_frame(*memo, depth);
+    CheckFrame* top = push_check_frame(*memo, depth);
     std::uint32_t next = memo->state == NodeState::check ? 0 : kComputeAtOnce;
     bool changed = next == kComputeAtOnce;
     for (;;) {
@@ -103,10 +103,9 @@ void Runtime::refresh_memo(ReactiveNode& node) {
         changed |= source.changed_at > last_run;
       }
       if (unchecked) {
-        CheckFrame& frame = check_stack_.data()[depth - 1];
-        frame.next = next;
-        frame.changed = changed;
-        push_check_frame(*unchecked, depth);
+        top->next = next;
+        top->changed = changed;
+        top = push_check_frame(*unchecked, depth);
         memo = unchecked;
         next = memo->state == NodeState::check ? 0 : kComputeAtOnce;
         changed = next == kComputeAtOnce;
@@ -114,10 +113,12 @@ void Runtime::refresh_memo(ReactiveNode& node) {
       }
       // Every source is current: compute if one changed.
       if (!memo->removed) {
-        if (changed)
+        if (changed) {
           compute_memo(*memo);
-        else
+          top = check_stack_.data() + depth - 1;
+        } else {
           memo->state = NodeState::clean;
+        }
       }
       ReactiveNode& done = *memo;
       check_depth_ = --depth;
@@ -125,11 +126,15 @@ void Runtime::refresh_memo(ReactiveNode& node) {
         drop_hold(done);
         return;
       }
-      const CheckFrame& parent = check_stack_.data()[depth - 1];
-      memo = parent.node;
-      next = parent.next;
-      changed = parent.changed || (!done.removed && done.changed_at > memo->last_run);
-      drop_hold(done);
+      const bool done_changed = !done.removed && done.changed_at > top[-1].node->last_run;
+      if (--done.in_use == 0 && done.removed) [[unlikely]] {
+        release_removed(done);
+        top = check_stack_.data() + depth;
+      }
+      --top;
+      memo = top->node;
+      next = top->next;
+      changed = top->changed || done_changed;
     }
   } catch (...) {
     drop_check_frames(base);

@@ -218,12 +218,14 @@ class Runtime {
   // A computation mostly reads the memos it read last time, in the same
   // order, and the check walk has just brought them up to date: the running
   // observer's next source then names the memo without an arena lookup.
+  // Whatever kind of node that is, a clean one needs no refresh.
   ValueCell* read_memo_value(ReactiveId id) {
     if (ReactiveNode* observer = observer_) {
       const std::uint32_t next = observer->tracked;
       if (next < observer->sources.size()) [[likely]] {
         ReactiveNode& source = *observer->sources[next].node;
-        if (source.index == id.index && source.version == id.version && !needs_refresh(source)) [[likely]] {
+        if (source.index == id.index && source.version == id.version && source.state == NodeState::clean &&
+            !source.stale) [[likely]] {
           observer->tracked = next + 1;
           return source.value.get();
         }
@@ -400,13 +402,15 @@ class Runtime {
   std::vector<CheckFrame> check_stack_;
   std::uint32_t check_depth_ = 0;
   std::uint32_t check_room_ = 0;
-  // Pushes a frame at `depth`, which it moves on (and stores).
-  void push_check_frame(ReactiveNode& node, std::uint32_t& depth) {
+  // Pushes a frame at `depth`, which it moves on (and stores), and answers it.
+  CheckFrame* push_check_frame(ReactiveNode& node, std::uint32_t& depth) {
     if (depth == check_room_) [[unlikely]]
       grow_check_stack();
     ++node.in_use;
-    check_stack_.data()[depth].node = &node;
+    CheckFrame* frame = check_stack_.data() + depth;
+    frame->node = &node;
     check_depth_ = ++depth;
+    return frame;
   }
   [[gnu::noinline]] void grow_check_stack();
   // Pops the frames above `base`, dropping their holds.
