@@ -59,18 +59,15 @@ void Runtime::refresh_memo(ReactiveId id) {
   if (ReactiveNode* node = nodes_.get(id)) refresh_memo(*node);
 }
 
-ValueCell* Runtime::refresh_and_read(ReactiveId id) {
-  refresh_memo(id);
-  ReactiveNode* node = nodes_.get(id);
-  if (!node) return nullptr;
-  track_read_of(*node);
-  return node->value.get();
-}
-
 ValueCell* Runtime::look_up_and_read_memo(ReactiveId id) {
   ReactiveNode* node = nodes_.get(id);
   if (!node) return nullptr;
-  if (needs_refresh(*node)) return refresh_and_read(id);
+  if (needs_refresh(*node)) {
+    refresh_memo(*node);
+    // The refresh ran code, which may have disposed the memo.
+    node = nodes_.get(id);
+    if (!node) return nullptr;
+  }
   track_read_of(*node);
   return node->value.get();
 }

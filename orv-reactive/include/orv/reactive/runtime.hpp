@@ -283,7 +283,6 @@ class Runtime {
   // `read_memo_value` of a memo that is not the observer's next source or
   // needs refreshing; kept out of line so that the common read stays small.
   [[gnu::noinline]] ValueCell* look_up_and_read_memo(ReactiveId id);
-  [[gnu::noinline]] ValueCell* refresh_and_read(ReactiveId id);
   void run_effect(ReactiveNode& node);
   // Runs the memo's computation and stores the result; the caller holds it.
   void compute_memo(ReactiveNode& node);
