@@ -1,6 +1,7 @@
 // Lazy memos: computed on first read, recomputed only when read after a
 // source changed, and a recomputed value equal to the old one is no change.
 
+#include <algorithm>
 #include <optional>
 
 #include "orv/reactive/runtime.hpp"
@@ -140,7 +141,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
 }
 
 void Runtime::grow_check_stack() {
-  check_stack_.resize(check_stack_.empty() ? 64 : check_stack_.size() * 2);
+  check_stack_.resize(std::max<std::size_t>(1, check_stack_.size() * 2));
   check_room_ = static_cast<std::uint32_t>(check_stack_.size());
 }
 
