@@ -97,29 +97,39 @@ std::uint32_t Runtime::queue_direct_effects(const LinkList& direct, std::uint32_
 // behind it, so the walk stops there. Nodes are marked when reached, so each
 // goes on the list at most once.
 void Runtime::mark_behind(ReactiveNode& first) {
+  // Marks a node reached through a memo: an effect is queued, a memo is
+  // answered to be marked through.
+  auto reach = [this](ReactiveNode& reached) -> ReactiveNode* {
+    if (reached.state >= NodeState::check) return nullptr;
+    reached.state = NodeState::check;
+    if (reached.kind == NodeKind::memo) return &reached;
+    if (!reached.queued) queue_effect(reached);
+    return nullptr;
+  };
   mark_work_.clear();
   for (ReactiveNode* memo = &first;;) {
-    // Effects are queued in list order. The first memo reached is marked
-    // through next; the others wait on the list, reversed so that they come
-    // off it in order.
+    const LinkList& subscribers = memo->subscribers;
     ReactiveNode* next = nullptr;
-    std::uint32_t waiting = 0;
-    for (const Link& link : memo->subscribers) {
-      ReactiveNode* reached = link.node;
-      if (reached->state >= NodeState::check) continue;
-      reached->state = NodeState::check;
-      if (reached->kind == NodeKind::memo) {
+    if (subscribers.size() == 1) [[likely]] {
+      // A memo read by one node, as along a chain of memos.
+      next = reach(*subscribers[0].node);
+    } else {
+      // Effects are queued in list order. The first memo reached is marked
+      // through next; the others wait on the list, reversed so that they
+      // come off it in order.
+      std::uint32_t waiting = 0;
+      for (const Link& link : subscribers) {
+        ReactiveNode* reached = reach(*link.node);
+        if (!reached) continue;
         if (!next) {
           next = reached;
         } else {
           mark_work_.push_back(reached);
           ++waiting;
         }
-      } else if (!reached->queued) {
-        queue_effect(*reached);
       }
+      if (waiting > 1) std::reverse(mark_work_.end() - waiting, mark_work_.end());
     }
-    if (waiting > 1) std::reverse(mark_work_.end() - waiting, mark_work_.end());
     if (!next) {
       if (mark_work_.empty()) return;
       next = mark_work_.back();
