@@ -1,9 +1,9 @@
 // Lazy memos: computed on first read, recomputed only when read after a
 // source changed, and a recomputed value equal to the old one is no change.
 
+#include <algorithm>
 #include <optional>
 
-#include "orv/base/scope_guard.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "run_observer.hpp"
 
@@ -60,65 +60,93 @@ void Runtime::refresh_memo(ReactiveId id) {
   if (ReactiveNode* node = nodes_.get(id)) refresh_memo(*node);
 }
 
-ValueCell* Runtime::refresh_and_read(ReactiveId id) {
-  refresh_memo(id);
+ValueCell* Runtime::look_up_and_read_memo(ReactiveId id) {
   ReactiveNode* node = nodes_.get(id);
   if (!node) return nullptr;
+  if (needs_refresh(*node)) {
+    refresh_memo(*node);
+    // The refresh ran code, which may have disposed the memo.
+    node = nodes_.get(id);
+    if (!node) return nullptr;
+  }
   track_read_of(*node);
   return node->value.get();
 }
 
 void Runtime::refresh_memo(ReactiveNode& node) {
   if (!needs_refresh(node)) return;
-  // This call's frames are `check_stack_[base..]`.
-  const std::size_t base = check_stack_.size();
-  orv::ScopeExit unwind([&] { drop_check_frames(base); });
-  push_check_frame(node);
-  for (;;) {
-    CheckFrame& frame = check_stack_.back();
-    ReactiveNode& memo = *frame.node;
-    if (frame.scan) {
-      const LinkList& sources = memo.sources;
-      std::uint32_t next = frame.next;
+  // This call's frames are `check_stack_[base..]`; the top one's scan
+  // position and finding are kept in locals and stored only when the walk
+  // goes down from it. The depth is stored at every change, so that code run
+  // by a compute or a release finds it current; the top frame is found again
+  // after such code, which may have moved the frames.
+  const std::uint32_t base = check_depth_;
+  std::uint32_t depth = base;
+  try {
+    ReactiveNode* memo = &node;
+    CheckFrame* top = push_check_frame(*memo, depth);
+    std::uint32_t next = memo->state == NodeState::check ? 0 : kComputeAtOnce;
+    bool changed = next == kComputeAtOnce;
+    for (;;) {
+      // No code runs during the scan, and a removed memo has no sources left.
+      const LinkList& sources = memo->sources;
+      const std::uint64_t last_run = memo->last_run;
       ReactiveNode* unchecked = nullptr;
-      while (!memo.removed && next < sources.size()) {
+      for (const std::uint32_t size = sources.size(); next < size;) {
         ReactiveNode& source = *sources[next++].node;
         if (needs_refresh(source)) {
           unchecked = &source;
           break;
         }
-        if (source.changed_at > memo.last_run) frame.changed = true;
+        changed |= source.changed_at > last_run;
       }
-      frame.next = next;
       if (unchecked) {
-        push_check_frame(*unchecked);
+        top->next = next;
+        top->changed = changed;
+        top = push_check_frame(*unchecked, depth);
+        memo = unchecked;
+        next = memo->state == NodeState::check ? 0 : kComputeAtOnce;
+        changed = next == kComputeAtOnce;
         continue;
       }
+      // Every source is current: compute if one changed.
+      if (!memo->removed) {
+        if (changed) {
+          compute_memo(*memo);
+          top = check_stack_.data() + depth - 1;
+        } else {
+          memo->state = NodeState::clean;
+        }
+      }
+      ReactiveNode& done = *memo;
+      check_depth_ = --depth;
+      if (depth == base) {
+        drop_hold(done);
+        return;
+      }
+      const bool done_changed = !done.removed && done.changed_at > top[-1].node->last_run;
+      if (--done.in_use == 0 && done.removed) [[unlikely]] {
+        release_removed(done);
+        top = check_stack_.data() + depth;
+      }
+      --top;
+      memo = top->node;
+      next = top->next;
+      changed = top->changed || done_changed;
     }
-    // Every source is current: compute if one changed.
-    if (!memo.removed) {
-      if (frame.changed)
-        compute_memo(memo);
-      else
-        memo.state = NodeState::clean;
-    }
-    check_stack_.pop_back();
-    if (check_stack_.size() == base) {
-      drop_hold(memo);
-      return;
-    }
-    CheckFrame& parent = check_stack_.back();
-    if (!memo.removed && memo.changed_at > parent.node->last_run) parent.changed = true;
-    drop_hold(memo);
+  } catch (...) {
+    drop_check_frames(base);
+    throw;
   }
 }
 
-void Runtime::drop_check_frames(std::size_t base) {
-  while (check_stack_.size() > base) {
-    const CheckFrame frame = check_stack_.back();
-    check_stack_.pop_back();
-    drop_hold(*frame.node);
-  }
+void Runtime::grow_check_stack() {
+  check_stack_.resize(std::max<std::size_t>(1, check_stack_.size() * 2));
+  check_room_ = static_cast<std::uint32_t>(check_stack_.size());
+}
+
+void Runtime::drop_check_frames(std::uint32_t base) {
+  while (check_depth_ > base) drop_hold(*check_stack_[--check_depth_].node);
 }
 
 }  // namespace orv_reactive

@@ -99,35 +99,47 @@ void Runtime::grow_pending(std::size_t size) {
 
 // Marks what reads `memo` as check. A work list stands in for recursion; a
 // node already at the level was reached before, together with everything
-// behind it, so the walk stops there.
+// behind it, so the walk stops there. Nodes are marked when reached, so each
+// goes on the list at most once.
 void Runtime::mark_behind(ReactiveNode& first) {
+  // Marks a node reached through a memo: an effect is queued, a memo is
+  // answered to be marked through.
+  auto reach = [this](ReactiveNode& reached) -> ReactiveNode* {
+    if (reached.state >= NodeState::check) return nullptr;
+    reached.state = NodeState::check;
+    if (reached.kind == NodeKind::memo) return &reached;
+    if (!reached.queued) queue_effect(reached);
+    return nullptr;
+  };
   mark_work_.clear();
   for (ReactiveNode* memo = &first;;) {
-    // The first subscriber is marked next; the others wait on the list in
-    // reverse, so that they come off it in order.
-    ReactiveNode* next = nullptr;
     const LinkList& subscribers = memo->subscribers;
-    for (std::uint32_t i = subscribers.size(); i-- > 0;) {
-      ReactiveNode* reached = subscribers[i].node;
-      if (reached->state >= NodeState::check) continue;
-      if (next) mark_work_.push_back(next);
-      next = reached;
-    }
-    while (next || !mark_work_.empty()) {
-      if (!next) {
-        next = mark_work_.back();
-        mark_work_.pop_back();
-        if (next->state >= NodeState::check) {
-          next = nullptr;
-          continue;
+    ReactiveNode* next = nullptr;
+    if (subscribers.size() == 1) [[likely]] {
+      // A memo read by one node, as along a chain of memos.
+      next = reach(*subscribers[0].node);
+    } else {
+      // Effects are queued in list order. The first memo reached is marked
+      // through next; the others wait on the list, reversed so that they
+      // come off it in order.
+      std::uint32_t waiting = 0;
+      for (const Link& link : subscribers) {
+        ReactiveNode* reached = reach(*link.node);
+        if (!reached) continue;
+        if (!next) {
+          next = reached;
+        } else {
+          mark_work_.push_back(reached);
+          ++waiting;
         }
       }
-      next->state = NodeState::check;
-      if (next->kind == NodeKind::memo) break;
-      if (next->kind == NodeKind::effect && !next->queued) queue_effect(*next);
-      next = nullptr;
+      if (waiting > 1) std::reverse(mark_work_.end() - waiting, mark_work_.end());
     }
-    if (!next) break;
+    if (!next) {
+      if (mark_work_.empty()) return;
+      next = mark_work_.back();
+      mark_work_.pop_back();
+    }
     memo = next;
   }
 }

@@ -182,6 +182,60 @@ TEST_F(Memos, ALongChainIsCheckedWithoutDeepRecursion) {
   EXPECT_EQ(computes, 0) << "an unchanged source leaves the chain clean";
 }
 
+// A computation that starts reading a chain it never read before checks
+// that chain from inside the walk that computes it: the inner walk's frames
+// go above the outer ones and leave them as they were, also when they grow
+// the frame stack (a fresh thread's, so that the inner walk is its first
+// deep one).
+TEST_F(Memos, AWalkInsideACheckWalkLeavesTheOuterWalkIntact) {
+  on_new_thread([] {
+    constexpr int kOuter = 100;
+    constexpr int kInner = 10'000;
+    auto source = Signal<int>::create(0);
+    auto use_inner = Signal<bool>::create(false);
+    // Each memo computes on top of a current one, so nothing walks deep yet.
+    auto chain_from = [](std::vector<Memo<int>>& chain, int length) {
+      for (int i = 1; i < length; ++i) {
+        Memo<int> previous = chain.back();
+        chain.push_back(Memo<int>::create([previous] { return previous.get() + 1; }));
+        chain.back().get();
+      }
+    };
+    std::vector<Memo<int>> inner{Memo<int>::create([&] { return source.get(); })};
+    chain_from(inner, kInner);
+    std::vector<Memo<int>> outer{Memo<int>::create([&] {
+      const int base = source.get() * 2;
+      return use_inner.get() ? base + inner.back().get() : base;
+    })};
+    chain_from(outer, kOuter);
+    EXPECT_EQ(outer.back().get(), kOuter - 1);
+    batch([&] {
+      source.set(1);
+      use_inner.set(true);
+    });
+    EXPECT_EQ(outer.back().get(), 2 + kInner + kOuter - 1);
+    source.set(2);
+    EXPECT_EQ(outer.back().get(), 4 + kInner + 1 + kOuter - 1) << "the inner chain is now a source";
+  });
+}
+
+// Reads look at the observer's next source before the arena: a handle of a
+// disposed memo whose slot now holds that very source still names nothing.
+TEST_F(Memos, AStaleHandleOnAReusedSlotFaultsEvenAsTheNextSource) {
+  Scope gone_scope = Scope::new_child();
+  Memo<int> gone = with_scope(gone_scope, [] { return Memo<int>::create([] { return 1; }); });
+  EXPECT_EQ(gone.get(), 1);
+  gone_scope.dispose();
+  auto reused = Memo<int>::create([] { return 2; });
+  ASSERT_EQ(reused.id().index, gone.id().index) << "the fixture needs the slot reused";
+  auto read_gone = Signal<bool>::create(false);
+  auto reader = Memo<int>::create([&] { return read_gone.get() ? gone.get() : reused.get(); });
+  EXPECT_EQ(reader.get(), 2);
+  read_gone.set(true);
+  EXPECT_EQ(fault_of([&] { reader.get(); }), fault_of([&] { gone.get(); }));
+  EXPECT_NE(fault_of([&] { gone.get(); }), "");
+}
+
 // A fault from a memo computed deep inside another memo's check leaves the
 // check balanced: the next read after a good write checks and computes again.
 TEST_F(Memos, AFaultDuringACheckLeavesTheChainUsable) {

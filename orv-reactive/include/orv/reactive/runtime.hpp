@@ -178,8 +178,10 @@ class Runtime {
   // As `read_value_cell`, without a reference: the cell may go as soon as
   // code runs that can write or dispose the node.
   ValueCell* read_value(ReactiveId id) {
-    if (ReactiveNode* source = take_expected_source(id)) [[likely]]
+    if (ReactiveNode* source = expected_source(id)) [[likely]] {
+      confirm_expected_source();
       return source->value.get();
+    }
     return look_up_and_read(id);
   }
   // The cell a write replaces or mutates; null when the node is gone.
@@ -238,13 +240,17 @@ class Runtime {
   // gone or without value): `refresh_memo` and `read_value_cell` in one.
   Rc<ValueCell> read_memo_cell(ReactiveId id) { return Rc<ValueCell>(read_memo_value(id)); }
   // As `read_memo_cell`, without a reference (see `read_value`).
+  // A computation mostly reads the memos it read last time, in the same
+  // order, and the check walk has just brought them up to date: the running
+  // observer's next source then names the memo (see `expected_source`).
   ValueCell* read_memo_value(ReactiveId id) {
-    ReactiveNode* node = nodes_.get(id);
-    if (!node) return nullptr;
-    if (needs_refresh(*node)) [[unlikely]]
-      return refresh_and_read(id);
-    track_read_of(*node);
-    return node->value.get();
+    ReactiveNode* source = expected_source(id);
+    // Whatever kind of node that is, a clean one needs no refresh.
+    if (source && source->state == NodeState::clean && !source->stale) [[likely]] {
+      confirm_expected_source();
+      return source->value.get();
+    }
+    return look_up_and_read_memo(id);
   }
 
   // --- scopes ---
@@ -289,20 +295,20 @@ class Runtime {
     }
     link_read(source, *observer);
   }
-  // A run mostly reads what its last run read, in the same order: when the
-  // node `id` names is the running observer's next source, the read is
-  // tracked (as `track_read_of` would) and the node found without an arena
+  // A run mostly reads what its last run read, in the same order, and a
+  // link only ever joins live nodes: when the node `id` names is the running
+  // observer's next source, it is found through that link, without an arena
   // lookup. Null otherwise.
-  ReactiveNode* take_expected_source(ReactiveId id) {
+  ReactiveNode* expected_source(ReactiveId id) const {
     ReactiveNode* observer = observer_;
     if (!observer) return nullptr;
     const std::uint32_t next = observer->tracked;
     if (next >= observer->sources.size()) return nullptr;
     ReactiveNode* source = observer->sources[next].node;
-    if (source->key_bits() != std::bit_cast<std::uint64_t>(id)) return nullptr;
-    observer->tracked = next + 1;
-    return source;
+    return source->key_bits() == std::bit_cast<std::uint64_t>(id) ? source : nullptr;
   }
+  // Tracks the read of that source, as `track_read_of` would.
+  void confirm_expected_source() { ++observer_->tracked; }
   // `read_value` of any other read.
   [[gnu::noinline]] ValueCell* look_up_and_read(ReactiveId id);
   // A read that is not the observer's next source of its last run (also
@@ -316,9 +322,9 @@ class Runtime {
   }
   static Runtime& create_for_thread();
   void refresh_memo(ReactiveNode& node);
-  // `read_memo_value` of a memo that needs refreshing; kept out of line so
-  // that reads of current memos stay small.
-  [[gnu::noinline]] ValueCell* refresh_and_read(ReactiveId id);
+  // `read_memo_value` of a memo that is not the observer's next source or
+  // needs refreshing; kept out of line so that the common read stays small.
+  [[gnu::noinline]] ValueCell* look_up_and_read_memo(ReactiveId id);
   void run_effect(const Surroundings& around, ReactiveNode& node);
   // Runs the memo's computation and stores the result; the caller holds it.
   void compute_memo(ReactiveNode& node);
@@ -422,21 +428,35 @@ class Runtime {
   EffectList spare_taken_;
   // A memo in `refresh_memo`'s check walk, held in use while its frame is
   // on the stack. A memo in state check scans its sources (`next` indexes
-  // those still to check); any other computes at once.
+  // those still to check, `changed` tells whether one checked so far
+  // changed); any other computes at once (`next` is `kComputeAtOnce`, past
+  // every source). The top frame's two fields are only written when the
+  // walk goes down from it.
   struct CheckFrame {
     ReactiveNode* node;
     std::uint32_t next;
-    bool scan;
     bool changed;
   };
+  static constexpr std::uint32_t kComputeAtOnce = 0xFFFFFFFFu;
+  // The walk's frames are `check_stack_[0..check_depth_)`; the vector only
+  // provides the room (`check_room_` frames), so that a push is a store and a
+  // count.
   std::vector<CheckFrame> check_stack_;
-  void push_check_frame(ReactiveNode& node) {
+  std::uint32_t check_depth_ = 0;
+  std::uint32_t check_room_ = 0;
+  // Pushes a frame at `depth`, which it moves on (and stores), and answers it.
+  CheckFrame* push_check_frame(ReactiveNode& node, std::uint32_t& depth) {
+    if (depth == check_room_) [[unlikely]]
+      grow_check_stack();
     ++node.in_use;
-    const bool scan = node.state == NodeState::check;
-    check_stack_.push_back({&node, 0, scan, !scan});
+    CheckFrame* frame = check_stack_.data() + depth;
+    frame->node = &node;
+    check_depth_ = ++depth;
+    return frame;
   }
+  [[gnu::noinline]] void grow_check_stack();
   // Pops the frames above `base`, dropping their holds.
-  void drop_check_frames(std::size_t base);
+  void drop_check_frames(std::uint32_t base);
 };
 
 namespace detail {
