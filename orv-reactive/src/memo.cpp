@@ -39,11 +39,11 @@ ReactiveId Runtime::create_memo(NodeCode computation,
 // The caller holds the node in use. Forced inline into the check walk, which
 // computes once per memo it finds changed. A memo whose owner is gone
 // computes nothing and keeps its state and stamps (its sources are unlinked).
-[[gnu::always_inline]] inline void Runtime::compute_memo(ReactiveNode& node) {
+[[gnu::always_inline]] inline void Runtime::compute_memo(const Surroundings& around, ReactiveNode& node) {
   if (!node.code) return;
   StepResult computed = StepResult::unchanged;
   const bool ran = node.owned;
-  if (run_observer(node, [&] { computed = node.code(MemoStep::compute, node.value); }) && ran)
+  if (run_observer_within(around, node, [&] { computed = node.code(MemoStep::compute, node.value); }) && ran)
     store_memo_value(node, computed);
 }
 
@@ -82,6 +82,8 @@ void Runtime::refresh_memo(ReactiveNode& node) {
   // after such code, which may have moved the frames.
   const std::uint32_t base = check_depth_;
   std::uint32_t depth = base;
+  // Every compute of the walk puts back what the walk started with.
+  const Surroundings around = surroundings();
   try {
     ReactiveNode* memo = &node;
     CheckFrame* top = push_check_frame(*memo, depth);
@@ -112,7 +114,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
       // Every source is current: compute if one changed.
       if (!memo->removed) {
         if (changed) {
-          compute_memo(*memo);
+          compute_memo(around, *memo);
           top = check_stack_.data() + depth - 1;
         } else {
           memo->state = NodeState::clean;

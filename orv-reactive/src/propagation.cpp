@@ -55,11 +55,9 @@ void Runtime::queue_effect(ReactiveNode& effect) {
 // locals, while memos hand over to `mark_behind`.
 void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
   const LinkList& direct = changed.subscribers;
-  std::size_t filled = pending_.size();
-  bool in_order = filled == 0 || pending_in_order_;
-  std::uint64_t last = filled == 0 ? 0 : last_queued_;
-  grow_pending(filled + direct.size());
-  NodeRef* out = pending_.data() + filled;
+  bool in_order = pending_.empty() || pending_in_order_;
+  std::uint64_t last = pending_.empty() ? 0 : last_queued_;
+  NodeRef* out = pending_.make_room(direct.size());
   const Link* const end = direct.end();
   for (const Link* link = direct.begin(); link != end; ++link) {
     ReactiveNode* node = link->node;
@@ -75,26 +73,18 @@ void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
       last = key;
       *out++ = {node, node->version};
     } else if (node->kind == NodeKind::memo) {
-      pending_.resize(out - pending_.data());
+      pending_.keep_until(out);
       pending_in_order_ = in_order;
       last_queued_ = last;
       mark_behind(*node);
-      filled = pending_.size();
-      in_order = filled == 0 || pending_in_order_;
-      last = filled == 0 ? 0 : last_queued_;
-      grow_pending(filled + (end - link - 1));
-      out = pending_.data() + filled;
+      in_order = pending_.empty() || pending_in_order_;
+      last = pending_.empty() ? 0 : last_queued_;
+      out = pending_.make_room(end - link - 1);
     }
   }
-  pending_.resize(out - pending_.data());
+  pending_.keep_until(out);
   pending_in_order_ = in_order;
   last_queued_ = last;
-}
-
-// Sizes `pending_` to `size` entries, growing its buffer by at least half.
-void Runtime::grow_pending(std::size_t size) {
-  if (size > pending_.capacity()) pending_.reserve(std::max(size, pending_.capacity() * 3 / 2));
-  pending_.resize(size);
 }
 
 // Marks what reads `memo` as check. A work list stands in for recursion; a
@@ -184,7 +174,7 @@ bool Runtime::effect_sources_changed(NodeRef effect) {
   return false;
 }
 
-void Runtime::sort_in_drain_order(EffectList& ids) {
+void Runtime::sort_in_drain_order(EffectQueue& ids) {
   auto key_of = [&](std::uint32_t position) {
     const ReactiveNode* node = ids[position].get();
     return node ? OrderKey{false, node->order, node->depth, serial_of(*node), position, ids[position]}
@@ -251,7 +241,7 @@ void Runtime::skip_over_cap(ReactiveNode& effect) {
 void Runtime::run_round(std::uint64_t round) {
   // Both lists keep their buffers from drain to drain; a nested drain (from a
   // turn-end callback) finds no spare and uses a list of its own.
-  EffectList taken = std::exchange(spare_taken_, {});
+  EffectQueue taken = std::exchange(spare_taken_, {});
   // Every run of the round puts back what the round started with.
   const Surroundings around = surroundings();
   orv::ScopeExit keep_buffer([&] {
@@ -260,18 +250,18 @@ void Runtime::run_round(std::uint64_t round) {
   });
   for (;;) {
     taken.clear();
-    std::swap(taken, pending_);
+    taken.swap(pending_);
     if (taken.empty()) return;
     if (!std::exchange(pending_in_order_, true)) sort_in_drain_order(taken);
     // Only this loop touches `taken` until the round ends.
-    const NodeRef* next = taken.data();
-    const NodeRef* const end = next + taken.size();
+    const NodeRef* next = taken.begin();
+    const NodeRef* const end = taken.end();
     // When a body faults, the effects not yet taken up go back to the front
     // of the queue with their flags, so nothing is lost if the runtime is
     // used again without a reset.
     orv::ScopeExit requeue([&] {
       if (next < end) {
-        pending_.insert(pending_.begin(), next, end);
+        pending_.insert_front(next, end);
         pending_in_order_ = false;
       }
     });

@@ -24,7 +24,7 @@
 
 #include "orv/base/gen_arena.hpp"
 #include "orv/base/scope_guard.hpp"
-#include "orv/reactive/default_init_allocator.hpp"
+#include "orv/reactive/effect_queue.hpp"
 #include "orv/reactive/link_list.hpp"
 #include "orv/reactive/node_code.hpp"
 #include "orv/reactive/paged_arena.hpp"
@@ -113,17 +113,8 @@ struct alignas(64) ReactiveNode {
 
 inline ReactiveId Link::id() const { return {node->index, node->version}; }
 
-// A node named by its address and the version it had: gone once its slot's
-// version moved on. Nodes never move and their pages live with the runtime.
-struct NodeRef {
-  ReactiveNode* node;
-  std::uint32_t version;
-  ReactiveNode* get() const { return node->version == version ? node : nullptr; }
-  ReactiveId id() const { return {node->index, version}; }
-};
-
-// Effects waiting for the drain, in queue order.
-using EffectList = std::vector<NodeRef, DefaultInitAllocator<NodeRef>>;
+inline ReactiveNode* NodeRef::get() const { return node->version == version ? node : nullptr; }
+inline ReactiveId NodeRef::id() const { return {node->index, version}; }
 
 struct ContextEntry {
   TypeId type;
@@ -327,7 +318,7 @@ class Runtime {
   [[gnu::noinline]] ValueCell* look_up_and_read_memo(ReactiveId id);
   void run_effect(const Surroundings& around, ReactiveNode& node);
   // Runs the memo's computation and stores the result; the caller holds it.
-  void compute_memo(ReactiveNode& node);
+  void compute_memo(const Surroundings& around, ReactiveNode& node);
   // Ends the regions that a run left pushed above `depth`. None are left
   // after a reset, or after a run that popped more than it pushed.
   [[gnu::noinline]] void drop_observers_above(std::size_t depth) {
@@ -365,7 +356,6 @@ class Runtime {
   void store_memo_value(ReactiveNode& node, StepResult computed);
   void mark_from(ReactiveNode& node, NodeState level);
   void mark_behind(ReactiveNode& memo);
-  void grow_pending(std::size_t size);
   void queue_effect(ReactiveNode& effect);
   bool effect_sources_changed(NodeRef effect);
   void set_clean_unrun(ReactiveNode& effect);
@@ -373,7 +363,7 @@ class Runtime {
   void take_up(const Surroundings& around, NodeRef effect, std::uint64_t round);
   // An effect taken up more often in this round than the re-run cap allows.
   [[gnu::noinline]] void skip_over_cap(ReactiveNode& effect);
-  void sort_in_drain_order(EffectList& effects);
+  void sort_in_drain_order(EffectQueue& effects);
   void run_turn_end_hooks();
   void remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard);
 
@@ -393,7 +383,7 @@ class Runtime {
   ReactiveNode* observer_ = nullptr;
   // Never linked: its empty source list sends every read to `link_read`.
   ReactiveNode id_observer_;
-  EffectList pending_;
+  EffectQueue pending_;
   std::vector<OneShot> turn_end_callbacks_;
   ReactiveId root_scope_;
   ReactiveId current_scope_;
@@ -425,7 +415,7 @@ class Runtime {
   // The serials of the nodes whose key could not hold them, by slot.
   std::unordered_map<std::uint32_t, std::uint64_t> unpacked_serials_;
   bool pending_in_order_ = true;
-  EffectList spare_taken_;
+  EffectQueue spare_taken_;
   // A memo in `refresh_memo`'s check walk, held in use while its frame is
   // on the stack. A memo in state check scans its sources (`next` indexes
   // those still to check, `changed` tells whether one checked so far
