@@ -13,6 +13,9 @@ static_assert(sizeof(ReactiveNode) == 128, "a node is two cache lines");
 static_assert(offsetof(ReactiveNode, version) == offsetof(ReactiveNode, index) + 4 &&
                   std::bit_cast<std::uint64_t>(ReactiveId{1, 2}) == (std::uint64_t{2} << 32 | 1),
               "a node's index and version lie as an id's fields do");
+static_assert(offsetof(ReactiveNode, stale) == offsetof(ReactiveNode, state) + 1 &&
+                  static_cast<int>(NodeState::clean) == 0,
+              "a clean node that is not stale has two zero bytes there");
 
 namespace {
 

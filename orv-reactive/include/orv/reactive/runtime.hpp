@@ -60,11 +60,11 @@ using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 struct alignas(64) ReactiveNode {
   NodeKind kind = NodeKind::signal;
   NodeState state = NodeState::clean;
-  EffectOrder order = EffectOrder::late;
-  bool queued = false;
   // A memo set clean although its value may be out of date (see
   // `set_clean_unrun`): it computes on its next read like a dirty one.
   bool stale = false;
+  EffectOrder order = EffectOrder::late;
+  bool queued = false;
   // Disposed while in use; the last user releases the slot.
   bool removed = false;
   // Whether the owner scope was alive at creation. Disposing a scope removes
@@ -79,6 +79,12 @@ struct alignas(64) ReactiveNode {
   // comparison.
   std::uint32_t index = 0;
   std::uint32_t version = 0;
+  // Whether the node is clean and not stale: `state` and `stale` in one test.
+  bool current() const {
+    std::uint16_t bits;
+    std::memcpy(&bits, &state, sizeof bits);
+    return bits == 0;
+  }
   // `index` and `version` as the bits of the id naming the node.
   std::uint64_t key_bits() const {
     std::uint64_t bits;
@@ -237,7 +243,7 @@ class Runtime {
   ValueCell* read_memo_value(ReactiveId id) {
     ReactiveNode* source = expected_source(id);
     // Whatever kind of node that is, a clean one needs no refresh.
-    if (source && source->state == NodeState::clean && !source->stale) [[likely]] {
+    if (source && source->current()) [[likely]] {
       confirm_expected_source();
       return source->value.get();
     }
@@ -309,7 +315,7 @@ class Runtime {
   void unlink_unread(ReactiveNode& observer);
   // A memo that would compute or check its sources when read.
   static bool needs_refresh(const ReactiveNode& node) {
-    return node.kind == NodeKind::memo && (node.state != NodeState::clean || node.stale);
+    return node.kind == NodeKind::memo && !node.current();
   }
   static Runtime& create_for_thread();
   void refresh_memo(ReactiveNode& node);
