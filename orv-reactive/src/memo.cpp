@@ -2,7 +2,6 @@
 // source changed, and a recomputed value equal to the old one is no change.
 
 #include <algorithm>
-#include <optional>
 
 #include "orv/reactive/runtime.hpp"
 #include "run_observer.hpp"
@@ -19,7 +18,7 @@ ReactiveId Runtime::create_memo(NodeCode computation,
 }
 
 // The equality test and the old value's destructor are user code: the
-// caller's `InUse` holds the node in place across them. The memo is clean
+// caller's hold keeps the node in place across them. The memo is clean
 // before they run, so a read from them answers the old value instead of
 // computing again. A plain value was stored by the compute step already.
 [[gnu::always_inline]] inline void Runtime::store_memo_value(ReactiveNode& node, StepResult computed) {

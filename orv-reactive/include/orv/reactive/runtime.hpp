@@ -341,24 +341,22 @@ class Runtime {
     current_scope_ = around.scope;
   }
   // Runs `body` with `node` observing and its owner scope current; true when
-  // the node is still alive afterwards. The caller holds the node `InUse`.
+  // the node is still alive afterwards. The caller holds the node in use.
   template <class F>
   bool run_observer(ReactiveNode& node, F&& body);
   template <class F>
   bool run_observer_within(const Surroundings& around, ReactiveNode& node, F&& body);
   template <class F>
   bool run_held(const Surroundings& around, ReactiveNode& node, F&& body);
-  // Marks the node in use for the guard's lifetime, so that it stays in
-  // place; a node removed meanwhile is released when the guard ends.
-  class InUse;
-  // Ends one hold of `node`; the last hold of a removed node releases it.
+  // A hold (`in_use`) keeps a node in place; ends one hold of `node`, and the
+  // last hold of a removed node releases it.
   void drop_hold(ReactiveNode& node) {
     if (--node.in_use == 0 && node.removed) release_removed(node);
   }
   void release_removed(ReactiveNode& node);
   // Stores the value the memo's computation keeps, if it kept one, and
   // stamps the memo; an equal value is no change. The caller holds the node
-  // `InUse`.
+  // in use.
   void store_memo_value(ReactiveNode& node, StepResult computed);
   void mark_from(ReactiveNode& node, NodeState level);
   void mark_behind(ReactiveNode& memo);
