@@ -59,17 +59,11 @@ void Runtime::refresh_memo(ReactiveId id) {
   if (ReactiveNode* node = nodes_.get(id)) refresh_memo(*node);
 }
 
+// The refresh runs code, which may dispose the memo: the read that follows
+// looks it up again.
 ValueCell* Runtime::look_up_and_read_memo(ReactiveId id) {
-  ReactiveNode* node = nodes_.get(id);
-  if (!node) return nullptr;
-  if (needs_refresh(*node)) {
-    refresh_memo(*node);
-    // The refresh ran code, which may have disposed the memo.
-    node = nodes_.get(id);
-    if (!node) return nullptr;
-  }
-  track_read_of(*node);
-  return node->value.get();
+  if (ReactiveNode* node = nodes_.get(id); node && needs_refresh(*node)) refresh_memo(*node);
+  return look_up_and_read(id);
 }
 
 void Runtime::refresh_memo(ReactiveNode& node) {
