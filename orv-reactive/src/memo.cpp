@@ -42,7 +42,7 @@ ReactiveId Runtime::create_memo(NodeCode computation,
   if (!node.code) return;
   StepResult computed = StepResult::unchanged;
   const bool ran = node.owned;
-  if (run_observer_within(around, node, [&] { computed = node.code(MemoStep::compute, node.value); }) && ran)
+  if (run_observer_within<false>(around, node, [&] { computed = node.code(MemoStep::compute, node.value); }) && ran)
     store_memo_value(node, computed);
 }
 

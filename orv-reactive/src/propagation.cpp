@@ -140,16 +140,17 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   node.code = std::move(body);
   node.order = order;
   set_drain_key(node, serial_of(node));
-  run_effect(surroundings(), node);
+  run_effect<false>(surroundings(), node);
   return id;
 }
 
+template <bool kLeave>
 [[gnu::always_inline]] inline void Runtime::run_effect(const Surroundings& around, ReactiveNode& node) {
   if (!node.code) return;
   node.state = NodeState::clean;
   // The body stays in the node while it runs, also if it disposes its own
   // effect. Whether or not the body ran, the run takes a tick of the clock.
-  if (run_held(around, node, [&] { node.code(MemoStep::compute, node.value); })) node.last_run = clock_;
+  if (run_held<kLeave>(around, node, [&] { node.code(MemoStep::compute, node.value); })) node.last_run = clock_;
   ++clock_;
 }
 
@@ -219,6 +220,8 @@ void Runtime::sort_in_drain_order(EffectQueue& ids) {
   }
   if (node->state != NodeState::dirty) [[unlikely]] {
     if (node->state == NodeState::clean) return;
+    // The memos refreshed here compute within the round's surroundings.
+    end_observing(around);
     if (!effect_sources_changed(effect)) {
       if (ReactiveNode* unchanged = effect.get()) unchanged->state = NodeState::clean;
       return;
@@ -226,7 +229,7 @@ void Runtime::sort_in_drain_order(EffectQueue& ids) {
     // Refreshing the sources ran memo code, which may have removed the node.
     if (!effect.get()) return;
   }
-  run_effect(around, *node);
+  run_effect<true>(around, *node);
 }
 
 void Runtime::skip_over_cap(ReactiveNode& effect) {
@@ -265,7 +268,10 @@ void Runtime::run_round(std::uint64_t round) {
         pending_in_order_ = false;
       }
     });
+    // Each run leaves its observer and scope for the next to replace; a
+    // body that faults puts them back itself.
     while (next < end) take_up(around, *next++, round);
+    end_observing(around);
   }
 }
 
@@ -367,7 +373,7 @@ void Runtime::reset_turn_state() {
   pending_.clear();
   observers_.clear();
   pushed_ = 0;
-  observer_ = nullptr;
+  observer_ = &no_observer_;
   current_scope_ = root_scope_;
 }
 

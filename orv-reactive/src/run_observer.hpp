@@ -15,12 +15,16 @@ namespace orv_reactive {
 // state in memory on the common path.
 template <class F>
 [[gnu::always_inline]] inline bool Runtime::run_observer(ReactiveNode& node, F&& body) {
-  return run_observer_within(surroundings(), node, std::forward<F>(body));
+  return run_observer_within<false>(surroundings(), node, std::forward<F>(body));
 }
 
 // As `run_observer`, for a caller that knows what the run replaces: the
 // drain runs its effects one after the other within the same surroundings.
-template <class F>
+// With `kLeave`, a run that ends alive leaves its observer and scope in
+// place for the caller to put back (the drain does so once per round, since
+// the next run replaces them anyway); regions its body left pushed still end
+// with it.
+template <bool kLeave, class F>
 [[gnu::always_inline]] inline bool Runtime::run_observer_within(const Surroundings& around, ReactiveNode& node,
                                                                 F&& body) {
   node.tracked = 0;
@@ -34,21 +38,29 @@ template <class F>
       if (!node.removed) end_tracking(node);
       throw;
     }
-    end_observing(around);
+    if constexpr (kLeave) {
+      if (pushed_ != around.pushed) [[unlikely]]
+        drop_observers_above(around.pushed);
+    } else {
+      end_observing(around);
+    }
   }
-  if (node.removed) [[unlikely]]
+  if (node.removed) [[unlikely]] {
+    // Releasing the node runs destructors, which must not see it observing.
+    if constexpr (kLeave) end_observing(around);
     return false;
+  }
   end_tracking(node);
   return true;
 }
 
 // `run_observer_within` with the node held in use meanwhile.
-template <class F>
+template <bool kLeave, class F>
 [[gnu::always_inline]] inline bool Runtime::run_held(const Surroundings& around, ReactiveNode& node, F&& body) {
   ++node.in_use;
   bool alive;
   try {
-    alive = run_observer_within(around, node, std::forward<F>(body));
+    alive = run_observer_within<kLeave>(around, node, std::forward<F>(body));
   } catch (...) {
     drop_hold(node);
     throw;

@@ -102,6 +102,7 @@ void Runtime::track_read(ReactiveId id) {
 }
 
 void Runtime::link_read(ReactiveNode& source, ReactiveNode& reader) {
+  if (&reader == &no_observer_) return;
   ReactiveNode* found_observer = &reader;
   if (found_observer == &id_observer_) {
     // A reset may have emptied the stack under a run that then went on.

@@ -360,6 +360,25 @@ TEST_F(DrainFaults, AFaultLeavesTheRuntimeUsableAndLosesNothing) {
   EXPECT_EQ(later_runs, 1);
 }
 
+// Effects taken up after others leave no trace of those: a memo that faults
+// while an effect checks it, right after other effects ran, leaves no
+// observer behind.
+TEST_F(DrainFaults, AMemoFaultingAfterOtherRunsLeavesNoObserver) {
+  boom = false;
+  auto checked = Memo<int>::create([this] {
+    if (source.get() > 0) orv::panic("memo fault");
+    return 0;
+  });
+  Effect::create([&] { checked.get(); });
+  source.set(1);
+  EXPECT_EQ(fault_of([&] { rt().drain(); }), "memo fault");
+  EXPECT_EQ(later_runs, 1) << "the effects before the faulting check ran";
+  auto probe = Signal<int>::create(0);
+  probe.get();
+  EXPECT_TRUE(rt().node(probe.id())->subscribers.empty());
+  EXPECT_EQ(rt().current_scope(), scope().id());
+}
+
 TEST_F(DrainFaults, AfterResetLaterWritesStillRunEveryEffect) {
   source.set(1);
   EXPECT_EQ(fault_of([&] { rt().drain(); }), "effect fault");

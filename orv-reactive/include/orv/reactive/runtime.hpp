@@ -159,7 +159,7 @@ class Runtime {
   void push_observer(ReactiveId id) {
     observers_.push_back({id, observer_});
     ++pushed_;
-    observer_ = id.version == 0 ? nullptr : &id_observer_;
+    observer_ = id.version == 0 ? &no_observer_ : &id_observer_;
   }
   // Ends the innermost region pushed above; nothing when there is none.
   void pop_observer() {
@@ -284,7 +284,6 @@ class Runtime {
   // is never its own source, and a removed one has no sources left.
   void track_read_of(ReactiveNode& source) {
     ReactiveNode* observer = observer_;
-    if (!observer) return;
     const std::uint32_t next = observer->tracked;
     if (next < observer->sources.size() && observer->sources[next].node == &source) [[likely]] {
       observer->tracked = next + 1;
@@ -298,7 +297,6 @@ class Runtime {
   // lookup. Null otherwise.
   ReactiveNode* expected_source(ReactiveId id) const {
     ReactiveNode* observer = observer_;
-    if (!observer) return nullptr;
     const std::uint32_t next = observer->tracked;
     if (next >= observer->sources.size()) return nullptr;
     ReactiveNode* source = observer->sources[next].node;
@@ -322,6 +320,8 @@ class Runtime {
   // `read_memo_value` of a memo that is not the observer's next source or
   // needs refreshing; kept out of line so that the common read stays small.
   [[gnu::noinline]] ValueCell* look_up_and_read_memo(ReactiveId id);
+  // With `kLeave`, see `run_observer_within`.
+  template <bool kLeave>
   void run_effect(const Surroundings& around, ReactiveNode& node);
   // Runs the memo's computation and stores the result; the caller holds it.
   void compute_memo(const Surroundings& around, ReactiveNode& node);
@@ -344,9 +344,9 @@ class Runtime {
   // the node is still alive afterwards. The caller holds the node in use.
   template <class F>
   bool run_observer(ReactiveNode& node, F&& body);
-  template <class F>
+  template <bool kLeave, class F>
   bool run_observer_within(const Surroundings& around, ReactiveNode& node, F&& body);
-  template <class F>
+  template <bool kLeave, class F>
   bool run_held(const Surroundings& around, ReactiveNode& node, F&& body);
   // A hold (`in_use`) keeps a node in place; ends one hold of `node`, and the
   // last hold of a removed node releases it.
@@ -374,9 +374,10 @@ class Runtime {
   PagedArena<ReactiveNode> nodes_;
   orv::GenArena<ScopeData> scopes_;
   // The observer stack. Its top is `observer_`: the running memo or effect,
-  // `id_observer_` for an id pushed from outside (looked up on use), or none
-  // for the empty observer. A run keeps the observer it replaces on the call
-  // stack; a region pushed from outside keeps it here.
+  // `id_observer_` for an id pushed from outside (looked up on use), or
+  // `no_observer_` for the empty observer and an empty stack. A run keeps the
+  // observer it replaces on the call stack; a region pushed from outside keeps
+  // it here.
   struct Observer {
     ReactiveId id;
     ReactiveNode* below;
@@ -384,9 +385,11 @@ class Runtime {
   std::vector<Observer> observers_;
   // `observers_.size()`, kept apart: every run compares it.
   std::size_t pushed_ = 0;
-  ReactiveNode* observer_ = nullptr;
-  // Never linked: its empty source list sends every read to `link_read`.
+  ReactiveNode* observer_ = &no_observer_;
+  // Never linked: their empty source lists send every read to `link_read`,
+  // so that a tracked read needs no test for the case without observer.
   ReactiveNode id_observer_;
+  ReactiveNode no_observer_;
   EffectQueue pending_;
   std::vector<OneShot> turn_end_callbacks_;
   ReactiveId root_scope_;
