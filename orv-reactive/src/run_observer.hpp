@@ -66,8 +66,12 @@ template <bool kLeave, class F>
     throw;
   }
   // A node still alive is not released here, whoever else holds it.
-  if (--node.in_use == 0 && !alive) release_removed(node);
-  return alive;
+  if (alive) [[likely]] {
+    node.in_use -= 1;
+    return true;
+  }
+  drop_hold(node);
+  return false;
 }
 
 }  // namespace orv_reactive
