@@ -215,6 +215,7 @@ void Runtime::sort_in_drain_order(EffectQueue& ids) {
   }
   node->queued = false;
   if (++node->round_takes > kRerunCap) [[unlikely]] {
+    end_observing(around);
     skip_over_cap(*node);
     return;
   }
