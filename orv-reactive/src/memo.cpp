@@ -35,15 +35,40 @@ ReactiveId Runtime::create_memo(NodeCode computation,
   ++clock_;
 }
 
-// The caller holds the node in use. Forced inline into the check walk, which
-// computes once per memo it finds changed. A memo whose owner is gone
-// computes nothing and keeps its state and stamps (its sources are unlinked).
-[[gnu::always_inline]] inline void Runtime::compute_memo(const Surroundings& around, ReactiveNode& node) {
-  if (!node.code) return;
-  StepResult computed = StepResult::unchanged;
-  const bool ran = node.owned;
-  if (run_observer_within(around, node, [&] { computed = node.code(MemoStep::compute, node.value); }) && ran)
-    store_memo_value(node, computed);
+// The walk leaves the memo it computed observing and its owner current
+// until the next compute replaces them (no code runs in between), and puts
+// back what it started with before any other code runs: the store step of a
+// value that is not plain, a release, the end of the walk. The caller holds
+// the node in use; `depth` is the walk's depth, published for the code the
+// compute runs. A memo whose owner is gone computes nothing and keeps its
+// state and stamps (its sources are unlinked).
+[[gnu::always_inline]] inline void Runtime::compute_in_walk(const Surroundings& around, ReactiveNode& node,
+                                                             std::uint32_t depth) {
+  if (!node.code) [[unlikely]]
+    return;
+  check_depth_ = depth;
+  node.tracked = 0;
+  if (!node.owned) [[unlikely]] {
+    end_tracking(node);
+    return;
+  }
+  current_scope_ = node.owner;
+  observer_ = &node;
+  StepResult computed;
+  try {
+    computed = node.code(MemoStep::compute, node.value);
+  } catch (...) {
+    end_observing(around);
+    if (!node.removed) end_tracking(node);
+    throw;
+  }
+  if (pushed_ != around.pushed) [[unlikely]]
+    drop_observers_above(around.pushed);
+  if (node.removed) [[unlikely]]
+    return;
+  end_tracking(node);
+  if (computed == StepResult::kept) end_observing(around);
+  store_memo_value(node, computed);
 }
 
 // A memo in state check first refreshes every source, even after a change
@@ -68,11 +93,11 @@ ValueCell* Runtime::look_up_and_read_memo(ReactiveId id) {
 
 void Runtime::refresh_memo(ReactiveNode& node) {
   if (!needs_refresh(node)) return;
-  // This call's frames are `check_stack_[base..]`; the top one's scan
+  // This call's frames are `check_stack_[base..depth)`; the top one's scan
   // position and finding are kept in locals and stored only when the walk
-  // goes down from it. The depth is stored at every change, so that code run
-  // by a compute or a release finds it current; the top frame is found again
-  // after such code, which may have moved the frames.
+  // goes down from it. `check_depth_` is only brought up to `depth` before
+  // code runs (a compute or a release), which may refresh memos of its own
+  // above it and may move the frames: the top frame is found again after.
   const std::uint32_t base = check_depth_;
   std::uint32_t depth = base;
   // Every compute of the walk puts back what the walk started with.
@@ -107,29 +132,35 @@ void Runtime::refresh_memo(ReactiveNode& node) {
       // Every source is current: compute if one changed.
       if (!memo->removed) {
         if (changed) {
-          compute_memo(around, *memo);
+          compute_in_walk(around, *memo, depth);
           top = check_stack_.data() + depth - 1;
         } else {
           memo->state = NodeState::clean;
         }
       }
       ReactiveNode& done = *memo;
-      check_depth_ = --depth;
+      --depth;
       if (depth == base) {
+        check_depth_ = base;
+        end_observing(around);
         drop_hold(done);
         return;
       }
-      const bool done_changed = !done.removed && done.changed_at > top[-1].node->last_run;
-      if (--done.in_use == 0 && done.removed) [[unlikely]] {
-        release_removed(done);
-        top = check_stack_.data() + depth;
-      }
       --top;
+      const bool done_changed = !done.removed && done.changed_at > top->node->last_run;
+      if (--done.in_use == 0 && done.removed) [[unlikely]] {
+        check_depth_ = depth;
+        end_observing(around);
+        release_removed(done);
+        top = check_stack_.data() + depth - 1;
+      }
       memo = top->node;
       next = top->next;
       changed = top->changed || done_changed;
     }
   } catch (...) {
+    end_observing(around);
+    check_depth_ = depth;
     drop_check_frames(base);
     throw;
   }

@@ -323,8 +323,8 @@ class Runtime {
   // needs refreshing; kept out of line so that the common read stays small.
   [[gnu::noinline]] ValueCell* look_up_and_read_memo(ReactiveId id);
   void run_effect(const Surroundings& around, ReactiveNode& node);
-  // Runs the memo's computation and stores the result; the caller holds it.
-  void compute_memo(const Surroundings& around, ReactiveNode& node);
+  // Runs the memo's computation and stores the result, for the check walk.
+  void compute_in_walk(const Surroundings& around, ReactiveNode& node, std::uint32_t depth);
   // Ends the regions that a run left pushed above `depth`. None are left
   // after a reset, or after a run that popped more than it pushed.
   [[gnu::noinline]] void drop_observers_above(std::size_t depth) {
@@ -438,14 +438,13 @@ class Runtime {
   std::vector<CheckFrame> check_stack_;
   std::uint32_t check_depth_ = 0;
   std::uint32_t check_room_ = 0;
-  // Pushes a frame at `depth`, which it moves on (and stores), and answers it.
+  // Pushes a frame at `depth`, which it moves on, and answers it.
   CheckFrame* push_check_frame(ReactiveNode& node, std::uint32_t& depth) {
     if (depth == check_room_) [[unlikely]]
       grow_check_stack();
     ++node.in_use;
-    CheckFrame* frame = check_stack_.data() + depth;
+    CheckFrame* frame = check_stack_.data() + depth++;
     frame->node = &node;
-    check_depth_ = ++depth;
     return frame;
   }
   [[gnu::noinline]] void grow_check_stack();
