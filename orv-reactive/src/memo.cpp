@@ -17,20 +17,26 @@ ReactiveId Runtime::create_memo(NodeCode computation,
   return id;
 }
 
-// The equality test and the old value's destructor are user code: the
-// caller's hold keeps the node in place across them. The memo is clean
-// before they run, so a read from them answers the old value instead of
-// computing again. A plain value was stored by the compute step already.
-[[gnu::always_inline]] inline void Runtime::store_memo_value(ReactiveNode& node, StepResult computed) {
+// Stamps the memo after a compute: the clock ticks only for a change.
+[[gnu::always_inline]] inline void Runtime::stamp_memo(ReactiveNode& node, bool changed) {
   const std::uint64_t now = clock_;
   node.last_run = now;
   node.state = NodeState::clean;
   node.stale = false;
-  if (computed == StepResult::kept) {
-    computed = node.code(MemoStep::store, node.value);
-    if (node.removed) return;
-  }
-  if (computed != StepResult::changed) return;
+  if (!changed) return;
+  node.changed_at = now;
+  clock_ = now + 1;
+}
+
+// The equality test and the old value's destructor are user code, run with
+// what the walk started with observing: the caller's hold keeps the node in
+// place across them. The memo is clean before they run, so a read from them
+// answers the old value instead of computing again.
+void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
+  end_observing(around);
+  const std::uint64_t now = clock_;
+  stamp_memo(node, false);
+  if (node.code(MemoStep::store, node.value) != StepResult::changed || node.removed) return;
   node.changed_at = now;
   ++clock_;
 }
@@ -67,8 +73,10 @@ ReactiveId Runtime::create_memo(NodeCode computation,
   if (node.removed) [[unlikely]]
     return;
   end_tracking(node);
-  if (computed == StepResult::kept) end_observing(around);
-  store_memo_value(node, computed);
+  if (computed == StepResult::kept) [[unlikely]]
+    store_kept_value(around, node);
+  else
+    stamp_memo(node, computed == StepResult::changed);
 }
 
 // A memo in state check first refreshes every source, even after a change
@@ -105,58 +113,60 @@ void Runtime::refresh_memo(ReactiveNode& node) {
   try {
     ReactiveNode* memo = &node;
     CheckFrame* top = push_check_frame(*memo, depth);
-    std::uint32_t next = memo->state == NodeState::check ? 0 : kComputeAtOnce;
-    bool changed = next == kComputeAtOnce;
+    std::uint32_t next = memo->state == NodeState::check ? 0 : kScanDone;
+    bool changed = next == kScanDone;
     for (;;) {
-      // No code runs during the scan, and a removed memo has no sources left.
-      const LinkList& sources = memo->sources;
-      const std::uint64_t last_run = memo->last_run;
-      ReactiveNode* unchecked = nullptr;
-      for (const std::uint32_t size = sources.size(); next < size;) {
-        ReactiveNode& source = *sources[next++].node;
-        if (needs_refresh(source)) {
-          unchecked = &source;
-          break;
+      if (next != kScanDone) {
+        // No code runs during the scan, and a removed memo has no sources
+        // left.
+        const LinkList& sources = memo->sources;
+        const std::uint32_t size = sources.size();
+        const std::uint64_t last_run = memo->last_run;
+        ReactiveNode* unchecked = nullptr;
+        while (next < size) {
+          ReactiveNode& source = *sources[next++].node;
+          if (needs_refresh(source)) {
+            unchecked = &source;
+            break;
+          }
+          changed |= source.changed_at > last_run;
         }
-        changed |= source.changed_at > last_run;
-      }
-      if (unchecked) {
-        top->next = next;
-        top->changed = changed;
-        top = push_check_frame(*unchecked, depth);
-        memo = unchecked;
-        next = memo->state == NodeState::check ? 0 : kComputeAtOnce;
-        changed = next == kComputeAtOnce;
-        continue;
+        if (unchecked) {
+          top->next = next == size ? kScanDone : next;
+          top->changed = changed;
+          top = push_check_frame(*unchecked, depth);
+          memo = unchecked;
+          next = memo->state == NodeState::check ? 0 : kScanDone;
+          changed = next == kScanDone;
+          continue;
+        }
       }
       // Every source is current: compute if one changed.
-      if (!memo->removed) {
+      ReactiveNode& done = *memo;
+      if (!done.removed) {
         if (changed) {
-          compute_in_walk(around, *memo, depth);
+          compute_in_walk(around, done, depth);
           top = check_stack_.data() + depth - 1;
         } else {
-          memo->state = NodeState::clean;
+          done.state = NodeState::clean;
         }
       }
-      ReactiveNode& done = *memo;
-      --depth;
-      if (depth == base) {
+      if (--depth == base) {
         check_depth_ = base;
         end_observing(around);
         drop_hold(done);
         return;
       }
       --top;
-      const bool done_changed = !done.removed && done.changed_at > top->node->last_run;
+      memo = top->node;
+      next = top->next;
+      changed = top->changed || (!done.removed && done.changed_at > memo->last_run);
       if (--done.in_use == 0 && done.removed) [[unlikely]] {
         check_depth_ = depth;
         end_observing(around);
         release_removed(done);
         top = check_stack_.data() + depth - 1;
       }
-      memo = top->node;
-      next = top->next;
-      changed = top->changed || done_changed;
     }
   } catch (...) {
     end_observing(around);

@@ -354,10 +354,11 @@ class Runtime {
     if (--node.in_use == 0 && node.removed) release_removed(node);
   }
   void release_removed(ReactiveNode& node);
-  // Stores the value the memo's computation keeps, if it kept one, and
-  // stamps the memo; an equal value is no change. The caller holds the node
-  // in use.
-  void store_memo_value(ReactiveNode& node, StepResult computed);
+  // Stamps a memo that computed; an equal value is no change.
+  void stamp_memo(ReactiveNode& node, bool changed);
+  // Stores the value the memo's computation kept and stamps the memo. The
+  // caller holds the node in use.
+  [[gnu::noinline]] void store_kept_value(const Surroundings& around, ReactiveNode& node);
   void mark_from(ReactiveNode& node, NodeState level);
   void mark_behind(ReactiveNode& memo);
   void queue_effect(ReactiveNode& effect);
@@ -423,15 +424,15 @@ class Runtime {
   // A memo in `refresh_memo`'s check walk, held in use while its frame is
   // on the stack. A memo in state check scans its sources (`next` indexes
   // those still to check, `changed` tells whether one checked so far
-  // changed); any other computes at once (`next` is `kComputeAtOnce`, past
-  // every source). The top frame's two fields are only written when the
-  // walk goes down from it.
+  // changed); any other computes at once. `next` is `kScanDone` once no
+  // source is left to check. The top frame's two fields are only written
+  // when the walk goes down from it.
   struct CheckFrame {
     ReactiveNode* node;
     std::uint32_t next;
     bool changed;
   };
-  static constexpr std::uint32_t kComputeAtOnce = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kScanDone = 0xFFFFFFFFu;
   // The walk's frames are `check_stack_[0..check_depth_)`; the vector only
   // provides the room (`check_room_` frames), so that a push is a store and a
   // count.
