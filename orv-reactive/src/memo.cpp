@@ -92,11 +92,17 @@ void Runtime::refresh_memo(ReactiveId id) {
   if (ReactiveNode* node = nodes_.get(id)) refresh_memo(*node);
 }
 
-// The refresh runs code, which may dispose the memo: the read that follows
-// looks it up again.
-ValueCell* Runtime::look_up_and_read_memo(ReactiveId id) {
-  if (ReactiveNode* node = nodes_.get(id); node && needs_refresh(*node)) refresh_memo(*node);
-  return look_up_and_read(id);
+// The refresh runs code, which may dispose the memo or unlink it from the
+// observer: the read that follows finds it again.
+ValueCell* Runtime::look_up_and_read_memo(ReactiveId id, ReactiveNode* expected) {
+  ReactiveNode* node = expected ? expected : nodes_.get(id);
+  if (node && needs_refresh(*node)) {
+    refresh_memo(*node);
+    expected = expected_source(id);
+  }
+  if (!expected) return look_up_and_read(id);
+  confirm_expected_source();
+  return expected->value.get();
 }
 
 void Runtime::refresh_memo(ReactiveNode& node) {

@@ -247,7 +247,7 @@ class Runtime {
       confirm_expected_source();
       return source->value.get();
     }
-    return look_up_and_read_memo(id);
+    return look_up_and_read_memo(id, source);
   }
 
   // --- scopes ---
@@ -319,9 +319,10 @@ class Runtime {
   }
   static Runtime& create_for_thread();
   void refresh_memo(ReactiveNode& node);
-  // `read_memo_value` of a memo that is not the observer's next source or
-  // needs refreshing; kept out of line so that the common read stays small.
-  [[gnu::noinline]] ValueCell* look_up_and_read_memo(ReactiveId id);
+  // `read_memo_value` of a memo that is not the observer's next source
+  // (`expected` is null) or needs refreshing; kept out of line so that the
+  // common read stays small.
+  [[gnu::noinline]] ValueCell* look_up_and_read_memo(ReactiveId id, ReactiveNode* expected);
   void run_effect(const Surroundings& around, ReactiveNode& node);
   // Runs the memo's computation and stores the result, for the check walk.
   void compute_in_walk(const Surroundings& around, ReactiveNode& node, std::uint32_t depth);
