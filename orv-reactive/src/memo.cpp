@@ -118,7 +118,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
   const Surroundings around = surroundings();
   try {
     ReactiveNode* memo = &node;
-    CheckFrame* top = push_check_frame(*memo, depth);
+    CheckFrame* top = push_check_frame(*memo, depth, check_stack_.data() + depth);
     std::uint32_t next = memo->state == NodeState::check ? 0 : kScanDone;
     bool changed = next == kScanDone;
     for (;;) {
@@ -140,7 +140,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
         if (unchecked) {
           top->next = next == size ? kScanDone : next;
           top->changed = changed;
-          top = push_check_frame(*unchecked, depth);
+          top = push_check_frame(*unchecked, depth, top + 1);
           memo = unchecked;
           next = memo->state == NodeState::check ? 0 : kScanDone;
           changed = next == kScanDone;
@@ -166,12 +166,17 @@ void Runtime::refresh_memo(ReactiveNode& node) {
       --top;
       memo = top->node;
       next = top->next;
-      changed = top->changed || (!done.removed && done.changed_at > memo->last_run);
-      if (--done.in_use == 0 && done.removed) [[unlikely]] {
-        check_depth_ = depth;
-        end_observing(around);
-        release_removed(done);
-        top = check_stack_.data() + depth - 1;
+      if (!done.removed) [[likely]] {
+        changed = top->changed || done.changed_at > memo->last_run;
+        --done.in_use;
+      } else {
+        changed = top->changed;
+        if (--done.in_use == 0) {
+          check_depth_ = depth;
+          end_observing(around);
+          release_removed(done);
+          top = check_stack_.data() + depth - 1;
+        }
       }
     }
   } catch (...) {
@@ -182,9 +187,10 @@ void Runtime::refresh_memo(ReactiveNode& node) {
   }
 }
 
-void Runtime::grow_check_stack() {
+Runtime::CheckFrame* Runtime::grow_check_stack(std::uint32_t depth) {
   check_stack_.resize(std::max<std::size_t>(1, check_stack_.size() * 2));
   check_room_ = static_cast<std::uint32_t>(check_stack_.size());
+  return check_stack_.data() + depth;
 }
 
 void Runtime::drop_check_frames(std::uint32_t base) {

@@ -440,16 +440,18 @@ class Runtime {
   std::vector<CheckFrame> check_stack_;
   std::uint32_t check_depth_ = 0;
   std::uint32_t check_room_ = 0;
-  // Pushes a frame at `depth`, which it moves on, and answers it.
-  CheckFrame* push_check_frame(ReactiveNode& node, std::uint32_t& depth) {
+  // Pushes a frame at `depth`, which it moves on, and answers it. `frame`
+  // is where the frame goes unless the room must grow first.
+  CheckFrame* push_check_frame(ReactiveNode& node, std::uint32_t& depth, CheckFrame* frame) {
     if (depth == check_room_) [[unlikely]]
-      grow_check_stack();
+      frame = grow_check_stack(depth);
+    ++depth;
     ++node.in_use;
-    CheckFrame* frame = check_stack_.data() + depth++;
     frame->node = &node;
     return frame;
   }
-  [[gnu::noinline]] void grow_check_stack();
+  // Answers where the frame at `depth` goes after growing.
+  [[gnu::noinline]] CheckFrame* grow_check_stack(std::uint32_t depth);
   // Pops the frames above `base`, dropping their holds.
   void drop_check_frames(std::uint32_t base);
 };
