@@ -119,17 +119,19 @@ void Runtime::refresh_memo(ReactiveNode& node) {
   try {
     ReactiveNode* memo = &node;
     CheckFrame* top = push_check_frame(*memo, depth, check_stack_.data() + depth);
-    std::uint32_t next = memo->state == NodeState::check ? 0 : kScanDone;
-    bool changed = next == kScanDone;
+    std::uint32_t next = 0;
+    bool changed = false;
     for (;;) {
-      if (next != kScanDone) {
+      // A memo stays in state check while its frame scans. A compute below
+      // that writes one of its signals marks it dirty, and then it computes
+      // at once, as a dirty memo does.
+      if (memo->state == NodeState::check) {
         // No code runs during the scan, and a removed memo has no sources
         // left.
         const LinkList& sources = memo->sources;
-        const std::uint32_t size = sources.size();
         const std::uint64_t last_run = memo->last_run;
         ReactiveNode* unchecked = nullptr;
-        while (next < size) {
+        for (const std::uint32_t size = sources.size(); next < size;) {
           ReactiveNode& source = *sources[next++].node;
           if (needs_refresh(source)) {
             unchecked = &source;
@@ -138,14 +140,16 @@ void Runtime::refresh_memo(ReactiveNode& node) {
           changed |= source.changed_at > last_run;
         }
         if (unchecked) {
-          top->next = next == size ? kScanDone : next;
+          top->next = next;
           top->changed = changed;
           top = push_check_frame(*unchecked, depth, top + 1);
           memo = unchecked;
-          next = memo->state == NodeState::check ? 0 : kScanDone;
-          changed = next == kScanDone;
+          next = 0;
+          changed = false;
           continue;
         }
+      } else {
+        changed = true;
       }
       // Every source is current: compute if one changed.
       ReactiveNode& done = *memo;

@@ -162,6 +162,23 @@ TEST_F(Memos, AnEqualityTestInACheckWalkSubscribesNoMemo) {
   EXPECT_EQ(rt().node(probe.id())->subscribers.size(), 0u);
 }
 
+// A memo's check finds its signal unchanged, then a memo it goes on to check
+// writes that signal while computing: the write marks the memo dirty, and the
+// check computes it instead of setting it clean with the old value.
+TEST_F(Memos, ASignalWrittenDuringACheckIsSeenByTheMemoChecking) {
+  auto number = Signal<int>::create(0);
+  auto trigger = Signal<int>::create(0);
+  auto writer = Memo<int>::create([&] {
+    if (trigger.get() == 1) number.set(5);
+    return 0;
+  });
+  auto sum = Memo<int>::create([&] { return number.get() + writer.get(); });
+  EXPECT_EQ(sum.get(), 0);
+  trigger.set(1);
+  EXPECT_EQ(sum.get(), 5);
+  EXPECT_EQ(rt().node(sum.id())->state, NodeState::clean);
+}
+
 TEST_F(Memos, FaultsNameTheMemo) {
   Scope inner = Scope::new_child();
   SourceLocation here = SourceLocation::current();

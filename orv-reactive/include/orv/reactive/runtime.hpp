@@ -425,15 +425,13 @@ class Runtime {
   // A memo in `refresh_memo`'s check walk, held in use while its frame is
   // on the stack. A memo in state check scans its sources (`next` indexes
   // those still to check, `changed` tells whether one checked so far
-  // changed); any other computes at once. `next` is `kScanDone` once no
-  // source is left to check. The top frame's two fields are only written
-  // when the walk goes down from it.
+  // changed); any other computes at once. The top frame's two fields are
+  // only written when the walk goes down from it.
   struct CheckFrame {
     ReactiveNode* node;
     std::uint32_t next;
     bool changed;
   };
-  static constexpr std::uint32_t kScanDone = 0xFFFFFFFFu;
   // The walk's frames are `check_stack_[0..check_depth_)`; the vector only
   // provides the room (`check_room_` frames), so that a push is a store and a
   // count.
