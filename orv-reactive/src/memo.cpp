@@ -17,33 +17,51 @@ ReactiveId Runtime::create_memo(NodeCode computation,
   return id;
 }
 
-// The equality test and the old value's destructor are user code: the
-// caller's hold keeps the node in place across them. The memo is clean
-// before they run, so a read from them answers the old value instead of
-// computing again. A plain value was stored by the compute step already.
-[[gnu::always_inline]] inline void Runtime::store_memo_value(ReactiveNode& node, StepResult computed) {
+// Stamps the memo after a compute: the clock ticks only for a change.
+[[gnu::always_inline]] inline void Runtime::stamp_memo(ReactiveNode& node, bool changed) {
   const std::uint64_t now = clock_;
   node.last_run = now;
   node.state = NodeState::clean;
   node.stale = false;
-  if (computed == StepResult::kept) {
-    computed = node.code(MemoStep::store, node.value);
-    if (node.removed) return;
-  }
-  if (computed != StepResult::changed) return;
+  if (!changed) return;
+  node.changed_at = now;
+  clock_ = now + 1;
+}
+
+// The equality test and the old value's destructor are user code, run with
+// what the walk started with observing: the caller's hold keeps the node in
+// place across them. The memo is clean before they run, so a read from them
+// answers the old value instead of computing again.
+void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
+  end_observing(around);
+  const std::uint64_t now = clock_;
+  stamp_memo(node, false);
+  if (node.code(MemoStep::store, node.value) != StepResult::changed || node.removed) return;
   node.changed_at = now;
   ++clock_;
 }
 
-// The caller holds the node in use. Forced inline into the check walk, which
-// computes once per memo it finds changed. A memo whose owner is gone
-// computes nothing and keeps its state and stamps (its sources are unlinked).
-[[gnu::always_inline]] inline void Runtime::compute_memo(const Surroundings& around, ReactiveNode& node) {
-  if (!node.code) return;
+// The walk leaves the memo it computed observing and its owner current
+// until the next compute replaces them (no code runs in between), and puts
+// back what it started with before any other code runs: the store step of a
+// value that is not plain, a release, the end of the walk. The caller holds
+// the node in use; `depth` is the walk's depth, published for the code the
+// compute runs. A memo whose owner is gone computes nothing and keeps its
+// state and stamps (its sources are unlinked).
+[[gnu::always_inline]] inline void Runtime::compute_in_walk(const Surroundings& around, ReactiveNode& node,
+                                                             std::uint32_t depth) {
+  if (!node.code) [[unlikely]]
+    return;
+  check_depth_ = depth;
   StepResult computed = StepResult::unchanged;
   const bool ran = node.owned;
-  if (run_observer_within<false>(around, node, [&] { computed = node.code(MemoStep::compute, node.value); }) && ran)
-    store_memo_value(node, computed);
+  if (!run_observer_within<true>(around, node, [&] { computed = node.code(MemoStep::compute, node.value); }) ||
+      !ran) [[unlikely]]
+    return;
+  if (computed == StepResult::kept) [[unlikely]]
+    store_kept_value(around, node);
+  else
+    stamp_memo(node, computed == StepResult::changed);
 }
 
 // A memo in state check first refreshes every source, even after a change
@@ -59,85 +77,109 @@ void Runtime::refresh_memo(ReactiveId id) {
   if (ReactiveNode* node = nodes_.get(id)) refresh_memo(*node);
 }
 
-// The refresh runs code, which may dispose the memo: the read that follows
-// looks it up again.
-ValueCell* Runtime::look_up_and_read_memo(ReactiveId id) {
-  if (ReactiveNode* node = nodes_.get(id); node && needs_refresh(*node)) refresh_memo(*node);
-  return look_up_and_read(id);
+// The refresh runs code, which may dispose the memo or unlink it from the
+// observer: the read that follows finds it again.
+ValueCell* Runtime::look_up_and_read_memo(ReactiveId id, ReactiveNode* expected) {
+  ReactiveNode* node = expected ? expected : nodes_.get(id);
+  if (node && needs_refresh(*node)) {
+    refresh_memo(*node);
+    expected = expected_source(id);
+  }
+  if (!expected) return look_up_and_read(id);
+  confirm_expected_source();
+  return expected->value.get();
 }
 
 void Runtime::refresh_memo(ReactiveNode& node) {
   if (!needs_refresh(node)) return;
-  // This call's frames are `check_stack_[base..]`; the top one's scan
+  // This call's frames are `check_stack_[base..depth)`; the top one's scan
   // position and finding are kept in locals and stored only when the walk
-  // goes down from it. The depth is stored at every change, so that code run
-  // by a compute or a release finds it current; the top frame is found again
-  // after such code, which may have moved the frames.
+  // goes down from it. `check_depth_` is only brought up to `depth` before
+  // code runs (a compute or a release), which may refresh memos of its own
+  // above it and may move the frames: the top frame is found again after.
   const std::uint32_t base = check_depth_;
   std::uint32_t depth = base;
   // Every compute of the walk puts back what the walk started with.
   const Surroundings around = surroundings();
   try {
     ReactiveNode* memo = &node;
-    CheckFrame* top = push_check_frame(*memo, depth);
-    std::uint32_t next = memo->state == NodeState::check ? 0 : kComputeAtOnce;
-    bool changed = next == kComputeAtOnce;
+    CheckFrame* top = push_check_frame(*memo, depth, check_stack_.data() + depth);
+    std::uint32_t next = 0;
+    bool changed = false;
     for (;;) {
-      // No code runs during the scan, and a removed memo has no sources left.
-      const LinkList& sources = memo->sources;
-      const std::uint64_t last_run = memo->last_run;
-      ReactiveNode* unchecked = nullptr;
-      for (const std::uint32_t size = sources.size(); next < size;) {
-        ReactiveNode& source = *sources[next++].node;
-        if (needs_refresh(source)) {
-          unchecked = &source;
-          break;
+      // A memo stays in state check while its frame scans. A compute below
+      // that writes one of its signals marks it dirty, and then it computes
+      // at once, as a dirty memo does.
+      if (memo->state == NodeState::check) {
+        // No code runs during the scan, and a removed memo has no sources
+        // left.
+        const LinkList& sources = memo->sources;
+        const std::uint64_t last_run = memo->last_run;
+        ReactiveNode* unchecked = nullptr;
+        for (const std::uint32_t size = sources.size(); next < size;) {
+          ReactiveNode& source = *sources[next++].node;
+          if (needs_refresh(source)) {
+            unchecked = &source;
+            break;
+          }
+          changed |= source.changed_at > last_run;
         }
-        changed |= source.changed_at > last_run;
-      }
-      if (unchecked) {
-        top->next = next;
-        top->changed = changed;
-        top = push_check_frame(*unchecked, depth);
-        memo = unchecked;
-        next = memo->state == NodeState::check ? 0 : kComputeAtOnce;
-        changed = next == kComputeAtOnce;
-        continue;
+        if (unchecked) {
+          top->next = next;
+          top->changed = changed;
+          top = push_check_frame(*unchecked, depth, top + 1);
+          memo = unchecked;
+          next = 0;
+          changed = false;
+          continue;
+        }
+      } else {
+        changed = true;
       }
       // Every source is current: compute if one changed.
-      if (!memo->removed) {
+      ReactiveNode& done = *memo;
+      if (!done.removed) {
         if (changed) {
-          compute_memo(around, *memo);
+          compute_in_walk(around, done, depth);
           top = check_stack_.data() + depth - 1;
         } else {
-          memo->state = NodeState::clean;
+          done.state = NodeState::clean;
         }
       }
-      ReactiveNode& done = *memo;
-      check_depth_ = --depth;
-      if (depth == base) {
+      if (--depth == base) {
+        check_depth_ = base;
+        end_observing(around);
         drop_hold(done);
         return;
-      }
-      const bool done_changed = !done.removed && done.changed_at > top[-1].node->last_run;
-      if (--done.in_use == 0 && done.removed) [[unlikely]] {
-        release_removed(done);
-        top = check_stack_.data() + depth;
       }
       --top;
       memo = top->node;
       next = top->next;
-      changed = top->changed || done_changed;
+      if (!done.removed) [[likely]] {
+        changed = top->changed || done.changed_at > memo->last_run;
+        --done.in_use;
+      } else {
+        changed = top->changed;
+        if (--done.in_use == 0) {
+          check_depth_ = depth;
+          end_observing(around);
+          release_removed(done);
+          top = check_stack_.data() + depth - 1;
+        }
+      }
     }
   } catch (...) {
+    end_observing(around);
+    check_depth_ = depth;
     drop_check_frames(base);
     throw;
   }
 }
 
-void Runtime::grow_check_stack() {
+Runtime::CheckFrame* Runtime::grow_check_stack(std::uint32_t depth) {
   check_stack_.resize(std::max<std::size_t>(1, check_stack_.size() * 2));
   check_room_ = static_cast<std::uint32_t>(check_stack_.size());
+  return check_stack_.data() + depth;
 }
 
 void Runtime::drop_check_frames(std::uint32_t base) {

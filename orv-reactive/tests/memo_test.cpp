@@ -132,6 +132,53 @@ TEST_F(Memos, WithReadsTheValueInPlace) {
   EXPECT_EQ(copies, 1);
 }
 
+// A check walk computes memo after memo without putting back the reader in
+// between; code of a value's own (its equality test) still runs with what
+// the walk started with observing, so its reads subscribe no memo.
+TEST_F(Memos, AnEqualityTestInACheckWalkSubscribesNoMemo) {
+  struct Probed {
+    int value;
+    Signal<int> probe;
+    bool operator==(const Probed& other) const {
+      (void)probe.get();
+      return value == other.value;
+    }
+  };
+  auto source = Signal<int>::create(0);
+  auto probe = Signal<int>::create(0);
+  int bottom_computes = 0;
+  auto bottom = Memo<int>::create([&] {
+    ++bottom_computes;
+    return source.get();
+  });
+  auto middle = Memo<Probed>::create([&] { return Probed{bottom.get() / 2, probe}; });
+  auto top = Memo<int>::create([&] { return middle.get().value; });
+  EXPECT_EQ(top.get(), 0);
+  source.set(2);
+  EXPECT_EQ(top.get(), 1) << "the walk compared and stored the new value";
+  probe.set(1);
+  EXPECT_EQ(top.get(), 1);
+  EXPECT_EQ(bottom_computes, 2) << "the probe read by the equality test is no source of the walk's memos";
+  EXPECT_EQ(rt().node(probe.id())->subscribers.size(), 0u);
+}
+
+// A memo's check finds its signal unchanged, then a memo it goes on to check
+// writes that signal while computing: the write marks the memo dirty, and the
+// check computes it instead of setting it clean with the old value.
+TEST_F(Memos, ASignalWrittenDuringACheckIsSeenByTheMemoChecking) {
+  auto number = Signal<int>::create(0);
+  auto trigger = Signal<int>::create(0);
+  auto writer = Memo<int>::create([&] {
+    if (trigger.get() == 1) number.set(5);
+    return 0;
+  });
+  auto sum = Memo<int>::create([&] { return number.get() + writer.get(); });
+  EXPECT_EQ(sum.get(), 0);
+  trigger.set(1);
+  EXPECT_EQ(sum.get(), 5);
+  EXPECT_EQ(rt().node(sum.id())->state, NodeState::clean);
+}
+
 TEST_F(Memos, FaultsNameTheMemo) {
   Scope inner = Scope::new_child();
   SourceLocation here = SourceLocation::current();

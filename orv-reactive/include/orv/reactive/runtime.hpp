@@ -247,7 +247,7 @@ class Runtime {
       confirm_expected_source();
       return source->value.get();
     }
-    return look_up_and_read_memo(id);
+    return look_up_and_read_memo(id, source);
   }
 
   // --- scopes ---
@@ -317,14 +317,15 @@ class Runtime {
   }
   static Runtime& create_for_thread();
   void refresh_memo(ReactiveNode& node);
-  // `read_memo_value` of a memo that is not the observer's next source or
-  // needs refreshing; kept out of line so that the common read stays small.
-  [[gnu::noinline]] ValueCell* look_up_and_read_memo(ReactiveId id);
+  // `read_memo_value` of a memo that is not the observer's next source
+  // (`expected` is null) or needs refreshing; kept out of line so that the
+  // common read stays small.
+  [[gnu::noinline]] ValueCell* look_up_and_read_memo(ReactiveId id, ReactiveNode* expected);
   // With `kLeave`, see `run_observer_within`.
   template <bool kLeave>
   void run_effect(const Surroundings& around, ReactiveNode& node);
-  // Runs the memo's computation and stores the result; the caller holds it.
-  void compute_memo(const Surroundings& around, ReactiveNode& node);
+  // Runs the memo's computation and stores the result, for the check walk.
+  void compute_in_walk(const Surroundings& around, ReactiveNode& node, std::uint32_t depth);
   // Ends the regions that a run left pushed above `depth`. None are left
   // after a reset, or after a run that popped more than it pushed.
   [[gnu::noinline]] void drop_observers_above(std::size_t depth) {
@@ -354,10 +355,11 @@ class Runtime {
     if (--node.in_use == 0 && node.removed) release_removed(node);
   }
   void release_removed(ReactiveNode& node);
-  // Stores the value the memo's computation keeps, if it kept one, and
-  // stamps the memo; an equal value is no change. The caller holds the node
-  // in use.
-  void store_memo_value(ReactiveNode& node, StepResult computed);
+  // Stamps a memo that computed; an equal value is no change.
+  void stamp_memo(ReactiveNode& node, bool changed);
+  // Stores the value the memo's computation kept and stamps the memo. The
+  // caller holds the node in use.
+  [[gnu::noinline]] void store_kept_value(const Surroundings& around, ReactiveNode& node);
   void mark_from(ReactiveNode& node, NodeState level);
   void mark_behind(ReactiveNode& memo);
   void queue_effect(ReactiveNode& effect);
@@ -426,32 +428,31 @@ class Runtime {
   // A memo in `refresh_memo`'s check walk, held in use while its frame is
   // on the stack. A memo in state check scans its sources (`next` indexes
   // those still to check, `changed` tells whether one checked so far
-  // changed); any other computes at once (`next` is `kComputeAtOnce`, past
-  // every source). The top frame's two fields are only written when the
-  // walk goes down from it.
+  // changed); any other computes at once. The top frame's two fields are
+  // only written when the walk goes down from it.
   struct CheckFrame {
     ReactiveNode* node;
     std::uint32_t next;
     bool changed;
   };
-  static constexpr std::uint32_t kComputeAtOnce = 0xFFFFFFFFu;
   // The walk's frames are `check_stack_[0..check_depth_)`; the vector only
   // provides the room (`check_room_` frames), so that a push is a store and a
   // count.
   std::vector<CheckFrame> check_stack_;
   std::uint32_t check_depth_ = 0;
   std::uint32_t check_room_ = 0;
-  // Pushes a frame at `depth`, which it moves on (and stores), and answers it.
-  CheckFrame* push_check_frame(ReactiveNode& node, std::uint32_t& depth) {
+  // Pushes a frame at `depth`, which it moves on, and answers it. `frame`
+  // is where the frame goes unless the room must grow first.
+  CheckFrame* push_check_frame(ReactiveNode& node, std::uint32_t& depth, CheckFrame* frame) {
     if (depth == check_room_) [[unlikely]]
-      grow_check_stack();
+      frame = grow_check_stack(depth);
+    ++depth;
     ++node.in_use;
-    CheckFrame* frame = check_stack_.data() + depth;
     frame->node = &node;
-    check_depth_ = ++depth;
     return frame;
   }
-  [[gnu::noinline]] void grow_check_stack();
+  // Answers where the frame at `depth` goes after growing.
+  [[gnu::noinline]] CheckFrame* grow_check_stack(std::uint32_t depth);
   // Pops the frames above `base`, dropping their holds.
   void drop_check_frames(std::uint32_t base);
 };
