@@ -164,7 +164,9 @@ void Runtime::refresh_memo(ReactiveNode& node) {
           check_depth_ = depth;
           end_observing(around);
           release_removed(done);
+          // The release may have rewound this frame's scan.
           top = check_stack_.data() + depth - 1;
+          next = top->next;
         }
       }
     }
@@ -180,6 +182,15 @@ Runtime::CheckFrame* Runtime::grow_check_stack(std::uint32_t depth) {
   check_stack_.resize(std::max<std::size_t>(1, check_stack_.size() * 2));
   check_room_ = static_cast<std::uint32_t>(check_stack_.size());
   return check_stack_.data() + depth;
+}
+
+// A frame that scanned past `index` would miss the source moved there; the
+// sources before it are current, so scanning from there finds nothing twice.
+void Runtime::rewind_scans_of(const ReactiveNode& observer, std::uint32_t index) {
+  for (std::uint32_t i = 0; i < check_depth_; ++i) {
+    CheckFrame& frame = check_stack_[i];
+    if (frame.node == &observer && frame.next > index) frame.next = index;
+  }
 }
 
 void Runtime::drop_check_frames(std::uint32_t base) {

@@ -159,18 +159,25 @@ template <bool kLeave>
 bool Runtime::effect_sources_changed(NodeRef effect) {
   const ReactiveNode* node = effect.node;
   const std::uint64_t last_run = node->last_run;
-  for (std::size_t i = 0; i < node->sources.size(); ++i) {
+  for (std::size_t i = 0; i < node->sources.size();) {
     ReactiveNode* source = node->sources[i].node;
     // Only a memo that needs refreshing runs code; then both nodes are
-    // checked again.
+    // checked again, and a list that code reordered is scanned again from
+    // its start (the sources before are current and unchanged).
     if (needs_refresh(*source)) {
       const NodeRef refreshed{source, source->version};
+      const std::uint64_t moves = source_moves_;
       refresh_memo(*source);
       if (!effect.get()) return false;
+      if (source_moves_ != moves) {
+        i = 0;
+        continue;
+      }
       source = refreshed.get();
       if (!source) continue;
     }
     if (source->changed_at > last_run) return true;
+    ++i;
   }
   return false;
 }

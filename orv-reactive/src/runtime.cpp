@@ -179,6 +179,8 @@ void Runtime::unlink_source(ReactiveNode& observer, std::size_t index) {
   if (index == observer.sources.size()) return;
   observer.sources[index] = moved;
   moved.node->subscribers[moved.mirror].mirror = static_cast<std::uint32_t>(index);
+  ++source_moves_;
+  if (observer.in_use > 0) rewind_scans_of(observer, static_cast<std::uint32_t>(index));
 }
 
 void Runtime::clear_sources(ReactiveId id) {

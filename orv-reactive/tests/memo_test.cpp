@@ -386,5 +386,45 @@ TEST_F(Memos, AChainDisposedDuringACheckWalkIsLeftSafely) {
   EXPECT_EQ(runs, 1) << "the effect lost its source with the chain";
 }
 
+// A compute on a check walk that disposes a source the reader already
+// checked moves the reader's last source into the checked part of its list.
+// The reader and an effect checking the same sources must still see that
+// source change.
+class SourceDisposedMidCheck : public ReactiveTest {
+ protected:
+  Scope first_scope = Scope::new_child();
+  Signal<int> first = with_scope(first_scope, [] { return Signal<int>::create(1); });
+  Signal<int> dispose_first = Signal<int>::create(0);
+  Signal<int> last_input = Signal<int>::create(0);
+  // Unchanged by its compute, which disposes `first`.
+  Memo<int> disposer = Memo<int>::create([this] {
+    if (dispose_first.get() > 0) first_scope.dispose();
+    return 0;
+  });
+  Memo<int> last = Memo<int>::create([this] { return last_input.get(); });
+  // Reads `first`, `disposer` and `last`, in that order.
+  int sum() const { return first.try_get().value_or(0) + disposer.get() + last.get(); }
+  void write_both() {
+    batch([this] {
+      dispose_first.set(1);
+      last_input.set(5);
+    });
+  }
+};
+
+TEST_F(SourceDisposedMidCheck, TheMemoStillSeesItsLastSourceChange) {
+  auto reader = Memo<int>::create([this] { return sum(); });
+  EXPECT_EQ(reader.get(), 1);
+  write_both();
+  EXPECT_EQ(reader.get(), 5);
+}
+
+TEST_F(SourceDisposedMidCheck, TheEffectStillSeesItsLastSourceChange) {
+  std::vector<int> seen;
+  Effect::create([&] { seen.push_back(sum()); });
+  write_both();
+  EXPECT_EQ(seen, (std::vector{1, 5}));
+}
+
 }  // namespace
 }  // namespace orv_reactive::testing

@@ -455,6 +455,15 @@ class Runtime {
   [[gnu::noinline]] CheckFrame* grow_check_stack(std::uint32_t depth);
   // Pops the frames above `base`, dropping their holds.
   void drop_check_frames(std::uint32_t base);
+  // Unlinks that moved a source to another place in its observer's list (a
+  // removal swaps the last source into the gap). A loop over an effect's
+  // sources that lets code run between its steps, which may dispose nodes,
+  // starts over when this changed meanwhile; the check walk's frames are
+  // rewound instead (`rewind_scans_of`).
+  std::uint64_t source_moves_ = 0;
+  // Check frames of `observer` that scanned past `index`, where a source was
+  // moved, scan again from there.
+  [[gnu::noinline]] void rewind_scans_of(const ReactiveNode& observer, std::uint32_t index);
 };
 
 namespace detail {
