@@ -5,21 +5,17 @@
 
 namespace orv_reactive {
 
-// Runs `body` with `node` observing and its owner current. The
-// sources of the last run that this run does not read are unlinked
-// afterwards, also when the body faults; an owner that is gone runs nothing
-// and unlinks them all. The caller's hold keeps the node in place while the
-// body runs, also when the body disposes it. Forced inline: its
+// Runs `body` with `node` observing and its owner current, for a caller
+// that knows what the run replaces (`around`): the drain runs its effects,
+// and a check walk its computes, one after the other within the same
+// surroundings. The sources of the last run that this run does not read are
+// unlinked afterwards, also when the body faults; an owner that is gone runs
+// nothing and unlinks them all. The caller's hold keeps the node in place
+// while the body runs, also when the body disposes it. Forced inline: its
 // bookkeeping costs less than a call of its own. The unwinding path is
 // spelled out rather than left to guard objects, which would keep their
 // state in memory on the common path.
-template <class F>
-[[gnu::always_inline]] inline bool Runtime::run_observer(ReactiveNode& node, F&& body) {
-  return run_observer_within<false>(surroundings(), node, std::forward<F>(body));
-}
-
-// As `run_observer`, for a caller that knows what the run replaces: the
-// drain runs its effects one after the other within the same surroundings.
+//
 // With `kLeave`, a run that ends alive leaves its observer and scope in
 // place for the caller to put back (the drain does so once per round, since
 // the next run replaces them anyway); regions its body left pushed still end

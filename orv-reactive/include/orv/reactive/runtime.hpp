@@ -341,10 +341,9 @@ class Runtime {
     observer_ = around.observer;
     current_scope_ = around.scope;
   }
-  // Runs `body` with `node` observing and its owner scope current; true when
-  // the node is still alive afterwards. The caller holds the node in use.
-  template <class F>
-  bool run_observer(ReactiveNode& node, F&& body);
+  // Runs `body` with `node` observing and its owner scope current, within
+  // `around`; true when the node is still alive afterwards. The caller holds
+  // the node in use.
   template <bool kLeave, class F>
   bool run_observer_within(const Surroundings& around, ReactiveNode& node, F&& body);
   template <bool kLeave, class F>
