@@ -3,15 +3,23 @@
 #include "orv/base/panic.hpp"
 
 namespace orv_reactive::detail {
+namespace {
 
-void fault_disposed_signal(const SourceLocation& created_at) {
+[[noreturn]] void fault_disposed_signal(const SourceLocation& created_at) {
   orv::panic("orv-reactive: read of disposed Signal created at " + format_location(created_at) +
              " (use try_with in closures that can outlive their scope)");
 }
 
-void fault_read_during_write(const SourceLocation& created_at) {
+[[noreturn]] void fault_read_during_write(const SourceLocation& created_at) {
   orv::panic("orv-reactive: read of the Signal created at " + format_location(created_at) +
              " while it is held for writing (inside its own update closure)");
+}
+
+}  // namespace
+
+void fault_signal_read(const ValueCell* cell, const SourceLocation& created_at) {
+  if (cell && cell->read_count() < 0) fault_read_during_write(created_at);
+  fault_disposed_signal(created_at);
 }
 
 void fault_write_during_read() {

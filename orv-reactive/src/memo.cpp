@@ -50,8 +50,6 @@ void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
 // state and stamps (its sources are unlinked).
 [[gnu::always_inline]] inline void Runtime::compute_in_walk(const Surroundings& around, ReactiveNode& node,
                                                              std::uint32_t depth) {
-  if (!node.code) [[unlikely]]
-    return;
   check_depth_ = depth;
   StepResult computed = StepResult::unchanged;
   const bool ran = node.owned;
@@ -83,10 +81,10 @@ ValueCell* Runtime::look_up_and_read_memo(ReactiveId id, ReactiveNode* expected)
   ReactiveNode* node = expected ? expected : nodes_.get(id);
   if (node && needs_refresh(*node)) {
     refresh_memo(*node);
-    expected = expected_source(id);
+    expected = expected_source(*observer_, id);
   }
   if (!expected) return look_up_and_read(id);
-  confirm_expected_source();
+  ++observer_->tracked;
   return expected->value.get();
 }
 

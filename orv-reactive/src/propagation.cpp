@@ -31,6 +31,7 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
 }
 
 void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
+  if (level == NodeState::clean) return;
   if (ReactiveNode* node = nodes_.get(id)) mark_from(*node, level);
 }
 
@@ -44,7 +45,7 @@ void Runtime::queue_effect(ReactiveNode& effect) {
   const bool first = pending_.empty();
   pending_in_order_ = (first || pending_in_order_) & (key > (first ? 0 : last_queued_));
   last_queued_ = key;
-  pending_.push_back({&effect, effect.version});
+  pending_.push_back(&effect);
 }
 
 // Depth first, so that the direct subscribers are queued in list order,
@@ -52,27 +53,32 @@ void Runtime::queue_effect(ReactiveNode& effect) {
 // queue already sorted. Marking runs no user code, so node pointers stay
 // valid throughout. The direct subscribers of a signal are mostly effects:
 // they go straight into room made for all of them, with the order check in
-// locals, while memos hand over to `mark_behind`.
+// locals, while memos hand over to `mark_behind`. `level` is above clean.
 void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
   const LinkList& direct = changed.subscribers;
   bool in_order = pending_.empty() || pending_in_order_;
   std::uint64_t last = pending_.empty() ? 0 : last_queued_;
-  NodeRef* out = pending_.make_room(direct.size());
+  ReactiveNode** out = pending_.make_room(direct.size());
+  // Serials are unique, so only keys of 0 fail the order test without
+  // cause; the drain then checks the order.
+  auto queue = [&](ReactiveNode& effect) {
+    const std::uint64_t key = effect.drain_key;
+    in_order &= key > last;
+    last = key;
+    *out++ = &effect;
+  };
   const Link* const end = direct.end();
   for (const Link* link = direct.begin(); link != end; ++link) {
     ReactiveNode* node = link->node;
-    if (node->state >= level) continue;
-    node->state = level;
-    if (node->kind == NodeKind::effect) {
-      if (node->queued) continue;
-      node->queued = true;
-      const std::uint64_t key = node->drain_key;
-      // Serials are unique, so only keys of 0 fail here without cause; the
-      // drain then checks the order.
-      in_order &= key > last;
-      last = key;
-      *out++ = {node, node->version};
-    } else if (node->kind == NodeKind::memo) {
+    if (!node->resting_effect()) [[unlikely]] {
+      if (node->state >= level) continue;
+      node->state = level;
+      if (node->kind != NodeKind::memo) {
+        if (node->queued) continue;
+        node->queued = true;
+        queue(*node);
+        continue;
+      }
       pending_.keep_until(out);
       pending_in_order_ = in_order;
       last_queued_ = last;
@@ -80,7 +86,11 @@ void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
       in_order = pending_.empty() || pending_in_order_;
       last = pending_.empty() ? 0 : last_queued_;
       out = pending_.make_room(end - link - 1);
+      continue;
     }
+    node->state = level;
+    node->queued = true;
+    queue(*node);
   }
   pending_.keep_until(out);
   pending_in_order_ = in_order;
@@ -146,7 +156,6 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
 
 template <bool kLeave>
 [[gnu::always_inline]] inline void Runtime::run_effect(const Surroundings& around, ReactiveNode& node) {
-  if (!node.code) return;
   node.state = NodeState::clean;
   // The body stays in the node while it runs, also if it disposes its own
   // effect. Whether or not the body ran, the run takes a tick of the clock.
@@ -184,9 +193,9 @@ bool Runtime::effect_sources_changed(NodeRef effect) {
 
 void Runtime::sort_in_drain_order(EffectQueue& ids) {
   auto key_of = [&](std::uint32_t position) {
-    const ReactiveNode* node = ids[position].get();
-    return node ? OrderKey{false, node->order, node->depth, serial_of(*node), position, ids[position]}
-                : OrderKey{true, EffectOrder::late, 0, 0, position, ids[position]};
+    ReactiveNode* node = ids[position];
+    return !node->removed ? OrderKey{false, node->order, node->depth, serial_of(*node), position, node}
+                          : OrderKey{true, EffectOrder::late, 0, 0, position, node};
   };
   // The position breaks every tie, so the sort is stable; gone ids keep
   // their relative order after all live ones.
@@ -212,32 +221,35 @@ void Runtime::sort_in_drain_order(EffectQueue& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = order_keys_[i].effect;
 }
 
-[[gnu::always_inline]] inline void Runtime::take_up(const Surroundings& around, NodeRef effect,
+[[gnu::always_inline]] inline void Runtime::take_up(const Surroundings& around, ReactiveNode& node,
                                                     std::uint64_t round) {
-  ReactiveNode* node = effect.get();
-  if (!node) return;
-  if (node->round_seen != static_cast<std::uint32_t>(round)) {
-    node->round_seen = static_cast<std::uint32_t>(round);
-    node->round_takes = 0;
-  }
-  node->queued = false;
-  if (++node->round_takes > kRerunCap) [[unlikely]] {
-    end_observing(around);
-    skip_over_cap(*node);
+  if (node.removed) [[unlikely]] {
+    dequeue_removed(node);
     return;
   }
-  if (node->state != NodeState::dirty) [[unlikely]] {
-    if (node->state == NodeState::clean) return;
-    // The memos refreshed here compute within the round's surroundings.
+  if (node.round_seen != static_cast<std::uint32_t>(round)) {
+    node.round_seen = static_cast<std::uint32_t>(round);
+    node.round_takes = 0;
+  }
+  node.queued = false;
+  if (++node.round_takes > kRerunCap) [[unlikely]] {
     end_observing(around);
+    skip_over_cap(node);
+    return;
+  }
+  if (node.state != NodeState::dirty) [[unlikely]] {
+    if (node.state == NodeState::clean) return;
+    // The memos refreshed here compute within the round's surroundings, and
+    // may dispose the effect.
+    end_observing(around);
+    const NodeRef effect{&node, node.version};
     if (!effect_sources_changed(effect)) {
       if (ReactiveNode* unchanged = effect.get()) unchanged->state = NodeState::clean;
       return;
     }
-    // Refreshing the sources ran memo code, which may have removed the node.
     if (!effect.get()) return;
   }
-  run_effect<true>(around, *node);
+  run_effect<true>(around, node);
 }
 
 void Runtime::skip_over_cap(ReactiveNode& effect) {
@@ -265,8 +277,8 @@ void Runtime::run_round(std::uint64_t round) {
     if (taken.empty()) return;
     if (!std::exchange(pending_in_order_, true)) sort_in_drain_order(taken);
     // Only this loop touches `taken` until the round ends.
-    const NodeRef* next = taken.begin();
-    const NodeRef* const end = taken.end();
+    ReactiveNode* const* next = taken.begin();
+    ReactiveNode* const* const end = taken.end();
     // When a body faults, the effects not yet taken up go back to the front
     // of the queue with their flags, so nothing is lost if the runtime is
     // used again without a reset.
@@ -278,7 +290,7 @@ void Runtime::run_round(std::uint64_t round) {
     });
     // Each run leaves its observer and scope for the next to replace; a
     // body that faults puts them back itself.
-    while (next < end) take_up(around, *next++, round);
+    while (next < end) take_up(around, **next++, round);
     end_observing(around);
   }
 }
@@ -337,7 +349,8 @@ std::vector<OneShot> Runtime::take_turn_end_callbacks() {
 std::vector<ReactiveId> Runtime::pending() const {
   std::vector<ReactiveId> ids;
   ids.reserve(pending_.size());
-  for (NodeRef effect : pending_) ids.push_back(effect.id());
+  for (const ReactiveNode* effect : pending_)
+    if (!effect->removed) ids.push_back({effect->index, effect->version});
   return ids;
 }
 
@@ -372,10 +385,12 @@ void Runtime::reset_turn_state() {
   flush_scheduled_ = false;
   batch_depth_ = 0;
   std::vector<OneShot> dropped = std::exchange(turn_end_callbacks_, {});
-  for (NodeRef effect : pending_) {
-    if (ReactiveNode* node = effect.get()) {
-      node->queued = false;
-      set_clean_unrun(*node);
+  for (ReactiveNode* effect : pending_) {
+    if (effect->removed) {
+      dequeue_removed(*effect);
+    } else {
+      effect->queued = false;
+      set_clean_unrun(*effect);
     }
   }
   pending_.clear();

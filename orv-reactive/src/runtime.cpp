@@ -17,6 +17,11 @@ static_assert(offsetof(ReactiveNode, stale) == offsetof(ReactiveNode, state) + 1
                   static_cast<int>(NodeState::clean) == 0,
               "a clean node that is not stale has two zero bytes there");
 
+static_assert(std::endian::native == std::endian::little && offsetof(ReactiveNode, kind) == 0 &&
+                  offsetof(ReactiveNode, state) == 1 && offsetof(ReactiveNode, queued) == 4 &&
+                  static_cast<int>(NodeKind::effect) == ReactiveNode::kRestingBits,
+              "a resting effect's kind, state and queued flag lie where its mask says");
+
 namespace {
 
 enum class SlotState : std::uint8_t { not_created, alive, torn_down };

@@ -36,6 +36,10 @@ void Runtime::remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard) {
     return;
   }
   graveyard.push_back(std::move(*node));
+  if (node->queued) {
+    node->removed = true;
+    return;
+  }
   nodes_.release(id.index);
 }
 
@@ -43,7 +47,12 @@ void Runtime::release_removed(ReactiveNode& node) {
   // Released once the arena is consistent again: destructors may use the
   // runtime.
   ReactiveNode gone = std::move(node);
-  nodes_.release(node.index);
+  if (!node.queued) nodes_.release(node.index);
+}
+
+void Runtime::dequeue_removed(ReactiveNode& node) {
+  node.queued = false;
+  if (node.in_use == 0) nodes_.release(node.index);
 }
 
 void Runtime::dispose_scope(ReactiveId id) {

@@ -301,17 +301,58 @@ TEST_F(Drain, EffectRunsUnderItsOwnerScope) {
   EXPECT_EQ(Scope::current(), scope());
 }
 
+// Counts its releases: one per closure that captured it, however often the
+// closure was moved.
+struct Probe {
+  int* releases;
+  ~Probe() {
+    if (releases) ++*releases;
+  }
+  Probe(int* r) : releases(r) {}
+  Probe(Probe&& other) noexcept : releases(std::exchange(other.releases, nullptr)) {}
+};
+
+// A queued effect that is disposed drops its body at once, never runs, and
+// keeps its place from nodes created before the drain; its slot is free
+// again once the drain (or a reset) let go of it.
+TEST_F(Drain, AQueuedEffectDisposedBeforeTheDrainIsDroppedAndSkipped) {
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "drain");
+    auto source = Signal<int>::create(0);
+    Scope owner = Scope::new_child();
+    int runs = 0, releases = 0, fresh_runs = 0;
+    Effect gone = with_scope(owner, [&] {
+      return Effect::create([&, probe = Probe(&releases)] {
+        source.get();
+        ++runs;
+      });
+    });
+    source.set(1);
+    owner.dispose();
+    EXPECT_EQ(releases, 1);
+    Effect fresh = Effect::create([&] {
+      source.get();
+      ++fresh_runs;
+    });
+    EXPECT_NE(fresh.id().index, gone.id().index);
+    EXPECT_TRUE(rt().pending().empty());
+    if (reset) {
+      rt().reset_turn_state();
+    } else {
+      rt().drain();
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Signal<int>::create(0).id().index, gone.id().index) << "the slot is free again";
+    source.set(2);
+    rt().drain();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(fresh_runs, 2);
+  }
+}
+
 // An effect body that disposes its own scope finishes on a live record, and
 // the record's captures are released exactly once.
 TEST_F(Drain, BodyDisposingItsOwnScopeFinishesThenReleasesOnce) {
-  struct Probe {
-    int* releases;
-    ~Probe() {
-      if (releases) ++*releases;
-    }
-    Probe(int* r) : releases(r) {}
-    Probe(Probe&& other) noexcept : releases(std::exchange(other.releases, nullptr)) {}
-  };
   int releases = 0;
   bool finished = false;
   auto source = Signal<int>::create(0);
@@ -328,6 +369,29 @@ TEST_F(Drain, BodyDisposingItsOwnScopeFinishesThenReleasesOnce) {
   rt().drain();
   EXPECT_TRUE(finished);
   EXPECT_EQ(releases, 1);
+}
+
+// The same when the body queued its own effect again before disposing it:
+// the queue lets go of the slot in the next round.
+TEST_F(Drain, BodyRequeuingThenDisposingItsEffectIsReleasedOnceAndSkipped) {
+  int releases = 0, runs = 0;
+  auto source = Signal<int>::create(0);
+  Scope owner = Scope::new_child();
+  Effect effect = with_scope(owner, [&] {
+    return Effect::create([&, owner, probe = Probe(&releases)] {
+      ++runs;
+      if (source.get() != 1) return;
+      source.set(2);
+      owner.dispose();
+      EXPECT_EQ(releases, 0);
+    });
+  });
+  source.set(1);
+  rt().drain();
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(releases, 1);
+  EXPECT_TRUE(rt().pending().empty());
+  EXPECT_EQ(Signal<int>::create(0).id().index, effect.id().index) << "the slot is free again";
 }
 
 class DrainFaults : public Drain {

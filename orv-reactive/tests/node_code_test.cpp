@@ -31,6 +31,7 @@ void expect_called_moved_and_destroyed_once() {
   EXPECT_EQ(code(MemoStep::compute, cell), StepResult::changed);
   NodeCode moved(std::move(code));
   EXPECT_FALSE(code);
+  EXPECT_EQ(code(MemoStep::compute, cell), StepResult::unchanged) << "empty code is callable and does nothing";
   ASSERT_TRUE(moved);
   moved(MemoStep::compute, cell);
   NodeCode assigned;

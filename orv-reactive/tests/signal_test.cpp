@@ -109,7 +109,11 @@ TEST_F(Signals, NestedReadsAreAllowedButWritesDuringAReadFault) {
 
 TEST_F(Signals, ReadInsideItsOwnUpdateFaults) {
   auto count = Signal<int>::create(1);
-  EXPECT_NE(fault_of([&] { count.update([&](int& c) { c += count.get(); }); }), "");
+  const std::string held = "orv-reactive: read of the Signal created at " + format_location(count.created_at()) +
+                           " while it is held for writing (inside its own update closure)";
+  EXPECT_EQ(fault_of([&] { count.update([&](int& c) { c += count.get(); }); }), held);
+  EXPECT_EQ(fault_of([&] { count.update([&](int&) { count.with([](int) {}); }); }), held);
+  count.update([&](int&) { EXPECT_EQ(count.try_get(), std::nullopt); });
   EXPECT_EQ(count.try_get(), 1) << "the write hold is released on the fault";
   EXPECT_EQ(fault_of([&] { count.update([&](int&) { count.set(3); }); }), kWriteDuringRead);
 }

@@ -6,8 +6,9 @@
 
 namespace orv_reactive::detail {
 
-[[noreturn]] void fault_disposed_signal(const SourceLocation& created_at);
-[[noreturn]] void fault_read_during_write(const SourceLocation& created_at);
+// A typed read of `cell` (null when the node is gone) that found no value
+// of its type: the cell is held for writing, gone, or of another type.
+[[noreturn]] void fault_signal_read(const ValueCell* cell, const SourceLocation& created_at);
 [[noreturn]] void fault_write_during_read();
 [[noreturn]] void fault_disposed_memo(const SourceLocation& created_at);
 [[noreturn]] void fault_memo_type();

@@ -59,10 +59,10 @@ class NodeCode {
   NodeCode(const NodeCode&) = delete;
   NodeCode& operator=(const NodeCode&) = delete;
   ~NodeCode() {
-    if (ops_) ops_->destroy(storage_);
+    if (ops_ != &kNoOps) ops_->destroy(storage_);
   }
 
-  explicit operator bool() const { return ops_ != nullptr; }
+  explicit operator bool() const { return ops_ != &kNoOps; }
   StepResult operator()(MemoStep step, Rc<ValueCell>& cell) { return ops_->invoke(storage_, step, cell); }
 
  private:
@@ -74,6 +74,14 @@ class NodeCode {
     // `from` raw.
     void (*relocate)(void* from, void* to) noexcept;
     void (*destroy)(void* storage) noexcept;
+  };
+
+  // Empty code does nothing and answers `unchanged`, so that callers need
+  // no test before a call.
+  static constexpr Ops kNoOps{
+      [](void*, MemoStep, Rc<ValueCell>&) { return StepResult::unchanged; },
+      [](void*, void*) noexcept {},
+      [](void*) noexcept {},
   };
 
   template <class Held>
@@ -105,12 +113,12 @@ class NodeCode {
   };
 
   void take(NodeCode& other) noexcept {
-    if (!other.ops_) return;
+    if (!other) return;
     other.ops_->relocate(other.storage_, storage_);
-    ops_ = std::exchange(other.ops_, nullptr);
+    ops_ = std::exchange(other.ops_, &kNoOps);
   }
 
-  const Ops* ops_ = nullptr;
+  const Ops* ops_ = &kNoOps;
   alignas(8) unsigned char storage_[kInlineSize];
 };
 

@@ -58,6 +58,10 @@ using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 // Two cache lines: the first holds what marking and tracking touch, the
 // second what the drain adds to run an effect or a memo.
 struct alignas(64) ReactiveNode {
+  // The bytes of `kind`, `state` and `queued` within the node's first word,
+  // and their values for a resting effect (see `resting_effect`).
+  static constexpr std::uint64_t kRestingMask = 0xFF'0000'FFFF;
+  static constexpr std::uint64_t kRestingBits = 2;
   NodeKind kind = NodeKind::signal;
   NodeState state = NodeState::clean;
   // A memo set clean although its value may be out of date (see
@@ -84,6 +88,13 @@ struct alignas(64) ReactiveNode {
     std::uint16_t bits;
     std::memcpy(&bits, &state, sizeof bits);
     return bits == 0;
+  }
+  // An effect in state clean and not queued, the usual subscriber of a
+  // signal that changed: `kind`, `state` and `queued` in one test.
+  bool resting_effect() const {
+    std::uint64_t bits;
+    std::memcpy(&bits, &kind, sizeof bits);
+    return (bits & kRestingMask) == kRestingBits;
   }
   // `index` and `version` as the bits of the id naming the node.
   std::uint64_t key_bits() const {
@@ -119,8 +130,14 @@ struct alignas(64) ReactiveNode {
 
 inline ReactiveId Link::id() const { return {node->index, node->version}; }
 
-inline ReactiveNode* NodeRef::get() const { return node->version == version ? node : nullptr; }
-inline ReactiveId NodeRef::id() const { return {node->index, version}; }
+// A node named by its address and the version it had, for code that keeps
+// a node across user code: gone once its slot's version moved on. Nodes
+// never move and their pages live with the runtime.
+struct NodeRef {
+  ReactiveNode* node;
+  std::uint32_t version;
+  ReactiveNode* get() const { return node->version == version ? node : nullptr; }
+};
 
 struct ContextEntry {
   TypeId type;
@@ -175,8 +192,9 @@ class Runtime {
   // As `read_value_cell`, without a reference: the cell may go as soon as
   // code runs that can write or dispose the node.
   ValueCell* read_value(ReactiveId id) {
-    if (ReactiveNode* source = expected_source(id)) [[likely]] {
-      confirm_expected_source();
+    ReactiveNode& observer = *observer_;
+    if (ReactiveNode* source = expected_source(observer, id)) [[likely]] {
+      ++observer.tracked;
       return source->value.get();
     }
     return look_up_and_read(id);
@@ -226,7 +244,7 @@ class Runtime {
   std::uint32_t batch_depth() const { return batch_depth_; }
   bool draining() const { return draining_; }
   bool flush_scheduled() const { return flush_scheduled_; }
-  // The queued effects, in queue order.
+  // The queued effects that are still alive, in queue order.
   std::vector<ReactiveId> pending() const;
   std::uint64_t clock() const { return clock_; }
 
@@ -241,10 +259,11 @@ class Runtime {
   // order, and the check walk has just brought them up to date: the running
   // observer's next source then names the memo (see `expected_source`).
   ValueCell* read_memo_value(ReactiveId id) {
-    ReactiveNode* source = expected_source(id);
+    ReactiveNode& observer = *observer_;
+    ReactiveNode* source = expected_source(observer, id);
     // Whatever kind of node that is, a clean one needs no refresh.
     if (source && source->current()) [[likely]] {
-      confirm_expected_source();
+      ++observer.tracked;
       return source->value.get();
     }
     return look_up_and_read_memo(id, source);
@@ -294,16 +313,14 @@ class Runtime {
   // A run mostly reads what its last run read, in the same order, and a
   // link only ever joins live nodes: when the node `id` names is the running
   // observer's next source, it is found through that link, without an arena
-  // lookup. Null otherwise.
-  ReactiveNode* expected_source(ReactiveId id) const {
-    ReactiveNode* observer = observer_;
-    const std::uint32_t next = observer->tracked;
-    if (next >= observer->sources.size()) return nullptr;
-    ReactiveNode* source = observer->sources[next].node;
+  // lookup. Null otherwise. Confirming it (`++observer.tracked`) tracks the
+  // read, as `track_read_of` would.
+  static ReactiveNode* expected_source(const ReactiveNode& observer, ReactiveId id) {
+    const std::uint32_t next = observer.tracked;
+    if (next >= observer.sources.size()) return nullptr;
+    ReactiveNode* source = observer.sources[next].node;
     return source->key_bits() == std::bit_cast<std::uint64_t>(id) ? source : nullptr;
   }
-  // Tracks the read of that source, as `track_read_of` would.
-  void confirm_expected_source() { ++observer_->tracked; }
   // `read_value` of any other read.
   [[gnu::noinline]] ValueCell* look_up_and_read(ReactiveId id);
   // A read that is not the observer's next source of its last run (also
@@ -353,7 +370,12 @@ class Runtime {
   void drop_hold(ReactiveNode& node) {
     if (--node.in_use == 0 && node.removed) release_removed(node);
   }
+  // Drops what a removed node held (its value, code and lists); its slot
+  // is freed too unless the queue still names it.
   void release_removed(ReactiveNode& node);
+  // Frees the slot of a removed node that the queue let go of, unless it is
+  // still held.
+  void dequeue_removed(ReactiveNode& node);
   // Stamps a memo that computed; an equal value is no change.
   void stamp_memo(ReactiveNode& node, bool changed);
   // Stores the value the memo's computation kept and stamps the memo. The
@@ -365,7 +387,7 @@ class Runtime {
   bool effect_sources_changed(NodeRef effect);
   void set_clean_unrun(ReactiveNode& effect);
   void run_round(std::uint64_t round);
-  void take_up(const Surroundings& around, NodeRef effect, std::uint64_t round);
+  void take_up(const Surroundings& around, ReactiveNode& effect, std::uint64_t round);
   // An effect taken up more often in this round than the re-run cap allows.
   [[gnu::noinline]] void skip_over_cap(ReactiveNode& effect);
   void sort_in_drain_order(EffectQueue& effects);
@@ -391,6 +413,10 @@ class Runtime {
   // so that a tracked read needs no test for the case without observer.
   ReactiveNode id_observer_;
   ReactiveNode no_observer_;
+  // Effects flagged `queued`. A queued effect that is disposed loses its
+  // value and body as any other node, but keeps its slot, flagged removed,
+  // until the drain takes it up or a reset drops it: the queue names it by
+  // address alone.
   EffectQueue pending_;
   std::vector<OneShot> turn_end_callbacks_;
   ReactiveId root_scope_;
@@ -412,7 +438,7 @@ class Runtime {
     std::uint32_t depth;
     std::uint64_t serial;
     std::uint32_t position;
-    NodeRef effect;
+    ReactiveNode* effect;
   };
   std::vector<OrderKey> order_keys_;
   // Drain-order key of the effect queued last, and whether every effect in

@@ -41,11 +41,9 @@ class Signal {
   template <class F>
   auto with(F&& f) const {
     Rc<ValueCell> cell = Runtime::current().read_value_cell(id_);
-    if (!cell) detail::fault_disposed_signal(created_at_);
-    if (cell->read_count() < 0) detail::fault_read_during_write(created_at_);
+    const T* value = cell ? cell_value<T>(*cell) : nullptr;
+    if (!value) detail::fault_signal_read(cell.get(), created_at_);
     CellRead read(*cell);
-    const T* value = cell_value<T>(*cell);
-    if (!value) detail::fault_disposed_signal(created_at_);
     return std::forward<F>(f)(*value);
   }
 
@@ -56,10 +54,9 @@ class Signal {
     using Result = std::invoke_result_t<F, const T&>;
     using Answer = std::conditional_t<std::is_void_v<Result>, bool, std::optional<std::decay_t<Result>>>;
     Rc<ValueCell> cell = Runtime::current().read_value_cell(id_);
-    if (!cell || cell->read_count() < 0) return Answer{};
-    CellRead read(*cell);
-    const T* value = cell_value<T>(*cell);
+    const T* value = cell ? cell_value<T>(*cell) : nullptr;
     if (!value) return Answer{};
+    CellRead read(*cell);
     if constexpr (std::is_void_v<Result>) {
       std::forward<F>(f)(*value);
       return true;
@@ -78,10 +75,9 @@ class Signal {
       // Copying the value runs no code that could replace or drop the cell,
       // so the read needs neither a reference to it nor a read hold.
       ValueCell* cell = Runtime::current().read_value(id_);
-      if (!cell) detail::fault_disposed_signal(created_at_);
-      if (cell->read_count() < 0) detail::fault_read_during_write(created_at_);
-      const T* value = cell_value<T>(*cell);
-      if (!value) detail::fault_disposed_signal(created_at_);
+      const T* value = cell ? cell_value<T>(*cell) : nullptr;
+      if (!value) [[unlikely]]
+        detail::fault_signal_read(cell, created_at_);
       return *value;
     } else {
       return with([](const T& value) { return value; });
@@ -132,9 +128,9 @@ class Signal {
     if (!cell) return false;
     if (cell->read_count() != 0) detail::fault_write_during_read();
     bool changed = false;
-    {
+    if (T* current = cell_value<T>(*cell)) {
       CellWrite hold(*cell);
-      if (T* current = cell_value<T>(*cell)) changed = change(*current);
+      changed = change(*current);
     }
     detail::finish_write(runtime, id_, changed);
     return changed;

@@ -2,6 +2,8 @@
 // The shared holder of a node's value. The value is stored with the identity
 // of its type so that type-erased lookups can check every typed access; the
 // read counter tells readers in flight (> 0) from a write in progress (-1).
+// A cell held for writing answers no type, so the one test of a typed read
+// also turns it away during the write.
 
 #include <cstdint>
 #include <utility>
@@ -52,8 +54,8 @@ T* cell_value(ValueCell& cell) {
   return cell.type() == type_id<T>() ? &static_cast<TypedCell<T>&>(cell).value : nullptr;
 }
 
-// Holds the cell for reading for the guard's lifetime. The caller checks
-// `cell.read_count() >= 0` first: a cell held for writing cannot be read.
+// Holds the cell for reading for the guard's lifetime. The caller found the
+// value with `cell_value` first: a cell held for writing cannot be read.
 class CellRead {
  public:
   explicit CellRead(ValueCell& cell) : cell_(cell) { ++cell_.readers_; }
@@ -65,16 +67,23 @@ class CellRead {
   ValueCell& cell_;
 };
 
-// Holds a free cell for writing for the guard's lifetime.
+// Holds a free cell for writing for the guard's lifetime; the writer takes
+// the value's address before.
 class CellWrite {
  public:
-  explicit CellWrite(ValueCell& cell) : cell_(cell) { cell_.readers_ = -1; }
+  explicit CellWrite(ValueCell& cell) : cell_(cell), type_(std::exchange(cell.type_, TypeId{})) {
+    cell_.readers_ = -1;
+  }
   CellWrite(const CellWrite&) = delete;
   CellWrite& operator=(const CellWrite&) = delete;
-  ~CellWrite() { cell_.readers_ = 0; }
+  ~CellWrite() {
+    cell_.readers_ = 0;
+    cell_.type_ = type_;
+  }
 
  private:
   ValueCell& cell_;
+  TypeId type_;
 };
 
 }  // namespace orv_reactive
