@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -246,6 +249,87 @@ RC_GTEST_PROP(GraphProperty, RunCountsMatchARecomputeEverythingModel, ()) {
     });
     for (int e = 0; e < effect_count; ++e) RC_ASSERT((effect_ran_in[e] == batch_number) == expected_to_run[e]);
   }
+  scope.dispose();
+  RC_ASSERT(Runtime::current().pending().empty());
+}
+
+// Effects disposed at any point of a turn (queued, mid-round by another
+// effect, or between batches) and new ones created meanwhile: a disposed
+// effect never runs again and drops its body at once, every live one ends
+// each turn having seen its signals' current sum, and nothing stays queued.
+RC_GTEST_PROP(GraphProperty, DisposalsAtAnyPointOfATurnLoseNothing, ()) {
+  const int signal_count = *rc::gen::inRange(1, 5);
+  struct Tracked {
+    Scope scope;
+    std::vector<int> reads;
+    long seen = 0;
+    std::shared_ptr<int> body;  // alive while the effect's body is
+    bool disposed = false;
+  };
+  // A deque: bodies refer to their records while more are added.
+  std::deque<Tracked> effects;
+  std::vector<Signal<int>> signals;
+  std::vector<long> model(signal_count, 0);
+  Scope scope = Scope::new_child_of(Scope::root());
+  with_scope(scope, [&] {
+    for (int s = 0; s < signal_count; ++s) signals.push_back(Signal<int>::create(0));
+  });
+  auto sum_of = [&](const std::vector<int>& reads) {
+    long sum = 0;
+    for (int read : reads) sum += model[read];
+    return sum;
+  };
+  auto dispose = [&](std::size_t e) {
+    Tracked& effect = effects[e];
+    if (effect.disposed) return;
+    effect.disposed = true;
+    std::weak_ptr<int> body = effect.body;
+    effect.body.reset();
+    effect.scope.dispose();
+    RC_ASSERT(body.expired());
+  };
+  // Effect `e` reads its signals; when `victim` names another effect, every
+  // run after its first disposes that one.
+  auto create = [&](std::vector<int> reads, std::optional<std::size_t> victim) {
+    const std::size_t e = effects.size();
+    effects.push_back({Scope::new_child_of(scope), std::move(reads), 0, std::make_shared<int>(0)});
+    with_scope(effects[e].scope, [&] {
+      Effect::create([&, e, victim, body = effects[e].body, armed = false]() mutable {
+        Tracked& self = effects[e];
+        RC_ASSERT(!self.disposed);
+        long sum = 0;
+        for (int read : self.reads) sum += signals[read].get();
+        self.seen = sum;
+        if (victim && std::exchange(armed, true)) dispose(*victim);
+      });
+    });
+  };
+  const int steps = *rc::gen::inRange(1, 40);
+  for (int step = 0; step < steps; ++step) {
+    const int action = *rc::gen::inRange(0, 4);
+    const auto reads = *rc::gen::nonEmpty(rc::gen::container<std::vector<int>>(rc::gen::inRange(0, signal_count)));
+    if (action == 0 || effects.empty()) {
+      std::optional<std::size_t> victim;
+      if (!effects.empty() && *rc::gen::arbitrary<bool>())
+        victim = *rc::gen::inRange<std::size_t>(0, effects.size());
+      create(reads, victim);
+      continue;
+    }
+    // A batch of writes, with disposals of queued effects among them and
+    // effects created after those.
+    batch([&] {
+      for (int signal : reads) {
+        model[signal] += 1;
+        signals[signal].set(static_cast<int>(model[signal]));
+        if (action == 1) dispose(*rc::gen::inRange<std::size_t>(0, effects.size()));
+        if (action == 2) create({signal}, std::nullopt);
+      }
+    });
+    RC_ASSERT(Runtime::current().pending().empty());
+    for (const Tracked& effect : effects)
+      if (!effect.disposed) RC_ASSERT(effect.seen == sum_of(effect.reads));
+  }
+  for (std::size_t e = 0; e < effects.size(); ++e) dispose(e);
   scope.dispose();
   RC_ASSERT(Runtime::current().pending().empty());
 }
