@@ -59,38 +59,35 @@ void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
   bool in_order = pending_.empty() || pending_in_order_;
   std::uint64_t last = pending_.empty() ? 0 : last_queued_;
   ReactiveNode** out = pending_.make_room(direct.size());
-  // Serials are unique, so only keys of 0 fail the order test without
-  // cause; the drain then checks the order.
-  auto queue = [&](ReactiveNode& effect) {
-    const std::uint64_t key = effect.drain_key;
-    in_order &= key > last;
-    last = key;
-    *out++ = &effect;
-  };
   const Link* const end = direct.end();
   for (const Link* link = direct.begin(); link != end; ++link) {
     ReactiveNode* node = link->node;
     if (!node->resting_effect()) [[unlikely]] {
       if (node->state >= level) continue;
-      node->state = level;
-      if (node->kind != NodeKind::memo) {
-        if (node->queued) continue;
-        node->queued = true;
-        queue(*node);
+      if (node->kind == NodeKind::memo) {
+        node->state = level;
+        pending_.keep_until(out);
+        pending_in_order_ = in_order;
+        last_queued_ = last;
+        mark_behind(*node);
+        in_order = pending_.empty() || pending_in_order_;
+        last = pending_.empty() ? 0 : last_queued_;
+        out = pending_.make_room(end - link - 1);
         continue;
       }
-      pending_.keep_until(out);
-      pending_in_order_ = in_order;
-      last_queued_ = last;
-      mark_behind(*node);
-      in_order = pending_.empty() || pending_in_order_;
-      last = pending_.empty() ? 0 : last_queued_;
-      out = pending_.make_room(end - link - 1);
-      continue;
+      if (node->queued) {
+        node->state = level;
+        continue;
+      }
     }
     node->state = level;
     node->queued = true;
-    queue(*node);
+    const std::uint64_t key = node->drain_key;
+    // Serials are unique, so only keys of 0 fail here without cause; the
+    // drain then checks the order.
+    in_order &= key > last;
+    last = key;
+    *out++ = node;
   }
   pending_.keep_until(out);
   pending_in_order_ = in_order;

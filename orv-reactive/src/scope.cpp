@@ -21,8 +21,9 @@ ReactiveId Runtime::create_child_scope(ReactiveId parent) {
 ReactiveId Runtime::create_detached_scope() { return scopes_.insert(ScopeData{}); }
 
 // A node in use (running, or storing a value) is only unlinked and made
-// stale here; its last user releases the slot. Other nodes go to the
-// graveyard with their values, computations and bodies.
+// stale here; its last user releases it. Other nodes go to the graveyard
+// with their values, computations and bodies, and their slots are freed
+// unless the queue still names them.
 void Runtime::remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard) {
   ReactiveNode* node = nodes_.get(id);
   if (!node) return;
@@ -31,16 +32,10 @@ void Runtime::remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard) {
   node->subscribers.clear();
   if (node->drain_key == 0) unpacked_serials_.erase(id.index);
   nodes_.retire(id);
-  if (node->in_use > 0) {
-    node->removed = true;
-    return;
-  }
+  node->removed = true;
+  if (node->in_use > 0) return;
   graveyard.push_back(std::move(*node));
-  if (node->queued) {
-    node->removed = true;
-    return;
-  }
-  nodes_.release(id.index);
+  if (!node->queued) nodes_.release(id.index);
 }
 
 void Runtime::release_removed(ReactiveNode& node) {
