@@ -85,7 +85,9 @@ TEST_F(InputControls, TextFieldAlignmentFollowsTheLayoutDirection) {
     backend.dispose_view(create("orv.text_field", AnyValue::of(props)));
     const std::size_t calls = shim.count("orv_xaml_label_set_alignment");
     EXPECT_EQ(calls, c.shim ? 1u : 0u) << c.rtl << int(c.alignment);
-    if (c.shim && calls == 1) EXPECT_EQ(shim.last("orv_xaml_label_set_alignment").integer(1), *c.shim);
+    if (c.shim && calls == 1) {
+      EXPECT_EQ(shim.last("orv_xaml_label_set_alignment").integer(1), *c.shim);
+    }
   }
 }
 

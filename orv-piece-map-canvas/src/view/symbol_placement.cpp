@@ -179,7 +179,7 @@ bool draw_placed_labels(orv_spec::DrawList& list, const LayerDrawContext& contex
         const double y = (static_cast<double>(j) + 0.5) * text.line_height - text.block_height / 2 + text.offset[1];
         const double x = text.offset[0];
         if (hw > 0 && text.halo_color.a > 0)
-          for (const auto [dx, dy] : {std::pair{hw, hw}, {-hw, hw}, {hw, -hw}, {-hw, -hw}})
+          for (const auto& [dx, dy] : {std::pair{hw, hw}, {-hw, hw}, {hw, -hw}, {-hw, -hw}})
             list.text(text.lines[j], x + dx, y + dy, style(text.halo_color));
         list.text(text.lines[j], x, y, style(text.color));
       }

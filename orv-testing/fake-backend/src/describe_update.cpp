@@ -38,7 +38,6 @@ std::string text(const tree::NavRowProgress& p);
 std::string text(const tree::NavMenuItems& m);
 std::string text(const std::variant<std::uint32_t, std::string>& icon);
 std::string text(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes);
-std::string text(const std::shared_ptr<const void>& shared);
 template <class T>
   requires std::is_integral_v<T> && (!std::is_same_v<T, bool>)
 std::string text(T v);
@@ -156,9 +155,6 @@ std::string text(const std::variant<std::uint32_t, std::string>& icon) {
 }
 std::string text(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes) {
   return bytes ? fmt::format("bytes({})", bytes->size()) : std::string("none");
-}
-std::string text(const std::shared_ptr<const void>& shared) {
-  return shared ? fmt::format("shared({})", fmt::ptr(shared.get())) : std::string("none");
 }
 
 // "Record.Variant(fields)", the variant's fields given by `fields`.

@@ -106,7 +106,7 @@ void apply_placement(orv_ui::Window& window, const WindowSlot& slot) {
   }
 }
 
-void report_state(orv_ui::Window& window, WindowSlot& slot, uint32_t state, bool forced) {
+void report_state(WindowSlot& slot, uint32_t state, bool forced) {
   if (!window_state::should_report(slot.state, state, forced)) return;
   if (auto report = callbacks().window_state) report(slot.entry.window_id, int32_t(state));
 }
@@ -117,7 +117,7 @@ void report_size_state(orv_ui::Window& window) {
   WindowSlot* slot = slot_of(&window);
   if (!slot || slot->reports_suppressed) return;
   slot->placement.placement.show = show_of(window.frame().show);
-  report_state(window, *slot, window_state::current(slot->placement, slot->state), false);
+  report_state(*slot, window_state::current(slot->placement, slot->state), false);
 }
 
 void place_window(orv_ui::Window& window, const OrvXamlChrome* chrome) {
@@ -433,7 +433,7 @@ void set_state(void* record, uint32_t state) {
                                           rect_of(monitor.bounds), rect_of(monitor.work_area));
   apply_placement(*w, *slot);
   slot->reports_suppressed = false;
-  report_state(*w, *slot, result, result != state);
+  report_state(*slot, result, result != state);
 }
 
 int32_t monitors(OrvXamlMonitor* out, int32_t capacity) {

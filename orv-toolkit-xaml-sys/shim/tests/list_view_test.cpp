@@ -42,8 +42,11 @@ TEST_F(ListView, TenThousandRowsKeepFewCellsRealisedWhileTheWheelScrolls) {
   EXPECT_DOUBLE_EQ(extent, 10000 * 44);
   EXPECT_EQ(seen.user_scrolls, 300);
   // Every visible row lies where the viewport is.
-  for (const auto& c : cells())
-    if (c.visible) EXPECT_NEAR(c.row * 44.0, offset + 220, 220 + 44);
+  for (const auto& c : cells()) {
+    if (c.visible) {
+      EXPECT_NEAR(c.row * 44.0, offset + 220, 220 + 44);
+    }
+  }
 }
 
 TEST_F(ListView, GenerationsRiseOnBindAndRecycle) {
@@ -59,7 +62,9 @@ TEST_F(ListView, GenerationsRiseOnBindAndRecycle) {
   // cell has gone round at least once more.
   for (const auto& c : cells()) {
     EXPECT_EQ(c.generation % 2, 1u) << c.row;
-    if (c.cell == cell) EXPECT_GE(c.generation, 3u);
+    if (c.cell == cell) {
+      EXPECT_GE(c.generation, 3u);
+    }
   }
   // A height for a stale generation does nothing.
   int before = seen.relayouts;

@@ -107,12 +107,18 @@ TEST_F(ListInput, ATouchSwipeUncoversTheRowsActionsOnTheSideItLeaves) {
   double extent = 0, offset = 0, viewport = 0;
   orv_winui_list_metrics(list, &extent, &offset, &viewport);
   EXPECT_GT(offset, 100);
-  for (const auto& c : list_of(list)->cells)
-    if (c->row == 6) EXPECT_FALSE(c->swipe_control->open_side());
+  for (const auto& c : list_of(list)->cells) {
+    if (c->row == 6) {
+      EXPECT_FALSE(c->swipe_control->open_side());
+    }
+  }
   // Recycling closes the row and takes its items away.
   wheel(-120 * 20);
-  for (const auto& c : list_of(list)->cells)
-    if (c->swipe_control) EXPECT_TRUE(c->row >= 0 || c->swipe_control->item_count(orv_ui::SwipeControl::Side::right) == 0);
+  for (const auto& c : list_of(list)->cells) {
+    if (c->swipe_control) {
+      EXPECT_TRUE(c->row >= 0 || c->swipe_control->item_count(orv_ui::SwipeControl::Side::right) == 0);
+    }
+  }
 }
 
 

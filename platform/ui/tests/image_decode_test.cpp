@@ -271,7 +271,9 @@ TEST(ImageDecode, EveryTruncationAndFlippedByteEndsCleanly) {
       Bytes flipped = file;
       flipped[at] ^= 0xFF;
       auto image = decode_image(flipped);
-      if (image) EXPECT_LE(std::int64_t(image->width) * image->height, kMaxImagePixels);
+      if (image) {
+        EXPECT_LE(std::int64_t(image->width) * image->height, kMaxImagePixels);
+      }
     }
   }
 }
