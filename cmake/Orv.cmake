@@ -7,6 +7,10 @@ find_package(fmt REQUIRED)
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+set(ORV_TEST_PRECOMPILED_HEADERS
+    <gmock/gmock.h> <fmt/format.h> <algorithm> <cmath> <filesystem> <functional> <map>
+    <memory> <optional> <string> <vector>)
+
 # orv_library(<folder-name>
 #             [DEPS <targets...>]          public dependencies
 #             [PRIVATE_DEPS <targets...>]  private dependencies
@@ -69,6 +73,15 @@ function(orv_library name)
     endif()
     target_link_libraries(${test_target} PRIVATE ${target} ${ARG_TEST_DEPS} orv_testing
                           GTest::gmock GTest::gmock_main)
+    # The test framework and the standard headers most tests use, parsed once
+    # per test program instead of once per file. ccache caches such objects
+    # only with the sloppiness pch_defines,time_macros;
+    # -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns them off.
+    target_precompile_headers(${test_target} PRIVATE ${ORV_TEST_PRECOMPILED_HEADERS})
+    # Through a precompiled header, GCC 12 takes libstdc++'s own string
+    # appends for overflows (a known false report). The suites run under
+    # AddressSanitizer too, which checks those bounds for real.
+    target_compile_options(${test_target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
     if(ARG_PURE)
       set_property(GLOBAL APPEND PROPERTY ORV_PURE_TESTS ${test_target})
       set_property(GLOBAL APPEND PROPERTY ORV_PURE_LABELS ${label})
