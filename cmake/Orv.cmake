@@ -79,8 +79,8 @@ function(orv_library name)
     # -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns them off.
     target_precompile_headers(${test_target} PRIVATE ${ORV_TEST_PRECOMPILED_HEADERS})
     # Through a precompiled header, GCC 12 takes libstdc++'s own string
-    # appends for overflows (a known false report). The suites run under
-    # AddressSanitizer too, which checks those bounds for real.
+    # appends for overflows (a known false report). Most suites also run
+    # under AddressSanitizer, which checks those bounds for real.
     target_compile_options(${test_target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
     if(ARG_PURE)
       set_property(GLOBAL APPEND PROPERTY ORV_PURE_TESTS ${test_target})
