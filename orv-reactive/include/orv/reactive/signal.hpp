@@ -41,7 +41,7 @@ class Signal {
   template <class F>
   auto with(F&& f) const {
     Rc<ValueCell> cell = Runtime::current().read_value_cell(id_);
-    const T* value = cell ? cell_value<T>(*cell) : nullptr;
+    const T* value = cell_value<T>(cell.get());
     if (!value) detail::fault_signal_read(cell.get(), created_at_);
     CellRead read(*cell);
     return std::forward<F>(f)(*value);
@@ -54,7 +54,7 @@ class Signal {
     using Result = std::invoke_result_t<F, const T&>;
     using Answer = std::conditional_t<std::is_void_v<Result>, bool, std::optional<std::decay_t<Result>>>;
     Rc<ValueCell> cell = Runtime::current().read_value_cell(id_);
-    const T* value = cell ? cell_value<T>(*cell) : nullptr;
+    const T* value = cell_value<T>(cell.get());
     if (!value) return Answer{};
     CellRead read(*cell);
     if constexpr (std::is_void_v<Result>) {
@@ -75,7 +75,7 @@ class Signal {
       // Copying the value runs no code that could replace or drop the cell,
       // so the read needs neither a reference to it nor a read hold.
       ValueCell* cell = Runtime::current().read_value(id_);
-      const T* value = cell ? cell_value<T>(*cell) : nullptr;
+      const T* value = cell_value<T>(cell);
       if (!value) [[unlikely]]
         detail::fault_signal_read(cell, created_at_);
       return *value;

@@ -53,6 +53,11 @@ template <class T>
 T* cell_value(ValueCell& cell) {
   return cell.type() == type_id<T>() ? &static_cast<TypedCell<T>&>(cell).value : nullptr;
 }
+// As above for a cell that may be missing (a node gone or without value).
+template <class T>
+T* cell_value(ValueCell* cell) {
+  return cell ? cell_value<T>(*cell) : nullptr;
+}
 
 // Holds the cell for reading for the guard's lifetime. The caller found the
 // value with `cell_value` first: a cell held for writing cannot be read.
