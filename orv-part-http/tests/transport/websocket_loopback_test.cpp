@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <ctime>
+
 #include "loopback_fixture.hpp"
 #include "transport/winhttp_websocket.hpp"
 
@@ -174,6 +176,36 @@ TEST_F(WebSocketLoopbackTest, AMessageBeyond64MiBIsRefusedWhileAssembled) {
   ASSERT_TRUE(sink->wait_end());
   EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::too_large(kMaxAssembledMessage));
   EXPECT_TRUE(sink->messages().empty());
+}
+
+TEST_F(WebSocketLoopbackTest, AMessageBufferedWithoutCreditsWaitsWithoutSpinning) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = transport_->start_websocket(get(server.origin("ws") + "/"), sink);
+  Completions done;
+  // No receive is outstanding until the grant, so both answers are read in
+  // one go and the second is left buffered once the only credit is spent.
+  handle->send(client::WsText{"fragments"}, done.next());
+  handle->send(client::WsText{"fragments"}, done.next());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  handle->grant(1);
+  ASSERT_TRUE(sink->wait_messages(1));
+
+  const auto cpu_seconds = [] {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  };
+  const double before = cpu_seconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_LT(cpu_seconds() - before, 0.25) << "the connection's thread spun while waiting for credits";
+
+  handle->grant(1);
+  ASSERT_TRUE(sink->wait_messages(2));
+  const auto messages = sink->messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(text_of(messages[1]), "text:Grüße 🌍");
 }
 
 TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {

@@ -513,7 +513,9 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
       {
         std::lock_guard lock(mutex);
         if (stop || finished) break;
-        want_read = receive_outstanding || (close_sent && !close_received) || !input.empty();
+        // Bytes already buffered wait for the next receive like those the
+        // peer still holds: reading on for them would spin this thread.
+        want_read = receive_outstanding || (close_sent && !close_received);
         want_write = !out.empty();
       }
       const bool buffered = (ssl && SSL_pending(ssl) > 0) || !input.empty();
