@@ -240,8 +240,16 @@ Fault inflate_codes(BitReader& in, Bytes& out, const HuffmanTable& literals, con
     if (distance >= length) {
       std::memcpy(bytes + at, bytes + at - distance, length);
     } else {
-      // The copy overlaps what it writes: a short distance repeats a pattern.
-      for (std::size_t i = 0; i < length; ++i) bytes[at + i] = bytes[at + i - distance];
+      // A short distance repeats a pattern: each copy ends where it writes,
+      // and what it wrote doubles the next one.
+      std::uint8_t* to = bytes + at;
+      const std::uint8_t* from = to - distance;
+      for (std::size_t left = length, span = distance; left > 0; span *= 2) {
+        const std::size_t n = std::min(span, left);
+        std::memcpy(to, from, n);
+        to += n;
+        left -= n;
+      }
     }
   }
   return Fault::None;
