@@ -2,7 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/sha.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <thread>
+
 #include "loopback_fixture.hpp"
+#include "orv/process/base64.hpp"
 #include "transport/winhttp_websocket.hpp"
 
 namespace orv_part_http::transport::testing {
@@ -56,6 +66,88 @@ std::string text_of(const client::WsMessage& message) {
   }
   return "close";
 }
+
+// A peer of our own for what the loopback server cannot do: it upgrades
+// one connection, then sends `pings` pings of 125 bytes and a text "done"
+// without reading, and only then reads what came back until the client
+// closes, counting the pongs.
+class PingingPeer {
+ public:
+  explicit PingingPeer(std::size_t pings) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A small window, so that our pongs back up in the client.
+    const int small = 4096;
+    ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 1);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, pings] { serve(pings); });
+  }
+  ~PingingPeer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    ::close(listener_);
+  }
+  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", port_); }
+  // Once the client has closed.
+  std::size_t pongs() {
+    if (thread_.joinable()) thread_.join();
+    return pongs_;
+  }
+
+ private:
+  void serve(std::size_t pings) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    std::string head;
+    char buffer[65536];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return (void)::close(fd);
+      head.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::size_t at = head.find("Sec-WebSocket-Key: ") + 19;
+    const std::string proof = head.substr(at, head.find("\r\n", at) - at) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
+    const std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                               "Sec-WebSocket-Accept: " + orv_process::base64_encode(std::span(digest)) + "\r\n\r\n";
+    std::string frames;
+    for (std::size_t i = 0; i < pings; ++i) frames += "\x89\x7d" + std::string(125, 'p');
+    frames += "\x81\x04" "done";
+    const std::string all = answer + frames;
+    std::string_view rest = all;
+    while (!rest.empty()) {
+      const ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+      if (n <= 0) return (void)::close(fd);
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    // Client frames are masked: two header bytes, the mask, the payload.
+    std::string in;
+    for (;;) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      in.append(buffer, static_cast<std::size_t>(n));
+      std::size_t length;
+      while (in.size() >= 2 && in.size() >= 6 + (length = static_cast<unsigned char>(in[1]) & 0x7F)) {
+        if ((in[0] & 0x0F) == 0x0A) ++pongs_;
+        if ((in[0] & 0x0F) == 0x08) ::send(fd, "\x88\x00", 2, MSG_NOSIGNAL);
+        in.erase(0, 6 + length);
+      }
+    }
+    ::close(fd);
+  }
+
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+  std::size_t pongs_ = 0;
+};
 
 class WebSocketLoopbackTest : public LoopbackTest {
  protected:
@@ -174,6 +266,52 @@ TEST_F(WebSocketLoopbackTest, AMessageBeyond64MiBIsRefusedWhileAssembled) {
   ASSERT_TRUE(sink->wait_end());
   EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::too_large(kMaxAssembledMessage));
   EXPECT_TRUE(sink->messages().empty());
+}
+
+TEST_F(WebSocketLoopbackTest, AMessageBufferedWithoutCreditsWaitsWithoutSpinning) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = transport_->start_websocket(get(server.origin("ws") + "/"), sink);
+  Completions done;
+  // No receive is outstanding until the grant, so both answers are read in
+  // one go and the second is left buffered once the only credit is spent.
+  handle->send(client::WsText{"fragments"}, done.next());
+  handle->send(client::WsText{"fragments"}, done.next());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  handle->grant(1);
+  ASSERT_TRUE(sink->wait_messages(1));
+
+  const auto cpu_seconds = [] {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  };
+  const double before = cpu_seconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_LT(cpu_seconds() - before, 0.25) << "the connection's thread spun while waiting for credits";
+
+  handle->grant(1);
+  ASSERT_TRUE(sink->wait_messages(2));
+  const auto messages = sink->messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(text_of(messages[1]), "text:Grüße 🌍");
+}
+
+TEST_F(WebSocketLoopbackTest, PingsFromAPeerThatDoesNotReadAreAnsweredByTheNewestPong) {
+  constexpr std::size_t kPings = 100'000;
+  PingingPeer peer(kPings);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(peer.url(), sink);
+  ASSERT_TRUE(sink->wait_messages(1));
+  ASSERT_EQ(sink->messages().size(), 1u);
+  EXPECT_EQ(text_of(sink->messages()[0]), "text:done");
+  handle->close(1000, "");
+  ASSERT_TRUE(sink->wait_end());
+  // Without the replacement every ping would have waited for its own pong.
+  const std::size_t pongs = peer.pongs();
+  EXPECT_GE(pongs, 1u);
+  EXPECT_LT(pongs, kPings / 2);
 }
 
 TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {

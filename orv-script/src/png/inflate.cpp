@@ -199,12 +199,23 @@ constexpr std::array<std::uint16_t, 30> kDistanceBase = {1,    2,    3,    4,   
 constexpr std::array<std::uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                          6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
+// Room for `n` more bytes, doubling as the vector would but never beyond
+// the limit and the longest block that may cross it: doubling past the
+// limit would reserve twice what any image can need.
+void make_room(Bytes& out, std::size_t n, std::uint64_t limit) {
+  if (out.capacity() - out.size() >= n) return;
+  constexpr std::uint64_t kCrossing = 65535;  // a stored block, longer than any match
+  const std::uint64_t doubled = std::min<std::uint64_t>(2 * std::uint64_t{out.capacity()}, limit) + kCrossing;
+  out.reserve(static_cast<std::size_t>(std::max<std::uint64_t>(out.size() + n, doubled)));
+}
+
 Fault inflate_codes(BitReader& in, Bytes& out, const HuffmanTable& literals, const HuffmanTable& distances,
                     std::uint64_t limit) {
   while (out.size() < limit) {
     int symbol = huffman_decode(in, literals);
     if (symbol < 0) return as_fault(symbol);
     if (symbol < 256) {
+      make_room(out, 1, limit);
       out.push_back(static_cast<std::uint8_t>(symbol));
       continue;
     }
@@ -223,25 +234,35 @@ Fault inflate_codes(BitReader& in, Bytes& out, const HuffmanTable& literals, con
     if (distance > out.size()) return Fault::DistanceBeforeStart;
 
     const std::size_t at = out.size();
+    make_room(out, length, limit);
     out.resize(at + length);
     std::uint8_t* bytes = out.data();
     if (distance >= length) {
       std::memcpy(bytes + at, bytes + at - distance, length);
     } else {
-      // The copy overlaps what it writes: a short distance repeats a pattern.
-      for (std::size_t i = 0; i < length; ++i) bytes[at + i] = bytes[at + i - distance];
+      // A short distance repeats a pattern: each copy ends where it writes,
+      // and what it wrote doubles the next one.
+      std::uint8_t* to = bytes + at;
+      const std::uint8_t* from = to - distance;
+      for (std::size_t left = length, span = distance; left > 0; span *= 2) {
+        const std::size_t n = std::min(span, left);
+        std::memcpy(to, from, n);
+        to += n;
+        left -= n;
+      }
     }
   }
   return Fault::None;
 }
 
-Fault stored_block(BitReader& in, Bytes& out) {
+Fault stored_block(BitReader& in, Bytes& out, std::uint64_t limit) {
   in.align_to_byte();
   const std::span<const std::uint8_t> rest = in.rest();
   if (rest.size() < 4) return Fault::ShortStored;
   // NLEN is not compared: nothing here depends on it.
   const std::size_t length = rest[0] | std::size_t{rest[1]} << 8;
   if (rest.size() - 4 < length) return Fault::ShortStored;
+  make_room(out, length, limit);
   out.insert(out.end(), rest.begin() + 4, rest.begin() + 4 + static_cast<std::ptrdiff_t>(length));
   in.skip_bytes(4 + length);
   return Fault::None;
@@ -319,7 +340,7 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate(std::span<const st
     if (!in.take(1, final_block) || !in.take(2, type)) return std::unexpected(std::string(message(Fault::RanOut)));
     Fault fault = Fault::None;
     switch (type) {
-      case 0: fault = stored_block(in, out); break;
+      case 0: fault = stored_block(in, out, limit); break;
       case 1: fault = fixed_block(in, out, limit); break;
       case 2: fault = dynamic_block(in, out, limit); break;
       default: fault = Fault::BadBlockType;

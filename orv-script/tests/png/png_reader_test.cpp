@@ -212,5 +212,19 @@ TEST(Inflate, StopsAtTheLimitAfterTheSymbolOrStoredBlockThatCrossesIt) {
   EXPECT_EQ(inflated(stored, 1), "xyz");
 }
 
+TEST(Inflate, OutputBeyondTheFirstReservationGrowsNoFurtherThanTheLimitNeeds) {
+  // Copies of 258 bytes past the first reservation (64 MiB): doubling at the
+  // copy that crosses the limit would reserve 256 MiB for 128 MiB.
+  constexpr std::uint64_t kLimit = (std::uint64_t{128} << 20) + 1;
+  BitWriter codes = fixed_block();
+  codes.fixed('x');
+  for (std::uint64_t n = 1; n < kLimit; n += 258) codes.fixed(285).code(0, 5);
+  codes.fixed(256);
+  const auto out = inflate(codes.out, kLimit);
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_GE(out->size(), kLimit);
+  EXPECT_LE(out->capacity(), kLimit + 65535);
+}
+
 }  // namespace
 }  // namespace orv_script::png

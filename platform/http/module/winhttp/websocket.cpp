@@ -43,6 +43,7 @@ struct OutFrame {
   bool completes_send = false;
   DWORD payload_length = 0;
   bool is_close = false;
+  bool is_pong = false;
 };
 
 enum class Failure : DWORD {};
@@ -355,6 +356,19 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
     return out;
   }
 
+  // A pong not yet begun answers the newest ping in place of the older
+  // ones, so that a peer that pings without reading our answers cannot
+  // make them pile up here.
+  void answer_ping(std::string_view payload) {
+    for (OutFrame& queued : out) {
+      if (queued.is_pong && queued.offset == 0) {
+        queued.bytes = frame(10, true, payload);
+        return;
+      }
+    }
+    out.push_back({frame(10, true, payload), 0, false, 0, false, true});
+  }
+
   // Parses what the input holds; under the lock. False on a protocol error.
   bool process_input(std::vector<Notice>& notices) {
     for (;;) {
@@ -384,7 +398,7 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
           if (input.size() < header + length) return true;
           const std::string payload = input.substr(header, length);
           input.erase(0, header + length);
-          if (opcode == 9 && !close_queued) out.push_back({frame(10, true, payload), 0, false, 0, false});
+          if (opcode == 9 && !close_queued) answer_ping(payload);
           if (opcode == 8 && !close_received) {
             if (payload.size() == 1) return false;
             close_received = true;
@@ -513,7 +527,9 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
       {
         std::lock_guard lock(mutex);
         if (stop || finished) break;
-        want_read = receive_outstanding || (close_sent && !close_received) || !input.empty();
+        // Bytes already buffered wait for the next receive like those the
+        // peer still holds: reading on for them would spin this thread.
+        want_read = receive_outstanding || (close_sent && !close_received);
         want_write = !out.empty();
       }
       const bool buffered = (ssl && SSL_pending(ssl) > 0) || !input.empty();
