@@ -34,6 +34,20 @@ bool is_web_address(std::string_view link) { return link.starts_with("https://")
 
 std::string plain_text(std::string_view markup) { return orv_spec::StyledText::from_markup(markup, {}).text; }
 
+// The fragment with every "&copy;" written as "©", in one pass: replacing in
+// place moves the rest of the text each time, quadratic work for a fragment
+// made of many entities.
+std::string with_copyright_signs(std::string_view fragment) {
+  constexpr std::string_view kEntity = "&copy;";
+  std::string markup;
+  markup.reserve(fragment.size());
+  for (std::size_t at; (at = fragment.find(kEntity)) != std::string_view::npos;) {
+    markup.append(fragment.substr(0, at)).append("©");
+    fragment.remove_prefix(at + kEntity.size());
+  }
+  return markup.append(fragment);
+}
+
 }  // namespace
 
 std::string attribution_link() {
@@ -61,9 +75,7 @@ void push_attribution_entry(std::vector<AttributionEntry>& entries, std::string_
 }
 
 std::vector<AttributionEntry> parse_attribution(std::string_view fragment) {
-  std::string markup(fragment);
-  for (std::size_t at = markup.find("&copy;"); at != std::string::npos; at = markup.find("&copy;", at))
-    markup.replace(at, 6, "©");
+  const std::string markup = with_copyright_signs(fragment);
   const orv_spec::StyledText styled = orv_spec::StyledText::from_markup(markup, {});
   const std::string_view text = styled.text;
   std::vector<AttributionEntry> entries;

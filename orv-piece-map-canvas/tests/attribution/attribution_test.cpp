@@ -34,8 +34,21 @@ TEST(Attribution, FragmentsBecomeEntries) {
       {"<b>OpenStreetMap</b>", {{"© OpenStreetMap contributors", kLink}}},
       {R"(<a href="https://a.example/">A</a> | <a href="https://a.example/">A</a>)", {{"A", "https://a.example/"}}},
       {R"(<a href="https://b.example/">unclosed)", {{"unclosed", "https://b.example/"}}},
+      {"&&copy;copy; &copy", {{"&©copy; &copy", std::nullopt}}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_attribution(c.fragment), c.entries) << c.fragment;
+}
+
+// Entities were replaced in place, moving the rest of the text each time: a
+// megabyte of them from a server took most of a minute.
+TEST(Attribution, AFragmentOfManyEntitiesIsReadInOnePass) {
+  constexpr std::size_t kEntities = 200'000;
+  std::string fragment = "Data ";
+  for (std::size_t i = 0; i < kEntities; ++i) fragment += "&copy;";
+  const Entries entries = parse_attribution(fragment);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].text.size(), 5 + kEntities * std::string_view("©").size());
+  EXPECT_TRUE(entries[0].text.ends_with("©©"));
 }
 
 TEST(Attribution, TheCanonicalLinkIsASetting) {
