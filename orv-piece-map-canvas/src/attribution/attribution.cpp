@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <set>
 
 #include "orv/base/utf8.hpp"
 #include "orv/piece_map/view/orderings.hpp"
@@ -96,8 +97,21 @@ std::vector<AttributionEntry> parse_attribution(std::string_view fragment) {
 }
 
 void merge_attribution(std::vector<AttributionEntry>& list, const std::vector<AttributionEntry>& entries) {
-  for (const AttributionEntry& entry : entries)
-    if (std::ranges::find(list, entry) == list.end()) list.push_back(entry);
+  // Entries already listed are found by key: searching the list for each
+  // entry is quadratic in a long credit. The keys view the listed strings,
+  // which the reservation keeps in place.
+  using Key = std::pair<std::string_view, std::optional<std::string_view>>;
+  const auto key_of = [](const AttributionEntry& e) {
+    return Key(e.text, e.link ? std::optional<std::string_view>(*e.link) : std::nullopt);
+  };
+  list.reserve(list.size() + entries.size());
+  std::set<Key> listed;
+  for (const AttributionEntry& entry : list) listed.insert(key_of(entry));
+  for (const AttributionEntry& entry : entries) {
+    if (listed.contains(key_of(entry))) continue;
+    list.push_back(entry);
+    listed.insert(key_of(list.back()));
+  }
   // Sources load in any order: the map data's own credit leads wherever it came from.
   orv_piece_map::view::sort_attribution_entries(list, attribution_link(), [](const AttributionEntry& e) {
     return e.link ? std::optional<std::string_view>(*e.link) : std::nullopt;

@@ -69,6 +69,21 @@ TEST(Attribution, SourcesMergeInOrderWithoutRepeats) {
   EXPECT_EQ(joined_attribution({}), "");
 }
 
+// Each entry was looked for in the whole list: a credit of tens of
+// thousands of links took most of a minute to merge.
+TEST(Attribution, ALongCreditMergesInOnePass) {
+  constexpr int kLinks = 50'000;
+  Entries entries;
+  for (int i = 0; i < kLinks; ++i)
+    entries.push_back({"Part " + std::to_string(i % (kLinks / 2)), "https://p.example/" + std::to_string(i)});
+  Entries list{{"Part 1", "https://p.example/1"}};
+  merge_attribution(list, entries);
+  merge_attribution(list, entries);
+  ASSERT_EQ(list.size(), static_cast<std::size_t>(kLinks));
+  EXPECT_EQ(list[1], (AttributionEntry{"Part 0", "https://p.example/0"}));
+  EXPECT_EQ(list.back(), (AttributionEntry{"Part 24999", "https://p.example/49999"}));
+}
+
 TEST(Attribution, TheStripIsOneRowOfLabelsOnTranslucentWhite) {
   on_fresh_thread([] {
     PieceHarness h;
