@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <set>
 
 #include "orv/base/utf8.hpp"
 #include "orv/piece_map/view/orderings.hpp"
@@ -34,6 +35,20 @@ bool is_web_address(std::string_view link) { return link.starts_with("https://")
 
 std::string plain_text(std::string_view markup) { return orv_spec::StyledText::from_markup(markup, {}).text; }
 
+// The fragment with every "&copy;" written as "©", in one pass: replacing in
+// place moves the rest of the text each time, quadratic work for a fragment
+// made of many entities.
+std::string with_copyright_signs(std::string_view fragment) {
+  constexpr std::string_view kEntity = "&copy;";
+  std::string markup;
+  markup.reserve(fragment.size());
+  for (std::size_t at; (at = fragment.find(kEntity)) != std::string_view::npos;) {
+    markup.append(fragment.substr(0, at)).append("©");
+    fragment.remove_prefix(at + kEntity.size());
+  }
+  return markup.append(fragment);
+}
+
 }  // namespace
 
 std::string attribution_link() {
@@ -61,9 +76,7 @@ void push_attribution_entry(std::vector<AttributionEntry>& entries, std::string_
 }
 
 std::vector<AttributionEntry> parse_attribution(std::string_view fragment) {
-  std::string markup(fragment);
-  for (std::size_t at = markup.find("&copy;"); at != std::string::npos; at = markup.find("&copy;", at))
-    markup.replace(at, 6, "©");
+  const std::string markup = with_copyright_signs(fragment);
   const orv_spec::StyledText styled = orv_spec::StyledText::from_markup(markup, {});
   const std::string_view text = styled.text;
   std::vector<AttributionEntry> entries;
@@ -84,8 +97,21 @@ std::vector<AttributionEntry> parse_attribution(std::string_view fragment) {
 }
 
 void merge_attribution(std::vector<AttributionEntry>& list, const std::vector<AttributionEntry>& entries) {
-  for (const AttributionEntry& entry : entries)
-    if (std::ranges::find(list, entry) == list.end()) list.push_back(entry);
+  // Entries already listed are found by key: searching the list for each
+  // entry is quadratic in a long credit. The keys view the listed strings,
+  // which the reservation keeps in place.
+  using Key = std::pair<std::string_view, std::optional<std::string_view>>;
+  const auto key_of = [](const AttributionEntry& e) {
+    return Key(e.text, e.link ? std::optional<std::string_view>(*e.link) : std::nullopt);
+  };
+  list.reserve(list.size() + entries.size());
+  std::set<Key> listed;
+  for (const AttributionEntry& entry : list) listed.insert(key_of(entry));
+  for (const AttributionEntry& entry : entries) {
+    if (listed.contains(key_of(entry))) continue;
+    list.push_back(entry);
+    listed.insert(key_of(list.back()));
+  }
   // Sources load in any order: the map data's own credit leads wherever it came from.
   orv_piece_map::view::sort_attribution_entries(list, attribution_link(), [](const AttributionEntry& e) {
     return e.link ? std::optional<std::string_view>(*e.link) : std::nullopt;

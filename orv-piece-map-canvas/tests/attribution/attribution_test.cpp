@@ -34,8 +34,21 @@ TEST(Attribution, FragmentsBecomeEntries) {
       {"<b>OpenStreetMap</b>", {{"© OpenStreetMap contributors", kLink}}},
       {R"(<a href="https://a.example/">A</a> | <a href="https://a.example/">A</a>)", {{"A", "https://a.example/"}}},
       {R"(<a href="https://b.example/">unclosed)", {{"unclosed", "https://b.example/"}}},
+      {"&&copy;copy; &copy", {{"&©copy; &copy", std::nullopt}}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_attribution(c.fragment), c.entries) << c.fragment;
+}
+
+// Entities were replaced in place, moving the rest of the text each time: a
+// megabyte of them from a server took most of a minute.
+TEST(Attribution, AFragmentOfManyEntitiesIsReadInOnePass) {
+  constexpr std::size_t kEntities = 200'000;
+  std::string fragment = "Data ";
+  for (std::size_t i = 0; i < kEntities; ++i) fragment += "&copy;";
+  const Entries entries = parse_attribution(fragment);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].text.size(), 5 + kEntities * std::string_view("©").size());
+  EXPECT_TRUE(entries[0].text.ends_with("©©"));
 }
 
 TEST(Attribution, TheCanonicalLinkIsASetting) {
@@ -54,6 +67,21 @@ TEST(Attribution, SourcesMergeInOrderWithoutRepeats) {
   EXPECT_EQ(list, (Entries{{"© OpenStreetMap contributors", kLink}, {"Roads", "https://r.example/"}}));
   EXPECT_EQ(joined_attribution(list), "© OpenStreetMap contributors · Roads");
   EXPECT_EQ(joined_attribution({}), "");
+}
+
+// Each entry was looked for in the whole list: a credit of tens of
+// thousands of links took most of a minute to merge.
+TEST(Attribution, ALongCreditMergesInOnePass) {
+  constexpr int kLinks = 50'000;
+  Entries entries;
+  for (int i = 0; i < kLinks; ++i)
+    entries.push_back({"Part " + std::to_string(i % (kLinks / 2)), "https://p.example/" + std::to_string(i)});
+  Entries list{{"Part 1", "https://p.example/1"}};
+  merge_attribution(list, entries);
+  merge_attribution(list, entries);
+  ASSERT_EQ(list.size(), static_cast<std::size_t>(kLinks));
+  EXPECT_EQ(list[1], (AttributionEntry{"Part 0", "https://p.example/0"}));
+  EXPECT_EQ(list.back(), (AttributionEntry{"Part 24999", "https://p.example/49999"}));
 }
 
 TEST(Attribution, TheStripIsOneRowOfLabelsOnTranslucentWhite) {

@@ -1,5 +1,7 @@
 #include "json_support.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace orv_piece_map::style {
@@ -17,6 +19,44 @@ bool same_json(const orv_json::Value& a, const orv_json::Value& b) {
            });
   }
   return a == b;
+}
+
+namespace {
+
+// Every value's text ends where it can be told from what follows: numbers
+// and string lengths end with ';', containers with their closing bracket.
+void append_key(std::string& out, const orv_json::Value& v) {
+  if (v.is_number()) {
+    const double x = *v.as_double();
+    fmt::format_to(std::back_inserter(out), "n{};", x == 0 ? 0.0 : x);  // -0.0 is 0
+  } else if (const orv_json::String* s = v.as_string()) {
+    fmt::format_to(std::back_inserter(out), "s{};", s->size());
+    out += s->view();
+  } else if (const auto* items = v.as_array()) {
+    out += '[';
+    for (const orv_json::Value& item : *items) append_key(out, item);
+    out += ']';
+  } else if (const auto* members = v.as_object()) {
+    out += '{';
+    for (const auto& [key, member] : *members) {
+      fmt::format_to(std::back_inserter(out), "{};", key.size());
+      out += key.view();
+      append_key(out, member);
+    }
+    out += '}';
+  } else if (v.is_bool()) {
+    out += v == orv_json::Value(true) ? 't' : 'f';
+  } else {
+    out += 'z';
+  }
+}
+
+}  // namespace
+
+std::string same_json_key(const orv_json::Value& v) {
+  std::string out;
+  append_key(out, v);
+  return out;
 }
 
 std::string_view json_type_name(const orv_json::Value& v) {

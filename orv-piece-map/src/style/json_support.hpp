@@ -1,6 +1,7 @@
 #pragma once
 // JSON helpers shared by the legacy conversions.
 
+#include <string>
 #include <string_view>
 
 #include "orv/json/value.hpp"
@@ -12,6 +13,10 @@ namespace orv_piece_map::style {
 // such twins through as two stops or two labels, which the expression parser
 // then refuses, taking the whole style down with it.
 bool same_json(const orv_json::Value& a, const orv_json::Value& b);
+
+// A text two values share exactly when same_json holds for them, so that
+// values can be grouped through a hash map instead of pair by pair.
+std::string same_json_key(const orv_json::Value& v);
 
 // "boolean", "number", "string", else "object".
 std::string_view json_type_name(const orv_json::Value& v);

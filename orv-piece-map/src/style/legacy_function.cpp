@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -159,17 +159,17 @@ std::expected<Value, MapError> zoom_and_property_function(const Object& f, const
     Value zoom;
     std::vector<Stop> stops;
   };
+  // Groups in the order their zooms first appear, found by key: a search
+  // through the groups for every stop is quadratic in a long stop list.
   std::vector<Group> groups;
+  std::unordered_map<std::string, std::size_t> group_of_zoom;
   for (const Stop& s : stops) {
     const Object* input = s.input.as_object();
     Value zoom = input ? member_or_null(*input, "zoom") : Value();
     Stop inner{input ? member_or_null(*input, "value") : Value(), s.output};
-    auto group = std::ranges::find_if(groups, [&](const Group& g) { return same_json(g.zoom, zoom); });
-    if (group == groups.end()) {
-      group = groups.insert(groups.end(), Group());
-      group->zoom = std::move(zoom);
-    }
-    group->stops.push_back(std::move(inner));
+    const auto [at, added] = group_of_zoom.try_emplace(same_json_key(zoom), groups.size());
+    if (added) groups.push_back(Group{std::move(zoom), {}});
+    groups[at->second].stops.push_back(std::move(inner));
   }
   // "base" and "colorSpace" describe the zoom curve only.
   Object per_zoom;

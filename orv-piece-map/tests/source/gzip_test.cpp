@@ -63,4 +63,23 @@ TEST(Gzip, RefusesMalformedMembersWithClearMessages) {
   }
 }
 
+// The trailer's checksum and length follow the stream, so no proper prefix
+// of a member, whichever field it cuts, may read as one.
+TEST(Gzip, EveryTruncationOfAMemberIsRefused) {
+  const Bytes plain = text_bytes("tile bytes, tile bytes, tile bytes");
+  const Bytes member = gzip(plain);
+  Bytes named(member.begin(), member.begin() + 10);
+  named[3] = 4 | 8 | 2;
+  for (char c : std::string_view("\2\0xyname\0\0\0", 11)) named.push_back(static_cast<std::uint8_t>(c));
+  named.insert(named.end(), member.begin() + 10, member.end());
+  ASSERT_EQ(read_gzip_member(named).value(), plain);
+  for (const Bytes& whole : {member, named}) {
+    for (std::size_t length = 0; length < whole.size(); ++length) {
+      auto result = read_gzip_member(std::span(whole).first(length));
+      ASSERT_FALSE(result) << "prefix of " << length << " bytes of " << whole.size();
+      EXPECT_TRUE(result.error().to_string().starts_with("invalid: gzip: ")) << result.error().to_string();
+    }
+  }
+}
+
 }  // namespace

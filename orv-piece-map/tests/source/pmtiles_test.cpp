@@ -58,6 +58,16 @@ TEST(PmtilesFormat, MalformedDirectoriesAreRefused) {
   }
 }
 
+TEST(PmtilesFormat, EveryTruncationOfADirectoryIsRefused) {
+  const Bytes whole = directory_bytes({{10, 0, 5, 3}, {300, 5, 70000, 1}, {1ull << 40, 1ull << 35, 1, 0}});
+  ASSERT_TRUE(parse_directory(whole));
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    auto result = parse_directory(std::span(whole).first(length));
+    ASSERT_FALSE(result) << "prefix of " << length << " bytes of " << whole.size();
+    EXPECT_TRUE(result.error().to_string().starts_with("invalid: PMTiles directory: ")) << result.error().to_string();
+  }
+}
+
 TEST(PmtilesFormat, HeaderChecksComeInOrder) {
   Bytes archive = pmtiles_archive({});
   EXPECT_TRUE(parse_pmtiles_header(archive));

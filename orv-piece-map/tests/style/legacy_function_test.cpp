@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "../expression/expr_support.hpp"
@@ -103,6 +104,23 @@ INSTANTIATE_TEST_SUITE_P(
              "fill-color",
              R"(["interpolate-hcl", ["linear"], ["zoom"],
                  0, ["interpolate", ["linear"], ["number", ["get", "p"]], 1, "red", 2, "blue"]])"},
+        // A zoom seen again later joins its first group; -0 and 0e5 are zoom 0.
+        Case{R"({"stops": [[{"zoom": 0, "value": 1}, 2], [{"zoom": 10, "value": 1}, 4], [{"zoom": -0, "value": 5}, 3],
+                           [{"zoom": 0e5, "value": 7}, 6]],
+                 "property": "p"})",
+             "line-width",
+             R"(["interpolate", ["linear"], ["zoom"],
+                 0, ["interpolate", ["linear"], ["number", ["get", "p"]], 1, 2, 5, 3, 7, 6],
+                 10, ["interpolate", ["linear"], ["number", ["get", "p"]], 1, 4]])"},
+        // Zooms of other types group by value too (and are refused by the parser later).
+        Case{R"({"stops": [[{"zoom": [1, "a"], "value": 1}, 2], [{"zoom": [1.0, "a"], "value": 3}, 4],
+                           [{"zoom": {"a": 1}, "value": 1}, 5], [{"zoom": [1, "a", 1], "value": 1}, 6]],
+                 "property": "p"})",
+             "line-width",
+             R"(["interpolate", ["linear"], ["zoom"],
+                 [1, "a"], ["interpolate", ["linear"], ["number", ["get", "p"]], 1, 2, 3, 4],
+                 {"a": 1}, ["interpolate", ["linear"], ["number", ["get", "p"]], 1, 5],
+                 [1, "a", 1], ["interpolate", ["linear"], ["number", ["get", "p"]], 1, 6]])"},
         Case{R"({"stops": [[{"zoom": 0, "value": "a"}, "x"]], "property": "p", "type": "categorical"})", "line-cap",
              R"(["step", ["zoom"], ["match", ["get", "p"], "a", "x", "butt"], 0,
                  ["match", ["get", "p"], "a", "x", "butt"]])"},
@@ -121,6 +139,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{R"({"property": "d", "default": [2, 1]})", "line-dasharray",
                            R"(["array", "number", null, ["get", "d"], ["literal", [2, 1]]])"},
                       Case{R"({"default": 1})", "visibility", R"(["value", ["get", null], 1])"}));
+
+// Each stop's zoom was looked for among all groups so far: a style with tens
+// of thousands of zooms took minutes to read.
+TEST(ConvertFunction, ManyZoomGroupsAreFormedInOnePass) {
+  constexpr int kZooms = 50'000;
+  std::string stops;
+  for (int z = 0; z < kZooms; ++z) stops += fmt::format(R"({}[{{"zoom": {}, "value": 1}}, 2])", z ? "," : "", z);
+  const std::string function = R"({"property": "p", "stops": [)" + stops + "]}";
+  const PropertySpec spec = property_spec("line-width");
+  auto result = convert_function(*json(function).as_object(), spec, true, false);
+  ASSERT_TRUE(result);
+  ASSERT_TRUE(result->as_array());
+  EXPECT_EQ(result->as_array()->size(), 3u + 2 * kZooms);  // operator, curve type, input, then the stops
+}
 
 TEST(ConvertFunction, IdentityOfAStringPropertyAssertsAString) {
   PropertySpec spec{orv_piece_map::expression::ExprType::Kind::String, std::nullopt, true};
