@@ -149,7 +149,12 @@ Async<PmtilesSource::LeafResult> PmtilesSource::read_leaf(DirectoryEntry pointer
     co_return *read->result;
   }
   auto shared = std::make_shared<const std::vector<DirectoryEntry>>(std::move(*entries));
-  leaf_cache_[pointer.offset] = shared;
+  // A leaf another fetch stored meanwhile has equal contents.
+  const bool room = cached_entries_ <= leaf_cache_budget_ && shared->size() <= leaf_cache_budget_ - cached_entries_;
+  if (room && !leaf_cache_.contains(pointer.offset)) {
+    leaf_cache_.emplace(pointer.offset, shared);
+    cached_entries_ += shared->size();
+  }
   read->result = shared;
   co_return shared;
 }

@@ -160,6 +160,32 @@ TEST(PmtilesSource, RunsShareBytesAndLeavesAreCached) {
   EXPECT_EQ(fetch_now(*source, {2, 1, 1}).value(), expected(2, 1, 1));
 }
 
+TEST(PmtilesSource, LeavesPastTheCacheBudgetAreReadAgainPerFetch) {
+  ArchiveSpec spec;
+  for (std::uint64_t id = 1; id <= 12; ++id) spec.tiles[id] = bytes_of("tile-" + std::to_string(id));
+  spec.leaf_size = 4;
+  spec.padding = 20000;  // leaves and tiles beyond the first read
+  FakeServer server(pmtiles_archive(spec));
+  auto source = open_now(server.getter(), "u");
+  ASSERT_TRUE(source) << source.error().to_string();
+  (*source)->limit_leaf_cache(6);  // room for one leaf of four entries
+  // The requests a fetch of the zoom-2 tile with this id costs.
+  const auto requests_for = [&](std::uint64_t id) {
+    const int before = server.requests;
+    for (std::uint32_t x = 0; x < 4; ++x)
+      for (std::uint32_t y = 0; y < 4; ++y)
+        if (tile_id(2, x, y) == id) {
+          EXPECT_EQ(fetch_now(*source, {2, x, y}).value(), bytes_of("tile-" + std::to_string(id)));
+        }
+    return server.requests - before;
+  };
+  EXPECT_EQ(requests_for(5), 2) << "its leaf (5..8), then the tile";
+  EXPECT_EQ(requests_for(6), 1) << "the cached leaf";
+  EXPECT_EQ(requests_for(9), 2) << "its leaf (9..12) finds no room";
+  EXPECT_EQ(requests_for(10), 2) << "and is read again";
+  EXPECT_EQ((*source)->cached_leaves(), 1u);
+}
+
 TEST(PmtilesSource, OpeningFailuresNameTheirCause) {
   ArchiveSpec raster;
   raster.tile_type = 2;

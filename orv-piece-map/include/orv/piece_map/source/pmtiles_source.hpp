@@ -51,6 +51,14 @@ class PmtilesSource {
   const orv_json::Value& metadata() const { return metadata_; }
   std::size_t cached_leaves() const { return leaf_cache_.size(); }
 
+  // Leaf directories stay cached while the source lives, up to this many
+  // entries in all (96 MiB). Real archives need a few leaves per view; one
+  // whose leaves expand past that (gzip bombs) has the rest read again per
+  // fetch instead of filling memory.
+  static constexpr std::size_t kLeafCacheEntries = std::size_t{1} << 22;
+  // A smaller budget, for tests.
+  void limit_leaf_cache(std::size_t entries) { leaf_cache_budget_ = entries; }
+
  private:
   using Bytes = std::vector<std::uint8_t>;
   using Directory = std::shared_ptr<const std::vector<DirectoryEntry>>;
@@ -79,6 +87,8 @@ class PmtilesSource {
   PmtilesHeader header_;
   orv_json::Value metadata_;
   std::map<std::uint64_t, Directory> leaf_cache_;
+  std::size_t cached_entries_ = 0;
+  std::size_t leaf_cache_budget_ = kLeafCacheEntries;
   std::map<std::uint64_t, std::shared_ptr<LeafRead>> leaf_reads_;
   std::shared_ptr<const Bytes> first_;  // the first read, which often holds the root and metadata
   std::shared_ptr<const Bytes> whole_;  // the file, from a server that ignored the range
