@@ -69,8 +69,14 @@ class Parser {
     if (cur() != c) fail("E0003", fmt::format("Expected token: \"{}\"", c));
     ++pos_;
   }
-  std::size_t line_of(std::size_t offset) const {
-    return 1 + std::count(src_.begin(), src_.begin() + std::min(offset, src_.size()), '\n');
+  // Errors come in source order, so counting on from the last one keeps a
+  // file of many broken lines linear.
+  std::size_t line_of(std::size_t offset) {
+    offset = std::min(offset, src_.size());
+    if (offset < counted_offset_) counted_offset_ = 0, counted_lines_ = 1;
+    counted_lines_ += std::count(src_.begin() + counted_offset_, src_.begin() + offset, '\n');
+    counted_offset_ = offset;
+    return counted_lines_;
   }
 
   std::size_t skip_blank_inline() {
@@ -564,6 +570,8 @@ class Parser {
   std::string_view src_;
   std::size_t pos_ = 0;
   int nesting_ = 0;
+  std::size_t counted_offset_ = 0;
+  std::size_t counted_lines_ = 1;
 };
 
 }  // namespace

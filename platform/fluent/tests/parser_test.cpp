@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "orv/fluent/bundle.hpp"
 
 namespace orv::fluent {
@@ -136,6 +138,17 @@ TEST(FtlParser, DeepNestingIsAnErrorNotAStackOverflow) {
   Resource resource = parse_resource(ftl);
   ASSERT_EQ(resource.errors.size(), 1u);
   EXPECT_EQ(value_of(ftl, "ok"), "fine");
+}
+
+TEST(FtlParser, ManyBrokenLinesEachKeepTheirLineNumber) {
+  // Every broken line is an entry of junk with an error of its own.
+  constexpr std::size_t kLines = 100000;
+  std::string ftl = "good = Good\n";
+  for (std::size_t i = 0; i < kLines; ++i) ftl += "e }\n";
+  Resource resource = parse_resource(ftl);
+  ASSERT_EQ(resource.errors.size(), kLines);
+  EXPECT_EQ(resource.errors.front().line, 2u);
+  EXPECT_EQ(resource.errors.back().line, kLines + 1);
 }
 
 RC_GTEST_PROP(FtlParser, AnyInputParsesWithoutFault, (const std::string& noise)) {
