@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -476,6 +477,7 @@ class Parser {
   CallArguments call_arguments() {
     NestingGuard guard(*this);
     CallArguments arguments;
+    std::unordered_set<std::string> names;  // a set: a call may name thousands
     expect('(');
     for (;;) {
       skip_blank();
@@ -494,8 +496,7 @@ class Parser {
         else if (is_digit(cur()) || (cur() == '-' && is_digit(at(pos_ + 1))))
           value = std::make_unique<Expression>(Expression{number_literal()});
         else fail("E0014", "Expected literal");
-        for (const auto& named : arguments.named)
-          if (named.name == name->id) throw Failure{"E0022", "Named arguments must be unique", start};
+        if (!names.insert(name->id).second) throw Failure{"E0022", "Named arguments must be unique", start};
         arguments.named.push_back({std::move(name->id), std::move(value)});
       } else {
         if (!arguments.named.empty())

@@ -151,6 +151,16 @@ TEST(FtlParser, ManyBrokenLinesEachKeepTheirLineNumber) {
   EXPECT_EQ(resource.errors.back().line, kLines + 1);
 }
 
+TEST(FtlParser, CallsWithThousandsOfNamedArgumentsStillCheckThemForRepeats) {
+  std::string arguments;
+  for (int i = 0; i < 50000; ++i) arguments += fmt::format("a{}: 1, ", i);
+  Resource distinct = parse_resource("m = { F(" + arguments + ") }\n");
+  EXPECT_TRUE(distinct.errors.empty());
+  Resource repeated = parse_resource("m = { F(" + arguments + "a49999: 2) }\n");
+  ASSERT_EQ(repeated.errors.size(), 1u);
+  EXPECT_EQ(repeated.errors[0].code, "E0022");
+}
+
 RC_GTEST_PROP(FtlParser, AnyInputParsesWithoutFault, (const std::string& noise)) {
   // Mix real syntax with noise so that the deeper rules are reached too.
   static const char* const kPieces[] = {"a = ", "{", "}", "$x", " -> ", "\n", "  ", "[one]", "*[other]",
