@@ -33,6 +33,10 @@ constexpr std::array<std::string_view, kCloserCount> kCloserText = {"**", "__", 
 
 constexpr std::size_t kNever = static_cast<std::size_t>(-1);
 
+// Link targets all runs together may copy: far more than any label needs.
+constexpr std::size_t kLinkTextPerInputByte = 16;
+constexpr std::size_t kLinkTextFloor = 64 * 1024;
+
 constexpr bool is_ascii_punctuation(char c) {
   return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
          (c >= 0x7B && c <= 0x7E);
@@ -40,7 +44,7 @@ constexpr bool is_ascii_punctuation(char c) {
 
 struct InlineStyle {
   bool bold = false, italic = false, code = false, strike = false;
-  std::optional<std::string> link;
+  std::optional<std::string_view> link;  // the target, in the input: levels copy styles
   bool styled() const { return bold || italic || code || strike || link; }
 };
 
@@ -217,7 +221,7 @@ class MarkdownParser {
       if (step.closer == Star || step.closer == Underscore) child.style.italic = true;
       if (step.closer == Tilde) child.style.strike = true;
       if (step.closer == Bracket && !child.style.link)
-        child.style.link = std::string(orv::utf8::trim_white_space(step.target));
+        child.style.link = orv::utf8::trim_white_space(step.target);
       child.closer = step.closer;
       child.close_at = closes(step.closer, step.start);
       child.resume = step.resume;
@@ -245,13 +249,17 @@ class MarkdownParser {
     out_.runs.push_back({run_style(style), start, end});
   }
 
-  RunStyle run_style(const InlineStyle& inline_style) const {
+  RunStyle run_style(const InlineStyle& inline_style) {
     RunStyle style = RunStyle::plain(base_font_);
     style.italic = inline_style.italic;
     style.monospace = inline_style.code;
     if (inline_style.bold) style.weight = kBoldWeight;
-    style.link = inline_style.link;
-    if (inline_style.link) {
+    // Every run of a link holds its own copy of the target, so a long
+    // target over many styled pieces would take memory quadratic in the
+    // input; past the budget, runs are no longer links.
+    if (inline_style.link && inline_style.link->size() <= link_budget_) {
+      link_budget_ -= inline_style.link->size();
+      style.link = std::string(*inline_style.link);
       style.foreground = ColorRef::role(ThemeRole::Link);
       style.underline = TextDecoration{};
     }
@@ -262,6 +270,7 @@ class MarkdownParser {
   std::string_view input_;
   std::size_t n_;
   const FontSpec& base_font_;
+  std::size_t link_budget_ = kLinkTextPerInputByte * n_ + kLinkTextFloor;  // bytes of targets runs may still copy
   StyledText out_;
   // Per position: where a level passing it closes, for each closer. Kept
   // together so one position's answers share a cache line.

@@ -101,6 +101,35 @@ TEST(Markdown, HundredThousandUnclosedOrNestedMarkersStayCheap) {
   }
 }
 
+TEST(Markdown, LongLinkTargetsAreNotCopiedWithoutBound) {
+  auto repeat = [](std::string_view unit, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += unit;
+    return out;
+  };
+  const std::string target(20000, 'u');
+  struct Case {
+    std::string input;
+    std::string text;
+  };
+  const Case cases[] = {
+      // 20 000 link levels nested in one another around "x", sharing the long
+      // target; what follows them is plain text.
+      {repeat("[", 20000) + "x](" + target + ")" + repeat("](b)", 100), "x" + repeat("](b)", 100)},
+      // One link over 20 000 pieces of alternating style.
+      {"[" + repeat("a*b*", 10000) + "](" + target + ")", repeat("ab", 10000)},
+  };
+  for (const Case& c : cases) {
+    const StyledText styled = parse_markdown(c.input, kBase);
+    EXPECT_EQ(styled.text, c.text);
+    ASSERT_FALSE(styled.runs.empty());
+    EXPECT_EQ(styled.runs.front().style.link, target);
+    std::size_t copied = 0;
+    for (const StyledRun& run : styled.runs) copied += run.style.link ? run.style.link->size() : 0;
+    EXPECT_LE(copied, 16 * c.input.size() + 64 * 1024);
+  }
+}
+
 TEST(Markdown, DeeplyNestedSpansCloseInOrder) {
   // Alternating markers nest 30 000 levels deep and all close.
   std::string input;
