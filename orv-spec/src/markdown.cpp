@@ -33,9 +33,18 @@ constexpr std::array<std::string_view, kCloserCount> kCloserText = {"**", "__", 
 
 constexpr std::size_t kNever = static_cast<std::size_t>(-1);
 
-// Link targets all runs together may copy: far more than any label needs.
-constexpr std::size_t kLinkTextPerInputByte = 16;
-constexpr std::size_t kLinkTextFloor = 64 * 1024;
+// What a result may hold, per input byte plus a floor. Markup only shrinks
+// text, and every run costs markup, so only hostile input comes near: a link
+// goes on after its ")" even when its text closed later, so the text between
+// is written again, and nested such links repeat it quadratically; and every
+// run of a link copies its target.
+struct Budget {
+  std::size_t per_byte, floor;
+  std::size_t of(std::size_t input) const { return per_byte * input + floor; }
+};
+constexpr Budget kTextBudget{4, 4096};
+constexpr Budget kRunBudget{1, 1024};
+constexpr Budget kLinkBudget{16, 64 * 1024};  // bytes of link targets over all runs
 
 constexpr bool is_ascii_punctuation(char c) {
   return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
@@ -67,7 +76,11 @@ class MarkdownParser {
 
   StyledText parse() && {
     solve_trials();
-    write_output();
+    if (!write_output()) {
+      // Past the budget: the text as written, without markup.
+      out_ = StyledText{};
+      out_.text = std::string(input_);
+    }
     return std::move(out_);
   }
 
@@ -182,10 +195,16 @@ class MarkdownParser {
     std::size_t text_before = 0;    // output length when the level opened
   };
 
-  void write_output() {
+  bool within_budget() const {
+    return out_.text.size() <= kTextBudget.of(n_) && out_.runs.size() <= kRunBudget.of(n_) &&
+           link_bytes_ <= kLinkBudget.of(n_);
+  }
+
+  // False when the result would outgrow its budget.
+  bool write_output() {
     std::vector<Level> levels(1);
     std::size_t pos = 0;
-    while (true) {
+    while (within_budget()) {
       Level& level = levels.back();
       if (level.closer == None) {
         if (pos >= n_) break;
@@ -229,10 +248,12 @@ class MarkdownParser {
       pos = step.start;
       levels.push_back(std::move(child));
     }
+    if (!within_budget()) return false;
     // Runs were appended as levels closed; they never overlap, so ordering
     // by start puts them in text order.
     std::sort(out_.runs.begin(), out_.runs.end(),
               [](const StyledRun& a, const StyledRun& b) { return a.start < b.start; });
+    return true;
   }
 
   void close_level(std::vector<Level>& levels) {
@@ -254,11 +275,8 @@ class MarkdownParser {
     style.italic = inline_style.italic;
     style.monospace = inline_style.code;
     if (inline_style.bold) style.weight = kBoldWeight;
-    // Every run of a link holds its own copy of the target, so a long
-    // target over many styled pieces would take memory quadratic in the
-    // input; past the budget, runs are no longer links.
-    if (inline_style.link && inline_style.link->size() <= link_budget_) {
-      link_budget_ -= inline_style.link->size();
+    if (inline_style.link) {
+      link_bytes_ += inline_style.link->size();
       style.link = std::string(*inline_style.link);
       style.foreground = ColorRef::role(ThemeRole::Link);
       style.underline = TextDecoration{};
@@ -270,7 +288,7 @@ class MarkdownParser {
   std::string_view input_;
   std::size_t n_;
   const FontSpec& base_font_;
-  std::size_t link_budget_ = kLinkTextPerInputByte * n_ + kLinkTextFloor;  // bytes of targets runs may still copy
+  std::size_t link_bytes_ = 0;  // of link targets copied into runs
   StyledText out_;
   // Per position: where a level passing it closes, for each closer. Kept
   // together so one position's answers share a cache line.
