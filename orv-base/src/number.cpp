@@ -1,8 +1,10 @@
 #include "orv/base/number.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace orv::number {
@@ -23,6 +25,32 @@ std::string_view trim_blanks(std::string_view text) {
                            text.back() == '\r'))
     text.remove_suffix(1);
   return text;
+}
+
+// For a decimal past a double's range: whether it is below the smallest
+// one rather than above the largest. That depends on the power of ten of
+// its first significant digit, whatever the sign of the exponent.
+bool below_range(std::string_view decimal) {
+  const std::size_t e = decimal.find_first_of("eE");
+  std::int64_t exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = decimal.substr(e + 1);
+    const bool negative = digits.starts_with('-');
+    if (negative || digits.starts_with('+')) digits.remove_prefix(1);
+    for (char c : digits) exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+    if (negative) exponent = -exponent;
+  }
+  const std::string_view mantissa = decimal.substr(0, e);
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::string_view integer = mantissa.substr(0, point);
+  std::int64_t leading;  // the first significant digit stands for 10^(leading - 1)
+  if (const std::size_t first = integer.find_first_not_of('0'); first != std::string_view::npos) {
+    leading = static_cast<std::int64_t>(integer.size() - first);
+  } else {
+    const std::string_view fraction = mantissa.substr(std::min(point + 1, mantissa.size()));
+    leading = -static_cast<std::int64_t>(std::min(fraction.find_first_not_of('0'), fraction.size()));
+  }
+  return exponent + leading <= 0;
 }
 
 }  // namespace
@@ -61,10 +89,7 @@ std::optional<double> parse_double(std::string_view text, DoubleSyntax syntax) {
   if (end != body.data() + body.size()) return std::nullopt;
   if (ec == std::errc::result_out_of_range) {
     // Overflow reads as infinity, underflow as zero, like strtod.
-    bool tiny = false;
-    if (auto e = body.find_first_of("eE"); e != std::string_view::npos)
-      tiny = body.size() > e + 1 && body[e + 1] == '-';
-    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    value = below_range(body) ? 0.0 : std::numeric_limits<double>::infinity();
   } else if (ec != std::errc()) {
     return std::nullopt;
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -20,6 +21,10 @@ struct ParseCase {
   std::optional<double> expected;
 };
 
+// Past a double's range with the exponent's sign pointing the other way.
+const std::string kTinyFraction = "0." + std::string(400, '0') + "1e5";
+const std::string kHugeInteger = "1" + std::string(400, '0') + "e-5";
+
 const ParseCase kParseCases[] = {
     {"1", {}, 1.0},
     {"-2.5", {}, -2.5},
@@ -28,6 +33,9 @@ const ParseCase kParseCases[] = {
     {"5.", {}, 5.0},
     {"1e400", {}, std::numeric_limits<double>::infinity()},
     {"1e-400", {}, 0.0},
+    {kTinyFraction, {}, 0.0},
+    {kHugeInteger, {}, std::numeric_limits<double>::infinity()},
+    {"0.0001e-99999999999999999999", {}, 0.0},
     {"+1", {}, std::nullopt},
     {"+1", {.allow_plus = true}, 1.0},
     {"inf", {}, std::nullopt},

@@ -33,6 +33,19 @@ constexpr std::array<std::string_view, kCloserCount> kCloserText = {"**", "__", 
 
 constexpr std::size_t kNever = static_cast<std::size_t>(-1);
 
+// What a result may hold, per input byte plus a floor. Markup only shrinks
+// text, and every run costs markup, so only hostile input comes near: a link
+// goes on after its ")" even when its text closed later, so the text between
+// is written again, and nested such links repeat it quadratically; and every
+// run of a link copies its target.
+struct Budget {
+  std::size_t per_byte, floor;
+  std::size_t of(std::size_t input) const { return per_byte * input + floor; }
+};
+constexpr Budget kTextBudget{4, 4096};
+constexpr Budget kRunBudget{1, 1024};
+constexpr Budget kLinkBudget{16, 64 * 1024};  // bytes of link targets over all runs
+
 constexpr bool is_ascii_punctuation(char c) {
   return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
          (c >= 0x7B && c <= 0x7E);
@@ -40,7 +53,7 @@ constexpr bool is_ascii_punctuation(char c) {
 
 struct InlineStyle {
   bool bold = false, italic = false, code = false, strike = false;
-  std::optional<std::string> link;
+  std::optional<std::string_view> link;  // the target, in the input: levels copy styles
   bool styled() const { return bold || italic || code || strike || link; }
 };
 
@@ -63,7 +76,11 @@ class MarkdownParser {
 
   StyledText parse() && {
     solve_trials();
-    write_output();
+    if (!write_output()) {
+      // Past the budget: the text as written, without markup.
+      out_ = StyledText{};
+      out_.text = std::string(input_);
+    }
     return std::move(out_);
   }
 
@@ -178,10 +195,16 @@ class MarkdownParser {
     std::size_t text_before = 0;    // output length when the level opened
   };
 
-  void write_output() {
+  bool within_budget() const {
+    return out_.text.size() <= kTextBudget.of(n_) && out_.runs.size() <= kRunBudget.of(n_) &&
+           link_bytes_ <= kLinkBudget.of(n_);
+  }
+
+  // False when the result would outgrow its budget.
+  bool write_output() {
     std::vector<Level> levels(1);
     std::size_t pos = 0;
-    while (true) {
+    while (within_budget()) {
       Level& level = levels.back();
       if (level.closer == None) {
         if (pos >= n_) break;
@@ -217,7 +240,7 @@ class MarkdownParser {
       if (step.closer == Star || step.closer == Underscore) child.style.italic = true;
       if (step.closer == Tilde) child.style.strike = true;
       if (step.closer == Bracket && !child.style.link)
-        child.style.link = std::string(orv::utf8::trim_white_space(step.target));
+        child.style.link = orv::utf8::trim_white_space(step.target);
       child.closer = step.closer;
       child.close_at = closes(step.closer, step.start);
       child.resume = step.resume;
@@ -225,10 +248,12 @@ class MarkdownParser {
       pos = step.start;
       levels.push_back(std::move(child));
     }
+    if (!within_budget()) return false;
     // Runs were appended as levels closed; they never overlap, so ordering
     // by start puts them in text order.
     std::sort(out_.runs.begin(), out_.runs.end(),
               [](const StyledRun& a, const StyledRun& b) { return a.start < b.start; });
+    return true;
   }
 
   void close_level(std::vector<Level>& levels) {
@@ -245,13 +270,14 @@ class MarkdownParser {
     out_.runs.push_back({run_style(style), start, end});
   }
 
-  RunStyle run_style(const InlineStyle& inline_style) const {
+  RunStyle run_style(const InlineStyle& inline_style) {
     RunStyle style = RunStyle::plain(base_font_);
     style.italic = inline_style.italic;
     style.monospace = inline_style.code;
     if (inline_style.bold) style.weight = kBoldWeight;
-    style.link = inline_style.link;
     if (inline_style.link) {
+      link_bytes_ += inline_style.link->size();
+      style.link = std::string(*inline_style.link);
       style.foreground = ColorRef::role(ThemeRole::Link);
       style.underline = TextDecoration{};
     }
@@ -262,6 +288,7 @@ class MarkdownParser {
   std::string_view input_;
   std::size_t n_;
   const FontSpec& base_font_;
+  std::size_t link_bytes_ = 0;  // of link targets copied into runs
   StyledText out_;
   // Per position: where a level passing it closes, for each closer. Kept
   // together so one position's answers share a cache line.

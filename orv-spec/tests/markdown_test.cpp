@@ -101,6 +101,39 @@ TEST(Markdown, HundredThousandUnclosedOrNestedMarkersStayCheap) {
   }
 }
 
+// Hostile labels whose result, as the rules give it, grows quadratically
+// with the input are shown as written; ones of the same shape but small
+// still get their markup.
+TEST(Markdown, ResultsThatWouldOutgrowTheInputAreShownAsWritten) {
+  auto repeat = [](std::string_view unit, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += unit;
+    return out;
+  };
+  // Links that go on after their ")" while their text closed later: the
+  // text between is written once per enclosing link.
+  auto rewalks = [&](int count) {
+    return "_](x _ `)` ~~ " + repeat("[~~ ", count) + "[](x)~~ " + repeat("[~~ ", count) + "[](y *a c*";
+  };
+  // Every run of a link copies its target.
+  const std::string target(20000, 'u');
+  auto pieces = [&](int count) { return "[" + repeat("a*b*", count) + "](" + target + ")"; };
+  // Nested link levels share the target without copying it.
+  const std::string nested = repeat("[", 20000) + "x](" + target + ")";
+
+  for (const std::string& input : {rewalks(4000), pieces(10000)}) {
+    const StyledText styled = parse_markdown(input, kBase);
+    EXPECT_EQ(styled.text, input);
+    EXPECT_TRUE(styled.runs.empty());
+  }
+  for (const std::string& input : {rewalks(3), pieces(3), nested}) {
+    const StyledText styled = parse_markdown(input, kBase);
+    EXPECT_NE(styled.text, input);
+    ASSERT_FALSE(styled.runs.empty());
+  }
+  EXPECT_EQ(parse_markdown(nested, kBase).runs.front().style.link, target);
+}
+
 TEST(Markdown, DeeplyNestedSpansCloseInOrder) {
   // Alternating markers nest 30 000 levels deep and all close.
   std::string input;

@@ -8,12 +8,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "orv/base/log.hpp"
 #include "orv/base/number.hpp"
+#include "orv/base/private_file.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/process/user_dirs.hpp"
 
@@ -119,17 +118,16 @@ std::vector<std::string> keep_other_window_lines(std::vector<std::string> lines,
 }
 
 std::optional<std::vector<std::string>> read_frame_lines(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) {
-    if (error) return std::nullopt;  // cannot tell: treat as unreadable
-    return std::vector<std::string>{};
+  // Only a regular file is read, without blocking: a FIFO or a device
+  // planted there would otherwise hang the start or feed it without end.
+  const std::expected<std::string, orv::file::ReadError> text = orv::file::read_regular(file);
+  if (!text) {
+    if (text.error().missing) return std::vector<std::string>{};
+    return std::nullopt;  // cannot tell what is there: treat as unreadable
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !orv::utf8::is_valid(text)) return std::nullopt;
+  if (!orv::utf8::is_valid(*text)) return std::nullopt;
   std::vector<std::string> lines;
-  std::string_view rest = text;
+  std::string_view rest = *text;
   while (!rest.empty()) {
     const std::size_t lf = rest.find('\n');
     std::string_view line = rest.substr(0, lf);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orv_core::frames {
@@ -126,6 +127,15 @@ TEST_F(FramesFile, TruncatedOrGarbledFileRestoresNothingAndLosesNothing) {
   EXPECT_EQ(load_window_frame_from(file_, "main"), std::nullopt);
   save_window_frame_to(file_, "main", {5, 6, 7, 8, true});
   EXPECT_EQ(read(), garbled);  // not UTF-8: left alone rather than replaced
+}
+
+TEST_F(FramesFile, AFifoInPlaceOfTheFileIsNeitherReadNorReplaced) {
+  // Opening a FIFO without a writer for reading would block for good.
+  fs::create_directories(file_.parent_path());
+  ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+  EXPECT_EQ(load_window_frame_from(file_, "main"), std::nullopt);
+  save_window_frame_to(file_, "main", {1, 2, 3, 4, false});
+  EXPECT_TRUE(fs::is_fifo(file_));
 }
 
 TEST_F(FramesFile, KeysThatCannotBeReadBackAreNotWritten) {

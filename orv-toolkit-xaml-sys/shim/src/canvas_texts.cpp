@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "orv/base/number.hpp"
+
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
@@ -53,7 +55,9 @@ std::optional<float> read_number(std::string_view text, std::size_t& at) {
     double wide = 0;
     auto r = std::from_chars(first, last, wide, std::chars_format::general);
     end = r.ptr;
-    value = r.ec == std::errc() ? static_cast<float>(wide) : (*first == '-' ? -0.0f : 0.0f);
+    // Beyond a double's too: parse_double tells infinity from zero.
+    if (r.ec != std::errc()) wide = orv::number::parse_double(std::string_view(first, end - first)).value_or(0);
+    value = static_cast<float>(wide);
   } else if (error != std::errc()) {
     return std::nullopt;
   }

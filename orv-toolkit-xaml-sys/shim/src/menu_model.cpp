@@ -100,18 +100,22 @@ Node item_of(const Fields& f) {
 std::vector<Node> parse_lines(const std::vector<std::string_view>& lines, std::size_t begin, std::size_t end) {
   std::vector<Node> top;
   std::vector<std::vector<Node>*> stack{&top};
+  std::size_t dropped = 0;  // open "S" lines past kMaxSubmenuDepth
   for (std::size_t i = begin; i < end; ++i) {
     Fields f = split_fields(lines[i]);
     std::vector<Node>& current = *stack.back();
     if (f[0] == "-") {
       current.emplace_back().type = Node::Type::separator;
+    } else if (f[0] == "S" && stack.size() > kMaxSubmenuDepth) {
+      ++dropped;
     } else if (f[0] == "S") {
       Node& submenu = current.emplace_back();
       submenu.type = Node::Type::submenu;
       submenu.title = std::string(field(f, 7));
       stack.push_back(&current.back().children);
     } else if (f[0] == "E") {
-      if (stack.size() > 1) stack.pop_back();
+      if (dropped > 0) --dropped;
+      else if (stack.size() > 1) stack.pop_back();
     } else {
       current.push_back(item_of(f));
     }
@@ -189,6 +193,7 @@ std::string punctuation_accelerator_text(int32_t key, int32_t modifiers) {
 PopupMenu parse_popup(std::string_view text) {
   PopupMenu menu;
   std::vector<PopupItem> open;  // submenus not yet closed, innermost last
+  std::size_t dropped = 0;       // open "S" lines past kMaxSubmenuDepth
   uint32_t next_id = 1;
   auto current = [&]() -> std::vector<PopupItem>& { return open.empty() ? menu.items : open.back().children; };
   auto close = [&] {
@@ -200,12 +205,15 @@ PopupMenu parse_popup(std::string_view text) {
     Fields f = split_fields(line);
     if (f[0] == "-") {
       current().emplace_back().type = PopupItem::Type::separator;
+    } else if (f[0] == "S" && open.size() >= kMaxSubmenuDepth) {
+      ++dropped;
     } else if (f[0] == "S") {
       PopupItem& submenu = open.emplace_back();
       submenu.type = PopupItem::Type::submenu;
       submenu.title = std::string(field(f, 7));
     } else if (f[0] == "E") {
-      if (!open.empty()) close();
+      if (dropped > 0) --dropped;
+      else if (!open.empty()) close();
     } else {
       int32_t role = f.size() >= 3 ? leading_i32(f[2]) : -1;
       PopupCommand command;

@@ -5,8 +5,12 @@
 // separated fields, "S"/"E" around a submenu and "-" for a separator.
 // Nothing is validated: unknown kinds are items, bad numbers read as 0,
 // missing fields take their defaults, an unmatched "E" is ignored and an
-// unclosed "S" keeps the rest.
+// unclosed "S" keeps the rest. Submenus nest at most kMaxSubmenuDepth
+// deep: a deeper "S" (and its "E") is dropped and its entries join the
+// deepest submenu, so no entry is lost and the trees, freed and walked
+// recursively, stay shallow.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,6 +23,8 @@ namespace orv_toolkit_xaml_sys::shim::menu_model {
 // The backend's role numbers the shim acts on.
 inline constexpr int32_t kRoleExit = 8;
 inline constexpr int32_t kRoleClose = 11;
+
+inline constexpr std::size_t kMaxSubmenuDepth = 64;
 
 struct Node {
   enum class Type { item, toggle, separator, submenu };

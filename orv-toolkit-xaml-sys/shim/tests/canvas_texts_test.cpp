@@ -28,6 +28,7 @@ TEST(CanvasTexts, Numbers) {
       {"12.5 x", 12.5f, 4}, {"-3e2", -300.0f, 4}, {"7px", 7.0f, 1}, {"0x10", 0.0f, 1},
       {"+1", std::nullopt, 0}, {" 1", std::nullopt, 0}, {"", std::nullopt, 0}, {"abc", std::nullopt, 0},
       {"1e60", INFINITY, 4},  // beyond a float: the nearest it holds
+      {"1e400", INFINITY, 5}, {"-1e400", -INFINITY, 6}, {"1e-400", 0.0f, 6},  // beyond a double too
   };
   for (const Case& c : cases) {
     std::size_t at = 0;

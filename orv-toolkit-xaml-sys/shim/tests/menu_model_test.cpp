@@ -126,5 +126,51 @@ TEST(MenuModel, TrayMenuIdsSkipNothing) {
   EXPECT_EQ(menu.commands, (std::map<uint32_t, PopupCommand>{{1, {false, 9}}, {2, {false, 5}}, {3, {true, 0}}}));
 }
 
+// Submenus 1000 deep around "Leaf", then "After" back at the top.
+std::string deep_menu_text() {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "S\t0\t-1\t0\t0\t1\tSub\n";
+  text += "A\t1\t-1\t0\t0\t1\tLeaf\n";
+  for (int i = 0; i < 1000; ++i) text += "E\n";
+  return text + "A\t2\t-1\t0\t0\t1\tAfter\n";
+}
+
+// The submenus from `items` down, following the first entry of each.
+template <class Item>
+std::size_t submenu_depth(const std::vector<Item>& items, std::string& leaf) {
+  std::size_t depth = 0;
+  const std::vector<Item>* level = &items;
+  while (!level->empty() && !level->front().children.empty()) {
+    level = &level->front().children;
+    ++depth;
+  }
+  if (!level->empty()) leaf = level->front().title;
+  return depth;
+}
+
+TEST(MenuModel, DeepSubmenusStopAtTheDepthLimitAndKeepEveryEntry) {
+  const std::string text = deep_menu_text();
+  std::string leaf;
+
+  std::vector<Node> items = parse_items(text);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(submenu_depth(items, leaf), kMaxSubmenuDepth);
+  EXPECT_EQ(leaf, "Leaf");
+  EXPECT_EQ(items[1], item("After", 2));
+
+  std::vector<BarMenu> bar = parse_bar(text);
+  ASSERT_EQ(bar.size(), 2u);
+  EXPECT_EQ(submenu_depth(bar[0].items, leaf), kMaxSubmenuDepth);
+  EXPECT_EQ(leaf, "Leaf");
+  EXPECT_EQ(bar[1].items, std::vector<Node>{item("After", 2)});
+
+  PopupMenu popup = parse_popup(text);
+  ASSERT_EQ(popup.items.size(), 2u);
+  EXPECT_EQ(submenu_depth(popup.items, leaf), kMaxSubmenuDepth);
+  EXPECT_EQ(leaf, "Leaf");
+  EXPECT_EQ(popup.items[1].title, "After");
+  EXPECT_EQ(popup.commands.size(), 2u);
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::menu_model

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -69,8 +70,14 @@ class Parser {
     if (cur() != c) fail("E0003", fmt::format("Expected token: \"{}\"", c));
     ++pos_;
   }
-  std::size_t line_of(std::size_t offset) const {
-    return 1 + std::count(src_.begin(), src_.begin() + std::min(offset, src_.size()), '\n');
+  // Errors come in source order, so counting on from the last one keeps a
+  // file of many broken lines linear.
+  std::size_t line_of(std::size_t offset) {
+    offset = std::min(offset, src_.size());
+    if (offset < counted_offset_) counted_offset_ = 0, counted_lines_ = 1;
+    counted_lines_ += std::count(src_.begin() + counted_offset_, src_.begin() + offset, '\n');
+    counted_offset_ = offset;
+    return counted_lines_;
   }
 
   std::size_t skip_blank_inline() {
@@ -470,6 +477,7 @@ class Parser {
   CallArguments call_arguments() {
     NestingGuard guard(*this);
     CallArguments arguments;
+    std::unordered_set<std::string> names;  // a set: a call may name thousands
     expect('(');
     for (;;) {
       skip_blank();
@@ -488,8 +496,7 @@ class Parser {
         else if (is_digit(cur()) || (cur() == '-' && is_digit(at(pos_ + 1))))
           value = std::make_unique<Expression>(Expression{number_literal()});
         else fail("E0014", "Expected literal");
-        for (const auto& named : arguments.named)
-          if (named.name == name->id) throw Failure{"E0022", "Named arguments must be unique", start};
+        if (!names.insert(name->id).second) throw Failure{"E0022", "Named arguments must be unique", start};
         arguments.named.push_back({std::move(name->id), std::move(value)});
       } else {
         if (!arguments.named.empty())
@@ -564,6 +571,8 @@ class Parser {
   std::string_view src_;
   std::size_t pos_ = 0;
   int nesting_ = 0;
+  std::size_t counted_offset_ = 0;
+  std::size_t counted_lines_ = 1;
 };
 
 }  // namespace

@@ -86,20 +86,32 @@ bool operator==(const FluentValue& a, const FluentValue& b) {
   return a.kind_ == b.kind_;
 }
 
+std::size_t FluentArgs::find(std::string_view name) const {
+  if (!index_.empty()) {
+    auto found = index_.find(name);
+    return found == index_.end() ? entries_.size() : found->second;
+  }
+  std::size_t i = 0;
+  while (i < entries_.size() && entries_[i].first != name) ++i;
+  return i;
+}
+
 void FluentArgs::set(std::string name, FluentValue value) {
-  for (auto& entry : entries_) {
-    if (entry.first == name) {
-      entry.second = std::move(value);
-      return;
-    }
+  if (std::size_t i = find(name); i < entries_.size()) {
+    entries_[i].second = std::move(value);
+    return;
   }
   entries_.emplace_back(std::move(name), std::move(value));
+  if (!index_.empty()) {
+    index_.emplace(entries_.back().first, entries_.size() - 1);
+  } else if (entries_.size() == kIndexedFrom) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+  }
 }
 
 const FluentValue* FluentArgs::get(std::string_view name) const {
-  for (const auto& entry : entries_)
-    if (entry.first == name) return &entry.second;
-  return nullptr;
+  std::size_t i = find(name);
+  return i < entries_.size() ? &entries_[i].second : nullptr;
 }
 
 }  // namespace orv::fluent

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "orv/fluent/bundle.hpp"
 
 namespace orv::fluent {
@@ -136,6 +138,27 @@ TEST(FtlParser, DeepNestingIsAnErrorNotAStackOverflow) {
   Resource resource = parse_resource(ftl);
   ASSERT_EQ(resource.errors.size(), 1u);
   EXPECT_EQ(value_of(ftl, "ok"), "fine");
+}
+
+TEST(FtlParser, ManyBrokenLinesEachKeepTheirLineNumber) {
+  // Every broken line is an entry of junk with an error of its own.
+  constexpr std::size_t kLines = 100000;
+  std::string ftl = "good = Good\n";
+  for (std::size_t i = 0; i < kLines; ++i) ftl += "e }\n";
+  Resource resource = parse_resource(ftl);
+  ASSERT_EQ(resource.errors.size(), kLines);
+  EXPECT_EQ(resource.errors.front().line, 2u);
+  EXPECT_EQ(resource.errors.back().line, kLines + 1);
+}
+
+TEST(FtlParser, CallsWithThousandsOfNamedArgumentsStillCheckThemForRepeats) {
+  std::string arguments;
+  for (int i = 0; i < 50000; ++i) arguments += fmt::format("a{}: 1, ", i);
+  Resource distinct = parse_resource("m = { F(" + arguments + ") }\n");
+  EXPECT_TRUE(distinct.errors.empty());
+  Resource repeated = parse_resource("m = { F(" + arguments + "a49999: 2) }\n");
+  ASSERT_EQ(repeated.errors.size(), 1u);
+  EXPECT_EQ(repeated.errors[0].code, "E0022");
 }
 
 RC_GTEST_PROP(FtlParser, AnyInputParsesWithoutFault, (const std::string& noise)) {

@@ -206,6 +206,33 @@ TEST(FluentResolver, CallsFunctionsWithPositionalAndNamedArguments) {
   EXPECT_EQ(format(bundle, "bad").text, "{FAIL()}");
 }
 
+TEST(FluentResolver, PassesThousandsOfNamedArgumentsEachOnce) {
+  std::string arguments;
+  for (int i = 0; i < 50000; ++i) arguments += fmt::format("a{}: {}, ", i, i);
+  Bundle bundle = make_bundle("en", "m = { COUNT(" + arguments + ") }\n");
+  bundle.add_function("COUNT", [](auto, const FluentArgs& named) {
+    const auto count = std::distance(named.begin(), named.end());
+    const FluentValue* last = named.get("a49999");
+    return FluentValue(fmt::format("{} {}", count, last ? last->as_number()->value : -1));
+  });
+  EXPECT_EQ(format(bundle, "m").text, "50000 49999");
+}
+
+TEST(FluentArgs, SettingANameAgainReplacesItsValueInPlace) {
+  // Enough names that lookups go through the index as well as the list.
+  FluentArgs args;
+  for (int i = 0; i < 40; ++i) args.set(fmt::format("n{}", i), static_cast<double>(i));
+  for (int i : {0, 15, 16, 39}) args.set(fmt::format("n{}", i), "again");
+  std::vector<std::string> order;
+  for (const auto& [name, value] : args) order.push_back(name);
+  ASSERT_EQ(order.size(), 40u);
+  EXPECT_EQ(order.front(), "n0");
+  EXPECT_EQ(order.back(), "n39");
+  for (int i : {0, 15, 16, 39}) EXPECT_EQ(*args.get(fmt::format("n{}", i))->as_string(), "again") << i;
+  EXPECT_EQ(args.get("n17")->as_number()->value, 17);
+  EXPECT_EQ(args.get("n40"), nullptr);
+}
+
 TEST(FluentResolver, CapsPlaceableExpansion) {
   // Each level doubles the text; unchecked, 40 levels would need a terabyte.
   std::string ftl = "l0 = lol\n";

@@ -244,6 +244,7 @@ std::expected<Host, std::string> parse_host(std::string_view input, bool special
   }
   if (input.empty()) return std::unexpected("empty host");
   const std::string decoded = percent_decode(input);
+  if (decoded.size() > kMaxDomainInput) return std::unexpected("host is too long");
   if (!orv::utf8::is_valid(decoded)) return std::unexpected("host is not valid UTF-8");
   auto ascii = domain_to_ascii(decoded);
   if (!ascii) return std::unexpected(ascii.error());

@@ -4,6 +4,7 @@
 
 namespace {
 
+using orv_url::kMaxDomainInput;
 using orv_url::Url;
 
 struct HrefCase {
@@ -58,6 +59,14 @@ struct ErrorCase {
   std::string_view reason;
 };
 
+// Labels that each need IDNA mapping, a few bytes more than a host may have.
+std::string too_long_host() {
+  std::string host;
+  while (host.size() <= kMaxDomainInput) host += "\u00E9.";
+  return "http://" + host + "/";
+}
+const std::string kTooLongHost = too_long_host();
+
 const ErrorCase kInvalid[] = {
     {"", "missing scheme"},
     {"example.com/a", "missing scheme"},
@@ -73,6 +82,7 @@ const ErrorCase kInvalid[] = {
     {"http://exa mple.com/", "forbidden domain code point"},
     {"http://a<b/", "forbidden domain code point"},
     {"http://\xFF/", "host is not valid UTF-8"},
+    {kTooLongHost, "host is too long"},
 };
 
 TEST(Url, InvalidUrlsNameTheWholeTextAndTheReason) {
@@ -83,6 +93,7 @@ TEST(Url, InvalidUrlsNameTheWholeTextAndTheReason) {
     EXPECT_EQ(url.error().reason, c.reason) << c.input;
   }
   EXPECT_EQ(Url::parse("http://").error().message(), "invalid URL \"http://\": missing host");
+  EXPECT_TRUE(Url::parse("http://" + std::string(kMaxDomainInput, 'a') + "/").has_value());
 }
 
 struct JoinCase {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -109,7 +110,17 @@ class FluentArgs {
   auto end() const { return entries_.end(); }
 
  private:
+  // Past this many entries names are also looked up through index_, so
+  // that a call with thousands of named arguments stays linear.
+  static constexpr std::size_t kIndexedFrom = 16;
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::size_t find(std::string_view name) const;
+
   std::vector<std::pair<std::string, FluentValue>> entries_;
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;
 };
 
 }  // namespace orv::fluent

@@ -3,6 +3,7 @@
 // an IPv4 or IPv6 address, an opaque host of a non-special scheme, or empty.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -35,6 +36,11 @@ using Host = std::variant<Domain, Ipv4, Ipv6, OpaqueHost, EmptyHost>;
 
 // "example.com", "192.0.2.1", "[2001:db8::1]", "" for an empty host.
 std::string serialize_host(const Host& host);
+
+// A special host longer than this once percent-decoded is refused ("host is
+// too long"): IDNA mapping takes time quadratic in the number of labels, and
+// no name that resolves comes anywhere near.
+inline constexpr std::size_t kMaxDomainInput = 64 * 1024;
 
 // Parses the host of a URL. `special` selects domain and IPv4 parsing with
 // IDNA mapping; otherwise the host is opaque. The error is a short reason.
