@@ -14,9 +14,16 @@ namespace cl = ClipperLib;
 constexpr double kScale = 1000;
 // Far beyond any icon, and far inside Clipper's integer range.
 constexpr double kLimit = 1e9;
+// Round joins and caps of a wide stroke use at most a few hundred points a
+// turn: their error grows with the radius beyond a ten-thousandth of it.
+constexpr double kRelativeArcTolerance = 1e-4;
 
+// Out-of-range coordinates are clamped and a NaN one reads as 0, so that
+// Clipper never sees a point it refuses.
 cl::IntPoint to_int(Point p) {
-  auto fix = [](double v) { return static_cast<cl::cInt>(std::llround(std::clamp(v, -kLimit, kLimit) * kScale)); };
+  auto fix = [](double v) {
+    return static_cast<cl::cInt>(std::llround(std::isnan(v) ? 0 : std::clamp(v, -kLimit, kLimit) * kScale));
+  };
   return {fix(p.x), fix(p.y)};
 }
 
@@ -27,7 +34,9 @@ Point from_int(const cl::IntPoint& p) { return {double(p.X) / kScale, double(p.Y
 void flatten_cubic(Point p0, Point p1, Point p2, Point p3, double tolerance, cl::Path& out) {
   double dd = std::max(std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y),
                        std::hypot(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y));
-  int steps = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * dd / std::max(tolerance, 1e-6)))), 1, 1024);
+  // Compared as a double first: infinite or NaN control points take one step.
+  const double wanted = std::ceil(std::sqrt(0.75 * dd / std::max(tolerance, 1e-6)));
+  const int steps = wanted >= 1024 ? 1024 : wanted > 1 ? static_cast<int>(wanted) : 1;
   for (int i = 1; i <= steps; ++i) {
     double t = double(i) / steps, u = 1 - t;
     double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
@@ -104,11 +113,13 @@ PathGeometry widen(const PathGeometry& g, const StrokeStyle& style, double toler
                       : style.join == PenLineJoin::bevel ? cl::jtSquare : cl::jtMiter;
   cl::EndType end = style.cap == PenLineCap::round ? cl::etOpenRound
                     : style.cap == PenLineCap::square ? cl::etOpenSquare : cl::etOpenButt;
-  cl::ClipperOffset offset(std::max(2.0, style.miter_limit), tolerance * kScale);
+  // No wider than the coordinates reach, so that the outline stays in range.
+  const double delta = std::min(style.width, 2 * kLimit) / 2 * kScale;
+  cl::ClipperOffset offset(std::max(2.0, style.miter_limit), std::max(tolerance * kScale, delta * kRelativeArcTolerance));
   offset.AddPaths(f.closed, join, cl::etClosedLine);
   offset.AddPaths(f.open, join, end);
   cl::Paths out;
-  offset.Execute(out, style.width / 2 * kScale);
+  offset.Execute(out, delta);
   return to_geometry(out);
 }
 

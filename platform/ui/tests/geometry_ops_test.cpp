@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "orv/ui/color_matrix.hpp"
 
 namespace orv_ui {
@@ -59,6 +62,31 @@ TEST(GeometryOps, WideningFollowsCapsAndWidth) {
   // A closed square's outline: a ring, inside and outside its edges.
   EXPECT_NEAR(filled_area(widen(rect(0, 0, 10, 10), {2, PenLineCap::flat, PenLineJoin::miter, 10}, 0.01), 0.01),
               144 - 64, 0.05);
+}
+
+// Geometry read from files may hold NaN, infinite or absurd numbers: each
+// gives a result, in bounded work, instead of an exception or a hang.
+TEST(GeometryOps, OutlandishNumbersEndCleanly) {
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  PathGeometry nan_corner = rect(0, 0, 10, 10);
+  nan_corner.figures[0].segments[1] = LineSegment{{kNan, 10}};
+  PathGeometry infinite_curve;
+  infinite_curve.figures.push_back({{0, 0}, {BezierSegment{{kInf, 0}, {0, kNan}, {10, 10}}}, true, true});
+  EXPECT_TRUE(std::isfinite(filled_area(unite(nan_corner, rect(20, 0, 1, 1), 0.01), 0.01)));
+  EXPECT_TRUE(std::isfinite(filled_area(infinite_curve, 0.01)));
+
+  // Round joins of a very wide stroke: a few hundred points a turn, not
+  // millions; and no width puts the outline out of range.
+  PathGeometry zigzag = line({0, 0}, {1, 1});
+  for (int i = 2; i < 8; ++i) zigzag.figures[0].segments.push_back(LineSegment{{double(i), double(i % 2)}});
+  for (double width : {1e7, 1e9, 1e30}) {
+    PathGeometry wide = widen(zigzag, {width, PenLineCap::round, PenLineJoin::round, 10}, 0.01);
+    ASSERT_FALSE(wide.figures.empty()) << width;
+    std::size_t points = 0;
+    for (const PathFigure& f : wide.figures) points += f.segments.size();
+    EXPECT_LT(points, 20000u) << width;
+  }
 }
 
 TEST(ColorMatrix, TintKeepsAlphaShapeInTheTintColour) {
