@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 namespace orv_ui {
 namespace {
@@ -69,8 +71,6 @@ Flattened flatten(const PathGeometry& g, double tolerance) {
   return out;
 }
 
-cl::PolyFillType fill_type(FillRule rule) { return rule == FillRule::even_odd ? cl::pftEvenOdd : cl::pftNonZero; }
-
 PathGeometry to_geometry(const cl::Paths& paths) {
   PathGeometry g;
   g.fill_rule = FillRule::nonzero;
@@ -85,13 +85,35 @@ PathGeometry to_geometry(const cl::Paths& paths) {
   return g;
 }
 
+// Sets of non-overlapping polygons combined pairwise by `operation`.
+// Clipper's one sweep over many figures whose edges overlap takes time
+// growing with a high power of their count (400 rectangles sharing three
+// sides under the even-odd rule: a minute); pairs keep every sweep small.
+cl::Paths combine(std::span<const cl::Paths> parts, cl::ClipType operation) {
+  if (parts.empty()) return {};
+  if (parts.size() == 1) return parts.front();
+  const std::size_t middle = parts.size() / 2;
+  cl::Clipper clipper;
+  clipper.AddPaths(combine(parts.first(middle), operation), cl::ptSubject, true);
+  clipper.AddPaths(combine(parts.subspan(middle), operation), cl::ptClip, true);
+  cl::Paths out;
+  clipper.Execute(operation, out, cl::pftNonZero, cl::pftNonZero);
+  return out;
+}
+
 // The figures of `g` as one set of non-overlapping polygons.
 cl::Paths normalised(const PathGeometry& g, double tolerance) {
   // Open figures fill as if closed, as path geometry does.
   Flattened f = flatten(g, tolerance);
   f.closed.insert(f.closed.end(), f.open.begin(), f.open.end());
+  if (g.fill_rule == FillRule::even_odd) {
+    // The even-odd area of all figures is the exclusive or of each one's.
+    std::vector<cl::Paths> areas(f.closed.size());
+    for (std::size_t i = 0; i < areas.size(); ++i) cl::SimplifyPolygon(f.closed[i], areas[i], cl::pftEvenOdd);
+    return combine(areas, cl::ctXor);
+  }
   cl::Paths out;
-  cl::SimplifyPolygons(f.closed, out, fill_type(g.fill_rule));
+  cl::SimplifyPolygons(f.closed, out, cl::pftNonZero);
   return out;
 }
 
@@ -115,12 +137,20 @@ PathGeometry widen(const PathGeometry& g, const StrokeStyle& style, double toler
                     : style.cap == PenLineCap::square ? cl::etOpenSquare : cl::etOpenButt;
   // No wider than the coordinates reach, so that the outline stays in range.
   const double delta = std::min(style.width, 2 * kLimit) / 2 * kScale;
-  cl::ClipperOffset offset(std::max(2.0, style.miter_limit), std::max(tolerance * kScale, delta * kRelativeArcTolerance));
-  offset.AddPaths(f.closed, join, cl::etClosedLine);
-  offset.AddPaths(f.open, join, end);
-  cl::Paths out;
-  offset.Execute(out, delta);
-  return to_geometry(out);
+  // One figure's outline at a time, then their union: offsetting many
+  // coinciding figures together is one slow sweep too.
+  std::vector<cl::Paths> outlines;
+  auto add_outlines = [&](const cl::Paths& figures, cl::EndType type) {
+    for (const cl::Path& figure : figures) {
+      cl::ClipperOffset offset(std::max(2.0, style.miter_limit),
+                               std::max(tolerance * kScale, delta * kRelativeArcTolerance));
+      offset.AddPath(figure, join, type);
+      offset.Execute(outlines.emplace_back(), delta);
+    }
+  };
+  add_outlines(f.closed, cl::etClosedLine);
+  add_outlines(f.open, end);
+  return to_geometry(combine(outlines, cl::ctUnion));
 }
 
 double filled_area(const PathGeometry& g, double tolerance) {

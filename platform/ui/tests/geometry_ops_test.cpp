@@ -89,6 +89,28 @@ TEST(GeometryOps, OutlandishNumbersEndCleanly) {
   }
 }
 
+// Figures whose edges coincide, as repeated or stacked outlines in a file
+// have them: each result in a few milliseconds, where one sweep over all
+// figures took minutes.
+TEST(GeometryOps, ManyCoincidingFiguresKeepTheirArea) {
+  // Even-odd: 400 rectangles sharing three sides leave 200 stripes of 10 x 0.01.
+  PathGeometry stacked;
+  for (int i = 0; i < 400; ++i) stacked.figures.push_back(rect(0, 0, 10, 10 + i * 0.01).figures[0]);
+  EXPECT_NEAR(filled_area(stacked, 0.01), 20, 1e-3);
+
+  // A ring of width 1.5 drawn 170 times over covers one ring's area.
+  constexpr double k = 0.5522847498 * 10;
+  PathGeometry circles;
+  for (int i = 0; i < 170; ++i)
+    circles.figures.push_back({{10, 0},
+                               {BezierSegment{{10, k}, {k, 10}, {0, 10}}, BezierSegment{{-k, 10}, {-10, k}, {-10, 0}},
+                                BezierSegment{{-10, -k}, {-k, -10}, {0, -10}}, BezierSegment{{k, -10}, {10, -k}, {10, 0}}},
+                               true,
+                               true});
+  EXPECT_NEAR(filled_area(widen(circles, {1.5, PenLineCap::flat, PenLineJoin::round, 10}, 0.01), 0.01),
+              2 * 3.14159265 * 10 * 1.5, 0.5);
+}
+
 TEST(ColorMatrix, TintKeepsAlphaShapeInTheTintColour) {
   Bitmap b = Bitmap::blank(3, 1);
   const std::uint8_t opaque_red[4] = {0, 0, 255, 255}, half_white[4] = {128, 128, 128, 128};
