@@ -101,6 +101,31 @@ cl::Paths combine(std::span<const cl::Paths> parts, cl::ClipType operation) {
   return out;
 }
 
+// A figure of more points than this is cut into pieces of this many before
+// it is clipped: Clipper's sweep over a figure that retraces its own edges
+// (a curve repeated a hundred times) also grows with a high power of them.
+constexpr std::size_t kPiecePoints = 256;
+
+// The even-odd area of one closed figure. Winding numbers add up over fans
+// closed at the first point, so a long figure is the exclusive or of its
+// pieces'.
+cl::Paths even_odd_area(const cl::Path& figure) {
+  cl::Paths out;
+  if (figure.size() <= kPiecePoints) {
+    cl::SimplifyPolygon(figure, out, cl::pftEvenOdd);
+    return out;
+  }
+  std::vector<cl::Paths> pieces;
+  for (std::size_t first = 1; first < figure.size(); first += kPiecePoints - 2) {
+    const std::size_t last = std::min(figure.size(), first + kPiecePoints - 2);
+    cl::Path piece{figure.front()};
+    piece.insert(piece.end(), figure.begin() + std::ptrdiff_t(first) - 1, figure.begin() + std::ptrdiff_t(last));
+    cl::SimplifyPolygon(piece, pieces.emplace_back(), cl::pftEvenOdd);
+    if (last == figure.size()) break;
+  }
+  return combine(pieces, cl::ctXor);
+}
+
 // The figures of `g` as one set of non-overlapping polygons.
 cl::Paths normalised(const PathGeometry& g, double tolerance) {
   // Open figures fill as if closed, as path geometry does.
@@ -108,8 +133,8 @@ cl::Paths normalised(const PathGeometry& g, double tolerance) {
   f.closed.insert(f.closed.end(), f.open.begin(), f.open.end());
   if (g.fill_rule == FillRule::even_odd) {
     // The even-odd area of all figures is the exclusive or of each one's.
-    std::vector<cl::Paths> areas(f.closed.size());
-    for (std::size_t i = 0; i < areas.size(); ++i) cl::SimplifyPolygon(f.closed[i], areas[i], cl::pftEvenOdd);
+    std::vector<cl::Paths> areas;
+    for (const cl::Path& figure : f.closed) areas.push_back(even_odd_area(figure));
     return combine(areas, cl::ctXor);
   }
   cl::Paths out;
@@ -140,16 +165,61 @@ PathGeometry widen(const PathGeometry& g, const StrokeStyle& style, double toler
   // One figure's outline at a time, then their union: offsetting many
   // coinciding figures together is one slow sweep too.
   std::vector<cl::Paths> outlines;
-  auto add_outlines = [&](const cl::Paths& figures, cl::EndType type) {
-    for (const cl::Path& figure : figures) {
-      cl::ClipperOffset offset(std::max(2.0, style.miter_limit),
-                               std::max(tolerance * kScale, delta * kRelativeArcTolerance));
-      offset.AddPath(figure, join, type);
-      offset.Execute(outlines.emplace_back(), delta);
+  const double arc_tolerance = std::max(tolerance * kScale, delta * kRelativeArcTolerance);
+  auto outline = [&](const cl::Path& line, cl::EndType type) {
+    cl::ClipperOffset offset(std::max(2.0, style.miter_limit), arc_tolerance);
+    offset.AddPath(line, join, type);
+    offset.Execute(outlines.emplace_back(), delta);
+  };
+  // A long figure as pieces of kPiecePoints with flat ends, each sharing a
+  // segment with the next so that every joint is inside one of them.
+  auto pieces = [&](const cl::Path& line) {
+    for (std::size_t first = 0; first + 1 < line.size(); first += kPiecePoints - 2) {
+      const std::size_t last = std::min(line.size(), first + kPiecePoints);
+      outline(cl::Path(line.begin() + std::ptrdiff_t(first), line.begin() + std::ptrdiff_t(last)), cl::etOpenButt);
+      if (last == line.size()) break;
     }
   };
-  add_outlines(f.closed, cl::etClosedLine);
-  add_outlines(f.open, end);
+  for (const cl::Path& figure : f.closed) {
+    if (figure.size() <= kPiecePoints) {
+      outline(figure, cl::etClosedLine);
+      continue;
+    }
+    cl::Path around = figure;  // on past the start, so that its corner is drawn
+    around.insert(around.end(), {figure[0], figure[1]});
+    pieces(around);
+  }
+  for (const cl::Path& figure : f.open) {
+    if (figure.size() <= kPiecePoints) {
+      outline(figure, end);
+      continue;
+    }
+    pieces(figure);
+    // The caps, at the first and last points: a square one is a flat end
+    // half the width long, a round one the outer half of a disc.
+    for (auto [tip, before] : {std::pair{figure.front(), figure[1]}, std::pair{figure.back(), figure[figure.size() - 2]}}) {
+      const double dx = double(tip.X - before.X), dy = double(tip.Y - before.Y), length = std::hypot(dx, dy);
+      if (end == cl::etOpenButt || length == 0) continue;
+      const double ux = dx / length * delta, uy = dy / length * delta;
+      auto at = [&](double along, double across) {
+        return cl::IntPoint{tip.X + std::llround(ux * along - uy * across), tip.Y + std::llround(uy * along + ux * across)};
+      };
+      cl::Path beyond = {at(0, -1), at(0, 1), at(1, 1), at(1, -1)};
+      if (!cl::Orientation(beyond)) cl::ReversePath(beyond);
+      if (end == cl::etOpenSquare) {
+        outlines.push_back({beyond});
+        continue;
+      }
+      cl::ClipperOffset disc(2, arc_tolerance);
+      disc.AddPath({tip}, cl::jtRound, cl::etOpenRound);
+      cl::Paths round;
+      disc.Execute(round, delta);
+      cl::Clipper clipper;
+      clipper.AddPaths(round, cl::ptSubject, true);
+      clipper.AddPath(beyond, cl::ptClip, true);
+      clipper.Execute(cl::ctIntersection, outlines.emplace_back(), cl::pftNonZero, cl::pftNonZero);
+    }
+  }
   return to_geometry(combine(outlines, cl::ctUnion));
 }
 

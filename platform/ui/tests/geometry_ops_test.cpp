@@ -109,6 +109,20 @@ TEST(GeometryOps, ManyCoincidingFiguresKeepTheirArea) {
                                true});
   EXPECT_NEAR(filled_area(widen(circles, {1.5, PenLineCap::flat, PenLineJoin::round, 10}, 0.01), 0.01),
               2 * 3.14159265 * 10 * 1.5, 0.5);
+
+  // One open figure going round a square 1000 times: its stroke is one
+  // square's outline with mitred corners, its caps inside the corner it
+  // starts from. Clipper's fill of edges retraced exactly is not exact, so
+  // only its bounds are checked.
+  PathGeometry laps;
+  laps.figures.push_back({{0, 0}, {}, false, true});
+  for (int i = 0; i < 1000; ++i)
+    for (Point p : {Point{10, 0}, Point{10, 10}, Point{0, 10}, Point{0, 0}}) laps.figures[0].segments.push_back(LineSegment{p});
+  const double area = filled_area(laps, 0.01);
+  EXPECT_GE(area, 0);
+  EXPECT_LE(area, 100);
+  EXPECT_NEAR(filled_area(widen(laps, {1, PenLineCap::flat, PenLineJoin::miter, 10}, 0.01), 0.01), 40, 0.01);
+  EXPECT_NEAR(filled_area(widen(laps, {1, PenLineCap::square, PenLineJoin::miter, 10}, 0.01), 0.01), 40, 0.01);
 }
 
 TEST(ColorMatrix, TintKeepsAlphaShapeInTheTintColour) {
