@@ -224,7 +224,7 @@ TEST(ImageDecode, GifRefusesOversizedScreensAndTruncatedFiles) {
   auto refused = decode_gif(huge);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, kInvalidArgument);
-  for (std::size_t length : {std::size_t(6), std::size_t(13), bytes.size() - 4})
+  for (std::size_t length : {std::size_t(0), std::size_t(6), std::size_t(13), bytes.size() - 4})
     EXPECT_FALSE(decode_gif(Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(length)))) << length;
 }
 
