@@ -142,6 +142,35 @@ cl::Paths normalised(const PathGeometry& g, double tolerance) {
   return out;
 }
 
+// The cap at the first point of [first, last), pointing away from the next
+// distinct point: a square one is a flat end half the width long, a round
+// one the outer half of a disc.
+template <class It>
+void add_cap(It first, It last, cl::EndType end, double delta, double arc_tolerance, cl::Paths& out) {
+  const cl::IntPoint tip = *first;
+  const auto before = std::find_if(first, last, [&](const cl::IntPoint& p) { return p != tip; });
+  if (before == last) return;
+  const double dx = double(tip.X - before->X), dy = double(tip.Y - before->Y), length = std::hypot(dx, dy);
+  const double ux = dx / length * delta, uy = dy / length * delta;
+  auto at = [&](double along, double across) {
+    return cl::IntPoint{tip.X + std::llround(ux * along - uy * across), tip.Y + std::llround(uy * along + ux * across)};
+  };
+  cl::Path beyond = {at(0, -1), at(0, 1), at(1, 1), at(1, -1)};
+  if (!cl::Orientation(beyond)) cl::ReversePath(beyond);
+  if (end == cl::etOpenSquare) {
+    out.push_back(std::move(beyond));
+    return;
+  }
+  cl::ClipperOffset disc(2, arc_tolerance);
+  disc.AddPath({tip}, cl::jtRound, cl::etOpenRound);
+  cl::Paths round;
+  disc.Execute(round, delta);
+  cl::Clipper clipper;
+  clipper.AddPaths(round, cl::ptSubject, true);
+  clipper.AddPath(beyond, cl::ptClip, true);
+  clipper.Execute(cl::ctIntersection, out, cl::pftNonZero, cl::pftNonZero);
+}
+
 }  // namespace
 
 PathGeometry unite(const PathGeometry& a, const PathGeometry& b, double tolerance) {
@@ -195,30 +224,9 @@ PathGeometry widen(const PathGeometry& g, const StrokeStyle& style, double toler
       continue;
     }
     pieces(figure);
-    // The caps, at the first and last points: a square one is a flat end
-    // half the width long, a round one the outer half of a disc.
-    for (auto [tip, before] : {std::pair{figure.front(), figure[1]}, std::pair{figure.back(), figure[figure.size() - 2]}}) {
-      const double dx = double(tip.X - before.X), dy = double(tip.Y - before.Y), length = std::hypot(dx, dy);
-      if (end == cl::etOpenButt || length == 0) continue;
-      const double ux = dx / length * delta, uy = dy / length * delta;
-      auto at = [&](double along, double across) {
-        return cl::IntPoint{tip.X + std::llround(ux * along - uy * across), tip.Y + std::llround(uy * along + ux * across)};
-      };
-      cl::Path beyond = {at(0, -1), at(0, 1), at(1, 1), at(1, -1)};
-      if (!cl::Orientation(beyond)) cl::ReversePath(beyond);
-      if (end == cl::etOpenSquare) {
-        outlines.push_back({beyond});
-        continue;
-      }
-      cl::ClipperOffset disc(2, arc_tolerance);
-      disc.AddPath({tip}, cl::jtRound, cl::etOpenRound);
-      cl::Paths round;
-      disc.Execute(round, delta);
-      cl::Clipper clipper;
-      clipper.AddPaths(round, cl::ptSubject, true);
-      clipper.AddPath(beyond, cl::ptClip, true);
-      clipper.Execute(cl::ctIntersection, outlines.emplace_back(), cl::pftNonZero, cl::pftNonZero);
-    }
+    if (end == cl::etOpenButt) continue;
+    add_cap(figure.begin(), figure.end(), end, delta, arc_tolerance, outlines.emplace_back());
+    add_cap(figure.rbegin(), figure.rend(), end, delta, arc_tolerance, outlines.emplace_back());
   }
   return to_geometry(combine(outlines, cl::ctUnion));
 }

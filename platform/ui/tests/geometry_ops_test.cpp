@@ -121,8 +121,8 @@ TEST(GeometryOps, ManyCoincidingFiguresKeepTheirArea) {
   const double area = filled_area(laps, 0.01);
   EXPECT_GE(area, 0);
   EXPECT_LE(area, 100);
-  EXPECT_NEAR(filled_area(widen(laps, {1, PenLineCap::flat, PenLineJoin::miter, 10}, 0.01), 0.01), 40, 0.01);
-  EXPECT_NEAR(filled_area(widen(laps, {1, PenLineCap::square, PenLineJoin::miter, 10}, 0.01), 0.01), 40, 0.01);
+  for (PenLineCap cap : {PenLineCap::flat, PenLineCap::square, PenLineCap::round})
+    EXPECT_NEAR(filled_area(widen(laps, {1, cap, PenLineJoin::miter, 10}, 0.01), 0.01), 40, 0.01) << int(cap);
 }
 
 TEST(ColorMatrix, TintKeepsAlphaShapeInTheTintColour) {
