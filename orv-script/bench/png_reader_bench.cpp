@@ -99,4 +99,45 @@ void BM_DecodePixel(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodePixel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// A megabyte of empty fixed-code blocks, ten bits each: the cost a block
+// carries before its first symbol. Baseline: zlib inflating the same raw
+// stream.
+const Bytes& empty_fixed_blocks() {
+  static const Bytes made = [] {
+    orv_script::png::testing::BitWriter w;
+    while (w.out.size() < (std::size_t{1} << 20)) w.bits(0, 1).bits(1, 2).fixed(256);
+    w.bits(1, 1).bits(1, 2).fixed(256);
+    return w.out;
+  }();
+  return made;
+}
+
+void BM_ZlibInflateEmptyFixedBlocks(benchmark::State& state) {
+  const Bytes& data = empty_fixed_blocks();
+  std::uint8_t out[16];
+  for (auto _ : state) {
+    z_stream z{};
+    inflateInit2(&z, -15);
+    z.next_in = const_cast<std::uint8_t*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out;
+    z.avail_out = sizeof out;
+    if (inflate(&z, Z_FINISH) != Z_STREAM_END) state.SkipWithError("zlib inflate failed");
+    inflateEnd(&z);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_ZlibInflateEmptyFixedBlocks)->Unit(benchmark::kMillisecond);
+
+void BM_InflateEmptyFixedBlocks(benchmark::State& state) {
+  const Bytes& data = empty_fixed_blocks();
+  for (auto _ : state) {
+    auto out = orv_script::png::inflate(data, 1);
+    if (!out || !out->empty()) state.SkipWithError("inflate failed");
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+BENCHMARK(BM_InflateEmptyFixedBlocks)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -268,15 +268,23 @@ Fault stored_block(BitReader& in, Bytes& out, std::uint64_t limit) {
   return Fault::None;
 }
 
+// Built once: an empty fixed block is ten bits, so building the tables for
+// each one would make a stream of them cost thousands of steps a byte.
 Fault fixed_block(BitReader& in, Bytes& out, std::uint64_t limit) {
-  std::array<std::uint8_t, 288> literal_lengths{};
-  std::fill(literal_lengths.begin(), literal_lengths.begin() + 144, 8);
-  std::fill(literal_lengths.begin() + 144, literal_lengths.begin() + 256, 9);
-  std::fill(literal_lengths.begin() + 256, literal_lengths.begin() + 280, 7);
-  std::fill(literal_lengths.begin() + 280, literal_lengths.end(), 8);
-  std::array<std::uint8_t, 30> distance_lengths{};
-  distance_lengths.fill(5);
-  return inflate_codes(in, out, HuffmanTable::build(literal_lengths), HuffmanTable::build(distance_lengths), limit);
+  static const HuffmanTable literals = [] {
+    std::array<std::uint8_t, 288> lengths{};
+    std::fill(lengths.begin(), lengths.begin() + 144, 8);
+    std::fill(lengths.begin() + 144, lengths.begin() + 256, 9);
+    std::fill(lengths.begin() + 256, lengths.begin() + 280, 7);
+    std::fill(lengths.begin() + 280, lengths.end(), 8);
+    return HuffmanTable::build(lengths);
+  }();
+  static const HuffmanTable distances = [] {
+    std::array<std::uint8_t, 30> lengths{};
+    lengths.fill(5);
+    return HuffmanTable::build(lengths);
+  }();
+  return inflate_codes(in, out, literals, distances, limit);
 }
 
 constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,

@@ -54,8 +54,10 @@ struct Scanner {
     long long v = 0;
     std::string_view body = text.substr(start, at - start);
     if (body.front() == '+') body.remove_prefix(1);
-    std::from_chars(body.data(), body.data() + body.size(), v);
-    return v > INT32_MAX ? -1 : int(v);  // out of range: some value, never 0
+    const auto read = std::from_chars(body.data(), body.data() + body.size(), v);
+    // Out of range: some value, never 0.
+    if (read.ec != std::errc() || v > INT32_MAX || v < INT32_MIN) return -1;
+    return int(v);
   }
   template <class T>
   std::optional<T> number() {

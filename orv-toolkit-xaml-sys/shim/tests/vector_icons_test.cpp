@@ -52,6 +52,20 @@ TEST(VectorIconReader, ReadsViewportAndPathLines) {
   }
 }
 
+TEST(VectorIconReader, EvenOddIsAnyNonZeroInteger) {
+  struct Case {
+    const char* number;
+    bool even_odd;
+  } cases[] = {{"0", false}, {"1", true},  {"-1", true}, {"+2", true},
+               {"99999999999999999999", true}, {"-99999999999999999999", true}, {"-4294967296", true}};
+  for (const Case& c : cases) {
+    const std::string text = std::string("V 1 1\nP #FF000000 ") + c.number + " none 1\tM0 0";
+    VectorIcon icon = parse_vector_icon(text.c_str());
+    ASSERT_EQ(icon.paths.size(), 1u) << c.number;
+    EXPECT_EQ(icon.paths[0].even_odd, c.even_odd) << c.number;
+  }
+}
+
 TEST(VectorIconReader, PathDataValidity) {
   struct Case {
     const char* data;

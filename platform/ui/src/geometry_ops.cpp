@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 namespace orv_ui {
 namespace {
@@ -14,9 +16,16 @@ namespace cl = ClipperLib;
 constexpr double kScale = 1000;
 // Far beyond any icon, and far inside Clipper's integer range.
 constexpr double kLimit = 1e9;
+// Round joins and caps of a wide stroke use at most a few hundred points a
+// turn: their error grows with the radius beyond a ten-thousandth of it.
+constexpr double kRelativeArcTolerance = 1e-4;
 
+// Out-of-range coordinates are clamped and a NaN one reads as 0, so that
+// Clipper never sees a point it refuses.
 cl::IntPoint to_int(Point p) {
-  auto fix = [](double v) { return static_cast<cl::cInt>(std::llround(std::clamp(v, -kLimit, kLimit) * kScale)); };
+  auto fix = [](double v) {
+    return static_cast<cl::cInt>(std::llround(std::isnan(v) ? 0 : std::clamp(v, -kLimit, kLimit) * kScale));
+  };
   return {fix(p.x), fix(p.y)};
 }
 
@@ -27,7 +36,9 @@ Point from_int(const cl::IntPoint& p) { return {double(p.X) / kScale, double(p.Y
 void flatten_cubic(Point p0, Point p1, Point p2, Point p3, double tolerance, cl::Path& out) {
   double dd = std::max(std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y),
                        std::hypot(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y));
-  int steps = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * dd / std::max(tolerance, 1e-6)))), 1, 1024);
+  // Compared as a double first: infinite or NaN control points take one step.
+  const double wanted = std::ceil(std::sqrt(0.75 * dd / std::max(tolerance, 1e-6)));
+  const int steps = wanted >= 1024 ? 1024 : wanted > 1 ? static_cast<int>(wanted) : 1;
   for (int i = 1; i <= steps; ++i) {
     double t = double(i) / steps, u = 1 - t;
     double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
@@ -60,8 +71,6 @@ Flattened flatten(const PathGeometry& g, double tolerance) {
   return out;
 }
 
-cl::PolyFillType fill_type(FillRule rule) { return rule == FillRule::even_odd ? cl::pftEvenOdd : cl::pftNonZero; }
-
 PathGeometry to_geometry(const cl::Paths& paths) {
   PathGeometry g;
   g.fill_rule = FillRule::nonzero;
@@ -76,14 +85,90 @@ PathGeometry to_geometry(const cl::Paths& paths) {
   return g;
 }
 
+// Sets of non-overlapping polygons combined pairwise by `operation`.
+// Clipper's one sweep over many figures whose edges overlap takes time
+// growing with a high power of their count (400 rectangles sharing three
+// sides under the even-odd rule: a minute); pairs keep every sweep small.
+cl::Paths combine(std::span<const cl::Paths> parts, cl::ClipType operation) {
+  if (parts.empty()) return {};
+  if (parts.size() == 1) return parts.front();
+  const std::size_t middle = parts.size() / 2;
+  cl::Clipper clipper;
+  clipper.AddPaths(combine(parts.first(middle), operation), cl::ptSubject, true);
+  clipper.AddPaths(combine(parts.subspan(middle), operation), cl::ptClip, true);
+  cl::Paths out;
+  clipper.Execute(operation, out, cl::pftNonZero, cl::pftNonZero);
+  return out;
+}
+
+// A figure of more points than this is cut into pieces of this many before
+// it is clipped: Clipper's sweep over a figure that retraces its own edges
+// (a curve repeated a hundred times) also grows with a high power of them.
+constexpr std::size_t kPiecePoints = 256;
+
+// The even-odd area of one closed figure. Winding numbers add up over fans
+// closed at the first point, so a long figure is the exclusive or of its
+// pieces'.
+cl::Paths even_odd_area(const cl::Path& figure) {
+  cl::Paths out;
+  if (figure.size() <= kPiecePoints) {
+    cl::SimplifyPolygon(figure, out, cl::pftEvenOdd);
+    return out;
+  }
+  std::vector<cl::Paths> pieces;
+  for (std::size_t first = 1; first < figure.size(); first += kPiecePoints - 2) {
+    const std::size_t last = std::min(figure.size(), first + kPiecePoints - 2);
+    cl::Path piece{figure.front()};
+    piece.insert(piece.end(), figure.begin() + std::ptrdiff_t(first) - 1, figure.begin() + std::ptrdiff_t(last));
+    cl::SimplifyPolygon(piece, pieces.emplace_back(), cl::pftEvenOdd);
+    if (last == figure.size()) break;
+  }
+  return combine(pieces, cl::ctXor);
+}
+
 // The figures of `g` as one set of non-overlapping polygons.
 cl::Paths normalised(const PathGeometry& g, double tolerance) {
   // Open figures fill as if closed, as path geometry does.
   Flattened f = flatten(g, tolerance);
   f.closed.insert(f.closed.end(), f.open.begin(), f.open.end());
+  if (g.fill_rule == FillRule::even_odd) {
+    // The even-odd area of all figures is the exclusive or of each one's.
+    std::vector<cl::Paths> areas;
+    for (const cl::Path& figure : f.closed) areas.push_back(even_odd_area(figure));
+    return combine(areas, cl::ctXor);
+  }
   cl::Paths out;
-  cl::SimplifyPolygons(f.closed, out, fill_type(g.fill_rule));
+  cl::SimplifyPolygons(f.closed, out, cl::pftNonZero);
   return out;
+}
+
+// The cap at the first point of [first, last), pointing away from the next
+// distinct point: a square one is a flat end half the width long, a round
+// one the outer half of a disc.
+template <class It>
+void add_cap(It first, It last, cl::EndType end, double delta, double arc_tolerance, cl::Paths& out) {
+  const cl::IntPoint tip = *first;
+  const auto before = std::find_if(first, last, [&](const cl::IntPoint& p) { return p != tip; });
+  if (before == last) return;
+  const double dx = double(tip.X - before->X), dy = double(tip.Y - before->Y), length = std::hypot(dx, dy);
+  const double ux = dx / length * delta, uy = dy / length * delta;
+  auto at = [&](double along, double across) {
+    return cl::IntPoint{tip.X + std::llround(ux * along - uy * across), tip.Y + std::llround(uy * along + ux * across)};
+  };
+  cl::Path beyond = {at(0, -1), at(0, 1), at(1, 1), at(1, -1)};
+  if (!cl::Orientation(beyond)) cl::ReversePath(beyond);
+  if (end == cl::etOpenSquare) {
+    out.push_back(std::move(beyond));
+    return;
+  }
+  cl::ClipperOffset disc(2, arc_tolerance);
+  disc.AddPath({tip}, cl::jtRound, cl::etOpenRound);
+  cl::Paths round;
+  disc.Execute(round, delta);
+  cl::Clipper clipper;
+  clipper.AddPaths(round, cl::ptSubject, true);
+  clipper.AddPath(beyond, cl::ptClip, true);
+  clipper.Execute(cl::ctIntersection, out, cl::pftNonZero, cl::pftNonZero);
 }
 
 }  // namespace
@@ -104,12 +189,46 @@ PathGeometry widen(const PathGeometry& g, const StrokeStyle& style, double toler
                       : style.join == PenLineJoin::bevel ? cl::jtSquare : cl::jtMiter;
   cl::EndType end = style.cap == PenLineCap::round ? cl::etOpenRound
                     : style.cap == PenLineCap::square ? cl::etOpenSquare : cl::etOpenButt;
-  cl::ClipperOffset offset(std::max(2.0, style.miter_limit), tolerance * kScale);
-  offset.AddPaths(f.closed, join, cl::etClosedLine);
-  offset.AddPaths(f.open, join, end);
-  cl::Paths out;
-  offset.Execute(out, style.width / 2 * kScale);
-  return to_geometry(out);
+  // No wider than the coordinates reach, so that the outline stays in range.
+  const double delta = std::min(style.width, 2 * kLimit) / 2 * kScale;
+  // One figure's outline at a time, then their union: offsetting many
+  // coinciding figures together is one slow sweep too.
+  std::vector<cl::Paths> outlines;
+  const double arc_tolerance = std::max(tolerance * kScale, delta * kRelativeArcTolerance);
+  auto outline = [&](const cl::Path& line, cl::EndType type) {
+    cl::ClipperOffset offset(std::max(2.0, style.miter_limit), arc_tolerance);
+    offset.AddPath(line, join, type);
+    offset.Execute(outlines.emplace_back(), delta);
+  };
+  // A long figure as pieces of kPiecePoints with flat ends, each sharing a
+  // segment with the next so that every joint is inside one of them.
+  auto pieces = [&](const cl::Path& line) {
+    for (std::size_t first = 0; first + 1 < line.size(); first += kPiecePoints - 2) {
+      const std::size_t last = std::min(line.size(), first + kPiecePoints);
+      outline(cl::Path(line.begin() + std::ptrdiff_t(first), line.begin() + std::ptrdiff_t(last)), cl::etOpenButt);
+      if (last == line.size()) break;
+    }
+  };
+  for (const cl::Path& figure : f.closed) {
+    if (figure.size() <= kPiecePoints) {
+      outline(figure, cl::etClosedLine);
+      continue;
+    }
+    cl::Path around = figure;  // on past the start, so that its corner is drawn
+    around.insert(around.end(), {figure[0], figure[1]});
+    pieces(around);
+  }
+  for (const cl::Path& figure : f.open) {
+    if (figure.size() <= kPiecePoints) {
+      outline(figure, end);
+      continue;
+    }
+    pieces(figure);
+    if (end == cl::etOpenButt) continue;
+    add_cap(figure.begin(), figure.end(), end, delta, arc_tolerance, outlines.emplace_back());
+    add_cap(figure.rbegin(), figure.rend(), end, delta, arc_tolerance, outlines.emplace_back());
+  }
+  return to_geometry(combine(outlines, cl::ctUnion));
 }
 
 double filled_area(const PathGeometry& g, double tolerance) {

@@ -22,7 +22,7 @@ struct Source {
 int read_bytes(GifFileType* gif, GifByteType* into, int wanted) {
   auto* source = static_cast<Source*>(gif->UserData);
   const std::size_t n = std::min<std::size_t>(std::size_t(std::max(wanted, 0)), source->bytes.size() - source->offset);
-  std::memcpy(into, source->bytes.data() + source->offset, n);
+  if (n > 0) std::memcpy(into, source->bytes.data() + source->offset, n);  // no data at all is a null pointer
   source->offset += n;
   return int(n);
 }

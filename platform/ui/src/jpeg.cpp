@@ -14,6 +14,11 @@
 namespace orv_ui {
 namespace {
 
+// Real progressive files have a few dozen scans at most. Each further scan,
+// even an empty one, costs a pass over the whole image, so a small file of
+// many scans would take minutes: beyond this count the file is refused.
+constexpr int kMaxScans = 100;
+
 struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf jump;
@@ -26,6 +31,13 @@ struct ErrorManager {
   std::longjmp(errors->jump, 1);
 }
 
+void limit_scans(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= kMaxScans) return;
+  auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+  std::snprintf(errors->message, sizeof errors->message, "more than %d scans", kMaxScans);
+  std::longjmp(errors->jump, 1);
+}
+
 // Warnings (a truncated stream, a bad marker) keep the picture decoded so far,
 // as viewers do; nothing is printed.
 void ignore_message(j_common_ptr) {}
@@ -33,6 +45,7 @@ void ignore_message(j_common_ptr) {}
 struct Decode {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
+  jpeg_progress_mgr progress{};
   Bitmap out;
   std::vector<std::uint8_t> row;  // CMYK scanlines before conversion
   ~Decode() { jpeg_destroy_decompress(&info); }
@@ -62,6 +75,8 @@ std::expected<Bitmap, UiError> decode_jpeg(std::span<const std::uint8_t> bytes, 
   if (setjmp(decode->errors.jump))
     return std::unexpected(UiError{kFailure, fmt::format("JPEG decoding failed: {}", decode->errors.message)});
   jpeg_create_decompress(&info);
+  decode->progress.progress_monitor = limit_scans;
+  info.progress = &decode->progress;
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   if (auto size = check_image_size(info.image_width, info.image_height, limits); !size)

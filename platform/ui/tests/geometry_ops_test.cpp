@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "orv/ui/color_matrix.hpp"
 
 namespace orv_ui {
@@ -59,6 +62,67 @@ TEST(GeometryOps, WideningFollowsCapsAndWidth) {
   // A closed square's outline: a ring, inside and outside its edges.
   EXPECT_NEAR(filled_area(widen(rect(0, 0, 10, 10), {2, PenLineCap::flat, PenLineJoin::miter, 10}, 0.01), 0.01),
               144 - 64, 0.05);
+}
+
+// Geometry read from files may hold NaN, infinite or absurd numbers: each
+// gives a result, in bounded work, instead of an exception or a hang.
+TEST(GeometryOps, OutlandishNumbersEndCleanly) {
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  PathGeometry nan_corner = rect(0, 0, 10, 10);
+  nan_corner.figures[0].segments[1] = LineSegment{{kNan, 10}};
+  PathGeometry infinite_curve;
+  infinite_curve.figures.push_back({{0, 0}, {BezierSegment{{kInf, 0}, {0, kNan}, {10, 10}}}, true, true});
+  EXPECT_TRUE(std::isfinite(filled_area(unite(nan_corner, rect(20, 0, 1, 1), 0.01), 0.01)));
+  EXPECT_TRUE(std::isfinite(filled_area(infinite_curve, 0.01)));
+
+  // Round joins of a very wide stroke: a few hundred points a turn, not
+  // millions; and no width puts the outline out of range.
+  PathGeometry zigzag = line({0, 0}, {1, 1});
+  for (int i = 2; i < 8; ++i) zigzag.figures[0].segments.push_back(LineSegment{{double(i), double(i % 2)}});
+  for (double width : {1e7, 1e9, 1e30}) {
+    PathGeometry wide = widen(zigzag, {width, PenLineCap::round, PenLineJoin::round, 10}, 0.01);
+    ASSERT_FALSE(wide.figures.empty()) << width;
+    std::size_t points = 0;
+    for (const PathFigure& f : wide.figures) points += f.segments.size();
+    EXPECT_LT(points, 20000u) << width;
+  }
+}
+
+// Figures whose edges coincide, as repeated or stacked outlines in a file
+// have them: each result in a few milliseconds, where one sweep over all
+// figures took minutes.
+TEST(GeometryOps, ManyCoincidingFiguresKeepTheirArea) {
+  // Even-odd: 400 rectangles sharing three sides leave 200 stripes of 10 x 0.01.
+  PathGeometry stacked;
+  for (int i = 0; i < 400; ++i) stacked.figures.push_back(rect(0, 0, 10, 10 + i * 0.01).figures[0]);
+  EXPECT_NEAR(filled_area(stacked, 0.01), 20, 1e-3);
+
+  // A ring of width 1.5 drawn 170 times over covers one ring's area.
+  constexpr double k = 0.5522847498 * 10;
+  PathGeometry circles;
+  for (int i = 0; i < 170; ++i)
+    circles.figures.push_back({{10, 0},
+                               {BezierSegment{{10, k}, {k, 10}, {0, 10}}, BezierSegment{{-k, 10}, {-10, k}, {-10, 0}},
+                                BezierSegment{{-10, -k}, {-k, -10}, {0, -10}}, BezierSegment{{k, -10}, {10, -k}, {10, 0}}},
+                               true,
+                               true});
+  EXPECT_NEAR(filled_area(widen(circles, {1.5, PenLineCap::flat, PenLineJoin::round, 10}, 0.01), 0.01),
+              2 * 3.14159265 * 10 * 1.5, 0.5);
+
+  // One open figure going round a square 1000 times: its stroke is one
+  // square's outline with mitred corners, its caps inside the corner it
+  // starts from. Clipper's fill of edges retraced exactly is not exact, so
+  // only its bounds are checked.
+  PathGeometry laps;
+  laps.figures.push_back({{0, 0}, {}, false, true});
+  for (int i = 0; i < 1000; ++i)
+    for (Point p : {Point{10, 0}, Point{10, 10}, Point{0, 10}, Point{0, 0}}) laps.figures[0].segments.push_back(LineSegment{p});
+  const double area = filled_area(laps, 0.01);
+  EXPECT_GE(area, 0);
+  EXPECT_LE(area, 100);
+  for (PenLineCap cap : {PenLineCap::flat, PenLineCap::square, PenLineCap::round})
+    EXPECT_NEAR(filled_area(widen(laps, {1, cap, PenLineJoin::miter, 10}, 0.01), 0.01), 40, 0.01) << int(cap);
 }
 
 TEST(ColorMatrix, TintKeepsAlphaShapeInTheTintColour) {

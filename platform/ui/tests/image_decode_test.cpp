@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 // A JPEG of `width` x `height` whose pixels `color(x, y)` gives as RGB (or
 // as one grey byte, or as four CMYK bytes).
 template <class Color>
-Bytes write_jpeg(int width, int height, J_COLOR_SPACE space, int components, Color color) {
+Bytes write_jpeg(int width, int height, J_COLOR_SPACE space, int components, Color color, bool progressive = false) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -34,6 +35,7 @@ Bytes write_jpeg(int width, int height, J_COLOR_SPACE space, int components, Col
   info.in_color_space = space;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 100, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   std::vector<JSAMPLE> row(std::size_t(width) * components);
   for (int y = 0; y < height; ++y) {
@@ -169,6 +171,22 @@ TEST(ImageDecode, JpegRefusesOversizedHeadersAndBrokenStreams) {
   EXPECT_EQ(partial->width, 64);
   // Cut inside the header: nothing to show.
   EXPECT_FALSE(decode_image(Bytes(small.begin(), small.begin() + 30)));
+
+  // Every scan of a progressive file repeated: 20 times its 10 scans is
+  // refused (each scan costs a pass over the image); 5 times still decodes.
+  Bytes progressive = write_jpeg(8, 8, JCS_RGB, 3, [](int, int, JSAMPLE* p) { p[0] = p[1] = p[2] = 0; }, true);
+  auto repeated_scans = [&](int times) {
+    const std::uint8_t start_of_scan[] = {0xFF, 0xDA};
+    auto scans = std::search(progressive.begin(), progressive.end(), std::begin(start_of_scan), std::end(start_of_scan));
+    Bytes out(progressive.begin(), scans);
+    for (int i = 0; i < times; ++i) out.insert(out.end(), scans, progressive.end() - 2);
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+  };
+  EXPECT_TRUE(decode_jpeg(repeated_scans(5)));
+  auto many = decode_jpeg(repeated_scans(20));
+  ASSERT_FALSE(many);
+  EXPECT_NE(many.error().message.find("more than 100 scans"), std::string::npos) << many.error().message;
 }
 
 // --- GIF -------------------------------------------------------------------
@@ -206,7 +224,7 @@ TEST(ImageDecode, GifRefusesOversizedScreensAndTruncatedFiles) {
   auto refused = decode_gif(huge);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, kInvalidArgument);
-  for (std::size_t length : {std::size_t(6), std::size_t(13), bytes.size() - 4})
+  for (std::size_t length : {std::size_t(0), std::size_t(6), std::size_t(13), bytes.size() - 4})
     EXPECT_FALSE(decode_gif(Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(length)))) << length;
 }
 

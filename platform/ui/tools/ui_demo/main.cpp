@@ -68,8 +68,9 @@ int main(int argc, char** argv) {
     snapshot();
     return status;
   }
+  // Counted down by the frame callback, which runs inside loop.run().
+  int left = frames.value_or(0);
   if (frames) {
-    int left = *frames;
     loop.subscribe_frames([&](double) {
       (*window)->invalidate_render();
       if (--left == 0) {
