@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "orv/base/number.hpp"
 
@@ -57,7 +58,10 @@ std::optional<float> read_number(std::string_view text, std::size_t& at) {
     end = r.ptr;
     // Beyond a double's too: parse_double tells infinity from zero.
     if (r.ec != std::errc()) wide = orv::number::parse_double(std::string_view(first, end - first)).value_or(0);
-    value = static_cast<float>(wide);
+    // Converting a double beyond a float's range is undefined: say which end.
+    constexpr double kFloatMax = std::numeric_limits<float>::max();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    value = std::abs(wide) > kFloatMax ? (wide > 0 ? kInfinity : -kInfinity) : static_cast<float>(wide);
   } else if (error != std::errc()) {
     return std::nullopt;
   }
