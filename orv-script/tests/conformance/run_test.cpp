@@ -127,8 +127,15 @@ TEST(ConformanceRun, RecordsEveryVerdictOfTestsThatNeverSuspend) {
     ASSERT_EQ(run_tests_step({}, ScreenshotPolicy::Never, std::nullopt).error, "tests running");
     const StepOutcome report = run_tests_step({}, ScreenshotPolicy::Never, std::nullopt);
     ASSERT_TRUE(report.ok) << report.error.value_or("");
+    // Run times follow the machine's load: each is checked to be there, then compared as 0.
+    orv_json::Value tests = *report.data->find("tests");
+    for (orv_json::Value& test : *tests.as_array()) {
+      orv_json::Object& fields = *test.as_object();
+      EXPECT_TRUE(fields.contains("ms") && fields.at("ms").is_number());
+      fields["ms"] = 0;
+    }
     std::string written;
-    ASSERT_TRUE(orv_json::write(*report.data->find("tests"), written));
+    ASSERT_TRUE(orv_json::write(tests, written));
     EXPECT_EQ(written,
               R"([{"kind":"headless","ms":0,"name":"needs-lottie","proves":[],)"
               R"("reason":"Cap::Lottie is Unsupported on this toolkit","shots":[],"verdict":"skip"},)"
