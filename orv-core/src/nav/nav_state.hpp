@@ -3,6 +3,7 @@
 // the store slot. Each field has its own borrow, taken only to read, push or
 // pop; lists are copied out before any router or handler is called.
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +27,8 @@ struct NavState {
   orv::BorrowCell<Entries<Router>> fallback_routers;
   orv::BorrowCell<Entries<BackHandler>> back_handlers;
   orv::BorrowCell<std::optional<std::string>> launch_link;
-  orv::BorrowCell<std::vector<std::string>> pending_segments;
+  // Taken from the front one at a time, so a long deep link is fed in one pass.
+  orv::BorrowCell<std::deque<std::string>> pending_segments;
   orv::BorrowCell<std::string> current_path;
   orv::BorrowCell<std::shared_ptr<const RouteQuery>> query{std::make_shared<const RouteQuery>()};
   NavEntryId next_entry_id = 1;

@@ -1,6 +1,8 @@
 #include "orv/core/nav/route_table.hpp"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 #include <ranges>
 
 #include "nav/nav_state.hpp"
@@ -80,8 +82,10 @@ RouterList only_enabled(RouterList list) {
 }
 
 void set_pending(std::vector<std::string> segments) {
-  std::vector<std::string> dropped =
-      std::exchange(*nav_state().pending_segments.borrow_mut(kNavStateInUse), std::move(segments));
+  std::deque<std::string> dropped =
+      std::exchange(*nav_state().pending_segments.borrow_mut(kNavStateInUse),
+                    std::deque<std::string>(std::make_move_iterator(segments.begin()),
+                                            std::make_move_iterator(segments.end())));
 }
 
 std::optional<std::string> first_pending() {
@@ -92,7 +96,7 @@ std::optional<std::string> first_pending() {
 
 void drop_first_pending() {
   auto pending = nav_state().pending_segments.borrow_mut(kNavStateInUse);
-  if (!pending->empty()) pending->erase(pending->begin());
+  if (!pending->empty()) pending->pop_front();
 }
 
 bool segments_pending() { return first_pending().has_value(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "nav/fake_router.hpp"
 #include "orv/core/nav/nav_store.hpp"
@@ -115,6 +116,23 @@ TEST(RouteTable, AShownHeadReturnsTheDeeperRoutersToTheirRootsDeepestFirst) {
     EXPECT_TRUE(route_url("trip/day-1"));
     EXPECT_EQ(r.take(), (Log{"outer current", "b open", "a open", "outer current", "a push day-1",
                              "b push day-1"}));
+  });
+}
+
+// A deep link comes from outside: a path of many segments must be fed in
+// one pass, not by shifting the whole pending list for every segment.
+TEST(RouteTable, AVeryLongPathIsFedSegmentBySegmentInOnePass) {
+  on_fresh_thread([] {
+    Routers r;
+    r.add("outer").opens.insert("trip");
+    FakeRouter& inner = r.add("inner", 0, 1);
+    inner.pushes = {"day"};
+    constexpr std::size_t kSegments = 200'000;
+    std::string url = "trip";
+    for (std::size_t i = 0; i < kSegments; ++i) url += "/day";
+    EXPECT_TRUE(route_url(url));
+    EXPECT_EQ(inner.pushed.size(), kSegments);
+    EXPECT_EQ(current_route_path(), url);
   });
 }
 
