@@ -326,6 +326,8 @@ class CanvasImages : public testing::ShimTest {
 
 TEST_F(CanvasImages, DrawsRegisteredPicturesWithSourceRectanglesAndOpacity) {
   put(5, 0xFF00FF00);
+  const std::uint8_t no_picture[] = {0x89, 'P', 'N', 'G', 0, 1, 2, 3};
+  ASSERT_EQ(orv_xaml_image_register(7, no_picture, std::int32_t(sizeof no_picture)), 1);
   struct Case {
     const char* name;
     std::vector<Rec> records;
@@ -336,6 +338,9 @@ TEST_F(CanvasImages, DrawsRegisteredPicturesWithSourceRectanglesAndOpacity) {
       {"opacity above 1", {{22, 0, 0, 4, 4, 5, 1.5}}, 16},
       {"opacity below 0", {{22, 0, 0, 4, 4, 5, -0.5}}, 0},
       {"unknown key", {{22, 0, 0, 4, 4, 6, 1}}, 0},
+      // Drawn as nothing, and the drawing goes on.
+      {"bytes that are no picture", {{22, 0, 0, 4, 4, 7, 1}, fill_rect(0, 0, 2, 2, kGreen)}, 4},
+      {"bytes that are no picture, drawn again", {{22, 0, 0, 4, 4, 7, 1}}, 0},
       {"empty destination", {{22, 0, 0, 0, 4, 5, 1}}, 0},
       // Half the source lies left of the bitmap: the destination shrinks to its right half.
       {"clipped source", {{23, -2, 0, 4, 2}, {22, 0, 0, 8, 4, 5, 1}}, 16},
