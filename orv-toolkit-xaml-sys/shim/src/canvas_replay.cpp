@@ -59,15 +59,31 @@ Geometry rectangle(float x, float y, float w, float h) {
   return {[=](cairo_t* cr) { cairo_rectangle(cr, x, y, w, h); }};
 }
 
-// An ellipse arc of the box around its centre, in radians; a whole
-// ellipse when `whole`.
+// Cairo divides an arc into more pieces the larger it is on the device, some
+// millions for a radius of 1e38 pixels. Far below that its coordinates no
+// longer fit its fixed-point numbers, so a larger arc could not be drawn
+// faithfully anyway and is left out.
+constexpr double kMaxDeviceRadius = 1e9;
+
+// Whether a circle of `radius` in the current user space stays within
+// kMaxDeviceRadius on the device (the matrix norm bounds its major axis).
+bool arc_fits(cairo_t* cr, double radius) {
+  Matrix m;
+  cairo_get_matrix(cr, &m);
+  const double reach = radius * std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy);
+  return reach <= kMaxDeviceRadius;  // false for NaN too
+}
+
+// An ellipse arc of the box around its centre, in radians.
 void append_elliptic_arc(cairo_t* cr, double cx, double cy, double rx, double ry, double start, double sweep) {
   Matrix saved;
   cairo_get_matrix(cr, &saved);
   cairo_translate(cr, cx, cy);
   cairo_scale(cr, rx, ry);
-  if (sweep >= 0) cairo_arc(cr, 0, 0, 1, start, start + sweep);
-  else cairo_arc_negative(cr, 0, 0, 1, start, start + sweep);
+  if (arc_fits(cr, 1)) {
+    if (sweep >= 0) cairo_arc(cr, 0, 0, 1, start, start + sweep);
+    else cairo_arc_negative(cr, 0, 0, 1, start, start + sweep);
+  }
   cairo_set_matrix(cr, &saved);
 }
 
@@ -88,6 +104,8 @@ Geometry rounded_rectangle(float x, float y, float w, float h, float radius) {
   if (!(r > 0)) return rectangle(x, y, w, h);
   return {[=](cairo_t* cr) {
     constexpr double kQuarter = std::numbers::pi / 2;
+    // Corners too large to place are as far from anything drawn as the edges.
+    if (!arc_fits(cr, r)) return cairo_rectangle(cr, x, y, w, h);
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + w - r, y + r, r, -kQuarter, 0);
     cairo_arc(cr, x + w - r, y + h - r, r, 0, kQuarter);

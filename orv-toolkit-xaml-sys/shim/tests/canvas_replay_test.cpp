@@ -251,6 +251,37 @@ TEST(CanvasReplay, OperandsThatAreNotNumbersNeverStopTheReplay) {
   }
 }
 
+// Cairo would split these arcs into millions of pieces, taking a second and
+// hundreds of megabytes for each; they are left out, and the replay goes on.
+TEST(CanvasReplay, ArcsTooLargeToPlaceAreLeftOut) {
+  const double huge = 3e38, tiny = 1e-38;
+  struct Case {
+    const char* name;
+    std::vector<Rec> records;
+    int blue_pixels;
+  };
+  const Case cases[] = {
+      {"ellipse", {{3, -huge / 2, -huge / 2, huge, huge, 0, 0, 0, kBlue}}, 0},
+      {"thin ellipse", {{3, 0, 0, tiny, huge, 0, 0, 0, kBlue}}, 0},
+      {"arc", {{5, -huge / 2, -huge / 2, huge, huge, 0, 360, 2, kBlue}}, 0},
+      {"ellipse transformed", {{10, 1e30, 0, 0, 1e30, 0, 0}, {3, 0, 0, 8, 8, 0, 0, 0, kBlue}}, 0},
+      {"rounded rectangle", {{2, -huge / 2, -huge / 2, huge, huge, huge, 0, 0, kBlue}}, 0},
+      {"large ellipse that still fits", {{3, -1e6, -1e6, 2e6 + 8, 2e6 + 8, 0, 0, 0, kBlue}}, 64},
+  };
+  for (const Case& c : cases) {
+    std::vector<Rec> records;
+    for (int k = 0; k < 10; ++k) {
+      records.push_back({8});
+      records.insert(records.end(), c.records.begin(), c.records.end());
+      records.push_back({9});
+    }
+    records.push_back(fill_rect(7, 7, 1, 1, kRed));
+    const Image image = render(records);
+    EXPECT_EQ(image.count(0xFF0000FF), c.blue_pixels - (c.blue_pixels ? 1 : 0)) << c.name;
+    EXPECT_EQ(image.at(7, 7), 0xFFFF0000u) << c.name;
+  }
+}
+
 // The same scenes as SVG, drawn by an independent renderer: the replay must
 // agree within 2/255 on average over every channel of every pixel.
 TEST(CanvasReplay, ScenesMatchTheirSvgReference) {
