@@ -611,6 +611,21 @@ class Replay {
     });
   }
 
+  // Cairo's fixed-point coordinates wrap beyond about 8.4 million device
+  // pixels: a picture placed there would come back into view with a pattern
+  // Cairo cannot place, which stops the context for good.
+  bool within_device(const Matrix& at, double x, double y, double w, double h) const {
+    constexpr double kMaxDeviceCoordinate = 8e6;
+    Matrix device;
+    cairo_matrix_multiply(&device, &at, &base_);
+    for (const auto& [cx, cy] : {std::pair{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}}) {
+      double dx = cx, dy = cy;
+      cairo_matrix_transform_point(&device, &dx, &dy);
+      if (!(std::abs(dx) <= kMaxDeviceCoordinate && std::abs(dy) <= kMaxDeviceCoordinate)) return false;
+    }
+    return true;
+  }
+
   void draw_image(const Matrix& at, const Record& r) {
     float x = to_f32(r[1]), y = to_f32(r[2]), w = to_f32(r[3]), h = to_f32(r[4]);
     if (!(w > 0 && h > 0) || !finite({x, y, w, h})) return;
@@ -629,6 +644,7 @@ class Replay {
       w = float((right - left) * w / qw), h = float((bottom - top) * h / qh);
       sx = left, sy = top, sw = right - left, sh = bottom - top;
     }
+    if (!within_device(at, x, y, w, h)) return;
     const double opacity = std::isnan(r[6]) ? 0.0 : std::clamp(double(to_f32(r[6])), 0.0, 1.0);
     clipped(at, [&] {
       cairo_rectangle(cr_, x, y, w, h);

@@ -373,6 +373,9 @@ TEST_F(CanvasImages, DrawsRegisteredPicturesWithSourceRectanglesAndOpacity) {
       {"bytes that are no picture", {{22, 0, 0, 4, 4, 7, 1}, fill_rect(0, 0, 2, 2, kGreen)}, 4},
       {"bytes that are no picture, drawn again", {{22, 0, 0, 4, 4, 7, 1}}, 0},
       {"empty destination", {{22, 0, 0, 0, 4, 5, 1}}, 0},
+      // Beyond the device's fixed-point coordinates, which would wrap to 0.
+      {"destination far out", {{22, 4294967296.0, 0, 8, 8, 5, 1}}, 0},
+      {"destination far out by a transform", {{10, 1, 0, 0, 1, 0, 2147483648.0}, {22, 0, 0, 8, 8, 5, 1}}, 0},
       // Half the source lies left of the bitmap: the destination shrinks to its right half.
       {"clipped source", {{23, -2, 0, 4, 2}, {22, 0, 0, 8, 4, 5, 1}}, 16},
       {"source outside", {{23, 5, 5, 2, 2}, {22, 0, 0, 4, 4, 5, 1}}, 0},
