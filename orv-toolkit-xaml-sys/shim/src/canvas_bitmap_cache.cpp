@@ -1,8 +1,11 @@
 #include "canvas_bitmap_cache.hpp"
 
 #include <map>
+#include <span>
 
 #include "image_registry.hpp"
+#include "orv/base/log.hpp"
+#include "orv/xaml_sys/entry_guard.hpp"
 #include "pixel_codecs.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -24,15 +27,27 @@ std::shared_ptr<cairo_surface_t> surface_of(DecodedImage image) {
   return std::shared_ptr<cairo_surface_t>(surface, cairo_surface_destroy);
 }
 
+// The picture, or null when the bytes are none: a canvas is drawn while its
+// window paints, which one bad picture must not stop.
+std::shared_ptr<cairo_surface_t> decoded_surface(std::uint64_t key, std::span<const std::uint8_t> bytes) {
+  try {
+    return surface_of(decode_image_pixels(bytes, 0, 0));
+  } catch (const entry_guard::PlatformError& error) {
+    ORV_LOG(orv::log::warn, "orv_toolkit_xaml_sys::shim", "canvas image {} is not drawn: {}", key, error.what());
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<cairo_surface_t> canvas_bitmap_for_key(std::uint64_t key) {
   const ImageRegistry& registry = orv_xaml_image_registry();
   auto bytes = registry.find(key);
   if (bytes == registry.end()) return nullptr;
-  auto& slot = cache()[key];
-  if (!slot) slot = surface_of(decode_image_pixels(bytes->second, 0, 0));
-  return slot;
+  // A failed decode is kept as null too, so it is not tried again each frame.
+  auto [slot, added] = cache().try_emplace(key);
+  if (added) slot->second = decoded_surface(key, bytes->second);
+  return slot->second;
 }
 
 void forget_canvas_bitmap(std::uint64_t key) { cache().erase(key); }

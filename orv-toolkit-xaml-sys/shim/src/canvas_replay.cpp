@@ -59,15 +59,31 @@ Geometry rectangle(float x, float y, float w, float h) {
   return {[=](cairo_t* cr) { cairo_rectangle(cr, x, y, w, h); }};
 }
 
-// An ellipse arc of the box around its centre, in radians; a whole
-// ellipse when `whole`.
+// Cairo divides an arc into more pieces the larger it is on the device, some
+// millions for a radius of 1e38 pixels. Far below that its coordinates no
+// longer fit its fixed-point numbers, so a larger arc could not be drawn
+// faithfully anyway and is left out.
+constexpr double kMaxDeviceRadius = 1e9;
+
+// Whether a circle of `radius` in the current user space stays within
+// kMaxDeviceRadius on the device (the matrix norm bounds its major axis).
+bool arc_fits(cairo_t* cr, double radius) {
+  Matrix m;
+  cairo_get_matrix(cr, &m);
+  const double reach = radius * std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy);
+  return reach <= kMaxDeviceRadius;  // false for NaN too
+}
+
+// An ellipse arc of the box around its centre, in radians.
 void append_elliptic_arc(cairo_t* cr, double cx, double cy, double rx, double ry, double start, double sweep) {
   Matrix saved;
   cairo_get_matrix(cr, &saved);
   cairo_translate(cr, cx, cy);
   cairo_scale(cr, rx, ry);
-  if (sweep >= 0) cairo_arc(cr, 0, 0, 1, start, start + sweep);
-  else cairo_arc_negative(cr, 0, 0, 1, start, start + sweep);
+  if (arc_fits(cr, 1)) {
+    if (sweep >= 0) cairo_arc(cr, 0, 0, 1, start, start + sweep);
+    else cairo_arc_negative(cr, 0, 0, 1, start, start + sweep);
+  }
   cairo_set_matrix(cr, &saved);
 }
 
@@ -88,6 +104,8 @@ Geometry rounded_rectangle(float x, float y, float w, float h, float radius) {
   if (!(r > 0)) return rectangle(x, y, w, h);
   return {[=](cairo_t* cr) {
     constexpr double kQuarter = std::numbers::pi / 2;
+    // Corners too large to place are as far from anything drawn as the edges.
+    if (!arc_fits(cr, r)) return cairo_rectangle(cr, x, y, w, h);
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + w - r, y + r, r, -kQuarter, 0);
     cairo_arc(cr, x + w - r, y + h - r, r, 0, kQuarter);
@@ -593,6 +611,21 @@ class Replay {
     });
   }
 
+  // Cairo's fixed-point coordinates wrap beyond about 8.4 million device
+  // pixels: a picture placed there would come back into view with a pattern
+  // Cairo cannot place, which stops the context for good.
+  bool within_device(const Matrix& at, double x, double y, double w, double h) const {
+    constexpr double kMaxDeviceCoordinate = 8e6;
+    Matrix device;
+    cairo_matrix_multiply(&device, &at, &base_);
+    for (const auto& [cx, cy] : {std::pair{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}}) {
+      double dx = cx, dy = cy;
+      cairo_matrix_transform_point(&device, &dx, &dy);
+      if (!(std::abs(dx) <= kMaxDeviceCoordinate && std::abs(dy) <= kMaxDeviceCoordinate)) return false;
+    }
+    return true;
+  }
+
   void draw_image(const Matrix& at, const Record& r) {
     float x = to_f32(r[1]), y = to_f32(r[2]), w = to_f32(r[3]), h = to_f32(r[4]);
     if (!(w > 0 && h > 0) || !finite({x, y, w, h})) return;
@@ -611,6 +644,7 @@ class Replay {
       w = float((right - left) * w / qw), h = float((bottom - top) * h / qh);
       sx = left, sy = top, sw = right - left, sh = bottom - top;
     }
+    if (!within_device(at, x, y, w, h)) return;
     const double opacity = std::isnan(r[6]) ? 0.0 : std::clamp(double(to_f32(r[6])), 0.0, 1.0);
     clipped(at, [&] {
       cairo_rectangle(cr_, x, y, w, h);

@@ -251,6 +251,37 @@ TEST(CanvasReplay, OperandsThatAreNotNumbersNeverStopTheReplay) {
   }
 }
 
+// Cairo would split these arcs into millions of pieces, taking a second and
+// hundreds of megabytes for each; they are left out, and the replay goes on.
+TEST(CanvasReplay, ArcsTooLargeToPlaceAreLeftOut) {
+  const double huge = 3e38, tiny = 1e-38;
+  struct Case {
+    const char* name;
+    std::vector<Rec> records;
+    int blue_pixels;
+  };
+  const Case cases[] = {
+      {"ellipse", {{3, -huge / 2, -huge / 2, huge, huge, 0, 0, 0, kBlue}}, 0},
+      {"thin ellipse", {{3, 0, 0, tiny, huge, 0, 0, 0, kBlue}}, 0},
+      {"arc", {{5, -huge / 2, -huge / 2, huge, huge, 0, 360, 2, kBlue}}, 0},
+      {"ellipse transformed", {{10, 1e30, 0, 0, 1e30, 0, 0}, {3, 0, 0, 8, 8, 0, 0, 0, kBlue}}, 0},
+      {"rounded rectangle", {{2, -huge / 2, -huge / 2, huge, huge, huge, 0, 0, kBlue}}, 0},
+      {"large ellipse that still fits", {{3, -1e6, -1e6, 2e6 + 8, 2e6 + 8, 0, 0, 0, kBlue}}, 64},
+  };
+  for (const Case& c : cases) {
+    std::vector<Rec> records;
+    for (int k = 0; k < 10; ++k) {
+      records.push_back({8});
+      records.insert(records.end(), c.records.begin(), c.records.end());
+      records.push_back({9});
+    }
+    records.push_back(fill_rect(7, 7, 1, 1, kRed));
+    const Image image = render(records);
+    EXPECT_EQ(image.count(0xFF0000FF), c.blue_pixels - (c.blue_pixels ? 1 : 0)) << c.name;
+    EXPECT_EQ(image.at(7, 7), 0xFFFF0000u) << c.name;
+  }
+}
+
 // The same scenes as SVG, drawn by an independent renderer: the replay must
 // agree within 2/255 on average over every channel of every pixel.
 TEST(CanvasReplay, ScenesMatchTheirSvgReference) {
@@ -326,6 +357,8 @@ class CanvasImages : public testing::ShimTest {
 
 TEST_F(CanvasImages, DrawsRegisteredPicturesWithSourceRectanglesAndOpacity) {
   put(5, 0xFF00FF00);
+  const std::uint8_t no_picture[] = {0x89, 'P', 'N', 'G', 0, 1, 2, 3};
+  ASSERT_EQ(orv_xaml_image_register(7, no_picture, std::int32_t(sizeof no_picture)), 1);
   struct Case {
     const char* name;
     std::vector<Rec> records;
@@ -336,7 +369,13 @@ TEST_F(CanvasImages, DrawsRegisteredPicturesWithSourceRectanglesAndOpacity) {
       {"opacity above 1", {{22, 0, 0, 4, 4, 5, 1.5}}, 16},
       {"opacity below 0", {{22, 0, 0, 4, 4, 5, -0.5}}, 0},
       {"unknown key", {{22, 0, 0, 4, 4, 6, 1}}, 0},
+      // Drawn as nothing, and the drawing goes on.
+      {"bytes that are no picture", {{22, 0, 0, 4, 4, 7, 1}, fill_rect(0, 0, 2, 2, kGreen)}, 4},
+      {"bytes that are no picture, drawn again", {{22, 0, 0, 4, 4, 7, 1}}, 0},
       {"empty destination", {{22, 0, 0, 0, 4, 5, 1}}, 0},
+      // Beyond the device's fixed-point coordinates, which would wrap to 0.
+      {"destination far out", {{22, 4294967296.0, 0, 8, 8, 5, 1}}, 0},
+      {"destination far out by a transform", {{10, 1, 0, 0, 1, 0, 2147483648.0}, {22, 0, 0, 8, 8, 5, 1}}, 0},
       // Half the source lies left of the bitmap: the destination shrinks to its right half.
       {"clipped source", {{23, -2, 0, 4, 2}, {22, 0, 0, 8, 4, 5, 1}}, 16},
       {"source outside", {{23, 5, 5, 2, 2}, {22, 0, 0, 4, 4, 5, 1}}, 0},
