@@ -119,10 +119,11 @@ TEST_F(Presents, AFailedShowAnswersNoAnswer) {
 
 TEST_F(Presents, ASecondRequestOnTheSameWordEndsTheFirstUnanswered) {
   dialog(1, "First");
-  orv_ui::ContentDialog* first = pending_dialog(1);
+  // Held here: the shim lets the first dialog go once it is replaced.
+  const std::shared_ptr<orv_ui::ContentDialog> first = pending_dialog(1)->shared_from_this();
   dialog(1, "One\x1fTwo");
   orv_ui::ContentDialog* second = pending_dialog(1);
-  ASSERT_NE(first, second);
+  ASSERT_NE(first.get(), second);
   EXPECT_FALSE(first->is_showing());
   settle();
   EXPECT_TRUE(answers.empty());  // the first dialog's close is dropped

@@ -43,7 +43,9 @@ TEST_F(Toasts, AToastSitsCentredAboveTheBottomAndClosesAfterThreeSeconds) {
   settle();
   ASSERT_EQ(toasts().size(), 1u);
   Element& popup = *toasts()[0];
-  Element& border = *popup.child();
+  // Held here: the closed popup lets its child go, and nothing else keeps it.
+  const orv_ui::Ref<Element> kept_border(popup.child());
+  Element& border = *kept_border;
   const Element* top = popup.parent();
   while (top->parent()) top = top->parent();
   orv_ui::Size root_size = top->actual_size(), d = border.layout().desired;
