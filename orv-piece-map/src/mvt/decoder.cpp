@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -149,6 +150,11 @@ class PackedCursor {
   }
   // At least how many pairs remain, at most: an integer takes a byte or more.
   std::size_t pairs_bound() const { return static_cast<std::size_t>(end_ - p_) / 2; }
+  // Whether `n` more integers follow: each ends at a byte with its high bit clear.
+  bool holds(std::size_t n) const {
+    return static_cast<std::size_t>(end_ - p_) >= n &&
+           static_cast<std::size_t>(std::count_if(p_, end_, [](std::uint8_t b) { return b < 0x80; })) >= n;
+  }
   // Up to `n` (at most pairs_bound()) pairs of zigzag deltas passed to `f`
   // decoded, while both are one-byte varints; how many.
   template <class F>
@@ -187,6 +193,7 @@ class GatheredCursor {
     return true;
   }
   std::size_t pairs_bound() const { return (values_.size() - i_) / 2; }
+  bool holds(std::size_t n) const { return values_.size() - i_ >= n; }
   template <class F>
   std::size_t take_delta_pairs(std::size_t n, F f) {
     for (std::size_t k = 0; k < n; ++k, i_ += 2) f(zigzag(values_[i_]), zigzag(values_[i_ + 1]));
@@ -255,7 +262,11 @@ Result<void> decode_geometry(Cursor commands, GeometryType type, LayerStorage& o
     const std::uint32_t id = *c & 7, count = *c >> 3;
     if (id == 1 || id == 2) {
       if (count == 0) return std::unexpected("geometry command with count 0");
-      if (id == 2 && !in_part) return std::unexpected("LineTo before any MoveTo");
+      // The length comes first: a LineTo that overruns the stream is an
+      // overrun wherever it stands.
+      if (id == 2 && !in_part)
+        return std::unexpected(commands.holds(2 * std::size_t{count}) ? "LineTo before any MoveTo"
+                                                                      : "geometry command overruns the stream");
       // Every point but those of a line string's or ring's LineTo starts a part.
       const bool parts = id == 1 || type == GeometryType::Point;
       std::size_t k = 0;

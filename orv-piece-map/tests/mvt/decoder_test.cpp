@@ -127,6 +127,15 @@ TEST(MvtDecoder, MalformedTilesFailWithTheirMessages) {
   Bytes name_as_varint = ProtoWriter().varint_field(1, 3).out;
   LayerSpec zero_extent;
   zero_extent.extent = 0;
+  // Geometry as single integer fields instead of one packed run.
+  const auto unpacked = [](const std::vector<std::uint32_t>& geometry) {
+    ProtoWriter feature;
+    feature.varint_field(3, 2);
+    for (std::uint32_t v : geometry) feature.varint_field(4, v);
+    LayerSpec layer;
+    layer.features = {feature.out};
+    return tile_message({layer_message(layer)});
+  };
   struct Case {
     Bytes tile;
     std::string message;
@@ -148,6 +157,12 @@ TEST(MvtDecoder, MalformedTilesFailWithTheirMessages) {
       {one_feature_tile(std::nullopt, {}, 1, {9, 2}), "geometry command overruns the stream"},
       {one_feature_tile(std::nullopt, {}, 1, {1}), "geometry command with count 0"},
       {one_feature_tile(std::nullopt, {}, 2, {10, 2, 2}), "LineTo before any MoveTo"},
+      {one_feature_tile(std::nullopt, {}, 2, {command(2, 1), 300, 300}), "LineTo before any MoveTo"},
+      {unpacked({command(2, 1), 2, 2}), "LineTo before any MoveTo"},
+      // Too short for its count is reported before the missing MoveTo.
+      {one_feature_tile(std::nullopt, {}, 2, {command(7, 1), command(2, 6), 34}), "geometry command overruns the stream"},
+      {one_feature_tile(std::nullopt, {}, 2, {command(2, 2), 300, 300}), "geometry command overruns the stream"},
+      {unpacked({command(2, 6), 34}), "geometry command overruns the stream"},
       {one_feature_tile(std::nullopt, {}, 1, {4}), "geometry command 4"},
       {one_feature_tile(std::nullopt, {}, 1, {8}), "geometry command 0"},
       {one_feature_tile(std::nullopt, {0, 0}, 1, {9, 0, 0}, {"k"}, {string_value("\xFF")}), "string value is not UTF-8"},
