@@ -604,6 +604,7 @@ class Replay {
       case 2: dy = layout.line_count() > 0 ? layout.baseline() : 0; break;
       case 3: dy = size.height; break;
     }
+    if (!within_device(at, x - dx, y - dy, size.width, size.height)) return;
     const std::uint32_t color = std::uint32_t(to_i64(r[8]));
     clipped(at, [&] {
       set_color(cr_, color);
@@ -613,7 +614,8 @@ class Replay {
 
   // Cairo's fixed-point coordinates wrap beyond about 8.4 million device
   // pixels: a picture placed there would come back into view with a pattern
-  // Cairo cannot place, which stops the context for good.
+  // Cairo cannot place, which stops the context for good, and glyphs placed
+  // there would come back into view too.
   bool within_device(const Matrix& at, double x, double y, double w, double h) const {
     constexpr double kMaxDeviceCoordinate = 8e6;
     Matrix device;

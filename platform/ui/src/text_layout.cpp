@@ -51,6 +51,30 @@ int to_pango(double px) {
 }
 double from_pango(int units) { return static_cast<double>(units) / PANGO_SCALE; }
 
+// FreeType keeps pixels per em in 16 bits and refuses a face sized beyond.
+// Cairo then marks the whole font face in error, and Pango keeps that face
+// for the font at this size: every later text in it, on any context, fails
+// and stops its context for good. Text that large on the device is left out.
+constexpr double kMaxDeviceEm = 65535;
+
+// Cairo keeps a bitmap of every glyph it shows, at full size: gigabytes for
+// one line with an em of 10000 pixels. Larger text is filled as outlines,
+// which cost only the pixels in view.
+constexpr double kMaxBitmapEm = 256;
+
+// How far the context's user space stretches a length at most, with the
+// scale of the surface it draws on: the larger singular value of the
+// linear part of the two.
+double largest_stretch(cairo_t* cr) {
+  double xx = 1, yx = 0, xy = 0, yy = 1, sx = 1, sy = 1;
+  cairo_user_to_device_distance(cr, &xx, &yx);
+  cairo_user_to_device_distance(cr, &xy, &yy);
+  cairo_surface_get_device_scale(cairo_get_group_target(cr), &sx, &sy);
+  xx *= sx, xy *= sx, yx *= sy, yy *= sy;
+  const double squares = xx * xx + yx * yx + xy * xy + yy * yy, det = xx * yy - xy * yx;
+  return std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * det * det))) / 2);
+}
+
 guint16 channel(std::uint8_t v) { return static_cast<guint16>(v * 257); }
 
 // The OpenType features the typography bits ask for.
@@ -82,6 +106,7 @@ TextLayout::TextLayout(std::vector<TextRun> runs, TextStyle style, double max_wi
 
   PangoFontDescription* font = pango_font_description_from_string(style_.font_family.c_str());
   pango_font_description_set_absolute_size(font, to_pango(font_px(style_.font_size)));
+  largest_em_ = from_pango(to_pango(font_px(style_.font_size)));
   const int weight = style_.weight > 0 ? std::clamp(style_.weight, 100, 1000)
                                        : (style_.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_weight(font, static_cast<PangoWeight>(weight));
@@ -93,11 +118,15 @@ TextLayout::TextLayout(std::vector<TextRun> runs, TextStyle style, double max_wi
   std::size_t start = 0;
   for (const TextRun& run : runs_) {
     std::size_t end = start + run.text.size();
+    one_colour_ = one_colour_ && !run.foreground && !run.background;
     if (run.bold) insert(attrs, pango_attr_weight_new(*run.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL), start, end);
     if (run.italic) insert(attrs, pango_attr_style_new(*run.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), start, end);
     if (run.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
     if (run.strikethrough) insert(attrs, pango_attr_strikethrough_new(TRUE), start, end);
-    if (run.font_size) insert(attrs, pango_attr_size_new_absolute(to_pango(font_px(*run.font_size))), start, end);
+    if (run.font_size) {
+      insert(attrs, pango_attr_size_new_absolute(to_pango(font_px(*run.font_size))), start, end);
+      largest_em_ = std::max(largest_em_, from_pango(to_pango(font_px(*run.font_size))));
+    }
     if (run.font_family) insert(attrs, pango_attr_family_new(run.font_family->c_str()), start, end);
     if (run.background) {
       const Color& c = *run.background;
@@ -223,9 +252,24 @@ double TextLayout::aligned_x(double width) const {
   return 0;
 }
 
+void TextLayout::draw(cairo_t* cr) const {
+  const double device_em = largest_em_ * largest_stretch(cr);
+  if (!(device_em <= kMaxDeviceEm)) return;
+  // Outlines take one source: runs of their own colours keep their bitmaps.
+  if (device_em > kMaxBitmapEm && one_colour_) {
+    cairo_save(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);  // as glyph outlines are drawn
+    pango_cairo_layout_path(cr, layout_);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  } else {
+    pango_cairo_show_layout(cr, layout_);
+  }
+}
+
 void TextLayout::show(cairo_t* cr, Point origin) const {
   cairo_move_to(cr, origin.x, origin.y);
-  pango_cairo_show_layout(cr, layout_);
+  draw(cr);
 }
 
 void TextLayout::paint(cairo_t* cr, Point origin, double width) const {
@@ -236,7 +280,7 @@ void TextLayout::paint(cairo_t* cr, Point origin, double width) const {
   cairo_save(cr);
   cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
   cairo_move_to(cr, x, origin.y);
-  pango_cairo_show_layout(cr, layout_);
+  draw(cr);
   cairo_restore(cr);
 }
 

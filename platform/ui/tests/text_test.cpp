@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/utf16_offsets.hpp"
@@ -113,6 +119,100 @@ TEST(TextLayout, RebuildsOnlyWhenAnInputChanges) {
   EXPECT_FALSE(wrapped.built_from(runs, style, 200));
   std::vector<TextRun> other{run("abd")};
   EXPECT_FALSE(wrapped.built_from(other, style, 100));
+}
+
+// An image of `draw` on a fresh context: premultiplied ARGB, one word a pixel.
+struct Painted {
+  int width;
+  std::vector<std::uint32_t> pixels;
+  cairo_status_t status;
+  std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+  int inked() const {
+    int n = 0;
+    for (std::uint32_t p : pixels) n += p != 0;
+    return n;
+  }
+};
+
+Painted paint_on(int width, int height, const std::function<void(cairo_t*)>& draw, double device_scale = 1) {
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
+  cairo_surface_set_device_scale(surface.get(), device_scale, device_scale);
+  cairo_t* cr = cairo_create(surface.get());
+  draw(cr);
+  Painted out{width, {}, cairo_status(cr)};
+  cairo_destroy(cr);
+  cairo_surface_flush(surface.get());
+  const unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+    out.pixels.insert(out.pixels.end(), row, row + width);
+  }
+  return out;
+}
+
+// The font engine cannot size an em of 65536 device pixels or more. Asked
+// to, it used to leave the font at that size in error for good: every
+// later text in it failed, on every context.
+TEST(TextLayout, TextTooLargeForTheFontEngineIsLeftOutAndSpoilsNoLaterText) {
+  struct Case {
+    const char* name;
+    double font_size;
+    std::array<double, 4> matrix;
+    double device_scale;
+  };
+  const Case cases[] = {
+      {"scaled", 13.25, {1e4, 0, 0, 1e4}, 1},
+      {"skewed", 13.5, {1e4, 0, 1e4, 1e4}, 1},
+      {"by the device", 13.75, {1, 0, 0, 1}, 1e4},
+  };
+  for (const Case& c : cases) {
+    TextStyle style;
+    style.font_size = c.font_size;
+    TextLayout huge({run("Hello")}, style, INFINITY);
+    const Painted out = paint_on(
+        32, 32,
+        [&](cairo_t* cr) {
+          const cairo_matrix_t m{c.matrix[0], c.matrix[1], c.matrix[2], c.matrix[3], 0, 0};
+          cairo_transform(cr, &m);
+          huge.paint(cr, {0, -1e-3}, 100);
+        },
+        c.device_scale);
+    EXPECT_EQ(out.status, CAIRO_STATUS_SUCCESS) << c.name;
+    EXPECT_EQ(out.inked(), 0) << c.name;
+    TextLayout plain({run("Hello")}, style, INFINITY);
+    const Painted later = paint_on(64, 32, [&](cairo_t* cr) { plain.paint(cr, {0, 0}, 64); });
+    EXPECT_EQ(later.status, CAIRO_STATUS_SUCCESS) << c.name;
+    EXPECT_GT(later.inked(), 20) << c.name;
+  }
+}
+
+// Past a few hundred pixels to the em, glyphs are filled as outlines rather
+// than kept as bitmaps; both must look the same.
+TEST(TextLayout, LargeTextIsFilledAsOutlinesThatMatchItsBitmaps) {
+  TextStyle style;
+  style.font_size = 300;
+  TextRun coloured = run("Hg");
+  coloured.foreground = kBlack;  // runs of their own colour stay bitmaps
+  TextLayout outlines({run("Hg")}, style, INFINITY), bitmaps({coloured}, style, INFINITY);
+  constexpr int kWidth = 400, kHeight = 360;
+  const Painted a = paint_on(kWidth, kHeight, [&](cairo_t* cr) {
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);  // glyphs fill by winding all the same
+    outlines.paint(cr, {0, 0}, kWidth);
+  });
+  const Painted b = paint_on(kWidth, kHeight, [&](cairo_t* cr) { bitmaps.paint(cr, {0, 0}, kWidth); });
+  ASSERT_EQ(a.status, CAIRO_STATUS_SUCCESS);
+  EXPECT_GT(a.inked(), kWidth * kHeight / 10);
+  // Bitmaps stand on whole pixels, outlines exactly where the layout puts
+  // them: edges differ by up to a pixel, the ink as a whole hardly at all.
+  long long difference = 0, ink_a = 0, ink_b = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    const int alpha_a = int(a.pixels[i] >> 24), alpha_b = int(b.pixels[i] >> 24);
+    difference += std::abs(alpha_a - alpha_b), ink_a += alpha_a, ink_b += alpha_b;
+  }
+  EXPECT_LT(double(difference) / double(a.pixels.size()), 2.0) << "mean alpha difference";
+  EXPECT_NEAR(double(ink_a) / double(ink_b), 1.0, 0.005);
 }
 
 }  // namespace

@@ -61,18 +61,26 @@ class TextLayout {
   const TextRun* run_at(std::size_t utf16_offset) const;
 
   // Paints the text with its top-left corner at `origin`, the box `width`
-  // wide (alignment and right-to-left text place lines within it).
+  // wide (alignment and right-to-left text place lines within it). Text
+  // too large on the device for the font engine to size is not drawn, by
+  // this and by `show`; large text is filled as outlines.
   void paint(cairo_t* cr, Point origin, double width) const;
   // Shows the lines at `origin` in the context's current source, unaligned.
   void show(cairo_t* cr, Point origin) const;
 
  private:
+  // Draws the lines from the current point, as the font engine can size
+  // them on the device.
+  void draw(cairo_t* cr) const;
+
   std::vector<TextRun> runs_;
   TextStyle style_;
   double max_width_;
   std::string text_;
   PangoLayout* layout_ = nullptr;
   Size size_;
+  double largest_em_ = 0;  // the largest font size, in pixels, as Pango has it
+  bool one_colour_ = true;  // no run has a colour or background of its own
 };
 
 }  // namespace orv_ui
