@@ -95,26 +95,38 @@ std::string format_cookie_file(const std::vector<Cookie>& cookies, WallTime now)
   return text;
 }
 
-std::vector<Cookie> parse_cookie_file(std::string_view text, WallTime now) {
-  std::vector<Cookie> cookies;
+void for_each_file_cookie(std::string_view text, WallTime now, const std::function<void(Cookie)>& take) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    if (auto cookie = parse_line(text.substr(0, end), now)) cookies.push_back(std::move(*cookie));
+    if (auto cookie = parse_line(text.substr(0, end), now)) take(std::move(*cookie));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
+}
+
+std::vector<Cookie> parse_cookie_file(std::string_view text, WallTime now) {
+  std::vector<Cookie> cookies;
+  for_each_file_cookie(text, now, [&](Cookie cookie) { cookies.push_back(std::move(cookie)); });
   return cookies;
 }
 
-std::expected<std::vector<Cookie>, CookieJarError> read_cookie_file(const std::filesystem::path& path,
-                                                                    WallTime now) {
+std::expected<std::string, CookieJarError> read_cookie_file(const std::filesystem::path& path) {
+  const auto refused = [&](std::string_view reason) {
+    return std::unexpected(CookieJarError{fmt::format("cannot read cookie file {}: {}", path.string(), reason)});
+  };
+  // Checked before reading, so that a huge file is never taken into memory;
+  // what is not a regular file is left to the read, which refuses it. (A
+  // file swapped for a larger one between the two escapes the check.)
+  std::error_code ec;
+  if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxCookieFileBytes) {
+    return refused(fmt::format("larger than {} bytes", kMaxCookieFileBytes));
+  }
   auto text = orv::file::read_regular(path);
   if (!text) {
-    if (text.error().missing) return std::vector<Cookie>{};
-    return std::unexpected(
-        CookieJarError{fmt::format("cannot read cookie file {}: {}", path.string(), text.error().message)});
+    if (text.error().missing) return std::string();
+    return refused(text.error().message);
   }
-  return parse_cookie_file(*text, now);
+  return std::move(*text);
 }
 
 std::expected<void, CookieJarError> replace_file_privately(const std::filesystem::path& path,

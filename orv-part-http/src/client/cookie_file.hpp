@@ -3,6 +3,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,13 +18,14 @@ namespace orv_part_http::client {
 std::string cookie_file_line(const Cookie& cookie, WallTime now);  // empty when left out
 std::string format_cookie_file(const std::vector<Cookie>& cookies, WallTime now);
 
-// The unexpired cookies of a file's text, in file order; lines that are not
-// six well-formed fields are skipped.
+// Gives `take` the unexpired cookies of a file's text one by one, in file
+// order; lines that are not six well-formed fields are skipped.
+void for_each_file_cookie(std::string_view text, WallTime now, const std::function<void(Cookie)>& take);
 std::vector<Cookie> parse_cookie_file(std::string_view text, WallTime now);
 
-// Empty when the file does not exist; an error when it exists but cannot be read.
-std::expected<std::vector<Cookie>, CookieJarError> read_cookie_file(const std::filesystem::path& path,
-                                                                    WallTime now);
+// The file's text; empty when the file does not exist, an error when it
+// exists but cannot be read or is larger than `kMaxCookieFileBytes`.
+std::expected<std::string, CookieJarError> read_cookie_file(const std::filesystem::path& path);
 
 // Writes `text` to a new private file beside `path` (named with the
 // extension "partial"), then renames it over `path`. Missing folders are

@@ -18,16 +18,22 @@ std::string lower_host(const orv_url::Url& url) {
   return host;
 }
 
+std::size_t stored_bytes(const Cookie& cookie) {
+  return cookie.name.size() + cookie.value.size() + cookie.domain.size() + cookie.path.size();
+}
+
 }  // namespace
 
 std::expected<std::shared_ptr<CookieJar>, CookieJarError> CookieJar::open(std::filesystem::path file) {
   const WallTime now = std::chrono::system_clock::now();
-  auto loaded = read_cookie_file(file, now);
-  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  auto text = read_cookie_file(file);
+  if (!text) return std::unexpected(std::move(text.error()));
   auto jar = std::make_shared<CookieJar>(std::move(file));
   std::lock_guard lock(jar->mutex_);
-  // A line repeating an identity replaces the earlier one, as a response would.
-  for (Cookie& cookie : *loaded) jar->store_locked(std::move(cookie), now);
+  // Each line is stored as a response would store it: a line repeating an
+  // identity replaces the earlier one, and the bounds hold throughout, so a
+  // file of any number of lines never holds more than a full jar in memory.
+  for_each_file_cookie(*text, now, [&](Cookie cookie) { jar->store_locked(std::move(cookie), now); });
   return jar;
 }
 
@@ -45,8 +51,8 @@ std::optional<std::string> CookieJar::cookie_header(const orv_url::Url& url, Wal
   std::vector<const Cookie*> chosen;
   std::string header;
   std::lock_guard lock(mutex_);
-  for (const auto& [position, cookie] : cookies_) {
-    if (cookie_matches(cookie, now, secure, host, path)) chosen.push_back(&cookie);
+  for (const auto& [position, stored] : cookies_) {
+    if (cookie_matches(stored.cookie, now, secure, host, path)) chosen.push_back(&stored.cookie);
   }
   if (chosen.empty()) return std::nullopt;
   std::stable_sort(chosen.begin(), chosen.end(), [](const Cookie* a, const Cookie* b) {
@@ -73,9 +79,7 @@ bool CookieJar::store_response_cookies(const orv_url::Url& url, const HeaderList
   for (const Header& header : headers) {
     if (!header_name_equals(header.name, "set-cookie")) continue;
     auto cookie = parse_set_cookie(url, header.value, now);
-    if (!cookie) continue;
-    changed = true;
-    store_locked(std::move(*cookie), now);
+    if (cookie && store_locked(std::move(*cookie), now)) changed = true;
   }
   remove_expired_locked(now);
   return changed;
@@ -86,30 +90,60 @@ void CookieJar::remove_expired(WallTime now) {
   remove_expired_locked(now);
 }
 
-void CookieJar::store_locked(Cookie cookie, WallTime now) {
+bool CookieJar::store_locked(Cookie cookie, WallTime now) {
+  // Ignored whole, as a header this client cannot hold: it neither replaces
+  // nor deletes the stored cookie of its identity.
+  if (stored_bytes(cookie) > kMaxCookieBytes) return false;
   if (auto same = by_identity_.find(Identity(cookie.name, cookie.domain, cookie.path)); same != by_identity_.end()) {
     const auto stored = cookies_.find(same->second);
-    cookie.creation = stored->second.creation;
+    cookie.creation = stored->second.cookie.creation;
     erase_locked(stored);
   } else {
     cookie.creation = next_creation_.fetch_add(1);
   }
   // An already expired cookie is how a server deletes one.
-  if (!cookie.expired_at(now)) insert_locked(std::move(cookie));
+  if (!cookie.expired_at(now)) evict_beyond_bounds_locked(insert_locked(std::move(cookie)), now);
+  return true;
 }
 
-void CookieJar::insert_locked(Cookie cookie) {
+CookieJar::Sites::iterator CookieJar::insert_locked(Cookie cookie) {
+  const std::string_view owner = site_of_locked(cookie.domain);
+  auto site = sites_.lower_bound(owner);
+  if (site == sites_.end() || site->first != owner) site = sites_.emplace_hint(site, owner, Site{});
   const Position position = next_position_++;
-  const Cookie& stored = cookies_.emplace_hint(cookies_.end(), position, std::move(cookie))->second;
+  const Cookie& stored =
+      cookies_.emplace_hint(cookies_.end(), position, Stored{std::move(cookie), site})->second.cookie;
   by_identity_.emplace(Identity(stored.name, stored.domain, stored.path), position);
   if (stored.expires) by_expiry_.emplace(*stored.expires, position);
+  site->second.push_back(position);
+  return site;
 }
 
-void CookieJar::erase_locked(std::map<Position, Cookie>::iterator stored) {
-  const Cookie& cookie = stored->second;
+std::string_view CookieJar::site_of_locked(std::string_view domain) {
+  if (domain != last_domain_) {
+    last_domain_ = domain;
+    last_site_length_ = registrable_domain(domain).size();
+  }
+  return domain.substr(domain.size() - last_site_length_);
+}
+
+void CookieJar::erase_locked(std::map<Position, Stored>::iterator stored) {
+  const Cookie& cookie = stored->second.cookie;
   by_identity_.erase(Identity(cookie.name, cookie.domain, cookie.path));
   if (cookie.expires) by_expiry_.erase({*cookie.expires, stored->first});
+  const Sites::iterator site = stored->second.site;
+  site->second.erase(std::lower_bound(site->second.begin(), site->second.end(), stored->first));
+  if (site->second.empty()) sites_.erase(site);
   cookies_.erase(stored);
+}
+
+// Called with the site of the cookie just stored, which is the last of the
+// list, so neither loop evicts it and `site` stays.
+void CookieJar::evict_beyond_bounds_locked(Sites::iterator site, WallTime now) {
+  if (site->second.size() <= kMaxCookiesPerSite && cookies_.size() <= kMaxCookies) return;
+  remove_expired_locked(now);
+  while (site->second.size() > kMaxCookiesPerSite) erase_locked(cookies_.find(site->second.front()));
+  while (cookies_.size() > kMaxCookies) erase_locked(cookies_.begin());
 }
 
 // The earliest expiries come first, so only what has expired is visited.
@@ -123,14 +157,14 @@ std::vector<Cookie> CookieJar::cookies() const {
   std::lock_guard lock(mutex_);
   std::vector<Cookie> out;
   out.reserve(cookies_.size());
-  for (const auto& [position, cookie] : cookies_) out.push_back(cookie);
+  for (const auto& [position, stored] : cookies_) out.push_back(stored.cookie);
   return out;
 }
 
 std::string CookieJar::file_text(WallTime now) const {
   std::lock_guard lock(mutex_);
   std::string text;
-  for (const auto& [position, cookie] : cookies_) text += cookie_file_line(cookie, now);
+  for (const auto& [position, stored] : cookies_) text += cookie_file_line(stored.cookie, now);
   return text;
 }
 

@@ -37,4 +37,14 @@ bool is_public_suffix(std::string_view domain) {
   return length == domain.size();
 }
 
+std::string_view registrable_domain(std::string_view domain) {
+  if (is_ip_literal(domain)) return domain;
+  const std::string name(domain);
+  const psl_ctx_t* list = suffix_list();
+  if (list == nullptr || name.find('\0') != std::string::npos) return domain;
+  const char* registrable = psl_registrable_domain(list, name.c_str());
+  if (registrable == nullptr) return domain;
+  return domain.substr(static_cast<std::size_t>(registrable - name.c_str()));
+}
+
 }  // namespace orv_part_http::client

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,13 +23,35 @@ using namespace std::chrono_literals;
 
 orv_url::Url url(std::string_view text) { return *orv_url::Url::parse(text); }
 
-HeaderList set_cookies(std::initializer_list<std::string_view> values) {
+HeaderList set_cookies(const std::vector<std::string_view>& values) {
   HeaderList headers;
   for (std::string_view value : values) headers.push_back({"Set-Cookie", std::string(value)});
   return headers;
 }
 
 const WallTime kNow = WallTime{} + std::chrono::seconds(1'700'000'000);
+
+// Stores `count` cookies named `prefix` followed by 0, 1, ... from `host`,
+// one response each, oldest first.
+void fill(CookieJar& jar, std::string_view host, std::string_view prefix, std::size_t count,
+          std::string_view attributes = "") {
+  const orv_url::Url from = url(fmt::format("http://{}/", host));
+  for (std::size_t i = 0; i < count; ++i) {
+    jar.store_response_cookies(from, set_cookies({fmt::format("{}{}=v{}", prefix, i, attributes)}), kNow);
+  }
+}
+
+bool holds(const CookieJar& jar, std::string_view name) {
+  const auto cookies = jar.cookies();
+  return std::any_of(cookies.begin(), cookies.end(), [&](const Cookie& cookie) { return cookie.name == name; });
+}
+
+// Names `gone` absent from `jar` and `kept` present, for the case `name`.
+void expect_names(const CookieJar& jar, const std::vector<std::string>& gone, const std::vector<std::string>& kept,
+                  std::string_view name) {
+  for (const std::string& cookie : gone) EXPECT_FALSE(holds(jar, cookie)) << name << ": " << cookie;
+  for (const std::string& cookie : kept) EXPECT_TRUE(holds(jar, cookie)) << name << ": " << cookie;
+}
 
 TEST(CookieJar, SendsLongerPathsFirstThenOlderCookies) {
   CookieJar jar;
@@ -111,6 +134,89 @@ TEST(CookieJar, TheListKeepsInsertionOrderThroughReplacementAndExpiry) {
   EXPECT_EQ(names(), "a e b a ");
   jar.store_response_cookies(url("http://h.example/"), {}, kNow + 30s);
   EXPECT_EQ(names(), "a e a ");
+}
+
+TEST(CookieJar, PastABoundExpiredCookiesGoFirstThenTheLongestStoredOfTheSiteOrTheJar) {
+  const auto full_jar = [](CookieJar& jar) {
+    for (std::size_t site = 0; site < kMaxCookies / kMaxCookiesPerSite; ++site) {
+      fill(jar, fmt::format("site{}.example", site), fmt::format("s{}_", site), kMaxCookiesPerSite);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(CookieJar&)> fill;
+    std::string from;  // the host of the response that follows
+    std::vector<std::string_view> set_cookies;
+    WallTime when;
+    std::vector<std::string> gone;
+    std::vector<std::string> kept;
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {"a site's hosts share its bound, and only its longest stored goes",
+       [](CookieJar& jar) {
+         fill(jar, "other.example", "o", 10);
+         fill(jar, "a.shop.example", "a", 25);
+         fill(jar, "b.shop.example", "b", 25);
+       },
+       "shop.example", {"new=1"}, kNow, {"a0"}, {"o0", "a1", "b0", "new"}, 60},
+      {"a site at its bound keeps all", [](CookieJar& jar) { fill(jar, "h.example", "c", 49); },
+       "www.h.example", {"new=1"}, kNow, {}, {"c0", "new"}, 50},
+      {"expired cookies go before the site's longest stored",
+       [](CookieJar& jar) {
+         fill(jar, "h.example", "c", 49);
+         fill(jar, "h.example", "brief", 1, "; Max-Age=10");
+       },
+       "h.example", {"new=1"}, kNow + 20s, {"brief0"}, {"c0", "new"}, 50},
+      {"a replaced cookie counts as newly stored", [](CookieJar& jar) { fill(jar, "h.example", "c", 50); },
+       "h.example", {"c0=again", "new=1"}, kNow, {"c1"}, {"c0", "c2", "new"}, 50},
+      {"IP addresses are sites of their own", [](CookieJar& jar) { fill(jar, "10.0.0.1", "c", 50); },
+       "20.0.0.1", {"new=1"}, kNow, {}, {"c0", "new"}, 51},
+      {"the jar's bound evicts its longest stored cookie, of any site", full_jar,
+       "new.example", {"new=1"}, kNow, {"s0_0"}, {"s0_1", "s59_49", "new"}, kMaxCookies},
+      {"expired cookies of any site go before the jar's longest stored",
+       [&](CookieJar& jar) {
+         full_jar(jar);
+         fill(jar, "site30.example", "s30_", 1, "; Max-Age=10");  // replaces s30_0
+       },
+       "new.example", {"new=1"}, kNow + 20s, {"s30_0"}, {"s0_0", "new"}, kMaxCookies},
+  };
+  for (const Case& c : cases) {
+    CookieJar jar;
+    c.fill(jar);
+    EXPECT_TRUE(jar.store_response_cookies(url(fmt::format("http://{}/", c.from)), set_cookies(c.set_cookies),
+                                           c.when))
+        << c.name;
+    EXPECT_EQ(jar.cookies().size(), c.size) << c.name;
+    expect_names(jar, c.gone, c.kept, c.name);
+  }
+}
+
+TEST(CookieJar, ACookieLargerThanTheBoundIsIgnoredWhole) {
+  // Name, value, domain and path of "c=...", from h.example at "/".
+  const std::string fits(kMaxCookieBytes - std::string_view("c" "h.example" "/").size(), 'x');
+  const std::string over = fits + 'x';
+  struct Case {
+    const char* name;
+    std::string set_cookie;
+    bool changed;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"at the bound, it replaces", "c=" + fits, true, fits},
+      {"past it, it does not replace", "c=" + over, false, "old"},
+      {"nor delete", "c=" + over + "; Max-Age=0", false, "old"},
+      {"its path counts too", "c=v; Path=/" + over, false, "old"},
+  };
+  for (const Case& c : cases) {
+    CookieJar jar;
+    jar.store_response_cookies(url("http://h.example/"), set_cookies({"c=old"}), kNow);
+    EXPECT_EQ(jar.store_response_cookies(url("http://h.example/"), set_cookies({c.set_cookie}), kNow), c.changed)
+        << c.name;
+    const auto cookies = jar.cookies();
+    ASSERT_EQ(cookies.size(), 1u) << c.name;
+    EXPECT_EQ(cookies[0].value, c.value) << c.name;
+  }
 }
 
 class CookieJarFile : public ::testing::Test {
@@ -208,6 +314,37 @@ TEST_F(CookieJarFile, SkipsMalformedLinesAndRefusesAnUnreadableFile) {
   EXPECT_NE(unreadable.error().message.find("cannot read cookie file"), std::string::npos);
 }
 
+TEST_F(CookieJarFile, AFileWithMoreCookiesThanTheBoundsKeepsItsLastLines) {
+  std::filesystem::create_directories(folder_);
+  const auto path = folder_ / "cookies.txt";
+  struct Case {
+    const char* name;
+    std::size_t sites;
+    std::size_t per_site;
+    std::size_t size;
+    std::vector<std::string> gone;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"one site past its bound", 1, 60, 50, {"s0_9"}, {"s0_10", "s0_59"}},
+      {"the jar past its bound", 61, 50, kMaxCookies, {"s0_49"}, {"s1_0", "s60_49"}},
+  };
+  for (const Case& c : cases) {
+    {
+      std::ofstream file(path);
+      for (std::size_t site = 0; site < c.sites; ++site) {
+        for (std::size_t i = 0; i < c.per_site; ++i) {
+          file << fmt::format("s{}_{}\tv\tsite{}.example\t/\t3155760000\t\n", site, i, site);
+        }
+      }
+    }
+    auto jar = CookieJar::open(path);
+    ASSERT_TRUE(jar) << c.name;
+    EXPECT_EQ((*jar)->cookies().size(), c.size) << c.name;
+    expect_names(**jar, c.gone, c.kept, c.name);
+  }
+}
+
 TEST_F(CookieJarFile, ALaterLineForTheSameCookieReplacesTheEarlier) {
   std::filesystem::create_directories(folder_);
   const auto path = folder_ / "cookies.txt";
@@ -240,6 +377,10 @@ TEST_F(CookieJarFile, FilesThatCannotBeReadAreRefusedWithoutBlocking) {
          std::ofstream(path) << "a\t1\th.example\t/\t3155760000\t\n";
          std::filesystem::permissions(path, std::filesystem::perms::none);
        }, "Permission denied", true},
+      {"larger than a jar ever writes", [&] {
+         std::ofstream{path};
+         std::filesystem::resize_file(path, kMaxCookieFileBytes + 1);  // sparse: costs no disk
+       }, fmt::format("larger than {} bytes", kMaxCookieFileBytes), false},
   };
   for (const Case& c : cases) {
     if (c.needs_unprivileged_user && ::geteuid() == 0) {

@@ -125,6 +125,14 @@ TEST(SetCookie, PublicSuffixTestFollowsTheList) {
   EXPECT_FALSE(is_public_suffix("example.com"));
 }
 
+TEST(SetCookie, RegistrableDomainIsOneLabelBelowThePublicSuffix) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"a.shop.example", "shop.example"}, {"shop.example", "shop.example"}, {"www.bbc.co.uk", "bbc.co.uk"},
+      {"co.uk", "co.uk"},                 {"10.0.0.1", "10.0.0.1"},         {"[::1]", "[::1]"},
+  };
+  for (const auto& [domain, registrable] : cases) EXPECT_EQ(registrable_domain(domain), registrable) << domain;
+}
+
 TEST(SetCookie, SecureCookiesOnlyFromSecureSchemes) {
   EXPECT_FALSE(parse_set_cookie(url("http://h.example/"), "a=b; Secure", kNow));
   EXPECT_TRUE(parse_set_cookie(url("https://h.example/"), "a=b; Secure", kNow));

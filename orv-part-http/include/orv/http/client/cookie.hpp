@@ -59,4 +59,10 @@ bool is_ip_literal(std::string_view host);
 // registry suffixes too), by the system's public suffix list.
 bool is_public_suffix(std::string_view domain);
 
+// The end of `domain` that one owner registered: its public suffix and one
+// label more ("shop.example" for "a.shop.example", "bbc.co.uk" for
+// "www.bbc.co.uk"). All of `domain` when it has no such part: an IP address,
+// a public suffix itself.
+std::string_view registrable_domain(std::string_view domain);
+
 }  // namespace orv_part_http::client
