@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fmt/format.h>
+
 #include "orv/base/fd_write.hpp"
 #include "orv/base/scope_guard.hpp"
 
@@ -26,7 +28,7 @@ void sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::expected<std::string, ReadError> read_regular(const std::filesystem::path& path) {
+std::expected<std::string, ReadError> read_regular(const std::filesystem::path& path, std::size_t max_bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
@@ -36,6 +38,8 @@ std::expected<std::string, ReadError> read_regular(const std::filesystem::path& 
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::unexpected(ReadError{false, system_text(errno)});
   if (!S_ISREG(info.st_mode)) return std::unexpected(ReadError{false, "not a regular file"});
+  const auto too_large = [&] { return std::unexpected(ReadError{false, fmt::format("larger than {} bytes", max_bytes)}); };
+  if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) return too_large();
   std::string text;
   char buffer[65536];
   for (;;) {
@@ -45,6 +49,7 @@ std::expected<std::string, ReadError> read_regular(const std::filesystem::path& 
       if (errno == EINTR) continue;
       return std::unexpected(ReadError{false, system_text(errno)});
     }
+    if (static_cast<std::size_t>(got) > max_bytes - text.size()) return too_large();
     text.append(buffer, static_cast<std::size_t>(got));
   }
 }

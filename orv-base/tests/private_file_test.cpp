@@ -38,21 +38,26 @@ TEST_F(PrivateFileTest, OnlyRegularFilesAreReadAndNothingBlocks) {
   std::filesystem::create_symlink(dir_ / "file", dir_ / "link");
   struct Case {
     std::filesystem::path path;
+    std::size_t max_bytes;
     std::optional<std::string> text;
     bool missing;
     std::string message;
   };
   const Case cases[] = {
-      {dir_ / "file", "text", false, ""},
-      {dir_ / "link", "text", false, ""},
-      {dir_ / "absent", std::nullopt, true, "No such file or directory"},
-      {dir_ / "file" / "below", std::nullopt, true, "Not a directory"},
-      {dir_ / "fifo", std::nullopt, false, "not a regular file"},
-      {dir_ / "folder", std::nullopt, false, "not a regular file"},
-      {"/dev/zero", std::nullopt, false, "not a regular file"},
+      {dir_ / "file", 4, "text", false, ""},
+      {dir_ / "link", 4, "text", false, ""},
+      {dir_ / "file", 3, std::nullopt, false, "larger than 3 bytes"},
+      // A file whose size the system does not tell beforehand is bounded
+      // while it is read.
+      {"/proc/self/cmdline", 2, std::nullopt, false, "larger than 2 bytes"},
+      {dir_ / "absent", 4, std::nullopt, true, "No such file or directory"},
+      {dir_ / "file" / "below", 4, std::nullopt, true, "Not a directory"},
+      {dir_ / "fifo", 4, std::nullopt, false, "not a regular file"},
+      {dir_ / "folder", 4, std::nullopt, false, "not a regular file"},
+      {"/dev/zero", 4, std::nullopt, false, "not a regular file"},
   };
   for (const Case& c : cases) {
-    const auto read = read_regular(c.path);
+    const auto read = read_regular(c.path, c.max_bytes);
     EXPECT_EQ(read ? std::optional(*read) : std::nullopt, c.text) << c.path;
     if (read) continue;
     EXPECT_EQ(read.error().missing, c.missing) << c.path;
@@ -64,7 +69,7 @@ TEST_F(PrivateFileTest, AReplacementIsPrivateAndLeavesNoTemporary) {
   const auto path = dir_ / "store";
   std::ofstream(path) << "old";
   ASSERT_TRUE(replace_privately(path, path.string() + ".", ".tmp", "new"));
-  EXPECT_EQ(read_regular(path).value(), "new");
+  EXPECT_EQ(read_regular(path, 16).value(), "new");
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -74,7 +79,7 @@ TEST_F(PrivateFileTest, AReplacementIsPrivateAndLeavesNoTemporary) {
                                         [](const char*, const char*) { return -1; });
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().starts_with("cannot rename it into place: ")) << failed.error();
-  EXPECT_EQ(read_regular(path).value(), "new");
+  EXPECT_EQ(read_regular(path, 16).value(), "new");
   EXPECT_EQ(names(), std::vector<std::string>{"store"});
 
   const auto no_folder = replace_privately(dir_ / "absent" / "store", (dir_ / "absent" / "store.").string(), ".tmp", "");
@@ -83,7 +88,7 @@ TEST_F(PrivateFileTest, AReplacementIsPrivateAndLeavesNoTemporary) {
 
   // Without the syncs the replacement is the same on disk.
   ASSERT_TRUE(replace_privately(path, path.string() + ".", ".tmp", "quick", &std::rename, false));
-  EXPECT_EQ(read_regular(path).value(), "quick");
+  EXPECT_EQ(read_regular(path, 16).value(), "quick");
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(names(), std::vector<std::string>{"store"});

@@ -7,6 +7,13 @@
 #include "orv/base/utf8.hpp"
 
 namespace orv_part_preferences {
+namespace {
+
+// Far more than any store of settings holds; a larger file is unreadable
+// rather than taken into memory.
+constexpr std::size_t kMaxStoreBytes = 16 << 20;
+
+}  // namespace
 
 RenameFunction& store_rename() {
   static RenameFunction rename = &std::rename;
@@ -44,7 +51,7 @@ PrefsMap parse_store(std::string_view text) {
 }
 
 std::expected<PrefsMap, StoreUnreadable> read_store(const std::filesystem::path& path) {
-  auto text = orv::file::read_regular(path);
+  auto text = orv::file::read_regular(path, kMaxStoreBytes);
   if (!text) {
     if (text.error().missing) return PrefsMap{};
     return std::unexpected(StoreUnreadable{std::move(text.error().message)});

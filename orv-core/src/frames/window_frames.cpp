@@ -20,6 +20,9 @@ namespace orv_core::frames {
 namespace {
 
 constexpr std::string_view kTarget = "orv_core::frames";
+// A line per window of a few dozen bytes: a larger file is unreadable rather
+// than taken into memory.
+constexpr std::size_t kMaxFramesFileBytes = 1 << 20;
 
 // A field as a finite number: a sign, digits, fraction and exponent, with no
 // blanks around it. Infinite and NaN values would reach the native window.
@@ -120,7 +123,7 @@ std::vector<std::string> keep_other_window_lines(std::vector<std::string> lines,
 std::optional<std::vector<std::string>> read_frame_lines(const std::filesystem::path& file) {
   // Only a regular file is read, without blocking: a FIFO or a device
   // planted there would otherwise hang the start or feed it without end.
-  const std::expected<std::string, orv::file::ReadError> text = orv::file::read_regular(file);
+  const std::expected<std::string, orv::file::ReadError> text = orv::file::read_regular(file, kMaxFramesFileBytes);
   if (!text) {
     if (text.error().missing) return std::vector<std::string>{};
     return std::nullopt;  // cannot tell what is there: treat as unreadable

@@ -114,14 +114,7 @@ std::expected<std::string, CookieJarError> read_cookie_file(const std::filesyste
   const auto refused = [&](std::string_view reason) {
     return std::unexpected(CookieJarError{fmt::format("cannot read cookie file {}: {}", path.string(), reason)});
   };
-  // Checked before reading, so that a huge file is never taken into memory;
-  // what is not a regular file is left to the read, which refuses it. (A
-  // file swapped for a larger one between the two escapes the check.)
-  std::error_code ec;
-  if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxCookieFileBytes) {
-    return refused(fmt::format("larger than {} bytes", kMaxCookieFileBytes));
-  }
-  auto text = orv::file::read_regular(path);
+  auto text = orv::file::read_regular(path, kMaxCookieFileBytes);
   if (!text) {
     if (text.error().missing) return std::string();
     return refused(text.error().message);

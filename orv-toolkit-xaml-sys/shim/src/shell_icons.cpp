@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "glyph_icons.hpp"
+#include "image_views.hpp"
 #include "orv/base/private_file.hpp"
 #include "orv/ui/settings.hpp"
 #include "pixel_codecs.hpp"
@@ -84,7 +85,7 @@ IconRef glyph_icon(uint16_t code, uint32_t colour, int size) {
 }
 
 IconRef image_file_icon(const std::string& path, bool template_image, uint32_t colour, int size) {
-  auto bytes = orv::file::read_regular(path);
+  auto bytes = orv::file::read_regular(path, kMaxImageFileBytes);
   if (!bytes || bytes->empty()) return nullptr;
   DecodedImage image;
   try {

@@ -48,7 +48,8 @@ void refused(platform_os::FrameRefusal why) {
 }  // namespace
 
 std::string own_arguments() {
-  auto line = orv::file::read_regular("/proc/self/cmdline");
+  // Arguments are only read to be forwarded, and a frame holds no more.
+  auto line = orv::file::read_regular("/proc/self/cmdline", platform_os::kInstanceFrameLimit);
   if (!line) return {};
   std::string text = std::move(*line);
   if (!text.empty() && text.back() == '\0') text.pop_back();

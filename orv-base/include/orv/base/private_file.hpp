@@ -4,6 +4,7 @@
 // but a regular file; replacing writes a new private file under a unique name
 // and renames it into place.
 
+#include <cstddef>
 #include <cstdio>
 #include <expected>
 #include <filesystem>
@@ -17,11 +18,13 @@ struct ReadError {
   std::string message;   // "not a regular file", or the system's text
 };
 
-// The whole content of the regular file at `path`. It is opened without
-// blocking and checked before anything is read, so a FIFO, a device or a
-// folder planted there is refused at once instead of hanging the caller or
-// feeding it without end.
-std::expected<std::string, ReadError> read_regular(const std::filesystem::path& path);
+// The whole content of the regular file at `path`, refused with "larger than
+// `max_bytes` bytes" when it holds more. It is opened without blocking and
+// checked before anything is read, so a FIFO, a device or a folder planted
+// there is refused at once instead of hanging the caller or feeding it
+// without end; the bound is kept while reading, so a file that grows
+// meanwhile cannot exhaust memory either.
+std::expected<std::string, ReadError> read_regular(const std::filesystem::path& path, std::size_t max_bytes);
 
 using RenameFunction = int (*)(const char* from, const char* to);
 

@@ -50,7 +50,7 @@ inline constexpr std::size_t kMaxCookiesPerSite = 50;
 inline constexpr std::size_t kMaxCookies = 3000;
 // More than a full jar ever writes, each line with at most 32 bytes of
 // separators, expiry and flags: a larger file is refused rather than read.
-inline constexpr std::uintmax_t kMaxCookieFileBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxCookieFileBytes = 16 * 1024 * 1024;
 static_assert(kMaxCookieFileBytes >= kMaxCookies * (kMaxCookieBytes + 32));
 
 struct CookieJarError {
