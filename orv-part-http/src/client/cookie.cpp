@@ -10,8 +10,6 @@
 namespace orv_part_http::client {
 namespace {
 
-bool is_secure_scheme(std::string_view scheme) { return scheme == "https" || scheme == "wss"; }
-
 std::string default_path(const orv_url::Url& url) {
   const std::string path = url.path();
   const std::size_t last = path.rfind('/');
@@ -59,6 +57,8 @@ bool is_ip_literal(std::string_view host) {
   return !host.empty() &&
          std::all_of(host.begin(), host.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
+
+bool is_secure_scheme(std::string_view scheme) { return scheme == "https" || scheme == "wss"; }
 
 bool domain_matches(std::string_view host, std::string_view domain) {
   if (host == domain) return true;
@@ -135,9 +135,12 @@ bool cookie_matches(const Cookie& cookie, WallTime now, bool secure_scheme, std:
                     std::string_view path) {
   if (cookie.expired_at(now) || (cookie.secure && !secure_scheme)) return false;
   if (cookie.host_only ? host != cookie.domain : !domain_matches(host, cookie.domain)) return false;
-  if (path == cookie.path) return true;
-  return path.starts_with(cookie.path) &&
-         (cookie.path.ends_with('/') || path[cookie.path.size()] == '/');
+  return path_matches(path, cookie.path);
+}
+
+bool path_matches(std::string_view path, std::string_view cookie_path) {
+  if (path == cookie_path) return true;
+  return path.starts_with(cookie_path) && (cookie_path.ends_with('/') || path[cookie_path.size()] == '/');
 }
 
 }  // namespace orv_part_http::client

@@ -8,8 +8,6 @@
 namespace orv_part_http::client {
 namespace {
 
-bool is_secure_scheme(std::string_view scheme) { return scheme == "https" || scheme == "wss"; }
-
 std::string lower_host(const orv_url::Url& url) {
   std::string host = url.host_text();
   for (char& c : host) {
@@ -75,14 +73,33 @@ bool CookieJar::store_response_cookies(const orv_url::Url& url, const HeaderList
 bool CookieJar::store_response_cookies(const orv_url::Url& url, const HeaderList& headers,
                                        WallTime now) {
   bool changed = false;
+  const bool secure = is_secure_scheme(url.scheme());
   std::lock_guard lock(mutex_);
   for (const Header& header : headers) {
     if (!header_name_equals(header.name, "set-cookie")) continue;
     auto cookie = parse_set_cookie(url, header.value, now);
-    if (cookie && store_locked(std::move(*cookie), now)) changed = true;
+    if (!cookie || (!secure && shadows_secure_locked(*cookie))) continue;
+    if (store_locked(std::move(*cookie), now)) changed = true;
   }
   remove_expired_locked(now);
   return changed;
+}
+
+// A response that came unencrypted must not replace, delete or stand in
+// front of a cookie that only encrypted requests carry: whoever can tamper
+// with plain traffic could otherwise choose the session a secure site sees.
+// Such a secure cookie has the same name, a domain that matches the new one's
+// either way, and a path the new one's lies on or below.
+bool CookieJar::shadows_secure_locked(const Cookie& cookie) const {
+  for (auto same_name = by_identity_.lower_bound(Identity(cookie.name, {}, {}));
+       same_name != by_identity_.end() && std::get<0>(same_name->first) == cookie.name; ++same_name) {
+    const Cookie& stored = cookies_.find(same_name->second)->second.cookie;
+    if (stored.secure &&
+        (domain_matches(stored.domain, cookie.domain) || domain_matches(cookie.domain, stored.domain)) &&
+        path_matches(cookie.path, stored.path))
+      return true;
+  }
+  return false;
 }
 
 void CookieJar::remove_expired(WallTime now) {

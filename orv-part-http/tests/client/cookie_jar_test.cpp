@@ -219,6 +219,36 @@ TEST(CookieJar, ACookieLargerThanTheBoundIsIgnoredWhole) {
   }
 }
 
+TEST(CookieJar, AnUnencryptedResponseLeavesSecureCookiesAlone) {
+  // The jar holds the secure cookie "sid=secret", set by https://shop.example/
+  // for `/account`; then `from` answers with `set_cookie`.
+  struct Case {
+    const char* name;
+    const char* from;
+    const char* set_cookie;
+    const char* secure_header;  // what https://shop.example/account/x then carries
+  };
+  const Case cases[] = {
+      {"replacing it", "http://shop.example/account", "sid=forged; Path=/account", "sid=secret"},
+      {"deleting it", "http://shop.example/account", "sid=; Path=/account; Max-Age=0", "sid=secret"},
+      {"standing in front of it", "http://shop.example/account", "sid=forged; Path=/account/x", "sid=secret"},
+      {"from a subdomain", "http://www.shop.example/", "sid=forged; Domain=shop.example; Path=/account",
+       "sid=secret"},
+      {"another name is stored", "http://shop.example/", "theme=dark", "sid=secret; theme=dark"},
+      {"a path beside it is stored", "http://shop.example/", "sid=plain; Path=/help", "sid=secret"},
+      {"an encrypted response replaces it", "https://shop.example/account", "sid=new; Path=/account",
+       "sid=new"},
+  };
+  for (const Case& c : cases) {
+    CookieJar jar;
+    ASSERT_TRUE(jar.store_response_cookies(url("https://shop.example/account"),
+                                           set_cookies({"sid=secret; Secure; Domain=shop.example; Path=/account"}),
+                                           kNow));
+    jar.store_response_cookies(url(c.from), set_cookies({c.set_cookie}), kNow);
+    EXPECT_EQ(jar.cookie_header(url("https://shop.example/account/x"), kNow), c.secure_header) << c.name;
+  }
+}
+
 class CookieJarFile : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -52,6 +52,12 @@ bool cookie_matches(const Cookie& cookie, WallTime now, bool secure_scheme, std:
 // True when `host` is `domain` or a subdomain of it, and not an IP address.
 bool domain_matches(std::string_view host, std::string_view domain);
 
+// True when `path` is `cookie_path` or lies below it.
+bool path_matches(std::string_view path, std::string_view cookie_path);
+
+// Whether requests over `scheme` are sent encrypted ("https", "wss").
+bool is_secure_scheme(std::string_view scheme);
+
 // True for the textual form of an IPv4 address or a bracketed IPv6 address.
 bool is_ip_literal(std::string_view host);
 

@@ -78,7 +78,9 @@ class CookieJar {
 
   // Stores, replaces or deletes cookies by the "Set-Cookie" headers of a
   // response from `url`, evicts beyond the bounds and sweeps expired ones;
-  // true when a header was accepted, after which the caller saves.
+  // true when a header was accepted, after which the caller saves. A
+  // response over an insecure scheme leaves alone the secure cookies its
+  // cookies would shadow.
   bool store_response_cookies(const orv_url::Url& url, const HeaderList& headers);
   bool store_response_cookies(const orv_url::Url& url, const HeaderList& headers, WallTime now);
 
@@ -111,6 +113,8 @@ class CookieJar {
   // only deletes. False, and nothing changed, for a cookie too large to keep.
   bool store_locked(Cookie cookie, WallTime now);
   Sites::iterator insert_locked(Cookie cookie);
+  // Whether a cookie from an unencrypted response would shadow a secure one.
+  bool shadows_secure_locked(const Cookie& cookie) const;
   std::string_view site_of_locked(std::string_view domain);
   void erase_locked(std::map<Position, Stored>::iterator stored);
   void evict_beyond_bounds_locked(Sites::iterator site, WallTime now);
