@@ -518,12 +518,9 @@ class Replay {
     cairo_pattern_t* pattern = nullptr;
     if (gradient_kind_ == 1) {
       const double rx = bw * gradient_[2], ry = bh * gradient_[2];
-      if (!(rx > 0 && ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return nullptr;
-      pattern = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-      Matrix m;
-      cairo_matrix_init_scale(&m, 1 / rx, 1 / ry);
-      cairo_matrix_translate(&m, -(bx + bw * gradient_[0]), -(by + bh * gradient_[1]));
-      cairo_pattern_set_matrix(pattern, &m);
+      if (!(rx >= 0 && ry >= 0) || !std::isfinite(rx) || !std::isfinite(ry)) return nullptr;
+      pattern = radial(bx + bw * gradient_[0], by + bh * gradient_[1], rx, ry);
+      if (!pattern) return outer_stop();  // as the padded gradient shows there
     } else {
       pattern = cairo_pattern_create_linear(bx + bw * gradient_[0], by + bh * gradient_[1], bx + bw * gradient_[2],
                                             by + bh * gradient_[3]);
@@ -535,6 +532,55 @@ class Replay {
                                         (c >> 8 & 0xFF) / 255.0, (c & 0xFF) / 255.0, (c >> 24) / 255.0);
     }
     return pattern;
+  }
+
+  // The elliptical gradient around (cx, cy) in the current user space,
+  // without its stops, or null where all that can be painted lies beyond
+  // it. The renderer holds circles in 16.16 fixed point and samples them
+  // through such matrices: a unit circle scaled to the ellipse needs
+  // entries of 1 / radius, which overflow for a tiny radius and stop the
+  // context for good, and a far centre loses the circle to rounding.
+  // Measured in units of the ellipse's smallest radius on the device, from
+  // the middle of what can be painted, the sampling matrix only shrinks
+  // (its largest entry is 1) and the circle lies near the origin whenever
+  // it shows.
+  cairo_pattern_t* radial(double cx, double cy, double rx, double ry) const {
+    Matrix m;
+    cairo_get_matrix(cr_, &m);
+    // The unit circle's image on the device, through the columns of its matrix.
+    const double a = m.xx * rx, b = m.xy * ry, c = m.yx * rx, d = m.yy * ry;
+    const double squares = a * a + b * b + c * c + d * d, det = std::abs(a * d - b * c);
+    const double major = std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * det * det))) / 2);
+    const double minor = det / major;
+    // Thinner than the device's finest step, the ellipse covers nothing.
+    if (!(minor >= 1.0 / 256) || !std::isfinite(squares)) return nullptr;
+    double x1, y1, x2, y2;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    cairo_restore(cr_);
+    double ox = (x1 + x2) / 2, oy = (y1 + y2) / 2;
+    cairo_device_to_user(cr_, &ox, &oy);
+    Matrix to_pattern;
+    cairo_matrix_init_scale(&to_pattern, minor / rx, minor / ry);
+    cairo_matrix_transform_point(&to_pattern, &ox, &oy);
+    to_pattern.x0 = -ox, to_pattern.y0 = -oy;
+    const double px = cx * minor / rx - ox, py = cy * minor / ry - oy;
+    // The sampling matrix only shrinks, so what can be painted lies within
+    // half the clip's diagonal of the origin.
+    if (!(std::hypot(px, py) - std::hypot(x2 - x1, y2 - y1) / 2 < minor)) return nullptr;
+    cairo_pattern_t* pattern = cairo_pattern_create_radial(px, py, 0, px, py, minor);
+    cairo_pattern_set_matrix(pattern, &to_pattern);
+    return pattern;
+  }
+
+  // A solid pattern of the colour a padded gradient shows beyond its last stop.
+  cairo_pattern_t* outer_stop() const {
+    const auto last = std::find_if(stops_.rbegin(), stops_.rend(), [](auto& s) { return std::isfinite(s.position); });
+    if (last == stops_.rend()) return cairo_pattern_create_rgba(0, 0, 0, 0);
+    const std::uint32_t c = last->color;
+    return cairo_pattern_create_rgba((c >> 16 & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                                     (c >> 24) / 255.0);
   }
 
   void draw_shape(const Matrix& at, std::int32_t op, const Geometry& geometry, const Record& r) {

@@ -159,6 +159,48 @@ TEST(CanvasReplay, RadialGradientsSpreadFromTheirCentreToTheirRadius) {
   for (const Case& c : cases) EXPECT_NEAR(int(image.at(c.x, c.y) >> 16 & 0xFF), c.red, 3) << c.x << "," << c.y;
 }
 
+// Far centres and tiny or huge radii paint what the gradient shows there,
+// and the context goes on drawing.
+TEST(CanvasReplay, RadialGradientsBeyondTheRendererPaintTheStopThatApplies) {
+  struct Case {
+    const char* name;
+    Rec gradient;
+    std::uint32_t expected;  // everywhere on the 8 px box
+  };
+  const Case cases[] = {
+      {"centre far out", {14, 1e30, 100, 2, -1, 0, 1}, 0xFF0000FF},
+      {"centre 3e4 boxes away", {14, 3e4, 0.5, 2, 0, 0, 1}, 0xFF0000FF},
+      {"centre 3e4 boxes away, reaching half way", {14, 3e4, 0.5, 6e4, 0, 0, 1}, 0xFF80007F},
+      {"centre far out, reaching half way", {14, 1e30, 0.5, 2e30, 0, 0, 1}, 0xFF80007F},
+      {"tiny radius", {14, 0.5, 0.5, 1e-6, 0, 0, 1}, 0xFF0000FF},
+      {"tinier radius", {14, 0.5, 0.5, 1e-30, 0, 0, 1}, 0xFF0000FF},
+      {"no radius", {14, 0.5, 0.5, 0, 0, 0, 1}, 0xFF0000FF},
+      {"huge radius", {14, 0.5, 0.5, 1e30, 0, 0, 1}, 0xFFFF0000},
+  };
+  for (const Case& c : cases) {
+    const Image image = render({c.gradient, fill_rect(0, 0, 8, 8, kGreen), fill_rect(7, 7, 1, 1, kGreen)},
+                               "0 FFFF0000 1 FF0000FF");
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8 - (y == 7); ++x)
+        for (int shift : {0, 8, 16, 24})
+          ASSERT_NEAR(int(image.at(x, y) >> shift & 0xFF), int(c.expected >> shift & 0xFF), 2)
+              << c.name << " at " << x << "," << y << " bit " << shift;
+    EXPECT_EQ(image.at(7, 7), 0xFF00FF00u) << c.name << ": the context still draws";
+  }
+}
+
+// The same ellipse drawn through a large or small scale looks the same.
+TEST(CanvasReplay, RadialGradientsKeepTheirShapeUnderAnyScale) {
+  const Image plain = render({{14, 0.5, 0.5, 0.25, 0, 0, 1}, fill_rect(0, 0, 16, 8, kBlue)}, "0 FFFF0000 1 FF0000FF", 16);
+  for (double k : {1e-6, 1e6, 1e-20}) {
+    const Image scaled = render({{10, k, 0, 0, k, 0, 0}, {14, 0.5, 0.5, 0.25, 0, 0, 1}, fill_rect(0, 0, 16 / k, 8 / k, kBlue)},
+                                "0 FFFF0000 1 FF0000FF", 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        ASSERT_NEAR(int(scaled.at(x, y) >> 16 & 0xFF), int(plain.at(x, y) >> 16 & 0xFF), 2) << k << " at " << x << "," << y;
+  }
+}
+
 TEST(CanvasReplay, ConicGradientsSweepClockwiseFromTheirRotation) {
   auto sweep = [](double rotation, std::vector<Rec> shape) {
     shape.insert(shape.begin(), Rec{14, 0.5, 0.5, rotation, 0, 0, 2});
