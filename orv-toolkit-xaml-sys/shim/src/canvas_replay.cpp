@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "canvas_bitmap_cache.hpp"
+#include "canvas_figures.hpp"
 #include "canvas_texts.hpp"
 #include "conic_sweep.hpp"
 #include "orv/ui/blur.hpp"
@@ -47,16 +48,17 @@ void set_color(cairo_t* cr, std::uint32_t argb) {
                         (argb >> 24) / 255.0);
 }
 
-// A shape's figures, appended in the current user space.
-struct Geometry {
-  std::function<void(cairo_t*)> append;
-  cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING;
-  explicit operator bool() const { return bool(append); }
-};
+// A shape's figures in user space; none for a shape that cannot be drawn.
+using Geometry = std::optional<Figures>;
 
-Geometry rectangle(float x, float y, float w, float h) {
+Geometry rectangle(FigureBuilder b, float x, float y, float w, float h) {
   if (!finite({x, y, w, h})) return {};
-  return {[=](cairo_t* cr) { cairo_rectangle(cr, x, y, w, h); }};
+  b.move_to(x, y);
+  b.line_to(x + double(w), y);
+  b.line_to(x + double(w), y + double(h));
+  b.line_to(x, y + double(h));
+  b.close();
+  return b.take();
 }
 
 // Cairo divides an arc into more pieces the larger it is on the device, some
@@ -65,86 +67,72 @@ Geometry rectangle(float x, float y, float w, float h) {
 // faithfully anyway and is left out.
 constexpr double kMaxDeviceRadius = 1e9;
 
-// Whether a circle of `radius` in the current user space stays within
+// Whether an ellipse with radii (rx, ry) in user space stays within
 // kMaxDeviceRadius on the device (the matrix norm bounds its major axis).
-bool arc_fits(cairo_t* cr, double radius) {
-  Matrix m;
-  cairo_get_matrix(cr, &m);
-  const double reach = radius * std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy);
+bool arc_fits(const Matrix& device, double rx, double ry) {
+  const double reach = std::sqrt(std::pow(device.xx * rx, 2) + std::pow(device.yx * rx, 2) +
+                                 std::pow(device.xy * ry, 2) + std::pow(device.yy * ry, 2));
   return reach <= kMaxDeviceRadius;  // false for NaN too
 }
 
-// An ellipse arc of the box around its centre, in radians.
-void append_elliptic_arc(cairo_t* cr, double cx, double cy, double rx, double ry, double start, double sweep) {
-  Matrix saved;
-  cairo_get_matrix(cr, &saved);
-  cairo_translate(cr, cx, cy);
-  cairo_scale(cr, rx, ry);
-  if (arc_fits(cr, 1)) {
-    if (sweep >= 0) cairo_arc(cr, 0, 0, 1, start, start + sweep);
-    else cairo_arc_negative(cr, 0, 0, 1, start, start + sweep);
-  }
-  cairo_set_matrix(cr, &saved);
+// An ellipse arc of the box around its centre, in radians, as a figure of its own.
+void add_elliptic_arc(FigureBuilder& b, const Matrix& device, double cx, double cy, double rx, double ry,
+                      double start, double sweep) {
+  b.new_figure();
+  if (arc_fits(device, rx, ry)) b.arc(cx, cy, rx, ry, start, sweep);
 }
 
-Geometry ellipse(float x, float y, float w, float h) {
+Geometry ellipse(FigureBuilder b, const Matrix& device, float x, float y, float w, float h) {
   if (!finite({x, y, w, h}) || w == 0 || h == 0) return {};
-  return {[=](cairo_t* cr) {
-    cairo_new_sub_path(cr);
-    append_elliptic_arc(cr, x + w / 2.0, y + h / 2.0, std::abs(w / 2.0), std::abs(h / 2.0), 0, 2 * std::numbers::pi);
-    cairo_close_path(cr);
-  }};
+  add_elliptic_arc(b, device, x + w / 2.0, y + h / 2.0, std::abs(w / 2.0), std::abs(h / 2.0), 0, 2 * std::numbers::pi);
+  b.close();
+  return b.take();
 }
 
-Geometry rounded_rectangle(float x, float y, float w, float h, float radius) {
+Geometry rounded_rectangle(FigureBuilder b, const Matrix& device, float x, float y, float w, float h, float radius) {
   if (!finite({x, y, w, h, radius})) return {};
   if (w < 0) x += w, w = -w;
   if (h < 0) y += h, h = -h;
   const double r = std::min({double(radius), w / 2.0, h / 2.0});
-  if (!(r > 0)) return rectangle(x, y, w, h);
-  return {[=](cairo_t* cr) {
-    constexpr double kQuarter = std::numbers::pi / 2;
-    // Corners too large to place are as far from anything drawn as the edges.
-    if (!arc_fits(cr, r)) return cairo_rectangle(cr, x, y, w, h);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kQuarter, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kQuarter);
-    cairo_arc(cr, x + r, y + h - r, r, kQuarter, 2 * kQuarter);
-    cairo_arc(cr, x + r, y + r, r, 2 * kQuarter, 3 * kQuarter);
-    cairo_close_path(cr);
-  }};
+  // Corners too large to place are as far from anything drawn as the edges.
+  if (!(r > 0) || !arc_fits(device, r, r)) return rectangle(b, x, y, w, h);
+  constexpr double kQuarter = std::numbers::pi / 2;
+  b.new_figure();
+  b.arc(x + w - r, y + r, r, r, -kQuarter, kQuarter);
+  b.arc(x + w - r, y + h - r, r, r, 0, kQuarter);
+  b.arc(x + r, y + h - r, r, r, kQuarter, kQuarter);
+  b.arc(x + r, y + r, r, r, 2 * kQuarter, kQuarter);
+  b.close();
+  return b.take();
 }
 
-Geometry arc(float x, float y, float w, float h, float start_degrees, float sweep_degrees) {
+Geometry arc(FigureBuilder b, const Matrix& device, float x, float y, float w, float h, float start_degrees,
+             float sweep_degrees) {
   if (!finite({x, y, w, h, start_degrees, sweep_degrees}) || w == 0 || h == 0) return {};
   constexpr float kRadians = 0.017453292f;
   constexpr double kTurn = 2 * std::numbers::pi;
   // More than a turn draws the whole ellipse; a reduced start keeps precision.
   const double start = std::fmod(double(start_degrees * kRadians), kTurn);
   const double sweep = std::clamp(double(sweep_degrees * kRadians), -kTurn, kTurn);
-  return {[=](cairo_t* cr) {
-    cairo_new_sub_path(cr);
-    append_elliptic_arc(cr, x + w / 2.0, y + h / 2.0, std::abs(w / 2.0), std::abs(h / 2.0), start, sweep);
-  }};
+  add_elliptic_arc(b, device, x + w / 2.0, y + h / 2.0, std::abs(w / 2.0), std::abs(h / 2.0), start, sweep);
+  return b.take();
 }
 
-Geometry line(float x1, float y1, float x2, float y2) {
+Geometry line(FigureBuilder b, float x1, float y1, float x2, float y2) {
   if (!finite({x1, y1, x2, y2})) return {};
-  return {[=](cairo_t* cr) {
-    cairo_move_to(cr, x1, y1);
-    cairo_line_to(cr, x2, y2);
-  }};
+  b.move_to(x1, y1);
+  b.line_to(x2, y2);
+  return b.take();
 }
 
-Geometry polygon(std::string_view text) {
+Geometry polygon(FigureBuilder b, std::string_view text) {
   std::vector<float> points = parse_polygon_points(text);
   if (points.empty() || !std::all_of(points.begin(), points.end(), [](float v) { return std::isfinite(v); }))
     return {};
-  return {[points = std::move(points)](cairo_t* cr) {
-    cairo_move_to(cr, points[0], points[1]);
-    for (std::size_t i = 2; i + 1 < points.size(); i += 2) cairo_line_to(cr, points[i], points[i + 1]);
-    cairo_close_path(cr);
-  }};
+  b.move_to(points[0], points[1]);
+  for (std::size_t i = 2; i + 1 < points.size(); i += 2) b.line_to(points[i], points[i + 1]);
+  b.close();
+  return b.take();
 }
 
 // "M x y", "L x y", "Q cx cy x y", "C c1x c1y c2x c2y x y", "Z".
@@ -180,30 +168,26 @@ std::vector<PathStep> path_steps(std::string_view text) {
   return steps;
 }
 
-Geometry path(std::string_view text, bool even_odd) {
-  std::vector<PathStep> steps = path_steps(text);
+Geometry path(FigureBuilder b, std::string_view text, bool even_odd) {
+  const std::vector<PathStep> steps = path_steps(text);
   for (const PathStep& s : steps)
     if (!finite({s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]})) return {};
   if (steps.empty()) return {};
-  Geometry g{[steps = std::move(steps)](cairo_t* cr) {
-    for (const PathStep& s : steps) {
-      switch (s.op) {
-        case 'M': cairo_move_to(cr, s.v[0], s.v[1]); break;
-        case 'L': cairo_line_to(cr, s.v[0], s.v[1]); break;
-        case 'Q': {
-          double x0, y0;
-          cairo_get_current_point(cr, &x0, &y0);
-          cairo_curve_to(cr, x0 + 2.0 / 3 * (s.v[0] - x0), y0 + 2.0 / 3 * (s.v[1] - y0),
-                         s.v[2] + 2.0 / 3 * (s.v[0] - s.v[2]), s.v[3] + 2.0 / 3 * (s.v[1] - s.v[3]), s.v[2], s.v[3]);
-          break;
-        }
-        case 'C': cairo_curve_to(cr, s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]); break;
-        case 'Z': cairo_close_path(cr); break;
+  for (const PathStep& s : steps) {
+    switch (s.op) {
+      case 'M': b.move_to(s.v[0], s.v[1]); break;
+      case 'L': b.line_to(s.v[0], s.v[1]); break;
+      case 'Q': {
+        const double x0 = b.x(), y0 = b.y();
+        b.curve_to(x0 + 2.0 / 3 * (s.v[0] - x0), y0 + 2.0 / 3 * (s.v[1] - y0), s.v[2] + 2.0 / 3 * (s.v[0] - s.v[2]),
+                   s.v[3] + 2.0 / 3 * (s.v[1] - s.v[3]), s.v[2], s.v[3]);
+        break;
       }
+      case 'C': b.curve_to(s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]); break;
+      case 'Z': b.close(); break;
     }
-  }};
-  g.rule = even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
-  return g;
+  }
+  return b.take(even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
 }
 
 enum Op : std::int32_t {
@@ -225,23 +209,26 @@ bool consumes_text(std::int32_t op, const Record& r) {
   }
 }
 
-Geometry shape_of(std::int32_t op, const Record& r, std::string_view text) {
+// `device` is the matrix the shape will be drawn through.
+Geometry shape_of(std::int32_t op, const Record& r, std::string_view text, const Matrix& device) {
   const float x = to_f32(r[1]), y = to_f32(r[2]), w = to_f32(r[3]), h = to_f32(r[4]), p5 = to_f32(r[5]);
+  const FigureBuilder b(
+      std::sqrt(device.xx * device.xx + device.xy * device.xy + device.yx * device.yx + device.yy * device.yy));
   switch (op) {
-    case kFillRect: case kStrokeRect: return rectangle(x, y, w, h);
-    case kFillRoundedRect: case kStrokeRoundedRect: return rounded_rectangle(x, y, w, h, p5);
-    case kFillEllipse: case kStrokeEllipse: return ellipse(x, y, w, h);
-    case kStrokeArc: return arc(x, y, w, h, p5, to_f32(r[6]));
-    case kStrokeLine: return line(x, y, w, h);
-    case kFillPolygon: case kStrokePolygon: return polygon(text);
-    case kFillPath: case kStrokePath: return path(text, to_i32(r[6]) == 1);
+    case kFillRect: case kStrokeRect: return rectangle(b, x, y, w, h);
+    case kFillRoundedRect: case kStrokeRoundedRect: return rounded_rectangle(b, device, x, y, w, h, p5);
+    case kFillEllipse: case kStrokeEllipse: return ellipse(b, device, x, y, w, h);
+    case kStrokeArc: return arc(b, device, x, y, w, h, p5, to_f32(r[6]));
+    case kStrokeLine: return line(b, x, y, w, h);
+    case kFillPolygon: case kStrokePolygon: return polygon(b, text);
+    case kFillPath: case kStrokePath: return path(b, text, to_i32(r[6]) == 1);
     case kClip:
       switch (to_i32(r[6])) {
-        case 0: return rectangle(x, y, w, h);
-        case 1: return rounded_rectangle(x, y, w, h, p5);
-        case 2: return ellipse(x, y, w, h);
-        case 3: return path(text, to_i32(r[5]) == 1);
-        default: return polygon(text);
+        case 0: return rectangle(b, x, y, w, h);
+        case 1: return rounded_rectangle(b, device, x, y, w, h, p5);
+        case 2: return ellipse(b, device, x, y, w, h);
+        case 3: return path(b, text, to_i32(r[5]) == 1);
+        default: return polygon(b, text);
       }
     default: return {};
   }
@@ -261,7 +248,7 @@ struct StrokeStyle {
 };
 
 struct Clip {
-  Geometry geometry;
+  Figures geometry;
   Matrix transform;
 };
 
@@ -404,16 +391,18 @@ class Replay {
       if (!(size > 0) || !std::isfinite(size)) return;
       layout = make_text_layout(text, size, font_weight_, font_italic_, font_family_);
     }
-    const Geometry geometry = op == kText || op == kImage ? Geometry{} : shape_of(op, r, text);
+    Matrix device;
+    cairo_matrix_multiply(&device, &transform_, &base_);
+    const Geometry geometry = op == kText || op == kImage ? Geometry{} : shape_of(op, r, text, device);
     for_each_instance([&](const Matrix& at) {
       if (op == kClip) {
-        if (geometry) clips_.push_back({geometry, at});
+        if (geometry) clips_.push_back({*geometry, at});
       } else if (op == kText) {
         draw_text(at, *layout, r);
       } else if (op == kImage) {
         draw_image(at, r);
       } else if (geometry) {
-        draw_shape(at, op, geometry, r);
+        draw_shape(at, op, *geometry, r);
       }
     });
   }
@@ -440,7 +429,7 @@ class Replay {
         break;
       }
       cairo_new_path(cr_);
-      clip.geometry.append(cr_);
+      append_figures(cr_, clip.geometry);
       cairo_set_fill_rule(cr_, clip.geometry.rule);
       cairo_clip(cr_);
     }
@@ -583,16 +572,17 @@ class Replay {
                                      (c >> 24) / 255.0);
   }
 
-  void draw_shape(const Matrix& at, std::int32_t op, const Geometry& geometry, const Record& r) {
+  void draw_shape(const Matrix& at, std::int32_t op, const Figures& geometry, const Record& r) {
     const bool stroke = is_stroke(op);
     const float width = to_f32(r[7]);
     if (stroke && !(width > 0 && std::isfinite(width))) return;
     const std::uint32_t color = std::uint32_t(to_i64(r[8]));
     clipped(at, [&] {
-      geometry.append(cr_);
-      double x1, y1, x2, y2;
-      cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
       if (stroke) apply_stroke_style(op, width);
+      // A gradient spans the whole shape, also where it was clipped far out.
+      double x1 = geometry.x1, y1 = geometry.y1, x2 = geometry.x2, y2 = geometry.y2;
+      if (append_figures(cr_, geometry, stroke ? pen_reach(width) : 0, stroke))
+        cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
       if (gradient_kind_ == 2 && stops_.size() >= 2) {
         // The painted area's own bounds set the sweep's reach.
         double px1 = x1, py1 = y1, px2 = x2, py2 = y2;
@@ -616,6 +606,16 @@ class Replay {
       }
       cairo_stroke(cr_);
     });
+  }
+
+  // How far a pen of `width` reaches from its path on the device, at most:
+  // miters reach out the miter limit, square caps half a diagonal.
+  double pen_reach(float width) const {
+    Matrix m;
+    cairo_get_matrix(cr_, &m);
+    const double miter = stroke_style_ && stroke_style_->join != CAIRO_LINE_JOIN_MITER ? 1 : cairo_get_miter_limit(cr_);
+    return width / 2.0 * std::max(miter, std::numbers::sqrt2) *
+           std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy);
   }
 
   void apply_stroke_style(std::int32_t op, float width) {
