@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -61,10 +60,9 @@ Geometry rectangle(FigureBuilder b, float x, float y, float w, float h) {
   return b.take();
 }
 
-// Cairo divides an arc into more pieces the larger it is on the device, some
-// millions for a radius of 1e38 pixels. Far below that its coordinates no
-// longer fit its fixed-point numbers, so a larger arc could not be drawn
-// faithfully anyway and is left out.
+// An arc takes more pieces the larger it is on the device, and a piece the
+// size of the float range keeps no precision for the part in view: an arc
+// larger than this could not be drawn faithfully and is left out.
 constexpr double kMaxDeviceRadius = 1e9;
 
 // Whether an ellipse with radii (rx, ry) in user space stays within

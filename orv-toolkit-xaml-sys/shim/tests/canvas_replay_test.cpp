@@ -167,27 +167,34 @@ TEST(CanvasReplay, RadialGradientsSpreadFromTheirCentreToTheirRadius) {
   for (const Case& c : cases) EXPECT_NEAR(int(image.at(c.x, c.y) >> 16 & 0xFF), c.red, 3) << c.x << "," << c.y;
 }
 
-// Far centres and tiny or huge radii paint what the gradient shows there,
-// and the context goes on drawing.
-TEST(CanvasReplay, RadialGradientsBeyondTheRendererPaintTheStopThatApplies) {
+// Far centres, tiny or huge radii and shapes reaching far out paint what
+// the gradient shows there, and the context goes on drawing.
+TEST(CanvasReplay, GradientsBeyondTheRendererPaintTheColourThatApplies) {
+  const Rec box = fill_rect(0, 0, 8, 8, kGreen), band = fill_rect(-1e9, 0, 2e9, 8, kGreen);
   struct Case {
     const char* name;
     Rec gradient;
     std::uint32_t expected;  // everywhere on the 8 px box
+    Rec shape;
   };
   const Case cases[] = {
-      {"centre far out", {14, 1e30, 100, 2, -1, 0, 1}, 0xFF0000FF},
-      {"centre 3e4 boxes away", {14, 3e4, 0.5, 2, 0, 0, 1}, 0xFF0000FF},
-      {"centre 3e4 boxes away, reaching half way", {14, 3e4, 0.5, 6e4, 0, 0, 1}, 0xFF80007F},
-      {"centre far out, reaching half way", {14, 1e30, 0.5, 2e30, 0, 0, 1}, 0xFF80007F},
-      {"tiny radius", {14, 0.5, 0.5, 1e-6, 0, 0, 1}, 0xFF0000FF},
-      {"tinier radius", {14, 0.5, 0.5, 1e-30, 0, 0, 1}, 0xFF0000FF},
-      {"no radius", {14, 0.5, 0.5, 0, 0, 0, 1}, 0xFF0000FF},
-      {"huge radius", {14, 0.5, 0.5, 1e30, 0, 0, 1}, 0xFFFF0000},
+      {"centre far out", {14, 1e30, 100, 2, -1, 0, 1}, 0xFF0000FF, box},
+      {"centre 3e4 boxes away", {14, 3e4, 0.5, 2, 0, 0, 1}, 0xFF0000FF, box},
+      {"centre 3e4 boxes away, reaching half way", {14, 3e4, 0.5, 6e4, 0, 0, 1}, 0xFF80007F, box},
+      {"centre far out, reaching half way", {14, 1e30, 0.5, 2e30, 0, 0, 1}, 0xFF80007F, box},
+      {"tiny radius", {14, 0.5, 0.5, 1e-6, 0, 0, 1}, 0xFF0000FF, box},
+      {"tinier radius", {14, 0.5, 0.5, 1e-30, 0, 0, 1}, 0xFF0000FF, box},
+      {"no radius", {14, 0.5, 0.5, 0, 0, 0, 1}, 0xFF0000FF, box},
+      {"huge radius", {14, 0.5, 0.5, 1e30, 0, 0, 1}, 0xFFFF0000, box},
+      // Half way round, seen from far to the right.
+      {"sweep centre far out", {14, 1e30, 0.5, 0, 0, 0, 2}, 0xFF7F0080, box},
+      {"sweep centre far out, turned", {14, 1e6, 0.5, 90, 0, 0, 2}, 0xFFBF0040, box},
+      {"sweep over a shape reaching far out", {14, 3e4, 0.5, 0, 0, 0, 2}, 0xFF7F0080, band},
+      // A quarter of the way across the whole shape, not across its part in view.
+      {"linear over a shape reaching far out", {14, 0, 0, 1, 0, 0, 0}, 0xFFBF0040, fill_rect(-1e9, 0, 4e9, 8, kGreen)},
   };
   for (const Case& c : cases) {
-    const Image image = render({c.gradient, fill_rect(0, 0, 8, 8, kGreen), fill_rect(7, 7, 1, 1, kGreen)},
-                               "0 FFFF0000 1 FF0000FF");
+    const Image image = render({c.gradient, c.shape, fill_rect(7, 7, 1, 1, kGreen)}, "0 FFFF0000 1 FF0000FF");
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8 - (y == 7); ++x)
         for (int shift : {0, 8, 16, 24})
