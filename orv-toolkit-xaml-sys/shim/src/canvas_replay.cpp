@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <stdexcept>
 
 #include "canvas_bitmap_cache.hpp"
+#include "canvas_figures.hpp"
 #include "canvas_texts.hpp"
 #include "conic_sweep.hpp"
 #include "orv/ui/blur.hpp"
@@ -47,104 +47,90 @@ void set_color(cairo_t* cr, std::uint32_t argb) {
                         (argb >> 24) / 255.0);
 }
 
-// A shape's figures, appended in the current user space.
-struct Geometry {
-  std::function<void(cairo_t*)> append;
-  cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING;
-  explicit operator bool() const { return bool(append); }
-};
+// A shape's figures in user space; none for a shape that cannot be drawn.
+using Geometry = std::optional<Figures>;
 
-Geometry rectangle(float x, float y, float w, float h) {
+Geometry rectangle(FigureBuilder b, float x, float y, float w, float h) {
   if (!finite({x, y, w, h})) return {};
-  return {[=](cairo_t* cr) { cairo_rectangle(cr, x, y, w, h); }};
+  b.move_to(x, y);
+  b.line_to(x + double(w), y);
+  b.line_to(x + double(w), y + double(h));
+  b.line_to(x, y + double(h));
+  b.close();
+  return b.take();
 }
 
-// Cairo divides an arc into more pieces the larger it is on the device, some
-// millions for a radius of 1e38 pixels. Far below that its coordinates no
-// longer fit its fixed-point numbers, so a larger arc could not be drawn
-// faithfully anyway and is left out.
+// An arc takes more pieces the larger it is on the device, and a piece the
+// size of the float range keeps no precision for the part in view: an arc
+// larger than this could not be drawn faithfully and is left out.
 constexpr double kMaxDeviceRadius = 1e9;
 
-// Whether a circle of `radius` in the current user space stays within
+// Whether an ellipse with radii (rx, ry) in user space stays within
 // kMaxDeviceRadius on the device (the matrix norm bounds its major axis).
-bool arc_fits(cairo_t* cr, double radius) {
-  Matrix m;
-  cairo_get_matrix(cr, &m);
-  const double reach = radius * std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy);
+bool arc_fits(const Matrix& device, double rx, double ry) {
+  const double reach = std::sqrt(std::pow(device.xx * rx, 2) + std::pow(device.yx * rx, 2) +
+                                 std::pow(device.xy * ry, 2) + std::pow(device.yy * ry, 2));
   return reach <= kMaxDeviceRadius;  // false for NaN too
 }
 
-// An ellipse arc of the box around its centre, in radians.
-void append_elliptic_arc(cairo_t* cr, double cx, double cy, double rx, double ry, double start, double sweep) {
-  Matrix saved;
-  cairo_get_matrix(cr, &saved);
-  cairo_translate(cr, cx, cy);
-  cairo_scale(cr, rx, ry);
-  if (arc_fits(cr, 1)) {
-    if (sweep >= 0) cairo_arc(cr, 0, 0, 1, start, start + sweep);
-    else cairo_arc_negative(cr, 0, 0, 1, start, start + sweep);
-  }
-  cairo_set_matrix(cr, &saved);
+// An ellipse arc of the box around its centre, in radians, as a figure of its own.
+void add_elliptic_arc(FigureBuilder& b, const Matrix& device, double cx, double cy, double rx, double ry,
+                      double start, double sweep) {
+  b.new_figure();
+  if (arc_fits(device, rx, ry)) b.arc(cx, cy, rx, ry, start, sweep);
 }
 
-Geometry ellipse(float x, float y, float w, float h) {
+Geometry ellipse(FigureBuilder b, const Matrix& device, float x, float y, float w, float h) {
   if (!finite({x, y, w, h}) || w == 0 || h == 0) return {};
-  return {[=](cairo_t* cr) {
-    cairo_new_sub_path(cr);
-    append_elliptic_arc(cr, x + w / 2.0, y + h / 2.0, std::abs(w / 2.0), std::abs(h / 2.0), 0, 2 * std::numbers::pi);
-    cairo_close_path(cr);
-  }};
+  add_elliptic_arc(b, device, x + w / 2.0, y + h / 2.0, std::abs(w / 2.0), std::abs(h / 2.0), 0, 2 * std::numbers::pi);
+  b.close();
+  return b.take();
 }
 
-Geometry rounded_rectangle(float x, float y, float w, float h, float radius) {
+Geometry rounded_rectangle(FigureBuilder b, const Matrix& device, float x, float y, float w, float h, float radius) {
   if (!finite({x, y, w, h, radius})) return {};
   if (w < 0) x += w, w = -w;
   if (h < 0) y += h, h = -h;
   const double r = std::min({double(radius), w / 2.0, h / 2.0});
-  if (!(r > 0)) return rectangle(x, y, w, h);
-  return {[=](cairo_t* cr) {
-    constexpr double kQuarter = std::numbers::pi / 2;
-    // Corners too large to place are as far from anything drawn as the edges.
-    if (!arc_fits(cr, r)) return cairo_rectangle(cr, x, y, w, h);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kQuarter, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kQuarter);
-    cairo_arc(cr, x + r, y + h - r, r, kQuarter, 2 * kQuarter);
-    cairo_arc(cr, x + r, y + r, r, 2 * kQuarter, 3 * kQuarter);
-    cairo_close_path(cr);
-  }};
+  // Corners too large to place are as far from anything drawn as the edges.
+  if (!(r > 0) || !arc_fits(device, r, r)) return rectangle(b, x, y, w, h);
+  constexpr double kQuarter = std::numbers::pi / 2;
+  b.new_figure();
+  b.arc(x + w - r, y + r, r, r, -kQuarter, kQuarter);
+  b.arc(x + w - r, y + h - r, r, r, 0, kQuarter);
+  b.arc(x + r, y + h - r, r, r, kQuarter, kQuarter);
+  b.arc(x + r, y + r, r, r, 2 * kQuarter, kQuarter);
+  b.close();
+  return b.take();
 }
 
-Geometry arc(float x, float y, float w, float h, float start_degrees, float sweep_degrees) {
+Geometry arc(FigureBuilder b, const Matrix& device, float x, float y, float w, float h, float start_degrees,
+             float sweep_degrees) {
   if (!finite({x, y, w, h, start_degrees, sweep_degrees}) || w == 0 || h == 0) return {};
   constexpr float kRadians = 0.017453292f;
   constexpr double kTurn = 2 * std::numbers::pi;
   // More than a turn draws the whole ellipse; a reduced start keeps precision.
   const double start = std::fmod(double(start_degrees * kRadians), kTurn);
   const double sweep = std::clamp(double(sweep_degrees * kRadians), -kTurn, kTurn);
-  return {[=](cairo_t* cr) {
-    cairo_new_sub_path(cr);
-    append_elliptic_arc(cr, x + w / 2.0, y + h / 2.0, std::abs(w / 2.0), std::abs(h / 2.0), start, sweep);
-  }};
+  add_elliptic_arc(b, device, x + w / 2.0, y + h / 2.0, std::abs(w / 2.0), std::abs(h / 2.0), start, sweep);
+  return b.take();
 }
 
-Geometry line(float x1, float y1, float x2, float y2) {
+Geometry line(FigureBuilder b, float x1, float y1, float x2, float y2) {
   if (!finite({x1, y1, x2, y2})) return {};
-  return {[=](cairo_t* cr) {
-    cairo_move_to(cr, x1, y1);
-    cairo_line_to(cr, x2, y2);
-  }};
+  b.move_to(x1, y1);
+  b.line_to(x2, y2);
+  return b.take();
 }
 
-Geometry polygon(std::string_view text) {
+Geometry polygon(FigureBuilder b, std::string_view text) {
   std::vector<float> points = parse_polygon_points(text);
   if (points.empty() || !std::all_of(points.begin(), points.end(), [](float v) { return std::isfinite(v); }))
     return {};
-  return {[points = std::move(points)](cairo_t* cr) {
-    cairo_move_to(cr, points[0], points[1]);
-    for (std::size_t i = 2; i + 1 < points.size(); i += 2) cairo_line_to(cr, points[i], points[i + 1]);
-    cairo_close_path(cr);
-  }};
+  b.move_to(points[0], points[1]);
+  for (std::size_t i = 2; i + 1 < points.size(); i += 2) b.line_to(points[i], points[i + 1]);
+  b.close();
+  return b.take();
 }
 
 // "M x y", "L x y", "Q cx cy x y", "C c1x c1y c2x c2y x y", "Z".
@@ -180,30 +166,26 @@ std::vector<PathStep> path_steps(std::string_view text) {
   return steps;
 }
 
-Geometry path(std::string_view text, bool even_odd) {
-  std::vector<PathStep> steps = path_steps(text);
+Geometry path(FigureBuilder b, std::string_view text, bool even_odd) {
+  const std::vector<PathStep> steps = path_steps(text);
   for (const PathStep& s : steps)
     if (!finite({s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]})) return {};
   if (steps.empty()) return {};
-  Geometry g{[steps = std::move(steps)](cairo_t* cr) {
-    for (const PathStep& s : steps) {
-      switch (s.op) {
-        case 'M': cairo_move_to(cr, s.v[0], s.v[1]); break;
-        case 'L': cairo_line_to(cr, s.v[0], s.v[1]); break;
-        case 'Q': {
-          double x0, y0;
-          cairo_get_current_point(cr, &x0, &y0);
-          cairo_curve_to(cr, x0 + 2.0 / 3 * (s.v[0] - x0), y0 + 2.0 / 3 * (s.v[1] - y0),
-                         s.v[2] + 2.0 / 3 * (s.v[0] - s.v[2]), s.v[3] + 2.0 / 3 * (s.v[1] - s.v[3]), s.v[2], s.v[3]);
-          break;
-        }
-        case 'C': cairo_curve_to(cr, s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]); break;
-        case 'Z': cairo_close_path(cr); break;
+  for (const PathStep& s : steps) {
+    switch (s.op) {
+      case 'M': b.move_to(s.v[0], s.v[1]); break;
+      case 'L': b.line_to(s.v[0], s.v[1]); break;
+      case 'Q': {
+        const double x0 = b.x(), y0 = b.y();
+        b.curve_to(x0 + 2.0 / 3 * (s.v[0] - x0), y0 + 2.0 / 3 * (s.v[1] - y0), s.v[2] + 2.0 / 3 * (s.v[0] - s.v[2]),
+                   s.v[3] + 2.0 / 3 * (s.v[1] - s.v[3]), s.v[2], s.v[3]);
+        break;
       }
+      case 'C': b.curve_to(s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]); break;
+      case 'Z': b.close(); break;
     }
-  }};
-  g.rule = even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
-  return g;
+  }
+  return b.take(even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
 }
 
 enum Op : std::int32_t {
@@ -225,23 +207,26 @@ bool consumes_text(std::int32_t op, const Record& r) {
   }
 }
 
-Geometry shape_of(std::int32_t op, const Record& r, std::string_view text) {
+// `device` is the matrix the shape will be drawn through.
+Geometry shape_of(std::int32_t op, const Record& r, std::string_view text, const Matrix& device) {
   const float x = to_f32(r[1]), y = to_f32(r[2]), w = to_f32(r[3]), h = to_f32(r[4]), p5 = to_f32(r[5]);
+  const FigureBuilder b(
+      std::sqrt(device.xx * device.xx + device.xy * device.xy + device.yx * device.yx + device.yy * device.yy));
   switch (op) {
-    case kFillRect: case kStrokeRect: return rectangle(x, y, w, h);
-    case kFillRoundedRect: case kStrokeRoundedRect: return rounded_rectangle(x, y, w, h, p5);
-    case kFillEllipse: case kStrokeEllipse: return ellipse(x, y, w, h);
-    case kStrokeArc: return arc(x, y, w, h, p5, to_f32(r[6]));
-    case kStrokeLine: return line(x, y, w, h);
-    case kFillPolygon: case kStrokePolygon: return polygon(text);
-    case kFillPath: case kStrokePath: return path(text, to_i32(r[6]) == 1);
+    case kFillRect: case kStrokeRect: return rectangle(b, x, y, w, h);
+    case kFillRoundedRect: case kStrokeRoundedRect: return rounded_rectangle(b, device, x, y, w, h, p5);
+    case kFillEllipse: case kStrokeEllipse: return ellipse(b, device, x, y, w, h);
+    case kStrokeArc: return arc(b, device, x, y, w, h, p5, to_f32(r[6]));
+    case kStrokeLine: return line(b, x, y, w, h);
+    case kFillPolygon: case kStrokePolygon: return polygon(b, text);
+    case kFillPath: case kStrokePath: return path(b, text, to_i32(r[6]) == 1);
     case kClip:
       switch (to_i32(r[6])) {
-        case 0: return rectangle(x, y, w, h);
-        case 1: return rounded_rectangle(x, y, w, h, p5);
-        case 2: return ellipse(x, y, w, h);
-        case 3: return path(text, to_i32(r[5]) == 1);
-        default: return polygon(text);
+        case 0: return rectangle(b, x, y, w, h);
+        case 1: return rounded_rectangle(b, device, x, y, w, h, p5);
+        case 2: return ellipse(b, device, x, y, w, h);
+        case 3: return path(b, text, to_i32(r[5]) == 1);
+        default: return polygon(b, text);
       }
     default: return {};
   }
@@ -261,7 +246,7 @@ struct StrokeStyle {
 };
 
 struct Clip {
-  Geometry geometry;
+  Figures geometry;
   Matrix transform;
 };
 
@@ -404,16 +389,18 @@ class Replay {
       if (!(size > 0) || !std::isfinite(size)) return;
       layout = make_text_layout(text, size, font_weight_, font_italic_, font_family_);
     }
-    const Geometry geometry = op == kText || op == kImage ? Geometry{} : shape_of(op, r, text);
+    Matrix device;
+    cairo_matrix_multiply(&device, &transform_, &base_);
+    const Geometry geometry = op == kText || op == kImage ? Geometry{} : shape_of(op, r, text, device);
     for_each_instance([&](const Matrix& at) {
       if (op == kClip) {
-        if (geometry) clips_.push_back({geometry, at});
+        if (geometry) clips_.push_back({*geometry, at});
       } else if (op == kText) {
         draw_text(at, *layout, r);
       } else if (op == kImage) {
         draw_image(at, r);
       } else if (geometry) {
-        draw_shape(at, op, geometry, r);
+        draw_shape(at, op, *geometry, r);
       }
     });
   }
@@ -440,7 +427,7 @@ class Replay {
         break;
       }
       cairo_new_path(cr_);
-      clip.geometry.append(cr_);
+      append_figures(cr_, clip.geometry);
       cairo_set_fill_rule(cr_, clip.geometry.rule);
       cairo_clip(cr_);
     }
@@ -518,12 +505,9 @@ class Replay {
     cairo_pattern_t* pattern = nullptr;
     if (gradient_kind_ == 1) {
       const double rx = bw * gradient_[2], ry = bh * gradient_[2];
-      if (!(rx > 0 && ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return nullptr;
-      pattern = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-      Matrix m;
-      cairo_matrix_init_scale(&m, 1 / rx, 1 / ry);
-      cairo_matrix_translate(&m, -(bx + bw * gradient_[0]), -(by + bh * gradient_[1]));
-      cairo_pattern_set_matrix(pattern, &m);
+      if (!(rx >= 0 && ry >= 0) || !std::isfinite(rx) || !std::isfinite(ry)) return nullptr;
+      pattern = radial(bx + bw * gradient_[0], by + bh * gradient_[1], rx, ry);
+      if (!pattern) return outer_stop();  // as the padded gradient shows there
     } else {
       pattern = cairo_pattern_create_linear(bx + bw * gradient_[0], by + bh * gradient_[1], bx + bw * gradient_[2],
                                             by + bh * gradient_[3]);
@@ -537,16 +521,66 @@ class Replay {
     return pattern;
   }
 
-  void draw_shape(const Matrix& at, std::int32_t op, const Geometry& geometry, const Record& r) {
+  // The elliptical gradient around (cx, cy) in the current user space,
+  // without its stops, or null where all that can be painted lies beyond
+  // it. The renderer holds circles in 16.16 fixed point and samples them
+  // through such matrices: a unit circle scaled to the ellipse needs
+  // entries of 1 / radius, which overflow for a tiny radius and stop the
+  // context for good, and a far centre loses the circle to rounding.
+  // Measured in units of the ellipse's smallest radius on the device, from
+  // the middle of what can be painted, the sampling matrix only shrinks
+  // (its largest entry is 1) and the circle lies near the origin whenever
+  // it shows.
+  cairo_pattern_t* radial(double cx, double cy, double rx, double ry) const {
+    Matrix m;
+    cairo_get_matrix(cr_, &m);
+    // The unit circle's image on the device, through the columns of its matrix.
+    const double a = m.xx * rx, b = m.xy * ry, c = m.yx * rx, d = m.yy * ry;
+    const double squares = a * a + b * b + c * c + d * d, det = std::abs(a * d - b * c);
+    const double major = std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * det * det))) / 2);
+    const double minor = det / major;
+    // Thinner than the device's finest step, the ellipse covers nothing.
+    if (!(minor >= 1.0 / 256) || !std::isfinite(squares)) return nullptr;
+    double x1, y1, x2, y2;
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    cairo_restore(cr_);
+    double ox = (x1 + x2) / 2, oy = (y1 + y2) / 2;
+    cairo_device_to_user(cr_, &ox, &oy);
+    Matrix to_pattern;
+    cairo_matrix_init_scale(&to_pattern, minor / rx, minor / ry);
+    cairo_matrix_transform_point(&to_pattern, &ox, &oy);
+    to_pattern.x0 = -ox, to_pattern.y0 = -oy;
+    const double px = cx * minor / rx - ox, py = cy * minor / ry - oy;
+    // The sampling matrix only shrinks, so what can be painted lies within
+    // half the clip's diagonal of the origin.
+    if (!(std::hypot(px, py) - std::hypot(x2 - x1, y2 - y1) / 2 < minor)) return nullptr;
+    cairo_pattern_t* pattern = cairo_pattern_create_radial(px, py, 0, px, py, minor);
+    cairo_pattern_set_matrix(pattern, &to_pattern);
+    return pattern;
+  }
+
+  // A solid pattern of the colour a padded gradient shows beyond its last stop.
+  cairo_pattern_t* outer_stop() const {
+    const auto last = std::find_if(stops_.rbegin(), stops_.rend(), [](auto& s) { return std::isfinite(s.position); });
+    if (last == stops_.rend()) return cairo_pattern_create_rgba(0, 0, 0, 0);
+    const std::uint32_t c = last->color;
+    return cairo_pattern_create_rgba((c >> 16 & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                                     (c >> 24) / 255.0);
+  }
+
+  void draw_shape(const Matrix& at, std::int32_t op, const Figures& geometry, const Record& r) {
     const bool stroke = is_stroke(op);
     const float width = to_f32(r[7]);
     if (stroke && !(width > 0 && std::isfinite(width))) return;
     const std::uint32_t color = std::uint32_t(to_i64(r[8]));
     clipped(at, [&] {
-      geometry.append(cr_);
-      double x1, y1, x2, y2;
-      cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
       if (stroke) apply_stroke_style(op, width);
+      // A gradient spans the whole shape, also where it was clipped far out.
+      double x1 = geometry.x1, y1 = geometry.y1, x2 = geometry.x2, y2 = geometry.y2;
+      if (append_figures(cr_, geometry, stroke ? pen_reach(width) : 0, stroke))
+        cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
       if (gradient_kind_ == 2 && stops_.size() >= 2) {
         // The painted area's own bounds set the sweep's reach.
         double px1 = x1, py1 = y1, px2 = x2, py2 = y2;
@@ -570,6 +604,16 @@ class Replay {
       }
       cairo_stroke(cr_);
     });
+  }
+
+  // How far a pen of `width` reaches from its path on the device, at most:
+  // miters reach out the miter limit, square caps half a diagonal.
+  double pen_reach(float width) const {
+    Matrix m;
+    cairo_get_matrix(cr_, &m);
+    const double miter = stroke_style_ && stroke_style_->join != CAIRO_LINE_JOIN_MITER ? 1 : cairo_get_miter_limit(cr_);
+    return width / 2.0 * std::max(miter, std::numbers::sqrt2) *
+           std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy);
   }
 
   void apply_stroke_style(std::int32_t op, float width) {

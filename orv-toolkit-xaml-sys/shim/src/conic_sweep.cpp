@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "canvas_figures.hpp"
 #include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -15,6 +16,17 @@ namespace {
 void set_packed(cairo_t* cr, std::uint32_t argb) {
   cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
                         ((argb >> 24) & 0xFF) / 255.0);
+}
+
+// Fills the closed polygon through `points` (x, y pairs). A far centre or
+// a large box puts the wedges' corners beyond what Cairo places faithfully,
+// so they go through the figures' clipping.
+void fill_polygon(cairo_t* cr, std::initializer_list<double> points) {
+  FigureBuilder b(1);
+  for (const double* p = points.begin(); p != points.end(); p += 2) b.line_to(p[0], p[1]);
+  b.close();
+  append_figures(cr, b.take());
+  cairo_fill(cr);
 }
 
 }  // namespace
@@ -39,18 +51,14 @@ cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> st
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   set_packed(cr, sample_color_stops(stops, 1));
-  cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
-  cairo_fill(cr);
+  fill_polygon(cr, {x1, y1, x2, y1, x2, y2, x1, y2});
   for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
     const double from = 2 * std::numbers::pi * (samples[i] + turn);
     const bool last = i + 2 == samples.size();
     const double to = 2 * std::numbers::pi * (samples[i + 1] + (last ? 0 : 0.25 / n) + turn);
     set_packed(cr, sample_color_stops(stops, (samples[i] + samples[i + 1]) / 2));
-    cairo_move_to(cr, cx, cy);
-    cairo_line_to(cr, cx + reach * std::cos(from), cy + reach * std::sin(from));
-    cairo_line_to(cr, cx + reach * std::cos(to), cy + reach * std::sin(to));
-    cairo_close_path(cr);
-    cairo_fill(cr);
+    fill_polygon(cr, {cx, cy, cx + reach * std::cos(from), cy + reach * std::sin(from), cx + reach * std::cos(to),
+                      cy + reach * std::sin(to)});
   }
   cairo_pattern_t* sweep = cairo_pop_group(cr);
   cairo_new_path(cr);

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -62,6 +63,13 @@ Image render(const std::vector<Rec>& records, const char* texts = nullptr, int s
 }
 
 Rec fill_rect(double x, double y, double w, double h, double color) { return {0, x, y, w, h, 0, 0, 0, color}; }
+
+// The largest difference of any channel of any pixel of two images of one size.
+int largest_difference(const Image& a, const Image& b) {
+  int most = 0;
+  for (std::size_t i = 0; i < a.bgra.size(); ++i) most = std::max(most, std::abs(int(a.bgra[i]) - int(b.bgra[i])));
+  return most;
+}
 
 TEST(CanvasReplay, ShapesTransformsAndScale) {
   struct Case {
@@ -157,6 +165,53 @@ TEST(CanvasReplay, RadialGradientsSpreadFromTheirCentreToTheirRadius) {
   };
   const Case cases[] = {{8, 4, 184}, {10, 4, 83}, {8, 5, 61}, {13, 4, 0}, {0, 0, 0}};
   for (const Case& c : cases) EXPECT_NEAR(int(image.at(c.x, c.y) >> 16 & 0xFF), c.red, 3) << c.x << "," << c.y;
+}
+
+// Far centres, tiny or huge radii and shapes reaching far out paint what
+// the gradient shows there, and the context goes on drawing.
+TEST(CanvasReplay, GradientsBeyondTheRendererPaintTheColourThatApplies) {
+  const Rec box = fill_rect(0, 0, 8, 8, kGreen), band = fill_rect(-1e9, 0, 2e9, 8, kGreen);
+  struct Case {
+    const char* name;
+    Rec gradient;
+    std::uint32_t expected;  // everywhere on the 8 px box
+    Rec shape;
+  };
+  const Case cases[] = {
+      {"centre far out", {14, 1e30, 100, 2, -1, 0, 1}, 0xFF0000FF, box},
+      {"centre 3e4 boxes away", {14, 3e4, 0.5, 2, 0, 0, 1}, 0xFF0000FF, box},
+      {"centre 3e4 boxes away, reaching half way", {14, 3e4, 0.5, 6e4, 0, 0, 1}, 0xFF80007F, box},
+      {"centre far out, reaching half way", {14, 1e30, 0.5, 2e30, 0, 0, 1}, 0xFF80007F, box},
+      {"tiny radius", {14, 0.5, 0.5, 1e-6, 0, 0, 1}, 0xFF0000FF, box},
+      {"tinier radius", {14, 0.5, 0.5, 1e-30, 0, 0, 1}, 0xFF0000FF, box},
+      {"no radius", {14, 0.5, 0.5, 0, 0, 0, 1}, 0xFF0000FF, box},
+      {"huge radius", {14, 0.5, 0.5, 1e30, 0, 0, 1}, 0xFFFF0000, box},
+      // Half way round, seen from far to the right.
+      {"sweep centre far out", {14, 1e30, 0.5, 0, 0, 0, 2}, 0xFF7F0080, box},
+      {"sweep centre far out, turned", {14, 1e6, 0.5, 90, 0, 0, 2}, 0xFFBF0040, box},
+      {"sweep over a shape reaching far out", {14, 3e4, 0.5, 0, 0, 0, 2}, 0xFF7F0080, band},
+      // A quarter of the way across the whole shape, not across its part in view.
+      {"linear over a shape reaching far out", {14, 0, 0, 1, 0, 0, 0}, 0xFFBF0040, fill_rect(-1e9, 0, 4e9, 8, kGreen)},
+  };
+  for (const Case& c : cases) {
+    const Image image = render({c.gradient, c.shape, fill_rect(7, 7, 1, 1, kGreen)}, "0 FFFF0000 1 FF0000FF");
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8 - (y == 7); ++x)
+        for (int shift : {0, 8, 16, 24})
+          ASSERT_NEAR(int(image.at(x, y) >> shift & 0xFF), int(c.expected >> shift & 0xFF), 2)
+              << c.name << " at " << x << "," << y << " bit " << shift;
+    EXPECT_EQ(image.at(7, 7), 0xFF00FF00u) << c.name << ": the context still draws";
+  }
+}
+
+// The same ellipse drawn through a large or small scale looks the same.
+TEST(CanvasReplay, RadialGradientsKeepTheirShapeUnderAnyScale) {
+  const Image plain = render({{14, 0.5, 0.5, 0.25, 0, 0, 1}, fill_rect(0, 0, 16, 8, kBlue)}, "0 FFFF0000 1 FF0000FF", 16);
+  for (double k : {1e-6, 1e6, 1e-20}) {
+    const Image scaled = render({{10, k, 0, 0, k, 0, 0}, {14, 0.5, 0.5, 0.25, 0, 0, 1}, fill_rect(0, 0, 16 / k, 8 / k, kBlue)},
+                                "0 FFFF0000 1 FF0000FF", 16);
+    EXPECT_LE(largest_difference(scaled, plain), 2) << k;
+  }
 }
 
 TEST(CanvasReplay, ConicGradientsSweepClockwiseFromTheirRotation) {
@@ -265,7 +320,8 @@ TEST(CanvasReplay, ArcsTooLargeToPlaceAreLeftOut) {
       {"thin ellipse", {{3, 0, 0, tiny, huge, 0, 0, 0, kBlue}}, 0},
       {"arc", {{5, -huge / 2, -huge / 2, huge, huge, 0, 360, 2, kBlue}}, 0},
       {"ellipse transformed", {{10, 1e30, 0, 0, 1e30, 0, 0}, {3, 0, 0, 8, 8, 0, 0, 0, kBlue}}, 0},
-      {"rounded rectangle", {{2, -huge / 2, -huge / 2, huge, huge, huge, 0, 0, kBlue}}, 0},
+      // Its corners are as far out as its edges, which enclose the canvas.
+      {"rounded rectangle", {{2, -huge / 2, -huge / 2, huge, huge, huge, 0, 0, kBlue}}, 64},
       {"large ellipse that still fits", {{3, -1e6, -1e6, 2e6 + 8, 2e6 + 8, 0, 0, 0, kBlue}}, 64},
   };
   for (const Case& c : cases) {
@@ -279,6 +335,53 @@ TEST(CanvasReplay, ArcsTooLargeToPlaceAreLeftOut) {
     const Image image = render(records);
     EXPECT_EQ(image.count(0xFF0000FF), c.blue_pixels - (c.blue_pixels ? 1 : 0)) << c.name;
     EXPECT_EQ(image.at(7, 7), 0xFFFF0000u) << c.name;
+  }
+}
+
+// Cairo's fixed-point device coordinates wrap beyond about 8.4 million
+// pixels. A shape out there must not come back into view, and one reaching
+// from there into view must look as its part near the canvas does.
+TEST(CanvasReplay, FarShapesNeitherWrapIntoViewNorLoseTheirVisiblePart) {
+  const double wrap = 16777216, far = 1e9;  // 2^24 pixels wrap to 0
+  struct Case {
+    const char* name;
+    std::vector<Rec> far_out, near;
+    const char* far_texts = nullptr;
+    const char* near_texts = nullptr;
+  };
+  const Rec polygon = {11, 0, 0, 0, 0, 0, 0, 0, kBlue};
+  const Case cases[] = {
+      {"rectangle", {fill_rect(wrap + 2, 0, 4, 8, kBlue)}, {}},
+      {"ellipse", {{3, 2147483648.0, 0, 8, 8, 0, 0, 0, kBlue}}, {}},
+      {"line", {{6, wrap, 4, wrap + 8, 4, 0, 0, 2, kBlue}}, {}},
+      {"path", {{15, 0, 0, 0, 0, 0, 0, 0, kBlue}}, {}, "M 16777216 0 L 16777224 0 L 16777224 8 L 16777216 8 Z"},
+      {"moved out by a transform", {{10, 1, 0, 0, 1, 4294967296.0, 0}, fill_rect(0, 0, 8, 8, kBlue)}, {}},
+      {"clip far out hides everything",
+       {{17, wrap, 0, 8, 8, 0, 0}, fill_rect(0, 0, 8, 8, kBlue)}, {{17, 0, 0, 0, 0, 0, 0}, fill_rect(0, 0, 8, 8, kBlue)}},
+      {"band across", {fill_rect(-far, 2, 2 * far, 4, kBlue)}, {fill_rect(0, 2, 8, 4, kBlue)}},
+      {"band across, turned",
+       {{10, 0, 1, -1, 0, 6, 0}, fill_rect(-far, 2, 2 * far, 4, kBlue)}, {fill_rect(0, 0, 4, 8, kBlue)}},
+      {"line across", {{6, -far, 4, far, 4, 0, 0, 2, kBlue}}, {fill_rect(0, 3, 8, 2, kBlue)}},
+      {"triangle across", {polygon}, {polygon}, "-1e8,-1e8 1e8,1e8 -1e8,1e8", "-8,-8 16,16 -8,16"},
+      // Within the fixed-point range, but the rasteriser lost these edges.
+      {"triangle reaching far", {polygon}, {polygon}, "-2e5,-2e5 2e5,2e5 -2e5,2e5", "-8,-8 16,16 -8,16"},
+      {"ellipse edge", {{3, 4, 4 - 5e6, 1e7, 1e7, 0, 0, 0, kBlue}}, {fill_rect(4, 0, 4, 8, kBlue)}},
+      {"ellipse outline", {{4, 4, 4 - 5e6, 1e7, 1e7, 0, 0, 2, kBlue}}, {fill_rect(3, 0, 2, 8, kBlue)}},
+      {"clip across", {{17, 4, -far, far, 2 * far, 0, 0}, fill_rect(0, 0, 8, 8, kBlue)},
+       {fill_rect(4, 0, 4, 8, kBlue)}},
+  };
+  for (const Case& c : cases) {
+    auto scene = [&](const std::vector<Rec>& records, const char* texts) {
+      std::vector<Rec> all = {{8}};
+      all.insert(all.end(), records.begin(), records.end());
+      all.push_back({9});
+      all.push_back(fill_rect(7, 7, 1, 1, kGreen));  // the context still draws
+      return render(all, texts);
+    };
+    const Image got = scene(c.far_out, c.far_texts);
+    const Image expected = scene(c.near, c.near_texts);
+    EXPECT_EQ(got.at(7, 7), 0xFF00FF00u) << c.name;
+    EXPECT_LE(largest_difference(got, expected), 2) << c.name;
   }
 }
 
