@@ -130,12 +130,16 @@ TEST(CanvasText, TextThatCannotBeDrawnIsLeftOutAndSpoilsNoLaterDrawing) {
     int inked = 0;
     for (int y = 0; y < 76; ++y)
       for (int x = 0; x < 80; ++x) inked += pixels[y * stride + x] != 0;
-    if (c.x != 40) EXPECT_EQ(inked, 0) << c.name << ": nothing wraps into view";
+    if (c.x != 40) {
+      EXPECT_EQ(inked, 0) << c.name << ": nothing wraps into view";
+    }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     // Sizes this small ink the canvas; the clamped one only has to draw cleanly.
     const Ink after = ink_of(0, "HHH", c.family, c.size);
-    if (c.size <= 20) EXPECT_TRUE(after.any()) << c.name << ": plain text afterwards";
+    if (c.size <= 20) {
+      EXPECT_TRUE(after.any()) << c.name << ": plain text afterwards";
+    }
   }
 }
 
