@@ -241,6 +241,8 @@ bool Runtime::over_cap_again(const Surroundings& around, ReactiveNode& node) {
 
 [[gnu::always_inline]] inline void Runtime::take_up(const Surroundings& around, ReactiveNode& node,
                                                     std::uint64_t first_take) {
+  // The usual effect is told by its flag word alone; the others (removed,
+  // clean, in check, without owner) take the long way.
   if (node.due()) [[likely]] {
     if (!over_cap(around, node, first_take)) run_effect<true>(around, node, true);
     return;

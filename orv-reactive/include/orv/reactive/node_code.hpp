@@ -108,7 +108,9 @@ class NodeCode {
     }
   }
   // Out of line: the code must not count on what cell it computes into.
-  [[gnu::noinline]] static Rc<ValueCell> cell_of_no_value() { return make_rc<ValueCell>(type_id<NoValue>()); }
+  [[gnu::noinline]] static Rc<ValueCell> cell_of_no_value() {
+    return make_rc<ValueCell>(type_id<NoValue>());
+  }
 
   template <class Held>
   static constexpr Ops kInlineOps{

@@ -68,12 +68,12 @@ using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 // Two cache lines: the first holds what marking and tracking touch, the
 // second what the drain adds to run an effect or a memo.
 struct alignas(64) ReactiveNode {
-  // The flags lie in the node's first word so that the hot tests read them
-  // together (see the tests below and the layout checks in runtime.cpp):
-  // `state`, `removed`, `owned` and `stale` in its low half, the bits of a
-  // memo that is current (`kCurrentMask`) and those of an effect the drain
-  // runs at once (`kDueBits`); `kind`, `state` and `queued` for a resting
-  // effect (`kRestingMask`, `kRestingBits`).
+  // The flags fill the node's first word, placed so that each hot test
+  // below is one load and compare (runtime.cpp checks the layout): its low
+  // half holds `state`, `removed`, `owned` and `stale`, which tell a current
+  // memo (`kCurrentMask` clear) and an effect the drain runs at once
+  // (`kDueBits`); `kind`, `state` and `queued` tell a resting effect
+  // (`kRestingMask`, `kRestingBits`).
   static constexpr std::uint32_t kCurrentMask = 0xFF00'00FF;
   static constexpr std::uint32_t kDueBits = 0x0001'0002;
   static constexpr std::uint64_t kRestingMask = 0xFFFF'0000'00FF;
