@@ -14,8 +14,8 @@ static_assert(offsetof(ReactiveNode, version) == offsetof(ReactiveNode, index) +
                   std::bit_cast<std::uint64_t>(ReactiveId{1, 2}) == (std::uint64_t{2} << 32 | 1),
               "a node's index and version lie as an id's fields do");
 static_assert(std::endian::native == std::endian::little && offsetof(ReactiveNode, state) == 0 &&
-                  offsetof(ReactiveNode, removed) == 1 && offsetof(ReactiveNode, owned) == 2 &&
-                  offsetof(ReactiveNode, stale) == 3 && offsetof(ReactiveNode, kind) == 4 &&
+                  offsetof(ReactiveNode, stale) == 1 && offsetof(ReactiveNode, removed) == 2 &&
+                  offsetof(ReactiveNode, owned) == 3 && offsetof(ReactiveNode, kind) == 4 &&
                   offsetof(ReactiveNode, queued) == 5,
               "the flags lie in the first word where its masks say");
 static_assert(static_cast<int>(NodeState::clean) == 0 && static_cast<int>(NodeState::dirty) == 2 &&

@@ -69,26 +69,26 @@ using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 // second what the drain adds to run an effect or a memo.
 struct alignas(64) ReactiveNode {
   // The flags fill the node's first word, placed so that each hot test
-  // below is one load and compare (runtime.cpp checks the layout): its low
-  // half holds `state`, `removed`, `owned` and `stale`, which tell a current
-  // memo (`kCurrentMask` clear) and an effect the drain runs at once
+  // below is one load and compare (runtime.cpp checks the layout): `state`
+  // and `stale` tell a current memo and are stored together when a memo
+  // computes, so that the read after loads what one store wrote; with
+  // `removed` and `owned` they tell an effect the drain runs at once
   // (`kDueBits`); `kind`, `state` and `queued` tell a resting effect
   // (`kRestingMask`, `kRestingBits`).
-  static constexpr std::uint32_t kCurrentMask = 0xFF00'00FF;
-  static constexpr std::uint32_t kDueBits = 0x0001'0002;
+  static constexpr std::uint32_t kDueBits = 0x0100'0002;
   static constexpr std::uint64_t kRestingMask = 0xFFFF'0000'00FF;
   static constexpr std::uint64_t kRestingBits = 0x0002'0000'0000;
   NodeState state = NodeState::clean;
+  // A memo set clean although its value may be out of date (see
+  // `set_clean_unrun`): it computes on its next read like a dirty one.
+  // Never set on an effect.
+  bool stale = false;
   // Disposed while in use; the last user releases the slot.
   bool removed = false;
   // Whether the owner scope was alive at creation. Disposing a scope removes
   // the nodes it lists, so while the node lives this tells whether its owner
   // does.
   bool owned = false;
-  // A memo set clean although its value may be out of date (see
-  // `set_clean_unrun`): it computes on its next read like a dirty one.
-  // Never set on an effect.
-  bool stale = false;
   NodeKind kind = NodeKind::signal;
   bool queued = false;
   EffectOrder order = EffectOrder::late;
@@ -101,22 +101,25 @@ struct alignas(64) ReactiveNode {
   std::uint32_t index = 0;
   std::uint32_t version = 0;
   // Whether the node is clean and not stale: `state` and `stale` in one test.
-  bool current() const { return (low_flags() & kCurrentMask) == 0; }
+  bool current() const {
+    std::uint16_t bits;
+    std::memcpy(&bits, &state, sizeof bits);
+    return bits == 0;
+  }
   // A queued effect that the drain runs without further ado, the usual one:
-  // dirty, not removed, its owner alive at creation (and not stale, as no
-  // effect is), in one test.
-  bool due() const { return low_flags() == kDueBits; }
+  // dirty (and not stale, as no effect is), not removed, its owner alive at
+  // creation, in one test.
+  bool due() const {
+    std::uint32_t bits;
+    std::memcpy(&bits, &state, sizeof bits);
+    return bits == kDueBits;
+  }
   // An effect in state clean and not queued, the usual subscriber of a
   // signal that changed: `kind`, `state` and `queued` in one test.
   bool resting_effect() const {
     std::uint64_t bits;
     std::memcpy(&bits, &state, sizeof bits);
     return (bits & kRestingMask) == kRestingBits;
-  }
-  std::uint32_t low_flags() const {
-    std::uint32_t bits;
-    std::memcpy(&bits, &state, sizeof bits);
-    return bits;
   }
   // `index` and `version` as the bits of the id naming the node.
   std::uint64_t key_bits() const {
