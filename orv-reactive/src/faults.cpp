@@ -35,6 +35,11 @@ void fault_disposed_memo(const SourceLocation& created_at) {
 
 void fault_memo_type() { orv::panic("orv-reactive: memo type mismatch"); }
 
+void fault_memo_read(const ValueCell& cell, const SourceLocation& created_at) {
+  if (holds_no_value(cell)) fault_disposed_memo(created_at);
+  fault_memo_type();
+}
+
 void finish_write(Runtime& runtime, ReactiveId id, bool changed) {
   if (FlushWaker waker = runtime.notify_changed(id, changed); waker && *waker) (*waker)();
 }

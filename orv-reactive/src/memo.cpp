@@ -53,7 +53,8 @@ void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
   check_depth_ = depth;
   StepResult computed = StepResult::unchanged;
   const bool ran = node.owned;
-  if (!run_observer_within<true>(around, node, [&] { computed = node.code(MemoStep::compute, node.value); }) ||
+  if (!run_observer_within<true>(around, node, ran,
+                                [&] { computed = node.code(MemoStep::compute, node.value); }) ||
       !ran) [[unlikely]]
     return;
   if (computed == StepResult::kept) [[unlikely]]
@@ -78,13 +79,14 @@ void Runtime::refresh_memo(ReactiveId id) {
 // The refresh runs code, which may dispose the memo or unlink it from the
 // observer: the read that follows finds it again.
 ValueCell* Runtime::look_up_and_read_memo(ReactiveId id, ReactiveNode* expected) {
-  ReactiveNode* node = expected ? expected : nodes_.get(id);
+  Runtime& runtime = current();
+  ReactiveNode* node = expected ? expected : runtime.nodes_.get(id);
   if (node && needs_refresh(*node)) {
-    refresh_memo(*node);
-    expected = expected_source(*observer_, id);
+    runtime.refresh_memo(*node);
+    expected = expected_source(*detail::t_observer, id);
   }
   if (!expected) return look_up_and_read(id);
-  ++observer_->tracked;
+  ++detail::t_observer->tracked;
   return expected->value.get();
 }
 

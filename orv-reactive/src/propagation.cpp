@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kRoundLimit = 8;
 constexpr std::uint32_t kRerunCap = 100;
+// One take in the high half of `ReactiveNode::round_takes`.
+constexpr std::uint64_t kOneTake = std::uint64_t{1} << 32;
 constexpr std::string_view kLogTarget = "orv_reactive";
 
 }  // namespace
@@ -85,7 +87,8 @@ void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
     const std::uint64_t key = node->drain_key;
     // Serials are unique, so only keys of 0 fail here without cause; the
     // drain then checks the order.
-    in_order &= key > last;
+    if (key <= last) [[unlikely]]
+      in_order = false;
     last = key;
     *out++ = node;
   }
@@ -147,16 +150,17 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   node.code = std::move(body);
   node.order = order;
   set_drain_key(node, serial_of(node));
-  run_effect<false>(surroundings(), node);
+  run_effect<false>(surroundings(), node, node.owned);
   return id;
 }
 
 template <bool kLeave>
-[[gnu::always_inline]] inline void Runtime::run_effect(const Surroundings& around, ReactiveNode& node) {
+[[gnu::always_inline]] inline void Runtime::run_effect(const Surroundings& around, ReactiveNode& node,
+                                                       bool owned) {
   node.state = NodeState::clean;
   // The body stays in the node while it runs, also if it disposes its own
   // effect. Whether or not the body ran, the run takes a tick of the clock.
-  if (run_held<kLeave>(around, node, [&] { node.code(MemoStep::compute, node.value); })) node.last_run = clock_;
+  if (run_held<kLeave>(around, node, owned, [&] { node.code.run(); })) node.last_run = clock_;
   ++clock_;
 }
 
@@ -218,23 +222,41 @@ void Runtime::sort_in_drain_order(EffectQueue& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = order_keys_[i].effect;
 }
 
+[[gnu::always_inline]] inline bool Runtime::over_cap(const Surroundings& around, ReactiveNode& node,
+                                                     std::uint64_t first_take) {
+  node.queued = false;
+  if (static_cast<std::uint32_t>(node.round_takes) == static_cast<std::uint32_t>(first_take)) [[unlikely]]
+    return over_cap_again(around, node);
+  node.round_takes = first_take;
+  return false;
+}
+
+bool Runtime::over_cap_again(const Surroundings& around, ReactiveNode& node) {
+  node.round_takes += kOneTake;
+  if (node.round_takes >> 32 <= kRerunCap) return false;
+  end_observing(around);
+  skip_over_cap(node);
+  return true;
+}
+
 [[gnu::always_inline]] inline void Runtime::take_up(const Surroundings& around, ReactiveNode& node,
-                                                    std::uint64_t round) {
-  if (node.removed) [[unlikely]] {
+                                                    std::uint64_t first_take) {
+  // The usual effect is told by its flag word alone; the others (removed,
+  // clean, in check, without owner) take the long way.
+  if (node.due()) [[likely]] {
+    if (!over_cap(around, node, first_take)) run_effect<true>(around, node, true);
+    return;
+  }
+  take_up_other(around, node, first_take);
+}
+
+void Runtime::take_up_other(const Surroundings& around, ReactiveNode& node, std::uint64_t first_take) {
+  if (node.removed) {
     dequeue_removed(node);
     return;
   }
-  if (node.round_seen != static_cast<std::uint32_t>(round)) {
-    node.round_seen = static_cast<std::uint32_t>(round);
-    node.round_takes = 0;
-  }
-  node.queued = false;
-  if (++node.round_takes > kRerunCap) [[unlikely]] {
-    end_observing(around);
-    skip_over_cap(node);
-    return;
-  }
-  if (node.state != NodeState::dirty) [[unlikely]] {
+  if (over_cap(around, node, first_take)) return;
+  if (node.state != NodeState::dirty) {
     if (node.state == NodeState::clean) return;
     // The memos refreshed here compute within the round's surroundings, and
     // may dispose the effect.
@@ -246,11 +268,11 @@ void Runtime::sort_in_drain_order(EffectQueue& ids) {
     }
     if (!effect.get()) return;
   }
-  run_effect<true>(around, node);
+  run_effect<true>(around, node, node.owned);
 }
 
 void Runtime::skip_over_cap(ReactiveNode& effect) {
-  if (effect.round_takes == kRerunCap + 1)
+  if (effect.round_takes >> 32 == kRerunCap + 1)
     ORV_LOG(orv::log::warn, kLogTarget,
             "orv-reactive: effect created at {} exceeded the re-run cap; skipping it for the rest "
             "of this drain (the next source write re-arms it)",
@@ -264,6 +286,7 @@ void Runtime::run_round(std::uint64_t round) {
   EffectQueue taken = std::exchange(spare_taken_, {});
   // Every run of the round puts back what the round started with.
   const Surroundings around = surroundings();
+  const std::uint64_t first_take = kOneTake | static_cast<std::uint32_t>(round);
   orv::ScopeExit keep_buffer([&] {
     taken.clear();
     spare_taken_ = std::move(taken);
@@ -287,7 +310,7 @@ void Runtime::run_round(std::uint64_t round) {
     });
     // Each run leaves its observer and scope for the next to replace; a
     // body that faults puts them back itself.
-    while (next < end) take_up(around, **next++, round);
+    while (next < end) take_up(around, **next++, first_take);
     end_observing(around);
   }
 }
@@ -393,7 +416,7 @@ void Runtime::reset_turn_state() {
   pending_.clear();
   observers_.clear();
   pushed_ = 0;
-  observer_ = &no_observer_;
+  detail::t_observer = &no_observer_;
   current_scope_ = root_scope_;
 }
 

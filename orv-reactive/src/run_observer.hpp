@@ -10,23 +10,24 @@ namespace orv_reactive {
 // and a check walk its computes, one after the other within the same
 // surroundings. The sources of the last run that this run does not read are
 // unlinked afterwards, also when the body faults; an owner that is gone runs
-// nothing and unlinks them all. The caller's hold keeps the node in place
-// while the body runs, also when the body disposes it. Forced inline: its
-// bookkeeping costs less than a call of its own. The unwinding path is
-// spelled out rather than left to guard objects, which would keep their
-// state in memory on the common path.
+// nothing and unlinks them all (`owned` is `node.owned`, which callers that
+// tested it already pass on as a constant). The caller's hold keeps the node
+// in place while the body runs, also when the body disposes it. Forced
+// inline: its bookkeeping costs less than a call of its own. The unwinding
+// path is spelled out rather than left to guard objects, which would keep
+// their state in memory on the common path.
 //
 // With `kLeave`, a run that ends alive leaves its observer and scope in
 // place for the caller to put back (the drain does so once per round, since
 // the next run replaces them anyway); regions its body left pushed still end
 // with it.
 template <bool kLeave, class F>
-[[gnu::always_inline]] inline bool Runtime::run_observer_within(const Surroundings& around, ReactiveNode& node,
-                                                                F&& body) {
+[[gnu::always_inline]] inline bool Runtime::run_observer_within(const Surroundings& around,
+                                                                ReactiveNode& node, bool owned, F&& body) {
   node.tracked = 0;
-  if (node.owned) [[likely]] {
+  if (owned) [[likely]] {
     current_scope_ = node.owner;
-    observer_ = &node;
+    detail::t_observer = &node;
     try {
       body();
     } catch (...) {
@@ -52,11 +53,12 @@ template <bool kLeave, class F>
 
 // `run_observer_within` with the node held in use meanwhile.
 template <bool kLeave, class F>
-[[gnu::always_inline]] inline bool Runtime::run_held(const Surroundings& around, ReactiveNode& node, F&& body) {
+[[gnu::always_inline]] inline bool Runtime::run_held(const Surroundings& around, ReactiveNode& node,
+                                                     bool owned, F&& body) {
   ++node.in_use;
   bool alive;
   try {
-    alive = run_observer_within<kLeave>(around, node, std::forward<F>(body));
+    alive = run_observer_within<kLeave>(around, node, owned, std::forward<F>(body));
   } catch (...) {
     drop_hold(node);
     throw;

@@ -13,14 +13,14 @@ static_assert(sizeof(ReactiveNode) == 128, "a node is two cache lines");
 static_assert(offsetof(ReactiveNode, version) == offsetof(ReactiveNode, index) + 4 &&
                   std::bit_cast<std::uint64_t>(ReactiveId{1, 2}) == (std::uint64_t{2} << 32 | 1),
               "a node's index and version lie as an id's fields do");
-static_assert(offsetof(ReactiveNode, stale) == offsetof(ReactiveNode, state) + 1 &&
-                  static_cast<int>(NodeState::clean) == 0,
-              "a clean node that is not stale has two zero bytes there");
-
-static_assert(std::endian::native == std::endian::little && offsetof(ReactiveNode, kind) == 0 &&
-                  offsetof(ReactiveNode, state) == 1 && offsetof(ReactiveNode, queued) == 4 &&
-                  static_cast<int>(NodeKind::effect) == ReactiveNode::kRestingBits,
-              "a resting effect's kind, state and queued flag lie where its mask says");
+static_assert(std::endian::native == std::endian::little && offsetof(ReactiveNode, state) == 0 &&
+                  offsetof(ReactiveNode, stale) == 1 && offsetof(ReactiveNode, removed) == 2 &&
+                  offsetof(ReactiveNode, owned) == 3 && offsetof(ReactiveNode, kind) == 4 &&
+                  offsetof(ReactiveNode, queued) == 5,
+              "the flags lie in the first word where its masks say");
+static_assert(static_cast<int>(NodeState::clean) == 0 && static_cast<int>(NodeState::dirty) == 2 &&
+                  static_cast<int>(NodeKind::effect) == 2,
+              "the states and the kind the masks' bits stand for");
 
 namespace {
 
@@ -59,9 +59,11 @@ Runtime& Runtime::create_for_thread() {
 Runtime::Runtime() {
   root_scope_ = create_detached_scope();
   current_scope_ = root_scope_;
+  detail::t_observer = &no_observer_;
 }
 
-Runtime::~Runtime() = default;
+// What the members' destructors read finds no runtime.
+Runtime::~Runtime() { detail::t_observer = &detail::no_runtime_observer; }
 
 ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLocation& location) {
   ScopeData* owner_scope = scopes_.get(owner);
@@ -72,6 +74,7 @@ ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLoc
   node.kind = kind;
   node.depth = owner_scope ? owner_scope->depth : 0;
   node.owned = owner_scope != nullptr;
+  node.value = no_value_;
   set_drain_key(node, next_serial_++);
   if (owner_scope) owner_scope->nodes.push_back(id);
   return id;
@@ -96,9 +99,10 @@ std::uint64_t Runtime::serial_of(const ReactiveNode& node) const {
 }
 
 ValueCell* Runtime::look_up_and_read(ReactiveId id) {
-  ReactiveNode* node = nodes_.get(id);
-  if (!node) return nullptr;
-  track_read_of(*node);
+  Runtime& runtime = current();
+  ReactiveNode* node = runtime.nodes_.get(id);
+  if (!node) return runtime.no_value_.get();
+  runtime.track_read_of(*node);
   return node->value.get();
 }
 
@@ -160,10 +164,11 @@ void Runtime::unlink_unread(ReactiveNode& observer) {
 
 Rc<ValueCell> Runtime::cell_for_write(ReactiveId id) const {
   const ReactiveNode* node = nodes_.get(id);
-  return node ? node->value : nullptr;
+  return node && !holds_no_value(*node->value) ? node->value : nullptr;
 }
 
 void Runtime::set_cell(ReactiveId id, Rc<ValueCell> cell) {
+  if (!cell) cell = no_value_;
   if (ReactiveNode* node = nodes_.get(id)) std::swap(node->value, cell);
   // The replaced cell (if any) is released here, after the bookkeeping.
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "orv/reactive/node_code.hpp"
 
@@ -47,6 +48,42 @@ TEST(NodeCode, InlineAndHeapClosuresAreCalledMovedAndDestroyedOnce) {
   static_assert(sizeof(NodeCode) == 32);
   expect_called_moved_and_destroyed_once<Counting<8>>();   // fits the slot
   expect_called_moved_and_destroyed_once<Counting<64>>();  // too large for it
+}
+
+// What `run` passes to the code it calls.
+struct Seen {
+  int bare_calls = 0;
+  std::vector<MemoStep> steps;
+  std::vector<bool> cells_of_no_value;
+};
+
+struct MemoLike {
+  Seen* seen;
+  StepResult operator()(MemoStep step, Rc<ValueCell>& cell) {
+    seen->steps.push_back(step);
+    seen->cells_of_no_value.push_back(cell && holds_no_value(*cell));
+    return StepResult::changed;
+  }
+};
+
+struct BodyLike : MemoLike {
+  using MemoLike::operator();
+  void operator()() { ++seen->bare_calls; }
+};
+
+// Run as an effect's body, code that takes no arguments is called so; other
+// code computes into a cell of its own, which holds no value.
+TEST(NodeCode, RunCallsBodiesBareAndOtherCodeWithACellOfItsOwn) {
+  Seen seen;
+  NodeCode body(BodyLike{{&seen}});
+  body.run();
+  EXPECT_EQ(seen.bare_calls, 1);
+  EXPECT_TRUE(seen.steps.empty());
+  NodeCode memo(MemoLike{&seen});
+  memo.run();
+  EXPECT_EQ(seen.steps, std::vector{MemoStep::compute});
+  EXPECT_EQ(seen.cells_of_no_value, std::vector{true});
+  NodeCode().run();  // empty code runs as a body too
 }
 
 }  // namespace

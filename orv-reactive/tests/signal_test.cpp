@@ -58,6 +58,34 @@ TEST_F(Signals, ReadOfAnotherValueTypeFaultsLikeADisposedOne) {
   EXPECT_EQ(as_text.try_get(), std::nullopt);
 }
 
+// Every node holds a cell, of no type when the node has no value: such a
+// node (an effect, a memo whose scope was gone before it computed) reads as
+// a gone one, through either kind of handle, and takes no writes.
+TEST_F(Signals, NodesWithoutValueReadAsGone) {
+  const SourceLocation here = SourceLocation::current();
+  const std::string disposed_memo = "orv-reactive: read of disposed Memo created at " + format_location(here);
+  Scope gone = Scope::new_child();
+  gone.dispose();
+  auto orphan = with_scope(gone, [] { return Memo<int>::create([] { return 1; }); });
+  auto read_by_effect = Signal<int>::create(0);
+  Effect effect = Effect::create([=] { read_by_effect.get(); });
+  for (ReactiveId id : {effect.id(), orphan.id()}) {
+    auto as_signal = Signal<int>::from_id(id, here);
+    auto as_text = Signal<std::string>::from_id(id, here);
+    EXPECT_EQ(fault_of([&] { as_signal.get(); }), disposed_text(here));
+    EXPECT_EQ(fault_of([&] { as_text.get(); }), disposed_text(here));
+    EXPECT_EQ(as_signal.try_get(), std::nullopt);
+    EXPECT_EQ(fault_of([&] { Memo<int>::from_id(id, here).get(); }), disposed_memo);
+    EXPECT_EQ(fault_of([&] { Memo<std::string>::from_id(id, here).get(); }), disposed_memo);
+    as_signal.set(3);
+    EXPECT_TRUE(rt().pending().empty()) << "the write is ignored";
+  }
+  EXPECT_EQ(fault_of([&] { orphan.get(); }), "orv-reactive: read of disposed Memo created at " +
+                                                  format_location(orphan.created_at()));
+  read_by_effect.set(1);
+  EXPECT_EQ(rt().pending(), std::vector{effect.id()}) << "the effect itself still runs";
+}
+
 TEST_F(Signals, WriteOfAnotherValueTypeChangesNothingAndWakesNobody) {
   auto number = Signal<int>::create(4);
   int* runs = count_runs([=] { number.get(); });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -46,6 +47,37 @@ TEST(Teardown, ThreadExitDropsEverythingUncalledAndLaterAccessFaults) {
   }).join();
   EXPECT_EQ(g_released, 1) << "every holder of the value was dropped";
   EXPECT_FALSE(g_cleanup_ran);
+  EXPECT_EQ(g_late_fault,
+            "orv-reactive: the thread's reactive runtime was used after the thread tore it down");
+}
+
+// A thread's first reactive step may be a read: it creates the runtime,
+// and tracking works from there on. After teardown a read faults as every
+// other access does.
+TEST(Teardown, AReadIsTheFirstAndTheLastAccessOfAThread) {
+  struct LateReader {
+    ~LateReader() {
+      try {
+        (void)Signal<int>().try_get();
+      } catch (const orv::Panic& fault) {
+        g_late_fault = fault.what();
+      }
+    }
+  };
+  g_late_fault.clear();
+  int runs = 0;
+  std::optional<int> first;
+  std::thread([&] {
+    thread_local LateReader late_reader;
+    (void)&late_reader;
+    first = Signal<int>().try_get();
+    auto signal = Signal<int>::create(0);
+    Effect::create([&] { runs += 1 + signal.get(); });
+    signal.set(1);
+    Runtime::current().drain();
+  }).join();
+  EXPECT_EQ(first, std::nullopt);
+  EXPECT_EQ(runs, 3) << "the effect ran at creation and after the write";
   EXPECT_EQ(g_late_fault,
             "orv-reactive: the thread's reactive runtime was used after the thread tore it down");
 }

@@ -12,9 +12,12 @@
 namespace orv_reactive {
 namespace detail {
 
+// Runs as a body without arguments (see `NodeCode::run`), and as node code
+// of any other use.
 template <class F>
 struct EffectBody {
   F body;
+  void operator()() { body(); }
   StepResult operator()(MemoStep, Rc<ValueCell>&) {
     body();
     return StepResult::unchanged;

@@ -12,6 +12,9 @@ namespace orv_reactive::detail {
 [[noreturn]] void fault_write_during_read();
 [[noreturn]] void fault_disposed_memo(const SourceLocation& created_at);
 [[noreturn]] void fault_memo_type();
+// A typed read of a memo's cell that found no value of its type: the memo
+// is gone or without value, or of another type.
+[[noreturn]] void fault_memo_read(const ValueCell& cell, const SourceLocation& created_at);
 
 // Notifies the node's dependants and calls the flush waker when the write
 // handed it out. Runs after the cell is released.

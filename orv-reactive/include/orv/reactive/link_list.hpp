@@ -77,10 +77,9 @@ class LinkList {
   Link* entries() const { return reinterpret_cast<Link*>(block_ + 1); }
 
   // Never written: its capacity of 0 makes the first push_back allocate.
-  static Block* empty_block() {
-    static Block empty{0, 0};
-    return &empty;
-  }
+  // A constant, so that lists can be constant-initialized.
+  static constinit inline Block empty_{0, 0};
+  static constexpr Block* empty_block() { return &empty_; }
 
   void grow() {
     const std::uint32_t capacity = block_->capacity == 0 ? 1 : block_->capacity * 2;

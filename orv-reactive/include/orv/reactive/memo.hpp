@@ -37,14 +37,13 @@ class MemoRecord {
   // it is stored in the step that computes it.
   static constexpr bool kPlain = std::is_scalar_v<T>;
 
+  // A node's cell is never null; before the first value it holds no type.
   static StepResult store_plain(Rc<ValueCell>& cell, T value) {
-    if (cell) [[likely]] {
-      if (T* current = cell_value<T>(*cell)) [[likely]] {
-        if (*current == value) return StepResult::unchanged;
-        if (cell->ref_count() == 1) [[likely]] {
-          *current = value;
-          return StepResult::changed;
-        }
+    if (T* current = cell_value<T>(*cell)) [[likely]] {
+      if (*current == value) return StepResult::unchanged;
+      if (cell->ref_count() == 1) [[likely]] {
+        *current = value;
+        return StepResult::changed;
       }
     }
     return store_in_new_cell(cell, value);
@@ -56,26 +55,24 @@ class MemoRecord {
   }
 
   StepResult store(Rc<ValueCell>& cell) {
-    if (cell) {
-      if constexpr (std::equality_comparable<T>) {
-        if (const T* value = cell_value<T>(*cell)) {
-          bool equal;
-          {
-            CellRead read(*cell);
-            equal = *value == *kept_;
-          }
-          if (equal) {
-            kept_.reset();
-            return StepResult::unchanged;
-          }
+    if constexpr (std::equality_comparable<T>) {
+      if (const T* value = cell_value<T>(*cell)) {
+        bool equal;
+        {
+          CellRead read(*cell);
+          equal = *value == *kept_;
+        }
+        if (equal) {
+          kept_.reset();
+          return StepResult::unchanged;
         }
       }
-      if (cell->ref_count() == 1) {
-        if (T* value = cell_value<T>(*cell)) {
-          *value = std::move(*kept_);
-          kept_.reset();
-          return StepResult::changed;
-        }
+    }
+    if (cell->ref_count() == 1) {
+      if (T* value = cell_value<T>(*cell)) {
+        *value = std::move(*kept_);
+        kept_.reset();
+        return StepResult::changed;
       }
     }
     // The old cell goes after the node holds the new one.
@@ -115,10 +112,10 @@ class Memo {
   T get() const {
     if constexpr (std::is_trivially_copyable_v<T>) {
       // As for signals: a plain copy cannot replace or drop the cell.
-      ValueCell* cell = Runtime::current().read_memo_value(id_);
-      if (!cell) detail::fault_disposed_memo(created_at_);
+      ValueCell* cell = Runtime::thread_read_memo_value(id_);
       const T* value = cell_value<T>(*cell);
-      if (!value) detail::fault_memo_type();
+      if (!value) [[unlikely]]
+        detail::fault_memo_read(*cell, created_at_);
       return *value;
     } else {
       return with([](const T& value) { return value; });

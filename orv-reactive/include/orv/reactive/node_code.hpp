@@ -33,7 +33,8 @@ enum class StepResult : std::uint8_t { unchanged, changed, kept };
 
 class NodeCode {
  public:
-  NodeCode() = default;
+  // The storage is zeroed only so that empty code can be constant-initialized.
+  constexpr NodeCode() : storage_{} {}
   template <class F>
     requires(!std::is_same_v<std::decay_t<F>, NodeCode> &&
              std::is_invocable_r_v<StepResult, std::decay_t<F>&, MemoStep, Rc<ValueCell>&>)
@@ -64,12 +65,18 @@ class NodeCode {
 
   explicit operator bool() const { return ops_ != &kNoOps; }
   StepResult operator()(MemoStep step, Rc<ValueCell>& cell) { return ops_->invoke(storage_, step, cell); }
+  // Runs the code as an effect's body. A callable that also takes no
+  // arguments (an effect body) is called so, which spares every run the
+  // step, the cell and the answer; any other computes into a cell of its
+  // own that is dropped.
+  void run() { ops_->run(storage_); }
 
  private:
   static constexpr std::size_t kInlineSize = 24;
 
   struct Ops {
     StepResult (*invoke)(void* storage, MemoStep step, Rc<ValueCell>& cell);
+    void (*run)(void* storage);
     // Moves the callable from `from` into the raw storage `to`, leaving
     // `from` raw.
     void (*relocate)(void* from, void* to) noexcept;
@@ -80,6 +87,7 @@ class NodeCode {
   // no test before a call.
   static constexpr Ops kNoOps{
       [](void*, MemoStep, Rc<ValueCell>&) { return StepResult::unchanged; },
+      [](void*) {},
       [](void*, void*) noexcept {},
       [](void*) noexcept {},
   };
@@ -91,10 +99,25 @@ class NodeCode {
   }
 
   template <class Held>
+  static void run_as_body(Held& held) {
+    if constexpr (std::is_invocable_v<Held&>) {
+      held();
+    } else {
+      Rc<ValueCell> own = cell_of_no_value();
+      held(MemoStep::compute, own);
+    }
+  }
+  // Out of line: the code must not count on what cell it computes into.
+  [[gnu::noinline]] static Rc<ValueCell> cell_of_no_value() {
+    return make_rc<ValueCell>(type_id<NoValue>());
+  }
+
+  template <class Held>
   static constexpr Ops kInlineOps{
       [](void* storage, MemoStep step, Rc<ValueCell>& cell) -> StepResult {
         return (*std::launder(static_cast<Held*>(storage)))(step, cell);
       },
+      [](void* storage) { run_as_body(*std::launder(static_cast<Held*>(storage))); },
       [](void* from, void* to) noexcept {
         Held* held = std::launder(static_cast<Held*>(from));
         ::new (to) Held(std::move(*held));
@@ -108,6 +131,7 @@ class NodeCode {
       [](void* storage, MemoStep step, Rc<ValueCell>& cell) -> StepResult {
         return (**static_cast<Held**>(storage))(step, cell);
       },
+      [](void* storage) { run_as_body(**static_cast<Held**>(storage)); },
       [](void* from, void* to) noexcept { *static_cast<Held**>(to) = *static_cast<Held**>(from); },
       [](void* storage) noexcept { delete *static_cast<Held**>(storage); },
   };

@@ -30,6 +30,16 @@
 #include "orv/reactive/paged_arena.hpp"
 #include "orv/reactive/value_cell.hpp"
 
+// The runtime's thread-local slots. Code built position-independent for a
+// library would reach them through a call into the dynamic linker; the
+// initial-exec model reaches them at a fixed offset, as an executable's own
+// code does, which keeps the faster model the compiler picks there.
+#if defined(__PIC__) && !defined(__PIE__)
+#define ORV_REACTIVE_THREAD_SLOT [[gnu::tls_model("initial-exec")]]
+#else
+#define ORV_REACTIVE_THREAD_SLOT
+#endif
+
 namespace orv_reactive {
 
 // Names nothing; the parent of the root scope and of detached scopes.
@@ -58,23 +68,30 @@ using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 // Two cache lines: the first holds what marking and tracking touch, the
 // second what the drain adds to run an effect or a memo.
 struct alignas(64) ReactiveNode {
-  // The bytes of `kind`, `state` and `queued` within the node's first word,
-  // and their values for a resting effect (see `resting_effect`).
-  static constexpr std::uint64_t kRestingMask = 0xFF'0000'FFFF;
-  static constexpr std::uint64_t kRestingBits = 2;
-  NodeKind kind = NodeKind::signal;
+  // The flags fill the node's first word, placed so that each hot test
+  // below is one load and compare (runtime.cpp checks the layout): `state`
+  // and `stale` tell a current memo and are stored together when a memo
+  // computes, so that the read after loads what one store wrote; with
+  // `removed` and `owned` they tell an effect the drain runs at once
+  // (`kDueBits`); `kind`, `state` and `queued` tell a resting effect
+  // (`kRestingMask`, `kRestingBits`).
+  static constexpr std::uint32_t kDueBits = 0x0100'0002;
+  static constexpr std::uint64_t kRestingMask = 0xFFFF'0000'00FF;
+  static constexpr std::uint64_t kRestingBits = 0x0002'0000'0000;
   NodeState state = NodeState::clean;
   // A memo set clean although its value may be out of date (see
   // `set_clean_unrun`): it computes on its next read like a dirty one.
+  // Never set on an effect.
   bool stale = false;
-  EffectOrder order = EffectOrder::late;
-  bool queued = false;
   // Disposed while in use; the last user releases the slot.
   bool removed = false;
   // Whether the owner scope was alive at creation. Disposing a scope removes
   // the nodes it lists, so while the node lives this tells whether its owner
   // does.
   bool owned = false;
+  NodeKind kind = NodeKind::signal;
+  bool queued = false;
+  EffectOrder order = EffectOrder::late;
   // Holds on the node (its runs, value stores, check frames) in progress;
   // only a node re-entered through its own code nests them.
   std::uint8_t in_use = 0;
@@ -89,11 +106,19 @@ struct alignas(64) ReactiveNode {
     std::memcpy(&bits, &state, sizeof bits);
     return bits == 0;
   }
+  // A queued effect that the drain runs without further ado, the usual one:
+  // dirty (and not stale, as no effect is), not removed, its owner alive at
+  // creation, in one test.
+  bool due() const {
+    std::uint32_t bits;
+    std::memcpy(&bits, &state, sizeof bits);
+    return bits == kDueBits;
+  }
   // An effect in state clean and not queued, the usual subscriber of a
   // signal that changed: `kind`, `state` and `queued` in one test.
   bool resting_effect() const {
     std::uint64_t bits;
-    std::memcpy(&bits, &kind, sizeof bits);
+    std::memcpy(&bits, &state, sizeof bits);
     return (bits & kRestingMask) == kRestingBits;
   }
   // `index` and `version` as the bits of the id naming the node.
@@ -118,17 +143,29 @@ struct alignas(64) ReactiveNode {
   LinkList subscribers;  // memos and effects that read this node
   Rc<ValueCell> value;
   std::uint64_t last_run = 0;
-  // Takes of this effect in the drain round whose number ends in the 32 bits
-  // of `round_seen`. Only a node untaken for exactly 2^32 rounds could see
-  // an old count carried over, and then only towards the re-run cap.
-  std::uint32_t round_takes = 0;
-  std::uint32_t round_seen = 0;
+  // The drain round that took this effect up last, as the low 32 bits of
+  // its number, and in the high half how often it did: one word, so that a
+  // round's first take is one store. Only a node untaken for exactly 2^32
+  // rounds could see an old count carried over, and then only towards the
+  // re-run cap.
+  std::uint64_t round_takes = 0;
   ReactiveId owner;
   SourceLocation created_at;
   NodeCode code;
 };
 
 inline ReactiveId Link::id() const { return {node->index, node->version}; }
+
+namespace detail {
+// What a thread without runtime (none yet, or torn down) observes: having
+// no sources, it sends every tracked read to the slow path, which creates
+// the runtime or faults. Never written.
+inline constinit ReactiveNode no_runtime_observer;
+// The observer of the calling thread's runtime (see `Runtime`). It lives
+// beside the runtime rather than in it, so that a tracked read reaches it
+// with one load and without asking whether the runtime exists yet.
+ORV_REACTIVE_THREAD_SLOT inline constinit thread_local ReactiveNode* t_observer = &no_runtime_observer;
+}  // namespace detail
 
 // A node named by its address and the version it had, for code that keeps
 // a node across user code: gone once its slot's version moved on. Nodes
@@ -174,14 +211,14 @@ class Runtime {
 
   void track_read(ReactiveId id);
   void push_observer(ReactiveId id) {
-    observers_.push_back({id, observer_});
+    observers_.push_back({id, detail::t_observer});
     ++pushed_;
-    observer_ = id.version == 0 ? &no_observer_ : &id_observer_;
+    detail::t_observer = id.version == 0 ? &no_observer_ : &id_observer_;
   }
   // Ends the innermost region pushed above; nothing when there is none.
   void pop_observer() {
     if (observers_.empty()) return;
-    observer_ = observers_.back().below;
+    detail::t_observer = observers_.back().below;
     observers_.pop_back();
     --pushed_;
   }
@@ -191,8 +228,12 @@ class Runtime {
   Rc<ValueCell> read_value_cell(ReactiveId id) { return Rc<ValueCell>(read_value(id)); }
   // As `read_value_cell`, without a reference: the cell may go as soon as
   // code runs that can write or dispose the node.
-  ValueCell* read_value(ReactiveId id) {
-    ReactiveNode& observer = *observer_;
+  ValueCell* read_value(ReactiveId id) { return value_or_null(thread_read_value(id)); }
+  // `read_value` on the calling thread's runtime, without looking it up (the
+  // read finds the observer directly, see `detail::t_observer`), and never
+  // null: a cell of `NoValue` stands for none.
+  static ValueCell* thread_read_value(ReactiveId id) {
+    ReactiveNode& observer = *detail::t_observer;
     if (ReactiveNode* source = expected_source(observer, id)) [[likely]] {
       ++observer.tracked;
       return source->value.get();
@@ -258,8 +299,10 @@ class Runtime {
   // A computation mostly reads the memos it read last time, in the same
   // order, and the check walk has just brought them up to date: the running
   // observer's next source then names the memo (see `expected_source`).
-  ValueCell* read_memo_value(ReactiveId id) {
-    ReactiveNode& observer = *observer_;
+  ValueCell* read_memo_value(ReactiveId id) { return value_or_null(thread_read_memo_value(id)); }
+  // `read_memo_value` as `thread_read_value` does it.
+  static ValueCell* thread_read_memo_value(ReactiveId id) {
+    ReactiveNode& observer = *detail::t_observer;
     ReactiveNode* source = expected_source(observer, id);
     // Whatever kind of node that is, a clean one needs no refresh.
     if (source && source->current()) [[likely]] {
@@ -302,7 +345,7 @@ class Runtime {
   // observer's count of confirmed sources on. It needs no other test: a node
   // is never its own source, and a removed one has no sources left.
   void track_read_of(ReactiveNode& source) {
-    ReactiveNode* observer = observer_;
+    ReactiveNode* observer = detail::t_observer;
     const std::uint32_t next = observer->tracked;
     if (next < observer->sources.size() && observer->sources[next].node == &source) [[likely]] {
       observer->tracked = next + 1;
@@ -321,8 +364,9 @@ class Runtime {
     ReactiveNode* source = observer.sources[next].node;
     return source->key_bits() == std::bit_cast<std::uint64_t>(id) ? source : nullptr;
   }
-  // `read_value` of any other read.
-  [[gnu::noinline]] ValueCell* look_up_and_read(ReactiveId id);
+  static ValueCell* value_or_null(ValueCell* cell) { return holds_no_value(*cell) ? nullptr : cell; }
+  // `thread_read_value` of any other read.
+  [[gnu::noinline]] static ValueCell* look_up_and_read(ReactiveId id);
   // A read that is not the observer's next source of its last run (also
   // every read under an observer pushed by id).
   [[gnu::noinline]] void link_read(ReactiveNode& source, ReactiveNode& observer);
@@ -337,10 +381,10 @@ class Runtime {
   // `read_memo_value` of a memo that is not the observer's next source
   // (`expected` is null) or needs refreshing; kept out of line so that the
   // common read stays small.
-  [[gnu::noinline]] ValueCell* look_up_and_read_memo(ReactiveId id, ReactiveNode* expected);
-  // With `kLeave`, see `run_observer_within`.
+  [[gnu::noinline]] static ValueCell* look_up_and_read_memo(ReactiveId id, ReactiveNode* expected);
+  // With `kLeave` and `owned`, see `run_observer_within`.
   template <bool kLeave>
-  void run_effect(const Surroundings& around, ReactiveNode& node);
+  void run_effect(const Surroundings& around, ReactiveNode& node, bool owned);
   // Runs the memo's computation and stores the result, for the check walk.
   void compute_in_walk(const Surroundings& around, ReactiveNode& node, std::uint32_t depth);
   // Ends the regions that a run left pushed above `depth`. None are left
@@ -351,20 +395,20 @@ class Runtime {
       pushed_ = depth;
     }
   }
-  Surroundings surroundings() const { return {observer_, pushed_, current_scope_}; }
+  Surroundings surroundings() const { return {detail::t_observer, pushed_, current_scope_}; }
   void end_observing(const Surroundings& around) {
     if (pushed_ != around.pushed) [[unlikely]]
       drop_observers_above(around.pushed);
-    observer_ = around.observer;
+    detail::t_observer = around.observer;
     current_scope_ = around.scope;
   }
   // Runs `body` with `node` observing and its owner scope current, within
   // `around`; true when the node is still alive afterwards. The caller holds
   // the node in use.
   template <bool kLeave, class F>
-  bool run_observer_within(const Surroundings& around, ReactiveNode& node, F&& body);
+  bool run_observer_within(const Surroundings& around, ReactiveNode& node, bool owned, F&& body);
   template <bool kLeave, class F>
-  bool run_held(const Surroundings& around, ReactiveNode& node, F&& body);
+  bool run_held(const Surroundings& around, ReactiveNode& node, bool owned, F&& body);
   // A hold (`in_use`) keeps a node in place; ends one hold of `node`, and the
   // last hold of a removed node releases it.
   void drop_hold(ReactiveNode& node) {
@@ -387,20 +431,33 @@ class Runtime {
   bool effect_sources_changed(NodeRef effect);
   void set_clean_unrun(ReactiveNode& effect);
   void run_round(std::uint64_t round);
-  void take_up(const Surroundings& around, ReactiveNode& effect, std::uint64_t round);
+  // `first_take` is the round's `ReactiveNode::round_takes` after an
+  // effect's first take in it.
+  void take_up(const Surroundings& around, ReactiveNode& effect, std::uint64_t first_take);
+  // `take_up` of an effect that is not due (see `ReactiveNode::due`).
+  [[gnu::noinline]] void take_up_other(const Surroundings& around, ReactiveNode& effect,
+                                       std::uint64_t first_take);
+  // Counts a take of the effect in this round; true when it is over the
+  // re-run cap, which then skips it.
+  bool over_cap(const Surroundings& around, ReactiveNode& effect, std::uint64_t first_take);
+  // `over_cap` of a take after the first in the round; out of line, so that
+  // the first take compares and stores the word alone.
+  [[gnu::noinline]] bool over_cap_again(const Surroundings& around, ReactiveNode& effect);
   // An effect taken up more often in this round than the re-run cap allows.
   [[gnu::noinline]] void skip_over_cap(ReactiveNode& effect);
   void sort_in_drain_order(EffectQueue& effects);
   void run_turn_end_hooks();
   void remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard);
 
+  // The cell of every node without a value, held until the nodes are gone.
+  Rc<ValueCell> no_value_ = make_rc<ValueCell>(type_id<NoValue>());
   PagedArena<ReactiveNode> nodes_;
   orv::GenArena<ScopeData> scopes_;
-  // The observer stack. Its top is `observer_`: the running memo or effect,
-  // `id_observer_` for an id pushed from outside (looked up on use), or
-  // `no_observer_` for the empty observer and an empty stack. A run keeps the
-  // observer it replaces on the call stack; a region pushed from outside keeps
-  // it here.
+  // The observer stack. Its top is `detail::t_observer`: the running memo
+  // or effect, `id_observer_` for an id pushed from outside (looked up on
+  // use), or `no_observer_` for the empty observer and an empty stack. A run
+  // keeps the observer it replaces on the call stack; a region pushed from
+  // outside keeps it here.
   struct Observer {
     ReactiveId id;
     ReactiveNode* below;
@@ -408,7 +465,6 @@ class Runtime {
   std::vector<Observer> observers_;
   // `observers_.size()`, kept apart: every run compares it.
   std::size_t pushed_ = 0;
-  ReactiveNode* observer_ = &no_observer_;
   // Never linked: their empty source lists send every read to `link_read`,
   // so that a tracked read needs no test for the case without observer.
   ReactiveNode id_observer_;
@@ -492,7 +548,7 @@ class Runtime {
 };
 
 namespace detail {
-inline thread_local Runtime* t_runtime = nullptr;
+ORV_REACTIVE_THREAD_SLOT inline thread_local Runtime* t_runtime = nullptr;
 }  // namespace detail
 
 inline Runtime& Runtime::current() {

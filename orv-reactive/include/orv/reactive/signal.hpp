@@ -74,8 +74,8 @@ class Signal {
     if constexpr (std::is_trivially_copyable_v<T>) {
       // Copying the value runs no code that could replace or drop the cell,
       // so the read needs neither a reference to it nor a read hold.
-      ValueCell* cell = Runtime::current().read_value(id_);
-      const T* value = cell_value<T>(cell);
+      ValueCell* cell = Runtime::thread_read_value(id_);
+      const T* value = cell_value<T>(*cell);
       if (!value) [[unlikely]]
         detail::fault_signal_read(cell, created_at_);
       return *value;

@@ -48,6 +48,12 @@ class TypedCell final : public ValueCell {
   T value;
 };
 
+// The type of the cell that a runtime gives every node without a value and
+// answers for a node that is gone: a typed read then makes one test, of the
+// type, and none for a missing cell.
+struct NoValue {};
+inline bool holds_no_value(const ValueCell& cell) { return cell.type() == type_id<NoValue>(); }
+
 // The cell's value as T when the stored type is T, else null.
 template <class T>
 T* cell_value(ValueCell& cell) {
