@@ -223,6 +223,17 @@ Figures FigureBuilder::take(cairo_fill_rule_t rule) {
   return std::move(figures_);
 }
 
+double matrix_scale(const cairo_matrix_t& m) { return std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy); }
+
+std::array<double, 4> device_clip_extents(cairo_t* cr) {
+  std::array<double, 4> e;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_clip_extents(cr, &e[0], &e[1], &e[2], &e[3]);
+  cairo_restore(cr);
+  return e;
+}
+
 bool append_figures(cairo_t* cr, const Figures& figures, double reach, bool open) {
   if (figures.data.empty()) return true;
   cairo_matrix_t m;
@@ -240,12 +251,8 @@ bool append_figures(cairo_t* cr, const Figures& figures, double reach, bool open
     cairo_append_path(cr, &path);
     return true;
   }
-  Box view;
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_clip_extents(cr, &view.x1, &view.y1, &view.x2, &view.y2);
-  cairo_restore(cr);
-  view = view.widened(reach + 1);
+  const auto [x1, y1, x2, y2] = device_clip_extents(cr);
+  const Box view = Box{x1, y1, x2, y2}.widened(reach + 1);
   // A pen that wide cannot be placed; figures wholly outside paint nothing.
   if (!(reach <= kMaxClippedReach) || !bounds.meets(view)) return false;
   GuardClipper clipper(view, open);

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <vector>
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -49,6 +50,12 @@ class FigureBuilder {
   bool in_figure_ = false, any_point_ = false;
   double x_ = 0, y_ = 0, start_x_ = 0, start_y_ = 0;
 };
+
+// How much `m` enlarges lengths at most (its Frobenius norm bounds that).
+double matrix_scale(const cairo_matrix_t& m);
+
+// The extents of what the context can paint, on the device: x1, y1, x2, y2.
+std::array<double, 4> device_clip_extents(cairo_t* cr);
 
 // Appends the figures to the context's path in its current user space.
 // Figures reaching beyond the range Cairo draws faithfully are clipped in

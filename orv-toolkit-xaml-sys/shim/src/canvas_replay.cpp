@@ -42,9 +42,17 @@ bool finite(std::initializer_list<float> values) {
   return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
+// A packed 0xAARRGGBB colour as Cairo's four components.
+struct Rgba {
+  double r, g, b, a;
+};
+Rgba rgba_of(std::uint32_t argb) {
+  return {(argb >> 16 & 0xFF) / 255.0, (argb >> 8 & 0xFF) / 255.0, (argb & 0xFF) / 255.0, (argb >> 24) / 255.0};
+}
+
 void set_color(cairo_t* cr, std::uint32_t argb) {
-  cairo_set_source_rgba(cr, (argb >> 16 & 0xFF) / 255.0, (argb >> 8 & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
-                        (argb >> 24) / 255.0);
+  const Rgba c = rgba_of(argb);
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
 }
 
 // A shape's figures in user space; none for a shape that cannot be drawn.
@@ -210,8 +218,7 @@ bool consumes_text(std::int32_t op, const Record& r) {
 // `device` is the matrix the shape will be drawn through.
 Geometry shape_of(std::int32_t op, const Record& r, std::string_view text, const Matrix& device) {
   const float x = to_f32(r[1]), y = to_f32(r[2]), w = to_f32(r[3]), h = to_f32(r[4]), p5 = to_f32(r[5]);
-  const FigureBuilder b(
-      std::sqrt(device.xx * device.xx + device.xy * device.xy + device.yx * device.yx + device.yy * device.yy));
+  const FigureBuilder b(matrix_scale(device));
   switch (op) {
     case kFillRect: case kStrokeRect: return rectangle(b, x, y, w, h);
     case kFillRoundedRect: case kStrokeRoundedRect: return rounded_rectangle(b, device, x, y, w, h, p5);
@@ -514,9 +521,8 @@ class Replay {
     }
     for (const GradientStop& s : stops_) {
       if (!std::isfinite(s.position)) continue;
-      const std::uint32_t c = s.color;
-      cairo_pattern_add_color_stop_rgba(pattern, std::clamp(double(s.position), 0.0, 1.0), (c >> 16 & 0xFF) / 255.0,
-                                        (c >> 8 & 0xFF) / 255.0, (c & 0xFF) / 255.0, (c >> 24) / 255.0);
+      const Rgba c = rgba_of(s.color);
+      cairo_pattern_add_color_stop_rgba(pattern, std::clamp(double(s.position), 0.0, 1.0), c.r, c.g, c.b, c.a);
     }
     return pattern;
   }
@@ -541,11 +547,7 @@ class Replay {
     const double minor = det / major;
     // Thinner than the device's finest step, the ellipse covers nothing.
     if (!(minor >= 1.0 / 256) || !std::isfinite(squares)) return nullptr;
-    double x1, y1, x2, y2;
-    cairo_save(cr_);
-    cairo_identity_matrix(cr_);
-    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
-    cairo_restore(cr_);
+    const auto [x1, y1, x2, y2] = device_clip_extents(cr_);
     double ox = (x1 + x2) / 2, oy = (y1 + y2) / 2;
     cairo_device_to_user(cr_, &ox, &oy);
     Matrix to_pattern;
@@ -565,9 +567,8 @@ class Replay {
   cairo_pattern_t* outer_stop() const {
     const auto last = std::find_if(stops_.rbegin(), stops_.rend(), [](auto& s) { return std::isfinite(s.position); });
     if (last == stops_.rend()) return cairo_pattern_create_rgba(0, 0, 0, 0);
-    const std::uint32_t c = last->color;
-    return cairo_pattern_create_rgba((c >> 16 & 0xFF) / 255.0, (c >> 8 & 0xFF) / 255.0, (c & 0xFF) / 255.0,
-                                     (c >> 24) / 255.0);
+    const Rgba c = rgba_of(last->color);
+    return cairo_pattern_create_rgba(c.r, c.g, c.b, c.a);
   }
 
   void draw_shape(const Matrix& at, std::int32_t op, const Figures& geometry, const Record& r) {
@@ -612,8 +613,7 @@ class Replay {
     Matrix m;
     cairo_get_matrix(cr_, &m);
     const double miter = stroke_style_ && stroke_style_->join != CAIRO_LINE_JOIN_MITER ? 1 : cairo_get_miter_limit(cr_);
-    return width / 2.0 * std::max(miter, std::numbers::sqrt2) *
-           std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy);
+    return width / 2.0 * std::max(miter, std::numbers::sqrt2) * matrix_scale(m);
   }
 
   void apply_stroke_style(std::int32_t op, float width) {
