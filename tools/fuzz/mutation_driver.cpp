@@ -2,13 +2,16 @@
 // target's seed inputs (bit flips, boundary values in 32-bit fields, insertions,
 // deletions, truncation, splices) and feeds every result to the entry point.
 // Files named on the command line are replayed first, so a crash found by a
-// long libFuzzer run can be checked here.
+// long coverage-guided run can be checked here; with `--runs 0` only they
+// run, which is how such a fuzzer drives this binary (one input per process).
+// `--seeds-to DIR` writes the seed inputs as files, to start such a run from.
 //
-//   orv_fuzz_<target>_driver [--runs N] [--seed S] [file...]
+//   orv_fuzz_<target>_driver [--runs N] [--seed S] [--seeds-to DIR] [file...]
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -66,8 +69,24 @@ Bytes mutate(Bytes input, std::mt19937& random, const std::vector<Bytes>& pool) 
 }
 
 int usage(FILE* to) {
-  std::fputs("usage: orv_fuzz_<target>_driver [--runs N] [--seed S] [file...]\n", to);
+  std::fputs("usage: orv_fuzz_<target>_driver [--runs N] [--seed S] [--seeds-to DIR] [file...]\n", to);
   return to == stdout ? 0 : 2;
+}
+
+int write_seeds(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  int n = 0;
+  for (const Bytes& seed : orv_fuzz_seeds()) {
+    const std::filesystem::path file = folder / ("seed-" + std::to_string(n++));
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+    if (!out) {
+      std::fprintf(stderr, "cannot write %s\n", file.c_str());
+      return 1;
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -83,6 +102,8 @@ int main(int argc, char** argv) {
       const unsigned long value = std::strtoul(argv[++i], &end, 10);
       if (end == argv[i] || *end != '\0') return usage(stderr);
       (arg == "--runs" ? runs : seed) = value;
+    } else if (arg == "--seeds-to" && i + 1 < argc) {
+      return write_seeds(argv[++i]);
     } else if (arg.starts_with("--")) {
       return usage(stderr);
     } else {
@@ -98,6 +119,7 @@ int main(int argc, char** argv) {
     const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   }
+  if (runs == 0) return 0;
   std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
   std::vector<Bytes> pool = orv_fuzz_seeds();
   for (const Bytes& s : pool) LLVMFuzzerTestOneInput(s.data(), s.size());
