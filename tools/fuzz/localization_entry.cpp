@@ -8,7 +8,9 @@
 //     or none;
 //   - dates and times read only in range, and read back from their ISO text;
 //   - formatting numbers and dates of any value, option and locale ends with
-//     text of bounded size.
+//     text of bounded size;
+//   - the pseudo-locale's accents and the removal of isolation marks keep
+//     text UTF-8, and the removal leaves no mark.
 
 #include <algorithm>
 #include <cstdint>
@@ -23,7 +25,9 @@
 
 #include "orv/fluent/parser.hpp"
 #include "orv/localization/catalog.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/localization/fluent_functions.hpp"
+#include "orv/localization/lookup.hpp"
 #include "orv/localization/negotiation.hpp"
 
 namespace {
@@ -108,6 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view line = next_line();
     if (line.empty()) break;
     candidates.emplace_back(line);
+  }
+
+  const std::string accented = pseudo_accent(input);
+  const std::string stripped = strip_bidi_isolates(input);
+  if (stripped.size() > input.size()) fail("removing isolation marks made text longer", input);
+  if (orv::utf8::is_valid(input)) {
+    if (!orv::utf8::is_valid(accented) || !orv::utf8::is_valid(stripped)) fail("text is no longer UTF-8", input);
+    if (stripped.find("\u2068") != std::string::npos || stripped.find("\u2069") != std::string::npos)
+      fail("isolation marks were left in", input);
   }
 
   static const BundleMap core = build_bundles(core_catalogs());
