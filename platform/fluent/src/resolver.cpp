@@ -7,8 +7,10 @@
 namespace orv::fluent {
 namespace {
 
-// Each placeable written counts, nested ones included, so a few messages
-// that reference each other many times cannot expand into gigabytes.
+// Each placeable written counts, nested ones included, and so does each
+// reference resolved to a value (a function's argument, a selector), so a
+// few messages that reference each other many times cannot expand into
+// gigabytes.
 constexpr int kMaxPlaceables = 100;
 
 template <class... F>
@@ -64,13 +66,7 @@ class Resolver {
         out += *text;
         continue;
       }
-      if (++placeables_ > kMaxPlaceables) {
-        dirty_ = true;
-        errors_.push_back({FluentError::Kind::too_many_placeables,
-                           fmt::format("Too many placeables expanded: {}, max allowed is {}",
-                                       placeables_, kMaxPlaceables)});
-        break;
-      }
+      if (!count_placeable()) break;
       const Expression& expression = *std::get<std::unique_ptr<Expression>>(element.content);
       bool wrap = isolate && is_outside_value(expression);
       if (wrap) out += kFirstStrongIsolate;
@@ -96,6 +92,19 @@ class Resolver {
       if (value.is_error() || value.is_none()) out += fallback_text(expression);
       else out += bundle_.format_value(value);
     }
+  }
+
+  // False once the expansion limit is reached: the formatting then stops.
+  bool count_placeable() {
+    if (dirty_) return false;
+    if (++placeables_ > kMaxPlaceables) {
+      dirty_ = true;
+      errors_.push_back({FluentError::Kind::too_many_placeables,
+                         fmt::format("Too many placeables expanded: {}, max allowed is {}",
+                                     placeables_, kMaxPlaceables)});
+      return false;
+    }
+    return true;
   }
 
   const Pattern* message_pattern(const MessageReference& reference) {
@@ -185,7 +194,10 @@ class Resolver {
             [&](const FunctionReference& f) { return call(f); },
             [&](const NestedPlaceable& p) { return resolve(*p.expression); },
             [&](const auto&) {
-              // References and selects resolve to the text they write.
+              // References and selects resolve to the text they write. Each
+              // counts as an expansion: a call may pass the same long message
+              // thousands of times, and every argument holds its own copy.
+              if (!count_placeable()) return FluentValue::error();
               std::string text;
               write_expression(text, expression);
               return FluentValue(std::move(text));

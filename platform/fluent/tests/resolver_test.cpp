@@ -244,6 +244,25 @@ TEST(FluentResolver, CapsPlaceableExpansion) {
   EXPECT_EQ(out.errors.back().kind, FluentError::Kind::too_many_placeables);
 }
 
+TEST(FluentResolver, CapsReferencesPassedAsArguments) {
+  // One placeable, but a call that copies a long message thousands of times
+  // into its arguments: unchecked, the arguments alone hold 20 MB.
+  std::string ftl = "long = " + std::string(1000, 'x') + "\nm = { TOTAL(";
+  for (int i = 0; i < 20000; ++i) ftl += "long, ";
+  ftl += ") }\n";
+  Bundle bundle = make_bundle("en", ftl);
+  std::size_t passed = 0;
+  bundle.add_function("TOTAL", [&](std::span<const FluentValue> positional, const FluentArgs&) {
+    for (const FluentValue& value : positional)
+      if (const std::string* text = value.as_string()) passed += text->size();
+    return FluentValue(static_cast<double>(passed));
+  });
+  Formatted out = format(bundle, "m");
+  EXPECT_LE(passed, 100u * 1000u);
+  ASSERT_FALSE(out.errors.empty());
+  EXPECT_EQ(out.errors.back().kind, FluentError::Kind::too_many_placeables);
+}
+
 TEST(FluentResolver, MemoRefusesReentrantUse) {
   Bundle bundle = make_bundle("en", "m = { $n }\n");
   bundle.set_value_formatter([&](const FluentValue& value, Memo& memo) -> std::optional<std::string> {

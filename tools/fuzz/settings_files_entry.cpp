@@ -1,0 +1,158 @@
+// Fuzz entry for the two files the application keeps in the per-user
+// configuration directory and reads back at every start: the preferences
+// store and the remembered window frames. Both may have been edited by hand,
+// cut short by a full disk or written by another version. The input is
+// written as each file and read through the public entry points. Properties:
+//   - reading never fails on content: a file that is not UTF-8 reads as
+//     nothing and stays as it is;
+//   - what was read saves and reads back to the same entries, and a save of
+//     one more entry keeps every other one;
+//   - every frame line that reads as an entry writes and reads back to the
+//     same frame, and saving a frame keeps the lines of other windows.
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orv/base/log.hpp"
+#include "orv/base/utf8.hpp"
+#include "orv/core/frames/window_frames.hpp"
+#include "orv/preferences/store.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace prefs = orv_part_preferences;
+namespace frames = orv_core::frames;
+
+std::string_view current_input;
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "%s, for the file:\n", what);
+  std::fwrite(current_input.data(), 1, current_input.size(), stderr);
+  std::fputc('\n', stderr);
+  std::abort();
+}
+
+// Refusals to overwrite an unreadable file are expected here by the
+// thousand; they are checked, not read.
+struct QuietLogger final : orv::log::Logger {
+  bool enabled(orv::log::Level, std::string_view) const override { return false; }
+  void write(const orv::log::Record&) override {}
+};
+
+// One private directory for the whole run, removed at exit.
+const fs::path& folder() {
+  static const fs::path dir = [] {
+    std::string pattern = (fs::temp_directory_path() / "orv-fuzz-settings-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) fail("cannot make a temporary directory");
+    ::setenv("ORV_PREFS_DIR", pattern.c_str(), 1);
+    ::setenv("ORV_APP_ID", "fuzz.settings", 1);
+    orv::log::set_logger(std::make_shared<QuietLogger>());
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    });
+    return fs::path(pattern);
+  }();
+  return dir;
+}
+
+void write_file(const fs::path& file, std::string_view text) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void check_preferences(std::string_view text) {
+  const fs::path store = folder() / "fuzz.settings.store";
+  write_file(store, text);
+  const prefs::PrefsMap loaded = prefs::prefs_load();
+  if (!orv::utf8::is_valid(text)) {
+    if (!loaded.empty()) fail("a store that is not UTF-8 gave entries");
+    if (prefs::prefs_set("added", "1")) fail("a store that is not UTF-8 was overwritten");
+    if (read_file(store) != text) fail("a store that is not UTF-8 was changed");
+    return;
+  }
+  for (const auto& [key, value] : loaded)
+    if (prefs::prefs_unescape(prefs::prefs_escape(key)) != key || prefs::prefs_unescape(prefs::prefs_escape(value)) != value)
+      fail("an entry does not survive escaping");
+  if (!prefs::prefs_save(loaded)) fail("entries that were read cannot be saved");
+  if (prefs::prefs_load() != loaded) fail("saved entries read back differently");
+  if (!prefs::prefs_set("added=\n\\", "value\r")) fail("an entry cannot be added");
+  prefs::PrefsMap expected = loaded;
+  expected.insert_or_assign("added=\n\\", "value\r");
+  if (prefs::prefs_load() != expected) fail("adding an entry changed the others");
+}
+
+void check_frames(std::string_view text) {
+  const fs::path file = folder() / std::string(frames::kFramesFileName);
+  write_file(file, text);
+  const auto lines = frames::read_frame_lines(file);
+  if (!lines) {
+    if (orv::utf8::is_valid(text)) fail("a UTF-8 frames file is unreadable");
+    frames::save_window_frame_to(file, "main", {1, 2, 3, 4, false});
+    if (read_file(file) != text) fail("a frames file that is not UTF-8 was changed");
+    return;
+  }
+  if (!orv::utf8::is_valid(text)) fail("a frames file that is not UTF-8 was read");
+  std::string first_key;
+  for (const std::string& line : *lines) {
+    const auto entry = frames::parse_frame_line(line);
+    if (!entry) continue;
+    if (first_key.empty() && frames::is_storable_key(entry->key)) first_key = entry->key;
+    const std::string written = frames::format_frame_line(entry->key, entry->frame);
+    const auto again = frames::parse_frame_line(written);
+    if (!again || again->key != entry->key || again->frame != entry->frame)
+      fail("a frame does not read back as it was written");
+  }
+  const frames::WindowFrame frame{-10.5, 20, 1040, 860, true};
+  const std::string key = first_key.empty() ? "main" : first_key;
+  std::vector<std::string> others = frames::keep_other_window_lines(*lines, key);
+  // A carriage return is dropped only before a line feed, and a rewrite ends
+  // every line with one: a last line "...\r" without a line feed is the one
+  // text a save cannot keep as it was.
+  if (!text.ends_with('\n') && !others.empty() && others.back().ends_with('\r') &&
+      text.ends_with(others.back()))
+    others.back().pop_back();
+  frames::save_window_frame_to(file, key, frame);
+  if (frames::load_window_frame_from(file, key) != frame) fail("a saved frame does not load");
+  auto after = frames::read_frame_lines(file);
+  if (!after || after->empty() || after->back() != frames::format_frame_line(key, frame))
+    fail("a saved frame is not the file's last line");
+  after->pop_back();
+  if (*after != others) fail("saving a frame changed the lines of other windows");
+}
+
+std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
+  return {
+      bytes("locale=fr\ntheme=dark\nlast\\etrip=kyoto\\n5 days\r\n"),
+      bytes("a\\\\b=c\\\nempty=\n=no key\nnoequals\n\n"),
+      bytes("main\t120\t80\t1040\t860\t0\nprefs\t-1920.5\t0\t480\t640\t1\n"),
+      bytes("main\t+1e3\t1E-2\t0.5\t7\t\textra\nbroken\t1\t2\n\r\nmain\t1\t2\t3\t4\t1\r\n"),
+      bytes("caf\xC3\xA9\t0\t0\t1\t1\t0\n# hand-written\nkey=value"),
+  };
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  current_input = text;
+  check_preferences(text);
+  check_frames(text);
+  return 0;
+}
