@@ -1,0 +1,88 @@
+// Fuzz entry for the answers to an archive's byte-range requests. The input
+// is four lines and a body: the HTTP status, the Content-Range header ("-"
+// for none), the offset and the length asked for. Whatever is accepted is
+// exactly the asked bytes of the body, short only where a small file ends
+// within the first read. The second line is also read as a Range request
+// over the body: what a local server would answer for it must be accepted
+// for the very bytes it names.
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orv/piece_map/source/range_reader.hpp"
+
+namespace {
+
+namespace src = orv_piece_map::source;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::uint64_t number_of(std::string_view text) {
+  std::uint64_t value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// The next line of `text`, taken off it; none when no newline is left.
+std::optional<std::string_view> take_line(std::string_view& text) {
+  const std::size_t end = text.find('\n');
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string_view line = text.substr(0, end);
+  text.remove_prefix(end + 1);
+  return line;
+}
+
+void check_answer(std::uint16_t status, const std::optional<std::string>& content_range, std::span<const std::uint8_t> body,
+                  std::uint64_t offset, std::uint64_t length) {
+  const auto bytes = src::range_bytes(status, content_range, body, "https://tiles.example/a.pmtiles?key=secret", offset, length);
+  if (!bytes) {
+    if (bytes.error().to_string().empty() || bytes.error().to_string().find("secret") != std::string::npos) std::abort();
+    return;
+  }
+  const std::uint64_t start = status == 200 ? offset : 0;
+  if (bytes->size() > length || start + bytes->size() > body.size()) std::abort();
+  if (bytes->size() < length && offset + length > src::kFirstReadLength) std::abort();
+  if (!std::equal(bytes->begin(), bytes->end(), body.begin() + static_cast<std::ptrdiff_t>(start))) std::abort();
+}
+
+}  // namespace
+
+std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
+  return {
+      bytes_of("206\nbytes 0-3/10\n0\n4\nPMTi"),
+      bytes_of("206\nbytes 16384-16399/99999\n16384\n16\n0123456789abcdef"),
+      bytes_of("206\n-\n5\n3\nabc"),
+      bytes_of("200\n-\n2\n4\n0123456789"),
+      bytes_of("200\nbytes=2-5\n2\n4\n0123456789"),
+      bytes_of("206\nbytes 2-5/*\n2\n4\n2345"),
+      bytes_of("206\nbytes=0-18446744073709551615\n18446744073709551615\n1\n"),
+      bytes_of("404\n-\n0\n16384\nnot found"),
+  };
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  const auto status = take_line(text), header = take_line(text), offset = take_line(text), length = take_line(text);
+  if (!length) return 0;
+  const std::span<const std::uint8_t> body(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  const std::optional<std::string> content_range =
+      *header == "-" ? std::nullopt : std::optional<std::string>(std::string(*header));
+  check_answer(static_cast<std::uint16_t>(number_of(*status)), content_range, body, number_of(*offset), number_of(*length));
+
+  if (const auto slice = src::requested_slice(*header, body.size())) {
+    if (slice->first >= slice->end || slice->end > body.size()) std::abort();
+    const auto part = body.subspan(slice->first, slice->end - slice->first);
+    const auto bytes = src::range_bytes(206, src::content_range_of(*slice, body.size()), part, "https://tiles.example/a",
+                                        slice->first, slice->end - slice->first);
+    if (!bytes || !std::ranges::equal(*bytes, part)) std::abort();
+  }
+  return 0;
+}
