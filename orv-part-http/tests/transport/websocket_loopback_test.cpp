@@ -325,6 +325,29 @@ TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {
   EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::connect_failed());
 }
 
+TEST_F(WebSocketLoopbackTest, BytesAfterThePeersCloseAreNotRead) {
+  // The close ends what the peer sends: a malformed frame behind it, even in
+  // the same packet, must not keep us from answering the close.
+  ServerProcess server;
+  start_websocket_server(server, false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/", sink);
+  Completions done;
+  handle->send(client::WsText{"close-junk"}, done.next());
+  ASSERT_TRUE(sink->wait_end());
+  EXPECT_FALSE(sink->first<client::WsError>());
+  const auto closed = sink->first<client::WsClosed>();
+  ASSERT_TRUE(closed) << "no Closed event";
+  EXPECT_EQ(closed->code, 4000);
+  EXPECT_EQ(closed->reason, "done");
+  std::string answered;
+  for (int attempt = 0; attempt < 40 && answered != "text:4000"; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    answered = last_close(server);
+  }
+  EXPECT_EQ(answered, "text:4000");
+}
+
 TEST_F(WebSocketLoopbackTest, TheClientIdentityIsPresentedToo) {
   ServerProcess server;
   start_websocket_server(server, true, true);

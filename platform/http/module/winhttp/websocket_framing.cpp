@@ -94,6 +94,12 @@ void WebSocketFraming::answer_ping(std::string_view payload) {
 bool WebSocketFraming::process_input(std::vector<Notice>& notices) {
   for (;;) {
     if (!frame_open) {
+      // The peer's close is the last frame it sends: whatever follows is
+      // not read, so that it cannot break the closing handshake.
+      if (close_received) {
+        input.clear();
+        return true;
+      }
       if (input.size() < 2) return true;
       const auto b0 = static_cast<unsigned char>(input[0]);
       const auto b1 = static_cast<unsigned char>(input[1]);
