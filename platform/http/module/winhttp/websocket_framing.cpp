@@ -92,39 +92,48 @@ void WebSocketFraming::answer_ping(std::string_view payload) {
 }
 
 bool WebSocketFraming::process_input(std::vector<Notice>& notices) {
+  // The frames taken leave the buffer in one step: erasing each on its own
+  // made a run of small frames cost time quadratic in the bytes buffered.
+  std::string_view rest = input;
+  const bool ok = read_frames(rest, notices);
+  input.erase(0, input.size() - rest.size());
+  return ok;
+}
+
+bool WebSocketFraming::read_frames(std::string_view& rest, std::vector<Notice>& notices) {
   for (;;) {
     if (!frame_open) {
       // The peer's close is the last frame it sends: whatever follows is
       // not read, so that it cannot break the closing handshake.
       if (close_received) {
-        input.clear();
+        rest = {};
         return true;
       }
-      if (input.size() < 2) return true;
-      const auto b0 = static_cast<unsigned char>(input[0]);
-      const auto b1 = static_cast<unsigned char>(input[1]);
+      if (rest.size() < 2) return true;
+      const auto b0 = static_cast<unsigned char>(rest[0]);
+      const auto b1 = static_cast<unsigned char>(rest[1]);
       if ((b0 & 0x70) != 0 || (b1 & 0x80) != 0) return false;  // reserved bits, masked by the server
       const int opcode = b0 & 0x0F;
       const bool fin = (b0 & 0x80) != 0;
       std::size_t header = 2;
       std::uint64_t length = b1 & 0x7F;
       if (length == 126) {
-        if (input.size() < 4) return true;
-        length = (static_cast<std::uint64_t>(static_cast<unsigned char>(input[2])) << 8) |
-                 static_cast<unsigned char>(input[3]);
+        if (rest.size() < 4) return true;
+        length = (static_cast<std::uint64_t>(static_cast<unsigned char>(rest[2])) << 8) |
+                 static_cast<unsigned char>(rest[3]);
         header = 4;
       } else if (length == 127) {
-        if (input.size() < 10) return true;
+        if (rest.size() < 10) return true;
         length = 0;
-        for (int i = 2; i < 10; ++i) length = (length << 8) | static_cast<unsigned char>(input[i]);
+        for (int i = 2; i < 10; ++i) length = (length << 8) | static_cast<unsigned char>(rest[i]);
         if (length >> 63) return false;
         header = 10;
       }
       if (opcode >= 8) {
         if (!fin || length > 125 || (opcode != 8 && opcode != 9 && opcode != 10)) return false;
-        if (input.size() < header + length) return true;
-        const std::string payload = input.substr(header, length);
-        input.erase(0, header + length);
+        if (rest.size() < header + length) return true;
+        const std::string payload(rest.substr(header, length));
+        rest.remove_prefix(header + length);
         if (opcode == 9 && !close_queued) answer_ping(payload);
         if (opcode == 8 && !close_received) {
           if (payload.size() == 1) return false;
@@ -147,7 +156,7 @@ bool WebSocketFraming::process_input(std::vector<Notice>& notices) {
       }
       if (opcode == 0 ? !in_message : (opcode != 1 && opcode != 2) || in_message) return false;
       if (opcode != 0) message_text = opcode == 1;
-      input.erase(0, header);
+      rest.remove_prefix(header);
       frame_open = true;
       frame_fin = fin;
       frame_remaining = length;
@@ -155,19 +164,19 @@ bool WebSocketFraming::process_input(std::vector<Notice>& notices) {
     }
     if (close_sent && !close_received) {
       // Draining after our close: data is discarded.
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frame_remaining, input.size()));
-      input.erase(0, n);
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frame_remaining, rest.size()));
+      rest.remove_prefix(n);
       frame_remaining -= n;
       if (frame_remaining == 0) frame_open = false;
-      if (input.empty()) return true;
+      if (rest.empty()) return true;
       continue;
     }
     if (!receive_outstanding) return true;
-    if (frame_remaining > 0 && input.empty()) return true;
+    if (frame_remaining > 0 && rest.empty()) return true;
     const std::size_t n = static_cast<std::size_t>(
-        std::min<std::uint64_t>({frame_remaining, input.size(), receive_capacity}));
-    std::memcpy(receive_target, input.data(), n);
-    input.erase(0, n);
+        std::min<std::uint64_t>({frame_remaining, rest.size(), receive_capacity}));
+    std::memcpy(receive_target, rest.data(), n);
+    rest.remove_prefix(n);
     frame_remaining -= n;
     const bool message_ends = frame_remaining == 0 && frame_fin;
     if (frame_remaining == 0) frame_open = false;

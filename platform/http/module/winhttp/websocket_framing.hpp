@@ -69,6 +69,9 @@ struct WebSocketFraming {
   // protocol error of the peer.
   bool process_input(std::vector<Notice>& notices);
   static Notice read_notice(DWORD bytes, WINHTTP_WEB_SOCKET_BUFFER_TYPE type);
+  // process_input's work on the bytes not yet taken, `rest`, a view of the
+  // input that it advances past what it takes.
+  bool read_frames(std::string_view& rest, std::vector<Notice>& notices);
   // Both closes are through: the closing notice, once.
   void finish(std::vector<Notice>& notices);
 };
