@@ -181,6 +181,18 @@ class WebSocketLoopbackTest : public LoopbackTest {
     return messages.empty() ? "" : text_of(messages.front());
   }
 
+  // The server notes our answering close when its closing handshake ends,
+  // which may be a moment after our Closed event: ask until it says
+  // `expected` or a couple of seconds pass, and give what it said last.
+  std::string answered_close(const ServerProcess& server, const std::string& expected) {
+    std::string answered = last_close(server);
+    for (int attempt = 1; attempt < 40 && answered != expected; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      answered = last_close(server);
+    }
+    return answered;
+  }
+
   std::shared_ptr<WinHttpTransport> transport_ = WinHttpTransport::create(client::TransportSettings{});
 };
 
@@ -245,14 +257,7 @@ TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
     ASSERT_TRUE(closed) << "no Closed event";
     EXPECT_EQ(closed->code, c.code);
     EXPECT_EQ(closed->reason, c.reason);
-    // The server notes our answer when its closing handshake ends, which
-    // may be a moment after our Closed event.
-    std::string answered;
-    for (int attempt = 0; attempt < 40 && answered != c.answered; ++attempt) {
-      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      answered = last_close(server);
-    }
-    EXPECT_EQ(answered, c.answered);
+    EXPECT_EQ(answered_close(server, c.answered), c.answered);
   }
 }
 
@@ -340,12 +345,7 @@ TEST_F(WebSocketLoopbackTest, BytesAfterThePeersCloseAreNotRead) {
   ASSERT_TRUE(closed) << "no Closed event";
   EXPECT_EQ(closed->code, 4000);
   EXPECT_EQ(closed->reason, "done");
-  std::string answered;
-  for (int attempt = 0; attempt < 40 && answered != "text:4000"; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    answered = last_close(server);
-  }
-  EXPECT_EQ(answered, "text:4000");
+  EXPECT_EQ(answered_close(server, "text:4000"), "text:4000");
 }
 
 TEST_F(WebSocketLoopbackTest, TheClientIdentityIsPresentedToo) {
