@@ -58,6 +58,10 @@ bool is_ip_literal(std::string_view host) {
          std::all_of(host.begin(), host.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
+bool is_sendable_cookie_text(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 bool is_secure_scheme(std::string_view scheme) { return scheme == "https" || scheme == "wss"; }
 
 bool domain_matches(std::string_view host, std::string_view domain) {
@@ -74,7 +78,11 @@ std::optional<Cookie> parse_set_cookie(const orv_url::Url& url, std::string_view
   Cookie cookie;
   cookie.name = text::trim(pair.substr(0, equals));
   cookie.value = text::trim(pair.substr(equals + 1));
-  if (cookie.name.empty()) return std::nullopt;
+  // Kept, such a cookie would make every later request to its site fail,
+  // since no request may carry it.
+  if (cookie.name.empty() || !is_sendable_cookie_text(cookie.name) || !is_sendable_cookie_text(cookie.value)) {
+    return std::nullopt;
+  }
 
   const std::string host = text::ascii_lower(url.host_text());
   if (!url.host() || host.empty()) return std::nullopt;

@@ -35,7 +35,11 @@ std::optional<Cookie> parse_line(std::string_view line, WallTime now) {
   cookie.value = fields[1];
   cookie.domain = fields[2];
   cookie.path = fields[3];
-  if (cookie.name.empty() || cookie.domain.empty() || !cookie.path.starts_with('/')) {
+  // Lines the jar would never write: a cookie no request can carry, or one
+  // the next save would leave out.
+  if (cookie.name.empty() || cookie.domain.empty() || !cookie.path.starts_with('/') ||
+      !is_sendable_cookie_text(cookie.name) || !is_sendable_cookie_text(cookie.value) ||
+      has_line_breaking_byte(cookie.domain) || has_line_breaking_byte(cookie.path)) {
     return std::nullopt;
   }
   std::int64_t seconds = 0;

@@ -334,6 +334,9 @@ TEST_F(CookieJarFile, SkipsMalformedLinesAndRefusesAnUnreadableFile) {
                       << "path\t1\th.example\tnoslash\t3155760000\t\n"
                       << "old\t1\th.example\t/\t10\t\n"
                       << "num\t1\th.example\t/\t12ab\t\n"
+                      << "cr\t1\r2\th.example\t/\t3155760000\t\n"
+                      << "crpath\t1\th.example\t/\r\t3155760000\t\n"
+                      << std::string_view("nul\t1\0""2\th.example\t/\t3155760000\t\n", 32)
                       << "\n";
   auto jar = CookieJar::open(path);
   ASSERT_TRUE(jar);

@@ -52,6 +52,20 @@ TEST(SetCookie, IgnoresValuesWithoutAUsablePairOrHost) {
   EXPECT_FALSE(parse_set_cookie(url("file:///tmp/x"), "a=b", kNow));
 }
 
+TEST(SetCookie, IgnoresNamesAndValuesNoRequestCanCarry) {
+  // A response head is split at line feeds only, so a lone CR or a NUL
+  // reaches the value; a cookie holding one would break every request.
+  constexpr std::string_view kUnsendable[] = {
+      std::string_view("a=b\rc", 5), std::string_view("a=b\0c", 5), std::string_view("a\0=b", 4),
+      std::string_view("a\rx=b", 5),  std::string_view("a=b\nc", 5),
+  };
+  for (std::string_view text : kUnsendable) {
+    EXPECT_FALSE(parse_set_cookie(url("http://a.example/"), text, kNow)) << text;
+  }
+  // Other controls and a CR among the attributes leave the cookie usable.
+  EXPECT_TRUE(parse_set_cookie(url("http://a.example/"), "a=b\tc\x01; Path=/x\ry", kNow));
+}
+
 TEST(SetCookie, KeepsNameAndValueAsReceivedAndTakesTheDefaultPath) {
   auto cookie = parse_set_cookie(url("http://Shop.Example/a/b/c?q"), " Sid = \"x=y\" ; HttpOnly", kNow);
   ASSERT_TRUE(cookie);

@@ -181,6 +181,18 @@ class WebSocketLoopbackTest : public LoopbackTest {
     return messages.empty() ? "" : text_of(messages.front());
   }
 
+  // The server notes our answering close when its closing handshake ends,
+  // which may be a moment after our Closed event: ask until it says
+  // `expected` or a couple of seconds pass, and give what it said last.
+  std::string answered_close(const ServerProcess& server, const std::string& expected) {
+    std::string answered = last_close(server);
+    for (int attempt = 1; attempt < 40 && answered != expected; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      answered = last_close(server);
+    }
+    return answered;
+  }
+
   std::shared_ptr<WinHttpTransport> transport_ = WinHttpTransport::create(client::TransportSettings{});
 };
 
@@ -245,14 +257,7 @@ TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
     ASSERT_TRUE(closed) << "no Closed event";
     EXPECT_EQ(closed->code, c.code);
     EXPECT_EQ(closed->reason, c.reason);
-    // The server notes our answer when its closing handshake ends, which
-    // may be a moment after our Closed event.
-    std::string answered;
-    for (int attempt = 0; attempt < 40 && answered != c.answered; ++attempt) {
-      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      answered = last_close(server);
-    }
-    EXPECT_EQ(answered, c.answered);
+    EXPECT_EQ(answered_close(server, c.answered), c.answered);
   }
 }
 
@@ -323,6 +328,24 @@ TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {
   handle->send(client::WsText{"bad-frame"}, done.next());
   ASSERT_TRUE(sink->wait_end());
   EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::connect_failed());
+}
+
+TEST_F(WebSocketLoopbackTest, BytesAfterThePeersCloseAreNotRead) {
+  // The close ends what the peer sends: a malformed frame behind it, even in
+  // the same packet, must not keep us from answering the close.
+  ServerProcess server;
+  start_websocket_server(server, false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/", sink);
+  Completions done;
+  handle->send(client::WsText{"close-junk"}, done.next());
+  ASSERT_TRUE(sink->wait_end());
+  EXPECT_FALSE(sink->first<client::WsError>());
+  const auto closed = sink->first<client::WsClosed>();
+  ASSERT_TRUE(closed) << "no Closed event";
+  EXPECT_EQ(closed->code, 4000);
+  EXPECT_EQ(closed->reason, "done");
+  EXPECT_EQ(answered_close(server, "text:4000"), "text:4000");
 }
 
 TEST_F(WebSocketLoopbackTest, TheClientIdentityIsPresentedToo) {

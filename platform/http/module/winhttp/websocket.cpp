@@ -11,10 +11,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
-#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
-#include <openssl/sha.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
@@ -30,26 +28,15 @@
 #include <thread>
 
 #include "engine.hpp"
+#include "websocket_framing.hpp"
 
 namespace orv_winhttp_module {
 
 namespace {
 constexpr std::size_t kMaxHead = 64 * 1024;
-constexpr std::size_t kMaxReason = 123;
-
-struct OutFrame {
-  std::string bytes;
-  std::size_t offset = 0;
-  bool completes_send = false;
-  DWORD payload_length = 0;
-  bool is_close = false;
-  bool is_pong = false;
-};
-
-enum class Failure : DWORD {};
 }  // namespace
 
-struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
+struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebSocketConnection> {
   ~WebSocketConnection() {
     if (ssl) SSL_free(ssl);
     if (context) SSL_CTX_free(context);
@@ -73,12 +60,6 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
   int fd = -1;
   SSL_CTX* context = nullptr;
   SSL* ssl = nullptr;
-  std::string input;
-  std::uint64_t frame_remaining = 0;
-  bool frame_open = false;
-  bool frame_fin = false;
-  bool in_message = false;
-  bool message_text = false;
 
   bool certificate_asked_without_one = false;
 
@@ -90,20 +71,9 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
   bool receive_called = false;
   bool upgraded = false;
   long status = 0;
-  bool receive_outstanding = false;
   bool receive_unfinished = false;
   bool send_unfinished = false;
-  void* receive_target = nullptr;
-  DWORD receive_capacity = 0;
-  std::deque<OutFrame> out;
   bool sending_fragments = false;
-  bool close_queued = false;
-  bool close_sent = false;
-  bool close_received = false;
-  bool close_unreported = false;  // received while no receive was outstanding
-  bool finished = false;
-  USHORT close_status = 1005;
-  std::string close_reason;
 
   void wake() {
     const std::uint64_t one = 1;
@@ -260,34 +230,11 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
     return true;
   }
 
-  static std::string base64(const unsigned char* data, int length) {
-    std::string out(4 * ((length + 2) / 3), '\0');
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, length);
-    return out;
-  }
-
-  static bool header_value(std::string_view head, std::string_view name, std::string& value) {
-    std::size_t at = 0;
-    while ((at = head.find("\r\n", at)) != std::string_view::npos) {
-      at += 2;
-      const std::string_view line = head.substr(at, head.find("\r\n", at) - at);
-      if (line.size() > name.size() && line[name.size()] == ':' &&
-          strncasecmp(line.data(), name.data(), name.size()) == 0) {
-        std::string_view v = line.substr(name.size() + 1);
-        while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-        while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-        value.assign(v);
-        return true;
-      }
-    }
-    return false;
-  }
-
   // Sends the upgrade and reads the answer's head: 0 or an error code.
   DWORD upgrade(Request& request) {
     unsigned char nonce[16];
     RAND_bytes(nonce, sizeof nonce);
-    const std::string key = base64(nonce, sizeof nonce);
+    const std::string key = base64_text(nonce, sizeof nonce);
     std::string text = "GET " + path + " HTTP/1.1\r\nHost: " + host + ":" + std::to_string(port) +
                        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key +
                        "\r\nSec-WebSocket-Version: 13\r\n" + header_text + "\r\n";
@@ -307,18 +254,9 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
     }
     const std::string head = input.substr(0, end + 4);
     input.erase(0, end + 4);
-    if (!head.starts_with("HTTP/1.1 ") && !head.starts_with("HTTP/1.0 ")) return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
-    const long code = std::strtol(head.c_str() + 9, nullptr, 10);
-    if (code == 101) {
-      // A server that did not read our key has not agreed to speak WebSocket.
-      unsigned char digest[SHA_DIGEST_LENGTH];
-      const std::string proof = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-      SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
-      std::string accept;
-      if (!header_value(head, "Sec-WebSocket-Accept", accept) || accept != base64(digest, sizeof digest)) {
-        return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
-      }
-    }
+    const auto answered = upgrade_answer_status(head, key);
+    if (!answered) return answered.error();
+    const long code = *answered;
     {
       std::lock_guard lock(mutex);
       status = code;
@@ -329,150 +267,6 @@ struct WebSocketConnection : std::enable_shared_from_this<WebSocketConnection> {
     request.headers_complete = true;
     request.http_version = 2;
     return 0;
-  }
-
-  // ---- framing ----
-
-  static std::string frame(int opcode, bool fin, std::string_view payload) {
-    std::string out;
-    out.push_back(static_cast<char>((fin ? 0x80 : 0) | opcode));
-    const std::size_t n = payload.size();
-    if (n < 126) {
-      out.push_back(static_cast<char>(0x80 | n));
-    } else if (n <= 0xFFFF) {
-      out.push_back(static_cast<char>(0x80 | 126));
-      out.push_back(static_cast<char>(n >> 8));
-      out.push_back(static_cast<char>(n));
-    } else {
-      out.push_back(static_cast<char>(0x80 | 127));
-      for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>(static_cast<std::uint64_t>(n) >> shift));
-    }
-    unsigned char mask[4];
-    RAND_bytes(mask, sizeof mask);
-    out.append(reinterpret_cast<const char*>(mask), 4);
-    const std::size_t start = out.size();
-    out.append(payload);
-    for (std::size_t i = 0; i < n; ++i) out[start + i] = static_cast<char>(out[start + i] ^ mask[i % 4]);
-    return out;
-  }
-
-  // A pong not yet begun answers the newest ping in place of the older
-  // ones, so that a peer that pings without reading our answers cannot
-  // make them pile up here.
-  void answer_ping(std::string_view payload) {
-    for (OutFrame& queued : out) {
-      if (queued.is_pong && queued.offset == 0) {
-        queued.bytes = frame(10, true, payload);
-        return;
-      }
-    }
-    out.push_back({frame(10, true, payload), 0, false, 0, false, true});
-  }
-
-  // Parses what the input holds; under the lock. False on a protocol error.
-  bool process_input(std::vector<Notice>& notices) {
-    for (;;) {
-      if (!frame_open) {
-        if (input.size() < 2) return true;
-        const auto b0 = static_cast<unsigned char>(input[0]);
-        const auto b1 = static_cast<unsigned char>(input[1]);
-        if ((b0 & 0x70) != 0 || (b1 & 0x80) != 0) return false;  // reserved bits, masked by the server
-        const int opcode = b0 & 0x0F;
-        const bool fin = (b0 & 0x80) != 0;
-        std::size_t header = 2;
-        std::uint64_t length = b1 & 0x7F;
-        if (length == 126) {
-          if (input.size() < 4) return true;
-          length = (static_cast<std::uint64_t>(static_cast<unsigned char>(input[2])) << 8) |
-                   static_cast<unsigned char>(input[3]);
-          header = 4;
-        } else if (length == 127) {
-          if (input.size() < 10) return true;
-          length = 0;
-          for (int i = 2; i < 10; ++i) length = (length << 8) | static_cast<unsigned char>(input[i]);
-          if (length >> 63) return false;
-          header = 10;
-        }
-        if (opcode >= 8) {
-          if (!fin || length > 125 || (opcode != 8 && opcode != 9 && opcode != 10)) return false;
-          if (input.size() < header + length) return true;
-          const std::string payload = input.substr(header, length);
-          input.erase(0, header + length);
-          if (opcode == 9 && !close_queued) answer_ping(payload);
-          if (opcode == 8 && !close_received) {
-            if (payload.size() == 1) return false;
-            close_received = true;
-            if (payload.size() >= 2) {
-              close_status = static_cast<USHORT>((static_cast<unsigned char>(payload[0]) << 8) |
-                                                 static_cast<unsigned char>(payload[1]));
-              close_reason = payload.substr(2);
-            }
-            if (close_sent) {
-              finish(notices);
-            } else if (receive_outstanding) {
-              receive_outstanding = false;
-              notices.push_back(read_notice(0, WINHTTP_WEB_SOCKET_CLOSE_BUFFER_TYPE));
-            } else {
-              close_unreported = true;
-            }
-          }
-          continue;
-        }
-        if (opcode == 0 ? !in_message : (opcode != 1 && opcode != 2) || in_message) return false;
-        if (opcode != 0) message_text = opcode == 1;
-        input.erase(0, header);
-        frame_open = true;
-        frame_fin = fin;
-        frame_remaining = length;
-        in_message = !fin;
-      }
-      if (close_sent && !close_received) {
-        // Draining after our close: data is discarded.
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frame_remaining, input.size()));
-        input.erase(0, n);
-        frame_remaining -= n;
-        if (frame_remaining == 0) frame_open = false;
-        if (input.empty()) return true;
-        continue;
-      }
-      if (!receive_outstanding) return true;
-      if (frame_remaining > 0 && input.empty()) return true;
-      const std::size_t n = static_cast<std::size_t>(
-          std::min<std::uint64_t>({frame_remaining, input.size(), receive_capacity}));
-      std::memcpy(receive_target, input.data(), n);
-      input.erase(0, n);
-      frame_remaining -= n;
-      const bool message_ends = frame_remaining == 0 && frame_fin;
-      if (frame_remaining == 0) frame_open = false;
-      WINHTTP_WEB_SOCKET_BUFFER_TYPE type;
-      if (message_text) {
-        type = message_ends ? WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE : WINHTTP_WEB_SOCKET_UTF8_FRAGMENT_BUFFER_TYPE;
-      } else {
-        type = message_ends ? WINHTTP_WEB_SOCKET_BINARY_MESSAGE_BUFFER_TYPE
-                            : WINHTTP_WEB_SOCKET_BINARY_FRAGMENT_BUFFER_TYPE;
-      }
-      receive_outstanding = false;
-      notices.push_back(read_notice(static_cast<DWORD>(n), type));
-    }
-  }
-
-  static Notice read_notice(DWORD bytes, WINHTTP_WEB_SOCKET_BUFFER_TYPE type) {
-    Notice notice;
-    notice.status = WINHTTP_CALLBACK_STATUS_READ_COMPLETE;
-    WINHTTP_WEB_SOCKET_STATUS status{bytes, type};
-    std::memcpy(notice.inline_info, &status, sizeof status);
-    notice.length = sizeof status;
-    notice.uses_inline = true;
-    notice.completes = Notice::Completes::Read;
-    return notice;
-  }
-
-  void finish(std::vector<Notice>& notices) {
-    if (finished) return;
-    finished = true;
-    Notice notice;
-    notice.status = WINHTTP_CALLBACK_STATUS_CLOSE_COMPLETE;
-    notices.push_back(notice);
   }
 
   // ---- the thread ----
@@ -752,7 +546,7 @@ ORV_EXPORT DWORD WinHttpWebSocketClose(HINTERNET raw, USHORT status, void* reaso
   auto handle = find_socket(raw, "WinHttpWebSocketClose");
   if (!handle) return ERROR_INVALID_HANDLE;
   if (armed_failure("WinHttpWebSocketClose")) return ERROR_WINHTTP_CONNECTION_ERROR;
-  if (length > kMaxReason || (!reason && length > 0)) return ERROR_INVALID_PARAMETER;
+  if (length > kMaxCloseReason || (!reason && length > 0)) return ERROR_INVALID_PARAMETER;
   WebSocketConnection& c = *handle->socket;
   std::optional<Notice> cancelled;
   {

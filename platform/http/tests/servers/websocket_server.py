@@ -10,6 +10,8 @@ message is answered:
   "last-close"   the status of the last close frame a client sent, as text
   "huge"         a binary message one byte longer than 64 MiB
   "bad-frame"    a frame with a reserved bit set, which no client may accept
+  "close-junk"   a close with status 4000 and reason "done", then in the same
+                 write a frame with a reserved bit set
   anything else  echoed (binary messages too)
 """
 import asyncio
@@ -41,6 +43,9 @@ async def handler(ws, path):
             elif message == "bad-frame":
                 ws.transport.write(bytes([0xC1, 0x01, 0x41]))
                 await asyncio.sleep(5)
+            elif message == "close-junk":
+                ws.transport.write(bytes([0x88, 0x06, 0x0F, 0xA0]) + b"done" + bytes([0xC1, 0x01, 0x41]))
+                await ws.wait_closed()
             elif message == "huge":
                 await ws.send(bytes((64 << 20) + 1))
             elif message == "last-close":

@@ -37,13 +37,18 @@ struct Cookie {
 };
 
 // The cookie a "Set-Cookie" value received from `url` at `now` asks for, or
-// none when the header is to be ignored. Its creation number is left at 0.
+// none when the header is to be ignored (also when its name or value could
+// not go in a request header). Its creation number is left at 0.
 std::optional<Cookie> parse_set_cookie(const orv_url::Url& url, std::string_view text, WallTime now);
 
 // The three date forms servers send: "Sun, 06 Nov 1994 08:49:37 GMT",
 // "Sunday, 06-Nov-94 08:49:37 GMT" and "Sun Nov  6 08:49:37 1994". The
 // weekday must agree with the date.
 std::optional<WallTime> parse_http_date(std::string_view text);
+
+// Whether a cookie's name or value can go in a "Cookie" header: no CR, LF
+// or NUL, which would end the header early or split the request.
+bool is_sendable_cookie_text(std::string_view text);
 
 // Whether `cookie` goes with a request to `host` (lower case) and `path`.
 bool cookie_matches(const Cookie& cookie, WallTime now, bool secure_scheme, std::string_view host,

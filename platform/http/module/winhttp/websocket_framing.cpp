@@ -1,0 +1,214 @@
+// The module's WebSocket framing, apart from the socket it runs on.
+
+#include "websocket_framing.hpp"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace orv_winhttp_module {
+
+namespace {
+
+bool header_value(std::string_view head, std::string_view name, std::string& value) {
+  std::size_t at = 0;
+  while ((at = head.find("\r\n", at)) != std::string_view::npos) {
+    at += 2;
+    const std::string_view line = head.substr(at, head.find("\r\n", at) - at);
+    if (line.size() > name.size() && line[name.size()] == ':' &&
+        strncasecmp(line.data(), name.data(), name.size()) == 0) {
+      std::string_view v = line.substr(name.size() + 1);
+      while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+      while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+      value.assign(v);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string base64_text(const unsigned char* data, int length) {
+  std::string out(4 * ((length + 2) / 3), '\0');
+  EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, length);
+  return out;
+}
+
+std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::string_view key) {
+  if (!head.starts_with("HTTP/1.1 ") && !head.starts_with("HTTP/1.0 ")) {
+    return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+  }
+  const std::string status_line(head.substr(9, head.find("\r\n") - 9));
+  const long code = std::strtol(status_line.c_str(), nullptr, 10);
+  if (code == 101) {
+    // A server that did not read our key has not agreed to speak WebSocket.
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    const std::string proof = std::string(key) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
+    std::string accept;
+    if (!header_value(head, "Sec-WebSocket-Accept", accept) || accept != base64_text(digest, sizeof digest)) {
+      return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+    }
+  }
+  return code;
+}
+
+std::string WebSocketFraming::frame(int opcode, bool fin, std::string_view payload) {
+  std::string out;
+  out.push_back(static_cast<char>((fin ? 0x80 : 0) | opcode));
+  const std::size_t n = payload.size();
+  if (n < 126) {
+    out.push_back(static_cast<char>(0x80 | n));
+  } else if (n <= 0xFFFF) {
+    out.push_back(static_cast<char>(0x80 | 126));
+    out.push_back(static_cast<char>(n >> 8));
+    out.push_back(static_cast<char>(n));
+  } else {
+    out.push_back(static_cast<char>(0x80 | 127));
+    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>(static_cast<std::uint64_t>(n) >> shift));
+  }
+  unsigned char mask[4];
+  RAND_bytes(mask, sizeof mask);
+  out.append(reinterpret_cast<const char*>(mask), 4);
+  const std::size_t start = out.size();
+  out.append(payload);
+  for (std::size_t i = 0; i < n; ++i) out[start + i] = static_cast<char>(out[start + i] ^ mask[i % 4]);
+  return out;
+}
+
+void WebSocketFraming::answer_ping(std::string_view payload) {
+  for (OutFrame& queued : out) {
+    if (queued.is_pong && queued.offset == 0) {
+      queued.bytes = frame(10, true, payload);
+      return;
+    }
+  }
+  out.push_back({frame(10, true, payload), 0, false, 0, false, true});
+}
+
+bool WebSocketFraming::process_input(std::vector<Notice>& notices) {
+  // The frames taken leave the buffer in one step: erasing each on its own
+  // made a run of small frames cost time quadratic in the bytes buffered.
+  std::string_view rest = input;
+  const bool ok = read_frames(rest, notices);
+  input.erase(0, input.size() - rest.size());
+  return ok;
+}
+
+bool WebSocketFraming::read_frames(std::string_view& rest, std::vector<Notice>& notices) {
+  for (;;) {
+    if (!frame_open) {
+      // The peer's close is the last frame it sends: whatever follows is
+      // not read, so that it cannot break the closing handshake.
+      if (close_received) {
+        rest = {};
+        return true;
+      }
+      if (rest.size() < 2) return true;
+      const auto b0 = static_cast<unsigned char>(rest[0]);
+      const auto b1 = static_cast<unsigned char>(rest[1]);
+      if ((b0 & 0x70) != 0 || (b1 & 0x80) != 0) return false;  // reserved bits, masked by the server
+      const int opcode = b0 & 0x0F;
+      const bool fin = (b0 & 0x80) != 0;
+      std::size_t header = 2;
+      std::uint64_t length = b1 & 0x7F;
+      if (length == 126) {
+        if (rest.size() < 4) return true;
+        length = (static_cast<std::uint64_t>(static_cast<unsigned char>(rest[2])) << 8) |
+                 static_cast<unsigned char>(rest[3]);
+        header = 4;
+      } else if (length == 127) {
+        if (rest.size() < 10) return true;
+        length = 0;
+        for (int i = 2; i < 10; ++i) length = (length << 8) | static_cast<unsigned char>(rest[i]);
+        if (length >> 63) return false;
+        header = 10;
+      }
+      if (opcode >= 8) {
+        if (!fin || length > 125 || (opcode != 8 && opcode != 9 && opcode != 10)) return false;
+        if (rest.size() < header + length) return true;
+        const std::string payload(rest.substr(header, length));
+        rest.remove_prefix(header + length);
+        if (opcode == 9 && !close_queued) answer_ping(payload);
+        if (opcode == 8 && !close_received) {
+          if (payload.size() == 1) return false;
+          close_received = true;
+          if (payload.size() >= 2) {
+            close_status = static_cast<USHORT>((static_cast<unsigned char>(payload[0]) << 8) |
+                                               static_cast<unsigned char>(payload[1]));
+            close_reason = payload.substr(2);
+          }
+          if (close_sent) {
+            finish(notices);
+          } else if (receive_outstanding) {
+            receive_outstanding = false;
+            notices.push_back(read_notice(0, WINHTTP_WEB_SOCKET_CLOSE_BUFFER_TYPE));
+          } else {
+            close_unreported = true;
+          }
+        }
+        continue;
+      }
+      if (opcode == 0 ? !in_message : (opcode != 1 && opcode != 2) || in_message) return false;
+      if (opcode != 0) message_text = opcode == 1;
+      rest.remove_prefix(header);
+      frame_open = true;
+      frame_fin = fin;
+      frame_remaining = length;
+      in_message = !fin;
+    }
+    if (close_sent && !close_received) {
+      // Draining after our close: data is discarded.
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frame_remaining, rest.size()));
+      rest.remove_prefix(n);
+      frame_remaining -= n;
+      if (frame_remaining == 0) frame_open = false;
+      if (rest.empty()) return true;
+      continue;
+    }
+    if (!receive_outstanding) return true;
+    if (frame_remaining > 0 && rest.empty()) return true;
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>({frame_remaining, rest.size(), receive_capacity}));
+    std::memcpy(receive_target, rest.data(), n);
+    rest.remove_prefix(n);
+    frame_remaining -= n;
+    const bool message_ends = frame_remaining == 0 && frame_fin;
+    if (frame_remaining == 0) frame_open = false;
+    WINHTTP_WEB_SOCKET_BUFFER_TYPE type;
+    if (message_text) {
+      type = message_ends ? WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE : WINHTTP_WEB_SOCKET_UTF8_FRAGMENT_BUFFER_TYPE;
+    } else {
+      type = message_ends ? WINHTTP_WEB_SOCKET_BINARY_MESSAGE_BUFFER_TYPE
+                          : WINHTTP_WEB_SOCKET_BINARY_FRAGMENT_BUFFER_TYPE;
+    }
+    receive_outstanding = false;
+    notices.push_back(read_notice(static_cast<DWORD>(n), type));
+  }
+}
+
+Notice WebSocketFraming::read_notice(DWORD bytes, WINHTTP_WEB_SOCKET_BUFFER_TYPE type) {
+  Notice notice;
+  notice.status = WINHTTP_CALLBACK_STATUS_READ_COMPLETE;
+  WINHTTP_WEB_SOCKET_STATUS status{bytes, type};
+  std::memcpy(notice.inline_info, &status, sizeof status);
+  notice.length = sizeof status;
+  notice.uses_inline = true;
+  notice.completes = Notice::Completes::Read;
+  return notice;
+}
+
+void WebSocketFraming::finish(std::vector<Notice>& notices) {
+  if (finished) return;
+  finished = true;
+  Notice notice;
+  notice.status = WINHTTP_CALLBACK_STATUS_CLOSE_COMPLETE;
+  notices.push_back(notice);
+}
+
+}  // namespace orv_winhttp_module

@@ -1,0 +1,79 @@
+#pragma once
+// RFC 6455 framing of the module's WebSocket connections, apart from the
+// socket they run on: the check of the upgrade's answer, and the frames read
+// from the peer into the caller's receive buffer (answering pings and
+// noting the peer's close on the way). The connection's I/O thread feeds
+// bytes in under the connection's lock; nothing here touches a socket.
+
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "handles.hpp"
+
+namespace orv_winhttp_module {
+
+// The longest close reason a close frame's 125 bytes of payload can carry.
+inline constexpr std::size_t kMaxCloseReason = 123;
+
+struct OutFrame {
+  std::string bytes;
+  std::size_t offset = 0;
+  bool completes_send = false;
+  DWORD payload_length = 0;
+  bool is_close = false;
+  bool is_pong = false;
+};
+
+std::string base64_text(const unsigned char* data, int length);
+
+// The status of the upgrade's answer `head` (status line and header lines,
+// through the empty line), or the error for an answer that is no HTTP/1.x
+// response or that agrees to the upgrade without proving it read `key`.
+std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::string_view key);
+
+struct WebSocketFraming {
+  // Bytes from the peer not yet taken, and the frame being read.
+  std::string input;
+  std::uint64_t frame_remaining = 0;
+  bool frame_open = false;
+  bool frame_fin = false;
+  bool in_message = false;
+  bool message_text = false;
+
+  // The caller's outstanding receive.
+  bool receive_outstanding = false;
+  void* receive_target = nullptr;
+  DWORD receive_capacity = 0;
+
+  // Frames to send, and the closing handshake.
+  std::deque<OutFrame> out;
+  bool close_queued = false;
+  bool close_sent = false;
+  bool close_received = false;
+  bool close_unreported = false;  // received while no receive was outstanding
+  bool finished = false;
+  USHORT close_status = 1005;
+  std::string close_reason;
+
+  // A client frame (masked) of that opcode and payload.
+  static std::string frame(int opcode, bool fin, std::string_view payload);
+  // A pong not yet begun answers the newest ping in place of the older
+  // ones, so that a peer that pings without reading our answers cannot
+  // make them pile up here.
+  void answer_ping(std::string_view payload);
+  // Takes what the input holds, adding the notices it completes; false on a
+  // protocol error of the peer.
+  bool process_input(std::vector<Notice>& notices);
+  static Notice read_notice(DWORD bytes, WINHTTP_WEB_SOCKET_BUFFER_TYPE type);
+  // process_input's work on the bytes not yet taken, `rest`, a view of the
+  // input that it advances past what it takes.
+  bool read_frames(std::string_view& rest, std::vector<Notice>& notices);
+  // Both closes are through: the closing notice, once.
+  void finish(std::vector<Notice>& notices);
+};
+
+}  // namespace orv_winhttp_module
