@@ -196,5 +196,28 @@ TEST(Markup, DeepNestingAndUnclosedTagsStayLinear) {
   EXPECT_EQ(styled.runs[1].end, 100000u);
 }
 
+TEST(Markup, LongLinkTargetsAroundManyTagsStayLinear) {
+  const std::string target = "https://example.org/" + std::string(20000, 'p');
+  std::string nested = "<a href=\"" + target + "\">";
+  for (int i = 0; i < 5000; ++i) nested += "<b>";
+  nested += "x";
+  std::string alternating = "<a href=\"" + target + "\">";
+  for (int i = 0; i < 2000; ++i) alternating += "x<i>x</i>";
+
+  // Nesting alone copies nothing: the one run keeps its link.
+  const StyledText deep = read(nested);
+  ASSERT_EQ(deep.runs.size(), 1u);
+  EXPECT_EQ(deep.runs[0].style.link, target);
+  // 4000 runs of a 20 kB target would be 80 MB from 38 kB of markup: the
+  // text stays, the runs are given up.
+  const StyledText many = read(alternating);
+  EXPECT_EQ(many.text, std::string(4000, 'x'));
+  EXPECT_TRUE(many.runs.empty());
+  // A few runs of the same target are kept.
+  const StyledText few = read("<a href=\"" + target + "\">a<b>b</b>c</a>");
+  ASSERT_EQ(few.runs.size(), 3u);
+  EXPECT_EQ(few.runs[2].style.link, target);
+}
+
 }  // namespace
 }  // namespace orv_spec
