@@ -262,7 +262,12 @@ class MarkupReader {
     std::string& text = out_.text;
     if (text.empty()) return;
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (text.empty() || text.size() <= block_start_) return;
+    if (text.empty() || text.size() <= block_start_) {
+      // No line feed takes the trimmed space's place, so a run that ended on
+      // it would take in the next text: such runs end at the text now.
+      clamp_runs_to_text();
+      return;
+    }
     text.push_back('\n');
     const ParagraphFormat& top = blocks_.back();
     if (top.has_formatting()) {
@@ -272,6 +277,15 @@ class MarkupReader {
       out_.paragraphs.push_back(paragraph);
     }
     block_start_ = text.size();
+  }
+
+  void clamp_runs_to_text() {
+    auto& runs = out_.runs;
+    while (!runs.empty() && runs.back().end > out_.text.size()) {
+      runs.back().end = out_.text.size();
+      if (runs.back().start < runs.back().end) break;
+      runs.pop_back();
+    }
   }
 
   void pop_style() {

@@ -187,6 +187,26 @@ TEST(Markup, RunsEndingInTrimmedSpaceAreClamped) {
   EXPECT_EQ(styled.runs[1].end, 8u);
 }
 
+TEST(Markup, AStyledLeadingSpaceTrimmedAtABreakStylesNothingAfterIt) {
+  RunStyle heading = plain();
+  heading.size_scale = 1.5;
+  heading.weight = kBoldWeight;
+  struct Case {
+    std::string_view markup;
+    std::string_view text;
+    std::vector<StyledRun> runs;
+  } cases[] = {
+      {"<i> </i><br>x", "x", {}},
+      {"<span style=\"color: red\">\t</span><h2>T</h2>", "T", {{heading, 0, 1}}},
+      {"<b> </b><p>a<b>b</b>", "ab", {{bold(), 1, 2}}},
+  };
+  for (const Case& c : cases) {
+    const StyledText styled = read(c.markup);
+    EXPECT_EQ(styled.text, c.text) << c.markup;
+    EXPECT_EQ(styled.runs, c.runs) << c.markup;
+  }
+}
+
 TEST(Markup, DeepNestingAndUnclosedTagsStayLinear) {
   std::string markup;
   for (int i = 0; i < 100000; ++i) markup += "<b>a<i>";

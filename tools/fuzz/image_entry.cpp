@@ -3,8 +3,10 @@
 // "never crash, never read out of bounds", a decoded picture has the size
 // its limits allow and its buffer says, it is premultiplied (no channel
 // above alpha), and a small one survives writing as PNG and reading back
-// unchanged; a refusal says why.
+// unchanged; a refusal says why. The header reader that sizes a picture
+// before anything decodes it must agree with the decoder.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "image_writers.hpp"
+#include "orv/spec/image/image_format.hpp"
 #include "orv/ui/image_decode.hpp"
 
 namespace {
@@ -23,8 +26,12 @@ using orv_ui::testing::GifFrame;
 constexpr orv_ui::ImageLimits kLimits{1024, 1 << 18};
 constexpr std::int64_t kRoundTripPixels = 4096;
 
+std::span<const std::uint8_t> g_bytes;  // for the failure report
+
 [[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "%s\n", what);
+  std::fprintf(stderr, "%s\n  %zu bytes:", what, g_bytes.size());
+  for (std::uint8_t b : g_bytes.first(std::min<std::size_t>(g_bytes.size(), 128))) std::fprintf(stderr, " %02X", b);
+  std::fputc('\n', stderr);
   std::abort();
 }
 
@@ -80,12 +87,21 @@ std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto image = orv_ui::decode_image(std::span(data, size), kLimits);
+  g_bytes = std::span(data, size);
+  const auto image = orv_ui::decode_image(g_bytes, kLimits);
   if (!image) {
     if (image.error().message.empty()) fail("a refusal without a reason");
     return 0;
   }
   const orv_ui::Bitmap& b = *image;
+  // The header reader knows fewer spellings of a signature than the
+  // decoders; where it gives a size, it must be the decoded one. A GIF whose
+  // screen has no size is drawn at its frame's size, which the header lacks.
+  const auto header = orv_spec::image_header_size(g_bytes);
+  const bool sizeless_screen = header && orv_spec::image_format(g_bytes) == orv_spec::ImageFormat::Gif &&
+                               (header->width == 0 || header->height == 0);
+  if (header && !sizeless_screen && *header != orv_spec::PixelSize{std::uint32_t(b.width), std::uint32_t(b.height)})
+    fail("the header reader and the decoder disagree on the size");
   if (!orv_ui::check_image_size(b.width, b.height, kLimits))
     fail("a decoded picture beyond the limits");
   if (b.stride < b.width * 4 || b.pixels.size() != std::size_t(b.stride) * b.height) fail("a buffer of the wrong size");

@@ -2,13 +2,14 @@
 // Pictures written by the codecs' own encoders (and a BMP writer of ours), for
 // the decoder tests and the image fuzz entry's seeds.
 
-#include <gif_lib.h>
-#include <jpeglib.h>
-
 #include <cstdint>
+#include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstdlib>
 #include <utility>
 #include <vector>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
 
 namespace orv_ui::testing {
 
