@@ -4,6 +4,7 @@
 // reads must survive the trips the engine and the recorder make with it:
 // - the canonical object written back reads to the same request, in the
 //   object and the array envelope, and from a value held in memory;
+// - the step as sent reads the same from a value held in memory;
 // - the identifiers it names and its evidence class can be taken;
 // - its recorded YAML has one "- " line for the step and no other.
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "orv/base/utf8.hpp"
+#include "orv/json/parse.hpp"
 #include "orv/json/writer.hpp"
 #include "orv/script_protocol/format.hpp"
 #include "orv/script_protocol/ids.hpp"
@@ -54,6 +56,23 @@ void check_reads_back(const protocol::Request& request, std::string_view line) {
 
   const auto from_value = protocol::read_step_from_value(step);
   if (!from_value || *from_value != request.step) fail("the written step reads differently as a value", as_object);
+}
+
+// The step as sent, read from a value in memory instead of from the text,
+// gives the same step (the value keeps the last of repeated members, which
+// only names that are no field can be when the text reads).
+void check_value_reading(std::string_view trimmed, const protocol::Request& request) {
+  const auto value = orv_json::parse(trimmed);
+  if (!value) fail("a request whose text is no JSON value", trimmed);
+  const orv_json::Value* step = nullptr;
+  if (const orv_json::Object* object = value->as_object()) {
+    step = &object->at("step");
+  } else if (const orv_json::Array* array = value->as_array(); array && array->size() == 2) {
+    step = &(*array)[1];
+  }
+  if (!step) fail("a request that is neither envelope", trimmed);
+  const auto from_value = protocol::read_step_from_value(*step);
+  if (!from_value || *from_value != request.step) fail("the step reads differently from a value", trimmed);
 }
 
 void check_recorded_layout(const protocol::Step& step, std::string_view line) {
@@ -109,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   check_reads_back(*request, line);
+  check_value_reading(trimmed, *request);
   (void)protocol::evidence_class(request->step);
   const std::vector<protocol::IdDeclaration> catalogue{{"list", true}, {"save", false}, {"tb:share", false}};
   for (const std::string& id : protocol::step_element_ids(request->step))
