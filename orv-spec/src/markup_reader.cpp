@@ -1,6 +1,11 @@
 // The markup reader behind StyledText::from_markup. One pass over the input
 // with three stacks (styles, block formats, list counters); malformed markup
 // is absorbed, never reported.
+//
+// Memory stays linear in the input. Every level of the style stack and every
+// run carries the link it is in, and one long target around many tags would
+// otherwise be copied once per tag: the stack holds links as views of the
+// input, and the runs' copies have a budget past which the runs are given up.
 
 #include <algorithm>
 #include <array>
@@ -17,6 +22,9 @@ namespace {
 constexpr std::array<std::string_view, 13> kBlockTags = {
     "p", "li", "ul", "ol", "h1", "h2", "h3", "h4", "h5", "h6", "div", "pre", "blockquote"};
 constexpr std::array<double, 6> kHeadingScales = {2.0, 1.5, 1.17, 1.0, 0.83, 0.67};
+
+// Bytes of link targets over all runs, per input byte plus a floor.
+constexpr std::size_t kLinkBytesPerInputByte = 16, kLinkBytesFloor = 64 * 1024;
 
 bool is_block_tag(std::string_view name) {
   return std::find(kBlockTags.begin(), kBlockTags.end(), name) != kBlockTags.end();
@@ -177,8 +185,11 @@ std::optional<char32_t> named_reference(std::string_view name) {
 class MarkupReader {
  public:
   MarkupReader(std::string_view input, const FontSpec& base_font)
-      : input_(input), base_font_(base_font), default_style_(RunStyle::plain(base_font)) {
-    styles_.push_back(default_style_);
+      : input_(input),
+        base_font_(base_font),
+        default_style_(RunStyle::plain(base_font)),
+        link_budget_(kLinkBytesPerInputByte * input.size() + kLinkBytesFloor) {
+    styles_.push_back({default_style_, std::nullopt});
     blocks_.emplace_back();
   }
 
@@ -229,16 +240,34 @@ class MarkupReader {
   }
 
   void close_run() {
-    if (out_.text.size() <= run_start_) return;
-    if (styles_.back() == default_style_) return;
-    out_.runs.push_back({styles_.back(), run_start_, out_.text.size()});
+    if (out_.text.size() <= run_start_ || runs_given_up_) return;
+    const Level& top = styles_.back();
+    if (!top.link && top.style == default_style_) return;
+    if (top.link && top.link->size() > link_budget_) {
+      // Only a long target around very many tags gets here: the text and
+      // paragraphs are kept, the runs given up.
+      runs_given_up_ = true;
+      out_.runs.clear();
+      return;
+    }
+    StyledRun run{top.style, run_start_, out_.text.size()};
+    if (top.link) {
+      run.style.link = std::string(*top.link);
+      link_budget_ -= top.link->size();
+    }
+    out_.runs.push_back(std::move(run));
   }
 
   void end_block() {
     std::string& text = out_.text;
     if (text.empty()) return;
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (text.empty() || text.size() <= block_start_) return;
+    if (text.empty() || text.size() <= block_start_) {
+      // No line feed takes the trimmed space's place, so a run that ended on
+      // it would take in the next text: such runs end at the text now.
+      clamp_runs_to_text();
+      return;
+    }
     text.push_back('\n');
     const ParagraphFormat& top = blocks_.back();
     if (top.has_formatting()) {
@@ -248,6 +277,15 @@ class MarkupReader {
       out_.paragraphs.push_back(paragraph);
     }
     block_start_ = text.size();
+  }
+
+  void clamp_runs_to_text() {
+    auto& runs = out_.runs;
+    while (!runs.empty() && runs.back().end > out_.text.size()) {
+      runs.back().end = out_.text.size();
+      if (runs.back().start < runs.back().end) break;
+      runs.pop_back();
+    }
   }
 
   void pop_style() {
@@ -300,10 +338,10 @@ class MarkupReader {
   }
 
   void open_inline(const std::string& name, std::string_view tag_text) {
-    RunStyle style = styles_.back();
+    Level level = styles_.back();
+    RunStyle& style = level.style;
     if (name == "a") {
-      auto href = tag_attribute(tag_text, "href");
-      style.link = href ? std::optional<std::string>(*href) : std::nullopt;
+      level.link = tag_attribute(tag_text, "href");
     } else if (name == "b" || name == "strong") {
       style.weight = kBoldWeight;
     } else if (name == "i" || name == "em") {
@@ -316,7 +354,7 @@ class MarkupReader {
       style.monospace = true;
     }
     if (auto css = tag_attribute(tag_text, "style")) apply_inline_css(style, *css);
-    styles_.push_back(std::move(style));
+    styles_.push_back(std::move(level));
   }
 
   void open_block(const std::string& name, std::string_view tag_text) {
@@ -325,7 +363,7 @@ class MarkupReader {
       RunStyle heading = RunStyle::plain(base_font_);
       heading.size_scale = kHeadingScales[name[1] - '1'];
       heading.weight = kBoldWeight;
-      styles_.push_back(std::move(heading));
+      styles_.push_back({std::move(heading), std::nullopt});
       blocks_.emplace_back();
       return;
     }
@@ -347,7 +385,7 @@ class MarkupReader {
       if (auto css = tag_attribute(tag_text, "style")) apply_block_css(format, *css);
     }
     blocks_.push_back(format);
-    RunStyle inherited = styles_.back();
+    Level inherited = styles_.back();
     styles_.push_back(std::move(inherited));
   }
 
@@ -356,11 +394,18 @@ class MarkupReader {
   const RunStyle default_style_;
   std::size_t pos_ = 0;
   StyledText out_;
-  std::vector<RunStyle> styles_;
+  // A style level's link is a view of the input, the style's own left empty.
+  struct Level {
+    RunStyle style;
+    std::optional<std::string_view> link;
+  };
+  std::vector<Level> styles_;
   std::vector<ParagraphFormat> blocks_;
   std::vector<std::uint32_t> list_counters_;
   std::size_t run_start_ = 0;
   std::size_t block_start_ = 0;
+  std::size_t link_budget_;  // bytes of link targets runs may still copy
+  bool runs_given_up_ = false;
 };
 
 }  // namespace

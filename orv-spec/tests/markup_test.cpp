@@ -187,6 +187,26 @@ TEST(Markup, RunsEndingInTrimmedSpaceAreClamped) {
   EXPECT_EQ(styled.runs[1].end, 8u);
 }
 
+TEST(Markup, AStyledLeadingSpaceTrimmedAtABreakStylesNothingAfterIt) {
+  RunStyle heading = plain();
+  heading.size_scale = 1.5;
+  heading.weight = kBoldWeight;
+  struct Case {
+    std::string_view markup;
+    std::string_view text;
+    std::vector<StyledRun> runs;
+  } cases[] = {
+      {"<i> </i><br>x", "x", {}},
+      {"<span style=\"color: red\">\t</span><h2>T</h2>", "T", {{heading, 0, 1}}},
+      {"<b> </b><p>a<b>b</b>", "ab", {{bold(), 1, 2}}},
+  };
+  for (const Case& c : cases) {
+    const StyledText styled = read(c.markup);
+    EXPECT_EQ(styled.text, c.text) << c.markup;
+    EXPECT_EQ(styled.runs, c.runs) << c.markup;
+  }
+}
+
 TEST(Markup, DeepNestingAndUnclosedTagsStayLinear) {
   std::string markup;
   for (int i = 0; i < 100000; ++i) markup += "<b>a<i>";
@@ -194,6 +214,29 @@ TEST(Markup, DeepNestingAndUnclosedTagsStayLinear) {
   EXPECT_EQ(styled.text.size(), 100000u);
   ASSERT_EQ(styled.runs.size(), 2u);  // "a" bold, then the rest bold italic
   EXPECT_EQ(styled.runs[1].end, 100000u);
+}
+
+TEST(Markup, LongLinkTargetsAroundManyTagsStayLinear) {
+  const std::string target = "https://example.org/" + std::string(20000, 'p');
+  std::string nested = "<a href=\"" + target + "\">";
+  for (int i = 0; i < 5000; ++i) nested += "<b>";
+  nested += "x";
+  std::string alternating = "<a href=\"" + target + "\">";
+  for (int i = 0; i < 2000; ++i) alternating += "x<i>x</i>";
+
+  // Nesting alone copies nothing: the one run keeps its link.
+  const StyledText deep = read(nested);
+  ASSERT_EQ(deep.runs.size(), 1u);
+  EXPECT_EQ(deep.runs[0].style.link, target);
+  // 4000 runs of a 20 kB target would be 80 MB from 38 kB of markup: the
+  // text stays, the runs are given up.
+  const StyledText many = read(alternating);
+  EXPECT_EQ(many.text, std::string(4000, 'x'));
+  EXPECT_TRUE(many.runs.empty());
+  // A few runs of the same target are kept.
+  const StyledText few = read("<a href=\"" + target + "\">a<b>b</b>c</a>");
+  ASSERT_EQ(few.runs.size(), 3u);
+  EXPECT_EQ(few.runs[2].style.link, target);
 }
 
 }  // namespace
