@@ -17,20 +17,18 @@
 #include <vector>
 
 #include "orv/http/simulation/directory_route.hpp"
+#include "entry_support.hpp"
 
 using namespace orv_part_http;
 namespace fs = std::filesystem;
 
 namespace {
 
+using orv_fuzz::fail;
+
 constexpr std::string_view kPrefix = "https://files.test/";
 constexpr std::string_view kData = "0123456789";
 constexpr std::string_view kSecret = "secret";
-
-[[noreturn]] void fail(const char* what, std::string_view detail) {
-  std::fprintf(stderr, "%s: %.*s\n", what, static_cast<int>(detail.size()), detail.data());
-  std::abort();
-}
 
 // The served folder, made once per process and removed at its end:
 //   served/a/data.bin  "0123456789"

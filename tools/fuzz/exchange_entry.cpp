@@ -21,19 +21,18 @@
 #include "orv/http/client/client.hpp"
 #include "orv/http/simulation/manual_clock.hpp"
 #include "orv/http/simulation/network.hpp"
+#include "entry_support.hpp"
 
 using namespace orv_part_http;
 
 namespace {
 
+using orv_fuzz::bytes_of;
+using orv_fuzz::fail;
+
 // The first request, ten redirects and three authenticated retries after
 // each hop: an exchange that asks more never ends on its own.
 constexpr std::size_t kMaxRequests = 1 + (1 + 10) * 4;
-
-[[noreturn]] void fail(const char* what, std::string_view detail = {}) {
-  std::fprintf(stderr, "%s: %.*s\n", what, static_cast<int>(detail.size()), detail.data());
-  std::abort();
-}
 
 simulation::SimResponse scripted(std::string_view text) {
   simulation::SimResponse response;
@@ -70,8 +69,6 @@ class Provider final : public client::CredentialProvider {
     answer(client::PasswordCredentials{"user", "secret"});
   }
 };
-
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 }  // namespace
 

@@ -17,13 +17,14 @@
 #include "map_situations.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/expression/property_expression.hpp"
+#include "entry_support.hpp"
 
 namespace {
 
+using orv_fuzz::bytes_of;
+
 using orv_piece_map::expression::ExprType;
 using Kind = ExprType::Kind;
-
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 }  // namespace
 

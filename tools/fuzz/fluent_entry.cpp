@@ -19,16 +19,14 @@
 
 #include "orv/fluent/bundle.hpp"
 #include "orv/fluent/parser.hpp"
+#include "entry_support.hpp"
 
 namespace {
 
-using namespace orv::fluent;
+using orv_fuzz::bytes_of;
+using orv_fuzz::fail;
 
-[[noreturn]] void fail(const char* what) {
-  std::fputs(what, stderr);
-  std::fputc('\n', stderr);
-  std::abort();
-}
+using namespace orv::fluent;
 
 class Day final : public CustomValue {
  public:
@@ -67,29 +65,27 @@ Bundle make_bundle(std::string_view locale, std::shared_ptr<const Resource> reso
   return bundle;
 }
 
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
   return {
-      bytes("### Trip screen\n\n-brand = Orv Travel\n    .gender = feminine\n"
+      bytes_of("### Trip screen\n\n-brand = Orv Travel\n    .gender = feminine\n"
             "hello = Hello, { $name }!\n    .title = Welcome to { -brand }\n"
             "emails = { $count ->\n    [0] No emails\n    [one] One email\n   *[other] { $count } emails\n}\n"),
-      bytes("-thing = { $article ->\n    [definite] the thing\n   *[indefinite] a thing\n}\n"
+      bytes_of("-thing = { $article ->\n    [definite] the thing\n   *[indefinite] a thing\n}\n"
             "take = Take { -thing(article: \"definite\") } and { -thing }\n"
             "gender = { -brand.gender ->\n    [feminine] She\n   *[other] It\n}\n"),
-      bytes("price = { NUMBER($n, minimumFractionDigits: 2, style: \"percent\") }\n"
+      bytes_of("price = { NUMBER($n, minimumFractionDigits: 2, style: \"percent\") }\n"
             "nights = { NUMBER($count, type: \"ordinal\") ->\n    [one] {$count}st\n    [two] {$count}nd\n   *[other] {$count}th\n}\n"
             "args = { COUNT(1, \"two\", $date, hello, -brand, three: 3) } on { $date }\n"),
-      bytes("a = { b } { b }\nb = { c } { c }\nc = { d } { d }\nd = { e } { e }\ne = { a } end\n"
+      bytes_of("a = { b } { b }\nb = { c } { c }\nc = { d } { d }\nd = { e } { e }\ne = { a } end\n"
             "self = { self.attr }\n    .attr = { self }\n"),
-      bytes("multi =\n    first line\n      indented\n    { \"{\" } literal { 1.500 } { -0.0 }\n"
+      bytes_of("multi =\n    first line\n      indented\n    { \"{\" } literal { 1.500 } { -0.0 }\n"
             "escapes = { \"\\u00E9\\\\\\\"\" } { \"\\U01F600\" }\n"
             "nested = { { { $rtl } } }\n"
             "junk = = broken {\n"
             "# comment\n## group\nafter = still read\n    .a = x\n    .b = { after.a }\n"),
-      bytes("sel = { $kind ->\n   *[definite] { $n ->\n        [-12.5] exact\n       *[other] { $big }\n    }\n"
+      bytes_of("sel = { $kind ->\n   *[definite] { $n ->\n        [-12.5] exact\n       *[other] { $big }\n    }\n"
             "    [other] x\n}\n\nno-value =\n    .only = attribute\nref = { no-value } { missing } { -missing } { $missing } { MISSING() }\n"),
   };
 }

@@ -31,11 +31,14 @@
 #include "orv/http/client/key_pins.hpp"
 #include "orv/http/client/redirect.hpp"
 #include "transport/winhttp_api.hpp"
+#include "entry_support.hpp"
 
 using namespace orv_part_http;
 using namespace orv_part_http::client;
 
 namespace {
+
+using orv_fuzz::fail;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -47,11 +50,6 @@ constexpr std::string_view kRequestUrls[] = {
     "https://www.shop.example/a/b?q=1", "http://shop.example/", "https://bbc.co.uk/news/",
     "http://127.0.0.1:8080/x/y",        "https://[::1]/",       "https://a.b.c.example.org/deep/path/",
 };
-
-[[noreturn]] void fail(const char* what, std::string_view detail = {}) {
-  std::fprintf(stderr, "%s: %.*s\n", what, static_cast<int>(detail.size()), detail.data());
-  std::abort();
-}
 
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;

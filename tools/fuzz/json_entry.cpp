@@ -17,14 +17,12 @@
 #include "orv/json/parse.hpp"
 #include "orv/json/reader.hpp"
 #include "orv/json/writer.hpp"
+#include "entry_support.hpp"
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-  std::fputs(what, stderr);
-  std::fputc('\n', stderr);
-  std::abort();
-}
+using orv_fuzz::bytes_of;
+using orv_fuzz::fail;
 
 // The value under the reader's position, rebuilt from pull calls alone.
 std::expected<orv_json::Value, orv_json::Error> walk(orv_json::Reader& reader) {
@@ -60,21 +58,19 @@ std::expected<orv_json::Value, orv_json::Error> walk(orv_json::Reader& reader) {
   }
 }
 
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
   return {
-      bytes(R"({"id":7,"op":"click","target":{"key":"trip.save","index":-1},"timeout_ms":2500.5})"),
-      bytes(R"({"tilejson":"3.0.0","tiles":["https://tiles.example.org/{z}/{x}/{y}.mvt"],"minzoom":0,)"
+      bytes_of(R"({"id":7,"op":"click","target":{"key":"trip.save","index":-1},"timeout_ms":2500.5})"),
+      bytes_of(R"({"tilejson":"3.0.0","tiles":["https://tiles.example.org/{z}/{x}/{y}.mvt"],"minzoom":0,)"
             R"("maxzoom":14,"bounds":[-180,-85.0511,180,85.0511],"attribution":"\u00a9 Example"})"),
-      bytes(R"({"version":8,"layers":[{"id":"water","type":"fill","paint":{"fill-color":"#a0c8f0",)"
+      bytes_of(R"({"version":8,"layers":[{"id":"water","type":"fill","paint":{"fill-color":"#a0c8f0",)"
             R"("fill-opacity":["interpolate",["linear"],["zoom"],4,0.5,10,1]}}]})"),
-      bytes("[1e-7, 0.1, -0, -0.0, 18446744073709551615, -9223372036854775808, 1.7976931348623157e308]"),
-      bytes(R"(["\"\\\/\b\f\n\r\t", "\ud83d\ude00 caf\u00e9", "日本語", "", null, true, false])"),
-      bytes(" \r\n\t{ \"a\" : [ { } , [ ] ] , \"a\" : 2 } \n"),
-      bytes(std::string(120, '[') + std::string(120, ']')),
+      bytes_of("[1e-7, 0.1, -0, -0.0, 18446744073709551615, -9223372036854775808, 1.7976931348623157e308]"),
+      bytes_of(R"(["\"\\\/\b\f\n\r\t", "\ud83d\ude00 caf\u00e9", "日本語", "", null, true, false])"),
+      bytes_of(" \r\n\t{ \"a\" : [ { } , [ ] ] , \"a\" : 2 } \n"),
+      bytes_of(std::string(120, '[') + std::string(120, ']')),
   };
 }
 

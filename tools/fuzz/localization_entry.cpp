@@ -29,19 +29,18 @@
 #include "orv/localization/fluent_functions.hpp"
 #include "orv/localization/lookup.hpp"
 #include "orv/localization/negotiation.hpp"
+#include "entry_support.hpp"
 
 namespace {
+
+using orv_fuzz::bytes_of;
+using orv_fuzz::fail;
 
 using namespace orv_localization;
 using orv::fluent::Bundle;
 using orv::fluent::FluentError;
 using orv::fluent::FluentNumber;
 using orv::fluent::Resource;
-
-[[noreturn]] void fail(const char* what, std::string_view input) {
-  std::fprintf(stderr, "%s: \"%.*s\"\n", what, static_cast<int>(input.size()), input.data());
-  std::abort();
-}
 
 // Every value is shown through these, in the bundle's language.
 constexpr std::string_view kFormats = R"(
@@ -81,19 +80,17 @@ void format_all(const Bundle& bundle, const Resource& resource, const orv::fluen
   }
 }
 
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
   return {
-      bytes("fr-FR\nde_DE\nzh-Hans-CN\nen-US-u-ca-buddhist\n1234567.891\n2024-05-01\n14:30\n\n"
+      bytes_of("fr-FR\nde_DE\nzh-Hans-CN\nen-US-u-ca-buddhist\n1234567.891\n2024-05-01\n14:30\n\n"
             "m = { NUMBER($v, style: \"percent\") } le { DATETIME($v, dateStyle: \"long\") }\n"),
-      bytes("ar-EG\nar\nfr-XA\nja_JP.UTF-8\n-0.005\n2024-02-30T23:59:59\n1e308\n\n"
+      bytes_of("ar-EG\nar\nfr-XA\nja_JP.UTF-8\n-0.005\n2024-02-30T23:59:59\n1e308\n\n"
             "m = { $v ->\n    [zero] none\n    [one] one\n   *[other] { NUMBER($v, minimumFractionDigits: 2) }\n}\n"),
-      bytes("zh-TW\nzh-Hant\nzh-SG\nx-private\n9999-12-31 00:00\n-62135596800\n\n"
+      bytes_of("zh-TW\nzh-Hant\nzh-SG\nx-private\n9999-12-31 00:00\n-62135596800\n\n"
             "m = { DATETIME($v, timeStyle: \"short\") } { NUMBER(\"+1.5e3\", currency: \"EUR\", style: \"currency\") }\n"),
-      bytes("tr\neu-ES\nde-CH\ninf\nnan\n0\n\n"),
+      bytes_of("tr\neu-ES\nde-CH\ninf\nnan\n0\n\n"),
   };
 }
 

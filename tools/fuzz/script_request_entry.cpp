@@ -25,15 +25,13 @@
 #include "orv/script_protocol/step_read.hpp"
 #include "orv/script_protocol/step_write.hpp"
 #include "orv/script_protocol/text.hpp"
+#include "entry_support.hpp"
 
 namespace {
 
-namespace protocol = orv_script_protocol;
+using orv_fuzz::fail;
 
-[[noreturn]] void fail(std::string_view what, std::string_view line) {
-  std::fprintf(stderr, "%.*s\n  line: %.*s\n", int(what.size()), what.data(), int(line.size()), line.data());
-  std::abort();
-}
+namespace protocol = orv_script_protocol;
 
 std::string json_text(const orv_json::Value& value, std::string_view line) {
   auto text = orv_json::to_json(value);

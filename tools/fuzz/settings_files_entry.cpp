@@ -26,8 +26,11 @@
 #include "orv/base/utf8.hpp"
 #include "orv/core/frames/window_frames.hpp"
 #include "orv/preferences/store.hpp"
+#include "entry_support.hpp"
 
 namespace {
+
+using orv_fuzz::bytes_of;
 
 namespace fs = std::filesystem;
 namespace prefs = orv_part_preferences;
@@ -135,17 +138,15 @@ void check_frames(std::string_view text) {
   if (*after != others) fail("saving a frame changed the lines of other windows");
 }
 
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
   return {
-      bytes("locale=fr\ntheme=dark\nlast\\etrip=kyoto\\n5 days\r\n"),
-      bytes("a\\\\b=c\\\nempty=\n=no key\nnoequals\n\n"),
-      bytes("main\t120\t80\t1040\t860\t0\nprefs\t-1920.5\t0\t480\t640\t1\n"),
-      bytes("main\t+1e3\t1E-2\t0.5\t7\t\textra\nbroken\t1\t2\n\r\nmain\t1\t2\t3\t4\t1\r\n"),
-      bytes("caf\xC3\xA9\t0\t0\t1\t1\t0\n# hand-written\nkey=value"),
+      bytes_of("locale=fr\ntheme=dark\nlast\\etrip=kyoto\\n5 days\r\n"),
+      bytes_of("a\\\\b=c\\\nempty=\n=no key\nnoequals\n\n"),
+      bytes_of("main\t120\t80\t1040\t860\t0\nprefs\t-1920.5\t0\t480\t640\t1\n"),
+      bytes_of("main\t+1e3\t1E-2\t0.5\t7\t\textra\nbroken\t1\t2\n\r\nmain\t1\t2\t3\t4\t1\r\n"),
+      bytes_of("caf\xC3\xA9\t0\t0\t1\t1\t0\n# hand-written\nkey=value"),
   };
 }
 

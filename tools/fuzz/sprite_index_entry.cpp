@@ -11,10 +11,11 @@
 
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/render/sprite.hpp"
+#include "entry_support.hpp"
 
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+using orv_fuzz::bytes_of;
 
 bool drawable(const orv_piece_map::render::SpriteImage& image) {
   const auto positive = [](double v) { return std::isfinite(v) && v > 0; };

@@ -17,13 +17,14 @@
 #include "orv/piece_map/render/raster_tile.hpp"
 #include "orv/piece_map/symbol/symbol_layout.hpp"
 #include "support/draw_fixtures.hpp"
+#include "entry_support.hpp"
 
 namespace {
 
+using orv_fuzz::bytes_of;
+
 using namespace orv_piece_map;
 using testing::FixtureFeature;
-
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 std::vector<FixtureFeature> fixture_features() {
   return {

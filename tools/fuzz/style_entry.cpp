@@ -15,12 +15,13 @@
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/style/label_language.hpp"
 #include "orv/piece_map/style/style.hpp"
+#include "entry_support.hpp"
 
 namespace {
 
-namespace st = orv_piece_map::style;
+using orv_fuzz::bytes_of;
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+namespace st = orv_piece_map::style;
 
 // Everything a renderer may ask of one property, as one text per situation.
 std::string property_outcome(const st::LayerProperty& property, const orv_fuzz_map::ex::EvaluationContext& ctx) {

@@ -10,10 +10,11 @@
 
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/source/tilejson_templates.hpp"
+#include "entry_support.hpp"
 
 namespace {
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+using orv_fuzz::bytes_of;
 
 }  // namespace
 

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "handles.hpp"
+#include "entry_support.hpp"
 
 using orv_winhttp_module::ChunkDecoder;
 
 namespace {
+
+using orv_fuzz::bytes_of;
 
 struct Decoded {
   bool ok = true;
@@ -44,8 +47,6 @@ std::string framed(const std::vector<std::string>& chunks) {
   }
   return out + "0\r\n\r\n";
 }
-
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 }  // namespace
 

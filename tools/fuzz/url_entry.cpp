@@ -15,13 +15,12 @@
 #include <vector>
 
 #include "orv/url/url.hpp"
+#include "entry_support.hpp"
 
 namespace {
 
-[[noreturn]] void fail(const char* what, std::string_view input) {
-  std::fprintf(stderr, "%s: \"%.*s\"\n", what, static_cast<int>(input.size()), input.data());
-  std::abort();
-}
+using orv_fuzz::bytes_of;
+using orv_fuzz::fail;
 
 void check_host(const orv_url::Host& host, bool special) {
   const std::string text = orv_url::serialize_host(host);
@@ -55,21 +54,19 @@ void check_result(const std::expected<orv_url::Url, orv_url::UrlError>& result) 
   }
 }
 
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
   return {
-      bytes("https://user:pa%20ss@tiles.example.org:8443/v1/{z}/{x}/{y}.mvt?key=abc&lang=fr#top"),
-      bytes("orvtravel://trip/new?city=kyoto&days=5\n../saved?sort=name"),
-      bytes("http://[2001:db8::1]:8080/a/./b/../c\n//[::ffff:192.0.2.1]/x"),
-      bytes("HTTP://0x7F.1:80/%7efoo\n?only-a-query"),
-      bytes("https://b\xC3\xBC" "cher.example/stra\xC3\x9F" "e?q=\xE2\x9C\x93\n#frag"),
-      bytes("https://xn--nxasmq6b.example/\nhttps://Ex%41mple.COM./a%2Fb"),
-      bytes("file:///C:/Users/me/trip.orvtrip\n..\\..\\other.orvtrip"),
-      bytes("mailto:someone@example.org?subject=hi\nfoo:/.//not-a-host"),
-      bytes("ws://127.0.0.1:9000/socket\nwss://[::1]/"),
+      bytes_of("https://user:pa%20ss@tiles.example.org:8443/v1/{z}/{x}/{y}.mvt?key=abc&lang=fr#top"),
+      bytes_of("orvtravel://trip/new?city=kyoto&days=5\n../saved?sort=name"),
+      bytes_of("http://[2001:db8::1]:8080/a/./b/../c\n//[::ffff:192.0.2.1]/x"),
+      bytes_of("HTTP://0x7F.1:80/%7efoo\n?only-a-query"),
+      bytes_of("https://b\xC3\xBC" "cher.example/stra\xC3\x9F" "e?q=\xE2\x9C\x93\n#frag"),
+      bytes_of("https://xn--nxasmq6b.example/\nhttps://Ex%41mple.COM./a%2Fb"),
+      bytes_of("file:///C:/Users/me/trip.orvtrip\n..\\..\\other.orvtrip"),
+      bytes_of("mailto:someone@example.org?subject=hi\nfoo:/.//not-a-host"),
+      bytes_of("ws://127.0.0.1:9000/socket\nwss://[::1]/"),
   };
 }
 

@@ -21,10 +21,13 @@
 #include <vector>
 
 #include "websocket_framing.hpp"
+#include "entry_support.hpp"
 
 using namespace orv_winhttp_module;
 
 namespace {
+
+using orv_fuzz::fail;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -34,11 +37,6 @@ constexpr std::string_view kAccept = "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=";
 
 constexpr std::size_t kPieceSizes[] = {1, 2, 7, 64, 1 << 20};
 constexpr DWORD kReceiveSizes[] = {1, 3, 125, 65536};
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "%s\n", what);
-  std::abort();
-}
 
 struct Message {
   bool text = false;
