@@ -122,13 +122,7 @@ void check_frames(std::string_view text) {
   }
   const frames::WindowFrame frame{-10.5, 20, 1040, 860, true};
   const std::string key = first_key.empty() ? "main" : first_key;
-  std::vector<std::string> others = frames::keep_other_window_lines(*lines, key);
-  // A carriage return is dropped only before a line feed, and a rewrite ends
-  // every line with one: a last line "...\r" without a line feed is the one
-  // text a save cannot keep as it was.
-  if (!text.ends_with('\n') && !others.empty() && others.back().ends_with('\r') &&
-      text.ends_with(others.back()))
-    others.back().pop_back();
+  const std::vector<std::string> others = frames::keep_other_window_lines(*lines, key);
   frames::save_window_frame_to(file, key, frame);
   if (frames::load_window_frame_from(file, key) != frame) fail("a saved frame does not load");
   auto after = frames::read_frame_lines(file);

@@ -172,9 +172,13 @@ void save_window_frame_to(const std::filesystem::path& file, std::string_view ke
     std::filesystem::create_directories(file.parent_path(), error);
     if (error) return;
   }
+  // Reading drops one CR before each LF, so a kept line that ends in CR
+  // gets one more: it then reads back as it was, and another window's
+  // "\t1\r" stays a frame that is not maximised.
   std::string text;
   for (const std::string& line : kept) {
     text += line;
+    if (line.ends_with('\r')) text += '\r';
     text += '\n';
   }
   if (std::optional<std::string> failure = replace_file(file, text)) log_not_saved(*failure);

@@ -115,6 +115,22 @@ TEST_F(FramesFile, FirstEntryWinsAndSaveReplacesEveryEntryOfTheKey) {
   EXPECT_EQ(load_window_frame_from(file_, "other"), (WindowFrame{0, 0, 50, 50, false}));
 }
 
+TEST_F(FramesFile, LinesOfOtherWindowsEndingInACarriageReturnReadBackAsTheyWere) {
+  // Read, the first line ends "\t1\r": its window is not maximised. A
+  // rewrite that dropped that CR would maximise it.
+  write("other\t0\t0\t50\t50\t1\r\r\n\r\r\nlast\t0\t0\t9\t9\t1\r");
+  const auto before = read_frame_lines(file_);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(load_window_frame_from(file_, "other"), (WindowFrame{0, 0, 50, 50, false}));
+  save_window_frame_to(file_, "main", {1, 2, 3, 4, false});
+  EXPECT_EQ(load_window_frame_from(file_, "other"), (WindowFrame{0, 0, 50, 50, false}));
+  EXPECT_EQ(load_window_frame_from(file_, "last"), (WindowFrame{0, 0, 9, 9, false}));
+  auto after = read_frame_lines(file_);
+  ASSERT_TRUE(after);
+  after->pop_back();
+  EXPECT_EQ(*after, *before);
+}
+
 TEST_F(FramesFile, TruncatedOrGarbledFileRestoresNothingAndLosesNothing) {
   const std::string truncated = "other\t0\t0\t50\t50\t0\nmain\t3\t3\t30";
   write(truncated);
