@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "orv/http/simulation/directory_route.hpp"
 #include "entry_support.hpp"
+#include "orv/http/simulation/directory_route.hpp"
 
 using namespace orv_part_http;
 namespace fs = std::filesystem;

@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "entry_support.hpp"
 #include "orv/async/waker.hpp"
 #include "orv/http/client/client.hpp"
 #include "orv/http/simulation/manual_clock.hpp"
 #include "orv/http/simulation/network.hpp"
-#include "entry_support.hpp"
 
 using namespace orv_part_http;
 

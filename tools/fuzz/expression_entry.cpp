@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "entry_support.hpp"
 #include "map_situations.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/expression/property_expression.hpp"
-#include "entry_support.hpp"
 
 namespace {
 

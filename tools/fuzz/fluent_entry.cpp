@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "entry_support.hpp"
 #include "orv/fluent/bundle.hpp"
 #include "orv/fluent/parser.hpp"
-#include "entry_support.hpp"
 
 namespace {
 

@@ -25,13 +25,13 @@
 
 #include "client/cookie_file.hpp"
 #include "client/test_certificate.hpp"
+#include "entry_support.hpp"
 #include "orv/http/client/authentication.hpp"
 #include "orv/http/client/challenge.hpp"
 #include "orv/http/client/cookie_jar.hpp"
 #include "orv/http/client/key_pins.hpp"
 #include "orv/http/client/redirect.hpp"
 #include "transport/winhttp_api.hpp"
-#include "entry_support.hpp"
 
 using namespace orv_part_http;
 using namespace orv_part_http::client;

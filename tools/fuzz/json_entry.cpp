@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "entry_support.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/json/reader.hpp"
 #include "orv/json/writer.hpp"
-#include "entry_support.hpp"
 
 namespace {
 

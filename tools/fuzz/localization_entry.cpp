@@ -23,13 +23,13 @@
 
 #include <fmt/format.h>
 
+#include "entry_support.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/fluent/parser.hpp"
 #include "orv/localization/catalog.hpp"
-#include "orv/base/utf8.hpp"
 #include "orv/localization/fluent_functions.hpp"
 #include "orv/localization/lookup.hpp"
 #include "orv/localization/negotiation.hpp"
-#include "entry_support.hpp"
 
 namespace {
 

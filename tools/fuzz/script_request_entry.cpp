@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entry_support.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/json/writer.hpp"
@@ -25,7 +26,6 @@
 #include "orv/script_protocol/step_read.hpp"
 #include "orv/script_protocol/step_write.hpp"
 #include "orv/script_protocol/text.hpp"
-#include "entry_support.hpp"
 
 namespace {
 

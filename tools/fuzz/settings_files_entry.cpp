@@ -22,11 +22,11 @@
 #include <string_view>
 #include <vector>
 
+#include "entry_support.hpp"
 #include "orv/base/log.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/core/frames/window_frames.hpp"
 #include "orv/preferences/store.hpp"
-#include "entry_support.hpp"
 
 namespace {
 

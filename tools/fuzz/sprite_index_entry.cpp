@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "entry_support.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/render/sprite.hpp"
-#include "entry_support.hpp"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "entry_support.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/render/raster_tile.hpp"
 #include "orv/piece_map/symbol/symbol_layout.hpp"
 #include "support/draw_fixtures.hpp"
-#include "entry_support.hpp"
 
 namespace {
 

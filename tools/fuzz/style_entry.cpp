@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "entry_support.hpp"
 #include "map_situations.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/style/label_language.hpp"
 #include "orv/piece_map/style/style.hpp"
-#include "entry_support.hpp"
 
 namespace {
 

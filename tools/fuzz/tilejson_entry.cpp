@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "entry_support.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/source/tilejson_templates.hpp"
-#include "entry_support.hpp"
 
 namespace {
 

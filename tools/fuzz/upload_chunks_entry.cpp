@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "handles.hpp"
 #include "entry_support.hpp"
+#include "handles.hpp"
 
 using orv_winhttp_module::ChunkDecoder;
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "orv/url/url.hpp"
 #include "entry_support.hpp"
+#include "orv/url/url.hpp"
 
 namespace {
 

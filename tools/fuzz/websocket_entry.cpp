@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "websocket_framing.hpp"
 #include "entry_support.hpp"
+#include "websocket_framing.hpp"
 
 using namespace orv_winhttp_module;
 
