@@ -92,8 +92,8 @@ inline Bytes write_gif(int width, int height, const std::vector<GifFrame>& frame
 }
 
 // A BMP with the given header fields, palette and pixel rows.
-inline Bytes write_bmp(std::int32_t width, std::int32_t height, int bits, std::uint32_t compression, const Bytes& extra,
-                const Bytes& pixels) {
+inline Bytes write_bmp(std::int32_t width, std::int32_t height, int bits, std::uint32_t compression,
+                       const Bytes& extra, const Bytes& pixels) {
   Bytes b(54, 0);
   auto put32 = [&](std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
