@@ -4,13 +4,12 @@
 // encode back to the very same bytes.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "entry_support.hpp"
 #include "orv/spec/drag_payload.hpp"
 
 namespace {
@@ -54,11 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto payload = orv_spec::decode_drag_payload(bytes);
   if (!payload) return 0;
   const auto encoded = orv_spec::encode_drag_payload(*payload);
-  if (!encoded || !std::equal(encoded->begin(), encoded->end(), bytes.begin(), bytes.end())) {
-    std::fputs("decoded container does not encode back to the same bytes\n", stderr);
-    std::abort();
-  }
+  if (!encoded || !std::equal(encoded->begin(), encoded->end(), bytes.begin(), bytes.end()))
+    orv_fuzz::fail("decoded container does not encode back to the same bytes");
   for (const auto& name : payload->type_names())
-    if (!orv_spec::is_valid_type_name(name)) std::abort();
+    if (!orv_spec::is_valid_type_name(name)) orv_fuzz::fail("a decoded container names an invalid type", name);
   return 0;
 }

@@ -8,7 +8,6 @@
 // feature, one said not to read the zoom the same at every zoom.
 
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& place : places) {
     const auto parsed = orv_piece_map::expression::parse_expression(*json, place);
     if (!parsed) {
-      if (parsed.error().detail().empty()) std::abort();
+      if (parsed.error().detail().empty()) orv_fuzz::fail("a refused expression says nothing of why");
       continue;
     }
     const auto& contexts = situations.contexts();

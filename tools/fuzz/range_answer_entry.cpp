@@ -9,21 +9,19 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "entry_support.hpp"
 #include "orv/piece_map/source/range_reader.hpp"
 
 namespace {
 
 namespace src = orv_piece_map::source;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+using orv_fuzz::bytes_of;
 
 std::uint64_t number_of(std::string_view text) {
   std::uint64_t value = 0;
@@ -44,13 +42,17 @@ void check_answer(std::uint16_t status, const std::optional<std::string>& conten
                   std::uint64_t offset, std::uint64_t length) {
   const auto bytes = src::range_bytes(status, content_range, body, "https://tiles.example/a.pmtiles?key=secret", offset, length);
   if (!bytes) {
-    if (bytes.error().to_string().empty() || bytes.error().to_string().find("secret") != std::string::npos) std::abort();
+    const std::string error = bytes.error().to_string();
+    if (error.empty() || error.find("secret") != std::string::npos)
+      orv_fuzz::fail("a refused answer says nothing of why, or tells the key", error);
     return;
   }
   const std::uint64_t start = status == 200 ? offset : 0;
-  if (bytes->size() > length || start + bytes->size() > body.size()) std::abort();
-  if (bytes->size() < length && offset + length > src::kFirstReadLength) std::abort();
-  if (!std::equal(bytes->begin(), bytes->end(), body.begin() + static_cast<std::ptrdiff_t>(start))) std::abort();
+  if (bytes->size() > length || start + bytes->size() > body.size()) orv_fuzz::fail("more bytes accepted than asked for or sent");
+  if (bytes->size() < length && offset + length > src::kFirstReadLength)
+    orv_fuzz::fail("a short answer accepted beyond the first read");
+  if (!std::equal(bytes->begin(), bytes->end(), body.begin() + static_cast<std::ptrdiff_t>(start)))
+    orv_fuzz::fail("the accepted bytes are not the asked bytes of the body");
 }
 
 }  // namespace
@@ -78,11 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_answer(static_cast<std::uint16_t>(number_of(*status)), content_range, body, number_of(*offset), number_of(*length));
 
   if (const auto slice = src::requested_slice(*header, body.size())) {
-    if (slice->first >= slice->end || slice->end > body.size()) std::abort();
+    if (slice->first >= slice->end || slice->end > body.size()) orv_fuzz::fail("a Range request read as a slice outside the body");
     const auto part = body.subspan(slice->first, slice->end - slice->first);
     const auto bytes = src::range_bytes(206, src::content_range_of(*slice, body.size()), part, "https://tiles.example/a",
                                         slice->first, slice->end - slice->first);
-    if (!bytes || !std::ranges::equal(*bytes, part)) std::abort();
+    if (!bytes || !std::ranges::equal(*bytes, part)) orv_fuzz::fail("the answer a local server gives is not accepted for its bytes");
   }
   return 0;
 }

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -41,13 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!document) return 0;
   const auto index = orv_piece_map::render::parse_sprite_index(*document);
   if (!index) {
-    if (document->is_object() || index.error().to_string() != "invalid: sprite index is not an object") std::abort();
+    if (document->is_object() || index.error().to_string() != "invalid: sprite index is not an object")
+      orv_fuzz::fail("only a document that is not an object is refused", index.error().to_string());
     return 0;
   }
-  if (index->size() > document->as_object()->size()) std::abort();
+  if (index->size() > document->as_object()->size()) orv_fuzz::fail("the index holds more images than the document names");
   for (const auto& [name, image] : index->images()) {
     const auto found = index->get(name);
-    if (found ? !drawable(*found) || *found != image : drawable(image)) std::abort();
+    if (found ? !drawable(*found) || *found != image : drawable(image))
+      orv_fuzz::fail("looking an image up by name disagrees with the listing", name);
   }
   return 0;
 }

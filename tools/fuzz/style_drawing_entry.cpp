@@ -7,7 +7,6 @@
 // of labels.
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!layer.kind.get<style::SymbolProperties>()) continue;
       const auto labels = symbol::build_symbol_instances(
           {*tile, i, layer, tile_layer, 1.0, zoom, measurer, sprite.get(), &images});
-      if (labels.size() > tile_layer.features.size() * symbol::kMaxAnchorsPerFeature) std::abort();
+      if (labels.size() > tile_layer.features.size() * symbol::kMaxAnchorsPerFeature)
+        orv_fuzz::fail("symbol layout placed more labels than its anchors per feature allow", layer.id);
     }
   }
   return 0;

@@ -6,7 +6,6 @@
 // the properties' constancy flags hold.
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const orv_json::Value* d : {&*document, &localized}) {
     const auto style = st::parse_style(*d);
     if (!style) {
-      if (style.error().detail().empty()) std::abort();
+      if (style.error().detail().empty()) orv_fuzz::fail("a refused style says nothing of why");
       continue;
     }
     evaluate_layers(*style, situations);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -37,11 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto templates = orv_piece_map::source::tilejson_tile_templates(items);
   const bool all_strings = std::ranges::all_of(items, [](const orv_json::Value& v) { return v.is_string(); });
   if (!templates) {
-    if (all_strings || templates.error().to_string() != "invalid: TileJSON: tile template not a string") std::abort();
+    if (all_strings || templates.error().to_string() != "invalid: TileJSON: tile template not a string")
+      orv_fuzz::fail("only a list with other values than strings is refused", templates.error().to_string());
     return 0;
   }
-  if (!all_strings || templates->size() != items.size()) std::abort();
+  if (!all_strings || templates->size() != items.size()) orv_fuzz::fail("the templates are not the list's strings");
   for (std::size_t i = 0; i < items.size(); ++i)
-    if ((*templates)[i] != *items[i].as_string()) std::abort();
+    if ((*templates)[i] != *items[i].as_string()) orv_fuzz::fail("a template differs from its string", (*templates)[i]);
   return 0;
 }

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,15 +61,12 @@ std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Decoded whole = decode(data, size, size ? size : 1);
   for (const std::size_t piece : {1, 2, 5})
-    if (decode(data, size, piece) != whole) {
-      std::fputs("framing read in pieces differs from the whole\n", stderr);
-      std::abort();
-    }
-  if (whole.payload.size() > size) std::abort();
+    if (decode(data, size, piece) != whole) orv_fuzz::fail("framing read in pieces differs from the whole");
+  if (whole.payload.size() > size) orv_fuzz::fail("the payload is longer than its framing");
   if (whole.ok && whole.finished) {
     const std::string again = framed({whole.payload});
     if (decode(reinterpret_cast<const std::uint8_t*>(again.data()), again.size(), again.size()).payload != whole.payload)
-      std::abort();
+      orv_fuzz::fail("a payload framed again does not read back");
   }
   return 0;
 }
