@@ -199,7 +199,7 @@ TEST(PreferencesScreen, TheThemeButtonAsksForTheOtherScheme) {
     EXPECT_EQ(text(harness, "theme_toggle"), "Light mode");
     harness.backend->clear_calls();
     press("theme_toggle");
-    EXPECT_EQ(harness.backend->calls_of("set_color_scheme"), std::vector<std::string>{"set_color_scheme(2)"});
+    EXPECT_EQ(harness.backend->calls_of("set_color_scheme"), std::vector<std::string>{"set_color_scheme(0)"});
   });
 }
 

@@ -95,8 +95,8 @@ void refresh_appearance() {
 }
 
 void set_color_scheme(std::optional<bool> dark) {
-  // 0 follows the system, 1 dark, 2 light.
-  shell::backend_set_color_scheme(!dark ? 0 : (*dark ? 1 : 2));
+  // The backend's scheme byte: 0 light, 1 dark, 2 the system's.
+  shell::backend_set_color_scheme(!dark ? 2 : (*dark ? 1 : 0));
   refresh_appearance();
 }
 

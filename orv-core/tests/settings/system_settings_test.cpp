@@ -89,6 +89,21 @@ TEST(SystemSettings, AppearanceRefreshesNotifyEveryTime) {
   });
 }
 
+// The backend reads the scheme byte as 0 light, 1 dark, 2 the system's: a
+// light choice must not reach it as "follow the system".
+TEST(SystemSettings, ColorSchemeChoicesReachTheBackendAsItsSchemeByte) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    const std::pair<std::optional<bool>, const char*> cases[] = {
+        {false, "set_color_scheme(0)"}, {true, "set_color_scheme(1)"}, {std::nullopt, "set_color_scheme(2)"}};
+    for (const auto& [dark, call] : cases) {
+      t.fake->clear_calls();
+      set_color_scheme(dark);
+      EXPECT_EQ(t.fake->calls_of("set_color_scheme"), std::vector<std::string>{call});
+    }
+  });
+}
+
 TEST(SystemSettings, WithoutATreeDefaultsAndNothingCreated) {
   on_fresh_thread([] {
     refresh_appearance();
