@@ -38,13 +38,14 @@ std::optional<T> untracked(const std::optional<Source<T>>& source) {
   return source->get_untracked();
 }
 
-// A flag given as a function keeps its node property in step.
-void bind_flag(const FlagSource& source, NodeId node, std::uint8_t now,
-               ButtonUpdate (*make)(std::uint8_t)) {
+// A flag given as a function keeps its node property in step. Its first
+// run sends the flag even when it still reads as built, so the control's
+// state is set explicitly once the node exists.
+void bind_flag(const FlagSource& source, NodeId node, ButtonUpdate (*make)(std::uint8_t)) {
   if (!source.is_computed()) return;
   bind_effect<std::uint8_t>([source] { return source.get(); },
                             [node, make](std::uint8_t v) { send(node, make(v), false); },
-                            std::optional<std::uint8_t>(now));
+                            std::nullopt);
 }
 
 // The content sizes the composed button; the native button covers it.
@@ -74,12 +75,11 @@ NodeId build_native(ButtonPiece b, BuildCtx ctx, std::uint8_t overlay) {
   const std::optional<orv_core::tree::ButtonIcon> icon = props.icon;
   const std::optional<orv_spec::ColorRef> tint = props.tint;
   const std::string title = props.title;
-  const std::uint8_t enabled = props.enabled, selected = props.selected;
   const NodeId node = build_native_node(ctx, "orv.button", AnyValue::of(std::move(props)));
 
-  bind_flag(b.selected, node, selected,
+  bind_flag(b.selected, node,
             [](std::uint8_t v) { return ButtonUpdate{ButtonUpdate::Selected{v != 0}}; });
-  bind_flag(b.enabled, node, enabled,
+  bind_flag(b.enabled, node,
             [](std::uint8_t v) { return ButtonUpdate{ButtonUpdate::Enabled{v != 0}}; });
   if (b.style_override && b.style_override->is_computed()) {
     bind_effect<ButtonStyle>([source = *b.style_override] { return source.get(); },

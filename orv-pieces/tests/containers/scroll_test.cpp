@@ -112,6 +112,30 @@ TEST(ScrollPiece, ZoomIsClampedToItsRangeAndAReportedZoomIsNotEchoed) {
   });
 }
 
+// Bindings made with BoundValue::of follow their signal: the program's
+// zoom reaches the view, and a request set on the signal scrolls.
+TEST(ScrollPiece, BindingsStraightOntoASignalFollowTheProgramsWrites) {
+  on_fresh_thread([] {
+    Clocked h;
+    auto zoom = Signal<double>::create(1.0);
+    auto request = Signal<std::optional<ScrollTarget>>::create(std::nullopt);
+    ScrollPiece piece;
+    piece.content = LabelPiece("x");
+    piece.zoom = Binding<double>::create(sources::BoundValue<double>::of(zoom));
+    piece.request = Binding<std::optional<ScrollTarget>>::create(
+        sources::BoundValue<std::optional<ScrollTarget>>::of(request));
+    const NodeId node = h.build(std::move(piece));
+    shell::tree_layout_now();
+    h.backend->clear_calls();
+    PieceHarness::write(zoom, 2.5);
+    EXPECT_EQ(h.updates_of<tree::ScrollUpdate>(node), (std::vector{tree::ScrollUpdate{2.5, 1}}));
+    PieceHarness::write(request, std::optional<ScrollTarget>(tree::ScrollEdge::Top));
+    EXPECT_FALSE(request.get_untracked().has_value()) << "the request is cleared";
+    h.backend->run_posted();
+    EXPECT_EQ(h.backend->calls_of("scroll_to").size(), 1u);
+  });
+}
+
 TEST(ScrollPiece, ARequestScrollsOnceAndIsCleared) {
   on_fresh_thread([] {
     Clocked h;

@@ -83,6 +83,35 @@ TEST(ButtonPiece, NativeButtonSendsTitleOrFullContentByWhetherItHasAnIcon) {
   });
 }
 
+// Computed enabled and selected flags are sent once the node exists, even
+// when they still read as the node was built; later only on a change.
+TEST(ButtonPiece, ComputedFlagsAreSentAtBuildAndThenOnlyOnChange) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto enabled = Signal<bool>::create(true);
+    auto selected = Signal<bool>::create(false);
+    ButtonPiece button(TextSource("Go"));
+    button.enabled = FlagSource::computed([enabled] { return std::uint8_t(enabled.get()); });
+    button.selected = FlagSource::computed([selected] { return std::uint8_t(selected.get()); });
+    const NodeId node = h.build(std::move(button));
+    const auto flags = [&] {
+      std::vector<std::string> out;
+      for (const tree::ButtonUpdate& u : h.updates_of<tree::ButtonUpdate>(node)) {
+        if (const auto* e = std::get_if<tree::ButtonUpdate::Enabled>(&u.change))
+          out.push_back(std::string("enabled:") + (e->enabled ? "1" : "0"));
+        else if (const auto* s = std::get_if<tree::ButtonUpdate::Selected>(&u.change))
+          out.push_back(std::string("selected:") + (s->selected ? "1" : "0"));
+      }
+      return out;
+    };
+    EXPECT_EQ(flags(), (std::vector<std::string>{"selected:0", "enabled:1"}));
+    PieceHarness::write(enabled, true);
+    EXPECT_EQ(flags().size(), 2u) << "an unchanged flag is not sent again";
+    PieceHarness::write(enabled, false);
+    EXPECT_EQ(flags().back(), "enabled:0");
+  });
+}
+
 TEST(ProgressPiece, FractionsAreClampedAndANaNIsSentEveryRun) {
   on_fresh_thread([] {
     PieceHarness h;

@@ -32,10 +32,12 @@ struct BoundValue {
   std::function<T()> read;
   std::function<void(T)> write;
 
-  // A binding straight onto a signal.
+  // A binding straight onto a signal. The read is the caller's: an effect
+  // reading through the binding follows the signal, while a handler's
+  // write-if-different reads it untracked.
   static std::shared_ptr<const BoundValue> of(orv_reactive::Signal<T> signal) {
     return std::make_shared<const BoundValue>(BoundValue{
-        [signal] { return signal.get_untracked(); }, [signal](T v) { signal.set(std::move(v)); }});
+        [signal] { return signal.get(); }, [signal](T v) { signal.set(std::move(v)); }});
   }
 };
 
