@@ -9,6 +9,7 @@
 #include "orv/base/log.hpp"
 #include "orv/core/shell/event_payloads.hpp"
 #include "orv/core/shell/event_pump.hpp"
+#include "orv/core/shell/node_wrappers.hpp"
 #include "orv/base/number.hpp"
 #include "orv/base/utf8.hpp"
 
@@ -133,7 +134,10 @@ std::optional<layout::Rect> TreeAutodriveHost::frame(NodeId node) {
 }
 
 void ShellAutodriveHost::set_node_text(NodeId node, std::string_view text) {
-  if (set_text_) set_text_(node, text);
+  if (set_text_)
+    set_text_(node, text);
+  else
+    shell::backend_synthesize_text(node, text);
 }
 
 void ShellAutodriveHost::send_node_event(NodeId node, SyntheticEvent event) {

@@ -6,6 +6,7 @@
 #include "orv/base/borrow_cell.hpp"
 #include "orv/base/panic.hpp"
 #include "orv/base/utf8.hpp"
+#include "orv/core/shell/tree_direct.hpp"
 
 namespace orv_core::conformance {
 namespace {
@@ -15,9 +16,6 @@ using SharedHost = std::shared_ptr<const std::function<void()>>;
 struct ConformanceState {
   orv::BorrowCell<std::vector<TestEntry>> runtime_tests;
   orv::BorrowCell<std::optional<std::string>> pending_message;
-  // Present (possibly empty) exactly while capture mode is on.
-  orv::BorrowCell<std::optional<std::vector<std::string>>> opened_urls;
-  orv::BorrowCell<std::optional<std::vector<std::string>>> announcements;
   std::optional<TestCase> current_test;
   orv::BorrowCell<SharedHost> test_host;
 };
@@ -25,19 +23,6 @@ struct ConformanceState {
 ConformanceState& state() {
   thread_local ConformanceState conformance;
   return conformance;
-}
-
-bool record(orv::BorrowCell<std::optional<std::vector<std::string>>>& capture,
-            std::string_view text) {
-  auto list = capture.borrow_mut();
-  if (!*list) return false;
-  (*list)->emplace_back(text);
-  return true;
-}
-
-std::vector<std::string> copy(const orv::BorrowCell<std::optional<std::vector<std::string>>>& c) {
-  auto list = c.borrow();
-  return list->value_or(std::vector<std::string>{});
 }
 
 void run_test_host() {
@@ -94,16 +79,19 @@ std::optional<std::string> check_duplicate_test_names() {
 
 void register_runtime_test(TestEntry entry) { state().runtime_tests.borrow_mut()->push_back(entry); }
 
+// The shell's own captures: a link a test taps reaches open_external_url,
+// which keeps it there instead of opening it.
 void set_conformance_mode(bool on) {
-  auto fresh = [on] { return on ? std::optional(std::vector<std::string>{}) : std::nullopt; };
-  *state().opened_urls.borrow_mut() = fresh();
-  *state().announcements.borrow_mut() = fresh();
+  shell::set_url_capture(on ? 1 : 0);
+  shell::set_second_capture(on ? 1 : 0);
 }
 
-std::vector<std::string> opened_urls() { return copy(state().opened_urls); }
-std::vector<std::string> announcements() { return copy(state().announcements); }
-bool record_opened_url(std::string_view url) { return record(state().opened_urls, url); }
-bool record_announcement(std::string_view text) { return record(state().announcements, text); }
+std::vector<std::string> opened_urls() { return shell::captured_urls().value_or(std::vector<std::string>{}); }
+std::vector<std::string> announcements() {
+  return shell::second_captured().value_or(std::vector<std::string>{});
+}
+bool record_opened_url(std::string_view url) { return shell::capture_url(url); }
+bool record_announcement(std::string_view text) { return shell::push_second_captured(std::string(text)); }
 
 bool begin_test(TestCase test) {
   state().current_test = std::move(test);

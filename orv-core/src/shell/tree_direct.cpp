@@ -126,15 +126,15 @@ std::optional<std::string> node_label_if_free(NodeId node) {
   });
 }
 
+bool capture_url(std::string_view url) {
+  auto captured = url_capture().borrow_mut(kCaptureBusy);
+  if (!*captured) return false;
+  (*captured)->emplace_back(url);
+  return true;
+}
+
 void open_external_url(std::string_view url) {
-  {
-    auto captured = url_capture().borrow_mut(kCaptureBusy);
-    if (*captured) {
-      (*captured)->emplace_back(url);
-      return;
-    }
-  }
-  open_external_url_now(url);
+  if (!capture_url(url)) open_external_url_now(url);
 }
 
 void set_url_capture(std::uint8_t on) { switch_capture(url_capture(), on); }
@@ -144,9 +144,11 @@ std::optional<std::vector<std::string>> captured_urls() { return *url_capture().
 std::optional<std::vector<std::string>> second_captured() {
   return *second_capture().borrow(kCaptureBusy);
 }
-void push_second_captured(std::string text) {
+bool push_second_captured(std::string text) {
   auto captured = second_capture().borrow_mut(kCaptureBusy);
-  if (*captured) (*captured)->push_back(std::move(text));
+  if (!*captured) return false;
+  (*captured)->push_back(std::move(text));
+  return true;
 }
 
 void collect_element_id_scopes(std::span<const menu::MenuItem> items,

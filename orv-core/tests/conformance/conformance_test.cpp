@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "orv/core/shell/tree_direct.hpp"
 #include "support/fresh_thread.hpp"
+#include "support/shell_fixture.hpp"
 
 namespace orv_core::conformance {
 namespace {
@@ -52,6 +56,31 @@ TEST(Conformance, CaptureRecordsOnlyWhileOn) {
     set_conformance_mode(false);
     EXPECT_TRUE(opened_urls().empty());
     EXPECT_TRUE(announcements().empty());
+  });
+}
+
+// A test run taps links: they must be recorded for its assertions, and
+// must not leave the application.
+TEST(Conformance, LinksOpenedDuringARunAreRecordedAndNotOpened) {
+  on_fresh_thread([] {
+    orv_core::testing::InstalledTree installed;
+    auto opened = [&] {
+      return std::ranges::count_if(installed.fake->calls(),
+                                   [](const std::string& c) { return c.starts_with("open_url("); });
+    };
+    set_conformance_mode(true);
+    shell::open_external_url("https://a.example/1");
+    shell::open_external_url("https://b.example/2");
+    EXPECT_EQ(opened_urls(), (std::vector<std::string>{"https://a.example/1", "https://b.example/2"}));
+    EXPECT_EQ(opened(), 0);
+    EXPECT_TRUE(record_announcement("Saved"));
+    EXPECT_EQ(shell::second_captured(), std::vector<std::string>{"Saved"});
+
+    set_conformance_mode(false);
+    EXPECT_EQ(shell::captured_urls(), std::nullopt);
+    shell::open_external_url("https://c.example/3");
+    EXPECT_EQ(opened(), 1) << "outside a run a link is opened";
+    EXPECT_TRUE(opened_urls().empty());
   });
 }
 

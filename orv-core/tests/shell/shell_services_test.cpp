@@ -44,5 +44,20 @@ TEST(ShellServices, AutodriveEventsArriveAsNativeEvents) {
   });
 }
 
+// A label takes the text as a synthesized text event before the change
+// is reported; without it the script's text never reaches the node.
+TEST(ShellServices, AutodriveTextIsSetOnTheNodeBeforeItIsReported) {
+  on_fresh_thread([] {
+    orv_core::testing::InstalledTree installed;
+    const NodeId label = installed.add("orv.label");
+    backend_call([&](tree::NodeOps& t) { t.set_element_id(label, "city"); });
+    std::vector<std::string> log;
+    installed.record(label, "city", log);
+    autodrive::ShellAutodriveHost host;
+    autodrive::run_autodrive("city:text:Lisbon", host);
+    EXPECT_EQ(log, (std::vector<std::string>{"city 43", "city 1"}));
+  });
+}
+
 }  // namespace
 }  // namespace orv_core::shell

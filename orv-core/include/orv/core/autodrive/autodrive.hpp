@@ -82,7 +82,8 @@ class TreeAutodriveHost : public AutodriveHost {
 };
 
 // The running application: events go through the shell's event queue as
-// native events of their index; the text setter is the shell's.
+// native events of their index; texts are set through the shell's tree
+// wrapper unless another setter is given.
 class ShellAutodriveHost : public TreeAutodriveHost {
  public:
   explicit ShellAutodriveHost(std::function<void(NodeId, std::string_view)> set_text = {})

@@ -62,6 +62,8 @@ std::optional<std::string> node_label_if_free(NodeId node);
 
 // Captures the URL while capture is on; opens it otherwise.
 void open_external_url(std::string_view url);
+// Keeps the URL and answers true while capture is on; false otherwise.
+bool capture_url(std::string_view url);
 // On (and empty) for 1, off for anything else; earlier captures are dropped
 // either way.
 void set_url_capture(std::uint8_t on);
@@ -69,7 +71,8 @@ void set_second_capture(std::uint8_t on);
 // A copy of what was captured; none while capture is off.
 std::optional<std::vector<std::string>> captured_urls();
 std::optional<std::vector<std::string>> second_captured();
-void push_second_captured(std::string text);
+// Kept (true) only while the second capture is on.
+bool push_second_captured(std::string text);
 
 // Inserts the family of every item's element id (element_id_scope: up to
 // the first ":" that is not half of a "::"), submenus included.
