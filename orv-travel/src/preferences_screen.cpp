@@ -36,12 +36,15 @@ void toggle_theme() {
   orv_core::settings::set_color_scheme(!dark);
 }
 
+// The theme button's text names the scheme a press switches to.
+std::string theme_toggle_label() {
+  return (orv_core::settings::system_dark_mode() ? message("use_light") : message("use_dark")).resolve();
+}
+
 }  // namespace
 
 AnyPiece preferences_screen() {
-  const auto theme_label = sources::TextSource::computed([] {
-    return (orv_core::settings::system_dark_mode() ? message("use_light") : message("use_dark")).resolve();
-  });
+  const auto theme_label = sources::TextSource::computed(theme_toggle_label);
   AnyPiece column = dress(StackPiece{
                               children(view::heading(message_text("preferences"), 2, 2), language_field(),
                                        view::button(theme_label, toggle_theme).id(element_id("theme_toggle")),

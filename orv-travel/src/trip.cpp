@@ -76,7 +76,7 @@ Trip trip_from_form(const TripForm& form, std::uint64_t city) {
   };
 }
 
-void save_trip(const TripState& state, std::uint64_t city) {
+void save_trip_handler(const TripState& state, std::uint64_t city) {
   state.saved_trip.set(trip_from_form(state.form, city));
   state.navigation_path.update([](std::vector<AppRoute>& path) { path.push_back(AppRoute::trip()); });
 }

@@ -39,7 +39,7 @@ AnyPiece header(std::uint64_t city, const TripState& state) {
                                            .id(element_id("city_tagline"))),
                               8, 0})
                         .expand(0);
-  AnyPiece save = view::button(message_text("save_trip"), [state, city] { save_trip(state, city); },
+  AnyPiece save = view::button(message_text("save_trip"), [state, city] { save_trip_handler(state, city); },
                                view::kAccentButtonStyle)
                       .id(element_id("save_trip"));
   return dress(RowPiece{children(std::move(titles), std::move(save)), 0, 0, 12, 1}).expand(0);

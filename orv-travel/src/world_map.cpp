@@ -16,8 +16,8 @@ namespace {
 
 // Keeps every world pin's label in step with the language and with the
 // zoom crossing the label threshold.
-void keep_world_pins_labelled(const WorldMap& world) {
-  orv_reactive::Effect::create([state = world.state, ids = world.marker_ids] {
+void city_markers(const WorldMap& world) {
+  orv_reactive::Effect::create([state = world.state, ids = world.world_marker_ids] {
     // Read even while zoomed out, so a language change refreshes the pins.
     (void)orv_localization::current_locale_signal().get();
     const double zoom = state.zoom.get();
@@ -26,7 +26,7 @@ void keep_world_pins_labelled(const WorldMap& world) {
 }
 
 // A tap on a pin whose key names a city opens that city's page.
-void open_tapped_cities(const WorldMap& world, const NavigationPath& path) {
+void open_tapped_city(const WorldMap& world, const NavigationPath& path) {
   orv_reactive::Effect::create([state = world.state, path] {
     const std::optional<orv_piece_map::MapTap> tap = state.tapped.get();
     if (!tap || !tap->marker) return;
@@ -36,6 +36,11 @@ void open_tapped_cities(const WorldMap& world, const NavigationPath& path) {
     if (!city || *city >= kCityCount) return;
     path.set({AppRoute::city_page(*city)});
   });
+}
+
+// Keeps the trip screen's pin labelled in the current language.
+void trip_city_marker(const MapState& state, MarkerId id, std::uint64_t index) {
+  orv_reactive::Effect::create([state, id, index] { state.update_marker(id, destination_pin(index)); });
 }
 
 }  // namespace
@@ -60,9 +65,9 @@ MapMarker destination_pin(std::uint64_t index) {
 
 WorldMap create_world_map(const NavigationPath& path) {
   WorldMap world{MapState::create(15.0, 22.0, 0.7), {}};
-  world.marker_ids = city_marker_batch(world.state, 0, kCityCount);
-  keep_world_pins_labelled(world);
-  open_tapped_cities(world, path);
+  world.world_marker_ids = city_marker_batch(world.state, 0, kCityCount);
+  city_markers(world);
+  open_tapped_city(world, path);
   return world;
 }
 
@@ -70,7 +75,7 @@ MarkerId add_destination_pin(const MapState& state, std::uint64_t index) {
   const auto [lon, lat] = city_position(index);
   const MarkerId id = state.add_marker({.title = {}, .subtitle = {}, .tag = {}, .lon = lon, .lat = lat,
                                         .color = kPinRed});
-  orv_reactive::Effect::create([state, id, index] { state.update_marker(id, destination_pin(index)); });
+  trip_city_marker(state, id, index);
   return id;
 }
 

@@ -50,7 +50,7 @@ TEST(TripState, DefaultsAndSavingAppendTheTripRoute) {
     orv_reactive::with_scope(scope, [] {
       const TripState state = TripState::create(date(2024, 1, 31));
       state.navigation_path.set({AppRoute::city_page(3)});
-      save_trip(state, 3);
+      save_trip_handler(state, 3);
       EXPECT_EQ(state.navigation_path.get_untracked(), (std::vector<AppRoute>{AppRoute::city_page(3), AppRoute::trip()}));
       EXPECT_EQ(state.saved_trip.get_untracked(), (Trip{.name = "", .destination = 3, .departs_on = date(2024, 3, 1),
                                                         .stay_nights = 4, .travellers = 2, .interest_choice = 0,
@@ -58,7 +58,7 @@ TEST(TripState, DefaultsAndSavingAppendTheTripRoute) {
       // Nothing is checked or trimmed; a later save replaces the trip.
       state.form.trip_name.set("  Spring  ");
       state.form.stay_nights.set(-3);
-      save_trip(state, 0);
+      save_trip_handler(state, 0);
       EXPECT_EQ(state.saved_trip.get_untracked()->name, "  Spring  ");
       EXPECT_EQ(state.saved_trip.get_untracked()->stay_nights, -3);
       EXPECT_EQ(state.saved_trip.get_untracked()->destination, 0u);

@@ -76,7 +76,7 @@ TEST(CityTable, MarkerBatchAddsOnePinPerIndexInOrder) {
 TEST(WorldMap, PinsAreTealAndLabelledFromZoomThreeInTheCurrentLanguage) {
   in_scope("en-US", [] {
     const WorldMap world = create_world_map(NavigationPath::create({}));
-    ASSERT_EQ(world.marker_ids.size(), 28u);
+    ASSERT_EQ(world.world_marker_ids.size(), 28u);
     const std::vector<std::string> none(28);
     std::vector<std::string> english, japanese;
     for (std::uint64_t i = 0; i < kCityCount; ++i) english.push_back(city_name_key(i).resolve());
@@ -105,9 +105,9 @@ TEST(WorldMap, ATapOnAPinOpensItsCityAndAnythingElseDoesNothing) {
     const auto tap_on = [&](std::optional<orv_piece_map::MarkerId> marker) {
       write(world.state.tapped, MapTap{.marker = marker, .screen_x = 10, .screen_y = 20, .lon = 1, .lat = 2});
     };
-    tap_on(world.marker_ids[27]);
+    tap_on(world.world_marker_ids[27]);
     EXPECT_EQ(path.get_untracked(), std::vector<AppRoute>{AppRoute::city_page(27)});
-    tap_on(world.marker_ids[0]);
+    tap_on(world.world_marker_ids[0]);
     EXPECT_EQ(path.get_untracked(), std::vector<AppRoute>{AppRoute::city_page(0)});
 
     const auto stray = [&](std::string tag) {

@@ -62,6 +62,6 @@ OrvCivilDate return_date(OrvCivilDate departure, double stay_nights);
 Trip trip_from_form(const TripForm& form, std::uint64_t city);
 // The save button's action: stores the form's trip to `city` as the saved
 // trip and appends Trip to the navigation path.
-void save_trip(const TripState& state, std::uint64_t city);
+void save_trip_handler(const TripState& state, std::uint64_t city);
 
 }  // namespace orv_travel

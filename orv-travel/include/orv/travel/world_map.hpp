@@ -15,7 +15,7 @@ inline constexpr double kLabelZoom = 3.0;
 
 struct WorldMap {
   orv_piece_map::MapState state;
-  std::vector<orv_piece_map::MarkerId> marker_ids;  // element i is city i's pin
+  std::vector<orv_piece_map::MarkerId> world_marker_ids;  // element i is city i's pin
 };
 
 // The state at (15, 22) zoom 0.7, its pins and the two effects that keep
