@@ -6,6 +6,7 @@
 
 #include "installed_tree.hpp"
 #include "orv/script/step_job.hpp"
+#include "orv/spec/renderer_fallback.hpp"
 
 namespace orv_script {
 namespace {
@@ -119,6 +120,30 @@ TEST(Screenshot, RevisionsAndTheRunOfEmptyCaptures) {
   tree.fake->snapshot_bytes.clear();
   answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 10);
   EXPECT_EQ(answer.error, "the window has nothing to capture yet") << "captured once: retry again";
+}
+
+// Probes stay registered for the process: this one is idle unless a test
+// says otherwise.
+std::atomic<bool>& host_frame_pending() {
+  static std::atomic<bool> pending = [] {
+    orv_spec::add_host_idle_probe([] { return !host_frame_pending().load(); });
+    return false;
+  }();
+  return pending;
+}
+
+TEST(Screenshot, WaitsOneFrameWhileAHostHasAFramePending) {
+  InstalledTree tree;
+  host_frame_pending() = true;
+  for (const bool in_process : {false, true}) {
+    const auto answer = run_step_on_ui_thread(steps::Screenshot{.name = "s", .in_process = in_process}, 3);
+    EXPECT_EQ(answer.error, "waiting for a host's pending frame") << in_process;
+    EXPECT_TRUE(answer.retryable);
+    EXPECT_TRUE(answer.retry_soon) << "the next attempt comes after one frame";
+    EXPECT_FALSE(answer.png_base64);
+  }
+  host_frame_pending() = false;
+  EXPECT_TRUE(run_step_on_ui_thread(steps::Screenshot{.name = "s", .in_process = false}, 3).ok);
 }
 
 TEST(StepJob, RunsOnceUnlessCancelled) {

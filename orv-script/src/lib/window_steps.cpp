@@ -63,6 +63,7 @@ StepOutcome run(const steps::CloseWindow& step, std::uint32_t) {
 StepOutcome run(const steps::Screenshot& step, std::uint32_t sequence) {
   drain();
   if (!tree_access::is_idle()) return failure_outcome("ui transitions still settling", true);
+  if (std::optional<StepOutcome> pending = pending_frame_check()) return std::move(*pending);
   std::optional<tree_access::NodeId> window;
   if (step.window) {
     window = capture_window(*step.window);
