@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 #include "installed_tree.hpp"
+#include "orv/core/windows/window_registry.hpp"
 #include "orv/script/step_job.hpp"
 #include "orv/spec/renderer_fallback.hpp"
 
@@ -13,6 +15,7 @@ namespace {
 
 namespace steps = orv_script_protocol::steps;
 using testing::InstalledTree;
+using orv_core::tree::NodeId;
 
 TEST(Executor, MissingAndUnsizedElementsAreRetryableWithQuotedIds) {
   InstalledTree tree;
@@ -120,6 +123,21 @@ TEST(Screenshot, RevisionsAndTheRunOfEmptyCaptures) {
   tree.fake->snapshot_bytes.clear();
   answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 10);
   EXPECT_EQ(answer.error, "the window has nothing to capture yet") << "captured once: retry again";
+}
+
+TEST(CloseWindow, ClosesTheNamedWindowNotTheOneItIsShownIn) {
+  std::thread([] {
+    namespace windows = orv_core::windows;
+    InstalledTree tree;
+    windows::register_main_window(tree.root, orv_reactive::Scope::root());
+    const NodeId sheet = tree.add("orv.container", "sheet-root");
+    windows::register_window(sheet, "sheet", 0, orv_reactive::Scope::root(),
+                             windows::InlineWindow{sheet, std::make_shared<bool>(false)});
+    ASSERT_TRUE(run_step_on_ui_thread(steps::CloseWindow{.window = "sheet"}, 1).ok);
+    EXPECT_FALSE(windows::window_by_name("sheet")) << "the named window is closed";
+    EXPECT_EQ(windows::window_ids(), std::vector<NodeId>{tree.root}) << "the main window it lives in stays open";
+    for (const NodeId window : windows::window_ids()) windows::close_window_now(window);
+  }).join();
 }
 
 // Probes stay registered for the process: this one is idle unless a test

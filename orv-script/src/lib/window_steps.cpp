@@ -52,8 +52,10 @@ StepOutcome empty_capture() {
 }  // namespace
 
 StepOutcome run(const steps::CloseWindow& step, std::uint32_t) {
+  // The named window itself: an inline window is closed, not the main
+  // window it is shown in (which is what a capture of it takes).
   const std::optional<tree_access::NodeId> window =
-      step.window ? orv_core::windows::window_root_by_name(*step.window)
+      step.window ? orv_core::windows::window_by_name(*step.window)
                   : orv_core::windows::registered_current_window();
   if (window) orv_core::windows::close_window_now(*window);
   drain();
