@@ -91,6 +91,27 @@ TEST(MenuSteps, RunTheOneMatchOrSayWhy) {
   });
 }
 
+TEST(MenuSteps, WindowCommandKeysNeedNoMenuItem) {
+  on_fresh_thread([](InstalledTree&) {
+    std::vector<int> ran;
+    const auto action = [&](int n) { return orv_core::menu::register_action([&ran, n] { ran.push_back(n); }); };
+    const std::pair<std::string, void (*)(std::uint64_t)> commands[] = {
+        {"orv_about", &orv_core::menu::set_about_action},
+        {"orv_new_window", &orv_core::menu::set_new_window_action},
+        {"orv_preferences", &orv_core::menu::set_preferences_action},
+        {"orv_check_for_updates", &orv_core::menu::set_update_check_action},
+    };
+    for (int n = 0; n < 4; ++n) {
+      const auto& [key, install] = commands[n];
+      EXPECT_FALSE(run(steps::Menu{.key = key}).ok) << key << " without its handler";
+      install(action(n));
+      EXPECT_TRUE(run(steps::Menu{.key = key}).ok) << key;
+    }
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_FALSE(run(steps::Menu{.key = "orv_quit"}).ok) << "quit is no window command";
+  });
+}
+
 TEST(ContextMenuStep, UsesTheNearestAncestorsMenu) {
   on_fresh_thread([](InstalledTree& tree) {
     int opened = 0;

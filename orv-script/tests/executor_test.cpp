@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 #include "installed_tree.hpp"
+#include "orv/core/windows/window_registry.hpp"
 #include "orv/script/step_job.hpp"
+#include "orv/spec/renderer_fallback.hpp"
 
 namespace orv_script {
 namespace {
 
 namespace steps = orv_script_protocol::steps;
 using testing::InstalledTree;
+using orv_core::tree::NodeId;
 
 TEST(Executor, MissingAndUnsizedElementsAreRetryableWithQuotedIds) {
   InstalledTree tree;
@@ -119,6 +123,45 @@ TEST(Screenshot, RevisionsAndTheRunOfEmptyCaptures) {
   tree.fake->snapshot_bytes.clear();
   answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 10);
   EXPECT_EQ(answer.error, "the window has nothing to capture yet") << "captured once: retry again";
+}
+
+TEST(CloseWindow, ClosesTheNamedWindowNotTheOneItIsShownIn) {
+  std::thread([] {
+    namespace windows = orv_core::windows;
+    InstalledTree tree;
+    windows::register_main_window(tree.root, orv_reactive::Scope::root());
+    const NodeId sheet = tree.add("orv.container", "sheet-root");
+    windows::register_window(sheet, "sheet", 0, orv_reactive::Scope::root(),
+                             windows::InlineWindow{sheet, std::make_shared<bool>(false)});
+    ASSERT_TRUE(run_step_on_ui_thread(steps::CloseWindow{.window = "sheet"}, 1).ok);
+    EXPECT_FALSE(windows::window_by_name("sheet")) << "the named window is closed";
+    EXPECT_EQ(windows::window_ids(), std::vector<NodeId>{tree.root}) << "the main window it lives in stays open";
+    for (const NodeId window : windows::window_ids()) windows::close_window_now(window);
+  }).join();
+}
+
+// Probes stay registered for the process: this one is idle unless a test
+// says otherwise.
+std::atomic<bool>& host_frame_pending() {
+  static std::atomic<bool> pending = [] {
+    orv_spec::add_host_idle_probe([] { return !host_frame_pending().load(); });
+    return false;
+  }();
+  return pending;
+}
+
+TEST(Screenshot, WaitsOneFrameWhileAHostHasAFramePending) {
+  InstalledTree tree;
+  host_frame_pending() = true;
+  for (const bool in_process : {false, true}) {
+    const auto answer = run_step_on_ui_thread(steps::Screenshot{.name = "s", .in_process = in_process}, 3);
+    EXPECT_EQ(answer.error, "waiting for a host's pending frame") << in_process;
+    EXPECT_TRUE(answer.retryable);
+    EXPECT_TRUE(answer.retry_soon) << "the next attempt comes after one frame";
+    EXPECT_FALSE(answer.png_base64);
+  }
+  host_frame_pending() = false;
+  EXPECT_TRUE(run_step_on_ui_thread(steps::Screenshot{.name = "s", .in_process = false}, 3).ok);
 }
 
 TEST(StepJob, RunsOnceUnlessCancelled) {

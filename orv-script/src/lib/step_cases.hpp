@@ -3,6 +3,7 @@
 // dispatches to them and answers every other kind as not supported yet.
 
 #include <cstdint>
+#include <optional>
 
 #include "orv/script/outcome.hpp"
 #include "orv/script_protocol/step.hpp"
@@ -41,5 +42,8 @@ inline StepOutcome run(const steps::ExpectExit&, std::uint32_t) { return success
 
 // Runs the effects that earlier changes queued.
 void drain();
+// The retryable "waiting for a host's pending frame" (retried after one
+// frame) while a registered host still has a frame to draw.
+std::optional<StepOutcome> pending_frame_check();
 
 }  // namespace orv_script::cases

@@ -7,6 +7,7 @@
 #include "orv/reactive/runtime.hpp"
 #include "orv/script/tree_access.hpp"
 #include "orv/script_protocol/ids.hpp"
+#include "orv/spec/renderer_fallback.hpp"
 #include "step_cases.hpp"
 #include "steps/input_cases.hpp"
 
@@ -42,6 +43,12 @@ bool skipped_as_absent(const Step& step, const std::string& first_id) {
 }  // namespace
 
 void cases::drain() { orv_reactive::Runtime::current().drain(); }
+
+std::optional<StepOutcome> cases::pending_frame_check() {
+  // A host with a frame pending answers false to its idle probe.
+  if (orv_spec::all_hosts_idle()) return std::nullopt;
+  return frame_wait_outcome("waiting for a host's pending frame");
+}
 
 const Catalogue& declaration_catalogue() {
   static const Catalogue catalogue = []() -> Catalogue {

@@ -52,8 +52,10 @@ StepOutcome empty_capture() {
 }  // namespace
 
 StepOutcome run(const steps::CloseWindow& step, std::uint32_t) {
+  // The named window itself: an inline window is closed, not the main
+  // window it is shown in (which is what a capture of it takes).
   const std::optional<tree_access::NodeId> window =
-      step.window ? orv_core::windows::window_root_by_name(*step.window)
+      step.window ? orv_core::windows::window_by_name(*step.window)
                   : orv_core::windows::registered_current_window();
   if (window) orv_core::windows::close_window_now(*window);
   drain();
@@ -63,6 +65,7 @@ StepOutcome run(const steps::CloseWindow& step, std::uint32_t) {
 StepOutcome run(const steps::Screenshot& step, std::uint32_t sequence) {
   drain();
   if (!tree_access::is_idle()) return failure_outcome("ui transitions still settling", true);
+  if (std::optional<StepOutcome> pending = pending_frame_check()) return std::move(*pending);
   std::optional<tree_access::NodeId> window;
   if (step.window) {
     window = capture_window(*step.window);

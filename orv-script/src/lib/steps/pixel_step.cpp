@@ -16,7 +16,6 @@
 #include "lib/steps/capture_point.hpp"
 #include "lib/steps/unread.hpp"
 #include "orv/script/png_reader.hpp"
-#include "orv/spec/renderer_fallback.hpp"
 
 namespace orv_script::cases {
 namespace {
@@ -27,12 +26,6 @@ StepOutcome pixel_unread() {
   Unread unread;
   unread.add("pixel");
   return unread.outcome();
-}
-
-// A host that has a frame pending answers false to its idle probe.
-std::optional<StepOutcome> pending_frame_check() {
-  if (orv_spec::all_hosts_idle()) return std::nullopt;
-  return frame_wait_outcome("waiting for a host's pending frame");
 }
 
 // Floor, then raised to 0 (NaN included), saturating at the top.
