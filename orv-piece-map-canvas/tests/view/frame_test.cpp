@@ -84,6 +84,46 @@ TEST(MapFrame, AStaleLabelImageIsDrawnIntoTheViewportItWasPaintedFor) {
   });
 }
 
+// The text of a painted label image, with where it was drawn.
+std::optional<orv_spec::DrawItem::Text> painted_label(const testing::ViewHarness& h, std::string_view text) {
+  const auto in = h.view->inner.borrow();
+  if (!in->label_image) return std::nullopt;
+  const auto items = h.pieces.backend->rendered_items.find(in->label_image->id());
+  if (items == h.pieces.backend->rendered_items.end()) return std::nullopt;
+  for (const orv_spec::DrawItem& item : items->second)
+    if (const auto* drawn = std::get_if<orv_spec::DrawItem::Text>(&item.value); drawn && drawn->text == text)
+      return *drawn;
+  return std::nullopt;
+}
+
+TEST(MapFrame, LabelsAreLaidOutWithTheBackendsTextMeasurement) {
+  on_fresh_thread([] {
+    testing::ViewHarness h;
+    testing::MapFiles::write(h.net);
+    std::string style = testing::MapFiles::style();
+    style.insert(style.rfind(']'), R"(, {"id": "names", "type": "symbol", "source": "roads", "source-layer": "roads-a",
+        "layout": {"text-field": "Road", "text-anchor": "left"}})");
+    h.net.write("labels.json", style);
+    int measured = 0;
+    h.pieces.backend->text_measurer = [&](std::string_view text, double size) -> std::optional<orv_spec::TextMetrics> {
+      if (text != "Road") return std::nullopt;
+      ++measured;
+      return orv_spec::TextMetrics{.layout_width = 200, .layout_height = size * 1.2};
+    };
+    h.map.zoom.set(2);
+    h.load("https://map.test/labels.json");
+    ASSERT_TRUE(h.settle([&] { return h.status() == MapStatus::ready(); }));
+    ASSERT_TRUE(h.settle([&] {
+      orv_spec::DrawList list;
+      MapView::draw_frame(h.view, list, 512, 384);
+      return painted_label(h, "Road").has_value();
+    }));
+    EXPECT_GT(measured, 0);
+    // Anchored by its left edge: the block is shifted by half its measured width.
+    EXPECT_EQ(painted_label(h, "Road")->x, 100);
+  });
+}
+
 TEST(MapFrame, ARasterJobEndingAfterAResetStillStartsTheNextQueuedRaster) {
   on_fresh_thread([] {
     PieceScene scene;
