@@ -124,6 +124,39 @@ TEST(MapFrame, LabelsAreLaidOutWithTheBackendsTextMeasurement) {
   });
 }
 
+TEST(MapFrame, AFullTileCacheDropsTheTilesFarthestInZoomFirstAndKeepsPendingOnes) {
+  on_fresh_thread([] {
+    testing::ViewHarness h;
+    ASSERT_TRUE(h.load_test_map());
+    {
+      auto in = h.view->inner.borrow_mut();
+      for (std::uint32_t i = 0; i < 150; ++i) {
+        in->tiles[{"other", {2, i % 4, i / 4}}] = TileSlot::failed();
+        in->tiles[{"other", {8, i, 0}}] = TileSlot::failed();
+      }
+      in->tiles[{"other", {0, 0, 0}}] = TileSlot::pending();
+    }
+    h.map.zoom.set(10);
+    orv_spec::DrawList list;
+    MapView::draw_frame(h.view, list, 512, 384);
+    std::size_t far = 0, near = 0;
+    bool pending = false;
+    {
+      const auto in = h.view->inner.borrow();
+      EXPECT_EQ(in->tiles.size(), 256u);
+      for (const auto& [key, slot] : in->tiles) {
+        if (key.source != "other") continue;
+        far += key.tile.z == 2;
+        near += key.tile.z == 8;
+        pending = pending || key.tile.z == 0;
+      }
+    }
+    EXPECT_EQ(near, 150u);
+    EXPECT_LT(far, 150u);
+    EXPECT_TRUE(pending) << "a pending tile is never evicted";
+  });
+}
+
 TEST(MapFrame, ARasterJobEndingAfterAResetStillStartsTheNextQueuedRaster) {
   on_fresh_thread([] {
     PieceScene scene;
