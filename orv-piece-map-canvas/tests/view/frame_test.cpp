@@ -157,6 +157,39 @@ TEST(MapFrame, AFullTileCacheDropsTheTilesFarthestInZoomFirstAndKeepsPendingOnes
   });
 }
 
+TEST(MapFrame, AStaleLabelImageIsRepaintedAtTheSixthDrawAfterTheLastJob) {
+  on_fresh_thread([] {
+    testing::ViewHarness h;
+    ASSERT_TRUE(h.load_test_map());
+    const auto draw = [&] {
+      orv_spec::DrawList list;
+      MapView::draw_frame(h.view, list, 512, 384);
+    };
+    ASSERT_TRUE(h.settle([&] {
+      draw();
+      const auto in = h.view->inner.borrow();
+      return in->label_image && !in->label_job_running && h.count(TileSlot::State::Pending) == 0;
+    }));
+    draw();  // the tiles placed now are those of the last job
+    std::uint64_t last_job = 0;
+    {
+      auto in = h.view->inner.borrow_mut();
+      ASSERT_FALSE(in->label_job_running);
+      in->label_camera.zoom += 1;  // stale from now on
+      in->label_job_frame = last_job = in->frame_count;
+    }
+    for (int i = 1; i <= 5; ++i) {
+      draw();
+      const auto in = h.view->inner.borrow();
+      EXPECT_EQ(in->label_job_frame, last_job) << "no job at draw " << i;
+      EXPECT_TRUE(in->label_tick.has_value()) << "a tick asks for the next decision";
+    }
+    draw();
+    const auto in = h.view->inner.borrow();
+    EXPECT_EQ(in->label_job_frame, last_job + 6) << "the sixth draw starts a job";
+  });
+}
+
 TEST(MapFrame, ARasterJobEndingAfterAResetStillStartsTheNextQueuedRaster) {
   on_fresh_thread([] {
     PieceScene scene;
