@@ -7,6 +7,7 @@
 
 #include "orv/base/log.hpp"
 #include "orv/core/frame/frame_clock.hpp"
+#include "orv/core/text/text_measure_cache.hpp"
 #include "orv/piece_map/render/draw_ops.hpp"
 #include "orv/piece_map/render/layer_drawing.hpp"
 #include "orv/piece_map/render/overlays.hpp"
@@ -152,6 +153,16 @@ bool draw_label_image(const MapViewInner& in, DrawList& list, const Camera& came
   return current;
 }
 
+// Labels are measured as the backend will paint them, so that their boxes
+// collide and their anchors shift by the text's real width.
+orv_spec::TextMetrics native_metrics(std::string_view text, double size, const orv_spec::FontStyle& font) {
+  orv_core::text::TextFont native;
+  native.family = font.family;
+  native.style = font.italic ? 1 : 0;
+  native.weight = font.weight;
+  return orv_core::text::measure_text_cached(text, size, native);
+}
+
 void write_bitmaps(const MapView& view, std::uint64_t blits) {
   auto stats = view.options.stats.get_untracked();
   if (stats.bitmaps == blits) return;
@@ -165,7 +176,7 @@ void start_label_job(const std::shared_ptr<MapView>& view, const Camera& camera,
   LabelJob job;
   job.started = frame::frame_clock_now();
   DrawList labels;
-  LayerDrawContext context{style, camera, placed, orv_piece_map::render::estimate_metrics, sprite, LayerPass::Labels, {}};
+  LayerDrawContext context{style, camera, placed, native_metrics, sprite, LayerPass::Labels, {}};
   context.symbols = symbol_phase(context);
   job.stats = orv_piece_map::render::draw_style_layers(labels, context);
   job.items = labels.take();

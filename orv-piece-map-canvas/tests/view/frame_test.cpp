@@ -84,6 +84,112 @@ TEST(MapFrame, AStaleLabelImageIsDrawnIntoTheViewportItWasPaintedFor) {
   });
 }
 
+// The text of a painted label image, with where it was drawn.
+std::optional<orv_spec::DrawItem::Text> painted_label(const testing::ViewHarness& h, std::string_view text) {
+  const auto in = h.view->inner.borrow();
+  if (!in->label_image) return std::nullopt;
+  const auto items = h.pieces.backend->rendered_items.find(in->label_image->id());
+  if (items == h.pieces.backend->rendered_items.end()) return std::nullopt;
+  for (const orv_spec::DrawItem& item : items->second)
+    if (const auto* drawn = std::get_if<orv_spec::DrawItem::Text>(&item.value); drawn && drawn->text == text)
+      return *drawn;
+  return std::nullopt;
+}
+
+TEST(MapFrame, LabelsAreLaidOutWithTheBackendsTextMeasurement) {
+  on_fresh_thread([] {
+    testing::ViewHarness h;
+    testing::MapFiles::write(h.net);
+    std::string style = testing::MapFiles::style();
+    style.insert(style.rfind(']'), R"(, {"id": "names", "type": "symbol", "source": "roads", "source-layer": "roads-a",
+        "layout": {"text-field": "Road", "text-anchor": "left"}})");
+    h.net.write("labels.json", style);
+    int measured = 0;
+    h.pieces.backend->text_measurer = [&](std::string_view text, double size) -> std::optional<orv_spec::TextMetrics> {
+      if (text != "Road") return std::nullopt;
+      ++measured;
+      return orv_spec::TextMetrics{.layout_width = 200, .layout_height = size * 1.2};
+    };
+    h.map.zoom.set(2);
+    h.load("https://map.test/labels.json");
+    ASSERT_TRUE(h.settle([&] { return h.status() == MapStatus::ready(); }));
+    ASSERT_TRUE(h.settle([&] {
+      orv_spec::DrawList list;
+      MapView::draw_frame(h.view, list, 512, 384);
+      return painted_label(h, "Road").has_value();
+    }));
+    EXPECT_GT(measured, 0);
+    // Anchored by its left edge: the block is shifted by half its measured width.
+    EXPECT_EQ(painted_label(h, "Road")->x, 100);
+  });
+}
+
+TEST(MapFrame, AFullTileCacheDropsTheTilesFarthestInZoomFirstAndKeepsPendingOnes) {
+  on_fresh_thread([] {
+    testing::ViewHarness h;
+    ASSERT_TRUE(h.load_test_map());
+    {
+      auto in = h.view->inner.borrow_mut();
+      for (std::uint32_t i = 0; i < 150; ++i) {
+        in->tiles[{"other", {2, i % 4, i / 4}}] = TileSlot::failed();
+        in->tiles[{"other", {8, i, 0}}] = TileSlot::failed();
+      }
+      in->tiles[{"other", {0, 0, 0}}] = TileSlot::pending();
+    }
+    h.map.zoom.set(10);
+    orv_spec::DrawList list;
+    MapView::draw_frame(h.view, list, 512, 384);
+    std::size_t far = 0, near = 0;
+    bool pending = false;
+    {
+      const auto in = h.view->inner.borrow();
+      EXPECT_EQ(in->tiles.size(), 256u);
+      for (const auto& [key, slot] : in->tiles) {
+        if (key.source != "other") continue;
+        far += key.tile.z == 2;
+        near += key.tile.z == 8;
+        pending = pending || key.tile.z == 0;
+      }
+    }
+    EXPECT_EQ(near, 150u);
+    EXPECT_LT(far, 150u);
+    EXPECT_TRUE(pending) << "a pending tile is never evicted";
+  });
+}
+
+TEST(MapFrame, AStaleLabelImageIsRepaintedAtTheSixthDrawAfterTheLastJob) {
+  on_fresh_thread([] {
+    testing::ViewHarness h;
+    ASSERT_TRUE(h.load_test_map());
+    const auto draw = [&] {
+      orv_spec::DrawList list;
+      MapView::draw_frame(h.view, list, 512, 384);
+    };
+    ASSERT_TRUE(h.settle([&] {
+      draw();
+      const auto in = h.view->inner.borrow();
+      return in->label_image && !in->label_job_running && h.count(TileSlot::State::Pending) == 0;
+    }));
+    draw();  // the tiles placed now are those of the last job
+    std::uint64_t last_job = 0;
+    {
+      auto in = h.view->inner.borrow_mut();
+      ASSERT_FALSE(in->label_job_running);
+      in->label_camera.zoom += 1;  // stale from now on
+      in->label_job_frame = last_job = in->frame_count;
+    }
+    for (int i = 1; i <= 5; ++i) {
+      draw();
+      const auto in = h.view->inner.borrow();
+      EXPECT_EQ(in->label_job_frame, last_job) << "no job at draw " << i;
+      EXPECT_TRUE(in->label_tick.has_value()) << "a tick asks for the next decision";
+    }
+    draw();
+    const auto in = h.view->inner.borrow();
+    EXPECT_EQ(in->label_job_frame, last_job + 6) << "the sixth draw starts a job";
+  });
+}
+
 TEST(MapFrame, ARasterJobEndingAfterAResetStillStartsTheNextQueuedRaster) {
   on_fresh_thread([] {
     PieceScene scene;

@@ -53,6 +53,30 @@ const GestureCase kGestures[] = {
        EXPECT_EQ(tap->marker, std::nullopt);
        EXPECT_EQ(s.map.zoom.get_untracked(), 3);
      }},
+    {"a confirmed tap on a pin names its marker and no features", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       const auto id = s.map.add_marker({.title = "Here"});
+       s.frames(2);
+       v.on_tap(PieceScene::kWidth / 2 + 5, PieceScene::kHeight / 2 - 18);
+       s.frames(30);
+       const auto tap = s.map.tapped.get_untracked();
+       ASSERT_TRUE(tap.has_value());
+       EXPECT_EQ(tap->marker, std::optional(id));
+       EXPECT_NEAR(tap->lon, 5 / (512 * 8.0) * 360, 1e-9) << "the tapped point, not the pin's";
+       EXPECT_TRUE(v.options.tapped_features.get_untracked().empty());
+     }},
+    {"with zoom gestures off the second of two near taps is confirmed alone", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       s.map.gestures.set({.pan = true, .zoom = false, .rotate = true});
+       v.on_tap(200, 200);
+       s.frames(6);
+       v.on_tap(210, 200);
+       s.frames(30);
+       const auto tap = s.map.tapped.get_untracked();
+       ASSERT_TRUE(tap.has_value());
+       EXPECT_EQ(tap->screen_x, 210);
+       EXPECT_EQ(s.map.zoom.get_untracked(), 3);
+     }},
     {"without frames no tap is reported", 0, 3,
      [](PieceScene& s, MapView& v) {
        v.on_tap(100, 100);

@@ -134,6 +134,54 @@ TEST(DrawStyleLayers, FillsWithoutOutlineAndUnseenFeatures) {
   EXPECT_EQ(d.stats.features, 1u) << "an invisible fill still counts; a speck and an off-screen fill do not";
 }
 
+TEST(DrawStyleLayers, LineStylesFromTheirProperties) {
+  struct Case {
+    const char* paint;
+    const char* stroke;  // the stroke line, or empty: nothing drawn
+  };
+  const Case cases[] = {
+      {R"("line-width": 2, "line-join": "round")", "width 2 miter 2 cap 0 join 2"},
+      {R"("line-width": 2.5, "line-join": "round", "line-cap": "square")", "width 2.5 miter 2 cap 2 join 1"},
+      {R"("line-width": 3, "line-dasharray": [2, 1])", "width 3 miter 2 cap 0 join 0 dashes 6,3"},
+      {R"("line-width": 3, "line-dasharray": [0, 0], "line-miter-limit": 0.2)", "width 3 miter 1 cap 0 join 0"},
+      {R"("line-width": 0)", ""},
+  };
+  for (const Case& c : cases) {
+    const Drawing d = draw(std::string(R"({"id": "l", "type": "line", "source": "s", "source-layer": "shapes",
+                                            "paint": {"line-color": "#000", )") + c.paint + "}}",
+                           whole_tile({{"road", 2, {{{10, 10}, {100, 10}}}}}));
+    const auto at = d.items.find("stroke ");
+    EXPECT_EQ(at != std::string::npos, *c.stroke != 0) << c.paint << "\n" << d.items;
+    if (at != std::string::npos) EXPECT_NE(d.items.find(c.stroke, at), std::string::npos) << c.paint << "\n" << d.items;
+  }
+}
+
+TEST(DrawStyleLayers, AFillPatternIsDrawnOnlyWithinSixteenBySixteenCells) {
+  struct Case {
+    std::int32_t width, height;
+    std::size_t images;  // 0: the pattern is not drawn and the feature not counted
+  };
+  for (const Case c : {Case{480, 480, 256}, {512, 480, 0}}) {
+    LayerDrawContext context;
+    context.style = parsed_fixture_style(R"({"id": "f", "type": "fill", "source": "s", "source-layer": "shapes",
+                                             "paint": {"fill-pattern": "dots"}})");
+    context.camera = kCamera;
+    context.tiles = whole_tile({{"park", 3, {{{0, 0}, {c.width, 0}, {c.width, c.height}, {0, c.height}}}}});
+    context.measurer = estimate_metrics;
+    context.pass = LayerPass::Tiles;
+    SpriteSheet sheet;
+    sheet.index.insert("dots", {0, 0, 64, 64, 2});  // 32 × 32 canvas cells
+    sheet.image.emplace(9, orv_core::ImageInfo{64, 64}, std::weak_ptr<orv_core::image::ImageState>());
+    context.sprite = std::make_shared<const SpriteSheet>(std::move(sheet));
+    orv_spec::DrawList list;
+    const Stats stats = draw_style_layers(list, context);
+    const std::size_t images = std::ranges::count_if(
+        list.items(), [](const orv_spec::DrawItem& i) { return std::holds_alternative<orv_spec::DrawItem::Image>(i.value); });
+    EXPECT_EQ(images, c.images) << c.width;
+    EXPECT_EQ(stats.features, c.images ? 1u : 0u) << c.width;
+  }
+}
+
 TEST(RenderRasterTile, TheSquareGrowsWithTheZoom) {
   const auto style = parsed_fixture_style(R"({"id": "c", "type": "circle", "source": "s", "source-layer": "shapes",
                                               "paint": {"circle-radius": 1}})");
