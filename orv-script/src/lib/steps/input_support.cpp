@@ -7,8 +7,6 @@
 #include "orv/core/shell/step_modifiers.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/node_ops.hpp"
-#include "orv/json/writer.hpp"
-#include "orv/localization_ui/localized_text.hpp"
 #include "orv/script/tree_access.hpp"
 
 namespace orv_script::input {
@@ -56,24 +54,6 @@ std::optional<StepOutcome> send_event_to_element(std::string_view id, NativeEven
 
 std::optional<std::string> element_kind(NodeId node) {
   return backend_call([&](NodeOps& tree) { return tree.kind(node); });
-}
-
-std::string localized_step_text(std::string_view key, const std::optional<orv_json::Object>& args) {
-  auto text = orv_localization_ui::LocalizedText::create(key);
-  if (args) {
-    for (const auto& [name, value] : *args) {
-      if (const std::optional<double> number = value.is_number() ? value.as_double() : std::nullopt) {
-        text = std::move(text).arg_number(name.view(), *number);
-      } else if (const orv_json::String* string = value.as_string()) {
-        text = std::move(text).arg_text(name.view(), std::string(string->view()));
-      } else {
-        std::string json;
-        (void)orv_json::write(value, json);
-        text = std::move(text).arg_text(name.view(), std::move(json));
-      }
-    }
-  }
-  return text.resolve();
 }
 
 std::expected<std::uint32_t, StepOutcome> step_count(std::string_view op,

@@ -16,7 +16,6 @@
 #include "orv/core/tree/node_id.hpp"
 #include "orv/core/tree/node_values.hpp"
 #include "orv/geometry/point.hpp"
-#include "orv/json/object.hpp"
 #include "orv/script/outcome.hpp"
 #include "orv/script_protocol/forms.hpp"
 
@@ -52,10 +51,6 @@ std::expected<orv_core::tree::NodeValues, StepOutcome> read_element_state(std::s
 // Resolves `id`, delivers, drains; the retryable "no element {}" drops the event.
 std::optional<StepOutcome> send_event_to_element(std::string_view id, NativeEvent event);
 std::optional<std::string> element_kind(NodeId node);
-
-// The message `key` in the current locale with the step's arguments: numbers
-// as numbers, strings as texts, any other value as its compact JSON text.
-std::string localized_step_text(std::string_view key, const std::optional<orv_json::Object>& args);
 
 // `n` of a gesture's `steps` (absent 4, 0 read as 1), or the final failure
 // "{op}: steps above 10000".

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "lib/steps/input_cases.hpp"
+#include "lib/localized_step_text.hpp"
 #include "lib/steps/input_support.hpp"
 #include "lib/steps/key_text.hpp"
 #include "orv/base/utf8.hpp"
@@ -126,7 +127,7 @@ StepOutcome run(const steps::Submit& step, std::uint32_t) {
 }
 
 StepOutcome run(const steps::Input& step, std::uint32_t) {
-  const std::string text = step.key ? input::localized_step_text(*step.key, step.args) : step.text.value_or("");
+  const std::string text = step.key ? localized_step_text(*step.key, step.args) : step.text.value_or("");
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(step.id);
   if (!node) return node.error();
   orv_core::shell::type_text_into_node(*node, text);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "lib/steps/input_cases.hpp"
+#include "lib/localized_step_text.hpp"
 #include "lib/steps/input_support.hpp"
 #include "lib/steps/menu_search.hpp"
 #include "orv/core/menu/menu_registry.hpp"
@@ -22,11 +23,11 @@ template <class Step>
 MenuSelector selector_of(const Step& step, const std::optional<std::string>& item_id) {
   MenuSelector selector;
   selector.item_id = item_id;
-  if (!item_id) selector.title = step.item ? *step.item : step.key ? input::localized_step_text(*step.key, {}) : "";
+  if (!item_id) selector.title = step.item ? *step.item : step.key ? localized_step_text(*step.key, {}) : "";
   selector.command_key = step.key;
   if (step.path)
     for (const std::string& segment : *step.path)
-      selector.path.push_back({segment, input::localized_step_text(segment, {})});
+      selector.path.push_back({segment, localized_step_text(segment, {})});
   return selector;
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "lib/steps/input_cases.hpp"
+#include "lib/localized_step_text.hpp"
 #include "lib/steps/input_support.hpp"
 #include "orv/core/list/list_registry.hpp"
 #include "orv/core/list/row_actions.hpp"
@@ -89,7 +90,7 @@ StepOutcome run(const steps::SwipeRow& step, std::uint32_t) {
     return failure_outcome(
         fmt::format("swipe_row {}: edge {} (leading|trailing)", quoted(step.id), quoted(*step.edge)), false);
   std::optional<std::string> label = step.label;
-  if (!label && step.key) label = input::localized_step_text(*step.key, std::nullopt);
+  if (!label && step.key) label = localized_step_text(*step.key, std::nullopt);
   const auto pressed = orv_core::list::list_swipe(list->state.get(), step.row, side, step.action,
                                                   label ? std::optional<std::string_view>(*label) : std::nullopt);
   if (!pressed)

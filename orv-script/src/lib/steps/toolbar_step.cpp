@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "lib/steps/input_cases.hpp"
+#include "lib/localized_step_text.hpp"
 #include "lib/steps/input_support.hpp"
 #include "orv/core/menu/menu_registry.hpp"
 #include "orv/core/toolbar/toolbar_model.hpp"
@@ -32,7 +33,7 @@ StepOutcome search_field_step(const steps::Toolbar& step, const std::optional<st
 }  // namespace
 
 StepOutcome run(const steps::Toolbar& step, std::uint32_t) {
-  const std::optional<std::string> text = step.key ? input::localized_step_text(*step.key, step.args) : step.text;
+  const std::optional<std::string> text = step.key ? localized_step_text(*step.key, step.args) : step.text;
   const toolbar::ToolbarItems items = toolbar::toolbar_all_items();
   const auto found = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.id == step.item; });
   const std::string name = quoted(step.item);
