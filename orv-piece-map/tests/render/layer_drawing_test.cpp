@@ -152,7 +152,9 @@ TEST(DrawStyleLayers, LineStylesFromTheirProperties) {
                            whole_tile({{"road", 2, {{{10, 10}, {100, 10}}}}}));
     const auto at = d.items.find("stroke ");
     EXPECT_EQ(at != std::string::npos, *c.stroke != 0) << c.paint << "\n" << d.items;
-    if (at != std::string::npos) EXPECT_NE(d.items.find(c.stroke, at), std::string::npos) << c.paint << "\n" << d.items;
+    if (at != std::string::npos) {
+      EXPECT_NE(d.items.find(c.stroke, at), std::string::npos) << c.paint << "\n" << d.items;
+    }
   }
 }
 
