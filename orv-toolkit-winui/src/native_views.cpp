@@ -417,11 +417,15 @@ orv_core::NativeHandle WinuiBackend::create_view(std::string_view kind, const or
     if (!props.is<CoverProps>()) orv_spec::note_missing_renderer(kind, "xaml");
   } else if (kind == "orv.list") {
     const auto* list = props.get_if<orv_core::list::ListProps>();
-    element = create_native_list(list ? *list : orv_core::list::ListProps{}, context);
+    if (list == nullptr) return placeholder();
+    take_pending_nav_for_collection();
+    element = create_native_list(*list, context);
     if (element == nullptr) return placeholder();
   } else if (kind == "orv.tree") {
     const auto* tree = props.get_if<orv_core::list::TreeProps>();
-    element = create_native_tree(tree ? *tree : orv_core::list::TreeProps{}, context);
+    if (tree == nullptr) return placeholder();
+    take_pending_nav_for_collection();
+    element = create_native_tree(*tree, context);
     if (element == nullptr) return placeholder();
   } else if (kind == "orv.nav_page") {
     element = orv_xaml_container_new();

@@ -9,6 +9,7 @@
 #include "orv/testing/log_capture.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/spec/renderer.hpp"
+#include "orv/core/list/native_props.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/toolkit_winui/capabilities.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
@@ -66,8 +67,8 @@ TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
   cases.push_back({"orv.nav_page", AnyValue()});
   cases.push_back({"orv.nav_menu", AnyValue::of(tree::NavMenuItems{0, {"Home"}})});  // hosted by the nav
   cases.push_back({"orv.nav_menu", AnyValue::of(tree::NavMenuProps{})});             // a stand-alone list
-  cases.push_back({"orv.list", AnyValue()});
-  cases.push_back({"orv.tree", AnyValue()});
+  cases.push_back({"orv.list", AnyValue::of(orv_core::list::ListProps{})});
+  cases.push_back({"orv.tree", AnyValue::of(orv_core::list::TreeProps{})});
   cases.push_back({"orv.cover", AnyValue::of(tree::CoverProps{0, 1})});
   cases.push_back({"orv.inspector", AnyValue::of(tree::InspectorProps{})});
   cases.push_back({"orv.inspector_pane", AnyValue::of(tree::InspectorPaneProps{1})});
