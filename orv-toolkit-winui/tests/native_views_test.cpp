@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "orv/base/utf8.hpp"
 #include "orv/core/text/text_font.hpp"
 #include "orv/core/tree/builtin_props.hpp"
@@ -94,6 +96,41 @@ TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
                 "no renderer for piece kind \"orv.piece.unheard_of\" on xaml — is the piece's xaml feature enabled? "
                 "(rendering a placeholder)")),
             1);
+}
+
+TEST_F(NativeViews, ListAndTreeRowMetrics) {
+  struct Case {
+    orv_core::list::RowHeight height;
+    double list_row;
+    double tree_row;
+  };
+  const std::vector<Case> cases{
+      {{1, 0}, 44.0, 36.0},       // automatic: the platform's rows
+      {{0, 52}, 52.0, 52.0},      // fixed
+      {{0, 0.25}, 1.0, 0.25},     // a list row is at least one pixel
+      {{0, std::nan("")}, 1.0, std::nan("")},
+  };
+  for (const Case& c : cases) {
+    const orv_core::NativeHandle list =
+        backend.create_view("orv.list", AnyValue::of(orv_core::list::ListProps{.row_height = c.height}), 1);
+    EXPECT_EQ(shim.last("orv_winui_list_new").real(0), c.list_row) << c.height.value;
+    orv_core::list::TreeProps tree_props;
+    tree_props.row_height = c.height;
+    const orv_core::NativeHandle tree = backend.create_view("orv.tree", AnyValue::of(tree_props), 2);
+    const auto made = shim.last("orv_xaml_tree_new");
+    if (std::isnan(c.tree_row)) {
+      EXPECT_TRUE(std::isnan(made.real(1)));
+    } else {
+      EXPECT_EQ(made.real(1), c.tree_row) << c.height.value;
+    }
+    EXPECT_EQ(made.real(2), 16.0);  // the default indent
+    backend.dispose_view(tree);
+    backend.dispose_view(list);
+  }
+  orv_core::list::TreeProps indented;
+  indented.indentation = 24;
+  backend.dispose_view(backend.create_view("orv.tree", AnyValue::of(indented), 2));
+  EXPECT_EQ(shim.last("orv_xaml_tree_new").real(2), 24.0);
 }
 
 TEST_F(NativeViews, CoversShowOverTheRootAndHide) {
