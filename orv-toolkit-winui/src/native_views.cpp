@@ -136,7 +136,8 @@ void update_label(ElementHandle* label, ContextWord context, const LabelUpdate& 
           apply_styled_text(label, context, change.text, change.runs);
         } else if constexpr (std::is_same_v<T, LabelUpdate::Lines>) {
           auto [text, plain] = label_text_for_update(label);
-          apply_label_lines(label, change.lines.line_limit != 1, change.lines, text, plain);
+          // Whether the label wraps was settled when it was created.
+          apply_label_lines(label, orv_xaml_label_wraps(label) != 0, change.lines, text, plain);
         }
       },
       update.change);

@@ -248,6 +248,30 @@ TEST_F(NativeViews, LabelFontsFromTheStyleTable) {
   }
 }
 
+TEST_F(NativeViews, LineSettingsKeepTheWrappingTheLabelWasMadeWith) {
+  struct Case {
+    std::uint8_t wrap;
+    std::int32_t line_limit;
+  };
+  // A single-line label given letter spacing stays on one line; a wrapping
+  // label limited to one line still wraps (the shim ends it).
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{1, 3}}) {
+    LabelProps props;
+    props.text = "Lisbon";
+    props.wrap = c.wrap;
+    const orv_core::NativeHandle label = backend.create_view("orv.label", AnyValue::of(props), 1);
+    shim.on("orv_xaml_label_wraps", [&](orv::testing::FakeCall& call) { call.result = std::int64_t{c.wrap}; });
+    orv_core::tree::LabelLines lines;
+    lines.letter_spacing = 0.1;
+    lines.line_limit = c.line_limit;
+    backend.update_view(label, "orv.label", AnyValue::of(orv_core::tree::LabelUpdate{orv_core::tree::LabelUpdate::Lines{lines}}), std::nullopt);
+    const auto set = shim.last("orv_xaml_label_set_lines");
+    EXPECT_EQ(set.integer(1), c.wrap) << c.line_limit;
+    EXPECT_EQ(set.integer(2), c.line_limit);
+    backend.dispose_view(label);
+  }
+}
+
 TEST_F(NativeViews, TextIsMeasuredAtTheWeightItIsDrawn) {
   for (std::uint8_t weight = 0; weight <= 8; ++weight) {
     LabelProps props;
@@ -279,6 +303,7 @@ TEST_F(NativeViews, FramesAreRoundedAndFittedLabelsRefitPastAQuarter) {
 
   LabelProps props;
   props.text = "a long enough title";
+  props.lines.truncation = 2;  // cut in the middle: the backend fits it
   const orv_core::NativeHandle label = backend.create_view("orv.label", AnyValue::of(props), 2);
   backend.set_view_frame(label, {0, 0, 100, 20}, std::nullopt);
   const std::size_t fits = shim.count("orv_xaml_label_set_text_named");
