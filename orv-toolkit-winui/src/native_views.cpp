@@ -448,6 +448,11 @@ orv_core::NativeHandle WinuiBackend::create_view(std::string_view kind, const or
 void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kind,
                                const orv_core::AnyValue& update, const orv_core::Animation& animation) {
   ElementHandle* element = element_of(view);
+  // A tree-row update names the tree's element whatever kind it is sent with.
+  if (const auto* rows = update.get_if<orv_core::list::TreeUpdate>()) {
+    apply_tree_update(element, *rows);
+    return;
+  }
   if (kind == "orv.label") {
     if (const auto* change = update.get_if<LabelUpdate>()) {
       ContextWord context = kNoNode;
@@ -503,8 +508,6 @@ void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kin
     if (const auto* change = update.get_if<orv_core::tree::NavMenuUpdate>()) update_nav_menu(element, *change);
   } else if (kind == "orv.list") {
     if (const auto* change = update.get_if<orv_core::list::ListUpdate>()) apply_list_update(element, *change);
-  } else if (kind == "orv.tree") {
-    if (const auto* change = update.get_if<orv_core::list::TreeUpdate>()) apply_tree_update(element, *change);
   } else if (kind == "orv.inspector") {
     if (const auto* change = update.get_if<orv_core::tree::InspectorUpdate>())
       orv_xaml_inspector_set_open(element, change->open ? 1 : 0);
