@@ -10,6 +10,7 @@
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/spec/image/image_error.hpp"
+#include "orv/spec/node_kind.hpp"
 #include "orv/toolkit_winui/anim_record.hpp"
 #include "orv/toolkit_winui/capabilities.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
@@ -261,10 +262,9 @@ void WinuiBackend::set_window_drag_region(orv_core::NativeHandle view, bool is_r
 
 std::optional<double> WinuiBackend::native_baseline(orv_core::NativeHandle view, std::string_view kind,
                                                     double height) {
-  const bool has_text = kind == "orv.label" || kind == "orv.button" || kind == "orv.text_field" ||
-                        kind == "orv.text_area" || kind == "orv.picker" || kind == "orv.tree" ||
-                        kind == "orv.list_item" || !kind.starts_with("orv.") || kind.starts_with("orv.piece.");
-  if (!has_text) return std::nullopt;
+  // Every kind that is not built in may show text: a renderer's control, or
+  // the placeholder label of a kind nothing draws.
+  if (!orv_spec::kind_has_text_baseline(kind)) return std::nullopt;
   const double baseline = orv_xaml_baseline(element_of(view), height);
   if (baseline >= 0) return baseline;
   return std::nullopt;

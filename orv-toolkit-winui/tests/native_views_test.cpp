@@ -272,6 +272,24 @@ TEST_F(NativeViews, LineSettingsKeepTheWrappingTheLabelWasMadeWith) {
   }
 }
 
+TEST_F(NativeViews, TextBaselinesAreAskedOfKindsThatShowText) {
+  shim.on("orv_xaml_baseline", [](orv::testing::FakeCall& call) { call.result = 12.5; });
+  const orv_core::NativeHandle view = backend.create_view("orv.container", AnyValue(), 1);
+  struct Case {
+    std::string_view kind;
+    bool asked;
+  };
+  for (const Case c : {Case{"orv.label", true}, Case{"orv.list_item", true}, Case{"orv.piece.combobox", true},
+                       Case{"orv.calendar", true},  // not built in: a placeholder label
+                       Case{"orv.container", false}, Case{"orv.list_cell", false}, Case{"orv.nav", false}}) {
+    const std::size_t before = shim.count("orv_xaml_baseline");
+    const std::optional<double> baseline = backend.native_baseline(view, c.kind, 40);
+    EXPECT_EQ(shim.count("orv_xaml_baseline") - before, c.asked ? 1u : 0u) << c.kind;
+    EXPECT_EQ(baseline, c.asked ? std::optional<double>(12.5) : std::nullopt) << c.kind;
+  }
+  backend.dispose_view(view);
+}
+
 TEST_F(NativeViews, TextIsMeasuredAtTheWeightItIsDrawn) {
   for (std::uint8_t weight = 0; weight <= 8; ++weight) {
     LabelProps props;
