@@ -124,8 +124,9 @@ void update_label(ElementHandle* label, ContextWord context, const LabelUpdate& 
         if constexpr (std::is_same_v<T, LabelUpdate::Text>) {
           theme_forget(label, ThemeAspect::LabelRuns);
           winui_state().run_labels.borrow_mut("run labels already borrowed")->erase(label);
-          const std::string text = to_shim_text(change.text);
-          orv_xaml_label_set_text(label, text.c_str());
+          // Without runs this sets the plain text, and a selectable label
+          // measures its later selections against the new text.
+          apply_label_runs(label, context, change.text, {}, orv_spec::theme_palette());
           refit_label_text(label, change.text);
         } else if constexpr (std::is_same_v<T, LabelUpdate::Color>) {
           apply_label_color(label, change.color.value_or(orv_spec::ColorRef(orv_geometry::Rgba{0, 0, 0, 0})));

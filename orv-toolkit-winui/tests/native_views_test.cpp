@@ -14,6 +14,7 @@
 #include "orv/core/list/native_props.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/toolkit_winui/capabilities.hpp"
+#include "orv/toolkit_winui/control_callbacks.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
@@ -288,6 +289,23 @@ TEST_F(NativeViews, TextBaselinesAreAskedOfKindsThatShowText) {
     EXPECT_EQ(baseline, c.asked ? std::optional<double>(12.5) : std::nullopt) << c.kind;
   }
   backend.dispose_view(view);
+}
+
+TEST_F(NativeViews, ASelectableLabelMeasuresSelectionsInItsCurrentText) {
+  LabelProps props;
+  props.text = "hello";
+  props.selectable = 1;
+  const orv_core::NativeHandle label = backend.create_view("orv.label", AnyValue::of(props), 7);
+  backend.update_view(label, "orv.label",
+                      AnyValue::of(orv_core::tree::LabelUpdate{orv_core::tree::LabelUpdate::Text{"\U0001F600xy"}}),
+                      std::nullopt);
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text").text(1), "\U0001F600xy");
+  delivered.clear();
+  on_label_selection(7, 2, 3);  // UTF-16 units: after the emoji, after the x
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(payload<orv_core::tree::TextSelection>(0).start, 4u);
+  EXPECT_EQ(payload<orv_core::tree::TextSelection>(0).end, 5u);
+  backend.dispose_view(label);
 }
 
 TEST_F(NativeViews, TextIsMeasuredAtTheWeightItIsDrawn) {
