@@ -314,10 +314,14 @@ ElementHandle* create_scroll(const ScrollProps* props, ContextWord context) {
   ElementHandle* scroll = orv_xaml_scroll_new(&content, config.axis == 1 ? 1 : 0);
   if (content != nullptr)
     winui_state().scroll_contents.borrow_mut("scroll contents already borrowed")->insert_or_assign(scroll, content);
+  // Paging by the viewport (1) or by the interval (2). A view without a
+  // zoom range passes no zoom limits: any limit above 0 turns zooming on,
+  // and with it scrolling along both axes.
+  const auto snap = static_cast<std::int32_t>(config.snap_mode <= 2 ? config.snap_mode : 0);
   const bool zoom = (config.zoom_present & 1) != 0;
-  orv_xaml_scroll_configure(scroll, context, config.hide_indicators ? 1 : 0, config.snap_mode == 1 ? 1 : 0,
-                            config.snap_mode == 2 ? config.snap_interval : 0.0, zoom ? config.min_zoom : 1.0,
-                            zoom ? config.max_zoom : 1.0, config.report_offsets ? 1 : 0,
+  orv_xaml_scroll_configure(scroll, context, config.hide_indicators ? 1 : 0, snap,
+                            snap == 2 ? config.snap_interval : 0.0, zoom ? config.min_zoom : 0.0,
+                            zoom ? config.max_zoom : 0.0, config.report_offsets ? 1 : 0,
                             config.report_phases ? 1 : 0, on_scroll);
   return scroll;
 }

@@ -308,6 +308,37 @@ TEST_F(NativeViews, ASelectableLabelMeasuresSelectionsInItsCurrentText) {
   backend.dispose_view(label);
 }
 
+TEST_F(NativeViews, ScrollViewsAreConfiguredWithTheirPagingAndZoom) {
+  struct Case {
+    std::uint64_t snap_mode;
+    double interval;
+    std::uint64_t zoom_present;
+    std::int64_t paging;
+    double page_size, min_zoom, max_zoom;
+  };
+  const Case kCases[] = {
+      {0, 0, 0, 0, 0, 0, 0},      // plain: no zoom limits, so no zooming
+      {1, 40, 0, 1, 0, 0, 0},     // pages of one viewport
+      {2, 120, 0, 2, 120, 0, 0},  // pages of the interval
+      {7, 50, 0, 0, 0, 0, 0},     // an unknown mode does not page
+      {0, 0, 1, 0, 0, 0.5, 4},    // a zoom range
+  };
+  for (const Case& c : kCases) {
+    orv_core::tree::ScrollProps props;
+    props.snap_mode = c.snap_mode;
+    props.snap_interval = c.interval;
+    props.zoom_present = c.zoom_present;
+    props.min_zoom = 0.5;
+    props.max_zoom = 4;
+    backend.dispose_view(backend.create_view("orv.scroll", AnyValue::of(props), 3));
+    const auto configure = shim.last("orv_xaml_scroll_configure");
+    EXPECT_EQ(configure.integer(3), c.paging) << c.snap_mode;
+    EXPECT_EQ(configure.real(4), c.page_size) << c.snap_mode;
+    EXPECT_EQ(configure.real(5), c.min_zoom) << c.zoom_present;
+    EXPECT_EQ(configure.real(6), c.max_zoom) << c.zoom_present;
+  }
+}
+
 TEST_F(NativeViews, TextIsMeasuredAtTheWeightItIsDrawn) {
   for (std::uint8_t weight = 0; weight <= 8; ++weight) {
     LabelProps props;
