@@ -181,9 +181,16 @@ void WinuiBackend::enable_gesture(orv_core::NativeHandle view, orv_core::tree::N
                                   std::uint8_t kind) {
   // The shim's gesture code by gesture kind: tap, long press, double tap,
   // press, touches, drag, hover, pinch, rotate, pan.
+  // A pan (the wheel) scrolls a canvas along both axes; elsewhere it takes
+  // only the horizontal wheel and leaves the vertical one to the scroll
+  // view around it.
   constexpr std::array<std::int32_t, 10> kShimCodes{0, 1, 8, 9, 10, 2, 3, 4, 7, 6};
+  constexpr std::uint8_t kPan = 9;
+  constexpr std::int32_t kCanvasPan = 5;
   if (kind >= kShimCodes.size()) return;
-  enable_gesture_native(element_of(view), node.to_word(), kShimCodes[kind]);
+  ElementHandle* element = element_of(view);
+  const bool canvas = kind == kPan && winui_state().canvases.borrow("canvases already borrowed")->contains(element);
+  enable_gesture_native(element, node.to_word(), canvas ? kCanvasPan : kShimCodes[kind]);
 }
 
 void WinuiBackend::set_focused(orv_core::NativeHandle view, orv_core::tree::NodeId, bool focused) {

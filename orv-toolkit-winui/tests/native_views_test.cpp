@@ -201,6 +201,15 @@ TEST_F(NativeViews, GesturesAreEnabledOnceWithTheShimsCodes) {
   backend.dispose_view(view);
 }
 
+TEST_F(NativeViews, ACanvasPansWithTheWheelAlongBothAxes) {
+  const orv_core::NativeHandle canvas = backend.create_view("orv.canvas", AnyValue(), 1);
+  backend.enable_gesture(canvas, {}, 9);
+  EXPECT_EQ(shim.last("orv_xaml_enable_gesture").integer(2), 5);
+  backend.enable_gesture(canvas, {}, 7);  // other kinds keep their codes on a canvas
+  EXPECT_EQ(shim.last("orv_xaml_enable_gesture").integer(2), 4);
+  backend.dispose_view(canvas);
+}
+
 TEST_F(NativeViews, ProgressThousandths) {
   struct Case {
     double value;
