@@ -132,6 +132,13 @@ void update_label(ElementHandle* label, ContextWord context, const LabelUpdate& 
           apply_label_color(label, change.color.value_or(orv_spec::ColorRef(orv_geometry::Rgba{0, 0, 0, 0})));
         } else if constexpr (std::is_same_v<T, LabelUpdate::Font>) {
           apply_label_font(label, change.font);
+          // Another font measures otherwise: a shortened text is fitted again.
+          double width = 0;
+          {
+            const auto fits = winui_state().fit_texts.borrow("fit texts already borrowed");
+            if (const auto it = fits->find(label); it != fits->end()) width = it->second.fitted_width;
+          }
+          if (width > 0) fit_label_text(label, width);
         } else if constexpr (std::is_same_v<T, LabelUpdate::Styled>) {
           winui_state().run_labels.borrow_mut("run labels already borrowed")->insert(label);
           apply_styled_text(label, context, change.text, change.runs);

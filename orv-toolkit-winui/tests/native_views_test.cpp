@@ -348,6 +348,26 @@ TEST_F(NativeViews, ScrollViewsAreConfiguredWithTheirPagingAndZoom) {
   }
 }
 
+TEST_F(NativeViews, AFontChangeFitsAShortenedLabelAgain) {
+  double advance = 10;
+  shim.on("orv_xaml_label_text_size", [&](orv::testing::FakeCall& call) {
+    call.result = static_cast<double>(orv::utf8::count_code_points(*call.text(1))) * advance;
+  });
+  LabelProps props;
+  props.text = "abcdefgh";
+  props.lines.truncation = 1;  // cut at the start
+  const orv_core::NativeHandle label = backend.create_view("orv.label", AnyValue::of(props), 2);
+  backend.set_view_frame(label, {0, 0, 50, 20}, std::nullopt);
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(1), "\u2026efgh");
+  advance = 20;  // a larger font
+  backend.update_view(label, "orv.label",
+                      AnyValue::of(orv_core::tree::LabelUpdate{orv_core::tree::LabelUpdate::Font{props.font}}),
+                      std::nullopt);
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(1), "\u2026h");
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(2), "abcdefgh");
+  backend.dispose_view(label);
+}
+
 TEST_F(NativeViews, TextIsMeasuredAtTheWeightItIsDrawn) {
   for (std::uint8_t weight = 0; weight <= 8; ++weight) {
     LabelProps props;
