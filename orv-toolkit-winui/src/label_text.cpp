@@ -121,7 +121,9 @@ void apply_label_lines(ElementHandle* label, bool wraps, const orv_core::tree::L
                        std::string_view text, bool plain) {
   const std::int32_t max_lines = lines.line_limit < 0 ? 0 : lines.line_limit;
   orv_xaml_label_set_lines(label, wraps ? 1 : 0, max_lines, lines.letter_spacing, lines.line_height);
-  const bool fittable = plain && (!wraps || max_lines == 1);
+  // The shim ends a single line, or the last allowed line, with its own
+  // ellipsis: only a cut at the start or in the middle is the backend's.
+  const bool fittable = plain && (!wraps || max_lines == 1) && lines.truncation != 0;
   WinuiState& state = winui_state();
   if (fittable) {
     double known_width = 0;

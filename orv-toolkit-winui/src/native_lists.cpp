@@ -90,7 +90,10 @@ ListCallbacks list_callbacks(Element list) {
 bool is_native_list(Element list) { return native_lists().borrow(kBorrowed)->contains(list); }
 
 ElementHandle* create_native_list(const orv_core::list::ListProps& props, ContextWord node) {
-  const double row_height = props.row_height.mode == 0 ? props.row_height.value : 44.0;
+  // A fixed height below one pixel (or not a number) would give rows no
+  // room at all.
+  const double fixed = props.row_height.value;
+  const double row_height = props.row_height.mode != 0 ? 44.0 : fixed >= 1.0 ? fixed : 1.0;
   ElementHandle* list = orv_winui_list_new(
       row_height, props.selectable ? 1 : 0, props.activatable ? 1 : 0, props.reorderable ? 1 : 0,
       on_list_viewport, on_list_tap, on_list_cell_actions, on_list_action, on_list_reorder_target,

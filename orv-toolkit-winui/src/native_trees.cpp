@@ -127,8 +127,8 @@ Guarded<ByElement<NativeTree>>& native_trees() { return registry().trees; }
 bool is_native_tree(Element tree) { return native_trees().borrow(kBorrowed)->contains(tree); }
 
 ElementHandle* create_native_tree(const orv_core::list::TreeProps& props, ContextWord node) {
-  const double row_height = props.row_height.mode == 0 ? props.row_height.value : 0.0;
-  ElementHandle* tree = orv_xaml_tree_new(node, row_height, props.indentation.value_or(0), props.selectable,
+  const double row_height = props.row_height.mode == 0 ? props.row_height.value : 36.0;
+  ElementHandle* tree = orv_xaml_tree_new(node, row_height, props.indentation.value_or(16.0), props.selectable,
                                           props.multi_select, on_tree_expanded, on_tree_selection,
                                           on_tree_changed);
   if (tree == nullptr) return nullptr;

@@ -124,19 +124,28 @@ void update_label(ElementHandle* label, ContextWord context, const LabelUpdate& 
         if constexpr (std::is_same_v<T, LabelUpdate::Text>) {
           theme_forget(label, ThemeAspect::LabelRuns);
           winui_state().run_labels.borrow_mut("run labels already borrowed")->erase(label);
-          const std::string text = to_shim_text(change.text);
-          orv_xaml_label_set_text(label, text.c_str());
+          // Without runs this sets the plain text, and a selectable label
+          // measures its later selections against the new text.
+          apply_label_runs(label, context, change.text, {}, orv_spec::theme_palette());
           refit_label_text(label, change.text);
         } else if constexpr (std::is_same_v<T, LabelUpdate::Color>) {
           apply_label_color(label, change.color.value_or(orv_spec::ColorRef(orv_geometry::Rgba{0, 0, 0, 0})));
         } else if constexpr (std::is_same_v<T, LabelUpdate::Font>) {
           apply_label_font(label, change.font);
+          // Another font measures otherwise: a shortened text is fitted again.
+          double width = 0;
+          {
+            const auto fits = winui_state().fit_texts.borrow("fit texts already borrowed");
+            if (const auto it = fits->find(label); it != fits->end()) width = it->second.fitted_width;
+          }
+          if (width > 0) fit_label_text(label, width);
         } else if constexpr (std::is_same_v<T, LabelUpdate::Styled>) {
           winui_state().run_labels.borrow_mut("run labels already borrowed")->insert(label);
           apply_styled_text(label, context, change.text, change.runs);
         } else if constexpr (std::is_same_v<T, LabelUpdate::Lines>) {
           auto [text, plain] = label_text_for_update(label);
-          apply_label_lines(label, change.lines.line_limit != 1, change.lines, text, plain);
+          // Whether the label wraps was settled when it was created.
+          apply_label_lines(label, orv_xaml_label_wraps(label) != 0, change.lines, text, plain);
         }
       },
       update.change);
@@ -312,10 +321,14 @@ ElementHandle* create_scroll(const ScrollProps* props, ContextWord context) {
   ElementHandle* scroll = orv_xaml_scroll_new(&content, config.axis == 1 ? 1 : 0);
   if (content != nullptr)
     winui_state().scroll_contents.borrow_mut("scroll contents already borrowed")->insert_or_assign(scroll, content);
+  // Paging by the viewport (1) or by the interval (2). A view without a
+  // zoom range passes no zoom limits: any limit above 0 turns zooming on,
+  // and with it scrolling along both axes.
+  const auto snap = static_cast<std::int32_t>(config.snap_mode <= 2 ? config.snap_mode : 0);
   const bool zoom = (config.zoom_present & 1) != 0;
-  orv_xaml_scroll_configure(scroll, context, config.hide_indicators ? 1 : 0, config.snap_mode == 1 ? 1 : 0,
-                            config.snap_mode == 2 ? config.snap_interval : 0.0, zoom ? config.min_zoom : 1.0,
-                            zoom ? config.max_zoom : 1.0, config.report_offsets ? 1 : 0,
+  orv_xaml_scroll_configure(scroll, context, config.hide_indicators ? 1 : 0, snap,
+                            snap == 2 ? config.snap_interval : 0.0, zoom ? config.min_zoom : 0.0,
+                            zoom ? config.max_zoom : 0.0, config.report_offsets ? 1 : 0,
                             config.report_phases ? 1 : 0, on_scroll);
   return scroll;
 }
@@ -417,11 +430,15 @@ orv_core::NativeHandle WinuiBackend::create_view(std::string_view kind, const or
     if (!props.is<CoverProps>()) orv_spec::note_missing_renderer(kind, "xaml");
   } else if (kind == "orv.list") {
     const auto* list = props.get_if<orv_core::list::ListProps>();
-    element = create_native_list(list ? *list : orv_core::list::ListProps{}, context);
+    if (list == nullptr) return placeholder();
+    take_pending_nav_for_collection();
+    element = create_native_list(*list, context);
     if (element == nullptr) return placeholder();
   } else if (kind == "orv.tree") {
     const auto* tree = props.get_if<orv_core::list::TreeProps>();
-    element = create_native_tree(tree ? *tree : orv_core::list::TreeProps{}, context);
+    if (tree == nullptr) return placeholder();
+    take_pending_nav_for_collection();
+    element = create_native_tree(*tree, context);
     if (element == nullptr) return placeholder();
   } else if (kind == "orv.nav_page") {
     element = orv_xaml_container_new();
@@ -443,6 +460,11 @@ orv_core::NativeHandle WinuiBackend::create_view(std::string_view kind, const or
 void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kind,
                                const orv_core::AnyValue& update, const orv_core::Animation& animation) {
   ElementHandle* element = element_of(view);
+  // A tree-row update names the tree's element whatever kind it is sent with.
+  if (const auto* rows = update.get_if<orv_core::list::TreeUpdate>()) {
+    apply_tree_update(element, *rows);
+    return;
+  }
   if (kind == "orv.label") {
     if (const auto* change = update.get_if<LabelUpdate>()) {
       ContextWord context = kNoNode;
@@ -498,8 +520,6 @@ void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kin
     if (const auto* change = update.get_if<orv_core::tree::NavMenuUpdate>()) update_nav_menu(element, *change);
   } else if (kind == "orv.list") {
     if (const auto* change = update.get_if<orv_core::list::ListUpdate>()) apply_list_update(element, *change);
-  } else if (kind == "orv.tree") {
-    if (const auto* change = update.get_if<orv_core::list::TreeUpdate>()) apply_tree_update(element, *change);
   } else if (kind == "orv.inspector") {
     if (const auto* change = update.get_if<orv_core::tree::InspectorUpdate>())
       orv_xaml_inspector_set_open(element, change->open ? 1 : 0);

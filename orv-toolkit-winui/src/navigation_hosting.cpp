@@ -318,6 +318,17 @@ ElementHandle* create_nav_menu(const NavMenuItems& items, ContextWord context) {
   return placeholder;
 }
 
+void take_pending_nav_for_collection() {
+  WinuiState& state = winui_state();
+  const std::optional<Element> nav =
+      std::exchange(*state.pending_nav.borrow_mut("pending navigation already borrowed"), std::nullopt);
+  if (!nav) return;
+  const std::optional<NavHost> host = host_copy(*nav);
+  if (!host || host->content_page == nullptr) return;
+  state.hosted_pages.borrow_mut("hosted pages already borrowed")->erase(host->content_page);
+  orv_xaml_nav_content(host->element, host->content_page);
+}
+
 void update_nav(ElementHandle* nav, const NavUpdate& update) {
   std::visit(
       [&](const auto& change) {

@@ -10,6 +10,7 @@
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/spec/image/image_error.hpp"
+#include "orv/spec/node_kind.hpp"
 #include "orv/toolkit_winui/anim_record.hpp"
 #include "orv/toolkit_winui/capabilities.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
@@ -180,9 +181,16 @@ void WinuiBackend::enable_gesture(orv_core::NativeHandle view, orv_core::tree::N
                                   std::uint8_t kind) {
   // The shim's gesture code by gesture kind: tap, long press, double tap,
   // press, touches, drag, hover, pinch, rotate, pan.
+  // A pan (the wheel) scrolls a canvas along both axes; elsewhere it takes
+  // only the horizontal wheel and leaves the vertical one to the scroll
+  // view around it.
   constexpr std::array<std::int32_t, 10> kShimCodes{0, 1, 8, 9, 10, 2, 3, 4, 7, 6};
+  constexpr std::uint8_t kPan = 9;
+  constexpr std::int32_t kCanvasPan = 5;
   if (kind >= kShimCodes.size()) return;
-  enable_gesture_native(element_of(view), node.to_word(), kShimCodes[kind]);
+  ElementHandle* element = element_of(view);
+  const bool canvas = kind == kPan && winui_state().canvases.borrow("canvases already borrowed")->contains(element);
+  enable_gesture_native(element, node.to_word(), canvas ? kCanvasPan : kShimCodes[kind]);
 }
 
 void WinuiBackend::set_focused(orv_core::NativeHandle view, orv_core::tree::NodeId, bool focused) {
@@ -261,10 +269,9 @@ void WinuiBackend::set_window_drag_region(orv_core::NativeHandle view, bool is_r
 
 std::optional<double> WinuiBackend::native_baseline(orv_core::NativeHandle view, std::string_view kind,
                                                     double height) {
-  const bool has_text = kind == "orv.label" || kind == "orv.button" || kind == "orv.text_field" ||
-                        kind == "orv.text_area" || kind == "orv.picker" || kind == "orv.tree" ||
-                        kind == "orv.list_item" || !kind.starts_with("orv.") || kind.starts_with("orv.piece.");
-  if (!has_text) return std::nullopt;
+  // Every kind that is not built in may show text: a renderer's control, or
+  // the placeholder label of a kind nothing draws.
+  if (!orv_spec::kind_has_text_baseline(kind)) return std::nullopt;
   const double baseline = orv_xaml_baseline(element_of(view), height);
   if (baseline >= 0) return baseline;
   return std::nullopt;

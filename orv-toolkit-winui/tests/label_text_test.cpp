@@ -87,14 +87,14 @@ TEST_F(LabelText, SingleLineLabelsAreFittedAtTheirKnownWidth) {
     call.result = static_cast<double>(orv::utf8::count_code_points(*call.text(1)));
   });
   orv_core::tree::LabelLines lines;
-  lines.truncation = 0;
+  lines.truncation = 1;  // the start is cut
   apply_label_lines(label, false, lines, "abcdef", true);
   EXPECT_EQ(shim.count("orv_xaml_label_set_text_named"), 0u);  // no width known yet
   fit_label_text(label, 4);
-  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(1), "abc\u2026");
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(1), "\u2026def");
   EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(2), "abcdef");
   refit_label_text(label, "uvwxyz!");
-  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(1), "uvw\u2026");
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(1), "\u2026yz!");
   EXPECT_EQ(label_text_for_update(label), std::make_pair(std::string("uvwxyz!"), true));
   // Two lines are never fitted: the full text comes back.
   lines.line_limit = 2;
@@ -107,7 +107,29 @@ TEST_F(LabelText, SingleLineLabelsAreFittedAtTheirKnownWidth) {
   lines.line_limit = 1;
   apply_label_lines(label, true, lines, "abcdef", true);
   fit_label_text(label, 4);
-  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(1), "abc\u2026");
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(1), "\u2026def");
+}
+
+TEST_F(LabelText, AnEllipsisAtTheEndIsTheShimsOwn) {
+  shim.on("orv_xaml_label_text_size", [](orv::testing::FakeCall& call) {
+    call.result = static_cast<double>(orv::utf8::count_code_points(*call.text(1)));
+  });
+  orv_core::tree::LabelLines lines;
+  lines.truncation = 2;
+  apply_label_lines(label, false, lines, "abcdef", true);
+  fit_label_text(label, 4);
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(1), "ab\u2026f");
+  // Cut at the end from now on: the full text is shown again, and the
+  // label's width no longer refits it.
+  lines.truncation = 0;
+  apply_label_lines(label, false, lines, "abcdef", true);
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(1), "abcdef");
+  EXPECT_TRUE(winui_state().fit_texts.borrow()->empty());
+  shim.clear_log();
+  fit_label_text(label, 3);
+  refit_label_text(label, "ghijkl");
+  EXPECT_EQ(shim.count("orv_xaml_label_set_text_named"), 0u);
+  EXPECT_EQ(shim.count("orv_xaml_label_text_size"), 0u);
 }
 
 }  // namespace

@@ -90,6 +90,14 @@ TEST_F(NativeTrees, RebuildAddsEachRowOnceEvenInACycle) {
   EXPECT_EQ(shim.count("orv_xaml_tree_end_update"), 1u);
 }
 
+TEST_F(NativeTrees, ARowUpdateReachesTheTreeWhateverKindItIsSentWith) {
+  children = {{0, {1}}};
+  configure();
+  backend.update_view(handle_of(tree), "orv.label", AnyValue::of(TreeUpdate{TreeSelection{{1}}}), std::nullopt);
+  EXPECT_EQ(native_trees().borrow()->at(tree).selected, std::vector<std::uint64_t>{1});
+  EXPECT_EQ(shim.last("orv_xaml_tree_select").integer(2), 1);
+}
+
 TEST_F(NativeTrees, DeepTreesDoNotExhaustTheStack) {
   for (std::uint64_t id = 0; id < 100'000; ++id) children[id] = {id + 1};
   configure();

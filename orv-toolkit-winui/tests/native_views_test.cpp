@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "orv/base/utf8.hpp"
 #include "orv/core/text/text_font.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/spec/renderer.hpp"
+#include "orv/core/list/native_props.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/toolkit_winui/capabilities.hpp"
+#include "orv/toolkit_winui/control_callbacks.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
@@ -66,8 +70,8 @@ TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
   cases.push_back({"orv.nav_page", AnyValue()});
   cases.push_back({"orv.nav_menu", AnyValue::of(tree::NavMenuItems{0, {"Home"}})});  // hosted by the nav
   cases.push_back({"orv.nav_menu", AnyValue::of(tree::NavMenuProps{})});             // a stand-alone list
-  cases.push_back({"orv.list", AnyValue()});
-  cases.push_back({"orv.tree", AnyValue()});
+  cases.push_back({"orv.list", AnyValue::of(orv_core::list::ListProps{})});
+  cases.push_back({"orv.tree", AnyValue::of(orv_core::list::TreeProps{})});
   cases.push_back({"orv.cover", AnyValue::of(tree::CoverProps{0, 1})});
   cases.push_back({"orv.inspector", AnyValue::of(tree::InspectorProps{})});
   cases.push_back({"orv.inspector_pane", AnyValue::of(tree::InspectorPaneProps{1})});
@@ -93,6 +97,41 @@ TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
                 "no renderer for piece kind \"orv.piece.unheard_of\" on xaml — is the piece's xaml feature enabled? "
                 "(rendering a placeholder)")),
             1);
+}
+
+TEST_F(NativeViews, ListAndTreeRowMetrics) {
+  struct Case {
+    orv_core::list::RowHeight height;
+    double list_row;
+    double tree_row;
+  };
+  const std::vector<Case> cases{
+      {{1, 0}, 44.0, 36.0},       // automatic: the platform's rows
+      {{0, 52}, 52.0, 52.0},      // fixed
+      {{0, 0.25}, 1.0, 0.25},     // a list row is at least one pixel
+      {{0, std::nan("")}, 1.0, std::nan("")},
+  };
+  for (const Case& c : cases) {
+    const orv_core::NativeHandle list =
+        backend.create_view("orv.list", AnyValue::of(orv_core::list::ListProps{.row_height = c.height}), 1);
+    EXPECT_EQ(shim.last("orv_winui_list_new").real(0), c.list_row) << c.height.value;
+    orv_core::list::TreeProps tree_props;
+    tree_props.row_height = c.height;
+    const orv_core::NativeHandle tree = backend.create_view("orv.tree", AnyValue::of(tree_props), 2);
+    const auto made = shim.last("orv_xaml_tree_new");
+    if (std::isnan(c.tree_row)) {
+      EXPECT_TRUE(std::isnan(made.real(1)));
+    } else {
+      EXPECT_EQ(made.real(1), c.tree_row) << c.height.value;
+    }
+    EXPECT_EQ(made.real(2), 16.0);  // the default indent
+    backend.dispose_view(tree);
+    backend.dispose_view(list);
+  }
+  orv_core::list::TreeProps indented;
+  indented.indentation = 24;
+  backend.dispose_view(backend.create_view("orv.tree", AnyValue::of(indented), 2));
+  EXPECT_EQ(shim.last("orv_xaml_tree_new").real(2), 24.0);
 }
 
 TEST_F(NativeViews, CoversShowOverTheRootAndHide) {
@@ -162,6 +201,15 @@ TEST_F(NativeViews, GesturesAreEnabledOnceWithTheShimsCodes) {
   backend.dispose_view(view);
 }
 
+TEST_F(NativeViews, ACanvasPansWithTheWheelAlongBothAxes) {
+  const orv_core::NativeHandle canvas = backend.create_view("orv.canvas", AnyValue(), 1);
+  backend.enable_gesture(canvas, {}, 9);
+  EXPECT_EQ(shim.last("orv_xaml_enable_gesture").integer(2), 5);
+  backend.enable_gesture(canvas, {}, 7);  // other kinds keep their codes on a canvas
+  EXPECT_EQ(shim.last("orv_xaml_enable_gesture").integer(2), 4);
+  backend.dispose_view(canvas);
+}
+
 TEST_F(NativeViews, ProgressThousandths) {
   struct Case {
     double value;
@@ -210,6 +258,116 @@ TEST_F(NativeViews, LabelFontsFromTheStyleTable) {
   }
 }
 
+TEST_F(NativeViews, LineSettingsKeepTheWrappingTheLabelWasMadeWith) {
+  struct Case {
+    std::uint8_t wrap;
+    std::int32_t line_limit;
+  };
+  // A single-line label given letter spacing stays on one line; a wrapping
+  // label limited to one line still wraps (the shim ends it).
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{1, 3}}) {
+    LabelProps props;
+    props.text = "Lisbon";
+    props.wrap = c.wrap;
+    const orv_core::NativeHandle label = backend.create_view("orv.label", AnyValue::of(props), 1);
+    shim.on("orv_xaml_label_wraps", [&](orv::testing::FakeCall& call) { call.result = std::int64_t{c.wrap}; });
+    orv_core::tree::LabelLines lines;
+    lines.letter_spacing = 0.1;
+    lines.line_limit = c.line_limit;
+    backend.update_view(label, "orv.label", AnyValue::of(orv_core::tree::LabelUpdate{orv_core::tree::LabelUpdate::Lines{lines}}), std::nullopt);
+    const auto set = shim.last("orv_xaml_label_set_lines");
+    EXPECT_EQ(set.integer(1), c.wrap) << c.line_limit;
+    EXPECT_EQ(set.integer(2), c.line_limit);
+    backend.dispose_view(label);
+  }
+}
+
+TEST_F(NativeViews, TextBaselinesAreAskedOfKindsThatShowText) {
+  shim.on("orv_xaml_baseline", [](orv::testing::FakeCall& call) { call.result = 12.5; });
+  const orv_core::NativeHandle view = backend.create_view("orv.container", AnyValue(), 1);
+  struct Case {
+    std::string_view kind;
+    bool asked;
+  };
+  for (const Case c : {Case{"orv.label", true}, Case{"orv.list_item", true}, Case{"orv.piece.combobox", true},
+                       Case{"orv.calendar", true},  // not built in: a placeholder label
+                       Case{"orv.container", false}, Case{"orv.list_cell", false}, Case{"orv.nav", false}}) {
+    const std::size_t before = shim.count("orv_xaml_baseline");
+    const std::optional<double> baseline = backend.native_baseline(view, c.kind, 40);
+    EXPECT_EQ(shim.count("orv_xaml_baseline") - before, c.asked ? 1u : 0u) << c.kind;
+    EXPECT_EQ(baseline, c.asked ? std::optional<double>(12.5) : std::nullopt) << c.kind;
+  }
+  backend.dispose_view(view);
+}
+
+TEST_F(NativeViews, ASelectableLabelMeasuresSelectionsInItsCurrentText) {
+  LabelProps props;
+  props.text = "hello";
+  props.selectable = 1;
+  const orv_core::NativeHandle label = backend.create_view("orv.label", AnyValue::of(props), 7);
+  backend.update_view(label, "orv.label",
+                      AnyValue::of(orv_core::tree::LabelUpdate{orv_core::tree::LabelUpdate::Text{"\U0001F600xy"}}),
+                      std::nullopt);
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text").text(1), "\U0001F600xy");
+  delivered.clear();
+  on_label_selection(7, 2, 3);  // UTF-16 units: after the emoji, after the x
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(payload<orv_core::tree::TextSelection>(0).start, 4u);
+  EXPECT_EQ(payload<orv_core::tree::TextSelection>(0).end, 5u);
+  backend.dispose_view(label);
+}
+
+TEST_F(NativeViews, ScrollViewsAreConfiguredWithTheirPagingAndZoom) {
+  struct Case {
+    std::uint64_t snap_mode;
+    double interval;
+    std::uint64_t zoom_present;
+    std::int64_t paging;
+    double page_size, min_zoom, max_zoom;
+  };
+  const Case kCases[] = {
+      {0, 0, 0, 0, 0, 0, 0},      // plain: no zoom limits, so no zooming
+      {1, 40, 0, 1, 0, 0, 0},     // pages of one viewport
+      {2, 120, 0, 2, 120, 0, 0},  // pages of the interval
+      {7, 50, 0, 0, 0, 0, 0},     // an unknown mode does not page
+      {0, 0, 1, 0, 0, 0.5, 4},    // a zoom range
+  };
+  for (const Case& c : kCases) {
+    orv_core::tree::ScrollProps props;
+    props.snap_mode = c.snap_mode;
+    props.snap_interval = c.interval;
+    props.zoom_present = c.zoom_present;
+    props.min_zoom = 0.5;
+    props.max_zoom = 4;
+    backend.dispose_view(backend.create_view("orv.scroll", AnyValue::of(props), 3));
+    const auto configure = shim.last("orv_xaml_scroll_configure");
+    EXPECT_EQ(configure.integer(3), c.paging) << c.snap_mode;
+    EXPECT_EQ(configure.real(4), c.page_size) << c.snap_mode;
+    EXPECT_EQ(configure.real(5), c.min_zoom) << c.zoom_present;
+    EXPECT_EQ(configure.real(6), c.max_zoom) << c.zoom_present;
+  }
+}
+
+TEST_F(NativeViews, AFontChangeFitsAShortenedLabelAgain) {
+  double advance = 10;
+  shim.on("orv_xaml_label_text_size", [&](orv::testing::FakeCall& call) {
+    call.result = static_cast<double>(orv::utf8::count_code_points(*call.text(1))) * advance;
+  });
+  LabelProps props;
+  props.text = "abcdefgh";
+  props.lines.truncation = 1;  // cut at the start
+  const orv_core::NativeHandle label = backend.create_view("orv.label", AnyValue::of(props), 2);
+  backend.set_view_frame(label, {0, 0, 50, 20}, std::nullopt);
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(1), "\u2026efgh");
+  advance = 20;  // a larger font
+  backend.update_view(label, "orv.label",
+                      AnyValue::of(orv_core::tree::LabelUpdate{orv_core::tree::LabelUpdate::Font{props.font}}),
+                      std::nullopt);
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(1), "\u2026h");
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(2), "abcdefgh");
+  backend.dispose_view(label);
+}
+
 TEST_F(NativeViews, TextIsMeasuredAtTheWeightItIsDrawn) {
   for (std::uint8_t weight = 0; weight <= 8; ++weight) {
     LabelProps props;
@@ -241,6 +399,7 @@ TEST_F(NativeViews, FramesAreRoundedAndFittedLabelsRefitPastAQuarter) {
 
   LabelProps props;
   props.text = "a long enough title";
+  props.lines.truncation = 2;  // cut in the middle: the backend fits it
   const orv_core::NativeHandle label = backend.create_view("orv.label", AnyValue::of(props), 2);
   backend.set_view_frame(label, {0, 0, 100, 20}, std::nullopt);
   const std::size_t fits = shim.count("orv_xaml_label_set_text_named");

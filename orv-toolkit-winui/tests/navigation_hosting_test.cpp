@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "orv/core/list/native_props.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/toolkit_winui/navigation_hosting.hpp"
@@ -143,6 +144,38 @@ TEST_F(NavigationHosting, APendingNavigationGoneBeforeItsMenuIsNotTaken) {
   backend.dispose_view(nav);
   create("orv.nav_menu", AnyValue::of(tree::NavMenuItems{}), 2);
   EXPECT_EQ(shim.count("orv_xaml_navlist_new"), 1u);
+}
+
+TEST_F(NavigationHosting, AListAfterTheNavigationTakesItsHostedPageAsContent) {
+  const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{.title = "Trips"}), 1);
+  const orv_core::NativeHandle content = page(10);
+  backend.attach_native(nav, content, 0);
+  shim.clear_log();
+  create("orv.list", AnyValue::of(orv_core::list::ListProps{}), 3);
+  ASSERT_EQ(shim.count("orv_xaml_nav_content"), 1u);
+  EXPECT_EQ(shim.last("orv_xaml_nav_content").element, element_of(nav));
+  EXPECT_FALSE(winui_state().pending_nav.borrow()->has_value());
+  EXPECT_FALSE(winui_state().hosted_pages.borrow()->contains(element_of(content)));
+  // No longer a hosted page, the content is placed by its own frame.
+  backend.set_view_frame(content, {0, 0, 320, 500}, std::nullopt);
+  EXPECT_EQ(shim.last("orv_xaml_set_geometry").integer(4), 500);
+  // The navigation was taken: a second list and a later menu find none.
+  create("orv.tree", AnyValue::of(orv_core::list::TreeProps{}), 4);
+  create("orv.nav_menu", AnyValue::of(tree::NavMenuItems{}), 5);
+  EXPECT_EQ(shim.count("orv_xaml_nav_content"), 1u);
+  EXPECT_EQ(shim.count("orv_xaml_navlist_new"), 1u);
+  backend.detach_native(nav, content);
+}
+
+TEST_F(NavigationHosting, AListWithoutItsPropertiesIsAPlaceholderAndTakesNoNavigation) {
+  create("orv.nav", AnyValue::of(tree::NavProps{}), 1);
+  shim.clear_log();
+  create("orv.list", AnyValue(), 3);
+  EXPECT_EQ(shim.count("orv_winui_list_new"), 0u);
+  EXPECT_EQ(shim.last("orv_xaml_label_new").text(0), "\u27E8orv.list\u27E9");
+  EXPECT_TRUE(winui_state().pending_nav.borrow()->has_value());
+  create("orv.nav_menu", AnyValue::of(tree::NavMenuItems{}), 5);  // still hosted by the navigation
+  EXPECT_EQ(shim.count("orv_xaml_navlist_new"), 0u);
 }
 
 TEST_F(NavigationHosting, InspectorChildrenLeaveTheSideTheyWentTo) {

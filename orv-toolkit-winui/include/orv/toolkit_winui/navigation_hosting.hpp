@@ -18,6 +18,10 @@ ElementHandle* create_nav(const orv_core::tree::NavProps& props, ContextWord con
 // Hosted by the navigation element created just before it, when there is
 // one (a placeholder is the menu's element); else a stand-alone list.
 ElementHandle* create_nav_menu(const orv_core::tree::NavMenuItems& items, ContextWord context);
+// A list or tree created after a navigation element takes that navigation
+// (none is left for a later menu); the page it hosted directly, if any,
+// becomes the navigation's content.
+void take_pending_nav_for_collection();
 ElementHandle* create_inspector(const orv_core::tree::InspectorProps& props, ContextWord context);
 ElementHandle* create_inspector_pane(const orv_core::tree::InspectorPaneProps& props, ContextWord context);
 
