@@ -190,9 +190,7 @@ extern "C" void on_forwarded_args(const char* bytes, std::int32_t length) {
     std::vector<std::string> arguments =
         split_nul_list(std::string_view(bytes, static_cast<std::size_t>(length)));
     post_call([arguments = std::move(arguments)] {
-      orv_core::documents::handle_forwarded_args(arguments, [] {
-        if (OrvHostWindow* window = main_window()) orv_xaml_window_raise(window);
-      });
+      orv_core::documents::handle_forwarded_args(arguments, orv_core::windows::raise_front_window);
     });
   });
 }

@@ -330,6 +330,10 @@ void raise_window(NodeId window) {
   shell::backend_raise_window(window);
 }
 
+void raise_front_window() {
+  if (const std::optional<NodeId> front = focused_window().or_else(registered_current_window)) raise_window(*front);
+}
+
 void set_window_state(NodeId window, WindowState window_state) {
   std::optional<Signal<WindowState>> signal;
   with_record(window, [&](WindowRecord& r) { signal = r.state; });

@@ -191,6 +191,27 @@ TEST_F(WindowRegistry, NativeStateIsNotEchoedButWrittenStateIsSent) {
   });
 }
 
+// A forwarded command line brings forward the key window, else the current
+// one; a closing window stays where it is.
+TEST_F(WindowRegistry, TheFrontWindowIsTheKeyWindowElseTheCurrentOne) {
+  on_fresh_thread([] {
+    AppStart start(false);
+    start.register_main();
+    const std::string raised = "raise_window(" + std::to_string(start.view) + ")";
+    raise_front_window();
+    EXPECT_EQ(start.backend->calls_of("raise_window"), std::vector<std::string>{raised}) << "the key window";
+    start.event(window_event::activation, tree::AnyValue::of(std::uint8_t{0}));
+    ASSERT_EQ(focused_window(), std::nullopt);
+    start.backend->clear_calls();
+    raise_front_window();
+    EXPECT_EQ(start.backend->calls_of("raise_window"), std::vector<std::string>{raised}) << "the current window";
+    request_close(start.root);
+    start.backend->clear_calls();
+    raise_front_window();
+    EXPECT_TRUE(start.backend->calls_of("raise_window").empty());
+  });
+}
+
 TEST_F(WindowRegistry, CloseRequestsReachTheNativeWindowOnce) {
   on_fresh_thread([] {
     orv::testing::UiLoop loop;

@@ -107,6 +107,9 @@ void unregister_search_field(NodeId node);
 void request_close(NodeId window);
 void close_window_now(NodeId window);
 void raise_window(NodeId window);
+// Brings forward the key window, else the current window while it is
+// registered: where a second instance's command line is shown.
+void raise_front_window();
 void set_window_state(NodeId window, WindowState state);
 std::optional<WindowState> window_state_untracked(NodeId window);
 void restore_window_frame(NodeId window, std::string_view key);
