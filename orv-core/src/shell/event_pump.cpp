@@ -75,7 +75,25 @@ bool disabled_filter_drops(const NativeEvent& event) {
   }
 }
 
-// The gesture kind a node must listen for to receive the event.
+// The gesture kind an event of this tag carries, for the ten gesture tags.
+std::optional<std::uint8_t> gesture_kind_of_tag(std::uint8_t tag) {
+  switch (tag) {
+    case kind::tap: return 0;
+    case kind::long_press: return 1;
+    case kind::double_tap: return 2;
+    case kind::press: return 3;
+    case kind::touches: return 4;
+    case kind::drag: return 5;
+    case kind::hover: return 6;
+    case kind::pinch: return 7;
+    case kind::rotate: return 8;
+    case kind::pan: return 9;
+    default: return std::nullopt;
+  }
+}
+
+// The gesture kind a node must listen for to receive the event through the
+// recogniser step.
 std::optional<std::uint8_t> listen_kind(const NativeEvent& event) {
   switch (event.kind) {
     case kind::tap: return 0;
@@ -408,7 +426,8 @@ void deliver_event(std::uint64_t node, const NativeEvent& event) {
   NodeId target = has_target(node)
                       ? node_of(node)
                       : backend_call([](tree::NodeOps& t) { return t.main_root(); });
-  if (std::optional<std::uint8_t> listen = listen_kind(event); listen && event.kind != kind::gesture_report) {
+  // Every gesture goes to the node listening for its kind.
+  if (std::optional<std::uint8_t> listen = gesture_kind_of_tag(event.kind)) {
     if (std::optional<NodeId> resolved =
             backend_call([&](tree::NodeOps& t) { return t.event_target(target, *listen); }))
       target = *resolved;

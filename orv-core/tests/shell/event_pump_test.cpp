@@ -305,5 +305,38 @@ TEST(EventPump, TapOnANodeThatDoesNotListenGoesToTheListeningAncestorShifted) {
   });
 }
 
+// Every gesture tag, not only those the recogniser steps handle, reaches the
+// node listening for its kind; other events stay with their target.
+TEST(EventPump, EveryGestureReachesTheNodeListeningForItsKind) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    const NodeId outer = t.add("orv.container");
+    const NodeId inner = t.add("orv.button", outer);
+    struct Case {
+      std::uint8_t tag;
+      gesture::GestureKind kind;
+    };
+    for (const Case c : {Case{event_kind::long_press, gesture::GestureKind::LongPress},
+                         {event_kind::double_tap, gesture::GestureKind::DoubleTap},
+                         {event_kind::touches, gesture::GestureKind::Touches},
+                         {event_kind::hover, gesture::GestureKind::Hover},
+                         {event_kind::pinch, gesture::GestureKind::Pinch},
+                         {event_kind::rotate, gesture::GestureKind::Rotate}}) {
+      backend_call([&](tree::NodeOps& ops) {
+        ops.link_decorated(inner, outer);
+        ops.enable_gesture(outer, c.kind);
+      });
+    }
+    Log log;
+    t.record(outer, "outer", log);
+    t.record(inner, "inner", log);
+    orv::testing::LogCapture quiet;
+    for (const std::uint8_t tag : {event_kind::long_press, event_kind::double_tap, event_kind::touches,
+                                   event_kind::hover, event_kind::pinch, event_kind::rotate, event_kind::focus})
+      deliver_event(inner.to_word(), NativeEvent{tag, {}});
+    EXPECT_EQ(log, (Log{"outer 15", "outer 16", "outer 18", "outer 26", "outer 23", "outer 24", "inner 11"}));
+  });
+}
+
 }  // namespace
 }  // namespace orv_core::shell
