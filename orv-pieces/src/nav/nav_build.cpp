@@ -401,12 +401,13 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
     }
   });
 
-  // Back is offered away from the root destination.
+  // Back is offered away from the root destination; with no root known
+  // there is nothing to go back to.
   bind_effect<bool>(
       [current = spec.current_key, route_or_root] {
         const RouteKey key = current();
         const auto root = orv_reactive::untrack([&] { return route_or_root(RouteKey()); });
-        return !key.empty() && (!root || key != *root);
+        return !key.empty() && root && key != *root;
       },
       [nav](bool back) { send_nav(nav, {Update::BackFlag{back}}); }, std::nullopt);
 

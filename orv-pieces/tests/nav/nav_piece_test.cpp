@@ -326,3 +326,39 @@ TEST(NavPages, SplitPositionsLineUpWithTheChromeWhenBothPanesKeepTheirRoom) {
 
 }  // namespace
 }  // namespace orv_pieces::nav
+
+namespace orv_pieces::nav {
+namespace {
+
+std::vector<std::uint8_t> back_flags(const PieceHarness& h, NodeId nav) {
+  std::vector<std::uint8_t> out;
+  for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+    if (const auto* flag = std::get_if<tree::NavUpdate::BackFlag>(&u.change)) out.push_back(flag->back);
+  return out;
+}
+
+std::optional<TripRoute> home(const std::vector<TripRoute>& routes) {
+  if (routes.empty()) return std::nullopt;
+  return routes.front();
+}
+
+TEST(NavPiece, BackIsOfferedAwayFromTheRootAndNeverWithoutOne) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({});
+    const NodeId nav = h.build(travel(path).root_route(home));
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 3}});
+    PieceHarness::write(path, std::vector<TripRoute>{});
+    EXPECT_EQ(back_flags(h, nav), (std::vector<std::uint8_t>{0, 1, 0}));
+  });
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({});
+    const NodeId nav = h.build(travel(path));  // no root route
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 3}});
+    for (std::uint8_t flag : back_flags(h, nav)) EXPECT_EQ(flag, 0) << "no root: nothing to go back to";
+  });
+}
+
+}  // namespace
+}  // namespace orv_pieces::nav
