@@ -234,9 +234,8 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
     menu.selection.drawer = std::make_shared<const bool>(collapses);
     menu.selection.nav = nav;
     menu.selection.gate = spec.gate;
-    if (caps.drawer == Support::Supported) {
-      menu.forward = [nav](const NativeEvent&) { send_nav(nav, {Update::Collapse{}}); };
-    }
+    // Only a split whose sidebar collapses into a drawer hears of menu events.
+    if (collapses) menu.forward = [nav](const NativeEvent&) { send_nav(nav, {Update::Collapse{}}); };
     const bool with_edit_rules = spec.edit_rules && reorder == Support::Supported;
     if (with_edit_rules) menu.edit_rules = spec.edit_rules;
     menu.alias = with_edit_rules;

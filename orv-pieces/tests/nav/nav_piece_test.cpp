@@ -360,5 +360,33 @@ TEST(NavPiece, BackIsOfferedAwayFromTheRootAndNeverWithoutOne) {
   });
 }
 
+TEST(NavPiece, MenuEventsFoldTheDrawerOnlyInASplitThatCollapses) {
+  struct Case {
+    const char* what;
+    std::optional<NavMode> forced;
+    std::size_t collapses;
+  };
+  const Case cases[] = {
+      {"a split with a drawer", std::nullopt, 1},
+      {"a stack, drawer or not", NavMode::Stack, 0},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavDrawer)] = orv_core::Support::Supported;
+      auto path = Path::create({});
+      NavPiece<TripRoute> piece = travel(path);
+      if (c.forced) piece = std::move(piece).mode(*c.forced);
+      const NodeId nav = h.build(std::move(piece));
+      const NodeId menu = *shell::tree_find_element({"nav_menu"});
+      PieceHarness::send(menu, event_kind::selected, tree::AnyValue::of(std::int64_t{2}));
+      std::size_t folds = 0;
+      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+        folds += std::holds_alternative<tree::NavUpdate::Collapse>(u.change);
+      EXPECT_EQ(folds, c.collapses) << c.what;
+    });
+  }
+}
+
 }  // namespace
 }  // namespace orv_pieces::nav
