@@ -73,10 +73,10 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost);
 // Everything the piece builds lives in a child scope marked as a
 // navigation's, so a navigation built inside it knows it is nested.
 NodeId nav_build(NavSpec spec, BuildCtx ctx) {
-  const bool outermost = nav_context_absent();
+  const bool outermost = !Scope::current().has_context<NavMarker>();
   const Scope scope = Scope::new_child();
   return orv_reactive::with_scope(scope, [&] {
-    scope.provide_context(NavMarker{});
+    scope.provide_context(NavMarker{outermost});
     return build_marked(std::move(spec), ctx, outermost);
   });
 }

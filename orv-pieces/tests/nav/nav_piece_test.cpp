@@ -9,6 +9,7 @@
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/nav/cover.hpp"
 #include "orv/pieces/nav/nav_page.hpp"
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
@@ -386,6 +387,80 @@ TEST(NavPiece, MenuEventsFoldTheDrawerOnlyInASplitThatCollapses) {
       EXPECT_EQ(folds, c.collapses) << c.what;
     });
   }
+}
+
+
+TEST(NavPiece, TheOutermostNavigationPublishesASelectedRowWithItsTitle) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({});
+    h.build(travel(path));
+    std::vector<std::pair<std::string, std::optional<std::string>>> told;
+    orv_core::nav::set_route_observer([&](std::string_view p, std::optional<std::string_view> label) {
+      told.emplace_back(std::string(p), label ? std::optional<std::string>(*label) : std::nullopt);
+    });
+    const NodeId menu = *shell::tree_find_element({"nav_menu"});
+    PieceHarness::send(menu, event_kind::selected, tree::AnyValue::of(std::int64_t{5}));
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), (std::pair<std::string, std::optional<std::string>>{"city-4", "City 4"}));
+    EXPECT_EQ(orv_core::nav::current_path(), "city-4");
+    orv_core::nav::set_route_observer(nullptr);
+  });
+}
+
+
+std::vector<NodeId> menus_under(const PieceHarness& h, NodeId node) {
+  std::vector<NodeId> found;
+  if (h.kind(node) == "orv.nav_menu") found.push_back(node);
+  for (NodeId child : h.children(node))
+    for (NodeId menu : menus_under(h, child)) found.push_back(menu);
+  return found;
+}
+
+TEST(NavPiece, ASelectionInANestedNavigationPublishesNothing) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto inner_path = Path::create({});
+    NavPiece<TripRoute> outer("Outer", Path::create({}));
+    outer = std::move(outer)
+                .destination(TripRoute{}, titled("Home"))
+                .screen([inner_path](const TripRoute&) -> AnyPiece {
+                  return NavPiece<TripRoute>("Inner", inner_path)
+                      .destination(TripRoute{}, titled("A"))
+                      .destination({TripRoute::City, 1}, titled("B"));
+                });
+    const NodeId nav = h.build(std::move(outer));
+    const std::vector<NodeId> menus = menus_under(h, nav);
+    ASSERT_EQ(menus.size(), 2u);
+    std::size_t told = 0;
+    orv_core::nav::set_route_observer([&](std::string_view, std::optional<std::string_view>) { ++told; });
+    PieceHarness::send(menus[1], event_kind::selected, tree::AnyValue::of(std::int64_t{1}));
+    EXPECT_EQ(inner_path.get_untracked(), (std::vector<TripRoute>{{TripRoute::City, 1}}));
+    EXPECT_EQ(told, 0u);
+    EXPECT_EQ(orv_core::nav::current_path(), "discover");
+    orv_core::nav::set_route_observer(nullptr);
+  });
+}
+
+TEST(NavPiece, ARoutedCoverOnAPageOfTheOutermostNavigationTakesTheBackStep) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto presented = Presented::create(std::string("sheet"));
+    NavPiece<TripRoute> piece("Travel", Path::create({}));
+    h.build(std::move(piece)
+                .destination(TripRoute{}, titled("Home"))
+                .screen([presented](const TripRoute&) -> AnyPiece {
+                  CoverPiece cover;
+                  cover.presented = presented;
+                  cover.routed = 1;
+                  cover.content = [](const std::string& text) -> AnyPiece {
+                    return leaves::LabelPiece(sources::TextSource(std::string_view(text)));
+                  };
+                  return cover;
+                }));
+    EXPECT_TRUE(orv_core::nav::nav_back());
+    EXPECT_EQ(presented.get_untracked(), std::nullopt) << "the shown cover was dismissed";
+  });
 }
 
 }  // namespace
