@@ -463,5 +463,22 @@ TEST(NavPiece, ARoutedCoverOnAPageOfTheOutermostNavigationTakesTheBackStep) {
   });
 }
 
+
+TEST(NavPiece, DestinationsAppendOneOrAListInArgumentOrder) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    using D = NavPiece<TripRoute>::Destination;
+    std::vector<D> cities;
+    for (int i = 0; i < 3; ++i) cities.push_back({{TripRoute::City, i}, titled(fmt::format("City {}", i))});
+    NavPiece<TripRoute> piece("Travel", Path::create({}));
+    h.build(std::move(piece).destinations(D{TripRoute{}, titled("Discover")}, std::move(cities),
+                                          D{{TripRoute::Trip}, titled("Trip")}));
+    const NodeId menu = *shell::tree_find_element({"nav_menu"});
+    const auto& items = h.props_of<tree::NavMenuItems>(menu);
+    EXPECT_EQ(items.route_keys, (std::vector<std::string>{"discover", "city-0", "city-1", "city-2", "trip"}));
+    EXPECT_EQ(items.titles, (std::vector<std::string>{"Discover", "City 0", "City 1", "City 2", "Trip"}));
+  });
+}
+
 }  // namespace
 }  // namespace orv_pieces::nav
