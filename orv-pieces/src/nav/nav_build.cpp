@@ -313,11 +313,13 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
         mode_signal.set(std::uint8_t(now.logical));
         send_nav(nav, {Update::Mode{std::uint8_t(now.logical)}});
         if (was_paged == paged) return;
-        // Tabs keep a page per destination; a split or stack keeps one.
+        // Tabs keep a page per destination, the one shown among them; a
+        // split or stack keeps one, built anew for the current route.
         const auto current = controller->current_path.value_or(controller->current_key());
-        nav_clear_stack(*controller);
         if (paged)
           for (const RouteKey& route : *controller->routes) nav_open_path(*controller, route);
+        else
+          nav_clear_stack(*controller);
         controller->current_path.reset();
         nav_open_path(*controller, current);
       });

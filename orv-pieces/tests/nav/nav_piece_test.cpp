@@ -6,6 +6,7 @@
 
 #include <charconv>
 
+#include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/leaves/label.hpp"
@@ -477,6 +478,43 @@ TEST(NavPiece, DestinationsAppendOneOrAListInArgumentOrder) {
     const auto& items = h.props_of<tree::NavMenuItems>(menu);
     EXPECT_EQ(items.route_keys, (std::vector<std::string>{"discover", "city-0", "city-1", "city-2", "trip"}));
     EXPECT_EQ(items.titles, (std::vector<std::string>{"Discover", "City 0", "City 1", "City 2", "Trip"}));
+  });
+}
+
+
+TEST(NavPiece, TurningIntoTabsKeepsTheShownPageAndTurningBackRebuildsIt) {
+  on_fresh_thread([] {
+    namespace ambient = orv_core::ambient;
+    PieceHarness h;
+    for (const auto cap : {orv_core::Cap::NavRepresent, orv_core::Cap::NavSplit, orv_core::Cap::NavTabsAdaptive})
+      h.backend->capabilities[static_cast<std::size_t>(cap)] = orv_core::Support::Supported;
+    const auto resize = [](ambient::HeightClass height) {
+      orv_reactive::batch([&] { ambient::pin_size_class({ambient::WidthClass::Large, height}); });
+    };
+    resize(ambient::HeightClass::Expanded);
+    auto built = std::make_shared<std::vector<std::string>>();
+    auto path = Path::create({{TripRoute::City, 0}});
+    NavPiece<TripRoute> piece("Travel", path);
+    const NodeId nav = h.build(std::move(piece)
+                                   .destination(TripRoute{}, titled("Discover"))
+                                   .destination({TripRoute::City, 0}, titled("City 0"))
+                                   .destination({TripRoute::Trip}, titled("Trip"))
+                                   .screen([built](const TripRoute& r) -> AnyPiece {
+                                     built->push_back(NavRouteTraits<TripRoute>::path(r));
+                                     return leaves::LabelPiece("page");
+                                   }));
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(NavMode::Split));
+    ASSERT_EQ(*built, (std::vector<std::string>{"city-0"}));
+
+    resize(ambient::HeightClass::Compact);
+    EXPECT_EQ(*built, (std::vector<std::string>{"city-0", "discover", "trip"})) << "one tab each, the shown page kept";
+    EXPECT_EQ(pages_of(h, nav).size(), 4u) << "the sidebar and three tabs";
+
+    resize(ambient::HeightClass::Expanded);
+    EXPECT_EQ(*built, (std::vector<std::string>{"city-0", "discover", "trip", "city-0"}))
+        << "a split keeps one page, built for the current route";
+    EXPECT_EQ(pages_of(h, nav).size(), 2u);
+    orv_reactive::batch([] { ambient::unpin_size_class(); });
   });
 }
 
