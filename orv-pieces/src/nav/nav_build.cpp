@@ -391,8 +391,8 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       if (pending.empty()) return;
       const auto* value = event.payload_as<std::uint8_t>();
       const std::uint8_t byte = value ? *value : 0;
-      if (byte == 0 && controller->second_page && controller->context.layout->gated && pending.size() <= 1 &&
-          controller->gate) {
+      // On a gated route with at most one page, back is the gate's dismissal.
+      if (byte == 0 && controller->context.layout->gated && pending.size() <= 1 && controller->gate) {
         if (const SharedGate gate = gate_of(*controller->gate)) return gate->answer(0);
       }
       const std::shared_ptr<const PendingAction> action = pending.back();

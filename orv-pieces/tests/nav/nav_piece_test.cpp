@@ -229,6 +229,20 @@ TEST(NavGates, AGateThatDoesNotBlockHoldsNavigationOnGatedRoutes) {
   });
 }
 
+
+TEST(NavGates, BackOnAGatedRouteWithOnePageAnswersTheGate) {
+  on_fresh_thread([] {
+    PieceHarness h;  // no content list: no second page, and the route counts as gated
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavContentList)] = orv_core::Support::Unsupported;
+    auto gate = std::make_shared<HeldGate>();
+    const NodeId nav = h.build(travel(Path::create({{TripRoute::City, 1}})).gate(GateSignal::create(gate)));
+    PieceHarness::send(nav, event_kind::back_requested, tree::AnyValue::of(std::uint8_t{0}));
+    EXPECT_EQ(gate->answers, (std::vector<std::uint8_t>{0}));
+    PieceHarness::send(nav, event_kind::back_requested, tree::AnyValue::of(std::uint8_t{1}));
+    EXPECT_EQ(gate->answers, (std::vector<std::uint8_t>{0})) << "only the plain back event";
+  });
+}
+
 }  // namespace
 }  // namespace orv_pieces::nav
 
