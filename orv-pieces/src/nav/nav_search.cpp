@@ -19,8 +19,9 @@ constexpr const char* kSearchId = "orv::search";
 
 bool available(orv_core::Cap cap) { return backend_capability_by_ref(cap) != Support::Unsupported; }
 
+// Tracked, both the binding the signal holds and its text count.
 std::string query_text(const NavPageSearch& search, bool tracked) {
-  const SharedTextBinding binding = search.query.get_untracked();
+  const SharedTextBinding binding = tracked ? search.query.get() : search.query.get_untracked();
   if (!binding) return {};
   return tracked ? binding->get() : binding->get_untracked();
 }
@@ -120,7 +121,7 @@ void nav_search_install(const NavPageSearch& search, NodeId nav, const tree::Nav
 
   if (search.scope) {
     orv_reactive::Effect::create([scope_signal = *search.scope, nav, last = snapshot.scope]() mutable {
-      const ScopeSource source = scope_signal.get_untracked();
+      const ScopeSource source = scope_signal.get();
       if (!source) return;
       const std::uint64_t now = (*source)();
       if (now == last) return;
