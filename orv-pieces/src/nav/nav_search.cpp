@@ -2,6 +2,7 @@
 
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/toolbar/toolbar_model.hpp"
+#include "orv/core/toolbar/toolbar_scope.hpp"
 #include "orv/pieces/runtime_access.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/reactive/scope.hpp"
@@ -102,7 +103,8 @@ void nav_search_install(const NavPageSearch& search, NodeId nav, const tree::Nav
       });
     }
   } else {
-    const NodeId window = toolbar::current_window();
+    // The window whose toolbar scope is open, as for toolbar items.
+    const NodeId window = toolbar::toolbar_scope_window();
     toolbar::register_inline_search(window, nav);
     scope.on_cleanup([window] { toolbar::unregister_inline_search(window); });
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/core/toolbar/toolbar_model.hpp"
+#include "orv/core/toolbar/toolbar_scope.hpp"
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/reactive/scope.hpp"
@@ -137,6 +138,24 @@ TEST(NavSearch, ANewQueryBindingOrScopeSourceIsFollowed) {
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"lisbon"}));
     EXPECT_EQ(scopes, (std::vector<std::uint64_t>{2}));
+  });
+}
+
+
+TEST(NavSearch, AnInlineSearchBelongsToTheWindowOfTheOpenToolbarScope) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    answer(h, Cap::ToolbarSearch, Support::Unsupported);
+    SearchFixture f;
+    const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
+    const NodeId other_window = build_native_node(h.root_ctx(), "orv.container", tree::AnyValue());
+    const NavPageSearch search = f.search();
+    {
+      const toolbar::ToolbarScopeGuard scope(toolbar::ToolbarScope{nav, other_window, nullptr, nullptr, 3});
+      nav_search_install(search, nav, nav_search_props(search));
+    }
+    EXPECT_EQ(toolbar::inline_search_owner(other_window), nav);
+    EXPECT_EQ(toolbar::inline_search_owner(toolbar::current_window()), std::nullopt);
   });
 }
 
