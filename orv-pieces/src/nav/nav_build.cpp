@@ -150,12 +150,11 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   const NodeId sidebar = nav_page_node_new({nav}, {title, 0, 0}, layout_state);
   layout_state->sidebar_page = sidebar;
   if (spec.sidebar_visible) nav_sidebar_visible_binding(nav, *spec.sidebar_visible, sidebar_shown);
-  // The toggle flips the application's flag when it keeps one, else the
-  // element's own.
-  auto toggle_sidebar = [nav, visible = spec.sidebar_visible, shown = std::make_shared<bool>(sidebar_shown)] {
-    if (visible) return visible->set(!visible->get_untracked());
-    *shown = !*shown;
-    send_nav(nav, {Update::SidebarVisible{*shown}});
+  // The toggle asks the element's native side to show or hide its sidebar;
+  // an application flag that keeps the sidebar's state follows it.
+  auto toggle_sidebar = [nav, visible = spec.sidebar_visible] {
+    shell::backend_dismiss_toolbar_flyout(nav);
+    if (visible) visible->set(!visible->get_untracked());
   };
   nav_toolbar_install(sidebar, kToolbarContent, nullptr,
                       {std::move(spec.toolbar), spec.sidebar_toggle, nav, std::move(toggle_sidebar)});
