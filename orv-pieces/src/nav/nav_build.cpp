@@ -73,10 +73,10 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost);
 // Everything the piece builds lives in a child scope marked as a
 // navigation's, so a navigation built inside it knows it is nested.
 NodeId nav_build(NavSpec spec, BuildCtx ctx) {
-  const bool outermost = nav_context_absent();
+  const bool outermost = !Scope::current().has_context<NavMarker>();
   const Scope scope = Scope::new_child();
   return orv_reactive::with_scope(scope, [&] {
-    scope.provide_context(NavMarker{});
+    scope.provide_context(NavMarker{outermost});
     return build_marked(std::move(spec), ctx, outermost);
   });
 }
@@ -150,12 +150,11 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   const NodeId sidebar = nav_page_node_new({nav}, {title, 0, 0}, layout_state);
   layout_state->sidebar_page = sidebar;
   if (spec.sidebar_visible) nav_sidebar_visible_binding(nav, *spec.sidebar_visible, sidebar_shown);
-  // The toggle flips the application's flag when it keeps one, else the
-  // element's own.
-  auto toggle_sidebar = [nav, visible = spec.sidebar_visible, shown = std::make_shared<bool>(sidebar_shown)] {
-    if (visible) return visible->set(!visible->get_untracked());
-    *shown = !*shown;
-    send_nav(nav, {Update::SidebarVisible{*shown}});
+  // The toggle asks the element's native side to show or hide its sidebar;
+  // an application flag that keeps the sidebar's state follows it.
+  auto toggle_sidebar = [nav, visible = spec.sidebar_visible] {
+    shell::backend_dismiss_toolbar_flyout(nav);
+    if (visible) visible->set(!visible->get_untracked());
   };
   nav_toolbar_install(sidebar, kToolbarContent, nullptr,
                       {std::move(spec.toolbar), spec.sidebar_toggle, nav, std::move(toggle_sidebar)});
@@ -234,9 +233,8 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
     menu.selection.drawer = std::make_shared<const bool>(collapses);
     menu.selection.nav = nav;
     menu.selection.gate = spec.gate;
-    if (caps.drawer == Support::Supported) {
-      menu.forward = [nav](const NativeEvent&) { send_nav(nav, {Update::Collapse{}}); };
-    }
+    // Only a split whose sidebar collapses into a drawer hears of menu events.
+    if (collapses) menu.forward = [nav](const NativeEvent&) { send_nav(nav, {Update::Collapse{}}); };
     const bool with_edit_rules = spec.edit_rules && reorder == Support::Supported;
     if (with_edit_rules) menu.edit_rules = spec.edit_rules;
     menu.alias = with_edit_rules;
@@ -314,11 +312,13 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
         mode_signal.set(std::uint8_t(now.logical));
         send_nav(nav, {Update::Mode{std::uint8_t(now.logical)}});
         if (was_paged == paged) return;
-        // Tabs keep a page per destination; a split or stack keeps one.
+        // Tabs keep a page per destination, the one shown among them; a
+        // split or stack keeps one, built anew for the current route.
         const auto current = controller->current_path.value_or(controller->current_key());
-        nav_clear_stack(*controller);
         if (paged)
           for (const RouteKey& route : *controller->routes) nav_open_path(*controller, route);
+        else
+          nav_clear_stack(*controller);
         controller->current_path.reset();
         nav_open_path(*controller, current);
       });
@@ -390,8 +390,8 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       if (pending.empty()) return;
       const auto* value = event.payload_as<std::uint8_t>();
       const std::uint8_t byte = value ? *value : 0;
-      if (byte == 0 && controller->second_page && controller->context.layout->gated && pending.size() <= 1 &&
-          controller->gate) {
+      // On a gated route with at most one page, back is the gate's dismissal.
+      if (byte == 0 && controller->context.layout->gated && pending.size() <= 1 && controller->gate) {
         if (const SharedGate gate = gate_of(*controller->gate)) return gate->answer(0);
       }
       const std::shared_ptr<const PendingAction> action = pending.back();
@@ -401,12 +401,13 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
     }
   });
 
-  // Back is offered away from the root destination.
+  // Back is offered away from the root destination; with no root known
+  // there is nothing to go back to.
   bind_effect<bool>(
       [current = spec.current_key, route_or_root] {
         const RouteKey key = current();
         const auto root = orv_reactive::untrack([&] { return route_or_root(RouteKey()); });
-        return !key.empty() && (!root || key != *root);
+        return !key.empty() && root && key != *root;
       },
       [nav](bool back) { send_nav(nav, {Update::BackFlag{back}}); }, std::nullopt);
 

@@ -44,7 +44,10 @@ bool all_enabled(const std::vector<Condition>& conditions) {
   return true;
 }
 
-bool nav_context_absent() { return !orv_reactive::Scope::current().has_context<NavMarker>(); }
+bool nav_context_absent() {
+  const std::shared_ptr<NavMarker> marker = orv_reactive::Scope::current().use_context<NavMarker>();
+  return !marker || marker->outermost;
+}
 
 void publish_route_path(std::string_view path, std::optional<std::string_view> label) {
   if (!nav_context_absent()) return;

@@ -2,6 +2,7 @@
 
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/toolbar/toolbar_model.hpp"
+#include "orv/core/toolbar/toolbar_scope.hpp"
 #include "orv/pieces/runtime_access.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/reactive/scope.hpp"
@@ -19,8 +20,9 @@ constexpr const char* kSearchId = "orv::search";
 
 bool available(orv_core::Cap cap) { return backend_capability_by_ref(cap) != Support::Unsupported; }
 
+// Tracked, both the binding the signal holds and its text count.
 std::string query_text(const NavPageSearch& search, bool tracked) {
-  const SharedTextBinding binding = search.query.get_untracked();
+  const SharedTextBinding binding = tracked ? search.query.get() : search.query.get_untracked();
   if (!binding) return {};
   return tracked ? binding->get() : binding->get_untracked();
 }
@@ -101,7 +103,8 @@ void nav_search_install(const NavPageSearch& search, NodeId nav, const tree::Nav
       });
     }
   } else {
-    const NodeId window = toolbar::current_window();
+    // The window whose toolbar scope is open, as for toolbar items.
+    const NodeId window = toolbar::toolbar_scope_window();
     toolbar::register_inline_search(window, nav);
     scope.on_cleanup([window] { toolbar::unregister_inline_search(window); });
   }
@@ -120,7 +123,7 @@ void nav_search_install(const NavPageSearch& search, NodeId nav, const tree::Nav
 
   if (search.scope) {
     orv_reactive::Effect::create([scope_signal = *search.scope, nav, last = snapshot.scope]() mutable {
-      const ScopeSource source = scope_signal.get_untracked();
+      const ScopeSource source = scope_signal.get();
       if (!source) return;
       const std::uint64_t now = (*source)();
       if (now == last) return;

@@ -140,6 +140,15 @@ AnyPiece nav_reorder_sidebar(NavSidebarSelection selection, NavEditRules rules) 
     if (auto row = row_at(key)) choose(selection, *row);
   };
   list.on_tap = list.on_activate;
+  // The row of the route shown is the selected one, however the route was
+  // opened; a route that has no row selects none.
+  list.selected_rows = [rows, current = selection.current_key] {
+    const std::string key = "item:" + current();
+    const Rows shown = rows.get();
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      if (shown[i].key == key) return std::vector<std::uint64_t>{i};
+    return std::vector<std::uint64_t>{};
+  };
   // The rules answer for the move and tell the application; the rows come
   // back rearranged through the destinations.
   list.reorder = structure::List<NavRow, std::string>::Reorder{

@@ -6,9 +6,11 @@
 
 #include <charconv>
 
+#include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/nav/cover.hpp"
 #include "orv/pieces/nav/nav_page.hpp"
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
@@ -227,6 +229,20 @@ TEST(NavGates, AGateThatDoesNotBlockHoldsNavigationOnGatedRoutes) {
   });
 }
 
+
+TEST(NavGates, BackOnAGatedRouteWithOnePageAnswersTheGate) {
+  on_fresh_thread([] {
+    PieceHarness h;  // no content list: no second page, and the route counts as gated
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavContentList)] = orv_core::Support::Unsupported;
+    auto gate = std::make_shared<HeldGate>();
+    const NodeId nav = h.build(travel(Path::create({{TripRoute::City, 1}})).gate(GateSignal::create(gate)));
+    PieceHarness::send(nav, event_kind::back_requested, tree::AnyValue::of(std::uint8_t{0}));
+    EXPECT_EQ(gate->answers, (std::vector<std::uint8_t>{0}));
+    PieceHarness::send(nav, event_kind::back_requested, tree::AnyValue::of(std::uint8_t{1}));
+    EXPECT_EQ(gate->answers, (std::vector<std::uint8_t>{0})) << "only the plain back event";
+  });
+}
+
 }  // namespace
 }  // namespace orv_pieces::nav
 
@@ -322,6 +338,198 @@ TEST(NavPages, SplitPositionsLineUpWithTheChromeWhenBothPanesKeepTheirRoom) {
   metrics.caption_buttons_leading = 0;
   EXPECT_FALSE(nav_split_chrome(metrics, false).has_value()) << "both flags are needed";
   EXPECT_FALSE(nav_split_chrome(std::nullopt, false).has_value());
+}
+
+}  // namespace
+}  // namespace orv_pieces::nav
+
+namespace orv_pieces::nav {
+namespace {
+
+std::vector<std::uint8_t> back_flags(const PieceHarness& h, NodeId nav) {
+  std::vector<std::uint8_t> out;
+  for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+    if (const auto* flag = std::get_if<tree::NavUpdate::BackFlag>(&u.change)) out.push_back(flag->back);
+  return out;
+}
+
+std::optional<TripRoute> home(const std::vector<TripRoute>& routes) {
+  if (routes.empty()) return std::nullopt;
+  return routes.front();
+}
+
+TEST(NavPiece, BackIsOfferedAwayFromTheRootAndNeverWithoutOne) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({});
+    const NodeId nav = h.build(travel(path).root_route(home));
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 3}});
+    PieceHarness::write(path, std::vector<TripRoute>{});
+    EXPECT_EQ(back_flags(h, nav), (std::vector<std::uint8_t>{0, 1, 0}));
+  });
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({});
+    const NodeId nav = h.build(travel(path));  // no root route
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 3}});
+    for (std::uint8_t flag : back_flags(h, nav)) EXPECT_EQ(flag, 0) << "no root: nothing to go back to";
+  });
+}
+
+TEST(NavPiece, MenuEventsFoldTheDrawerOnlyInASplitThatCollapses) {
+  struct Case {
+    const char* what;
+    std::optional<NavMode> forced;
+    std::size_t collapses;
+  };
+  const Case cases[] = {
+      {"a split with a drawer", std::nullopt, 1},
+      {"a stack, drawer or not", NavMode::Stack, 0},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavDrawer)] = orv_core::Support::Supported;
+      auto path = Path::create({});
+      NavPiece<TripRoute> piece = travel(path);
+      if (c.forced) piece = std::move(piece).mode(*c.forced);
+      const NodeId nav = h.build(std::move(piece));
+      const NodeId menu = *shell::tree_find_element({"nav_menu"});
+      PieceHarness::send(menu, event_kind::selected, tree::AnyValue::of(std::int64_t{2}));
+      std::size_t folds = 0;
+      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+        folds += std::holds_alternative<tree::NavUpdate::Collapse>(u.change);
+      EXPECT_EQ(folds, c.collapses) << c.what;
+    });
+  }
+}
+
+
+TEST(NavPiece, TheOutermostNavigationPublishesASelectedRowWithItsTitle) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({});
+    h.build(travel(path));
+    std::vector<std::pair<std::string, std::optional<std::string>>> told;
+    orv_core::nav::set_route_observer([&](std::string_view p, std::optional<std::string_view> label) {
+      told.emplace_back(std::string(p), label ? std::optional<std::string>(*label) : std::nullopt);
+    });
+    const NodeId menu = *shell::tree_find_element({"nav_menu"});
+    PieceHarness::send(menu, event_kind::selected, tree::AnyValue::of(std::int64_t{5}));
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), (std::pair<std::string, std::optional<std::string>>{"city-4", "City 4"}));
+    EXPECT_EQ(orv_core::nav::current_path(), "city-4");
+    orv_core::nav::set_route_observer(nullptr);
+  });
+}
+
+
+std::vector<NodeId> menus_under(const PieceHarness& h, NodeId node) {
+  std::vector<NodeId> found;
+  if (h.kind(node) == "orv.nav_menu") found.push_back(node);
+  for (NodeId child : h.children(node))
+    for (NodeId menu : menus_under(h, child)) found.push_back(menu);
+  return found;
+}
+
+TEST(NavPiece, ASelectionInANestedNavigationPublishesNothing) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto inner_path = Path::create({});
+    NavPiece<TripRoute> outer("Outer", Path::create({}));
+    outer = std::move(outer)
+                .destination(TripRoute{}, titled("Home"))
+                .screen([inner_path](const TripRoute&) -> AnyPiece {
+                  return NavPiece<TripRoute>("Inner", inner_path)
+                      .destination(TripRoute{}, titled("A"))
+                      .destination({TripRoute::City, 1}, titled("B"));
+                });
+    const NodeId nav = h.build(std::move(outer));
+    const std::vector<NodeId> menus = menus_under(h, nav);
+    ASSERT_EQ(menus.size(), 2u);
+    std::size_t told = 0;
+    orv_core::nav::set_route_observer([&](std::string_view, std::optional<std::string_view>) { ++told; });
+    PieceHarness::send(menus[1], event_kind::selected, tree::AnyValue::of(std::int64_t{1}));
+    EXPECT_EQ(inner_path.get_untracked(), (std::vector<TripRoute>{{TripRoute::City, 1}}));
+    EXPECT_EQ(told, 0u);
+    EXPECT_EQ(orv_core::nav::current_path(), "discover");
+    orv_core::nav::set_route_observer(nullptr);
+  });
+}
+
+TEST(NavPiece, ARoutedCoverOnAPageOfTheOutermostNavigationTakesTheBackStep) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto presented = Presented::create(std::string("sheet"));
+    NavPiece<TripRoute> piece("Travel", Path::create({}));
+    h.build(std::move(piece)
+                .destination(TripRoute{}, titled("Home"))
+                .screen([presented](const TripRoute&) -> AnyPiece {
+                  CoverPiece cover;
+                  cover.presented = presented;
+                  cover.routed = 1;
+                  cover.content = [](const std::string& text) -> AnyPiece {
+                    return leaves::LabelPiece(sources::TextSource(std::string_view(text)));
+                  };
+                  return cover;
+                }));
+    EXPECT_TRUE(orv_core::nav::nav_back());
+    EXPECT_EQ(presented.get_untracked(), std::nullopt) << "the shown cover was dismissed";
+  });
+}
+
+
+TEST(NavPiece, DestinationsAppendOneOrAListInArgumentOrder) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    using D = NavPiece<TripRoute>::Destination;
+    std::vector<D> cities;
+    for (int i = 0; i < 3; ++i) cities.push_back({{TripRoute::City, i}, titled(fmt::format("City {}", i))});
+    NavPiece<TripRoute> piece("Travel", Path::create({}));
+    h.build(std::move(piece).destinations(D{TripRoute{}, titled("Discover")}, std::move(cities),
+                                          D{{TripRoute::Trip}, titled("Trip")}));
+    const NodeId menu = *shell::tree_find_element({"nav_menu"});
+    const auto& items = h.props_of<tree::NavMenuItems>(menu);
+    EXPECT_EQ(items.route_keys, (std::vector<std::string>{"discover", "city-0", "city-1", "city-2", "trip"}));
+    EXPECT_EQ(items.titles, (std::vector<std::string>{"Discover", "City 0", "City 1", "City 2", "Trip"}));
+  });
+}
+
+
+TEST(NavPiece, TurningIntoTabsKeepsTheShownPageAndTurningBackRebuildsIt) {
+  on_fresh_thread([] {
+    namespace ambient = orv_core::ambient;
+    PieceHarness h;
+    for (const auto cap : {orv_core::Cap::NavRepresent, orv_core::Cap::NavSplit, orv_core::Cap::NavTabsAdaptive})
+      h.backend->capabilities[static_cast<std::size_t>(cap)] = orv_core::Support::Supported;
+    const auto resize = [](ambient::HeightClass height) {
+      orv_reactive::batch([&] { ambient::pin_size_class({ambient::WidthClass::Large, height}); });
+    };
+    resize(ambient::HeightClass::Expanded);
+    auto built = std::make_shared<std::vector<std::string>>();
+    auto path = Path::create({{TripRoute::City, 0}});
+    NavPiece<TripRoute> piece("Travel", path);
+    const NodeId nav = h.build(std::move(piece)
+                                   .destination(TripRoute{}, titled("Discover"))
+                                   .destination({TripRoute::City, 0}, titled("City 0"))
+                                   .destination({TripRoute::Trip}, titled("Trip"))
+                                   .screen([built](const TripRoute& r) -> AnyPiece {
+                                     built->push_back(NavRouteTraits<TripRoute>::path(r));
+                                     return leaves::LabelPiece("page");
+                                   }));
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(NavMode::Split));
+    ASSERT_EQ(*built, (std::vector<std::string>{"city-0"}));
+
+    resize(ambient::HeightClass::Compact);
+    EXPECT_EQ(*built, (std::vector<std::string>{"city-0", "discover", "trip"})) << "one tab each, the shown page kept";
+    EXPECT_EQ(pages_of(h, nav).size(), 4u) << "the sidebar and three tabs";
+
+    resize(ambient::HeightClass::Expanded);
+    EXPECT_EQ(*built, (std::vector<std::string>{"city-0", "discover", "trip", "city-0"}))
+        << "a split keeps one page, built for the current route";
+    EXPECT_EQ(pages_of(h, nav).size(), 2u);
+    orv_reactive::batch([] { ambient::unpin_size_class(); });
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/core/toolbar/toolbar_model.hpp"
+#include "orv/core/toolbar/toolbar_scope.hpp"
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/reactive/scope.hpp"
@@ -112,6 +113,49 @@ TEST(NavSearch, AnInlineSearchTellsTheElementOncePerDistinctText) {
     for (const auto& u : h.updates_of<tree::NavSearchUpdate>(nav))
       texts += std::holds_alternative<tree::NavSearchUpdate::Text>(u.change);
     EXPECT_EQ(texts, 1u);
+  });
+}
+
+
+TEST(NavSearch, ANewQueryBindingOrScopeSourceIsFollowed) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    answer(h, Cap::ToolbarSearch, Support::Unsupported);
+    SearchFixture f;
+    const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
+    NavPageSearch search = f.search();
+    search.scope = Signal<ScopeSource>::create(std::make_shared<const std::function<std::uint64_t()>>([] { return 0; }));
+    nav_search_install(search, nav, nav_search_props(search));
+
+    auto other = Signal<std::string>::create("lisbon");
+    PieceHarness::write(search.query, std::make_shared<const sources::SignalBinding<std::string>>(other));
+    PieceHarness::write(*search.scope, std::make_shared<const std::function<std::uint64_t()>>([] { return 2; }));
+    std::vector<std::string> texts;
+    std::vector<std::uint64_t> scopes;
+    for (const auto& u : h.updates_of<tree::NavSearchUpdate>(nav)) {
+      if (const auto* t = std::get_if<tree::NavSearchUpdate::Text>(&u.change)) texts.push_back(t->text);
+      if (const auto* s = std::get_if<tree::NavSearchUpdate::Scope>(&u.change)) scopes.push_back(s->scope);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"lisbon"}));
+    EXPECT_EQ(scopes, (std::vector<std::uint64_t>{2}));
+  });
+}
+
+
+TEST(NavSearch, AnInlineSearchBelongsToTheWindowOfTheOpenToolbarScope) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    answer(h, Cap::ToolbarSearch, Support::Unsupported);
+    SearchFixture f;
+    const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
+    const NodeId other_window = build_native_node(h.root_ctx(), "orv.container", tree::AnyValue());
+    const NavPageSearch search = f.search();
+    {
+      const toolbar::ToolbarScopeGuard scope(toolbar::ToolbarScope{nav, other_window, nullptr, nullptr, 3});
+      nav_search_install(search, nav, nav_search_props(search));
+    }
+    EXPECT_EQ(toolbar::inline_search_owner(other_window), nav);
+    EXPECT_EQ(toolbar::inline_search_owner(toolbar::current_window()), std::nullopt);
   });
 }
 

@@ -142,6 +142,7 @@ TEST(NavSidebar, TheRowsSignalIsWrittenOnlyWhenTheRowsChange) {
 TEST(NavSidebar, TheReorderListChecksMovesWithTheRules) {
   on_fresh_thread([] {
     PieceHarness h;
+    testing::PostingToBackend posting(*h.backend);  // the list posts its selection
     h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavReorder)] = orv_core::Support::Noted;
     auto path = Path::create({});
     std::vector<std::pair<RouteKey, RouteKey>> told;
@@ -176,6 +177,7 @@ std::vector<NodeId> nodes_of_kind(const PieceHarness& h, NodeId node, std::strin
 TEST(NavSidebar, ReorderListRowsCarryTheirDestinationsMenusAndSecondIcons) {
   on_fresh_thread([] {
     PieceHarness h;
+    testing::PostingToBackend posting(*h.backend);  // the list posts its selection
     h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavReorder)] = orv_core::Support::Noted;
     auto path = Path::create({});
     NavDestination pinned = place("Lisbon");
@@ -211,6 +213,34 @@ TEST(NavSidebar, ReorderListRowsCarryTheirDestinationsMenusAndSecondIcons) {
     EXPECT_EQ(nodes_of_kind(h, cell(2), "orv.image").size(), 1u) << "the leading icon alone";
     EXPECT_EQ(nodes_of_kind(h, cell(6), "orv.image").size(), 2u) << "and the second icon after the title";
     EXPECT_EQ(nodes_of_kind(h, cell(1), "orv.image").size(), 0u) << "a header row has no icons";
+  });
+}
+
+
+TEST(NavSidebar, TheReorderListSelectsTheRowOfTheRouteShown) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    testing::PostingToBackend posting(*h.backend);
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavReorder)] = orv_core::Support::Noted;
+    auto path = Path::create({{"paris"}});
+    h.build(sectioned(path).edit_rules(NavReorderRules{[](const RouteKey&) { return RowPolicy::Movable; }, nullptr}));
+    const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
+    ASSERT_EQ(h.kind(node), "orv.list");
+    std::size_t seen = 0;
+    const auto selections = [&] {
+      h.backend->run_posted();
+      std::vector<std::vector<std::uint64_t>> out;
+      for (const auto& updates = h.backend->list_updates; seen < updates.size(); ++seen)
+        if (const auto* s = std::get_if<list::ListSelection>(&updates[seen].second)) out.push_back(s->display_indices);
+      return out;
+    };
+    using Rows = std::vector<std::vector<std::uint64_t>>;
+    // Rows: home, header, paris, rome, header, trip.
+    EXPECT_EQ(selections(), (Rows{{2}}));
+    PieceHarness::write(path, std::vector<Place>{{"trip"}});
+    EXPECT_EQ(selections(), (Rows{{5}})) << "a route opened from elsewhere moves the selection";
+    PieceHarness::write(path, std::vector<Place>{});
+    EXPECT_EQ(selections(), (Rows{{}})) << "the default route has no row";
   });
 }
 

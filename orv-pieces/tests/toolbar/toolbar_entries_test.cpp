@@ -170,26 +170,33 @@ TEST(NavToolbar, ScopedBuildsOpenTheirScopeOnlyWhileTheyBuild) {
 }
 
 TEST(NavToolbar, TheSidebarToggleHidesAndShowsASplitNavigationsSidebar) {
-  on_fresh_thread([] {
-    PieceHarness h;
-    auto path = Signal<std::vector<std::string>>::create({});
-    nav::NavDestination home;
-    home.title = "Home";
-    const NodeId nav = h.build(nav::NavPiece<std::string>("Travel", path).destination("home", home).sidebar_toggle());
-    ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(nav::NavMode::Split));
-    const auto all_items = core::toolbar_all_items();  // the item points into it
-    const ToolbarItem* toggle = item_of(all_items, kSidebarToggleId);
-    ASSERT_TRUE(toggle);
-    const auto visible = [&] {
-      std::vector<std::uint8_t> out;
-      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
-        if (const auto* v = std::get_if<tree::NavUpdate::SidebarVisible>(&u.change)) out.push_back(v->visible);
-      return out;
-    };
-    orv_core::menu::dispatch_menu_action(toggle->action);
-    orv_core::menu::dispatch_menu_action(toggle->action);
-    EXPECT_EQ(visible(), (std::vector<std::uint8_t>{0, 1}));
-  });
+  struct Case {
+    const char* what;
+    bool with_flag;
+  };
+  for (const Case c : {Case{"the element's own sidebar", false}, Case{"an application flag follows", true}}) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      auto path = Signal<std::vector<std::string>>::create({});
+      auto shown = Signal<bool>::create(true);
+      nav::NavDestination home;
+      home.title = "Home";
+      auto piece = nav::NavPiece<std::string>("Travel", path).destination("home", home).sidebar_toggle();
+      if (c.with_flag) piece = std::move(piece).sidebar_visible(shown);
+      const NodeId nav = h.build(std::move(piece));
+      ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(nav::NavMode::Split));
+      const auto all_items = core::toolbar_all_items();  // the item points into it
+      const ToolbarItem* toggle = item_of(all_items, kSidebarToggleId);
+      ASSERT_TRUE(toggle);
+      const std::size_t before = h.backend->calls_of("dismiss_toolbar_flyout").size();
+      orv_core::menu::dispatch_menu_action(toggle->action);
+      EXPECT_EQ(shown.get_untracked(), !c.with_flag) << c.what;
+      orv_core::menu::dispatch_menu_action(toggle->action);
+      EXPECT_EQ(h.backend->calls_of("dismiss_toolbar_flyout").size(), before + 2)
+          << c.what << ": the navigation element's native side toggles its pane each time";
+      EXPECT_TRUE(shown.get_untracked()) << c.what;
+    });
+  }
 }
 
 }  // namespace

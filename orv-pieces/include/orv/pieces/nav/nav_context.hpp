@@ -29,8 +29,12 @@ using PendingAction = std::function<void(std::uint8_t)>;
 using PendingList = std::vector<std::shared_ptr<const PendingAction>>;
 using Condition = std::shared_ptr<const std::function<bool()>>;
 
-// Marks the scope of a navigation built inside another.
-struct NavMarker {};
+// Marks the scope of a navigation. Only the marker of one built inside
+// another hides what its content publishes and registers; the outermost
+// navigation's content routes and publishes for the application.
+struct NavMarker {
+  bool outermost = false;
+};
 
 struct NavContext {
   NodeId nav;
@@ -59,7 +63,8 @@ std::vector<Condition> nav_conditions_snapshot();
 // True when every condition answers true (asked in order).
 bool all_enabled(const std::vector<Condition>& conditions);
 
-// True when no scope from the current one up holds a NavMarker.
+// True when no scope from the current one up is inside a nested
+// navigation: the nearest NavMarker, if any, is the outermost navigation's.
 bool nav_context_absent();
 // Reports the selected route as the application's current path, unless a
 // navigation encloses this one.

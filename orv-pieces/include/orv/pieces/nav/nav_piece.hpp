@@ -100,6 +100,13 @@ class NavPiece {
     spec_.items.emplace_back(std::move(d));
     return std::move(*this);
   }
+  // Destinations in argument order; each argument is one Destination or a
+  // list of them, appended element by element.
+  template <class... Items>
+  NavPiece destinations(Items&&... items) && {
+    (append(std::forward<Items>(items)), ...);
+    return std::move(*this);
+  }
   // Destinations whose members change: asked again whenever the list is
   // flattened, so what the callable reads is followed.
   NavPiece group(std::function<std::vector<std::pair<R, NavDestination>>()> members) && {
@@ -213,6 +220,14 @@ class NavPiece {
   NavPiece set(Field NavSpec::*field, Value value) {
     spec_.*field = std::move(value);
     return std::move(*this);
+  }
+
+  void append(Destination d) {
+    d.rest.route = Traits::path(d.route);
+    spec_.items.emplace_back(std::move(d.rest));
+  }
+  void append(std::vector<Destination> list) {
+    for (Destination& d : list) append(std::move(d));
   }
 
   NavSpec spec_;
