@@ -1,3 +1,6 @@
+#include <optional>
+#include <vector>
+
 #include "orv/localization/negotiation.hpp"
 #include "orv/pieces/nav/nav_piece.hpp"
 #include "orv/pieces/piece_builder.hpp"
@@ -26,6 +29,13 @@ NavDestination titled(orv_pieces::sources::TextSource title) {
   NavDestination destination;
   destination.title = std::move(title);
   return destination;
+}
+
+// The navigation's root is its first destination, Discover: the page an
+// empty path shows, and the one back leads to.
+std::optional<AppRoute> first_destination(const std::vector<AppRoute>& routes) {
+  if (routes.empty()) return std::nullopt;
+  return routes.front();
 }
 
 }  // namespace
@@ -58,6 +68,7 @@ AnyPiece root_view(const AppState& state) {
                                .destination(AppRoute::trip(), titled(message_text("my_trip")))
                                .destination(AppRoute::settings(), titled(message_text("preferences")))
                                .screen([state](const AppRoute& route) { return route_screen(route, state); })
+                               .root_route(first_destination)
                                .style(orv_pieces::nav::NavStyle::Sidebar)
                                .sidebar_width(300)
                                .display_flag(true))

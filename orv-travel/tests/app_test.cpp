@@ -80,6 +80,28 @@ TEST(TravelApp, ADeepLinkOpensItsCitysPageAndUnknownOnesOpenNothing) {
   }
 }
 
+// Discover is the navigation's root: back is offered on every other page,
+// and the empty route names it.
+TEST(TravelApp, BackIsOfferedAwayFromDiscover) {
+  testing::on_fresh_thread([] {
+    TravelRun app("en");
+    app.start();
+    const auto back_flags = [&] {
+      std::vector<std::string> out;
+      for (const orv::testing::UpdateRecord& r : app.backend.fake().updates())
+        if (r.update.starts_with("NavUpdate.BackFlag(")) out.push_back(r.update);
+      return out;
+    };
+    const auto path = app.state->trip.navigation_path;
+    for (const std::vector<AppRoute>& routes : {std::vector{AppRoute::city_page(3)}, std::vector{AppRoute::discover()},
+                                                std::vector{AppRoute::settings()}, std::vector<AppRoute>{}})
+      orv_reactive::batch([&] { path.set(routes); });
+    EXPECT_EQ(back_flags(), (std::vector<std::string>{"NavUpdate.BackFlag(0)", "NavUpdate.BackFlag(1)",
+                                                      "NavUpdate.BackFlag(0)", "NavUpdate.BackFlag(1)",
+                                                      "NavUpdate.BackFlag(0)"}));
+  });
+}
+
 TEST(TravelApp, EnglishIsWidenedAndTheSavedLabelsHoldTheCataloguesTexts) {
   testing::on_fresh_thread([] {
     TravelRun app("en", true);
