@@ -101,6 +101,9 @@ icu::DateFormat::EStyle time_style_of(std::uint8_t style) { return date_style_of
 
 std::unique_ptr<icu::DateFormat> make_date_format(const std::string& tag, std::uint8_t date_style,
                                                   std::uint8_t time_style) {
+  // Asked for neither part, the locale data falls back to a pattern of its
+  // own with both ("20240501 12:00 AM"), inventing a midnight or a 1970.
+  if (date_style == kStyleNone && time_style == kStyleNone) return nullptr;
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
   if (U_FAILURE(status)) return nullptr;

@@ -202,12 +202,11 @@ std::optional<std::string> format_fluent_number(const FluentValue& value, Memo& 
   const NumberOptions& o = number->options;
   bool percent = o.style == NumberStyle::percent;
   auto decimal = Decimal::from_double(number->value);
-  std::optional<std::string> text;
-  if (decimal) {
-    if (percent) decimal->point += decimal->digits.empty() ? 0 : 2;
-    apply_digit_options(*decimal, o);
-    text = format_decimal(memo, *decimal, o);
-  }
+  // Infinity and NaN have no digits to place, and no percent sign either.
+  if (!decimal) return number->default_text();
+  if (percent) decimal->point += decimal->digits.empty() ? 0 : 2;
+  apply_digit_options(*decimal, o);
+  std::optional<std::string> text = format_decimal(memo, *decimal, o);
   if (!text) text = number->default_text();
   if (!percent) return text;
   PercentPattern pattern = percent_pattern(memo.language_tag(), *text);

@@ -73,6 +73,15 @@ TEST(FluentDateTime, StyleOptions) {
   EXPECT_EQ(value->time_style, kStyleNone);
 }
 
+TEST(FluentDateTime, NeitherPartShownGivesThePlainForm) {
+  EXPECT_EQ(format_one("en", "m = { DATETIME(\"2024-05-01\", dateStyle: \"none\") }"), "2024-05-01");
+  EXPECT_EQ(format_one("en", "m = { DATETIME(\"14:30\", timeStyle: \"none\") }"), "14:30");
+  EXPECT_EQ(format_one("de", "m = { DATETIME(\"2024-05-01T14:30\", dateStyle: \"none\", timeStyle: \"none\") }"),
+            "2024-05-01 14:30");
+  // One part left still goes to the locale data.
+  EXPECT_EQ(format_one("en", "m = { DATETIME(\"2024-05-01T14:30\", dateStyle: \"none\") }"), "2:30\u202FPM");
+}
+
 TEST(FluentDateTime, PlainFormWhenTheDateDoesNotExist) {
   EXPECT_EQ(format_one("en", "m = { DATETIME(\"2023-02-30\") }"), "2023-02-30");
   EXPECT_EQ(FluentDateTime(IsoDate{2024, 5, 1}, IsoTime{14, 30, 0}, 1, 2).format_plain(), "2024-05-01 14:30");

@@ -68,6 +68,8 @@ TEST(FluentNumber, TakesNumericTextAndRefusesTheRest) {
   FluentArgs args;
   args.set("x", std::numeric_limits<double>::infinity());
   EXPECT_EQ(format_one("en", "m = { NUMBER($x) }", args), "inf");
+  EXPECT_EQ(format_one("fr", "m = { NUMBER($x, style: \"percent\") }", args), "inf");
+  EXPECT_EQ(format_one("tr", "m = { NUMBER(\"nan\", style: \"percent\") }"), "nan");
 }
 
 TEST(FluentNumber, PercentSignPlacementFollowsLanguageAndRegion) {
