@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "evaluator.hpp"
 #include "orv/piece_map/expression/collator.hpp"
 
@@ -76,6 +78,9 @@ ValueRef Evaluator::node(const Expr&, const node::Match& n, ExprValue& out) {
   const bool numbers = n.label_type.is(ExprType::Kind::Number);
   std::optional<std::size_t> hit;
   if (const double* x = input.as_number(); x && numbers) {
+    // NaN is no label; an ordered map, to which it compares equal to every
+    // key, would take it for one.
+    if (std::isnan(*x)) return eval(*n.otherwise, out);
     if (auto it = n.number_cases.find(*x); it != n.number_cases.end()) hit = it->second;
   } else if (const std::string* s = input.as_string(); s && !numbers) {
     hit = n.string_cases.find(*s);

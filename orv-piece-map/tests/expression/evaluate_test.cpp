@@ -57,6 +57,9 @@ const EvalCase kDecisions[] = {
     {R"(["match", ["get", "f"], 1, "one", 2, "two", "other"])", "\"other\""},
     {R"(["match", ["get", "s"], ["x", "y"], 1, 0])", "1"},
     {R"(["match", ["-", 0, 0], 0, "zero", "other"])", "\"zero\""},
+    // A computed NaN matches no label, not even the smallest one.
+    {R"(["match", ["/", ["-", ["get", "a"], 1], ["-", ["get", "a"], 1]], 1, "one", 2, "two", "other"])", "\"other\""},
+    {R"(["match", ["/", 0, ["-", ["get", "a"], 1]], -5, "low", 5, "high", "other"])", "\"other\""},
     // A computed input and computed outputs: the chosen output replaces the input where it was built.
     {R"(["match", ["concat", ["get", "s"], "y"], "xy", ["concat", ["get", "s"], "!"], "other"])", "\"x!\""},
     {R"(["match", ["concat", ["get", "s"], "z"], "xy", "yes", ["concat", "no ", ["get", "s"]]])", "\"no x\""},
