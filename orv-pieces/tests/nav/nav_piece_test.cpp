@@ -131,20 +131,21 @@ TEST(NavPiece, SelectingTheDefaultRowEmptiesThePathAndAnUnknownKeyKeepsThePage) 
   });
 }
 
+// A navigation whose one page holds another navigation with two pages.
+NavPiece<TripRoute> nested_navigations(Path outer_path, Path inner_path) {
+  return NavPiece<TripRoute>("Outer", outer_path)
+      .destination(TripRoute{}, titled("Home"))
+      .screen([inner_path](const TripRoute&) -> AnyPiece {
+        return NavPiece<TripRoute>("Inner", inner_path)
+            .destination(TripRoute{}, titled("A"))
+            .destination({TripRoute::City, 1}, titled("B"));
+      });
+}
+
 TEST(NavPiece, ANestedNavigationRegistersNoRouter) {
   on_fresh_thread([] {
     PieceHarness h;
-    auto outer_path = Path::create({});
-    auto inner_path = Path::create({{TripRoute::City, 1}});
-    NavPiece<TripRoute> outer("Outer", outer_path);
-    outer = std::move(outer)
-                .destination(TripRoute{}, titled("Home"))
-                .screen([inner_path](const TripRoute&) -> AnyPiece {
-                  return NavPiece<TripRoute>("Inner", inner_path)
-                      .destination(TripRoute{}, titled("A"))
-                      .destination({TripRoute::City, 1}, titled("B"));
-                });
-    h.build(std::move(outer));
+    h.build(nested_navigations(Path::create({}), Path::create({{TripRoute::City, 1}})));
     EXPECT_EQ(orv_core::nav::current_route_path(), "discover")
         << "only the outer navigation's router shows its route";
     EXPECT_TRUE(orv_core::nav::route_url("trip") == false);
@@ -436,15 +437,7 @@ TEST(NavPiece, ASelectionInANestedNavigationPublishesNothing) {
   on_fresh_thread([] {
     PieceHarness h;
     auto inner_path = Path::create({});
-    NavPiece<TripRoute> outer("Outer", Path::create({}));
-    outer = std::move(outer)
-                .destination(TripRoute{}, titled("Home"))
-                .screen([inner_path](const TripRoute&) -> AnyPiece {
-                  return NavPiece<TripRoute>("Inner", inner_path)
-                      .destination(TripRoute{}, titled("A"))
-                      .destination({TripRoute::City, 1}, titled("B"));
-                });
-    const NodeId nav = h.build(std::move(outer));
+    const NodeId nav = h.build(nested_navigations(Path::create({}), inner_path));
     const std::vector<NodeId> menus = menus_under(h, nav);
     ASSERT_EQ(menus.size(), 2u);
     std::size_t told = 0;
