@@ -523,6 +523,11 @@ void toolbar_set_search_text(void* window, const char* id, const char* text) {
   e->set(Prop::text, value);
 }
 
+void forget_toolbar(void* window) {
+  toolbar_states.erase(window);
+  toolbar_elements.erase(window);
+}
+
 void clear_toolbars() {
   toolbar_states.clear();
   toolbar_elements.clear();

@@ -12,6 +12,7 @@
 #include "orv/ui/settings.hpp"
 #include "records.hpp"
 #include "theme.hpp"
+#include "toolbar.hpp"
 #include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -282,6 +283,7 @@ void destroy_secondary_window(OrvWindow2* window) {
   auto found = h.windows.secondary.find(window->window);
   if (found == h.windows.secondary.end()) return;
   forget_window(*window->window);
+  forget_toolbar(window);
   h.windows.secondary.erase(found);
 }
 

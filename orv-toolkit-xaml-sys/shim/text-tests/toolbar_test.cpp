@@ -256,6 +256,21 @@ TEST_F(Toolbar, MenuButtonsAndSetters) {
   EXPECT_EQ(primary().size(), 2u);
 }
 
+// A secondary window's toolbar goes with the window: nothing of it is kept
+// under the record once the window is destroyed.
+TEST_F(Toolbar, DestroyedSecondaryWindowsForgetTheirToolbar) {
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 500, 400, 3, 0, nullptr);
+  orv_xaml_toolbar_insert(second, 1, 0, kSave);
+  orv_xaml_toolbar_display(second, 1);
+  ASSERT_NE(toolbar_of(second), nullptr);
+  orv_ui::Ref<Element> bar(&toolbar_of(second)->element());
+  const void* record = second;
+  orv_xaml_window_destroy(second);
+  EXPECT_EQ(toolbar_of(const_cast<void*>(record)), nullptr);
+  EXPECT_EQ(toolbar_item(const_cast<void*>(record), "save"), nullptr);
+  EXPECT_EQ(bar->ref_count(), 1u);  // only this test holds the bar now
+}
+
 TEST_F(Toolbar, SidebarToggleIsRecordedWithoutAnElement) {
   insert(0, "B\torv::sidebar_toggle\t3\t1\t0");
   orv_xaml_toolbar_display(main, 0);
