@@ -440,21 +440,24 @@ void set_state(void* record, uint32_t state) {
 
 int32_t monitors(OrvXamlMonitor* out, int32_t capacity) {
   std::vector<orv_ui::Monitor> list = all_monitors();
+  // The desktop's pixels in logical units of the system scale, which is the
+  // primary monitor's.
+  auto primary = std::ranges::find_if(list, [](const orv_ui::Monitor& m) { return m.primary; });
+  const double system = primary != list.end() && primary->scale > 0 ? primary->scale : 1.0;
   int32_t filled = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (!out || filled >= capacity) continue;
     const orv_ui::Monitor& m = list[i];
     OrvXamlMonitor& r = out[filled++];
-    // Logical units of the system scale, which is the primary monitor's.
     r = OrvXamlMonitor{};
-    r.x = m.bounds.x;
-    r.y = m.bounds.y;
-    r.width = m.bounds.width;
-    r.height = m.bounds.height;
-    r.work_x = m.work_area.x;
-    r.work_y = m.work_area.y;
-    r.work_width = m.work_area.width;
-    r.work_height = m.work_area.height;
+    r.x = m.bounds.x / system;
+    r.y = m.bounds.y / system;
+    r.width = m.bounds.width / system;
+    r.height = m.bounds.height / system;
+    r.work_x = m.work_area.x / system;
+    r.work_y = m.work_area.y / system;
+    r.work_width = m.work_area.width / system;
+    r.work_height = m.work_area.height / system;
     r.scale = m.scale;
     r.primary = m.primary ? 1 : 0;
     copy_utf8_truncated(r.device_id, sizeof r.device_id, m.name);

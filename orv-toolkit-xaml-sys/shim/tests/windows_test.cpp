@@ -1,6 +1,7 @@
 // Secondary windows and the operations on either kind of window record, as
 // the backend calls them.
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -173,6 +174,25 @@ TEST_F(Windows, MonitorsAreCountedBeyondTheCapacity) {
   EXPECT_EQ(list[1].scale, 1.5);
   EXPECT_EQ(std::string(list[1].description), std::string(126, 'x'));
   EXPECT_EQ(std::strlen(list[1].device_id), 159u);
+}
+
+// Positions and sizes of every monitor are in logical units of the system
+// scale (the primary monitor's), whatever the monitor's own scale.
+TEST_F(Windows, MonitorsAreInLogicalUnitsOfThePrimaryScale) {
+  auto* driver = dynamic_cast<orv_ui::HeadlessDriver*>(&loop().driver());
+  ASSERT_NE(driver, nullptr);
+  driver->set_monitors({{"display-1", {3840, 0, 1920, 1080}, {3840, 0, 1920, 1040}, 1.0, false},
+                        {"display-0", {0, 0, 3840, 2160}, {0, 0, 3840, 2080}, 2.0, true}});
+  OrvXamlMonitor list[2];
+  ASSERT_EQ(orv_xaml_monitors(list, 2), 2);
+  EXPECT_THAT((std::array{list[0].x, list[0].y, list[0].width, list[0].height}), ElementsAre(1920, 0, 960, 540));
+  EXPECT_THAT((std::array{list[0].work_x, list[0].work_y, list[0].work_width, list[0].work_height}),
+              ElementsAre(1920, 0, 960, 520));
+  EXPECT_THAT((std::array{list[1].x, list[1].y, list[1].width, list[1].height}), ElementsAre(0, 0, 1920, 1080));
+  EXPECT_THAT((std::array{list[1].work_x, list[1].work_y, list[1].work_width, list[1].work_height}),
+              ElementsAre(0, 0, 1920, 1040));
+  EXPECT_EQ(list[0].scale, 1.0);
+  EXPECT_EQ(list[1].scale, 2.0);
 }
 
 TEST_F(Windows, ContentSizeIsReportedInLogicalUnits) {
