@@ -9,6 +9,7 @@
 #include "host.hpp"
 #include "island.hpp"
 #include "layout_reports.hpp"
+#include "menus.hpp"
 #include "orv/ui/settings.hpp"
 #include "records.hpp"
 #include "theme.hpp"
@@ -270,6 +271,9 @@ OrvWindow2* open_secondary_window(const char* title, int32_t width, int32_t heig
     record->window->set_frame(frame);
   }
   route_window_messages(*record->window);
+  record->window->key_preview = [native = record->window](const orv_ui::KeyInput& key) {
+    return preview_window_keys(*native, key);
+  };
   record->window->raise();
   OrvWindow2* opened = record.get();
   host().windows.secondary[opened->window] = std::move(record);
