@@ -77,6 +77,14 @@ IntRect window_rect(const orv_ui::Window& window) {
 
 std::vector<orv_ui::Monitor> all_monitors() { return host().loop->driver().monitors(); }
 
+// The system scale, the primary monitor's: positions on the desktop, and
+// the monitors themselves, are in its logical units.
+double system_scale(const std::vector<orv_ui::Monitor>& list) {
+  auto primary = std::ranges::find_if(list, [](const orv_ui::Monitor& m) { return m.primary; });
+  return primary != list.end() && primary->scale > 0 ? primary->scale : 1.0;
+}
+double system_scale() { return system_scale(all_monitors()); }
+
 // The monitor nearest the window's centre; the primary when none holds it.
 orv_ui::Monitor monitor_of(const orv_ui::Window& window) {
   std::vector<orv_ui::Monitor> list = all_monitors();
@@ -133,7 +141,7 @@ void place_window(orv_ui::Window& window, const OrvXamlChrome* chrome) {
     frame.position = {double(px(work.x) + (px(work.width) - r.width()) / 2),
                       double(px(work.y) + (px(work.height) - r.height()) / 2)};
   } else {
-    const double scale = window.scale();
+    const double scale = system_scale();
     frame.position = {double(px(chrome->x * scale)), double(px(chrome->y * scale))};
   }
   frame.positioned = true;
@@ -364,7 +372,7 @@ void set_behavior(void* record, int32_t kind, uint32_t flag) {
 int32_t window_frame(void* record, double* out_xywh) {
   orv_ui::Window* w = resolve(record);
   if (!w || !out_xywh) return 0;
-  const double scale = w->scale();
+  const double scale = system_scale();
   IntRect r = window_rect(*w);
   out_xywh[0] = r.left / scale;
   out_xywh[1] = r.top / scale;
@@ -379,8 +387,9 @@ void set_content_size(void* record, int32_t has_position, double x, double y, in
   if (!w) return;
   const double scale = w->scale();
   if (has_position) {
+    const double desktop = system_scale();
     orv_ui::WindowFrame frame = w->frame();
-    frame.position = {double(px(x * scale)), double(px(y * scale))};
+    frame.position = {double(px(x * desktop)), double(px(y * desktop))};
     frame.positioned = true;
     w->set_frame(frame);
   }
@@ -444,10 +453,7 @@ void set_state(void* record, uint32_t state) {
 
 int32_t monitors(OrvXamlMonitor* out, int32_t capacity) {
   std::vector<orv_ui::Monitor> list = all_monitors();
-  // The desktop's pixels in logical units of the system scale, which is the
-  // primary monitor's.
-  auto primary = std::ranges::find_if(list, [](const orv_ui::Monitor& m) { return m.primary; });
-  const double system = primary != list.end() && primary->scale > 0 ? primary->scale : 1.0;
+  const double system = system_scale(list);
   int32_t filled = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (!out || filled >= capacity) continue;

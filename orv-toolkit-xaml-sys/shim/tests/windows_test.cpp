@@ -195,6 +195,23 @@ TEST_F(Windows, MonitorsAreInLogicalUnitsOfThePrimaryScale) {
   EXPECT_EQ(list[1].scale, 2.0);
 }
 
+// Desktop positions and the window's frame are in the system scale's
+// logical units too, whatever scale the window itself has; content sizes
+// keep the window's own.
+TEST_F(Windows, DesktopPositionsUseTheSystemScale) {
+  auto* driver = dynamic_cast<orv_ui::HeadlessDriver*>(&loop().driver());
+  ASSERT_NE(driver, nullptr);
+  driver->set_monitors({{"display-0", {0, 0, 3840, 2160}, {0, 0, 3840, 2080}, 2.0, true}});
+  orv_xaml_window_set_content_size(main, 1, 100, 50, 1, 900, 700);
+  EXPECT_EQ(window_of(main)->frame().position, (orv_ui::Point{200, 100}));
+  EXPECT_EQ(window_of(main)->client_size(), (orv_ui::Size{900, 700}));
+  EXPECT_THAT(frame_of(main), ElementsAre(100, 50, 450, 350));
+  OrvXamlChrome at{0, 0, 0, 1, 1, 2, 33.4, 12.6};
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 640, 480, 5, 0, &at);
+  EXPECT_EQ(window_of(second)->frame().position, (orv_ui::Point{67, 25}));
+  orv_xaml_window_destroy(second);
+}
+
 TEST_F(Windows, ContentSizeIsReportedInLogicalUnits) {
   static std::vector<std::pair<int32_t, int32_t>> sizes;
   sizes.clear();
