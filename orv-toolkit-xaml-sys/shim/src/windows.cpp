@@ -424,6 +424,10 @@ void set_limits(void* record, double min_width, double min_height, double max_wi
                     limits && limits->min_height ? *limits->min_height / scale : 0};
   frame.max_size = {limits && limits->max_width ? *limits->max_width / scale : 0,
                     limits && limits->max_height ? *limits->max_height / scale : 0};
+  // Without limits the main window keeps the minimum it started with.
+  const Host& h = host();
+  if (!limits && is_main(*w) && (h.min_client_width >= 1 || h.min_client_height >= 1))
+    frame.min_size = {double(std::max(h.min_client_width, 0)), double(std::max(h.min_client_height, 0))};
   w->set_frame(frame);
   // The current size takes the new limits at once.
   orv_ui::Size size = w->client_size();
