@@ -6,7 +6,6 @@
 
 #include <chrono>
 
-#include "accelerators.hpp"
 #include "host.hpp"
 #include "island.hpp"
 #include "layout_reports.hpp"
@@ -76,11 +75,9 @@ OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height
   record->window = record->owned.get();
   register_window(*record->window, kMainWindowId, chrome);
   route_window_messages(*record->window);
-  // Accelerators run before the key reaches any element; repeats match again.
-  record->window->key_preview = [](const orv_ui::KeyInput& key) {
-    OrvHostWindow* main = main_window_record();
-    return key.down && (run_accelerator(int32_t(key.data.key), held_accelerator_mask()) ||
-                        (main && main->window && run_menu_keys(*main->window, key, held_accelerator_mask())));
+  // Accelerators run before the key reaches any element.
+  record->window->key_preview = [native = record->window](const orv_ui::KeyInput& key) {
+    return preview_window_keys(*native, key);
   };
   apply_minimum_client_size(*record->window, min_width, min_height);
   record->content_canvas = append_content_canvas(*record->root_canvas);

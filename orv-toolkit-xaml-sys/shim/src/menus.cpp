@@ -141,6 +141,12 @@ bool run_menu_keys(orv_ui::Window& window, const orv_ui::KeyInput& key, int32_t 
   return orv_ui::run_menu_accelerator(window, {code, ui_modifiers(held_mask)});
 }
 
+bool preview_window_keys(orv_ui::Window& window, const orv_ui::KeyInput& key) {
+  if (!key.down) return false;
+  const int32_t held = held_accelerator_mask();
+  return run_accelerator(int32_t(key.data.key), held) || run_menu_keys(window, key, held);
+}
+
 void set_app_menu(OrvHostWindow* window, const char* text) {
   if (!window || !window->window || !window->root_canvas) return;
   clear_accelerators();
@@ -149,12 +155,7 @@ void set_app_menu(OrvHostWindow* window, const char* text) {
 
 void window_set_menu(OrvWindow2* window, const char* text) {
   if (!window || !window->window || !window->root_canvas) return;
-  orv_ui::Window& native = *window->window;
-  if (!native.key_preview)
-    native.key_preview = [&native](const orv_ui::KeyInput& key) {
-      return run_menu_keys(native, key, held_accelerator_mask());
-    };
-  host_menu_bar(native, *window->root_canvas, text, false);
+  host_menu_bar(*window->window, *window->root_canvas, text, false);
 }
 
 void set_context_menu(ElementHandle* handle, const char* text) {

@@ -26,6 +26,11 @@ orv_ui::Ref<orv_ui::Element> build_menu_bar(orv_ui::Element& root, const char* t
 // menus' own accelerators invoke their items.
 bool run_menu_keys(orv_ui::Window& window, const orv_ui::KeyInput& key, int32_t held_mask);
 
+// The key preview of every window, main or secondary: the accelerator
+// table first, whichever window has the key (it holds the main menu bar's
+// punctuation keys), then the window's own menus. Repeats match again.
+bool preview_window_keys(orv_ui::Window& window, const orv_ui::KeyInput& key);
+
 void set_app_menu(OrvHostWindow* window, const char* text);
 void window_set_menu(OrvWindow2* window, const char* text);
 void set_context_menu(ElementHandle* element, const char* text);

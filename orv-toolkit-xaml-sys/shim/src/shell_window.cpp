@@ -7,7 +7,6 @@
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
-bool keep_running = false;
 std::unique_ptr<orv_ui::Window> hidden;
 
 }  // namespace
@@ -23,20 +22,21 @@ orv_ui::Window* shell_window() {
   return hidden.get();
 }
 
+// Off changes nothing: a shell window once made stays for the process.
 void set_keep_running(int32_t on) {
-  keep_running = on != 0;
-  if (keep_running) shell_window();
+  if (!on || hidden || !shell_window()) return;
+  // The main window may be gone already: the posts resume here.
+  Host& h = host();
+  std::lock_guard lock(h.post_lock);
+  if (h.main_gone && !h.shell_running) h.shell_running = shell_takes_over_posts();
 }
 
 bool shell_takes_over_posts() {
-  if (!keep_running || !hidden) return false;
+  if (!hidden) return false;
   host().loop->publish(*hidden);
   return true;
 }
 
-void close_shell_window() {
-  keep_running = false;
-  hidden.reset();
-}
+void close_shell_window() { hidden.reset(); }
 
 }  // namespace orv_toolkit_xaml_sys::shim

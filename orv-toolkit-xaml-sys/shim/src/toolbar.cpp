@@ -14,6 +14,7 @@
 #include "menus.hpp"
 #include "nav_view.hpp"
 #include "orv/ui/brush.hpp"
+#include "orv/ui/drop_down_list.hpp"
 #include "orv/ui/menu.hpp"
 #include "records.hpp"
 #include "toolbar_model.hpp"
@@ -254,20 +255,22 @@ Ref<Element> search_box(Item& item) {
   box->set(Prop::vertical_alignment, orv_ui::enum_value(orv_ui::VerticalAlignment::center));
   if (item.command == 0) return box;
   auto shared_text = std::make_shared<std::string>(item.search_text);
+  // Only typing reports the text: a programmatic change or a suggestion
+  // picked from the list is no edit of the user's.
   box->add_handler(Event::text_changed, [shared_text, command = item.command](Element& self, EventArgs&) {
-    if (suppress_toolbar_events) return;  // a programmatic change
+    if (self.get_int(Prop::text_change_reason) != std::int64_t(orv_ui::TextChangeReason::user_input)) return;
     *shared_text = self.get_string(Prop::text);
     report(command, 1, 0, *shared_text);
   });
-  box->add_handler(Event::key_down, [shared_text, command = item.command](Element& self, EventArgs& args) {
-    if (args.key().key != orv_ui::kKeyEnter) return;
+  // Enter and a suggestion chosen from the list both submit; a query the
+  // backend has not seen yet is reported as the text first.
+  box->add_handler(Event::query_submitted, [shared_text, command = item.command](Element& self, EventArgs&) {
     std::string query = self.get_string(Prop::text);
     if (query != *shared_text) {
       *shared_text = query;
       report(command, 1, 0, query);
     }
     report(command, 3, 0, query);
-    args.handled = true;
   });
   return box;
 }
@@ -518,6 +521,11 @@ void toolbar_set_search_text(void* window, const char* id, const char* text) {
   if (!e || e->kind() != Kind::auto_suggest_box || e->get_string(Prop::text) == value) return;
   Suppressed quiet;
   e->set(Prop::text, value);
+}
+
+void forget_toolbar(void* window) {
+  toolbar_states.erase(window);
+  toolbar_elements.erase(window);
 }
 
 void clear_toolbars() {

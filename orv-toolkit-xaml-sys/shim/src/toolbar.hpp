@@ -26,6 +26,9 @@ void toolbar_set_search_text(void* window, const char* id, const char* text);
 // The window's command bar, or null (test support and layout).
 orv_ui::CommandBar* toolbar_of(void* window);
 orv_ui::Element* toolbar_item(void* window, const char* id);
+// A window record that goes takes its toolbar with it, so a record made
+// later at the same address starts without one.
+void forget_toolbar(void* window);
 void clear_toolbars();
 
 }  // namespace orv_toolkit_xaml_sys::shim

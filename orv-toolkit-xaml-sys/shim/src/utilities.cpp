@@ -17,9 +17,14 @@ uint32_t sample_color_stops(std::span<const ColorStop> stops, double x) {
   if (x > stops.back().offset) return pack(stops.back().c);
   std::size_t b = 0;
   while (b < stops.size() && stops[b].offset < x) ++b;
+  // A position that is not a number compares false both ways: nothing may
+  // precede x, or the span may not be a number.
+  if (b == 0) return pack(stops.front().c);
+  if (b == stops.size()) return pack(stops.back().c);
   const ColorStop& to = stops[b];
   const ColorStop& from = stops[b - 1];
-  const double t = to.offset <= from.offset ? 1.0 : (x - from.offset) / (to.offset - from.offset);
+  double t = to.offset <= from.offset ? 1.0 : (x - from.offset) / (to.offset - from.offset);
+  if (!(t >= 0 && t <= 1)) t = 1;
   uint8_t mixed[4];
   for (int i = 0; i < 4; ++i)
     mixed[i] = uint8_t(std::lround(from.c[i] + (double(to.c[i]) - from.c[i]) * t));

@@ -9,9 +9,11 @@
 #include "host.hpp"
 #include "island.hpp"
 #include "layout_reports.hpp"
+#include "menus.hpp"
 #include "orv/ui/settings.hpp"
 #include "records.hpp"
 #include "theme.hpp"
+#include "toolbar.hpp"
 #include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -75,6 +77,14 @@ IntRect window_rect(const orv_ui::Window& window) {
 
 std::vector<orv_ui::Monitor> all_monitors() { return host().loop->driver().monitors(); }
 
+// The system scale, the primary monitor's: positions on the desktop, and
+// the monitors themselves, are in its logical units.
+double system_scale(const std::vector<orv_ui::Monitor>& list) {
+  auto primary = std::ranges::find_if(list, [](const orv_ui::Monitor& m) { return m.primary; });
+  return primary != list.end() && primary->scale > 0 ? primary->scale : 1.0;
+}
+double system_scale() { return system_scale(all_monitors()); }
+
 // The monitor nearest the window's centre; the primary when none holds it.
 orv_ui::Monitor monitor_of(const orv_ui::Window& window) {
   std::vector<orv_ui::Monitor> list = all_monitors();
@@ -131,7 +141,7 @@ void place_window(orv_ui::Window& window, const OrvXamlChrome* chrome) {
     frame.position = {double(px(work.x) + (px(work.width) - r.width()) / 2),
                       double(px(work.y) + (px(work.height) - r.height()) / 2)};
   } else {
-    const double scale = window.scale();
+    const double scale = system_scale();
     frame.position = {double(px(chrome->x * scale)), double(px(chrome->y * scale))};
   }
   frame.positioned = true;
@@ -269,6 +279,9 @@ OrvWindow2* open_secondary_window(const char* title, int32_t width, int32_t heig
     record->window->set_frame(frame);
   }
   route_window_messages(*record->window);
+  record->window->key_preview = [native = record->window](const orv_ui::KeyInput& key) {
+    return preview_window_keys(*native, key);
+  };
   record->window->raise();
   OrvWindow2* opened = record.get();
   host().windows.secondary[opened->window] = std::move(record);
@@ -282,6 +295,7 @@ void destroy_secondary_window(OrvWindow2* window) {
   auto found = h.windows.secondary.find(window->window);
   if (found == h.windows.secondary.end()) return;
   forget_window(*window->window);
+  forget_toolbar(window);
   h.windows.secondary.erase(found);
 }
 
@@ -358,7 +372,7 @@ void set_behavior(void* record, int32_t kind, uint32_t flag) {
 int32_t window_frame(void* record, double* out_xywh) {
   orv_ui::Window* w = resolve(record);
   if (!w || !out_xywh) return 0;
-  const double scale = w->scale();
+  const double scale = system_scale();
   IntRect r = window_rect(*w);
   out_xywh[0] = r.left / scale;
   out_xywh[1] = r.top / scale;
@@ -373,8 +387,9 @@ void set_content_size(void* record, int32_t has_position, double x, double y, in
   if (!w) return;
   const double scale = w->scale();
   if (has_position) {
+    const double desktop = system_scale();
     orv_ui::WindowFrame frame = w->frame();
-    frame.position = {double(px(x * scale)), double(px(y * scale))};
+    frame.position = {double(px(x * desktop)), double(px(y * desktop))};
     frame.positioned = true;
     w->set_frame(frame);
   }
@@ -409,6 +424,10 @@ void set_limits(void* record, double min_width, double min_height, double max_wi
                     limits && limits->min_height ? *limits->min_height / scale : 0};
   frame.max_size = {limits && limits->max_width ? *limits->max_width / scale : 0,
                     limits && limits->max_height ? *limits->max_height / scale : 0};
+  // Without limits the main window keeps the minimum it started with.
+  const Host& h = host();
+  if (!limits && is_main(*w) && (h.min_client_width >= 1 || h.min_client_height >= 1))
+    frame.min_size = {double(std::max(h.min_client_width, 0)), double(std::max(h.min_client_height, 0))};
   w->set_frame(frame);
   // The current size takes the new limits at once.
   orv_ui::Size size = w->client_size();
@@ -438,21 +457,21 @@ void set_state(void* record, uint32_t state) {
 
 int32_t monitors(OrvXamlMonitor* out, int32_t capacity) {
   std::vector<orv_ui::Monitor> list = all_monitors();
+  const double system = system_scale(list);
   int32_t filled = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (!out || filled >= capacity) continue;
     const orv_ui::Monitor& m = list[i];
     OrvXamlMonitor& r = out[filled++];
-    // Logical units of the system scale, which is the primary monitor's.
     r = OrvXamlMonitor{};
-    r.x = m.bounds.x;
-    r.y = m.bounds.y;
-    r.width = m.bounds.width;
-    r.height = m.bounds.height;
-    r.work_x = m.work_area.x;
-    r.work_y = m.work_area.y;
-    r.work_width = m.work_area.width;
-    r.work_height = m.work_area.height;
+    r.x = m.bounds.x / system;
+    r.y = m.bounds.y / system;
+    r.width = m.bounds.width / system;
+    r.height = m.bounds.height / system;
+    r.work_x = m.work_area.x / system;
+    r.work_y = m.work_area.y / system;
+    r.work_width = m.work_area.width / system;
+    r.work_height = m.work_area.height / system;
     r.scale = m.scale;
     r.primary = m.primary ? 1 : 0;
     copy_utf8_truncated(r.device_id, sizeof r.device_id, m.name);

@@ -69,6 +69,16 @@ TEST_F(MainWindow, StartUpMinimumAndShowing) {
   EXPECT_EQ(window_of(window)->frame().show, orv_ui::ShowState::normal);
 }
 
+// Size limits take the start-up minimum's place while they are set, and
+// clearing them gives it back.
+TEST_F(MainWindow, ClearedLimitsGiveBackTheStartUpMinimum) {
+  OrvHostWindow* window = open_main();  // minimum 320 × 400
+  orv_xaml_window_set_limits(window, 500, 0, 0, 0);
+  EXPECT_EQ(window_of(window)->frame().min_size, (orv_ui::Size{500, 0}));
+  orv_xaml_window_set_limits(window, 0, 0, 0, 0);
+  EXPECT_EQ(window_of(window)->frame().min_size, (orv_ui::Size{320, 400}));
+}
+
 TEST_F(MainWindow, AWindowThatCannotOpenReportsAndAnswersNull) {
   open_main();  // the host starts before the failure is armed
   orv_xaml_destroy_main_window();

@@ -1,6 +1,7 @@
 // The shared routines as tables.
 
 #include <cstring>
+#include <limits>
 
 #include <gmock/gmock.h>
 
@@ -13,6 +14,10 @@ using ::testing::ElementsAre;
 
 const ColorStop kRedToBlue[] = {{0.0f, {255, 0, 0, 255}}, {1.0f, {0, 0, 255, 255}}};
 const ColorStop kTwinStops[] = {{0.5f, {1, 2, 3, 4}}, {0.5f, {9, 9, 9, 9}}};
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+// Stops without positions, behind one the sampling must never reach.
+const ColorStop kUnplaced[] = {{0.0f, {9, 9, 9, 9}}, {kNaN, {1, 2, 3, 4}}, {kNaN, {5, 6, 7, 8}}};
+const ColorStop kLastUnplaced[] = {{0.2f, {1, 2, 3, 4}}, {kNaN, {5, 6, 7, 8}}};
 
 TEST(ColorStops, Sampling) {
   struct Case {
@@ -27,6 +32,11 @@ TEST(ColorStops, Sampling) {
       {kRedToBlue, 2, 0xFFFF0000},
       {kTwinStops, 0.5, 0x04030201},  // the first of two stops at x
       {kTwinStops, 0.6, 0x09090909},
+      // Positions that are not numbers answer a stop's colour, never a
+      // read before the first stop.
+      {std::span(kUnplaced + 1, 2), 0.5, 0x04030201},
+      {kRedToBlue, std::numeric_limits<double>::quiet_NaN(), 0xFF0000FF},
+      {kLastUnplaced, 0.5, 0x08070605},
   };
   for (const Case& c : cases) EXPECT_EQ(sample_color_stops(c.stops, c.x), c.expected) << c.x;
 }

@@ -1,6 +1,7 @@
 // Secondary windows and the operations on either kind of window record, as
 // the backend calls them.
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -173,6 +174,42 @@ TEST_F(Windows, MonitorsAreCountedBeyondTheCapacity) {
   EXPECT_EQ(list[1].scale, 1.5);
   EXPECT_EQ(std::string(list[1].description), std::string(126, 'x'));
   EXPECT_EQ(std::strlen(list[1].device_id), 159u);
+}
+
+// Positions and sizes of every monitor are in logical units of the system
+// scale (the primary monitor's), whatever the monitor's own scale.
+TEST_F(Windows, MonitorsAreInLogicalUnitsOfThePrimaryScale) {
+  auto* driver = dynamic_cast<orv_ui::HeadlessDriver*>(&loop().driver());
+  ASSERT_NE(driver, nullptr);
+  driver->set_monitors({{"display-1", {3840, 0, 1920, 1080}, {3840, 0, 1920, 1040}, 1.0, false},
+                        {"display-0", {0, 0, 3840, 2160}, {0, 0, 3840, 2080}, 2.0, true}});
+  OrvXamlMonitor list[2];
+  ASSERT_EQ(orv_xaml_monitors(list, 2), 2);
+  EXPECT_THAT((std::array{list[0].x, list[0].y, list[0].width, list[0].height}), ElementsAre(1920, 0, 960, 540));
+  EXPECT_THAT((std::array{list[0].work_x, list[0].work_y, list[0].work_width, list[0].work_height}),
+              ElementsAre(1920, 0, 960, 520));
+  EXPECT_THAT((std::array{list[1].x, list[1].y, list[1].width, list[1].height}), ElementsAre(0, 0, 1920, 1080));
+  EXPECT_THAT((std::array{list[1].work_x, list[1].work_y, list[1].work_width, list[1].work_height}),
+              ElementsAre(0, 0, 1920, 1040));
+  EXPECT_EQ(list[0].scale, 1.0);
+  EXPECT_EQ(list[1].scale, 2.0);
+}
+
+// Desktop positions and the window's frame are in the system scale's
+// logical units too, whatever scale the window itself has; content sizes
+// keep the window's own.
+TEST_F(Windows, DesktopPositionsUseTheSystemScale) {
+  auto* driver = dynamic_cast<orv_ui::HeadlessDriver*>(&loop().driver());
+  ASSERT_NE(driver, nullptr);
+  driver->set_monitors({{"display-0", {0, 0, 3840, 2160}, {0, 0, 3840, 2080}, 2.0, true}});
+  orv_xaml_window_set_content_size(main, 1, 100, 50, 1, 900, 700);
+  EXPECT_EQ(window_of(main)->frame().position, (orv_ui::Point{200, 100}));
+  EXPECT_EQ(window_of(main)->client_size(), (orv_ui::Size{900, 700}));
+  EXPECT_THAT(frame_of(main), ElementsAre(100, 50, 450, 350));
+  OrvXamlChrome at{0, 0, 0, 1, 1, 2, 33.4, 12.6};
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 640, 480, 5, 0, &at);
+  EXPECT_EQ(window_of(second)->frame().position, (orv_ui::Point{67, 25}));
+  orv_xaml_window_destroy(second);
 }
 
 TEST_F(Windows, ContentSizeIsReportedInLogicalUnits) {

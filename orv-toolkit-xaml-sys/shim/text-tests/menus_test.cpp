@@ -126,6 +126,27 @@ TEST_F(Menus, SecondaryWindowsGetTheirOwnBar) {
   orv_xaml_window_destroy(second);
 }
 
+// The main bar's punctuation keys are the application's: they run in
+// whichever window has the key, a secondary one with or without a bar.
+TEST_F(Menus, MainBarPunctuationRunsInSecondaryWindows) {
+  orv_xaml_set_app_menu(main, kMenu);
+  OrvWindow2* plain = orv_xaml_window_new2("Trip", 500, 400, 3, 0, nullptr);
+  OrvWindow2* barred = orv_xaml_window_new2("Notes", 500, 400, 4, 0, nullptr);
+  orv_xaml_window_set_menu(barred, "S\t0\t-1\t0\t0\t1\tEdit\nE\n");
+  for (OrvWindow2* second : {plain, barred}) {
+    orv_ui::Window& other = *window_of(second);
+    const uint32_t ctrl_shift = orv_ui::kModControl | orv_ui::kModShift;
+    hold_modifiers(loop(), ctrl_shift);
+    inject_key(other, 188, true, ctrl_shift);
+    inject_key(other, 188, false, ctrl_shift);
+    settle();
+    hold_modifiers(loop(), 0);
+  }
+  EXPECT_EQ(commands, (std::vector<uint64_t>{7, 7}));
+  orv_xaml_window_destroy(plain);
+  orv_xaml_window_destroy(barred);
+}
+
 TEST_F(Menus, BarTakesItsHeightFromTheContent) {
   double height = 0;
   orv_xaml_window_content_size(main, nullptr, &height);

@@ -212,6 +212,34 @@ TEST_F(Shell, PostsOutliveTheMainWindowWhenTheAppKeepsRunning) {
   EXPECT_EQ(runs, 1);
 }
 
+// The shell window runs the posts whenever it exists: made after the main
+// window went, or asked for and then no longer (which changes nothing).
+TEST_F(Shell, PostsResumeWhenTheShellWindowComesAfterTheMainWindow) {
+  static int runs = 0;
+  runs = 0;
+  orv_xaml_destroy_element(root);
+  root = nullptr;
+  orv_xaml_destroy_main_window();
+  EXPECT_EQ(orv_xaml_post([](void*) { ++runs; }, nullptr), 0);
+  orv_xaml_set_keep_running(1);
+  EXPECT_EQ(orv_xaml_post([](void*) { ++runs; }, nullptr), 1);
+  settle();
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(Shell, TurningKeepRunningOffKeepsTheShellWindow) {
+  static int runs = 0;
+  runs = 0;
+  orv_xaml_set_keep_running(1);
+  orv_xaml_set_keep_running(0);
+  orv_xaml_destroy_element(root);
+  root = nullptr;
+  orv_xaml_destroy_main_window();
+  EXPECT_EQ(orv_xaml_post([](void*) { ++runs; }, nullptr), 1);
+  settle();
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(Shell, PostsEndWithTheMainWindowOtherwise) {
   orv_xaml_destroy_element(root);
   root = nullptr;

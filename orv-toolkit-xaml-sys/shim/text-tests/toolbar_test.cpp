@@ -3,7 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include "orv/ui/drop_down_list.hpp"
 #include "orv/ui/menu.hpp"
+#include "orv/ui/test_control.hpp"
 #include "orv/ui/window.hpp"
 #include "shim_fixture.hpp"
 #include "toolbar.hpp"
@@ -123,11 +125,45 @@ TEST_F(Toolbar, SearchReportsTypingAndSubmitsButNotProgrammaticText) {
   EXPECT_EQ(box->children().size(), 2u);
   orv_xaml_toolbar_set_search_text(main, "find", "quiet");
   EXPECT_TRUE(reports.empty());
-  box->set(Prop::text, std::string("typed"));
+  orv_xaml_toolbar_set_search_text(main, "find", "");
   window().focus(*box);
+  orv_ui::test_control::inject_text(window(), "ty");
   orv_ui::test_control::inject_key(window(), orv_ui::kKeyEnter, true);
   settle();
-  EXPECT_EQ(reports, (std::vector<ToolbarReport>{{4, 1, 0, "typed"}, {4, 3, 0, "typed"}}));
+  EXPECT_EQ(reports, (std::vector<ToolbarReport>{{4, 1, 0, "t"}, {4, 1, 0, "ty"}, {4, 3, 0, "ty"}}));
+}
+
+// A suggestion written into the box is no typing; submitting it reports
+// the new text first, then the query, whether by Enter or by a click.
+TEST_F(Toolbar, SearchSubmitsAChosenSuggestion) {
+  insert(0, "F\tfind\t4\t1\t0\t\t\t\t\t\tFind\tParis\x1f" "Rome\t\tprimary\t");
+  orv_xaml_toolbar_display(main, 0);
+  Element* box = item("find");
+  window().focus(*box);
+  orv_ui::test_control::inject_text(window(), "r");
+  settle();
+  ASSERT_TRUE(box->get_bool(Prop::is_suggestion_list_open));
+  reports.clear();
+  orv_ui::test_control::inject_key(window(), orv_ui::kKeyDown, true);
+  orv_ui::test_control::inject_key(window(), orv_ui::kKeyDown, true);
+  settle();
+  EXPECT_EQ(box->get_string(Prop::text), "Rome");
+  EXPECT_TRUE(reports.empty());
+  orv_ui::test_control::inject_key(window(), orv_ui::kKeyEnter, true);
+  settle();
+  EXPECT_EQ(reports, (std::vector<ToolbarReport>{{4, 1, 0, "Rome"}, {4, 3, 0, "Rome"}}));
+
+  reports.clear();
+  orv_ui::test_control::inject_text(window(), "x");
+  settle();
+  ASSERT_TRUE(box->get_bool(Prop::is_suggestion_list_open));
+  reports.clear();
+  window().update_layout();
+  const orv_ui::Point first_row =
+      box->transform_to_window().apply({10, box->actual_size().height + orv_ui::kDropDownRowHeight / 2});
+  orv_ui::test_control::click_at(window(), first_row);
+  settle();
+  EXPECT_EQ(reports, (std::vector<ToolbarReport>{{4, 1, 0, "Paris"}, {4, 3, 0, "Paris"}}));
 }
 
 TEST_F(Toolbar, TogglesAndSegments) {
@@ -218,6 +254,21 @@ TEST_F(Toolbar, MenuButtonsAndSetters) {
   orv_xaml_toolbar_focus(nullptr, "go");
   orv_xaml_toolbar_insert(nullptr, 0, 0, kSave);
   EXPECT_EQ(primary().size(), 2u);
+}
+
+// A secondary window's toolbar goes with the window: nothing of it is kept
+// under the record once the window is destroyed.
+TEST_F(Toolbar, DestroyedSecondaryWindowsForgetTheirToolbar) {
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 500, 400, 3, 0, nullptr);
+  orv_xaml_toolbar_insert(second, 1, 0, kSave);
+  orv_xaml_toolbar_display(second, 1);
+  ASSERT_NE(toolbar_of(second), nullptr);
+  orv_ui::Ref<Element> bar(&toolbar_of(second)->element());
+  const void* record = second;
+  orv_xaml_window_destroy(second);
+  EXPECT_EQ(toolbar_of(const_cast<void*>(record)), nullptr);
+  EXPECT_EQ(toolbar_item(const_cast<void*>(record), "save"), nullptr);
+  EXPECT_EQ(bar->ref_count(), 1u);  // only this test holds the bar now
 }
 
 TEST_F(Toolbar, SidebarToggleIsRecordedWithoutAnElement) {
