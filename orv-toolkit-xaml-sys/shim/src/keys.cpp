@@ -293,11 +293,41 @@ void set_focusable(ElementHandle* handle, uint64_t ctx, OrvXamlKeyQuery handles_
 
 void enable_focus(ElementHandle* handle, uint64_t ctx, OrvXamlIntCallback on_focus) {
   Element* e = element_of(handle);
-  if (!e || !on_focus) return;
-  e->add_handler(Event::got_focus, [=](Element&, EventArgs&) { on_focus(ctx, 1); });
-  e->add_handler(Event::lost_focus, [=](Element&, EventArgs&) { on_focus(ctx, 0); });
-  // Text fields come with the element constructors; their Enter and field
-  // keys attach there, over the same field-key slot.
+  if (!e) return;
+  if (on_focus) {
+    e->add_handler(Event::got_focus, [=](Element&, EventArgs&) { on_focus(ctx, 1); });
+    e->add_handler(Event::lost_focus, [=](Element&, EventArgs&) { on_focus(ctx, 0); });
+  }
+  if (e->kind() != orv_ui::Kind::text_box && e->kind() != orv_ui::Kind::password_box) return;
+  // Enter submits the field; the text box still sees the key.
+  e->add_handler(Event::key_down, [=](Element&, EventArgs& args) {
+    if (args.key().key == 13 && on_focus) on_focus(ctx, 2);
+  });
+  // Escape and the vertical arrows go to the framework first; the releases
+  // of exactly the presses it consumed follow them.
+  auto consumed = std::make_shared<std::set<int32_t>>();
+  auto field_key_name = [](int32_t code) -> const char* {
+    return code == 27 ? "Escape" : code == 38 ? "ArrowUp" : code == 40 ? "ArrowDown" : nullptr;
+  };
+  e->add_handler(Event::preview_key_down, [=](Element&, EventArgs& args) {
+    OrvXamlFieldKeyCallback field_key = callbacks().field_key;
+    const int32_t code = int32_t(args.key().key);
+    const char* name = field_key_name(code);
+    if (!field_key || !name) return;
+    int32_t flags = keys::modifier_flags(held_now()) | (args.key().repeat ? keys::kRepeat : 0);
+    if (field_key(ctx, name, flags) != 0) {
+      consumed->insert(code);
+      args.handled = true;
+    }
+  });
+  e->add_handler(Event::preview_key_up, [=](Element&, EventArgs& args) {
+    OrvXamlFieldKeyCallback field_key = callbacks().field_key;
+    const int32_t code = int32_t(args.key().key);
+    if (!field_key || consumed->erase(code) == 0) return;
+    if (const char* name = field_key_name(code)) field_key(ctx, name, keys::modifier_flags(held_now()) | keys::kRelease);
+    args.handled = true;
+  });
+  e->add_handler(Event::lost_focus, [consumed](Element&, EventArgs&) { consumed->clear(); });
 }
 
 void set_tab_scope(ElementHandle* handle, int32_t enabled) {

@@ -62,6 +62,9 @@ namespace orv_toolkit_xaml_sys::shim {
 void set_focusable(ElementHandle* element, uint64_t ctx, OrvXamlKeyQuery handles_keys,
                    OrvXamlKeyQuery captures_keyboard, OrvXamlKeyCallback on_key,
                    OrvXamlIntCallback on_focus);
+// Focus reports of a control; a text or password box also reports Enter
+// (state 2) and offers Escape, ArrowUp and ArrowDown to the field-key
+// callback, which may consume them.
 void enable_focus(ElementHandle* element, uint64_t ctx, OrvXamlIntCallback on_focus);
 // Registers the key handlers on an element (canvases and focusable elements).
 void attach_keys(ElementHandle* element, uint64_t ctx, OrvXamlKeyQuery handles_keys,
