@@ -430,15 +430,24 @@ void enable_gesture(ElementHandle* element, uint64_t ctx, int32_t kind, OrvXamlG
       e->set(Prop::is_holding_enabled, true);
       return wire_long_press(w, g);
     case kDrag:
+      if (std::exchange(g->drag_enabled, true)) return;
       add_mode(*e, kTranslateX | kTranslateY);
       return wire_drag(w, g);
-    case kHover: return wire_hover(w);
+    case kHover:
+      if (std::exchange(g->hover_enabled, true)) return;
+      return wire_hover(w);
     case kPinch:
+      if (std::exchange(g->pinch_enabled, true)) return;
       add_mode(*e, kScale);
       return wire_pinch(w);
-    case kPan: return wire_pan(w, false);
-    case kPanHorizontal: return wire_pan(w, true);
+    case kPan:
+      if (std::exchange(g->pan_enabled, true)) return;
+      return wire_pan(w, false);
+    case kPanHorizontal:
+      if (std::exchange(g->pan_horizontal_enabled, true)) return;
+      return wire_pan(w, true);
     case kRotateKind:
+      if (std::exchange(g->rotate_enabled, true)) return;
       add_mode(*e, kRotate);
       return wire_two_finger(w, RotationMeasure{}, 0.001, kRotateBegan, kRotateChanged, kRotateEnded, 0.0);
     case kPress:

@@ -31,6 +31,9 @@ struct OrvGestures {
   bool long_press_enabled = false;
   bool press_enabled = false;
   bool touches_enabled = false;
+  // Wired once as well: a second wiring would report every event twice.
+  bool drag_enabled = false, hover_enabled = false, pinch_enabled = false, pan_enabled = false,
+       pan_horizontal_enabled = false, rotate_enabled = false;
   int32_t tap_sequence = 0;   // a pending single tap fires only while unchanged
   int32_t hold_sequence = 0;  // a pending mouse long press fires only while unchanged
   bool hold_armed = false;

@@ -231,6 +231,23 @@ TEST_F(Gestures, HorizontalPanTakesShiftWheelOnly) {
   EXPECT_EQ(reports[0].d, 0);
 }
 
+// Enabling a kind again adds nothing: every event still arrives once, and
+// a drag axis set in between stays in force.
+TEST_F(Gestures, EnablingAKindTwiceReportsEachEventOnce) {
+  enable({2, 3, 5});
+  orv_xaml_set_drag_axis(pad, 1);
+  enable({2, 3, 5});
+  EXPECT_EQ(testing::element_of(pad)->get_int(orv_ui::Prop::manipulation_mode), kSystem | kTranslateX);
+  orv_ui::test_control::inject_wheel(window(), {20, 20}, 120);
+  settle();
+  EXPECT_THAT(codes(), ::testing::ElementsAre(8));
+  reports.clear();
+  pointer(PointerPhase::down, {50, 50});
+  pointer(PointerPhase::move, {60, 52});
+  pointer(PointerPhase::up, {60, 52});
+  EXPECT_THAT(codes(), ::testing::ElementsAre(10, 11, 1, 2, 19, 3));
+}
+
 TEST_F(Gestures, PressEndsWhenItLeavesTheSlopAndOnlyItsPointerReleases) {
   orv_xaml_set_hit_slop(pad, 10, 0, 10, 0);
   enable({9});
