@@ -381,31 +381,31 @@ void reset_gestures() {
 bool has_context_flyout(ElementKey element) { return element && orv_ui::context_flyout(*element); }
 
 std::string gesture_trace_text(const std::map<uint32_t, TraceRecord>& pointers) {
+  // A record is cut to what a 128-byte buffer holds with its terminator, as
+  // the platform's formatter has it; the scratch holds any record whole.
+  constexpr std::size_t kRecordLimit = 127;
   std::string text;
   for (const auto& [id, r] : pointers) {
-    // Each record fits a 128-byte buffer, as the platform's formatter has it.
-    char buffer[128];
-    char* end = buffer + sizeof buffer - 1;
-    char* at = buffer;
+    char scratch[1024];
+    char* const end = scratch + sizeof scratch;
+    char* at = scratch;
     auto put_int = [&](auto v) { at = std::to_chars(at, end, v).ptr; };
     auto put_fixed = [&](double v, int precision) { at = std::to_chars(at, end, v, std::chars_format::fixed, precision).ptr; };
-    auto comma = [&] {
-      if (at < end) *at++ = ',';
-    };
     put_int(id);
-    comma();
+    *at++ = ',';
     put_int(r.phase);
-    comma();
+    *at++ = ',';
     put_fixed(r.x, 3);
-    comma();
+    *at++ = ',';
     put_fixed(r.y, 3);
-    comma();
+    *at++ = ',';
     put_fixed(r.pressure, 4);
-    comma();
+    *at++ = ',';
     put_int(r.device);
-    if (!text.empty()) text += ';';
-    text.append(buffer, at);
+    *at++ = ';';
+    text.append(scratch, std::min(std::size_t(at - scratch), kRecordLimit));
   }
+  if (!text.empty() && text.back() == ';') text.pop_back();
   return text;
 }
 

@@ -58,7 +58,8 @@ void set_drag_axis(ElementHandle* element, int32_t axis);
 
 // The text the trace callback receives for these pointers: one
 // "%u,%d,%.3f,%.3f,%.4f,%d" record per pointer, ascending, joined by ";",
-// with "." as the decimal point whatever the locale.
+// with "." as the decimal point whatever the locale; a record with its ";"
+// is cut at 127 bytes.
 std::string gesture_trace_text(const std::map<uint32_t, TraceRecord>& pointers);
 
 // Elements with a context menu never report a long press: the menu opens
