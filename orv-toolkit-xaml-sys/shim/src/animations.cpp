@@ -228,7 +228,8 @@ void set_transform(ElementHandle* element, double translate_x, double translate_
     auto part = CompositeTransform::Part(i);
     AnimationTarget target = transform_target(*e, part);
     if (anim) {
-      animate_double(*e, names[i], t.local[i], values[i], anim, std::move(target));
+      // From what shows now: a running animation goes on from where it is.
+      animate_double(*e, names[i], t.value(part), values[i], anim, std::move(target));
     } else {
       stop_animation(*e, names[i]);
       target.set_local(values[i]);

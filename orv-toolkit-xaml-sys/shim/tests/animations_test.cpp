@@ -61,6 +61,22 @@ TEST_F(Animations, AReplacedAnimationLeavesThePropertyToTheNewOne) {
   EXPECT_EQ(opacity(), 0.8);
 }
 
+TEST_F(Animations, AReplacedTransformAnimationGoesOnFromWhereItIs) {
+  std::vector<double> samples{0, 1};
+  OrvAnim anim = timing(0, 300, samples);
+  auto translate_x = [&] { return composite_transform_of(e()).value(CompositeTransform::kTranslateX); };
+  orv_xaml_set_transform(box, 100, 0, 1, 1, 0, &anim);
+  settle(150);
+  const double at_replacement = translate_x();
+  ASSERT_GT(at_replacement, 20);
+  orv_xaml_set_transform(box, 200, 0, 1, 1, 0, &anim);
+  EXPECT_NEAR(translate_x(), at_replacement, 1e-9);
+  settle(1);
+  EXPECT_GE(translate_x(), at_replacement);
+  settle(500);
+  EXPECT_EQ(translate_x(), 200);
+}
+
 TEST_F(Animations, ADelayWithOneSampleJumpsAfterTheDelay) {
   std::vector<double> samples{1};
   OrvAnim anim = timing(300, 0, samples);
