@@ -301,7 +301,7 @@ void wire_press(const Wiring& w, std::shared_ptr<OrvGestures> g) {
   });
 }
 
-void write_trace(const Wiring& w, OrvGestures& g) {
+void gesture_trace_write(const Wiring& w, OrvGestures& g) {
   std::string text = gesture_trace_text(g.pointers);
   for (auto it = g.pointers.begin(); it != g.pointers.end();) {
     if (it->second.phase >= 3) {
@@ -328,7 +328,7 @@ void wire_touches(const Wiring& w, std::shared_ptr<OrvGestures> g) {
         if (!is_down(args.pointer())) return;
         g->pointers[key_of(args.pointer())] = record_of(args.pointer(), 0);
         if (orv_ui::Window* window = self.window()) window->capture_pointer(self, args.pointer().pointer_id);
-        write_trace(w, *g);
+        gesture_trace_write(w, *g);
       },
       true);
   auto update = [=](int32_t phase) {
@@ -336,7 +336,7 @@ void wire_touches(const Wiring& w, std::shared_ptr<OrvGestures> g) {
       auto found = g->pointers.find(key_of(args.pointer()));
       if (found == g->pointers.end()) return;
       found->second = record_of(args.pointer(), phase);
-      write_trace(w, *g);
+      gesture_trace_write(w, *g);
     };
   };
   e.add_handler(Event::pointer_moved, update(1), true);

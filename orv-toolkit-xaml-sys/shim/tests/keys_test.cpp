@@ -45,7 +45,7 @@ TEST(KeyDown, Table) {
       {"Windows key held", 67, kWin, true, std::nullopt, false},
   };
   for (const DownCase& c : cases) {
-    KeyState state;
+    OrvKeyState state;
     Outcome out = key_down(state, c.code, false, c.held, true, c.captures);
     EXPECT_EQ(out.report, c.report) << c.what;
     EXPECT_EQ(out.handled, c.handled) << c.what;
@@ -54,13 +54,13 @@ TEST(KeyDown, Table) {
 }
 
 TEST(KeyDown, NotWantedStillRemembersTheKey) {
-  KeyState state;
+  OrvKeyState state;
   EXPECT_FALSE(key_down(state, 13, false, kNone, false, true).report);
   EXPECT_EQ(state.last_key, 13);
 }
 
 TEST(Keys, EnterHeldRepeatsThenReleasesOnce) {
-  KeyState state;
+  OrvKeyState state;
   EXPECT_EQ(key_down(state, 13, false, kNone, true, true).report, (Report{"Enter", {}, 0}));
   EXPECT_EQ(key_down(state, 13, true, kNone, true, true).report, (Report{"Enter", {}, 0x100}));
   EXPECT_EQ(key_up(state, 13, kNone, true).report, (Report{"Enter", {}, 0x200}));
@@ -68,14 +68,14 @@ TEST(Keys, EnterHeldRepeatsThenReleasesOnce) {
 }
 
 TEST(Keys, TypedCharacterIsReleasedAsItself) {
-  KeyState state;
+  OrvKeyState state;
   key_down(state, 65, false, kNone, true, true);
   EXPECT_EQ(character(state, u'a', false, kNone, true).report, (Report{"a", "a", 0}));
   EXPECT_EQ(key_up(state, 65, kNone, true).report, (Report{"a", {}, 0x200}));
 }
 
 TEST(Keys, SurrogatePairIsOneCharacter) {
-  KeyState state;
+  OrvKeyState state;
   Outcome high = character(state, 0xD83D, false, kNone, true);
   EXPECT_FALSE(high.report);
   EXPECT_TRUE(high.handled);
@@ -90,7 +90,7 @@ TEST(Keys, SurrogatePairIsOneCharacter) {
 }
 
 TEST(Keys, ReleaseOfAnUnreportedPressIsNotReported) {
-  KeyState state;
+  OrvKeyState state;
   Outcome up = key_up(state, 65, kNone, true);
   EXPECT_FALSE(up.report);
   EXPECT_FALSE(up.handled);
