@@ -87,6 +87,24 @@ TEST_F(Animations, ADelayWithOneSampleJumpsAfterTheDelay) {
   EXPECT_EQ(opacity(), 0.3);
 }
 
+TEST_F(Animations, ALaterChangeVoidsAJumpStillDueAfterItsDelay) {
+  std::vector<double> samples{1};
+  OrvAnim delayed = timing(300, 0, samples);
+  orv_xaml_set_opacity(box, 0.3, &delayed);
+  settle(100);
+  orv_xaml_set_opacity(box, 0.6, nullptr);
+  settle(400);
+  EXPECT_EQ(opacity(), 0.6) << "a direct set";
+  orv_xaml_set_opacity(box, 0.3, &delayed);
+  settle(100);
+  OrvAnim later = timing(100, 0, samples);
+  orv_xaml_set_opacity(box, 0.9, &later);
+  settle(150);
+  EXPECT_EQ(opacity(), 0.9) << "a later delayed change";
+  settle(300);
+  EXPECT_EQ(opacity(), 0.9) << "the earlier jump stays void";
+}
+
 TEST_F(Animations, ADirectSetStopsTheAnimation) {
   std::vector<double> samples{0, 1};
   OrvAnim anim = timing(0, 300, samples);
