@@ -23,6 +23,7 @@ using orv_ui::Prop;
 struct PropertyAnimation {
   std::shared_ptr<orv_ui::Storyboard> running;
   std::optional<uint64_t> generation;  // of the latest animation started
+  std::optional<uint64_t> delayed;     // a jump to the end still due after its delay
 };
 
 // Per element, by property name.
@@ -47,7 +48,21 @@ void animate(Element& element, std::string_view property, AnimatedValue from, An
   if (!anim || !has_key_frames(*anim)) {
     if (anim && anim->delay_ms > 0) {
       target.set_local(from);
-      run_after_ms(uint32_t(anim->delay_ms), [set = target.set_local, to] { set(to); });
+      // The jump is void once a later change or a stop owns the property.
+      uint64_t due = ++animation_counter;
+      PropertyAnimation& entry = animations[&element][std::string(property)];
+      entry.generation = entry.delayed = due;
+      run_after_ms(uint32_t(anim->delay_ms), [weak = weak_of(element), name = std::string(property),
+                                              set = target.set_local, to, due] {
+        orv_ui::Ref<Element> e = weak->lock();
+        if (!e) return;
+        auto* table = animations.find(e.get());
+        if (!table) return;
+        auto found = table->find(name);
+        if (found == table->end() || found->second.delayed != due) return;
+        found->second.delayed.reset();
+        set(to);
+      });
     } else {
       target.set_local(to);
     }
@@ -163,7 +178,9 @@ void stop_animation(Element& element, std::string_view property) {
   auto* table = animations.find(&element);
   if (!table) return;
   auto found = table->find(property);
-  if (found == table->end() || !found->second.running) return;
+  if (found == table->end()) return;
+  found->second.delayed.reset();
+  if (!found->second.running) return;
   // The generation stays, so the stopped storyboard's completion is void.
   auto running = std::move(found->second.running);
   running->stop();
@@ -228,7 +245,8 @@ void set_transform(ElementHandle* element, double translate_x, double translate_
     auto part = CompositeTransform::Part(i);
     AnimationTarget target = transform_target(*e, part);
     if (anim) {
-      animate_double(*e, names[i], t.local[i], values[i], anim, std::move(target));
+      // From what shows now: a running animation goes on from where it is.
+      animate_double(*e, names[i], t.value(part), values[i], anim, std::move(target));
     } else {
       stop_animation(*e, names[i]);
       target.set_local(values[i]);

@@ -62,7 +62,7 @@ ElementHandle* new_canvas(std::uint64_t ctx, OrvXamlKeyQuery handles_keys, OrvXa
       },
       true);
   ElementHandle* handle = new_handle(host);
-  attach_keys(handle, ctx, handles_keys, captures_keyboard, on_key);
+  orv_attach_keys(handle, ctx, handles_keys, captures_keyboard, on_key);
   if (!canvas_registry.find(host.get())) canvas_registry[host.get()] = std::move(state);
   return handle;
 }

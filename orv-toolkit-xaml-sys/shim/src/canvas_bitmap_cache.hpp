@@ -1,7 +1,7 @@
 #pragma once
 // Registered images decoded once for drawing on canvases, by image key.
-// A key keeps its picture until it is unregistered or a canvas render
-// replaces its bytes, even when its bytes are registered again. UI thread.
+// A key keeps its picture until its bytes are registered again, replaced
+// by a canvas render, or unregistered. UI thread.
 
 #include <cairo.h>
 

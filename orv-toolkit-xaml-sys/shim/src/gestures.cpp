@@ -301,7 +301,7 @@ void wire_press(const Wiring& w, std::shared_ptr<OrvGestures> g) {
   });
 }
 
-void write_trace(const Wiring& w, OrvGestures& g) {
+void gesture_trace_write(const Wiring& w, OrvGestures& g) {
   std::string text = gesture_trace_text(g.pointers);
   for (auto it = g.pointers.begin(); it != g.pointers.end();) {
     if (it->second.phase >= 3) {
@@ -328,7 +328,7 @@ void wire_touches(const Wiring& w, std::shared_ptr<OrvGestures> g) {
         if (!is_down(args.pointer())) return;
         g->pointers[key_of(args.pointer())] = record_of(args.pointer(), 0);
         if (orv_ui::Window* window = self.window()) window->capture_pointer(self, args.pointer().pointer_id);
-        write_trace(w, *g);
+        gesture_trace_write(w, *g);
       },
       true);
   auto update = [=](int32_t phase) {
@@ -336,7 +336,7 @@ void wire_touches(const Wiring& w, std::shared_ptr<OrvGestures> g) {
       auto found = g->pointers.find(key_of(args.pointer()));
       if (found == g->pointers.end()) return;
       found->second = record_of(args.pointer(), phase);
-      write_trace(w, *g);
+      gesture_trace_write(w, *g);
     };
   };
   e.add_handler(Event::pointer_moved, update(1), true);
@@ -381,31 +381,31 @@ void reset_gestures() {
 bool has_context_flyout(ElementKey element) { return element && orv_ui::context_flyout(*element); }
 
 std::string gesture_trace_text(const std::map<uint32_t, TraceRecord>& pointers) {
+  // A record is cut to what a 128-byte buffer holds with its terminator, as
+  // the platform's formatter has it; the scratch holds any record whole.
+  constexpr std::size_t kRecordLimit = 127;
   std::string text;
   for (const auto& [id, r] : pointers) {
-    // Each record fits a 128-byte buffer, as the platform's formatter has it.
-    char buffer[128];
-    char* end = buffer + sizeof buffer - 1;
-    char* at = buffer;
+    char scratch[1024];
+    char* const end = scratch + sizeof scratch;
+    char* at = scratch;
     auto put_int = [&](auto v) { at = std::to_chars(at, end, v).ptr; };
     auto put_fixed = [&](double v, int precision) { at = std::to_chars(at, end, v, std::chars_format::fixed, precision).ptr; };
-    auto comma = [&] {
-      if (at < end) *at++ = ',';
-    };
     put_int(id);
-    comma();
+    *at++ = ',';
     put_int(r.phase);
-    comma();
+    *at++ = ',';
     put_fixed(r.x, 3);
-    comma();
+    *at++ = ',';
     put_fixed(r.y, 3);
-    comma();
+    *at++ = ',';
     put_fixed(r.pressure, 4);
-    comma();
+    *at++ = ',';
     put_int(r.device);
-    if (!text.empty()) text += ';';
-    text.append(buffer, at);
+    *at++ = ';';
+    text.append(scratch, std::min(std::size_t(at - scratch), kRecordLimit));
   }
+  if (!text.empty() && text.back() == ';') text.pop_back();
   return text;
 }
 
@@ -430,15 +430,24 @@ void enable_gesture(ElementHandle* element, uint64_t ctx, int32_t kind, OrvXamlG
       e->set(Prop::is_holding_enabled, true);
       return wire_long_press(w, g);
     case kDrag:
+      if (std::exchange(g->drag_enabled, true)) return;
       add_mode(*e, kTranslateX | kTranslateY);
       return wire_drag(w, g);
-    case kHover: return wire_hover(w);
+    case kHover:
+      if (std::exchange(g->hover_enabled, true)) return;
+      return wire_hover(w);
     case kPinch:
+      if (std::exchange(g->pinch_enabled, true)) return;
       add_mode(*e, kScale);
       return wire_pinch(w);
-    case kPan: return wire_pan(w, false);
-    case kPanHorizontal: return wire_pan(w, true);
+    case kPan:
+      if (std::exchange(g->pan_enabled, true)) return;
+      return wire_pan(w, false);
+    case kPanHorizontal:
+      if (std::exchange(g->pan_horizontal_enabled, true)) return;
+      return wire_pan(w, true);
     case kRotateKind:
+      if (std::exchange(g->rotate_enabled, true)) return;
       add_mode(*e, kRotate);
       return wire_two_finger(w, RotationMeasure{}, 0.001, kRotateBegan, kRotateChanged, kRotateEnded, 0.0);
     case kPress:

@@ -31,6 +31,9 @@ struct OrvGestures {
   bool long_press_enabled = false;
   bool press_enabled = false;
   bool touches_enabled = false;
+  // Wired once as well: a second wiring would report every event twice.
+  bool drag_enabled = false, hover_enabled = false, pinch_enabled = false, pan_enabled = false,
+       pan_horizontal_enabled = false, rotate_enabled = false;
   int32_t tap_sequence = 0;   // a pending single tap fires only while unchanged
   int32_t hold_sequence = 0;  // a pending mouse long press fires only while unchanged
   bool hold_armed = false;
@@ -55,7 +58,8 @@ void set_drag_axis(ElementHandle* element, int32_t axis);
 
 // The text the trace callback receives for these pointers: one
 // "%u,%d,%.3f,%.3f,%.4f,%d" record per pointer, ascending, joined by ";",
-// with "." as the decimal point whatever the locale.
+// with "." as the decimal point whatever the locale; a record with its ";"
+// is cut at 127 bytes.
 std::string gesture_trace_text(const std::map<uint32_t, TraceRecord>& pointers);
 
 // Elements with a context menu never report a long press: the menu opens

@@ -17,6 +17,8 @@ ImageRegistry& orv_xaml_image_registry() {
 std::int32_t register_image(std::uint64_t key, const std::uint8_t* data, std::int32_t length) {
   if (!data || length < 1) return 0;
   orv_xaml_image_registry().insert_or_assign(key, std::vector<std::uint8_t>(data, data + length));
+  // Canvases draw the new bytes from now on, not the picture decoded before.
+  forget_canvas_bitmap(key);
   return 1;
 }
 

@@ -63,7 +63,7 @@ char32_t us_layout_char(int32_t code) {
   return 0;
 }
 
-Outcome key_down(KeyState& state, int32_t code, bool repeat, Held held, bool handles, bool captures,
+Outcome key_down(OrvKeyState& state, int32_t code, bool repeat, Held held, bool handles, bool captures,
                  LayoutChar layout) {
   state.last_key = code;
   if (!handles) return {};
@@ -97,7 +97,7 @@ Outcome key_down(KeyState& state, int32_t code, bool repeat, Held held, bool han
   return {Report{text, std::nullopt, flags}, true};
 }
 
-Outcome key_up(KeyState& state, int32_t code, Held held, bool captures) {
+Outcome key_up(OrvKeyState& state, int32_t code, Held held, bool captures) {
   auto found = state.down_names.find(code);
   if (found == state.down_names.end()) return {};
   std::string text = std::move(found->second);
@@ -107,7 +107,7 @@ Outcome key_up(KeyState& state, int32_t code, Held held, bool captures) {
   return {Report{std::move(text), std::nullopt, flags}, true};
 }
 
-Outcome character(KeyState& state, char16_t unit, bool repeat, Held held, bool captures) {
+Outcome character(OrvKeyState& state, char16_t unit, bool repeat, Held held, bool captures) {
   if (!captures) return {};
   char32_t c = unit;
   if (unit >= 0xD800 && unit <= 0xDBFF) {
@@ -137,7 +137,7 @@ using orv_ui::Event;
 using orv_ui::EventArgs;
 using orv_ui::Prop;
 
-SideTable<std::shared_ptr<keys::KeyState>> key_elements;
+SideTable<std::shared_ptr<keys::OrvKeyState>> key_elements;
 
 keys::Held held_now() {
   uint32_t m = host().loop->driver().held_modifiers();
@@ -228,11 +228,11 @@ void purge_dead_inert_entries() {
 
 std::size_t inert_entries() { return inert.size(); }
 
-void attach_keys(ElementHandle* handle, uint64_t ctx, OrvXamlKeyQuery handles_keys,
-                 OrvXamlKeyQuery captures_keyboard, OrvXamlKeyCallback on_key) {
+void orv_attach_keys(ElementHandle* handle, uint64_t ctx, OrvXamlKeyQuery handles_keys,
+                     OrvXamlKeyQuery captures_keyboard, OrvXamlKeyCallback on_key) {
   Element* e = element_of(handle);
   if (!e) return;
-  auto state = std::make_shared<keys::KeyState>();
+  auto state = std::make_shared<keys::OrvKeyState>();
   key_elements[e] = state;
   e->add_handler(Event::key_down, [=](Element&, EventArgs& args) {
     const orv_ui::KeyData& key = args.key();
@@ -268,7 +268,7 @@ void set_focusable(ElementHandle* handle, uint64_t ctx, OrvXamlKeyQuery handles_
   }
   if (key_elements.find(e)) return;
   e->set(Prop::is_tab_stop, true);
-  attach_keys(handle, ctx, handles_keys, captures_keyboard, on_key);
+  orv_attach_keys(handle, ctx, handles_keys, captures_keyboard, on_key);
   e->add_handler(
       Event::pointer_pressed,
       [](Element& self, EventArgs& args) {
@@ -293,11 +293,41 @@ void set_focusable(ElementHandle* handle, uint64_t ctx, OrvXamlKeyQuery handles_
 
 void enable_focus(ElementHandle* handle, uint64_t ctx, OrvXamlIntCallback on_focus) {
   Element* e = element_of(handle);
-  if (!e || !on_focus) return;
-  e->add_handler(Event::got_focus, [=](Element&, EventArgs&) { on_focus(ctx, 1); });
-  e->add_handler(Event::lost_focus, [=](Element&, EventArgs&) { on_focus(ctx, 0); });
-  // Text fields come with the element constructors; their Enter and field
-  // keys attach there, over the same field-key slot.
+  if (!e) return;
+  if (on_focus) {
+    e->add_handler(Event::got_focus, [=](Element&, EventArgs&) { on_focus(ctx, 1); });
+    e->add_handler(Event::lost_focus, [=](Element&, EventArgs&) { on_focus(ctx, 0); });
+  }
+  if (e->kind() != orv_ui::Kind::text_box && e->kind() != orv_ui::Kind::password_box) return;
+  // Enter submits the field; the text box still sees the key.
+  e->add_handler(Event::key_down, [=](Element&, EventArgs& args) {
+    if (args.key().key == 13 && on_focus) on_focus(ctx, 2);
+  });
+  // Escape and the vertical arrows go to the framework first; the releases
+  // of exactly the presses it consumed follow them.
+  auto consumed = std::make_shared<std::set<int32_t>>();
+  auto field_key_name = [](int32_t code) -> const char* {
+    return code == 27 ? "Escape" : code == 38 ? "ArrowUp" : code == 40 ? "ArrowDown" : nullptr;
+  };
+  e->add_handler(Event::preview_key_down, [=](Element&, EventArgs& args) {
+    OrvXamlFieldKeyCallback field_key = callbacks().field_key;
+    const int32_t code = int32_t(args.key().key);
+    const char* name = field_key_name(code);
+    if (!field_key || !name) return;
+    int32_t flags = keys::modifier_flags(held_now()) | (args.key().repeat ? keys::kRepeat : 0);
+    if (field_key(ctx, name, flags) != 0) {
+      consumed->insert(code);
+      args.handled = true;
+    }
+  });
+  e->add_handler(Event::preview_key_up, [=](Element&, EventArgs& args) {
+    OrvXamlFieldKeyCallback field_key = callbacks().field_key;
+    const int32_t code = int32_t(args.key().key);
+    if (!field_key || consumed->erase(code) == 0) return;
+    if (const char* name = field_key_name(code)) field_key(ctx, name, keys::modifier_flags(held_now()) | keys::kRelease);
+    args.handled = true;
+  });
+  e->add_handler(Event::lost_focus, [consumed](Element&, EventArgs&) { consumed->clear(); });
 }
 
 void set_tab_scope(ElementHandle* handle, int32_t enabled) {

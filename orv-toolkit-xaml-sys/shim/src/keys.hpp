@@ -26,7 +26,7 @@ struct Held {
 // "Backspace", "Enter", "F5", …; empty for keys without a name.
 std::string key_name(int32_t code);
 
-struct KeyState {
+struct OrvKeyState {
   std::map<int32_t, std::string> down_names;  // reported presses whose release is due
   int32_t last_key = -1;
   char16_t pending_high_surrogate = 0;
@@ -50,10 +50,10 @@ char32_t us_layout_char(int32_t code);
 
 // `captures` is whether the element takes the whole keyboard; asked only
 // after `handles` said it wants keys at all.
-Outcome key_down(KeyState& state, int32_t code, bool repeat, Held held, bool handles, bool captures,
+Outcome key_down(OrvKeyState& state, int32_t code, bool repeat, Held held, bool handles, bool captures,
                  LayoutChar layout = us_layout_char);
-Outcome key_up(KeyState& state, int32_t code, Held held, bool captures);
-Outcome character(KeyState& state, char16_t unit, bool repeat, Held held, bool captures);
+Outcome key_up(OrvKeyState& state, int32_t code, Held held, bool captures);
+Outcome character(OrvKeyState& state, char16_t unit, bool repeat, Held held, bool captures);
 
 }  // namespace orv_toolkit_xaml_sys::shim::keys
 
@@ -62,10 +62,13 @@ namespace orv_toolkit_xaml_sys::shim {
 void set_focusable(ElementHandle* element, uint64_t ctx, OrvXamlKeyQuery handles_keys,
                    OrvXamlKeyQuery captures_keyboard, OrvXamlKeyCallback on_key,
                    OrvXamlIntCallback on_focus);
+// Focus reports of a control; a text or password box also reports Enter
+// (state 2) and offers Escape, ArrowUp and ArrowDown to the field-key
+// callback, which may consume them.
 void enable_focus(ElementHandle* element, uint64_t ctx, OrvXamlIntCallback on_focus);
 // Registers the key handlers on an element (canvases and focusable elements).
-void attach_keys(ElementHandle* element, uint64_t ctx, OrvXamlKeyQuery handles_keys,
-                 OrvXamlKeyQuery captures_keyboard, OrvXamlKeyCallback on_key);
+void orv_attach_keys(ElementHandle* element, uint64_t ctx, OrvXamlKeyQuery handles_keys,
+                     OrvXamlKeyQuery captures_keyboard, OrvXamlKeyCallback on_key);
 // 0 makes the subtree inert and moves focus out of it; non-zero undoes one
 // such call.
 void set_tab_scope(ElementHandle* element, int32_t enabled);

@@ -61,6 +61,22 @@ TEST_F(Animations, AReplacedAnimationLeavesThePropertyToTheNewOne) {
   EXPECT_EQ(opacity(), 0.8);
 }
 
+TEST_F(Animations, AReplacedTransformAnimationGoesOnFromWhereItIs) {
+  std::vector<double> samples{0, 1};
+  OrvAnim anim = timing(0, 300, samples);
+  auto translate_x = [&] { return composite_transform_of(e()).value(CompositeTransform::kTranslateX); };
+  orv_xaml_set_transform(box, 100, 0, 1, 1, 0, &anim);
+  settle(150);
+  const double at_replacement = translate_x();
+  ASSERT_GT(at_replacement, 20);
+  orv_xaml_set_transform(box, 200, 0, 1, 1, 0, &anim);
+  EXPECT_NEAR(translate_x(), at_replacement, 1e-9);
+  settle(1);
+  EXPECT_GE(translate_x(), at_replacement);
+  settle(500);
+  EXPECT_EQ(translate_x(), 200);
+}
+
 TEST_F(Animations, ADelayWithOneSampleJumpsAfterTheDelay) {
   std::vector<double> samples{1};
   OrvAnim anim = timing(300, 0, samples);
@@ -69,6 +85,24 @@ TEST_F(Animations, ADelayWithOneSampleJumpsAfterTheDelay) {
   EXPECT_EQ(opacity(), 1.0);
   settle(1);
   EXPECT_EQ(opacity(), 0.3);
+}
+
+TEST_F(Animations, ALaterChangeVoidsAJumpStillDueAfterItsDelay) {
+  std::vector<double> samples{1};
+  OrvAnim delayed = timing(300, 0, samples);
+  orv_xaml_set_opacity(box, 0.3, &delayed);
+  settle(100);
+  orv_xaml_set_opacity(box, 0.6, nullptr);
+  settle(400);
+  EXPECT_EQ(opacity(), 0.6) << "a direct set";
+  orv_xaml_set_opacity(box, 0.3, &delayed);
+  settle(100);
+  OrvAnim later = timing(100, 0, samples);
+  orv_xaml_set_opacity(box, 0.9, &later);
+  settle(150);
+  EXPECT_EQ(opacity(), 0.9) << "a later delayed change";
+  settle(300);
+  EXPECT_EQ(opacity(), 0.9) << "the earlier jump stays void";
 }
 
 TEST_F(Animations, ADirectSetStopsTheAnimation) {

@@ -487,16 +487,18 @@ TEST_F(CanvasImages, DrawsRegisteredPicturesWithSourceRectanglesAndOpacity) {
   EXPECT_EQ(render({{23, -2, 0, 4, 2}, {22, 0, 0, 8, 4, 5, 1}}).at(1, 1), 0u);
 }
 
-TEST_F(CanvasImages, KeepsTheFirstDecodedPictureUntilUnregistered) {
+TEST_F(CanvasImages, DrawTheLatestBytesRegisteredUnderTheirKey) {
   put(5, 0xFF00FF00);
   const std::vector<Rec> draw = {{22, 0, 0, 8, 8, 5, 1}};
   EXPECT_EQ(render(draw).at(4, 4), 0xFF00FF00u);
   put(5, 0xFFFF0000);
-  EXPECT_EQ(render(draw).at(4, 4), 0xFF00FF00u);
+  EXPECT_EQ(render(draw).at(4, 4), 0xFFFF0000u) << "registered again";
+  EXPECT_EQ(orv_xaml_image_register(5, nullptr, 0), 0);
+  EXPECT_EQ(render(draw).at(4, 4), 0xFFFF0000u) << "a refused registration keeps the picture";
   orv_xaml_image_unregister(5);
   EXPECT_EQ(render(draw).at(4, 4), 0u);
-  put(5, 0xFFFF0000);
-  EXPECT_EQ(render(draw).at(4, 4), 0xFFFF0000u);
+  put(5, 0xFF0000FF);
+  EXPECT_EQ(render(draw).at(4, 4), 0xFF0000FFu);
 }
 
 TEST_F(CanvasImages, BitmapRendersStoreAPngAndReplaceTheCachedPicture) {

@@ -2,6 +2,8 @@
 // sequences, the pointer trace text, the hit slop and the drag axis.
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,26 @@ TEST_F(Gestures, TouchTraceListsEveryPointerAndReadsBack) {
   EXPECT_EQ(read[1].pressure, 0.498);
 }
 
+// A record too long for its 128-byte buffer is cut as the C formatter cuts
+// it, never padded with whatever the buffer held.
+TEST(GestureTrace, RecordsBeyondTheirBufferAreCutLikeTheFormatterCutsThem) {
+  char cut[128];
+  std::snprintf(cut, sizeof cut, "%u,%d,%.3f,%.3f,%.4f,%d;", 4u, 1, 1e300, 2.0, 0.5, 0);
+  struct Case {
+    const char* what;
+    std::map<uint32_t, TraceRecord> pointers;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"none", {}, ""},
+      {"negative and far", {{2, {-3.25, 1e9, 1, 2, 3}}}, "2,3,-3.250,1000000000.000,1.0000,2"},
+      {"too long, then another", {{4, {1e300, 2, 0.5, 0, 1}}, {5, {1, 2, 0.5, 0, 1}}},
+       std::string(cut) + "5,1,1.000,2.000,0.5000,0"},
+      {"too long, last", {{4, {1e300, 2, 0.5, 0, 1}}}, cut},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gesture_trace_text(c.pointers), c.text) << c.what;
+}
+
 TEST_F(Gestures, TheMouseIsAlwaysPointerZeroWithFullPressure) {
   orv_xaml_set_trace_handler(on_trace);
   enable({10});
@@ -229,6 +251,23 @@ TEST_F(Gestures, HorizontalPanTakesShiftWheelOnly) {
   ASSERT_THAT(codes(), ::testing::ElementsAre(8));
   EXPECT_EQ(reports[0].c, 40);
   EXPECT_EQ(reports[0].d, 0);
+}
+
+// Enabling a kind again adds nothing: every event still arrives once, and
+// a drag axis set in between stays in force.
+TEST_F(Gestures, EnablingAKindTwiceReportsEachEventOnce) {
+  enable({2, 3, 5});
+  orv_xaml_set_drag_axis(pad, 1);
+  enable({2, 3, 5});
+  EXPECT_EQ(testing::element_of(pad)->get_int(orv_ui::Prop::manipulation_mode), kSystem | kTranslateX);
+  orv_ui::test_control::inject_wheel(window(), {20, 20}, 120);
+  settle();
+  EXPECT_THAT(codes(), ::testing::ElementsAre(8));
+  reports.clear();
+  pointer(PointerPhase::down, {50, 50});
+  pointer(PointerPhase::move, {60, 52});
+  pointer(PointerPhase::up, {60, 52});
+  EXPECT_THAT(codes(), ::testing::ElementsAre(10, 11, 1, 2, 19, 3));
 }
 
 TEST_F(Gestures, PressEndsWhenItLeavesTheSlopAndOnlyItsPointerReleases) {

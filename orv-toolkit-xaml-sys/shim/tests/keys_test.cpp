@@ -45,7 +45,7 @@ TEST(KeyDown, Table) {
       {"Windows key held", 67, kWin, true, std::nullopt, false},
   };
   for (const DownCase& c : cases) {
-    KeyState state;
+    OrvKeyState state;
     Outcome out = key_down(state, c.code, false, c.held, true, c.captures);
     EXPECT_EQ(out.report, c.report) << c.what;
     EXPECT_EQ(out.handled, c.handled) << c.what;
@@ -54,13 +54,13 @@ TEST(KeyDown, Table) {
 }
 
 TEST(KeyDown, NotWantedStillRemembersTheKey) {
-  KeyState state;
+  OrvKeyState state;
   EXPECT_FALSE(key_down(state, 13, false, kNone, false, true).report);
   EXPECT_EQ(state.last_key, 13);
 }
 
 TEST(Keys, EnterHeldRepeatsThenReleasesOnce) {
-  KeyState state;
+  OrvKeyState state;
   EXPECT_EQ(key_down(state, 13, false, kNone, true, true).report, (Report{"Enter", {}, 0}));
   EXPECT_EQ(key_down(state, 13, true, kNone, true, true).report, (Report{"Enter", {}, 0x100}));
   EXPECT_EQ(key_up(state, 13, kNone, true).report, (Report{"Enter", {}, 0x200}));
@@ -68,14 +68,14 @@ TEST(Keys, EnterHeldRepeatsThenReleasesOnce) {
 }
 
 TEST(Keys, TypedCharacterIsReleasedAsItself) {
-  KeyState state;
+  OrvKeyState state;
   key_down(state, 65, false, kNone, true, true);
   EXPECT_EQ(character(state, u'a', false, kNone, true).report, (Report{"a", "a", 0}));
   EXPECT_EQ(key_up(state, 65, kNone, true).report, (Report{"a", {}, 0x200}));
 }
 
 TEST(Keys, SurrogatePairIsOneCharacter) {
-  KeyState state;
+  OrvKeyState state;
   Outcome high = character(state, 0xD83D, false, kNone, true);
   EXPECT_FALSE(high.report);
   EXPECT_TRUE(high.handled);
@@ -90,7 +90,7 @@ TEST(Keys, SurrogatePairIsOneCharacter) {
 }
 
 TEST(Keys, ReleaseOfAnUnreportedPressIsNotReported) {
-  KeyState state;
+  OrvKeyState state;
   Outcome up = key_up(state, 65, kNone, true);
   EXPECT_FALSE(up.report);
   EXPECT_FALSE(up.handled);
@@ -175,6 +175,41 @@ TEST_F(Focus, EnabledFocusReportsGainAndLoss) {
   EXPECT_THAT(reports, ::testing::ElementsAre("4 focus 1", "4 focus 0"));
   orv_xaml_destroy_element(first);
   orv_xaml_destroy_element(second);
+}
+
+// A text field submits on Enter and offers Escape and the vertical arrows
+// to the framework before the text box sees them.
+TEST_F(Focus, TextFieldsSubmitOnEnterAndOfferTheFieldKeys) {
+  orv_xaml_set_field_key_handler([](uint64_t ctx, const char* key, int32_t flags) -> int32_t {
+    reports.push_back(std::to_string(ctx) + " field " + key + " " + std::to_string(flags));
+    return std::string(key) == "Escape" ? 1 : 0;
+  });
+  ElementHandle* field = keep(orv_xaml_text_field_new("ab", "", 6, nullptr));
+  orv_xaml_set_geometry(field, 0, 0, 200, 32);
+  orv_xaml_add_child(root, field);
+  orv_xaml_enable_focus(field, 6, on_focus);
+  settle();
+  orv_xaml_control_focus(field, 1);
+  reports.clear();
+  using orv_ui::test_control::inject_key;
+  inject_key(window(), orv_ui::kKeyEnter, true);
+  inject_key(window(), orv_ui::kKeyEnter, false);
+  inject_key(window(), 27, true);
+  inject_key(window(), 27, false);
+  inject_key(window(), 38, true);  // declined: the text box keeps it, no release follows
+  inject_key(window(), 38, false);
+  settle();  // modifiers are read when the key is handled
+  orv_ui::test_control::hold_modifiers(loop(), orv_ui::kModShift);
+  inject_key(window(), 27, true);
+  settle();
+  orv_xaml_control_focus(field, 0);  // focus loss forgets the pending release
+  orv_xaml_control_focus(field, 1);
+  inject_key(window(), 27, false);
+  settle();
+  EXPECT_THAT(reports, ::testing::ElementsAre("6 focus 2", "6 field Escape 0", "6 field Escape 512",
+                                              "6 field ArrowUp 0", "6 field Escape 1", "6 focus 0",
+                                              "6 focus 1"));
+  EXPECT_EQ(element_of(field)->get_string(Prop::text), "ab");
 }
 
 TEST_F(Focus, TabWrapsInsideTheWindow) {
