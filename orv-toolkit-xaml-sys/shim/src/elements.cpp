@@ -87,10 +87,9 @@ void set_enabled(ElementHandle* element, int32_t enabled) {
 }
 
 void set_name(ElementHandle* element, const char* name) {
-  if (Element* e = element_of(element)) {
-    e->set(Prop::name, std::string(name ? name : ""));
-    element->explicit_name = 1;
-  }
+  // The automation identifier only: the accessible name stays derived from
+  // the content until the semantics give one.
+  if (Element* e = element_of(element)) e->set(Prop::name, std::string(name ? name : ""));
 }
 
 void set_tooltip(ElementHandle* element, const char* text) {
