@@ -174,8 +174,11 @@ void label_report_selection(ElementHandle* handle, uint64_t ctx, OrvXamlSelectio
 // Serves text fields and areas too.
 void label_set_alignment(ElementHandle* handle, int32_t alignment) {
   Element* e = element_of(handle);
-  if (e && (e->kind() == Kind::text_block || e->has(orv_ui::kEditable)))
-    e->set(Prop::text_alignment, orv_ui::enum_value(alignment_of(alignment)));
+  if (!e) return;
+  if (e->kind() == Kind::text_block) e->set(Prop::text_alignment, orv_ui::enum_value(alignment_of(alignment)));
+  // Text boxes do not justify: they start-align instead.
+  else if (e->has(orv_ui::kEditable))
+    e->set(Prop::text_alignment, orv_ui::enum_value(alignment_of(alignment == 3 ? 0 : alignment)));
 }
 
 void label_set_direction(ElementHandle* handle, int32_t right_to_left, uint32_t alignment) {
