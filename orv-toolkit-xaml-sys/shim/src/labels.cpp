@@ -95,7 +95,7 @@ ElementHandle* label_new(const char* text, int32_t wrap) {
     label->set(Prop::text_trimming, orv_ui::enum_value(orv_ui::TextTrimming::character_ellipsis));
   }
   // Plain labels take no pointer input until a link or selection needs it.
-  label->set(Prop::is_hit_test_visible, false);
+  make_passthrough(*label);
   label->add_handler(orv_ui::Event::hyperlink_click, follow_link);
   label_wrap_flags[label.get()] = wrap != 0;
   return new_handle(std::move(label));
