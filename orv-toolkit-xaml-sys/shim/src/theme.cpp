@@ -160,9 +160,11 @@ std::optional<uint32_t> find_theme_color(const orv_ui::ResourceDictionary* dicti
 }
 
 int32_t theme_color(const char* key, int32_t dark, uint32_t* out_color) {
+  // Found means written: without a place to write, nothing is found.
+  if (!key || !out_color) return 0;
   auto color = find_theme_color(&orv_ui::application_resources(), dark != 0, key);
   if (!color) return 0;
-  if (out_color) *out_color = *color;
+  *out_color = *color;
   return 1;
 }
 
