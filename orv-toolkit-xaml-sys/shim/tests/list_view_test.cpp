@@ -226,6 +226,24 @@ TEST_F(ListView, ThePinnedHeaderFollowsTheSectionAndIsPushedByTheNext) {
   EXPECT_DOUBLE_EQ(border->get_double(orv_ui::Prop::canvas_top), 480);
 }
 
+TEST_F(ListView, ThePinnedHeaderTakesTheFixedPageColourOfEachNewAppearance) {
+  orv_xaml_set_appearance(1);
+  make_list(40);
+  const int32_t headers[] = {0, 10};
+  orv_winui_list_headers(list, headers, 2);
+  ElementHandle* host = nullptr;
+  double width = 0;
+  orv_winui_list_pinned_header(list, &host, &width);
+  ASSERT_NE(host, nullptr);
+  orv_ui::Element& border = *element_of(host)->parent();
+  EXPECT_EQ(border.get_color(orv_ui::Prop::background), orv_ui::Color::argb(0xFFF3F3F3));
+  orv_xaml_set_appearance(2);
+  EXPECT_EQ(border.get_color(orv_ui::Prop::background), orv_ui::Color::argb(0xFF202020));
+  orv_xaml_set_appearance(1);
+  EXPECT_EQ(border.get_color(orv_ui::Prop::background), orv_ui::Color::argb(0xFFF3F3F3));
+  orv_xaml_set_appearance(0);
+}
+
 TEST_F(ListView, ActionsBelongToTheBindingTheyWereAddedFor) {
   make_list(100);
   const OrvWinuiVisibleCell first = *cell_for(0);
