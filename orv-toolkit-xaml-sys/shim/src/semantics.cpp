@@ -25,6 +25,7 @@ using orv_ui::Prop;
 
 constexpr uint32_t kHeadingRole = 5;
 constexpr int kAnnounceDepth = 15;
+constexpr const char* kAnnounceActivity = "orv-announce";
 
 // The localized control type each role writes; "tab" and "tab list" are
 // written but not read back.
@@ -258,7 +259,7 @@ void announce(const char* text, int32_t assertive) {
   if (!peer) return;
   auto& spoken = announcements();
   if (assertive) spoken.clear();  // it interrupts what is queued
-  spoken.push_back({text, assertive != 0, peer});
+  spoken.push_back({text, assertive != 0, kAnnounceActivity, peer});
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -169,6 +169,7 @@ TEST_F(Semantics, AnAssertiveAnnouncementInterruptsTheQueue) {
   ASSERT_EQ(announcements().size(), 1u);
   EXPECT_EQ(announcements()[0].text, "Offline");
   EXPECT_TRUE(announcements()[0].assertive);
+  EXPECT_EQ(announcements()[0].activity_id, "orv-announce");
 }
 
 }  // namespace
