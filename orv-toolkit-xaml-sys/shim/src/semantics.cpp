@@ -121,7 +121,7 @@ void read_picker(const Element& e, uint32_t style, OrvXamlSemantics& out) {
   const Element* first_checked = nullptr;
   bool all_enabled = true;
   for (const auto& child : children) {
-    all_enabled = all_enabled && child->get_bool(Prop::is_enabled);
+    all_enabled = all_enabled && child->is_enabled_in_tree();
     if (!first_checked && child->get_bool(Prop::is_checked)) first_checked = child.get();
   }
   if (style == 1) out.enabled = all_enabled ? 1 : 0;
@@ -203,7 +203,8 @@ void query_semantics(ElementHandle* handle, OrvXamlSemantics* out) {
     out->checked = *selected ? 1 : 0;
   }
 
-  if (e.has(orv_ui::kControl)) out->enabled = e.get_bool(Prop::is_enabled) ? 1 : 0;
+  // A control inside a disabled control is disabled too.
+  if (e.has(orv_ui::kControl)) out->enabled = e.is_enabled_in_tree() ? 1 : 0;
   if (const uint32_t* style = picker_style_of(&e)) read_picker(e, *style, *out);
 
   // A collapsed element or ancestor, or none of our windows: not visible.
