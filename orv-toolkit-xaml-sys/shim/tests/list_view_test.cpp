@@ -405,6 +405,28 @@ TEST_F(ListKeys, PageDownMovesByTheRowsOfAViewportAndCtrlSpaceReportsCtrl) {
   EXPECT_EQ(c->visible, 1);
 }
 
+TEST_F(ListView, ATouchPanIsTheUsersScrollAndAMouseDragIsNone) {
+  make_list(100);
+  using orv_ui::test_control::inject_pointer;
+  auto drag = [&](orv_ui::PointerDevice device) {
+    const orv_ui::Point from{104, 44.0 * 6 + 22}, to{104, 22};
+    inject_pointer(window(), orv_ui::PointerPhase::down, from, device);
+    for (int step = 1; step <= 4; ++step)
+      inject_pointer(window(), orv_ui::PointerPhase::move, {from.x, from.y + (to.y - from.y) * step / 4}, device);
+    inject_pointer(window(), orv_ui::PointerPhase::up, to, device);
+    settle(1000);
+  };
+  drag(orv_ui::PointerDevice::mouse);
+  EXPECT_EQ(seen.user_scrolls, 0);
+  drag(orv_ui::PointerDevice::touch);
+  double extent = 0, offset = 0, viewport = 0;
+  orv_winui_list_metrics(list, &extent, &offset, &viewport);
+  EXPECT_GT(offset, 100);
+  EXPECT_EQ(seen.user_scrolls, 1);
+  drag(orv_ui::PointerDevice::pen);
+  EXPECT_EQ(seen.user_scrolls, 2);
+}
+
 TEST_F(ListKeys, ARequestedRevealIsNoUserScrollAndEndAlignsTheLastRow) {
   make_list(100);
   orv_winui_list_set_reveal(list, -1, 0, 0);
