@@ -205,14 +205,24 @@ void container_animate_color(ElementHandle* element, uint32_t color, const OrvAn
   // surface's, or the background rectangle's fill.
   Element* painted = c;
   Prop prop = Prop::fill;
-  if (SurfaceState* s = surface_state_of(c)) {
-    forget_conic(*s);
+  SurfaceState* s = surface_state_of(c);
+  if (s) {
     painted = s->surface.get();
     prop = Prop::background;
   } else {
     painted = &ensure_bg_rect(*c);
   }
-  animate_color(*c, painted->get_color(prop), orv_ui::Color::argb(color), anim, property_target(*painted, prop));
+  // Only a solid colour can change gradually; a gradient, a conic image or
+  // no fill at all gives way to the new colour at once.
+  orv_ui::BrushRef shown = painted->get_brush(prop);
+  const bool solid = shown && std::holds_alternative<orv_ui::SolidBrush>(*shown);
+  if (s) forget_conic(*s);
+  if (anim && solid) {
+    animate_color(*c, painted->get_color(prop), orv_ui::Color::argb(color), anim, property_target(*painted, prop));
+    return;
+  }
+  stop_animation(*c, "BgColor");
+  painted->set(prop, brush_from_argb(color));
 }
 
 namespace {

@@ -18,6 +18,8 @@ using orv_ui::Ref;
 SideTable<int32_t> cursor_kinds;
 SideTable<std::string> tooltips;
 SideTable<orv_ui::HandlerToken> loaded_handlers;
+// Elements whose pointer input the shim itself switched off.
+SideTable<bool> passthrough_elements;
 
 // Cursor kinds past the table show the arrow.
 constexpr int32_t kArrow = 1;
@@ -87,10 +89,9 @@ void set_enabled(ElementHandle* element, int32_t enabled) {
 }
 
 void set_name(ElementHandle* element, const char* name) {
-  if (Element* e = element_of(element)) {
-    e->set(Prop::name, std::string(name ? name : ""));
-    element->explicit_name = 1;
-  }
+  // The automation identifier only: the accessible name stays derived from
+  // the content until the semantics give one.
+  if (Element* e = element_of(element)) e->set(Prop::name, std::string(name ? name : ""));
 }
 
 void set_tooltip(ElementHandle* element, const char* text) {
@@ -109,12 +110,20 @@ void set_flow_direction(ElementHandle* element, int32_t right_to_left) {
 }
 
 void set_passthrough(ElementHandle* element) {
-  if (Element* e = element_of(element)) e->set(Prop::is_hit_test_visible, false);
+  if (Element* e = element_of(element)) make_passthrough(*e);
+}
+
+void make_passthrough(Element& e) {
+  e.set(Prop::is_hit_test_visible, false);
+  passthrough_elements[&e] = true;
 }
 
 void make_hit_testable(Element& e) {
+  if (passthrough_elements.find(&e)) {
+    passthrough_elements.erase(&e);
+    e.set(Prop::is_hit_test_visible, true);
+  }
   // A transparent background makes the whole box take pointer input.
-  e.set(Prop::is_hit_test_visible, true);
   if (!e.get_brush(Prop::background))
     e.set(Prop::background, orv_ui::solid({0, 0, 0, 0}));
 }

@@ -24,7 +24,13 @@ void set_name(ElementHandle* element, const char* name);
 void set_tooltip(ElementHandle* element, const char* text);
 void set_flow_direction(ElementHandle* element, int32_t right_to_left);
 void set_passthrough(ElementHandle* element);
+// Switches the element's pointer input off until `make_hit_testable`.
+void make_passthrough(orv_ui::Element& element);
 void hit_testable(ElementHandle* element);
+// Gives pointer input back to an element the shim made pass-through, and
+// a background to a panel so that its whole box takes it. Pointer input
+// switched off for other reasons (inert content, read-only secure fields)
+// stays off.
 void make_hit_testable(orv_ui::Element& element);
 void set_cursor(ElementHandle* element, int32_t cursor_kind);
 void on_control_loaded(ElementHandle* element, uint64_t ctx, OrvXamlCallback on_loaded);

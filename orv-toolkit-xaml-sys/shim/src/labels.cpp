@@ -95,7 +95,7 @@ ElementHandle* label_new(const char* text, int32_t wrap) {
     label->set(Prop::text_trimming, orv_ui::enum_value(orv_ui::TextTrimming::character_ellipsis));
   }
   // Plain labels take no pointer input until a link or selection needs it.
-  label->set(Prop::is_hit_test_visible, false);
+  make_passthrough(*label);
   label->add_handler(orv_ui::Event::hyperlink_click, follow_link);
   label_wrap_flags[label.get()] = wrap != 0;
   return new_handle(std::move(label));
@@ -174,8 +174,11 @@ void label_report_selection(ElementHandle* handle, uint64_t ctx, OrvXamlSelectio
 // Serves text fields and areas too.
 void label_set_alignment(ElementHandle* handle, int32_t alignment) {
   Element* e = element_of(handle);
-  if (e && (e->kind() == Kind::text_block || e->has(orv_ui::kEditable)))
-    e->set(Prop::text_alignment, orv_ui::enum_value(alignment_of(alignment)));
+  if (!e) return;
+  if (e->kind() == Kind::text_block) e->set(Prop::text_alignment, orv_ui::enum_value(alignment_of(alignment)));
+  // Text boxes do not justify: they start-align instead.
+  else if (e->has(orv_ui::kEditable))
+    e->set(Prop::text_alignment, orv_ui::enum_value(alignment_of(alignment == 3 ? 0 : alignment)));
 }
 
 void label_set_direction(ElementHandle* handle, int32_t right_to_left, uint32_t alignment) {

@@ -40,6 +40,15 @@ void collapse(Element& border) {
 
 void make_pinned_header(WinuiList& list) {
   if (list.pinned_border) return;
+  // A fixed colour does not follow a theme switch by itself.
+  static const bool following = [] {
+    follow_theme([] {
+      for (const auto& [handle, shown] : winui_lists)
+        if (shown->pinned_border) paint_background(*shown->pinned_border);
+    });
+    return true;
+  }();
+  (void)following;
   list.pinned_border = create_element(orv_ui::Kind::border);
   list.pinned_host = create_element(orv_ui::Kind::canvas);
   list.pinned_host->set(Prop::background, orv_ui::solid(orv_ui::Color::argb(0)));

@@ -74,6 +74,7 @@ struct WinuiList {
   int64_t reveal_time = 0, animation_progress_time = 0;
   int64_t scroll_note_time = 0;
   double scroll_note_offset = 0;
+  bool touch_down = false;  // a touch or pen contact is down on the list
 
   // The pinned copy of the current section header, made by the first
   // header rows; it rides at the top of the scrolled panel.

@@ -231,6 +231,26 @@ void install_list_scrolling(const std::shared_ptr<WinuiList>& list) {
         note_user_scroll(*l);
       },
       true);
+  // A pan of the list by touch or pen is the user's scroll; a mouse press
+  // starts none.
+  viewer.add_handler(
+      Event::pointer_pressed,
+      [weak](Element&, EventArgs& args) {
+        const auto* pointer = std::get_if<orv_ui::PointerData>(&args.payload);
+        if (auto l = weak.lock(); l && pointer && pointer->device != orv_ui::PointerDevice::mouse) l->touch_down = true;
+      },
+      true);
+  for (Event ended : {Event::pointer_released, Event::direct_manipulation_completed})
+    viewer.add_handler(
+        ended,
+        [weak](Element&, EventArgs&) {
+          if (auto l = weak.lock()) l->touch_down = false;
+        },
+        true);
+  viewer.add_handler(Event::direct_manipulation_started, [weak](Element&, EventArgs&) {
+    auto l = weak.lock();
+    if (l && l->touch_down && l->handle && l->on_user_scroll) l->on_user_scroll(l->handle);
+  });
   list->repeater->on_view_changed = [weak] {
     if (auto l = weak.lock()) view_changed(*l);
   };

@@ -25,6 +25,7 @@ using orv_ui::Prop;
 
 constexpr uint32_t kHeadingRole = 5;
 constexpr int kAnnounceDepth = 15;
+constexpr const char* kAnnounceActivity = "orv-announce";
 
 // The localized control type each role writes; "tab" and "tab list" are
 // written but not read back.
@@ -120,7 +121,7 @@ void read_picker(const Element& e, uint32_t style, OrvXamlSemantics& out) {
   const Element* first_checked = nullptr;
   bool all_enabled = true;
   for (const auto& child : children) {
-    all_enabled = all_enabled && child->get_bool(Prop::is_enabled);
+    all_enabled = all_enabled && child->is_enabled_in_tree();
     if (!first_checked && child->get_bool(Prop::is_checked)) first_checked = child.get();
   }
   if (style == 1) out.enabled = all_enabled ? 1 : 0;
@@ -202,7 +203,8 @@ void query_semantics(ElementHandle* handle, OrvXamlSemantics* out) {
     out->checked = *selected ? 1 : 0;
   }
 
-  if (e.has(orv_ui::kControl)) out->enabled = e.get_bool(Prop::is_enabled) ? 1 : 0;
+  // A control inside a disabled control is disabled too.
+  if (e.has(orv_ui::kControl)) out->enabled = e.is_enabled_in_tree() ? 1 : 0;
   if (const uint32_t* style = picker_style_of(&e)) read_picker(e, *style, *out);
 
   // A collapsed element or ancestor, or none of our windows: not visible.
@@ -258,7 +260,7 @@ void announce(const char* text, int32_t assertive) {
   if (!peer) return;
   auto& spoken = announcements();
   if (assertive) spoken.clear();  // it interrupts what is queued
-  spoken.push_back({text, assertive != 0, peer});
+  spoken.push_back({text, assertive != 0, kAnnounceActivity, peer});
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -22,6 +22,8 @@ void announce(const char* text, int32_t assertive);
 struct Announcement {
   std::string text;
   bool assertive = false;
+  // Names the kind of notification for screen readers that group them.
+  std::string activity_id;
   const orv_ui::Element* source = nullptr;
 };
 std::vector<Announcement>& announcements();

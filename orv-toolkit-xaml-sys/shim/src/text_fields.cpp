@@ -8,6 +8,7 @@
 #include "island.hpp"
 #include "keys.hpp"
 #include "orv/base/utf8.hpp"
+#include "orv/ui/menu.hpp"
 #include "orv/ui/window.hpp"
 #include "records.hpp"
 #include "utilities.hpp"
@@ -190,6 +191,12 @@ ElementHandle* field_set_secure(ElementHandle* handle, int32_t secure, uint64_t 
     return nullptr;
   }
   **rebuildable_fields.find(old) = false;
+  // The field's context menu goes with it.
+  if (Element* menu = orv_ui::context_flyout(*old)) {
+    Ref<Element> moving(menu);
+    orv_ui::set_context_flyout(*old, nullptr);
+    orv_ui::set_context_flyout(field, std::move(moving));
+  }
   if (focused && field.window()) {
     field.window()->update_layout();
     if (!field.window()->focus(field, orv_ui::FocusState::programmatic)) {

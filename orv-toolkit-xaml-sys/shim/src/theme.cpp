@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "host.hpp"
 #include "island.hpp"
@@ -31,6 +32,11 @@ struct ThemeState {
 ThemeState& state() {
   static ThemeState s;
   return s;
+}
+
+std::vector<std::function<void()>>& theme_followers() {
+  static std::vector<std::function<void()>> followers;
+  return followers;
 }
 
 // The mode the roots request: the override, else the appearance mode.
@@ -122,7 +128,10 @@ void apply_theme_to_windows() {
     if (slot.entry.window_theme < 0) continue;
     if (auto* root = window->content()) apply_window_theme(*root, slot.entry.window_theme);
   }
+  for (const auto& follower : theme_followers()) follower();
 }
+
+void follow_theme(std::function<void()> follower) { theme_followers().push_back(std::move(follower)); }
 
 int32_t element_is_dark(ElementHandle* element) {
   orv_ui::Element* e = element_of(element);
@@ -160,9 +169,11 @@ std::optional<uint32_t> find_theme_color(const orv_ui::ResourceDictionary* dicti
 }
 
 int32_t theme_color(const char* key, int32_t dark, uint32_t* out_color) {
+  // Found means written: without a place to write, nothing is found.
+  if (!key || !out_color) return 0;
   auto color = find_theme_color(&orv_ui::application_resources(), dark != 0, key);
   if (!color) return 0;
-  if (out_color) *out_color = *color;
+  *out_color = *color;
   return 1;
 }
 

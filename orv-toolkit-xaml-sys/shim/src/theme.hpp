@@ -3,6 +3,7 @@
 // window, theme colour lookup, the accent palette and the settings watchers.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "orv/ui/element.hpp"
@@ -21,8 +22,13 @@ bool theme_override_in_force();
 void set_appearance_mode(uint32_t mode);
 // The requested theme and background of a window's root.
 void apply_application_theme(orv_ui::Element& root);
-// Root theme, background and each window's own theme, for every window.
+// Root theme, background and each window's own theme, for every window;
+// then the theme followers run.
 void apply_theme_to_windows();
+// Runs `follower` after every application of the theme to the windows: for
+// fixed colours that stand in for theme resources and so cannot follow a
+// theme switch by themselves. Followers stay for the process.
+void follow_theme(std::function<void()> follower);
 // The element's window's own theme when it has one, else is_dark_theme().
 int32_t element_is_dark(ElementHandle* element);
 

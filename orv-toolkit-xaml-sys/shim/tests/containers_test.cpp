@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,41 @@ TEST_F(Containers, GradientsNeedStopsAndASurfaceAndConicImagesFollowTheSize) {
   settle();
   EXPECT_TRUE(std::holds_alternative<orv_ui::SolidBrush>(*surface.get_brush(Prop::background)));
   orv_xaml_destroy_element(c);
+}
+
+TEST_F(Containers, AColourChangesGraduallyOnlyFromASolidFill) {
+  const std::vector<double> samples{0, 1};
+  const OrvAnim anim{0, 300, 0, 0, int32_t(samples.size()), 0, samples.data()};
+  const double pos[] = {0, 1};
+  const uint32_t colors[] = {0xFFFF0000, 0xFF0000FF};
+  const orv_ui::Color target = orv_ui::Color::argb(0xFF00FF00);
+
+  // A conic image takes the new colour at once and is gone for good.
+  ElementHandle* conic = sized_container();
+  orv_xaml_container_set_surface(conic, 0, 15, 0);
+  orv_xaml_container_set_conic_gradient(conic, 0.5, 0.5, 0, pos, colors, 2);
+  Element& conic_surface = *element_of(conic)->children()[0];
+  ASSERT_TRUE(std::holds_alternative<orv_ui::ImageBrush>(*conic_surface.get_brush(Prop::background)));
+  orv_xaml_container_animate_color(conic, 0xFF00FF00, &anim);
+  EXPECT_EQ(solid_of(conic_surface.get_brush(Prop::background)), target);
+  EXPECT_TRUE(surface_state_of(element_of(conic))->conic_stops.empty());
+
+  // So does a background rectangle that has no fill yet.
+  ElementHandle* bare = sized_container();
+  orv_xaml_container_animate_color(bare, 0xFF00FF00, &anim);
+  EXPECT_EQ(element_of(bare)->children()[0]->get_color(Prop::fill), target);
+
+  // A solid fill changes over the animation's time.
+  ElementHandle* plain = sized_container();
+  orv_xaml_container_set_surface(plain, 0, 15, 0);
+  orv_xaml_container_set_background(plain, 0xFFFF0000);
+  Element& plain_surface = *element_of(plain)->children()[0];
+  orv_xaml_container_animate_color(plain, 0xFF00FF00, &anim);
+  settle(150);
+  EXPECT_NE(plain_surface.get_color(Prop::background), target);
+  settle(300);
+  EXPECT_EQ(plain_surface.get_color(Prop::background), target);
+  for (ElementHandle* h : {conic, bare, plain}) orv_xaml_destroy_element(h);
 }
 
 TEST_F(Containers, ConicGradientWaitsForAWholePixel) {

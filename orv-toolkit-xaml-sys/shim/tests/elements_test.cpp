@@ -84,6 +84,25 @@ TEST_F(Elements, CommonStateReachesTheElement) {
   orv_xaml_destroy_element(panel);
 }
 
+TEST_F(Elements, PointerInputComesBackOnlyWhereTheShimTookItAway) {
+  ElementHandle* passed = make(Kind::stack_panel);
+  ElementHandle* label = orv_xaml_label_new("Plain", 1);
+  ElementHandle* kept_off = make(Kind::stack_panel);
+  orv_xaml_set_passthrough(passed);
+  // Switched off for another reason, as inert content or a read-only secure field is.
+  element_of(kept_off)->set(Prop::is_hit_test_visible, false);
+  for (ElementHandle* h : {passed, label, kept_off}) EXPECT_FALSE(element_of(h)->get_bool(Prop::is_hit_test_visible));
+  for (ElementHandle* h : {passed, label, kept_off}) orv_xaml_hit_testable(h);
+  EXPECT_TRUE(element_of(passed)->get_bool(Prop::is_hit_test_visible));
+  EXPECT_TRUE(element_of(label)->get_bool(Prop::is_hit_test_visible));
+  EXPECT_FALSE(element_of(kept_off)->get_bool(Prop::is_hit_test_visible));
+  // Once given back, a later switch-off by someone else is not undone either.
+  element_of(passed)->set(Prop::is_hit_test_visible, false);
+  orv_xaml_hit_testable(passed);
+  EXPECT_FALSE(element_of(passed)->get_bool(Prop::is_hit_test_visible));
+  for (ElementHandle* h : {passed, label, kept_off}) orv_xaml_destroy_element(h);
+}
+
 TEST_F(Elements, CursorKindsOutsideTheTableShowTheArrow) {
   ElementHandle* e = make(Kind::border);
   const std::pair<int32_t, int32_t> cases[] = {{2, 2}, {17, 17}, {18, 1}, {-3, 1}, {0, 0}};

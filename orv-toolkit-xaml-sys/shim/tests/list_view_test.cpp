@@ -226,6 +226,24 @@ TEST_F(ListView, ThePinnedHeaderFollowsTheSectionAndIsPushedByTheNext) {
   EXPECT_DOUBLE_EQ(border->get_double(orv_ui::Prop::canvas_top), 480);
 }
 
+TEST_F(ListView, ThePinnedHeaderTakesTheFixedPageColourOfEachNewAppearance) {
+  orv_xaml_set_appearance(1);
+  make_list(40);
+  const int32_t headers[] = {0, 10};
+  orv_winui_list_headers(list, headers, 2);
+  ElementHandle* host = nullptr;
+  double width = 0;
+  orv_winui_list_pinned_header(list, &host, &width);
+  ASSERT_NE(host, nullptr);
+  orv_ui::Element& border = *element_of(host)->parent();
+  EXPECT_EQ(border.get_color(orv_ui::Prop::background), orv_ui::Color::argb(0xFFF3F3F3));
+  orv_xaml_set_appearance(2);
+  EXPECT_EQ(border.get_color(orv_ui::Prop::background), orv_ui::Color::argb(0xFF202020));
+  orv_xaml_set_appearance(1);
+  EXPECT_EQ(border.get_color(orv_ui::Prop::background), orv_ui::Color::argb(0xFFF3F3F3));
+  orv_xaml_set_appearance(0);
+}
+
 TEST_F(ListView, ActionsBelongToTheBindingTheyWereAddedFor) {
   make_list(100);
   const OrvWinuiVisibleCell first = *cell_for(0);
@@ -385,6 +403,28 @@ TEST_F(ListKeys, PageDownMovesByTheRowsOfAViewportAndCtrlSpaceReportsCtrl) {
   const OrvWinuiVisibleCell* c = cell_for(99);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->visible, 1);
+}
+
+TEST_F(ListView, ATouchPanIsTheUsersScrollAndAMouseDragIsNone) {
+  make_list(100);
+  using orv_ui::test_control::inject_pointer;
+  auto drag = [&](orv_ui::PointerDevice device) {
+    const orv_ui::Point from{104, 44.0 * 6 + 22}, to{104, 22};
+    inject_pointer(window(), orv_ui::PointerPhase::down, from, device);
+    for (int step = 1; step <= 4; ++step)
+      inject_pointer(window(), orv_ui::PointerPhase::move, {from.x, from.y + (to.y - from.y) * step / 4}, device);
+    inject_pointer(window(), orv_ui::PointerPhase::up, to, device);
+    settle(1000);
+  };
+  drag(orv_ui::PointerDevice::mouse);
+  EXPECT_EQ(seen.user_scrolls, 0);
+  drag(orv_ui::PointerDevice::touch);
+  double extent = 0, offset = 0, viewport = 0;
+  orv_winui_list_metrics(list, &extent, &offset, &viewport);
+  EXPECT_GT(offset, 100);
+  EXPECT_EQ(seen.user_scrolls, 1);
+  drag(orv_ui::PointerDevice::pen);
+  EXPECT_EQ(seen.user_scrolls, 2);
 }
 
 TEST_F(ListKeys, ARequestedRevealIsNoUserScrollAndEndAlignsTheLastRow) {

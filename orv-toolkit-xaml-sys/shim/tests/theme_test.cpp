@@ -106,6 +106,20 @@ TEST(ThemeColor, SearchesThemeDictionariesThenMergedOnes) {
   EXPECT_EQ(find_theme_color(nullptr, true, "Both"), std::nullopt);
 }
 
+TEST(ThemeColor, TheEntryWritesWhatItFindsAndFindsNothingWithoutAPlaceToWrite) {
+  orv_ui::ResourceDictionary& light = orv_ui::application_resources().theme_dictionary("Light");
+  light.set("OrvTestOnlyColor", orv_ui::Color::argb(0xFF123456));
+  uint32_t color = 7;
+  EXPECT_EQ(orv_xaml_theme_color("OrvTestOnlyColor", 0, &color), 1);
+  EXPECT_EQ(color, 0xFF123456u);
+  color = 7;
+  EXPECT_EQ(orv_xaml_theme_color("OrvTestOnlyColor", 1, &color), 0);  // a light colour only
+  EXPECT_EQ(orv_xaml_theme_color("OrvTestOnlyColor", 0, nullptr), 0);
+  EXPECT_EQ(orv_xaml_theme_color(nullptr, 0, &color), 0);
+  EXPECT_EQ(color, 7u);
+  light.erase("OrvTestOnlyColor");
+}
+
 TEST(ThemeColor, MergedChainsStopTwelveLevelsDown) {
   auto chain = [](int levels) {
     auto top = std::make_shared<orv_ui::ResourceDictionary>();

@@ -70,10 +70,17 @@ TEST_F(Buttons, IconOnlyContentShowsTheLabelAsTooltipAndName) {
   EXPECT_EQ(b().child()->children().size(), 1u);
   EXPECT_EQ(b().child()->children()[0]->kind(), Kind::text_block);
   EXPECT_EQ(tooltip_of(&b()), nullptr);
-  // An explicit name stays.
+  // An automation identifier is no accessible name: the content still names the button.
   orv_xaml_set_name(button, "save-button");
   orv_xaml_button_set_content(button, "Other", "E710", "", "", 0);
-  EXPECT_EQ(automation_name_of(&b()), "Plain");
+  EXPECT_EQ(automation_name_of(&b()), "Other");
+  // A name given by the semantics stays, until they give an empty one.
+  orv_xaml_semantics(button, "Save trip", "", "", 0, 0, 0);
+  orv_xaml_button_set_content(button, "Again", "E710", "", "", 0);
+  EXPECT_EQ(automation_name_of(&b()), "Save trip");
+  orv_xaml_semantics(button, "", "", "", 0, 0, 0);
+  orv_xaml_button_set_content(button, "Again", "E710", "", "", 0);
+  EXPECT_EQ(automation_name_of(&b()), "Again");
 }
 
 TEST_F(Buttons, StyleKindsAreResourceOverridesAndColours) {

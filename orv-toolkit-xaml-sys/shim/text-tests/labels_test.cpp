@@ -184,6 +184,28 @@ TEST_F(Labels, LinesColourAndSpacing) {
   orv_xaml_destroy_element(label);
 }
 
+TEST_F(Labels, AlignmentCodesJustifyLabelsButNotTextBoxes) {
+  using orv_ui::TextAlignment;
+  ElementHandle* label = placed_label(10, 10);
+  ElementHandle* field = orv_xaml_text_field_new("", "", 0, nullptr);
+  struct Case {
+    int32_t code;
+    TextAlignment label, field;
+  } cases[] = {{1, TextAlignment::center, TextAlignment::center},
+               {2, TextAlignment::right, TextAlignment::right},
+               {3, TextAlignment::justify, TextAlignment::left},
+               {0, TextAlignment::left, TextAlignment::left},
+               {9, TextAlignment::left, TextAlignment::left}};
+  for (const Case& c : cases) {
+    orv_xaml_label_set_alignment(label, c.code);
+    orv_xaml_label_set_alignment(field, c.code);
+    EXPECT_EQ(element_of(label)->get_enum<TextAlignment>(Prop::text_alignment), c.label) << c.code;
+    EXPECT_EQ(element_of(field)->get_enum<TextAlignment>(Prop::text_alignment), c.field) << c.code;
+  }
+  orv_xaml_destroy_element(label);
+  orv_xaml_destroy_element(field);
+}
+
 TEST_F(Labels, MeasureTextRefusesSizesThatAreNoSizes) {
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   for (double size : {0.0, -3.0, nan, inf}) {

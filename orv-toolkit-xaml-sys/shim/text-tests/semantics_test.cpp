@@ -159,6 +159,19 @@ TEST_F(Semantics, ElementStateGroups) {
   EXPECT_DOUBLE_EQ(state.alpha, 1);
 }
 
+TEST_F(Semantics, AControlInsideADisabledControlReadsDisabled) {
+  ElementHandle* disclosure = shown(orv_xaml_disclosure_new("More", 1, 0, ignore_int), root);
+  ElementHandle* button = keep(orv_xaml_button_new("Save", 1, [](uint64_t) {}));
+  orv_xaml_add_child(disclosure, button);
+  settle();
+  EXPECT_EQ(Read(button).enabled, 1);
+  orv_xaml_set_enabled(disclosure, 0);
+  EXPECT_EQ(Read(disclosure).enabled, 0);
+  EXPECT_EQ(Read(button).enabled, 0);
+  orv_xaml_set_enabled(disclosure, 1);
+  EXPECT_EQ(Read(button).enabled, 1);
+}
+
 TEST_F(Semantics, AnAssertiveAnnouncementInterruptsTheQueue) {
   shown(orv_xaml_label_new("Trips", 0), root);
   orv_xaml_announce("Saved", 0);
@@ -169,6 +182,7 @@ TEST_F(Semantics, AnAssertiveAnnouncementInterruptsTheQueue) {
   ASSERT_EQ(announcements().size(), 1u);
   EXPECT_EQ(announcements()[0].text, "Offline");
   EXPECT_TRUE(announcements()[0].assertive);
+  EXPECT_EQ(announcements()[0].activity_id, "orv-announce");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "elements.hpp"
 #include "orv/ui/input.hpp"
+#include "orv/ui/menu.hpp"
 #include "orv/ui/test_control.hpp"
 #include "text_fixture.hpp"
 
@@ -136,6 +137,17 @@ TEST_F(TextFields, RebuildingKeepsPlaceLookAndFocusAndSilencesTheOldControl) {
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(element_of(plain)->kind(), Kind::text_box);
   EXPECT_EQ(selection(plain), (std::pair<int64_t, int64_t>{1, 1}));  // caret at the end
+}
+
+TEST_F(TextFields, TheContextMenuMovesToTheRebuiltField) {
+  ElementHandle* f = field("secret", panel);
+  orv_xaml_set_context_menu(f, "A\t5\t-1\t0\t0\t1\tPaste\n");
+  Element* menu = orv_ui::context_flyout(*element_of(f));
+  ASSERT_NE(menu, nullptr);
+  ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
+  ASSERT_NE(secret, nullptr);
+  EXPECT_EQ(orv_ui::context_flyout(*element_of(secret)), menu);
+  EXPECT_EQ(orv_ui::context_flyout(*element_of(f)), nullptr);
 }
 
 TEST_F(TextFields, AnUnfocusedFieldStaysUnfocusedAndAFieldWithoutParentIsLeftUnplaced) {
