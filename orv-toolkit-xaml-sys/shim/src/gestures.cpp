@@ -389,20 +389,23 @@ std::string gesture_trace_text(const std::map<uint32_t, TraceRecord>& pointers) 
     char scratch[1024];
     char* const end = scratch + sizeof scratch;
     char* at = scratch;
+    auto put_char = [&](char c) {
+      if (at < end) *at++ = c;
+    };
     auto put_int = [&](auto v) { at = std::to_chars(at, end, v).ptr; };
     auto put_fixed = [&](double v, int precision) { at = std::to_chars(at, end, v, std::chars_format::fixed, precision).ptr; };
     put_int(id);
-    *at++ = ',';
+    put_char(',');
     put_int(r.phase);
-    *at++ = ',';
+    put_char(',');
     put_fixed(r.x, 3);
-    *at++ = ',';
+    put_char(',');
     put_fixed(r.y, 3);
-    *at++ = ',';
+    put_char(',');
     put_fixed(r.pressure, 4);
-    *at++ = ',';
+    put_char(',');
     put_int(r.device);
-    *at++ = ';';
+    put_char(';');
     text.append(scratch, std::min(std::size_t(at - scratch), kRecordLimit));
   }
   if (!text.empty() && text.back() == ';') text.pop_back();

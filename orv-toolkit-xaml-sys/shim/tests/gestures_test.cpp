@@ -173,8 +173,10 @@ TEST_F(Gestures, TouchTraceListsEveryPointerAndReadsBack) {
 // A record too long for its 128-byte buffer is cut as the C formatter cuts
 // it, never padded with whatever the buffer held.
 TEST(GestureTrace, RecordsBeyondTheirBufferAreCutLikeTheFormatterCutsThem) {
-  char cut[128];
-  std::snprintf(cut, sizeof cut, "%u,%d,%.3f,%.3f,%.4f,%d;", 4u, 1, 1e300, 2.0, 0.5, 0);
+  // The record whole, then what a 128-byte buffer keeps of it.
+  char whole[512];
+  std::snprintf(whole, sizeof whole, "%u,%d,%.3f,%.3f,%.4f,%d;", 4u, 1, 1e300, 2.0, 0.5, 0);
+  const std::string cut(whole, 127);
   struct Case {
     const char* what;
     std::map<uint32_t, TraceRecord> pointers;
@@ -184,7 +186,7 @@ TEST(GestureTrace, RecordsBeyondTheirBufferAreCutLikeTheFormatterCutsThem) {
       {"none", {}, ""},
       {"negative and far", {{2, {-3.25, 1e9, 1, 2, 3}}}, "2,3,-3.250,1000000000.000,1.0000,2"},
       {"too long, then another", {{4, {1e300, 2, 0.5, 0, 1}}, {5, {1, 2, 0.5, 0, 1}}},
-       std::string(cut) + "5,1,1.000,2.000,0.5000,0"},
+       cut + "5,1,1.000,2.000,0.5000,0"},
       {"too long, last", {{4, {1e300, 2, 0.5, 0, 1}}}, cut},
   };
   for (const Case& c : cases) EXPECT_EQ(gesture_trace_text(c.pointers), c.text) << c.what;
