@@ -232,6 +232,19 @@ TEST_F(RequestLoopbackTest, TheCallersFramingHeadersNeverReachThePlatform) {
   EXPECT_THAT(sent, HasSubstr("headers=X-Test: 1|"));
 }
 
+TEST_F(RequestLoopbackTest, RequestsCarryTheClientsAgentUnlessTheyNameTheirOwn) {
+  auto plain = run(*transport_, get(url("/headers")));
+  EXPECT_EQ(plain->failure(), "");
+  EXPECT_THAT(plain->body(), HasSubstr("user-agent: orv-part-http\n"));
+
+  client::TransportRequest request = get(url("/headers"));
+  request.headers = {{"User-Agent", "their own"}};
+  auto own = run(*transport_, std::move(request));
+  EXPECT_EQ(own->failure(), "");
+  EXPECT_THAT(own->body(), HasSubstr("user-agent: their own\n"));
+  EXPECT_THAT(own->body(), Not(HasSubstr("orv-part-http")));
+}
+
 TEST_F(RequestLoopbackTest, AFailedSecurityOptionFailsTheRequestBeforeSending) {
   for (const char* call : {"WinHttpSetOption#88", "WinHttpSetOption#63"}) {
     SCOPED_TRACE(call);

@@ -239,6 +239,20 @@ TEST_F(WebSocketLoopbackTest, EchoesMessagesAndAssemblesFragmentsOverPlainAndTls
   }
 }
 
+TEST_F(WebSocketLoopbackTest, TheUpgradeCarriesTheClientsAgent) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/", sink);
+  Completions done;
+  handle->send(client::WsText{"user-agent"}, done.next());
+  ASSERT_TRUE(sink->wait_messages(1));
+  ASSERT_EQ(sink->messages().size(), 1u);
+  EXPECT_EQ(text_of(sink->messages()[0]), "text:orv-part-http");
+  handle->close(1000, "");
+  EXPECT_TRUE(sink->wait_end());
+}
+
 TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
   ServerProcess server;
   start_websocket_server(server, false);

@@ -320,6 +320,8 @@ void Engine::begin(const std::shared_ptr<Handle>& handle, const Session& session
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, handle.get());
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.curl_headers);
+  // A User-Agent header of the request's own replaces this one.
+  if (!session.agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 65536L);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
                    session.http2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1);

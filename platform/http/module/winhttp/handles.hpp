@@ -42,6 +42,9 @@ bool on_engine_thread();
 
 struct Session {
   ~Session();
+  // Sent as the User-Agent of every request that names none of its own;
+  // fixed when the session opens.
+  std::string agent;
   std::atomic<WINHTTP_STATUS_CALLBACK> callback{nullptr};
   std::atomic<bool> http2{false};
   std::atomic<DWORD> max_connections{0};
