@@ -245,6 +245,24 @@ TEST_F(RequestLoopbackTest, RequestsCarryTheClientsAgentUnlessTheyNameTheirOwn) 
   EXPECT_THAT(own->body(), Not(HasSubstr("orv-part-http")));
 }
 
+TEST_F(RequestLoopbackTest, ABodilessRequestCarriesNoHeaderItsCallerDidNotSet) {
+  for (const char* method : {"POST", "DELETE", "OPTIONS"}) {
+    SCOPED_TRACE(method);
+    client::TransportRequest request = get(url("/headers"));
+    request.method = method;
+    request.headers = {{"X-Test", "1"}};
+    auto sink = run(*transport_, std::move(request));
+    EXPECT_EQ(sink->failure(), "");
+    EXPECT_THAT(sink->body(), HasSubstr("x-test: 1"));
+    EXPECT_THAT(sink->body(), Not(HasSubstr("content-type")));
+  }
+  client::TransportRequest typed = get(url("/headers"));
+  typed.method = "POST";
+  typed.headers = {{"Content-Type", "text/plain"}};
+  auto sink = run(*transport_, std::move(typed));
+  EXPECT_THAT(sink->body(), HasSubstr("content-type: text/plain\n"));
+}
+
 TEST_F(RequestLoopbackTest, AFailedSecurityOptionFailsTheRequestBeforeSending) {
   for (const char* call : {"WinHttpSetOption#88", "WinHttpSetOption#63"}) {
     SCOPED_TRACE(call);

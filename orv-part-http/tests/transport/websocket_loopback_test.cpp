@@ -239,18 +239,28 @@ TEST_F(WebSocketLoopbackTest, EchoesMessagesAndAssemblesFragmentsOverPlainAndTls
   }
 }
 
-TEST_F(WebSocketLoopbackTest, TheUpgradeCarriesTheClientsAgent) {
+TEST_F(WebSocketLoopbackTest, TheUpgradeCarriesTheClientsAgentUnlessItNamesItsOwn) {
   ServerProcess server;
   start_websocket_server(server, false);
-  auto sink = std::make_shared<RecordingWebSocketSink>();
-  auto handle = open(server.origin("ws") + "/", sink);
-  Completions done;
-  handle->send(client::WsText{"user-agent"}, done.next());
-  ASSERT_TRUE(sink->wait_messages(1));
-  ASSERT_EQ(sink->messages().size(), 1u);
-  EXPECT_EQ(text_of(sink->messages()[0]), "text:orv-part-http");
-  handle->close(1000, "");
-  EXPECT_TRUE(sink->wait_end());
+  const struct {
+    client::HeaderList headers;
+    const char* seen;
+  } cases[] = {{{}, "text:orv-part-http"}, {{{"user-AGENT", "mine"}}, "text:mine"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seen);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    client::TransportRequest request = get(server.origin("ws") + "/");
+    request.headers = c.headers;
+    auto handle = transport_->start_websocket(std::move(request), sink);
+    handle->grant(1);
+    Completions done;
+    handle->send(client::WsText{"user-agent"}, done.next());
+    ASSERT_TRUE(sink->wait_messages(1));
+    ASSERT_EQ(sink->messages().size(), 1u);
+    EXPECT_EQ(text_of(sink->messages()[0]), c.seen);
+    handle->close(1000, "");
+    EXPECT_TRUE(sink->wait_end());
+  }
 }
 
 TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {

@@ -408,30 +408,6 @@ void complete_socket_operation(Handle& handle, bool read) {
   else handle.socket->send_unfinished = false;
 }
 
-namespace {
-// Whether one of the "name: value\r\n" lines of `text` is named `name`
-// (lower case), in any letter case.
-bool names_header(std::string_view text, std::string_view name) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
-    std::string_view key = line.substr(0, colon);
-    while (!key.empty() && (key.front() == ' ' || key.front() == '\t')) key.remove_prefix(1);
-    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
-    if (key.size() == name.size() &&
-        std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
-          return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-        })) {
-      return true;
-    }
-  }
-  return false;
-}
-}  // namespace
-
 BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
   auto connection = std::make_shared<WebSocketConnection>();
   Request& request = *handle->request;
