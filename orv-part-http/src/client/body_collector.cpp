@@ -83,7 +83,11 @@ void SendHeadCallback::operator()(HeadOutcome outcome) {
     return;
   }
   ResponseHead& head = *outcome;
-  if (head.content_length && *head.content_length > limit_) {
+  // A HEAD answer, a 1xx, 204 or 304 names the length of a resource it does
+  // not carry: only a body that is coming counts against the limit.
+  const bool body_follows = !head_request_ && !(head.status >= 100 && head.status <= 199) &&
+                            head.status != 204 && head.status != 304;
+  if (body_follows && head.content_length && *head.content_length > limit_) {
     // The handle is dropped untaken, which cancels the transfer.
     slot_->complete(std::unexpected(HttpError::too_large(limit_)));
     return;

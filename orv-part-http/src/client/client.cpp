@@ -83,8 +83,10 @@ std::shared_ptr<const ClientInner> ClientInner::for_request(std::string_view met
 
 ResponseFuture HttpClient::send(HttpRequest request) const {
   auto slot = std::make_shared<ResponseSlot>();
-  auto exchange = Exchange::start(*inner_, std::move(request),
-                                  SendHeadCallback(slot, inner_->transport_settings.byte_limit_large));
+  const bool head_request = request.method == Method::Head;
+  auto exchange = Exchange::start(
+      *inner_, std::move(request),
+      SendHeadCallback(slot, inner_->transport_settings.byte_limit_large, head_request));
   return ResponseFuture(std::move(exchange), std::move(slot));
 }
 

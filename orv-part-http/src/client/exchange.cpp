@@ -72,7 +72,11 @@ Exchange::Exchange(std::shared_ptr<const ClientInner> plan, HttpRequest request,
 
 std::shared_ptr<Exchange> Exchange::start(const ClientInner& client, HttpRequest request,
                                           HeadCallback head_callback) {
-  auto plan = client.for_request(method_name(request.method), request.url);
+  // The transport is chosen for the URL its attempts are sent to, the
+  // parser's form of the request's text (see prepare), so that a simulation
+  // that takes a request also finds it among its routes.
+  const auto parsed = orv_url::Url::parse(request.url);
+  auto plan = client.for_request(method_name(request.method), parsed ? parsed->href() : request.url);
   const std::optional<Duration> total = request.total_timeout ? request.total_timeout
                                                               : plan->total_timeout;
   const auto& caps = plan->capabilities;

@@ -89,6 +89,37 @@ TEST_F(BodyTest, BodiesBeyondTheByteLimitFailWithTooLarge) {
   }
 }
 
+TEST_F(BodyTest, ADeclaredLengthWithoutABodyIsNotHeldAgainstTheLimit) {
+  struct Case {
+    const char* name;
+    Method method;
+    std::uint16_t status;
+  };
+  // These answers name the length of a resource they do not carry.
+  const Case cases[] = {
+      {"HEAD", Method::Head, 200},
+      {"not modified", Method::Get, 304},
+      {"no content", Method::Get, 204},
+  };
+  for (const Case& c : cases) {
+    transport = std::make_shared<FakeTransport>();
+    ClientConfig config;
+    config.byte_limit_large = 10;
+    auto http = client(std::move(config));
+    HttpRequest request = HttpRequest::get("https://a.example/big");
+    request.method = c.method;
+    auto future = http.send(std::move(request));
+    auto handle = transport->last_call()->handle;
+    handle->head(c.status, {{"Content-Length", "1000000"}}, "https://a.example/big", 1'000'000);
+    handle->end();
+    auto result = wait_for(future);
+    ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
+    EXPECT_EQ(result->status, c.status) << c.name;
+    EXPECT_TRUE(result->body.empty()) << c.name;
+    EXPECT_FALSE(handle->cancelled()) << c.name;
+  }
+}
+
 TEST_F(BodyTest, DroppingTheFutureWhileStreamingCancelsTheTransfer) {
   std::shared_ptr<testing::FakeHandle> handle;
   {

@@ -70,6 +70,33 @@ TEST_F(ClientOverSimulation, SimulatedFailuresReachTheCaller) {
   EXPECT_EQ(result.error().message(), "simulated connection failure");
 }
 
+TEST_F(ClientOverSimulation, RoutesSeeTheUrlTheSimulationWasChosenFor) {
+  // Whatever a request's URL looks like, the simulation is asked about the
+  // URL its routes will be matched against: the one the attempt is sent to.
+  auto real = std::make_shared<client::testing::FakeTransport>();
+  real->responder = client::testing::respond_with(200, {}, "real network");
+  slot->set_transport_factory(std::make_shared<const client::TransportFactory>(
+      [real](const client::TransportSettings&) -> std::shared_ptr<client::Transport> { return real; }));
+  SimResponse answer;
+  answer.body = {bytes("simulated")};
+  respond("https://shop.example/tile", answer);
+  auto http = make_client();
+  const auto body_of = [&](std::string url) {
+    auto future = http.send(HttpRequest::get(std::move(url)));
+    clock->run_all();
+    auto result = client::testing::wait_for(future);
+    return result ? client::testing::body_text(*result) : result.error().message();
+  };
+  for (const char* url : {"https://shop.example/tile", "https://SHOP.example/tile", "HTTPS://shop.example:443/tile",
+                          "https://shop.example/a/../tile"}) {
+    EXPECT_EQ(body_of(url), "simulated") << url;
+  }
+  EXPECT_EQ(real->call_count(), 0u);
+  // A route written in a form no attempt is sent to takes nothing.
+  network->add_route(match_url("https://Other.example/x"), [](const TransportRequest&) { return SimResponse{}; });
+  EXPECT_EQ(body_of("https://Other.example/x"), "real network");
+}
+
 // What a server checks of an Authorization header answering its challenge:
 // Basic compares the pair, Digest recomputes the response from the
 // password and the parameters the client sent back.

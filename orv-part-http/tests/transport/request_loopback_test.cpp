@@ -232,6 +232,37 @@ TEST_F(RequestLoopbackTest, TheCallersFramingHeadersNeverReachThePlatform) {
   EXPECT_THAT(sent, HasSubstr("headers=X-Test: 1|"));
 }
 
+TEST_F(RequestLoopbackTest, RequestsCarryTheClientsAgentUnlessTheyNameTheirOwn) {
+  auto plain = run(*transport_, get(url("/headers")));
+  EXPECT_EQ(plain->failure(), "");
+  EXPECT_THAT(plain->body(), HasSubstr("user-agent: orv-part-http\n"));
+
+  client::TransportRequest request = get(url("/headers"));
+  request.headers = {{"User-Agent", "their own"}};
+  auto own = run(*transport_, std::move(request));
+  EXPECT_EQ(own->failure(), "");
+  EXPECT_THAT(own->body(), HasSubstr("user-agent: their own\n"));
+  EXPECT_THAT(own->body(), Not(HasSubstr("orv-part-http")));
+}
+
+TEST_F(RequestLoopbackTest, ABodilessRequestCarriesNoHeaderItsCallerDidNotSet) {
+  for (const char* method : {"POST", "DELETE", "OPTIONS"}) {
+    SCOPED_TRACE(method);
+    client::TransportRequest request = get(url("/headers"));
+    request.method = method;
+    request.headers = {{"X-Test", "1"}};
+    auto sink = run(*transport_, std::move(request));
+    EXPECT_EQ(sink->failure(), "");
+    EXPECT_THAT(sink->body(), HasSubstr("x-test: 1"));
+    EXPECT_THAT(sink->body(), Not(HasSubstr("content-type")));
+  }
+  client::TransportRequest typed = get(url("/headers"));
+  typed.method = "POST";
+  typed.headers = {{"Content-Type", "text/plain"}};
+  auto sink = run(*transport_, std::move(typed));
+  EXPECT_THAT(sink->body(), HasSubstr("content-type: text/plain\n"));
+}
+
 TEST_F(RequestLoopbackTest, AFailedSecurityOptionFailsTheRequestBeforeSending) {
   for (const char* call : {"WinHttpSetOption#88", "WinHttpSetOption#63"}) {
     SCOPED_TRACE(call);

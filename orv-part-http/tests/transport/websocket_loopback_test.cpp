@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <openssl/sha.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -70,10 +71,11 @@ std::string text_of(const client::WsMessage& message) {
 // A peer of our own for what the loopback server cannot do: it upgrades
 // one connection, then sends `pings` pings of 125 bytes and a text "done"
 // without reading, and only then reads what came back until the client
-// closes, counting the pongs.
+// closes, counting the pongs. Unless `answers_close` is false it answers
+// the client's close.
 class PingingPeer {
  public:
-  explicit PingingPeer(std::size_t pings) {
+  explicit PingingPeer(std::size_t pings, bool answers_close = true) : answers_close_(answers_close) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // A small window, so that our pongs back up in the client.
     const int small = 4096;
@@ -104,6 +106,9 @@ class PingingPeer {
   void serve(std::size_t pings) {
     const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) return;
+    // Bounded, so that a client that never lets go cannot hold the test.
+    const timeval patience{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     std::string head;
     char buffer[65536];
     while (head.find("\r\n\r\n") == std::string::npos) {
@@ -136,13 +141,14 @@ class PingingPeer {
       std::size_t length;
       while (in.size() >= 2 && in.size() >= 6 + (length = static_cast<unsigned char>(in[1]) & 0x7F)) {
         if ((in[0] & 0x0F) == 0x0A) ++pongs_;
-        if ((in[0] & 0x0F) == 0x08) ::send(fd, "\x88\x00", 2, MSG_NOSIGNAL);
+        if ((in[0] & 0x0F) == 0x08 && answers_close_) ::send(fd, "\x88\x00", 2, MSG_NOSIGNAL);
         in.erase(0, 6 + length);
       }
     }
     ::close(fd);
   }
 
+  const bool answers_close_;
   int listener_ = -1;
   std::uint16_t port_ = 0;
   std::thread thread_;
@@ -233,6 +239,30 @@ TEST_F(WebSocketLoopbackTest, EchoesMessagesAndAssemblesFragmentsOverPlainAndTls
   }
 }
 
+TEST_F(WebSocketLoopbackTest, TheUpgradeCarriesTheClientsAgentUnlessItNamesItsOwn) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  const struct {
+    client::HeaderList headers;
+    const char* seen;
+  } cases[] = {{{}, "text:orv-part-http"}, {{{"user-AGENT", "mine"}}, "text:mine"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seen);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    client::TransportRequest request = get(server.origin("ws") + "/");
+    request.headers = c.headers;
+    auto handle = transport_->start_websocket(std::move(request), sink);
+    handle->grant(1);
+    Completions done;
+    handle->send(client::WsText{"user-agent"}, done.next());
+    ASSERT_TRUE(sink->wait_messages(1));
+    ASSERT_EQ(sink->messages().size(), 1u);
+    EXPECT_EQ(text_of(sink->messages()[0]), c.seen);
+    handle->close(1000, "");
+    EXPECT_TRUE(sink->wait_end());
+  }
+}
+
 TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
   ServerProcess server;
   start_websocket_server(server, false);
@@ -317,6 +347,22 @@ TEST_F(WebSocketLoopbackTest, PingsFromAPeerThatDoesNotReadAreAnsweredByTheNewes
   const std::size_t pongs = peer.pongs();
   EXPECT_GE(pongs, 1u);
   EXPECT_LT(pongs, kPings / 2);
+}
+
+TEST_F(WebSocketLoopbackTest, AClosingHandshakeThePeerNeverAnswersEndsAfterTheOperationTimeOut) {
+  PingingPeer peer(0, /*answers_close=*/false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  client::TransportRequest request = get(peer.url());
+  request.timeout = std::chrono::seconds(1);
+  auto handle = transport_->start_websocket(std::move(request), sink);
+  handle->grant(1);
+  ASSERT_TRUE(sink->wait_messages(1));
+  handle->close(1000, "");
+  ASSERT_TRUE(sink->wait_end()) << "the close never ended";
+  const auto* error = std::get_if<client::WsError>(&sink->events().back());
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->error.message(), "request timed out");
+  EXPECT_FALSE(sink->extra_after_end());
 }
 
 TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {

@@ -126,13 +126,14 @@ Notice read_complete(void* target, DWORD length) {
 
 }  // namespace
 
-ORV_EXPORT HINTERNET WinHttpOpen(const WCHAR*, DWORD, const WCHAR*, const WCHAR*, DWORD flags) {
+ORV_EXPORT HINTERNET WinHttpOpen(const WCHAR* agent, DWORD, const WCHAR*, const WCHAR*, DWORD flags) {
   if (armed_failure("WinHttpOpen")) return nullptr;
   if ((flags & WINHTTP_FLAG_ASYNC) == 0) {
     misuse("WinHttpOpen", "only asynchronous sessions are provided", ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   auto session = std::make_shared<Session>();
+  if (agent) session->agent = orv_winhttp::from_wide(wide_text(agent));
   session->engine = Engine::start();
   auto handle = std::make_shared<Handle>();
   handle->kind = Handle::Kind::Session;

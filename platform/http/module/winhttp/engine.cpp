@@ -49,6 +49,17 @@ std::string_view trim(std::string_view text) {
 
 }  // namespace
 
+bool names_header(std::string_view header_text, std::string_view name) {
+  std::string_view text = header_text;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = trim(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (starts_with_ci(line, name) && trim(line.substr(name.size())).starts_with(':')) return true;
+  }
+  return false;
+}
+
 void post_head_if_ready(Request& request, const std::shared_ptr<Handle>& handle,
                         std::unique_lock<std::mutex>& lock) {
   if (!request.headers_complete || !request.receive_called || request.headers_posted ||
@@ -320,6 +331,8 @@ void Engine::begin(const std::shared_ptr<Handle>& handle, const Session& session
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, handle.get());
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.curl_headers);
+  // A User-Agent header of the request's own replaces this one.
+  if (!session.agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 65536L);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
                    session.http2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1);
@@ -366,6 +379,12 @@ void Engine::begin(const std::shared_ptr<Handle>& handle, const Session& session
       if (request.method != "GET") {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        // The engine would label the empty body as form data; only the
+        // caller names a body's type.
+        if (!names_header(request.header_text, "content-type")) {
+          request.curl_headers = curl_slist_append(request.curl_headers, "Content-Type:");
+          curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.curl_headers);
+        }
       }
     }
   }

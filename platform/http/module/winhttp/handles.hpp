@@ -42,6 +42,9 @@ bool on_engine_thread();
 
 struct Session {
   ~Session();
+  // Sent as the User-Agent of every request that names none of its own;
+  // fixed when the session opens.
+  std::string agent;
   std::atomic<WINHTTP_STATUS_CALLBACK> callback{nullptr};
   std::atomic<bool> http2{false};
   std::atomic<DWORD> max_connections{0};
@@ -173,6 +176,10 @@ Notice dword_notice(DWORD status, DWORD value);
 DWORD certificate_code(long verify_result);
 // The platform's error code for a finished transfer.
 DWORD map_transfer_result(CURLcode code, long verify_result, bool certificate_asked_without_one);
+
+// Whether one of the "name: value" lines of a request's header text is
+// named `name` (given in lower case), in any letter case.
+bool names_header(std::string_view header_text, std::string_view name);
 
 // The NUL-terminated text, or the first `length` units (length (DWORD)-1: up to the NUL).
 inline std::u16string wide_text(const WCHAR* text, DWORD length = static_cast<DWORD>(-1)) {

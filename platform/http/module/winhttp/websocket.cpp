@@ -54,6 +54,9 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
   std::string key_pem;
   int connect_timeout_ms = 60000;
   int receive_timeout_ms = 30000;
+  // When the closing handshake gives up: a peer that neither answers our
+  // close nor takes our answer to its own would hold the connection open.
+  std::int64_t close_deadline_ms = 0;
   std::weak_ptr<Handle> request_handle;
 
   // The I/O thread's own.
@@ -318,9 +321,20 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     for (;;) {
       bool want_read;
       bool want_write;
+      std::int64_t wait_ms = 1000;
       {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         if (stop || finished) break;
+        if (close_queued) {
+          const std::int64_t left = close_deadline_ms - now_ms();
+          if (left <= 0) {
+            finished = true;
+            lock.unlock();
+            post_socket(async_result(WINHTTP_API_WEBSOCKET_CLOSE, ERROR_WINHTTP_TIMEOUT));
+            break;
+          }
+          wait_ms = std::min(wait_ms, left);
+        }
         // Bytes already buffered wait for the next receive like those the
         // peer still holds: reading on for them would spin this thread.
         want_read = receive_outstanding || (close_sent && !close_received);
@@ -329,7 +343,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
       const bool buffered = (ssl && SSL_pending(ssl) > 0) || !input.empty();
       pollfd fds[2] = {{fd, static_cast<short>((want_read ? POLLIN : 0) | (want_write ? POLLOUT : 0)), 0},
                        {wake_fd, POLLIN, 0}};
-      ::poll(fds, 2, buffered && want_read ? 0 : 1000);
+      ::poll(fds, 2, buffered && want_read ? 0 : static_cast<int>(wait_ms));
       if (fds[1].revents) {
         std::uint64_t count;
         [[maybe_unused]] auto read = ::read(wake_fd, &count, sizeof count);
@@ -404,6 +418,9 @@ BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
     connection->secure = request.secure;
     connection->path = request.path;
     connection->header_text = request.header_text;
+    if (!handle->session->agent.empty() && !names_header(request.header_text, "user-agent")) {
+      connection->header_text += "User-Agent: " + handle->session->agent + "\r\n";
+    }
     connection->cert_pem = request.client_cert_pem;
     connection->key_pem = request.client_key_pem;
     connection->connect_timeout_ms = std::max(request.timeouts[0], request.timeouts[1]);
@@ -553,6 +570,7 @@ ORV_EXPORT DWORD WinHttpWebSocketClose(HINTERNET raw, USHORT status, void* reaso
     std::lock_guard lock(c.mutex);
     if (c.close_queued || c.finished) return ERROR_INVALID_OPERATION;
     c.close_queued = true;
+    c.close_deadline_ms = now_ms() + std::max(1, c.receive_timeout_ms);
     std::string payload;
     if (status != 1005) {
       payload.push_back(static_cast<char>(status >> 8));

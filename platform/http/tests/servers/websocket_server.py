@@ -8,6 +8,7 @@ message is answered:
   "close-empty"  a close frame without a status
   "close-4000"   a close with status 4000 and reason "done"
   "last-close"   the status of the last close frame a client sent, as text
+  "user-agent"   the User-Agent of the upgrade request, or "none"
   "huge"         a binary message one byte longer than 64 MiB
   "bad-frame"    a frame with a reserved bit set, which no client may accept
   "close-junk"   a close with status 4000 and reason "done", then in the same
@@ -48,6 +49,8 @@ async def handler(ws, path):
                 await ws.wait_closed()
             elif message == "huge":
                 await ws.send(bytes((64 << 20) + 1))
+            elif message == "user-agent":
+                await ws.send(ws.request_headers.get("User-Agent", "none"))
             elif message == "last-close":
                 asked = True
                 await ws.send(str(last_close["code"]))
