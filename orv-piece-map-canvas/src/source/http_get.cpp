@@ -22,6 +22,10 @@ AnswerFuture get_range(HttpClient client, std::string url, std::string range) {
 }  // namespace
 
 Async<HttpResult> map_http_get(HttpRequest request, HttpClient client) {
+  // Maps load on metered and data-saving networks too; cellular is left to
+  // the client's policy.
+  request.allow_expensive = true;
+  request.allow_constrained = true;
   auto result_future = client.send(std::move(request));
   auto result = co_await std::move(result_future);
   if (!result) {

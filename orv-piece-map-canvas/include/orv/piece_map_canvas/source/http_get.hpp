@@ -20,7 +20,8 @@ using orv_part_http::client::HttpResponse;
 using HttpResult = std::expected<HttpResponse, MapError>;
 
 // Any status is a response: callers judge it. Dropping the future cancels
-// the exchange.
+// the exchange. Map requests are allowed on expensive and constrained
+// networks.
 Async<HttpResult> map_http_get(HttpRequest request, HttpClient client);
 
 // MapError::Status with the URL as it may be shown: no user info, no query values.
