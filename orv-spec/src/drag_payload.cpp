@@ -92,8 +92,9 @@ std::optional<std::vector<std::uint8_t>> encode_drag_payload(const DragPayload& 
                       [&](const DragRepresentation& r) { return r.type_name == name; }))
         return std::nullopt;
       const std::size_t data_size = representation.data ? representation.data->size() : 0;
-      // Checked as a sum that cannot wrap: everything before this
-      // representation is already within the limit.
+      // Checked as a sum that cannot wrap. The item's count may already
+      // have taken the bytes written past the limit.
+      if (out.size() > kDragPayloadLimit) return std::nullopt;
       const std::size_t room = kDragPayloadLimit - out.size();
       if (room < 8 + name.size() || room - 8 - name.size() < data_size) return std::nullopt;
       write_u32(out, static_cast<std::uint32_t>(name.size()));

@@ -109,6 +109,14 @@ TEST(DragPayloadCodec, SizeLimitIsExactlySixtyFourMebibytes) {
   const std::string big(kDragPayloadLimit - header, 'x');
   EXPECT_EQ(encode_drag_payload({{{{rep("a/b", big)}}}})->size(), kDragPayloadLimit);
   EXPECT_FALSE(encode_drag_payload({{{{rep("a/b", big + "x")}}}}));
+
+  // A first item that fills the container leaves no room for a second one,
+  // not even an empty representation after its count.
+  const DragItem filling{{rep("a/b", big)}};
+  EXPECT_FALSE(encode_drag_payload({{filling, DragItem{{rep("a/b", "")}}}}));
+  const DragItem almost{{rep("a/b", std::string(kDragPayloadLimit - header - 4 - 8 - 3 - 4, 'x'))}};
+  EXPECT_EQ(encode_drag_payload({{almost, DragItem{{rep("a/b", "")}}}})->size(), kDragPayloadLimit - 4);
+  EXPECT_FALSE(encode_drag_payload({{almost, DragItem{{rep("a/b", "12345")}}}}));
 }
 
 TEST(DragPayloadCodec, EncodingRefusesWhatCannotBeDecoded) {
