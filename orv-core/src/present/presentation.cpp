@@ -72,6 +72,12 @@ PresentFuture present(PresentRequest request) {
 void deliver_present_answer(std::uint64_t id, PresentAnswer answer) {
   const std::optional<PendingPresentation> entry = take_pending(id);
   if (!entry) return;
+  // A button the dialog does not have names no action: the dialog was
+  // dismissed, so a wrong index can never take a destructive one.
+  const auto* button = std::get_if<orv_spec::DialogAnswerButton>(&answer);
+  const auto* dialog = std::get_if<orv_spec::DialogRequest>(&entry->request.value);
+  if (button && dialog && !dialog->buttons.empty() && button->index >= dialog->buttons.size())
+    answer = orv_spec::DialogDismissed{};
   *entry->slot->answer.borrow_mut(kSlotInUse) = std::move(answer);
   const std::optional<orv_async::Waker> waker =
       std::exchange(*entry->slot->waker.borrow_mut(kSlotInUse), std::nullopt);

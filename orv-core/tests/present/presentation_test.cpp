@@ -125,6 +125,19 @@ TEST(Presentation, ASecondAnswerIsDropped) {
   });
 }
 
+TEST(Presentation, AButtonTheDialogDoesNotHaveDismissesIt) {
+  on_fresh_thread([] {
+    Scripted scripted;
+    Log log;
+    ask_in_task("kept", kDialog, log);
+    ask_in_task("beyond", kDialog, log);
+    EXPECT_TRUE(respond(1, orv_spec::DialogAnswerButton{1}));
+    EXPECT_TRUE(respond(2, orv_spec::DialogAnswerButton{2}));
+    scripted.loop.run_until_idle();
+    EXPECT_EQ(log, (Log{"kept: index 1", "beyond: cancelled"}));
+  });
+}
+
 TEST(Presentation, TheModeChangesOnlyWithNothingPending) {
   on_fresh_thread([] {
     Scripted scripted;
