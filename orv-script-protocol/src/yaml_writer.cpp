@@ -163,6 +163,11 @@ std::optional<std::string> write(const Value& value) {
     Emitter emitter(out);
     if (!emitter.document(value)) return std::nullopt;
   }
+  // The emitter closes a document whose last text keeps its trailing line
+  // breaks ("|+") with an end marker; the end of the text closes it as well,
+  // and the script file carries no markers.
+  constexpr std::string_view kEndMarker = "\n...\n";
+  if (out.ends_with(kEndMarker)) out.resize(out.size() - kEndMarker.size() + 1);
   return out;
 }
 

@@ -34,6 +34,11 @@ TEST(ScriptDocument, RecorderLayout) {
        "flow:\n- input:\n    args:\n      count: 1.0e+20\n    id: 'no'\n    text: |-\n      two\n      lines\n"},
       {{steps::Navigate{.route = "/trips/1"}, steps::Pause{.secs = 10}},
        "flow:\n- navigate:\n    route: /trips/1\n- pause:\n    secs: 10.0\n"},
+      // A last text that keeps its trailing line breaks ends the text
+      // without a document end marker.
+      {{steps::Navigate{.route = "a\n\n"}},
+       "flow:\n- navigate:\n    route: |+\n      a\n\n"},
+      {{steps::AssertRoute{.route = "\n"}}, "flow:\n- assert_route:\n    route: |2+\n\n"},
   };
   for (const auto& [steps, yaml] : cases) EXPECT_EQ(steps_to_yaml(steps), yaml);
 }
@@ -71,6 +76,8 @@ TEST(ScriptDocument, ReadsBackWithAnIndependentYamlReader) {
   std::vector<std::vector<Step>> documents;
   documents.push_back({steps::AssertValue{
       .id = "a", .value = orv_json::Object{{"nul", std::string("a\0b", 3)}, {"1", "\n\n"}, {" ", " x "}}}});
+  documents.push_back({steps::Navigate{.route = "x"}, steps::AssertRoute{.route = "a\n\n"}});
+  documents.push_back({steps::AssertRoute{.route = "\n"}});
   for (std::uint64_t seed = 1; seed <= 8; ++seed) {
     auto gen = rc::gen::exec([] { return testing::one_step_of_each_kind(); });
     documents.push_back(gen(rc::Random(seed), 20).value());
