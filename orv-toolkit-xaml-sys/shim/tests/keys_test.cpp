@@ -177,41 +177,6 @@ TEST_F(Focus, EnabledFocusReportsGainAndLoss) {
   orv_xaml_destroy_element(second);
 }
 
-// A text field submits on Enter and offers Escape and the vertical arrows
-// to the framework before the text box sees them.
-TEST_F(Focus, TextFieldsSubmitOnEnterAndOfferTheFieldKeys) {
-  orv_xaml_set_field_key_handler([](uint64_t ctx, const char* key, int32_t flags) -> int32_t {
-    reports.push_back(std::to_string(ctx) + " field " + key + " " + std::to_string(flags));
-    return std::string(key) == "Escape" ? 1 : 0;
-  });
-  ElementHandle* field = keep(orv_xaml_text_field_new("ab", "", 6, nullptr));
-  orv_xaml_set_geometry(field, 0, 0, 200, 32);
-  orv_xaml_add_child(root, field);
-  orv_xaml_enable_focus(field, 6, on_focus);
-  settle();
-  orv_xaml_control_focus(field, 1);
-  reports.clear();
-  using orv_ui::test_control::inject_key;
-  inject_key(window(), orv_ui::kKeyEnter, true);
-  inject_key(window(), orv_ui::kKeyEnter, false);
-  inject_key(window(), 27, true);
-  inject_key(window(), 27, false);
-  inject_key(window(), 38, true);  // declined: the text box keeps it, no release follows
-  inject_key(window(), 38, false);
-  settle();  // modifiers are read when the key is handled
-  orv_ui::test_control::hold_modifiers(loop(), orv_ui::kModShift);
-  inject_key(window(), 27, true);
-  settle();
-  orv_xaml_control_focus(field, 0);  // focus loss forgets the pending release
-  orv_xaml_control_focus(field, 1);
-  inject_key(window(), 27, false);
-  settle();
-  EXPECT_THAT(reports, ::testing::ElementsAre("6 focus 2", "6 field Escape 0", "6 field Escape 512",
-                                              "6 field ArrowUp 0", "6 field Escape 1", "6 focus 0",
-                                              "6 focus 1"));
-  EXPECT_EQ(element_of(field)->get_string(Prop::text), "ab");
-}
-
 TEST_F(Focus, TabWrapsInsideTheWindow) {
   ElementHandle* first = add(Kind::button, root, 0, 0, 40, 40);
   ElementHandle* last = add(Kind::button, root, 50, 0, 40, 40);

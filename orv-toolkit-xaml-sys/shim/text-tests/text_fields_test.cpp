@@ -24,8 +24,18 @@ namespace tc = orv_ui::test_control;
 std::vector<std::pair<uint64_t, std::string>> changes;
 std::vector<std::pair<uint64_t, int32_t>> focus_reports;
 
+// Focus and field-key reports together, in the order they came.
+std::vector<std::string> key_reports;
+
 void record_change(uint64_t ctx, const char* text) { changes.emplace_back(ctx, text); }
 void record_focus(uint64_t ctx, int32_t focused) { focus_reports.emplace_back(ctx, focused); }
+void report_focus(uint64_t ctx, int32_t state) {
+  key_reports.push_back(std::to_string(ctx) + " focus " + std::to_string(state));
+}
+int32_t report_field_key(uint64_t ctx, const char* key, int32_t flags) {
+  key_reports.push_back(std::to_string(ctx) + " field " + key + " " + std::to_string(flags));
+  return std::string(key) == "Escape" ? 1 : 0;
+}
 
 class TextFields : public TextWindowTest {
  protected:
@@ -33,6 +43,7 @@ class TextFields : public TextWindowTest {
     TextWindowTest::SetUp();
     changes.clear();
     focus_reports.clear();
+    key_reports.clear();
     panel = orv_xaml_container_new();
     orv_xaml_set_geometry(panel, 0, 0, 400, 300);
     orv_xaml_add_child(root, panel);
@@ -58,6 +69,38 @@ class TextFields : public TextWindowTest {
   }
   ElementHandle* panel = nullptr;
 };
+
+// A text field submits on Enter and offers Escape and the vertical arrows
+// to the framework before the text box sees them.
+TEST_F(TextFields, TheySubmitOnEnterAndOfferTheFieldKeys) {
+  orv_xaml_set_field_key_handler(report_field_key);
+  ElementHandle* f = keep(orv_xaml_text_field_new("ab", "", 6, nullptr));
+  orv_xaml_set_geometry(f, 0, 0, 200, 32);
+  orv_xaml_add_child(root, f);
+  orv_xaml_enable_focus(f, 6, report_focus);
+  settle();
+  orv_xaml_control_focus(f, 1);
+  key_reports.clear();
+  tc::inject_key(window(), orv_ui::kKeyEnter, true);
+  tc::inject_key(window(), orv_ui::kKeyEnter, false);
+  tc::inject_key(window(), 27, true);
+  tc::inject_key(window(), 27, false);
+  tc::inject_key(window(), 38, true);  // declined: the text box keeps it, no release follows
+  tc::inject_key(window(), 38, false);
+  settle();  // modifiers are read when the key is handled
+  tc::hold_modifiers(loop(), orv_ui::kModShift);
+  tc::inject_key(window(), 27, true);
+  settle();
+  orv_xaml_control_focus(f, 0);  // focus loss forgets the pending release
+  orv_xaml_control_focus(f, 1);
+  tc::inject_key(window(), 27, false);
+  settle();
+  orv_xaml_set_field_key_handler(nullptr);
+  EXPECT_EQ(key_reports, (std::vector<std::string>{"6 focus 2", "6 field Escape 0", "6 field Escape 512",
+                                                   "6 field ArrowUp 0", "6 field Escape 1", "6 focus 0",
+                                                   "6 focus 1"}));
+  EXPECT_EQ(element_of(f)->get_string(Prop::text), "ab");
+}
 
 TEST_F(TextFields, SetTextWritesOnlyADifferentTextAndThatReports) {
   ElementHandle* f = field("Rome", panel);
