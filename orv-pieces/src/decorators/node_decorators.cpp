@@ -149,19 +149,30 @@ NodeId LinkTapDecorator::build(BuildCtx ctx) && {
 
 NodeId attach_context_menu(AnyPiece inner, MenuBuilder menu, BuildCtx ctx) {
   const NodeId node = std::move(inner).build(ctx);
-  // The scope of the menu built last: its state lives until the next
-  // request or until the scope that built the piece goes.
-  auto last_menu = std::make_shared<std::optional<orv_reactive::Scope>>();
-  orv_reactive::Scope::current().on_cleanup([last_menu] {
-    if (std::optional<orv_reactive::Scope> scope = std::exchange(*last_menu, std::nullopt))
+  // The registration lives only as long as the build's scope: its clean-up
+  // takes the menu builder out (a request after that gets no items and runs
+  // nothing of the gone piece) and disposes the scope of the menu built
+  // last, whose state otherwise lives until the next request.
+  struct Registration {
+    MenuBuilder menu;
+    std::optional<orv_reactive::Scope> last_menu;
+  };
+  auto registration = std::make_shared<Registration>(Registration{std::move(menu), std::nullopt});
+  orv_reactive::Scope::current().on_cleanup([registration] {
+    MenuBuilder released = std::exchange(registration->menu, {});
+    if (std::optional<orv_reactive::Scope> scope = std::exchange(registration->last_menu, std::nullopt))
       scope->dispose();
   });
-  shell::tree_set_context_menu_fn(node, [last_menu, menu = std::move(menu)] {
-    if (std::optional<orv_reactive::Scope> scope = std::exchange(*last_menu, std::nullopt))
+  shell::tree_set_context_menu_fn(node, [registration] {
+    if (std::optional<orv_reactive::Scope> scope = std::exchange(registration->last_menu, std::nullopt))
       scope->dispose();
+    if (!registration->menu) return tree::MenuItems{};
+    // A copy for the call, in case the builder ends its own piece's scope.
+    const MenuBuilder menu = registration->menu;
     const orv_reactive::Scope scope = orv_reactive::Scope::new_child();
     tree::MenuItems items = orv_reactive::with_scope(scope, [&] { return menu(); });
-    *last_menu = scope;
+    if (registration->menu) registration->last_menu = scope;
+    else scope.dispose();
     return items;
   });
   shell::after_backend_call();

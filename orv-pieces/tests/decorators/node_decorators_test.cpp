@@ -236,5 +236,30 @@ TEST(NodeDecorators, EachContextMenuLivesUntilTheNextIsBuilt) {
   });
 }
 
+TEST(NodeDecorators, AContextMenuRequestedAfterItsScopeWentBuildsNothing) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    int builds = 0;
+    const Scope scope = Scope::new_child();
+    const NodeId node = orv_reactive::with_scope(scope, [&] {
+      return dress(LabelPiece("row"))
+          .context_menu_fn([&] {
+            ++builds;
+            return tree::MenuItems(1);
+          })
+          .build(h.root_ctx());
+    });
+    auto request = [&] {
+      auto menu = shell::with_tree([&](tree::NodeOps& t) { return t.context_menu_for(node); });
+      EXPECT_TRUE(menu && *menu);
+      return menu && *menu ? (**menu)() : tree::MenuItems{};
+    };
+    EXPECT_EQ(request().size(), 1u);
+    scope.dispose();
+    EXPECT_TRUE(request().empty()) << "the gone piece's menu has no items";
+    EXPECT_EQ(builds, 1) << "and its builder does not run";
+  });
+}
+
 }  // namespace
 }  // namespace orv_pieces::decorators

@@ -95,6 +95,11 @@ TEST(SurfaceDecorators, AFixedAbsoluteBackgroundHasNoHookAndAComputedOneSendsOnC
     EXPECT_EQ(orv_core::layout::size_hook_of(fixed), std::nullopt);
     EXPECT_EQ(h.props_of<ContainerProps>(fixed).corner_radius, 6);
     EXPECT_EQ(h.props_of<ContainerProps>(fixed).clip, 1);
+    const NodeId plain = dress(LabelPiece("p")).background(8).build(h.root_ctx());
+    EXPECT_EQ(h.kind(plain), "orv.container");
+    EXPECT_EQ(orv_core::layout::size_hook_of(plain), std::nullopt);
+    EXPECT_EQ(h.props_of<ContainerProps>(plain).corner_radius, 8);
+    EXPECT_EQ(h.props_of<ContainerProps>(plain).clip, 1) << "the plain background clips";
 
     auto radius = Signal<double>::create(4);
     const orv_reactive::Scope scope = orv_reactive::Scope::new_child();

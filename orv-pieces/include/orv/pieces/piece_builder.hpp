@@ -134,6 +134,10 @@ class PieceBuilder {
   PieceBuilder corner_radius(double radius) && {
     return std::move(*this).wrap(decorators::corner_radius(radius));
   }
+  // The plain background: a fixed corner radius, clipped, nothing else.
+  PieceBuilder background(double corner_radius) && {
+    return std::move(*this).corner_radius(corner_radius);
+  }
   PieceBuilder fill(decorators::PaintSource paint) && {
     return std::move(*this).wrap(decorators::fill(std::move(paint)));
   }

@@ -130,7 +130,7 @@ using MenuBuilder = std::function<orv_core::tree::MenuItems()>;
 // Wraps the piece in a layout node that takes the piece's layout role and
 // registers a context menu for the piece's node. Each menu is built under a
 // scope of its own, disposed when the next menu is built or when the
-// build's scope goes.
+// build's scope goes; from then on the node's menu has no items.
 struct ContextMenuDecorator {
   AnyPiece inner;
   MenuBuilder menu;
