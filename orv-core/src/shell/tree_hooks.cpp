@@ -2,13 +2,16 @@
 
 #include "orv/base/scope_guard.hpp"
 #include "orv/core/image/thread_images.hpp"
+#include "orv/core/layout/layout_hooks.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/core_state.hpp"
+#include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/list_cell_driver.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/tree_cell_driver.hpp"
+#include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/tree/tree.hpp"
 #include "orv/reactive/reactive.hpp"
 
@@ -67,6 +70,15 @@ void connect_tree_to_shell(tree::Tree& tree) {
   hooks.list_cell_entries = add_list_cell_entries;
   hooks.tree_cell_entries = add_tree_cell_entries;
   tree.set_shell_hooks(std::move(hooks));
+
+  layout::LayoutHooks layout_hooks;
+  // The layout pass runs inside a tree operation: the event waits in the
+  // queue and reaches the canvas's handlers once the tree is free.
+  layout_hooks.canvas_resized = [](tree::NodeId canvas, double width, double height) {
+    send_node_event(canvas.to_word(), tree::NativeEvent{tree::event_kind::resized,
+                                                        tree::AnyValue::of(tree::SizeReport{width, height})});
+  };
+  layout::set_layout_hooks(std::move(layout_hooks));
 }
 
 }  // namespace orv_core::shell
