@@ -66,6 +66,8 @@ void connect_tree_to_shell(tree::Tree& tree) {
   hooks.gesture_enabled = [](tree::NodeId node, tree::GestureKind kind, std::uint8_t option) {
     core_state().gestures.borrow_mut()->configure_gesture(node.to_word(), kind, option);
   };
+  // Asked inside tree operations: a plain value, not a signal.
+  hooks.reduce_motion = [] { return settings::system_reduce_motion(); };
   hooks.defer = [](OneShot call) { run_or_defer(std::move(call)); };
   hooks.list_cell_entries = add_list_cell_entries;
   hooks.tree_cell_entries = add_tree_cell_entries;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
 #include "orv/core/layout/builtin_layouts.hpp"
+#include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/shell_fixture.hpp"
@@ -15,6 +18,7 @@ namespace {
 
 using orv_core::testing::InstalledTree;
 using orv_core::testing::on_fresh_thread;
+using orv_core::NativeHandle;
 
 struct SizeRecorder final : tree::NodeHandler {
   explicit SizeRecorder(std::vector<tree::SizeReport>& seen) : seen(seen) {}
@@ -47,6 +51,35 @@ TEST(TreeHooks, ACanvasHearsItsNewSizeFromTheLayoutPass) {
     });
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].width, 320);
+  });
+}
+
+// With the system's reduced motion on, nothing the tree sends is animated:
+// not a node's own animation, not a frame, not a scroll.
+TEST(TreeHooks, ReducedMotionStillsWhatTheTreeWouldAnimate) {
+  on_fresh_thread([] {
+    InstalledTree installed;
+    installed.fake->reduce_motion_answer = true;
+    settings::refresh_reduce_motion();
+    ASSERT_TRUE(settings::system_reduce_motion());
+    const NodeId node = installed.add("orv.button");
+    const NodeId scroll = installed.add("orv.scroll");
+    backend_call([&](tree::NodeOps& t) {
+      t.set_node_animation(node, orv_spec::Animation{});
+      t.set_opacity(node, 0.5);
+    });
+    tree_layout_now();
+    backend_call([&](tree::NodeOps& t) { t.scroll_to(scroll, tree::ScrollEdge::Bottom, true); });
+
+    const NativeHandle view = *backend_call([&](tree::NodeOps& t) { return t.native_view(node); });
+    EXPECT_EQ(installed.fake->calls_of(fmt::format("set_opacity({},", view)),
+              std::vector<std::string>{fmt::format("set_opacity({}, 0.5, still)", view)});
+    const auto frames = installed.fake->calls_of(fmt::format("set_view_frame({},", view));
+    ASSERT_FALSE(frames.empty());
+    for (const std::string& call : frames) EXPECT_TRUE(call.ends_with("still)")) << call;
+    for (const std::string& call : installed.fake->calls_of("scroll_to("))
+      EXPECT_TRUE(call.ends_with("still)")) << call;
+    EXPECT_FALSE(installed.fake->calls_of("scroll_to(").empty());
   });
 }
 
