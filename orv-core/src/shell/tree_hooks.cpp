@@ -68,12 +68,15 @@ void connect_tree_to_shell(tree::Tree& tree) {
   };
   // Asked inside tree operations: a plain value, not a signal.
   hooks.reduce_motion = [] { return settings::system_reduce_motion(); };
+  hooks.layout_is_rtl = [] { return settings::layout_is_rtl(); };
   hooks.defer = [](OneShot call) { run_or_defer(std::move(call)); };
   hooks.list_cell_entries = add_list_cell_entries;
   hooks.tree_cell_entries = add_tree_cell_entries;
   tree.set_shell_hooks(std::move(hooks));
 
   layout::LayoutHooks layout_hooks;
+  // The application's reading direction: rows and leading edges follow it.
+  layout_hooks.application_rtl = [] { return settings::layout_is_rtl(); };
   // The layout pass runs inside a tree operation: the event waits in the
   // queue and reaches the canvas's handlers once the tree is free.
   layout_hooks.canvas_resized = [](tree::NodeId canvas, double width, double height) {

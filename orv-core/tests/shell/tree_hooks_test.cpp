@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orv/core/layout/builtin_layouts.hpp"
+#include "orv/core/layout/stack_flow.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "support/fresh_thread.hpp"
@@ -81,6 +82,34 @@ TEST(TreeHooks, ReducedMotionStillsWhatTheTreeWouldAnimate) {
       EXPECT_TRUE(call.ends_with("still)")) << call;
     EXPECT_FALSE(installed.fake->calls_of("scroll_to(").empty());
   });
+}
+
+// In a right-to-left language a row starts at the right edge, and the
+// tree's own idea of the default direction agrees.
+TEST(TreeHooks, ARowIsMirroredInARightToLeftApplication) {
+  for (const bool rtl : {false, true}) {
+    on_fresh_thread([rtl] {
+      settings::set_layout_rtl(rtl ? 1 : 0);
+      InstalledTree installed;
+      installed.fake->native_sizes["orv.button"] = {50, 20};
+      installed.fake->native_sizes["orv.label"] = {30, 20};
+      const NodeId row = backend_call([&](tree::NodeOps& t) {
+        const NodeId id = t.create_node("orv.layout", {}, layout::stack_layout({.horizontal = true}), {},
+                                        false, false, orv_reactive::Scope::root());
+        t.append_child(t.main_root(), id);
+        return id;
+      });
+      const NodeId first = installed.add("orv.button", row);
+      const NodeId second = installed.add("orv.label", row);
+      tree_layout_now();
+
+      const auto x_of = [](NodeId node) { return tree_node_frame(node)->x; };
+      SCOPED_TRACE(rtl ? "right to left" : "left to right");
+      EXPECT_EQ(x_of(first), rtl ? 750 : 0) << "800 wide: the row is 80 wide at the reading start";
+      EXPECT_EQ(x_of(second), rtl ? 720 : 50);
+      EXPECT_EQ(backend_call([&](tree::NodeOps& t) { return t.is_rtl(first); }), rtl);
+    });
+  }
 }
 
 }  // namespace
