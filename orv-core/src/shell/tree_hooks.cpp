@@ -13,6 +13,7 @@
 #include "orv/core/shell/tree_cell_driver.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "orv/core/windows/window_registry.hpp"
 #include "orv/reactive/reactive.hpp"
 
 namespace orv_core::shell {
@@ -53,6 +54,8 @@ void install_tree_slot(TreeSlot tree) {
 
 void connect_tree_to_shell(tree::Tree& tree) {
   tree::ShellHooks hooks;
+  // Lookups by element id look in the key window first.
+  hooks.active_window_root = [] { return windows::focused_window(); };
   hooks.focus_reported = [](tree::NodeId node, std::uint8_t focused) {
     std::optional<std::uint64_t>& current = core_state().focused_node;
     if (focused)

@@ -10,6 +10,7 @@
 #include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/layout/stack_flow.hpp"
 #include "orv/core/settings/system_settings.hpp"
+#include "orv/core/windows/window_registry.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/shell_fixture.hpp"
@@ -110,6 +111,35 @@ TEST(TreeHooks, ARowIsMirroredInARightToLeftApplication) {
       EXPECT_EQ(backend_call([&](tree::NodeOps& t) { return t.is_rtl(first); }), rtl);
     });
   }
+}
+
+// The same element id in the main window and in a second window: a lookup
+// finds the one in the key window.
+TEST(TreeHooks, AnElementIdIsLookedUpInTheKeyWindowFirst) {
+  on_fresh_thread([] {
+    InstalledTree installed;
+    windows::register_main_window(installed.root, orv_reactive::Scope::root());
+    const NodeId in_main = installed.add("orv.button");
+    const NodeId second = *backend_call([](tree::NodeOps& t) {
+      orv_core::WindowSpec spec;
+      spec.title = "second";
+      spec.width = 400;
+      spec.height = 300;
+      return t.open_window(spec, false);
+    });
+    const NodeId in_second = installed.add("orv.button", second);
+    backend_call([&](tree::NodeOps& t) {
+      t.set_element_id(in_main, "save_trip");
+      t.set_element_id(in_second, "save_trip");
+    });
+    const auto find = [] {
+      return backend_call([](tree::NodeOps& t) { return t.find_by_element_id("save_trip"); });
+    };
+    EXPECT_EQ(find(), in_main) << "the main window is the key window";
+    windows::register_window(second, "second", 0, orv_reactive::Scope::root(), windows::NativeWindow{});
+    ASSERT_EQ(windows::focused_window(), second);
+    EXPECT_EQ(find(), in_second);
+  });
 }
 
 }  // namespace
