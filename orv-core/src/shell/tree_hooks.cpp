@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "orv/base/scope_guard.hpp"
+#include "orv/core/gesture/gesture_state.hpp"
 #include "orv/core/image/thread_images.hpp"
 #include "orv/core/layout/layout_hooks.hpp"
 #include "orv/core/nav/route_table.hpp"
@@ -72,6 +73,11 @@ void connect_tree_to_shell(tree::Tree& tree) {
   // Asked inside tree operations: a plain value, not a signal.
   hooks.reduce_motion = [] { return settings::system_reduce_motion(); };
   hooks.layout_is_rtl = [] { return settings::layout_is_rtl(); };
+  hooks.drag_axis_set = [](tree::NodeId node, std::uint8_t axis) {
+    // Only 0 and 1 restrict a drag; any other byte leaves it free.
+    const auto along = axis <= 1 ? static_cast<gesture::DragAxis>(axis) : gesture::DragAxis::Free;
+    core_state().gestures.borrow_mut()->set_gesture_drag_axis(node.to_word(), along);
+  };
   hooks.defer = [](OneShot call) { run_or_defer(std::move(call)); };
   hooks.list_cell_entries = add_list_cell_entries;
   hooks.tree_cell_entries = add_tree_cell_entries;

@@ -142,5 +142,29 @@ TEST(TreeHooks, AnElementIdIsLookedUpInTheKeyWindowFirst) {
   });
 }
 
+// A drag restricted to the horizontal axis that starts mostly downwards is
+// not a drag; one that starts sideways is.
+TEST(TreeHooks, ADragAxisReachesThePanRecogniser) {
+  on_fresh_thread([] {
+    InstalledTree installed;
+    const NodeId node = installed.add("orv.button");
+    std::vector<std::string> log;
+    installed.record(node, "node", log);
+    tree_enable_drag(node, 0);
+    const auto drag = [&](tree::Point translation, std::uint8_t phase) {
+      InstalledTree::queue(node, tree::event_kind::drag,
+                           tree::AnyValue::of(tree::DragEvent{{50, 50}, translation, phase}));
+      pump_events();
+    };
+    drag({1, 4}, 0);
+    drag({2, 20}, 1);
+    drag({2, 20}, 2);
+    EXPECT_TRUE(log.empty()) << "across the axis: rejected";
+    drag({4, 1}, 0);
+    drag({20, 2}, 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"node 22", "node 22"}));
+  });
+}
+
 }  // namespace
 }  // namespace orv_core::shell
