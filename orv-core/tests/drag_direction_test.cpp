@@ -54,6 +54,21 @@ TEST_F(TreeFixture, DropTargetsAreKeptWithoutANativeView) {
   EXPECT_EQ(fake->calls_of("set_drop_target").size(), 1u);
 }
 
+// Entries keyed by a removed node could never be dropped with it.
+TEST_F(TreeFixture, NothingIsKeptForANodeThatIsGone) {
+  NodeId gone = view(root);
+  tree->remove_node(gone);
+  fake->clear_calls();
+  orv_spec::DropTarget target;
+  target.accepted_types = {"public.text"};
+  tree->set_drop_target(gone, target);
+  tree->set_context_menu_provider(gone, menu(1));
+  tree->enable_gesture(gone, GestureKind::Tap);
+  EXPECT_EQ(tree->drop_target_of(gone), std::nullopt);
+  EXPECT_EQ(tree->event_target(gone, 0), std::nullopt) << "it listens for nothing";
+  EXPECT_TRUE(fake->calls().empty());
+}
+
 TEST_F(TreeFixture, LayoutDirectionReachesEveryNativeViewOnce) {
   NodeId box = group(root);
   NodeId a = view(box);

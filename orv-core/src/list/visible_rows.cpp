@@ -1,6 +1,7 @@
 #include "orv/core/list/visible_rows.hpp"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include "orv/core/list/list_registry.hpp"
@@ -31,10 +32,39 @@ VisibleRowsEvent rows_of(VisibleRows& state, std::uint64_t a, bool range, std::u
   return rows;
 }
 
-std::optional<std::uint64_t> row_of(const DisplayLayout& layout, std::int64_t index) {
-  auto entry = layout.entry_at(static_cast<std::uint64_t>(index));
+std::optional<std::uint64_t> row_of(const DisplayLayout& layout, std::uint64_t index) {
+  auto entry = layout.entry_at(index);
   if (entry.kind != DisplayKind::Row) return std::nullopt;
   return entry.index;
+}
+
+template <class Index>
+bool negative(Index index) {
+  if constexpr (std::is_signed_v<Index>) return index < 0;
+  return false;
+}
+
+// One display index in the payload's own type: Selected carries a signed
+// index (negative for none, passed on as it is), Activated an unsigned row.
+template <class Index>
+std::optional<tree::NativeEvent> index_to_row(const DisplayLayout& layout, tree::NativeEvent event,
+                                              const Index& index) {
+  if (negative(index)) return event;
+  auto row = row_of(layout, static_cast<std::uint64_t>(index));
+  if (!row) return std::nullopt;
+  return tree::NativeEvent{event.kind, tree::AnyValue::of(static_cast<Index>(*row))};
+}
+
+// A list of display indices: those that name no row are left out.
+template <class Index>
+tree::NativeEvent indices_to_rows(const DisplayLayout& layout, std::uint8_t kind,
+                                  const std::vector<Index>& indices) {
+  std::vector<Index> rows;
+  for (Index index : indices)
+    if (!negative(index))
+      if (auto row = row_of(layout, static_cast<std::uint64_t>(index)))
+        rows.push_back(static_cast<Index>(*row));
+  return tree::NativeEvent{kind, tree::AnyValue::of(std::move(rows))};
 }
 
 }  // namespace
@@ -57,20 +87,24 @@ std::optional<tree::NativeEvent> list_event_to_rows(NodeId list, tree::NativeEve
   auto shared = list_layout_for(list);
   if (!shared) return event;
   const DisplayLayout& layout = shared->current();
+  // The native list sends SelectionChanged and Activated unsigned; signed
+  // forms are translated the same way.
   if (event.kind == 10) {
-    const auto* indices = event.payload_as<std::vector<std::int64_t>>();
-    if (!indices) return event;
-    std::vector<std::int64_t> rows;
-    for (auto index : *indices)
-      if (index >= 0)
-        if (auto row = row_of(layout, index)) rows.push_back(static_cast<std::int64_t>(*row));
-    return tree::NativeEvent{event.kind, tree::AnyValue::of(std::move(rows))};
+    if (const auto* indices = event.payload_as<std::vector<std::uint64_t>>())
+      return indices_to_rows(layout, event.kind, *indices);
+    if (const auto* indices = event.payload_as<std::vector<std::int64_t>>())
+      return indices_to_rows(layout, event.kind, *indices);
+    return event;
   }
-  const auto* index = event.payload_as<std::int64_t>();
-  if (!index || *index < 0) return event;
-  auto row = row_of(layout, *index);
-  if (!row) return std::nullopt;
-  return tree::NativeEvent{event.kind, tree::AnyValue::of(static_cast<std::int64_t>(*row))};
+  if (const auto* index = event.payload_as<std::uint64_t>()) {
+    const std::uint64_t value = *index;
+    return index_to_row(layout, std::move(event), value);
+  }
+  if (const auto* index = event.payload_as<std::int64_t>()) {
+    const std::int64_t value = *index;
+    return index_to_row(layout, std::move(event), value);
+  }
+  return event;
 }
 
 }  // namespace orv_core::list

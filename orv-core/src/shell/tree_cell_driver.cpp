@@ -7,6 +7,7 @@
 #include "orv/core/shell/tree_cell_driver.hpp"
 
 #include <orv/reactive/runtime.hpp>
+#include <orv/reactive/scope.hpp>
 
 #include "orv/core/shell/tree_access.hpp"
 
@@ -28,9 +29,18 @@ void make_cell(NodeId piece, const tree::TreeState& state, std::uint64_t key,
     // Reused content keeps its scope; it only learns which row it shows now.
     if (cell.setter) (*cell.setter)(key);
   } else {
+    // Built in the cell's own scope, which owns the cell node: disposing the
+    // content's scope then disposes that one too, and a builder that made
+    // its scope elsewhere still has it go with the cell.
     const TreeRowBuilder& build = state.config.row_builder;
-    BuiltContent content =
-        build ? build(key, cell.node) : BuiltContent{orv_reactive::Scope::new_child(), nullptr};
+    const orv_reactive::Scope scope = cell.scope;
+    BuiltContent content = orv_reactive::with_scope(scope, [&] {
+      return build ? build(key, cell.node) : BuiltContent{scope, nullptr};
+    });
+    if (content.first != scope) {
+      scope.on_cleanup([own = content.first] { own.dispose(); });
+      content.first = scope;
+    }
     with_tree(
         [&](NodeOps& t) { t.tree_bind_row(piece, handle, cell.node, std::move(content)); });
     after_backend_call();

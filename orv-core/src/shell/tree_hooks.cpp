@@ -1,15 +1,20 @@
 #include <utility>
 
 #include "orv/base/scope_guard.hpp"
+#include "orv/core/gesture/gesture_state.hpp"
 #include "orv/core/image/thread_images.hpp"
+#include "orv/core/layout/layout_hooks.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/core_state.hpp"
+#include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/list_cell_driver.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/tree_cell_driver.hpp"
+#include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "orv/core/windows/window_registry.hpp"
 #include "orv/reactive/reactive.hpp"
 
 namespace orv_core::shell {
@@ -50,6 +55,8 @@ void install_tree_slot(TreeSlot tree) {
 
 void connect_tree_to_shell(tree::Tree& tree) {
   tree::ShellHooks hooks;
+  // Lookups by element id look in the key window first.
+  hooks.active_window_root = [] { return windows::focused_window(); };
   hooks.focus_reported = [](tree::NodeId node, std::uint8_t focused) {
     std::optional<std::uint64_t>& current = core_state().focused_node;
     if (focused)
@@ -63,10 +70,29 @@ void connect_tree_to_shell(tree::Tree& tree) {
   hooks.gesture_enabled = [](tree::NodeId node, tree::GestureKind kind, std::uint8_t option) {
     core_state().gestures.borrow_mut()->configure_gesture(node.to_word(), kind, option);
   };
+  // Asked inside tree operations: a plain value, not a signal.
+  hooks.reduce_motion = [] { return settings::system_reduce_motion(); };
+  hooks.layout_is_rtl = [] { return settings::layout_is_rtl(); };
+  hooks.drag_axis_set = [](tree::NodeId node, std::uint8_t axis) {
+    // Only 0 and 1 restrict a drag; any other byte leaves it free.
+    const auto along = axis <= 1 ? static_cast<gesture::DragAxis>(axis) : gesture::DragAxis::Free;
+    core_state().gestures.borrow_mut()->set_gesture_drag_axis(node.to_word(), along);
+  };
   hooks.defer = [](OneShot call) { run_or_defer(std::move(call)); };
   hooks.list_cell_entries = add_list_cell_entries;
   hooks.tree_cell_entries = add_tree_cell_entries;
   tree.set_shell_hooks(std::move(hooks));
+
+  layout::LayoutHooks layout_hooks;
+  // The application's reading direction: rows and leading edges follow it.
+  layout_hooks.application_rtl = [] { return settings::layout_is_rtl(); };
+  // The layout pass runs inside a tree operation: the event waits in the
+  // queue and reaches the canvas's handlers once the tree is free.
+  layout_hooks.canvas_resized = [](tree::NodeId canvas, double width, double height) {
+    send_node_event(canvas.to_word(), tree::NativeEvent{tree::event_kind::resized,
+                                                        tree::AnyValue::of(tree::SizeReport{width, height})});
+  };
+  layout::set_layout_hooks(std::move(layout_hooks));
 }
 
 }  // namespace orv_core::shell

@@ -12,6 +12,9 @@ void Tree::set_drag_source(NodeId id, DragPayloadProvider provider) {
 }
 
 void Tree::set_drop_target(NodeId id, orv_spec::DropTarget target) {
+  // An entry for a node that is gone could never be removed with it and
+  // would keep its callbacks for the life of the tree.
+  if (!contains(id)) return;
   drop_targets_.insert_or_assign(id, target);
   if (const TreeNode* n = node(id); n && n->native_view) backend_->set_drop_target(*n->native_view, target);
 }
@@ -34,6 +37,7 @@ void Tree::set_context_menu_fn(NodeId id, MenuBuilder builder) {
 }
 
 void Tree::set_context_menu_provider(NodeId id, MenuBuilder builder) {
+  if (!contains(id)) return;  // as for drop targets
   context_menu_providers_.insert_or_assign(id, builder);
   if (const TreeNode* n = node(id); n && n->native_view)
     backend_->set_context_menu_provider(*n->native_view, id, builder);

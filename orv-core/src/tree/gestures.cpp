@@ -25,6 +25,8 @@ bool holds(const std::vector<std::uint8_t>& list, std::initializer_list<GestureK
 }  // namespace
 
 void Tree::enable_gesture(NodeId id, GestureKind kind) {
+  // Nothing is kept for a node that is gone: removal could not drop it.
+  if (!contains(id)) return;
   auto& kinds = listened_kinds_[id];
   auto byte = static_cast<std::uint8_t>(kind);
   if (std::find(kinds.begin(), kinds.end(), byte) == kinds.end()) kinds.push_back(byte);

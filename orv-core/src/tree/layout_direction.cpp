@@ -6,7 +6,8 @@
 namespace orv_core::tree {
 
 void Tree::set_drag_axis(NodeId id, std::uint8_t axis) {
-  // The shell's gesture state records the axis through its own hook.
+  // The shell's recognisers decide a pan's axis from what it records.
+  if (hooks_.drag_axis_set) hooks_.drag_axis_set(id, axis);
   if (auto view = view_under(id)) backend_->set_drag_axis(*view, id, axis);
 }
 

@@ -428,6 +428,49 @@ LIST_ROWS_TEST(ListHandlersSeeRowsNotDisplayIndices) {
   EXPECT_THAT(seen, ElementsAre(1)) << "the spacer's event names no row and is dropped";
 }
 
+// What the native list sends: Activated with an unsigned display index,
+// SelectionChanged with a list of them. Handlers read them in those types.
+LIST_ROWS_TEST(ActivationAndSelectionInTheNativeListsTypesBecomeRows) {
+  auto c = config();
+  c.sections = SectionPair{[](std::uint64_t row) { return row == 0 ? 1 : 2; },
+                           [this](std::uint64_t, NodeId cell) { return content(cell); }};
+  configure(std::move(c));
+  // Entries: header, row 0, header, row 1, row 2.
+  auto seen = list_event_to_rows(list, {7, tree::AnyValue::of(std::uint64_t{3})});
+  ASSERT_TRUE(seen);
+  ASSERT_NE(seen->payload_as<std::uint64_t>(), nullptr) << "the row keeps the payload's type";
+  EXPECT_EQ(*seen->payload_as<std::uint64_t>(), 1u);
+  EXPECT_FALSE(list_event_to_rows(list, {7, tree::AnyValue::of(std::uint64_t{2})}))
+      << "activating a section header names no row";
+
+  auto chosen = list_event_to_rows(
+      list, {10, tree::AnyValue::of(std::vector<std::uint64_t>{0, 1, 3, 4, 9})});
+  ASSERT_TRUE(chosen);
+  ASSERT_NE(chosen->payload_as<std::vector<std::uint64_t>>(), nullptr);
+  EXPECT_THAT(*chosen->payload_as<std::vector<std::uint64_t>>(), ElementsAre(0, 1, 2))
+      << "headers and missing entries are left out";
+}
+
+LIST_ROWS_TEST(AnActivatedRowReachesTheListsHandlerAsARow) {
+  std::vector<std::uint64_t> seen;
+  auto c = config();
+  c.insets.top = 8;  // entry 0 is the top spacer
+  configure(std::move(c));
+  struct RowRecorder final : tree::NodeHandler {
+    explicit RowRecorder(std::vector<std::uint64_t>& seen) : seen(seen) {}
+    void handle(const tree::NativeEvent& event) override {
+      if (event.kind != 7) return;
+      if (const auto* row = event.payload_as<std::uint64_t>()) seen.push_back(*row);
+    }
+    std::vector<std::uint64_t>& seen;
+  };
+  shell::backend_call(
+      [&](NodeOps& t) { t.add_handler(list, std::make_shared<RowRecorder>(seen)); });
+  shell::deliver_native_event(list, {7, tree::AnyValue::of(std::uint64_t{3})});
+  shell::deliver_native_event(list, {7, tree::AnyValue::of(std::uint64_t{0})});
+  EXPECT_THAT(seen, ElementsAre(2)) << "display index 3 is row 2; the spacer is no row";
+}
+
 LIST_ROWS_TEST(ANativeEventFromTheBackendsSinkBecomesARowOnce) {
   std::vector<std::int64_t> seen;
   configure_spaced_list_recording(seen);

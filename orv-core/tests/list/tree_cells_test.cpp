@@ -8,6 +8,7 @@
 #include "orv/core/layout/layout_pass.hpp"
 #include "orv/core/list/tree_rows.hpp"
 #include "orv/testing/fake_native_tree.hpp"
+#include "orv/core/shell/main_tasks.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/shell_fixture.hpp"
 #include "tree_fixture.hpp"
@@ -237,6 +238,40 @@ TEST(TreeCellDriver, MakesReusesAndSizesCellsThroughTheShell) {
       EXPECT_EQ(native.height_of(12), std::nullopt);
     });
     EXPECT_EQ(builds, 1);
+  });
+}
+
+// A fresh cell's own scope, the owner of its node, goes with the cell: it
+// holds what the row builder made, and the builder's scope with it.
+TEST(TreeCellDriver, ACellsScopeGoesWhenItsTreePieceIsConfiguredAgain) {
+  testing::on_fresh_thread([] {
+    testing::InstalledTree t;
+    NodeId piece = t.add("orv.tree");
+    orv_reactive::Scope built;
+    TreeConfig config;
+    config.child_count = [](bool has_parent, std::uint64_t) -> std::uint64_t { return has_parent ? 0 : 1; };
+    config.child_key = [](bool, std::uint64_t, std::uint64_t i) { return 10 + i; };
+    config.row_builder = [&](std::uint64_t, NodeId) {
+      built = orv_reactive::Scope::new_child();
+      return BuiltContent{built, nullptr};
+    };
+    shell::backend_call([&](NodeOps& ops) { ops.tree_configure(piece, std::move(config)); });
+    auto view = shell::backend_call([&](NodeOps& ops) { return ops.native_view(piece); });
+    orv::testing::FakeNativeTree native(t.fake->tree_drivers.at(*view),
+                                        [&] { return t.fake->make_root_view("tree_cell"); });
+    const std::uint64_t handle = native.show(10, 300);
+
+    const orv_reactive::Scope owner = shell::backend_call([&](NodeOps& ops) {
+      auto& tree = dynamic_cast<tree::Tree&>(ops);
+      return tree.node(tree.tree_cell(piece, handle)->cell)->owner;
+    });
+    ASSERT_TRUE(owner.is_alive());
+    ASSERT_TRUE(built.is_alive());
+
+    shell::backend_call([&](NodeOps& ops) { ops.tree_configure(piece, TreeConfig{}); });
+    shell::run_deferred_calls();
+    EXPECT_FALSE(built.is_alive()) << "the builder's scope";
+    EXPECT_FALSE(owner.is_alive()) << "the cell's own scope";
   });
 }
 

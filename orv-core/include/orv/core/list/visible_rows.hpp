@@ -44,8 +44,9 @@ std::optional<VisibleRowsEvent> next_visible_rows(VisibleRows& rows, std::uint64
                                                   bool range, std::uint64_t last,
                                                   std::optional<double> value);
 
-// Events 6 and 7 (one signed display index) and 10 (a list of them) of a
-// list with a layout, in rows; none when the event names no row.
+// Events 6 (a signed display index), 7 (an unsigned one) and 10 (a list of
+// unsigned ones) of a list with a layout, in rows, each in the type it came
+// in; none when the event names no row.
 std::optional<tree::NativeEvent> list_event_to_rows(NodeId list, tree::NativeEvent event);
 
 }  // namespace orv_core::list

@@ -93,6 +93,8 @@ struct ShellHooks {
   std::function<void(NodeId node, std::uint8_t focused)> focus_reported;
   std::function<void(NodeId node)> node_removed;
   std::function<void(NodeId node, GestureKind kind, std::uint8_t option)> gesture_enabled;  // gesture state and key sets forget it
+  // The axis a node's drags are recognised along (0 horizontal, 1 vertical, 2 free).
+  std::function<void(NodeId node, std::uint8_t axis)> drag_axis_set;
   std::function<bool()> reduce_motion;
   std::function<Animation()> current_animation;
   std::function<bool()> layout_is_rtl;  // the default direction
