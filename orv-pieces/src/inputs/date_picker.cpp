@@ -21,12 +21,13 @@ OrvCivilDate clamp_date(OrvCivilDate date, const std::optional<OrvCivilDate>& mi
 }
 
 OrvCivilDate date_from_day_count(double days) {
-  // Far beyond any representable year, and small enough that the calendar
-  // arithmetic cannot overflow: a wild number from a renderer gives some
-  // date, never undefined behaviour.
-  constexpr double limit = 4.0e18;
+  // The day counts of the first and the last date whose year the date holds:
+  // a wild number from a renderer stops at the calendar's end instead of
+  // wrapping round to a year on the other side.
+  constexpr double first_day = -784353015833.0;  // -2147483648-01-01
+  constexpr double last_day = 784351576776.0;    // 2147483647-12-31
   if (std::isnan(days)) days = 0;
-  days = std::trunc(std::fmax(-limit, std::fmin(limit, days)));
+  days = std::trunc(std::fmax(first_day, std::fmin(last_day, days)));
   return OrvCivilDate::from_days_since_epoch(static_cast<std::int64_t>(days));
 }
 

@@ -100,11 +100,16 @@ NodeId PickerPiece<V>::build(BuildCtx ctx) && {
     ResolvedOptions<V> now = resolve_options(options);
     orv_reactive::untrack([&] {
       state->values = std::move(now.values);
+      const std::optional<std::uint64_t> index =
+          selection.try_get().and_then([&](const V& chosen) { return state->index_of(chosen); });
       if (now.labels != labels) {
         state->send(Update{Update::Options{now.labels}}, true);  // new labels change every style's size
-        if (auto chosen = selection.try_get())
-          if (auto index = state->index_of(*chosen)) state->show_index(*index);
+        if (index) state->show_index(*index);
         labels = std::move(now.labels);
+      } else if (index && *index != state->shown_index) {
+        // The same labels over other values: the shown row would name
+        // another value than the one selected.
+        state->show_index(*index);
       }
       // Options arriving for a picker built without any make it usable.
       state->show_enabled(enabled.get_untracked() != 0);

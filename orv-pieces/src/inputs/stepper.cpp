@@ -108,7 +108,9 @@ NodeId build_native(StepperPiece piece, BuildCtx ctx) {
 }
 
 // The composed stepper's number field: a text field, then a second handler
-// that re-shows a custom format once the field has committed what was typed.
+// that shows the value's text again once the field has committed what was
+// typed, so an unreadable entry or another spelling of the value ("5.0")
+// does not stay on screen.
 struct StepperValueField {
   NumberValueSpec spec;
   std::shared_ptr<std::optional<NodeId>> slot;
@@ -124,7 +126,7 @@ struct StepperValueField {
           event.kind == event_kind::submit ||
           (event.kind == event_kind::focus_changed && event.payload_as<std::uint8_t>() &&
            *event.payload_as<std::uint8_t>() == 0);
-      if (!committed || !spec.format) return;
+      if (!committed) return;
       const std::string text = orv_reactive::untrack([&] { return stepper_value_text(spec); });
       send_input_update(node, AnyValue::of(tree::TextFieldUpdate{tree::TextFieldUpdate::SetText{text, false}}));
     });

@@ -99,6 +99,7 @@ void nav_page_register(const NavStackPage& page, const NavContext& context,
   };
   bind_effect<std::string>(title_now, [nav = context.nav](const std::string& title) {
     send_nav(nav, {Update::Title{title}});
+    shell::after_backend_call();
   }, orv_reactive::untrack(title_now));
 
   if (nav_context_absent()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <memory>
 
 #include "orv/core/shell/wrappers.hpp"
@@ -77,7 +78,8 @@ AnyPiece nav_row_icon(RowSignal row, std::uint8_t selector, bool icon) {
 
 void nav_progress_ring(orv_spec::DrawList& list, double width, double height, double fraction,
                        const ColorRef& tint) {
-  const double clamped = std::clamp(fraction, 0.0, 1.0);
+  // A fraction that is no number (nothing done of nothing to do) draws no arc.
+  const double clamped = std::isnan(fraction) ? 0.0 : std::clamp(fraction, 0.0, 1.0);
   const orv_spec::Shape::Arc arc{-90, clamped * 360, 1, 1, std::max(width - 2, 0.0), std::max(height - 2, 0.0)};
   list.stroke(orv_spec::Shape(arc), tint, 2);
 }

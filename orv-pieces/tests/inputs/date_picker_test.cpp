@@ -25,11 +25,31 @@ TEST(DatePicker, DayCountsBecomeDates) {
       {19723.9, "2024-01-01"},
       {-0.9, "1970-01-01"},  // toward zero
       {std::numeric_limits<double>::quiet_NaN(), "1970-01-01"},
+      // Counts past the calendar stop at its ends rather than wrapping.
+      {784351576776.0, "2147483647-12-31"},
+      {784351576777.0, "2147483647-12-31"},
+      {1e12, "2147483647-12-31"},
+      {1e300, "2147483647-12-31"},
+      {-784353015833.0, "-2147483648-01-01"},
+      {-784353015834.0, "-2147483648-01-01"},
+      {-1e12, "-2147483648-01-01"},
+      {-std::numeric_limits<double>::infinity(), "-2147483648-01-01"},
   };
   for (const auto& [days, text] : cases) EXPECT_EQ(date_from_day_count(days).fmt(), text) << days;
-  // Numbers past any calendar give some date rather than overflowing.
-  date_from_day_count(1e300);
-  date_from_day_count(-std::numeric_limits<double>::infinity());
+}
+
+TEST(DatePicker, AHugeDayCountFromTheRendererGivesTheLatestDateAllowed) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto value = Signal<OrvCivilDate>::create(date("2024-06-01"));
+    const NodeId node = h.build(DatePickerPiece{value, date("2024-01-01"), date("2024-12-31")});
+    PieceHarness::send(node, event_kind::custom,
+                       tree::AnyValue::of(tree::CustomEvent{"", "", 1e12}));
+    EXPECT_EQ(value.get_untracked(), date("2024-12-31"));
+    PieceHarness::send(node, event_kind::custom,
+                       tree::AnyValue::of(tree::CustomEvent{"", "", -1e12}));
+    EXPECT_EQ(value.get_untracked(), date("2024-01-01"));
+  });
 }
 
 TEST(DatePicker, ClampsAtBuildAndOnUserDatesOnly) {

@@ -59,6 +59,23 @@ TEST(PickerPiece, TheProgramsSelectionFollowsReorderedOptions) {
   });
 }
 
+TEST(PickerPiece, TheSameLabelsOverOtherValuesMoveTheShownRowToTheSelectedValue) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto options = Signal<Options>::create(Options{{"lisbon", "Home"}, {"porto", "Away"}});
+    auto selection = Signal<std::string>::create("lisbon");
+    const NodeId node = h.build(PickerPiece<std::string>([options] { return options.get(); }, selection));
+    EXPECT_EQ(h.props_of<tree::PickerProps>(node).selected, 0u);
+
+    PieceHarness::write(options, Options{{"porto", "Home"}, {"lisbon", "Away"}});
+    EXPECT_EQ(log(h, node), (std::vector<std::string>{"index:1"})) << "no new labels, a new row";
+    PieceHarness::write(options, Options{{"faro", "Home"}, {"lisbon", "Away"}});
+    EXPECT_EQ(log(h, node), (std::vector<std::string>{"index:1"})) << "the row already names it";
+    PieceHarness::write(options, Options{{"faro", "Home"}, {"braga", "Away"}});
+    EXPECT_EQ(log(h, node), (std::vector<std::string>{"index:1"})) << "a value among none moves nothing";
+  });
+}
+
 TEST(PickerPiece, APickerWithoutOptionsIsDisabledUntilTheyArrive) {
   on_fresh_thread([] {
     PieceHarness h;

@@ -217,6 +217,45 @@ TEST(Stepper, AFormattedFieldShowsTheFormatOnceTheTypedTextIsCommitted) {
   });
 }
 
+TEST(Stepper, TheComposedFieldShowsTheValueAgainWhenTheTypingIsCommitted) {
+  struct Case {
+    const char* typed;
+    std::uint8_t kind;  // submit, or focus lost
+    double value;       // the value after the commit
+  };
+  const Case cases[] = {
+      {"abc", event_kind::submit, 3},         // unreadable: dropped, "3" comes back
+      {"3.0", event_kind::focus_changed, 3},  // another spelling of the same value
+      {"12", event_kind::submit, 9},          // clamped
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      auto value = Signal<double>::create(3);
+      const NodeId field =
+          shell::tree_identity_target(h.build(one_to_nine(value, StepperPiece::Composed)));
+      PieceHarness::send(field, event_kind::text_changed, tree::AnyValue::of(std::string(c.typed)));
+      const std::size_t before = h.updates_of<tree::TextFieldUpdate>(field).size();
+      if (c.kind == event_kind::submit)
+        PieceHarness::send(field, event_kind::submit);
+      else
+        PieceHarness::send(field, event_kind::focus_changed, tree::AnyValue::of(std::uint8_t{0}));
+      EXPECT_EQ(value.get_untracked(), c.value) << c.typed;
+      const auto updates = h.updates_of<tree::TextFieldUpdate>(field);
+      ASSERT_GT(updates.size(), before) << c.typed;
+      const auto* last = std::get_if<tree::TextFieldUpdate::SetText>(&updates.back().change);
+      ASSERT_NE(last, nullptr) << c.typed;
+      EXPECT_EQ(last->text, fmt::format("{}", c.value)) << c.typed;
+      EXPECT_FALSE(last->from_edit) << c.typed;
+
+      const std::size_t shown = updates.size();
+      PieceHarness::send(field, event_kind::focus_changed, tree::AnyValue::of(std::uint8_t{1}));
+      EXPECT_EQ(h.updates_of<tree::TextFieldUpdate>(field).size(), shown)
+          << "gaining focus shows nothing";
+    });
+  }
+}
+
 TEST(Stepper, CrossedBoundsStopAtTheFirstBuild) {
   EXPECT_DEATH(on_fresh_thread([] {
                  PieceHarness h;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/core/nav/route_table.hpp"
+#include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/toolbar/toolbar_scope.hpp"
 #include "orv/pieces/handlers.hpp"
@@ -90,6 +91,27 @@ TEST(NavStackPage, TheGatePageFollowsTheGateAndTheTitleItsState) {
     EXPECT_EQ(pages(h, nav), 1u);
     EXPECT_EQ(pops(h, nav), 1u);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Unsaved trip", "Trip"}));
+  });
+}
+
+TEST(NavStackPage, ANewTitleReachesTheNavigationAndThenDeferredCallsRun) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto gate = std::make_shared<TestGate>();
+    auto name = Signal<std::string>::create("Trip");
+    NavStackPage page = page_with(gate);
+    page.page_title = sources::TextSource::computed([name] { return name.get(); });
+    const NodeId nav = h.build(std::move(page));
+
+    bool ran = false;
+    orv_core::shell::defer_call([&] { ran = true; });
+    PieceHarness::write(name, std::string("Porto"));
+    const auto updates = h.updates_of<tree::NavUpdate>(nav);
+    ASSERT_FALSE(updates.empty());
+    const auto* title = std::get_if<tree::NavUpdate::Title>(&updates.back().change);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->title, "Porto");
+    EXPECT_TRUE(ran) << "the title's update runs what was put off";
   });
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/pieces/handlers.hpp"
@@ -42,7 +44,8 @@ TEST(RowBadge, AQuarterRingStartsAtTheTop) {
     const std::vector<double> operands(record.begin(), record.begin() + 8);
     EXPECT_EQ(operands, (std::vector<double>{double(orv_spec::DrawOp::StrokeArc), 1, 1, 18, 18, -90, 90, 2}));
 
-    const std::pair<double, double> sweeps[] = {{1.5, 360}, {-0.5, 0}, {0, 0}};
+    const std::pair<double, double> sweeps[] = {
+        {1.5, 360}, {-0.5, 0}, {0, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& [fraction, sweep] : sweeps) {
       orv_spec::DrawList clamped;
       nav_progress_ring(clamped, 20, 20, fraction, orv_spec::Rgba{});
