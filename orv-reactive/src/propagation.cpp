@@ -77,6 +77,7 @@ void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
         out = pending_.make_room(end - link - 1);
         continue;
       }
+      if (running_unread(*link)) continue;
       if (node->queued) {
         node->state = level;
         continue;
@@ -104,10 +105,15 @@ void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
 void Runtime::mark_behind(ReactiveNode& first) {
   // Marks a node reached through a memo: an effect is queued, a memo is
   // answered to be marked through.
-  auto reach = [this](ReactiveNode& reached) -> ReactiveNode* {
+  auto reach = [this](const Link& link) -> ReactiveNode* {
+    ReactiveNode& reached = *link.node;
     if (reached.state >= NodeState::check) return nullptr;
+    if (reached.kind == NodeKind::memo) {
+      reached.state = NodeState::check;
+      return &reached;
+    }
+    if (running_unread(link)) return nullptr;
     reached.state = NodeState::check;
-    if (reached.kind == NodeKind::memo) return &reached;
     if (!reached.queued) queue_effect(reached);
     return nullptr;
   };
@@ -117,14 +123,14 @@ void Runtime::mark_behind(ReactiveNode& first) {
     ReactiveNode* next = nullptr;
     if (subscribers.size() == 1) [[likely]] {
       // A memo read by one node, as along a chain of memos.
-      next = reach(*subscribers[0].node);
+      next = reach(subscribers[0]);
     } else {
       // Effects are queued in list order. The first memo reached is marked
       // through next; the others wait on the list, reversed so that they
       // come off it in order.
       std::uint32_t waiting = 0;
       for (const Link& link : subscribers) {
-        ReactiveNode* reached = reach(*link.node);
+        ReactiveNode* reached = reach(link);
         if (!reached) continue;
         if (!next) {
           next = reached;
@@ -262,11 +268,10 @@ void Runtime::take_up_other(const Surroundings& around, ReactiveNode& node, std:
     // may dispose the effect.
     end_observing(around);
     const NodeRef effect{&node, node.version};
-    if (!effect_sources_changed(effect)) {
-      if (ReactiveNode* unchanged = effect.get()) unchanged->state = NodeState::clean;
-      return;
-    }
-    if (!effect.get()) return;
+    // Clean while its sources are checked: a write the check itself causes
+    // (a memo's computation may write) marks and queues it like any other.
+    node.state = NodeState::clean;
+    if (!effect_sources_changed(effect) || !effect.get()) return;
   }
   run_effect<true>(around, node, node.owned);
 }

@@ -16,7 +16,7 @@ static_assert(offsetof(ReactiveNode, version) == offsetof(ReactiveNode, index) +
 static_assert(std::endian::native == std::endian::little && offsetof(ReactiveNode, state) == 0 &&
                   offsetof(ReactiveNode, stale) == 1 && offsetof(ReactiveNode, removed) == 2 &&
                   offsetof(ReactiveNode, owned) == 3 && offsetof(ReactiveNode, kind) == 4 &&
-                  offsetof(ReactiveNode, queued) == 5,
+                  offsetof(ReactiveNode, queued) == 5 && offsetof(ReactiveNode, in_use) == 7,
               "the flags lie in the first word where its masks say");
 static_assert(static_cast<int>(NodeState::clean) == 0 && static_cast<int>(NodeState::dirty) == 2 &&
                   static_cast<int>(NodeKind::effect) == 2,

@@ -113,6 +113,49 @@ TEST_F(Drain, CappedEffectBehindAMemoIsRearmedByTheNextWrite) {
   EXPECT_EQ(next.get(), -4);
 }
 
+// A run starts from no sources: what it writes before reading it again, or
+// no longer reads, does not queue it once more.
+TEST_F(Drain, AWriteDuringARunReachesTheEffectOnlyThroughWhatThisRunRead) {
+  orv::testing::LogCapture log;
+  auto trigger = Signal<int>::create(0);
+  auto written = Signal<int>::create(0);
+  int runs = 0;
+  Effect::create([&] {
+    const int t = trigger.get();
+    written.set(written.get_untracked() + 1);
+    if (t < 2) written.get();  // the third run no longer reads it
+    ++runs;
+  });
+  for (int t : {1, 2}) {
+    trigger.set(t);
+    rt().drain();
+  }
+  EXPECT_EQ(runs, 3);
+  EXPECT_TRUE(log.lines().empty());
+  written.set(-1);
+  rt().drain();
+  EXPECT_EQ(runs, 3) << "the last run did not read it";
+}
+
+// A memo refreshed while an effect checks its sources may write one the
+// check has passed already: the effect still runs for that write.
+TEST_F(Drain, AWriteMadeWhileAnEffectChecksItsSourcesStillRunsIt) {
+  auto first = Signal<int>::create(0);
+  auto input = Signal<int>::create(0);
+  auto relay = Memo<int>::create([&] {
+    if (const int v = input.get(); v != 0) first.set(v);
+    return 0;  // never changes: the check alone would leave the effect be
+  });
+  std::vector<int> seen;
+  Effect::create([&] {
+    seen.push_back(first.get());
+    relay.get();
+  });
+  input.set(5);
+  rt().drain();
+  EXPECT_EQ(seen, (std::vector{0, 5}));
+}
+
 TEST_F(Drain, CallbacksThatKeepSchedulingStopAfterEightRounds) {
   orv::testing::LogCapture log;
   auto source = Signal<int>::create(0);

@@ -73,10 +73,10 @@ struct alignas(64) ReactiveNode {
   // and `stale` tell a current memo and are stored together when a memo
   // computes, so that the read after loads what one store wrote; with
   // `removed` and `owned` they tell an effect the drain runs at once
-  // (`kDueBits`); `kind`, `state` and `queued` tell a resting effect
-  // (`kRestingMask`, `kRestingBits`).
+  // (`kDueBits`); `kind`, `state`, `queued` and `in_use` tell a resting
+  // effect (`kRestingMask`, `kRestingBits`).
   static constexpr std::uint32_t kDueBits = 0x0100'0002;
-  static constexpr std::uint64_t kRestingMask = 0xFFFF'0000'00FF;
+  static constexpr std::uint64_t kRestingMask = 0xFF00'FFFF'0000'00FF;
   static constexpr std::uint64_t kRestingBits = 0x0002'0000'0000;
   NodeState state = NodeState::clean;
   // A memo set clean although its value may be out of date (see
@@ -114,8 +114,9 @@ struct alignas(64) ReactiveNode {
     std::memcpy(&bits, &state, sizeof bits);
     return bits == kDueBits;
   }
-  // An effect in state clean and not queued, the usual subscriber of a
-  // signal that changed: `kind`, `state` and `queued` in one test.
+  // An effect in state clean, not queued and not running, the usual
+  // subscriber of a signal that changed: `kind`, `state`, `queued` and
+  // `in_use` in one test.
   bool resting_effect() const {
     std::uint64_t bits;
     std::memcpy(&bits, &state, sizeof bits);
@@ -426,6 +427,12 @@ class Runtime {
   // caller holds the node in use.
   [[gnu::noinline]] void store_kept_value(const Surroundings& around, ReactiveNode& node);
   void mark_from(ReactiveNode& node, NodeState level);
+  // Whether the link is to an effect whose run is in progress from a source
+  // that run has not read again: a run starts from no sources, so a write
+  // there does not reach it.
+  static bool running_unread(const Link& link) {
+    return link.node->in_use != 0 && link.mirror >= link.node->tracked;
+  }
   void mark_behind(ReactiveNode& memo);
   void queue_effect(ReactiveNode& effect);
   bool effect_sources_changed(NodeRef effect);
