@@ -115,6 +115,12 @@ std::uint64_t resolve_target(std::uint64_t node, std::uint8_t listen) {
   return target ? target->to_word() : node;
 }
 
+// A node removed after the native side reported input for it: recognising
+// that input would make it a gesture record that nothing removes any more.
+bool node_gone(std::uint64_t node) {
+  return has_target(node) && !backend_call([&](tree::NodeOps& t) { return t.contains(node_of(node)); });
+}
+
 NativeEvent to_event(const GestureOutput& out) {
   switch (out.kind) {
     case GestureOutput::Kind::press:
@@ -236,6 +242,7 @@ void node_event(std::uint64_t target, NativeEvent event) {
   if (event.kind == kind::gesture_report) {
     const GestureReport report = payload_or<GestureReport>(event, {});
     const std::uint64_t node = resolve_target(target, report.gesture_kind);
+    if (node_gone(node)) return;
     core_state().gestures.borrow_mut()->set_gesture_velocity_report(
         node, static_cast<GestureKind>(report.gesture_kind), report.value);
     return;
@@ -254,6 +261,7 @@ void node_event(std::uint64_t target, NativeEvent event) {
     return;
   }
   const std::uint64_t node = resolve_target(target, *listen);
+  if (node_gone(node)) return;  // its handlers went with it
   const double now = orv_spec::monotonic_seconds();
   switch (event.kind) {
     case kind::tap: {

@@ -68,6 +68,40 @@ TEST(EventPump, DisabledNodeLosesTapsButAPressStillEnds) {
   });
 }
 
+// A node removed while a press is down (a row deleted under the finger) still
+// gets the release the native side had already sent, or a drag or a velocity
+// report: none of them may leave a gesture record behind, since nothing
+// removes it later.
+TEST(EventPump, GestureInputForARemovedNodeLeavesNoRecord) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    struct Case {
+      const char* name;
+      std::uint8_t kind;
+      AnyValue (*payload)();
+    };
+    const Case cases[] = {
+        {"release", event_kind::press, [] { return AnyValue::of(PressEvent{.pressed = false}); }},
+        {"drag", event_kind::drag,
+         [] { return AnyValue::of(DragEvent{.translation = {4, 0}, .phase = 0}); }},
+        {"pan", event_kind::pan, [] { return AnyValue::of(PanEvent{.increment = {4, 0}, .phase = 1}); }},
+        {"velocity report", event_kind::gesture_report,
+         [] { return AnyValue::of(GestureReport{.gesture_kind = 9, .value = {1, 1}}); }},
+    };
+    for (const Case& c : cases) {
+      const NodeId row = t.add();
+      backend_call([&](tree::NodeOps& ops) { ops.enable_gesture(row, gesture::GestureKind::Press); });
+      send_node_event(row.to_word(), NativeEvent{event_kind::press, AnyValue::of(PressEvent{.pressed = true})});
+      ASSERT_TRUE(core_state().gestures.borrow()->has_gesture_state(row.to_word()));
+      tree_remove(row);
+      ASSERT_FALSE(core_state().gestures.borrow()->has_gesture_state(row.to_word()));
+      InstalledTree::queue(row, c.kind, c.payload());
+      pump_events();
+      EXPECT_FALSE(core_state().gestures.borrow()->has_gesture_state(row.to_word())) << c.name;
+    }
+  });
+}
+
 class Calls final : public tree::NodeHandler {
  public:
   explicit Calls(std::function<void(const NativeEvent&)> f) : f_(std::move(f)) {}
