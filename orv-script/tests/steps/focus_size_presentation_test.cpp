@@ -97,6 +97,29 @@ TEST(AuditStep, DeclaredAgainstNativeAccessibility) {
   EXPECT_EQ(run(steps::A11yAudit{}), "ok") << "a heading matches any heading level";
 }
 
+// The native side reports its name and value as plain texts, so an empty
+// one is what a control declared with an empty label (a decorative image)
+// exposes: it matches that label, and still reads as None against any
+// other.
+TEST(AuditStep, AnEmptyNativeTextMatchesAnEmptyDeclaration) {
+  StepFixture tree;
+  const auto image = tree.add_node("orv.image", "art");
+  orv_spec::NodeProps props;
+  props.label = std::string();
+  props.value = std::string();
+  orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) { t.merge_node_props(image, std::move(props)); });
+  auto& native = tree.described(image);
+  native.identifier = "art";
+  EXPECT_EQ(run(steps::A11yAudit{}), "ok");
+
+  orv_spec::NodeProps named;
+  named.label = std::string("Map");
+  named.value = std::string("2 pins");
+  orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) { t.merge_node_props(image, std::move(named)); });
+  EXPECT_EQ(run(steps::A11yAudit{}),
+            "failed a11y_audit: art: label None ≠ expected \"Map\"; art: value None ≠ expected \"2 pins\"");
+}
+
 std::optional<ambient::SizeClass> window_class() { return ambient::current_size_class(); }
 
 TEST(SizeClassSteps, ForcedClassesAutoAndResize) {

@@ -49,7 +49,9 @@ std::optional<std::string> present_text(const std::optional<orv_spec::TextValue>
   if (!text) return std::nullopt;
   return std::string(text->view());
 }
-// The native side's texts: empty is "not reported".
+// The native side reports its name and value as plain texts: an empty one
+// is shown as not reported, yet it is exactly what a control declared with
+// an empty label (a decorative image) exposes.
 std::optional<std::string> reported_text(const std::string& text) {
   return text.empty() ? std::nullopt : std::optional<std::string>(text);
 }
@@ -65,15 +67,13 @@ void audit(const orv_core::tree::AccessibilityRecord& record, std::vector<std::s
   if (declared.code != 0 && reported.code != 0 && !roles_match(declared, reported))
     issues.push_back(fmt::format("{}: role {} ≠ expected {}", id, role_text(reported), role_text(declared)));
   const std::optional<std::string> label = present_text(record.props.label);
-  const std::optional<std::string> native_label = reported_text(native.name);
-  if (label && native_label != label)
-    issues.push_back(
-        fmt::format("{}: label {} ≠ expected {}", id, debug_optional(native_label), orv_script::quoted(*label)));
+  if (label && native.name != *label)
+    issues.push_back(fmt::format("{}: label {} ≠ expected {}", id, debug_optional(reported_text(native.name)),
+                                 orv_script::quoted(*label)));
   const std::optional<std::string> value = present_text(record.props.value);
-  const std::optional<std::string> native_value = reported_text(native.value);
-  if (value && native_value != value)
-    issues.push_back(
-        fmt::format("{}: value {} ≠ expected {}", id, debug_optional(native_value), orv_script::quoted(*value)));
+  if (value && native.value != *value)
+    issues.push_back(fmt::format("{}: value {} ≠ expected {}", id, debug_optional(reported_text(native.value)),
+                                 orv_script::quoted(*value)));
 }
 
 }  // namespace
