@@ -135,6 +135,7 @@ std::optional<Element> menu_host(Element menu) {
 // Once the stacked page is laid out, its node hears the size of the pages'
 // host, if the page is still there by then.
 void post_page_size(ContextWord nav_node, ContextWord page_node) {
+  if (page_node == 0) return;  // a child that is no page node has nobody to tell
   post_call([nav_node, page_node] {
     Element nav = nullptr;
     {

@@ -115,7 +115,7 @@ void apply_label_font_family(ElementHandle* label, const std::string& family) {
   }
   if (!known) {
     std::optional<std::string> source;
-    if (const auto file = orv_spec::find_font_by_family(family)) source = font_source_url(file->string(), family);
+    if (const auto file = orv_spec::find_font_by_family(family)) source = packaged_font_source(*file, family);
     if (!source)
       ORV_LOG(orv::log::warn, "orv_toolkit_winui",
               "unknown font family {} \u2014 falling back to the system font (is the file in the "

@@ -90,6 +90,12 @@ std::optional<std::string> font_source_url(std::string_view path, std::string_vi
   return url + "#" + std::string(family);
 }
 
+std::optional<std::string> packaged_font_source(const std::filesystem::path& file, std::string_view family) {
+  const std::string name = file.filename().string();
+  if (name.empty() || !orv::utf8::is_valid(name)) return std::nullopt;
+  return "ms-appx:///fonts/" + name + "#" + std::string(family);
+}
+
 std::optional<std::string> WinuiIconFiles::image_file_name(std::string_view name) {
   std::string file = orv_toolkit_winui::image_file_name(name);
   if (file.empty()) return std::nullopt;

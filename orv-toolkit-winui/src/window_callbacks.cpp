@@ -238,8 +238,10 @@ extern "C" void on_nav_content_resized(std::uint64_t context, std::int32_t which
     } else {
       for (const NavPage& page : host->pages) targets.push_back(page.page_node);
     }
+    // 0 stands for a page that is no page node (or a content page that
+    // left); as a context word it would name the tree's first node.
     for (ContextWord target : targets)
-      emit_native_event(target, native_event(kind::resized, size_of(width, height)));
+      if (target != 0) emit_native_event(target, native_event(kind::resized, size_of(width, height)));
   });
 }
 
@@ -269,7 +271,9 @@ extern "C" void on_inspector_resized(std::uint64_t context, std::int32_t side, s
       if (const auto it = children->find(context); it != children->end())
         target = side == 1 ? it->second.pane_side : it->second.content_side;
     }
-    if (target) emit_native_event(*target, native_event(kind::resized, size_of(width, height)));
+    // A side whose child is no pane node records 0: nobody to tell.
+    if (target && *target != 0)
+      emit_native_event(*target, native_event(kind::resized, size_of(width, height)));
   });
 }
 

@@ -4,6 +4,7 @@
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/toolkit_winui/navigation_hosting.hpp"
+#include "orv/toolkit_winui/window_callbacks.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
 
@@ -200,6 +201,46 @@ TEST_F(NavigationHosting, InspectorChildrenLeaveTheSideTheyWentTo) {
   EXPECT_EQ(shim.last("orv_xaml_remove_child").element, parts.pane);
   backend.update_view(inspector, "orv.inspector", AnyValue::of(tree::InspectorUpdate{true}), std::nullopt);
   EXPECT_EQ(shim.last("orv_xaml_inspector_set_open").integer(1), 1);
+}
+
+// Context word 0 is what a child that is no page or pane node records; as a
+// node it would be the tree's first one, so sizes never go there.
+TEST_F(NavigationHosting, SizesReachOnlyPageAndPaneNodes) {
+  shim.on("orv_xaml_width_height", [](orv::testing::FakeCall& call) {
+    *call.pointer<double>(1) = 390;
+    *call.pointer<double>(2) = 700;
+  });
+  const auto contexts = [&] {
+    std::vector<std::uint64_t> out;
+    for (const testing::Delivered& d : delivered) out.push_back(d.context);
+    delivered.clear();
+    return out;
+  };
+  const orv_core::NativeHandle stack = create("orv.nav", AnyValue::of(tree::NavProps{.title = "Trips", .mode = 1}), 1);
+  const orv_core::NativeHandle plain = create("orv.container", AnyValue(), 6);
+  const orv_core::NativeHandle second = page(12);
+  backend.attach_native(stack, plain, 0);
+  backend.attach_native(stack, second, 1);
+  shim.run_posted();
+  EXPECT_EQ(contexts(), std::vector<std::uint64_t>{12});
+  on_nav_content_resized(1, 0, 300, 400);  // every stacked page
+  EXPECT_EQ(contexts(), std::vector<std::uint64_t>{12});
+
+  const orv_core::NativeHandle split = create("orv.nav", AnyValue::of(tree::NavProps{.title = "Trips"}), 2);
+  const orv_core::NativeHandle content = page(10);
+  backend.attach_native(split, content, 0);
+  on_nav_content_resized(2, 1, 300, 400);
+  EXPECT_EQ(contexts(), std::vector<std::uint64_t>{10});
+  backend.detach_native(split, content);
+  on_nav_content_resized(2, 1, 300, 400);  // the content page left
+  EXPECT_EQ(contexts(), std::vector<std::uint64_t>{});
+
+  const orv_core::NativeHandle inspector = create("orv.inspector", AnyValue::of(tree::InspectorProps{}), 3);
+  const orv_core::NativeHandle loose = create("orv.container", AnyValue(), 7);
+  backend.attach_native(inspector, loose, 1);
+  on_inspector_resized(3, 1, 280, 600);
+  EXPECT_EQ(contexts(), std::vector<std::uint64_t>{});
+  backend.detach_native(inspector, loose);
 }
 
 TEST_F(NavigationHosting, PlainChildrenKeepTheNodeOrder) {

@@ -1,9 +1,13 @@
 #include "orv/toolkit_winui/registry_operations.hpp"
 
+#include <filesystem>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/testing/scoped_env.hpp"
 #include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
 #include "winui_fixture.hpp"
@@ -92,6 +96,22 @@ TEST_F(RegistryOperations, AMissingFontFamilyIsLoggedOnce) {
   apply_label_font_family(label, "Surely Not A Family");
   EXPECT_EQ(log.messages("orv_toolkit_winui").size(), 1u);
   EXPECT_EQ(shim.count("orv_xaml_label_set_font_family"), 0u);
+}
+
+TEST_F(RegistryOperations, AFoundFontFamilyIsAPackagedFontSource) {
+  namespace fs = std::filesystem;
+  const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!fs::exists(font)) GTEST_SKIP() << "no DejaVu Sans on this machine";
+  const fs::path dir = fs::temp_directory_path() / ("orv-winui-fonts-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::copy_file(font, dir / "DejaVuSans.ttf", fs::copy_options::overwrite_existing);
+  orv::testing::ScopedEnv env;
+  env.set("ORV_FONT_ROOT", dir.string());
+  ElementHandle* label = orv_xaml_label_new("a", 0);
+  apply_label_font_family(label, "dejavu sans");  // the family matches whatever its case
+  fs::remove_all(dir);
+  ASSERT_EQ(shim.count("orv_xaml_label_set_font_family"), 1u);
+  EXPECT_EQ(shim.last("orv_xaml_label_set_font_family").text(1), "ms-appx:///fonts/DejaVuSans.ttf#dejavu sans");
 }
 
 TEST_F(RegistryOperations, ImagesAreRecordedOnlyWhenTheShimTakesThem) {

@@ -77,6 +77,13 @@ TEST(ResourcePaths, FontSourceUrls) {
   EXPECT_EQ(*relative, "file://" + (fs::current_path() / "a.ttf").string() + "#A");
 }
 
+TEST(ResourcePaths, PackagedFontSources) {
+  EXPECT_EQ(packaged_font_source("/opt/app/fonts/My Font.ttf", "My Font"), "ms-appx:///fonts/My Font.ttf#My Font");
+  EXPECT_EQ(packaged_font_source("a.otf", "A"), "ms-appx:///fonts/a.otf#A");
+  EXPECT_EQ(packaged_font_source("/fonts/\xFF.ttf", "B"), std::nullopt);  // no usable name
+  EXPECT_EQ(packaged_font_source("", "C"), std::nullopt);
+}
+
 TEST(RecordConversions, ColoursPackedAndClamped) {
   using orv_geometry::Rgba;
   EXPECT_EQ(color_list({orv_spec::ColorRef(Rgba{1, 0, 0, 0.5}), std::nullopt,

@@ -5,6 +5,7 @@
 // here reports an error: an empty or absent answer makes the caller fall
 // back.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ std::string image_file_name(std::string_view name);
 std::optional<std::string> vector_icon_text(std::string_view name);
 // "file:///…#Family": a font file as the shim's font family strings name it.
 std::optional<std::string> font_source_url(std::string_view path, std::string_view family);
+// "ms-appx:///fonts/<file>#Family": a label's font, named by the file's own
+// name in the packaged fonts folder; none when that name is not UTF-8.
+std::optional<std::string> packaged_font_source(const std::filesystem::path& file, std::string_view family);
 
 // The toolbar writer's view of named icons, answered from the lookups above.
 class WinuiIconFiles final : public orv_core::toolbar::IconFiles {
