@@ -133,6 +133,21 @@ TEST_F(Labels, RunStylesAndRelativeSizes) {
 
 std::vector<std::pair<uint32_t, uint32_t>> selections;
 
+TEST_F(Labels, AFontSourceWithAFileNamesItsFamily) {
+  ElementHandle* label = placed_label(10, 10);
+  const std::pair<const char*, const char*> cases[] = {
+      {"ms-appx:///fonts/DejaVuSans.ttf#DejaVu Sans", "DejaVu Sans"},
+      {"file:///opt/fonts/a%23b.ttf#Noto Sans", "Noto Sans"},
+      {"DejaVu Sans", "DejaVu Sans"},
+      {"Sans #2", "Sans #2"},
+  };
+  for (const auto& [source, family] : cases) {
+    orv_xaml_label_set_font_family(label, source);
+    EXPECT_EQ(element_of(label)->get_string(Prop::font_family), family) << source;
+  }
+  orv_xaml_destroy_element(label);
+}
+
 TEST_F(Labels, SelectionReportsNewRangesOnlyWithStartBeforeEnd) {
   selections.clear();
   ElementHandle* label = placed_label(10, 10);
