@@ -112,9 +112,7 @@ void Runtime::mark_behind(ReactiveNode& first) {
       reached.state = NodeState::check;
       return &reached;
     }
-    if (running_unread(link)) return nullptr;
-    reached.state = NodeState::check;
-    if (!reached.queued) queue_effect(reached);
+    reach_effect(link);
     return nullptr;
   };
   mark_work_.clear();
@@ -148,6 +146,13 @@ void Runtime::mark_behind(ReactiveNode& first) {
     }
     memo = next;
   }
+}
+
+void Runtime::reach_effect(const Link& link) {
+  if (running_unread(link)) return;
+  ReactiveNode& effect = *link.node;
+  effect.state = NodeState::check;
+  if (!effect.queued) queue_effect(effect);
 }
 
 ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const SourceLocation& location) {

@@ -434,6 +434,9 @@ class Runtime {
     return link.node->in_use != 0 && link.mirror >= link.node->tracked;
   }
   void mark_behind(ReactiveNode& memo);
+  // `mark_behind` reaching an effect not marked yet; kept out of line, so
+  // that the walk through memos stays small.
+  [[gnu::noinline]] void reach_effect(const Link& link);
   void queue_effect(ReactiveNode& effect);
   bool effect_sources_changed(NodeRef effect);
   void set_clean_unrun(ReactiveNode& effect);
