@@ -96,10 +96,10 @@ std::optional<std::uint8_t> gesture_kind_of_tag(std::uint8_t tag) {
 // recogniser step.
 std::optional<std::uint8_t> listen_kind(const NativeEvent& event) {
   switch (event.kind) {
-    case kind::tap: return 0;
-    case kind::press: return 3;
-    case kind::drag: return 5;
-    case kind::pan: return 9;
+    case kind::tap:
+    case kind::press:
+    case kind::drag:
+    case kind::pan: return gesture_kind_of_tag(event.kind);
     case kind::gesture_report:
       return payload_or<GestureReport>(event, {}).gesture_kind;
     default: return std::nullopt;

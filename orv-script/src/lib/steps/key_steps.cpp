@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "lib/steps/input_cases.hpp"
 #include "lib/localized_step_text.hpp"
+#include "lib/steps/input_cases.hpp"
 #include "lib/steps/input_support.hpp"
 #include "lib/steps/key_text.hpp"
 #include "orv/base/utf8.hpp"

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "lib/steps/input_cases.hpp"
 #include "lib/localized_step_text.hpp"
+#include "lib/steps/input_cases.hpp"
 #include "lib/steps/input_support.hpp"
 #include "lib/steps/menu_search.hpp"
 #include "orv/core/menu/menu_registry.hpp"

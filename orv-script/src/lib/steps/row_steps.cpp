@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "lib/steps/input_cases.hpp"
 #include "lib/localized_step_text.hpp"
+#include "lib/steps/input_cases.hpp"
 #include "lib/steps/input_support.hpp"
 #include "orv/core/list/list_registry.hpp"
 #include "orv/core/list/row_actions.hpp"

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "lib/steps/input_cases.hpp"
 #include "lib/localized_step_text.hpp"
+#include "lib/steps/input_cases.hpp"
 #include "lib/steps/input_support.hpp"
 #include "orv/core/menu/menu_registry.hpp"
 #include "orv/core/toolbar/toolbar_model.hpp"
