@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "orv/url/url.hpp"
+#include "orv/url/redacted.hpp"
 
 namespace orv_part_http::client {
 
@@ -16,43 +16,6 @@ void count_finish(ActivityCounters& counters, bool failed) {
   (failed ? counters.failed : counters.succeeded) += 1;
 }
 
-// Keeps scheme, host, port and path; drops user information and every
-// query value ("?a=1&b" becomes "?a=&b").
-std::string redact_url(const std::string& text) {
-  auto url = orv_url::Url::parse(text);
-  if (!url) {
-    const auto query = text.find_first_of("?#@");
-    return query == std::string::npos ? text : text.substr(0, query);
-  }
-  std::string out = url->scheme();
-  out += ':';
-  if (url->host()) {
-    out += "//";
-    out += url->host_text();
-    if (url->port()) {
-      out += ':';
-      out += std::to_string(*url->port());
-    }
-  }
-  out += url->path();
-  if (const auto& query = url->query()) {
-    out += '?';
-    std::string_view rest = *query;
-    bool first = true;
-    while (true) {
-      const auto amp = rest.find('&');
-      std::string_view pair = rest.substr(0, amp);
-      if (!first) out += '&';
-      first = false;
-      const auto eq = pair.find('=');
-      out += pair.substr(0, eq);
-      if (eq != std::string_view::npos) out += '=';
-      if (amp == std::string_view::npos) break;
-      rest.remove_prefix(amp + 1);
-    }
-  }
-  return out;
-}
 }  // namespace
 
 ActivityRecord::ActivityRecord(std::uint64_t id, std::string method, std::string url, bool simulated)
@@ -67,7 +30,7 @@ ActivityRecord::ActivityRecord(std::uint64_t id, std::string method, std::string
 
 ActivityRecordView ActivityRecord::view() const {
   std::lock_guard lock(mutex_);
-  return {id_, method_, redact_url(url_), simulated_, outcome_, counters_, finished_};
+  return {id_, method_, orv_url::redacted(url_), simulated_, outcome_, counters_, finished_};
 }
 
 ActivityLog::Snapshot ActivityLog::snapshot() const {

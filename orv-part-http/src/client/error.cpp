@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "orv/url/redacted.hpp"
+
 namespace orv_part_http::client {
 
 std::string_view network_cost_name(NetworkCost cost) {
@@ -15,7 +17,7 @@ std::string_view network_cost_name(NetworkCost cost) {
 
 std::string HttpError::message() const {
   switch (kind_) {
-    case Kind::BadUrl: return fmt::format("bad url: {}", text());
+    case Kind::BadUrl: return fmt::format("bad url: {}", orv_url::redacted(text()));
     case Kind::TimedOut: return "request timed out";
     case Kind::ResolveFailed: return "host name resolution failed";
     case Kind::ConnectFailed: return "connection failed";

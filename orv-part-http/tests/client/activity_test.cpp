@@ -169,9 +169,10 @@ TEST_F(ActivityTest, WebSocketsAreRecordedAndClosingCountsAsSuccess) {
 
 TEST_F(ActivityTest, RecordsShownWithoutUserInformationOrQueryValues) {
   const std::pair<std::string, std::string> cases[] = {
-      {"https://user:pw@a.example:8443/p/q?token=s3cret&flag#frag", "https://a.example:8443/p/q?token=&flag"},
+      {"https://user:pw@a.example:8443/p/q?token=s3cret&flag#frag", "https://a.example:8443/p/q?token=***&flag#frag"},
       {"https://a.example/tiles/1/2/3.pbf", "https://a.example/tiles/1/2/3.pbf"},
-      {"not a url?key=secret", "not a url"},
+      {"not a url?key=secret", "not a url?key=***"},
+      {"https://user:pw@exa mple.com/", "https://exa mple.com/"},
   };
   for (const auto& [url, shown] : cases) {
     ActivityTracker::begin(log, "GET", url, false);

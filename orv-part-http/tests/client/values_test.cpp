@@ -11,6 +11,7 @@ namespace {
 TEST(HttpErrorTest, DisplayTextsAreTheInterfaceTexts) {
   const std::pair<HttpError, std::string_view> cases[] = {
       {HttpError::bad_url("ftp:/x"), "bad url: ftp:/x"},
+      {HttpError::bad_url("https://u:pw@exa mple.com/?key=K"), "bad url: https://exa mple.com/?key=***"},
       {HttpError::timed_out(), "request timed out"},
       {HttpError::resolve_failed(), "host name resolution failed"},
       {HttpError::connect_failed(), "connection failed"},

@@ -1,7 +1,7 @@
 #include "orv/piece_map_canvas/source/http_get.hpp"
 
 #include "orv/http/client/headers.hpp"
-#include "orv/piece_map/redacted_url.hpp"
+#include "orv/url/redacted.hpp"
 
 namespace orv_piece_map_canvas::source {
 namespace {
@@ -28,18 +28,12 @@ Async<HttpResult> map_http_get(HttpRequest request, HttpClient client) {
   request.allow_constrained = true;
   auto result_future = client.send(std::move(request));
   auto result = co_await std::move(result_future);
-  if (!result) {
-    const auto& error = result.error();
-    // A refused address is named in the error; it may carry credentials.
-    if (error.kind() == orv_part_http::client::HttpError::Kind::BadUrl)
-      co_return std::unexpected(MapError::request("bad url: " + orv_piece_map::redacted_url(error.text())));
-    co_return std::unexpected(MapError::request(error.message()));
-  }
+  if (!result) co_return std::unexpected(MapError::request(result.error().message()));
   co_return std::move(*result);
 }
 
 MapError status_error(std::string_view url, std::uint16_t status) {
-  return MapError::status(orv_piece_map::redacted_url(url), status);
+  return MapError::status(orv_url::redacted(url), status);
 }
 
 orv_piece_map::source::RangeGet http_range_get(HttpClient client) {

@@ -7,7 +7,7 @@
 #include "orv/core/image/image_futures.hpp"
 #include "orv/core/image/thread_images.hpp"
 #include "orv/json/parse.hpp"
-#include "orv/piece_map/redacted_url.hpp"
+#include "orv/url/redacted.hpp"
 #include "orv/piece_map/style/label_language.hpp"
 #include "orv/piece_map_canvas/attribution/attribution.hpp"
 #include "orv/piece_map_canvas/source/http_get.hpp"
@@ -20,7 +20,7 @@ using orv_part_http::client::HttpClient;
 using orv_part_http::client::HttpRequest;
 using orv_piece_map::MapError;
 using orv_piece_map::MapStatus;
-using orv_piece_map::redacted_url;
+using orv_url::redacted;
 using source::map_http_get;
 using source::status_error;
 
@@ -216,7 +216,7 @@ Async<TaskEnd> sprite_task(std::shared_ptr<MapView> view, std::string sprite, Ht
     co_return orv_core::shell::done;
   }
   if (!successful(sheet->status)) {
-    ORV_LOG(orv::log::warn, kLogTarget, "orv-piece-map: sprite sheet: {} answered {}", redacted_url(sheet_url),
+    ORV_LOG(orv::log::warn, kLogTarget, "orv-piece-map: sprite sheet: {} answered {}", redacted(sheet_url),
             sheet->status);
     co_return orv_core::shell::done;
   }

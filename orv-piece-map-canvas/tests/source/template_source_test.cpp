@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "orv/piece_map/redacted_url.hpp"
 #include "orv/piece_map_canvas/source/open_source.hpp"
 #include "orv/piece_map_canvas/source/template_source.hpp"
 #include "support/map_network.hpp"

@@ -6,13 +6,13 @@
 #include <charconv>
 #include <limits>
 
-#include "orv/piece_map/redacted_url.hpp"
+#include "orv/url/redacted.hpp"
 
 namespace orv_piece_map::source {
 namespace {
 
 MapError short_answer(const std::string& url) {
-  return MapError::invalid(fmt::format("PMTiles: {} answered fewer bytes than asked", redacted_url(url)));
+  return MapError::invalid(fmt::format("PMTiles: {} answered fewer bytes than asked", orv_url::redacted(url)));
 }
 
 std::optional<std::uint64_t> whole_number(std::string_view text) {
@@ -74,10 +74,10 @@ std::expected<std::vector<std::uint8_t>, MapError> range_bytes(std::uint16_t sta
     // A proxy answering other bytes than asked would hand back a wrong directory or tile.
     if (content_range && !content_range_matches(*content_range, offset, body.size()))
       return std::unexpected(MapError::invalid(
-          fmt::format("PMTiles: {} answered the range {} for {}", redacted_url(url), *content_range,
+          fmt::format("PMTiles: {} answered the range {} for {}", orv_url::redacted(url), *content_range,
                       range_header(offset, length))));
   } else {
-    return std::unexpected(MapError::status(redacted_url(url), status));
+    return std::unexpected(MapError::status(orv_url::redacted(url), status));
   }
   // A file smaller than the first read answers with all it has.
   if (bytes.size() < length && *end > kFirstReadLength) return std::unexpected(short_answer(url));

@@ -51,6 +51,8 @@ class HttpError {
   std::string_view text() const { return text_; }
 
   // "bad url: …", "request timed out", "network restricted (Constrained)", …
+  // Shown and logged, so a refused address appears without its user info
+  // and query values.
   std::string message() const;
 
   friend bool operator==(const HttpError&, const HttpError&) = default;

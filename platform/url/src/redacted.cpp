@@ -1,14 +1,17 @@
-#include "orv/piece_map/redacted_url.hpp"
+#include "orv/url/redacted.hpp"
 
 #include <algorithm>
 
-namespace orv_piece_map {
+namespace orv_url {
 
-std::string redacted_url(std::string_view url) {
+std::string redacted(std::string_view url) {
   std::string out;
   out.reserve(url.size());
-  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) {
-    const std::size_t host = scheme + 3;
+  // The authority follows "scheme://", or a leading "//".
+  std::size_t host = std::string_view::npos;
+  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) host = scheme + 3;
+  else if (url.starts_with("//")) host = 2;
+  if (host != std::string_view::npos) {
     const std::size_t authority_end = std::min(url.find_first_of("/?#", host), url.size());
     const std::size_t at = url.substr(host, authority_end - host).rfind('@');
     out.append(url.substr(0, host));
@@ -34,4 +37,4 @@ std::string redacted_url(std::string_view url) {
   return out;
 }
 
-}  // namespace orv_piece_map
+}  // namespace orv_url

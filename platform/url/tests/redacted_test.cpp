@@ -1,11 +1,11 @@
-#include "orv/piece_map/redacted_url.hpp"
+#include "orv/url/redacted.hpp"
 
 #include <gtest/gtest.h>
 
-namespace orv_piece_map {
+namespace orv_url {
 namespace {
 
-TEST(RedactedUrl, UserInfoAndQueryValuesAreHidden) {
+TEST(Redacted, UserInfoAndQueryValuesAreHidden) {
   const std::pair<std::string, std::string> cases[] = {
       {"https://tiles.test/style.json", "https://tiles.test/style.json"},
       {"https://u:secret@tiles.test/a", "https://tiles.test/a"},
@@ -14,10 +14,15 @@ TEST(RedactedUrl, UserInfoAndQueryValuesAreHidden) {
       {"https://tiles.test/a#frag?x=1", "https://tiles.test/a#frag?x=1"},
       {"https://tiles.test/a/b@c?x=1", "https://tiles.test/a/b@c?x=***"},
       {"relative/path?token=T", "relative/path?token=***"},
+      {"//u:p@tiles.test/a", "//tiles.test/a"},
+      // Texts that no parser takes are redacted all the same.
+      {"https://u:p@exa mple.com/?k=v", "https://exa mple.com/?k=***"},
+      {"ftp://u:p@a.example", "ftp://a.example"},
+      {"not a url?key=secret", "not a url?key=***"},
       {"", ""},
   };
-  for (const auto& [url, shown] : cases) EXPECT_EQ(redacted_url(url), shown) << url;
+  for (const auto& [url, shown] : cases) EXPECT_EQ(redacted(url), shown) << url;
 }
 
 }  // namespace
-}  // namespace orv_piece_map
+}  // namespace orv_url
