@@ -79,6 +79,10 @@ void Loop::enqueue_message(Window& window, WindowMessage message) {
   push(Message{Message::Kind::window, &window, {}, message, {}});
 }
 
+void Loop::user_close(Window& window) {
+  if (window.frame().closable) enqueue_message(window, {WindowMessage::Type::close_requested, {}});
+}
+
 void Loop::publish(Window& window) {
   std::lock_guard lock(mutex_);
   main_ = &window;

@@ -336,7 +336,7 @@ class SdlDriver final : public Driver {
         Window* w = window_of(e.window.windowID);
         if (!w) return;
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: loop.enqueue_message(*w, {WindowMessage::Type::close_requested, {}}); return;
+          case SDL_WINDOWEVENT_CLOSE: loop.user_close(*w); return;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             loop.enqueue_message(*w, {WindowMessage::Type::resized, {double(e.window.data1), double(e.window.data2)}});
             return;
@@ -405,6 +405,10 @@ class SdlDriver final : public Driver {
 }  // namespace
 
 std::expected<std::unique_ptr<Driver>, UiError> make_sdl_driver() {
+  // The last window's close button is that window's close request alone, so
+  // that a window that may not close stays open; SDL_QUIT then only carries
+  // the termination signals.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return std::unexpected(UiError{kFailure, fmt::format("SDL could not start: {}", SDL_GetError())});
   return std::unique_ptr<Driver>(new SdlDriver());

@@ -30,6 +30,30 @@ TEST(WindowFrame, KeepsTheDesktopStateAndTitle) {
   EXPECT_EQ(f.window->attention_requests(), 1u);
 }
 
+TEST(WindowFrame, TheUsersCloseReachesOnlyAClosableWindow) {
+  UiFixture f;
+  int closes = 0;
+  f.window->on_message = [&](const WindowMessage& message) {
+    if (message.type == WindowMessage::Type::close_requested) ++closes;
+  };
+  WindowFrame frame = f.window->frame();
+  frame.closable = false;
+  f.window->set_frame(frame);
+  f.loop->user_close(*f.window);
+  f.loop->run_pending();
+  EXPECT_EQ(closes, 0);
+  // The application's own close still goes through.
+  f.loop->enqueue_message(*f.window, {WindowMessage::Type::close_requested, {}});
+  f.loop->run_pending();
+  EXPECT_EQ(closes, 1);
+
+  frame.closable = true;
+  f.window->set_frame(frame);
+  f.loop->user_close(*f.window);
+  f.loop->run_pending();
+  EXPECT_EQ(closes, 2);
+}
+
 TEST(WindowFrame, ScaleChangesRelayout) {
   UiFixture f;
   f.settle();

@@ -84,6 +84,10 @@ class Loop {
   // Called by drivers from `wait` (UI thread).
   void add_window(Window& window);
   void remove_window(Window& window);
+  // The user's close (the caption button, the window manager's close): a
+  // close request, unless the window's frame is not closable. The
+  // application's own closes are not held back.
+  void user_close(Window& window);
 
  private:
   struct Message {
