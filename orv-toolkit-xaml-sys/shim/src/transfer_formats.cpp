@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -164,11 +167,22 @@ std::expected<std::string, std::string> path_of_uri(std::string_view uri) {
   return path;
 }
 
+// Random where the system can say, else unique within the process: the
+// identifier only tells one drag session from another.
 std::string new_drag_identifier() {
   uint8_t g[16] = {};
-  for (std::size_t got = 0; got < sizeof g;) {
-    ssize_t n = ::getrandom(g + got, sizeof g - got, 0);
+  std::size_t got = 0;
+  while (got < sizeof g) {
+    const ssize_t n = ::getrandom(g + got, sizeof g - got, 0);
     if (n > 0) got += std::size_t(n);
+    else if (n < 0 && errno != EINTR) break;
+  }
+  if (got < sizeof g) {
+    static std::atomic<std::uint64_t> drags{0};
+    const std::uint64_t count = ++drags;
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::memcpy(g, &count, sizeof count);
+    std::memcpy(g + sizeof count, &now, sizeof now);
   }
   char text[40];
   std::snprintf(text, sizeof text, "{%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x}", g[0], g[1],

@@ -235,7 +235,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
 
   // Sends the upgrade and reads the answer's head: 0 or an error code.
   DWORD upgrade(Request& request) {
-    unsigned char nonce[16];
+    unsigned char nonce[16] = {};
     RAND_bytes(nonce, sizeof nonce);
     const std::string key = base64_text(nonce, sizeof nonce);
     std::string text = "GET " + path + " HTTP/1.1\r\nHost: " + host + ":" + std::to_string(port) +

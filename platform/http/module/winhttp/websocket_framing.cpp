@@ -72,7 +72,7 @@ std::string WebSocketFraming::frame(int opcode, bool fin, std::string_view paylo
     out.push_back(static_cast<char>(0x80 | 127));
     for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>(static_cast<std::uint64_t>(n) >> shift));
   }
-  unsigned char mask[4];
+  unsigned char mask[4] = {};
   RAND_bytes(mask, sizeof mask);
   out.append(reinterpret_cast<const char*>(mask), 4);
   const std::size_t start = out.size();
