@@ -1,9 +1,16 @@
 // The texts the engine reads from its environment and its wire before any
 // step runs: the port, the UI wait, step time-outs and the token compare.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <optional>
+#include <thread>
 
 #include "orv/script/script_server.hpp"
 #include "orv/script/script_start.hpp"
@@ -68,6 +75,28 @@ TEST(Token, EqualLengthAndBytes) {
 TEST(Sequence, ConsecutiveNumbers) {
   const std::uint32_t first = next_step_sequence();
   EXPECT_EQ(next_step_sequence(), first + 1);
+}
+
+TEST(ScriptServer, OnPortZeroItLogsThePortTheSystemChose) {
+  orv::testing::LogCapture log;
+  std::thread(ScriptServer::serve, std::uint16_t{0}, std::string("0123456789abcdef-long-enough")).detach();
+  std::optional<int> port;
+  for (int wait = 0; !port && wait < 500; ++wait) {
+    for (const std::string& message : log.messages("orv_script"))
+      if (message.starts_with("orv-script: listening on 127.0.0.1:"))
+        port = std::stoi(message.substr(message.rfind(':') + 1));
+    if (!port) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(port) << "no record of the chosen port";
+  EXPECT_GT(*port, 0);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(*port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << "nobody listens there";
+  ::close(fd);
 }
 
 }  // namespace

@@ -83,6 +83,14 @@ int bind_with_retry(std::uint16_t port) {
   }
 }
 
+// Port 0 leaves the choice to the system, which only this record tells.
+void log_chosen_port(int listener) {
+  sockaddr_in bound{};
+  socklen_t size = sizeof bound;
+  if (::getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &size) == 0)
+    ORV_LOG(orv::log::info, kTarget, "orv-script: listening on 127.0.0.1:{}", ntohs(bound.sin_port));
+}
+
 // Errors of one pending connection, or of a signal: accepting again is right.
 bool accept_error_is_transient(int error) {
   switch (error) {
@@ -248,6 +256,7 @@ void ScriptServer::serve(std::uint16_t port, std::string token) {
   while (true) {
     const int listener = bind_with_retry(port);
     if (listener < 0) return;
+    if (port == 0) log_chosen_port(listener);
     while (true) {
       const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) {
