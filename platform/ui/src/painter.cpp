@@ -193,7 +193,7 @@ void paint_range(cairo_t* cr, const Element& e, Rect box) {
     if (v)
       if (auto* b = std::get_if<BrushRef>(&*v); b && *b) set_brush_source(cr, **b, box);
   };
-  colour("SystemControlBackgroundChromeMediumLowBrush");
+  colour("SliderTrackFill");
   rounded_rect_path(cr, {box.x, y, box.width, track}, CornerRadius::uniform(track / 2));
   cairo_fill(cr);
   colour("SystemControlHighlightAccentBrush");
