@@ -302,7 +302,8 @@ void paint_toggle_switch(cairo_t* cr, const Element& e, Rect box) {
   rounded_rect_path(cr, track, CornerRadius::uniform(10));
   if (fill_with(cr, theme_brush(e, on ? "SystemControlHighlightAccentBrush" : "SubtleFillColorTertiaryBrush"), box))
     cairo_fill(cr);
-  if (fill_with(cr, theme_brush(e, on ? "SystemControlHighlightAltChromeWhiteBrush" : "TextFillColorSecondaryBrush"), box)) {
+  // On, the knob sits on the accent and takes the accent's text colour.
+  if (fill_with(cr, theme_brush(e, on ? "AccentButtonForeground" : "TextFillColorSecondaryBrush"), box)) {
     cairo_new_path(cr);
     cairo_arc(cr, on ? 30 : 10, track.y + 10, 6, 0, 2 * M_PI);
     cairo_fill(cr);

@@ -178,6 +178,22 @@ TEST(Painter, ASlidersUnfilledTrackStandsOutFromThePageInBothThemes) {
   }
 }
 
+TEST(Painter, AnOnSwitchsKnobTakesTheAccentsTextColour) {
+  struct Case {
+    Theme theme;
+    Color knob;
+  };
+  for (const Case& c : {Case{Theme::light, Color::argb(0xFFFFFFFF)}, Case{Theme::dark, Color::argb(0xFF000000)}}) {
+    SCOPED_TRACE(c.theme == Theme::dark ? "dark" : "light");
+    Scene s;
+    s.root->set(Prop::requested_theme, enum_value(c.theme));
+    Ref<Element> toggle = s.add(box(Kind::toggle_switch, 20, 20, 40, 20));
+    toggle->set(Prop::is_checked, true);
+    s.settle();
+    EXPECT_EQ(at(s.window->snapshot(), 50, 30), c.knob) << "the knob's centre";
+  }
+}
+
 TEST(Painter, IconsFillTheirGeometryInTheForegroundAndClipsCutChildren) {
   Scene s;
   auto square = std::make_shared<PathGeometry>();
