@@ -87,19 +87,26 @@ void apply_label_font(ElementHandle* label, const LabelFont& font) {
   orv_xaml_label_set_features(label, font.typography_a ? 1 : 0, font.typography_b ? 1 : 0);
 }
 
-// Leading, centre, trailing or justified, read in the label's own direction.
-std::int32_t label_alignment(std::uint8_t alignment) { return alignment <= 2 ? alignment : 3; }
+// Leading and trailing follow the layout direction.
+std::int32_t label_alignment(std::uint8_t alignment) {
+  const bool rtl = orv_core::settings::layout_is_rtl();
+  switch (alignment) {
+    case 0: return rtl ? 2 : 0;
+    case 1: return 1;
+    case 2: return rtl ? 0 : 2;
+    default: return 3;
+  }
+}
 
 ElementHandle* create_label(const LabelProps& props, ContextWord context) {
   const std::string text = to_shim_text(props.text);
   ElementHandle* label = orv_xaml_label_new(text.c_str(), props.wrap ? 1 : 0);
   apply_label_font(label, props.font);
-  // A right-to-left label is a right-to-left paragraph, not left-to-right
-  // text pushed to the right: its trailing punctuation then ends on the left.
-  if (orv_core::settings::layout_is_rtl())
-    orv_xaml_label_set_direction(label, 1, static_cast<std::uint32_t>(label_alignment(props.alignment)));
-  else
-    orv_xaml_label_set_alignment(label, label_alignment(props.alignment));
+  orv_xaml_label_set_alignment(label, label_alignment(props.alignment));
+  // Right to left, the label is a right-to-left paragraph too, not left-to-right
+  // text pushed to the right, so its trailing punctuation ends on the left: it
+  // gets the direction the tree gives a label it turns right to left.
+  if (orv_core::settings::layout_is_rtl()) orv_xaml_label_set_direction(label, 1, props.alignment);
   WinuiState& state = winui_state();
   state.label_alignment.borrow_mut("label alignment already borrowed")->insert_or_assign(label, props.alignment);
   if (props.selectable) {
