@@ -103,6 +103,10 @@ ElementHandle* create_label(const LabelProps& props, ContextWord context) {
   ElementHandle* label = orv_xaml_label_new(text.c_str(), props.wrap ? 1 : 0);
   apply_label_font(label, props.font);
   orv_xaml_label_set_alignment(label, label_alignment(props.alignment));
+  // Right to left, the label is a right-to-left paragraph too, not left-to-right
+  // text pushed to the right, so its trailing punctuation ends on the left: it
+  // gets the direction the tree gives a label it turns right to left.
+  if (orv_core::settings::layout_is_rtl()) orv_xaml_label_set_direction(label, 1, props.alignment);
   WinuiState& state = winui_state();
   state.label_alignment.borrow_mut("label alignment already borrowed")->insert_or_assign(label, props.alignment);
   if (props.selectable) {

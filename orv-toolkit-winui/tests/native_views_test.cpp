@@ -188,6 +188,32 @@ TEST_F(NativeViews, HitSlopFollowsTheLayoutDirection) {
   backend.dispose_view(view);
 }
 
+TEST_F(NativeViews, ARightToLeftLabelIsARightToLeftParagraphAlignedFromItsReadingStart) {
+  struct Case {
+    bool rtl;
+    std::uint8_t alignment;
+    std::int64_t shim_alignment;  // left, centre, right or justify
+  };
+  const Case kCases[] = {{false, 0, 0}, {false, 2, 2}, {true, 0, 2}, {true, 1, 1}, {true, 2, 0}, {true, 3, 3}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << "rtl " << c.rtl << ", alignment " << int(c.alignment));
+    orv_core::settings::set_layout_rtl(c.rtl ? 1 : 0);
+    LabelProps props;
+    props.text = "Bon voyage.";
+    props.alignment = c.alignment;
+    shim.clear_log();
+    backend.dispose_view(backend.create_view("orv.label", AnyValue::of(props), 1));
+    EXPECT_EQ(shim.last("orv_xaml_label_set_alignment").integer(1), c.shim_alignment);
+    ASSERT_EQ(shim.count("orv_xaml_label_set_direction"), c.rtl ? 1u : 0u);
+    if (!c.rtl) continue;
+    // The direction call reads the alignment from the reading start, as the tree's does.
+    const auto direction = shim.last("orv_xaml_label_set_direction");
+    EXPECT_EQ(direction.integer(1), 1);
+    EXPECT_EQ(direction.integer(2), c.alignment);
+  }
+  orv_core::settings::set_layout_rtl(0);
+}
+
 TEST_F(NativeViews, GesturesAreEnabledOnceWithTheShimsCodes) {
   const orv_core::NativeHandle view = backend.create_view("orv.container", AnyValue(), 1);
   const std::int64_t kCodes[] = {0, 1, 8, 9, 10, 2, 3, 4, 7, 6};

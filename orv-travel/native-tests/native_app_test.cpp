@@ -34,6 +34,7 @@ using orv_core::tree::NodeOps;
 // What the running application showed once its autodrive script ran.
 struct Seen {
   std::optional<std::string> saved_city;  // as the shim's label shows it
+  std::optional<orv_ui::FlowDirection> departure_direction;  // the paragraph direction of the departure line
   bool rtl = false;
   // Across the window, the centres of the navigation's pane and of its
   // content page.
@@ -52,6 +53,14 @@ std::optional<std::string> native_text(NodeOps& tree, std::string_view id) {
   const auto node = tree.find_by_element_id(id);
   const orv_ui::Element* element = node ? native_element(tree, *node) : nullptr;
   return element ? std::optional(testing::plain(element->get_string(orv_ui::Prop::text))) : std::nullopt;
+}
+
+// The paragraph direction of the shim's element for the node `id`.
+std::optional<orv_ui::FlowDirection> native_direction(NodeOps& tree, std::string_view id) {
+  const auto node = tree.find_by_element_id(id);
+  const orv_ui::Element* element = node ? native_element(tree, *node) : nullptr;
+  return element ? std::optional(element->get_enum<orv_ui::FlowDirection>(orv_ui::Prop::flow_direction))
+                 : std::nullopt;
 }
 
 // Where in the shim's window the centre of an element lies; nothing while
@@ -110,6 +119,7 @@ Seen run_saving_tokyo(const char* locale) {
       orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, [&] {
         orv_core::shell::backend_call([&](NodeOps& tree) {
           seen.saved_city = native_text(tree, "saved_city");
+          seen.departure_direction = native_direction(tree, "saved_departure");
           seen.rtl = orv_core::settings::layout_is_rtl();
           std::tie(seen.sidebar, seen.content) = pane_and_content(tree);
           tree.quit();
@@ -130,6 +140,9 @@ TEST(TravelOnTheNativeBackend, ADeepLinkedCitySavedShowsItsTripInTheStartingLang
       const Seen seen = run_saving_tokyo(locale);
       EXPECT_EQ(seen.saved_city, city);
       EXPECT_EQ(seen.rtl, rtl);
+      // Right to left, the departure line is a right-to-left paragraph.
+      EXPECT_EQ(seen.departure_direction,
+                rtl ? orv_ui::FlowDirection::right_to_left : orv_ui::FlowDirection::left_to_right);
     });
   }
 }

@@ -7,6 +7,7 @@
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/nav/nav_page.hpp"
+#include "orv/pieces/sources/bind_text_source.hpp"
 #include "send_nav.hpp"
 
 namespace orv_pieces::nav {
@@ -130,8 +131,10 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
       gated_title = true;
     }
   }
+  std::optional<sources::TextSource> title_source;
   if (!gated_title) {
-    if (auto page_title = c.shared->items.find_by_key(key)) title = page_title->get_untracked();
+    title_source = c.shared->items.find_by_key(key);
+    if (title_source) title = title_source->get_untracked();
   }
 
   const bool member = c.shared->items.contains_key(key);
@@ -157,6 +160,11 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
           [current = c.current_key, key] { return current && current() == key; });
       nav_with_condition(std::move(condition), [&] { std::move(content).build({page}); });
     }
+    // A computed title, such as one in the current language, stays the header's while the page lives.
+    if (title_source)
+      sources::bind_text_source(std::move(*title_source), c.context.nav, false, [](const std::string& text) {
+        return tree::AnyValue::of(Update{Update::Title{text}});
+      });
   });
   c.stack.push_back({key, child, page});
   if (!replaces_top(mode)) send_nav(c.context.nav, {Update::CurrentPage{c.stack.size() - 1}});

@@ -131,6 +131,36 @@ TEST(NavPiece, SelectingTheDefaultRowEmptiesThePathAndAnUnknownKeyKeepsThePage) 
   });
 }
 
+TEST(NavPiece, TheShownPagesHeaderFollowsItsComputedTitleWhileThePageLives) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({{TripRoute::City, 3}});
+    auto language = Signal<std::string>::create("en");
+    const auto in_language = [language](std::string en, std::string fr) {
+      NavDestination d;
+      d.title = sources::TextSource::computed([language, en, fr] { return language.get() == "fr" ? fr : en; });
+      return d;
+    };
+    const NodeId nav = h.build(NavPiece<TripRoute>("Travel", path)
+                                   .destination(TripRoute{}, in_language("Discover", "Découvrir"))
+                                   .destination({TripRoute::City, 3}, in_language("London", "Londres"))
+                                   .screen([](const TripRoute&) -> AnyPiece { return leaves::LabelPiece("screen"); }));
+    const auto titles = [&] {
+      std::vector<std::string> out;
+      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+        if (const auto* title = std::get_if<tree::NavUpdate::Title>(&u.change)) out.push_back(title->title);
+      return out;
+    };
+    EXPECT_EQ(h.props_of<tree::NavPageProps>(pages_of(h, nav).back()).title, "London");
+    EXPECT_TRUE(titles().empty()) << "the page was shown with its title";
+    PieceHarness::write(language, std::string("fr"));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Londres"}));
+    PieceHarness::write(path, std::vector<TripRoute>{});
+    PieceHarness::write(language, std::string("en"));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Londres", "Discover"})) << "only the page on screen names the header";
+  });
+}
+
 // A navigation whose one page holds another navigation with two pages.
 NavPiece<TripRoute> nested_navigations(Path outer_path, Path inner_path) {
   return NavPiece<TripRoute>("Outer", outer_path)

@@ -181,6 +181,11 @@ const Value& Element::raw(Prop prop) const {
   if (style_)
     for (const auto& [p, v] : style_->setters)
       if (p == prop) return v;
+  if (prop == Prop::foreground && kind_ == Kind::toggle_button && get_bool(Prop::is_checked)) {
+    // Checked, it is drawn on the accent: its content takes the accent's text colour.
+    static const Value on_accent = ThemeKey{"AccentButtonForeground"};
+    return on_accent;
+  }
   if (const Value* v = kind_default(kind_, prop)) return *v;
   const PropertyMeta& m = meta(prop);
   if ((m.affects & kInherits) && parent_) return parent_->raw(prop);

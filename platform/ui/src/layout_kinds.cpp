@@ -11,20 +11,28 @@ namespace {
 constexpr double kComboChevron = 32;
 
 // A closed combo box is as wide as its widest item (and the chevron) and
-// shows its selected item; every item sits in the same box.
+// shows its selected item; every item sits in the same box, inside the
+// border and padding, with the chevron in place of the trailing padding.
+Thickness combo_chrome(const Element& e) {
+  Thickness b = e.get_thickness(Prop::border_thickness), p = e.get_thickness(Prop::padding);
+  return {b.left + p.left, b.top + p.top, b.right + kComboChevron, b.bottom + p.bottom};
+}
+
 Size measure_combo(Element& e, Size available) {
-  Size inner{std::max(0.0, available.width - kComboChevron), available.height};
-  Size size{0, metrics::kButtonMinHeight};
+  Thickness c = combo_chrome(e);
+  Size inner{std::max(0.0, available.width - c.horizontal()), std::max(0.0, available.height - c.vertical())};
+  Size size{};
   for (const auto& child : e.children()) {
     Size s = measure(*child, inner);
     size = {std::max(size.width, s.width), std::max(size.height, s.height)};
   }
-  return {size.width + kComboChevron, size.height};
+  return {size.width + c.horizontal(), std::max(metrics::kButtonMinHeight, size.height + c.vertical())};
 }
 
 void arrange_combo(Element& e, Size size) {
+  Thickness c = combo_chrome(e);
   for (const auto& child : e.children())
-    arrange(*child, {0, 0, std::max(0.0, size.width - kComboChevron), size.height});
+    arrange(*child, {c.left, c.top, std::max(0.0, size.width - c.horizontal()), std::max(0.0, size.height - c.vertical())});
 }
 
 constexpr double kExpanderHeader = kExpanderHeaderHeight;

@@ -55,14 +55,17 @@ void NavigationView::build() {
   root_ = made(Kind::grid);
   pane_ = made(Kind::border);
   pane_->set(Prop::background, ThemeKey{"SystemControlBackgroundChromeMediumLowBrush"});
-  pane_stack_ = made(Kind::stack_panel);
+  pane_parts_ = made(Kind::grid);
   toggle_ = glyph_button("\u2261");
   pane_header_host_ = made(Kind::border);
   pane_content_host_ = made(Kind::border);
   menu_ = made(Kind::list_view);
-  for (const Ref<Element>& part : {toggle_, pane_header_host_, pane_content_host_, menu_})
-    must(pane_stack_->append_child(part));
-  must(pane_->set_child(pane_stack_));
+  // A menu longer than the pane scrolls within the room the parts above leave it.
+  menu_scroller_ = made(Kind::scroll_viewer);
+  must(menu_scroller_->set_child(menu_));
+  for (const Ref<Element>& part : {toggle_, pane_header_host_, pane_content_host_, menu_scroller_})
+    must(pane_parts_->append_child(part));
+  must(pane_->set_child(pane_parts_));
 
   content_host_ = made(Kind::grid);
   content_host_->set_row_definitions({GridLength::autosize(), GridLength::star()});
@@ -175,7 +178,18 @@ void NavigationView::relayout() {
   show(*toggle_, toggle_visible_ && !top);
   show(*pane_, pane_shown);
   const Orientation flow = top ? Orientation::horizontal : Orientation::vertical;
-  pane_stack_->set(Prop::orientation, enum_value(flow));
+  // The parts follow one another along the pane; the menu takes the rest.
+  const std::vector<GridLength> along{GridLength::autosize(), GridLength::autosize(), GridLength::autosize(),
+                                      GridLength::star()};
+  pane_parts_->set_column_definitions(top ? along : std::vector{GridLength::star()});
+  pane_parts_->set_row_definitions(top ? std::vector{GridLength::autosize()} : along);
+  const auto& parts = pane_parts_->children();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    parts[i]->set(Prop::grid_row, std::int64_t{top ? 0 : std::int64_t(i)});
+    parts[i]->set(Prop::grid_column, std::int64_t{top ? std::int64_t(i) : 0});
+  }
+  menu_scroller_->set(Prop::horizontal_scroll_mode, enum_value(top ? ScrollMode::enabled : ScrollMode::disabled));
+  menu_scroller_->set(Prop::vertical_scroll_mode, enum_value(top ? ScrollMode::disabled : ScrollMode::enabled));
   menu_->set(Prop::orientation, enum_value(flow));
   if (top) {
     root_->set_column_definitions({GridLength::star()});

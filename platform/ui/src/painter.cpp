@@ -193,7 +193,7 @@ void paint_range(cairo_t* cr, const Element& e, Rect box) {
     if (v)
       if (auto* b = std::get_if<BrushRef>(&*v); b && *b) set_brush_source(cr, **b, box);
   };
-  colour("SystemControlBackgroundChromeMediumLowBrush");
+  colour("SliderTrackFill");
   rounded_rect_path(cr, {box.x, y, box.width, track}, CornerRadius::uniform(track / 2));
   cairo_fill(cr);
   colour("SystemControlHighlightAccentBrush");
@@ -285,13 +285,25 @@ void paint_expander(cairo_t* cr, const Element& e, Rect box, const Window* windo
   cairo_stroke(cr);
 }
 
+// A closed combo box's chevron, in the trailing space its layout keeps for it.
+void paint_combo_chevron(cairo_t* cr, const Element& e, Rect box) {
+  if (!fill_with(cr, theme_brush(e, "TextFillColorSecondaryBrush"), box)) return;
+  double cx = box.width - e.get_thickness(Prop::border_thickness).right - 16, cy = box.height / 2;
+  cairo_set_line_width(cr, 1.5);
+  cairo_move_to(cr, cx - 5, cy - 2.5);
+  cairo_line_to(cr, cx, cy + 2.5);
+  cairo_line_to(cr, cx + 5, cy - 2.5);
+  cairo_stroke(cr);
+}
+
 void paint_toggle_switch(cairo_t* cr, const Element& e, Rect box) {
   bool on = e.get_bool(Prop::is_checked);
   Rect track{0, (box.height - 20) / 2, 40, 20};
   rounded_rect_path(cr, track, CornerRadius::uniform(10));
   if (fill_with(cr, theme_brush(e, on ? "SystemControlHighlightAccentBrush" : "SubtleFillColorTertiaryBrush"), box))
     cairo_fill(cr);
-  if (fill_with(cr, theme_brush(e, on ? "SystemControlHighlightAltChromeWhiteBrush" : "TextFillColorSecondaryBrush"), box)) {
+  // On, the knob sits on the accent and takes the accent's text colour.
+  if (fill_with(cr, theme_brush(e, on ? "AccentButtonForeground" : "TextFillColorSecondaryBrush"), box)) {
     cairo_new_path(cr);
     cairo_arc(cr, on ? 30 : 10, track.y + 10, 6, 0, 2 * M_PI);
     cairo_fill(cr);
@@ -384,6 +396,7 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
                 state_brush(e, Prop::border_brush, "BorderBrush", window));
       // An editable box shows what was typed in place of the selected item.
       if (e.get_bool(Prop::is_editable)) paint_text(cr, e, box.size());
+      paint_combo_chevron(cr, e, box);
       break;
     case Kind::combo_box_item:
     case Kind::split_view: break;

@@ -46,6 +46,9 @@ void seed(ResourceDictionary& app) {
   both("SystemControlHyperlinkTextBrush", 0xFF005FB8, 0xFF99EBFF);
   both("SubtleFillColorSecondaryBrush", 0x09000000, 0x0FFFFFFF);
   both("SubtleFillColorTertiaryBrush", 0x06000000, 0x0AFFFFFF);
+  // The unfilled part of a slider or progress track: strong enough to show on
+  // the page and on cards.
+  both("SliderTrackFill", 0x72000000, 0x8BFFFFFF);
   auto& defaults = app.theme_dictionary("Default");
   defaults.set("SystemAccentColor", Color::argb(0xFF0078D4));
   defaults.set("SystemAccentColorLight1", Color::argb(0xFF429CE3));

@@ -148,6 +148,29 @@ TEST(Properties, ToggleRaisesCheckedAndUnchecked) {
   EXPECT_EQ(events, (std::vector<Event>{Event::checked, Event::unchecked}));
 }
 
+TEST(Properties, ACheckedToggleButtonsContentTakesTheAccentsTextColour) {
+  struct Case {
+    Theme theme;
+    bool checked;
+    Color text;
+  };
+  const Case kCases[] = {{Theme::light, false, Color::argb(0xE4000000)}, {Theme::light, true, Color::argb(0xFFFFFFFF)},
+                         {Theme::dark, false, Color::argb(0xFFFFFFFF)}, {Theme::dark, true, Color::argb(0xFF000000)}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << "dark " << (c.theme == Theme::dark) << ", checked " << c.checked);
+    Ref<Element> toggle = make(Kind::toggle_button), text = make(Kind::text_block);
+    ASSERT_TRUE(toggle->set_child(text));
+    toggle->set(Prop::requested_theme, enum_value(c.theme));
+    toggle->set(Prop::is_checked, c.checked);
+    EXPECT_EQ(text->get_color(Prop::foreground), c.text);
+    toggle->set(Prop::foreground, solid(Color::rgb(0, 128, 0)));
+    EXPECT_EQ(text->get_color(Prop::foreground), Color::rgb(0, 128, 0)) << "the button's own colour wins";
+  }
+  Ref<Element> button = make(Kind::button);
+  button->set(Prop::is_checked, true);
+  EXPECT_EQ(button->get_color(Prop::foreground), Color::argb(0xE4000000)) << "only toggle buttons are checked";
+}
+
 TEST(Properties, InheritedPropertiesComeFromTheNearestAncestorThatSetsThem) {
   Ref<Element> outer = make(Kind::border), inner = make(Kind::stack_panel), text = make(Kind::text_block);
   ASSERT_TRUE(outer->set_child(inner));

@@ -131,6 +131,20 @@ TEST(Layout, BorderAddsBorderAndPaddingAroundItsChild) {
   EXPECT_EQ(child->layout().slot, (Rect{6, 7, 20, 10}));
 }
 
+TEST(Layout, ComboBoxItemsSitInsideBorderAndPaddingBesideTheChevron) {
+  Ref<Element> combo = make(Kind::combo_box);
+  Ref<Element> items[] = {sized(60, 18), sized(90, 16)};
+  for (const Ref<Element>& item : items) (void)combo->append_child(item);
+  // The theme's button chrome: a border of 1 and padding 11, 5, 11, 6; the
+  // chevron's 32 stand in for the trailing padding.
+  EXPECT_EQ(measure(*combo, {300, 100}), (Size{1 + 11 + 90 + 32 + 1, 32}));
+  arrange(*combo, {0, 0, 200, 40});
+  EXPECT_EQ(items[0]->layout().slot, (Rect{12, 6, 60, 18}));
+  EXPECT_EQ(items[1]->layout().slot, (Rect{12, 6, 90, 16}));
+  combo->set(Prop::padding, Thickness::uniform(0));
+  EXPECT_EQ(measure(*combo, {300, 100}), (Size{1 + 90 + 32 + 1, 32})) << "the least height still holds";
+}
+
 TEST(Layout, ViewboxScalesItsChildUniformlyAndCentresIt) {
   Ref<Element> viewbox = make(Kind::viewbox), child = sized(20, 10);
   (void)viewbox->set_child(child);

@@ -82,6 +82,23 @@ TEST(NavigationViewPane, TheItemTextSelectsAndBackIsReportedOnlyWhenEnabled) {
   EXPECT_EQ(backs, 1);
 }
 
+TEST(NavigationViewPane, AMenuLongerThanThePaneScrollsToItsLastItem) {
+  NavScene scene;
+  for (int i = 0; i < 11; ++i) EXPECT_TRUE(scene.view->add_item(text("City " + std::to_string(i)), nullptr));
+  scene.ui.settle();
+  Element& last = *scene.view->entries().back().element;
+  const auto bottom_of_last = [&] { return last.transform_to_window().apply({0, last.actual_size().height}).y; };
+  EXPECT_GT(bottom_of_last(), 300) << "the last item starts out of sight";
+  test_control::inject_wheel(*scene.ui.window, {100, 150}, -1200, false);
+  scene.ui.settle();
+  EXPECT_LE(bottom_of_last(), 300) << "the wheel over the menu brings it into sight";
+  std::vector<Element*> selected;
+  scene.view->on_selection_changed = [&](Element* row) { selected.push_back(row); };
+  test_control::click_at(*scene.ui.window, centre_of(last));
+  scene.ui.settle();
+  EXPECT_EQ(selected, (std::vector<Element*>{&last}));
+}
+
 TEST(TabStrip, ACloseButtonTakesItsTapAndADragEndsEvenWhenItsTabLeft) {
   UiFixture ui{{600, 100}};
   std::shared_ptr<TabView> strip = TabView::create();

@@ -161,6 +161,39 @@ TEST(Painter, ButtonStatesTakeTheElementsOverridesThenTheThemes) {
   EXPECT_EQ(at(s.window->snapshot(), 60, 40), Color::argb(0xFF0067C0)) << "a style's prefix names the state brushes";
 }
 
+TEST(Painter, ASlidersUnfilledTrackStandsOutFromThePageInBothThemes) {
+  for (Theme theme : {Theme::light, Theme::dark}) {
+    SCOPED_TRACE(theme == Theme::dark ? "dark" : "light");
+    Scene s;
+    s.root->clear(Prop::background);
+    s.root->set(Prop::requested_theme, enum_value(theme));
+    Ref<Element> slider = s.add(box(Kind::slider, 20, 20, 160, 32));
+    slider->set(Prop::minimum, 0.0);
+    slider->set(Prop::maximum, 100.0);
+    slider->set(Prop::range_value, 10.0);
+    s.settle();
+    const Bitmap shot = s.window->snapshot();
+    const Color page = at(shot, 5, 5), track = at(shot, 150, 36);
+    EXPECT_GE(std::abs(int(track.r) - int(page.r)), 60) << "page " << int(page.r) << ", track " << int(track.r);
+  }
+}
+
+TEST(Painter, AnOnSwitchsKnobTakesTheAccentsTextColour) {
+  struct Case {
+    Theme theme;
+    Color knob;
+  };
+  for (const Case& c : {Case{Theme::light, Color::argb(0xFFFFFFFF)}, Case{Theme::dark, Color::argb(0xFF000000)}}) {
+    SCOPED_TRACE(c.theme == Theme::dark ? "dark" : "light");
+    Scene s;
+    s.root->set(Prop::requested_theme, enum_value(c.theme));
+    Ref<Element> toggle = s.add(box(Kind::toggle_switch, 20, 20, 40, 20));
+    toggle->set(Prop::is_checked, true);
+    s.settle();
+    EXPECT_EQ(at(s.window->snapshot(), 50, 30), c.knob) << "the knob's centre";
+  }
+}
+
 TEST(Painter, IconsFillTheirGeometryInTheForegroundAndClipsCutChildren) {
   Scene s;
   auto square = std::make_shared<PathGeometry>();

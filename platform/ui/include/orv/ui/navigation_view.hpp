@@ -93,7 +93,7 @@ class NavigationView : public std::enable_shared_from_this<NavigationView> {
   void build();
   void relayout();
 
-  Ref<Element> root_, pane_, pane_stack_, toggle_, pane_header_host_, pane_content_host_, menu_;
+  Ref<Element> root_, pane_, pane_parts_, toggle_, pane_header_host_, pane_content_host_, menu_scroller_, menu_;
   Ref<Element> content_host_, header_row_, back_, header_host_, content_;
   Ref<Element> header_element_;
   std::string header_text_;
