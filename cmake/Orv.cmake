@@ -16,12 +16,13 @@ set(ORV_TEST_PRECOMPILED_HEADERS
 #             [PRIVATE_DEPS <targets...>]  private dependencies
 #             [TEST_DEPS <targets...>]     extra dependencies of the test program
 #             [WHOLE_ARCHIVE]              keep every object: the library registers entries
-#             [PURE])                      its tests also run under AddressSanitizer in CI
+#             [PURE]                       its tests also run under AddressSanitizer in CI
+#             [THREADED])                  its tests also run under ThreadSanitizer in CI
 #
 # Target name: the folder name with '-' replaced by '_' (orv-reactive → orv_reactive).
 # Label of its tests: the folder path relative to the source root (ctest -L orv-reactive).
 function(orv_library name)
-  cmake_parse_arguments(ARG "WHOLE_ARCHIVE;PURE" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_ARCHIVE;PURE;THREADED" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   string(REPLACE "-" "_" target ${name})
   string(REPLACE "/" "_" target ${target})
   file(RELATIVE_PATH label ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -85,6 +86,10 @@ function(orv_library name)
     if(ARG_PURE)
       set_property(GLOBAL APPEND PROPERTY ORV_PURE_TESTS ${test_target})
       set_property(GLOBAL APPEND PROPERTY ORV_PURE_LABELS ${label})
+    endif()
+    if(ARG_THREADED)
+      set_property(GLOBAL APPEND PROPERTY ORV_THREADED_TESTS ${test_target})
+      set_property(GLOBAL APPEND PROPERTY ORV_THREADED_LABELS ${label})
     endif()
     gtest_discover_tests(${test_target}
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

@@ -1,9 +1,14 @@
 // One simulated WebSocket: every message the client sends goes to the
 // route's responder, whose reply is queued (at most 64) and delivered
 // against credit after its transfer time. A close from either side or a
-// failure closes it for good; after that it sends no event.
+// failure closes it for good; after that it sends no event. The clock's
+// steps may run on another thread than the caller's close: an event on its
+// way to the sink when the socket closes goes first, and the closing event
+// follows it, so that the closing event is always the last.
 
 #include "simulated_websocket.hpp"
+
+#include <optional>
 
 #include "operation_helpers.hpp"
 
@@ -97,15 +102,7 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
     }
   }
 
-  void close(std::uint16_t code, std::string reason) override {
-    {
-      std::lock_guard lock(mutex_);
-      if (closed_) return;
-      closed_ = true;
-      queue_.clear();
-    }
-    sink_->on_event(WsClosed{code, std::move(reason)});
-  }
+  void close(std::uint16_t code, std::string reason) override { end(WsClosed{code, std::move(reason)}); }
 
   void grant(std::uint32_t credits) override {
     {
@@ -131,7 +128,7 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
     } else if (conditions.stalled) {
       schedule_open(kStallStep, std::move(protocol), deadline, connect_failed);
     } else {
-      sink_->on_event(WsOpen{std::move(protocol)});
+      emit(WsOpen{std::move(protocol)});
     }
   }
 
@@ -171,18 +168,42 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
         queue_.pop_front();
       }
     }
-    if (message) sink_->on_event(WsMessageEvent{std::move(*message)});
+    if (message) emit(WsMessageEvent{std::move(*message)});
     pump();
   }
 
-  void fail(HttpError error) {
+  void fail(HttpError error) { end(WsError{std::move(error)}); }
+
+  // Sends Open or a message unless the socket has closed by now.
+  void emit(client::WebSocketEvent event) {
+    {
+      std::lock_guard lock(mutex_);
+      if (closed_) return;
+      ++emitting_;
+    }
+    sink_->on_event(std::move(event));
+    std::optional<client::WebSocketEvent> closing;
+    {
+      std::lock_guard lock(mutex_);
+      if (--emitting_ == 0) closing = std::exchange(held_closing_, std::nullopt);
+    }
+    if (closing) sink_->on_event(std::move(*closing));
+  }
+
+  // Closes the socket with Closed or Error: at once, or after the events
+  // still on their way to the sink (sent by whoever sends the last of them).
+  void end(client::WebSocketEvent closing) {
     {
       std::lock_guard lock(mutex_);
       if (closed_) return;
       closed_ = true;
       queue_.clear();
+      if (emitting_ > 0) {
+        held_closing_ = std::move(closing);
+        return;
+      }
     }
-    sink_->on_event(WsError{std::move(error)});
+    sink_->on_event(std::move(closing));
   }
 
   const std::shared_ptr<SimulatedNetwork> network_;
@@ -196,6 +217,10 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
   std::uint32_t credit_ = 0;
   bool closed_ = false;
   bool delivery_scheduled_ = false;
+  // Events being handed to the sink, and the closing event held back until
+  // they are through.
+  std::uint32_t emitting_ = 0;
+  std::optional<client::WebSocketEvent> held_closing_;
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Simulated WebSockets: opening, echoing through the responder, the queue
 // limit, closes from either side, failures and message size limits.
 
+#include <condition_variable>
+#include <thread>
+
 #include "simulation_fixture.hpp"
 
 namespace orv_part_http::simulation::testing {
@@ -201,6 +204,71 @@ TEST_F(WebSocketTest, AFailedSendDecisionClosesWithConnectionFailure) {
   socket->send(WsText{"a"}, done.next());
   EXPECT_EQ(done.results.back(), "simulated connection failure");
   EXPECT_EQ(sink->lines(), (Lines{"Open -", "Error simulated connection failure"}));
+}
+
+// A clock whose steps the test runs on a thread of its own. A step that
+// reads the time on that thread stops there until the test lets it go.
+class GatedClock final : public client::Clock {
+ public:
+  client::Duration now() override {
+    std::unique_lock lock(mutex_);
+    if (std::this_thread::get_id() != owner_) {
+      stopped_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return released_; });
+    }
+    return {};
+  }
+  void schedule(client::Duration, std::move_only_function<void()> callback) override {
+    std::lock_guard lock(mutex_);
+    steps_.push_back(std::move(callback));
+  }
+  std::move_only_function<void()> take_step() {
+    std::lock_guard lock(mutex_);
+    auto step = std::move(steps_.front());
+    steps_.erase(steps_.begin());
+    return step;
+  }
+  bool wait_until_stopped() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 10s, [&] { return stopped_; });
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  const std::thread::id owner_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::move_only_function<void()>> steps_;
+  bool stopped_ = false;
+  bool released_ = false;
+};
+
+TEST(WebSocketThreads, AClosePastTheOpenStepsCheckIsTheLastEvent) {
+  // The open step, on the clock's thread, has found the socket open and
+  // reads the time when the caller closes it.
+  auto clock = std::make_shared<GatedClock>();
+  auto network = SimulatedNetwork::create(clock);
+  network->add_websocket_route(match_any(), [](const WsMessage& message) -> std::expected<WsMessage, HttpError> {
+    return message;
+  });
+  ManualClock stamps;  // only stamps the recorded lines
+  auto sink = std::make_shared<SocketRecorder>(stamps);
+  TransportRequest connection;
+  connection.method = "GET";
+  connection.url = "wss://s.example/ws";
+  connection.timeout = 30s;
+  auto socket = network->start_websocket(std::move(connection), sink);
+  std::thread step(clock->take_step());
+  ASSERT_TRUE(clock->wait_until_stopped());
+  socket->close(1000, "bye");
+  clock->release();
+  step.join();
+  EXPECT_EQ(sink->lines(), (Lines{"Closed 1000 bye"}));
 }
 
 }  // namespace

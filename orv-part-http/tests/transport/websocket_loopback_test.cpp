@@ -155,6 +155,30 @@ class PingingPeer {
   std::size_t pongs_ = 0;
 };
 
+// A peer that never answers: the kernel takes the connection and the upgrade
+// request into its backlog, and nothing is ever read or sent back, so the
+// upgrade stays unfinished for as long as the peer lives.
+class SilentPeer {
+ public:
+  SilentPeer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 1);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentPeer() { ::close(listener_); }
+  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", port_); }
+
+ private:
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+};
+
 class WebSocketLoopbackTest : public LoopbackTest {
  protected:
   void start_websocket_server(ServerProcess& server, bool tls, bool require_client_certificate = false) {
@@ -359,7 +383,8 @@ TEST_F(WebSocketLoopbackTest, AClosingHandshakeThePeerNeverAnswersEndsAfterTheOp
   ASSERT_TRUE(sink->wait_messages(1));
   handle->close(1000, "");
   ASSERT_TRUE(sink->wait_end()) << "the close never ended";
-  const auto* error = std::get_if<client::WsError>(&sink->events().back());
+  const auto events = sink->events();  // a copy: keep it while the error is read
+  const auto* error = std::get_if<client::WsError>(&events.back());
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->error.message(), "request timed out");
   EXPECT_FALSE(sink->extra_after_end());
@@ -429,10 +454,11 @@ TEST_F(WebSocketLoopbackTest, AnUpgradeAnsweredWithoutSwitchingFails) {
 }
 
 TEST_F(WebSocketLoopbackTest, ClosingBeforeTheUpgradeEndsAtOnce) {
-  ServerProcess server;
-  start_websocket_server(server, false);
+  // A peer that answered could finish the upgrade before the close; the
+  // socket would then rightly open first.
+  SilentPeer peer;
   auto sink = std::make_shared<RecordingWebSocketSink>();
-  auto handle = open(server.origin("ws") + "/", sink);
+  auto handle = open(peer.url(), sink);
   Completions done;
   handle->send(client::WsText{"queued"}, done.next());
   handle->close(4001, "early");

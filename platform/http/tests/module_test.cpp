@@ -84,8 +84,10 @@ struct Recorder {
       notices[handle].push_back(status);
       if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) ++closings;
       if (buffers.contains(handle)) buffer = buffers[handle].data();
+      // Under the lock: the waiter may destroy the recorder as soon as it
+      // sees the last closing, so the notice must be done by then.
+      changed.notify_all();
     }
-    changed.notify_all();
     const Api& api = Api::get();
     switch (status) {
       case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
