@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "final_event_hold.hpp"
 #include "operation_helpers.hpp"
 
 namespace orv_part_http::simulation {
@@ -179,13 +180,13 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
     {
       std::lock_guard lock(mutex_);
       if (closed_) return;
-      ++emitting_;
+      final_event_.start_handover();
     }
     sink_->on_event(std::move(event));
     std::optional<client::WebSocketEvent> closing;
     {
       std::lock_guard lock(mutex_);
-      if (--emitting_ == 0) closing = std::exchange(held_closing_, std::nullopt);
+      closing = final_event_.finish_handover();
     }
     if (closing) sink_->on_event(std::move(*closing));
   }
@@ -193,17 +194,15 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
   // Closes the socket with Closed or Error: at once, or after the events
   // still on their way to the sink (sent by whoever sends the last of them).
   void end(client::WebSocketEvent closing) {
+    std::optional<client::WebSocketEvent> now;
     {
       std::lock_guard lock(mutex_);
       if (closed_) return;
       closed_ = true;
       queue_.clear();
-      if (emitting_ > 0) {
-        held_closing_ = std::move(closing);
-        return;
-      }
+      now = final_event_.end(std::move(closing));
     }
-    sink_->on_event(std::move(closing));
+    if (now) sink_->on_event(std::move(*now));
   }
 
   const std::shared_ptr<SimulatedNetwork> network_;
@@ -217,10 +216,7 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
   std::uint32_t credit_ = 0;
   bool closed_ = false;
   bool delivery_scheduled_ = false;
-  // Events being handed to the sink, and the closing event held back until
-  // they are through.
-  std::uint32_t emitting_ = 0;
-  std::optional<client::WebSocketEvent> held_closing_;
+  FinalEventHold<client::WebSocketEvent> final_event_;
 };
 
 }  // namespace
