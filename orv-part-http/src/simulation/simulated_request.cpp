@@ -1,10 +1,14 @@
 // One simulated HTTP operation: waiting for its first delivery, started once
 // Head went out, done after End or Failed. Deliveries run from the clock,
 // one event each; Chunk events need credit, and every step re-reads the
-// network's offline and stalled switches.
+// network's offline and stalled switches. The clock's steps may run on
+// another thread than the caller's cancel: Head or a chunk on its way to the
+// sink when the operation ends goes first, and Failed follows it, so that
+// the final event is always the last.
 
 #include "simulated_request.hpp"
 
+#include "final_event_hold.hpp"
 #include "operation_helpers.hpp"
 
 namespace orv_part_http::simulation {
@@ -77,19 +81,19 @@ class SimulatedRequest final : public client::RequestHandle,
       return;
     }
 
-    std::optional<TransportEvent> event;
+    std::optional<TransportEvent> event;  // Head or a chunk
+    std::optional<TransportEvent> final_event;
     {
       std::lock_guard lock(mutex_);
+      if (done_) return;  // ended while the conditions were read
       delivery_scheduled_ = false;
       if (pending_) {
         auto answer = std::move(*pending_);
         pending_.reset();
         if (!answer) {
-          done_ = true;
-          event = FailedEvent{std::move(answer.error())};
+          final_event = end(FailedEvent{std::move(answer.error())});
         } else if (answer->disconnect_after == 0u) {
-          done_ = true;
-          event = FailedEvent{connection_failure()};
+          final_event = end(FailedEvent{connection_failure()});
         } else {
           disconnect_after_ = answer->disconnect_after;
           std::uint64_t length = 0;
@@ -101,9 +105,7 @@ class SimulatedRequest final : public client::RequestHandle,
           event = HeadEvent{length, std::move(answer->headers), url_, answer->status};
         }
       } else if (disconnect_after_ && delivered_ == *disconnect_after_) {
-        done_ = true;
-        queue_.clear();
-        event = FailedEvent{connection_failure()};
+        final_event = end(FailedEvent{connection_failure()});
       } else if (!queue_.empty()) {
         if (credit_ == 0) return;  // a grant resumes
         --credit_;
@@ -111,19 +113,36 @@ class SimulatedRequest final : public client::RequestHandle,
         event = ChunkEvent{std::move(queue_.front())};
         queue_.pop_front();
       } else {
-        done_ = true;
-        event = EndEvent{};
+        final_event = end(EndEvent{});
       }
+      if (event) final_event_.start_handover();
     }
-    if (std::holds_alternative<HeadEvent>(*event) && body_length_ != 0) {
+    if (final_event) {
+      sink_->on_event(std::move(*final_event));
+      return;
+    }
+    if (!event) return;  // the final event waits for one still on its way
+    hand_over(std::move(*event));
+    pump();
+  }
+
+  // Sends Head, with the upload's Progress before it, or a chunk; then the
+  // final event when the operation ended meanwhile.
+  void hand_over(TransportEvent event) {
+    if (std::holds_alternative<HeadEvent>(event) && body_length_ != 0) {
       sink_->on_event(ProgressEvent{body_length_, body_length_});
     }
     {
       std::lock_guard lock(mutex_);
       last_activity_ = clock_->now();
     }
-    sink_->on_event(std::move(*event));
-    pump();
+    sink_->on_event(std::move(event));
+    std::optional<TransportEvent> final_event;
+    {
+      std::lock_guard lock(mutex_);
+      final_event = final_event_.finish_handover();
+    }
+    if (final_event) sink_->on_event(std::move(*final_event));
   }
 
   void pump() {
@@ -156,14 +175,22 @@ class SimulatedRequest final : public client::RequestHandle,
   }
 
   void finish(HttpError error) {
+    std::optional<TransportEvent> final_event;
     {
       std::lock_guard lock(mutex_);
       if (done_) return;
-      done_ = true;
-      queue_.clear();
-      pending_.reset();
+      final_event = end(FailedEvent{std::move(error)});
     }
-    sink_->on_event(FailedEvent{std::move(error)});
+    if (final_event) sink_->on_event(std::move(*final_event));
+  }
+
+  // Under the lock: the operation is done with End or Failed, which is to
+  // be sent now unless it waits for an event still on its way.
+  std::optional<TransportEvent> end(TransportEvent final_event) {
+    done_ = true;
+    queue_.clear();
+    pending_.reset();
+    return final_event_.end(std::move(final_event));
   }
 
   const std::shared_ptr<SimulatedNetwork> network_;
@@ -183,6 +210,7 @@ class SimulatedRequest final : public client::RequestHandle,
   bool started_ = false;
   bool done_ = false;
   bool delivery_scheduled_ = true;
+  FinalEventHold<TransportEvent> final_event_;
 };
 
 }  // namespace

@@ -1,6 +1,10 @@
-// Simulated HTTP operations: answers, delays, credit, drops and time-outs.
+// Simulated HTTP operations: answers, delays, credit, drops and time-outs,
+// and the final event staying the last when the clock runs on another thread.
 
+#include <condition_variable>
+#include <functional>
 #include <limits>
+#include <thread>
 
 #include "simulation_fixture.hpp"
 
@@ -181,6 +185,77 @@ TEST_F(SimulationTest, CancelEndsOnceAndADroppedHandleGoesQuiet) {
   network->start_request(request("https://s.example/a"), quiet).reset();
   clock->run_all();
   EXPECT_TRUE(quiet->lines().empty());
+}
+
+// Passes events on to a recorder. The upload's Progress, which comes just
+// before Head, stops the step that sends it on any thread but the test's
+// until the test lets it go.
+class ProgressGate final : public client::TransportEventSink {
+ public:
+  explicit ProgressGate(std::shared_ptr<RequestRecorder> recorder) : recorder_(std::move(recorder)) {}
+
+  void on_event(client::TransportEvent event) override {
+    const bool progress = std::holds_alternative<client::ProgressEvent>(event);
+    recorder_->on_event(std::move(event));
+    if (!progress || std::this_thread::get_id() == owner_) return;
+    std::unique_lock lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_; });
+  }
+  bool wait_until_stopped() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 10s, [&] { return stopped_; });
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  const std::shared_ptr<RequestRecorder> recorder_;
+  const std::thread::id owner_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stopped_ = false;
+  bool released_ = false;
+};
+
+TEST_F(SimulationTest, AnEndWhileHeadIsOnItsWayIsTheLastEvent) {
+  // The first delivery step, on a thread of its own, has chosen Head and
+  // sent the upload's Progress when the operation ends on the test's thread.
+  struct Case {
+    std::string name;
+    std::function<void(client::RequestHandle&, ManualClock&)> end;
+    Lines lines;
+  };
+  const Case kCases[] = {
+      {"cancel", [](client::RequestHandle& handle, ManualClock&) { handle.cancel(); },
+       {"Progress 3/3", "Head 200 0", "Failed request cancelled"}},
+      {"the next step's End",
+       [](client::RequestHandle& handle, ManualClock& clock) {
+         handle.grant(1);
+         clock.advance(0ms);
+       },
+       {"Progress 3/3", "Head 200 0", "End"}},
+  };
+  for (const Case& c : kCases) {
+    auto fresh = SimulatedNetwork::create(clock);
+    fresh->add_route(match_any(), [](const TransportRequest&) { return SimResponse{}; });
+    auto upload = request("https://s.example/up", "POST");
+    upload.body = client::BytesSource{std::make_shared<const Bytes>(bytes("abc"))};
+    auto lines = recorder();
+    auto gate = std::make_shared<ProgressGate>(lines);
+    auto handle = fresh->start_request(std::move(upload), gate);
+    std::thread step([&] { clock->advance(0ms); });
+    const bool stopped = gate->wait_until_stopped();
+    EXPECT_TRUE(stopped) << c.name;
+    if (stopped) c.end(*handle, *clock);
+    gate->release();
+    step.join();
+    EXPECT_EQ(lines->lines(), c.lines) << c.name;
+  }
 }
 
 }  // namespace
