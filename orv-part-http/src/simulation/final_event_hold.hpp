@@ -25,6 +25,9 @@ class FinalEventHold {
     return std::exchange(held_, std::nullopt);
   }
 
+  // Whether an ordinary event is on its way to the sink now.
+  bool handing_over() const { return handovers_ != 0; }
+
   // The operation has ended with `final_event`: returns it to send now, or
   // holds it while ordinary events are still on their way.
   std::optional<Event> end(Event final_event) {

@@ -150,7 +150,9 @@ class SimulatedRequest final : public client::RequestHandle,
     Duration delay{};
     {
       std::lock_guard lock(mutex_);
-      if (done_ || delivery_scheduled_ || !started_) return;
+      // A step handing over Head or a chunk pumps once it is through; a
+      // step scheduled now could overtake it.
+      if (done_ || delivery_scheduled_ || !started_ || final_event_.handing_over()) return;
       if (!queue_.empty() && credit_ == 0) return;
       delivery_scheduled_ = true;
       delay = queue_.empty() ? Duration::zero() : transfer_time(queue_.front().size(), bandwidth);

@@ -222,27 +222,32 @@ class ProgressGate final : public client::TransportEventSink {
   bool released_ = false;
 };
 
-TEST_F(SimulationTest, AnEndWhileHeadIsOnItsWayIsTheLastEvent) {
+TEST_F(SimulationTest, WhatComesWhileHeadIsOnItsWayFollowsIt) {
   // The first delivery step, on a thread of its own, has chosen Head and
-  // sent the upload's Progress when the operation ends on the test's thread.
+  // sent the upload's Progress when the test's thread cancels, or grants
+  // credit and runs the steps due: the final event stays the last, and no
+  // later step overtakes Head.
   struct Case {
     std::string name;
-    std::function<void(client::RequestHandle&, ManualClock&)> end;
+    std::vector<Bytes> body;
+    std::function<void(client::RequestHandle&, ManualClock&)> meanwhile;
     Lines lines;
   };
+  const auto cancel = [](client::RequestHandle& handle, ManualClock&) { handle.cancel(); };
+  const auto grant_and_step = [](client::RequestHandle& handle, ManualClock& clock) {
+    handle.grant(1);
+    clock.advance(0ms);
+  };
   const Case kCases[] = {
-      {"cancel", [](client::RequestHandle& handle, ManualClock&) { handle.cancel(); },
-       {"Progress 3/3", "Head 200 0", "Failed request cancelled"}},
-      {"the next step's End",
-       [](client::RequestHandle& handle, ManualClock& clock) {
-         handle.grant(1);
-         clock.advance(0ms);
-       },
-       {"Progress 3/3", "Head 200 0", "End"}},
+      {"cancel", {}, cancel, {"Progress 3/3", "Head 200 0", "Failed request cancelled"}},
+      {"the next step's End", {}, grant_and_step, {"Progress 3/3", "Head 200 0", "End"}},
+      {"the next step's chunk", {bytes("a")}, grant_and_step, {"Progress 3/3", "Head 200 1", "Chunk a", "End"}},
   };
   for (const Case& c : kCases) {
     auto fresh = SimulatedNetwork::create(clock);
-    fresh->add_route(match_any(), [](const TransportRequest&) { return SimResponse{}; });
+    SimResponse response;
+    response.body = c.body;
+    fresh->add_route(match_any(), [response](const TransportRequest&) { return response; });
     auto upload = request("https://s.example/up", "POST");
     upload.body = client::BytesSource{std::make_shared<const Bytes>(bytes("abc"))};
     auto lines = recorder();
@@ -251,7 +256,7 @@ TEST_F(SimulationTest, AnEndWhileHeadIsOnItsWayIsTheLastEvent) {
     std::thread step([&] { clock->advance(0ms); });
     const bool stopped = gate->wait_until_stopped();
     EXPECT_TRUE(stopped) << c.name;
-    if (stopped) c.end(*handle, *clock);
+    if (stopped) c.meanwhile(*handle, *clock);
     gate->release();
     step.join();
     EXPECT_EQ(lines->lines(), c.lines) << c.name;
