@@ -4,7 +4,10 @@
 // failure closes it for good; after that it sends no event. The clock's
 // steps may run on another thread than the caller's close: an event on its
 // way to the sink when the socket closes goes first, and the closing event
-// follows it, so that the closing event is always the last.
+// follows it, so that the closing event is always the last. Likewise a
+// delivery step that a send or grant makes due meanwhile is scheduled only
+// once that event is through, so no message overtakes Open or the message
+// before it.
 
 #include "simulated_websocket.hpp"
 
@@ -130,6 +133,7 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
       schedule_open(kStallStep, std::move(protocol), deadline, connect_failed);
     } else {
       emit(WsOpen{std::move(protocol)});
+      pump();  // what a send or grant left while Open was on its way
     }
   }
 
@@ -138,7 +142,10 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
     {
       // The only place both locks are held: the socket's, then the network's.
       std::lock_guard lock(mutex_);
-      if (closed_ || delivery_scheduled_ || credit_ == 0 || queue_.empty()) return;
+      // A step handing over Open or a message pumps once it is through; a
+      // step scheduled now could overtake it.
+      if (closed_ || delivery_scheduled_ || final_event_.handing_over()) return;
+      if (credit_ == 0 || queue_.empty()) return;
       delivery_scheduled_ = true;
       delay = transfer_time(client::payload_length(queue_.front()), network_->bandwidth());
     }

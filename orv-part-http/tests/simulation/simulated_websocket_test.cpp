@@ -1,7 +1,9 @@
 // Simulated WebSockets: opening, echoing through the responder, the queue
-// limit, closes from either side, failures and message size limits.
+// limit, closes from either side, failures, message size limits, and the
+// order of events when the clock's steps run on another thread.
 
 #include <condition_variable>
+#include <functional>
 #include <thread>
 
 #include "simulation_fixture.hpp"
@@ -41,7 +43,7 @@ class WebSocketTest : public SimulationTest {
                                  });
   }
 
-  std::shared_ptr<client::WebSocketHandle> connect(std::shared_ptr<SocketRecorder> sink,
+  std::shared_ptr<client::WebSocketHandle> connect(std::shared_ptr<client::WebSocketEventSink> sink,
                                                    std::vector<std::string> protocols = {},
                                                    client::Duration timeout = 30s,
                                                    std::string url = "wss://s.example/ws") {
@@ -269,6 +271,96 @@ TEST(WebSocketThreads, AClosePastTheOpenStepsCheckIsTheLastEvent) {
   clock->release();
   step.join();
   EXPECT_EQ(sink->lines(), (Lines{"Closed 1000 bye"}));
+}
+
+// Passes events on to a recorder. The first event that a step on any
+// thread but the test's hands over stops there, before it is passed on,
+// until the test lets it go.
+class HandoverGate final : public client::WebSocketEventSink {
+ public:
+  explicit HandoverGate(std::shared_ptr<SocketRecorder> recorder) : recorder_(std::move(recorder)) {}
+
+  void on_event(client::WebSocketEvent event) override {
+    if (std::this_thread::get_id() != owner_) {
+      std::unique_lock lock(mutex_);
+      if (!stopped_) {
+        stopped_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+      }
+    }
+    recorder_->on_event(std::move(event));
+  }
+  bool wait_until_stopped() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 10s, [&] { return stopped_; });
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  const std::shared_ptr<SocketRecorder> recorder_;
+  const std::thread::id owner_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stopped_ = false;
+  bool released_ = false;
+};
+
+TEST_F(WebSocketTest, NoMessageOvertakesOneOnItsWay) {
+  // A step on a thread of its own is handing Open, or the first message
+  // after an Open the test's thread has seen, over when the test's thread
+  // sends or grants and runs the steps due: what that lets through comes
+  // after the event on its way.
+  using Action = std::function<void(client::WebSocketHandle&, Completions&)>;
+  struct Case {
+    std::string name;
+    bool open_first;
+    Action before;  // on the test's thread, before the step
+    Action meanwhile;
+    Lines lines;
+  };
+  const auto send = [](std::string text) {
+    return [text](client::WebSocketHandle& socket, Completions& done) { socket.send(WsText{text}, done.next()); };
+  };
+  const auto grant = [](std::uint32_t credits) {
+    return [credits](client::WebSocketHandle& socket, Completions&) { socket.grant(credits); };
+  };
+  const auto both = [](Action first, Action second) {
+    return [first, second](client::WebSocketHandle& socket, Completions& done) {
+      first(socket, done);
+      second(socket, done);
+    };
+  };
+  const Case kCases[] = {
+      {"a send and a grant while Open is on its way", false, [](auto&, auto&) {}, both(send("a"), grant(1)),
+       {"Open -", "Text a"}},
+      {"a grant while a message is on its way", true, both(both(send("a"), send("b")), grant(1)), grant(1),
+       {"Open -", "Text a", "Text b"}},
+      {"a send while a message is on its way", true, both(send("a"), grant(2)), send("b"),
+       {"Open -", "Text a", "Text b"}},
+  };
+  for (const Case& c : kCases) {
+    auto lines = socket_recorder();
+    auto gate = std::make_shared<HandoverGate>(lines);
+    auto socket = connect(gate);
+    if (c.open_first) clock->advance(20ms);
+    c.before(*socket, done);
+    std::thread step([&] { clock->advance(c.open_first ? 0ms : 20ms); });
+    const bool stopped = gate->wait_until_stopped();
+    EXPECT_TRUE(stopped) << c.name;
+    if (stopped) {
+      c.meanwhile(*socket, done);
+      clock->advance(0ms);
+    }
+    gate->release();
+    step.join();
+    clock->run_all();
+    EXPECT_EQ(lines->lines(), c.lines) << c.name;
+  }
 }
 
 }  // namespace
