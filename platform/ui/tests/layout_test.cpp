@@ -75,6 +75,23 @@ TEST(Layout, StackPanelStacksWithSpacingAndSkipsCollapsedChildren) {
   EXPECT_EQ(b->layout().slot.x, 34);
 }
 
+TEST(Layout, ARightToLeftRowStacksFromItsRightEdge) {
+  Ref<Element> page = make(Kind::border);
+  Ref<Element> stack = make(Kind::stack_panel);
+  (void)page->set_child(stack);
+  stack->set(Prop::spacing, 4.0);
+  stack->set(Prop::orientation, enum_value(Orientation::horizontal));
+  Ref<Element> a = sized(30, 10), b = sized(50, 20);
+  for (auto& e : {a, b}) (void)stack->append_child(e);
+  page->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));  // inherited by the stack
+  layout(*page, {200, 100});
+  EXPECT_EQ(a->layout().slot.x, 170);
+  EXPECT_EQ(b->layout().slot.x, 116);
+  stack->set(Prop::orientation, enum_value(Orientation::vertical));
+  layout(*page, {200, 100});
+  EXPECT_EQ(b->layout().slot, (Rect{0, 14, 50, 20})) << "a column is not mirrored";
+}
+
 TEST(Layout, GridSizesPixelThenAutoThenSharesTheRestByStars) {
   Ref<Element> grid = make(Kind::grid);
   grid->set_column_definitions({GridLength::pixels(50), GridLength::autosize(), GridLength::star(1), GridLength::star(3)});
