@@ -162,6 +162,19 @@ TEST(Layout, ComboBoxItemsSitInsideBorderAndPaddingBesideTheChevron) {
   EXPECT_EQ(measure(*combo, {300, 100}), (Size{1 + 90 + 32 + 1, 32})) << "the least height still holds";
 }
 
+TEST(Layout, ARightToLeftComboBoxKeepsTheChevronsRoomOnTheLeft) {
+  Ref<Element> combo = make(Kind::combo_box);
+  Ref<Element> item = make(Kind::border);  // as wide as the box lets it
+  item->set(Prop::height, 18.0);
+  (void)combo->append_child(item);
+  combo->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+  EXPECT_EQ(measure(*combo, {300, 100}), (Size{1 + 11 + 32 + 1, 32}));
+  combo->set(Prop::width, 200.0);
+  measure(*combo, {300, 100});
+  arrange(*combo, {0, 0, 200, 40});
+  EXPECT_EQ(item->layout().slot, (Rect{1 + 32, 6, 200 - 1 - 32 - 1 - 11, 18}));
+}
+
 TEST(Layout, ViewboxScalesItsChildUniformlyAndCentresIt) {
   Ref<Element> viewbox = make(Kind::viewbox), child = sized(20, 10);
   (void)viewbox->set_child(child);
