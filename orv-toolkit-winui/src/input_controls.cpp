@@ -33,11 +33,16 @@ std::optional<ContextWord> field_context(ElementHandle* field) {
 
 }  // namespace
 
+void take_layout_direction(ElementHandle* control) {
+  if (orv_core::settings::layout_is_rtl()) orv_xaml_set_flow_direction(control, 1);
+}
+
 ElementHandle* create_toggle(const orv_core::tree::ToggleProps& props, ContextWord context) {
   ElementHandle* toggle = props.check_box ? orv_xaml_checkbox_new(flag(props.on), context, on_toggle_changed)
                                           : orv_xaml_toggle_new(flag(props.on), context, on_toggle_changed);
   orv_xaml_enable_focus(toggle, context, on_focus);
   orv_xaml_set_enabled(toggle, flag(props.enabled));
+  take_layout_direction(toggle);
   return toggle;
 }
 
@@ -59,6 +64,7 @@ ElementHandle* create_slider(const orv_core::tree::SliderProps& props, ContextWo
                                               context, on_slider_changed);
   orv_xaml_enable_focus(slider, context, on_focus);
   orv_xaml_set_enabled(slider, flag(props.enabled));
+  take_layout_direction(slider);
   return slider;
 }
 
@@ -85,6 +91,9 @@ ElementHandle* create_text_field(const orv_core::tree::TextFieldProps& props, Co
   if (alignment == 0 && rtl) orv_xaml_label_set_alignment(field, 2);
   if (alignment == 1) orv_xaml_label_set_alignment(field, 1);
   if (alignment == 2 && !rtl) orv_xaml_label_set_alignment(field, 2);
+  // Right to left, the field is a right-to-left paragraph too, aligned from
+  // its reading start, as the direction the tree gives a field turns it.
+  if (rtl) orv_xaml_label_set_direction(field, 1, alignment);
   winui_state().field_nodes.borrow_mut("text fields already borrowed")->insert_or_assign(field, context);
   return field;
 }
@@ -114,6 +123,7 @@ ElementHandle* create_picker(const orv_core::tree::PickerProps& props, ContextWo
   ElementHandle* picker = orv_picker_xaml_new(props.style, options.c_str(), shim_index(props.selected), context,
                                               on_index_selected);
   if (!props.enabled) orv_picker_xaml_set_enabled(picker, 0);
+  take_layout_direction(picker);
   return picker;
 }
 

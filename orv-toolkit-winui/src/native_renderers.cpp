@@ -11,6 +11,7 @@
 #include "orv/geometry/rgba.hpp"
 #include "orv/process/ffi_guard.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/input_controls.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
@@ -133,10 +134,12 @@ orv_spec::Renderer combobox_renderer() {
       "orv.piece.combobox",
       [](const orv::AnyValue& value, std::uint64_t context) {
         const auto& props = props_of<tree::ComboProps>(value, "orv renderer: props are not ComboProps");
-        return handle_of(orv_combo_xaml_new(control_text(join_items(props.items, '\n')).c_str(),
-                                            control_text(props.selected).c_str(),
-                                            control_text(props.placeholder).c_str(), context,
-                                            text_choice_on_change));
+        ElementHandle* combo = orv_combo_xaml_new(control_text(join_items(props.items, '\n')).c_str(),
+                                                  control_text(props.selected).c_str(),
+                                                  control_text(props.placeholder).c_str(), context,
+                                                  text_choice_on_change);
+        take_layout_direction(combo);
+        return handle_of(combo);
       },
       [](NativeHandle view, const orv::AnyValue& value) {
         const auto* change = value.get_if<tree::ComboChange>();

@@ -91,6 +91,52 @@ TEST_F(InputControls, TextFieldAlignmentFollowsTheLayoutDirection) {
   }
 }
 
+TEST_F(InputControls, ControlsMadeWhileLayoutRunsRightToLeftAreMirroredFromTheStart) {
+  struct Case {
+    std::string_view kind;
+    AnyValue props;
+  };
+  const Case kCases[] = {{"orv.slider", AnyValue::of(tree::SliderProps{0, 0, 0, 10, 5})},
+                         {"orv.toggle", AnyValue::of(tree::ToggleProps{})},
+                         {"orv.picker", AnyValue::of(tree::PickerProps{})},
+                         {"orv.piece.combobox", AnyValue::of(tree::ComboProps{})}};
+  for (bool rtl : {false, true}) {
+    orv_core::settings::set_layout_rtl(rtl ? 1 : 0);
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(::testing::Message() << c.kind << (rtl ? " right to left" : " left to right"));
+      shim.clear_log();
+      backend.dispose_view(backend.create_view(c.kind, c.props, 7));
+      ASSERT_EQ(shim.count("orv_xaml_set_flow_direction"), rtl ? 1u : 0u);
+      if (rtl) {
+        EXPECT_EQ(shim.last("orv_xaml_set_flow_direction").integer(1), 1);
+      }
+    }
+  }
+}
+
+TEST_F(InputControls, ATextFieldMadeRightToLeftIsARightToLeftParagraphAlignedFromItsReadingStart) {
+  struct Case {
+    std::uint8_t alignment;
+    std::int64_t direction_alignment;  // left, centre or right, read from the reading start
+  };
+  const Case kCases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}};
+  for (bool rtl : {false, true}) {
+    orv_core::settings::set_layout_rtl(rtl ? 1 : 0);
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(::testing::Message() << "rtl " << rtl << ", alignment " << int(c.alignment));
+      tree::TextFieldProps props;
+      props.alignment = c.alignment;
+      shim.clear_log();
+      backend.dispose_view(create("orv.text_field", AnyValue::of(props)));
+      ASSERT_EQ(shim.count("orv_xaml_label_set_direction"), rtl ? 1u : 0u);
+      if (!rtl) continue;
+      const auto direction = shim.last("orv_xaml_label_set_direction");
+      EXPECT_EQ(direction.integer(1), 1);
+      EXPECT_EQ(direction.integer(2), c.direction_alignment);
+    }
+  }
+}
+
 TEST_F(InputControls, TextFieldUpdates) {
   const orv_core::NativeHandle field = create("orv.text_field", AnyValue::of(tree::TextFieldProps{"Lis"}));
   EXPECT_EQ(shim.count("orv_xaml_set_field_key_handler"), 1u);

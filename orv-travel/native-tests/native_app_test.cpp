@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
@@ -35,6 +37,7 @@ using orv_core::tree::NodeOps;
 struct Seen {
   std::optional<std::string> saved_city;  // as the shim's label shows it
   std::optional<orv_ui::FlowDirection> departure_direction;  // the paragraph direction of the departure line
+  std::vector<std::optional<orv_ui::FlowDirection>> form_directions;  // of kFormControls' elements, in order
   bool rtl = false;
   // Across the window, the centres of the navigation's pane and of its
   // content page.
@@ -63,6 +66,20 @@ std::optional<orv_ui::FlowDirection> native_direction(NodeOps& tree, std::string
                  : std::nullopt;
 }
 
+// The paragraph direction of the shim's element for the node `id`, or for
+// the first node below it that has one (an id may name a wrapper).
+std::optional<orv_ui::FlowDirection> control_direction(NodeOps& tree, std::string_view id) {
+  const auto& nodes = dynamic_cast<orv_core::tree::Tree&>(tree);
+  std::optional<NodeId> current = tree.find_by_element_id(id);
+  while (current) {
+    if (const orv_ui::Element* element = native_element(tree, *current))
+      return element->get_enum<orv_ui::FlowDirection>(orv_ui::Prop::flow_direction);
+    const auto* node = nodes.node(*current);
+    current = node && !node->children.empty() ? std::optional(node->children.front()) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // Where in the shim's window the centre of an element lies; nothing while
 // it is not placed in the window.
 std::optional<double> centre_across(const orv_ui::Element* element) {
@@ -89,9 +106,14 @@ std::pair<std::optional<double>, std::optional<double>> pane_and_content(NodeOps
   return {pane, centre_across(holder)};
 }
 
-// Runs the program's start in `locale` on a fresh headless shim, saving
-// Tokyo's trip, and answers what it showed before it quit.
-Seen run_saving_tokyo(const char* locale) {
+// The trip form's input controls, which read and move in the layout's direction.
+constexpr std::string_view kFormControls[] = {"stay_slider", "ticket_picker", "interest_picker", "round_trip_toggle",
+                                              "trip_name"};
+
+// Runs the program's start in `locale` on a fresh headless shim, deep-linked
+// to Tokyo with the autodrive `script`, and answers what it showed before it
+// quit.
+Seen run_at_tokyo(const char* locale, const char* script) {
   orv::testing::ScopedEnv env;
   const std::string pid = std::to_string(::getpid());
   const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / ("orv-travel-native-" + pid);
@@ -103,7 +125,7 @@ Seen run_saving_tokyo(const char* locale) {
       .set("ORV_LOCALE", locale)
       .set("ORV_LOG", "off")
       .set("ORV_DEEPLINK", "city-1")
-      .set("ORV_AUTODRIVE", "save_trip:press")
+      .set("ORV_AUTODRIVE", script)
       .unset("ORV_THEME");
   shim::reset();
   Seen seen;
@@ -120,6 +142,7 @@ Seen run_saving_tokyo(const char* locale) {
         orv_core::shell::backend_call([&](NodeOps& tree) {
           seen.saved_city = native_text(tree, "saved_city");
           seen.departure_direction = native_direction(tree, "saved_departure");
+          for (std::string_view id : kFormControls) seen.form_directions.push_back(control_direction(tree, id));
           seen.rtl = orv_core::settings::layout_is_rtl();
           std::tie(seen.sidebar, seen.content) = pane_and_content(tree);
           tree.quit();
@@ -131,6 +154,9 @@ Seen run_saving_tokyo(const char* locale) {
   shim::reset();
   return seen;
 }
+
+// Tokyo's trip saved: the saved trip's page is shown.
+Seen run_saving_tokyo(const char* locale) { return run_at_tokyo(locale, "save_trip:press"); }
 
 TEST(TravelOnTheNativeBackend, ADeepLinkedCitySavedShowsItsTripInTheStartingLanguage) {
   for (const auto& [locale, city, rtl] : {std::tuple{"en", "Tokyo", false}, std::tuple{"ja", "東京", false},
@@ -144,6 +170,21 @@ TEST(TravelOnTheNativeBackend, ADeepLinkedCitySavedShowsItsTripInTheStartingLang
       EXPECT_EQ(seen.departure_direction,
                 rtl ? orv_ui::FlowDirection::right_to_left : orv_ui::FlowDirection::left_to_right);
     });
+  }
+}
+
+TEST(TravelOnTheNativeBackend, TheTripFormsControlsReadInTheLayoutDirection) {
+  for (const auto& [locale, direction] : {std::pair{"en", orv_ui::FlowDirection::left_to_right},
+                                          std::pair{"ar", orv_ui::FlowDirection::right_to_left}}) {
+    SCOPED_TRACE(locale);
+    Seen seen;
+    // A script that names the field and does nothing to it: the form stays shown.
+    testing::on_fresh_thread([&] { seen = run_at_tokyo(locale, "trip_name"); });
+    // Right to left, a slider's minimum, a switch's track, the first segment
+    // and a field's reading start are on the right.
+    ASSERT_EQ(seen.form_directions.size(), std::size(kFormControls));
+    for (std::size_t i = 0; i < seen.form_directions.size(); ++i)
+      EXPECT_EQ(seen.form_directions[i], direction) << kFormControls[i];
   }
 }
 

@@ -6,6 +6,7 @@
 #include "island.hpp"
 #include "keys.hpp"
 #include "orv/ui/brush.hpp"
+#include "pickers.hpp"
 #include "records.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -102,9 +103,12 @@ void set_tooltip(ElementHandle* element, const char* text) {
 }
 
 void set_flow_direction(ElementHandle* element, int32_t right_to_left) {
-  // Panels are the framework's containers and keep their direction.
+  // Panels are the framework's containers and keep their direction. Controls
+  // that hold children as a panel does (a combo box, a list) take it, and so
+  // does a segmented or inline picker, a row or column of options that is one
+  // control to the framework.
   Element* e = element_of(element);
-  if (!e || e->has(orv_ui::kPanel)) return;
+  if (!e || (e->has(orv_ui::kPanel) && !e->has(orv_ui::kControl) && !picker_style_of(e))) return;
   e->set(Prop::flow_direction, orv_ui::enum_value(right_to_left ? orv_ui::FlowDirection::right_to_left
                                                                 : orv_ui::FlowDirection::left_to_right));
 }

@@ -1,5 +1,6 @@
 #include "labels.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -181,12 +182,13 @@ void label_set_alignment(ElementHandle* handle, int32_t alignment) {
     e->set(Prop::text_alignment, orv_ui::enum_value(alignment_of(alignment == 3 ? 0 : alignment)));
 }
 
+// Serves text fields and areas too, as the alignment does.
 void label_set_direction(ElementHandle* handle, int32_t right_to_left, uint32_t alignment) {
-  Element* label = label_of(handle);
-  if (!label) return;
-  label->set(Prop::flow_direction, orv_ui::enum_value(right_to_left ? orv_ui::FlowDirection::right_to_left
-                                                                   : orv_ui::FlowDirection::left_to_right));
-  label->set(Prop::text_alignment, orv_ui::enum_value(alignment_of(int32_t(alignment))));
+  Element* e = element_of(handle);
+  if (!e || (e->kind() != Kind::text_block && !e->has(orv_ui::kEditable))) return;
+  e->set(Prop::flow_direction, orv_ui::enum_value(right_to_left ? orv_ui::FlowDirection::right_to_left
+                                                               : orv_ui::FlowDirection::left_to_right));
+  label_set_alignment(handle, int32_t(std::min<uint32_t>(alignment, INT32_MAX)));
 }
 
 void label_set_color(ElementHandle* handle, uint32_t color) {

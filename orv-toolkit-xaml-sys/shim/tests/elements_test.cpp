@@ -84,6 +84,38 @@ TEST_F(Elements, CommonStateReachesTheElement) {
   orv_xaml_destroy_element(panel);
 }
 
+TEST_F(Elements, ControlsBuiltAsPanelsTakeTheirFlowDirection) {
+  const OrvXamlIntCallback on_index = [](uint64_t, int32_t) {};
+  const OrvXamlTextCallback on_text = [](uint64_t, const char*) {};
+  ElementHandle* controls[] = {orv_picker_xaml_new(0, "a\nb", 0, 1, on_index),  // a drop-down
+                               orv_picker_xaml_new(1, "a\nb", 0, 1, on_index),  // a row of segments
+                               orv_picker_xaml_new(2, "a\nb", 0, 1, on_index),  // a column of options
+                               orv_combo_xaml_new("a\nb", "", "", 1, on_text)};
+  for (ElementHandle* control : controls) {
+    SCOPED_TRACE(std::string(orv_ui::kind_name(element_of(control)->kind())));
+    orv_xaml_set_flow_direction(control, 1);
+    EXPECT_EQ(element_of(control)->get_enum<orv_ui::FlowDirection>(Prop::flow_direction),
+              orv_ui::FlowDirection::right_to_left);
+    orv_xaml_destroy_element(control);
+  }
+}
+
+TEST_F(Elements, ATextFieldTakesADirectionWithItsAlignment) {
+  ElementHandle* field = orv_xaml_text_field_new("abc", "", 1, [](uint64_t, const char*) {});
+  orv_xaml_label_set_alignment(field, 2);
+  orv_xaml_label_set_direction(field, 1, 0);
+  EXPECT_EQ(element_of(field)->get_enum<orv_ui::FlowDirection>(Prop::flow_direction),
+            orv_ui::FlowDirection::right_to_left);
+  EXPECT_EQ(element_of(field)->get_enum<orv_ui::TextAlignment>(Prop::text_alignment), orv_ui::TextAlignment::left)
+      << "the reading start, which right to left is the right";
+  orv_xaml_label_set_direction(field, 0, 3);
+  EXPECT_EQ(element_of(field)->get_enum<orv_ui::FlowDirection>(Prop::flow_direction),
+            orv_ui::FlowDirection::left_to_right);
+  EXPECT_EQ(element_of(field)->get_enum<orv_ui::TextAlignment>(Prop::text_alignment), orv_ui::TextAlignment::left)
+      << "a field does not justify";
+  orv_xaml_destroy_element(field);
+}
+
 TEST_F(Elements, PointerInputComesBackOnlyWhereTheShimTookItAway) {
   ElementHandle* passed = make(Kind::stack_panel);
   ElementHandle* label = orv_xaml_label_new("Plain", 1);

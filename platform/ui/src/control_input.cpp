@@ -7,6 +7,7 @@
 #include "orv/base/utf8.hpp"
 #include "orv/ui/utf16_offsets.hpp"
 #include "drop_down_list.hpp"
+#include "flow_direction.hpp"
 
 namespace orv_ui {
 namespace {
@@ -89,6 +90,7 @@ void slide_to(Element& slider, Point position) {
   double x = slider.transform_to_window().inverse().apply(position).x;
   double lo = slider.get_double(Prop::minimum), hi = std::max(lo, slider.get_double(Prop::maximum));
   double fraction = width > 0 ? std::clamp(x / width, 0.0, 1.0) : 0;
+  if (is_right_to_left(slider)) fraction = 1 - fraction;  // the minimum is on the right
   double value = lo + fraction * (hi - lo), stepping = slider.get_double(Prop::step_frequency);
   if (stepping > 0 && std::isfinite(stepping)) value = lo + std::round((value - lo) / stepping) * stepping;
   slider.set(Prop::range_value, std::min(value, hi));
@@ -97,6 +99,8 @@ void slide_to(Element& slider, Point position) {
 bool slider_key(Element& slider, std::uint32_t key) {
   double sign = key == kKeyRight || key == kKeyUp ? 1 : key == kKeyLeft || key == kKeyDown ? -1 : 0;
   if (sign == 0) return false;
+  // Left and Right move the thumb that way: right to left, Left raises the value.
+  if (is_right_to_left(slider) && (key == kKeyLeft || key == kKeyRight)) sign = -sign;
   double stepping = slider.get_double(Prop::step_frequency);
   if (!(stepping > 0) || !std::isfinite(stepping)) stepping = 1;
   slider.set(Prop::range_value, slider.get_double(Prop::range_value) + sign * stepping);

@@ -22,7 +22,8 @@ bool in_expander_header(const Element& expander, Point position);
 // Sets a slider's value from a pointer position in window coordinates,
 // snapped to its step.
 void slide_to(Element& slider, Point position);
-// Arrow keys step the value; answers whether the key was one of them.
+// Arrow keys step the value (Left and Right the way the thumb moves on screen);
+// answers whether the key was one of them.
 bool slider_key(Element& slider, std::uint32_t key);
 
 // Editable text and editable combo boxes take typed characters and editing keys.

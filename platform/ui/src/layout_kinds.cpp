@@ -1,8 +1,10 @@
 #include "layout_kinds.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "control_input.hpp"
+#include "flow_direction.hpp"
 #include "orv/ui/layout.hpp"
 
 namespace orv_ui {
@@ -12,10 +14,13 @@ constexpr double kComboChevron = 32;
 
 // A closed combo box is as wide as its widest item (and the chevron) and
 // shows its selected item; every item sits in the same box, inside the
-// border and padding, with the chevron in place of the trailing padding.
+// border and padding, with the chevron in place of the trailing padding;
+// right to left, the chevron is on the left.
 Thickness combo_chrome(const Element& e) {
   Thickness b = e.get_thickness(Prop::border_thickness), p = e.get_thickness(Prop::padding);
-  return {b.left + p.left, b.top + p.top, b.right + kComboChevron, b.bottom + p.bottom};
+  Thickness c{b.left + p.left, b.top + p.top, b.right + kComboChevron, b.bottom + p.bottom};
+  if (is_right_to_left(e)) std::swap(c.left, c.right);
+  return c;
 }
 
 Size measure_combo(Element& e, Size available) {

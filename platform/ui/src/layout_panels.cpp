@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "flow_direction.hpp"
 #include "layout_kinds.hpp"
 #include "orv/ui/layout.hpp"
 
@@ -50,10 +51,12 @@ Size measure_stack_panel(Element& e, Size available) {
 void arrange_stack_panel(Element& e, Size size) {
   bool horizontal = e.get_enum<Orientation>(Prop::orientation) == Orientation::horizontal;
   double spacing = e.get_double(Prop::spacing);
+  // A right-to-left row starts at its right edge.
+  bool from_right = horizontal && is_right_to_left(e);
   double pos = 0;
   for (const auto& child : e.children()) {
     Size d = child->layout().desired;
-    if (horizontal) arrange(*child, {pos, 0, d.width, size.height});
+    if (horizontal) arrange(*child, {from_right ? size.width - pos - d.width : pos, 0, d.width, size.height});
     else arrange(*child, {0, pos, size.width, d.height});
     if (visible(*child)) pos += (horizontal ? d.width : d.height) + spacing;
   }

@@ -7,6 +7,7 @@
 
 #include "box_cache.hpp"
 #include "brush_source.hpp"
+#include "flow_direction.hpp"
 #include "calendar.hpp"
 #include "layout_kinds.hpp"
 #include "orv/base/utf8.hpp"
@@ -183,6 +184,13 @@ void paint_shape(cairo_t* cr, const Element& e, Rect box) {
   cairo_new_path(cr);
 }
 
+// The left edge of a span of `width` that starts `x` from the element's
+// leading edge: the right edge, right to left.
+double from_leading(const Element& e, Rect box, double x, double width) {
+  return is_right_to_left(e) ? box.x + box.width - x - width : box.x + x;
+}
+
+// The filled part runs from the minimum, which is on the right, right to left.
 void paint_range(cairo_t* cr, const Element& e, Rect box) {
   double lo = e.get_double(Prop::minimum), hi = e.get_double(Prop::maximum);
   double fraction = hi > lo ? (e.get_double(Prop::range_value) - lo) / (hi - lo) : 0;
@@ -197,7 +205,8 @@ void paint_range(cairo_t* cr, const Element& e, Rect box) {
   rounded_rect_path(cr, {box.x, y, box.width, track}, CornerRadius::uniform(track / 2));
   cairo_fill(cr);
   colour("SystemControlHighlightAccentBrush");
-  rounded_rect_path(cr, {box.x, y, box.width * std::clamp(fraction, 0.0, 1.0), track}, CornerRadius::uniform(track / 2));
+  double filled = box.width * std::clamp(fraction, 0.0, 1.0);
+  rounded_rect_path(cr, {from_leading(e, box, 0, filled), y, filled, track}, CornerRadius::uniform(track / 2));
   cairo_fill(cr);
 }
 
@@ -288,7 +297,8 @@ void paint_expander(cairo_t* cr, const Element& e, Rect box, const Window* windo
 // A closed combo box's chevron, in the trailing space its layout keeps for it.
 void paint_combo_chevron(cairo_t* cr, const Element& e, Rect box) {
   if (!fill_with(cr, theme_brush(e, "TextFillColorSecondaryBrush"), box)) return;
-  double cx = box.width - e.get_thickness(Prop::border_thickness).right - 16, cy = box.height / 2;
+  double cx = from_leading(e, box, box.width - e.get_thickness(Prop::border_thickness).right - 16, 0);
+  double cy = box.height / 2;
   cairo_set_line_width(cr, 1.5);
   cairo_move_to(cr, cx - 5, cy - 2.5);
   cairo_line_to(cr, cx, cy + 2.5);
@@ -296,16 +306,17 @@ void paint_combo_chevron(cairo_t* cr, const Element& e, Rect box) {
   cairo_stroke(cr);
 }
 
+// The track at the leading edge, the knob at its trailing end when on.
 void paint_toggle_switch(cairo_t* cr, const Element& e, Rect box) {
   bool on = e.get_bool(Prop::is_checked);
-  Rect track{0, (box.height - 20) / 2, 40, 20};
+  Rect track{from_leading(e, box, 0, 40), (box.height - 20) / 2, 40, 20};
   rounded_rect_path(cr, track, CornerRadius::uniform(10));
   if (fill_with(cr, theme_brush(e, on ? "SystemControlHighlightAccentBrush" : "SubtleFillColorTertiaryBrush"), box))
     cairo_fill(cr);
   // On, the knob sits on the accent and takes the accent's text colour.
   if (fill_with(cr, theme_brush(e, on ? "AccentButtonForeground" : "TextFillColorSecondaryBrush"), box)) {
     cairo_new_path(cr);
-    cairo_arc(cr, on ? 30 : 10, track.y + 10, 6, 0, 2 * M_PI);
+    cairo_arc(cr, from_leading(e, box, on ? 30 : 10, 0), track.y + 10, 6, 0, 2 * M_PI);
     cairo_fill(cr);
   }
 }
@@ -325,7 +336,8 @@ void paint_progress_ring(cairo_t* cr, const Element& e, Rect box) {
 void paint_slider_thumb(cairo_t* cr, const Element& e, Rect box) {
   double lo = e.get_double(Prop::minimum), hi = e.get_double(Prop::maximum);
   double fraction = hi > lo ? std::clamp((e.get_double(Prop::range_value) - lo) / (hi - lo), 0.0, 1.0) : 0;
-  double r = std::min(10.0, box.height / 2), x = r + fraction * std::max(0.0, box.width - 2 * r);
+  double r = std::min(10.0, box.height / 2);
+  double x = from_leading(e, box, r + fraction * std::max(0.0, box.width - 2 * r), 0);
   cairo_new_path(cr);
   cairo_arc(cr, x, box.height / 2, r, 0, 2 * M_PI);
   if (fill_with(cr, theme_brush(e, "CardBackgroundFillColorDefaultBrush"), box)) cairo_fill_preserve(cr);

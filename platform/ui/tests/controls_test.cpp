@@ -130,5 +130,32 @@ TEST_F(Controls, ASliderFollowsItsThumbInStepsUntilTheCaptureEnds) {
   EXPECT_EQ(values.size(), 3u);
 }
 
+TEST_F(Controls, ARightToLeftSliderHasItsMinimumOnTheRight) {
+  // The direction comes from an ancestor, as the page's does.
+  root->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+  Ref<Element> slider = add(Kind::slider, 0, 0, 100, 32);
+  slider->set(Prop::step_frequency, 25.0);
+  tc::inject_pointer(*ui.window, PointerPhase::down, {30, 16});
+  ui.settle();
+  EXPECT_EQ(slider->get_double(Prop::range_value), 75);
+  tc::inject_pointer(*ui.window, PointerPhase::move, {-20, 16});
+  ui.settle();
+  EXPECT_EQ(slider->get_double(Prop::range_value), 100) << "past the left edge is the maximum";
+  tc::inject_pointer(*ui.window, PointerPhase::up, {-20, 16});
+  ui.settle();
+  slider->set(Prop::is_tab_stop, true);
+  ASSERT_TRUE(ui.window->focus(*slider));
+  struct Case {
+    std::uint32_t key;
+    double value;  // after the key, from 50
+  };
+  for (const Case& c : {Case{kKeyLeft, 75}, Case{kKeyRight, 25}, Case{kKeyUp, 75}, Case{kKeyDown, 25}}) {
+    SCOPED_TRACE(c.key);
+    slider->set(Prop::range_value, 50.0);
+    key(c.key);
+    EXPECT_EQ(slider->get_double(Prop::range_value), c.value);
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui

@@ -75,6 +75,23 @@ TEST(Layout, StackPanelStacksWithSpacingAndSkipsCollapsedChildren) {
   EXPECT_EQ(b->layout().slot.x, 34);
 }
 
+TEST(Layout, ARightToLeftRowStacksFromItsRightEdge) {
+  Ref<Element> page = make(Kind::border);
+  Ref<Element> stack = make(Kind::stack_panel);
+  (void)page->set_child(stack);
+  stack->set(Prop::spacing, 4.0);
+  stack->set(Prop::orientation, enum_value(Orientation::horizontal));
+  Ref<Element> a = sized(30, 10), b = sized(50, 20);
+  for (auto& e : {a, b}) (void)stack->append_child(e);
+  page->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));  // inherited by the stack
+  layout(*page, {200, 100});
+  EXPECT_EQ(a->layout().slot.x, 170);
+  EXPECT_EQ(b->layout().slot.x, 116);
+  stack->set(Prop::orientation, enum_value(Orientation::vertical));
+  layout(*page, {200, 100});
+  EXPECT_EQ(b->layout().slot, (Rect{0, 14, 50, 20})) << "a column is not mirrored";
+}
+
 TEST(Layout, GridSizesPixelThenAutoThenSharesTheRestByStars) {
   Ref<Element> grid = make(Kind::grid);
   grid->set_column_definitions({GridLength::pixels(50), GridLength::autosize(), GridLength::star(1), GridLength::star(3)});
@@ -143,6 +160,19 @@ TEST(Layout, ComboBoxItemsSitInsideBorderAndPaddingBesideTheChevron) {
   EXPECT_EQ(items[1]->layout().slot, (Rect{12, 6, 90, 16}));
   combo->set(Prop::padding, Thickness::uniform(0));
   EXPECT_EQ(measure(*combo, {300, 100}), (Size{1 + 90 + 32 + 1, 32})) << "the least height still holds";
+}
+
+TEST(Layout, ARightToLeftComboBoxKeepsTheChevronsRoomOnTheLeft) {
+  Ref<Element> combo = make(Kind::combo_box);
+  Ref<Element> item = make(Kind::border);  // as wide as the box lets it
+  item->set(Prop::height, 18.0);
+  (void)combo->append_child(item);
+  combo->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+  EXPECT_EQ(measure(*combo, {300, 100}), (Size{1 + 11 + 32 + 1, 32}));
+  combo->set(Prop::width, 200.0);
+  measure(*combo, {300, 100});
+  arrange(*combo, {0, 0, 200, 40});
+  EXPECT_EQ(item->layout().slot, (Rect{1 + 32, 6, 200 - 1 - 32 - 1 - 11, 18}));
 }
 
 TEST(Layout, ViewboxScalesItsChildUniformlyAndCentresIt) {

@@ -194,6 +194,39 @@ TEST(Painter, AnOnSwitchsKnobTakesTheAccentsTextColour) {
   }
 }
 
+// Right to left, a slider fills from the right, a switch sits at the right
+// with its knob on the left when on, and a combo box's chevron is on the left.
+TEST(Painter, RightToLeftControlsDrawMirrored) {
+  Scene s;
+  s.root->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+  Ref<Element> slider = s.add(box(Kind::slider, 20, 20, 160, 32));
+  slider->set(Prop::maximum, 100.0);
+  slider->set(Prop::range_value, 25.0);
+  Ref<Element> on = s.add(box(Kind::toggle_switch, 20, 60, 80, 20));
+  on->set(Prop::is_checked, true);
+  Ref<Element> off = s.add(box(Kind::toggle_switch, 20, 90, 80, 20));
+  Ref<Element> combo = s.add(box(Kind::combo_box, 20, 120, 160, 32));
+  s.settle();
+  const Bitmap shot = s.window->snapshot();
+  const Color accent = at(shot, 170, 36), track = at(shot, 30, 36);
+  EXPECT_NE(accent, track);
+  EXPECT_EQ(at(shot, 145, 36), accent) << "the filled quarter ends at 140";
+  EXPECT_EQ(at(shot, 120, 36), track);
+  EXPECT_EQ(at(shot, 80, 70), accent) << "the track is at the switch's right";
+  EXPECT_EQ(at(shot, 30, 70), kWhite);
+  EXPECT_EQ(at(shot, 70, 70), Color::argb(0xFFFFFFFF)) << "an on knob at the track's left end";
+  EXPECT_NE(at(shot, 90, 100), kWhite) << "an off knob at its right end";
+  EXPECT_EQ(at(shot, 70, 100), at(shot, 80, 100));
+  auto inked = [&](int from, int to) {
+    int n = 0;
+    for (int x = from; x < to; ++x)
+      for (int y = 130; y < 142; ++y) n += at(shot, x, y) != at(shot, 100, 125);
+    return n;
+  };
+  EXPECT_GT(inked(30, 45), 0) << "the chevron";
+  EXPECT_EQ(inked(155, 178), 0);
+}
+
 TEST(Painter, IconsFillTheirGeometryInTheForegroundAndClipsCutChildren) {
   Scene s;
   auto square = std::make_shared<PathGeometry>();

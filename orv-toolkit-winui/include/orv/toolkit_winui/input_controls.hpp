@@ -8,6 +8,10 @@
 
 namespace orv_toolkit_winui {
 
+// A control made while layout runs right to left is mirrored from the start:
+// the tree pushes a direction only where it differs from the layout's.
+void take_layout_direction(ElementHandle* control);
+
 ElementHandle* create_toggle(const orv_core::tree::ToggleProps& props, ContextWord context);
 void update_toggle(ElementHandle* toggle, const orv_core::tree::ToggleUpdate& update);
 
