@@ -82,21 +82,20 @@ std::int32_t render_canvas_bitmap(std::uint64_t key, const double* commands, std
   CanvasDisplayList list;
   set_display_list(list, commands, count, texts);
 
+  // Drawn straight into the picture's pixels: cairo's rows of 32-bit pixels
+  // are exactly width x 4 bytes.
+  DecodedImage image = DecodedImage::blank(width, height);
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
+      cairo_image_surface_create_for_data(image.pixels.data(), CAIRO_FORMAT_ARGB32, width, height, image.stride),
+      cairo_surface_destroy);
   std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
   paint_canvas(cr.get(), list, float(width), float(height), static_cast<float>(scale));
   cairo_surface_flush(surface.get());
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
     render_failed(orv_ui::kFailure, cairo_status_to_string(cairo_status(cr.get())));
-
-  DecodedImage image = DecodedImage::blank(width, height);
-  const unsigned char* data = cairo_image_surface_get_data(surface.get());
-  const int stride = cairo_image_surface_get_stride(surface.get());
-  for (int y = 0; y < height; ++y)
-    std::memcpy(image.pixel(0, y), data + std::size_t(y) * stride, std::size_t(width) * 4);
-  orv_xaml_image_registry().insert_or_assign(key, encode_png_bytes(image));
-  forget_canvas_bitmap(key);
+  cr.reset();
+  surface.reset();
+  register_rendered_image(key, std::move(image));
   return 0;
 }
 

@@ -16,10 +16,21 @@ ImageRegistry& orv_xaml_image_registry() {
 
 std::int32_t register_image(std::uint64_t key, const std::uint8_t* data, std::int32_t length) {
   if (!data || length < 1) return 0;
-  orv_xaml_image_registry().insert_or_assign(key, std::vector<std::uint8_t>(data, data + length));
+  orv_xaml_image_registry().insert_or_assign(key, RegisteredImage{std::vector<std::uint8_t>(data, data + length), {}});
   // Canvases draw the new bytes from now on, not the picture decoded before.
   forget_canvas_bitmap(key);
   return 1;
+}
+
+void register_rendered_image(std::uint64_t key, orv_ui::Bitmap pixels) {
+  orv_xaml_image_registry().insert_or_assign(
+      key, RegisteredImage{{}, std::make_shared<const orv_ui::Bitmap>(std::move(pixels))});
+  forget_canvas_bitmap(key);
+}
+
+const std::vector<std::uint8_t>& encoded_bytes(RegisteredImage& image) {
+  if (image.rendered && image.bytes.empty()) image.bytes = encode_png_bytes(*image.rendered);
+  return image.bytes;
 }
 
 void unregister_image(std::uint64_t key) {
@@ -33,8 +44,11 @@ std::uint8_t* encode_registered_image(std::uint64_t key, std::int32_t width, std
   const ImageRegistry& registry = orv_xaml_image_registry();
   auto found = registry.find(key);
   if (found == registry.end()) return nullptr;
-  std::vector<std::uint8_t> png = encode_png_bytes(decode_image_pixels(
-      found->second, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)));
+  const auto max_width = static_cast<std::uint32_t>(width), max_height = static_cast<std::uint32_t>(height);
+  const RegisteredImage& image = found->second;
+  std::vector<std::uint8_t> png =
+      encode_png_bytes(image.rendered ? fit_image_pixels(*image.rendered, max_width, max_height)
+                                      : decode_image_pixels(image.bytes, max_width, max_height));
   if (png.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) return nullptr;
   auto* buffer = static_cast<std::uint8_t*>(std::malloc(png.size()));
   if (!buffer) return nullptr;

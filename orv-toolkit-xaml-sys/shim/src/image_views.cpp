@@ -51,16 +51,23 @@ orv_ui::BitmapRef bitmap_from_bytes(const std::vector<uint8_t>& bytes) {
   }
 }
 
-// Picture content from a view's bytes, or its key's registered bytes.
+// Picture content from a view's bytes, or its key's registered picture.
 Ref<Element> image_source_for(const ImageView& view) {
   const std::vector<uint8_t>* bytes = view.bytes.get();
+  orv_ui::BitmapRef picture;
   if (!bytes) {
     auto& registry = orv_xaml_image_registry();
     auto found = registry.find(view.key);
-    if (found != registry.end()) bytes = &found->second;
+    if (found != registry.end()) {
+      bytes = &found->second.bytes;
+      picture = found->second.rendered;
+    }
+  }
+  if (picture) {
+    if (view.mode == 1) picture = tinted_bitmap(*picture, view.color);
+    return picture_element(view.stretch, std::move(picture));
   }
   if (!bytes || bytes->empty()) return nullptr;
-  orv_ui::BitmapRef picture;
   if (view.mode == 1) picture = recolor_bitmap(*bytes, view.color);
   if (!picture) picture = bitmap_from_bytes(*bytes);
   if (!picture) return nullptr;
@@ -218,10 +225,13 @@ orv_ui::BitmapRef load_application_image(std::string_view name) {
   return bytes ? bitmap_from_bytes(*bytes) : nullptr;
 }
 
-orv_ui::BitmapRef recolor_bitmap(const std::vector<uint8_t>& bytes, uint32_t color) {
-  DecodedImage decoded = decode_image_pixels(bytes, 0, 0);
+orv_ui::BitmapRef tinted_bitmap(const orv_ui::Bitmap& pixels, uint32_t color) {
   return std::make_shared<const orv_ui::Bitmap>(
-      orv_ui::apply_color_matrix(decoded, orv_ui::tint_matrix(orv_ui::Color::argb(color))));
+      orv_ui::apply_color_matrix(pixels, orv_ui::tint_matrix(orv_ui::Color::argb(color))));
+}
+
+orv_ui::BitmapRef recolor_bitmap(const std::vector<uint8_t>& bytes, uint32_t color) {
+  return tinted_bitmap(decode_image_pixels(bytes, 0, 0), color);
 }
 
 ElementHandle* image_new_cached(uint64_t key, int32_t stretch) { return image_view_create(nullptr, key, stretch); }

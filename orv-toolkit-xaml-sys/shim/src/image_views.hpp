@@ -44,6 +44,8 @@ SharedBytes read_file_bytes(const char* path);
 // executable; null for names that are no plain file name.
 orv_ui::BitmapRef load_application_image(std::string_view name);
 // Every visible pixel in the tint's colour; alpha scaled by the tint's.
+orv_ui::BitmapRef tinted_bitmap(const orv_ui::Bitmap& pixels, uint32_t color);
+// The same for encoded bytes.
 orv_ui::BitmapRef recolor_bitmap(const std::vector<uint8_t>& bytes, uint32_t color);
 
 ElementHandle* image_new_cached(uint64_t key, int32_t stretch);

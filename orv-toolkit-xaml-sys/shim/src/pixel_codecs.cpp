@@ -21,7 +21,10 @@ DecodedImage decode_image_pixels(std::span<const std::uint8_t> bytes, std::uint3
   // The header is checked against the limits before any pixel memory is taken.
   auto decoded = orv_ui::decode_image(bytes, {kMaxDecodedSide, kMaxDecodedPixels});
   if (!decoded) fail(decoded.error());
-  DecodedImage image = std::move(*decoded);
+  return fit_image_pixels(std::move(*decoded), max_width, max_height);
+}
+
+DecodedImage fit_image_pixels(DecodedImage image, std::uint32_t max_width, std::uint32_t max_height) {
   if (max_width == 0 || max_height == 0) return image;
   const double scale =
       std::min({1.0, double(max_width) / image.width, double(max_height) / image.height});

@@ -21,6 +21,8 @@ inline constexpr std::int64_t kMaxDecodedPixels = 64'000'000;
 // max_height when both are non-zero.
 DecodedImage decode_image_pixels(std::span<const std::uint8_t> bytes, std::uint32_t max_width,
                                  std::uint32_t max_height);
+// Pixels at hand brought to the same size.
+DecodedImage fit_image_pixels(DecodedImage image, std::uint32_t max_width, std::uint32_t max_height);
 std::vector<std::uint8_t> encode_png_bytes(const DecodedImage& image);
 
 }  // namespace orv_toolkit_xaml_sys::shim

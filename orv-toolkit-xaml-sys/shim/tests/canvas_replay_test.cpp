@@ -501,12 +501,14 @@ TEST_F(CanvasImages, DrawTheLatestBytesRegisteredUnderTheirKey) {
   EXPECT_EQ(render(draw).at(4, 4), 0xFF0000FFu);
 }
 
-TEST_F(CanvasImages, BitmapRendersStoreAPngAndReplaceTheCachedPicture) {
+TEST_F(CanvasImages, BitmapRendersStoreTheirPixelsAndReplaceTheCachedPicture) {
   put(9, 0xFF00FF00);
   EXPECT_EQ(render({{22, 0, 0, 8, 8, 9, 1}}).at(0, 0), 0xFF00FF00u);
   const double red[] = {0, 1, 0, 2, 3, 0, 0, 0, kRed, 7, 7};  // and a partial record
   ASSERT_EQ(orv_xaml_canvas_bitmap(9, red, 11, nullptr, 4, 4, 1.0), 0);
-  orv_ui::Bitmap stored = *orv_ui::decode_png(orv_xaml_image_registry().at(9));
+  RegisteredImage& registered = orv_xaml_image_registry().at(9);
+  EXPECT_TRUE(registered.bytes.empty()) << "a render is encoded only when its bytes are asked for";
+  orv_ui::Bitmap stored = *orv_ui::decode_png(encoded_bytes(registered));
   EXPECT_EQ(stored.width, 4);
   EXPECT_EQ(stored.pixel(1, 0)[2], 255);
   EXPECT_EQ(stored.pixel(0, 0)[3], 0);

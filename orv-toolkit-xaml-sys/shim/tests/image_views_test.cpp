@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -58,6 +59,28 @@ TEST_F(ImageViews, KeysFillAnEmptyViewAndKeepTheirPictureUntilAskedAgain) {
   orv_xaml_image_view_set_cached(image, 7);
   EXPECT_EQ(picture_of(image)->width, 6);
   orv_xaml_destroy_element(image);
+}
+
+TEST_F(ImageViews, ARenderedKeyShowsItsPixelsTintsAndReencodesFitted) {
+  orv_ui::Bitmap drawn = orv_ui::Bitmap::blank(8, 4);
+  for (std::size_t i = 0; i < drawn.pixels.size(); i += 4) drawn.pixels[i + 2] = drawn.pixels[i + 3] = 255;
+  register_rendered_image(5, drawn);
+  ElementHandle* image = orv_xaml_image_new_cached(5, 0);
+  ASSERT_NE(picture_of(image), nullptr);
+  EXPECT_EQ(picture_of(image), orv_xaml_image_registry().at(5).rendered) << "shown as rendered, not decoded again";
+  orv_xaml_image_view_set_recolor(image, 0xFF00FF00, 1);
+  EXPECT_EQ(picture_of(image)->pixel(0, 0)[1], 255);
+  EXPECT_EQ(picture_of(image)->pixel(0, 0)[2], 0);
+  orv_xaml_destroy_element(image);
+
+  std::int32_t length = 0;
+  std::uint8_t* png = orv_xaml_encode_image(5, 4, 4, &length);
+  ASSERT_NE(png, nullptr);
+  orv_ui::Bitmap fitted = *orv_ui::decode_png(Bytes(png, png + length));
+  std::free(png);
+  EXPECT_EQ(fitted.width, 4);
+  EXPECT_EQ(fitted.height, 2);
+  EXPECT_EQ(fitted.pixel(1, 1)[2], 255);
 }
 
 TEST_F(ImageViews, ContentIsFittedCentredAndClipped) {
