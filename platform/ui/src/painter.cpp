@@ -16,6 +16,7 @@
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/window.hpp"
 #include "path_builder.hpp"
+#include "scaled_pictures.hpp"
 #include "shadow.hpp"
 #include "drop_down_list.hpp"
 #include "damage.hpp"
@@ -70,8 +71,18 @@ void paint_image(cairo_t* cr, const Element& e, Rect box) {
   cairo_rectangle(cr, box.x, box.y, box.width, box.height);
   cairo_clip(cr);
   cairo_translate(cr, box.x + (box.width - w) / 2, box.y + (box.height - h) / 2);
-  cairo_scale(cr, s.width, s.height);
-  cairo_surface_t* surface = bitmap_surface(b);
+  // Drawn smaller than its pixels, without rotation or skew: drawn from a
+  // copy averaged to its device size.
+  BitmapRef drawn = *bitmap;
+  cairo_matrix_t device;
+  cairo_get_matrix(cr, &device);
+  double device_w = w, device_h = h;
+  cairo_user_to_device_distance(cr, &device_w, &device_h);
+  const double side_w = std::round(std::abs(device_w)), side_h = std::round(std::abs(device_h));
+  if (device.xy == 0 && device.yx == 0 && side_w >= 1 && side_h >= 1 && side_w < b.width && side_h < b.height)
+    drawn = scaled_picture(*bitmap, int(side_w), int(side_h));
+  cairo_scale(cr, w / drawn->width, h / drawn->height);
+  cairo_surface_t* surface = bitmap_surface(*drawn);
   cairo_set_source_surface(cr, surface, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_paint(cr);

@@ -31,6 +31,35 @@ struct Scene : UiFixture {
   Ref<Element> root;
 };
 
+TEST(Painter, APictureDrawnSmallerIsAveragedIntoItsBoxAtEveryScale) {
+  // Columns of red and blue, two pixels each, drawn at half size: every
+  // device pixel covers one column pair exactly at scale 1, half of one at 2.
+  Bitmap stripes = Bitmap::blank(40, 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) {
+      std::uint8_t* p = stripes.pixel(x, y);
+      p[(x / 2) % 2 ? 0 : 2] = 255;
+      p[3] = 255;
+    }
+  auto picture = std::make_shared<const Bitmap>(std::move(stripes));
+  for (double scale : {1.0, 2.0, 0.5}) {
+    SCOPED_TRACE(scale);
+    Scene s;
+    s.window->set_scale(scale);
+    Ref<Element> image = s.add(box(Kind::image, 20, 20, 20, 10));
+    image->set(Prop::source, BitmapRef(picture));
+    image->set(Prop::stretch, enum_value(Stretch::fill));
+    Bitmap b = s.window->snapshot();
+    auto device = [&](double x) { return int(x * scale); };
+    const Color inside = at(b, device(30), device(25));
+    EXPECT_NEAR(inside.r + inside.b, 255, 2) << "red and blue mixed, nothing lost";
+    EXPECT_EQ(inside.g, 0);
+    EXPECT_EQ(at(b, device(18), device(25)), kWhite) << "nothing drawn left of the box";
+    EXPECT_EQ(at(b, device(42), device(25)), kWhite) << "nor right of it";
+    EXPECT_NE(at(b, device(39.5), device(29.5)), kWhite) << "the box is filled to its far corner";
+  }
+}
+
 TEST(Painter, BordersPaintPerCornerRadiiAndTheirRing) {
   Scene s;
   Ref<Element> card = s.add(box(Kind::border, 10, 10, 100, 100));
