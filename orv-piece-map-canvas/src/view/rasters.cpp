@@ -96,7 +96,9 @@ std::size_t MapView::draw_rasters(MapViewInner& in, DrawList& list, const Camera
   for (const DisplayTile& display : tiles) {
     const TileId tile = display.cover.tile;
     const Square sq = square_of(camera, display.cover);
-    visible.insert(tile);
+    // A world shown more than once wraps the same tile: it is painted once
+    // and blitted at every copy.
+    const bool first_copy = visible.insert(tile).second;
     const auto entry = in.rasters.find(tile);
     const bool exact = entry != in.rasters.end() && same_sources(entry->second.source_tiles, display.tiles);
     if (exact) {
@@ -108,7 +110,7 @@ std::size_t MapView::draw_rasters(MapViewInner& in, DrawList& list, const Camera
         ++blits;
         continue;
       }
-    } else if (!display.tiles.empty() && (entry == in.rasters.end() || !entry->second.painting)) {
+    } else if (first_copy && !display.tiles.empty() && (entry == in.rasters.end() || !entry->second.painting)) {
       const double dx = sq.x + sq.size / 2 - camera.width / 2, dy = sq.y + sq.size / 2 - camera.height / 2;
       requests.push_back({dx * dx + dy * dy, {tile, display.tiles}});
     }

@@ -59,6 +59,24 @@ TEST(MapRasters, AnExactRasterIsBlittedAndGrowsHalfAPixelWhenTurned) {
   }
 }
 
+TEST(MapRasters, AWorldShownTwiceAsksForEachOfItsTilesOnce) {
+  Grid g;
+  g.camera = Camera::make(0, 0, 0, 0, 1024, 512);
+  for (std::int32_t wrap : {0, 1}) {
+    DisplayTile d{CoverEntry{{0, 0, 0}, wrap}, {}};
+    d.tiles.emplace_back("s", decoded({0, 0, 0}));
+    g.tiles.push_back(std::move(d));
+  }
+  g.draw();
+  ASSERT_EQ(g.in.raster_queue.size(), 1u) << "the second copy would paint the same raster again";
+
+  g.in.raster_queue.clear();
+  g.in.rasters[{0, 0, 0}] = painted({0, 0, 0}, 7);
+  g.list = {};
+  EXPECT_EQ(g.draw(), 2u) << "once painted, it shows at both copies";
+  EXPECT_TRUE(g.in.raster_queue.empty());
+}
+
 TEST(MapRasters, AMissingRasterShowsTheMatchingPartOfAnAncestor) {
   Grid g;
   g.camera = Camera::make(0, 0, 5, 0, 512, 512);
