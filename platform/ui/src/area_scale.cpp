@@ -53,7 +53,8 @@ Bitmap scale_area(const Bitmap& source, int width, int height) {
     for (int x = 0; x < width; ++x) {
       std::uint8_t* o = out.pixel(x, y);
       const double* s = &sum[std::size_t(x) * 4];
-      for (int c = 0; c < 4; ++c) o[c] = static_cast<std::uint8_t>(std::clamp(std::lround(s[c]), 0l, 255l));
+      // Half away from zero, as lround, for the sums' range of 0 to 255.
+      for (int c = 0; c < 4; ++c) o[c] = static_cast<std::uint8_t>(std::clamp(s[c], 0.0, 255.0) + 0.5);
       // Rounding can leave a colour a hair above its alpha; keep it premultiplied.
       for (int c = 0; c < 3; ++c) o[c] = std::min(o[c], o[3]);
     }
