@@ -1,12 +1,12 @@
 // Simulated HTTP operations: answers, delays, credit, drops and time-outs,
 // and the final event staying the last when the clock runs on another thread.
 
-#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <thread>
 
 #include "simulation_fixture.hpp"
+#include "thread_gate.hpp"
 
 namespace orv_part_http::simulation::testing {
 namespace {
@@ -190,36 +190,18 @@ TEST_F(SimulationTest, CancelEndsOnceAndADroppedHandleGoesQuiet) {
 // Passes events on to a recorder. The upload's Progress, which comes just
 // before Head, stops the step that sends it on any thread but the test's
 // until the test lets it go.
-class ProgressGate final : public client::TransportEventSink {
+class ProgressGate final : public client::TransportEventSink, public ThreadGate {
  public:
   explicit ProgressGate(std::shared_ptr<RequestRecorder> recorder) : recorder_(std::move(recorder)) {}
 
   void on_event(client::TransportEvent event) override {
     const bool progress = std::holds_alternative<client::ProgressEvent>(event);
     recorder_->on_event(std::move(event));
-    if (!progress || std::this_thread::get_id() == owner_) return;
-    std::unique_lock lock(mutex_);
-    stopped_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return released_; });
-  }
-  bool wait_until_stopped() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s, [&] { return stopped_; });
-  }
-  void release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
+    if (progress) pass();
   }
 
  private:
   const std::shared_ptr<RequestRecorder> recorder_;
-  const std::thread::id owner_ = std::this_thread::get_id();
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool stopped_ = false;
-  bool released_ = false;
 };
 
 TEST_F(SimulationTest, WhatComesWhileHeadIsOnItsWayFollowsIt) {

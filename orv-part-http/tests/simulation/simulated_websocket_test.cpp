@@ -2,11 +2,11 @@
 // limit, closes from either side, failures, message size limits, and the
 // order of events when the clock's steps run on another thread.
 
-#include <condition_variable>
 #include <functional>
 #include <thread>
 
 #include "simulation_fixture.hpp"
+#include "thread_gate.hpp"
 
 namespace orv_part_http::simulation::testing {
 namespace {
@@ -210,15 +210,10 @@ TEST_F(WebSocketTest, AFailedSendDecisionClosesWithConnectionFailure) {
 
 // A clock whose steps the test runs on a thread of its own. A step that
 // reads the time on that thread stops there until the test lets it go.
-class GatedClock final : public client::Clock {
+class GatedClock final : public client::Clock, public ThreadGate {
  public:
   client::Duration now() override {
-    std::unique_lock lock(mutex_);
-    if (std::this_thread::get_id() != owner_) {
-      stopped_ = true;
-      changed_.notify_all();
-      changed_.wait(lock, [&] { return released_; });
-    }
+    pass();
     return {};
   }
   void schedule(client::Duration, std::move_only_function<void()> callback) override {
@@ -231,23 +226,10 @@ class GatedClock final : public client::Clock {
     steps_.erase(steps_.begin());
     return step;
   }
-  bool wait_until_stopped() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s, [&] { return stopped_; });
-  }
-  void release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
-  }
 
  private:
-  const std::thread::id owner_ = std::this_thread::get_id();
   std::mutex mutex_;
-  std::condition_variable changed_;
   std::vector<std::move_only_function<void()>> steps_;
-  bool stopped_ = false;
-  bool released_ = false;
 };
 
 TEST(WebSocketThreads, AClosePastTheOpenStepsCheckIsTheLastEvent) {
@@ -276,38 +258,17 @@ TEST(WebSocketThreads, AClosePastTheOpenStepsCheckIsTheLastEvent) {
 // Passes events on to a recorder. The first event that a step on any
 // thread but the test's hands over stops there, before it is passed on,
 // until the test lets it go.
-class HandoverGate final : public client::WebSocketEventSink {
+class HandoverGate final : public client::WebSocketEventSink, public ThreadGate {
  public:
   explicit HandoverGate(std::shared_ptr<SocketRecorder> recorder) : recorder_(std::move(recorder)) {}
 
   void on_event(client::WebSocketEvent event) override {
-    if (std::this_thread::get_id() != owner_) {
-      std::unique_lock lock(mutex_);
-      if (!stopped_) {
-        stopped_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return released_; });
-      }
-    }
+    pass();
     recorder_->on_event(std::move(event));
-  }
-  bool wait_until_stopped() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, 10s, [&] { return stopped_; });
-  }
-  void release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    changed_.notify_all();
   }
 
  private:
   const std::shared_ptr<SocketRecorder> recorder_;
-  const std::thread::id owner_ = std::this_thread::get_id();
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool stopped_ = false;
-  bool released_ = false;
 };
 
 TEST_F(WebSocketTest, NoMessageOvertakesOneOnItsWay) {

@@ -68,6 +68,22 @@ std::string text_of(const client::WsMessage& message) {
   return "close";
 }
 
+// A listening socket on a free loopback port, which it writes to `port`;
+// `receive_window` bytes of buffer when given.
+int loopback_listener(std::uint16_t& port, int receive_window = 0) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receive_window > 0) ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receive_window, sizeof receive_window);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::listen(listener, 1);
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
 // A peer of our own for what the loopback server cannot do: it upgrades
 // one connection, then sends `pings` pings of 125 bytes and a text "done"
 // without reading, and only then reads what came back until the client
@@ -76,18 +92,8 @@ std::string text_of(const client::WsMessage& message) {
 class PingingPeer {
  public:
   explicit PingingPeer(std::size_t pings, bool answers_close = true) : answers_close_(answers_close) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // A small window, so that our pongs back up in the client.
-    const int small = 4096;
-    ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 1);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    listener_ = loopback_listener(port_, 4096);
     thread_ = std::thread([this, pings] { serve(pings); });
   }
   ~PingingPeer() {
@@ -161,15 +167,7 @@ class PingingPeer {
 class SilentPeer {
  public:
   SilentPeer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 1);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    listener_ = loopback_listener(port_);
   }
   ~SilentPeer() { ::close(listener_); }
   std::string url() const { return fmt::format("ws://127.0.0.1:{}/", port_); }
