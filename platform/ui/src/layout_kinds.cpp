@@ -10,8 +10,6 @@
 namespace orv_ui {
 namespace {
 
-constexpr double kComboChevron = 32;
-
 // A closed combo box is as wide as its widest item (and the chevron) and
 // shows its selected item; every item sits in the same box, inside the
 // border and padding, with the chevron in place of the trailing padding;

@@ -28,6 +28,9 @@ void arrange_scroll_viewer(Element& e, Size size);
 
 Size measure_leaf(Element& e, Size available);  // text, images, shapes, range controls
 
+// The room a closed combo box keeps for its chevron at its trailing edge.
+inline constexpr double kComboChevron = 32;
+
 // The scale factors that fit `natural` into `available` under `stretch`.
 Size stretch_scale(Stretch stretch, Size natural, Size available);
 

@@ -308,7 +308,7 @@ void paint_expander(cairo_t* cr, const Element& e, Rect box, const Window* windo
 // A closed combo box's chevron, in the trailing space its layout keeps for it.
 void paint_combo_chevron(cairo_t* cr, const Element& e, Rect box) {
   if (!fill_with(cr, theme_brush(e, "TextFillColorSecondaryBrush"), box)) return;
-  double cx = from_leading(e, box, box.width - e.get_thickness(Prop::border_thickness).right - 16, 0);
+  double cx = from_leading(e, box, box.width - e.get_thickness(Prop::border_thickness).right - kComboChevron / 2, 0);
   double cy = box.height / 2;
   cairo_set_line_width(cr, 1.5);
   cairo_move_to(cr, cx - 5, cy - 2.5);
