@@ -1,5 +1,6 @@
 #include "orv/toolkit_winui/resource_paths.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,6 +33,24 @@ bool url_safe(unsigned char c) {
 }  // namespace
 
 std::string app_identity_for_shim() { return orv_process::app_identity(); }
+
+JumpListEntries jump_list_entries(const orv_core::LauncherShortcutItems& items) {
+  JumpListEntries entries;
+  const auto* menu = items.get_if<orv_core::menu::MenuItems>();
+  if (!menu) return entries;
+  const std::string prefix = orv_core::shortcuts::launcher_item_id("");
+  const std::vector<orv_core::shortcuts::LauncherShortcut> registered =
+      orv_core::shortcuts::launcher_shortcuts();
+  for (const orv_core::menu::MenuItem& item : *menu) {
+    const orv_core::menu::MenuCommand* command = item.as_command();
+    if (!command || !command->id || !command->id->starts_with(prefix)) continue;
+    const std::string_view path = std::string_view(*command->id).substr(prefix.size());
+    if (std::ranges::any_of(registered, [&](const auto& shortcut) { return shortcut.id == path; }))
+      continue;
+    entries.emplace_back(std::string(path), command->title);
+  }
+  return entries;
+}
 
 std::string jump_list_text(const JumpListEntries& extra) {
   std::vector<std::string> lines;

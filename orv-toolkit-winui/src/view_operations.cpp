@@ -120,6 +120,18 @@ orv_core::AccessibilityDescription WinuiBackend::read_accessibility(orv_core::Na
   return description;
 }
 
+// The shim writes the groups it could read and says which by bits.
+orv_core::NativeVisualState WinuiBackend::query_view(orv_core::NativeHandle view) {
+  OrvXamlElementState record{};
+  const std::int32_t parts = orv_xaml_query_element(element_of(view), &record);
+  orv_core::NativeVisualState state;
+  if (parts & 1) state.opacity = record.opacity;
+  if (parts & 2) state.offset = std::pair{record.translate_x, record.translate_y};
+  if (parts & 4) state.bounds = orv_core::layout::Rect{record.x, record.y, record.width, record.height};
+  if (parts & 8) state.background = std::array{record.red, record.green, record.blue, record.alpha};
+  return state;
+}
+
 bool WinuiBackend::is_idle() {
   if (lists_busy(std::chrono::steady_clock::now())) return false;
   return std::ranges::none_of(list_elements(), [](Element list) { return orv_winui_list_settling(list) != 0; });

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "orv/core/backend/backend_values.hpp"
 #include "orv/core/toolbar/toolbar_lines.hpp"
 
 namespace orv_toolkit_winui {
@@ -21,6 +22,11 @@ std::string app_identity_for_shim();
 
 // (route path, title) pairs the tree's launcher-shortcut operation passes.
 using JumpListEntries = std::vector<std::pair<std::string, std::string>>;
+
+// The run-time shortcuts among the launcher items the tree hands over (its
+// menu commands): the registered shortcuts are left to jump_list_text, which
+// adds them itself, and items that open no shortcut have no line.
+JumpListEntries jump_list_entries(const orv_core::LauncherShortcutItems& items);
 
 // The jump list's lines: one "title<TAB>app URL" line per extra entry, then
 // one per registered launcher shortcut (its title translated), joined by

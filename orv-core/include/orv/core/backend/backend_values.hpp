@@ -29,10 +29,18 @@ using TextEntryOptions = AnyValue;
 using CursorValue = AnyValue;
 using StatusItems = AnyValue;
 using LauncherShortcutItems = AnyValue;
+// Holds a `ShareLink`.
 using ShareItems = AnyValue;
 using PresentationRequest = AnyValue;
 using PresentationHandle = std::uint64_t;
 using ExportOptions = AnyValue;
+
+// What a share offers: a link under a title (the link itself when the
+// title is empty).
+struct ShareLink {
+  std::string link;
+  std::string title;
+};
 
 struct WindowSpec {
   std::string title;
