@@ -252,10 +252,11 @@ void paint_text_input(cairo_t* cr, const Element& e, Rect box, const Window* win
   }
 }
 
+// The box sits at the leading edge; its tick is not mirrored.
 void paint_check_box(cairo_t* cr, const Element& e, Rect box) {
   Value state = e.get(Prop::is_checked);
   auto* on = std::get_if<bool>(&state);
-  Rect mark{0, (box.height - 20) / 2, 20, 20};
+  Rect mark{from_leading(e, box, 0, 20), (box.height - 20) / 2, 20, 20};
   rounded_rect_path(cr, mark, CornerRadius::uniform(4));
   if (on && !*on) {
     if (fill_with(cr, theme_brush(e, "TextFillColorSecondaryBrush"), box)) {
@@ -279,6 +280,7 @@ void paint_check_box(cairo_t* cr, const Element& e, Rect box) {
   cairo_stroke(cr);
 }
 
+// The circle sits at the leading edge, in the room the padding keeps.
 void paint_radio_button(cairo_t* cr, const Element& e, Rect box) {
   double cy = box.height / 2;
   if (!fill_with(cr, theme_brush(e, e.get_bool(Prop::is_checked) ? "SystemControlHighlightAccentBrush"
@@ -286,7 +288,7 @@ void paint_radio_button(cairo_t* cr, const Element& e, Rect box) {
     return;
   cairo_set_line_width(cr, e.get_bool(Prop::is_checked) ? 5 : 1);
   cairo_new_path(cr);
-  cairo_arc(cr, 10, cy, e.get_bool(Prop::is_checked) ? 7.5 : 9.5, 0, 2 * M_PI);
+  cairo_arc(cr, from_leading(e, box, 10, 0), cy, e.get_bool(Prop::is_checked) ? 7.5 : 9.5, 0, 2 * M_PI);
   cairo_stroke(cr);
 }
 

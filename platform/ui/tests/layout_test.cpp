@@ -175,6 +175,21 @@ TEST(Layout, ARightToLeftComboBoxKeepsTheChevronsRoomOnTheLeft) {
   EXPECT_EQ(item->layout().slot, (Rect{1 + 32, 6, 200 - 1 - 32 - 1 - 11, 18}));
 }
 
+TEST(Layout, ARightToLeftRadioButtonKeepsItsCirclesRoomOnTheRight) {
+  Ref<Element> radio = make(Kind::radio_button);
+  Ref<Element> label = make(Kind::border);
+  label->set(Prop::height, 18.0);
+  (void)radio->set_child(label);
+  radio->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+  measure(*radio, {200, 100});
+  arrange(*radio, {0, 0, 200, 30});
+  EXPECT_EQ(label->layout().slot, (Rect{0, 6, 200 - 28, 18}));
+  radio->set(Prop::flow_direction, enum_value(FlowDirection::left_to_right));
+  measure(*radio, {200, 100});
+  arrange(*radio, {0, 0, 200, 30});
+  EXPECT_EQ(label->layout().slot, (Rect{28, 6, 200 - 28, 18}));
+}
+
 TEST(Layout, ViewboxScalesItsChildUniformlyAndCentresIt) {
   Ref<Element> viewbox = make(Kind::viewbox), child = sized(20, 10);
   (void)viewbox->set_child(child);

@@ -224,7 +224,8 @@ TEST(Painter, AnOnSwitchsKnobTakesTheAccentsTextColour) {
 }
 
 // Right to left, a slider fills from the right, a switch sits at the right
-// with its knob on the left when on, and a combo box's chevron is on the left.
+// with its knob on the left when on, a combo box's chevron is on the left,
+// and a check box's box and a radio button's circle are on the right.
 TEST(Painter, RightToLeftControlsDrawMirrored) {
   Scene s;
   s.root->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
@@ -254,6 +255,26 @@ TEST(Painter, RightToLeftControlsDrawMirrored) {
   };
   EXPECT_GT(inked(30, 45), 0) << "the chevron";
   EXPECT_EQ(inked(155, 178), 0);
+}
+
+TEST(Painter, RightToLeftCheckBoxesAndRadioButtonsLeadOnTheRight) {
+  for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+    const bool rtl = direction == FlowDirection::right_to_left;
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    Scene s;
+    s.root->set(Prop::flow_direction, enum_value(direction));
+    Ref<Element> check = s.add(box(Kind::check_box, 20, 20, 80, 20));
+    check->set(Prop::is_checked, true);
+    Ref<Element> radio = s.add(box(Kind::radio_button, 20, 60, 80, 20));
+    radio->set(Prop::is_checked, true);
+    s.settle();
+    const Bitmap shot = s.window->snapshot();
+    const int lead = rtl ? 90 : 30, trail = rtl ? 30 : 90;
+    EXPECT_NE(at(shot, rtl ? 98 : 22, 30), kWhite) << "the checked box at the leading edge";
+    EXPECT_EQ(at(shot, trail, 30), kWhite);
+    EXPECT_NE(at(shot, lead - (rtl ? -7 : 7), 70), kWhite) << "the circle's ring at the leading edge";
+    EXPECT_EQ(at(shot, trail, 70), kWhite);
+  }
 }
 
 TEST(Painter, IconsFillTheirGeometryInTheForegroundAndClipsCutChildren) {
