@@ -198,14 +198,17 @@ Size measure_grid(Element& e, Size available) {
   return {total(g.columns), total(g.rows)};
 }
 
+// Right to left, the first column is at the grid's right edge.
 void arrange_grid(Element& e, Size size) {
   GridTracks g = solve_grid(e, size, false);
+  const bool from_right = is_right_to_left(e);
   for (const auto& child : e.children()) {
     Placement p = place(*child, g);
     const Track& last_column = g.columns[p.column + p.column_span - 1];
     const Track& last_row = g.rows[p.row + p.row_span - 1];
     double x = g.columns[p.column].offset, y = g.rows[p.row].offset;
-    arrange(*child, {x, y, last_column.offset + last_column.size - x, last_row.offset + last_row.size - y});
+    double width = last_column.offset + last_column.size - x;
+    arrange(*child, {from_right ? size.width - x - width : x, y, width, last_row.offset + last_row.size - y});
   }
 }
 

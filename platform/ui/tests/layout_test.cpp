@@ -175,6 +175,25 @@ TEST(Layout, ARightToLeftComboBoxKeepsTheChevronsRoomOnTheLeft) {
   EXPECT_EQ(item->layout().slot, (Rect{1 + 32, 6, 200 - 1 - 32 - 1 - 11, 18}));
 }
 
+TEST(Layout, ARightToLeftGridPutsItsFirstColumnAtItsRightEdge) {
+  Ref<Element> grid = make(Kind::grid);
+  grid->set_column_definitions({GridLength::pixels(50), GridLength::star(), GridLength::autosize()});
+  Ref<Element> first = make(Kind::border), spanning = make(Kind::border), last = sized(30, 10);
+  spanning->set(Prop::grid_column, std::int64_t{1});
+  spanning->set(Prop::grid_column_span, std::int64_t{2});
+  last->set(Prop::grid_column, std::int64_t{2});
+  for (auto& e : {first, spanning, last}) (void)grid->append_child(e);
+  grid->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+  layout(*grid, {200, 40});
+  EXPECT_EQ(first->layout().slot, (Rect{150, 0, 50, 40}));
+  EXPECT_EQ(spanning->layout().slot, (Rect{0, 0, 150, 40}));
+  EXPECT_EQ(last->layout().slot.x, 0) << "the trailing auto column on the left";
+  grid->set(Prop::flow_direction, enum_value(FlowDirection::left_to_right));
+  layout(*grid, {200, 40});
+  EXPECT_EQ(first->layout().slot, (Rect{0, 0, 50, 40}));
+  EXPECT_EQ(last->layout().slot.x, 170);
+}
+
 TEST(Layout, ARightToLeftRadioButtonKeepsItsCirclesRoomOnTheRight) {
   Ref<Element> radio = make(Kind::radio_button);
   Ref<Element> label = make(Kind::border);

@@ -82,6 +82,26 @@ TEST(NavigationViewPane, TheItemTextSelectsAndBackIsReportedOnlyWhenEnabled) {
   EXPECT_EQ(backs, 1);
 }
 
+// Right to left, the pane is on the right and each item's icon leads its
+// title on the right, as far from the pane's edge as it is left to right.
+TEST(NavigationViewPane, RightToLeftThePaneAndItsItemsAreMirrored) {
+  for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+    const bool rtl = direction == FlowDirection::right_to_left;
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    NavScene scene;
+    scene.view->set_flow_direction(direction);
+    scene.ui.settle();
+    const Point origin = scene.view->pane().transform_to_window().apply({0, 0});
+    const Rect pane{origin.x, origin.y, scene.view->pane().actual_size().width, 0};
+    EXPECT_EQ(pane.x, rtl ? 600 - NavigationView::kDefaultOpenPaneLength : 0);
+    const Element& grid = *scene.view->entries()[0].element->child();
+    const Point icon = centre_of(*grid.children()[0]), title = centre_of(*grid.children()[1]);
+    EXPECT_EQ(icon.x < title.x, !rtl) << "the icon leads";
+    const double from_edge = rtl ? pane.right() - icon.x : icon.x - pane.x;
+    EXPECT_EQ(from_edge, 16 + 8) << "the entry's leading padding, then half the icon";
+  }
+}
+
 TEST(NavigationViewPane, AMenuLongerThanThePaneScrollsToItsLastItem) {
   NavScene scene;
   for (int i = 0; i < 11; ++i) EXPECT_TRUE(scene.view->add_item(text("City " + std::to_string(i)), nullptr));
