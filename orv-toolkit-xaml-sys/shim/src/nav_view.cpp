@@ -92,17 +92,15 @@ Ref<Element> centred_text(const std::string& text) {
   return block;
 }
 
-// The title, followed by the trailing icon when there is one, the gap
-// between them on the icon's reading-start side.
-Ref<Element> item_content(const std::string& title, Ref<Element> trailing, bool rtl) {
+// The title, followed by the trailing icon when there is one.
+Ref<Element> item_content(const std::string& title, Ref<Element> trailing) {
   if (!trailing) return centred_text(title);
   Ref<Element> grid = create_element(Kind::grid);
   grid->set_column_definitions({orv_ui::GridLength::autosize(), orv_ui::GridLength::star()});
   Ref<Element> text = centred_text(title);
   trailing->set(Prop::grid_column, int64_t{1});
   trailing->set(Prop::vertical_alignment, orv_ui::enum_value(orv_ui::VerticalAlignment::center));
-  trailing->set(Prop::margin, rtl ? orv_ui::Thickness{0, 0, kTrailingIconGap, 0}
-                                  : orv_ui::Thickness{kTrailingIconGap, 0, 0, 0});
+  trailing->set(Prop::margin, orv_ui::Thickness{kTrailingIconGap, 0, 0, 0});
   for (const Ref<Element>& part : {text, trailing})
     if (auto added = grid->append_child(part); !added) fail(added.error());
   return grid;
@@ -254,8 +252,6 @@ void nav_set_items(ElementHandle* nav, const char* titles, const char* leading_i
   if (!view) return;
   ProgrammaticSelection quiet;
   view->clear_menu();
-  const bool rtl = view->root().get_enum<orv_ui::FlowDirection>(Prop::flow_direction) ==
-                   orv_ui::FlowDirection::right_to_left;
   const std::vector<std::string> title_lines = split_lines(titles), lead_images = split_lines(leading_images),
                                  lead_icons = split_lines(leading_icons), lead_colors = split_lines(leading_colors),
                                  trail_images = split_lines(trailing_images),
@@ -267,7 +263,7 @@ void nav_set_items(ElementHandle* nav, const char* titles, const char* leading_i
                                       color_of(trail_colors, i), kTrailingIconSize);
     Ref<Element> leading = menu_icon(line_of(lead_icons, i), line_of(lead_images, i), color_of(lead_colors, i),
                                      kLeadingIconSize);
-    if (auto added = view->add_item(item_content(title_lines[i], std::move(trailing), rtl), std::move(leading)); !added)
+    if (auto added = view->add_item(item_content(title_lines[i], std::move(trailing)), std::move(leading)); !added)
       fail(added.error());
   }
   apply_header_visibility(*view);

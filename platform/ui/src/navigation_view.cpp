@@ -44,16 +44,12 @@ Element* label_of(const Element& row) {
   return grid && grid->children().size() > 1 ? grid->children()[1].get() : nullptr;
 }
 
-// An entry's padding, and an item's icon in its column, are at the same
-// edges from the reading start in either direction.
-void mirror_entry(Element& row, bool header, bool rtl) {
+// An entry's padding is on the same sides from the reading start in either
+// direction (its grid mirrors what it holds).
+void mirror_padding(Element& row, bool header, bool rtl) {
   Thickness padding = header ? kHeaderEntryPadding : kItemEntryPadding;
   if (rtl) std::swap(padding.left, padding.right);
   row.set(Prop::padding, padding);
-  Element* grid = row.child();
-  if (header || !grid || grid->children().empty()) return;
-  grid->children()[0]->set(Prop::horizontal_alignment,
-                           enum_value(rtl ? HorizontalAlignment::right : HorizontalAlignment::left));
 }
 
 }  // namespace
@@ -216,7 +212,7 @@ void NavigationView::relayout() {
   content_host_->set(Prop::grid_row, std::int64_t{top ? 1 : 0});
   content_host_->set(Prop::grid_column, std::int64_t{top ? 0 : 1});
   for (const Entry& entry : entries_) {
-    mirror_entry(*entry.element, entry.header, rtl);
+    mirror_padding(*entry.element, entry.header, rtl);
     if (Element* label = entry.header ? nullptr : label_of(*entry.element)) show(*label, labels);
   }
 }
