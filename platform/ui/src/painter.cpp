@@ -229,7 +229,8 @@ BrushRef theme_brush(const Element& e, const char* key) {
 }
 
 // A text or password box: its box, then the text (a dot per character when
-// masked) at the padding; the caret shows while it has focus.
+// masked, from the leading edge) at the padding; the caret shows while it
+// has focus.
 void paint_text_input(cairo_t* cr, const Element& e, Rect box, const Window* window) {
   paint_box(cr, e, box, e.get_brush(Prop::background), e.get_brush(Prop::border_brush));
   Thickness p = e.get_thickness(Prop::padding);
@@ -240,7 +241,7 @@ void paint_text_input(cairo_t* cr, const Element& e, Rect box, const Window* win
     if (fill_with(cr, e.get_brush(Prop::foreground), box)) {
       for (std::size_t i = 0; i < n && p.left + i * 10 < box.width; ++i) {
         cairo_new_sub_path(cr);
-        cairo_arc(cr, p.left + r + i * 10.0, p.top + height / 2, r, 0, 2 * M_PI);
+        cairo_arc(cr, from_leading(e, box, p.left + r + i * 10.0, 0), p.top + height / 2, r, 0, 2 * M_PI);
       }
       cairo_fill(cr);
     }

@@ -120,6 +120,14 @@ TEST_F(Controls, ARightToLeftTextBoxMovesItsCaretTheWayTheArrowPoints) {
   double leftmost = x;
   for (std::size_t i = 0; i <= 6; ++i) leftmost = std::min(leftmost, shown.caret(i).x);
   EXPECT_EQ(x, leftmost) << "stopped at the far left";
+
+  // A password's dots hide which way its characters read: Left is toward the end.
+  Ref<Element> secret = add(Kind::password_box, 10, 60, 300, 32);
+  secret->set(Prop::text, std::string("ab"));
+  ASSERT_TRUE(ui.window->focus(*secret));
+  secret->select_text(0, 0);
+  key(kKeyLeft);
+  EXPECT_EQ(secret->get_int(Prop::selection_end), 1);
 }
 
 TEST_F(Controls, CheckBoxesCycleFromTheUnsetStateAndRaiseItsEvent) {

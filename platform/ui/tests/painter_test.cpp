@@ -257,7 +257,7 @@ TEST(Painter, RightToLeftControlsDrawMirrored) {
   EXPECT_EQ(inked(155, 178), 0);
 }
 
-TEST(Painter, RightToLeftCheckBoxesAndRadioButtonsLeadOnTheRight) {
+TEST(Painter, RightToLeftCheckBoxesRadioButtonsAndPasswordDotsLeadOnTheRight) {
   for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
     const bool rtl = direction == FlowDirection::right_to_left;
     SCOPED_TRACE(rtl ? "right to left" : "left to right");
@@ -267,6 +267,8 @@ TEST(Painter, RightToLeftCheckBoxesAndRadioButtonsLeadOnTheRight) {
     check->set(Prop::is_checked, true);
     Ref<Element> radio = s.add(box(Kind::radio_button, 20, 60, 80, 20));
     radio->set(Prop::is_checked, true);
+    Ref<Element> secret = s.add(box(Kind::password_box, 20, 100, 160, 32));
+    secret->set(Prop::text, std::string("x"));
     s.settle();
     const Bitmap shot = s.window->snapshot();
     const int lead = rtl ? 90 : 30, trail = rtl ? 30 : 90;
@@ -274,6 +276,14 @@ TEST(Painter, RightToLeftCheckBoxesAndRadioButtonsLeadOnTheRight) {
     EXPECT_EQ(at(shot, trail, 30), kWhite);
     EXPECT_NE(at(shot, lead - (rtl ? -7 : 7), 70), kWhite) << "the circle's ring at the leading edge";
     EXPECT_EQ(at(shot, trail, 70), kWhite);
+    auto dots_between = [&](int from, int to) {
+      int n = 0;
+      for (int x = from; x < to; ++x)
+        for (int y = 110; y < 122; ++y) n += at(shot, x, y) != at(shot, 100, 104);
+      return n;
+    };
+    EXPECT_GT(dots_between(rtl ? 160 : 30, rtl ? 170 : 40), 0) << "the dot at the leading edge";
+    EXPECT_EQ(dots_between(rtl ? 30 : 160, rtl ? 40 : 170), 0);
   }
 }
 
