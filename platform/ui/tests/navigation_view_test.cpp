@@ -119,6 +119,31 @@ TEST(NavigationViewPane, AMenuLongerThanThePaneScrollsToItsLastItem) {
   EXPECT_EQ(selected, (std::vector<Element*>{&last}));
 }
 
+// Right to left, tabs run from the right, each with its title at its right
+// and its close button at its left, as far from the edges as left to right.
+TEST(TabStrip, RightToLeftTabsAreMirrored) {
+  for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+    const bool rtl = direction == FlowDirection::right_to_left;
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    UiFixture ui{{600, 100}};
+    std::shared_ptr<TabView> strip = TabView::create();
+    strip->root().set(Prop::flow_direction, enum_value(direction));
+    ui.window->set_content(Ref<Element>(&strip->root()));
+    strip->insert_tab(0, "a", "A");
+    strip->insert_tab(1, "b", "B");
+    ui.settle();
+    const Element& first = *strip->tabs()[0].element;
+    const Element& title = *first.child()->children()[0];
+    const Element& close = *first.child()->children()[1];
+    auto left_of = [](const Element& e) { return e.transform_to_window().apply({0, 0}).x; };
+    auto right_of = [&](const Element& e) { return left_of(e) + e.actual_size().width; };
+    EXPECT_EQ(left_of(first) < left_of(*strip->tabs()[1].element), !rtl) << "the first tab leads";
+    EXPECT_EQ(left_of(close) < left_of(title), rtl) << "the close button trails";
+    const double close_gap = rtl ? left_of(close) - left_of(first) : right_of(first) - right_of(close);
+    EXPECT_EQ(close_gap, 4);
+  }
+}
+
 TEST(TabStrip, ACloseButtonTakesItsTapAndADragEndsEvenWhenItsTabLeft) {
   UiFixture ui{{600, 100}};
   std::shared_ptr<TabView> strip = TabView::create();
