@@ -271,10 +271,11 @@ TEST(Painter, RightToLeftCheckBoxesRadioButtonsAndPasswordDotsLeadOnTheRight) {
     secret->set(Prop::text, std::string("x"));
     s.settle();
     const Bitmap shot = s.window->snapshot();
-    const int lead = rtl ? 90 : 30, trail = rtl ? 30 : 90;
-    EXPECT_NE(at(shot, rtl ? 98 : 22, 30), kWhite) << "the checked box at the leading edge";
+    // Near each control's leading edge, and far from it (the boxes span 20 to 100).
+    const int lead = rtl ? 97 : 23, trail = rtl ? 30 : 90;
+    EXPECT_NE(at(shot, lead, 30), kWhite) << "the checked box";
     EXPECT_EQ(at(shot, trail, 30), kWhite);
-    EXPECT_NE(at(shot, lead - (rtl ? -7 : 7), 70), kWhite) << "the circle's ring at the leading edge";
+    EXPECT_NE(at(shot, lead, 70), kWhite) << "the circle's ring";
     EXPECT_EQ(at(shot, trail, 70), kWhite);
     auto dots_between = [&](int from, int to) {
       int n = 0;
