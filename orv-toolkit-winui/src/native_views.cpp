@@ -195,6 +195,8 @@ ElementHandle* create_button(const ButtonProps& props, ContextWord context) {
   orv_xaml_enable_focus(button, context, on_focus);
   orv_xaml_set_enabled(button, props.enabled ? 1 : 0);
   orv_xaml_button_set_selected(button, props.selected ? 1 : 0);
+  // Right to left, an icon leads on the right and the title reads right to left.
+  take_layout_direction(button);
   return button;
 }
 
@@ -231,6 +233,8 @@ ElementHandle* create_text_area(const TextAreaProps& props, ContextWord context)
   const StyleFont font = style_font(props.font);
   orv_textarea_xaml_set_font(area, font.size, font.weight, 0);
   text_area_metrics().put(area, TextAreaMetrics{props.min_lines, props.max_lines, font.size * kLineHeightFactor});
+  // Right to left, an area is a right-to-left paragraph from its reading start, as a field is.
+  if (orv_core::settings::layout_is_rtl()) orv_xaml_label_set_direction(area, 1, 0);
   return area;
 }
 

@@ -99,7 +99,8 @@ TEST_F(InputControls, ControlsMadeWhileLayoutRunsRightToLeftAreMirroredFromTheSt
   const Case kCases[] = {{"orv.slider", AnyValue::of(tree::SliderProps{0, 0, 0, 10, 5})},
                          {"orv.toggle", AnyValue::of(tree::ToggleProps{})},
                          {"orv.picker", AnyValue::of(tree::PickerProps{})},
-                         {"orv.piece.combobox", AnyValue::of(tree::ComboProps{})}};
+                         {"orv.piece.combobox", AnyValue::of(tree::ComboProps{})},
+                         {"orv.button", AnyValue::of(tree::ButtonProps{.title = "Add", .icon = tree::ButtonIcon{"plus"}})}};
   for (bool rtl : {false, true}) {
     orv_core::settings::set_layout_rtl(rtl ? 1 : 0);
     for (const Case& c : kCases) {
@@ -134,6 +135,20 @@ TEST_F(InputControls, ATextFieldMadeRightToLeftIsARightToLeftParagraphAlignedFro
       EXPECT_EQ(direction.integer(1), 1);
       EXPECT_EQ(direction.integer(2), c.direction_alignment);
     }
+  }
+}
+
+TEST_F(InputControls, ATextAreaMadeRightToLeftIsARightToLeftParagraphFromItsReadingStart) {
+  for (bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    orv_core::settings::set_layout_rtl(rtl ? 1 : 0);
+    shim.clear_log();
+    backend.dispose_view(create("orv.text_area", AnyValue::of(tree::TextAreaProps{"Notes"})));
+    ASSERT_EQ(shim.count("orv_xaml_label_set_direction"), rtl ? 1u : 0u);
+    if (!rtl) continue;
+    const auto direction = shim.last("orv_xaml_label_set_direction");
+    EXPECT_EQ(direction.integer(1), 1);
+    EXPECT_EQ(direction.integer(2), 0) << "aligned from the reading start";
   }
 }
 

@@ -128,6 +128,35 @@ class ControlsSnapshot : public TextWindowTest {
     element_of(picker)->set(orv_ui::Prop::is_calendar_open, true);
     settle();
   }
+  // The input controls as a right-to-left layout makes them, in Arabic: a
+  // field and an area read from the right, check boxes and radio circles
+  // lead on the right, an icon leads its button's title, segments run from
+  // the right, and an open list's rows are right-aligned.
+  void build_right_to_left_scene() {
+    auto mirrored = [&](ElementHandle* control, int x, int y, int w, int h) {
+      place(control, x, y, w, h);
+      orv_xaml_set_flow_direction(control, 1);
+      return control;
+    };
+    auto paragraph = [&](ElementHandle* field, int x, int y, int w, int h) {
+      place(field, x, y, w, h);
+      orv_xaml_label_set_direction(field, 1, 0);
+      return field;
+    };
+    paragraph(orv_xaml_text_field_new("\u0644\u0634\u0628\u0648\u0646\u0629", "", 0, ignore_text), 260, 24, 200, 32);
+    paragraph(orv_textarea_xaml_new("", "\u0633\u0637\u0631\u0627\u0646\r\u0645\u0646 \u0627\u0644\u0645\u0644\u0627\u062d\u0638\u0627\u062a", 0, ignore_text),
+              260, 64, 200, 64);
+    mirrored(orv_xaml_checkbox_new(1, 0, ignore_int), 400, 140, 60, 24);
+    mirrored(orv_xaml_checkbox_new(0, 0, ignore_int), 400, 172, 60, 24);
+    mirrored(orv_picker_xaml_new(2, "\u0633\u064a\u0627\u0631\u0629\n\u0642\u0637\u0627\u0631", 0, 9, ignore_int), 300, 204, 160, 72);
+    ElementHandle* add = mirrored(orv_xaml_button_new("", 0, nullptr), 320, 290, 140, 34);
+    orv_xaml_button_set_content(add, "\u0625\u0636\u0627\u0641\u0629", "E710", "", "", 0);
+    mirrored(orv_picker_xaml_new(1, "\u064a\u0648\u0645\n\u0623\u0633\u0628\u0648\u0639\n\u0634\u0647\u0631", 1, 0, ignore_int), 200, 340, 260, 34);
+    ElementHandle* trip = mirrored(orv_picker_xaml_new(0, "\u0633\u064a\u0627\u062d\u064a\u0629\n\u0623\u0639\u0645\u0627\u0644", 1, 0, ignore_int), 24, 24, 180, 34);
+    settle();
+    element_of(trip)->set(orv_ui::Prop::is_drop_down_open, true);
+    settle();
+  }
   static void ignore_date(uint64_t, int32_t, int32_t, int32_t) {}
   static void ignore_text(uint64_t, const char*) {}
   static void ignore_int(uint64_t, int32_t) {}
@@ -181,6 +210,12 @@ TEST_F(ControlsSnapshot, OpenListsAndCalendarsMatchTheGoldenImagesInBothThemes) 
     for (ElementHandle* h : placed) orv_xaml_destroy_element(h);
     placed.clear();
   }
+}
+
+TEST_F(ControlsSnapshot, RightToLeftInputControlsMatchTheGoldenImage) {
+  orv_xaml_set_appearance(1);
+  build_right_to_left_scene();
+  compare_with("inputs_rtl.png");
 }
 
 }  // namespace

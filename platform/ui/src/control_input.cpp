@@ -5,6 +5,7 @@
 #include <string>
 
 #include "orv/base/utf8.hpp"
+#include "orv/ui/text_layout.hpp"
 #include "orv/ui/utf16_offsets.hpp"
 #include "drop_down_list.hpp"
 #include "flow_direction.hpp"
@@ -55,6 +56,21 @@ std::size_t step(const std::string& text, std::size_t at, bool forward) {
     units += units_of(orv::utf8::decode(text, pos));
   }
   return previous;
+}
+
+// The caret one step to the left or right on screen: in a right-to-left box
+// as its lines are laid out, so that Left moves toward the end of
+// right-to-left text; otherwise one code point along the text, toward its
+// end on the side it ends. A password's dots read as one run, whatever the
+// characters behind them.
+std::size_t caret_beside(const Element& box, const std::string& text, std::size_t at, bool rightward) {
+  const bool rtl = is_right_to_left(box);
+  if (rtl && box.kind() != Kind::password_box && !text.empty()) {
+    Thickness p = box.get_thickness(Prop::padding);
+    const TextLayout& layout = box.text_layout(std::max(0.0, box.actual_size().width - p.horizontal()));
+    if (layout.text() == text) return layout.caret_moved_visually(at, rightward);
+  }
+  return step(text, at, rightward != rtl);
 }
 
 bool writable(const Element& box) { return box.is_enabled_in_tree() && !box.get_bool(Prop::is_read_only); }
@@ -134,8 +150,10 @@ bool edit_key(Element& box, const KeyData& key) {
     }
     case kKeyLeft:
     case kKeyRight: {
-      bool forward = key.key == kKeyRight;
-      std::size_t caret = s.lo != s.hi ? (forward ? s.hi : s.lo) : step(text, s.lo, forward);
+      // A selection collapses to its end on the arrow's side: right to left,
+      // the end of the text is on the left.
+      bool rightward = key.key == kKeyRight, toward_end = rightward != is_right_to_left(box);
+      std::size_t caret = s.lo != s.hi ? (toward_end ? s.hi : s.lo) : caret_beside(box, text, s.lo, rightward);
       box.select_text(caret, caret);
       return true;
     }

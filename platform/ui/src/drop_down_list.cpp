@@ -70,7 +70,8 @@ void submit(Element& box) {
   raise(box, Event::query_submitted);
 }
 
-// The list's box in the owner's coordinates: right below it.
+// The list's box in the owner's coordinates: right below it, as wide, so
+// its edges line up with the owner's in either direction.
 Rect list_box(const Element& box) {
   const Size size = box.actual_size();
   return {0, size.height, size.width, kDropDownRowHeight * double(row_count(box))};
@@ -184,7 +185,10 @@ void paint_drop_down_lists(Window& window, cairo_t* cr) {
         cairo_set_source_rgba(cr, ink, ink, ink, 0.08);
         cairo_fill(cr);
       }
+      // Right to left, a row reads as a right-to-left paragraph from the
+      // list's right edge.
       TextStyle style;
+      style.direction = box->get_enum<FlowDirection>(Prop::flow_direction);
       style.font_size = 14;
       style.foreground = dark ? kWhite : kBlack;
       style.trimming = TextTrimming::character_ellipsis;

@@ -85,4 +85,10 @@ void arrange(Element& e, Rect slot) {
   arrange_kind(e, Size{w, h});
 }
 
+void arrange_mirrored(Element& e, Rect slot) {
+  arrange(e, slot);
+  Rect& placed = e.layout().slot;
+  placed.x = slot.x + (slot.right() - placed.right());
+}
+
 }  // namespace orv_ui

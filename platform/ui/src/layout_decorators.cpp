@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
+#include "flow_direction.hpp"
 #include "layout_kinds.hpp"
 #include "orv/ui/layout.hpp"
 
@@ -11,9 +13,13 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// A radio button's padding keeps its circle's room, which is on the right
+// right to left.
 Thickness chrome(const Element& e) {
   Thickness b = e.get_thickness(Prop::border_thickness), p = e.get_thickness(Prop::padding);
-  return {b.left + p.left, b.top + p.top, b.right + p.right, b.bottom + p.bottom};
+  Thickness c{b.left + p.left, b.top + p.top, b.right + p.right, b.bottom + p.bottom};
+  if (e.kind() == Kind::radio_button && is_right_to_left(e)) std::swap(c.left, c.right);
+  return c;
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ void arrange_scroll_viewer(Element& e, Size size);
 
 Size measure_leaf(Element& e, Size available);  // text, images, shapes, range controls
 
+// Arranges `e` in `slot` mirrored, as a right-to-left panel places a child in
+// its cell: the child's margins and horizontal alignment change sides.
+void arrange_mirrored(Element& e, Rect slot);
+
 // The room a closed combo box keeps for its chevron at its trailing edge.
 inline constexpr double kComboChevron = 32;
 

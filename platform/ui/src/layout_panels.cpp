@@ -51,12 +51,13 @@ Size measure_stack_panel(Element& e, Size available) {
 void arrange_stack_panel(Element& e, Size size) {
   bool horizontal = e.get_enum<Orientation>(Prop::orientation) == Orientation::horizontal;
   double spacing = e.get_double(Prop::spacing);
-  // A right-to-left row starts at its right edge.
+  // A right-to-left row starts at its right edge, its children mirrored.
   bool from_right = horizontal && is_right_to_left(e);
   double pos = 0;
   for (const auto& child : e.children()) {
     Size d = child->layout().desired;
-    if (horizontal) arrange(*child, {from_right ? size.width - pos - d.width : pos, 0, d.width, size.height});
+    if (from_right) arrange_mirrored(*child, {size.width - pos - d.width, 0, d.width, size.height});
+    else if (horizontal) arrange(*child, {pos, 0, d.width, size.height});
     else arrange(*child, {0, pos, size.width, d.height});
     if (visible(*child)) pos += (horizontal ? d.width : d.height) + spacing;
   }
@@ -198,14 +199,19 @@ Size measure_grid(Element& e, Size available) {
   return {total(g.columns), total(g.rows)};
 }
 
+// Right to left, the first column is at the grid's right edge, and the
+// children are mirrored in their cells.
 void arrange_grid(Element& e, Size size) {
   GridTracks g = solve_grid(e, size, false);
+  const bool from_right = is_right_to_left(e);
   for (const auto& child : e.children()) {
     Placement p = place(*child, g);
     const Track& last_column = g.columns[p.column + p.column_span - 1];
     const Track& last_row = g.rows[p.row + p.row_span - 1];
     double x = g.columns[p.column].offset, y = g.rows[p.row].offset;
-    arrange(*child, {x, y, last_column.offset + last_column.size - x, last_row.offset + last_row.size - y});
+    double width = last_column.offset + last_column.size - x, height = last_row.offset + last_row.size - y;
+    if (from_right) arrange_mirrored(*child, {size.width - x - width, y, width, height});
+    else arrange(*child, {x, y, width, height});
   }
 }
 

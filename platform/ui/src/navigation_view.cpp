@@ -11,6 +11,7 @@ namespace {
 constexpr double kItemHeight = 40;
 constexpr double kHeaderEntryHeight = 36;
 constexpr double kIconSlot = 16;
+constexpr Thickness kHeaderEntryPadding{16, 4, 12, 4}, kItemEntryPadding{16, 0, 12, 0};
 constexpr double kHeaderFontSize = 28;
 constexpr double kBackSize = 40;
 constexpr std::int64_t kSemiBold = 600;
@@ -41,6 +42,14 @@ std::expected<void, UiError> place(Element& host, Ref<Element> child) {
 Element* label_of(const Element& row) {
   Element* grid = row.child();
   return grid && grid->children().size() > 1 ? grid->children()[1].get() : nullptr;
+}
+
+// An entry's padding is on the same sides from the reading start in either
+// direction (its grid mirrors what it holds).
+void mirror_padding(Element& row, bool header, bool rtl) {
+  Thickness padding = header ? kHeaderEntryPadding : kItemEntryPadding;
+  if (rtl) std::swap(padding.left, padding.right);
+  row.set(Prop::padding, padding);
 }
 
 }  // namespace
@@ -195,16 +204,17 @@ void NavigationView::relayout() {
     root_->set_column_definitions({GridLength::star()});
     root_->set_row_definitions({GridLength::autosize(), GridLength::star()});
   } else {
-    // Right to left, the pane sits at the reading start: on the right.
+    // The pane's column comes first, so right to left it is on the right.
     const GridLength pane = GridLength::pixels(pane_shown ? (labels ? open_pane_length_ : kCompactPaneLength) : 0);
-    root_->set_column_definitions(rtl ? std::vector{GridLength::star(), pane} : std::vector{pane, GridLength::star()});
+    root_->set_column_definitions({pane, GridLength::star()});
     root_->set_row_definitions({GridLength::star()});
   }
-  pane_->set(Prop::grid_column, std::int64_t{!top && rtl ? 1 : 0});
   content_host_->set(Prop::grid_row, std::int64_t{top ? 1 : 0});
-  content_host_->set(Prop::grid_column, std::int64_t{top ? 0 : (rtl ? 0 : 1)});
-  for (const Entry& entry : entries_)
+  content_host_->set(Prop::grid_column, std::int64_t{top ? 0 : 1});
+  for (const Entry& entry : entries_) {
+    mirror_padding(*entry.element, entry.header, rtl);
     if (Element* label = entry.header ? nullptr : label_of(*entry.element)) show(*label, labels);
+  }
 }
 
 void NavigationView::clear_menu() {
@@ -220,10 +230,11 @@ Element& NavigationView::add_header(const std::string& text) {
   Ref<Element> row = made(Kind::list_view_item);
   row->set(Prop::is_enabled, false);
   row->set(Prop::min_height, kHeaderEntryHeight);
-  row->set(Prop::padding, Thickness{16, 4, 12, 4});
+  row->set(Prop::padding, kHeaderEntryPadding);
   must(row->set_child(block));
   must(menu_->append_child(row));
   entries_.push_back({row, true});
+  relayout();
   return *row;
 }
 
@@ -243,7 +254,7 @@ std::expected<Element*, UiError> NavigationView::add_item(Ref<Element> content, 
   if (auto added = grid->append_child(content); !added) return std::unexpected(added.error());
   Ref<Element> row = made(Kind::list_view_item);
   row->set(Prop::min_height, kItemHeight);
-  row->set(Prop::padding, Thickness{16, 0, 12, 0});
+  row->set(Prop::padding, kItemEntryPadding);
   must(row->set_child(grid));
   must(menu_->append_child(row));
   entries_.push_back({row, false});

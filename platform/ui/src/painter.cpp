@@ -229,7 +229,8 @@ BrushRef theme_brush(const Element& e, const char* key) {
 }
 
 // A text or password box: its box, then the text (a dot per character when
-// masked) at the padding; the caret shows while it has focus.
+// masked, from the leading edge) at the padding; the caret shows while it
+// has focus.
 void paint_text_input(cairo_t* cr, const Element& e, Rect box, const Window* window) {
   paint_box(cr, e, box, e.get_brush(Prop::background), e.get_brush(Prop::border_brush));
   Thickness p = e.get_thickness(Prop::padding);
@@ -240,7 +241,7 @@ void paint_text_input(cairo_t* cr, const Element& e, Rect box, const Window* win
     if (fill_with(cr, e.get_brush(Prop::foreground), box)) {
       for (std::size_t i = 0; i < n && p.left + i * 10 < box.width; ++i) {
         cairo_new_sub_path(cr);
-        cairo_arc(cr, p.left + r + i * 10.0, p.top + height / 2, r, 0, 2 * M_PI);
+        cairo_arc(cr, from_leading(e, box, p.left + r + i * 10.0, 0), p.top + height / 2, r, 0, 2 * M_PI);
       }
       cairo_fill(cr);
     }
@@ -252,10 +253,11 @@ void paint_text_input(cairo_t* cr, const Element& e, Rect box, const Window* win
   }
 }
 
+// The box sits at the leading edge; its tick is not mirrored.
 void paint_check_box(cairo_t* cr, const Element& e, Rect box) {
   Value state = e.get(Prop::is_checked);
   auto* on = std::get_if<bool>(&state);
-  Rect mark{0, (box.height - 20) / 2, 20, 20};
+  Rect mark{from_leading(e, box, 0, 20), (box.height - 20) / 2, 20, 20};
   rounded_rect_path(cr, mark, CornerRadius::uniform(4));
   if (on && !*on) {
     if (fill_with(cr, theme_brush(e, "TextFillColorSecondaryBrush"), box)) {
@@ -279,6 +281,7 @@ void paint_check_box(cairo_t* cr, const Element& e, Rect box) {
   cairo_stroke(cr);
 }
 
+// The circle sits at the leading edge, in the room the padding keeps.
 void paint_radio_button(cairo_t* cr, const Element& e, Rect box) {
   double cy = box.height / 2;
   if (!fill_with(cr, theme_brush(e, e.get_bool(Prop::is_checked) ? "SystemControlHighlightAccentBrush"
@@ -286,7 +289,7 @@ void paint_radio_button(cairo_t* cr, const Element& e, Rect box) {
     return;
   cairo_set_line_width(cr, e.get_bool(Prop::is_checked) ? 5 : 1);
   cairo_new_path(cr);
-  cairo_arc(cr, 10, cy, e.get_bool(Prop::is_checked) ? 7.5 : 9.5, 0, 2 * M_PI);
+  cairo_arc(cr, from_leading(e, box, 10, 0), cy, e.get_bool(Prop::is_checked) ? 7.5 : 9.5, 0, 2 * M_PI);
   cairo_stroke(cr);
 }
 

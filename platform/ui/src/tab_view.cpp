@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "composed_parts.hpp"
+#include "flow_direction.hpp"
 #include "orv/ui/drag_drop.hpp"
 
 namespace orv_ui {
@@ -64,7 +65,10 @@ Element& TabView::insert_tab(std::size_t index, std::optional<std::string> tag, 
   Ref<Element> row = Element::make(Kind::list_view_item);
   row->set(Prop::min_width, kTabMinWidth);
   row->set(Prop::height, kTabHeight);
-  row->set(Prop::padding, Thickness{12, 0, 4, 0});
+  // The title's room at the reading start, the close button's at the end.
+  Thickness padding{12, 0, 4, 0};
+  if (is_right_to_left(*root_)) std::swap(padding.left, padding.right);
+  row->set(Prop::padding, padding);
   row->set(Prop::corner_radius, CornerRadius{8, 8, 0, 0});
   Ref<Element> content = Element::make(Kind::grid);
   content->set_column_definitions({GridLength::star(), GridLength::autosize()});

@@ -208,6 +208,15 @@ Rect TextLayout::caret(std::size_t utf16_offset) const {
   return {from_pango(strong.x), from_pango(strong.y), from_pango(strong.width), from_pango(strong.height)};
 }
 
+std::size_t TextLayout::caret_moved_visually(std::size_t utf16_offset, bool rightward) const {
+  int index = static_cast<int>(utf16_to_byte_offset(text_, utf16_offset)), moved = 0, trailing = 0;
+  pango_layout_move_cursor_visually(layout_, TRUE, index, 0, rightward ? 1 : -1, &moved, &trailing);
+  if (moved < 0 || moved == G_MAXINT) return utf16_offset;  // past the start or the end
+  // `trailing` counts the characters of the cluster the caret moved past.
+  const char* at = g_utf8_offset_to_pointer(text_.data() + moved, trailing);
+  return byte_to_utf16_offset(text_, static_cast<std::size_t>(at - text_.data()));
+}
+
 std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t utf16_length) const {
   std::vector<Rect> boxes;
   int first = static_cast<int>(utf16_to_byte_offset(text_, utf16_start));

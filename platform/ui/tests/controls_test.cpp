@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "orv/ui/text_layout.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -68,6 +70,64 @@ TEST_F(Controls, AMultiLineBoxKeepsACarriageReturn) {
   key(kKeyEnter);
   type("b");
   EXPECT_EQ(area->get_string(Prop::text), "a\rb");
+}
+
+// Right to left, the arrows move the caret the way they point on screen:
+// Left toward the end of right-to-left text, and across a left-to-right run
+// inside it too; a selection collapses to its end on the arrow's side.
+TEST_F(Controls, ARightToLeftTextBoxMovesItsCaretTheWayTheArrowPoints) {
+  root->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+  Ref<Element> field = add(Kind::text_box, 10, 10, 300, 32);
+  ASSERT_TRUE(ui.window->focus(*field));
+  auto caret_after = [&](std::size_t from, std::uint32_t k) {
+    field->select_text(from, from);
+    key(k);
+    EXPECT_EQ(field->get_int(Prop::selection_start), field->get_int(Prop::selection_end));
+    return std::size_t(field->get_int(Prop::selection_end));
+  };
+  field->set(Prop::text, std::string("\u0633\u0644\u0627\u0645"));  // four letters
+  ui.settle();
+  struct Case {
+    std::size_t from;
+    std::uint32_t key;
+    std::size_t to;
+  };
+  for (const Case& c : {Case{0, kKeyLeft, 1}, Case{1, kKeyLeft, 2}, Case{2, kKeyRight, 1}, Case{4, kKeyLeft, 4},
+                        Case{0, kKeyRight, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.from << (c.key == kKeyLeft ? " left" : " right"));
+    EXPECT_EQ(caret_after(c.from, c.key), c.to);
+  }
+  field->select_text(1, 3);
+  key(kKeyLeft);
+  EXPECT_EQ(field->get_int(Prop::selection_end), 3) << "the selection's end is on the left";
+  field->select_text(1, 3);
+  key(kKeyRight);
+  EXPECT_EQ(field->get_int(Prop::selection_end), 1);
+
+  // Two letters, a space and a Latin word: from the reading start each Left
+  // lands further left on screen, through every caret place, to the far left.
+  field->set(Prop::text, std::string("\u0633\u0644 abc"));
+  ui.settle();
+  const TextLayout& shown = field->text_layout(300 - field->get_thickness(Prop::padding).horizontal());
+  std::size_t at = 0;
+  double x = shown.caret(at).x;
+  int moves = 0;
+  for (std::size_t next; (next = caret_after(at, kKeyLeft)) != at && moves < 10; at = next, ++moves) {
+    EXPECT_LT(shown.caret(next).x, x) << "from " << at << " to " << next;
+    x = shown.caret(next).x;
+  }
+  EXPECT_EQ(moves, 6);
+  double leftmost = x;
+  for (std::size_t i = 0; i <= 6; ++i) leftmost = std::min(leftmost, shown.caret(i).x);
+  EXPECT_EQ(x, leftmost) << "stopped at the far left";
+
+  // A password's dots hide which way its characters read: Left is toward the end.
+  Ref<Element> secret = add(Kind::password_box, 10, 60, 300, 32);
+  secret->set(Prop::text, std::string("ab"));
+  ASSERT_TRUE(ui.window->focus(*secret));
+  secret->select_text(0, 0);
+  key(kKeyLeft);
+  EXPECT_EQ(secret->get_int(Prop::selection_end), 1);
 }
 
 TEST_F(Controls, CheckBoxesCycleFromTheUnsetStateAndRaiseItsEvent) {

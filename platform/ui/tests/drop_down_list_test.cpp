@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "orv/ui/drop_down_list.hpp"
 #include "orv/ui/test_control.hpp"
 #include "ui_fixture.hpp"
@@ -165,6 +167,34 @@ TEST(ComboBoxList, KeysOpenCloseAndMoveTheSelectionWithinTheItems) {
   c.settle();
   EXPECT_EQ(c.log, (std::vector<std::string>{"selected 0", "selected 1", "selected 2", "opened", "closed", "opened",
                                              "closed"}));
+}
+
+// Right to left, the open list's rows read from its right edge: the ink of
+// a short item ends near the right and leaves the left side blank.
+TEST(ComboBoxList, ARightToLeftListRightAlignsItsRows) {
+  struct Case {
+    FlowDirection direction;
+    int inked_from, inked_to, blank_from, blank_to;  // x ranges in the first row, in the window
+  };
+  for (const Case& c : {Case{FlowDirection::left_to_right, 22, 40, 130, 160},
+                        Case{FlowDirection::right_to_left, 130, 158, 22, 110}}) {
+    SCOPED_TRACE(c.direction == FlowDirection::right_to_left ? "right to left" : "left to right");
+    Combo combo;
+    combo.combo->set(Prop::flow_direction, enum_value(c.direction));
+    combo.combo->set(Prop::is_drop_down_open, true);
+    combo.settle();
+    const Bitmap shot = combo.window->snapshot();
+    const int top = 42, bottom = int(42 + kDropDownRowHeight);
+    const std::uint8_t* ground = shot.pixel(c.blank_from, top + 2);
+    auto inked = [&](int from, int to) {
+      int n = 0;
+      for (int x = from; x < to; ++x)
+        for (int y = top + 2; y < bottom - 2; ++y) n += !std::equal(ground, ground + 4, shot.pixel(x, y));
+      return n;
+    };
+    EXPECT_GT(inked(c.inked_from, c.inked_to), 0) << "the row's text";
+    EXPECT_EQ(inked(c.blank_from, c.blank_to), 0);
+  }
 }
 
 }  // namespace

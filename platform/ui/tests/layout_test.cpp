@@ -90,6 +90,10 @@ TEST(Layout, ARightToLeftRowStacksFromItsRightEdge) {
   stack->set(Prop::orientation, enum_value(Orientation::vertical));
   layout(*page, {200, 100});
   EXPECT_EQ(b->layout().slot, (Rect{0, 14, 50, 20})) << "a column is not mirrored";
+  stack->set(Prop::orientation, enum_value(Orientation::horizontal));
+  a->set(Prop::margin, Thickness{6, 0, 0, 0});
+  layout(*page, {200, 100});
+  EXPECT_EQ(a->layout().slot.x, 200 - 6 - 30) << "a child's margin changes sides with it";
 }
 
 TEST(Layout, GridSizesPixelThenAutoThenSharesTheRestByStars) {
@@ -173,6 +177,49 @@ TEST(Layout, ARightToLeftComboBoxKeepsTheChevronsRoomOnTheLeft) {
   measure(*combo, {300, 100});
   arrange(*combo, {0, 0, 200, 40});
   EXPECT_EQ(item->layout().slot, (Rect{1 + 32, 6, 200 - 1 - 32 - 1 - 11, 18}));
+}
+
+// Right to left, a grid's first column is at its right edge and each child
+// is mirrored in its cell: its margins and horizontal alignment change sides.
+TEST(Layout, ARightToLeftGridMirrorsItsColumnsAndItsChildrenInThem) {
+  Ref<Element> grid = make(Kind::grid);
+  grid->set_column_definitions({GridLength::pixels(50), GridLength::star(), GridLength::autosize()});
+  Ref<Element> first = make(Kind::border), leading = sized(20, 10), last = sized(30, 10);
+  leading->set(Prop::grid_column, std::int64_t{1});
+  leading->set(Prop::grid_column_span, std::int64_t{2});
+  leading->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::left));
+  last->set(Prop::grid_column, std::int64_t{2});
+  last->set(Prop::margin, Thickness{6, 0, 0, 0});
+  for (auto& e : {first, leading, last}) (void)grid->append_child(e);
+  struct Case {
+    FlowDirection direction;
+    Rect first;
+    double leading_x, last_x;
+  };
+  for (const Case& c : {Case{FlowDirection::left_to_right, {0, 0, 50, 40}, 50, 170},
+                        Case{FlowDirection::right_to_left, {150, 0, 50, 40}, 130, 0}}) {
+    SCOPED_TRACE(c.direction == FlowDirection::right_to_left ? "right to left" : "left to right");
+    grid->set(Prop::flow_direction, enum_value(c.direction));
+    layout(*grid, {200, 40});
+    EXPECT_EQ(first->layout().slot, c.first);
+    EXPECT_EQ(leading->layout().slot.x, c.leading_x) << "at its cell's reading start";
+    EXPECT_EQ(last->layout().slot.x, c.last_x) << "its margin on its reading-start side";
+  }
+}
+
+TEST(Layout, ARightToLeftRadioButtonKeepsItsCirclesRoomOnTheRight) {
+  Ref<Element> radio = make(Kind::radio_button);
+  Ref<Element> label = make(Kind::border);
+  label->set(Prop::height, 18.0);
+  (void)radio->set_child(label);
+  radio->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+  measure(*radio, {200, 100});
+  arrange(*radio, {0, 0, 200, 30});
+  EXPECT_EQ(label->layout().slot, (Rect{0, 6, 200 - 28, 18}));
+  radio->set(Prop::flow_direction, enum_value(FlowDirection::left_to_right));
+  measure(*radio, {200, 100});
+  arrange(*radio, {0, 0, 200, 30});
+  EXPECT_EQ(label->layout().slot, (Rect{28, 6, 200 - 28, 18}));
 }
 
 TEST(Layout, ViewboxScalesItsChildUniformlyAndCentresIt) {

@@ -82,6 +82,26 @@ TEST(NavigationViewPane, TheItemTextSelectsAndBackIsReportedOnlyWhenEnabled) {
   EXPECT_EQ(backs, 1);
 }
 
+// Right to left, the pane is on the right and each item's icon leads its
+// title on the right, as far from the pane's edge as it is left to right.
+TEST(NavigationViewPane, RightToLeftThePaneAndItsItemsAreMirrored) {
+  for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+    const bool rtl = direction == FlowDirection::right_to_left;
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    NavScene scene;
+    scene.view->set_flow_direction(direction);
+    scene.ui.settle();
+    const Point origin = scene.view->pane().transform_to_window().apply({0, 0});
+    const Rect pane{origin.x, origin.y, scene.view->pane().actual_size().width, 0};
+    EXPECT_EQ(pane.x, rtl ? 600 - NavigationView::kDefaultOpenPaneLength : 0);
+    const Element& grid = *scene.view->entries()[0].element->child();
+    const Point icon = centre_of(*grid.children()[0]), title = centre_of(*grid.children()[1]);
+    EXPECT_EQ(icon.x < title.x, !rtl) << "the icon leads";
+    const double from_edge = rtl ? pane.right() - icon.x : icon.x - pane.x;
+    EXPECT_EQ(from_edge, 16 + 8) << "the entry's leading padding, then half the icon";
+  }
+}
+
 TEST(NavigationViewPane, AMenuLongerThanThePaneScrollsToItsLastItem) {
   NavScene scene;
   for (int i = 0; i < 11; ++i) EXPECT_TRUE(scene.view->add_item(text("City " + std::to_string(i)), nullptr));
@@ -97,6 +117,31 @@ TEST(NavigationViewPane, AMenuLongerThanThePaneScrollsToItsLastItem) {
   test_control::click_at(*scene.ui.window, centre_of(last));
   scene.ui.settle();
   EXPECT_EQ(selected, (std::vector<Element*>{&last}));
+}
+
+// Right to left, tabs run from the right, each with its title at its right
+// and its close button at its left, as far from the edges as left to right.
+TEST(TabStrip, RightToLeftTabsAreMirrored) {
+  for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+    const bool rtl = direction == FlowDirection::right_to_left;
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    UiFixture ui{{600, 100}};
+    std::shared_ptr<TabView> strip = TabView::create();
+    strip->root().set(Prop::flow_direction, enum_value(direction));
+    ui.window->set_content(Ref<Element>(&strip->root()));
+    strip->insert_tab(0, "a", "A");
+    strip->insert_tab(1, "b", "B");
+    ui.settle();
+    const Element& first = *strip->tabs()[0].element;
+    const Element& title = *first.child()->children()[0];
+    const Element& close = *first.child()->children()[1];
+    auto left_of = [](const Element& e) { return e.transform_to_window().apply({0, 0}).x; };
+    auto right_of = [&](const Element& e) { return left_of(e) + e.actual_size().width; };
+    EXPECT_EQ(left_of(first) < left_of(*strip->tabs()[1].element), !rtl) << "the first tab leads";
+    EXPECT_EQ(left_of(close) < left_of(title), rtl) << "the close button trails";
+    const double close_gap = rtl ? left_of(close) - left_of(first) : right_of(first) - right_of(close);
+    EXPECT_EQ(close_gap, 4);
+  }
 }
 
 TEST(TabStrip, ACloseButtonTakesItsTapAndADragEndsEvenWhenItsTabLeft) {

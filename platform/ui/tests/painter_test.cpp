@@ -224,7 +224,8 @@ TEST(Painter, AnOnSwitchsKnobTakesTheAccentsTextColour) {
 }
 
 // Right to left, a slider fills from the right, a switch sits at the right
-// with its knob on the left when on, and a combo box's chevron is on the left.
+// with its knob on the left when on, a combo box's chevron is on the left,
+// and a check box's box and a radio button's circle are on the right.
 TEST(Painter, RightToLeftControlsDrawMirrored) {
   Scene s;
   s.root->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
@@ -254,6 +255,37 @@ TEST(Painter, RightToLeftControlsDrawMirrored) {
   };
   EXPECT_GT(inked(30, 45), 0) << "the chevron";
   EXPECT_EQ(inked(155, 178), 0);
+}
+
+TEST(Painter, RightToLeftCheckBoxesRadioButtonsAndPasswordDotsLeadOnTheRight) {
+  for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+    const bool rtl = direction == FlowDirection::right_to_left;
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    Scene s;
+    s.root->set(Prop::flow_direction, enum_value(direction));
+    Ref<Element> check = s.add(box(Kind::check_box, 20, 20, 80, 20));
+    check->set(Prop::is_checked, true);
+    Ref<Element> radio = s.add(box(Kind::radio_button, 20, 60, 80, 20));
+    radio->set(Prop::is_checked, true);
+    Ref<Element> secret = s.add(box(Kind::password_box, 20, 100, 160, 32));
+    secret->set(Prop::text, std::string("x"));
+    s.settle();
+    const Bitmap shot = s.window->snapshot();
+    // Near each control's leading edge, and far from it (the boxes span 20 to 100).
+    const int lead = rtl ? 97 : 23, trail = rtl ? 30 : 90;
+    EXPECT_NE(at(shot, lead, 30), kWhite) << "the checked box";
+    EXPECT_EQ(at(shot, trail, 30), kWhite);
+    EXPECT_NE(at(shot, lead, 70), kWhite) << "the circle's ring";
+    EXPECT_EQ(at(shot, trail, 70), kWhite);
+    auto dots_between = [&](int from, int to) {
+      int n = 0;
+      for (int x = from; x < to; ++x)
+        for (int y = 110; y < 122; ++y) n += at(shot, x, y) != at(shot, 100, 104);
+      return n;
+    };
+    EXPECT_GT(dots_between(rtl ? 160 : 30, rtl ? 170 : 40), 0) << "the dot at the leading edge";
+    EXPECT_EQ(dots_between(rtl ? 30 : 160, rtl ? 40 : 170), 0);
+  }
 }
 
 TEST(Painter, IconsFillTheirGeometryInTheForegroundAndClipsCutChildren) {

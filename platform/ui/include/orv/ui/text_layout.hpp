@@ -52,6 +52,10 @@ class TextLayout {
   std::size_t hit_test(Point p) const;
   // The caret box before the character at the UTF-16 offset.
   Rect caret(std::size_t utf16_offset) const;
+  // The caret position one step to the right or left on screen of the one
+  // at the UTF-16 offset, across mixed directions and lines; the same
+  // position at either end.
+  std::size_t caret_moved_visually(std::size_t utf16_offset, bool rightward) const;
   // The boxes, one per line, that the UTF-16 range covers, in layout
   // coordinates (before the alignment `paint` adds).
   std::vector<Rect> range_boxes(std::size_t utf16_start, std::size_t utf16_length) const;
