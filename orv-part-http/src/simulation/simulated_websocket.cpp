@@ -1,6 +1,8 @@
 // One simulated WebSocket: every message the client sends goes to the
 // route's responder, whose reply is queued (at most 64) and delivered
-// against credit after its transfer time. A close from either side or a
+// against credit after its transfer time, never before Open: a send made
+// while the socket connects reaches the responder at once, and its reply
+// waits for the socket to open. A close from either side or a
 // failure closes it for good; after that it sends no event. The clock's
 // steps may run on another thread than the caller's close: an event on its
 // way to the sink when the socket closes goes first, and the closing event
@@ -144,7 +146,7 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
       std::lock_guard lock(mutex_);
       // A step handing over Open or a message pumps once it is through; a
       // step scheduled now could overtake it.
-      if (closed_ || delivery_scheduled_ || final_event_.handing_over()) return;
+      if (!open_ || closed_ || delivery_scheduled_ || final_event_.handing_over()) return;
       if (credit_ == 0 || queue_.empty()) return;
       delivery_scheduled_ = true;
       delay = transfer_time(client::payload_length(queue_.front()), network_->bandwidth());
@@ -187,6 +189,9 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
     {
       std::lock_guard lock(mutex_);
       if (closed_) return;
+      // Open is being handed over from here on, which holds back the pump
+      // until it is through.
+      if (std::holds_alternative<WsOpen>(event)) open_ = true;
       final_event_.start_handover();
     }
     sink_->on_event(std::move(event));
@@ -221,6 +226,7 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
   std::mutex mutex_;
   std::deque<WsMessage> queue_;
   std::uint32_t credit_ = 0;
+  bool open_ = false;
   bool closed_ = false;
   bool delivery_scheduled_ = false;
   FinalEventHold<client::WebSocketEvent> final_event_;

@@ -81,6 +81,8 @@ TEST_F(WebSocketTest, ExchangesTextAndBinaryAndClosesWithTheGivenCode) {
   EXPECT_EQ(done.results[2], "request cancelled");
 }
 
+// The responder answers a send made while the socket connects at once; its
+// reply still comes after Open.
 TEST_F(WebSocketTest, OpenWithoutSubprotocolAndSendsBeforeOpenReachTheResponder) {
   auto sink = socket_recorder();
   auto socket = connect(sink);
@@ -88,7 +90,7 @@ TEST_F(WebSocketTest, OpenWithoutSubprotocolAndSendsBeforeOpenReachTheResponder)
   socket->send(WsText{"early"}, done.next());
   EXPECT_EQ(done.results, (std::vector<std::string>{"ok"}));
   clock->run_all();
-  EXPECT_EQ(sink->lines(), (Lines{"Text early", "Open -"}));
+  EXPECT_EQ(sink->lines(), (Lines{"Open -", "Text early"}));
 }
 
 TEST_F(WebSocketTest, ResponderCloseDropsUndeliveredMessages) {
