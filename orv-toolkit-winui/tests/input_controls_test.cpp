@@ -99,7 +99,8 @@ TEST_F(InputControls, ControlsMadeWhileLayoutRunsRightToLeftAreMirroredFromTheSt
   const Case kCases[] = {{"orv.slider", AnyValue::of(tree::SliderProps{0, 0, 0, 10, 5})},
                          {"orv.toggle", AnyValue::of(tree::ToggleProps{})},
                          {"orv.picker", AnyValue::of(tree::PickerProps{})},
-                         {"orv.piece.combobox", AnyValue::of(tree::ComboProps{})}};
+                         {"orv.piece.combobox", AnyValue::of(tree::ComboProps{})},
+                         {"orv.piece.datepicker", AnyValue::of(tree::DatePickerProps{})}};
   for (bool rtl : {false, true}) {
     orv_core::settings::set_layout_rtl(rtl ? 1 : 0);
     for (const Case& c : kCases) {
