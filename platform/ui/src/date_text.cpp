@@ -1,5 +1,6 @@
 #include "date_text.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -16,15 +17,6 @@ namespace {
 constexpr double kMillisPerDay = 86'400'000;
 // Years a native date picker takes; others are written plainly.
 constexpr int kFirstYear = 1, kLastYear = 9999;
-
-std::int64_t days_from_civil(std::int64_t y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
 
 icu::Locale locale_of(std::string_view language) {
   UErrorCode status = U_ZERO_ERROR;
@@ -78,8 +70,10 @@ const Formats& formats_for(std::string_view language) {
 
 std::string written(const icu::SimpleDateFormat* format, CivilDate date) {
   if (!format || date.year < kFirstYear || date.year > kLastYear) return {};
+  using namespace std::chrono;
+  const sys_days days{year{date.year} / month{unsigned(date.month)} / day{unsigned(date.day)}};
   icu::UnicodeString text;
-  format->format(static_cast<double>(days_from_civil(date.year, date.month, date.day)) * kMillisPerDay, text);
+  format->format(static_cast<double>(days.time_since_epoch().count()) * kMillisPerDay, text);
   std::string utf8;
   return text.toUTF8String(utf8);
 }
