@@ -166,6 +166,7 @@ orv_spec::Renderer datepicker_renderer() {
             props.minimum_present ? shim_date(props.minimum) : none, props.maximum_present ? 1 : 0,
             props.maximum_present ? shim_date(props.maximum) : none, context, datepicker_on_change);
         orv_xaml_set_enabled(picker, props.enabled ? 1 : 0);
+        take_layout_direction(picker);
         return handle_of(picker);
       },
       [](NativeHandle view, const orv::AnyValue& value) {

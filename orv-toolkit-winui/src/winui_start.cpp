@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "orv/base/log.hpp"
+#include "orv/base/scope_guard.hpp"
 #include "orv/core/colour/mix.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/geometry/oklab.hpp"
@@ -18,6 +19,7 @@
 #include "orv/toolkit_winui/gesture_callbacks.hpp"
 #include "orv/toolkit_winui/resource_paths.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
+#include "orv/toolkit_winui/ui_language.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
 
@@ -149,6 +151,8 @@ void WinuiStart::run(orv_spec::RendererMap renderers, const orv_spec::AppConfig&
     orv_xaml_set_theme_palette(&palette);
   }
   orv_xaml_set_chrome_inset_handler(on_title_bar_inset);
+  const orv_reactive::Scope language = follow_ui_language();
+  const orv::ScopeExit stop_following([language] { language.dispose(); });
 
   const OrvXamlChrome chrome = chrome_from_config(config);
   const std::string title = to_shim_text(config.window_title.value_or(config.title));

@@ -100,7 +100,8 @@ TEST_F(InputControls, ControlsMadeWhileLayoutRunsRightToLeftAreMirroredFromTheSt
                          {"orv.toggle", AnyValue::of(tree::ToggleProps{})},
                          {"orv.picker", AnyValue::of(tree::PickerProps{})},
                          {"orv.piece.combobox", AnyValue::of(tree::ComboProps{})},
-                         {"orv.button", AnyValue::of(tree::ButtonProps{.title = "Add", .icon = tree::ButtonIcon{"plus"}})}};
+                         {"orv.button", AnyValue::of(tree::ButtonProps{.title = "Add", .icon = tree::ButtonIcon{"plus"}})},
+                         {"orv.piece.datepicker", AnyValue::of(tree::DatePickerProps{})}};
   for (bool rtl : {false, true}) {
     orv_core::settings::set_layout_rtl(rtl ? 1 : 0);
     for (const Case& c : kCases) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/geometry/oklab.hpp"
+#include "orv/localization/negotiation.hpp"
 #include "orv/core/colour/mix.hpp"
 #include "orv/testing/fake_shim.hpp"
 #include "orv/testing/scoped_env.hpp"
@@ -70,7 +71,7 @@ TEST_F(WinuiStartTest, TheStartUpSequence) {
   EXPECT_EQ(started.width, config.window_size.width);
   EXPECT_THAT(entries_of(ready_log),
               ElementsAre("orv_xaml_set_forward_handler", "orv_xaml_claim_instance",
-                          "orv_xaml_set_chrome_inset_handler", "orv_xaml_window_new",
+                          "orv_xaml_set_chrome_inset_handler", "orv_xaml_set_language", "orv_xaml_window_new",
                           "orv_xaml_set_status_item_handler", "orv_xaml_set_jump_list",
                           "orv_xaml_set_menu_handler", "orv_xaml_label_link_handler",
                           "orv_xaml_set_toolbar_search_handler", "orv_xaml_set_lifecycle_handler",
@@ -87,6 +88,23 @@ TEST_F(WinuiStartTest, TheStartUpSequence) {
   EXPECT_EQ(chrome.shadow, 1u);
   EXPECT_EQ(chrome.resizable, 1u);
   EXPECT_EQ(chrome.backdrop_kind, 0);
+}
+
+TEST_F(WinuiStartTest, TheControlsLanguageIsTheLocaleWhileTheLoopRuns) {
+  const orv_reactive::Signal<std::string> locale = orv_localization::current_locale_signal();
+  const std::string before = locale.get_untracked();
+  // The loop drains the effects a change queues, as the flush waker asks.
+  auto switch_to = [&](const char* language) {
+    locale.set(language);
+    orv_reactive::Runtime::current().drain();
+  };
+  switch_to("de");
+  shim.on("orv_xaml_run", [&](orv::testing::FakeCall&) { switch_to("ar"); });  // the preferences' switch
+  run(orv_spec::app_config_default());
+  switch_to("fr");  // the loop has ended: no control shows it
+  EXPECT_THAT(shim.log("orv_xaml_set_language"),
+              ElementsAre("orv_xaml_set_language(\"de\")", "orv_xaml_set_language(\"ar\")"));
+  switch_to(before.c_str());
 }
 
 TEST_F(WinuiStartTest, SizesAreClampedToTheShimsIntegers) {

@@ -343,6 +343,8 @@ void call_every_entry(OrvHostWindow* main_window, OrvWindow2* second_window) {
   orv_xaml_set_alert_badge(1, 3);
   orv_xaml_set_app_progress(2, 0.5);
   orv_xaml_set_appearance(2u);
+  const std::string language = "zh-CN";
+  orv_xaml_set_language(language.c_str());
   orv_xaml_set_app_icon(main_window, "/usr/share/orv/icon.png");
   orv_xaml_open_url("https://example.org/");
   orv_xaml_set_drag_region(container, flag(true));

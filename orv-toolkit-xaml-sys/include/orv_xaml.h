@@ -516,6 +516,7 @@ typedef void (*OrvXamlPostFn)(void* data);
   X(void, orv_xaml_set_alert_badge, none, (int32_t, kind), (int32_t, count))                     \
   X(void, orv_xaml_set_app_progress, none, (int32_t, state), (double, value))                    \
   X(void, orv_xaml_set_appearance, none, (uint32_t, mode))                                       \
+  X(void, orv_xaml_set_language, none, (const char*, language))                                  \
   X(void, orv_xaml_set_app_icon, none, (OrvHostWindow*, window), (const char*, path))            \
   X(void, orv_xaml_open_url, none, (const char*, url))                                           \
   X(void, orv_xaml_set_drag_region, none, (ElementHandle*, element), (int32_t, on))              \

@@ -22,6 +22,7 @@
 #include "image_views.hpp"
 #include "keys.hpp"
 #include "labels.hpp"
+#include "languages.hpp"
 #include "layout_reports.hpp"
 #include "list_actions.hpp"
 #include "list_pinned_header.hpp"
@@ -350,6 +351,7 @@ ORV_SHIM_BODY(orv_xaml_element_window, element_is_dark);
 ORV_SHIM_BODY(orv_xaml_theme_color, theme_color);
 ORV_SHIM_BODY(orv_xaml_set_theme_palette, set_theme_palette);
 ORV_SHIM_BODY(orv_xaml_set_appearance, set_appearance_mode);
+ORV_SHIM_BODY(orv_xaml_set_language, set_language);
 ORV_SHIM_BODY(orv_xaml_system_text_scale, system_text_scale);
 ORV_SHIM_BODY(orv_xaml_reduce_motion, reduce_motion);
 ORV_SHIM_BODY(orv_xaml_watch_text_scale, watch_text_scale);

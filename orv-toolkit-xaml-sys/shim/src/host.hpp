@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "orv/ui/loop.hpp"
 #include "records.hpp"
@@ -32,6 +33,7 @@ struct Host {
   int32_t min_client_width = 0;
   int32_t min_client_height = 0;
   bool display_settled = false;  // the first capture waits longer than later ones
+  std::string language;          // what every window's root carries (languages.hpp)
 };
 
 // The host, made on first use from any thread; the loop's driver is the one

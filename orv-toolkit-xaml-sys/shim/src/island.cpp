@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "host.hpp"
+#include "languages.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
 #include "pointer.hpp"
 #include "theme.hpp"
@@ -57,6 +58,7 @@ Ref<Element> make_root_canvas() {
   root->set(Prop::vertical_alignment, orv_ui::enum_value(orv_ui::VerticalAlignment::stretch));
   // There are no system backdrops here: the root is always opaque.
   apply_application_theme(*root);
+  apply_application_language(*root);
   return root;
 }
 

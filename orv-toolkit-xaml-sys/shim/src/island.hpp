@@ -18,7 +18,7 @@ ThemeOverride theme_override();
 
 [[noreturn]] void fail(const orv_ui::UiError& error);
 
-// A canvas filling the window, in the application's theme.
+// A canvas filling the window, in the application's theme and language.
 orv_ui::Ref<orv_ui::Element> make_root_canvas();
 // A canvas at (0, 0) appended to `root`.
 orv_ui::Ref<orv_ui::Element> append_content_canvas(orv_ui::Element& root);

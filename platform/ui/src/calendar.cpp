@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include <fmt/format.h>
-
+#include "date_text.hpp"
+#include "flow_direction.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/window.hpp"
 #include "overlays.hpp"
@@ -18,25 +18,19 @@ namespace {
 
 constexpr int kColumns = 7, kWeeks = 6;
 constexpr double kSide = kCalendarCell * kColumns;  // the grid is square: a header and six weeks
-constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                       "July",    "August",   "September", "October", "November", "December"};
 
-struct Civil {
-  int year, month, day;  // month 1..12
-};
-
-std::optional<Civil> local_date(const Element& e, Prop prop) {
+std::optional<CivilDate> local_date(const Element& e, Prop prop) {
   Value v = e.get(prop);
   auto* seconds = std::get_if<std::int64_t>(&v);
   if (!seconds) return std::nullopt;
   const std::time_t t = std::time_t(*seconds);
   std::tm tm{};
   if (!localtime_r(&t, &tm)) return std::nullopt;
-  return Civil{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+  return CivilDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
 // Noon local time of the day, as dates are kept.
-std::int64_t local_noon(Civil c) {
+std::int64_t local_noon(CivilDate c) {
   std::tm tm{};
   tm.tm_year = c.year - 1900, tm.tm_mon = c.month - 1, tm.tm_mday = c.day;
   tm.tm_hour = 12, tm.tm_isdst = -1;
@@ -67,11 +61,20 @@ Month month_of(std::int64_t index) {
   return {y, m, int(days), int(first.c_encoding())};
 }
 
-// The day under a point of the grid (its own coordinates), or 0.
-int day_at(const Month& month, Point p) {
-  if (p.x < 0 || p.x >= kSide || p.y < kCalendarCell || p.y >= kSide) return 0;
-  const int column = int(p.x / kCalendarCell), row = int((p.y - kCalendarCell) / kCalendarCell);
-  const int day = row * kColumns + column - month.first_column + 1;
+// Columns count in reading order: right to left, the first (Sunday, and
+// the previous-month button above it) is on the right.
+int reading_column(const Element& calendar, double x) {
+  const int column = int(x / kCalendarCell);
+  return is_right_to_left(calendar) ? kColumns - 1 - column : column;
+}
+
+double column_left(const Element& calendar, int column) {
+  return (is_right_to_left(calendar) ? kColumns - 1 - column : column) * kCalendarCell;
+}
+
+// The day in a column of a week row (0 the first week), or 0.
+int day_at(const Month& month, int column, int week) {
+  const int day = week * kColumns + column - month.first_column + 1;
   return day >= 1 && day <= month.days ? day : 0;
 }
 
@@ -95,16 +98,21 @@ void set_open(Element& picker, bool open) {
   picker.invoke_handlers(args);
 }
 
-// Where a picker's flyout grid starts, in the picker's coordinates.
-Point flyout_origin(const Element& picker) { return {0, picker.actual_size().height}; }
+// Where a picker's flyout grid starts, in the picker's coordinates: below
+// it, from its leading edge.
+Point flyout_origin(const Element& picker) {
+  const Size size = picker.actual_size();
+  return {is_right_to_left(picker) ? size.width - kSide : 0, size.height};
+}
 
 // Acts on a press at `p` in the grid's coordinates; answers whether the
 // press was inside the grid.
 bool press_grid(Element& calendar, Point p) {
   if (p.x < 0 || p.y < 0 || p.x >= kSide || p.y >= kSide) return false;
   const std::int64_t shown = shown_month(calendar);
+  const int column = reading_column(calendar, p.x);
   if (p.y < kCalendarCell) {
-    const bool previous = p.x < kCalendarCell, next = p.x >= kSide - kCalendarCell;
+    const bool previous = column == 0, next = column == kColumns - 1;
     if (previous || next) {
       calendar.set(Prop::displayed_month, shown + (next ? 1 : -1));
       repaint_all(calendar);
@@ -112,7 +120,7 @@ bool press_grid(Element& calendar, Point p) {
     return true;
   }
   const Month month = month_of(shown);
-  const int day = day_at(month, p);
+  const int day = day_at(month, column, int((p.y - kCalendarCell) / kCalendarCell));
   if (day == 0) return true;
   const std::int64_t noon = local_noon({month.year, month.month, day});
   if (!within_range(calendar, noon)) return true;
@@ -128,11 +136,14 @@ std::vector<Element*> open_pickers(Window& window) {
   });
 }
 
-void show_text(cairo_t* cr, const std::string& text, Rect cell, Color color, bool bold = false) {
+// Centred in the cell, as a paragraph in the owner's direction.
+void show_text(cairo_t* cr, const Element& owner, const std::string& text, Rect cell, Color color,
+               bool bold = false) {
   TextStyle style;
   style.font_size = 14;
   style.bold = bold;
   style.foreground = color;
+  style.direction = owner.get_enum<FlowDirection>(Prop::flow_direction);
   TextRun run;
   run.text = text;
   TextLayout layout({std::move(run)}, style, cell.width);
@@ -144,15 +155,20 @@ void paint_month(cairo_t* cr, const Element& calendar, Point origin) {
   const bool dark = calendar.actual_theme() == Theme::dark;
   const Color ink = dark ? kWhite : kBlack, faint = dark ? Color{255, 110, 110, 110} : Color{255, 160, 160, 160};
   const Month month = month_of(shown_month(calendar));
-  show_text(cr, "\u2039", {origin.x, origin.y, kCalendarCell, kCalendarCell}, ink);
-  show_text(cr, fmt::format("{} {}", kMonthNames[month.month - 1], month.year),
+  const std::string language = calendar.get_string(Prop::language);
+  auto cell_box = [&](int column, int row) {
+    return Rect{origin.x + column_left(calendar, column), origin.y + row * kCalendarCell, kCalendarCell, kCalendarCell};
+  };
+  // The buttons point away from the title, to the earlier and the later month.
+  const bool rtl = is_right_to_left(calendar);
+  show_text(cr, calendar, rtl ? "\u203A" : "\u2039", cell_box(0, 0), ink);
+  show_text(cr, calendar, month_title_text(language, month.year, month.month),
             {origin.x + kCalendarCell, origin.y, kSide - 2 * kCalendarCell, kCalendarCell}, ink, true);
-  show_text(cr, "\u203A", {origin.x + kSide - kCalendarCell, origin.y, kCalendarCell, kCalendarCell}, ink);
-  const std::optional<Civil> selected = local_date(calendar, Prop::date);
+  show_text(cr, calendar, rtl ? "\u2039" : "\u203A", cell_box(kColumns - 1, 0), ink);
+  const std::optional<CivilDate> selected = local_date(calendar, Prop::date);
   for (int day = 1; day <= month.days; ++day) {
     const int cell = month.first_column + day - 1;
-    const Rect box{origin.x + (cell % kColumns) * kCalendarCell, origin.y + (1 + cell / kColumns) * kCalendarCell,
-                   kCalendarCell, kCalendarCell};
+    const Rect box = cell_box(cell % kColumns, 1 + cell / kColumns);
     const bool chosen = selected && selected->year == month.year && selected->month == month.month && selected->day == day;
     if (chosen) {
       cairo_new_sub_path(cr);
@@ -161,7 +177,7 @@ void paint_month(cairo_t* cr, const Element& calendar, Point origin) {
       cairo_fill(cr);
     }
     const bool enabled = within_range(calendar, local_noon({month.year, month.month, day}));
-    show_text(cr, std::to_string(day), box, chosen ? kWhite : enabled ? ink : faint);
+    show_text(cr, calendar, day_number_text(language, day), box, chosen ? kWhite : enabled ? ink : faint);
   }
 }
 
@@ -197,12 +213,15 @@ bool calendar_key(Element& picker, std::uint32_t key) {
 
 void paint_calendar_view(cairo_t* cr, const Element& calendar) { paint_month(cr, calendar, {0, 0}); }
 
+std::string picker_text(const Element& picker) {
+  const std::optional<CivilDate> date = local_date(picker, Prop::date);
+  return date ? short_date_text(picker.get_string(Prop::language), *date) : "select a date";
+}
+
 void paint_picker_date(cairo_t* cr, const Element& picker) {
   const bool dark = picker.actual_theme() == Theme::dark;
-  const std::optional<Civil> date = local_date(picker, Prop::date);
   const Size size = picker.actual_size();
-  const std::string text = date ? fmt::format("{}/{}/{}", date->month, date->day, date->year) : "select a date";
-  show_text(cr, text, {0, 0, size.width, size.height}, dark ? kWhite : kBlack);
+  show_text(cr, picker, picker_text(picker), {0, 0, size.width, size.height}, dark ? kWhite : kBlack);
 }
 
 void paint_calendar_flyouts(Window& window, cairo_t* cr) {

@@ -46,6 +46,7 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::requested_theme, "RequestedTheme", enum_value(Theme::inherit), R);
   def(Prop::flow_direction, "FlowDirection", enum_value(FlowDirection::left_to_right), M | I);
   def(Prop::name, "Name", std::string{}, 0);
+  def(Prop::language, "Language", std::string{}, M | I);
   def(Prop::canvas_left, "Canvas.Left", 0.0, M);
   def(Prop::canvas_top, "Canvas.Top", 0.0, M);
   def(Prop::z_index, "Canvas.ZIndex", std::int64_t{0}, M);

@@ -1,12 +1,15 @@
 // Calendars through injected clicks: a date picker's flyout opens below it,
 // pages through months and picks days within its range, in time zones far
-// on either side of the date line.
+// on either side of the date line, mirrored right to left; dates written in
+// the language the picker inherits.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 
+#include "calendar.hpp"
+#include "date_text.hpp"
 #include "orv/ui/test_control.hpp"
 #include "ui_fixture.hpp"
 
@@ -124,6 +127,96 @@ TEST(Calendar, AnInlineCalendarPicksInItsOwnBox) {
   test_control::click_at(*f.window, {2 * kCell + 20, 5 * kCell + 20});  // the 31st
   f.settle();
   EXPECT_EQ(view->get_int(Prop::date), noon(2026, 3, 31));
+}
+
+
+TEST(Calendar, APickerWritesItsDateInTheLanguageItInherits) {
+  // Arabic digits, each separator after a right-to-left mark.
+  constexpr const char* kArabic = "\u0662\u0667\u200F/\u0661\u200F/\u0662\u0660\u0662\u0667";
+  struct Case {
+    const char* language;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"de", "27.1.2027"},
+      {"fr", "27/01/2027"},
+      {"ja", "2027/1/27"},
+      {"zh-CN", "2027/1/27"},
+      {"ko", "2027. 1. 27."},
+      {"ar", kArabic},
+      {"ar-SA", kArabic},  // the Gregorian year its calendar pages through, not the Hijri one
+      {"en-US", "1/27/2027"},
+      {"not a tag!", "1/27/2027"},
+      {"", "1/27/2027"},  // the platform's own: US English
+  };
+  Calendars c;
+  c.picker->set(Prop::date, noon(2027, 1, 27));
+  for (const Case& k : cases) {
+    c.settle();
+    // Set on the window's root, the language reaches the picker and repaints it.
+    c.window->content()->set(Prop::language, std::string(k.language));
+    EXPECT_TRUE(c.window->needs_render()) << k.language;
+    EXPECT_EQ(picker_text(*c.picker), k.shown) << k.language;
+  }
+}
+
+TEST(Calendar, MonthTitlesAndDayNumbersFollowTheLanguage) {
+  struct Case {
+    const char* language;
+    const char* title;
+    const char* day;
+  };
+  const Case cases[] = {
+      {"", "January 2027", "27"},
+      {"de", "Januar 2027", "27"},
+      {"fr", "janvier 2027", "27"},
+      {"ja", "2027\u5E741\u6708", "27"},  // the bare number in a cell, not "27日"
+      {"ko", "2027\uB144 1\uC6D4", "27"},
+      {"ar", "\u064A\u0646\u0627\u064A\u0631 \u0662\u0660\u0662\u0667", "\u0662\u0667"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(month_title_text(k.language, 2027, 1), k.title) << k.language;
+    EXPECT_EQ(day_number_text(k.language, 27), k.day) << k.language;
+  }
+  // Days before 1582 stay in the Gregorian calendar; years past a picker's
+  // range are written plainly.
+  EXPECT_EQ(short_date_text("de", {1500, 3, 1}), "1.3.1500");
+  EXPECT_EQ(short_date_text("de", {12000, 3, 1}), "3/1/12000");
+}
+
+TEST(Calendar, RightToLeftTheFlyoutOpensFromTheRightEdgeAndReadsFromTheRight) {
+  UiFixture f({400, 400});
+  Ref<Element> root = make(Kind::canvas);
+  Ref<Element> picker = box(Kind::calendar_date_picker, 240, 10, 120, 32);
+  picker->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+  picker->set(Prop::date, noon(2026, 3, 31));
+  (void)root->append_child(picker);
+  f.window->set_content(root);
+  f.settle();
+  auto click = [&](double x, double y) {
+    test_control::click_at(*f.window, {x, y});
+    f.settle();
+  };
+  auto open = [&] { click(300, 26); };
+  // The flyout's seven columns end at the picker's right edge (360); the
+  // first of them, Sunday, is the rightmost.
+  auto click_cell = [&](int from_left, int row) { click(360 - 7 * kCell + kCell * from_left + kCell / 2, 42 + kCell * row + kCell / 2); };
+  open();
+  click_cell(6, 1);  // 1 March 2026, a Sunday
+  EXPECT_EQ(picker->get_int(Prop::date), noon(2026, 3, 1));
+  open();
+  click_cell(0, 1);  // the Saturday of that week
+  EXPECT_EQ(picker->get_int(Prop::date), noon(2026, 3, 7));
+  open();
+  click_cell(6, 0);  // the previous month's button is on the right
+  click_cell(6, 1);  // 1 February 2026, a Sunday
+  EXPECT_EQ(picker->get_int(Prop::date), noon(2026, 2, 1));
+  // Where a left-to-right flyout would reach, past the picker's right edge,
+  // a press only closes it.
+  open();
+  click(380, 42 + kCell * 1.5);
+  EXPECT_FALSE(picker->get_bool(Prop::is_calendar_open));
+  EXPECT_EQ(picker->get_int(Prop::date), noon(2026, 2, 1));
 }
 
 }  // namespace

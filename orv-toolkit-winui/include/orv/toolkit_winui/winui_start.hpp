@@ -2,7 +2,8 @@
 // The backend's start: the shell's winui_start hands it the renderer map,
 // the configuration and the window-ready step. It registers the backend's
 // callbacks with the shim, makes sure one instance runs, applies the accent
-// tint, opens the main window hidden, stages fonts and images beside the
+// tint, has the controls follow the current locale's language (until the
+// loop ends), opens the main window hidden, stages fonts and images beside the
 // executable, hands the window to the ready step, then shows the window and
 // runs the loop until it ends.
 

@@ -18,6 +18,9 @@ enum class Prop : std::uint16_t {
   opacity, is_hit_test_visible, is_enabled, is_tab_stop, background, border_brush,
   border_thickness, corner_radius, foreground, shadow, render_transform, clip_to_bounds,
   requested_theme, flow_direction, name,
+  // The language controls write dates in (a BCP 47 tag; empty: the
+  // platform's own, US English), inherited as the direction is.
+  language,
   // Attached panel properties.
   canvas_left, canvas_top, z_index, grid_row, grid_column, grid_row_span, grid_column_span,
   // Panels.

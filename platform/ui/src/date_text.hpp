@@ -1,0 +1,25 @@
+#pragma once
+// Dates written as a language writes them, from the system's locale data,
+// as the native calendars show them: the short numeric date of a picker, a
+// month's title and the numbers of its days. The calendars page through the
+// Gregorian calendar, so every language counts in it (never a Hijri or
+// Buddhist year beside a Gregorian grid). An empty language, or one that is
+// no language tag, is US English, the platform's own.
+
+#include <string>
+#include <string_view>
+
+namespace orv_ui {
+
+struct CivilDate {
+  int year, month, day;  // month 1..12
+};
+
+// "1/27/2027" in en-US, "27.1.2027" in de, "2027/1/27" in ja.
+std::string short_date_text(std::string_view language, CivilDate date);
+// "January 2027" in en-US, "Januar 2027" in de, "2027年1月" in ja.
+std::string month_title_text(std::string_view language, int year, int month);
+// "27" in most languages, "٢٧" in ar.
+std::string day_number_text(std::string_view language, int day);
+
+}  // namespace orv_ui
