@@ -107,8 +107,8 @@ std::pair<std::optional<double>, std::optional<double>> pane_and_content(NodeOps
 }
 
 // The trip form's input controls, which read and move in the layout's direction.
-constexpr std::string_view kFormControls[] = {"stay_slider", "ticket_picker", "interest_picker", "round_trip_toggle",
-                                              "trip_name"};
+constexpr std::string_view kFormControls[] = {"departure_date",  "stay_slider", "ticket_picker",
+                                              "interest_picker", "round_trip_toggle", "trip_name"};
 
 // Runs the program's start in `locale` on a fresh headless shim, deep-linked
 // to Tokyo with the autodrive `script`, and answers what it showed before it
