@@ -68,6 +68,16 @@ class Graph {
   Scope scope_;
 };
 
+// Each turn writes the one source and drains what it reaches.
+void write_and_drain(benchmark::State& state, Signal<int> source) {
+  Runtime& runtime = Runtime::current();
+  int value = 0;
+  for (auto _ : state) {
+    source.set(++value);
+    runtime.drain();
+  }
+}
+
 void BM_FanOut_Reactive(benchmark::State& state) {
   Graph graph;
   std::int64_t sink = 0;
@@ -76,12 +86,7 @@ void BM_FanOut_Reactive(benchmark::State& state) {
     for (int i = 0; i < kFanOut; ++i) Effect::create([&sink, s] { sink += s.get(); });
     return s;
   });
-  Runtime& runtime = Runtime::current();
-  int value = 0;
-  for (auto _ : state) {
-    source.set(++value);
-    runtime.drain();
-  }
+  write_and_drain(state, source);
   benchmark::DoNotOptimize(sink);
 }
 
@@ -146,12 +151,7 @@ void BM_DiamondGrid_Reactive(benchmark::State& state) {
     });
     return s;
   });
-  Runtime& runtime = Runtime::current();
-  int value = 0;
-  for (auto _ : state) {
-    source.set(++value);
-    runtime.drain();
-  }
+  write_and_drain(state, source);
   benchmark::DoNotOptimize(sink);
 }
 

@@ -12,7 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_harness import Harness, check  # noqa: E402
+from drive_harness import Harness, check, run_modes  # noqa: E402
 
 SCREEN = {"ORV_HARNESS_ASSERTIONS": "1"}
 
@@ -120,10 +120,4 @@ def prompt(program):
 
 
 if __name__ == "__main__":
-    modes = {"pixels": pixels, "texts": texts, "native": native, "size": size, "prompt": prompt}
-    try:
-        modes[sys.argv[2]](sys.argv[1])
-    except AssertionError as failure:
-        print("FAILED:", failure)
-        sys.exit(1)
-    print("passed")
+    run_modes({"pixels": pixels, "texts": texts, "native": native, "size": size, "prompt": prompt})

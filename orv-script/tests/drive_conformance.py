@@ -13,9 +13,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_harness import Harness, check  # noqa: E402
+from drive_harness import PNG_MAGIC, Harness, check, run_modes  # noqa: E402
 
-PNG_MAGIC = b"\x89PNG\r\n\x1a\n"
 NAMES = ["needs-lottie", "never-ends", "shows-the-greeting"]
 
 
@@ -103,6 +102,4 @@ def resume(program):
 
 
 if __name__ == "__main__":
-    program, mode = sys.argv[1], sys.argv[2]
-    {"report": report, "resume": resume}[mode](program)
-    print("ok")
+    run_modes({"report": report, "resume": resume})

@@ -32,6 +32,39 @@ def free_port():
         return s.getsockname()[1]
 
 
+def connect(port, token=TOKEN):
+    """A client on the script server at `port`, once it listens (10 s at most)."""
+    deadline = time.monotonic() + 10
+    while True:
+        try:
+            return Client(socket.create_connection((HOST, port), timeout=20), token)
+        except OSError:
+            check(time.monotonic() < deadline, "the script server never listened")
+            time.sleep(0.05)
+
+
+PNG_MAGIC = b"\x89PNG\r\n\x1a\n"
+
+
+def png_of(answer):
+    """The PNG a screenshot answer carries, with its width and height."""
+    png = base64.b64decode(answer["png_base64"], validate=True)
+    check(png.startswith(PNG_MAGIC), "the screenshot is not a PNG")
+    width, height = struct.unpack(">II", png[16:24])
+    return png, width, height
+
+
+def run_modes(modes):
+    """Runs the mode named by the second argument on the program named by the
+    first; a failed check prints its reason and exits non-zero."""
+    try:
+        modes[sys.argv[2]](sys.argv[1])
+    except AssertionError as failure:
+        print("FAILED:", failure)
+        sys.exit(1)
+    print("passed")
+
+
 class Harness:
     def __init__(self, program, extra_env=None):
         self.port = free_port()
@@ -51,13 +84,7 @@ class Harness:
                 self.ready.set()
 
     def connect(self):
-        deadline = time.monotonic() + 10
-        while True:
-            try:
-                return Client(socket.create_connection((HOST, self.port), timeout=20))
-            except OSError:
-                check(time.monotonic() < deadline, "the script server never listened")
-                time.sleep(0.05)
+        return connect(self.port)
 
     def close(self):
         self.process.stdin.close()
@@ -70,16 +97,23 @@ class Harness:
 
 
 class Client:
-    def __init__(self, sock):
+    def __init__(self, sock, token=TOKEN):
         self.sock = sock
+        self.token = token
         self.buffer = b""
 
     def send_line(self, text):
         self.sock.sendall(text.encode() + b"\n")
 
-    def request(self, step, token=TOKEN):
-        self.send_line(json.dumps({"token": token, "step": step}))
+    def request(self, step):
+        self.send_line(json.dumps({"token": self.token, "step": step}))
         return self.read_json()
+
+    def step(self, step):
+        """Runs a step that must succeed; answers its answer."""
+        answer = self.request(step)
+        check(answer["ok"], "%s answered %s" % (step, answer))
+        return answer
 
     def read_line(self):
         while b"\n" not in self.buffer:
@@ -134,9 +168,7 @@ def session(program):
     check(answer["ok"] and answer["capture_revision"] == sequence,
           "screenshot revision %s, expected %d" % (answer.get("capture_revision"), sequence))
     sequence += 1
-    png = base64.b64decode(answer["png_base64"], validate=True)
-    check(png[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG")
-    width, height = struct.unpack(">II", png[16:24])
+    _, width, height = png_of(answer)
     check((width, height) == (64, 48), "PNG is %dx%d" % (width, height))
 
     client.send_line(json.dumps({"token": TOKEN, "step": {"op": "memory_watch", "interval_ms": 250}}))
@@ -245,10 +277,4 @@ def stall(program):
 
 
 if __name__ == "__main__":
-    modes = {"session": session, "soak": soak, "stall": stall}
-    try:
-        modes[sys.argv[2]](sys.argv[1])
-    except AssertionError as failure:
-        print("FAILED:", failure)
-        sys.exit(1)
-    print("passed")
+    run_modes({"session": session, "soak": soak, "stall": stall})

@@ -7,7 +7,6 @@ checks the action log alone and a closed standard output.
     drive_recorder.py <harness>"""
 
 import os
-import socket
 import subprocess
 import sys
 import tempfile
@@ -16,7 +15,7 @@ import time
 import yaml
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from drive_harness import HOST, TOKEN, Client, Harness, check, free_port  # noqa: E402
+from drive_harness import TOKEN, Harness, check, connect, free_port  # noqa: E402
 
 RECORDING = "orv record \u25b8 "
 LOGGING = "orvscript \u25b8 "
@@ -43,18 +42,13 @@ def shown_state(harness):
     return [line for line in harness.lines[start:] if line.startswith("state ")]
 
 
-def run(client, step):
-    answer = client.request(step)
-    check(answer["ok"], "%s answered %s" % (step, answer))
-
-
 def record_and_replay(program, folder):
     script = os.path.join(folder, "flow.yaml")
     recorded = Harness(program, {"ORV_RECORD": script})
     client = recorded.connect()
     for step in ({"op": "input", "id": "field", "text": "a"}, {"op": "input", "id": "field", "text": "ab"},
                  {"op": "tap", "id": "go"}, {"op": "navigate", "route": "late"}):
-        run(client, step)
+        client.step(step)
     expected_lines = [RECORDING + "navigate \u2192 home",  # the start route, published at the first pump
                       RECORDING + 'input field = "a"  "Trip name"', RECORDING + 'input field = "ab"  "Trip name"',
                       RECORDING + 'tap go  "Go now"', RECORDING + 'navigate \u2192 late  "Late arrivals"']
@@ -74,7 +68,7 @@ def record_and_replay(program, folder):
     check(os.stat(script).st_mode & 0o777 == 0o600, "the script is readable by others")
 
     # A secure field's text reaches neither the script nor standard output.
-    run(client, {"op": "input", "id": "password", "text": SECRET})
+    client.step({"op": "input", "id": "password", "text": SECRET})
     wait_for(recorded, lambda: any("password" in line for line in action_lines(recorded, RECORDING)), "the line")
     check(action_lines(recorded, RECORDING)[-1] == RECORDING + 'input password = "<redacted>"  "Password"',
           "secure line: %s" % action_lines(recorded, RECORDING)[-1])
@@ -92,7 +86,7 @@ def record_and_replay(program, folder):
     client = replay.connect()
     for entry in yaml.safe_load(text)["flow"]:
         ((op, members),) = entry.items()
-        run(client, dict(members or {}, op=op))
+        client.step(dict(members or {}, op=op))
     check(shown_state(replay) == state, "replayed: %s, recorded: %s" % (shown_state(replay), state))
     client.close()
     replay.close()
@@ -101,7 +95,7 @@ def record_and_replay(program, folder):
 def log_only(program, folder):
     logged = Harness(program, {"ORV_LOG_ACTIONS": "1"})
     client = logged.connect()
-    run(client, {"op": "tap", "id": "go"})
+    client.step({"op": "tap", "id": "go"})
     wait_for(logged, lambda: action_lines(logged, LOGGING), "the action line")
     time.sleep(0.05)
     check(action_lines(logged, LOGGING) == [LOGGING + "navigate \u2192 home", LOGGING + 'tap go  "Go now"'],
@@ -122,17 +116,10 @@ def closed_standard_output(program):
         if line.strip() == "ready":
             break
     process.stdout.close()
-    deadline = time.monotonic() + 10
-    while True:
-        try:
-            client = Client(socket.create_connection((HOST, port), timeout=20))
-            break
-        except OSError:
-            check(time.monotonic() < deadline, "the script server never listened")
-            time.sleep(0.05)
+    client = connect(port)
     for _ in range(3):
-        run(client, {"op": "tap", "id": "go"})
-    run(client, {"op": "id_mounted"})
+        client.step({"op": "tap", "id": "go"})
+    client.step({"op": "id_mounted"})
     client.close()
     process.stdin.close()
     check(process.wait(10) == 0, "the harness ended with %s" % process.returncode)

@@ -1,9 +1,9 @@
 #include "orv/toolkit_winui/gesture_record.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
+#include "orv/base/fields.hpp"
 #include "orv/base/number.hpp"
 
 namespace orv_toolkit_winui {
@@ -18,16 +18,9 @@ constexpr orv::number::DoubleSyntax kRealSyntax{.allow_plus = true, .allow_inf_n
 }  // namespace
 
 std::optional<TouchSample> read_gesture_record(std::string_view record) {
-  std::array<std::string_view, 6> fields;
-  std::size_t count = 0;
-  std::size_t start = 0;
-  while (count < fields.size()) {
-    const std::size_t comma = record.find(',', start);
-    fields[count++] = record.substr(start, comma == std::string_view::npos ? record.npos : comma - start);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  if (count < fields.size()) return std::nullopt;
+  const auto split = orv::leading_fields<6>(record, ',');
+  if (!split) return std::nullopt;
+  const auto& fields = *split;
 
   const auto id = parse_int<std::uint64_t>(fields[0], true);
   if (!id) return std::nullopt;

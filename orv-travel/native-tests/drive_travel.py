@@ -10,60 +10,21 @@ checks them again, writes a screenshot to <folder>/saved_trip.png, then
 closes the window and expects a clean exit. Any failed check exits non-zero
 with the reason."""
 
-import base64
-import json
 import os
-import socket
-import struct
 import subprocess
 import sys
-import time
+
+# The script client the automation server's own tests use.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "orv-script", "tests"))
+from drive_harness import check, connect, free_port, png_of  # noqa: E402
 
 TOKEN = "travel-token-0123456789abcdef"
-HOST = "127.0.0.1"
 JAPANESE = 3  # the language picker's entries: en-US, fr, de, ja, zh-CN, ko, ar
 
 
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind((HOST, 0))
-        return s.getsockname()[1]
-
-
-class Client:
-    def __init__(self, port):
-        deadline = time.monotonic() + 10
-        while True:
-            try:
-                self.sock = socket.create_connection((HOST, port), timeout=20)
-                break
-            except OSError:
-                check(time.monotonic() < deadline, "the script server never listened")
-                time.sleep(0.05)
-        self.buffer = b""
-
-    def request(self, step):
-        self.sock.sendall(json.dumps({"token": TOKEN, "step": step}).encode() + b"\n")
-        while b"\n" not in self.buffer:
-            chunk = self.sock.recv(65536)
-            check(chunk, "the connection closed before an answer to %s" % step)
-            self.buffer += chunk
-        line, self.buffer = self.buffer.split(b"\n", 1)
-        return json.loads(line)
-
-    def step(self, step):
-        answer = self.request(step)
-        check(answer["ok"], "%s: %s" % (step, answer))
-        return answer
-
-    def saved_texts_are(self, texts):
-        for element, text in texts.items():
-            self.step({"op": "assert_text", "id": element, "text": text, "timeout_secs": 5})
+def saved_texts_are(client, texts):
+    for element, text in texts.items():
+        client.step({"op": "assert_text", "id": element, "text": text, "timeout_secs": 5})
 
 
 def main(program, fonts, folder):
@@ -74,24 +35,21 @@ def main(program, fonts, folder):
            "ORV_DATA_DIR": os.path.abspath(folder), "ORV_APP_ID": "org.orv.travel.script-test-%d" % os.getpid()}
     process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     try:
-        client = Client(port)
+        client = connect(port, TOKEN)
         client.step({"op": "navigate", "route": "city-1"})
         client.step({"op": "wait_for", "id": "save_trip"})
         client.step({"op": "tap", "id": "save_trip"})
         client.step({"op": "assert_route", "route": "trip"})
-        client.saved_texts_are({"saved_city": "Tokyo", "saved_trip_type": "Round-trip"})
+        saved_texts_are(client, {"saved_city": "Tokyo", "saved_trip_type": "Round-trip"})
         wrong = client.request({"op": "assert_text", "id": "saved_city", "text": "Paris", "timeout_secs": 0.2})
         check(not wrong["ok"], "a wrong city passed: %s" % wrong)
 
         client.step({"op": "navigate", "route": "settings"})
         client.step({"op": "select", "id": "language_picker", "index": JAPANESE})
         client.step({"op": "navigate", "route": "trip"})
-        client.saved_texts_are({"saved_city": "東京", "saved_trip_type": "往復"})
+        saved_texts_are(client, {"saved_city": "東京", "saved_trip_type": "往復"})
 
-        answer = client.step({"op": "screenshot", "name": "saved_trip"})
-        png = base64.b64decode(answer["png_base64"], validate=True)
-        check(png[:8] == b"\x89PNG\r\n\x1a\n", "the screenshot is not a PNG")
-        width, height = struct.unpack(">II", png[16:24])
+        png, width, height = png_of(client.step({"op": "screenshot", "name": "saved_trip"}))
         check((width, height) == (1040, 860), "the screenshot is %dx%d" % (width, height))
         with open(os.path.join(folder, "saved_trip.png"), "wb") as out:
             out.write(png)

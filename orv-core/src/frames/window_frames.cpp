@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "orv/base/fields.hpp"
 #include "orv/base/log.hpp"
 #include "orv/base/number.hpp"
 #include "orv/base/private_file.hpp"
@@ -74,20 +75,10 @@ std::optional<std::string> replace_file(const std::filesystem::path& file, std::
 }  // namespace
 
 std::optional<FrameLine> parse_frame_line(std::string_view line) {
-  std::array<std::string_view, 6> fields;
-  std::size_t count = 0;
-  std::size_t start = 0;
-  while (count < fields.size()) {
-    const std::size_t tab = line.find('\t', start);
-    if (tab == std::string_view::npos) {
-      fields[count++] = line.substr(start);
-      break;
-    }
-    fields[count++] = line.substr(start, tab - start);
-    start = tab + 1;
-  }
   // Without a sixth field (possibly empty) the line ends after the height.
-  if (count < fields.size()) return std::nullopt;
+  const auto split = orv::leading_fields<6>(line, '\t');
+  if (!split) return std::nullopt;
+  const auto& fields = *split;
   const std::optional<double> x = number_field(fields[1]);
   const std::optional<double> y = number_field(fields[2]);
   const std::optional<double> width = number_field(fields[3]);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "orv/base/panic.hpp"
+#include "tree/window_root.hpp"
 
 namespace orv_core::tree {
 
@@ -14,13 +15,9 @@ void invalid_node_key(NodeId node) {
 
 Tree::Tree(std::unique_ptr<Backend> backend, NativeHandle root_view, double width, double height)
     : backend_(std::move(backend)), nodes_(1) {
-  TreeNode root;
+  TreeNode root = window_root_node();
   root.native_view = root_view;
   root.values.enabled = 0;
-  root.kind = "orv.container";
-  root.layout = layout::first_child_layout();
-  root.owner = Scope::root();
-  root.layout_boundary = 1;
   NodeId id = insert_node(std::move(root));
   window_roots_.push_back({id, std::nullopt, width, height});
 }

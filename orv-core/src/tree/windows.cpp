@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "orv/core/tree/tree.hpp"
+#include "tree/window_root.hpp"
 
 namespace orv_core::tree {
 namespace {
@@ -21,12 +22,7 @@ std::expected<void, std::string> Tree::window_check(std::optional<NodeId> root) 
 }
 
 std::expected<NodeId, std::string> Tree::open_window(const WindowSpec& spec, bool without_menu_bar) {
-  TreeNode root;
-  root.kind = "orv.container";
-  root.layout = layout::first_child_layout();
-  root.owner = Scope::root();
-  root.layout_boundary = 1;
-  NodeId id = insert_node(std::move(root));
+  NodeId id = insert_node(window_root_node());
   auto view = backend_->open_window(id, spec, without_menu_bar);
   if (!view) {
     nodes_.remove(id.key());

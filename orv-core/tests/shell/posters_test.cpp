@@ -16,6 +16,14 @@ using orv::testing::UiLoop;
 using orv_core::testing::on_fresh_thread;
 using orv_core::testing::post_to;
 
+// A signal and the value an effect last read from it.
+struct Watched {
+  orv_reactive::Signal<int> count = orv_reactive::Signal<int>::create(0);
+  int seen = -1;
+  Watched() { orv_reactive::Effect::create([this] { seen = count.get(); }); }
+  Watched(const Watched&) = delete;  // the effect holds this address
+};
+
 TEST(Posters, FirstInstallationWins) {
   on_fresh_thread([] {
     UiLoop loop;
@@ -35,15 +43,13 @@ TEST(Posters, WriteOutsideADrainIsFlushedFromTheLoop) {
     UiLoop loop;
     auto posting = post_to(loop);
     install_flush_waker();
-    auto count = orv_reactive::Signal<int>::create(0);
-    int seen = -1;
-    orv_reactive::Effect::create([&] { seen = count.get(); });
+    Watched watched;
     orv_reactive::post_to_main([&] {
-      count.set(5);
-      EXPECT_EQ(seen, 0) << "the effect waits for the flush";
+      watched.count.set(5);
+      EXPECT_EQ(watched.seen, 0) << "the effect waits for the flush";
     });
     loop.run_until_idle();
-    EXPECT_EQ(seen, 5);
+    EXPECT_EQ(watched.seen, 5);
   });
 }
 
@@ -51,16 +57,14 @@ TEST(Posters, AWriteBeforeTheWakerIsFlushedOnceItIsInstalled) {
   on_fresh_thread([] {
     UiLoop loop;
     auto posting = post_to(loop);
-    auto count = orv_reactive::Signal<int>::create(0);
-    int seen = -1;
-    orv_reactive::Effect::create([&] { seen = count.get(); });
-    count.set(1);  // no waker yet: nothing is posted
+    Watched watched;
+    watched.count.set(1);  // no waker yet: nothing is posted
     install_flush_waker();
     loop.run_until_idle();
-    EXPECT_EQ(seen, 1);
-    count.set(2);
+    EXPECT_EQ(watched.seen, 1);
+    watched.count.set(2);
     loop.run_until_idle();
-    EXPECT_EQ(seen, 2) << "later writes are flushed again";
+    EXPECT_EQ(watched.seen, 2) << "later writes are flushed again";
   });
 }
 
@@ -69,17 +73,15 @@ TEST(Posters, FlushDuringATreeOperationDrainsAfterIt) {
     UiLoop loop;
     auto posting = post_to(loop);
     install_flush_waker();
-    auto count = orv_reactive::Signal<int>::create(0);
-    int seen = -1;
-    orv_reactive::Effect::create([&] { seen = count.get(); });
-    count.set(3);  // posts a flush
+    Watched watched;
+    watched.count.set(3);  // posts a flush
     {
       auto busy = core_state().tree.borrow_mut();
       loop.run_until_idle();
-      EXPECT_EQ(seen, 0) << "deferred while the tree is borrowed";
+      EXPECT_EQ(watched.seen, 0) << "deferred while the tree is borrowed";
     }
     run_deferred_calls();
-    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(watched.seen, 3);
   });
 }
 

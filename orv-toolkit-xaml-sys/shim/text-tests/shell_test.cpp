@@ -30,7 +30,20 @@ class Shell : public ShimWindowTest {
     ShimWindowTest::SetUp();
     status_reports.clear();
     orv_xaml_set_status_item_handler([](int32_t exit, uint64_t command) { status_reports.push_back({exit, command}); });
+    runs = 0;
   }
+
+  // Ends the main window as an app's last window closing does.
+  void close_main_window() {
+    orv_xaml_destroy_element(root);
+    root = nullptr;
+    orv_xaml_destroy_main_window();
+  }
+
+  // Posts a call that counts its runs in `runs`; answers whether it was taken.
+  static int32_t post_counted() { return orv_xaml_post([](void*) { ++runs; }, nullptr); }
+
+  static inline int runs = 0;
 };
 
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -201,13 +214,9 @@ TEST_F(Shell, OnlyWebAndMailUrlsAreOpened) {
 }
 
 TEST_F(Shell, PostsOutliveTheMainWindowWhenTheAppKeepsRunning) {
-  static int runs = 0;
-  runs = 0;
   orv_xaml_set_keep_running(1);
-  orv_xaml_destroy_element(root);
-  root = nullptr;
-  orv_xaml_destroy_main_window();
-  EXPECT_EQ(orv_xaml_post([](void*) { ++runs; }, nullptr), 1);
+  close_main_window();
+  EXPECT_EQ(post_counted(), 1);
   settle();
   EXPECT_EQ(runs, 1);
 }
@@ -215,36 +224,26 @@ TEST_F(Shell, PostsOutliveTheMainWindowWhenTheAppKeepsRunning) {
 // The shell window runs the posts whenever it exists: made after the main
 // window went, or asked for and then no longer (which changes nothing).
 TEST_F(Shell, PostsResumeWhenTheShellWindowComesAfterTheMainWindow) {
-  static int runs = 0;
-  runs = 0;
-  orv_xaml_destroy_element(root);
-  root = nullptr;
-  orv_xaml_destroy_main_window();
-  EXPECT_EQ(orv_xaml_post([](void*) { ++runs; }, nullptr), 0);
+  close_main_window();
+  EXPECT_EQ(post_counted(), 0);
   orv_xaml_set_keep_running(1);
-  EXPECT_EQ(orv_xaml_post([](void*) { ++runs; }, nullptr), 1);
+  EXPECT_EQ(post_counted(), 1);
   settle();
   EXPECT_EQ(runs, 1);
 }
 
 TEST_F(Shell, TurningKeepRunningOffKeepsTheShellWindow) {
-  static int runs = 0;
-  runs = 0;
   orv_xaml_set_keep_running(1);
   orv_xaml_set_keep_running(0);
-  orv_xaml_destroy_element(root);
-  root = nullptr;
-  orv_xaml_destroy_main_window();
-  EXPECT_EQ(orv_xaml_post([](void*) { ++runs; }, nullptr), 1);
+  close_main_window();
+  EXPECT_EQ(post_counted(), 1);
   settle();
   EXPECT_EQ(runs, 1);
 }
 
 TEST_F(Shell, PostsEndWithTheMainWindowOtherwise) {
-  orv_xaml_destroy_element(root);
-  root = nullptr;
-  orv_xaml_destroy_main_window();
-  EXPECT_EQ(orv_xaml_post([](void*) {}, nullptr), 0);
+  close_main_window();
+  EXPECT_EQ(post_counted(), 0);
 }
 
 }  // namespace

@@ -13,6 +13,14 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::UiFixture;
 
+// Fills the window with a white grid that logs "press" for each press on it.
+void show_press_logger(UiFixture& f, std::vector<std::string>& log) {
+  Ref<Element> root = Element::make(Kind::grid);
+  root->set(Prop::background, solid(kWhite));
+  f.window->set_content(root);
+  root->add_handler(Event::pointer_pressed, [&log](Element&, EventArgs&) { log.push_back("press"); });
+}
+
 TEST(Loop, PostsFromManyThreadsArriveInOrderPerThread) {
   UiFixture f;
   constexpr int kThreads = 4, kPosts = 1000;
@@ -138,11 +146,8 @@ TEST(Loop, AFaultInPostedWorkIsLoggedAndTheLoopGoesOn) {
 
 TEST(Loop, ANestedPumpRunsInputButNeverPostedWork) {
   UiFixture f;
-  Ref<Element> root = Element::make(Kind::grid);
-  root->set(Prop::background, solid(kWhite));
-  f.window->set_content(root);
   std::vector<std::string> log;
-  root->add_handler(Event::pointer_pressed, [&](Element&, EventArgs&) { log.push_back("press"); });
+  show_press_logger(f, log);
   f.loop->post([&] {
     log.push_back("outer");
     f.loop->post([&] { log.push_back("posted during the wait"); });
@@ -187,11 +192,8 @@ TEST(Loop, ACaptureWaitOnTheSteadyClockEndsAtItsLimit) {
 
 TEST(Loop, InjectedInputAndPostsShareOneQueueInArrivalOrder) {
   UiFixture f;
-  Ref<Element> root = Element::make(Kind::grid);
-  root->set(Prop::background, solid(kWhite));
-  f.window->set_content(root);
   std::vector<std::string> log;
-  root->add_handler(Event::pointer_pressed, [&](Element&, EventArgs&) { log.push_back("press"); });
+  show_press_logger(f, log);
   f.loop->post([&] { log.push_back("post 1"); });
   test_control::inject_pointer(*f.window, PointerPhase::down, {5, 5});
   f.loop->post([&] { log.push_back("post 2"); });

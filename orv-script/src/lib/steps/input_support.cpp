@@ -35,6 +35,13 @@ std::optional<StepOutcome> settle_check() {
   return failure_outcome("ui transitions still settling", true);
 }
 
+std::optional<StepOutcome> skip_if_absent(bool if_present, std::string_view id) {
+  if (!if_present) return std::nullopt;
+  if (std::optional<StepOutcome> unsettled = settle_check()) return unsettled;
+  if (!tree_access::find_by_element_id(id)) return success_outcome();
+  return std::nullopt;
+}
+
 std::expected<orv_core::tree::NodeValues, StepOutcome> read_element_state(std::string_view id) {
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(id);
   if (!node) return std::unexpected(node.error());

@@ -45,6 +45,9 @@ void deliver_to_window(NativeEvent event);
 Point point_in_element(NodeId node, const std::optional<orv_script_protocol::Point>& at);
 // The retryable "ui transitions still settling" while anything animates.
 std::optional<StepOutcome> settle_check();
+// For a step told to skip an absent element: once settled, success where the
+// element is absent; none where the step goes on.
+std::optional<StepOutcome> skip_if_absent(bool if_present, std::string_view id);
 
 // The node's value record, or the retryable "no element {}" / "element vanished".
 std::expected<orv_core::tree::NodeValues, StepOutcome> read_element_state(std::string_view id);

@@ -84,10 +84,7 @@ StepOutcome run(const steps::Menu& step, std::uint32_t) {
 }
 
 StepOutcome run(const steps::ContextMenu& step, std::uint32_t) {
-  if (step.if_present) {
-    if (std::optional<StepOutcome> unsettled = input::settle_check()) return *unsettled;
-    if (!tree_access::find_by_element_id(step.id)) return success_outcome();
-  }
+  if (std::optional<StepOutcome> skipped = input::skip_if_absent(step.if_present, step.id)) return *skipped;
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(step.id);
   if (!node) return node.error();
   const std::string element = quoted(step.id);

@@ -33,23 +33,20 @@ struct Store {
   std::vector<StoredCertificate> certificates;
 };
 
-std::vector<BYTE> der_of(X509* certificate) {
+// What an OpenSSL `i2d` encoder writes for `object`, copied out of the
+// buffer it allocates; empty where it fails.
+template <class T>
+std::vector<BYTE> encoded(const T* object, int (*i2d)(const T*, unsigned char**)) {
   unsigned char* der = nullptr;
-  const int length = i2d_X509(certificate, &der);
+  const int length = i2d(object, &der);
   std::vector<BYTE> out;
   if (length > 0) out.assign(der, der + length);
   OPENSSL_free(der);
   return out;
 }
 
-std::vector<BYTE> der_of(EVP_PKEY* key) {
-  unsigned char* der = nullptr;
-  const int length = i2d_PrivateKey(key, &der);
-  std::vector<BYTE> out;
-  if (length > 0) out.assign(der, der + length);
-  OPENSSL_free(der);
-  return out;
-}
+std::vector<BYTE> der_of(X509* certificate) { return encoded(certificate, i2d_X509); }
+std::vector<BYTE> der_of(EVP_PKEY* key) { return encoded(key, i2d_PrivateKey); }
 
 }  // namespace
 

@@ -115,15 +115,6 @@ void resume_transfer(const std::shared_ptr<Handle>& handle) {
   engine->run([engine, handle] { engine->resume(handle.get()); });
 }
 
-Notice read_complete(void* target, DWORD length) {
-  Notice notice;
-  notice.status = WINHTTP_CALLBACK_STATUS_READ_COMPLETE;
-  notice.external = target;
-  notice.length = length;
-  notice.completes = Notice::Completes::Read;
-  return notice;
-}
-
 }  // namespace
 
 ORV_EXPORT HINTERNET WinHttpOpen(const WCHAR* agent, DWORD, const WCHAR*, const WCHAR*, DWORD flags) {

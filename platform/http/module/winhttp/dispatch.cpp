@@ -192,6 +192,15 @@ Notice async_result(DWORD api, DWORD error) {
   return notice;
 }
 
+Notice read_complete(void* target, DWORD length) {
+  Notice notice;
+  notice.status = WINHTTP_CALLBACK_STATUS_READ_COMPLETE;
+  notice.external = target;
+  notice.length = length;
+  notice.completes = Notice::Completes::Read;
+  return notice;
+}
+
 Notice dword_notice(DWORD status, DWORD value) {
   Notice notice;
   if (status == WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE) notice.completes = Notice::Completes::Write;

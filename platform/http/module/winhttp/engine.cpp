@@ -122,11 +122,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     request.buffer.assign(data + first, n - first);
     request.buffer_offset = 0;
     request.read_outstanding = false;
-    Notice notice;
-    notice.status = WINHTTP_CALLBACK_STATUS_READ_COMPLETE;
-    notice.external = request.read_target;
-    notice.length = static_cast<DWORD>(first);
-    notice.completes = Notice::Completes::Read;
+    Notice notice = read_complete(request.read_target, static_cast<DWORD>(first));
     lock.unlock();
     post(shared_of(handle), std::move(notice));
     return n;
@@ -464,11 +460,7 @@ void Engine::finish(CURL* easy, CURLcode result) {
           request.error_posted = true;
           notice = async_result(WINHTTP_API_READ_DATA, error);
         } else {
-          Notice end;
-          end.status = WINHTTP_CALLBACK_STATUS_READ_COMPLETE;
-          end.external = request.read_target;
-          end.completes = Notice::Completes::Read;
-          notice = end;
+          notice = read_complete(request.read_target, 0);  // the end of the body
         }
       }
     }

@@ -170,6 +170,8 @@ void post(const std::shared_ptr<Handle>& handle, Notice notice);
 void post_closing(const std::shared_ptr<Handle>& handle);
 
 Notice async_result(DWORD api, DWORD error);
+// The completion of a read of `length` bytes into the caller's `target`.
+Notice read_complete(void* target, DWORD length);
 Notice dword_notice(DWORD status, DWORD value);
 
 // The platform's error code for a failed certificate check.
