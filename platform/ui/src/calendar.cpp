@@ -49,20 +49,23 @@ std::int64_t shown_month(const Element& calendar) {
 }
 
 struct Month {
-  int year, month, days, first_column;  // the column (Sunday 0) of the 1st
+  int year, month, days, first_column;  // the column of the 1st
 };
 
-Month month_of(std::int64_t index) {
+// The shown month, its weeks starting on the day the calendar's language
+// starts them with.
+Month month_of(const Element& calendar) {
   using namespace std::chrono;
+  const std::int64_t index = shown_month(calendar);
   const int y = int(index / 12), m = int(index % 12) + 1;
   const year_month ym{year{y}, month{unsigned(m)}};
   const unsigned days = unsigned((ym / last).day());
-  const weekday first{sys_days{ym / 1}};
-  return {y, m, int(days), int(first.c_encoding())};
+  const int first = int(weekday{sys_days{ym / 1}}.c_encoding());
+  return {y, m, int(days), (first - week_start(calendar.get_string(Prop::language)) + 7) % 7};
 }
 
-// Columns count in reading order: right to left, the first (Sunday, and
-// the previous-month button above it) is on the right.
+// Columns count in reading order: right to left, the first (with the
+// previous-month button above it) is on the right.
 int reading_column(const Element& calendar, double x) {
   const int column = int(x / kCalendarCell);
   return is_right_to_left(calendar) ? kColumns - 1 - column : column;
@@ -119,7 +122,7 @@ bool press_grid(Element& calendar, Point p) {
     }
     return true;
   }
-  const Month month = month_of(shown);
+  const Month month = month_of(calendar);
   const int day = day_at(month, column, int((p.y - kCalendarCell) / kCalendarCell));
   if (day == 0) return true;
   const std::int64_t noon = local_noon({month.year, month.month, day});
@@ -154,7 +157,7 @@ void show_text(cairo_t* cr, const Element& owner, const std::string& text, Rect 
 void paint_month(cairo_t* cr, const Element& calendar, Point origin) {
   const bool dark = calendar.actual_theme() == Theme::dark;
   const Color ink = dark ? kWhite : kBlack, faint = dark ? Color{255, 110, 110, 110} : Color{255, 160, 160, 160};
-  const Month month = month_of(shown_month(calendar));
+  const Month month = month_of(calendar);
   const std::string language = calendar.get_string(Prop::language);
   auto cell_box = [&](int column, int row) {
     return Rect{origin.x + column_left(calendar, column), origin.y + row * kCalendarCell, kCalendarCell, kCalendarCell};

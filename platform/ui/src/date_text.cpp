@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <fmt/format.h>
+#include <unicode/calendar.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -45,7 +46,18 @@ std::unique_ptr<icu::SimpleDateFormat> make_format(const icu::Locale& locale, co
 struct Formats {
   std::string language;
   std::unique_ptr<icu::SimpleDateFormat> date, title, day;
+  int week_start = 0;
 };
+
+// The language's first day of the week, 0 Sunday to 6 Saturday; Sunday
+// when the locale data says nothing usable.
+int week_start_of(const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(locale, status));
+  if (U_FAILURE(status)) return 0;
+  const int first = int(calendar->getFirstDayOfWeek(status)) - UCAL_SUNDAY;
+  return U_SUCCESS(status) && first >= 0 && first < 7 ? first : 0;
+}
 
 // Painting runs on one thread and the language rarely changes: one set kept.
 const Formats& formats_for(std::string_view language) {
@@ -64,6 +76,7 @@ const Formats& formats_for(std::string_view language) {
   }
   // The bare number in the language's digits: a grid cell is no date ("27日").
   made->day = make_format(locale, icu::UnicodeString("d"));
+  made->week_start = week_start_of(locale);
   kept = std::move(made);
   return *kept;
 }
@@ -89,6 +102,8 @@ std::string month_title_text(std::string_view language, int year, int month) {
   std::string text = written(formats_for(language).title.get(), {year, month, 1});
   return text.empty() ? fmt::format("{}/{}", month, year) : text;
 }
+
+int week_start(std::string_view language) { return formats_for(language).week_start; }
 
 std::string day_number_text(std::string_view language, int day) {
   std::string text = written(formats_for(language).day.get(), {2000, 1, day});

@@ -21,5 +21,8 @@ std::string short_date_text(std::string_view language, CivilDate date);
 std::string month_title_text(std::string_view language, int year, int month);
 // "27" in most languages, "٢٧" in ar.
 std::string day_number_text(std::string_view language, int day);
+// The day a week of the language's calendars starts with, 0 Sunday to 6
+// Saturday: Sunday in en-US and ja, Monday in de and fr.
+int week_start(std::string_view language);
 
 }  // namespace orv_ui

@@ -1,7 +1,7 @@
 // Calendars through injected clicks: a date picker's flyout opens below it,
 // pages through months and picks days within its range, in time zones far
-// on either side of the date line, mirrored right to left; dates written in
-// the language the picker inherits.
+// on either side of the date line, mirrored right to left; dates written,
+// and weeks started, as the language the picker inherits does.
 
 #include <gtest/gtest.h>
 
@@ -182,6 +182,29 @@ TEST(Calendar, MonthTitlesAndDayNumbersFollowTheLanguage) {
   // range are written plainly.
   EXPECT_EQ(short_date_text("de", {1500, 3, 1}), "1.3.1500");
   EXPECT_EQ(short_date_text("de", {12000, 3, 1}), "3/1/12000");
+}
+
+// A week starts where the language starts it: the grid's first column.
+TEST(Calendar, WeeksStartOnTheLanguagesFirstDay) {
+  struct Case {
+    const char* language;
+    int start;  // 0 Sunday
+  };
+  const Case cases[] = {{"", 0},      {"en-US", 0}, {"ja", 0}, {"ko", 0}, {"de", 1},
+                        {"fr", 1},    {"zh-CN", 1}, {"ar", 6}, {"not a tag!", 0}};
+  for (const Case& k : cases) EXPECT_EQ(week_start(k.language), k.start) << k.language;
+
+  // 1 March 2026 is a Sunday: the last column of a Monday-first week.
+  Calendars c;
+  c.window->content()->set(Prop::language, std::string("de"));
+  c.open();
+  c.click_cell(0, 1);  // before the 1st: nothing
+  EXPECT_TRUE(c.is_open());
+  c.click_cell(6, 1);
+  EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 3, 1));
+  c.open();
+  c.click_cell(0, 2);
+  EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 3, 2));
 }
 
 TEST(Calendar, RightToLeftTheFlyoutOpensFromTheRightEdgeAndReadsFromTheRight) {
