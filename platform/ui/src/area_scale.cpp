@@ -1,6 +1,7 @@
 #include "orv/ui/area_scale.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -36,6 +37,14 @@ Taps area_taps(int from, int to) {
   return taps;
 }
 
+// Each channel value as a double, looked up rather than converted per term:
+// the same value, without the conversion's cost on every tap.
+constexpr auto kChannel = [] {
+  std::array<double, 256> values{};
+  for (int i = 0; i < 256; ++i) values[std::size_t(i)] = i;
+  return values;
+}();
+
 }  // namespace
 
 Bitmap scale_area(const Bitmap& source, int width, int height) {
@@ -59,10 +68,10 @@ Bitmap scale_area(const Bitmap& source, int width, int height) {
         for (std::size_t c = columns.first[std::size_t(x)]; c < columns.first[std::size_t(x) + 1]; ++c) {
           const std::uint8_t* p = line + std::size_t(columns.index[c]) * 4;
           const double w = columns.weight[c] * row_weight;
-          s0 += p[0] * w;
-          s1 += p[1] * w;
-          s2 += p[2] * w;
-          s3 += p[3] * w;
+          s0 += kChannel[p[0]] * w;
+          s1 += kChannel[p[1]] * w;
+          s2 += kChannel[p[2]] * w;
+          s3 += kChannel[p[3]] * w;
         }
         s[0] = s0, s[1] = s1, s[2] = s2, s[3] = s3;
       }
