@@ -137,6 +137,7 @@ std::expected<Bitmap, UiError> decode_png(std::span<const std::uint8_t> bytes, I
   }
   for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
     unsigned a = out.pixels[i + 3];
+    if (a == 255) continue;  // opaque: premultiplying keeps every channel
     for (int c = 0; c < 3; ++c) out.pixels[i + c] = static_cast<std::uint8_t>((out.pixels[i + c] * a + 127) / 255);
   }
   return out;
