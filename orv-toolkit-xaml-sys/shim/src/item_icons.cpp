@@ -10,6 +10,7 @@
 #include "glyph_icons.hpp"
 #include "image_views.hpp"
 #include "orv/ui/brush.hpp"
+#include "orv/ui/font_config.hpp"
 #include "records.hpp"
 #include "utilities.hpp"
 #include "vector_icons.hpp"
@@ -25,6 +26,7 @@ using orv_ui::Ref;
 constexpr double kIconSize = 16;
 
 bool family_installed(const char* family) {
+  orv_ui::load_font_config();
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(""));
   if (!pattern) return false;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "orv/ui/font_config.hpp"
+
 namespace orv_ui {
 namespace {
 
@@ -25,6 +27,7 @@ std::string english_or_first(FcPattern* p, const char* object, const char* lang_
 }  // namespace
 
 std::vector<FontFamily> installed_font_families() {
+  load_font_config();
   std::vector<FontFamily> families;
   std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
   std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(

@@ -16,21 +16,23 @@ namespace {
 
 std::unexpected<UiError> png_error(std::string message) { return std::unexpected(UiError{kFailure, std::move(message)}); }
 
-// Straight RGBA rows from premultiplied BGRA, rounding to nearest.
-std::vector<std::uint8_t> to_rgba(const Bitmap& b) {
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(b.width) * b.height * 4);
-  std::uint8_t* o = out.data();
-  for (int y = 0; y < b.height; ++y)
-    for (int x = 0; x < b.width; ++x, o += 4) {
-      const std::uint8_t* p = b.pixel(x, y);
-      unsigned a = p[3];
-      auto un = [a](unsigned c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
-      o[0] = static_cast<std::uint8_t>(un(p[2]));
-      o[1] = static_cast<std::uint8_t>(un(p[1]));
-      o[2] = static_cast<std::uint8_t>(un(p[0]));
-      o[3] = static_cast<std::uint8_t>(a);
+// One row of straight RGBA from premultiplied BGRA, rounding to nearest.
+// Opaque and clear pixels, most of any picture, need no division.
+void to_rgba_row(const Bitmap& b, int y, std::uint8_t* o) {
+  const std::uint8_t* p = b.pixel(0, y);
+  for (int x = 0; x < b.width; ++x, p += 4, o += 4) {
+    const unsigned a = p[3];
+    if (a == 255) {
+      o[0] = p[2], o[1] = p[1], o[2] = p[0], o[3] = 255;
+      continue;
     }
-  return out;
+    if (a == 0) {
+      o[0] = o[1] = o[2] = o[3] = 0;
+      continue;
+    }
+    auto un = [a](unsigned c) { return static_cast<std::uint8_t>(std::min(255u, (c * 255 + a / 2) / a)); };
+    o[0] = un(p[2]), o[1] = un(p[1]), o[2] = un(p[0]), o[3] = static_cast<std::uint8_t>(a);
+  }
 }
 
 struct Sink {
@@ -61,7 +63,8 @@ void flush_nothing(png_structp) {}
 
 std::expected<void, UiError> encode(const Bitmap& bitmap, Sink& sink) {
   if (bitmap.width <= 0 || bitmap.height <= 0) return png_error("cannot encode an empty image");
-  std::vector<std::uint8_t> rgba = to_rgba(bitmap);
+  // Converted a row at a time: the whole picture is never copied.
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(bitmap.width) * 4);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -82,8 +85,10 @@ std::expected<void, UiError> encode(const Bitmap& bitmap, Sink& sink) {
   png_set_compression_level(png, 3);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
-  for (int y = 0; y < bitmap.height; ++y)
-    png_write_row(png, rgba.data() + static_cast<std::size_t>(y) * bitmap.width * 4);
+  for (int y = 0; y < bitmap.height; ++y) {
+    to_rgba_row(bitmap, y, row.data());
+    png_write_row(png, row.data());
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (sink.failed) return png_error(fmt::format("writing the PNG failed: {}", std::strerror(errno)));
@@ -132,6 +137,7 @@ std::expected<Bitmap, UiError> decode_png(std::span<const std::uint8_t> bytes, I
   }
   for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
     unsigned a = out.pixels[i + 3];
+    if (a == 255) continue;  // opaque: premultiplying keeps every channel
     for (int c = 0; c < 3; ++c) out.pixels[i + c] = static_cast<std::uint8_t>((out.pixels[i + c] * a + 127) / 255);
   }
   return out;

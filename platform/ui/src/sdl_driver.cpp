@@ -1,7 +1,6 @@
 // The SDL2 driver: each window is an SDL window whose renderer shows the
 // window's Cairo surface through a streaming texture; SDL input becomes the
 // same input events that tests inject.
-#include <SDL.h>
 #include <cairo.h>
 
 #include <atomic>
@@ -16,9 +15,13 @@
 #include "orv/ui/driver.hpp"
 #include "orv/ui/loop.hpp"
 #include "orv/ui/window.hpp"
+#include "sdl_library.hpp"
 
 namespace orv_ui {
 namespace {
+
+// Called only once make_sdl_driver has loaded the library.
+const SdlLibrary& sdl() { return **sdl_library(); }
 
 std::uint32_t virtual_key(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return static_cast<std::uint32_t>('A' + (key - SDLK_a));
@@ -54,7 +57,7 @@ std::uint32_t virtual_key(SDL_Keycode key) {
 }
 
 std::uint32_t modifiers() {
-  SDL_Keymod m = SDL_GetModState();
+  SDL_Keymod m = sdl().SDL_GetModState();
   std::uint32_t out = 0;
   if (m & KMOD_SHIFT) out |= kModShift;
   if (m & KMOD_CTRL) out |= kModControl;
@@ -114,11 +117,11 @@ struct SdlWindow {
 
 class SdlDriver final : public Driver {
  public:
-  SdlDriver() { wake_event_ = SDL_RegisterEvents(1); }
+  SdlDriver() { wake_event_ = sdl().SDL_RegisterEvents(1); }
   ~SdlDriver() override {
     for (auto& [id, cursor] : cursors_)
-      if (cursor) SDL_FreeCursor(cursor);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      if (cursor) sdl().SDL_FreeCursor(cursor);
+    sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 
   std::string_view name() const override { return "sdl"; }
@@ -127,21 +130,21 @@ class SdlDriver final : public Driver {
   std::expected<void, UiError> open_window(Window& window) override {
     auto w = std::make_unique<SdlWindow>();
     w->owner = &window;
-    w->window = SDL_CreateWindow(window.title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+    w->window = sdl().SDL_CreateWindow(window.title().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                  static_cast<int>(window.client_size().width),
                                  static_cast<int>(window.client_size().height), SDL_WINDOW_RESIZABLE);
-    if (!w->window) return std::unexpected(UiError{kFailure, fmt::format("SDL_CreateWindow: {}", SDL_GetError())});
-    w->renderer = SDL_CreateRenderer(w->window, -1, 0);
-    if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->window) return std::unexpected(UiError{kFailure, fmt::format("SDL_CreateWindow: {}", sdl().SDL_GetError())});
+    w->renderer = sdl().SDL_CreateRenderer(w->window, -1, 0);
+    if (!w->renderer) w->renderer = sdl().SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
     if (!w->renderer) {
-      std::string error = SDL_GetError();
-      SDL_DestroyWindow(w->window);
+      std::string error = sdl().SDL_GetError();
+      sdl().SDL_DestroyWindow(w->window);
       return std::unexpected(UiError{kFailure, "SDL_CreateRenderer: " + error});
     }
     window.driver_data = w.get();
-    SDL_SetWindowHitTest(w->window, hit_test, &window);
-    windows_[SDL_GetWindowID(w->window)] = std::move(w);
-    SDL_StartTextInput();
+    sdl().SDL_SetWindowHitTest(w->window, hit_test, &window);
+    windows_[sdl().SDL_GetWindowID(w->window)] = std::move(w);
+    sdl().SDL_StartTextInput();
     return {};
   }
 
@@ -149,9 +152,9 @@ class SdlDriver final : public Driver {
     for (auto it = windows_.begin(); it != windows_.end(); ++it)
       if (it->second->owner == &window) {
         SdlWindow& w = *it->second;
-        if (w.texture) SDL_DestroyTexture(w.texture);
-        SDL_DestroyRenderer(w.renderer);
-        SDL_DestroyWindow(w.window);
+        if (w.texture) sdl().SDL_DestroyTexture(w.texture);
+        sdl().SDL_DestroyRenderer(w.renderer);
+        sdl().SDL_DestroyWindow(w.window);
         windows_.erase(it);
         window.driver_data = nullptr;
         return;
@@ -164,77 +167,77 @@ class SdlDriver final : public Driver {
     if (!w || !surface) return;
     int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
     if (!w->texture || w->texture_width != width || w->texture_height != height) {
-      if (w->texture) SDL_DestroyTexture(w->texture);
+      if (w->texture) sdl().SDL_DestroyTexture(w->texture);
       // Cairo's ARGB32 is SDL's ARGB8888: the same 32-bit words.
-      w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+      w->texture = sdl().SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
       w->texture_width = width;
       w->texture_height = height;
       if (!w->texture) return;
     }
-    SDL_UpdateTexture(w->texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
-    SDL_RenderClear(w->renderer);
-    SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr);
-    SDL_RenderPresent(w->renderer);
+    sdl().SDL_UpdateTexture(w->texture, nullptr, cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface));
+    sdl().SDL_RenderClear(w->renderer);
+    sdl().SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr);
+    sdl().SDL_RenderPresent(w->renderer);
   }
 
   void update_window(Window& window) override {
     auto* w = static_cast<SdlWindow*>(window.driver_data);
     if (!w) return;
     const WindowFrame& f = window.frame();
-    SDL_SetWindowTitle(w->window, window.title().c_str());
-    if (f.positioned) SDL_SetWindowPosition(w->window, int(f.position.x), int(f.position.y));
-    SDL_SetWindowBordered(w->window, f.decorated ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowResizable(w->window, f.resizable ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowAlwaysOnTop(w->window, f.topmost ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowMinimumSize(w->window, int(f.min_size.width), int(f.min_size.height));
+    sdl().SDL_SetWindowTitle(w->window, window.title().c_str());
+    if (f.positioned) sdl().SDL_SetWindowPosition(w->window, int(f.position.x), int(f.position.y));
+    sdl().SDL_SetWindowBordered(w->window, f.decorated ? SDL_TRUE : SDL_FALSE);
+    sdl().SDL_SetWindowResizable(w->window, f.resizable ? SDL_TRUE : SDL_FALSE);
+    sdl().SDL_SetWindowAlwaysOnTop(w->window, f.topmost ? SDL_TRUE : SDL_FALSE);
+    sdl().SDL_SetWindowMinimumSize(w->window, int(f.min_size.width), int(f.min_size.height));
     if (f.max_size.width > 0 || f.max_size.height > 0)
-      SDL_SetWindowMaximumSize(w->window, f.max_size.width > 0 ? int(f.max_size.width) : 16384,
+      sdl().SDL_SetWindowMaximumSize(w->window, f.max_size.width > 0 ? int(f.max_size.width) : 16384,
                                f.max_size.height > 0 ? int(f.max_size.height) : 16384);
     if (!f.visible) {
-      SDL_HideWindow(w->window);
+      sdl().SDL_HideWindow(w->window);
       return;
     }
-    SDL_ShowWindow(w->window);
-    Uint32 flags = SDL_GetWindowFlags(w->window);
+    sdl().SDL_ShowWindow(w->window);
+    Uint32 flags = sdl().SDL_GetWindowFlags(w->window);
     switch (f.show) {
       case ShowState::minimised:
-        if (!(flags & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(w->window);
+        if (!(flags & SDL_WINDOW_MINIMIZED)) sdl().SDL_MinimizeWindow(w->window);
         break;
       case ShowState::maximised:
-        if (!(flags & SDL_WINDOW_MAXIMIZED)) SDL_MaximizeWindow(w->window);
+        if (!(flags & SDL_WINDOW_MAXIMIZED)) sdl().SDL_MaximizeWindow(w->window);
         break;
       case ShowState::normal:
-        if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(w->window);
+        if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) sdl().SDL_RestoreWindow(w->window);
         break;
     }
   }
 
   void raise_window(Window& window) override {
-    if (auto* w = static_cast<SdlWindow*>(window.driver_data)) SDL_RaiseWindow(w->window);
+    if (auto* w = static_cast<SdlWindow*>(window.driver_data)) sdl().SDL_RaiseWindow(w->window);
   }
 
   void set_owner(Window& window, Window* owner, bool modal) override {
     auto* w = static_cast<SdlWindow*>(window.driver_data);
     auto* o = owner ? static_cast<SdlWindow*>(owner->driver_data) : nullptr;
     // Only X11 knows modal windows; elsewhere the call fails and changes nothing.
-    if (w && o && modal) SDL_SetWindowModalFor(w->window, o->window);
+    if (w && o && modal) sdl().SDL_SetWindowModalFor(w->window, o->window);
   }
 
   void request_attention(Window& window, bool until_active) override {
     if (auto* w = static_cast<SdlWindow*>(window.driver_data))
-      SDL_FlashWindow(w->window, until_active ? SDL_FLASH_UNTIL_FOCUSED : SDL_FLASH_BRIEFLY);
+      sdl().SDL_FlashWindow(w->window, until_active ? SDL_FLASH_UNTIL_FOCUSED : SDL_FLASH_BRIEFLY);
   }
 
   void show_cursor(Window&, Cursor cursor) override {
     if (cursor == Cursor::hidden) {
-      SDL_ShowCursor(SDL_DISABLE);
+      sdl().SDL_ShowCursor(SDL_DISABLE);
       return;
     }
-    SDL_ShowCursor(SDL_ENABLE);
+    sdl().SDL_ShowCursor(SDL_ENABLE);
     SDL_SystemCursor id = system_cursor(cursor);
     auto& slot = cursors_[id];
-    if (!slot) slot = SDL_CreateSystemCursor(id);
-    if (slot) SDL_SetCursor(slot);
+    if (!slot) slot = sdl().SDL_CreateSystemCursor(id);
+    if (slot) sdl().SDL_SetCursor(slot);
   }
 
   std::uint32_t held_modifiers() const override { return modifiers(); }
@@ -242,11 +245,11 @@ class SdlDriver final : public Driver {
   void wait(Loop& loop, std::chrono::nanoseconds timeout) override {
     SDL_Event event;
     int got = timeout.count() < 0
-                  ? SDL_WaitEvent(&event)
-                  : SDL_WaitEventTimeout(&event, static_cast<int>((timeout.count() + 999'999) / 1'000'000));
+                  ? sdl().SDL_WaitEvent(&event)
+                  : sdl().SDL_WaitEventTimeout(&event, static_cast<int>((timeout.count() + 999'999) / 1'000'000));
     while (got) {
       translate(loop, event);
-      got = SDL_PollEvent(&event);
+      got = sdl().SDL_PollEvent(&event);
     }
   }
 
@@ -256,19 +259,19 @@ class SdlDriver final : public Driver {
     if (wake_posted_.exchange(true)) return;
     SDL_Event event{};
     event.type = wake_event_;
-    SDL_PushEvent(&event);
+    sdl().SDL_PushEvent(&event);
   }
 
   std::vector<Monitor> monitors() const override {
     std::vector<Monitor> out;
-    int count = SDL_GetNumVideoDisplays();
+    int count = sdl().SDL_GetNumVideoDisplays();
     for (int i = 0; i < count; ++i) {
       SDL_Rect b, u;
-      SDL_GetDisplayBounds(i, &b);
-      SDL_GetDisplayUsableBounds(i, &u);
+      sdl().SDL_GetDisplayBounds(i, &b);
+      sdl().SDL_GetDisplayUsableBounds(i, &u);
       float dpi = 96;
-      if (SDL_GetDisplayDPI(i, nullptr, &dpi, nullptr) != 0 || dpi <= 0) dpi = 96;
-      const char* name = SDL_GetDisplayName(i);
+      if (sdl().SDL_GetDisplayDPI(i, nullptr, &dpi, nullptr) != 0 || dpi <= 0) dpi = 96;
+      const char* name = sdl().SDL_GetDisplayName(i);
       out.push_back({name ? name : fmt::format("display-{}", i), {double(b.x), double(b.y), double(b.w), double(b.h)},
                      {double(u.x), double(u.y), double(u.w), double(u.h)}, dpi / 96.0, i == 0});
     }
@@ -301,7 +304,7 @@ class SdlDriver final : public Driver {
           p.phase = e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::down : PointerPhase::up;
           p.data.position = {double(e.button.x), double(e.button.y)};
         }
-        Uint32 state = SDL_GetMouseState(nullptr, nullptr);
+        Uint32 state = sdl().SDL_GetMouseState(nullptr, nullptr);
         p.data.buttons = (state & SDL_BUTTON_LMASK ? 1u : 0u) | (state & SDL_BUTTON_RMASK ? 2u : 0u) |
                          (state & SDL_BUTTON_MMASK ? 4u : 0u);
         loop.enqueue_input(*w, p);
@@ -311,7 +314,7 @@ class SdlDriver final : public Driver {
         Window* w = window_of(e.wheel.windowID);
         if (!w) return;
         int x = 0, y = 0;
-        SDL_GetMouseState(&x, &y);
+        sdl().SDL_GetMouseState(&x, &y);
         PointerInput p;
         p.phase = PointerPhase::wheel;
         p.data.position = {double(x), double(y)};
@@ -346,7 +349,7 @@ class SdlDriver final : public Driver {
           case SDL_WINDOWEVENT_DISPLAY_CHANGED: {
             // Onto a monitor of another density: lay out again at its scale.
             float dpi = 0;
-            if (SDL_GetDisplayDPI(e.window.data1, nullptr, &dpi, nullptr) != 0 || dpi <= 0) return;
+            if (sdl().SDL_GetDisplayDPI(e.window.data1, nullptr, &dpi, nullptr) != 0 || dpi <= 0) return;
             WindowMessage message{WindowMessage::Type::scale_changed, {}};
             message.scale = dpi / 96.0;
             loop.enqueue_message(*w, message);
@@ -369,7 +372,7 @@ class SdlDriver final : public Driver {
             files.emplace_back(e.drop.file);
             dropped_->set_storage_items(std::move(files));
           }
-          SDL_free(e.drop.file);
+          sdl().SDL_free(e.drop.file);
         }
         if (alone) deliver_drop(loop, e.drop.windowID);
         return;
@@ -390,7 +393,7 @@ class SdlDriver final : public Driver {
     if (!w && loop.main_window()) w = loop.main_window();
     if (!w || !data) return;
     int x = 0, y = 0;
-    SDL_GetMouseState(&x, &y);
+    sdl().SDL_GetMouseState(&x, &y);
     loop.enqueue_input(*w, OutsideDropInput{{double(x), double(y)}, std::move(data)});
   }
 
@@ -405,12 +408,14 @@ class SdlDriver final : public Driver {
 }  // namespace
 
 std::expected<std::unique_ptr<Driver>, UiError> make_sdl_driver() {
+  if (auto loaded = sdl_library(); !loaded)
+    return std::unexpected(UiError{kFailure, fmt::format("SDL could not start: {}", loaded.error())});
   // The last window's close button is that window's close request alone, so
   // that a window that may not close stays open; SDL_QUIT then only carries
   // the termination signals.
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    return std::unexpected(UiError{kFailure, fmt::format("SDL could not start: {}", SDL_GetError())});
+  sdl().SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return std::unexpected(UiError{kFailure, fmt::format("SDL could not start: {}", sdl().SDL_GetError())});
   return std::unique_ptr<Driver>(new SdlDriver());
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "orv/ui/font_config.hpp"
 #include "orv/ui/utf16_offsets.hpp"
 
 namespace orv_ui {
@@ -15,7 +16,10 @@ namespace {
 // are unhinted, so sizes do not depend on the device that paints them.
 PangoContext* make_context(PangoDirection direction) {
   {
-    static PangoFontMap* map = pango_cairo_font_map_new();
+    static PangoFontMap* map = [] {
+      load_font_config();
+      return pango_cairo_font_map_new();
+    }();
     PangoContext* ctx = pango_font_map_create_context(map);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
