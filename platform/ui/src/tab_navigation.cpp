@@ -1,0 +1,98 @@
+#include "tab_navigation.hpp"
+
+#include <algorithm>
+
+#include "z_order.hpp"
+
+namespace orv_ui {
+namespace {
+
+constexpr std::uint32_t kKeyEnd = 0x23, kKeyHome = 0x24;
+
+bool can_take_focus(const Element& e) { return e.get_bool(Prop::is_tab_stop) && e.is_enabled_in_tree(); }
+
+// The items of a list that can take focus.
+std::vector<Element*> focusable_items(const Element& list) {
+  std::vector<Element*> items;
+  for (const auto& child : list.children())
+    if (child->kind() == Kind::list_view_item && !is_collapsed(*child) && can_take_focus(*child))
+      items.push_back(child.get());
+  return items;
+}
+
+// The item that stands for its list in tab order: the selected one when it
+// can take focus, else the first that can.
+const Element* list_stop(const Element& list) {
+  const std::vector<Element*> items = focusable_items(list);
+  if (items.empty()) return nullptr;
+  const auto children = list.children();
+  const std::int64_t selected = list.get_int(Prop::selected_index);
+  if (selected >= 0 && std::size_t(selected) < children.size()) {
+    const Element* chosen = children[std::size_t(selected)].get();
+    if (std::ranges::find(items, chosen) != items.end()) return chosen;
+  }
+  return items.front();
+}
+
+void collect(Element& e, std::vector<Element*>& stops) {
+  if (is_collapsed(e)) return;
+  if (e.kind() == Kind::popup && !e.get_bool(Prop::is_open)) return;
+  if (can_take_focus(e)) stops.push_back(&e);
+  if (e.kind() == Kind::combo_box) return;
+  const Element* stop = e.kind() == Kind::list_view ? list_stop(e) : nullptr;
+  // A list whose items can take focus is reached through one of them.
+  if (stop && !stops.empty() && stops.back() == &e) stops.pop_back();
+  for (const auto& child : e.children())
+    if (!stop || child->kind() != Kind::list_view_item || child.get() == stop) collect(*child, stops);
+}
+
+bool shown(const Element& e) {
+  for (const Element* a = &e; a; a = a->parent())
+    if (is_collapsed(*a)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<Element*> tab_stops(const Window& window) {
+  std::vector<Element*> stops;
+  const std::vector<Element*> popups = window.open_popups();
+  for (auto popup = popups.rbegin(); popup != popups.rend(); ++popup) {
+    collect(**popup, stops);
+    if (!stops.empty()) return stops;
+  }
+  if (Element* content = window.content()) collect(*content, stops);
+  return stops;
+}
+
+Element* first_tab_stop(Element& root) {
+  std::vector<Element*> stops;
+  if (shown(root)) collect(root, stops);
+  return stops.empty() ? nullptr : stops.front();
+}
+
+bool list_item_key(Window& window, Element& item, std::uint32_t key) {
+  Element* list = item.parent();
+  if (!list || list->kind() != Kind::list_view || !item.is_enabled_in_tree()) return false;
+  if (key == kKeyEnter || key == kKeySpace) {
+    const auto children = list->children();
+    for (std::size_t i = 0; i < children.size(); ++i)
+      if (children[i].get() == &item) list->set(Prop::selected_index, std::int64_t(i));
+    return true;
+  }
+  const std::vector<Element*> items = focusable_items(*list);
+  const auto at = std::ranges::find(items, &item);
+  if (items.empty() || at == items.end()) return false;
+  Element* next = nullptr;
+  switch (key) {
+    case kKeyUp: next = at == items.begin() ? *at : *(at - 1); break;
+    case kKeyDown: next = at + 1 == items.end() ? *at : *(at + 1); break;
+    case kKeyHome: next = items.front(); break;
+    case kKeyEnd: next = items.back(); break;
+    default: return false;
+  }
+  window.focus(*next, FocusState::keyboard);
+  return true;
+}
+
+}  // namespace orv_ui

@@ -1,0 +1,28 @@
+#pragma once
+// Keyboard focus navigation: the elements Tab visits and their order, and
+// the keys that move focus among a list's items.
+
+#include <cstdint>
+#include <vector>
+
+#include "orv/ui/window.hpp"
+
+namespace orv_ui {
+
+// The tab stops Tab and Shift+Tab cycle through, in tree order (the reading
+// order in either flow direction): inside the last open popup that holds a
+// stop (a dialog or a flyout keeps the focus), else in the window's content.
+// A closed popup, a combo box's items (its list shows them) and all items
+// of a list but one (its selected item, else its first) are left out: a list
+// is one stop, its items take the arrow keys.
+std::vector<Element*> tab_stops(const Window& window);
+
+// The first tab stop at or below `root`, in tab order; null when none.
+Element* first_tab_stop(Element& root);
+
+// Up, Down, Home and End on a focused list item move the focus among the
+// list's enabled items; Enter and Space select the focused one. Answers
+// whether the key did either.
+bool list_item_key(Window& window, Element& item, std::uint32_t key);
+
+}  // namespace orv_ui
