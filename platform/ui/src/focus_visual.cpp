@@ -1,5 +1,7 @@
 #include "focus_visual.hpp"
 
+#include <algorithm>
+
 #include "orv/ui/resources.hpp"
 #include "brush_source.hpp"
 #include "path_builder.hpp"
@@ -10,7 +12,8 @@ namespace {
 
 // Two strokes outside the element's box: a 2-pixel outer ring in the text
 // colour and a 1-pixel inner ring in the page colour, so the ring shows on
-// any background.
+// any background. A list item's ring lies inside it, where the list's
+// scrolling does not cut it off.
 constexpr double kOuterWidth = 2, kInnerWidth = 1, kGap = 3;
 
 bool painted(const Element& e) {
@@ -25,7 +28,8 @@ void set_matrix(cairo_t* cr, const Matrix& m) {
 }
 
 CornerRadius widened(CornerRadius r, double by) {
-  return {r.top_left + by, r.top_right + by, r.bottom_right + by, r.bottom_left + by};
+  auto grown = [by](double radius) { return std::max(0.0, radius + by); };
+  return {grown(r.top_left), grown(r.top_right), grown(r.bottom_right), grown(r.bottom_left)};
 }
 
 void stroke_ring(cairo_t* cr, const Element& e, Rect box, CornerRadius radii, const char* key, double width) {
@@ -57,7 +61,8 @@ void paint_focus_visual(const Window& window, cairo_t* cr) {
     }
   set_matrix(cr, scale.after(e->transform_to_window()));
   const CornerRadius radii = e->get_corner_radius(Prop::corner_radius);
-  const double outer = kGap - kOuterWidth / 2, inner = kGap - kOuterWidth - kInnerWidth / 2;
+  const double gap = e->kind() == Kind::list_view_item ? 0 : kGap;
+  const double outer = gap - kOuterWidth / 2, inner = gap - kOuterWidth - kInnerWidth / 2;
   stroke_ring(cr, *e, {-outer, -outer, size.width + 2 * outer, size.height + 2 * outer}, widened(radii, outer),
               "FocusStrokeColorOuterBrush", kOuterWidth);
   stroke_ring(cr, *e, {-inner, -inner, size.width + 2 * inner, size.height + 2 * inner}, widened(radii, inner),

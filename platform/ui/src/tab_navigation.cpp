@@ -1,7 +1,10 @@
 #include "tab_navigation.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
+#include "orv/ui/scroll_viewer.hpp"
 #include "z_order.hpp"
 
 namespace orv_ui {
@@ -52,7 +55,38 @@ bool shown(const Element& e) {
   return true;
 }
 
+Rect window_box(const Element& e) {
+  const Matrix m = e.transform_to_window();
+  const Size s = e.actual_size();
+  const Point a = m.apply({0, 0}), b = m.apply({s.width, s.height});
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+// How far a view must move along one axis to show [start, end] within
+// [view_start, view_end]; the start wins when both cannot show.
+double shift(double start, double end, double view_start, double view_end) {
+  if (start < view_start) return start - view_start;
+  if (end > view_end) return std::min(end - view_end, start - view_start);
+  return 0;
+}
+
 }  // namespace
+
+void bring_into_view(Element& e) {
+  for (Element* viewer = e.parent(); viewer; viewer = viewer->parent()) {
+    if (viewer->kind() != Kind::scroll_viewer) continue;
+    const Rect target = window_box(e), view = window_box(*viewer);
+    const double dx = shift(target.x, target.right(), view.x, view.right());
+    const double dy = shift(target.y, target.bottom(), view.y, view.bottom());
+    if (dx == 0 && dy == 0) continue;
+    const ScrollState& s = viewer->scroll();
+    const double zoom = s.zoom > 0 ? s.zoom : 1;
+    change_view(*viewer, dx != 0 ? std::optional(s.horizontal_offset + dx / zoom) : std::nullopt,
+                dy != 0 ? std::optional(s.vertical_offset + dy / zoom) : std::nullopt, std::nullopt, true);
+    // An outer viewer measures where the inner one left the element.
+    if (Window* window = viewer->window()) window->update_layout();
+  }
+}
 
 std::vector<Element*> tab_stops(const Window& window) {
   std::vector<Element*> stops;

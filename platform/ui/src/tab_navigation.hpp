@@ -20,6 +20,10 @@ std::vector<Element*> tab_stops(const Window& window);
 // The first tab stop at or below `root`, in tab order; null when none.
 Element* first_tab_stop(Element& root);
 
+// Scrolls the scroll viewers around `e` just enough to show it whole (or
+// its start, when it is larger than the view), as keyboard focus does.
+void bring_into_view(Element& e);
+
 // Up, Down, Home and End on a focused list item move the focus among the
 // list's enabled items; Enter and Space select the focused one. Answers
 // whether the key did either.

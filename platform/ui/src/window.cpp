@@ -618,6 +618,7 @@ bool Window::focus(Element& element, FocusState state) {
   EventArgs got{Event::got_focus, &element, false, {}};
   route(&element, got);
   invalidate_render();
+  if (state == FocusState::keyboard) bring_into_view(element);
   return true;
 }
 

@@ -187,6 +187,37 @@ TEST(FocusRestore, AControlLeavingWithFocusHandsItToThePlaceItLeft) {
   EXPECT_EQ(focused_name(f), "other");
 }
 
+TEST(FocusScroll, KeyboardFocusScrollsTheControlIntoView) {
+  UiFixture f;
+  Ref<Element> viewer = make(Kind::scroll_viewer);
+  viewer->set(Prop::height, 100.0);
+  Ref<Element> column = make(Kind::stack_panel);
+  std::vector<Ref<Element>> buttons;
+  for (int i = 0; i < 10; ++i) {
+    buttons.push_back(make(Kind::button));
+    buttons.back()->set(Prop::height, 40.0);
+    (void)column->append_child(buttons.back());
+  }
+  (void)viewer->set_child(column);
+  f.window->set_content(viewer);
+  f.settle();
+  auto shown_whole = [&](const Element& e) {
+    const double top = e.transform_to_window().apply({0, 0}).y;
+    return top >= 0 && top + e.actual_size().height <= 100;
+  };
+  for (int i = 0; i < 5; ++i) press(f, kKeyTab);
+  ASSERT_EQ(f.window->focused(), buttons[4].get());
+  f.settle();
+  EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 100) << "the fifth button's bottom meets the view's";
+  EXPECT_TRUE(shown_whole(*buttons[4]));
+  press(f, kKeyTab, kModShift);
+  press(f, kKeyTab, kModShift);
+  press(f, kKeyTab, kModShift);
+  f.settle();
+  EXPECT_TRUE(shown_whole(*buttons[1])) << "and back up";
+  EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 40);
+}
+
 // How dark a pixel is, 0 to 255.
 int darkness(const Bitmap& b, int x, int y) {
   const std::uint8_t* px = b.pixel(x, y);
