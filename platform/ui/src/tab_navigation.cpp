@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "orv/ui/scroll_viewer.hpp"
+#include "overlays.hpp"
 #include "z_order.hpp"
 
 namespace orv_ui {
@@ -47,12 +48,6 @@ void collect(Element& e, std::vector<Element*>& stops) {
   if (stop && !stops.empty() && stops.back() == &e) stops.pop_back();
   for (const auto& child : e.children())
     if (!stop || child->kind() != Kind::list_view_item || child.get() == stop) collect(*child, stops);
-}
-
-bool shown(const Element& e) {
-  for (const Element* a = &e; a; a = a->parent())
-    if (is_collapsed(*a)) return false;
-  return true;
 }
 
 Rect window_box(const Element& e) {
@@ -101,7 +96,7 @@ std::vector<Element*> tab_stops(const Window& window) {
 
 Element* first_tab_stop(Element& root) {
   std::vector<Element*> stops;
-  if (shown(root)) collect(root, stops);
+  if (shown_in_tree(root)) collect(root, stops);
   return stops.empty() ? nullptr : stops.front();
 }
 
