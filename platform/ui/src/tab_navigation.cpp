@@ -38,7 +38,23 @@ const Element* list_stop(const Element& list) {
   return items.front();
 }
 
-void collect(Element& e, std::vector<Element*>& stops) {
+// Tab stops in tab order. With a `mark`, `mark_at` ends as the number of
+// stops before it (or before its outermost hidden ancestor).
+struct Collector {
+  std::vector<Element*> stops;
+  const Element* mark = nullptr;
+  std::size_t mark_at = 0;
+};
+
+bool within(const Element* e, const Element* ancestor) {
+  for (; e; e = e->parent())
+    if (e == ancestor) return true;
+  return false;
+}
+
+void collect(Element& e, Collector& c) {
+  std::vector<Element*>& stops = c.stops;
+  if (c.mark && within(c.mark, &e)) c.mark_at = stops.size();
   if (is_collapsed(e)) return;
   if (e.kind() == Kind::popup && !e.get_bool(Prop::is_open)) return;
   if (can_take_focus(e)) stops.push_back(&e);
@@ -47,7 +63,20 @@ void collect(Element& e, std::vector<Element*>& stops) {
   // A list whose items can take focus is reached through one of them.
   if (stop && !stops.empty() && stops.back() == &e) stops.pop_back();
   for (const auto& child : e.children())
-    if (!stop || child->kind() != Kind::list_view_item || child.get() == stop) collect(*child, stops);
+    if (!stop || child->kind() != Kind::list_view_item || child.get() == stop) collect(*child, c);
+}
+
+// The roots Tab cycles in: the last open popup that holds a stop, else the content.
+Collector collect_window(const Window& window, const Element* mark) {
+  const std::vector<Element*> popups = window.open_popups();
+  for (auto popup = popups.rbegin(); popup != popups.rend(); ++popup) {
+    Collector c{{}, mark, 0};
+    collect(**popup, c);
+    if (!c.stops.empty()) return c;
+  }
+  Collector c{{}, mark, 0};
+  if (Element* content = window.content()) collect(*content, c);
+  return c;
 }
 
 Rect window_box(const Element& e) {
@@ -83,21 +112,26 @@ void bring_into_view(Element& e) {
   }
 }
 
-std::vector<Element*> tab_stops(const Window& window) {
-  std::vector<Element*> stops;
-  const std::vector<Element*> popups = window.open_popups();
-  for (auto popup = popups.rbegin(); popup != popups.rend(); ++popup) {
-    collect(**popup, stops);
-    if (!stops.empty()) return stops;
+Element* next_tab_stop(const Window& window, const Element* from, bool back) {
+  const Collector c = collect_window(window, from);
+  const std::vector<Element*>& stops = c.stops;
+  if (stops.empty()) return nullptr;
+  const std::size_t n = stops.size();
+  if (const auto at = std::ranges::find(stops, from); at != stops.end()) {
+    const std::size_t i = std::size_t(at - stops.begin());
+    return stops[back ? (i + n - 1) % n : (i + 1) % n];
   }
-  if (Element* content = window.content()) collect(*content, stops);
-  return stops;
+  // From outside the stops (nothing, or a control that is not one), the
+  // stops either side of where it lies.
+  if (!from) return back ? stops.back() : stops.front();
+  if (back) return c.mark_at > 0 ? stops[c.mark_at - 1] : stops.back();
+  return c.mark_at < n ? stops[c.mark_at] : stops.front();
 }
 
 Element* first_tab_stop(Element& root) {
-  std::vector<Element*> stops;
-  if (shown_in_tree(root)) collect(root, stops);
-  return stops.empty() ? nullptr : stops.front();
+  Collector c;
+  if (shown_in_tree(root)) collect(root, c);
+  return c.stops.empty() ? nullptr : c.stops.front();
 }
 
 bool list_item_key(Window& window, Element& item, std::uint32_t key) {

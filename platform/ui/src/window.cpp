@@ -205,6 +205,11 @@ void Window::update_layout() {
 }
 
 void Window::restore_focus() {
+  if (Ref<Element> held(focused()); held && (!shown(*held) || !held->is_enabled_in_tree())) {
+    // A focused control hidden or disabled passes the focus on, as Tab would.
+    if (Element* next = next_tab_stop(*this, held.get(), false); next && next != held.get()) focus(*next, focus_state_);
+    return;
+  }
   Ref<Element> place = refocus_within_.lock();
   refocus_within_ = Weak<Element>();
   if (!place || focused()) return;
@@ -510,12 +515,8 @@ void Window::dispatch_key(const KeyInput& input) {
   if (args.handled) return;
   std::uint32_t key = input.data.key;
   if (input.down && key == kKeyTab) {
-    const std::vector<Element*> stops = tab_stops(*this);
-    if (stops.empty()) return;
-    auto it = std::find(stops.begin(), stops.end(), focused());
-    bool back = input.data.modifiers & kModShift;
-    std::size_t n = stops.size(), i = it == stops.end() ? (back ? 0 : n - 1) : std::size_t(it - stops.begin());
-    focus(*stops[back ? (i + n - 1) % n : (i + 1) % n], FocusState::keyboard);
+    if (Element* next = next_tab_stop(*this, focused(), input.data.modifiers & kModShift))
+      focus(*next, FocusState::keyboard);
     return;
   }
   if (input.down && source->kind() == Kind::list_view_item && list_item_key(*this, *source, key)) return;

@@ -187,6 +187,26 @@ TEST(FocusRestore, AControlLeavingWithFocusHandsItToThePlaceItLeft) {
   EXPECT_EQ(focused_name(f), "other");
 }
 
+TEST(FocusRestore, AFocusedControlHiddenOrDisabledPassesTheFocusToTheNextOne) {
+  for (const Prop change : {Prop::visibility, Prop::is_enabled}) {
+    SCOPED_TRACE(change == Prop::visibility ? "hidden" : "disabled");
+    UiFixture f;
+    Ref<Element> root = make(Kind::stack_panel);
+    for (const char* name : {"a", "b", "c"}) (void)root->append_child(named(Kind::button, name));
+    f.window->set_content(root);
+    f.settle();
+    Element& b = *root->children()[1];
+    ASSERT_TRUE(f.window->focus(b, FocusState::keyboard));
+    if (change == Prop::visibility) b.set(Prop::visibility, enum_value(Visibility::collapsed));
+    else b.set(Prop::is_enabled, false);
+    f.settle();
+    EXPECT_EQ(focused_name(f), "c");
+    EXPECT_EQ(f.window->focus_state(), FocusState::keyboard);
+    press(f, kKeyTab, kModShift);
+    EXPECT_EQ(focused_name(f), "a") << "Shift+Tab passes the one that left";
+  }
+}
+
 TEST(FocusScroll, KeyboardFocusScrollsTheControlIntoView) {
   UiFixture f;
   Ref<Element> viewer = make(Kind::scroll_viewer);

@@ -133,7 +133,8 @@ class Window {
   void connect(Element& element);      // element entered this window's tree
   // Element left it (from `parent`, null for the content).
   void disconnect(Element& element, Element* parent = nullptr);
-  // Gives focus back after the focused element left the tree.
+  // Gives focus back after the focused element left the tree, and passes it
+  // on from one that was hidden or disabled.
   void restore_focus();
   void ensure_surface();
   void route(Element* source, EventArgs& args);
