@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/travel/app.hpp"
+#include "orv/ui/automation.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
 #include "support/travel_support.hpp"
 
@@ -111,9 +113,9 @@ constexpr std::string_view kFormControls[] = {"departure_date",  "stay_slider", 
                                               "interest_picker", "round_trip_toggle", "trip_name"};
 
 // Runs the program's start in `locale` on a fresh headless shim, deep-linked
-// to Tokyo with the autodrive `script`, and answers what it showed before it
-// quit.
-Seen run_at_tokyo(const char* locale, const char* script) {
+// to Tokyo with the autodrive `script`, and calls `once_run` on the UI thread
+// once the script ran; `once_run` quits the application, at once or later.
+void run_tokyo_then(const char* locale, const char* script, std::function<void()> once_run) {
   orv::testing::ScopedEnv env;
   const std::string pid = std::to_string(::getpid());
   const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / ("orv-travel-native-" + pid);
@@ -128,7 +130,6 @@ Seen run_at_tokyo(const char* locale, const char* script) {
       .set("ORV_AUTODRIVE", script)
       .unset("ORV_THEME");
   shim::reset();
-  Seen seen;
   orv_toolkit_winui::WinuiStart backend;
   // The claim is this process's own; another instance holding it is a fault here.
   backend.exit_process = [](int) { FAIL() << "another instance held the single-instance claim"; };
@@ -137,21 +138,31 @@ Seen run_at_tokyo(const char* locale, const char* script) {
   orv_core::shell::run_app(app_config(), backend, [&](NodeId parent) {
     app(parent);
     // Scheduled after the script, with its delay: runs once it ran.
-    orv_core::shell::main_poster_call([&] {
-      orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, [&] {
-        orv_core::shell::backend_call([&](NodeOps& tree) {
-          seen.saved_city = native_text(tree, "saved_city");
-          seen.departure_direction = native_direction(tree, "saved_departure");
-          for (std::string_view id : kFormControls) seen.form_directions.push_back(control_direction(tree, id));
-          seen.rtl = orv_core::settings::layout_is_rtl();
-          std::tie(seen.sidebar, seen.content) = pane_and_content(tree);
-          tree.quit();
-        });
-      });
-    });
+    orv_core::shell::main_poster_call(
+        [&] { orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, std::move(once_run)); });
   });
   orv_core::shell::set_app_catalogs({});
   shim::reset();
+}
+
+void quit_app() {
+  orv_core::shell::backend_call([](NodeOps& tree) { tree.quit(); });
+}
+
+// Runs the program at Tokyo with the autodrive `script` and answers what it
+// showed before it quit.
+Seen run_at_tokyo(const char* locale, const char* script) {
+  Seen seen;
+  run_tokyo_then(locale, script, [&] {
+    orv_core::shell::backend_call([&](NodeOps& tree) {
+      seen.saved_city = native_text(tree, "saved_city");
+      seen.departure_direction = native_direction(tree, "saved_departure");
+      for (std::string_view id : kFormControls) seen.form_directions.push_back(control_direction(tree, id));
+      seen.rtl = orv_core::settings::layout_is_rtl();
+      std::tie(seen.sidebar, seen.content) = pane_and_content(tree);
+      tree.quit();
+    });
+  });
   return seen;
 }
 
@@ -196,6 +207,88 @@ TEST(TravelOnTheNativeBackend, TheSidebarSitsOnTheReadingStartSide) {
     ASSERT_TRUE(seen.sidebar && seen.content) << "the navigation's pane and content are placed";
     EXPECT_EQ(*seen.sidebar > *seen.content, on_the_right) << *seen.sidebar << " against " << *seen.content;
   }
+}
+
+}  // namespace
+}  // namespace orv_travel
+
+namespace orv_travel {
+namespace {
+
+orv_ui::Window& main_window() { return *shim::loop().main_window(); }
+
+void press(orv_ui::Window& window, std::uint32_t key, std::uint32_t modifiers = 0) {
+  window.dispatch(orv_ui::KeyInput{true, {key, false, modifiers}});
+  window.dispatch(orv_ui::KeyInput{false, {key, false, modifiers}});
+  window.update_layout();
+}
+
+orv_ui::Element* element_named(orv_ui::Element& e, std::string_view id) {
+  if (e.get_string(orv_ui::Prop::name) == id) return &e;
+  for (const auto& child : e.children())
+    if (orv_ui::Element* found = element_named(*child, id)) return found;
+  return nullptr;
+}
+
+struct Stop {
+  std::string id, name;
+  friend bool operator==(const Stop&, const Stop&) = default;
+};
+
+Stop focused_stop(const orv_ui::Window& window) {
+  if (!window.focused()) return {"(nothing)", ""};
+  const orv_ui::AutomationPeer peer = orv_ui::automation_peer(*window.focused());
+  return {peer.automation_id, testing::plain(peer.name)};
+}
+
+TEST(TravelOnTheNativeBackend, TabVisitsTheSidebarOnceThenTheTripFormInReadingOrder) {
+  // The pane's toggle and the selected city's row, then the form in reading
+  // order (the same logical order right to left), then round again.
+  const std::vector<std::string> ids = {"", "", "save_trip", "departure_date", "stay_slider",
+                                        "stepper_decrement:travelers_stepper", "travelers_stepper",
+                                        "stepper_increment:travelers_stepper", "", "", "", "interest_picker",
+                                        "round_trip_toggle", "trip_name", ""};
+  for (const auto& [locale, city, economy] : {std::tuple{"en", "Tokyo", "Economy"}, std::tuple{"ar", "طوكيو", "السياحية"}}) {
+    SCOPED_TRACE(locale);
+    std::vector<Stop> stops;
+    testing::on_fresh_thread([&] {
+      run_tokyo_then(locale, "trip_name", [&] {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+          press(main_window(), orv_ui::kKeyTab);
+          stops.push_back(focused_stop(main_window()));
+        }
+        quit_app();
+      });
+    });
+    ASSERT_EQ(stops.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(stops[i].id, ids[i]) << "stop " << i;
+    EXPECT_EQ(stops[0].name, "Close Navigation");
+    EXPECT_EQ(stops[1].name, city) << "the sidebar is one stop, at the selected city";
+    EXPECT_EQ(stops[8].name, economy) << "a segment is named by its label";
+    EXPECT_EQ(stops.back(), stops.front()) << "Tab wraps";
+  }
+}
+
+TEST(TravelOnTheNativeBackend, SavingWithTheKeyboardLeavesTheFocusOnTheSavedTrip) {
+  Stop after;
+  orv_ui::FocusState state = orv_ui::FocusState::unfocused;
+  testing::on_fresh_thread([&] {
+    run_tokyo_then("en", "trip_name", [&] {
+      orv_ui::Window& window = main_window();
+      orv_ui::Element* save = element_named(*window.content(), "save_trip");
+      ASSERT_TRUE(save && window.focus(*save, orv_ui::FocusState::keyboard));
+      press(window, orv_ui::kKeyEnter);
+      // The saved trip's page replaces the form on a later turn.
+      orv_core::shell::app_post_delayed(200, [&] {
+        main_window().update_layout();
+        after = focused_stop(main_window());
+        state = main_window().focus_state();
+        quit_app();
+      });
+    });
+  });
+  EXPECT_EQ(after.id, "edit_trip") << "the page that came in takes the focus the form's button had";
+  EXPECT_EQ(state, orv_ui::FocusState::keyboard);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(Semantics, AnUndescribedElementReadsItsStateOnly) {
   Read r(button);
   EXPECT_EQ(r.valid, 1);
   EXPECT_EQ(r.role, 0);
-  EXPECT_EQ(r.name, nullptr);
+  EXPECT_EQ(or_null(r.name), "Save") << "the peer names a button by its content";
   EXPECT_EQ(r.automation_id, nullptr);
   EXPECT_EQ(or_null(r.text), "Save");
   EXPECT_EQ(r.checked, -1);

@@ -6,10 +6,45 @@
 #include "z_order.hpp"
 
 namespace orv_ui {
+namespace {
+
+// Controls whose peer takes its name from the text they show when they
+// were given none: a button reads "Save", a list row its label.
+bool named_by_content(Kind kind) {
+  switch (kind) {
+    case Kind::button:
+    case Kind::toggle_button:
+    case Kind::check_box:
+    case Kind::radio_button:
+    case Kind::list_view_item:
+    case Kind::combo_box_item: return true;
+    default: return false;
+  }
+}
+
+std::string text_of(const Element& block) {
+  if (block.runs().empty()) return block.get_string(Prop::text);
+  std::string text;
+  for (const TextRun& run : block.runs()) text += run.text;
+  return text;
+}
+
+// The first text shown under `e`, depth first, skipping what is collapsed.
+std::string content_text(const Element& e) {
+  for (const auto& child : e.children()) {
+    if (is_collapsed(*child)) continue;
+    if (child->kind() == Kind::text_block) return text_of(*child);
+    if (std::string text = content_text(*child); !text.empty()) return text;
+  }
+  return {};
+}
+
+}  // namespace
 
 AutomationPeer automation_peer(const Element& e) {
   AutomationPeer peer;
   peer.name = e.get_string(Prop::automation_name);
+  if (peer.name.empty() && named_by_content(e.kind())) peer.name = content_text(e);
   peer.automation_id = e.get_string(Prop::name);
   peer.help_text = e.get_string(Prop::automation_help_text);
   peer.item_status = e.get_string(Prop::automation_item_status);

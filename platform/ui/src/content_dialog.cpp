@@ -22,7 +22,6 @@ void ContentDialog::build() {
   Ref<Element> smoke = Element::make(Kind::grid);
   smoke->set(Prop::background, solid(Color{0, 0, 0, 0x4D}));
   card_ = Element::make(Kind::content_control);
-  card_->set(Prop::is_tab_stop, true);
   card_->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::center));
   card_->set(Prop::vertical_alignment, enum_value(VerticalAlignment::center));
   card_->set(Prop::min_width, 320.0);
@@ -64,6 +63,8 @@ void ContentDialog::build() {
     (void)row->append_child(buttons_[i]);
   }
   (void)column->append_child(row);
+  // Tab cycles among the buttons; a dialog without any holds the focus itself.
+  card_->set(Prop::is_tab_stop, !buttons_[0] && !buttons_[1] && !buttons_[2]);
   (void)frame->set_child(column);
   (void)card_->set_child(frame);
   (void)smoke->append_child(card_);

@@ -104,7 +104,7 @@ void Element::attach(Element& child) {
 
 void Element::detach(Element& child) {
   child.parent_ = nullptr;
-  if (child.window_) child.window_->disconnect(child);
+  if (child.window_) child.window_->disconnect(child, this);
   invalidate_measure();
 }
 

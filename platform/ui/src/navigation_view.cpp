@@ -81,6 +81,8 @@ void NavigationView::build() {
   header_row_ = made(Kind::stack_panel);
   header_row_->set(Prop::orientation, enum_value(Orientation::horizontal));
   back_ = glyph_button("\u2190");
+  // Glyph-only buttons: their peers need a name of their own.
+  back_->set(Prop::automation_name, std::string("Back"));
   header_host_ = made(Kind::border);
   header_host_->set(Prop::vertical_alignment, enum_value(VerticalAlignment::center));
   must(header_row_->append_child(back_));
@@ -178,6 +180,7 @@ void NavigationView::set_flow_direction(FlowDirection direction) {
 }
 
 void NavigationView::relayout() {
+  toggle_->set(Prop::automation_name, std::string(pane_open_ ? "Close Navigation" : "Open Navigation"));
   const bool top = mode_ == PaneDisplayMode::top;
   const bool rtl = root_->get_enum<FlowDirection>(Prop::flow_direction) == FlowDirection::right_to_left;
   // The compact pane shows icons only unless it is opened over the content;

@@ -19,6 +19,7 @@
 #include "scaled_pictures.hpp"
 #include "shadow.hpp"
 #include "drop_down_list.hpp"
+#include "focus_visual.hpp"
 #include "damage.hpp"
 #include "z_order.hpp"
 
@@ -538,6 +539,7 @@ void paint_window(Window& window, cairo_t* cr) {
     paint_element(cr, *popup->child(), &window);
     cairo_restore(cr);
   }
+  paint_focus_visual(window, cr);
   paint_drop_down_lists(window, cr);
   paint_calendar_flyouts(window, cr);
 }

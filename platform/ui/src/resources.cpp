@@ -44,6 +44,8 @@ void seed(ResourceDictionary& app) {
   both("AccentButtonBorderBrushPressed", 0x00000000, 0x00000000);
   both("AccentButtonBorderBrushDisabled", 0x00000000, 0x00000000);
   both("SystemControlHyperlinkTextBrush", 0xFF005FB8, 0xFF99EBFF);
+  both("FocusStrokeColorOuterBrush", 0xE4000000, 0xFFFFFFFF);
+  both("FocusStrokeColorInnerBrush", 0xB3FFFFFF, 0xB3000000);
   both("SubtleFillColorSecondaryBrush", 0x09000000, 0x0FFFFFFF);
   both("SubtleFillColorTertiaryBrush", 0x06000000, 0x0AFFFFFF);
   // The unfilled part of a slider or progress track: strong enough to show on

@@ -21,6 +21,7 @@
 #include "calendar.hpp"
 #include "damage.hpp"
 #include "drop_down_list.hpp"
+#include "tab_navigation.hpp"
 #include "window_registry.hpp"
 #include "z_order.hpp"
 
@@ -145,7 +146,7 @@ void Window::connect(Element& element) {
   invalidate_layout();
 }
 
-void Window::disconnect(Element& element) {
+void Window::disconnect(Element& element, Element* parent) {
   walk(element, [&](Element& e) {
     popup_count_ -= e.kind() == Kind::popup;
     if (e.layout_.loaded) {
@@ -154,6 +155,8 @@ void Window::disconnect(Element& element) {
     }
   });
   if (Element* f = focused(); f && within(f, &element)) {
+    refocus_within_ = Weak<Element>(parent);
+    refocus_state_ = focus_state_;
     focused_ = Weak<Element>();
     focus_state_ = FocusState::unfocused;
   }
@@ -198,6 +201,25 @@ void Window::update_layout() {
     for (auto& e : loaded) raise_direct(*e, Event::loaded);
     if (!layout_dirty_) break;
   }
+  restore_focus();
+}
+
+void Window::restore_focus() {
+  if (Ref<Element> held(focused()); held && (!shown(*held) || !held->is_enabled_in_tree())) {
+    // A focused control hidden or disabled passes the focus on, as Tab would.
+    if (Element* next = next_tab_stop(*this, held.get(), false); next && next != held.get()) focus(*next, focus_state_);
+    return;
+  }
+  Ref<Element> place = refocus_within_.lock();
+  refocus_within_ = Weak<Element>();
+  if (!place || focused()) return;
+  // A page swapped in the same turn is in place by now; the nearest ancestor
+  // still here with a tab stop takes the focus, as native focus managers do.
+  for (Element* at = place.get(); at && at->window() == this; at = at->parent())
+    if (Element* stop = first_tab_stop(*at)) {
+      focus(*stop, refocus_state_);
+      return;
+    }
 }
 
 void Window::ensure_surface() {
@@ -493,18 +515,11 @@ void Window::dispatch_key(const KeyInput& input) {
   if (args.handled) return;
   std::uint32_t key = input.data.key;
   if (input.down && key == kKeyTab) {
-    std::vector<Element*> stops;
-    if (content_)
-      walk(*content_, [&](Element& e) {
-        if (e.get_bool(Prop::is_tab_stop) && e.is_enabled_in_tree() && shown(e)) stops.push_back(&e);
-      });
-    if (stops.empty()) return;
-    auto it = std::find(stops.begin(), stops.end(), focused());
-    bool back = input.data.modifiers & kModShift;
-    std::size_t n = stops.size(), i = it == stops.end() ? (back ? 0 : n - 1) : std::size_t(it - stops.begin());
-    focus(*stops[back ? (i + n - 1) % n : (i + 1) % n], FocusState::keyboard);
+    if (Element* next = next_tab_stop(*this, focused(), input.data.modifiers & kModShift))
+      focus(*next, FocusState::keyboard);
     return;
   }
+  if (input.down && source->kind() == Kind::list_view_item && list_item_key(*this, *source, key)) return;
   if (input.down && (drop_down_key(*source, key) || calendar_key(*source, key))) return;
   if (input.down && takes_typing(*source) && edit_key(*source, input.data)) return;
   if (input.down && source->kind() == Kind::slider && source->is_enabled_in_tree() && slider_key(*source, key)) return;
@@ -591,6 +606,9 @@ bool Window::focus(Element& element, FocusState state) {
       !shown(element))
     return false;
   Ref<Element> previous(focused());
+  refocus_within_ = Weak<Element>();
+  // The focus visual follows the state: a click on the focused control hides it.
+  if (state != focus_state_) invalidate_render();
   focus_state_ = state;
   if (previous.get() == &element) return true;
   focused_ = Weak<Element>(&element);
@@ -601,6 +619,7 @@ bool Window::focus(Element& element, FocusState state) {
   EventArgs got{Event::got_focus, &element, false, {}};
   route(&element, got);
   invalidate_render();
+  if (state == FocusState::keyboard) bring_into_view(element);
   return true;
 }
 

@@ -14,6 +14,37 @@ using testing_support::box;
 using testing_support::make;
 using testing_support::UiFixture;
 
+Ref<Element> text(const char* value) {
+  Ref<Element> block = make(Kind::text_block);
+  block->set(Prop::text, std::string(value));
+  return block;
+}
+
+TEST(Automation, ControlsWithoutANameAreNamedByTheTextTheyShow) {
+  Ref<Element> row_grid = make(Kind::grid), hidden = text("draft");
+  hidden->set(Prop::visibility, enum_value(Visibility::collapsed));
+  for (const Ref<Element>& part : {make(Kind::font_icon), hidden, text("Tokyo")}) (void)row_grid->append_child(part);
+  struct Case {
+    Kind kind;
+    Ref<Element> content;
+    const char* given;
+    const char* name;
+  } cases[] = {
+      {Kind::button, text("Save my trip"), "", "Save my trip"},
+      {Kind::button, text("Save my trip"), "Save", "Save"},  // a given name wins
+      {Kind::toggle_button, text("Economy"), "", "Economy"},
+      {Kind::list_view_item, row_grid, "", "Tokyo"},  // icons and collapsed texts say nothing
+      {Kind::combo_box_item, text("Nature"), "", "Nature"},
+      {Kind::border, text("Tokyo"), "", ""},  // not a control
+  };
+  for (const Case& c : cases) {
+    Ref<Element> e = make(c.kind);
+    ASSERT_TRUE(e->set_child(c.content));
+    if (*c.given) e->set(Prop::automation_name, std::string(c.given));
+    EXPECT_EQ(automation_peer(*e).name, c.name) << kind_name(c.kind);
+  }
+}
+
 TEST(Automation, PeersReadPropertiesStateAndBounds) {
   UiFixture f;
   Ref<Element> root = make(Kind::canvas);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/ui/automation.hpp"
+
 #include "orv/ui/navigation_view.hpp"
 #include "orv/ui/tab_view.hpp"
 #include "ui_fixture.hpp"
@@ -100,6 +102,34 @@ TEST(NavigationViewPane, RightToLeftThePaneAndItsItemsAreMirrored) {
     const double from_edge = rtl ? pane.right() - icon.x : icon.x - pane.x;
     EXPECT_EQ(from_edge, 16 + 8) << "the entry's leading padding, then half the icon";
   }
+}
+
+TEST(NavigationViewPane, TheKeyboardReachesNamedButtonsAndRowsAndEnterSelects) {
+  NavScene scene;
+  ASSERT_TRUE(scene.view->add_item(text("Tokyo"), Element::make(Kind::path_icon)));
+  std::vector<Element*> selected;
+  scene.view->on_selection_changed = [&](Element* row) { selected.push_back(row); };
+  scene.ui.settle();
+  auto press = [&](std::uint32_t key) {
+    test_control::inject_key(*scene.ui.window, key, true);
+    test_control::inject_key(*scene.ui.window, key, false);
+    scene.ui.settle();
+  };
+  auto focused_name = [&] { return automation_peer(*scene.ui.window->focused()).name; };
+  press(kKeyTab);
+  EXPECT_EQ(focused_name(), "Close Navigation");
+  press(kKeyTab);
+  EXPECT_EQ(focused_name(), "Paris") << "a row is named by its label";
+  press(kKeyDown);
+  EXPECT_EQ(focused_name(), "Tokyo");
+  press(kKeyEnter);
+  EXPECT_EQ(selected, (std::vector<Element*>{scene.view->entries()[1].element.get()}));
+  EXPECT_EQ(automation_peer(scene.view->back_button()).name, "Back");
+  scene.view->set_pane_open(false);
+  press(kKeyTab);
+  EXPECT_EQ(focused_name(), "Open Navigation") << "the list is one stop: Tab wraps";
+  press(kKeyTab);
+  EXPECT_EQ(focused_name(), "Tokyo") << "and comes back to the selected row";
 }
 
 TEST(NavigationViewPane, AMenuLongerThanThePaneScrollsToItsLastItem) {

@@ -131,7 +131,11 @@ class Window {
   Window(Loop& loop, WindowOptions options);
 
   void connect(Element& element);      // element entered this window's tree
-  void disconnect(Element& element);   // element left it
+  // Element left it (from `parent`, null for the content).
+  void disconnect(Element& element, Element* parent = nullptr);
+  // Gives focus back after the focused element left the tree, and passes it
+  // on from one that was hidden or disabled.
+  void restore_focus();
   void ensure_surface();
   void route(Element* source, EventArgs& args);
   void dispatch_pointer(const PointerInput& input);
@@ -172,6 +176,10 @@ class Window {
   Point press_origin_;
   Weak<Element> focused_;
   FocusState focus_state_ = FocusState::unfocused;
+  // Where the focused element was when it left the tree, and how it had focus:
+  // once layout settles, focus goes to the first tab stop there.
+  Weak<Element> refocus_within_;
+  FocusState refocus_state_ = FocusState::unfocused;
   std::unique_ptr<PointerGestures> gestures_;
 };
 

@@ -1,0 +1,73 @@
+#include "focus_visual.hpp"
+
+#include <algorithm>
+
+#include "orv/ui/resources.hpp"
+#include "brush_source.hpp"
+#include "path_builder.hpp"
+#include "z_order.hpp"
+
+namespace orv_ui {
+namespace {
+
+// Two strokes outside the element's box: a 2-pixel outer ring in the text
+// colour and a 1-pixel inner ring in the page colour, so the ring shows on
+// any background. A list item's ring lies inside it, where the list's
+// scrolling does not cut it off.
+constexpr double kOuterWidth = 2, kInnerWidth = 1, kGap = 3;
+
+bool painted(const Element& e) {
+  for (const Element* a = &e; a; a = a->parent())
+    if (is_collapsed(*a) || a->get_double(Prop::opacity) <= 0) return false;
+  return true;
+}
+
+void set_matrix(cairo_t* cr, const Matrix& m) {
+  cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+  cairo_set_matrix(cr, &cm);
+}
+
+CornerRadius widened(CornerRadius r, double by) {
+  auto grown = [by](double radius) { return std::max(0.0, radius + by); };
+  return {grown(r.top_left), grown(r.top_right), grown(r.bottom_right), grown(r.bottom_left)};
+}
+
+void stroke_ring(cairo_t* cr, const Element& e, Rect box, CornerRadius radii, const char* key, double width) {
+  auto value = application_resources().lookup(key, theme_name(e.actual_theme()));
+  auto* brush = value ? std::get_if<BrushRef>(&*value) : nullptr;
+  if (!brush || !*brush) return;
+  rounded_rect_path(cr, box, radii);
+  set_brush_source(cr, **brush, box);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
+}
+
+}  // namespace
+
+void paint_focus_visual(const Window& window, cairo_t* cr) {
+  const Element* e = window.focused();
+  if (!e || window.focus_state() != FocusState::keyboard || !painted(*e)) return;
+  const Size size = e->actual_size();
+  if (size.width <= 0 || size.height <= 0) return;
+  cairo_save(cr);
+  cairo_matrix_t device;
+  cairo_get_matrix(cr, &device);
+  const Matrix scale{device.xx, device.yx, device.xy, device.yy, device.x0, device.y0};
+  for (const Element* a = e->parent(); a; a = a->parent())
+    if (clips_children(*a)) {
+      set_matrix(cr, scale.after(a->transform_to_window()));
+      cairo_rectangle(cr, 0, 0, a->actual_size().width, a->actual_size().height);
+      cairo_clip(cr);
+    }
+  set_matrix(cr, scale.after(e->transform_to_window()));
+  const CornerRadius radii = e->get_corner_radius(Prop::corner_radius);
+  const double gap = e->kind() == Kind::list_view_item ? 0 : kGap;
+  const double outer = gap - kOuterWidth / 2, inner = gap - kOuterWidth - kInnerWidth / 2;
+  stroke_ring(cr, *e, {-outer, -outer, size.width + 2 * outer, size.height + 2 * outer}, widened(radii, outer),
+              "FocusStrokeColorOuterBrush", kOuterWidth);
+  stroke_ring(cr, *e, {-inner, -inner, size.width + 2 * inner, size.height + 2 * inner}, widened(radii, inner),
+              "FocusStrokeColorInnerBrush", kInnerWidth);
+  cairo_restore(cr);
+}
+
+}  // namespace orv_ui

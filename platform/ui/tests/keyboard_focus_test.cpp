@@ -1,0 +1,269 @@
+// Keyboard focus: which controls Tab visits, the arrow keys of lists, where
+// focus goes when the focused control leaves, and the ring that shows it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "orv/ui/content_dialog.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::box;
+using testing_support::make;
+using testing_support::UiFixture;
+namespace tc = test_control;
+
+constexpr std::uint32_t kKeyEnd = 0x23, kKeyHome = 0x24;
+
+void press(UiFixture& f, std::uint32_t key, std::uint32_t modifiers = 0) {
+  tc::inject_key(*f.window, key, true, modifiers);
+  tc::inject_key(*f.window, key, false, modifiers);
+  f.settle();
+}
+
+Ref<Element> named(Kind kind, const char* name) {
+  Ref<Element> e = make(kind);
+  e->set(Prop::name, std::string(name));
+  return e;
+}
+
+std::string focused_name(const UiFixture& f) {
+  const Element* e = f.window->focused();
+  return e ? e->get_string(Prop::name) : "(none)";
+}
+
+Ref<Element> list_of(const std::vector<const char*>& names) {
+  Ref<Element> list = named(Kind::list_view, "list");
+  for (const char* name : names) {
+    Ref<Element> item = named(Kind::list_view_item, name);
+    item->set(Prop::height, 20.0);
+    (void)list->append_child(item);
+  }
+  return list;
+}
+
+// A page of controls of every kind Tab has to treat differently.
+struct Page {
+  Ref<Element> root = make(Kind::stack_panel);
+  Ref<Element> list = list_of({"row0", "row1", "row2"});
+  Ref<Element> combo = named(Kind::combo_box, "combo");
+  Ref<Element> menu = make(Kind::popup);
+};
+
+Page form_page() {
+  Page p;
+  (void)p.root->append_child(named(Kind::button, "first"));
+  (void)p.root->append_child(p.list);
+  for (const char* item : {"option0", "option1"}) (void)p.combo->append_child(named(Kind::combo_box_item, item));
+  p.combo->set(Prop::selected_index, std::int64_t{0});
+  (void)p.root->append_child(p.combo);
+  // A closed flyout's rows are not on the page.
+  Ref<Element> rows = make(Kind::stack_panel);
+  (void)rows->append_child(named(Kind::button, "menu_row"));
+  (void)p.menu->set_child(rows);
+  (void)p.root->append_child(p.menu);
+  (void)p.root->append_child(named(Kind::text_box, "field"));
+  return p;
+}
+
+TEST(TabOrder, VisitsEachControlOnceAListThroughOneItemAndWraps) {
+  for (const auto& [selected, row] : {std::pair{std::int64_t{-1}, "row0"}, std::pair{std::int64_t{2}, "row2"}}) {
+    SCOPED_TRACE(row);
+    UiFixture f;
+    Page p = form_page();
+    p.list->set(Prop::selected_index, selected);
+    f.window->set_content(p.root);
+    f.settle();
+    std::vector<std::string> forward, backward;
+    for (int i = 0; i < 5; ++i) {
+      press(f, kKeyTab);
+      forward.push_back(focused_name(f));
+    }
+    for (int i = 0; i < 4; ++i) {
+      press(f, kKeyTab, kModShift);
+      backward.push_back(focused_name(f));
+    }
+    // The list is reached at its selected row, else its first; a combo box's
+    // options wait for its list.
+    EXPECT_EQ(forward, (std::vector<std::string>{"first", row, "combo", "field", "first"}));
+    EXPECT_EQ(backward, (std::vector<std::string>{"field", "combo", row, "first"}));
+    EXPECT_EQ(f.window->focus_state(), FocusState::keyboard);
+  }
+}
+
+TEST(TabOrder, StaysInsideAnOpenDialog) {
+  UiFixture f;
+  Page p = form_page();
+  f.window->set_content(p.root);
+  f.settle();
+  ContentDialogOptions options;
+  options.title = "Leave?";
+  options.primary_text = "Leave";
+  options.close_text = "Stay";
+  auto dialog = ContentDialog::make(options);
+  ASSERT_TRUE(dialog->show(*p.root, [](DialogResult) {}));
+  f.settle();
+  std::vector<const Element*> seen;
+  for (int i = 0; i < 4; ++i) {
+    press(f, kKeyTab);
+    seen.push_back(f.window->focused());
+  }
+  const Element* leave = dialog->button(DialogResult::primary);
+  const Element* stay = dialog->button(DialogResult::none);
+  EXPECT_EQ(seen, (std::vector<const Element*>{stay, leave, stay, leave}));
+}
+
+TEST(ListKeys, ArrowsHomeAndEndMoveAmongEnabledItemsEnterAndSpaceSelect) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::stack_panel);
+  Ref<Element> list = list_of({"a", "b", "c", "d"});
+  list->children()[1]->set(Prop::is_enabled, false);
+  (void)root->append_child(list);
+  f.window->set_content(root);
+  std::vector<std::int64_t> selections;
+  list->add_handler(Event::selection_changed,
+                    [&](Element& e, EventArgs&) { selections.push_back(e.get_int(Prop::selected_index)); });
+  f.settle();
+  press(f, kKeyTab);
+  ASSERT_EQ(focused_name(f), "a");
+  struct Case {
+    std::uint32_t key;
+    const char* focused;
+  };
+  for (const Case& c : {Case{kKeyDown, "c"}, Case{kKeyDown, "d"}, Case{kKeyDown, "d"}, Case{kKeyUp, "c"},
+                        Case{kKeyUp, "a"}, Case{kKeyUp, "a"}, Case{kKeyEnd, "d"}, Case{kKeyHome, "a"}}) {
+    press(f, c.key);
+    EXPECT_EQ(focused_name(f), c.focused) << "after key " << c.key;
+  }
+  EXPECT_TRUE(selections.empty()) << "moving the focus selects nothing";
+  press(f, kKeyDown);
+  press(f, kKeyEnter);
+  press(f, kKeyEnd);
+  press(f, kKeySpace);
+  EXPECT_EQ(selections, (std::vector<std::int64_t>{2, 3}));
+  EXPECT_EQ(f.window->focus_state(), FocusState::keyboard);
+}
+
+TEST(FocusRestore, AControlLeavingWithFocusHandsItToThePlaceItLeft) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::stack_panel), host = make(Kind::stack_panel), page = make(Kind::stack_panel);
+  (void)root->append_child(named(Kind::button, "header"));
+  (void)page->append_child(named(Kind::button, "save"));
+  (void)host->append_child(page);
+  (void)root->append_child(host);
+  f.window->set_content(root);
+  f.settle();
+  ASSERT_TRUE(f.window->focus(*page->children()[0], FocusState::keyboard));
+
+  // The page is swapped in one turn: the new page's first control takes focus.
+  Ref<Element> next = make(Kind::stack_panel);
+  (void)next->append_child(make(Kind::text_block));
+  (void)next->append_child(named(Kind::button, "edit"));
+  host->remove_child(*page);
+  (void)host->append_child(next);
+  f.settle();
+  EXPECT_EQ(focused_name(f), "edit");
+  EXPECT_EQ(f.window->focus_state(), FocusState::keyboard) << "the focus keeps the way it came";
+
+  // Nothing focusable is left where it was: an ancestor further up has one.
+  host->remove_child(*next);
+  f.settle();
+  EXPECT_EQ(focused_name(f), "header");
+
+  // Focus given elsewhere in the meantime stands.
+  Ref<Element> other = named(Kind::button, "other");
+  (void)root->append_child(other);
+  Ref<Element> last = named(Kind::button, "last");
+  (void)host->append_child(last);
+  f.settle();
+  ASSERT_TRUE(f.window->focus(*last, FocusState::pointer));
+  host->remove_child(*last);
+  ASSERT_TRUE(f.window->focus(*other, FocusState::pointer));
+  f.settle();
+  EXPECT_EQ(focused_name(f), "other");
+}
+
+TEST(FocusRestore, AFocusedControlHiddenOrDisabledPassesTheFocusToTheNextOne) {
+  for (const Prop change : {Prop::visibility, Prop::is_enabled}) {
+    SCOPED_TRACE(change == Prop::visibility ? "hidden" : "disabled");
+    UiFixture f;
+    Ref<Element> root = make(Kind::stack_panel);
+    for (const char* name : {"a", "b", "c"}) (void)root->append_child(named(Kind::button, name));
+    f.window->set_content(root);
+    f.settle();
+    Element& b = *root->children()[1];
+    ASSERT_TRUE(f.window->focus(b, FocusState::keyboard));
+    if (change == Prop::visibility) b.set(Prop::visibility, enum_value(Visibility::collapsed));
+    else b.set(Prop::is_enabled, false);
+    f.settle();
+    EXPECT_EQ(focused_name(f), "c");
+    EXPECT_EQ(f.window->focus_state(), FocusState::keyboard);
+    press(f, kKeyTab, kModShift);
+    EXPECT_EQ(focused_name(f), "a") << "Shift+Tab passes the one that left";
+  }
+}
+
+TEST(FocusScroll, KeyboardFocusScrollsTheControlIntoView) {
+  UiFixture f;
+  Ref<Element> viewer = make(Kind::scroll_viewer);
+  viewer->set(Prop::height, 100.0);
+  Ref<Element> column = make(Kind::stack_panel);
+  std::vector<Ref<Element>> buttons;
+  for (int i = 0; i < 10; ++i) {
+    buttons.push_back(make(Kind::button));
+    buttons.back()->set(Prop::height, 40.0);
+    (void)column->append_child(buttons.back());
+  }
+  (void)viewer->set_child(column);
+  f.window->set_content(viewer);
+  f.settle();
+  auto shown_whole = [&](const Element& e) {
+    const double top = e.transform_to_window().apply({0, 0}).y;
+    return top >= 0 && top + e.actual_size().height <= 100;
+  };
+  for (int i = 0; i < 5; ++i) press(f, kKeyTab);
+  ASSERT_EQ(f.window->focused(), buttons[4].get());
+  f.settle();
+  EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 100) << "the fifth button's bottom meets the view's";
+  EXPECT_TRUE(shown_whole(*buttons[4]));
+  press(f, kKeyTab, kModShift);
+  press(f, kKeyTab, kModShift);
+  press(f, kKeyTab, kModShift);
+  f.settle();
+  EXPECT_TRUE(shown_whole(*buttons[1])) << "and back up";
+  EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 40);
+}
+
+// How dark a pixel is, 0 to 255.
+int darkness(const Bitmap& b, int x, int y) {
+  const std::uint8_t* px = b.pixel(x, y);
+  return 255 - (px[0] + px[1] + px[2]) / 3;
+}
+
+TEST(FocusVisual, ARingShowsOnlyWhileTheFocusCameFromTheKeyboard) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::canvas);
+  Ref<Element> button = box(Kind::button, 40, 40, 100, 32);
+  (void)root->append_child(button);
+  f.window->set_content(root);
+  f.settle();
+  // Two pixels left of the button's edge, half way down: inside the outer ring.
+  constexpr int kX = 38, kY = 56;
+  const int page = darkness(f.window->snapshot(), kX, kY);
+
+  press(f, kKeyTab);
+  ASSERT_EQ(f.window->focused(), button.get());
+  EXPECT_GT(darkness(f.window->snapshot(), kX, kY), page + 100) << "keyboard focus draws the ring";
+
+  tc::click_at(*f.window, {90, 56});
+  f.settle();
+  ASSERT_EQ(f.window->focus_state(), FocusState::pointer);
+  EXPECT_EQ(darkness(f.window->snapshot(), kX, kY), page) << "a click on the focused button hides it";
+}
+
+}  // namespace
+}  // namespace orv_ui
