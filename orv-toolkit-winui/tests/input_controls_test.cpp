@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "orv/core/backend/cursor.hpp"
+#include "orv/core/list/native_props.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/event_kinds.hpp"
@@ -101,7 +102,9 @@ TEST_F(InputControls, ControlsMadeWhileLayoutRunsRightToLeftAreMirroredFromTheSt
                          {"orv.picker", AnyValue::of(tree::PickerProps{})},
                          {"orv.piece.combobox", AnyValue::of(tree::ComboProps{})},
                          {"orv.button", AnyValue::of(tree::ButtonProps{.title = "Add", .icon = tree::ButtonIcon{"plus"}})},
-                         {"orv.piece.datepicker", AnyValue::of(tree::DatePickerProps{})}};
+                         {"orv.piece.datepicker", AnyValue::of(tree::DatePickerProps{})},
+                         {"orv.piece.disclosure", AnyValue::of(tree::DisclosureProps{"Details"})},
+                         {"orv.tree", AnyValue::of(orv_core::list::TreeProps{})}};
   for (bool rtl : {false, true}) {
     orv_core::settings::set_layout_rtl(rtl ? 1 : 0);
     for (const Case& c : kCases) {
