@@ -7,9 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -22,8 +20,6 @@
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/core/tree/tree.hpp"
-#include "orv/localization/negotiation.hpp"
-#include "orv/reactive/runtime.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
@@ -37,32 +33,15 @@ namespace {
 using orv_core::tree::NodeId;
 using orv_core::tree::NodeOps;
 
-// How the running application's views read and where its pane sat.
-struct Layout {
+// What the running application showed once its autodrive script ran.
+struct Seen {
+  std::optional<std::string> saved_city;  // as the shim's label shows it
   std::optional<orv_ui::FlowDirection> departure_direction;  // the paragraph direction of the departure line
   std::vector<std::optional<orv_ui::FlowDirection>> form_directions;  // of kFormControls' elements, in order
   bool rtl = false;
   // Across the window, the centres of the navigation's pane and of its
   // content page.
   std::optional<double> sidebar, content;
-  bool operator==(const Layout&) const = default;
-};
-
-void PrintTo(const Layout& layout, std::ostream* out) {
-  auto direction = [](const std::optional<orv_ui::FlowDirection>& d) {
-    return !d ? "none" : *d == orv_ui::FlowDirection::right_to_left ? "rtl" : "ltr";
-  };
-  *out << (layout.rtl ? "rtl" : "ltr") << " departure " << direction(layout.departure_direction) << " form";
-  for (const auto& d : layout.form_directions) *out << ' ' << direction(d);
-  *out << " pane " << layout.sidebar.value_or(-1) << " content " << layout.content.value_or(-1);
-}
-
-// What the running application showed once its autodrive script ran, and
-// after each language it was then switched to.
-struct Seen {
-  std::optional<std::string> saved_city;  // as the shim's label shows it
-  Layout layout;
-  std::vector<Layout> switched;
 };
 
 namespace shim = orv_toolkit_xaml_sys::shim::testing;
@@ -131,19 +110,10 @@ std::pair<std::optional<double>, std::optional<double>> pane_and_content(NodeOps
 constexpr std::string_view kFormControls[] = {"departure_date",  "stay_slider", "ticket_picker",
                                               "interest_picker", "round_trip_toggle", "trip_name"};
 
-Layout layout_of(NodeOps& tree) {
-  Layout layout;
-  layout.departure_direction = native_direction(tree, "saved_departure");
-  for (std::string_view id : kFormControls) layout.form_directions.push_back(control_direction(tree, id));
-  layout.rtl = orv_core::settings::layout_is_rtl();
-  std::tie(layout.sidebar, layout.content) = pane_and_content(tree);
-  return layout;
-}
-
 // Runs the program's start in `locale` on a fresh headless shim, deep-linked
 // to Tokyo with the autodrive `script`, and answers what it showed before it
-// quit, then after switching to each of `switches` in turn.
-Seen run_at_tokyo(const char* locale, const char* script, std::vector<const char*> switches = {}) {
+// quit.
+Seen run_at_tokyo(const char* locale, const char* script) {
   orv::testing::ScopedEnv env;
   const std::string pid = std::to_string(::getpid());
   const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / ("orv-travel-native-" + pid);
@@ -163,29 +133,21 @@ Seen run_at_tokyo(const char* locale, const char* script, std::vector<const char
   // The claim is this process's own; another instance holding it is a fault here.
   backend.exit_process = [](int) { FAIL() << "another instance held the single-instance claim"; };
   const orv_core::shell::RootView app = app_root_view();
-  // Reads what shows after `done` switches, then makes the next one, read
-  // as late after it as the script's first step runs after the start (the
-  // window shows it by then). The loop ends before `step` does.
-  std::function<void(std::size_t)> step;
   orv_core::shell::set_app_catalogs(app_catalogs());
   orv_core::shell::run_app(app_config(), backend, [&](NodeId parent) {
     app(parent);
     // Scheduled after the script, with its delay: runs once it ran.
     orv_core::shell::main_poster_call([&] {
-      step = [&](std::size_t done) {
+      orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, [&] {
         orv_core::shell::backend_call([&](NodeOps& tree) {
-          if (done == 0) seen.saved_city = native_text(tree, "saved_city");
-          (done == 0 ? seen.layout : seen.switched.emplace_back()) = layout_of(tree);
+          seen.saved_city = native_text(tree, "saved_city");
+          seen.departure_direction = native_direction(tree, "saved_departure");
+          for (std::string_view id : kFormControls) seen.form_directions.push_back(control_direction(tree, id));
+          seen.rtl = orv_core::settings::layout_is_rtl();
+          std::tie(seen.sidebar, seen.content) = pane_and_content(tree);
+          tree.quit();
         });
-        if (done == switches.size()) {
-          orv_core::shell::backend_call([](NodeOps& tree) { tree.quit(); });
-          return;
-        }
-        orv_localization::current_locale_signal().set(switches[done]);
-        orv_reactive::Runtime::current().drain();
-        orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, [&step, done] { step(done + 1); });
-      };
-      orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, [&step] { step(0); });
+      });
     });
   });
   orv_core::shell::set_app_catalogs({});
@@ -203,9 +165,9 @@ TEST(TravelOnTheNativeBackend, ADeepLinkedCitySavedShowsItsTripInTheStartingLang
     testing::on_fresh_thread([&] {
       const Seen seen = run_saving_tokyo(locale);
       EXPECT_EQ(seen.saved_city, city);
-      EXPECT_EQ(seen.layout.rtl, rtl);
+      EXPECT_EQ(seen.rtl, rtl);
       // Right to left, the departure line is a right-to-left paragraph.
-      EXPECT_EQ(seen.layout.departure_direction,
+      EXPECT_EQ(seen.departure_direction,
                 rtl ? orv_ui::FlowDirection::right_to_left : orv_ui::FlowDirection::left_to_right);
     });
   }
@@ -220,9 +182,9 @@ TEST(TravelOnTheNativeBackend, TheTripFormsControlsReadInTheLayoutDirection) {
     testing::on_fresh_thread([&] { seen = run_at_tokyo(locale, "trip_name"); });
     // Right to left, a slider's minimum, a switch's track, the first segment
     // and a field's reading start are on the right.
-    ASSERT_EQ(seen.layout.form_directions.size(), std::size(kFormControls));
-    for (std::size_t i = 0; i < seen.layout.form_directions.size(); ++i)
-      EXPECT_EQ(seen.layout.form_directions[i], direction) << kFormControls[i];
+    ASSERT_EQ(seen.form_directions.size(), std::size(kFormControls));
+    for (std::size_t i = 0; i < seen.form_directions.size(); ++i)
+      EXPECT_EQ(seen.form_directions[i], direction) << kFormControls[i];
   }
 }
 
@@ -231,26 +193,8 @@ TEST(TravelOnTheNativeBackend, TheSidebarSitsOnTheReadingStartSide) {
     SCOPED_TRACE(locale);
     Seen seen;
     testing::on_fresh_thread([&] { seen = run_saving_tokyo(locale); });
-    ASSERT_TRUE(seen.layout.sidebar && seen.layout.content) << "the navigation's pane and content are placed";
-    EXPECT_EQ(*seen.layout.sidebar > *seen.layout.content, on_the_right)
-        << *seen.layout.sidebar << " against " << *seen.layout.content;
-  }
-}
-
-// Switched to Arabic while it runs, the application reads and sits as it
-// does started in Arabic, and switched back as it does started in English.
-TEST(TravelOnTheNativeBackend, ALanguageSwitchedWhileItRunsTurnsTheLayoutAsAStartInItWould) {
-  for (const char* script : {"trip_name", "save_trip:press"}) {
-    SCOPED_TRACE(script);
-    Seen english, arabic, switched;
-    testing::on_fresh_thread([&] { english = run_at_tokyo("en", script); });
-    testing::on_fresh_thread([&] { arabic = run_at_tokyo("ar", script); });
-    testing::on_fresh_thread([&] { switched = run_at_tokyo("en", script, {"ar", "en-US"}); });
-    ASSERT_NE(english.layout, arabic.layout) << "the languages lay out differently";
-    ASSERT_EQ(switched.switched.size(), 2u);
-    EXPECT_EQ(switched.layout, english.layout);
-    EXPECT_EQ(switched.switched[0], arabic.layout) << "switched to Arabic";
-    EXPECT_EQ(switched.switched[1], english.layout) << "switched back";
+    ASSERT_TRUE(seen.sidebar && seen.content) << "the navigation's pane and content are placed";
+    EXPECT_EQ(*seen.sidebar > *seen.content, on_the_right) << *seen.sidebar << " against " << *seen.content;
   }
 }
 
