@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "orv/core/backend/cursor.hpp"
-#include "orv/core/list/native_props.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/event_kinds.hpp"
@@ -102,9 +101,7 @@ TEST_F(InputControls, ControlsMadeWhileLayoutRunsRightToLeftAreMirroredFromTheSt
                          {"orv.picker", AnyValue::of(tree::PickerProps{})},
                          {"orv.piece.combobox", AnyValue::of(tree::ComboProps{})},
                          {"orv.button", AnyValue::of(tree::ButtonProps{.title = "Add", .icon = tree::ButtonIcon{"plus"}})},
-                         {"orv.piece.datepicker", AnyValue::of(tree::DatePickerProps{})},
-                         {"orv.piece.disclosure", AnyValue::of(tree::DisclosureProps{"Details"})},
-                         {"orv.tree", AnyValue::of(orv_core::list::TreeProps{})}};
+                         {"orv.piece.datepicker", AnyValue::of(tree::DatePickerProps{})}};
   for (bool rtl : {false, true}) {
     orv_core::settings::set_layout_rtl(rtl ? 1 : 0);
     for (const Case& c : kCases) {

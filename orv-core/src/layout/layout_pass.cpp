@@ -188,9 +188,6 @@ Size LayoutPass::popover_size(tree::Tree& tree, NodeId anchor, NodeId content) {
 
 void LayoutPass::run(tree::Tree& tree) {
   const bool rtl = application_rtl();
-  // A language switch can change the application's direction while views
-  // show: they take the new one before they are placed again.
-  tree.follow_default_direction();
   if (placed_rtl != rtl) {
     // Nothing placed under the old direction may be kept.
     placed_rtl.reset();

@@ -1,8 +1,6 @@
 // Per-subtree layout directions pushed to native views, drag axes, and
 // where a node lies inside one of its ancestors.
 
-#include <utility>
-
 #include "orv/core/tree/tree.hpp"
 
 namespace orv_core::tree {
@@ -67,35 +65,6 @@ void Tree::apply_direction(NodeId id, bool right_to_left) {
     applied_directions_[id] = byte;
   if (const TreeNode* n = node(id); n && n->native_view)
     backend_->set_flow_direction(*n->native_view, n->kind, right_to_left);
-}
-
-void Tree::follow_default_direction() {
-  struct Change {
-    NativeHandle view;
-    std::string kind;
-    bool right_to_left;
-  };
-  const bool fallback = default_rtl();
-  const std::optional<bool> last = std::exchange(views_default_rtl_, fallback);
-  // Views are made in the direction of their time, so a tree's first pass
-  // has nothing to tell.
-  if (!last || *last == fallback) return;
-  const bool previous = *last;
-  std::vector<Change> changes;
-  nodes_.for_each([&](orv::ArenaKey key, const TreeNode& n) {
-    const NodeId id = NodeId::from_key(key);
-    auto it = applied_directions_.find(id);
-    const bool before = it != applied_directions_.end() ? it->second == 1 : previous;
-    const bool now = is_rtl(id);
-    if (now == fallback) {
-      if (it != applied_directions_.end()) applied_directions_.erase(it);
-    } else {
-      applied_directions_[id] = static_cast<std::uint8_t>(now);
-    }
-    if (before != now && n.native_view) changes.push_back({*n.native_view, n.kind, now});
-  });
-  // Told once the walk is over: the backend may call back into the tree.
-  for (const Change& change : changes) backend_->set_flow_direction(change.view, change.kind, change.right_to_left);
 }
 
 void Tree::set_layout_direction(NodeId id, std::uint8_t direction) {

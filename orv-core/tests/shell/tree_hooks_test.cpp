@@ -1,6 +1,5 @@
 // What the shell gives the tree and its layout pass when it installs them.
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -11,12 +10,8 @@
 #include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/layout/stack_flow.hpp"
 #include "orv/core/settings/system_settings.hpp"
-#include "orv/core/shell/app_localization.hpp"
 #include "orv/core/windows/window_registry.hpp"
 #include "orv/core/shell/wrappers.hpp"
-#include "orv/localization/negotiation.hpp"
-#include "orv/reactive/runtime.hpp"
-#include "orv/testing/scoped_env.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/shell_fixture.hpp"
 
@@ -116,59 +111,6 @@ TEST(TreeHooks, ARowIsMirroredInARightToLeftApplication) {
       EXPECT_EQ(backend_call([&](tree::NodeOps& t) { return t.is_rtl(first); }), rtl);
     });
   }
-}
-
-// A language chosen while the views show turns them as a start in it would
-// have made them, and back; a subtree given its own direction keeps it.
-TEST(TreeHooks, ALanguageSwitchTurnsTheShownViewsAndBack) {
-  static constexpr orv_localization::Catalog kCatalogs[] = {{"en", "hello = Hello\n"},
-                                                             {"ar", "hello = مرحبا\n"}};
-  on_fresh_thread([] {
-    orv::testing::ScopedEnv env;
-    env.unset("ORV_LOCALE").set("ORV_LOG", "off");
-    set_app_catalogs(kCatalogs);
-    setup_app_localization("en", {});
-    set_app_catalogs({});
-    ASSERT_FALSE(settings::layout_is_rtl());
-    InstalledTree installed;
-    installed.fake->native_sizes["orv.button"] = {50, 20};
-    const NodeId row = backend_call([&](tree::NodeOps& t) {
-      const NodeId id = t.create_node("orv.layout", {}, layout::stack_layout({.horizontal = true}), {}, false,
-                                      false, orv_reactive::Scope::root());
-      t.append_child(t.main_root(), id);
-      return id;
-    });
-    const NodeId button = installed.add("orv.button", row);
-    const NodeId own = installed.add("orv.toggle");
-    backend_call([&](tree::NodeOps& t) { t.set_layout_direction(own, 0); });
-    tree_layout_now();
-    const auto flips = [&] {
-      std::vector<std::string> calls = installed.fake->calls_of("set_flow_direction");
-      installed.fake->clear_calls();
-      return calls;
-    };
-    const auto flip = [&](NodeId node, std::string_view kind, bool rtl) {
-      return fmt::format("set_flow_direction({}, {}, {})", *backend_call([&](tree::NodeOps& t) { return t.native_view(node); }), kind, rtl);
-    };
-    EXPECT_TRUE(flips().empty()) << "a start in the application's direction turns nothing";
-
-    for (const bool rtl : {true, false}) {
-      SCOPED_TRACE(rtl ? "to Arabic" : "back to English");
-      orv_localization::current_locale_signal().set(rtl ? "ar" : "en");
-      orv_reactive::Runtime::current().drain();
-      tree_layout_now();
-      EXPECT_EQ(settings::layout_is_rtl(), rtl);
-      EXPECT_THAT(flips(), ::testing::UnorderedElementsAre(flip(installed.root, "orv.container", rtl),
-                                                           flip(button, "orv.button", rtl)))
-          << "each view once; the one with its own direction never";
-      EXPECT_EQ(tree_node_frame(button)->x, rtl ? 750 : 0);
-      EXPECT_FALSE(backend_call([&](tree::NodeOps& t) { return t.is_rtl(own); }));
-    }
-    orv_localization::current_locale_signal().set("fr");
-    orv_reactive::Runtime::current().drain();
-    tree_layout_now();
-    EXPECT_TRUE(flips().empty()) << "another left-to-right language turns nothing";
-  });
 }
 
 // The same element id in the main window and in a second window: a lookup

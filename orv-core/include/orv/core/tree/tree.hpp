@@ -386,9 +386,6 @@ class Tree final : public NodeOps {
   }
   bool default_rtl() const { return hooks_.layout_is_rtl && hooks_.layout_is_rtl(); }
   void apply_direction(NodeId node, bool right_to_left);
-  // When the application's direction changed since the native views last
-  // got theirs, tells each view whose effective direction differs now.
-  void follow_default_direction();
   bool motion_reduced() const { return hooks_.reduce_motion && hooks_.reduce_motion(); }
   void record_menu_families(const MenuItems& items);
   // The node itself when it has a view, else the first of its topmost native
@@ -401,7 +398,6 @@ class Tree final : public NodeOps {
   bool reveal_list_cell(NodeId cell, bool animated);
 
   std::unordered_map<NodeId, NodeId> popovers_;
-  std::optional<bool> views_default_rtl_;  // the application's direction the views follow
   std::set<std::string> element_id_families_;
   std::unique_ptr<Backend> backend_;
   orv::GenArena<TreeNode> nodes_;
