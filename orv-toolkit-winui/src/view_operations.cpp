@@ -379,9 +379,8 @@ void WinuiBackend::set_flow_direction(orv_core::NativeHandle view, std::string_v
         alignment = it->second;
     }
     orv_xaml_label_set_direction(element, right_to_left ? 1 : 0, alignment);
-  } else if (kind != "orv.list" && kind != "orv.scroll" && kind != "orv.nav_page" && kind != "orv.container") {
-    // A navigation element is turned too: its pane and tab strip are laid
-    // out natively, on the side the direction it was made in gave them.
+  } else if (kind != "orv.nav" && kind != "orv.list" && kind != "orv.scroll" && kind != "orv.nav_page" &&
+             kind != "orv.container") {
     orv_xaml_set_flow_direction(element, right_to_left ? 1 : 0);
   }
 }
