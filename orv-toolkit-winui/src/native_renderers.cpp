@@ -78,6 +78,7 @@ orv_spec::Renderer disclosure_renderer() {
         const auto& props = props_of<tree::DisclosureProps>(value, "orv renderer: props are not DisclosureProps");
         ElementHandle* element = orv_xaml_disclosure_new(control_text(props.title).c_str(), props.expanded ? 1 : 0,
                                                          context, disclosure_on_toggle);
+        take_layout_direction(element);
         orv_xaml_on_control_loaded(element, context, on_control_loaded);
         return handle_of(element);
       },

@@ -6,6 +6,7 @@
 
 #include "orv/process/ffi_guard.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/input_controls.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
 #include "orv/toolkit_winui/thread_state.hpp"
 
@@ -132,6 +133,7 @@ ElementHandle* create_native_tree(const orv_core::list::TreeProps& props, Contex
                                           props.multi_select, on_tree_expanded, on_tree_selection,
                                           on_tree_changed);
   if (tree == nullptr) return nullptr;
+  take_layout_direction(tree);
   NativeTree entry;
   entry.serial = registry().next_serial++;
   entry.node = node;

@@ -54,6 +54,12 @@ void label_add_button(Element& strip, const std::string& label) {
   set_tooltip(&handle, label.c_str());
 }
 
+// The grid's direction is the strip's: the content canvas below keeps its own.
+void set_strip_direction(Element& grid, int32_t right_to_left) {
+  grid.set(Prop::flow_direction, orv_ui::enum_value(right_to_left ? orv_ui::FlowDirection::right_to_left
+                                                                  : orv_ui::FlowDirection::left_to_right));
+}
+
 }  // namespace
 
 TabView* tab_strip_of(ElementHandle* handle) {
@@ -62,12 +68,19 @@ TabView* tab_strip_of(ElementHandle* handle) {
   return strip ? strip->get() : nullptr;
 }
 
+bool doc_tabs_set_flow_direction(ElementHandle* nav, int32_t right_to_left) {
+  TabView* strip = tab_strip_of(nav);
+  if (!strip) return false;
+  set_strip_direction(*element_of(nav), right_to_left);
+  strip->follow_flow_direction();
+  return true;
+}
+
 ElementHandle* doc_tabs_new(uint64_t ctx, OrvXamlIntCallback on_select, OrvXamlSizeCallback on_resize,
                             ElementHandle** out_content, int32_t right_to_left, int32_t add_button,
                             const char* add_label, OrvXamlTabCallback on_tab) {
   Ref<Element> grid = create_element(Kind::grid);
-  grid->set(Prop::flow_direction, orv_ui::enum_value(right_to_left ? orv_ui::FlowDirection::right_to_left
-                                                                   : orv_ui::FlowDirection::left_to_right));
+  set_strip_direction(*grid, right_to_left);
   grid->set_row_definitions({orv_ui::GridLength::autosize(), orv_ui::GridLength::star()});
   Ref<Element> canvas = nav_content_canvas(ctx, on_resize);
   std::shared_ptr<TabView> strip = TabView::create();

@@ -22,6 +22,8 @@ void doc_tabs_show(ElementHandle* nav, int32_t show);
 void doc_tabs_sync(ElementHandle* nav, const char* titles, const char* keys);
 // Selects the index-th tab, unchecked; false when `nav` has no tab strip.
 bool doc_tabs_select(ElementHandle* nav, int32_t index);
+// Turns a document-tabs element's strip around; false when `nav` is not one.
+bool doc_tabs_set_flow_direction(ElementHandle* nav, int32_t right_to_left);
 // The tab strip of a document-tabs element, or null (test support).
 orv_ui::TabView* tab_strip_of(ElementHandle* nav);
 

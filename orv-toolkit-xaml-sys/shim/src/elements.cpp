@@ -5,6 +5,7 @@
 #include "host.hpp"
 #include "island.hpp"
 #include "keys.hpp"
+#include "nav_view.hpp"
 #include "orv/ui/brush.hpp"
 #include "pickers.hpp"
 #include "records.hpp"
@@ -106,7 +107,9 @@ void set_flow_direction(ElementHandle* element, int32_t right_to_left) {
   // Panels are the framework's containers and keep their direction. Controls
   // that hold children as a panel does (a combo box, a list) take it, and so
   // does a segmented or inline picker, a row or column of options that is one
-  // control to the framework.
+  // control to the framework. A navigation element turns its pane and
+  // strip as it is made in that direction.
+  if (nav_set_flow_direction(element, right_to_left)) return;
   Element* e = element_of(element);
   if (!e || (e->has(orv_ui::kPanel) && !e->has(orv_ui::kControl) && !picker_style_of(e))) return;
   e->set(Prop::flow_direction, orv_ui::enum_value(right_to_left ? orv_ui::FlowDirection::right_to_left

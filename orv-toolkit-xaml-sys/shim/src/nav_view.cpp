@@ -313,6 +313,15 @@ std::vector<Element*> sidebar_views() {
 
 NavigationView* navigation_view_of(ElementHandle* nav) { return view_of(nav); }
 
+bool nav_set_flow_direction(ElementHandle* nav, int32_t right_to_left) {
+  if (doc_tabs_set_flow_direction(nav, right_to_left)) return true;
+  NavigationView* view = view_of(nav);
+  if (!view) return false;
+  view->set_flow_direction(right_to_left ? orv_ui::FlowDirection::right_to_left
+                                         : orv_ui::FlowDirection::left_to_right);
+  return true;
+}
+
 bool toggle_first_sidebar() {
   const std::vector<Element*> views = sidebar_views();
   if (views.empty()) return false;

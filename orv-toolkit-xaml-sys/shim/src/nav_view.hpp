@@ -46,6 +46,9 @@ orv_ui::Ref<orv_ui::Element> nav_content_canvas(uint64_t ctx, OrvXamlSizeCallbac
 // The navigation views made with the standard pane, oldest first, that are
 // still alive.
 std::vector<orv_ui::Element*> sidebar_views();
+// Turns a navigation element, either form, as it is made in that direction;
+// false for other handles.
+bool nav_set_flow_direction(ElementHandle* nav, int32_t right_to_left);
 // The view of a navigation element; null for other handles.
 orv_ui::NavigationView* navigation_view_of(ElementHandle* nav);
 // The sidebar toggle: the first live view's pane goes from left to minimal

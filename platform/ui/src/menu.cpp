@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "flow_direction.hpp"
 #include "orv/ui/brush.hpp"
 #include "orv/ui/window.hpp"
 
@@ -107,6 +108,20 @@ void handle_menu_key(Element& popup, EventArgs& args) {
   args.handled = true;
 }
 
+// Opens `flyout` reading as `from` does, with its leading edge at `at`: right
+// to left, its right edge, once it has its width.
+bool show_menu_flyout_from(Element& flyout, Element& host, Point at, const Element& from) {
+  const bool rtl = is_right_to_left(from);
+  flyout.set(Prop::flow_direction, enum_value(rtl ? FlowDirection::right_to_left : FlowDirection::left_to_right));
+  if (!show_menu_flyout(flyout, host, at)) return false;
+  if (rtl) {
+    const Element* frame = flyout.child();
+    flyout.set(Prop::horizontal_offset, at.x - (frame ? frame->actual_size().width : 0));
+    host.window()->update_layout();
+  }
+  return true;
+}
+
 Ref<Element> make_row(const MenuEntry& entry, std::size_t index, const std::string& accelerator,
                       Ref<Element> submenu) {
   Ref<Element> row = Element::make(entry.type == MenuEntry::Type::toggle ? Kind::toggle_button : Kind::button);
@@ -147,7 +162,8 @@ Ref<Element> make_row(const MenuEntry& entry, std::size_t index, const std::stri
       // Beside the row, in the root of the tree.
       Element* top = root_of(self);
       Matrix to_top = top->transform_to_window().inverse().after(self.transform_to_window());
-      show_menu_flyout(*submenu, *top, to_top.apply({self.actual_size().width, 0}));
+      const double trailing = is_right_to_left(self) ? 0 : self.actual_size().width;
+      show_menu_flyout_from(*submenu, *top, to_top.apply({trailing, 0}), self);
       return;
     }
     invoke(*flyout, index);
@@ -255,7 +271,8 @@ bool show_menu_flyout_below(Element& flyout, Element& anchor) {
   Element* top = root_of(anchor);
   if (!anchor.window()) return false;
   Matrix to_top = top->transform_to_window().inverse().after(anchor.transform_to_window());
-  return show_menu_flyout(flyout, *top, to_top.apply({0, anchor.actual_size().height}));
+  const double leading = is_right_to_left(anchor) ? anchor.actual_size().width : 0;
+  return show_menu_flyout_from(flyout, *top, to_top.apply({leading, anchor.actual_size().height}), anchor);
 }
 
 void close_menu_flyout(Element& flyout) {

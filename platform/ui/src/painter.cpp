@@ -294,14 +294,15 @@ void paint_radio_button(cairo_t* cr, const Element& e, Rect box) {
   cairo_stroke(cr);
 }
 
-// The header row: a box with the header text and a chevron.
+// The header row: a box with the header text and a chevron at its trailing
+// end.
 void paint_expander(cairo_t* cr, const Element& e, Rect box, const Window* window) {
   Rect header{0, 0, box.width, std::min(box.height, 48.0)};
   paint_box(cr, e, header, state_brush(e, Prop::background, "Background", window),
             state_brush(e, Prop::border_brush, "BorderBrush", window));
   paint_text(cr, e, header.size());
   if (!fill_with(cr, theme_brush(e, "TextFillColorPrimaryBrush"), box)) return;
-  double cx = header.width - 24, cy = header.height / 2, up = e.get_bool(Prop::is_expanded) ? -1 : 1;
+  double cx = from_leading(e, header, header.width - 24, 0), cy = header.height / 2, up = e.get_bool(Prop::is_expanded) ? -1 : 1;
   cairo_set_line_width(cr, 1.5);
   cairo_move_to(cr, cx - 5, cy - 2.5 * up);
   cairo_line_to(cr, cx, cy + 2.5 * up);

@@ -54,6 +54,47 @@ TEST(MenuFlyouts, SubmenusCloseWithTheChoice) {
   EXPECT_TRUE(f.window->open_popups().empty());
 }
 
+// A menu reads in its anchor's direction: right to left, it hangs from the
+// anchor's right edge, its submenus open on the left of their rows, and
+// their rows lead on the right.
+TEST(MenuFlyouts, AMenuOpensOnTheSideItsAnchorReadsFrom) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    MenuFixture f;
+    Ref<Element> anchor = make(Kind::button);
+    anchor->set(Prop::canvas_left, 300.0);
+    anchor->set(Prop::canvas_top, 10.0);
+    anchor->set(Prop::width, 100.0);
+    anchor->set(Prop::height, 30.0);
+    if (rtl) anchor->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+    ASSERT_TRUE(f.root->append_child(anchor));
+    f.settle();
+    MenuEntry more;
+    more.type = MenuEntry::Type::submenu;
+    more.text = "More";
+    more.items = {item("Deep", &f.chosen)};
+    Ref<Element> flyout = make_menu_flyout({item("Top", &f.chosen), more});
+    ASSERT_TRUE(show_menu_flyout_below(*flyout, *anchor));
+    f.settle();
+    auto span = [](const Element& e) {
+      const double left = e.transform_to_window().apply({0, 0}).x;
+      return std::pair{left, left + e.actual_size().width};
+    };
+    const auto [menu_left, menu_right] = span(*flyout->child());
+    EXPECT_EQ(rtl ? menu_right : menu_left, rtl ? 400 : 300);
+    Element* row = menu_rows(*flyout)[1].element;
+    ASSERT_TRUE(choose_menu_row(*flyout, 1));
+    Element* sub = menu_rows(*flyout)[1].submenu;
+    f.settle();
+    const auto [row_left, row_right] = span(*row);
+    const auto [sub_left, sub_right] = span(*sub->child());
+    EXPECT_EQ(rtl ? sub_right : sub_left, rtl ? row_left : row_right);
+    EXPECT_EQ(sub->get_enum<FlowDirection>(Prop::flow_direction),
+              rtl ? FlowDirection::right_to_left : FlowDirection::left_to_right);
+    close_menu_flyout(*flyout);
+  }
+}
+
 TEST(MenuFlyouts, AcceleratorsReachItemsOfClosedMenusInTheWindow) {
   MenuFixture f;
   MenuEntry disabled = item("Off", &f.chosen, {{'O', kModControl}});

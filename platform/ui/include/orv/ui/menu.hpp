@@ -51,7 +51,9 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries);
 // Opens `flyout` at `at` in `host`'s coordinates; `host` must be a panel
 // in a window (the window's root). Focus moves to its first enabled row.
 bool show_menu_flyout(Element& flyout, Element& host, Point at);
-// Opens below `anchor`, left edges aligned, in the root of its tree.
+// Opens below `anchor`, in the root of its tree, reading in `anchor`'s
+// direction: leading edges aligned, so right to left its right edge meets
+// the anchor's. A submenu opens beside its row on the trailing side.
 bool show_menu_flyout_below(Element& flyout, Element& anchor);
 void close_menu_flyout(Element& flyout);
 bool is_menu_flyout_open(const Element& flyout);
