@@ -72,7 +72,6 @@ bool doc_tabs_set_flow_direction(ElementHandle* nav, int32_t right_to_left) {
   TabView* strip = tab_strip_of(nav);
   if (!strip) return false;
   set_strip_direction(*element_of(nav), right_to_left);
-  strip->follow_flow_direction();
   return true;
 }
 

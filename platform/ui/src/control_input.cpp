@@ -13,7 +13,7 @@
 namespace orv_ui {
 namespace {
 
-constexpr std::uint32_t kKeyEnd = 0x23, kKeyHome = 0x24, kKeyDelete = 0x2E, kKeyA = 0x41;
+constexpr std::uint32_t kKeyDelete = 0x2E, kKeyA = 0x41;
 
 std::size_t units_of(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
 

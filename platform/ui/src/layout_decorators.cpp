@@ -13,13 +13,13 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// A radio button's padding keeps its circle's room, which is on the right
-// right to left.
+// Padding is given from the reading start: right to left, its left and
+// right sides change places (a radio button's keeps its circle's room, a
+// tab's its close button's, on the trailing side).
 Thickness chrome(const Element& e) {
   Thickness b = e.get_thickness(Prop::border_thickness), p = e.get_thickness(Prop::padding);
-  Thickness c{b.left + p.left, b.top + p.top, b.right + p.right, b.bottom + p.bottom};
-  if (e.kind() == Kind::radio_button && is_right_to_left(e)) std::swap(c.left, c.right);
-  return c;
+  if (is_right_to_left(e)) std::swap(p.left, p.right);
+  return {b.left + p.left, b.top + p.top, b.right + p.right, b.bottom + p.bottom};
 }
 
 }  // namespace

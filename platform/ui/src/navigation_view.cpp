@@ -11,7 +11,6 @@ namespace {
 constexpr double kItemHeight = 40;
 constexpr double kHeaderEntryHeight = 36;
 constexpr double kIconSlot = 16;
-constexpr Thickness kHeaderEntryPadding{16, 4, 12, 4}, kItemEntryPadding{16, 0, 12, 0};
 constexpr double kHeaderFontSize = 28;
 constexpr double kBackSize = 40;
 constexpr std::int64_t kSemiBold = 600;
@@ -42,14 +41,6 @@ std::expected<void, UiError> place(Element& host, Ref<Element> child) {
 Element* label_of(const Element& row) {
   Element* grid = row.child();
   return grid && grid->children().size() > 1 ? grid->children()[1].get() : nullptr;
-}
-
-// An entry's padding is on the same sides from the reading start in either
-// direction (its grid mirrors what it holds).
-void mirror_padding(Element& row, bool header, bool rtl) {
-  Thickness padding = header ? kHeaderEntryPadding : kItemEntryPadding;
-  if (rtl) std::swap(padding.left, padding.right);
-  row.set(Prop::padding, padding);
 }
 
 }  // namespace
@@ -182,7 +173,6 @@ void NavigationView::set_flow_direction(FlowDirection direction) {
 void NavigationView::relayout() {
   toggle_->set(Prop::automation_name, std::string(pane_open_ ? "Close Navigation" : "Open Navigation"));
   const bool top = mode_ == PaneDisplayMode::top;
-  const bool rtl = root_->get_enum<FlowDirection>(Prop::flow_direction) == FlowDirection::right_to_left;
   // The compact pane shows icons only unless it is opened over the content;
   // the minimal pane is not there at all until opened.
   const bool labels = !(mode_ == PaneDisplayMode::left_compact && !pane_open_);
@@ -214,10 +204,8 @@ void NavigationView::relayout() {
   }
   content_host_->set(Prop::grid_row, std::int64_t{top ? 1 : 0});
   content_host_->set(Prop::grid_column, std::int64_t{top ? 0 : 1});
-  for (const Entry& entry : entries_) {
-    mirror_padding(*entry.element, entry.header, rtl);
+  for (const Entry& entry : entries_)
     if (Element* label = entry.header ? nullptr : label_of(*entry.element)) show(*label, labels);
-  }
 }
 
 void NavigationView::clear_menu() {
@@ -233,11 +221,10 @@ Element& NavigationView::add_header(const std::string& text) {
   Ref<Element> row = made(Kind::list_view_item);
   row->set(Prop::is_enabled, false);
   row->set(Prop::min_height, kHeaderEntryHeight);
-  row->set(Prop::padding, kHeaderEntryPadding);
+  row->set(Prop::padding, Thickness{16, 4, 12, 4});
   must(row->set_child(block));
   must(menu_->append_child(row));
   entries_.push_back({row, true});
-  relayout();
   return *row;
 }
 
@@ -257,7 +244,7 @@ std::expected<Element*, UiError> NavigationView::add_item(Ref<Element> content, 
   if (auto added = grid->append_child(content); !added) return std::unexpected(added.error());
   Ref<Element> row = made(Kind::list_view_item);
   row->set(Prop::min_height, kItemHeight);
-  row->set(Prop::padding, kItemEntryPadding);
+  row->set(Prop::padding, Thickness{16, 0, 12, 0});
   must(row->set_child(grid));
   must(menu_->append_child(row));
   entries_.push_back({row, false});

@@ -11,8 +11,6 @@
 namespace orv_ui {
 namespace {
 
-constexpr std::uint32_t kKeyEnd = 0x23, kKeyHome = 0x24;
-
 bool can_take_focus(const Element& e) { return e.get_bool(Prop::is_tab_stop) && e.is_enabled_in_tree(); }
 
 // The items of a list that can take focus.
@@ -45,12 +43,6 @@ struct Collector {
   const Element* mark = nullptr;
   std::size_t mark_at = 0;
 };
-
-bool within(const Element* e, const Element* ancestor) {
-  for (; e; e = e->parent())
-    if (e == ancestor) return true;
-  return false;
-}
 
 void collect(Element& e, Collector& c) {
   std::vector<Element*>& stops = c.stops;

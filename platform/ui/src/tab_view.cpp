@@ -4,7 +4,6 @@
 #include <variant>
 
 #include "composed_parts.hpp"
-#include "flow_direction.hpp"
 #include "orv/ui/drag_drop.hpp"
 
 namespace orv_ui {
@@ -65,7 +64,7 @@ Element& TabView::insert_tab(std::size_t index, std::optional<std::string> tag, 
   Ref<Element> row = Element::make(Kind::list_view_item);
   row->set(Prop::min_width, kTabMinWidth);
   row->set(Prop::height, kTabHeight);
-  pad_for_direction(*row);
+  row->set(Prop::padding, Thickness{12, 0, 4, 0});
   row->set(Prop::corner_radius, CornerRadius{8, 8, 0, 0});
   Ref<Element> content = Element::make(Kind::grid);
   content->set_column_definitions({GridLength::star(), GridLength::autosize()});
@@ -89,17 +88,6 @@ Element& TabView::insert_tab(std::size_t index, std::optional<std::string> tag, 
   tabs_.insert(tabs_.begin() + std::ptrdiff_t(index), Tab{row, std::move(tag), header});
   restore_selection(selected);
   return *row;
-}
-
-// The title's room at the reading start, the close button's at the end.
-void TabView::pad_for_direction(Element& row) const {
-  Thickness padding{12, 0, 4, 0};
-  if (is_right_to_left(*root_)) std::swap(padding.left, padding.right);
-  row.set(Prop::padding, padding);
-}
-
-void TabView::follow_flow_direction() {
-  for (const Tab& tab : tabs_) pad_for_direction(*tab.element);
 }
 
 void TabView::remove_tab(std::size_t index) {

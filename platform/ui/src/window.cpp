@@ -50,12 +50,6 @@ Element* nearest_button(Element* e) {
   return nullptr;
 }
 
-bool within(const Element* e, const Element* ancestor) {
-  for (; e; e = e->parent())
-    if (e == ancestor) return true;
-  return false;
-}
-
 }  // namespace
 
 std::vector<Window*>& open_windows() {

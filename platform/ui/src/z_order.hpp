@@ -53,6 +53,13 @@ inline bool is_collapsed(const Element& e) {
   return e.get_enum<Visibility>(Prop::visibility) == Visibility::collapsed;
 }
 
+// Whether `e` is `ancestor` or lies below it.
+inline bool within(const Element* e, const Element* ancestor) {
+  for (; e; e = e->parent())
+    if (e == ancestor) return true;
+  return false;
+}
+
 // Whether an element's own drawing and its children are clipped to its box.
 inline bool clips_children(const Element& e) {
   return e.kind() == Kind::scroll_viewer || e.get_bool(Prop::clip_to_bounds);

@@ -17,8 +17,6 @@ using testing_support::make;
 using testing_support::UiFixture;
 namespace tc = test_control;
 
-constexpr std::uint32_t kKeyEnd = 0x23, kKeyHome = 0x24;
-
 void press(UiFixture& f, std::uint32_t key, std::uint32_t modifiers = 0) {
   tc::inject_key(*f.window, key, true, modifiers);
   tc::inject_key(*f.window, key, false, modifiers);

@@ -44,10 +44,6 @@ class TabView : public std::enable_shared_from_this<TabView> {
 
   void set_add_button_visible(bool visible);
 
-  // The strip reads in the direction it inherits; after that direction
-  // changed, its tabs take their room on the sides it gives them.
-  void follow_flow_direction();
-
   // A tab drag as the pointer makes it (a tab dragged onto another): the
   // tab moves to `to` on completion.
   void begin_drag(std::size_t index);
@@ -70,7 +66,6 @@ class TabView : public std::enable_shared_from_this<TabView> {
   void build();
   void restore_selection(const Element* selected);
   void add_drag_handlers(Element& row);
-  void pad_for_direction(Element& row) const;
 
   Ref<Element> root_, strip_, add_;
   std::vector<Tab> tabs_;
