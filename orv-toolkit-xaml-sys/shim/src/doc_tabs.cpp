@@ -69,8 +69,7 @@ TabView* tab_strip_of(ElementHandle* handle) {
 }
 
 bool doc_tabs_set_flow_direction(ElementHandle* nav, int32_t right_to_left) {
-  TabView* strip = tab_strip_of(nav);
-  if (!strip) return false;
+  if (!tab_strip_of(nav)) return false;
   set_strip_direction(*element_of(nav), right_to_left);
   return true;
 }
