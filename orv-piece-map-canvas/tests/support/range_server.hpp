@@ -1,14 +1,13 @@
 #pragma once
-// Test support: tests/support/range_server.py serving a directory on
+// Test support: the platform tests' range server serving a directory on
 // 127.0.0.1, and a client of the platform transport to reach it.
-
-#include <sys/types.h>
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "loopback.hpp"
 #include "orv/http/client/client.hpp"
 
 namespace orv_piece_map_canvas::testing {
@@ -21,15 +20,15 @@ class RangeServer {
   RangeServer(const RangeServer&) = delete;
   RangeServer& operator=(const RangeServer&) = delete;
 
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  bool running() const { return port_ > 0; }
+  std::string base() const { return process_.origin() + "/"; }
+  bool running() const { return running_; }
   // The log lines ("GET /path range status") whose path begins with `prefix`.
   std::size_t requests_to(std::string_view prefix) const;
 
  private:
   std::string log_;
-  pid_t pid_ = -1;
-  int port_ = 0;
+  orv_winhttp::testing::ServerProcess process_;
+  bool running_ = false;
 };
 
 // A client of the platform transport: a slot without a simulation.
