@@ -64,7 +64,7 @@ SplitAccessibility split_accessibility_spec(AccessibilitySpec spec) {
                   TextSetter setter) {
     if (!source) return;
     field = source->get_untracked();
-    if (source->is_computed()) out.texts.push_back({std::move(*source), setter});
+    if (source->is_computed()) out.texts.emplace_back(std::move(*source), setter);
   };
   text(spec.label, out.patch.label, text_patch<&NodeProps::label>);
   text(spec.value, out.patch.value, text_patch<&NodeProps::value>);
