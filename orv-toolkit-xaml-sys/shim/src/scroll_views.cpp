@@ -1,5 +1,6 @@
 #include "scroll_views.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -54,6 +55,11 @@ struct OrvScrollState {
 SideTable<std::shared_ptr<OrvScrollState>> scroll_registry;
 
 bool is_scroll_viewer(const Element* e) { return e && e->kind() == orv_ui::Kind::scroll_viewer; }
+
+bool scrolls_horizontally_only(const Element& v) {
+  return v.get_enum<ScrollMode>(Prop::horizontal_scroll_mode) == ScrollMode::enabled &&
+         v.get_enum<ScrollMode>(Prop::vertical_scroll_mode) == ScrollMode::disabled;
+}
 
 void set_bar(Element& v, Prop bar, ScrollBarVisibility visibility) { v.set(bar, orv_ui::enum_value(visibility)); }
 
@@ -172,8 +178,7 @@ void scroll_configure(ElementHandle* view, uint64_t ctx, int32_t hide_bars, int3
   state->on_scroll = on_scroll;
   state->paging = paging;
   state->page_size = page_size;
-  state->horizontal = v->get_enum<ScrollMode>(Prop::horizontal_scroll_mode) == ScrollMode::enabled &&
-                      v->get_enum<ScrollMode>(Prop::vertical_scroll_mode) == ScrollMode::disabled;
+  state->horizontal = scrolls_horizontally_only(*v);
   state->report_offsets = report_offsets != 0;
   state->report_phases = report_phases != 0;
   state->report_zoom = max_zoom > 0;
@@ -251,6 +256,23 @@ void scroll_to_zoom(ElementHandle* view, double zoom, int32_t animated) {
   state->change_in_flight = state->pending = true;
   double nudge = z + 0.001 > v->get_double(Prop::max_zoom_factor) ? z - 0.001 : z + 0.001;
   if (!change(*v, std::nullopt, std::nullopt, nudge, false)) state->change_in_flight = state->pending = false;
+}
+
+void scroll_to_fraction(ElementHandle* view, double fraction, int32_t animated) {
+  Element* v = element_of(view);
+  if (!is_scroll_viewer(v) || std::isnan(fraction)) return;
+  // The extent must count a content size set since the last layout.
+  if (v->window()) v->window()->update_layout();
+  auto* found = scroll_registry.find(v);
+  OrvScrollState* state = found ? found->get() : nullptr;
+  // A configured view keeps the axis it was configured with, even once
+  // zooming opened the other one.
+  bool horizontal = state ? state->horizontal : scrolls_horizontally_only(*v);
+  double target = std::clamp(fraction, 0.0, 1.0) * (horizontal ? orv_ui::scrollable_width(*v) : orv_ui::scrollable_height(*v));
+  // Paging snaps within a page of where the movement began: here, the target.
+  if (state) state->start_offset = target;
+  if (horizontal) change(*v, target, std::nullopt, std::nullopt, animated != 0);
+  else change(*v, std::nullopt, target, std::nullopt, animated != 0);
 }
 
 void reset_scroll_registry() { scroll_registry.clear(); }
