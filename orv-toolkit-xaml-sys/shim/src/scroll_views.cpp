@@ -67,6 +67,16 @@ bool change(Element& v, std::optional<double> h, std::optional<double> vert, std
   return orv_ui::change_view(v, h, vert, zoom, !animated);
 }
 
+// A move the program asks for: paging then snaps within a page of its
+// target rather than of where the last movement began.
+void move_to(Element& v, std::optional<double> h, std::optional<double> vert, bool animated) {
+  if (auto* found = scroll_registry.find(&v)) {
+    OrvScrollState& s = **found;
+    if (std::optional<double> target = s.horizontal ? h : vert) s.start_offset = *target;
+  }
+  change(v, h, vert, std::nullopt, animated);
+}
+
 void view_changed(OrvScrollState& s, Element& v, bool intermediate) {
   if (s.report_offsets) s.report(kOffsets, v.scroll().horizontal_offset, v.scroll().vertical_offset);
   if (s.pending) {
@@ -225,7 +235,7 @@ void scroll_to(ElementHandle* view, double x, double y, double width, double hei
   };
   double h = target(x, width, s.horizontal_offset, s.viewport.width);
   double vert = target(y, height, s.vertical_offset, s.viewport.height);
-  if (h != s.horizontal_offset || vert != s.vertical_offset) change(*v, h, vert, std::nullopt, animated != 0);
+  if (h != s.horizontal_offset || vert != s.vertical_offset) move_to(*v, h, vert, animated != 0);
 }
 
 void scroll_to_zoom(ElementHandle* view, double zoom, int32_t animated) {
@@ -263,16 +273,13 @@ void scroll_to_fraction(ElementHandle* view, double fraction, int32_t animated) 
   if (!is_scroll_viewer(v) || std::isnan(fraction)) return;
   // The extent must count a content size set since the last layout.
   if (v->window()) v->window()->update_layout();
-  auto* found = scroll_registry.find(v);
-  OrvScrollState* state = found ? found->get() : nullptr;
   // A configured view keeps the axis it was configured with, even once
   // zooming opened the other one.
-  bool horizontal = state ? state->horizontal : scrolls_horizontally_only(*v);
+  auto* state = scroll_registry.find(v);
+  bool horizontal = state ? (*state)->horizontal : scrolls_horizontally_only(*v);
   double target = std::clamp(fraction, 0.0, 1.0) * (horizontal ? orv_ui::scrollable_width(*v) : orv_ui::scrollable_height(*v));
-  // Paging snaps within a page of where the movement began: here, the target.
-  if (state) state->start_offset = target;
-  if (horizontal) change(*v, target, std::nullopt, std::nullopt, animated != 0);
-  else change(*v, std::nullopt, target, std::nullopt, animated != 0);
+  if (horizontal) move_to(*v, target, std::nullopt, animated != 0);
+  else move_to(*v, std::nullopt, target, animated != 0);
 }
 
 void reset_scroll_registry() { scroll_registry.clear(); }

@@ -325,21 +325,25 @@ TEST_F(Containers, AFillGivenAfterAFreedOneIsTheOnlyOne) {
   orv_xaml_set_appearance(1);
   const std::vector<double> samples{0, 1};
   const OrvAnim anim{0, 300, 0, 0, int32_t(samples.size()), 0, samples.data()};
-  ElementHandle* cover = sized_container();
-  orv_xaml_container_set_background(cover, 0xFFFF0000);
-  orv_xaml_container_animate_color(cover, 0xFF00FF00, &anim);
-  settle(100);
-  orv_xaml_free_fill(cover);
-  orv_xaml_cover_page(cover);
-  settle(500);
-  Element* e = element_of(cover);
-  ASSERT_EQ(e->children().size(), 1u);
-  Element& rect = *e->children()[0];
-  EXPECT_EQ(solid_of(rect.get_brush(Prop::fill)), orv_ui::Color::argb(0xFFF3F3F3));
-  e->set(Prop::height, 300.0);
-  settle();
-  EXPECT_EQ(rect.actual_size(), (orv_ui::Size{200, 300}));  // the new rectangle follows the size
-  orv_xaml_destroy_element(cover);
+  for (bool surface : {false, true}) {
+    ElementHandle* cover = sized_container();
+    if (surface) orv_xaml_container_set_surface(cover, 0, 15, 0);
+    orv_xaml_container_set_background(cover, 0xFFFF0000);
+    orv_xaml_container_animate_color(cover, 0xFF00FF00, &anim);
+    settle(100);
+    orv_xaml_free_fill(cover);
+    orv_xaml_cover_page(cover);
+    settle(500);
+    Element* e = element_of(cover);
+    Element* rect = bg_rect_of(*e);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(solid_of(rect->get_brush(Prop::fill)), orv_ui::Color::argb(0xFFF3F3F3)) << surface;
+    if (surface) EXPECT_EQ(surface_state_of(e)->surface->get_brush(Prop::background), nullptr);
+    e->set(Prop::height, 300.0);
+    settle();
+    EXPECT_EQ(rect->actual_size(), (orv_ui::Size{200, 300})) << surface;  // the new rectangle follows the size
+    orv_xaml_destroy_element(cover);
+  }
 }
 
 int escapes = 0;

@@ -155,14 +155,18 @@ TEST_F(ScrollViews, AnAnimatedFractionTravelsAndReportsAsARevealDoes) {
   EXPECT_EQ(v().scroll().vertical_offset, 0);
 }
 
-TEST_F(ScrollViews, AFractionOfAPagedViewEndsOnTheNearestPage) {
+// Not held within a page of where the last movement began, as a fling is.
+TEST_F(ScrollViews, ProgrammaticScrollsOfAPagedViewEndOnThePageNearestTheTarget) {
   orv_xaml_scroll_configure(view, 5, 0, 1, 0, 0, 0, 0, 1, on_scroll);
   orv_xaml_scroll_to_fraction(view, 1, 0);
   settle(1000);
-  EXPECT_EQ(v().scroll().vertical_offset, 900);  // not held within a page of the start
+  EXPECT_EQ(v().scroll().vertical_offset, 900);
   orv_xaml_scroll_to_fraction(view, 0.27, 0);  // 243
   settle(1000);
   EXPECT_EQ(v().scroll().vertical_offset, 200);
+  orv_xaml_scroll_to(view, 0, 800, 10, 50, 0);  // 750
+  settle(1000);
+  EXPECT_EQ(v().scroll().vertical_offset, 800);
 }
 
 TEST_F(ScrollViews, AHorizontalViewTakesTheFractionAcross) {
