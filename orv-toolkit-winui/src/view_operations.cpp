@@ -336,9 +336,10 @@ void WinuiBackend::detach_native(orv_core::NativeHandle parent, orv_core::Native
 
 std::optional<orv_core::layout::Size> WinuiBackend::main_window_content_size() {
   if (main_window == nullptr) return std::nullopt;
-  const auto [width, height] = window_content_size(main_window);
-  if (!(width > 0) || !(height > 0)) return std::nullopt;
-  return orv_core::layout::Size{width, height};
+  double size[2] = {0, 0};
+  if (orv_xaml_snapshot_size(main_window, size) != 0) return std::nullopt;
+  if (!(size[0] > 0) || !(size[1] > 0)) return std::nullopt;
+  return orv_core::layout::Size{size[0], size[1]};
 }
 
 void WinuiBackend::set_hit_slop(orv_core::NativeHandle view, orv_core::tree::NodeId,

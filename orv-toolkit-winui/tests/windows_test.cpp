@@ -1,5 +1,8 @@
 #include "orv/toolkit_winui/windows.hpp"
 
+#include <cmath>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "orv/core/windows/window_registry.hpp"
@@ -173,6 +176,33 @@ TEST_F(Windows, FramesAreReadFromTheShim) {
   EXPECT_EQ(shim.last("orv_xaml_window_frame").args.size(), 2u);
   EXPECT_EQ(shim.name_of(std::get<orv::testing::Pointer>(shim.last("orv_xaml_window_frame").args[0]).address),
             "w2");
+}
+
+TEST_F(Windows, TheMainContentSizeIsWhatTheShimReadsWhenBothSidesArePositive) {
+  EXPECT_EQ(backend.main_window_content_size(), std::nullopt);  // no main window
+  EXPECT_EQ(shim.count("orv_xaml_snapshot_size"), 0u);
+  open_main();
+  struct Case {
+    std::int64_t answer;
+    double width, height;
+    std::optional<orv_core::layout::Size> expected;
+  };
+  const Case cases[] = {
+      {0, 800, 600, orv_core::layout::Size{800, 600}},
+      {9, 800, 600, std::nullopt},  // not read: what it wrote does not count
+      {0, 0, 600, std::nullopt},
+      {0, 800, std::nan(""), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    shim.on("orv_xaml_snapshot_size", [&](orv::testing::FakeCall& call) {
+      double* out = call.pointer<double>(1);
+      out[0] = c.width, out[1] = c.height;
+      call.result = c.answer;
+    });
+    EXPECT_EQ(backend.main_window_content_size(), c.expected) << c.answer << " " << c.width << "x" << c.height;
+  }
+  EXPECT_EQ(shim.name_of(std::get<orv::testing::Pointer>(shim.last("orv_xaml_snapshot_size").args[0]).address),
+            "w1");
 }
 
 TEST_F(Windows, ForgettingTheRootDestroysTheWindow) {

@@ -60,20 +60,24 @@ void set_size(Element& e, double width, double height) {
   e.set(Prop::height, height);
 }
 
+// Containers whose background rectangle follows their size: one
+// subscription each, however often the rectangle is removed and made again.
+SideTable<bool> bg_rect_followers;
+
 Element& ensure_bg_rect(Element& container) {
-  auto children = container.children();
-  if (!children.empty() && children[0]->kind() == Kind::rectangle && children[0]->get_string(Prop::name) == "orv_bg")
-    return *children[0];
+  if (Element* rect = bg_rect_of(container)) return *rect;
   Ref<Element> rect = decoration(Kind::rectangle, "orv_bg");
   orv_ui::Size size = container.actual_size();
   set_size(*rect, size.width, size.height);
-  Element* raw = rect.get();
-  orv_ui::Weak<Element> weak(raw);
-  on_resize(container, [weak](orv_ui::Size s) {
-    if (Ref<Element> r = weak.lock()) set_size(*r, s.width, s.height);
-  });
+  if (!bg_rect_followers.find(&container)) {
+    bg_rect_followers[&container] = true;
+    Element* raw = &container;
+    on_resize(container, [raw](orv_ui::Size s) {
+      if (Element* r = bg_rect_of(*raw)) set_size(*r, s.width, s.height);
+    });
+  }
   if (auto inserted = container.insert_child(0, rect); !inserted) fail(inserted.error());
-  return *raw;
+  return *rect;
 }
 
 orv_ui::CornerRadius corners(double r, uint32_t mask) {
@@ -145,6 +149,13 @@ std::vector<orv_ui::GradientStop> stops_of(const double* positions, const uint32
 }
 
 }  // namespace
+
+Element* bg_rect_of(const Element& container) {
+  auto children = container.children();
+  if (children.empty() || children[0]->kind() != Kind::rectangle || children[0]->get_string(Prop::name) != "orv_bg")
+    return nullptr;
+  return children[0].get();
+}
 
 SurfaceState* surface_state_of(const Element* container) {
   auto* state = surface_states.find(container);
@@ -253,6 +264,18 @@ void cover_page(ElementHandle* element) {
   else rect.set(Prop::fill, brush_from_argb(is_dark_theme() ? 0xFF202020 : 0xFFF3F3F3));
 }
 
+void free_fill(ElementHandle* element) {
+  Element* c = container_of(element);
+  if (!c) return;
+  // A colour still animating would paint over whatever fill comes next.
+  stop_animation(*c, "BgColor");
+  if (SurfaceState* s = surface_state_of(c)) {
+    forget_conic(*s);
+    s->surface->clear(Prop::background);
+  }
+  if (bg_rect_of(*c)) (void)c->remove_child_at(0);
+}
+
 void cover_escape(ElementHandle* element, uint64_t ctx, OrvXamlCallback callback) {
   Element* e = element_of(element);
   if (!e || !callback) return;
@@ -274,9 +297,7 @@ void container_set_surface(ElementHandle* element, double radius, int32_t corner
   SurfaceState* s = surface_state_of(c);
   if (!s) {
     auto state = std::make_shared<SurfaceState>();
-    auto children = c->children();
-    if (!children.empty() && children[0]->kind() == Kind::rectangle && children[0]->get_string(Prop::name) == "orv_bg")
-      (void)c->remove_child_at(0);
+    if (bg_rect_of(*c)) (void)c->remove_child_at(0);
     if (corner_clips.find(c)) {
       corner_clips.erase(c);
       c->clear(Prop::clip_geometry);

@@ -32,6 +32,8 @@ struct SurfaceState {
 
 // The state of a container with a surface, or null.
 SurfaceState* surface_state_of(const orv_ui::Element* container);
+// The container's background rectangle ("orv_bg", its first child), or null.
+orv_ui::Element* bg_rect_of(const orv_ui::Element& container);
 
 // A closed rectangle of width x height whose corners named by `mask` are
 // rounded with min(radius, half the shorter side), never below 0.
@@ -45,6 +47,10 @@ ElementHandle* container_new();
 void container_set_background(ElementHandle* element, uint32_t color);
 void container_animate_color(ElementHandle* element, uint32_t color, const OrvAnim* timing);
 void container_set_card(ElementHandle* element, double radius);
+// Takes away the background the container was given (colour, card, page,
+// surface fill or gradient, and a colour still animating), so it paints none
+// of its own; corners, clip, edge and shadow stay.
+void free_fill(ElementHandle* element);
 void cover_page(ElementHandle* element);
 void cover_escape(ElementHandle* element, uint64_t ctx, OrvXamlCallback callback);
 void container_set_surface(ElementHandle* element, double radius, int32_t corner_mask, int32_t clip);

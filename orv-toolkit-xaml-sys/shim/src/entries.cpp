@@ -1,5 +1,6 @@
-// The entries of the C interface. Each named below has a body here; the
-// others fail as the stub's do, with the same values and report lines.
+// The entries of the C interface, each bound to its body here. An entry
+// listed in the interface without a binding fails as the stub's do, with
+// the same values and report lines.
 
 #include <cstdlib>
 
@@ -186,6 +187,7 @@ ORV_SHIM_BODY(orv_xaml_container_set_shadow, container_set_shadow);
 ORV_SHIM_BODY(orv_xaml_container_set_linear_gradient, container_set_linear_gradient);
 ORV_SHIM_BODY(orv_xaml_container_set_radial_gradient, container_set_radial_gradient);
 ORV_SHIM_BODY(orv_xaml_container_set_conic_gradient, container_set_conic_gradient);
+ORV_SHIM_BODY(orv_xaml_free_fill, free_fill);
 ORV_SHIM_BODY(orv_xaml_cover_page, cover_page);
 ORV_SHIM_BODY(orv_xaml_cover_escape, cover_escape);
 
@@ -383,6 +385,7 @@ ORV_SHIM_BODY(orv_xaml_font_families, font_families);
 // Snapshots.
 ORV_SHIM_BODY(orv_xaml_snapshot_window, snapshot_window);
 ORV_SHIM_BODY(orv_xaml_snapshot_window2, snapshot_window2);
+ORV_SHIM_BODY(orv_xaml_snapshot_size, snapshot_size);
 ORV_SHIM_BODY(orv_xaml_snapshot_origin, snapshot_origin);
 
 // Gestures, hit slop and the drag axis.
@@ -396,6 +399,7 @@ ORV_SHIM_BODY(orv_xaml_scroll_configure, scroll_configure);
 ORV_SHIM_BODY(orv_xaml_scroll_set_content_size, scroll_set_content_size);
 ORV_SHIM_BODY(orv_xaml_scroll_to, scroll_to);
 ORV_SHIM_BODY(orv_xaml_scroll_to_zoom, scroll_to_zoom);
+ORV_SHIM_BODY(orv_xaml_scroll_to_fraction, scroll_to_fraction);
 
 // Animated property changes.
 ORV_SHIM_BODY(orv_xaml_set_geometry_animated, set_geometry_animated);

@@ -1,5 +1,6 @@
 #include "scroll_views.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -55,10 +56,25 @@ SideTable<std::shared_ptr<OrvScrollState>> scroll_registry;
 
 bool is_scroll_viewer(const Element* e) { return e && e->kind() == orv_ui::Kind::scroll_viewer; }
 
+bool scrolls_horizontally_only(const Element& v) {
+  return v.get_enum<ScrollMode>(Prop::horizontal_scroll_mode) == ScrollMode::enabled &&
+         v.get_enum<ScrollMode>(Prop::vertical_scroll_mode) == ScrollMode::disabled;
+}
+
 void set_bar(Element& v, Prop bar, ScrollBarVisibility visibility) { v.set(bar, orv_ui::enum_value(visibility)); }
 
 bool change(Element& v, std::optional<double> h, std::optional<double> vert, std::optional<double> zoom, bool animated) {
   return orv_ui::change_view(v, h, vert, zoom, !animated);
+}
+
+// A move the program asks for: paging then snaps within a page of its
+// target rather than of where the last movement began.
+void move_to(Element& v, std::optional<double> h, std::optional<double> vert, bool animated) {
+  if (auto* found = scroll_registry.find(&v)) {
+    OrvScrollState& s = **found;
+    if (std::optional<double> target = s.horizontal ? h : vert) s.start_offset = *target;
+  }
+  change(v, h, vert, std::nullopt, animated);
 }
 
 void view_changed(OrvScrollState& s, Element& v, bool intermediate) {
@@ -172,8 +188,7 @@ void scroll_configure(ElementHandle* view, uint64_t ctx, int32_t hide_bars, int3
   state->on_scroll = on_scroll;
   state->paging = paging;
   state->page_size = page_size;
-  state->horizontal = v->get_enum<ScrollMode>(Prop::horizontal_scroll_mode) == ScrollMode::enabled &&
-                      v->get_enum<ScrollMode>(Prop::vertical_scroll_mode) == ScrollMode::disabled;
+  state->horizontal = scrolls_horizontally_only(*v);
   state->report_offsets = report_offsets != 0;
   state->report_phases = report_phases != 0;
   state->report_zoom = max_zoom > 0;
@@ -220,7 +235,7 @@ void scroll_to(ElementHandle* view, double x, double y, double width, double hei
   };
   double h = target(x, width, s.horizontal_offset, s.viewport.width);
   double vert = target(y, height, s.vertical_offset, s.viewport.height);
-  if (h != s.horizontal_offset || vert != s.vertical_offset) change(*v, h, vert, std::nullopt, animated != 0);
+  if (h != s.horizontal_offset || vert != s.vertical_offset) move_to(*v, h, vert, animated != 0);
 }
 
 void scroll_to_zoom(ElementHandle* view, double zoom, int32_t animated) {
@@ -251,6 +266,20 @@ void scroll_to_zoom(ElementHandle* view, double zoom, int32_t animated) {
   state->change_in_flight = state->pending = true;
   double nudge = z + 0.001 > v->get_double(Prop::max_zoom_factor) ? z - 0.001 : z + 0.001;
   if (!change(*v, std::nullopt, std::nullopt, nudge, false)) state->change_in_flight = state->pending = false;
+}
+
+void scroll_to_fraction(ElementHandle* view, double fraction, int32_t animated) {
+  Element* v = element_of(view);
+  if (!is_scroll_viewer(v) || std::isnan(fraction)) return;
+  // The extent must count a content size set since the last layout.
+  if (v->window()) v->window()->update_layout();
+  // A configured view keeps the axis it was configured with, even once
+  // zooming opened the other one.
+  auto* state = scroll_registry.find(v);
+  bool horizontal = state ? (*state)->horizontal : scrolls_horizontally_only(*v);
+  double target = std::clamp(fraction, 0.0, 1.0) * (horizontal ? orv_ui::scrollable_width(*v) : orv_ui::scrollable_height(*v));
+  if (horizontal) move_to(*v, target, std::nullopt, animated != 0);
+  else move_to(*v, std::nullopt, target, animated != 0);
 }
 
 void reset_scroll_registry() { scroll_registry.clear(); }

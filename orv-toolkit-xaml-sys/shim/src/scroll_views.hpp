@@ -17,6 +17,10 @@ void scroll_configure(ElementHandle* view, uint64_t ctx, int32_t hide_bars, int3
 void scroll_set_content_size(ElementHandle* content, int32_t width, int32_t height);
 void scroll_to(ElementHandle* view, double x, double y, double width, double height, int32_t animated);
 void scroll_to_zoom(ElementHandle* view, double zoom, int32_t animated);
+// Scrolls to `fraction` (limited to 0..1, NaN ignored) of the scrollable
+// length on the view's axis: horizontal for a view that scrolls only
+// horizontally, else vertical.
+void scroll_to_fraction(ElementHandle* view, double fraction, int32_t animated);
 
 // Test support: forgets every configured view.
 void reset_scroll_registry();

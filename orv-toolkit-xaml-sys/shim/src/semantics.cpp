@@ -141,11 +141,8 @@ const Element* first_peer(const Element& e, int depth) {
 // A container's background: its surface's, or its background rectangle's.
 orv_ui::BrushRef background_of(const Element& e) {
   if (const SurfaceState* s = surface_state_of(&e)) return s->surface->get_brush(Prop::background);
-  auto children = e.children();
-  if (e.has(orv_ui::kPanel) && !children.empty() && children[0]->kind() == Kind::rectangle &&
-      children[0]->get_string(Prop::name) == "orv_bg")
-    return children[0]->get_brush(Prop::fill);
-  return nullptr;
+  const Element* rect = e.has(orv_ui::kPanel) ? bg_rect_of(e) : nullptr;
+  return rect ? rect->get_brush(Prop::fill) : nullptr;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "orv/ui/window.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
 #include "host.hpp"
+#include "main_window.hpp"
 #include "records.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -16,6 +17,8 @@ namespace {
 
 // What a failed system capture reports: it is not supported here.
 constexpr int kCaptureUnsupported = 10;
+// The size entry's answer when there is no size to read, as when it fails.
+constexpr std::int32_t kNoSize = 9;
 
 // Lets the windows lay out and present fresh frames before one is drawn; the
 // first capture of a run waits for more of them. Posted work stays queued
@@ -55,6 +58,12 @@ std::int32_t snapshot_window(OrvHostWindow* window, const char* path) {
 
 std::int32_t snapshot_window2(OrvWindow2* window, const char* path) {
   return capture_content(window ? window->window : nullptr, path);
+}
+
+std::int32_t snapshot_size(OrvHostWindow* window, double* out_size) {
+  if (!native_window(window) || !out_size) return kNoSize;
+  content_size(window, &out_size[0], &out_size[1]);
+  return 0;
 }
 
 std::int32_t snapshot_origin(OrvHostWindow* window, double* out_origin) {

@@ -2,6 +2,7 @@
 // gradients, covers and the Escape accelerator, through the C entries.
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,84 @@ TEST_F(Containers, CardAndCoverUseFixedColoursUnderAThemeOverride) {
   EXPECT_EQ(solid_of(element_of(cover)->children()[0]->get_brush(Prop::fill)), orv_ui::Color::argb(0xFFF3F3F3));
   orv_xaml_destroy_element(card);
   orv_xaml_destroy_element(cover);
+}
+
+TEST_F(Containers, AFreedFillLeavesNoBackgroundButKeepsTheShape) {
+  const double pos[] = {0, 1};
+  const uint32_t colors[] = {0xFFFF0000, 0xFF0000FF};
+  const double points[] = {0, 0, 1, 1};
+  auto with_surface = [](ElementHandle* h) {
+    orv_xaml_container_set_surface(h, 6, 15, 1);
+    orv_xaml_container_set_border(h, 0xFF000000, 2);
+  };
+  struct Case {
+    const char* given;
+    std::function<void(ElementHandle*)> give;
+  };
+  const Case cases[] = {
+      {"colour", [](ElementHandle* h) { orv_xaml_container_set_background(h, 0xFFFF0000); }},
+      {"card", [](ElementHandle* h) { orv_xaml_container_set_card(h, 8); }},
+      {"page", [](ElementHandle* h) { orv_xaml_cover_page(h); }},
+      {"surface colour", [&](ElementHandle* h) {
+         with_surface(h);
+         orv_xaml_container_set_background(h, 0xFFFF0000);
+       }},
+      {"linear gradient", [&](ElementHandle* h) {
+         with_surface(h);
+         orv_xaml_container_set_linear_gradient(h, points, pos, colors, 2);
+       }},
+      {"conic gradient", [&](ElementHandle* h) {
+         with_surface(h);
+         orv_xaml_container_set_conic_gradient(h, 0.5, 0.5, 0, pos, colors, 2);
+       }},
+  };
+  for (const Case& c : cases) {
+    ElementHandle* h = sized_container();
+    c.give(h);
+    orv_xaml_free_fill(h);
+    Element* e = element_of(h);
+    e->set(Prop::width, 240.0);  // a conic image would be drawn again for a new size
+    settle();
+    EXPECT_EQ(bg_rect_of(*e), nullptr) << c.given;
+    if (SurfaceState* s = surface_state_of(e)) {
+      EXPECT_EQ(s->surface->get_brush(Prop::background), nullptr) << c.given;
+      ASSERT_NE(s->edge, nullptr) << c.given;
+      EXPECT_EQ(s->edge->parent(), e) << c.given;
+      EXPECT_NE(std::get<orv_ui::GeometryRef>(e->get(Prop::clip_geometry)), nullptr) << c.given;
+    }
+    orv_xaml_destroy_element(h);
+  }
+  ElementHandle* label = keep(orv_xaml_label_new("Not a container", 0));
+  orv_xaml_free_fill(label);
+  orv_xaml_free_fill(nullptr);
+  EXPECT_TRUE(element_of(label)->children().empty());
+}
+
+// A cover shown with a colour, then again without one, takes the page
+// background, even while the colour was still changing.
+TEST_F(Containers, AFillGivenAfterAFreedOneIsTheOnlyOne) {
+  orv_xaml_set_appearance(1);
+  const std::vector<double> samples{0, 1};
+  const OrvAnim anim{0, 300, 0, 0, int32_t(samples.size()), 0, samples.data()};
+  for (bool surface : {false, true}) {
+    ElementHandle* cover = sized_container();
+    if (surface) orv_xaml_container_set_surface(cover, 0, 15, 0);
+    orv_xaml_container_set_background(cover, 0xFFFF0000);
+    orv_xaml_container_animate_color(cover, 0xFF00FF00, &anim);
+    settle(100);
+    orv_xaml_free_fill(cover);
+    orv_xaml_cover_page(cover);
+    settle(500);
+    Element* e = element_of(cover);
+    Element* rect = bg_rect_of(*e);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(solid_of(rect->get_brush(Prop::fill)), orv_ui::Color::argb(0xFFF3F3F3)) << surface;
+    if (surface) EXPECT_EQ(surface_state_of(e)->surface->get_brush(Prop::background), nullptr);
+    e->set(Prop::height, 300.0);
+    settle();
+    EXPECT_EQ(rect->actual_size(), (orv_ui::Size{200, 300})) << surface;  // the new rectangle follows the size
+    orv_xaml_destroy_element(cover);
+  }
 }
 
 int escapes = 0;

@@ -1,5 +1,5 @@
 // Start-up of the main window: its skeleton, publication, theme override and
-// failure report; and entries without a body failing as the stub's do.
+// failure report; the content size it reads back.
 
 #include <string>
 
@@ -109,14 +109,25 @@ TEST_F(MainWindow, ThemeOverrideIsExact) {
     EXPECT_EQ(theme_override_from(c.value), c.expected) << (c.value ? c.value : "(null)");
 }
 
-TEST_F(MainWindow, EntriesWithoutABodyFailAsTheStubDoes) {
-  open_main();
-  double frame[2] = {5, 5};
-  EXPECT_EQ(orv_xaml_snapshot_size(nullptr, frame), 9);
-  double width = 5, height = 5;
-  orv_xaml_disclosure_measure(nullptr, 100, &width, &height);
-  EXPECT_EQ(width, 0);
-  EXPECT_EQ(height, 0);
+TEST_F(MainWindow, SnapshotSizeAnswersTheContentSizeOrNine) {
+  double size[2] = {5, 5};
+  EXPECT_EQ(orv_xaml_snapshot_size(nullptr, size), 9);  // no main window yet
+  OrvHostWindow* window = open_main(1040, 860);
+  EXPECT_EQ(orv_xaml_snapshot_size(window, nullptr), 9);
+  EXPECT_EQ(orv_xaml_snapshot_size(nullptr, size), 9);
+  EXPECT_EQ(size[0], 5);
+  orv_xaml_window_set_content_size(window, 0, 0, 0, 1, 800, 600);
+  double width = 0, height = 0;
+  orv_xaml_window_content_size(window, &width, &height);
+  ASSERT_EQ(orv_xaml_snapshot_size(window, size), 0);
+  EXPECT_EQ(size[0], width);
+  EXPECT_EQ(size[1], height);
+  EXPECT_EQ(size[0], 800);
+  // The record outlives its window, which leaves nothing to read.
+  orv_xaml_destroy_main_window();
+  size[0] = size[1] = 5;
+  EXPECT_EQ(orv_xaml_snapshot_size(window, size), 9);
+  EXPECT_EQ(size[0], 5);
 }
 
 }  // namespace

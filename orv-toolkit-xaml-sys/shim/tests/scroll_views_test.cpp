@@ -1,6 +1,7 @@
 // Scroll views: phases, offsets and zoom reports, paging snaps, reveals
 // and zooming, on the headless driver's virtual clock.
 
+#include <cmath>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -114,6 +115,74 @@ TEST_F(ScrollViews, RevealMovesTheLeastDistance) {
     orv_xaml_scroll_to(view, 0, c.y, 10, c.h, 0);
     EXPECT_EQ(v().scroll().vertical_offset, c.expected) << c.y << "+" << c.h;
   }
+}
+
+TEST_F(ScrollViews, AFractionIsThatShareOfTheScrollableLength) {
+  struct Case {
+    double start, fraction, expected;
+  };
+  const Case cases[] = {
+      {0, 0.5, 450},  {0, 1, 900},   {450, 0, 0},
+      {0, 7, 900},    {450, -0.5, 0}, {450, std::nan(""), 450},  // NaN: no move
+  };
+  for (const Case& c : cases) {
+    v().change_view(std::nullopt, c.start);
+    orv_xaml_scroll_to_fraction(view, c.fraction, 0);
+    EXPECT_EQ(v().scroll().vertical_offset, c.expected) << c.start << " to " << c.fraction;
+  }
+  // A content size just set counts, before any layout ran.
+  orv_xaml_scroll_set_content_size(content, 200, 2100);
+  orv_xaml_scroll_to_fraction(view, 0.5, 0);
+  EXPECT_EQ(v().scroll().vertical_offset, 1000);
+  orv_xaml_scroll_to_fraction(nullptr, 0.5, 0);
+  orv_xaml_scroll_to_fraction(content, 0.5, 0);  // not a scroll view
+  EXPECT_EQ(v().scroll().vertical_offset, 1000);
+}
+
+TEST_F(ScrollViews, AnAnimatedFractionTravelsAndReportsAsARevealDoes) {
+  orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, 1, 0, on_scroll);
+  orv_xaml_scroll_to_fraction(view, 1, 1);
+  EXPECT_EQ(v().scroll().vertical_offset, 0);
+  settle(1000);
+  ASSERT_GE(reports.size(), 3u);
+  EXPECT_EQ(reports.back(), (ScrollReport{0, 0, 900}));
+  EXPECT_LT(reports.front().b, 900);
+  // A later request overtakes one still travelling.
+  orv_xaml_scroll_to_fraction(view, 1.0 / 3, 1);
+  settle(50);
+  orv_xaml_scroll_to_fraction(view, 0, 1);
+  settle(1000);
+  EXPECT_EQ(v().scroll().vertical_offset, 0);
+}
+
+// Not held within a page of where the last movement began, as a fling is.
+TEST_F(ScrollViews, ProgrammaticScrollsOfAPagedViewEndOnThePageNearestTheTarget) {
+  orv_xaml_scroll_configure(view, 5, 0, 1, 0, 0, 0, 0, 1, on_scroll);
+  orv_xaml_scroll_to_fraction(view, 1, 0);
+  settle(1000);
+  EXPECT_EQ(v().scroll().vertical_offset, 900);
+  orv_xaml_scroll_to_fraction(view, 0.27, 0);  // 243
+  settle(1000);
+  EXPECT_EQ(v().scroll().vertical_offset, 200);
+  orv_xaml_scroll_to(view, 0, 800, 10, 50, 0);  // 750
+  settle(1000);
+  EXPECT_EQ(v().scroll().vertical_offset, 800);
+}
+
+TEST_F(ScrollViews, AHorizontalViewTakesTheFractionAcross) {
+  ElementHandle* across_content = nullptr;
+  ElementHandle* across = keep(orv_xaml_scroll_new(&across_content, 1));
+  keep(across_content);
+  orv_xaml_add_child(root, across);
+  orv_xaml_set_geometry(across, 0, 200, 200, 100);
+  orv_xaml_scroll_set_content_size(across_content, 1000, 100);
+  // Zooming opens the vertical axis too; the fraction stays across.
+  orv_xaml_scroll_configure(across, 5, 0, 0, 0, 0.5, 2, 0, 0, on_scroll);
+  settle();
+  orv_xaml_scroll_to_fraction(across, 0.25, 0);
+  const orv_ui::ScrollState& s = testing::element_of(across)->scroll();
+  EXPECT_EQ(s.horizontal_offset, 200);
+  EXPECT_EQ(s.vertical_offset, 0);
 }
 
 TEST_F(ScrollViews, ZoomKeepsTheCentreAndStaysWithinTheMaximum) {

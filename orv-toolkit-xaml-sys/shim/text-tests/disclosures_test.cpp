@@ -59,6 +59,9 @@ TEST_F(Disclosures, OnlyUserChangesReportAndOnlyTheHeaderToggles) {
   double w = -1, h = -1;
   orv_xaml_disclosure_measure(d, 300, &w, &h);
   EXPECT_GE(h, 48);
+  orv_xaml_disclosure_measure(nullptr, 300, &w, &h);  // nothing to measure: both zero
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
   orv_xaml_disclosure_set_header(d, "More");
   EXPECT_EQ(element_of(d)->get_string(Prop::text), "More");
 }
