@@ -338,7 +338,9 @@ TEST_F(Containers, AFillGivenAfterAFreedOneIsTheOnlyOne) {
     Element* rect = bg_rect_of(*e);
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(solid_of(rect->get_brush(Prop::fill)), orv_ui::Color::argb(0xFFF3F3F3)) << surface;
-    if (surface) EXPECT_EQ(surface_state_of(e)->surface->get_brush(Prop::background), nullptr);
+    if (surface) {
+      EXPECT_EQ(surface_state_of(e)->surface->get_brush(Prop::background), nullptr);
+    }
     e->set(Prop::height, 300.0);
     settle();
     EXPECT_EQ(rect->actual_size(), (orv_ui::Size{200, 300})) << surface;  // the new rectangle follows the size
