@@ -348,6 +348,77 @@ TEST_F(Containers, AFillGivenAfterAFreedOneIsTheOnlyOne) {
   }
 }
 
+// A fill given while a colour still changes (gradually, or as a jump due
+// after a delay) is the one that stays.
+TEST_F(Containers, AFillGivenOutrightEndsAColourStillAnimating) {
+  orv_xaml_set_appearance(1);
+  const std::vector<double> samples{0, 1};
+  const OrvAnim gradual{0, 300, 0, 0, int32_t(samples.size()), 0, samples.data()};
+  const OrvAnim delayed_jump{200, 0, 0, 0, 0, 0, nullptr};
+  const double pos[] = {0, 1};
+  const uint32_t colors[] = {0xFFFF0000, 0xFF0000FF};
+  const double points[] = {0, 0, 1, 1};
+  const orv_ui::Color blue = orv_ui::Color::argb(0xFF0000FF);
+  auto rect_fill = [](ElementHandle* h) { return bg_rect_of(*element_of(h))->get_brush(Prop::fill); };
+  auto surface_fill = [](ElementHandle* h) {
+    return surface_state_of(element_of(h))->surface->get_brush(Prop::background);
+  };
+  struct Case {
+    const char* given;
+    bool surface;
+    std::function<void(ElementHandle*)> give;
+    std::function<bool(ElementHandle*)> shown;
+  };
+  const Case cases[] = {
+      {"colour", false, [](ElementHandle* h) { orv_xaml_container_set_background(h, 0xFF0000FF); },
+       [&](ElementHandle* h) { return solid_of(rect_fill(h)) == blue; }},
+      {"surface colour", true, [](ElementHandle* h) { orv_xaml_container_set_background(h, 0xFF0000FF); },
+       [&](ElementHandle* h) { return solid_of(surface_fill(h)) == blue; }},
+      {"page", false, [](ElementHandle* h) { orv_xaml_cover_page(h); },
+       [&](ElementHandle* h) { return solid_of(rect_fill(h)) == orv_ui::Color::argb(0xFFF3F3F3); }},
+      {"card", false, [](ElementHandle* h) { orv_xaml_container_set_card(h, 8); },
+       [&](ElementHandle* h) { return solid_of(rect_fill(h)) == orv_ui::Color::argb(0x14808080); }},
+      {"linear gradient", true,
+       [&](ElementHandle* h) { orv_xaml_container_set_linear_gradient(h, points, pos, colors, 2); },
+       [&](ElementHandle* h) { return std::holds_alternative<orv_ui::LinearGradientBrush>(*surface_fill(h)); }},
+      {"conic gradient", true,
+       [&](ElementHandle* h) { orv_xaml_container_set_conic_gradient(h, 0.5, 0.5, 0, pos, colors, 2); },
+       [&](ElementHandle* h) { return std::holds_alternative<orv_ui::ImageBrush>(*surface_fill(h)); }},
+  };
+  for (const OrvAnim* timing : {&gradual, &delayed_jump}) {
+    for (const Case& c : cases) {
+      ElementHandle* h = sized_container();
+      if (c.surface) orv_xaml_container_set_surface(h, 0, 15, 0);
+      orv_xaml_container_set_background(h, 0xFFFF0000);
+      orv_xaml_container_animate_color(h, 0xFF00FF00, timing);
+      settle(100);
+      c.give(h);
+      settle(500);
+      EXPECT_TRUE(c.shown(h)) << c.given << (timing == &gradual ? ", gradually" : ", after a delay");
+      orv_xaml_destroy_element(h);
+    }
+  }
+  // A colour set outright is where the next change starts from.
+  for (bool surface : {false, true}) {
+    ElementHandle* h = sized_container();
+    if (surface) orv_xaml_container_set_surface(h, 0, 15, 0);
+    orv_xaml_container_set_background(h, 0xFFFF0000);
+    orv_xaml_container_animate_color(h, 0xFF00FF00, &gradual);
+    settle(100);
+    orv_xaml_container_set_background(h, 0xFF0000FF);
+    orv_xaml_container_animate_color(h, 0xFFFFFFFF, &gradual);
+    settle(150);
+    const orv_ui::Color halfway = surface ? solid_of(surface_fill(h)) : solid_of(rect_fill(h));
+    EXPECT_EQ(int(halfway.b), 255) << surface;
+    EXPECT_EQ(int(halfway.r), int(halfway.g)) << surface;
+    EXPECT_GT(int(halfway.r), 0) << surface;
+    EXPECT_LT(int(halfway.r), 255) << surface;
+    settle(500);
+    EXPECT_EQ(surface ? solid_of(surface_fill(h)) : solid_of(rect_fill(h)), orv_ui::Color::argb(0xFFFFFFFF)) << surface;
+    orv_xaml_destroy_element(h);
+  }
+}
+
 int escapes = 0;
 uint64_t escape_ctx = 0;
 
