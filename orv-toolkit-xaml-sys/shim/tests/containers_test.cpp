@@ -32,6 +32,16 @@ class Containers : public ShimWindowTest {
     settle();
     return c;
   }
+  // A sized container, with a surface when asked, whose red background is
+  // 100 ms into changing to green as `timing` says.
+  ElementHandle* container_turning_green(bool surface, const OrvAnim* timing) {
+    ElementHandle* c = sized_container();
+    if (surface) orv_xaml_container_set_surface(c, 0, 15, 0);
+    orv_xaml_container_set_background(c, 0xFFFF0000);
+    orv_xaml_container_animate_color(c, 0xFF00FF00, timing);
+    settle(100);
+    return c;
+  }
   static std::string name_at(ElementHandle* c, std::size_t i) {
     return element_of(c)->children()[i]->get_string(Prop::name);
   }
@@ -326,11 +336,7 @@ TEST_F(Containers, AFillGivenAfterAFreedOneIsTheOnlyOne) {
   const std::vector<double> samples{0, 1};
   const OrvAnim anim{0, 300, 0, 0, int32_t(samples.size()), 0, samples.data()};
   for (bool surface : {false, true}) {
-    ElementHandle* cover = sized_container();
-    if (surface) orv_xaml_container_set_surface(cover, 0, 15, 0);
-    orv_xaml_container_set_background(cover, 0xFFFF0000);
-    orv_xaml_container_animate_color(cover, 0xFF00FF00, &anim);
-    settle(100);
+    ElementHandle* cover = container_turning_green(surface, &anim);
     orv_xaml_free_fill(cover);
     orv_xaml_cover_page(cover);
     settle(500);
@@ -387,11 +393,7 @@ TEST_F(Containers, AFillGivenOutrightEndsAColourStillAnimating) {
   };
   for (const OrvAnim* timing : {&gradual, &delayed_jump}) {
     for (const Case& c : cases) {
-      ElementHandle* h = sized_container();
-      if (c.surface) orv_xaml_container_set_surface(h, 0, 15, 0);
-      orv_xaml_container_set_background(h, 0xFFFF0000);
-      orv_xaml_container_animate_color(h, 0xFF00FF00, timing);
-      settle(100);
+      ElementHandle* h = container_turning_green(c.surface, timing);
       c.give(h);
       settle(500);
       EXPECT_TRUE(c.shown(h)) << c.given << (timing == &gradual ? ", gradually" : ", after a delay");
@@ -400,21 +402,18 @@ TEST_F(Containers, AFillGivenOutrightEndsAColourStillAnimating) {
   }
   // A colour set outright is where the next change starts from.
   for (bool surface : {false, true}) {
-    ElementHandle* h = sized_container();
-    if (surface) orv_xaml_container_set_surface(h, 0, 15, 0);
-    orv_xaml_container_set_background(h, 0xFFFF0000);
-    orv_xaml_container_animate_color(h, 0xFF00FF00, &gradual);
-    settle(100);
+    ElementHandle* h = container_turning_green(surface, &gradual);
     orv_xaml_container_set_background(h, 0xFF0000FF);
     orv_xaml_container_animate_color(h, 0xFFFFFFFF, &gradual);
+    auto shown = [&] { return solid_of(surface ? surface_fill(h) : rect_fill(h)); };
     settle(150);
-    const orv_ui::Color halfway = surface ? solid_of(surface_fill(h)) : solid_of(rect_fill(h));
+    const orv_ui::Color halfway = shown();
     EXPECT_EQ(int(halfway.b), 255) << surface;
     EXPECT_EQ(int(halfway.r), int(halfway.g)) << surface;
     EXPECT_GT(int(halfway.r), 0) << surface;
     EXPECT_LT(int(halfway.r), 255) << surface;
     settle(500);
-    EXPECT_EQ(surface ? solid_of(surface_fill(h)) : solid_of(rect_fill(h)), orv_ui::Color::argb(0xFFFFFFFF)) << surface;
+    EXPECT_EQ(shown(), orv_ui::Color::argb(0xFFFFFFFF)) << surface;
     orv_xaml_destroy_element(h);
   }
 }
