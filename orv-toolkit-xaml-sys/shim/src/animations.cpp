@@ -30,6 +30,7 @@ struct PropertyAnimation {
 SideTable<std::map<std::string, PropertyAnimation, std::less<>>> animations;
 SideTable<CompositeTransform> composite_transforms;
 uint64_t animation_counter = 0;
+constexpr std::string_view kColorProperty = "BgColor";
 
 // Shared by the closures of one animation, which are copied freely.
 std::shared_ptr<const orv_ui::Weak<Element>> weak_of(Element& e) {
@@ -171,8 +172,10 @@ void animate_double(Element& element, std::string_view property, double from, do
 }
 
 void animate_color(Element& element, orv_ui::Color from, orv_ui::Color to, const OrvAnim* anim, AnimationTarget target) {
-  animate(element, "BgColor", from, to, anim, std::move(target), mix_color);
+  animate(element, kColorProperty, from, to, anim, std::move(target), mix_color);
 }
+
+void stop_color_animation(Element& element) { stop_animation(element, kColorProperty); }
 
 void stop_animation(Element& element, std::string_view property) {
   auto* table = animations.find(&element);

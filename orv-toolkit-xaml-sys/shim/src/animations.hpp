@@ -38,6 +38,9 @@ void animate_color(orv_ui::Element& element, orv_ui::Color from, orv_ui::Color t
                    AnimationTarget target);
 // Stops the running storyboard; its completion can no longer write.
 void stop_animation(orv_ui::Element& element, std::string_view property);
+// Stops the colour animate_color changes on `element`, for a fill given
+// outright: the animation's end would otherwise paint over it.
+void stop_color_animation(orv_ui::Element& element);
 
 // The element's composite transform: translation, scale and rotation
 // (degrees) about the element's centre, installed on first use in place of

@@ -201,6 +201,7 @@ ElementHandle* container_new() { return new_handle(create_element(Kind::canvas))
 void container_set_background(ElementHandle* element, uint32_t color) {
   Element* c = container_of(element);
   if (!c) return;
+  stop_color_animation(*c);
   if (SurfaceState* s = surface_state_of(c)) {
     forget_conic(*s);
     s->surface->set(Prop::background, brush_from_argb(color));
@@ -232,7 +233,7 @@ void container_animate_color(ElementHandle* element, uint32_t color, const OrvAn
     animate_color(*c, painted->get_color(prop), orv_ui::Color::argb(color), anim, property_target(*painted, prop));
     return;
   }
-  stop_animation(*c, "BgColor");
+  stop_color_animation(*c);
   painted->set(prop, brush_from_argb(color));
 }
 
@@ -250,6 +251,7 @@ void apply_card_fill(Element& shape) {
 void container_set_card(ElementHandle* element, double radius) {
   Element* c = container_of(element);
   if (!c) return;
+  stop_color_animation(*c);
   Element& rect = ensure_bg_rect(*c);
   apply_card_fill(rect);
   rect.set(Prop::radius_x, radius);
@@ -259,6 +261,7 @@ void container_set_card(ElementHandle* element, double radius) {
 void cover_page(ElementHandle* element) {
   Element* c = container_of(element);
   if (!c) return;
+  stop_color_animation(*c);
   Element& rect = ensure_bg_rect(*c);
   if (!theme_override_in_force()) rect.set(Prop::fill, orv_ui::ThemeKey{"ApplicationPageBackgroundThemeBrush"});
   else rect.set(Prop::fill, brush_from_argb(is_dark_theme() ? 0xFF202020 : 0xFFF3F3F3));
@@ -267,8 +270,7 @@ void cover_page(ElementHandle* element) {
 void free_fill(ElementHandle* element) {
   Element* c = container_of(element);
   if (!c) return;
-  // A colour still animating would paint over whatever fill comes next.
-  stop_animation(*c, "BgColor");
+  stop_color_animation(*c);
   if (SurfaceState* s = surface_state_of(c)) {
     forget_conic(*s);
     s->surface->clear(Prop::background);
@@ -396,6 +398,7 @@ void set_gradient(ElementHandle* element, const double* positions, const uint32_
   Element* c = container_of(element);
   SurfaceState* s = c ? surface_state_of(c) : nullptr;
   if (!s || !positions || !colors || count < 1) return;
+  stop_color_animation(*c);
   forget_conic(*s);
   s->surface->set(Prop::background, std::make_shared<const orv_ui::Brush>(make_brush(stops_of(positions, colors, count))));
 }
@@ -422,6 +425,7 @@ void container_set_conic_gradient(ElementHandle* element, double cx, double cy, 
   Element* c = container_of(element);
   SurfaceState* s = c ? surface_state_of(c) : nullptr;
   if (!s || !positions || !colors || count < 1) return;
+  stop_color_animation(*c);
   s->conic_stops.clear();
   for (int32_t i = 0; i < count; ++i) s->conic_stops.push_back({float(positions[i]), colors[i]});
   std::stable_sort(s->conic_stops.begin(), s->conic_stops.end(),

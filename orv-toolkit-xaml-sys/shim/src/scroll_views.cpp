@@ -35,6 +35,8 @@ struct OrvScrollState {
   double last_zoom = 1.0;
   double start_offset = 0;
   bool snapping = false;
+  // A change of view has not reached its final view change yet: one the
+  // shim asked for, or a movement seen travelling.
   bool change_in_flight = false;
   bool pending = false;
   double pending_horizontal = 0, pending_vertical = 0, pending_zoom = 1.0;
@@ -50,6 +52,7 @@ struct OrvScrollState {
   double offset(const Element& v) const {
     return horizontal ? v.scroll().horizontal_offset : v.scroll().vertical_offset;
   }
+  bool moving() const { return change_in_flight || pending || snapping; }
 };
 
 SideTable<std::shared_ptr<OrvScrollState>> scroll_registry;
@@ -67,14 +70,22 @@ bool change(Element& v, std::optional<double> h, std::optional<double> vert, std
   return orv_ui::change_view(v, h, vert, zoom, !animated);
 }
 
-// A move the program asks for: paging then snaps within a page of its
-// target rather than of where the last movement began.
+// A move the program asks for. At rest, one to where the view already is
+// changes nothing; while the view travels it still goes, so the view ends
+// at the latest request rather than an older target. Paging then snaps
+// within a page of the target rather than of where the last movement began.
 void move_to(Element& v, std::optional<double> h, std::optional<double> vert, bool animated) {
-  if (auto* found = scroll_registry.find(&v)) {
-    OrvScrollState& s = **found;
-    if (std::optional<double> target = s.horizontal ? h : vert) s.start_offset = *target;
+  auto* found = scroll_registry.find(&v);
+  OrvScrollState* s = found ? found->get() : nullptr;
+  const orv_ui::ScrollState& at = v.scroll();
+  bool stays = h.value_or(at.horizontal_offset) == at.horizontal_offset &&
+               vert.value_or(at.vertical_offset) == at.vertical_offset;
+  if (stays && !(s && s->moving())) return;
+  if (s) {
+    if (std::optional<double> target = s->horizontal ? h : vert) s->start_offset = *target;
+    s->change_in_flight = true;
   }
-  change(v, h, vert, std::nullopt, animated);
+  if (!change(v, h, vert, std::nullopt, animated) && s) s->change_in_flight = false;
 }
 
 void view_changed(OrvScrollState& s, Element& v, bool intermediate) {
@@ -86,7 +97,7 @@ void view_changed(OrvScrollState& s, Element& v, bool intermediate) {
     if (change(v, s.pending_horizontal, s.pending_vertical, s.pending_zoom, false)) return;
     s.change_in_flight = false;
   }
-  if (!intermediate) s.change_in_flight = false;
+  s.change_in_flight = intermediate;
   if (s.report_zoom) {
     double z = v.scroll().zoom;
     if (std::abs(z - s.last_zoom) > 0.000001 || !intermediate) {
@@ -208,7 +219,9 @@ void scroll_configure(ElementHandle* view, uint64_t ctx, int32_t hide_bars, int3
       set_bar(*v, state->horizontal ? Prop::horizontal_scroll_bar_visibility : Prop::vertical_scroll_bar_visibility,
               ScrollBarVisibility::hidden);
     }
-    if (state->report_offsets || state->report_phases || state->report_zoom || paging) attach(*v, state);
+    // Even a view that reports nothing follows its view changes, so that
+    // a request knows whether one is under way.
+    attach(*v, state);
   } catch (...) {
   }
 }
@@ -235,7 +248,7 @@ void scroll_to(ElementHandle* view, double x, double y, double width, double hei
   };
   double h = target(x, width, s.horizontal_offset, s.viewport.width);
   double vert = target(y, height, s.vertical_offset, s.viewport.height);
-  if (h != s.horizontal_offset || vert != s.vertical_offset) move_to(*v, h, vert, animated != 0);
+  move_to(*v, h, vert, animated != 0);
 }
 
 void scroll_to_zoom(ElementHandle* view, double zoom, int32_t animated) {

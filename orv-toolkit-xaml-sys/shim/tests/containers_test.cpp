@@ -32,6 +32,16 @@ class Containers : public ShimWindowTest {
     settle();
     return c;
   }
+  // A sized container, with a surface when asked, whose red background is
+  // 100 ms into changing to green as `timing` says.
+  ElementHandle* container_turning_green(bool surface, const OrvAnim* timing) {
+    ElementHandle* c = sized_container();
+    if (surface) orv_xaml_container_set_surface(c, 0, 15, 0);
+    orv_xaml_container_set_background(c, 0xFFFF0000);
+    orv_xaml_container_animate_color(c, 0xFF00FF00, timing);
+    settle(100);
+    return c;
+  }
   static std::string name_at(ElementHandle* c, std::size_t i) {
     return element_of(c)->children()[i]->get_string(Prop::name);
   }
@@ -326,11 +336,7 @@ TEST_F(Containers, AFillGivenAfterAFreedOneIsTheOnlyOne) {
   const std::vector<double> samples{0, 1};
   const OrvAnim anim{0, 300, 0, 0, int32_t(samples.size()), 0, samples.data()};
   for (bool surface : {false, true}) {
-    ElementHandle* cover = sized_container();
-    if (surface) orv_xaml_container_set_surface(cover, 0, 15, 0);
-    orv_xaml_container_set_background(cover, 0xFFFF0000);
-    orv_xaml_container_animate_color(cover, 0xFF00FF00, &anim);
-    settle(100);
+    ElementHandle* cover = container_turning_green(surface, &anim);
     orv_xaml_free_fill(cover);
     orv_xaml_cover_page(cover);
     settle(500);
@@ -345,6 +351,70 @@ TEST_F(Containers, AFillGivenAfterAFreedOneIsTheOnlyOne) {
     settle();
     EXPECT_EQ(rect->actual_size(), (orv_ui::Size{200, 300})) << surface;  // the new rectangle follows the size
     orv_xaml_destroy_element(cover);
+  }
+}
+
+// A fill given while a colour still changes (gradually, or as a jump due
+// after a delay) is the one that stays.
+TEST_F(Containers, AFillGivenOutrightEndsAColourStillAnimating) {
+  orv_xaml_set_appearance(1);
+  const std::vector<double> samples{0, 1};
+  const OrvAnim gradual{0, 300, 0, 0, int32_t(samples.size()), 0, samples.data()};
+  const OrvAnim delayed_jump{200, 0, 0, 0, 0, 0, nullptr};
+  const double pos[] = {0, 1};
+  const uint32_t colors[] = {0xFFFF0000, 0xFF0000FF};
+  const double points[] = {0, 0, 1, 1};
+  const orv_ui::Color blue = orv_ui::Color::argb(0xFF0000FF);
+  auto rect_fill = [](ElementHandle* h) { return bg_rect_of(*element_of(h))->get_brush(Prop::fill); };
+  auto surface_fill = [](ElementHandle* h) {
+    return surface_state_of(element_of(h))->surface->get_brush(Prop::background);
+  };
+  struct Case {
+    const char* given;
+    bool surface;
+    std::function<void(ElementHandle*)> give;
+    std::function<bool(ElementHandle*)> shown;
+  };
+  const Case cases[] = {
+      {"colour", false, [](ElementHandle* h) { orv_xaml_container_set_background(h, 0xFF0000FF); },
+       [&](ElementHandle* h) { return solid_of(rect_fill(h)) == blue; }},
+      {"surface colour", true, [](ElementHandle* h) { orv_xaml_container_set_background(h, 0xFF0000FF); },
+       [&](ElementHandle* h) { return solid_of(surface_fill(h)) == blue; }},
+      {"page", false, [](ElementHandle* h) { orv_xaml_cover_page(h); },
+       [&](ElementHandle* h) { return solid_of(rect_fill(h)) == orv_ui::Color::argb(0xFFF3F3F3); }},
+      {"card", false, [](ElementHandle* h) { orv_xaml_container_set_card(h, 8); },
+       [&](ElementHandle* h) { return solid_of(rect_fill(h)) == orv_ui::Color::argb(0x14808080); }},
+      {"linear gradient", true,
+       [&](ElementHandle* h) { orv_xaml_container_set_linear_gradient(h, points, pos, colors, 2); },
+       [&](ElementHandle* h) { return std::holds_alternative<orv_ui::LinearGradientBrush>(*surface_fill(h)); }},
+      {"conic gradient", true,
+       [&](ElementHandle* h) { orv_xaml_container_set_conic_gradient(h, 0.5, 0.5, 0, pos, colors, 2); },
+       [&](ElementHandle* h) { return std::holds_alternative<orv_ui::ImageBrush>(*surface_fill(h)); }},
+  };
+  for (const OrvAnim* timing : {&gradual, &delayed_jump}) {
+    for (const Case& c : cases) {
+      ElementHandle* h = container_turning_green(c.surface, timing);
+      c.give(h);
+      settle(500);
+      EXPECT_TRUE(c.shown(h)) << c.given << (timing == &gradual ? ", gradually" : ", after a delay");
+      orv_xaml_destroy_element(h);
+    }
+  }
+  // A colour set outright is where the next change starts from.
+  for (bool surface : {false, true}) {
+    ElementHandle* h = container_turning_green(surface, &gradual);
+    orv_xaml_container_set_background(h, 0xFF0000FF);
+    orv_xaml_container_animate_color(h, 0xFFFFFFFF, &gradual);
+    auto shown = [&] { return solid_of(surface ? surface_fill(h) : rect_fill(h)); };
+    settle(150);
+    const orv_ui::Color halfway = shown();
+    EXPECT_EQ(int(halfway.b), 255) << surface;
+    EXPECT_EQ(int(halfway.r), int(halfway.g)) << surface;
+    EXPECT_GT(int(halfway.r), 0) << surface;
+    EXPECT_LT(int(halfway.r), 255) << surface;
+    settle(500);
+    EXPECT_EQ(shown(), orv_ui::Color::argb(0xFFFFFFFF)) << surface;
+    orv_xaml_destroy_element(h);
   }
 }
 

@@ -155,6 +155,59 @@ TEST_F(ScrollViews, AnAnimatedFractionTravelsAndReportsAsARevealDoes) {
   EXPECT_EQ(v().scroll().vertical_offset, 0);
 }
 
+// A reveal of what is already in view, while an animated move travels
+// elsewhere, stops the view where it is; at rest it changes nothing.
+TEST_F(ScrollViews, ARequestForTheCurrentOffsetEndsAMoveUnderWayAndIsIgnoredAtRest) {
+  struct Case {
+    const char* when;
+    int32_t report_offsets;
+    int travelled_ms;  // of the first move before the second request
+    int32_t animated;  // the second request
+  };
+  const Case cases[] = {
+      {"midway, at once", 1, 50, 0},
+      {"midway, animated", 1, 50, 1},
+      {"before the first frame", 1, 0, 1},
+      {"without reports", 0, 50, 0},
+  };
+  for (const Case& c : cases) {
+    orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, c.report_offsets, 0, on_scroll);
+    orv_ui::change_view(v(), std::nullopt, 0, std::nullopt, true);
+    settle(10);
+    orv_xaml_scroll_to(view, 0, 400, 10, 50, 1);
+    settle(c.travelled_ms);
+    const double at = v().scroll().vertical_offset;
+    ASSERT_LT(at, 350) << c.when;
+    orv_xaml_scroll_to(view, 0, at + 10, 10, 10, c.animated);
+    settle(1000);
+    EXPECT_EQ(v().scroll().vertical_offset, at) << c.when;
+
+    reports.clear();
+    const uint64_t generation = v().scroll().view_generation;
+    orv_xaml_scroll_to(view, 0, at + 10, 10, 10, 1);
+    orv_xaml_scroll_to(view, 0, at, 10, 0, 0);  // no height: stays
+    settle(1000);
+    EXPECT_EQ(v().scroll().view_generation, generation) << c.when;
+    EXPECT_TRUE(reports.empty()) << c.when;
+  }
+  // A fraction takes the same rule.
+  orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, 1, 0, on_scroll);
+  orv_xaml_scroll_to_fraction(view, 1, 1);
+  settle(50);
+  const double at = v().scroll().vertical_offset;
+  orv_xaml_scroll_to(view, 0, at + 10, 10, 10, 0);
+  settle(1000);
+  EXPECT_EQ(v().scroll().vertical_offset, at);
+  orv_xaml_scroll_to_fraction(view, 1, 0);
+  settle(1000);
+  reports.clear();
+  const uint64_t generation = v().scroll().view_generation;
+  orv_xaml_scroll_to_fraction(view, 1, 1);
+  settle(1000);
+  EXPECT_EQ(v().scroll().view_generation, generation);
+  EXPECT_TRUE(reports.empty());
+}
+
 // Not held within a page of where the last movement began, as a fling is.
 TEST_F(ScrollViews, ProgrammaticScrollsOfAPagedViewEndOnThePageNearestTheTarget) {
   orv_xaml_scroll_configure(view, 5, 0, 1, 0, 0, 0, 0, 1, on_scroll);
