@@ -116,6 +116,133 @@ TEST(Calendar, TheHeaderPagesMonthsAndTheRangeHoldsDaysBack) {
   }
 }
 
+// The day the keyboard is on, as a date.
+std::int64_t focused(const Element& calendar) {
+  Value v = calendar.get(Prop::focused_date);
+  auto* seconds = std::get_if<std::int64_t>(&v);
+  return seconds ? *seconds : -1;
+}
+
+void press(UiFixture& f, std::uint32_t key) {
+  test_control::inject_key(*f.window, key, true);
+  test_control::inject_key(*f.window, key, false);
+  f.settle();
+}
+
+TEST(CalendarKeys, MoveTheFocusedDayAcrossMonthsAndTheRange) {
+  constexpr std::int64_t kNone = 0;
+  struct Case {
+    const char* what;
+    std::int64_t date;  // where the keyboard starts
+    std::uint32_t key;
+    std::int64_t to;    // where it ends; its month shows
+    bool rtl = false;
+    std::int64_t min = kNone, max = kNone;
+  };
+  const Case cases[] = {
+      {"Right past a month's end", noon(2026, 3, 31), kKeyRight, noon(2026, 4, 1)},
+      {"Left before its first", noon(2026, 3, 1), kKeyLeft, noon(2026, 2, 28)},
+      {"Left right to left is the next day", noon(2026, 3, 31), kKeyLeft, noon(2026, 4, 1), true},
+      {"Right right to left is the day before", noon(2026, 3, 1), kKeyRight, noon(2026, 2, 28), true},
+      {"Up a week", noon(2026, 3, 3), kKeyUp, noon(2026, 2, 24)},
+      {"Down a week", noon(2026, 3, 28), kKeyDown, noon(2026, 4, 4)},
+      {"Page Up to a shorter month", noon(2026, 3, 31), kKeyPageUp, noon(2026, 2, 28)},
+      {"Page Down into a leap February", noon(2028, 1, 31), kKeyPageDown, noon(2028, 2, 29)},
+      {"Page Down over the year", noon(2026, 12, 15), kKeyPageDown, noon(2027, 1, 15)},
+      {"Home", noon(2026, 3, 17), kKeyHome, noon(2026, 3, 1)},
+      {"End", noon(2026, 2, 17), kKeyEnd, noon(2026, 2, 28)},
+      {"Up stops at the minimum", noon(2026, 3, 12), kKeyUp, noon(2026, 3, 10), false, noon(2026, 3, 10)},
+      {"Home stops at the minimum", noon(2026, 3, 17), kKeyHome, noon(2026, 3, 10), false, noon(2026, 3, 10)},
+      {"Page Down stops at the maximum", noon(2026, 3, 17), kKeyPageDown, noon(2026, 4, 2), false, kNone,
+       noon(2026, 4, 2)},
+  };
+  for (const Case& k : cases) {
+    Calendars c;
+    if (k.rtl) c.picker->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+    if (k.min) c.picker->set(Prop::min_date, k.min);
+    if (k.max) c.picker->set(Prop::max_date, k.max);
+    c.picker->set(Prop::date, k.date);
+    c.window->focus(*c.picker, FocusState::keyboard);
+    press(c, kKeyEnter);
+    ASSERT_TRUE(c.is_open()) << k.what;
+    press(c, k.key);
+    EXPECT_EQ(focused(*c.picker), k.to) << k.what;
+    std::tm to{};
+    const std::time_t t = std::time_t(k.to);
+    localtime_r(&t, &to);
+    EXPECT_EQ(c.picker->get_int(Prop::displayed_month), std::int64_t(to.tm_year + 1900) * 12 + to.tm_mon) << k.what;
+    EXPECT_EQ(c.picker->get_int(Prop::date), k.date) << k.what << ": moving picks nothing";
+  }
+}
+
+TEST(CalendarKeys, EnterAndSpacePickAsAClickDoesEscapeClosesWithoutChange) {
+  Calendars c;
+  int closed = 0;
+  c.picker->add_handler(Event::closed, [&](Element&, EventArgs&) { ++closed; });
+  c.window->focus(*c.picker, FocusState::keyboard);
+  press(c, kKeySpace);
+  ASSERT_TRUE(c.is_open());
+  press(c, kKeyRight);
+  press(c, kKeyRight);
+  press(c, kKeyEnter);
+  EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 4, 2));
+  EXPECT_EQ(c.changes, 1);
+  EXPECT_FALSE(c.is_open());
+  EXPECT_EQ(closed, 1);
+
+  // Opened again, the keyboard starts from the date; Escape leaves it.
+  press(c, kKeyEnter);
+  EXPECT_EQ(focused(*c.picker), -1);
+  press(c, kKeyDown);
+  EXPECT_EQ(focused(*c.picker), noon(2026, 4, 9));
+  press(c, kKeyEscape);
+  EXPECT_FALSE(c.is_open());
+  EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 4, 2));
+  EXPECT_EQ(c.changes, 1);
+
+  // A day outside the range cannot be picked, as a click cannot pick it.
+  c.picker->set(Prop::min_date, noon(2026, 4, 5));
+  press(c, kKeyEnter);
+  press(c, kKeySpace);
+  EXPECT_TRUE(c.is_open());
+  EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 4, 2));
+  press(c, kKeyRight);  // onto the minimum
+  press(c, kKeySpace);
+  EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 4, 5));
+}
+
+TEST(CalendarKeys, AnInlineCalendarTakesTheSameKeys) {
+  UiFixture f({400, 400});
+  Ref<Element> root = make(Kind::canvas);
+  Ref<Element> view = box(Kind::calendar_view, 0, 0, 300, 300);
+  view->set(Prop::date, noon(2026, 3, 31));
+  (void)root->append_child(view);
+  f.window->set_content(root);
+  f.settle();
+  ASSERT_EQ(f.window->focused(), view.get()) << "the first stop of a window just shown";
+  for (std::uint32_t key : {kKeyPageUp, kKeyHome, kKeyEnter}) press(f, key);
+  EXPECT_EQ(view->get_int(Prop::date), noon(2026, 2, 1));
+  press(f, kKeyEscape);  // nothing to close
+  EXPECT_EQ(view->get_int(Prop::date), noon(2026, 2, 1));
+}
+
+int darkness(const Bitmap& b, int x, int y) {
+  const std::uint8_t* px = b.pixel(x, y);
+  return 255 - (px[0] + px[1] + px[2]) / 3;
+}
+
+TEST(CalendarKeys, TheKeyboardsDayShowsTheRingOnlyAfterTheKeyboardMovedIt) {
+  Calendars c;
+  c.open();  // a click: the picker has the focus, without a ring
+  ASSERT_EQ(c.window->focused(), c.picker.get());
+  // 1 April 2026 is a Wednesday: the fourth column of the first week. Its
+  // ring's top, 18 pixels above the cell's centre.
+  constexpr int kX = 10 + 3 * 40 + 20, kY = 42 + 40 + 20 - 18;
+  const int page = darkness(c.window->snapshot(), kX, kY);
+  press(c, kKeyRight);
+  EXPECT_GT(darkness(c.window->snapshot(), kX, kY), page + 100);
+}
+
 TEST(Calendar, AnInlineCalendarPicksInItsOwnBox) {
   UiFixture f({400, 400});
   Ref<Element> root = make(Kind::canvas);
