@@ -400,7 +400,10 @@ void Window::dispatch_pointer(const PointerInput& input) {
         focus(*hit, FocusState::pointer);
         slide_to(*hit, data.position);
       }
-      if (!handled && hit && takes_typing(*hit) && hit->is_enabled_in_tree() && focused() != hit.get()) {
+      // The first click places the caret, also in a box focused by the
+      // program or the keyboard (the window's first stop, say).
+      if (!handled && hit && takes_typing(*hit) && hit->is_enabled_in_tree() &&
+          (focused() != hit.get() || focus_state_ != FocusState::pointer)) {
         if (focus(*hit, FocusState::pointer)) caret_to_end(*hit);
       }
       if (!handled && button && button->is_enabled_in_tree()) {
