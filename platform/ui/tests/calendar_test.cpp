@@ -1,7 +1,8 @@
-// Calendars through injected clicks: a date picker's flyout opens below it,
-// pages through months and picks days within its range, in time zones far
-// on either side of the date line, mirrored right to left; dates written,
-// and weeks started, as the language the picker inherits does.
+// Calendars through injected clicks and keys: a date picker's flyout opens
+// below it, pages through months and picks days within its range, in time
+// zones far on either side of the date line, mirrored right to left; the
+// keyboard's day moves, shows its ring and is picked; dates written, and
+// weeks started, as the language the picker inherits does.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@ namespace orv_ui {
 namespace {
 
 using testing_support::box;
+using testing_support::darkness;
 using testing_support::make;
+using testing_support::press;
 using testing_support::UiFixture;
 
 constexpr double kCell = 40;
@@ -116,17 +119,23 @@ TEST(Calendar, TheHeaderPagesMonthsAndTheRangeHoldsDaysBack) {
   }
 }
 
+// An inline month calendar filling most of its window.
+struct InlineCalendar : UiFixture {
+  explicit InlineCalendar(std::int64_t date) : UiFixture({400, 400}) {
+    Ref<Element> root = make(Kind::canvas);
+    view->set(Prop::date, date);
+    (void)root->append_child(view);
+    window->set_content(root);
+    settle();
+  }
+  Ref<Element> view = box(Kind::calendar_view, 0, 0, 300, 300);
+};
+
 // The day the keyboard is on, as a date.
 std::int64_t focused(const Element& calendar) {
   Value v = calendar.get(Prop::focused_date);
   auto* seconds = std::get_if<std::int64_t>(&v);
   return seconds ? *seconds : -1;
-}
-
-void press(UiFixture& f, std::uint32_t key) {
-  test_control::inject_key(*f.window, key, true);
-  test_control::inject_key(*f.window, key, false);
-  f.settle();
 }
 
 TEST(CalendarKeys, MoveTheFocusedDayAcrossMonthsAndTheRange) {
@@ -212,23 +221,12 @@ TEST(CalendarKeys, EnterAndSpacePickAsAClickDoesEscapeClosesWithoutChange) {
 }
 
 TEST(CalendarKeys, AnInlineCalendarTakesTheSameKeys) {
-  UiFixture f({400, 400});
-  Ref<Element> root = make(Kind::canvas);
-  Ref<Element> view = box(Kind::calendar_view, 0, 0, 300, 300);
-  view->set(Prop::date, noon(2026, 3, 31));
-  (void)root->append_child(view);
-  f.window->set_content(root);
-  f.settle();
-  ASSERT_EQ(f.window->focused(), view.get()) << "the first stop of a window just shown";
+  InlineCalendar f(noon(2026, 3, 31));
+  ASSERT_EQ(f.window->focused(), f.view.get()) << "the first stop of a window just shown";
   for (std::uint32_t key : {kKeyPageUp, kKeyHome, kKeyEnter}) press(f, key);
-  EXPECT_EQ(view->get_int(Prop::date), noon(2026, 2, 1));
+  EXPECT_EQ(f.view->get_int(Prop::date), noon(2026, 2, 1));
   press(f, kKeyEscape);  // nothing to close
-  EXPECT_EQ(view->get_int(Prop::date), noon(2026, 2, 1));
-}
-
-int darkness(const Bitmap& b, int x, int y) {
-  const std::uint8_t* px = b.pixel(x, y);
-  return 255 - (px[0] + px[1] + px[2]) / 3;
+  EXPECT_EQ(f.view->get_int(Prop::date), noon(2026, 2, 1));
 }
 
 TEST(CalendarKeys, TheKeyboardsDayShowsTheRingOnlyAfterTheKeyboardMovedIt) {
@@ -244,16 +242,10 @@ TEST(CalendarKeys, TheKeyboardsDayShowsTheRingOnlyAfterTheKeyboardMovedIt) {
 }
 
 TEST(Calendar, AnInlineCalendarPicksInItsOwnBox) {
-  UiFixture f({400, 400});
-  Ref<Element> root = make(Kind::canvas);
-  Ref<Element> view = box(Kind::calendar_view, 0, 0, 300, 300);
-  view->set(Prop::date, noon(2026, 3, 1));
-  (void)root->append_child(view);
-  f.window->set_content(root);
-  f.settle();
+  InlineCalendar f(noon(2026, 3, 1));
   test_control::click_at(*f.window, {2 * kCell + 20, 5 * kCell + 20});  // the 31st
   f.settle();
-  EXPECT_EQ(view->get_int(Prop::date), noon(2026, 3, 31));
+  EXPECT_EQ(f.view->get_int(Prop::date), noon(2026, 3, 31));
 }
 
 

@@ -13,15 +13,11 @@ namespace orv_ui {
 namespace {
 
 using testing_support::box;
+using testing_support::darkness;
 using testing_support::make;
+using testing_support::press;
 using testing_support::UiFixture;
 namespace tc = test_control;
-
-void press(UiFixture& f, std::uint32_t key, std::uint32_t modifiers = 0) {
-  tc::inject_key(*f.window, key, true, modifiers);
-  tc::inject_key(*f.window, key, false, modifiers);
-  f.settle();
-}
 
 Ref<Element> named(Kind kind, const char* name) {
   Ref<Element> e = make(kind);
@@ -284,12 +280,6 @@ TEST(FocusScroll, KeyboardFocusScrollsTheControlIntoView) {
   f.settle();
   EXPECT_TRUE(shown_whole(*buttons[1])) << "and back up";
   EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 40);
-}
-
-// How dark a pixel is, 0 to 255.
-int darkness(const Bitmap& b, int x, int y) {
-  const std::uint8_t* px = b.pixel(x, y);
-  return 255 - (px[0] + px[1] + px[2]) / 3;
 }
 
 TEST(FocusVisual, ARingShowsOnlyWhileTheFocusCameFromTheKeyboard) {
