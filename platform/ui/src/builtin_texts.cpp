@@ -14,15 +14,31 @@ struct Catalogue {
   std::array<std::string_view, kCount> texts;  // in `BuiltinText` order
 };
 
-// English first: it is every other language's fallback.
+// English first: it is every other language's fallback. Key names are the
+// ones the language's keyboards and menus use; Japanese, Chinese and Arabic
+// menus write them in English.
 constexpr Catalogue kCatalogues[] = {
-    {"en", {"select a date", "Open Navigation", "Close Navigation", "Back"}},
-    {"fr", {"sélectionner une date", "Ouvrir la navigation", "Fermer la navigation", "Retour"}},
-    {"es", {"seleccionar una fecha", "Abrir navegación", "Cerrar navegación", "Atrás"}},
-    {"de", {"Datum auswählen", "Navigation öffnen", "Navigation schließen", "Zurück"}},
-    {"ja", {"日付の選択", "ナビゲーションを開く", "ナビゲーションを閉じる", "戻る"}},
-    {"zh", {"选择日期", "打开导航", "关闭导航", "返回"}},
-    {"ar", {"تحديد تاريخ", "فتح التنقل", "إغلاق التنقل", "رجوع"}},
+    {"en", {"select a date", "Open Navigation", "Close Navigation", "Back",
+            "Ctrl", "Shift", "Alt", "Backspace", "Tab", "Enter", "Esc", "Space", "PgUp", "PgDn", "End", "Home",
+            "Left", "Up", "Right", "Down", "Ins", "Del"}},
+    {"fr", {"sélectionner une date", "Ouvrir la navigation", "Fermer la navigation", "Retour",
+            "Ctrl", "Maj", "Alt", "Retour arrière", "Tab", "Entrée", "Échap", "Espace", "Pg préc", "Pg suiv", "Fin",
+            "Origine", "Gauche", "Haut", "Droite", "Bas", "Inser", "Suppr"}},
+    {"es", {"seleccionar una fecha", "Abrir navegación", "Cerrar navegación", "Atrás",
+            "Ctrl", "Mayús", "Alt", "Retroceso", "Tab", "Entrar", "Esc", "Espacio", "RePág", "AvPág", "Fin",
+            "Inicio", "Izquierda", "Arriba", "Derecha", "Abajo", "Insert", "Supr"}},
+    {"de", {"Datum auswählen", "Navigation öffnen", "Navigation schließen", "Zurück",
+            "Strg", "Umschalt", "Alt", "Rücktaste", "Tab", "Eingabe", "Esc", "Leertaste", "Bild auf", "Bild ab",
+            "Ende", "Pos1", "Nach-links", "Nach-oben", "Nach-rechts", "Nach-unten", "Einfg", "Entf"}},
+    {"ja", {"日付の選択", "ナビゲーションを開く", "ナビゲーションを閉じる", "戻る",
+            "Ctrl", "Shift", "Alt", "Backspace", "Tab", "Enter", "Esc", "Space", "PgUp", "PgDn", "End", "Home",
+            "Left", "Up", "Right", "Down", "Ins", "Del"}},
+    {"zh", {"选择日期", "打开导航", "关闭导航", "返回",
+            "Ctrl", "Shift", "Alt", "Backspace", "Tab", "Enter", "Esc", "Space", "PgUp", "PgDn", "End", "Home",
+            "Left", "Up", "Right", "Down", "Ins", "Del"}},
+    {"ar", {"تحديد تاريخ", "فتح التنقل", "إغلاق التنقل", "رجوع",
+            "Ctrl", "Shift", "Alt", "Backspace", "Tab", "Enter", "Esc", "Space", "PgUp", "PgDn", "End", "Home",
+            "Left", "Up", "Right", "Down", "Ins", "Del"}},
 };
 
 // "de" of "de-AT", "zh" of "zh_Hans", in lower case.

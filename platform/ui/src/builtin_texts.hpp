@@ -15,6 +15,9 @@ enum class BuiltinText : std::uint8_t {
   open_navigation,   // a navigation view's pane toggle
   close_navigation,
   back,              // a navigation view's back button
+  // The keys accelerator texts name ("Ctrl+Shift+S", "Alt+F4").
+  ctrl, shift, alt, backspace, tab, enter, esc, space, page_up, page_down, end, home,
+  left, up, right, down, ins, del,
   count_,
 };
 
