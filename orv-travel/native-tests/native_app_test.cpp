@@ -248,12 +248,16 @@ TEST(TravelOnTheNativeBackend, TabVisitsTheSidebarOnceThenTheTripFormInReadingOr
                                         "stepper_decrement:travelers_stepper", "travelers_stepper",
                                         "stepper_increment:travelers_stepper", "", "", "", "interest_picker",
                                         "round_trip_toggle", "trip_name", ""};
-  for (const auto& [locale, city, economy] : {std::tuple{"en", "Tokyo", "Economy"}, std::tuple{"ar", "طوكيو", "السياحية"}}) {
+  for (const auto& [locale, toggle, city, economy] :
+       {std::tuple{"en", "Close Navigation", "Tokyo", "Economy"},
+        std::tuple{"ar", "إغلاق التنقل", "طوكيو", "السياحية"}}) {
     SCOPED_TRACE(locale);
     std::vector<Stop> stops;
     testing::on_fresh_thread([&] {
       run_tokyo_then(locale, "trip_name", [&] {
-        for (std::size_t i = 0; i < ids.size(); ++i) {
+        // The first stop took the focus as the window showed.
+        stops.push_back(focused_stop(main_window()));
+        while (stops.size() < ids.size()) {
           press(main_window(), orv_ui::kKeyTab);
           stops.push_back(focused_stop(main_window()));
         }
@@ -262,7 +266,7 @@ TEST(TravelOnTheNativeBackend, TabVisitsTheSidebarOnceThenTheTripFormInReadingOr
     });
     ASSERT_EQ(stops.size(), ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(stops[i].id, ids[i]) << "stop " << i;
-    EXPECT_EQ(stops[0].name, "Close Navigation");
+    EXPECT_EQ(stops[0].name, toggle) << "in the language the application shows";
     EXPECT_EQ(stops[1].name, city) << "the sidebar is one stop, at the selected city";
     EXPECT_EQ(stops[8].name, economy) << "a segment is named by its label";
     EXPECT_EQ(stops.back(), stops.front()) << "Tab wraps";

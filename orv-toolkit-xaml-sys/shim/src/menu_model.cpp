@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 
 #include "orv/base/utf8.hpp"
+#include "orv/ui/menu.hpp"
 #include "text_splitting.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::menu_model {
@@ -178,14 +179,16 @@ std::string access_key_for_title(std::string_view title, std::string& used) {
 
 bool is_punctuation_key(int32_t key) { return (key >= 186 && key <= 192) || (key >= 219 && key <= 222); }
 
-std::string punctuation_accelerator_text(int32_t key, int32_t modifiers) {
+std::uint32_t ui_modifiers(int32_t mask) {
+  return (mask & 1 ? orv_ui::kModControl : 0u) | (mask & 2 ? orv_ui::kModShift : 0u) |
+         (mask & 4 ? orv_ui::kModAlt : 0u);
+}
+
+std::string punctuation_accelerator_text(int32_t key, int32_t modifiers, std::string_view language) {
   static constexpr char kLow[] = ";=,-./`";   // 186 .. 192
   static constexpr char kHigh[] = "[\\]'";    // 219 .. 222
   if (!is_punctuation_key(key)) return {};
-  std::string text;
-  if (modifiers & 1) text += "Ctrl+";
-  if (modifiers & 2) text += "Shift+";
-  if (modifiers & 4) text += "Alt+";
+  std::string text = orv_ui::accelerator_modifiers_label(ui_modifiers(modifiers), language);
   text += key <= 192 ? kLow[key - 186] : kHigh[key - 219];
   return text;
 }

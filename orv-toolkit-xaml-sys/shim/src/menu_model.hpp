@@ -61,10 +61,14 @@ std::vector<BarMenu> parse_bar(std::string_view text);
 // it is added to `used`. Empty when there is none.
 std::string access_key_for_title(std::string_view title, std::string& used);
 
+// The toolkit's modifier bits of an accelerator mask (1 Control, 2 Shift, 4 Alt).
+std::uint32_t ui_modifiers(int32_t mask);
+
 // The text shown beside an item for the punctuation keys the toolkit's own
-// accelerators cannot carry ("Ctrl+Shift+,"); none for any other key.
+// accelerators cannot carry ("Ctrl+Shift+,"; "Strg+Umschalt+," in de), with
+// the modifiers named as the toolkit names them; none for any other key.
 bool is_punctuation_key(int32_t key);
-std::string punctuation_accelerator_text(int32_t key, int32_t modifiers);
+std::string punctuation_accelerator_text(int32_t key, int32_t modifiers, std::string_view language = {});
 
 // A tray icon's menu: items with ids counted from 1, separators and
 // submenus taking none. Only "A" items and the exit role are kept.

@@ -26,11 +26,6 @@ void post_close(orv_ui::Window& window) {
   window.loop().enqueue_message(window, {orv_ui::WindowMessage::Type::close_requested, {}});
 }
 
-std::uint32_t ui_modifiers(int32_t mask) {
-  return (mask & kAccelControl ? orv_ui::kModControl : 0u) | (mask & kAccelShift ? orv_ui::kModShift : 0u) |
-         (mask & kAccelAlt ? orv_ui::kModAlt : 0u);
-}
-
 MenuEntry entry_of(const Node& node, bool register_punctuation) {
   MenuEntry entry;
   entry.text = node.title;
@@ -76,12 +71,12 @@ MenuEntry entry_of(const Node& node, bool register_punctuation) {
   if (menu_model::is_punctuation_key(node.key)) {
     // The toolkit cannot carry these keys: the text shows them and the
     // loop's table runs them, for the main menu bar only.
-    entry.accelerator_text = menu_model::punctuation_accelerator_text(node.key, node.modifiers);
+    entry.accelerator_text = menu_model::punctuation_accelerator_text(node.key, node.modifiers, host().language);
     if (register_punctuation && node.modifiers != 0 && command && node.enabled)
       add_accelerator(node.key, node.modifiers, command);
     return entry;
   }
-  entry.accelerators.push_back({std::uint32_t(node.key), ui_modifiers(node.modifiers)});
+  entry.accelerators.push_back({std::uint32_t(node.key), menu_model::ui_modifiers(node.modifiers)});
   return entry;
 }
 
@@ -138,7 +133,7 @@ bool run_menu_keys(orv_ui::Window& window, const orv_ui::KeyInput& key, int32_t 
   // accelerator needs Ctrl or Alt, unless it is a function key.
   const bool function_key = code >= 0x70 && code <= 0x87;
   if (!(held_mask & (kAccelControl | kAccelAlt)) && !function_key) return false;
-  return orv_ui::run_menu_accelerator(window, {code, ui_modifiers(held_mask)});
+  return orv_ui::run_menu_accelerator(window, {code, menu_model::ui_modifiers(held_mask)});
 }
 
 bool preview_window_keys(orv_ui::Window& window, const orv_ui::KeyInput& key) {

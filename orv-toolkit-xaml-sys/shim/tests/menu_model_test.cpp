@@ -104,6 +104,7 @@ TEST(MenuModel, PunctuationTexts) {
   EXPECT_EQ(punctuation_accelerator_text(192, 4), "Alt+`");
   EXPECT_EQ(punctuation_accelerator_text(220, 1), "Ctrl+\\");
   EXPECT_EQ(punctuation_accelerator_text(78, 1), "");
+  EXPECT_EQ(punctuation_accelerator_text(188, 3, "de"), "Strg+Umschalt+,") << "named as the toolkit's own";
   EXPECT_FALSE(is_punctuation_key(193));
   EXPECT_TRUE(is_punctuation_key(222));
 }

@@ -194,6 +194,7 @@ TEST_F(TextFields, TheContextMenuMovesToTheRebuiltField) {
 }
 
 TEST_F(TextFields, AnUnfocusedFieldStaysUnfocusedAndAFieldWithoutParentIsLeftUnplaced) {
+  field("first", panel);  // the window's first stop: focused as the window shows
   ElementHandle* f = field("x", panel);
   ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
   ASSERT_NE(secret, nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "builtin_texts.hpp"
 #include "z_order.hpp"
 
 namespace orv_ui {
@@ -44,6 +45,7 @@ std::string content_text(const Element& e) {
 AutomationPeer automation_peer(const Element& e) {
   AutomationPeer peer;
   peer.name = e.get_string(Prop::automation_name);
+  if (peer.name.empty()) peer.name = builtin_name_of(e);
   if (peer.name.empty() && named_by_content(e.kind())) peer.name = content_text(e);
   peer.automation_id = e.get_string(Prop::name);
   peer.help_text = e.get_string(Prop::automation_help_text);

@@ -7,8 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "builtin_texts.hpp"
 #include "date_text.hpp"
 #include "flow_direction.hpp"
+#include "focus_visual.hpp"
+#include "layout_kinds.hpp"
+#include "orv/ui/layout.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/window.hpp"
 #include "overlays.hpp"
@@ -88,6 +92,74 @@ bool within_range(const Element& calendar, std::int64_t noon) {
   return true;
 }
 
+// Days as the keyboard counts them: whole days, whatever the time zone.
+using Day = std::chrono::sys_days;
+
+Day day_of(CivilDate c) {
+  using namespace std::chrono;
+  return sys_days{year{c.year} / month{unsigned(c.month)} / day{unsigned(c.day)}};
+}
+
+CivilDate civil_of(Day d) {
+  const std::chrono::year_month_day ymd{d};
+  return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
+}
+
+bool pickable(const Element& calendar, Day d) { return within_range(calendar, local_noon(civil_of(d))); }
+
+// The nearest day to `d` within the calendar's range (the range's first or
+// last day when `d` lies outside it).
+Day clamped(const Element& calendar, Day d) {
+  for (auto [prop, toward] : {std::pair{Prop::min_date, 1}, std::pair{Prop::max_date, -1}}) {
+    const std::optional<CivilDate> edge = local_date(calendar, prop);
+    if (!edge) continue;
+    Day bound = day_of(*edge);
+    // A bound later than noon leaves its own day out.
+    if (!pickable(calendar, bound)) bound += std::chrono::days{toward};
+    if (toward > 0 ? d < bound : d > bound) d = bound;
+  }
+  return d;
+}
+
+bool in_month(std::int64_t month, Day d) {
+  const CivilDate c = civil_of(d);
+  return month_index(c.year, c.month) == month;
+}
+
+// The day the keyboard is on: where it last moved, else the date, else the
+// first pickable day of the shown month (or its first when it has none).
+Day focused_day(const Element& calendar) {
+  const std::int64_t shown = shown_month(calendar);
+  for (Prop prop : {Prop::focused_date, Prop::date})
+    if (std::optional<CivilDate> c = local_date(calendar, prop); c && in_month(shown, day_of(*c))) return day_of(*c);
+  const Day first = day_of({int(shown / 12), int(shown % 12) + 1, 1}), nearest = clamped(calendar, first);
+  return in_month(shown, nearest) ? nearest : first;
+}
+
+// Where a key takes the keyboard's day from `d`, or nothing for other keys.
+// Left and Right follow the reading direction; Page Up and Down keep the
+// day of the month where the other month has it.
+std::optional<Day> moved(const Element& calendar, Day d, std::uint32_t key) {
+  using namespace std::chrono;
+  const year_month_day ymd{d};
+  const int ahead = is_right_to_left(calendar) ? -1 : 1;
+  auto in_other_month = [&](months by) {
+    const year_month ym = year_month{ymd.year(), ymd.month()} + by;
+    return sys_days{ym / std::min(ymd.day(), (ym / last).day())};
+  };
+  switch (key) {
+    case kKeyLeft: return d - days{ahead};
+    case kKeyRight: return d + days{ahead};
+    case kKeyUp: return d - days{7};
+    case kKeyDown: return d + days{7};
+    case kKeyPageUp: return in_other_month(months{-1});
+    case kKeyPageDown: return in_other_month(months{1});
+    case kKeyHome: return sys_days{ymd.year() / ymd.month() / 1};
+    case kKeyEnd: return sys_days{ymd.year() / ymd.month() / last};
+    default: return std::nullopt;
+  }
+}
+
 void repaint_all(Element& e) {
   if (Window* window = e.window()) window->invalidate_render();
 }
@@ -95,6 +167,8 @@ void repaint_all(Element& e) {
 void set_open(Element& picker, bool open) {
   if (picker.get_bool(Prop::is_calendar_open) == open) return;
   Ref<Element> keep(&picker);
+  // The keyboard starts from the date each time the flyout opens.
+  if (open) picker.clear(Prop::focused_date);
   picker.set(Prop::is_calendar_open, open);
   repaint_all(picker);
   EventArgs args{open ? Event::opened : Event::closed, &picker, false, {}};
@@ -106,6 +180,17 @@ void set_open(Element& picker, bool open) {
 Point flyout_origin(const Element& picker) {
   const Size size = picker.actual_size();
   return {is_right_to_left(picker) ? size.width - kSide : 0, size.height};
+}
+
+// A day chosen by a click or from the keyboard, when the range allows it:
+// the calendar's date and its keyboard's day; a picker's flyout closes.
+void pick(Element& calendar, CivilDate day) {
+  const std::int64_t noon = local_noon(day);
+  if (!within_range(calendar, noon)) return;
+  Ref<Element> keep(&calendar);
+  calendar.set(Prop::focused_date, noon);
+  calendar.set(Prop::date, noon);
+  if (calendar.kind() == Kind::calendar_date_picker) set_open(calendar, false);
 }
 
 // Acts on a press at `p` in the grid's coordinates; answers whether the
@@ -124,12 +209,7 @@ bool press_grid(Element& calendar, Point p) {
   }
   const Month month = month_of(calendar);
   const int day = day_at(month, column, int((p.y - kCalendarCell) / kCalendarCell));
-  if (day == 0) return true;
-  const std::int64_t noon = local_noon({month.year, month.month, day});
-  if (!within_range(calendar, noon)) return true;
-  Ref<Element> keep(&calendar);
-  calendar.set(Prop::date, noon);
-  if (calendar.kind() == Kind::calendar_date_picker) set_open(calendar, false);
+  if (day != 0) pick(calendar, {month.year, month.month, day});
   return true;
 }
 
@@ -139,19 +219,25 @@ std::vector<Element*> open_pickers(Window& window) {
   });
 }
 
-// Centred in the cell, as a paragraph in the owner's direction.
-void show_text(cairo_t* cr, const Element& owner, const std::string& text, Rect cell, Color color,
-               bool bold = false) {
+enum class Place { centred, at_start };
+
+// One line, as a paragraph in the owner's direction: centred in the cell,
+// or at its reading start and trimmed to it.
+void show_text(cairo_t* cr, const Element& owner, std::string_view text, Rect cell, Color color,
+               bool bold = false, Place place = Place::centred) {
   TextStyle style;
   style.font_size = 14;
   style.bold = bold;
   style.foreground = color;
   style.direction = owner.get_enum<FlowDirection>(Prop::flow_direction);
+  if (place == Place::at_start) style.trimming = TextTrimming::character_ellipsis;
   TextRun run;
-  run.text = text;
+  run.text = std::string(text);
   TextLayout layout({std::move(run)}, style, cell.width);
   const Size size = layout.size();
-  layout.paint(cr, {cell.x + (cell.width - size.width) / 2, cell.y + (cell.height - size.height) / 2}, size.width);
+  double x = cell.x + (cell.width - size.width) / 2;
+  if (place == Place::at_start) x = is_right_to_left(owner) ? cell.right() - size.width : cell.x;
+  layout.paint(cr, {x, cell.y + (cell.height - size.height) / 2}, size.width);
 }
 
 void paint_month(cairo_t* cr, const Element& calendar, Point origin) {
@@ -182,6 +268,15 @@ void paint_month(cairo_t* cr, const Element& calendar, Point origin) {
     const bool enabled = within_range(calendar, local_noon({month.year, month.month, day}));
     show_text(cr, calendar, day_number_text(language, day), box, chosen ? kWhite : enabled ? ink : faint);
   }
+  // The keyboard's day, ringed around where the chosen day's disc goes.
+  const Window* window = calendar.window();
+  if (!window || window->focused() != &calendar || window->focus_state() != FocusState::keyboard) return;
+  const CivilDate day = civil_of(focused_day(calendar));
+  if (month_index(day.year, day.month) != month_index(month.year, month.month)) return;
+  const int cell = month.first_column + day.day - 1;
+  const Rect box = cell_box(cell % kColumns, 1 + cell / kColumns);
+  constexpr double kRing = kCalendarCell - 2;
+  stroke_focus_ring(cr, calendar, {box.x + 1, box.y + 1, kRing, kRing}, CornerRadius::uniform(kRing / 2));
 }
 
 }  // namespace
@@ -195,36 +290,62 @@ bool press_calendar(Window& window, Point position, Element* hit) {
   Element* picker = enclosing_of_kind(hit, Kind::calendar_date_picker);
   for (Element* open : open_pickers(window))
     if (open != picker) set_open(*open, false);
-  if (picker && picker->is_enabled_in_tree()) set_open(*picker, !picker->get_bool(Prop::is_calendar_open));
-  if (Element* view = enclosing_of_kind(hit, Kind::calendar_view); view && view->is_enabled_in_tree())
+  if (picker && picker->is_enabled_in_tree()) {
+    // Focused, so the keyboard can go on in its flyout.
+    window.focus(*picker, FocusState::pointer);
+    set_open(*picker, !picker->get_bool(Prop::is_calendar_open));
+  }
+  if (Element* view = enclosing_of_kind(hit, Kind::calendar_view); view && view->is_enabled_in_tree()) {
+    window.focus(*view, FocusState::pointer);
     press_grid(*view, view->transform_to_window().inverse().apply(position));
+  }
   return false;
 }
 
-bool calendar_key(Element& picker, std::uint32_t key) {
-  if (picker.kind() != Kind::calendar_date_picker || !picker.is_enabled_in_tree()) return false;
-  if (key == kKeyEscape && picker.get_bool(Prop::is_calendar_open)) {
-    set_open(picker, false);
+bool calendar_key(Element& calendar, std::uint32_t key) {
+  const bool picker = calendar.kind() == Kind::calendar_date_picker;
+  if ((!picker && calendar.kind() != Kind::calendar_view) || !calendar.is_enabled_in_tree()) return false;
+  const bool choose = key == kKeyEnter || key == kKeySpace;
+  if (picker && !calendar.get_bool(Prop::is_calendar_open)) {
+    if (choose) set_open(calendar, true);
+    return choose;
+  }
+  if (picker && key == kKeyEscape) {
+    set_open(calendar, false);
     return true;
   }
-  if (key == kKeyEnter || key == kKeySpace) {
-    set_open(picker, !picker.get_bool(Prop::is_calendar_open));
+  const Day from = focused_day(calendar);
+  if (choose) {
+    pick(calendar, civil_of(from));
     return true;
   }
-  return false;
+  const std::optional<Day> to = moved(calendar, from, key);
+  if (!to) return false;
+  const CivilDate day = civil_of(clamped(calendar, *to));
+  Ref<Element> keep(&calendar);
+  calendar.set(Prop::focused_date, local_noon(day));
+  calendar.set(Prop::displayed_month, month_index(day.year, day.month));
+  // Moving among the days is keyboard navigation: the ring shows.
+  if (Window* window = calendar.window()) window->focus(calendar, FocusState::keyboard);
+  repaint_all(calendar);
+  return true;
 }
 
 void paint_calendar_view(cairo_t* cr, const Element& calendar) { paint_month(cr, calendar, {0, 0}); }
 
 std::string picker_text(const Element& picker) {
   const std::optional<CivilDate> date = local_date(picker, Prop::date);
-  return date ? short_date_text(picker.get_string(Prop::language), *date) : "select a date";
+  return date ? short_date_text(picker.get_string(Prop::language), *date)
+              : std::string(builtin_text(BuiltinText::select_a_date, picker));
 }
 
 void paint_picker_date(cairo_t* cr, const Element& picker) {
   const bool dark = picker.actual_theme() == Theme::dark;
   const Size size = picker.actual_size();
-  show_text(cr, picker, picker_text(picker), {0, 0, size.width, size.height}, dark ? kWhite : kBlack);
+  // From the reading start, clear of the glyph at the trailing end.
+  const double start = metrics::kButtonPadding.left, width = std::max(0.0, size.width - start - kComboChevron);
+  const Rect text{is_right_to_left(picker) ? kComboChevron : start, 0, width, size.height};
+  show_text(cr, picker, picker_text(picker), text, dark ? kWhite : kBlack, false, Place::at_start);
 }
 
 void paint_calendar_flyouts(Window& window, cairo_t* cr) {

@@ -6,7 +6,9 @@
 // mirrored and the flyout opens from the picker's right edge. Dates, titles
 // and day numbers are written in the calendar's `language`. A click on a day
 // within the picker's range sets `date` to noon local time of that day, as
-// dates are kept; the flyout then closes.
+// dates are kept; the flyout then closes. The keyboard moves a focused day
+// (`focused_date`), ringed while the focus came from the keyboard, and picks
+// it as a click does.
 
 #include <string>
 
@@ -25,12 +27,18 @@ inline constexpr double kCalendarCell = 40;
 // days it acts and answers true; on a date picker it opens or closes the
 // flyout; anywhere else it closes open flyouts.
 bool press_calendar(Window& window, Point position, Element* hit);
-// Escape closes a focused picker's flyout; Enter and Space open or close it.
-bool calendar_key(Element& picker, std::uint32_t key);
+// A key on a focused calendar view, or a focused picker: Enter and Space
+// open a closed picker's flyout. In an open flyout or a view, Left and Right
+// move the focused day a day (mirrored right to left), Up and Down a week,
+// Page Up and Page Down a month, Home and End to the month's first and last
+// day, never past `min_date` or `max_date`, showing its month; Enter and
+// Space pick it; Escape closes the flyout unchanged. Answers whether the key
+// did something.
+bool calendar_key(Element& calendar, std::uint32_t key);
 // The inline calendar's month, in its own box (layout pixels).
 void paint_calendar_view(cairo_t* cr, const Element& calendar);
 // What a date picker shows: its date in its language's short form, or
-// "select a date" without one.
+// "select a date" (in its language) without one.
 std::string picker_text(const Element& picker);
 void paint_picker_date(cairo_t* cr, const Element& picker);
 // Open pickers' flyouts, over everything.

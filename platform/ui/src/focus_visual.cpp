@@ -32,6 +32,8 @@ CornerRadius widened(CornerRadius r, double by) {
   return {grown(r.top_left), grown(r.top_right), grown(r.bottom_right), grown(r.bottom_left)};
 }
 
+Rect grown(Rect r, double by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+
 void stroke_ring(cairo_t* cr, const Element& e, Rect box, CornerRadius radii, const char* key, double width) {
   auto value = application_resources().lookup(key, theme_name(e.actual_theme()));
   auto* brush = value ? std::get_if<BrushRef>(&*value) : nullptr;
@@ -60,14 +62,16 @@ void paint_focus_visual(const Window& window, cairo_t* cr) {
       cairo_clip(cr);
     }
   set_matrix(cr, scale.after(e->transform_to_window()));
-  const CornerRadius radii = e->get_corner_radius(Prop::corner_radius);
   const double gap = e->kind() == Kind::list_view_item ? 0 : kGap;
-  const double outer = gap - kOuterWidth / 2, inner = gap - kOuterWidth - kInnerWidth / 2;
-  stroke_ring(cr, *e, {-outer, -outer, size.width + 2 * outer, size.height + 2 * outer}, widened(radii, outer),
-              "FocusStrokeColorOuterBrush", kOuterWidth);
-  stroke_ring(cr, *e, {-inner, -inner, size.width + 2 * inner, size.height + 2 * inner}, widened(radii, inner),
-              "FocusStrokeColorInnerBrush", kInnerWidth);
+  stroke_focus_ring(cr, *e, grown({0, 0, size.width, size.height}, gap),
+                    widened(e->get_corner_radius(Prop::corner_radius), gap));
   cairo_restore(cr);
+}
+
+void stroke_focus_ring(cairo_t* cr, const Element& e, Rect outer, CornerRadius radii) {
+  const double a = -kOuterWidth / 2, b = -kOuterWidth - kInnerWidth / 2;
+  stroke_ring(cr, e, grown(outer, a), widened(radii, a), "FocusStrokeColorOuterBrush", kOuterWidth);
+  stroke_ring(cr, e, grown(outer, b), widened(radii, b), "FocusStrokeColorInnerBrush", kInnerWidth);
 }
 
 }  // namespace orv_ui

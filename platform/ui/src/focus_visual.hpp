@@ -12,4 +12,8 @@ namespace orv_ui {
 // over everything else and clipped to what its scrolling ancestors show.
 void paint_focus_visual(const Window& window, cairo_t* cr);
 
+// The ring itself, along the inside of `outer` (rounded by `radii`), in
+// `e`'s theme: for a part of a control that holds the focus within it.
+void stroke_focus_ring(cairo_t* cr, const Element& e, Rect outer, CornerRadius radii);
+
 }  // namespace orv_ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "builtin_texts.hpp"
 #include "flow_direction.hpp"
 #include "orv/ui/brush.hpp"
 #include "orv/ui/window.hpp"
@@ -18,6 +19,9 @@ struct FlyoutRecord {
   std::vector<MenuEntry> entries;
   std::vector<Weak<Element>> rows;      // per entry; empty for separators
   std::vector<Weak<Element>> submenus;  // per entry; empty unless a submenu
+  // Per entry: the text showing a label made from its accelerator, written
+  // again in the flyout's language when it opens.
+  std::vector<Weak<Element>> shortcuts;
 };
 struct BarRecord {
   Weak<Element> bar;
@@ -173,22 +177,28 @@ Ref<Element> make_row(const MenuEntry& entry, std::size_t index, const std::stri
 
 }  // namespace
 
-std::string accelerator_label(const Accelerator& a) {
+std::string accelerator_modifiers_label(std::uint32_t modifiers, std::string_view language) {
   std::string text;
-  if (a.modifiers & kModControl) text += "Ctrl+";
-  if (a.modifiers & kModShift) text += "Shift+";
-  if (a.modifiers & kModAlt) text += "Alt+";
+  for (auto [bit, name] : {std::pair{kModControl, BuiltinText::ctrl}, std::pair{kModShift, BuiltinText::shift},
+                           std::pair{kModAlt, BuiltinText::alt}})
+    if (modifiers & bit) (text += builtin_text(name, language)) += '+';
+  return text;
+}
+
+std::string accelerator_label(const Accelerator& a, std::string_view language) {
+  std::string text = accelerator_modifiers_label(a.modifiers, language);
   std::uint32_t k = a.key;
   if ((k >= 'A' && k <= 'Z') || (k >= '0' && k <= '9')) text += char(k);
   else if (k >= 0x70 && k <= 0x7B) text += "F" + std::to_string(k - 0x6F);
   else if (k >= 0x60 && k <= 0x69) text += "Num " + std::to_string(k - 0x60);
   else {
-    static const std::map<std::uint32_t, const char*> names = {
-        {0x08, "Backspace"}, {0x09, "Tab"},  {0x0D, "Enter"},  {0x1B, "Esc"},   {0x20, "Space"},
-        {0x21, "PgUp"},      {0x22, "PgDn"}, {0x23, "End"},    {0x24, "Home"},  {0x25, "Left"},
-        {0x26, "Up"},        {0x27, "Right"}, {0x28, "Down"},  {0x2D, "Ins"},   {0x2E, "Del"}};
+    using enum BuiltinText;
+    static const std::map<std::uint32_t, BuiltinText> names = {
+        {0x08, backspace}, {0x09, tab},   {0x0D, enter},  {0x1B, esc},  {0x20, space},
+        {0x21, page_up},   {0x22, page_down}, {0x23, end}, {0x24, home}, {0x25, left},
+        {0x26, up},        {0x27, right}, {0x28, down},   {0x2D, ins},  {0x2E, del}};
     auto found = names.find(k);
-    text += found != names.end() ? found->second : std::to_string(k);
+    text += found != names.end() ? std::string(builtin_text(found->second, language)) : std::to_string(k);
   }
   return text;
 }
@@ -212,6 +222,7 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries) {
   record.popup = Weak<Element>(popup);
   record.rows.resize(entries.size());
   record.submenus.resize(entries.size());
+  record.shortcuts.resize(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const MenuEntry& entry = entries[i];
     if (entry.type == MenuEntry::Type::separator) {
@@ -223,7 +234,8 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries) {
       continue;
     }
     std::string accelerator = entry.accelerator_text;
-    if (accelerator.empty() && !entry.accelerators.empty()) accelerator = accelerator_label(entry.accelerators.front());
+    const bool labelled = accelerator.empty() && !entry.accelerators.empty() && entry.type != MenuEntry::Type::submenu;
+    if (labelled) accelerator = accelerator_label(entry.accelerators.front());
     Ref<Element> submenu;
     if (entry.type == MenuEntry::Type::submenu) {
       submenu = make_menu_flyout(entry.items);
@@ -233,6 +245,8 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries) {
     Ref<Element> row = make_row(entry, i, accelerator, submenu);
     (void)panel->append_child(row);
     record.rows[i] = Weak<Element>(row);
+    // The shortcut text is the last cell of the row's grid.
+    if (labelled) record.shortcuts[i] = Weak<Element>(row->child()->children().back().get());
   }
   record.entries = std::move(entries);
   flyout_records[popup.get()] = std::move(record);
@@ -257,6 +271,11 @@ bool show_menu_flyout(Element& flyout, Element& host, Point at) {
     if (Element* parent = flyout.parent()) parent->remove_child(flyout);
     if (!host.append_child(keep)) return false;
   }
+  const FlyoutRecord& record = *flyout_record(flyout);
+  const std::string language = flyout.get_string(Prop::language);
+  for (std::size_t i = 0; i < record.shortcuts.size(); ++i)
+    if (Ref<Element> shortcut = record.shortcuts[i].lock())
+      shortcut->set(Prop::text, accelerator_label(record.entries[i].accelerators.front(), language));
   flyout.set(Prop::horizontal_offset, at.x);
   flyout.set(Prop::vertical_offset, at.y);
   flyout.set(Prop::is_open, true);
@@ -289,7 +308,7 @@ std::vector<MenuRow> menu_rows(const Element& flyout) {
     const MenuEntry& entry = record->entries[i];
     MenuRow row{record->rows[i].lock().get(), &entry, entry.accelerator_text, record->submenus[i].lock().get()};
     if (row.accelerator_text.empty() && !entry.accelerators.empty())
-      row.accelerator_text = accelerator_label(entry.accelerators.front());
+      row.accelerator_text = accelerator_label(entry.accelerators.front(), flyout.get_string(Prop::language));
     rows.push_back(row);
   }
   return rows;

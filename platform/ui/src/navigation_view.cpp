@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "builtin_texts.hpp"
 #include "composed_parts.hpp"
 #include "orv/ui/grid_length.hpp"
 
@@ -73,7 +74,7 @@ void NavigationView::build() {
   header_row_->set(Prop::orientation, enum_value(Orientation::horizontal));
   back_ = glyph_button("\u2190");
   // Glyph-only buttons: their peers need a name of their own.
-  back_->set(Prop::automation_name, std::string("Back"));
+  set_builtin_name(*back_, BuiltinText::back);
   header_host_ = made(Kind::border);
   header_host_->set(Prop::vertical_alignment, enum_value(VerticalAlignment::center));
   must(header_row_->append_child(back_));
@@ -171,7 +172,7 @@ void NavigationView::set_flow_direction(FlowDirection direction) {
 }
 
 void NavigationView::relayout() {
-  toggle_->set(Prop::automation_name, std::string(pane_open_ ? "Close Navigation" : "Open Navigation"));
+  set_builtin_name(*toggle_, pane_open_ ? BuiltinText::close_navigation : BuiltinText::open_navigation);
   const bool top = mode_ == PaneDisplayMode::top;
   // The compact pane shows icons only unless it is opened over the content;
   // the minimal pane is not there at all until opened.

@@ -310,15 +310,37 @@ void paint_expander(cairo_t* cr, const Element& e, Rect box, const Window* windo
   cairo_stroke(cr);
 }
 
-// A closed combo box's chevron, in the trailing space its layout keeps for it.
-void paint_combo_chevron(cairo_t* cr, const Element& e, Rect box) {
-  if (!fill_with(cr, theme_brush(e, "TextFillColorSecondaryBrush"), box)) return;
-  double cx = from_leading(e, box, box.width - e.get_thickness(Prop::border_thickness).right - kComboChevron / 2, 0);
-  double cy = box.height / 2;
+// The centre of the glyph a closed combo box or date picker shows in the
+// trailing space it keeps for it; false when there is no brush to draw it in.
+bool trailing_glyph(cairo_t* cr, const Element& e, Rect box, double& cx, double& cy) {
+  if (!fill_with(cr, theme_brush(e, "TextFillColorSecondaryBrush"), box)) return false;
+  cx = from_leading(e, box, box.width - e.get_thickness(Prop::border_thickness).right - kComboChevron / 2, 0);
+  cy = box.height / 2;
   cairo_set_line_width(cr, 1.5);
+  return true;
+}
+
+void paint_combo_chevron(cairo_t* cr, const Element& e, Rect box) {
+  double cx, cy;
+  if (!trailing_glyph(cr, e, box, cx, cy)) return;
   cairo_move_to(cr, cx - 5, cy - 2.5);
   cairo_line_to(cr, cx, cy + 2.5);
   cairo_line_to(cr, cx + 5, cy - 2.5);
+  cairo_stroke(cr);
+}
+
+// A closed date picker's calendar: a page with its header line and two rings.
+void paint_calendar_glyph(cairo_t* cr, const Element& e, Rect box) {
+  double cx, cy;
+  if (!trailing_glyph(cr, e, box, cx, cy)) return;
+  cairo_set_line_width(cr, 1);
+  rounded_rect_path(cr, {cx - 6.5, cy - 5.5, 13, 12}, CornerRadius::uniform(1.5));
+  cairo_move_to(cr, cx - 6.5, cy - 2);
+  cairo_line_to(cr, cx + 6.5, cy - 2);
+  for (double ring : {-3.0, 3.0}) {
+    cairo_move_to(cr, cx + ring, cy - 7.5);
+    cairo_line_to(cr, cx + ring, cy - 4);
+  }
   cairo_stroke(cr);
 }
 
@@ -415,7 +437,10 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
     case Kind::time_picker:
       paint_box(cr, e, box, theme_brush(e, "CardBackgroundFillColorDefaultBrush"), theme_brush(e, "ButtonBorderBrush"));
       if (e.kind() == Kind::calendar_view) paint_calendar_view(cr, e);
-      if (e.kind() == Kind::calendar_date_picker) paint_picker_date(cr, e);
+      if (e.kind() == Kind::calendar_date_picker) {
+        paint_picker_date(cr, e);
+        paint_calendar_glyph(cr, e, box);
+      }
       break;
     case Kind::check_box: paint_check_box(cr, e, box); break;
     case Kind::radio_button: paint_radio_button(cr, e, box); break;

@@ -111,12 +111,14 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::is_drop_down_open, "IsDropDownOpen", false, R);
   def(Prop::is_calendar_open, "IsCalendarOpen", false, R);
   def(Prop::displayed_month, "DisplayedMonth", std::int64_t{0}, R);
+  def(Prop::focused_date, "FocusedDate", Value{}, R);
   def(Prop::automation_name, "AutomationProperties.Name", std::string{}, 0);
   def(Prop::automation_help_text, "AutomationProperties.HelpText", std::string{}, 0);
   def(Prop::automation_item_status, "AutomationProperties.ItemStatus", std::string{}, 0);
   def(Prop::automation_control_type, "AutomationProperties.LocalizedControlType", std::string{}, 0);
   def(Prop::automation_heading_level, "AutomationProperties.HeadingLevel", std::int64_t{0}, 0);
   def(Prop::automation_raw_view, "AutomationProperties.AccessibilityView.Raw", false, 0);
+  def(Prop::builtin_name, "BuiltinName", std::int64_t{0}, 0);
   def(Prop::color, "Color", Color{255, 255, 255, 255}, R, Event::color_changed);
   def(Prop::is_alpha_enabled, "IsAlphaEnabled", false, R);
   def(Prop::date, "Date", Value{}, R, Event::date_changed);

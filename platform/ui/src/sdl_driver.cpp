@@ -38,10 +38,10 @@ std::uint32_t virtual_key(SDL_Keycode key) {
     case SDLK_UP: return kKeyUp;
     case SDLK_RIGHT: return kKeyRight;
     case SDLK_DOWN: return kKeyDown;
-    case SDLK_PAGEUP: return 0x21;
-    case SDLK_PAGEDOWN: return 0x22;
-    case SDLK_END: return 0x23;
-    case SDLK_HOME: return 0x24;
+    case SDLK_PAGEUP: return kKeyPageUp;
+    case SDLK_PAGEDOWN: return kKeyPageDown;
+    case SDLK_END: return kKeyEnd;
+    case SDLK_HOME: return kKeyHome;
     case SDLK_INSERT: return 0x2D;
     case SDLK_DELETE: return 0x2E;
     case SDLK_LSHIFT: return 0xA0;

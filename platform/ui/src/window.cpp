@@ -104,6 +104,8 @@ void Window::set_scale(double scale) {
 
 void Window::set_frame(const WindowFrame& frame) {
   if (frame == frame_) return;
+  // A window that shows is painted.
+  if (frame.visible && !frame_.visible) invalidate_render();
   frame_ = frame;
   loop_.driver().update_window(*this);
 }
@@ -229,6 +231,16 @@ void Window::paint() {
   // A paint nobody asked for repaints everything, as does one after layout.
   if (!render_dirty_ || layout_dirty_) full_damage_ = true;
   update_layout();
+  if (!shown_ && frame_.visible && frame_.show != ShowState::minimised) {
+    // The first time the window shows, focus starts at its first stop, as a
+    // program's would (no ring until the keyboard is used); later it stays
+    // where the user or the program puts it.
+    shown_ = true;
+    if (Element* first = focused() ? nullptr : next_tab_stop(*this, nullptr, false)) {
+      focus(*first, FocusState::programmatic);
+      update_layout();
+    }
+  }
   ensure_surface();
   cairo_t* cr = cairo_create(surface_);
   painting_region_ = !full_damage_;
@@ -388,7 +400,10 @@ void Window::dispatch_pointer(const PointerInput& input) {
         focus(*hit, FocusState::pointer);
         slide_to(*hit, data.position);
       }
-      if (!handled && hit && takes_typing(*hit) && hit->is_enabled_in_tree() && focused() != hit.get()) {
+      // The first click places the caret, also in a box focused by the
+      // program or the keyboard (the window's first stop, say).
+      if (!handled && hit && takes_typing(*hit) && hit->is_enabled_in_tree() &&
+          (focused() != hit.get() || focus_state_ != FocusState::pointer)) {
         if (focus(*hit, FocusState::pointer)) caret_to_end(*hit);
       }
       if (!handled && button && button->is_enabled_in_tree()) {

@@ -1,7 +1,8 @@
-// Calendars through injected clicks: a date picker's flyout opens below it,
-// pages through months and picks days within its range, in time zones far
-// on either side of the date line, mirrored right to left; dates written,
-// and weeks started, as the language the picker inherits does.
+// Calendars through injected clicks and keys: a date picker's flyout opens
+// below it, pages through months and picks days within its range, in time
+// zones far on either side of the date line, mirrored right to left; the
+// keyboard's day moves, shows its ring and is picked; dates written, and
+// weeks started, as the language the picker inherits does.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@ namespace orv_ui {
 namespace {
 
 using testing_support::box;
+using testing_support::darkness;
 using testing_support::make;
+using testing_support::press;
 using testing_support::UiFixture;
 
 constexpr double kCell = 40;
@@ -116,17 +119,133 @@ TEST(Calendar, TheHeaderPagesMonthsAndTheRangeHoldsDaysBack) {
   }
 }
 
-TEST(Calendar, AnInlineCalendarPicksInItsOwnBox) {
-  UiFixture f({400, 400});
-  Ref<Element> root = make(Kind::canvas);
+// An inline month calendar filling most of its window.
+struct InlineCalendar : UiFixture {
+  explicit InlineCalendar(std::int64_t date) : UiFixture({400, 400}) {
+    Ref<Element> root = make(Kind::canvas);
+    view->set(Prop::date, date);
+    (void)root->append_child(view);
+    window->set_content(root);
+    settle();
+  }
   Ref<Element> view = box(Kind::calendar_view, 0, 0, 300, 300);
-  view->set(Prop::date, noon(2026, 3, 1));
-  (void)root->append_child(view);
-  f.window->set_content(root);
-  f.settle();
+};
+
+// The day the keyboard is on, as a date.
+std::int64_t focused(const Element& calendar) {
+  Value v = calendar.get(Prop::focused_date);
+  auto* seconds = std::get_if<std::int64_t>(&v);
+  return seconds ? *seconds : -1;
+}
+
+TEST(CalendarKeys, MoveTheFocusedDayAcrossMonthsAndTheRange) {
+  constexpr std::int64_t kNone = 0;
+  struct Case {
+    const char* what;
+    std::int64_t date;  // where the keyboard starts
+    std::uint32_t key;
+    std::int64_t to;    // where it ends; its month shows
+    bool rtl = false;
+    std::int64_t min = kNone, max = kNone;
+  };
+  const Case cases[] = {
+      {"Right past a month's end", noon(2026, 3, 31), kKeyRight, noon(2026, 4, 1)},
+      {"Left before its first", noon(2026, 3, 1), kKeyLeft, noon(2026, 2, 28)},
+      {"Left right to left is the next day", noon(2026, 3, 31), kKeyLeft, noon(2026, 4, 1), true},
+      {"Right right to left is the day before", noon(2026, 3, 1), kKeyRight, noon(2026, 2, 28), true},
+      {"Up a week", noon(2026, 3, 3), kKeyUp, noon(2026, 2, 24)},
+      {"Down a week", noon(2026, 3, 28), kKeyDown, noon(2026, 4, 4)},
+      {"Page Up to a shorter month", noon(2026, 3, 31), kKeyPageUp, noon(2026, 2, 28)},
+      {"Page Down into a leap February", noon(2028, 1, 31), kKeyPageDown, noon(2028, 2, 29)},
+      {"Page Down over the year", noon(2026, 12, 15), kKeyPageDown, noon(2027, 1, 15)},
+      {"Home", noon(2026, 3, 17), kKeyHome, noon(2026, 3, 1)},
+      {"End", noon(2026, 2, 17), kKeyEnd, noon(2026, 2, 28)},
+      {"Up stops at the minimum", noon(2026, 3, 12), kKeyUp, noon(2026, 3, 10), false, noon(2026, 3, 10)},
+      {"Home stops at the minimum", noon(2026, 3, 17), kKeyHome, noon(2026, 3, 10), false, noon(2026, 3, 10)},
+      {"Page Down stops at the maximum", noon(2026, 3, 17), kKeyPageDown, noon(2026, 4, 2), false, kNone,
+       noon(2026, 4, 2)},
+  };
+  for (const Case& k : cases) {
+    Calendars c;
+    if (k.rtl) c.picker->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+    if (k.min) c.picker->set(Prop::min_date, k.min);
+    if (k.max) c.picker->set(Prop::max_date, k.max);
+    c.picker->set(Prop::date, k.date);
+    c.window->focus(*c.picker, FocusState::keyboard);
+    press(c, kKeyEnter);
+    ASSERT_TRUE(c.is_open()) << k.what;
+    press(c, k.key);
+    EXPECT_EQ(focused(*c.picker), k.to) << k.what;
+    std::tm to{};
+    const std::time_t t = std::time_t(k.to);
+    localtime_r(&t, &to);
+    EXPECT_EQ(c.picker->get_int(Prop::displayed_month), std::int64_t(to.tm_year + 1900) * 12 + to.tm_mon) << k.what;
+    EXPECT_EQ(c.picker->get_int(Prop::date), k.date) << k.what << ": moving picks nothing";
+  }
+}
+
+TEST(CalendarKeys, EnterAndSpacePickAsAClickDoesEscapeClosesWithoutChange) {
+  Calendars c;
+  int closed = 0;
+  c.picker->add_handler(Event::closed, [&](Element&, EventArgs&) { ++closed; });
+  c.window->focus(*c.picker, FocusState::keyboard);
+  press(c, kKeySpace);
+  ASSERT_TRUE(c.is_open());
+  press(c, kKeyRight);
+  press(c, kKeyRight);
+  press(c, kKeyEnter);
+  EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 4, 2));
+  EXPECT_EQ(c.changes, 1);
+  EXPECT_FALSE(c.is_open());
+  EXPECT_EQ(closed, 1);
+
+  // Opened again, the keyboard starts from the date; Escape leaves it.
+  press(c, kKeyEnter);
+  EXPECT_EQ(focused(*c.picker), -1);
+  press(c, kKeyDown);
+  EXPECT_EQ(focused(*c.picker), noon(2026, 4, 9));
+  press(c, kKeyEscape);
+  EXPECT_FALSE(c.is_open());
+  EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 4, 2));
+  EXPECT_EQ(c.changes, 1);
+
+  // A day outside the range cannot be picked, as a click cannot pick it.
+  c.picker->set(Prop::min_date, noon(2026, 4, 5));
+  press(c, kKeyEnter);
+  press(c, kKeySpace);
+  EXPECT_TRUE(c.is_open());
+  EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 4, 2));
+  press(c, kKeyRight);  // onto the minimum
+  press(c, kKeySpace);
+  EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 4, 5));
+}
+
+TEST(CalendarKeys, AnInlineCalendarTakesTheSameKeys) {
+  InlineCalendar f(noon(2026, 3, 31));
+  ASSERT_EQ(f.window->focused(), f.view.get()) << "the first stop of a window just shown";
+  for (std::uint32_t key : {kKeyPageUp, kKeyHome, kKeyEnter}) press(f, key);
+  EXPECT_EQ(f.view->get_int(Prop::date), noon(2026, 2, 1));
+  press(f, kKeyEscape);  // nothing to close
+  EXPECT_EQ(f.view->get_int(Prop::date), noon(2026, 2, 1));
+}
+
+TEST(CalendarKeys, TheKeyboardsDayShowsTheRingOnlyAfterTheKeyboardMovedIt) {
+  Calendars c;
+  c.open();  // a click: the picker has the focus, without a ring
+  ASSERT_EQ(c.window->focused(), c.picker.get());
+  // 1 April 2026 is a Wednesday: the fourth column of the first week. Its
+  // ring's top, 18 pixels above the cell's centre.
+  constexpr int kX = 10 + 3 * 40 + 20, kY = 42 + 40 + 20 - 18;
+  const int page = darkness(c.window->snapshot(), kX, kY);
+  press(c, kKeyRight);
+  EXPECT_GT(darkness(c.window->snapshot(), kX, kY), page + 100);
+}
+
+TEST(Calendar, AnInlineCalendarPicksInItsOwnBox) {
+  InlineCalendar f(noon(2026, 3, 1));
   test_control::click_at(*f.window, {2 * kCell + 20, 5 * kCell + 20});  // the 31st
   f.settle();
-  EXPECT_EQ(view->get_int(Prop::date), noon(2026, 3, 31));
+  EXPECT_EQ(f.view->get_int(Prop::date), noon(2026, 3, 31));
 }
 
 

@@ -13,15 +13,11 @@ namespace orv_ui {
 namespace {
 
 using testing_support::box;
+using testing_support::darkness;
 using testing_support::make;
+using testing_support::press;
 using testing_support::UiFixture;
 namespace tc = test_control;
-
-void press(UiFixture& f, std::uint32_t key, std::uint32_t modifiers = 0) {
-  tc::inject_key(*f.window, key, true, modifiers);
-  tc::inject_key(*f.window, key, false, modifiers);
-  f.settle();
-}
 
 Ref<Element> named(Kind kind, const char* name) {
   Ref<Element> e = make(kind);
@@ -76,8 +72,8 @@ TEST(TabOrder, VisitsEachControlOnceAListThroughOneItemAndWraps) {
     p.list->set(Prop::selected_index, selected);
     f.window->set_content(p.root);
     f.settle();
-    std::vector<std::string> forward, backward;
-    for (int i = 0; i < 5; ++i) {
+    std::vector<std::string> forward{focused_name(f)}, backward;  // the window's first stop
+    for (int i = 0; i < 4; ++i) {
       press(f, kKeyTab);
       forward.push_back(focused_name(f));
     }
@@ -90,6 +86,56 @@ TEST(TabOrder, VisitsEachControlOnceAListThroughOneItemAndWraps) {
     EXPECT_EQ(forward, (std::vector<std::string>{"first", row, "combo", "field", "first"}));
     EXPECT_EQ(backward, (std::vector<std::string>{"field", "combo", row, "first"}));
     EXPECT_EQ(f.window->focus_state(), FocusState::keyboard);
+  }
+}
+
+TEST(InitialFocus, AWindowFirstShownFocusesItsFirstStopWithoutARing) {
+  auto page = [] {
+    Ref<Element> root = make(Kind::stack_panel);
+    (void)root->append_child(make(Kind::text_block));
+    for (const char* name : {"a", "b"}) (void)root->append_child(named(Kind::button, name));
+    return root;
+  };
+  {
+    UiFixture f;
+    f.window->set_content(page());
+    f.settle();
+    EXPECT_EQ(focused_name(f), "a");
+    EXPECT_EQ(f.window->focus_state(), FocusState::programmatic);
+    press(f, kKeyTab);
+    EXPECT_EQ(focused_name(f), "b") << "Tab goes on from there";
+  }
+  {
+    SCOPED_TRACE("focus the program gave before it shows stays");
+    UiFixture f;
+    f.window->set_content(page());
+    f.window->update_layout();
+    f.window->focus(*f.window->content()->children()[2]);
+    f.settle();
+    EXPECT_EQ(focused_name(f), "b");
+  }
+  {
+    SCOPED_TRACE("a hidden window waits until it shows");
+    UiFixture f;
+    WindowFrame hidden = f.window->frame();
+    hidden.visible = false;
+    f.window->set_frame(hidden);
+    f.window->set_content(page());
+    f.settle();
+    EXPECT_EQ(focused_name(f), "(none)");
+    hidden.visible = true;
+    f.window->set_frame(hidden);
+    f.settle();
+    EXPECT_EQ(focused_name(f), "a");
+  }
+  {
+    SCOPED_TRACE("a stop that comes later takes nothing");
+    UiFixture f;
+    f.window->set_content(make(Kind::stack_panel));
+    f.settle();
+    (void)f.window->content()->append_child(named(Kind::button, "late"));
+    f.settle();
+    EXPECT_EQ(focused_name(f), "(none)");
   }
 }
 
@@ -223,7 +269,7 @@ TEST(FocusScroll, KeyboardFocusScrollsTheControlIntoView) {
     const double top = e.transform_to_window().apply({0, 0}).y;
     return top >= 0 && top + e.actual_size().height <= 100;
   };
-  for (int i = 0; i < 5; ++i) press(f, kKeyTab);
+  for (int i = 0; i < 4; ++i) press(f, kKeyTab);  // from the first, focused as the window showed
   ASSERT_EQ(f.window->focused(), buttons[4].get());
   f.settle();
   EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 100) << "the fifth button's bottom meets the view's";
@@ -234,12 +280,6 @@ TEST(FocusScroll, KeyboardFocusScrollsTheControlIntoView) {
   f.settle();
   EXPECT_TRUE(shown_whole(*buttons[1])) << "and back up";
   EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 40);
-}
-
-// How dark a pixel is, 0 to 255.
-int darkness(const Bitmap& b, int x, int y) {
-  const std::uint8_t* px = b.pixel(x, y);
-  return 255 - (px[0] + px[1] + px[2]) / 3;
 }
 
 TEST(FocusVisual, ARingShowsOnlyWhileTheFocusCameFromTheKeyboard) {

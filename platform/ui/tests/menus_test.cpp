@@ -140,6 +140,26 @@ TEST(MenuFlyouts, AcceleratorLabels) {
   EXPECT_EQ(accelerator_label({'S', kModControl | kModShift}), "Ctrl+Shift+S");
   EXPECT_EQ(accelerator_label({0x73, kModAlt}), "Alt+F4");
   EXPECT_EQ(accelerator_label({0x2E, 0}), "Del");
+  EXPECT_EQ(accelerator_label({'S', kModControl | kModShift}, "de-CH"), "Strg+Umschalt+S");
+  EXPECT_EQ(accelerator_label({0x2E, kModShift}, "fr"), "Maj+Suppr");
+  EXPECT_EQ(accelerator_label({0x24, kModControl}, "es"), "Ctrl+Inicio");
+  EXPECT_EQ(accelerator_label({0x2E, kModControl}, "ja"), "Ctrl+Del") << "as Japanese menus write them";
+
+  // A flyout's rows are labelled in the language where it opens, each time.
+  MenuFixture f;
+  Ref<Element> flyout = make_menu_flyout({item("Save", &f.chosen, {{'S', kModControl}})});
+  auto shown = [&](const char* language) {
+    f.root->set(Prop::language, std::string(language));
+    EXPECT_TRUE(show_menu_flyout(*flyout, *f.root, {10, 10}));
+    f.settle();
+    const Element& shortcut = *menu_rows(*flyout)[0].element->child()->children().back();
+    EXPECT_EQ(shortcut.get_string(Prop::text), menu_rows(*flyout)[0].accelerator_text);
+    close_menu_flyout(*flyout);
+    f.settle();
+    return shortcut.get_string(Prop::text);
+  };
+  EXPECT_EQ(shown("de"), "Strg+S");
+  EXPECT_EQ(shown(""), "Ctrl+S");
 }
 
 TEST(ContentDialogs, EscapeClosesOnce) {

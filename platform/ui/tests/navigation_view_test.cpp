@@ -1,6 +1,7 @@
 // The composed navigation view and tab strip: pane widths per display mode,
-// taps on an item's text and on a control inside it, and a tab drag whose
-// tab leaves the strip before it ends.
+// taps on an item's text and on a control inside it, a tab drag whose tab
+// leaves the strip before it ends, and the platform's own words in the
+// language its parts inherit.
 
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "calendar.hpp"
 #include "orv/ui/automation.hpp"
 
 #include "orv/ui/navigation_view.hpp"
@@ -116,8 +118,7 @@ TEST(NavigationViewPane, TheKeyboardReachesNamedButtonsAndRowsAndEnterSelects) {
     scene.ui.settle();
   };
   auto focused_name = [&] { return automation_peer(*scene.ui.window->focused()).name; };
-  press(kKeyTab);
-  EXPECT_EQ(focused_name(), "Close Navigation");
+  EXPECT_EQ(focused_name(), "Close Navigation") << "the first stop of a window just shown";
   press(kKeyTab);
   EXPECT_EQ(focused_name(), "Paris") << "a row is named by its label";
   press(kKeyDown);
@@ -130,6 +131,42 @@ TEST(NavigationViewPane, TheKeyboardReachesNamedButtonsAndRowsAndEnterSelects) {
   EXPECT_EQ(focused_name(), "Open Navigation") << "the list is one stop: Tab wraps";
   press(kKeyTab);
   EXPECT_EQ(focused_name(), "Tokyo") << "and comes back to the selected row";
+}
+
+// The platform's own words follow the language its parts inherit; an
+// application's name for a part still wins.
+TEST(BuiltinTexts, FollowTheInheritedLanguageWithEnglishForTheRest) {
+  struct Case {
+    const char* language;
+    const char* close, *open, *back, *no_date;
+  };
+  const Case cases[] = {
+      {"", "Close Navigation", "Open Navigation", "Back", "select a date"},
+      {"de-AT", "Navigation schließen", "Navigation öffnen", "Zurück", "Datum auswählen"},
+      {"FR", "Fermer la navigation", "Ouvrir la navigation", "Retour", "sélectionner une date"},
+      {"es-419", "Cerrar navegación", "Abrir navegación", "Atrás", "seleccionar una fecha"},
+      {"ja", "ナビゲーションを閉じる", "ナビゲーションを開く", "戻る", "日付の選択"},
+      {"zh_Hans_CN", "关闭导航", "打开导航", "返回", "选择日期"},
+      {"ar", "إغلاق التنقل", "فتح التنقل", "رجوع", "تحديد تاريخ"},
+      {"ko", "Close Navigation", "Open Navigation", "Back", "select a date"},
+      {"deu", "Close Navigation", "Open Navigation", "Back", "select a date"},
+  };
+  NavScene scene;
+  Ref<Element> picker = Element::make(Kind::calendar_date_picker);
+  ASSERT_TRUE(scene.view->set_content(picker));
+  scene.ui.settle();
+  Element& toggle = *scene.ui.window->focused();
+  for (const Case& k : cases) {
+    scene.ui.window->content()->set(Prop::language, std::string(k.language));
+    scene.view->set_pane_open(true);
+    EXPECT_EQ(automation_peer(toggle).name, k.close) << k.language;
+    scene.view->set_pane_open(false);
+    EXPECT_EQ(automation_peer(toggle).name, k.open) << k.language;
+    EXPECT_EQ(automation_peer(scene.view->back_button()).name, k.back) << k.language;
+    EXPECT_EQ(picker_text(*picker), k.no_date) << k.language;
+  }
+  scene.view->back_button().set(Prop::automation_name, std::string("Home"));
+  EXPECT_EQ(automation_peer(scene.view->back_button()).name, "Home");
 }
 
 TEST(NavigationViewPane, AMenuLongerThanThePaneScrollsToItsLastItem) {

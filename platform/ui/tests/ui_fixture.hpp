@@ -37,6 +37,19 @@ struct UiFixture {
 
 inline Ref<Element> make(Kind kind) { return Element::make(kind); }
 
+// A key pressed and released, then everything it caused.
+inline void press(UiFixture& f, std::uint32_t key, std::uint32_t modifiers = 0) {
+  test_control::inject_key(*f.window, key, true, modifiers);
+  test_control::inject_key(*f.window, key, false, modifiers);
+  f.settle();
+}
+
+// How dark a pixel is, 0 to 255.
+inline int darkness(const Bitmap& b, int x, int y) {
+  const std::uint8_t* px = b.pixel(x, y);
+  return 255 - (px[0] + px[1] + px[2]) / 3;
+}
+
 // A box with an explicit size at a canvas position.
 inline Ref<Element> box(Kind kind, double x, double y, double w, double h) {
   Ref<Element> e = Element::make(kind);

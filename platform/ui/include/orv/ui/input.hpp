@@ -39,7 +39,8 @@ using InputEvent = std::variant<PointerInput, KeyInput, TextInput, OutsideDropIn
 
 // The virtual-key codes the layer itself acts on.
 inline constexpr std::uint32_t kKeyBack = 0x08, kKeyTab = 0x09, kKeyEnter = 0x0D,
-                               kKeyEscape = 0x1B, kKeySpace = 0x20, kKeyEnd = 0x23, kKeyHome = 0x24,
+                               kKeyEscape = 0x1B, kKeySpace = 0x20, kKeyPageUp = 0x21, kKeyPageDown = 0x22,
+                               kKeyEnd = 0x23, kKeyHome = 0x24,
                                kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28;
 
 }  // namespace orv_ui

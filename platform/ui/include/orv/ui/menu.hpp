@@ -44,8 +44,12 @@ struct MenuEntry {
   std::function<void(Element& row)> on_invoke;
 };
 
-// The text an accelerator shows: "Ctrl+Shift+N", "Alt+F4".
-std::string accelerator_label(const Accelerator& accelerator);
+// The text an accelerator shows in `language` (a BCP 47 tag; empty:
+// English): "Ctrl+Shift+N", "Alt+F4"; "Strg+Umschalt+N" in de. A flyout's
+// rows show it in the language they inherit where they open.
+std::string accelerator_label(const Accelerator& accelerator, std::string_view language = {});
+// Its modifiers' part: "Ctrl+Shift+", "Strg+Umschalt+" in de.
+std::string accelerator_modifiers_label(std::uint32_t modifiers, std::string_view language = {});
 
 Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries);
 // Opens `flyout` at `at` in `host`'s coordinates; `host` must be a panel

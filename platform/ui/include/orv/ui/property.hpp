@@ -54,12 +54,16 @@ enum class Prop : std::uint16_t {
   // Whether a combo box's list of items shows.
   is_drop_down_open,
   // A calendar date picker's flyout; the month a calendar shows, as
-  // year × 12 + month − 1 (0: the month of its date, or of today).
-  is_calendar_open, displayed_month,
+  // year × 12 + month − 1 (0: the month of its date, or of today); the day
+  // the keyboard moves in it, kept as `date` is (no value: its date's, else
+  // the shown month's first).
+  is_calendar_open, displayed_month, focused_date,
   // What assistive technology reads (`automation_peer` in automation.hpp);
-  // the automation id is `name`.
+  // the automation id is `name`. The platform names its own parts with a
+  // `builtin_name` (a `BuiltinText` + 1, 0 none), read in their language
+  // where no `automation_name` is set.
   automation_name, automation_help_text, automation_item_status, automation_control_type,
-  automation_heading_level, automation_raw_view,
+  automation_heading_level, automation_raw_view, builtin_name,
   // Pickers. Dates are seconds since 1970 (UTC), or no value for none;
   // times are 100-nanosecond ticks since midnight.
   color, is_alpha_enabled, date, min_date, max_date, time,

@@ -157,6 +157,7 @@ class Window {
   Ref<Element> content_;
   cairo_surface_t* surface_ = nullptr;
   std::size_t popup_count_ = 0;  // popups in the tree, open or not
+  bool shown_ = false;         // painted while visible: focus went to the first stop
   bool layout_dirty_ = true;
   bool render_dirty_ = true;
   bool full_damage_ = true;   // the next paint covers the whole window

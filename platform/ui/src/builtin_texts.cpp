@@ -1,0 +1,78 @@
+#include "builtin_texts.hpp"
+
+#include <array>
+
+#include "orv/ui/element.hpp"
+
+namespace orv_ui {
+namespace {
+
+constexpr std::size_t kCount = std::size_t(BuiltinText::count_);
+
+struct Catalogue {
+  std::string_view language;  // the primary language subtag
+  std::array<std::string_view, kCount> texts;  // in `BuiltinText` order
+};
+
+// English first: it is every other language's fallback. Key names are the
+// ones the language's keyboards and menus use; Japanese, Chinese and Arabic
+// menus write them in English.
+constexpr Catalogue kCatalogues[] = {
+    {"en", {"select a date", "Open Navigation", "Close Navigation", "Back",
+            "Ctrl", "Shift", "Alt", "Backspace", "Tab", "Enter", "Esc", "Space", "PgUp", "PgDn", "End", "Home",
+            "Left", "Up", "Right", "Down", "Ins", "Del"}},
+    {"fr", {"sélectionner une date", "Ouvrir la navigation", "Fermer la navigation", "Retour",
+            "Ctrl", "Maj", "Alt", "Retour arrière", "Tab", "Entrée", "Échap", "Espace", "Pg préc", "Pg suiv", "Fin",
+            "Origine", "Gauche", "Haut", "Droite", "Bas", "Inser", "Suppr"}},
+    {"es", {"seleccionar una fecha", "Abrir navegación", "Cerrar navegación", "Atrás",
+            "Ctrl", "Mayús", "Alt", "Retroceso", "Tab", "Entrar", "Esc", "Espacio", "RePág", "AvPág", "Fin",
+            "Inicio", "Izquierda", "Arriba", "Derecha", "Abajo", "Insert", "Supr"}},
+    {"de", {"Datum auswählen", "Navigation öffnen", "Navigation schließen", "Zurück",
+            "Strg", "Umschalt", "Alt", "Rücktaste", "Tab", "Eingabe", "Esc", "Leertaste", "Bild auf", "Bild ab",
+            "Ende", "Pos1", "Nach-links", "Nach-oben", "Nach-rechts", "Nach-unten", "Einfg", "Entf"}},
+    {"ja", {"日付の選択", "ナビゲーションを開く", "ナビゲーションを閉じる", "戻る",
+            "Ctrl", "Shift", "Alt", "Backspace", "Tab", "Enter", "Esc", "Space", "PgUp", "PgDn", "End", "Home",
+            "Left", "Up", "Right", "Down", "Ins", "Del"}},
+    {"zh", {"选择日期", "打开导航", "关闭导航", "返回",
+            "Ctrl", "Shift", "Alt", "Backspace", "Tab", "Enter", "Esc", "Space", "PgUp", "PgDn", "End", "Home",
+            "Left", "Up", "Right", "Down", "Ins", "Del"}},
+    {"ar", {"تحديد تاريخ", "فتح التنقل", "إغلاق التنقل", "رجوع",
+            "Ctrl", "Shift", "Alt", "Backspace", "Tab", "Enter", "Esc", "Space", "PgUp", "PgDn", "End", "Home",
+            "Left", "Up", "Right", "Down", "Ins", "Del"}},
+};
+
+// "de" of "de-AT", "zh" of "zh_Hans", in lower case.
+bool has_primary_tag(std::string_view tag, std::string_view primary) {
+  const std::size_t end = tag.find_first_of("-_");
+  const std::string_view head = tag.substr(0, end);
+  if (head.size() != primary.size()) return false;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    const char c = head[i] >= 'A' && head[i] <= 'Z' ? char(head[i] - 'A' + 'a') : head[i];
+    if (c != primary[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view builtin_text(BuiltinText text, std::string_view language) {
+  const std::size_t index = std::size_t(text);
+  if (index >= kCount) return {};
+  for (const Catalogue& c : kCatalogues)
+    if (has_primary_tag(language, c.language)) return c.texts[index];
+  return kCatalogues[0].texts[index];
+}
+
+std::string_view builtin_text(BuiltinText text, const Element& e) {
+  return builtin_text(text, e.get_string(Prop::language));
+}
+
+std::string_view builtin_name_of(const Element& e) {
+  const std::int64_t id = e.get_int(Prop::builtin_name);
+  if (id <= 0 || id > std::int64_t(kCount)) return {};
+  return builtin_text(BuiltinText(id - 1), e);
+}
+
+void set_builtin_name(Element& e, BuiltinText text) { e.set(Prop::builtin_name, std::int64_t(text) + 1); }
+
+}  // namespace orv_ui
