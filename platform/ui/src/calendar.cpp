@@ -16,6 +16,7 @@
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/window.hpp"
 #include "overlays.hpp"
+#include "path_builder.hpp"
 
 namespace orv_ui {
 namespace {
@@ -354,8 +355,7 @@ void paint_calendar_flyouts(Window& window, cairo_t* cr) {
     const Matrix m = picker->transform_to_window();
     const Point origin = flyout_origin(*picker);
     cairo_save(cr);
-    cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-    cairo_transform(cr, &cm);
+    apply_transform(cr, m);
     paint_overlay_panel(cr, {origin.x, origin.y, kSide, kSide}, dark);
     paint_month(cr, *picker, origin);
     cairo_restore(cr);

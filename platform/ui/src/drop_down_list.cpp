@@ -9,6 +9,7 @@
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/window.hpp"
 #include "overlays.hpp"
+#include "path_builder.hpp"
 
 namespace orv_ui {
 namespace {
@@ -173,8 +174,7 @@ void paint_drop_down_lists(Window& window, cairo_t* cr) {
     const Rect list = list_box(*box);
     const Matrix m = box->transform_to_window();
     cairo_save(cr);
-    cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-    cairo_transform(cr, &cm);
+    apply_transform(cr, m);
     paint_overlay_panel(cr, list, dark);
     const std::int64_t highlighted = box->get_int(Prop::selected_index);
     const auto rows = box->children();

@@ -23,7 +23,7 @@ bool painted(const Element& e) {
 }
 
 void set_matrix(cairo_t* cr, const Matrix& m) {
-  cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+  const cairo_matrix_t cm = to_cairo(m);
   cairo_set_matrix(cr, &cm);
 }
 

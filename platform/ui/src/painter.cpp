@@ -488,10 +488,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
   cairo_matrix_t parent;
   cairo_get_matrix(cr, &parent);
   Matrix m = local_transform(e);
-  if (!m.is_identity()) {
-    cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-    cairo_transform(cr, &cm);
-  }
+  if (!m.is_identity()) apply_transform(cr, m);
   // A repaint of a damaged region skips what cannot reach it, and the
   // children of an element that clips them when it cannot.
   const bool outside = window && window->painting_region() && !reaches_clip(cr, e);
@@ -524,10 +521,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
   if (!outside) paint_self(cr, e, window);
   if (!e.children().empty()) {
     const Matrix& c = e.layout().child_transform;
-    if (!c.is_identity()) {
-      cairo_matrix_t cm{c.xx, c.yx, c.xy, c.yy, c.x0, c.y0};
-      cairo_transform(cr, &cm);
-    }
+    if (!c.is_identity()) apply_transform(cr, c);
     // Popups are drawn after the whole tree, over everything.
     for (Element* child : in_z_order(e))
       if (child->kind() != Kind::popup && shows_child(e, *child)) paint_element(cr, *child, window);
@@ -560,8 +554,7 @@ void paint_window(Window& window, cairo_t* cr) {
     if (!popup->child() || is_collapsed(*popup)) continue;
     cairo_save(cr);
     Matrix m = popup->transform_to_window();
-    cairo_matrix_t cm{m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-    cairo_transform(cr, &cm);
+    apply_transform(cr, m);
     paint_element(cr, *popup->child(), &window);
     cairo_restore(cr);
   }

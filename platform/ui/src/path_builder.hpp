@@ -1,5 +1,6 @@
 #pragma once
-// Cairo paths for geometry and for boxes with per-corner radii.
+// Cairo paths for geometry and for boxes with per-corner radii, and our
+// matrices as cairo's.
 
 #include <cairo.h>
 
@@ -12,5 +13,12 @@ void build_path(cairo_t* cr, const PathGeometry& geometry);
 // A rectangle whose corners are quarter ellipses; radii that do not fit
 // are scaled down together so neighbouring corners never overlap.
 void rounded_rect_path(cairo_t* cr, Rect box, CornerRadius radii);
+
+inline cairo_matrix_t to_cairo(const Matrix& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
+// Multiplies `m` onto the current transformation.
+inline void apply_transform(cairo_t* cr, const Matrix& m) {
+  const cairo_matrix_t cm = to_cairo(m);
+  cairo_transform(cr, &cm);
+}
 
 }  // namespace orv_ui
