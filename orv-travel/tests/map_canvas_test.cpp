@@ -126,6 +126,24 @@ TEST(TravelMapCanvas, ACityMapOverzoomsTheDeepestTilesWithoutErrors) {
   });
 }
 
+TEST(TravelMapCanvas, ACityMapOpenedAfterTheWorldMapLoadsItsOwnTiles) {
+  testing::on_fresh_thread([] {
+    MapRun run("en");
+    bool left_the_world_map = false;
+    const bool ready = run.run_until([&] {
+      if (!left_the_world_map && run.app.find("map_ready") && canvas::view::live_map_tasks() == 0) {
+        left_the_world_map = true;
+        run.app.go({AppRoute::city_page(9)});
+      }
+      return left_the_world_map && run.app.find("city_map_ready").has_value();
+    });
+    ASSERT_TRUE(left_the_world_map) << "the world map never got ready: " << run.describe(run.view_at(0.7));
+    const auto* city = run.view_at(11.5);
+    ASSERT_TRUE(ready) << "the city map never got ready: " << run.describe(city);
+    EXPECT_GT(census(*city).loaded, 0u);
+  });
+}
+
 TEST(TravelMapCanvas, TheOfflineMapIsServedUnlessAStyleIsChosen) {
   testing::on_fresh_thread([] {
     orv::testing::ScopedEnv env;

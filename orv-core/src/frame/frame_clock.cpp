@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "orv/base/scope_guard.hpp"
 #include "orv/core/shell/core_state.hpp"
 #include "orv/spec/monotonic_clock.hpp"
 #include "orv/process/ffi_guard.hpp"
+#include "orv/reactive/effect.hpp"
 #include "orv/reactive/runtime.hpp"
 
 namespace orv_core::frame {
@@ -112,22 +112,19 @@ void finish_frame_subscription(std::uint64_t id, std::uint64_t epoch) {
 // All subscriptions of one frame run in one reactive batch, so what they
 // write is drained once after the last of them.
 void run_tick_callbacks(const std::vector<TickEntry>& due, const FrameInfo& info) {
-  orv_reactive::Runtime& runtime = orv_reactive::Runtime::current();
-  runtime.begin_batch();
-  orv::ScopeExit close_on_fault([&] { runtime.end_batch(); });
-  for (const TickEntry& entry : due) {
-    const std::optional<FrameTick> tick = frame_tick_info(entry.id, entry.epoch, info);
-    if (!tick) continue;
-    // A callback that faults, or that is already running (it re-entered
-    // itself), counts as finished.
-    const bool finished = orv_process::ffi_guard(true, [&] {
-      auto callback = entry.callback->try_borrow_mut();
-      return !callback || (**callback)(*tick);
-    });
-    if (finished) finish_frame_subscription(entry.id, entry.epoch);
-  }
-  close_on_fault.dismiss();
-  runtime.finish_batch();
+  orv_reactive::batch([&] {
+    for (const TickEntry& entry : due) {
+      const std::optional<FrameTick> tick = frame_tick_info(entry.id, entry.epoch, info);
+      if (!tick) continue;
+      // A callback that faults, or that is already running (it re-entered
+      // itself), counts as finished.
+      const bool finished = orv_process::ffi_guard(true, [&] {
+        auto callback = entry.callback->try_borrow_mut();
+        return !callback || (**callback)(*tick);
+      });
+      if (finished) finish_frame_subscription(entry.id, entry.epoch);
+    }
+  });
 }
 
 void end_node_tick(std::uint64_t node) {

@@ -207,6 +207,29 @@ TEST(FrameClock, FaultingCallbackFinishesAloneAndEffectsRunOnce) {
   });
 }
 
+// A frame's batch ends with the frame: a write made after it, outside any
+// batch, still runs its effects when the turn drains.
+TEST(FrameClock, AFrameLeavesNoBatchOpenBehindIt) {
+  on_fresh_thread([] {
+    FakeFrames frames;
+    frames.install();
+    auto ticked = orv_reactive::Signal<int>::create(0);
+    auto later = orv_reactive::Signal<int>::create(0);
+    std::vector<int> seen;
+    orv_reactive::Effect::create([&] { seen.push_back(ticked.get() * 10 + later.get()); });
+    FrameSubscription writes = frame_subscribe(5, [&](const FrameTick&) {
+      ticked.set(ticked.get_untracked() + 1);
+      return true;
+    });
+    frames.fire(5, 1.0);
+    EXPECT_EQ(orv_reactive::Runtime::current().batch_depth(), 0u);
+    later.set(1);
+    EXPECT_TRUE(orv_reactive::Runtime::current().flush_scheduled()) << "the write asks for a drain";
+    orv_reactive::Runtime::current().drain();
+    EXPECT_EQ(seen, (std::vector<int>{0, 10, 11}));
+  });
+}
+
 TEST(FrameCallbackRegistry, RunsEachCallbackOnce) {
   on_fresh_thread([] {
     int runs = 0;
