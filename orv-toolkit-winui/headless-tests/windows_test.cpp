@@ -48,7 +48,8 @@ TEST_F(HeadlessWindows, ContentSizeChangesAndTheCloseRequestReachTheWindow) {
   orv_xaml_set_window2_handlers(on_window2_resized, on_window2_close, on_window2_active);
   const orv_core::NativeHandle root = open(400, 300);
   delivered.clear();
-  backend.apply_window_update(root, orv_core::AnyValue::of(windows::WindowChange(windows::ContentSizeChange{orv_geometry::Size{500, 350}, std::nullopt})));
+  backend.apply_window_update(root, orv_core::AnyValue::of(windows::WindowChange(
+                                        windows::ContentSizeChange{orv_geometry::Size{500, 350}, std::nullopt})));
   shim::loop().advance(std::chrono::milliseconds(0));
   EXPECT_EQ(native().client_size().width, 500);
   EXPECT_EQ(native().client_size().height, 350);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <type_traits>
 
 #include "orv/core/windows/window_change.hpp"
@@ -85,10 +86,12 @@ namespace {
 namespace windows = orv_core::windows;
 
 // The shim's behaviour kind for a caption button: tags 4, 6, 7, ... 11 are
-// kinds 0 to 6.
-std::int32_t behaviour_kind(windows::CaptionButton button) {
+// kinds 0 to 6; any other value names no button.
+std::optional<std::int32_t> behaviour_kind(windows::CaptionButton button) {
   const auto tag = static_cast<std::int32_t>(button);
-  return tag == 4 ? 0 : tag - 5;
+  if (tag == 4) return 0;
+  if (tag >= 6 && tag <= 11) return tag - 5;
+  return std::nullopt;
 }
 
 void apply_change(void* window, const windows::WindowChange& change) {
@@ -110,7 +113,8 @@ void apply_change(void* window, const windows::WindowChange& change) {
           const Size max = c.max.value_or(Size{});
           orv_xaml_window_set_limits(window, min.width, min.height, max.width, max.height);
         } else if constexpr (std::is_same_v<C, windows::CaptionButtonChange>) {
-          orv_xaml_window_set_behavior(window, behaviour_kind(c.button), c.on ? 1u : 0u);
+          if (const auto kind = behaviour_kind(c.button))
+            orv_xaml_window_set_behavior(window, *kind, c.on ? 1u : 0u);
         } else if constexpr (std::is_same_v<C, windows::AppearanceChange>) {
           orv_xaml_window_set_appearance(window, c.dark ? std::int32_t{*c.dark} : -1);
           // The window's elements take the colours of its new theme.

@@ -192,6 +192,7 @@ TEST_F(Windows, EveryWindowChangeReachesItsShimEntry) {
       {windows::CaptionButtonChange{B::Closable, false}, unknown, {"orv_xaml_window_set_behavior(w1, 5, 0)"}},
       {windows::CaptionButtonChange{B::Visible, true}, root, {"orv_xaml_window_set_behavior(w2, 6, 1)"}},
       {windows::ReservedChange{}, root, {}},
+      {windows::CaptionButtonChange{static_cast<B>(5), true}, root, {}},  // no button has that tag
       {windows::AppearanceChange{true}, root, {"orv_xaml_window_set_appearance(w2, 1)"}, 1},
       {windows::AppearanceChange{false}, root, {"orv_xaml_window_set_appearance(w2, 0)"}, 1},
       {windows::AppearanceChange{std::nullopt}, unknown, {"orv_xaml_window_set_appearance(w1, -1)"}, 1},
