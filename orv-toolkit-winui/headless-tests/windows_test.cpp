@@ -5,7 +5,7 @@
 
 #include "headless_fixture.hpp"
 #include "orv/core/tree/event_kinds.hpp"
-#include "orv/core/windows/window_registry.hpp"
+#include "orv/core/windows/window_change.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
 
 namespace orv_toolkit_winui::headless {
@@ -48,7 +48,8 @@ TEST_F(HeadlessWindows, ContentSizeChangesAndTheCloseRequestReachTheWindow) {
   orv_xaml_set_window2_handlers(on_window2_resized, on_window2_close, on_window2_active);
   const orv_core::NativeHandle root = open(400, 300);
   delivered.clear();
-  backend.apply_window_update(root, orv_core::AnyValue::of(windows::WindowChange(windows::ContentSizeChange{500, 350, std::nullopt})));
+  backend.apply_window_update(root, orv_core::AnyValue::of(windows::WindowChange(
+                                        windows::ContentSizeChange{orv_geometry::Size{500, 350}, std::nullopt})));
   shim::loop().advance(std::chrono::milliseconds(0));
   EXPECT_EQ(native().client_size().width, 500);
   EXPECT_EQ(native().client_size().height, 350);
@@ -61,6 +62,32 @@ TEST_F(HeadlessWindows, ContentSizeChangesAndTheCloseRequestReachTheWindow) {
   });
   ASSERT_NE(closing, delivered.end());
   EXPECT_EQ(closing->context, kRoot.to_word());
+  backend.dispose_view(root);
+}
+
+TEST_F(HeadlessWindows, WindowSettingsReachTheRealWindow) {
+  const orv_core::NativeHandle root = open(400, 300);
+  const auto apply = [&](windows::WindowChange change) {
+    backend.apply_window_update(root, orv_core::AnyValue::of(change));
+  };
+  apply(windows::ContentProtectionChange{true});
+  apply(windows::CaptionButtonChange{windows::CaptionButton::AlwaysOnTop, true});
+  apply(windows::CaptionButtonChange{windows::CaptionButton::Closable, false});
+  apply(windows::LimitsChange{orv_geometry::Size{500, 350}, std::nullopt});
+  apply(windows::AttentionChange{true});
+  const orv_ui::WindowFrame frame = native().frame();
+  EXPECT_TRUE(frame.private_content);
+  EXPECT_TRUE(frame.topmost);
+  EXPECT_FALSE(frame.closable);
+  EXPECT_EQ(frame.min_size, (orv_ui::Size{500, 350}));
+  EXPECT_EQ(native().client_size().width, 500);  // the minimum takes effect at once
+  EXPECT_EQ(native().attention_requests(), 1u);
+
+  ElementHandle* content = backend.windows.at(0).root;
+  apply(windows::AppearanceChange{true});
+  EXPECT_EQ(orv_xaml_element_is_dark(content), 1);
+  apply(windows::AppearanceChange{false});
+  EXPECT_EQ(orv_xaml_element_is_dark(content), 0);
   backend.dispose_view(root);
 }
 

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <type_traits>
 
-#include "orv/core/windows/window_registry.hpp"
+#include "orv/core/windows/window_change.hpp"
 #include "orv/spec/app_config.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
+#include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 
 // Secondary windows: opening one with its chrome, and the operations that
@@ -78,17 +81,58 @@ void WinuiBackend::set_window_title(orv_core::NativeHandle view, std::string_vie
   orv_xaml_window_set_title(window, text.c_str());
 }
 
+namespace {
+
+namespace windows = orv_core::windows;
+
+// The shim's behaviour kind for a caption button: tags 4, 6, 7, ... 11 are
+// kinds 0 to 6; any other value names no button.
+std::optional<std::int32_t> behaviour_kind(windows::CaptionButton button) {
+  const auto tag = static_cast<std::int32_t>(button);
+  if (tag == 4) return 0;
+  if (tag >= 6 && tag <= 11) return tag - 5;
+  return std::nullopt;
+}
+
+void apply_change(void* window, const windows::WindowChange& change) {
+  using orv_geometry::Size;
+  std::visit(
+      [window](const auto& c) {
+        using C = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, windows::StateChange>) {
+          orv_xaml_window_set_state(window, static_cast<std::uint32_t>(c.state));
+        } else if constexpr (std::is_same_v<C, windows::ContentProtectionChange>) {
+          orv_xaml_window_set_private(window, c.on ? 1 : 0);
+        } else if constexpr (std::is_same_v<C, windows::ContentSizeChange>) {
+          const orv_geometry::Point at = c.position.value_or(orv_geometry::Point{});
+          const Size size = c.size.value_or(Size{});
+          orv_xaml_window_set_content_size(window, c.position ? 1 : 0, at.x, at.y, c.size ? 1 : 0,
+                                           size.width, size.height);
+        } else if constexpr (std::is_same_v<C, windows::LimitsChange>) {
+          const Size min = c.min.value_or(Size{});
+          const Size max = c.max.value_or(Size{});
+          orv_xaml_window_set_limits(window, min.width, min.height, max.width, max.height);
+        } else if constexpr (std::is_same_v<C, windows::CaptionButtonChange>) {
+          if (const auto kind = behaviour_kind(c.button))
+            orv_xaml_window_set_behavior(window, *kind, c.on ? 1u : 0u);
+        } else if constexpr (std::is_same_v<C, windows::AppearanceChange>) {
+          orv_xaml_window_set_appearance(window, c.dark ? std::int32_t{*c.dark} : -1);
+          // The window's elements take the colours of its new theme.
+          winui_reapply_theme();
+        } else if constexpr (std::is_same_v<C, windows::AttentionChange>) {
+          orv_xaml_window_attention(window, c.until_active ? 1 : 0);
+        }
+        // ReservedChange: nothing on this platform.
+      },
+      change);
+}
+
+}  // namespace
+
 void WinuiBackend::apply_window_update(orv_core::NativeHandle view, const orv_core::WindowUpdate& update) {
-  namespace windows = orv_core::windows;
   void* window = window_or_main(element_of(view));
-  const auto* change = update.get_if<windows::WindowChange>();
-  if (window == nullptr || change == nullptr) return;
-  if (const auto* state = std::get_if<windows::StateChange>(change)) {
-    orv_xaml_window_set_state(window, static_cast<std::uint32_t>(state->state));
-  } else if (const auto* size = std::get_if<windows::ContentSizeChange>(change)) {
-    const auto [x, y] = size->position.value_or(std::pair(0.0, 0.0));
-    orv_xaml_window_set_content_size(window, size->position ? 1 : 0, x, y, 1, size->width, size->height);
-  }
+  const auto* change = update.get_if<orv_core::windows::WindowChange>();
+  if (window != nullptr && change != nullptr) apply_change(window, *change);
 }
 
 std::optional<orv_core::layout::Rect> WinuiBackend::window_frame(orv_core::NativeHandle view) {

@@ -1,11 +1,14 @@
 #include "orv/toolkit_winui/windows.hpp"
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <gtest/gtest.h>
 
-#include "orv/core/windows/window_registry.hpp"
+#include "orv/core/windows/window_change.hpp"
+#include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
 
@@ -143,22 +146,74 @@ TEST_F(Windows, CloseOnlySecondaryWindowsWhileOtherCommandsFallBackToTheMain) {
                         }));
 }
 
-TEST_F(Windows, WindowChangesFromTheRegistry) {
+TEST_F(Windows, EveryWindowChangeReachesItsShimEntry) {
   namespace windows = orv_core::windows;
+  using orv_geometry::Point;
+  using orv_geometry::Size;
+  using B = windows::CaptionButton;
+  const orv_core::NativeHandle unknown = stranger();
+  backend.apply_window_update(unknown, AnyValue::of(windows::WindowChange(windows::AttentionChange{true})));
+  EXPECT_EQ(shim.count("orv_xaml_window_attention"), 0u);  // no window at all
   open_main();
   const orv_core::NativeHandle root = open(spec_of("W", 300, 200));
+  // One themed element, to see the theme applied again.
+  int reapplied = 0;
+  ElementHandle* themed = orv_xaml_container_new();
+  theme_note(themed, ThemeAspect::Fill,
+             std::make_shared<const std::function<void(ElementHandle*, const orv_spec::ThemePalette&)>>(
+                 [&](ElementHandle*, const orv_spec::ThemePalette&) { ++reapplied; }));
+
+  struct Case {
+    windows::WindowChange change;
+    orv_core::NativeHandle target;
+    std::vector<std::string> calls;
+    int reapplied = 0;
+  };
+  // w1 is the main window, which an unknown root falls back to; w2 is root's.
+  const Case cases[] = {
+      {windows::StateChange{windows::WindowState::Maximised}, root, {"orv_xaml_window_set_state(w2, 2)"}},
+      {windows::StateChange{windows::WindowState::Minimised}, unknown, {"orv_xaml_window_set_state(w1, 1)"}},
+      {windows::ContentProtectionChange{true}, root, {"orv_xaml_window_set_private(w2, 1)"}},
+      {windows::ContentProtectionChange{false}, unknown, {"orv_xaml_window_set_private(w1, 0)"}},
+      {windows::ContentSizeChange{Size{1040, 860}, Point{120, 80}}, root,
+       {"orv_xaml_window_set_content_size(w2, 1, 120, 80, 1, 1040, 860)"}},
+      {windows::ContentSizeChange{Size{800, 600}, std::nullopt}, unknown,
+       {"orv_xaml_window_set_content_size(w1, 0, 0, 0, 1, 800, 600)"}},
+      {windows::ContentSizeChange{std::nullopt, Point{-40, 10}}, root,
+       {"orv_xaml_window_set_content_size(w2, 1, -40, 10, 0, 0, 0)"}},
+      {windows::LimitsChange{Size{320, 240}, std::nullopt}, root, {"orv_xaml_window_set_limits(w2, 320, 240, 0, 0)"}},
+      {windows::LimitsChange{std::nullopt, Size{1200, 900}}, unknown,
+       {"orv_xaml_window_set_limits(w1, 0, 0, 1200, 900)"}},
+      {windows::CaptionButtonChange{B::AlwaysOnTop, true}, root, {"orv_xaml_window_set_behavior(w2, 0, 1)"}},
+      {windows::CaptionButtonChange{B::SkipTaskbar, true}, root, {"orv_xaml_window_set_behavior(w2, 1, 1)"}},
+      {windows::CaptionButtonChange{B::Resizable, false}, root, {"orv_xaml_window_set_behavior(w2, 2, 0)"}},
+      {windows::CaptionButtonChange{B::MinimiseButton, false}, root, {"orv_xaml_window_set_behavior(w2, 3, 0)"}},
+      {windows::CaptionButtonChange{B::MaximiseButton, true}, root, {"orv_xaml_window_set_behavior(w2, 4, 1)"}},
+      {windows::CaptionButtonChange{B::Closable, false}, unknown, {"orv_xaml_window_set_behavior(w1, 5, 0)"}},
+      {windows::CaptionButtonChange{B::Visible, true}, root, {"orv_xaml_window_set_behavior(w2, 6, 1)"}},
+      {windows::ReservedChange{}, root, {}},
+      {windows::CaptionButtonChange{static_cast<B>(5), true}, root, {}},  // no button has that tag
+      {windows::AppearanceChange{true}, root, {"orv_xaml_window_set_appearance(w2, 1)"}, 1},
+      {windows::AppearanceChange{false}, root, {"orv_xaml_window_set_appearance(w2, 0)"}, 1},
+      {windows::AppearanceChange{std::nullopt}, unknown, {"orv_xaml_window_set_appearance(w1, -1)"}, 1},
+      {windows::AttentionChange{true}, root, {"orv_xaml_window_attention(w2, 1)"}},
+      {windows::AttentionChange{false}, unknown, {"orv_xaml_window_attention(w1, 0)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    shim.clear_log();
+    reapplied = 0;
+    backend.apply_window_update(c.target, AnyValue::of(c.change));
+    // The theme's own reading of colours and windows aside.
+    std::vector<std::string> calls = shim.log();
+    std::erase_if(calls, [](const std::string& call) { return !call.starts_with("orv_xaml_window_"); });
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(reapplied, c.reapplied);
+  }
   shim.clear_log();
-  backend.apply_window_update(root, AnyValue::of(windows::WindowChange(windows::StateChange{windows::WindowState::Maximised})));
-  backend.apply_window_update(stranger(), AnyValue::of(windows::WindowChange(windows::ContentSizeChange{800, 600, std::nullopt})));
-  backend.apply_window_update(root, AnyValue::of(windows::WindowChange(windows::ContentSizeChange{
-                                        1040, 860, std::pair(120.0, 80.0)})));
   backend.apply_window_update(root, AnyValue::of(std::string("not a change")));
-  EXPECT_EQ(shim.log(), (std::vector<std::string>{
-                            "orv_xaml_window_set_state(w2, 2)",
-                            "orv_xaml_container_new() -> e2",
-                            "orv_xaml_window_set_content_size(w1, 0, 0, 0, 1, 800, 600)",
-                            "orv_xaml_window_set_content_size(w2, 1, 120, 80, 1, 1040, 860)",
-                        }));
+  EXPECT_TRUE(shim.log().empty());
+  theme_forget_all(themed);
 }
 
 TEST_F(Windows, FramesAreReadFromTheShim) {

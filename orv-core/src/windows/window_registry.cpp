@@ -360,8 +360,8 @@ void restore_window_frame(NodeId window, std::string_view key) {
     monitors.push_back(Monitor{area, area, 1});
   }
   if (is_native_registered(window)) {
-    ContentSizeChange change{frame->width, frame->height, std::nullopt};
-    if (position_visible(*frame, monitors)) change.position = std::pair(frame->x, frame->y);
+    ContentSizeChange change{orv_geometry::Size{frame->width, frame->height}, std::nullopt};
+    if (position_visible(*frame, monitors)) change.position = orv_geometry::Point{frame->x, frame->y};
     send_change(window, change);
   }
   if (frame->maximised) set_window_state(window, WindowState::Maximised);

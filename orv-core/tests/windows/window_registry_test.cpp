@@ -26,8 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using orv_core::testing::on_fresh_thread;
+using orv_geometry::Point;
+using orv_geometry::Size;
 
-// Keeps the window changes the registry sends, which the fake only names.
+// Keeps the window changes the registry sends, as values to compare.
 class WindowBackend final : public orv::testing::FakeBackend {
  public:
   void apply_window_update(NativeHandle view, const WindowUpdate& update) override {
@@ -120,7 +122,7 @@ TEST_F(WindowRegistry, FrameSavedAtCloseIsRestoredOnTheNextStart) {
     second.register_main();
     ASSERT_EQ(second.backend->changes.size(), 1u);
     EXPECT_EQ(second.backend->changes[0],
-              WindowChange(ContentSizeChange{1040, 860, std::pair(120.0, 80.0)}));
+              WindowChange(ContentSizeChange{Size{1040, 860}, Point{120, 80}}));
   });
 }
 
@@ -133,17 +135,17 @@ TEST_F(WindowRegistry, RestoreChecksThePositionAgainstTheMonitors) {
   const std::vector<Monitor> one{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1}};
   const std::vector<Monitor> two{one[0], {{1920, 0, 1280, 1024}, {1920, 0, 1280, 984}, 1}};
   const Case cases[] = {
-      {"main\t100\t100\t800\t600\t0", one, {ContentSizeChange{800, 600, std::pair(100.0, 100.0)}}},
+      {"main\t100\t100\t800\t600\t0", one, {ContentSizeChange{Size{800, 600}, Point{100, 100}}}},
       // 63 wide on screen: the size only, where the system puts it
-      {"main\t1857\t100\t800\t600\t0", one, {ContentSizeChange{800, 600, std::nullopt}}},
-      {"main\t1856\t100\t800\t600\t0", one, {ContentSizeChange{800, 600, std::pair(1856.0, 100.0)}}},
-      {"main\t100\t1009\t800\t600\t0", one, {ContentSizeChange{800, 600, std::nullopt}}},
-      {"main\t2000\t100\t800\t600\t0", two, {ContentSizeChange{800, 600, std::pair(2000.0, 100.0)}}},
+      {"main\t1857\t100\t800\t600\t0", one, {ContentSizeChange{Size{800, 600}, std::nullopt}}},
+      {"main\t1856\t100\t800\t600\t0", one, {ContentSizeChange{Size{800, 600}, Point{1856, 100}}}},
+      {"main\t100\t1009\t800\t600\t0", one, {ContentSizeChange{Size{800, 600}, std::nullopt}}},
+      {"main\t2000\t100\t800\t600\t0", two, {ContentSizeChange{Size{800, 600}, Point{2000, 100}}}},
       // without monitors the main root's laid-out frame (1040 by 860) stands in
-      {"main\t10\t10\t500\t400\t0", {}, {ContentSizeChange{500, 400, std::pair(10.0, 10.0)}}},
-      {"main\t1000\t10\t500\t400\t0", {}, {ContentSizeChange{500, 400, std::nullopt}}},
+      {"main\t10\t10\t500\t400\t0", {}, {ContentSizeChange{Size{500, 400}, Point{10, 10}}}},
+      {"main\t1000\t10\t500\t400\t0", {}, {ContentSizeChange{Size{500, 400}, std::nullopt}}},
       {"main\t0\t0\t800\t600\t1", one,
-       {ContentSizeChange{800, 600, std::pair(0.0, 0.0)}, StateChange{WindowState::Maximised}}},
+       {ContentSizeChange{Size{800, 600}, Point{0, 0}}, StateChange{WindowState::Maximised}}},
       // absurd, damaged or truncated entries restore nothing
       {"main\t0\t0\t1e9\t600\t0", one, {}},
       {"main\t0\t0\tinf\t600\t0", one, {}},

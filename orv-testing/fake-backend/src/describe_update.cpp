@@ -1,5 +1,6 @@
 #include "orv/testing/describe_update.hpp"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <variant>
@@ -8,11 +9,13 @@
 #include <fmt/format.h>
 
 #include "orv/core/tree/builtin_props.hpp"
+#include "orv/core/windows/window_change.hpp"
 
 namespace orv::testing {
 namespace {
 
 namespace tree = orv_core::tree;
+namespace windows = orv_core::windows;
 using orv_spec::ColorRef;
 using orv_spec::Paint;
 
@@ -38,6 +41,10 @@ std::string text(const tree::NavRowProgress& p);
 std::string text(const tree::NavMenuItems& m);
 std::string text(const std::variant<std::uint32_t, std::string>& icon);
 std::string text(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes);
+std::string text(const orv_geometry::Size& size);
+std::string text(const orv_geometry::Point& point);
+std::string text(windows::WindowState state);
+std::string text(windows::CaptionButton button);
 template <class T>
   requires std::is_integral_v<T> && (!std::is_same_v<T, bool>)
 std::string text(T v);
@@ -155,6 +162,27 @@ std::string text(const std::variant<std::uint32_t, std::string>& icon) {
 }
 std::string text(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes) {
   return bytes ? fmt::format("bytes({})", bytes->size()) : std::string("none");
+}
+
+std::string text(const orv_geometry::Size& size) { return fmt::format("{}x{}", size.width, size.height); }
+std::string text(const orv_geometry::Point& point) { return fmt::format("({},{})", point.x, point.y); }
+std::string text(windows::WindowState state) {
+  constexpr std::array<std::string_view, 4> names{"Normal", "Minimised", "Maximised", "FullScreen"};
+  const auto i = static_cast<std::size_t>(state);
+  return i < names.size() ? std::string(names[i]) : text(+i);
+}
+std::string text(windows::CaptionButton button) {
+  using B = windows::CaptionButton;
+  switch (button) {
+    case B::AlwaysOnTop: return "AlwaysOnTop";
+    case B::SkipTaskbar: return "SkipTaskbar";
+    case B::Resizable: return "Resizable";
+    case B::MinimiseButton: return "MinimiseButton";
+    case B::MaximiseButton: return "MaximiseButton";
+    case B::Closable: return "Closable";
+    case B::Visible: return "Visible";
+  }
+  return text(+static_cast<std::uint8_t>(button));
 }
 
 // "Record.Variant(fields)", the variant's fields given by `fields`.
@@ -318,6 +346,23 @@ std::string describe_update(const orv_core::tree::AnyValue& update) {
                     using V = std::decay_t<decltype(v)>;
                     if constexpr (std::is_same_v<V, CoverUpdate::Show>) return fields(v.shield, v.background);
                     else if constexpr (std::is_same_v<V, CoverUpdate::Shield>) return fields(v.shield);
+                    else return "";
+                  });
+  if (auto* u = update.get_if<windows::WindowChange>())
+    return one_of("WindowChange", *u,
+                  {"State", "ContentProtection", "ContentSize", "Limits", "CaptionButton", "Reserved",
+                   "Appearance", "Attention"},
+                  [](const auto& v) -> std::string {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, windows::StateChange>) return fields(v.state);
+                    else if constexpr (std::is_same_v<V, windows::ContentProtectionChange>) return fields(v.on);
+                    else if constexpr (std::is_same_v<V, windows::ContentSizeChange>)
+                      return fields(v.size, v.position);
+                    else if constexpr (std::is_same_v<V, windows::LimitsChange>) return fields(v.min, v.max);
+                    else if constexpr (std::is_same_v<V, windows::CaptionButtonChange>)
+                      return fields(v.button, v.on);
+                    else if constexpr (std::is_same_v<V, windows::AppearanceChange>) return fields(v.dark);
+                    else if constexpr (std::is_same_v<V, windows::AttentionChange>) return fields(v.until_active);
                     else return "";
                   });
   return "update";

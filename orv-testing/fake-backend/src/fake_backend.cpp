@@ -515,8 +515,8 @@ void FakeBackend::raise_window(NativeHandle handle) { record(fmt::format("raise_
 void FakeBackend::set_window_title(NativeHandle handle, std::string_view title) {
   record(fmt::format("set_window_title({}, \"{}\")", handle, title));
 }
-void FakeBackend::apply_window_update(NativeHandle handle, const orv_core::WindowUpdate&) {
-  record(fmt::format("apply_window_update({})", handle));
+void FakeBackend::apply_window_update(NativeHandle handle, const orv_core::WindowUpdate& update) {
+  record(fmt::format("apply_window_update({}, {})", handle, describe_update(update)));
 }
 std::optional<orv_core::layout::Rect> FakeBackend::window_frame(NativeHandle handle) {
   auto it = window_frames.find(handle);

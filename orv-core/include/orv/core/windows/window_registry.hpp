@@ -19,6 +19,7 @@
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/tree/native_event.hpp"
 #include "orv/core/tree/node_id.hpp"
+#include "orv/core/windows/window_change.hpp"
 #include "orv/reactive/scope.hpp"
 #include "orv/reactive/signal.hpp"
 #include "orv/spec/app_config.hpp"
@@ -27,8 +28,6 @@ namespace orv_core::windows {
 
 using tree::NodeId;
 
-enum class WindowState : std::uint8_t { Normal = 0, Minimised = 1, Maximised = 2, FullScreen = 3 };
-
 // The native window events a window root handles.
 namespace window_event {
 inline constexpr std::uint8_t content_resized = tree::event_kind::window_resized;
@@ -36,19 +35,6 @@ inline constexpr std::uint8_t close_requested = tree::event_kind::close_requeste
 inline constexpr std::uint8_t activation = tree::event_kind::window_activated;
 inline constexpr std::uint8_t state_changed = tree::event_kind::window_state_changed;
 }  // namespace window_event
-
-// What apply_window_spec carries to the native window.
-struct StateChange {
-  WindowState state = WindowState::Normal;
-  friend bool operator==(const StateChange&, const StateChange&) = default;
-};
-struct ContentSizeChange {
-  double width = 0;
-  double height = 0;
-  std::optional<std::pair<double, double>> position;  // none: keep the placement
-  friend bool operator==(const ContentSizeChange&, const ContentSizeChange&) = default;
-};
-using WindowChange = std::variant<StateChange, ContentSizeChange>;
 
 // A top-level native window; once a close was requested it counts as closing.
 struct NativeWindow {
