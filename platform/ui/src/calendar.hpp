@@ -35,6 +35,9 @@ bool press_calendar(Window& window, Point position, Element* hit);
 // Space pick it; Escape closes the flyout unchanged. Answers whether the key
 // did something.
 bool calendar_key(Element& calendar, std::uint32_t key);
+// Closes a date picker's open flyout unchanged, as Escape does; nothing
+// for anything else.
+void close_calendar_flyout(Element& picker);
 // The inline calendar's month, in its own box (layout pixels).
 void paint_calendar_view(cairo_t* cr, const Element& calendar);
 // What a date picker shows: its date in its language's short form, or
