@@ -1,6 +1,7 @@
 #pragma once
 // Month calendars: the inline calendar view's own box, and the flyout a
-// calendar date picker opens below itself on a click. A month shows as a
+// calendar date picker opens below itself on a click (above, or moved
+// sideways, where the window has no room for it). A month shows as a
 // header row (previous, the month's title, next) over six weeks of seven
 // days, Sunday first; right to left, the columns and the buttons are
 // mirrored and the flyout opens from the picker's right edge. Dates, titles
