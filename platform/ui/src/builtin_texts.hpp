@@ -15,6 +15,11 @@ enum class BuiltinText : std::uint8_t {
   open_navigation,   // a navigation view's pane toggle
   close_navigation,
   back,              // a navigation view's back button
+  add_tab,           // a tab strip's add button
+  close_tab,         // a tab's close button
+  see_more,          // a command bar's overflow button
+  expand,            // a tree view row's expand button, by state
+  collapse,
   // The keys accelerator texts name ("Ctrl+Shift+S", "Alt+F4").
   ctrl, shift, alt, backspace, tab, enter, esc, space, page_up, page_down, end, home,
   left, up, right, down, ins, del,

@@ -177,10 +177,12 @@ void set_open(Element& picker, bool open) {
 }
 
 // Where a picker's flyout grid starts, in the picker's coordinates: below
-// it, from its leading edge.
+// it, from its leading edge, within the window.
 Point flyout_origin(const Element& picker) {
   const Size size = picker.actual_size();
-  return {is_right_to_left(picker) ? size.width - kSide : 0, size.height};
+  const Rect below{is_right_to_left(picker) ? size.width - kSide : 0, size.height, kSide, kSide};
+  const Rect placed = fitted_in_window(picker, below);
+  return {placed.x, placed.y};
 }
 
 // A day chosen by a click or from the keyboard, when the range allows it:
@@ -312,7 +314,7 @@ bool calendar_key(Element& calendar, std::uint32_t key) {
     return choose;
   }
   if (picker && key == kKeyEscape) {
-    set_open(calendar, false);
+    close_calendar_flyout(calendar);
     return true;
   }
   const Day from = focused_day(calendar);
@@ -330,6 +332,10 @@ bool calendar_key(Element& calendar, std::uint32_t key) {
   if (Window* window = calendar.window()) window->focus(calendar, FocusState::keyboard);
   repaint_all(calendar);
   return true;
+}
+
+void close_calendar_flyout(Element& picker) {
+  if (picker.kind() == Kind::calendar_date_picker) set_open(picker, false);
 }
 
 void paint_calendar_view(cairo_t* cr, const Element& calendar) { paint_month(cr, calendar, {0, 0}); }

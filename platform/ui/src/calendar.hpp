@@ -1,6 +1,7 @@
 #pragma once
 // Month calendars: the inline calendar view's own box, and the flyout a
-// calendar date picker opens below itself on a click. A month shows as a
+// calendar date picker opens below itself on a click (above, or moved
+// sideways, where the window has no room for it). A month shows as a
 // header row (previous, the month's title, next) over six weeks of seven
 // days, Sunday first; right to left, the columns and the buttons are
 // mirrored and the flyout opens from the picker's right edge. Dates, titles
@@ -35,6 +36,9 @@ bool press_calendar(Window& window, Point position, Element* hit);
 // Space pick it; Escape closes the flyout unchanged. Answers whether the key
 // did something.
 bool calendar_key(Element& calendar, std::uint32_t key);
+// Closes a date picker's open flyout unchanged, as Escape does; nothing
+// for anything else.
+void close_calendar_flyout(Element& picker);
 // The inline calendar's month, in its own box (layout pixels).
 void paint_calendar_view(cairo_t* cr, const Element& calendar);
 // What a date picker shows: its date in its language's short form, or

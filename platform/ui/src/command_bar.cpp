@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "builtin_texts.hpp"
 #include "orv/ui/layout.hpp"
 #include "orv/ui/menu.hpp"
 #include "orv/ui/window.hpp"
@@ -54,6 +55,7 @@ void CommandBar::build() {
   Ref<Element> dots = Element::make(Kind::text_block);
   dots->set(Prop::text, std::string("\u2026"));
   (void)more_->set_child(dots);
+  set_builtin_name(*more_, BuiltinText::see_more);
   std::weak_ptr<CommandBar> self = weak_from_this();
   more_->add_handler(Event::click, [self](Element& button, EventArgs&) {
     auto bar = self.lock();

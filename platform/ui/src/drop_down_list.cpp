@@ -72,10 +72,10 @@ void submit(Element& box) {
 }
 
 // The list's box in the owner's coordinates: right below it, as wide, so
-// its edges line up with the owner's in either direction.
+// its edges line up with the owner's in either direction, within the window.
 Rect list_box(const Element& box) {
   const Size size = box.actual_size();
-  return {0, size.height, size.width, kDropDownRowHeight * double(row_count(box))};
+  return fitted_in_window(box, {0, size.height, size.width, kDropDownRowHeight * double(row_count(box))});
 }
 
 bool suggestion_key(Element& box, std::uint32_t key) {
@@ -138,10 +138,14 @@ bool drop_down_key(Element& box, std::uint32_t key) {
   if (!has_list(box) || !box.is_enabled_in_tree()) return false;
   if (key == kKeyEscape) {
     if (!list_open(box)) return false;
-    set_open(box, false);
+    close_drop_down_list(box);
     return true;
   }
   return box.kind() == Kind::combo_box ? combo_key(box, key) : suggestion_key(box, key);
+}
+
+void close_drop_down_list(Element& box) {
+  if (has_list(box)) set_open(box, false);
 }
 
 bool press_drop_down(Window& window, Point position, Element* hit) {
@@ -163,7 +167,12 @@ bool press_drop_down(Window& window, Point position, Element* hit) {
   Element* combo = enclosing_of_kind(hit, Kind::combo_box);
   for (Element* box : open_lists(window))
     if (box != combo && box != hit) set_open(*box, false);
-  if (combo && combo->is_enabled_in_tree()) set_open(*combo, !combo->get_bool(Prop::is_drop_down_open));
+  if (combo && combo->is_enabled_in_tree()) {
+    // Focused, so the keyboard goes on in its list and the list closes as
+    // the focus leaves.
+    window.focus(*combo, FocusState::pointer);
+    set_open(*combo, !combo->get_bool(Prop::is_drop_down_open));
+  }
   return false;
 }
 

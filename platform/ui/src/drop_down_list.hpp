@@ -22,6 +22,8 @@ void after_user_edit(Element& box);
 // Keys on a focused combo box or auto-suggest box; answers whether the key
 // was used.
 bool drop_down_key(Element& box, std::uint32_t key);
+// Closes an open list unchanged, as Escape does; nothing for anything else.
+void close_drop_down_list(Element& box);
 // A press at `position` (window coordinates) on what `hit` names: a row of
 // an open list chooses it; a press on a combo box opens or closes its list;
 // any other press closes the open lists. Answers whether a list row took it.

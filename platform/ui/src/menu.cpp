@@ -7,6 +7,7 @@
 #include "flow_direction.hpp"
 #include "orv/ui/brush.hpp"
 #include "orv/ui/window.hpp"
+#include "overlays.hpp"
 
 namespace orv_ui {
 namespace {
@@ -112,17 +113,52 @@ void handle_menu_key(Element& popup, EventArgs& args) {
   args.handled = true;
 }
 
+// Puts `flyout` in `host` (a panel in a window) with its top left at `at`,
+// open and laid out, its shortcuts written in its language.
+bool open_in(Element& flyout, Element& host, Point at) {
+  if (!flyout_record(flyout) || !host.has(kPanel) || !host.window()) return false;
+  if (flyout.parent() != &host) {
+    Ref<Element> keep(&flyout);
+    if (Element* parent = flyout.parent()) parent->remove_child(flyout);
+    if (!host.append_child(keep)) return false;
+  }
+  const FlyoutRecord& record = *flyout_record(flyout);
+  const std::string language = flyout.get_string(Prop::language);
+  for (std::size_t i = 0; i < record.shortcuts.size(); ++i)
+    if (Ref<Element> shortcut = record.shortcuts[i].lock())
+      shortcut->set(Prop::text, accelerator_label(record.entries[i].accelerators.front(), language));
+  flyout.set(Prop::horizontal_offset, at.x);
+  flyout.set(Prop::vertical_offset, at.y);
+  flyout.set(Prop::is_open, true);
+  host.window()->update_layout();
+  return true;
+}
+
+// Moves an open flyout into its window, ending at `top` (host coordinates,
+// above what it opened from) when there is no room below, then focuses its
+// first row.
+void settle_in_window(Element& flyout, Element& host, double top) {
+  Window& window = *host.window();
+  const Size size = flyout.child() ? flyout.child()->actual_size() : Size{};
+  const Rect placed = fitted_flyout(
+      {flyout.get_double(Prop::horizontal_offset), flyout.get_double(Prop::vertical_offset), size.width, size.height},
+      window_box_in(host, window), top);
+  flyout.set(Prop::horizontal_offset, placed.x);
+  flyout.set(Prop::vertical_offset, placed.y);
+  window.update_layout();
+  for (const MenuRow& row : menu_rows(flyout))
+    if (row.element && window.focus(*row.element, FocusState::keyboard)) break;
+}
+
 // Opens `flyout` reading as `from` does, with its leading edge at `at`: right
-// to left, its right edge, once it has its width.
-bool show_menu_flyout_from(Element& flyout, Element& host, Point at, const Element& from) {
+// to left, its right edge, once it has its width. Without room below, it
+// ends at `top`.
+bool show_menu_flyout_from(Element& flyout, Element& host, Point at, double top, const Element& from) {
   const bool rtl = is_right_to_left(from);
   flyout.set(Prop::flow_direction, enum_value(rtl ? FlowDirection::right_to_left : FlowDirection::left_to_right));
-  if (!show_menu_flyout(flyout, host, at)) return false;
-  if (rtl) {
-    const Element* frame = flyout.child();
-    flyout.set(Prop::horizontal_offset, at.x - (frame ? frame->actual_size().width : 0));
-    host.window()->update_layout();
-  }
+  if (!open_in(flyout, host, at)) return false;
+  if (rtl) flyout.set(Prop::horizontal_offset, at.x - (flyout.child() ? flyout.child()->actual_size().width : 0));
+  settle_in_window(flyout, host, top);
   return true;
 }
 
@@ -167,7 +203,9 @@ Ref<Element> make_row(const MenuEntry& entry, std::size_t index, const std::stri
       Element* top = root_of(self);
       Matrix to_top = top->transform_to_window().inverse().after(self.transform_to_window());
       const double trailing = is_right_to_left(self) ? 0 : self.actual_size().width;
-      show_menu_flyout_from(*submenu, *top, to_top.apply({trailing, 0}), self);
+      // Above, it ends level with the row's bottom.
+      const double bottom = to_top.apply({0, self.actual_size().height}).y;
+      show_menu_flyout_from(*submenu, *top, to_top.apply({trailing, 0}), bottom, self);
       return;
     }
     invoke(*flyout, index);
@@ -265,24 +303,8 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries) {
 }
 
 bool show_menu_flyout(Element& flyout, Element& host, Point at) {
-  if (!flyout_record(flyout) || !host.has(kPanel) || !host.window()) return false;
-  if (flyout.parent() != &host) {
-    Ref<Element> keep(&flyout);
-    if (Element* parent = flyout.parent()) parent->remove_child(flyout);
-    if (!host.append_child(keep)) return false;
-  }
-  const FlyoutRecord& record = *flyout_record(flyout);
-  const std::string language = flyout.get_string(Prop::language);
-  for (std::size_t i = 0; i < record.shortcuts.size(); ++i)
-    if (Ref<Element> shortcut = record.shortcuts[i].lock())
-      shortcut->set(Prop::text, accelerator_label(record.entries[i].accelerators.front(), language));
-  flyout.set(Prop::horizontal_offset, at.x);
-  flyout.set(Prop::vertical_offset, at.y);
-  flyout.set(Prop::is_open, true);
-  Window* window = host.window();
-  window->update_layout();
-  for (const MenuRow& row : menu_rows(flyout))
-    if (row.element && window->focus(*row.element, FocusState::keyboard)) break;
+  if (!open_in(flyout, host, at)) return false;
+  settle_in_window(flyout, host, at.y);
   return true;
 }
 
@@ -291,7 +313,8 @@ bool show_menu_flyout_below(Element& flyout, Element& anchor) {
   if (!anchor.window()) return false;
   Matrix to_top = top->transform_to_window().inverse().after(anchor.transform_to_window());
   const double leading = is_right_to_left(anchor) ? anchor.actual_size().width : 0;
-  return show_menu_flyout_from(flyout, *top, to_top.apply({leading, anchor.actual_size().height}), anchor);
+  return show_menu_flyout_from(flyout, *top, to_top.apply({leading, anchor.actual_size().height}),
+                               to_top.apply({0, 0}).y, anchor);
 }
 
 void close_menu_flyout(Element& flyout) {

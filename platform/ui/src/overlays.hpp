@@ -1,9 +1,12 @@
 #pragma once
 // What the overlays drawn over everything (drop-down lists, calendar
-// flyouts) share: finding their open owners and the panel they sit on.
+// flyouts) share: finding their open owners, keeping them in the window and
+// the panel they sit on.
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "orv/ui/window.hpp"
@@ -37,6 +40,37 @@ inline Element* enclosing_of_kind(Element* e, Kind kind) {
   for (; e; e = e->parent())
     if (e->kind() == kind) return e;
   return nullptr;
+}
+
+// `start` moved along its axis so that [start, start + length] lies within
+// [low, high]; the low end wins when the span is longer.
+inline double fitted(double start, double length, double low, double high) {
+  return std::max(low, std::min(start, high - length));
+}
+
+// A flyout placed below its owner kept inside `view`: shifted sideways to
+// fit, and when there is no room below, ending at `top` (above the owner)
+// if there is room there, else shifted up.
+inline Rect fitted_flyout(Rect flyout, Rect view, double top) {
+  flyout.x = fitted(flyout.x, flyout.width, view.x, view.right());
+  if (const double above = top - flyout.height; flyout.bottom() > view.bottom() && above >= view.y) flyout.y = above;
+  else flyout.y = fitted(flyout.y, flyout.height, view.y, view.bottom());
+  return flyout;
+}
+
+// The box of `e`'s window in `e`'s coordinates.
+inline Rect window_box_in(const Element& e, const Window& window) {
+  const Matrix from_window = e.transform_to_window().inverse();
+  const Size client = window.client_size();
+  const Point a = from_window.apply({0, 0}), b = from_window.apply({client.width, client.height});
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+// A flyout drawn below its owner (`flyout` in the owner's coordinates),
+// kept inside the window.
+inline Rect fitted_in_window(const Element& owner, Rect flyout) {
+  const Window* window = owner.window();
+  return window ? fitted_flyout(flyout, window_box_in(owner, *window), 0) : flyout;
 }
 
 // A flyout's panel: a light or dark face with a faint outline.

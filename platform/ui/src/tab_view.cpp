@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "builtin_texts.hpp"
 #include "composed_parts.hpp"
 #include "orv/ui/drag_drop.hpp"
 
@@ -16,8 +17,9 @@ constexpr double kButtonSize = 32;
 using composed::must;
 using composed::text_block;
 
-Ref<Element> flat_button(const char* glyph) {
+Ref<Element> flat_button(const char* glyph, BuiltinText name) {
   Ref<Element> button = composed::glyph_button(glyph, kButtonSize, kButtonSize);
+  set_builtin_name(*button, name);
   button->set(Prop::vertical_alignment, enum_value(VerticalAlignment::center));
   return button;
 }
@@ -38,7 +40,7 @@ void TabView::build() {
   strip_ = Element::make(Kind::list_view);
   strip_->set(Prop::orientation, enum_value(Orientation::horizontal));
   strip_->set(Prop::vertical_alignment, enum_value(VerticalAlignment::bottom));
-  add_ = flat_button("+");
+  add_ = flat_button("+", BuiltinText::add_tab);
   add_->set(Prop::name, std::string("AddButton"));
   must(root_->append_child(strip_));
   must(root_->append_child(add_));
@@ -69,7 +71,7 @@ Element& TabView::insert_tab(std::size_t index, std::optional<std::string> tag, 
   Ref<Element> content = Element::make(Kind::grid);
   content->set_column_definitions({GridLength::star(), GridLength::autosize()});
   Ref<Element> title = text_block(header);
-  Ref<Element> close = flat_button("\u00D7");
+  Ref<Element> close = flat_button("\u00D7", BuiltinText::close_tab);
   close->set(Prop::grid_column, std::int64_t{1});
   close->set(Prop::margin, Thickness{8, 0, 0, 0});
   must(content->append_child(title));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "builtin_texts.hpp"
 #include "composed_parts.hpp"
 
 namespace orv_ui {
@@ -13,6 +14,13 @@ constexpr double kExpandButtonSize = 24;
 using composed::must;
 
 bool has_children(const TreeViewNode& node) { return !node.children.empty() || node.has_unrealized_children; }
+
+// The expand button's glyph and name follow the row's state: the name says
+// what a click does.
+void show_expansion(Element& expand, bool expanded) {
+  expand.child()->set(Prop::text, std::string(expanded ? "\u2304" : "\u203A"));
+  set_builtin_name(expand, expanded ? BuiltinText::collapse : BuiltinText::expand);
+}
 
 }  // namespace
 
@@ -104,9 +112,9 @@ Ref<Element> TreeView::make_row(TreeViewNode& node, int depth) {
   expand->set(Prop::background, solid(Color::argb(0)));
   expand->set(Prop::border_thickness, Thickness{0, 0, 0, 0});
   Ref<Element> glyph = Element::make(Kind::text_block);
-  glyph->set(Prop::text, std::string(node.expanded ? "\u2304" : "\u203A"));
   glyph->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::center));
   must(expand->set_child(glyph));
+  show_expansion(*expand, node.expanded);
   expand->set(Prop::visibility, enum_value(has_children(node) ? Visibility::visible : Visibility::collapsed));
   Ref<Element> content = Element::make(Kind::grid);
   content->set(Prop::grid_column, std::int64_t{1});
@@ -141,10 +149,9 @@ void TreeView::refresh() {
       if (auto found = containers_.find(child.get()); found != containers_.end()) {
         row = found->second;
         containers_.erase(found);
-        // The expand glyph follows the state.
         Element* grid = row->child();
         Element* expand = grid->children()[0].get();
-        expand->child()->set(Prop::text, std::string(child->expanded ? "\u2304" : "\u203A"));
+        show_expansion(*expand, child->expanded);
         expand->set(Prop::visibility,
                     enum_value(has_children(*child) ? Visibility::visible : Visibility::collapsed));
       } else {

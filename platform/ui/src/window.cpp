@@ -44,6 +44,17 @@ bool shown(const Element& e) {
   return true;
 }
 
+// Light-dismiss flyouts close unchanged when the focus leaves their owner,
+// as on Escape: those of `from` and its ancestors that do not hold `to`.
+void close_flyouts_left(Element& from, const Element& to) {
+  std::vector<Ref<Element>> left;  // kept: a Closed handler may change the tree
+  for (Element* owner = &from; owner && !within(&to, owner); owner = owner->parent()) left.push_back(Ref<Element>(owner));
+  for (const Ref<Element>& owner : left) {
+    close_drop_down_list(*owner);
+    close_calendar_flyout(*owner);
+  }
+}
+
 Element* nearest_button(Element* e) {
   for (; e; e = e->parent())
     if (e->kind() == Kind::button || toggles_on_click(*e)) return e;
@@ -627,6 +638,7 @@ bool Window::focus(Element& element, FocusState state) {
   }
   EventArgs got{Event::got_focus, &element, false, {}};
   route(&element, got);
+  if (previous) close_flyouts_left(*previous, element);
   invalidate_render();
   if (state == FocusState::keyboard) bring_into_view(element);
   return true;

@@ -361,5 +361,49 @@ TEST(Calendar, RightToLeftTheFlyoutOpensFromTheRightEdgeAndReadsFromTheRight) {
   EXPECT_EQ(picker->get_int(Prop::date), noon(2026, 2, 1));
 }
 
+// A flyout that would reach past the window's edge stays inside it: moved
+// sideways, or above the picker when there is no room below. A click on
+// where the window shows a day picks that day.
+TEST(Calendar, TheFlyoutStaysInsideTheWindow) {
+  struct Case {
+    const char* what;
+    FlowDirection direction;
+    Rect picker;
+    Size window;
+    Point click;  // in the window
+    std::int64_t picked;
+  };
+  constexpr FlowDirection ltr = FlowDirection::left_to_right, rtl = FlowDirection::right_to_left;
+  const Case cases[] = {
+      // Its leftmost column at the window's left edge: right to left, Saturday.
+      {"right to left near the left edge", rtl, {10, 10, 120, 32}, {400, 400}, {20, 42 + kCell * 1.5}, noon(2026, 3, 7)},
+      // Its leftmost column at 400 - 7 * 40.
+      {"near the right edge", ltr, {300, 10, 80, 32}, {400, 400}, {130, 42 + kCell * 1.5}, noon(2026, 3, 1)},
+      // Above the picker: the first week's row is the flyout's second, 280 above it.
+      {"near the bottom", ltr, {10, 340, 120, 32}, {400, 400}, {30, 340 - 7 * kCell + kCell * 1.5}, noon(2026, 3, 1)},
+      // Room neither below nor above: the bottom edge on the window's.
+      {"in a short window", ltr, {10, 100, 120, 32}, {400, 300}, {30, 300 - 7 * kCell + kCell * 1.5}, noon(2026, 3, 1)},
+      {"where it fits", ltr, {10, 10, 120, 32}, {400, 400}, {30, 42 + kCell * 1.5}, noon(2026, 3, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiFixture f(c.window);
+    Ref<Element> root = make(Kind::canvas);
+    Ref<Element> picker = box(Kind::calendar_date_picker, c.picker.x, c.picker.y, c.picker.width, c.picker.height);
+    picker->set(Prop::flow_direction, enum_value(c.direction));
+    picker->set(Prop::date, noon(2026, 3, 31));
+    ASSERT_TRUE(root->append_child(picker));
+    f.window->set_content(root);
+    f.settle();
+    test_control::click_at(*f.window, {c.picker.x + 20, c.picker.y + 16});
+    f.settle();
+    ASSERT_TRUE(picker->get_bool(Prop::is_calendar_open));
+    test_control::click_at(*f.window, c.click);
+    f.settle();
+    EXPECT_EQ(picker->get_int(Prop::date), c.picked);
+    EXPECT_FALSE(picker->get_bool(Prop::is_calendar_open));
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui

@@ -169,6 +169,20 @@ TEST(ComboBoxList, KeysOpenCloseAndMoveTheSelectionWithinTheItems) {
                                              "closed"}));
 }
 
+// A list with no room below its box opens above it, its last row next to
+// the box, and stays there for clicks.
+TEST(ComboBoxList, NearTheWindowsBottomTheListOpensAbove) {
+  Combo c;
+  c.combo->set(Prop::canvas_top, 250.0);
+  c.settle();
+  test_control::click_at(*c.window, {50, 266});
+  c.settle();
+  ASSERT_TRUE(c.combo->get_bool(Prop::is_drop_down_open));
+  test_control::click_at(*c.window, {50, 250 - kDropDownRowHeight * 0.5});
+  c.settle();
+  EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "selected 2", "closed"}));
+}
+
 // Right to left, the open list's rows read from its right edge: the ink of
 // a short item ends near the right and leaves the left side blank.
 TEST(ComboBoxList, ARightToLeftListRightAlignsItsRows) {

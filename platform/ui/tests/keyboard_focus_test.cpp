@@ -251,6 +251,55 @@ TEST(FocusRestore, AFocusedControlHiddenOrDisabledPassesTheFocusToTheNextOne) {
   }
 }
 
+// A flyout a control opened closes, unchanged, as on Escape, once the focus
+// leaves the control: by Tab either way, a click elsewhere or the program.
+TEST(FocusLightDismiss, AFlyoutClosesUnchangedWhenTheFocusLeavesItsOwner) {
+  enum class Leave { tab, shift_tab, click, program };
+  struct Owner {
+    Kind kind;
+    Prop open, value;
+  };
+  for (const Owner& owner : {Owner{Kind::combo_box, Prop::is_drop_down_open, Prop::selected_index},
+                             Owner{Kind::calendar_date_picker, Prop::is_calendar_open, Prop::date},
+                             Owner{Kind::auto_suggest_box, Prop::is_suggestion_list_open, Prop::text}})
+    for (Leave leave : {Leave::tab, Leave::shift_tab, Leave::click, Leave::program}) {
+      SCOPED_TRACE(std::string(kind_name(owner.kind)) + " left by " + std::to_string(int(leave)));
+      UiFixture f;
+      Ref<Element> root = make(Kind::canvas), before = box(Kind::button, 300, 10, 80, 32);
+      Ref<Element> control = box(owner.kind, 10, 10, 160, 32), after = box(Kind::button, 300, 250, 80, 32);
+      for (const char* s : {"Paris", "Prague"}) {
+        if (owner.kind == Kind::calendar_date_picker) break;
+        Ref<Element> item = make(owner.kind == Kind::combo_box ? Kind::combo_box_item : Kind::text_block);
+        item->set(Prop::text, std::string(s));
+        ASSERT_TRUE(control->append_child(item));
+      }
+      for (const Ref<Element>& e : {before, control, after}) ASSERT_TRUE(root->append_child(e));
+      f.window->set_content(root);
+      f.settle();
+      int closed = 0;
+      control->add_handler(Event::closed, [&](Element&, EventArgs&) { ++closed; });
+      tc::click_at(*f.window, {50, 26});
+      if (owner.kind == Kind::auto_suggest_box) tc::inject_text(*f.window, "P");
+      f.settle();
+      ASSERT_TRUE(control->get_bool(owner.open));
+      ASSERT_EQ(f.window->focused(), control.get()) << "a click focuses the control it opens";
+      const Value value = control->get(owner.value);
+      switch (leave) {
+        case Leave::tab: press(f, kKeyTab); break;
+        case Leave::shift_tab: press(f, kKeyTab, kModShift); break;
+        case Leave::click: tc::click_at(*f.window, {340, 270}); break;
+        case Leave::program: f.window->focus(*before); break;
+      }
+      f.settle();
+      EXPECT_NE(f.window->focused(), control.get());
+      EXPECT_FALSE(control->get_bool(owner.open));
+      EXPECT_EQ(control->get(owner.value), value);
+      if (owner.kind != Kind::auto_suggest_box) {
+        EXPECT_EQ(closed, 1) << "Closed, as Escape raises it";
+      }
+    }
+}
+
 TEST(FocusScroll, KeyboardFocusScrollsTheControlIntoView) {
   UiFixture f;
   Ref<Element> viewer = make(Kind::scroll_viewer);

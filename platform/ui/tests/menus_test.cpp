@@ -61,8 +61,9 @@ TEST(MenuFlyouts, AMenuOpensOnTheSideItsAnchorReadsFrom) {
   for (const bool rtl : {false, true}) {
     SCOPED_TRACE(rtl ? "right to left" : "left to right");
     MenuFixture f;
+    // On the side the menu and its submenu have room.
     Ref<Element> anchor = make(Kind::button);
-    anchor->set(Prop::canvas_left, 300.0);
+    anchor->set(Prop::canvas_left, rtl ? 290.0 : 10.0);
     anchor->set(Prop::canvas_top, 10.0);
     anchor->set(Prop::width, 100.0);
     anchor->set(Prop::height, 30.0);
@@ -81,7 +82,7 @@ TEST(MenuFlyouts, AMenuOpensOnTheSideItsAnchorReadsFrom) {
       return std::pair{left, left + e.actual_size().width};
     };
     const auto [menu_left, menu_right] = span(*flyout->child());
-    EXPECT_EQ(rtl ? menu_right : menu_left, rtl ? 400 : 300);
+    EXPECT_EQ(rtl ? menu_right : menu_left, rtl ? 390 : 10);
     Element* row = menu_rows(*flyout)[1].element;
     ASSERT_TRUE(choose_menu_row(*flyout, 1));
     Element* sub = menu_rows(*flyout)[1].submenu;
@@ -92,6 +93,64 @@ TEST(MenuFlyouts, AMenuOpensOnTheSideItsAnchorReadsFrom) {
     EXPECT_EQ(sub->get_enum<FlowDirection>(Prop::flow_direction),
               rtl ? FlowDirection::right_to_left : FlowDirection::left_to_right);
     close_menu_flyout(*flyout);
+  }
+}
+
+// A menu that would reach past the window's edge stays inside it: moved
+// sideways, and above its anchor (or the point it opens at) when there is
+// no room below; a submenu then ends level with its row.
+TEST(MenuFlyouts, AMenuStaysInsideTheWindow) {
+  struct Case {
+    const char* what;
+    bool rtl;
+    Rect anchor;        // empty for a menu opened at a point
+    Rect menu;          // where its frame ends up, in the window
+    bool submenu_above;  // a submenu of three rows from the second row
+  };
+  constexpr double kWidth = 170, kHeight = 2 * 32 + 10;  // the minimum width and two rows, with the padding
+  const Case cases[] = {
+      {"below an anchor at the right edge", false, {360, 10, 40, 32}, {400 - kWidth, 42, kWidth, kHeight}, false},
+      {"right to left, at the left edge", true, {0, 10, 40, 32}, {0, 42, kWidth, kHeight}, false},
+      {"below an anchor at the bottom", false, {10, 260, 40, 32}, {10, 260 - kHeight, kWidth, kHeight}, true},
+      {"at a point in the corner", false, {390, 290, 0, 0}, {400 - kWidth, 290 - kHeight, kWidth, kHeight}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MenuFixture f;
+    MenuEntry more;
+    more.type = MenuEntry::Type::submenu;
+    more.text = "More";
+    more.items = {item("Deep", &f.chosen), item("Deeper", &f.chosen), item("Deepest", &f.chosen)};
+    Ref<Element> flyout = make_menu_flyout({item("Top", &f.chosen), more});
+    if (c.anchor.width > 0) {
+      Ref<Element> anchor = testing_support::box(Kind::button, c.anchor.x, c.anchor.y, c.anchor.width, c.anchor.height);
+      if (c.rtl) anchor->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+      ASSERT_TRUE(f.root->append_child(anchor));
+      f.settle();
+      ASSERT_TRUE(show_menu_flyout_below(*flyout, *anchor));
+    } else {
+      ASSERT_TRUE(show_menu_flyout(*flyout, *f.root, {c.anchor.x, c.anchor.y}));
+    }
+    f.settle();
+    const Element& frame = *flyout->child();
+    const Point at = frame.transform_to_window().apply({0, 0});
+    EXPECT_EQ((Rect{at.x, at.y, frame.actual_size().width, frame.actual_size().height}), c.menu);
+    // The submenu, beside its row on whichever side, inside the window too.
+    Element& row = *menu_rows(*flyout)[1].element;
+    ASSERT_TRUE(choose_menu_row(*flyout, 1));
+    f.settle();
+    const Element& sub = *menu_rows(*flyout)[1].submenu->child();
+    const Point sub_at = sub.transform_to_window().apply({0, 0});
+    EXPECT_GE(sub_at.x, 0);
+    EXPECT_LE(sub_at.x + sub.actual_size().width, 400);
+    EXPECT_GE(sub_at.y, 0);
+    EXPECT_LE(sub_at.y + sub.actual_size().height, 300);
+    if (!c.submenu_above) {
+      EXPECT_EQ(sub_at.y, row.transform_to_window().apply({0, 0}).y) << "below: level with the row's top";
+    } else {
+      EXPECT_EQ(sub_at.y + sub.actual_size().height, row.transform_to_window().apply({0, row.actual_size().height}).y)
+          << "above: level with the row's bottom";
+    }
   }
 }
 

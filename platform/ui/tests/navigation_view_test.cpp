@@ -12,8 +12,10 @@
 #include "calendar.hpp"
 #include "orv/ui/automation.hpp"
 
+#include "orv/ui/command_bar.hpp"
 #include "orv/ui/navigation_view.hpp"
 #include "orv/ui/tab_view.hpp"
+#include "orv/ui/tree_view.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -167,6 +169,49 @@ TEST(BuiltinTexts, FollowTheInheritedLanguageWithEnglishForTheRest) {
   }
   scene.view->back_button().set(Prop::automation_name, std::string("Home"));
   EXPECT_EQ(automation_peer(scene.view->back_button()).name, "Home");
+}
+
+// The buttons the platform makes of a glyph alone are named as their
+// action, in the inherited language; a tree row's expander by what a click
+// on it does.
+TEST(BuiltinTexts, NameTheGlyphOnlyButtonsOfTabsCommandBarsAndTrees) {
+  struct Case {
+    const char* language;
+    const char* add, *close, *more, *expand, *collapse;
+  };
+  const Case cases[] = {
+      {"", "Add Tab", "Close Tab", "See More", "Expand", "Collapse"},
+      {"fr-CA", "Ajouter un onglet", "Fermer l’onglet", "Voir plus", "Développer", "Réduire"},
+      {"es", "Agregar pestaña", "Cerrar pestaña", "Ver más", "Expandir", "Contraer"},
+      {"de", "Registerkarte hinzufügen", "Registerkarte schließen", "Mehr anzeigen", "Erweitern", "Reduzieren"},
+      {"ja", "タブを追加", "タブを閉じる", "もっと見る", "展開", "折りたたむ"},
+      {"zh-Hant", "添加标签页", "关闭标签页", "查看更多", "展开", "折叠"},
+      {"ar-EG", "إضافة علامة تبويب", "إغلاق علامة التبويب", "رؤية المزيد", "توسيع", "طي"},
+      {"ko", "Add Tab", "Close Tab", "See More", "Expand", "Collapse"},
+  };
+  Ref<Element> root = Element::make(Kind::stack_panel);
+  std::shared_ptr<TabView> strip = TabView::create();
+  Element& tab = strip->insert_tab(0, "a", "Paris");
+  Element& close = *tab.child()->children()[1];
+  std::shared_ptr<CommandBar> bar = CommandBar::make();
+  std::shared_ptr<TreeView> tree = TreeView::create();
+  auto node = std::make_shared<TreeViewNode>();
+  node->has_unrealized_children = true;
+  tree->append(tree->root_node(), node);
+  for (Element* part : {&strip->root(), &bar->element(), &tree->root()}) ASSERT_TRUE(root->append_child(Ref<Element>(part)));
+  auto expander = [&]() -> Element& { return *tree->container_from_node(*node)->child()->children()[0]; };
+  for (const Case& k : cases) {
+    root->set(Prop::language, std::string(k.language));
+    EXPECT_EQ(automation_peer(strip->add_button()).name, k.add) << k.language;
+    EXPECT_EQ(automation_peer(close).name, k.close) << k.language;
+    EXPECT_EQ(automation_peer(bar->more_button()).name, k.more) << k.language;
+    tree->set_expanded(*node, false);
+    EXPECT_EQ(automation_peer(expander()).name, k.expand) << k.language;
+    tree->set_expanded(*node, true);
+    EXPECT_EQ(automation_peer(expander()).name, k.collapse) << k.language;
+  }
+  bar->more_button().set(Prop::automation_name, std::string("Other tools"));
+  EXPECT_EQ(automation_peer(bar->more_button()).name, "Other tools");
 }
 
 TEST(NavigationViewPane, AMenuLongerThanThePaneScrollsToItsLastItem) {

@@ -54,6 +54,9 @@ std::string accelerator_modifiers_label(std::uint32_t modifiers, std::string_vie
 Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries);
 // Opens `flyout` at `at` in `host`'s coordinates; `host` must be a panel
 // in a window (the window's root). Focus moves to its first enabled row.
+// Menus stay inside the window: moved sideways to fit, and above where
+// they open (the point, the anchor, a submenu's row) when there is no room
+// below but there is above.
 bool show_menu_flyout(Element& flyout, Element& host, Point at);
 // Opens below `anchor`, in the root of its tree, reading in `anchor`'s
 // direction: leading edges aligned, so right to left its right edge meets
