@@ -96,17 +96,7 @@ bool within_range(const Element& calendar, std::int64_t noon) {
 // Days as the keyboard counts them: whole days, whatever the time zone.
 using Day = std::chrono::sys_days;
 
-Day day_of(CivilDate c) {
-  using namespace std::chrono;
-  return sys_days{year{c.year} / month{unsigned(c.month)} / day{unsigned(c.day)}};
-}
-
-CivilDate civil_of(Day d) {
-  const std::chrono::year_month_day ymd{d};
-  return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
-}
-
-bool pickable(const Element& calendar, Day d) { return within_range(calendar, local_noon(civil_of(d))); }
+bool pickable(const Element& calendar, Day d) { return within_range(calendar, local_noon(CivilDate::of(d))); }
 
 // The nearest day to `d` within the calendar's range (the range's first or
 // last day when `d` lies outside it).
@@ -114,7 +104,7 @@ Day clamped(const Element& calendar, Day d) {
   for (auto [prop, toward] : {std::pair{Prop::min_date, 1}, std::pair{Prop::max_date, -1}}) {
     const std::optional<CivilDate> edge = local_date(calendar, prop);
     if (!edge) continue;
-    Day bound = day_of(*edge);
+    Day bound = edge->days();
     // A bound later than noon leaves its own day out.
     if (!pickable(calendar, bound)) bound += std::chrono::days{toward};
     if (toward > 0 ? d < bound : d > bound) d = bound;
@@ -123,7 +113,7 @@ Day clamped(const Element& calendar, Day d) {
 }
 
 bool in_month(std::int64_t month, Day d) {
-  const CivilDate c = civil_of(d);
+  const CivilDate c = CivilDate::of(d);
   return month_index(c.year, c.month) == month;
 }
 
@@ -132,8 +122,8 @@ bool in_month(std::int64_t month, Day d) {
 Day focused_day(const Element& calendar) {
   const std::int64_t shown = shown_month(calendar);
   for (Prop prop : {Prop::focused_date, Prop::date})
-    if (std::optional<CivilDate> c = local_date(calendar, prop); c && in_month(shown, day_of(*c))) return day_of(*c);
-  const Day first = day_of({int(shown / 12), int(shown % 12) + 1, 1}), nearest = clamped(calendar, first);
+    if (std::optional<CivilDate> c = local_date(calendar, prop); c && in_month(shown, c->days())) return c->days();
+  const Day first = CivilDate{int(shown / 12), int(shown % 12) + 1, 1}.days(), nearest = clamped(calendar, first);
   return in_month(shown, nearest) ? nearest : first;
 }
 
@@ -274,7 +264,7 @@ void paint_month(cairo_t* cr, const Element& calendar, Point origin) {
   // The keyboard's day, ringed around where the chosen day's disc goes.
   const Window* window = calendar.window();
   if (!window || window->focused() != &calendar || window->focus_state() != FocusState::keyboard) return;
-  const CivilDate day = civil_of(focused_day(calendar));
+  const CivilDate day = CivilDate::of(focused_day(calendar));
   if (month_index(day.year, day.month) != month_index(month.year, month.month)) return;
   const int cell = month.first_column + day.day - 1;
   const Rect box = cell_box(cell % kColumns, 1 + cell / kColumns);
@@ -319,12 +309,12 @@ bool calendar_key(Element& calendar, std::uint32_t key) {
   }
   const Day from = focused_day(calendar);
   if (choose) {
-    pick(calendar, civil_of(from));
+    pick(calendar, CivilDate::of(from));
     return true;
   }
   const std::optional<Day> to = moved(calendar, from, key);
   if (!to) return false;
-  const CivilDate day = civil_of(clamped(calendar, *to));
+  const CivilDate day = CivilDate::of(clamped(calendar, *to));
   Ref<Element> keep(&calendar);
   calendar.set(Prop::focused_date, local_noon(day));
   calendar.set(Prop::displayed_month, month_index(day.year, day.month));

@@ -83,10 +83,8 @@ const Formats& formats_for(std::string_view language) {
 
 std::string written(const icu::SimpleDateFormat* format, CivilDate date) {
   if (!format || date.year < kFirstYear || date.year > kLastYear) return {};
-  using namespace std::chrono;
-  const sys_days days{year{date.year} / month{unsigned(date.month)} / day{unsigned(date.day)}};
   icu::UnicodeString text;
-  format->format(static_cast<double>(days.time_since_epoch().count()) * kMillisPerDay, text);
+  format->format(static_cast<double>(date.days().time_since_epoch().count()) * kMillisPerDay, text);
   std::string utf8;
   return text.toUTF8String(utf8);
 }

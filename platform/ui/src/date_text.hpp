@@ -6,6 +6,7 @@
 // Buddhist year beside a Gregorian grid). An empty language, or one that is
 // no language tag, is US English, the platform's own.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,16 @@ namespace orv_ui {
 
 struct CivilDate {
   int year, month, day;  // month 1..12
+
+  // The day as the standard calendar types count it, and back.
+  std::chrono::sys_days days() const {
+    namespace c = std::chrono;
+    return c::sys_days{c::year{year} / c::month{unsigned(month)} / c::day{unsigned(day)}};
+  }
+  static CivilDate of(std::chrono::sys_days d) {
+    const std::chrono::year_month_day ymd{d};
+    return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
+  }
 };
 
 // "1/27/2027" in en-US, "27.1.2027" in de, "2027/1/27" in ja.
