@@ -5,6 +5,7 @@
 
 #include <unicode/uchar.h>
 
+#include "accelerators.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/ui/menu.hpp"
 #include "text_splitting.hpp"
@@ -180,8 +181,8 @@ std::string access_key_for_title(std::string_view title, std::string& used) {
 bool is_punctuation_key(int32_t key) { return (key >= 186 && key <= 192) || (key >= 219 && key <= 222); }
 
 std::uint32_t ui_modifiers(int32_t mask) {
-  return (mask & 1 ? orv_ui::kModControl : 0u) | (mask & 2 ? orv_ui::kModShift : 0u) |
-         (mask & 4 ? orv_ui::kModAlt : 0u);
+  return (mask & kAccelControl ? orv_ui::kModControl : 0u) | (mask & kAccelShift ? orv_ui::kModShift : 0u) |
+         (mask & kAccelAlt ? orv_ui::kModAlt : 0u);
 }
 
 std::string punctuation_accelerator_text(int32_t key, int32_t modifiers, std::string_view language) {
