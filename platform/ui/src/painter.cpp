@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "box_cache.hpp"
 #include "brush_source.hpp"
@@ -311,18 +312,19 @@ void paint_expander(cairo_t* cr, const Element& e, Rect box, const Window* windo
 }
 
 // The centre of the glyph a closed combo box or date picker shows in the
-// trailing space it keeps for it; false when there is no brush to draw it in.
-bool trailing_glyph(cairo_t* cr, const Element& e, Rect box, double& cx, double& cy) {
-  if (!fill_with(cr, theme_brush(e, "TextFillColorSecondaryBrush"), box)) return false;
-  cx = from_leading(e, box, box.width - e.get_thickness(Prop::border_thickness).right - kComboChevron / 2, 0);
-  cy = box.height / 2;
+// trailing space it keeps for it, with the glyph's brush and line set; none
+// when there is no brush to draw it in.
+std::optional<Point> trailing_glyph(cairo_t* cr, const Element& e, Rect box) {
+  if (!fill_with(cr, theme_brush(e, "TextFillColorSecondaryBrush"), box)) return std::nullopt;
   cairo_set_line_width(cr, 1.5);
-  return true;
+  return Point{from_leading(e, box, box.width - e.get_thickness(Prop::border_thickness).right - kComboChevron / 2, 0),
+               box.height / 2};
 }
 
 void paint_combo_chevron(cairo_t* cr, const Element& e, Rect box) {
-  double cx, cy;
-  if (!trailing_glyph(cr, e, box, cx, cy)) return;
+  const std::optional<Point> centre = trailing_glyph(cr, e, box);
+  if (!centre) return;
+  const auto [cx, cy] = *centre;
   cairo_move_to(cr, cx - 5, cy - 2.5);
   cairo_line_to(cr, cx, cy + 2.5);
   cairo_line_to(cr, cx + 5, cy - 2.5);
@@ -331,8 +333,9 @@ void paint_combo_chevron(cairo_t* cr, const Element& e, Rect box) {
 
 // A closed date picker's calendar: a page with its header line and two rings.
 void paint_calendar_glyph(cairo_t* cr, const Element& e, Rect box) {
-  double cx, cy;
-  if (!trailing_glyph(cr, e, box, cx, cy)) return;
+  const std::optional<Point> centre = trailing_glyph(cr, e, box);
+  if (!centre) return;
+  const auto [cx, cy] = *centre;
   cairo_set_line_width(cr, 1);
   rounded_rect_path(cr, {cx - 6.5, cy - 5.5, 13, 12}, CornerRadius::uniform(1.5));
   cairo_move_to(cr, cx - 6.5, cy - 2);
