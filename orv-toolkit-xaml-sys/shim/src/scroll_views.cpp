@@ -38,6 +38,9 @@ struct OrvScrollState {
   // A change of view has not reached its final view change yet: one the
   // shim asked for, or a movement seen travelling.
   bool change_in_flight = false;
+  // The change in flight is a zoom the program asked for. The offsets move
+  // with it to keep the centre, so a reveal that needs no move leaves it be.
+  bool zooming = false;
   bool pending = false;
   double pending_horizontal = 0, pending_vertical = 0, pending_zoom = 1.0;
 
@@ -52,7 +55,7 @@ struct OrvScrollState {
   double offset(const Element& v) const {
     return horizontal ? v.scroll().horizontal_offset : v.scroll().vertical_offset;
   }
-  bool moving() const { return change_in_flight || pending || snapping; }
+  bool moving() const { return (change_in_flight || pending || snapping) && !zooming; }
 };
 
 SideTable<std::shared_ptr<OrvScrollState>> scroll_registry;
@@ -84,6 +87,7 @@ void move_to(Element& v, std::optional<double> h, std::optional<double> vert, bo
   if (s) {
     if (std::optional<double> target = s->horizontal ? h : vert) s->start_offset = *target;
     s->change_in_flight = true;
+    s->zooming = false;
   }
   if (!change(v, h, vert, std::nullopt, animated) && s) s->change_in_flight = false;
 }
@@ -98,6 +102,7 @@ void view_changed(OrvScrollState& s, Element& v, bool intermediate) {
     s.change_in_flight = false;
   }
   s.change_in_flight = intermediate;
+  if (!intermediate) s.zooming = false;
   if (s.report_zoom) {
     double z = v.scroll().zoom;
     if (std::abs(z - s.last_zoom) > 0.000001 || !intermediate) {
@@ -268,7 +273,11 @@ void scroll_to_zoom(ElementHandle* view, double zoom, int32_t animated) {
     state->pending = false;
     state->change_in_flight = true;
   }
-  if (change(*v, h, vert, z, animated != 0) || !state) return;
+  if (change(*v, h, vert, z, animated != 0)) {
+    if (state) state->zooming = true;
+    return;
+  }
+  if (!state) return;
   state->change_in_flight = false;
   if (!was_in_flight) return;
   // A change under way refused this one: nudge the zoom so a final view
@@ -278,7 +287,8 @@ void scroll_to_zoom(ElementHandle* view, double zoom, int32_t animated) {
   state->pending_zoom = z;
   state->change_in_flight = state->pending = true;
   double nudge = z + 0.001 > v->get_double(Prop::max_zoom_factor) ? z - 0.001 : z + 0.001;
-  if (!change(*v, std::nullopt, std::nullopt, nudge, false)) state->change_in_flight = state->pending = false;
+  if (change(*v, std::nullopt, std::nullopt, nudge, false)) state->zooming = true;
+  else state->change_in_flight = state->pending = false;
 }
 
 void scroll_to_fraction(ElementHandle* view, double fraction, int32_t animated) {

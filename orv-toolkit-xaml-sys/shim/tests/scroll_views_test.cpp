@@ -249,6 +249,35 @@ TEST_F(ScrollViews, ZoomKeepsTheCentreAndStaysWithinTheMaximum) {
   EXPECT_EQ(reports.back(), (ScrollReport{2, 4, 0}));
 }
 
+// The offsets an animated zoom moves to keep the centre are no move of
+// their own: a reveal of what is already in view leaves the zoom running to
+// its factor, and once it ends such a reveal stops a move again.
+TEST_F(ScrollViews, ARevealThatNeedsNoMoveLeavesAZoomRunning) {
+  for (int32_t animated : {0, 1}) {
+    orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0.5, 4, 0, 0, on_scroll);
+    orv_ui::change_view(v(), 0, 0, 1.0, true);
+    settle(10);
+    orv_xaml_scroll_to_zoom(view, 2, 1);
+    settle(50);
+    const orv_ui::ScrollState& s = v().scroll();
+    ASSERT_GT(s.zoom, 1) << animated;
+    ASSERT_LT(s.zoom, 2) << animated;
+    orv_xaml_scroll_to(view, s.horizontal_offset + 10, s.vertical_offset + 10, 10, 10, animated);
+    settle(1000);
+    EXPECT_EQ(s.zoom, 2) << animated;
+    EXPECT_EQ(s.horizontal_offset, 100) << animated;  // (100 + 0) / 1 * 2 - 100
+    EXPECT_EQ(s.vertical_offset, 50) << animated;     // (50 + 0) / 1 * 2 - 50
+
+    orv_xaml_scroll_to(view, 110, 700, 10, 50, 1);
+    settle(50);
+    const double at = s.vertical_offset;
+    ASSERT_LT(at, 650) << animated;
+    orv_xaml_scroll_to(view, 110, at + 10, 10, 10, animated);
+    settle(1000);
+    EXPECT_EQ(s.vertical_offset, at) << animated;
+  }
+}
+
 TEST_F(ScrollViews, HideBarsWithoutZoomHidesOnlyTheScrollingBar) {
   orv_xaml_scroll_configure(view, 5, 1, 0, 0, 0, 0, 0, 0, on_scroll);
   EXPECT_EQ(v().get_enum<orv_ui::ScrollBarVisibility>(orv_ui::Prop::vertical_scroll_bar_visibility),
