@@ -142,7 +142,7 @@ void settle_in_window(Element& flyout, Element& host, double top) {
   const Size size = flyout.child() ? flyout.child()->actual_size() : Size{};
   const Rect placed = fitted_flyout(
       {flyout.get_double(Prop::horizontal_offset), flyout.get_double(Prop::vertical_offset), size.width, size.height},
-      window_box_in(host, window), top);
+      window_box_in(host, window), top, is_right_to_left(flyout));
   flyout.set(Prop::horizontal_offset, placed.x);
   flyout.set(Prop::vertical_offset, placed.y);
   window.update_layout();

@@ -154,6 +154,30 @@ TEST(MenuFlyouts, AMenuStaysInsideTheWindow) {
   }
 }
 
+// A menu larger than the window keeps its leading top corner in it: the
+// top left, or right to left the top right.
+TEST(MenuFlyouts, AMenuLargerThanTheWindowKeepsItsLeadingCorner) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    MenuFixture f;
+    Ref<Element> anchor = testing_support::box(Kind::button, 100, 10, 40, 32);
+    if (rtl) anchor->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+    ASSERT_TRUE(f.root->append_child(anchor));
+    f.settle();
+    std::vector<MenuEntry> entries = {item(std::string(60, 'W'), &f.chosen)};
+    for (int i = 0; i < 12; ++i) entries.push_back(item("Row " + std::to_string(i), &f.chosen));
+    Ref<Element> flyout = make_menu_flyout(std::move(entries));
+    ASSERT_TRUE(show_menu_flyout_below(*flyout, *anchor));
+    f.settle();
+    const Element& frame = *flyout->child();
+    ASSERT_GT(frame.actual_size().width, 400);
+    ASSERT_GT(frame.actual_size().height, 300);
+    const Point at = frame.transform_to_window().apply({0, 0});
+    EXPECT_EQ(at.y, 0);
+    EXPECT_EQ(rtl ? at.x + frame.actual_size().width : at.x, rtl ? 400 : 0);
+  }
+}
+
 TEST(MenuFlyouts, AcceleratorsReachItemsOfClosedMenusInTheWindow) {
   MenuFixture f;
   MenuEntry disabled = item("Off", &f.chosen, {{'O', kModControl}});
