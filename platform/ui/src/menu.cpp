@@ -71,9 +71,21 @@ Element* root_of(Element& e) {
   return top;
 }
 
-void close_chain(Element& flyout) {
+// Whether `e` lies in `flyout` or in a submenu open from it.
+bool holds(const Element& flyout, const Element* e) {
+  if (within(e, &flyout)) return true;
+  FlyoutRecord* record = flyout_record(flyout);
+  if (!record) return false;
+  for (const Weak<Element>& sub : record->submenus)
+    if (Ref<Element> s = sub.lock(); s && is_menu_flyout_open(*s) && holds(*s, e)) return true;
+  return false;
+}
+
+// Closes `flyout` and the menus it was opened from, up to the first that
+// holds `kept`.
+void close_chain(Element& flyout, const Element* kept = nullptr) {
   Ref<Element> current(&flyout);
-  while (current) {
+  while (current && !holds(*current, kept)) {
     FlyoutRecord* record = flyout_record(*current);
     Ref<Element> parent = record ? record->parent.lock() : Ref<Element>{};
     close_menu_flyout(*current);
@@ -289,6 +301,14 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries) {
   record.entries = std::move(entries);
   flyout_records[popup.get()] = std::move(record);
   popup->add_handler(Event::key_down, handle_menu_key);
+  // Light dismiss: the focus moving out closes the menu and those it was
+  // opened from, up to one the focus moved into.
+  popup->add_handler(
+      Event::lost_focus,
+      [](Element& self, EventArgs&) {
+        if (Window* window = self.window()) close_chain(self, window->focused());
+      },
+      true);
   popup->add_handler(Event::closed, [](Element& self, EventArgs&) {
     // A closed menu leaves its host, and so do the submenus it opened.
     if (FlyoutRecord* record = flyout_record(self))
