@@ -71,21 +71,11 @@ Element* root_of(Element& e) {
   return top;
 }
 
-// Whether `e` lies in `flyout` or in a submenu open from it.
-bool holds(const Element& flyout, const Element* e) {
-  if (within(e, &flyout)) return true;
-  FlyoutRecord* record = flyout_record(flyout);
-  if (!record) return false;
-  for (const Weak<Element>& sub : record->submenus)
-    if (Ref<Element> s = sub.lock(); s && is_menu_flyout_open(*s) && holds(*s, e)) return true;
-  return false;
-}
-
 // Closes `flyout` and the menus it was opened from, up to the first that
 // holds `kept`.
 void close_chain(Element& flyout, const Element* kept = nullptr) {
   Ref<Element> current(&flyout);
-  while (current && !holds(*current, kept)) {
+  while (current && !within_menu(kept, *current)) {
     FlyoutRecord* record = flyout_record(*current);
     Ref<Element> parent = record ? record->parent.lock() : Ref<Element>{};
     close_menu_flyout(*current);
@@ -342,6 +332,15 @@ void close_menu_flyout(Element& flyout) {
 }
 
 bool is_menu_flyout_open(const Element& flyout) { return flyout.get_bool(Prop::is_open) && flyout.parent(); }
+
+bool within_menu(const Element* e, const Element& popup) {
+  if (within(e, &popup)) return true;
+  FlyoutRecord* record = flyout_record(popup);
+  if (!record) return false;
+  for (const Weak<Element>& sub : record->submenus)
+    if (Ref<Element> s = sub.lock(); s && is_menu_flyout_open(*s) && within_menu(e, *s)) return true;
+  return false;
+}
 
 std::vector<MenuRow> menu_rows(const Element& flyout) {
   std::vector<MenuRow> rows;

@@ -12,6 +12,7 @@
 #include "orv/ui/hit_test.hpp"
 #include "orv/ui/layout.hpp"
 #include "orv/ui/loop.hpp"
+#include "orv/ui/menu.hpp"
 #include "orv/ui/painter.hpp"
 #include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
@@ -406,7 +407,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
       press_target_ = Weak<Element>(hit.get());
       // A press outside a light-dismiss popup closes it.
       for (Element* popup : open_popups())
-        if (popup->get_bool(Prop::is_light_dismiss_enabled) && !within(hit.get(), popup))
+        if (popup->get_bool(Prop::is_light_dismiss_enabled) && !within_menu(hit.get(), *popup))
           popup->set(Prop::is_open, false);
       bool handled = raise(Event::pointer_pressed);
       Element* button = nearest_button(hit.get());

@@ -54,6 +54,39 @@ TEST(MenuFlyouts, SubmenusCloseWithTheChoice) {
   EXPECT_TRUE(f.window->open_popups().empty());
 }
 
+// Pointer presses light-dismiss only the menus they miss: one in a submenu
+// leaves the menu it came from open, so a click chooses the submenu's row;
+// one in the menu closes just its submenu.
+TEST(MenuFlyouts, ClicksReachSubmenuRows) {
+  MenuFixture f;
+  MenuEntry more;
+  more.type = MenuEntry::Type::submenu;
+  more.text = "More";
+  more.items = {item("Deep", &f.chosen)};
+  Ref<Element> flyout = make_menu_flyout({item("Top", &f.chosen), more});
+  ASSERT_TRUE(show_menu_flyout(*flyout, *f.root, {10, 10}));
+  f.settle();
+  auto click = [&](const Element& row) {
+    test_control::click_at(*f.window, row.transform_to_window().apply({10, 10}));
+    f.settle();
+  };
+  const std::vector<MenuRow> rows = menu_rows(*flyout);
+  Element& sub = *rows[1].submenu;
+  click(*rows[1].element);
+  ASSERT_TRUE(is_menu_flyout_open(sub));
+  test_control::inject_pointer(*f.window, PointerPhase::down, rows[0].element->transform_to_window().apply({10, 10}));
+  f.settle();
+  EXPECT_TRUE(is_menu_flyout_open(*flyout));
+  EXPECT_FALSE(is_menu_flyout_open(sub));
+  test_control::inject_pointer(*f.window, PointerPhase::up, {390, 290});  // released away: nothing chosen
+  f.settle();
+  EXPECT_TRUE(f.chosen.empty());
+  click(*rows[1].element);
+  click(*menu_rows(sub)[0].element);
+  EXPECT_EQ(f.chosen, std::vector<std::string>{"Deep"});
+  EXPECT_TRUE(f.window->open_popups().empty());
+}
+
 // A menu reads in its anchor's direction: right to left, it hangs from the
 // anchor's right edge, its submenus open on the left of their rows, and
 // their rows lead on the right.
