@@ -45,8 +45,9 @@ bool shown(const Element& e) {
   return true;
 }
 
-// Closes the list or calendar flyout `owner` has open, unchanged, as Escape
-// does. Callers hold what they close: a Closed handler may change the tree.
+// Closes the list or calendar flyout each owner has open, unchanged, as
+// Escape does. Callers hold what they close: a Closed handler may change
+// the tree.
 void close_flyouts(const std::vector<Ref<Element>>& owners) {
   for (const Ref<Element>& owner : owners) {
     close_drop_down_list(*owner);
@@ -54,6 +55,7 @@ void close_flyouts(const std::vector<Ref<Element>>& owners) {
   }
 }
 
+// Controls whose list or calendar drops over the window.
 bool opens_flyout(const Element& e) {
   return e.kind() == Kind::combo_box || e.kind() == Kind::auto_suggest_box || e.kind() == Kind::calendar_date_picker;
 }
@@ -165,7 +167,7 @@ void Window::connect(Element& element) {
 }
 
 void Window::disconnect(Element& element, Element* parent) {
-  std::vector<Ref<Element>> owners;  // of flyouts, which close with them: put back, they show closed
+  std::vector<Ref<Element>> owners;  // their flyouts close as they leave: put back, they show closed
   walk(element, [&](Element& e) {
     popup_count_ -= e.kind() == Kind::popup;
     if (opens_flyout(e)) owners.push_back(Ref<Element>(&e));
