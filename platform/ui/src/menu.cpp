@@ -71,9 +71,11 @@ Element* root_of(Element& e) {
   return top;
 }
 
-void close_chain(Element& flyout) {
+// Closes `flyout` and the menus it was opened from, up to the first that
+// holds `kept`.
+void close_chain(Element& flyout, const Element* kept = nullptr) {
   Ref<Element> current(&flyout);
-  while (current) {
+  while (current && !within_menu(kept, *current)) {
     FlyoutRecord* record = flyout_record(*current);
     Ref<Element> parent = record ? record->parent.lock() : Ref<Element>{};
     close_menu_flyout(*current);
@@ -142,7 +144,7 @@ void settle_in_window(Element& flyout, Element& host, double top) {
   const Size size = flyout.child() ? flyout.child()->actual_size() : Size{};
   const Rect placed = fitted_flyout(
       {flyout.get_double(Prop::horizontal_offset), flyout.get_double(Prop::vertical_offset), size.width, size.height},
-      window_box_in(host, window), top);
+      window_box_in(host, window), top, is_right_to_left(flyout));
   flyout.set(Prop::horizontal_offset, placed.x);
   flyout.set(Prop::vertical_offset, placed.y);
   window.update_layout();
@@ -289,6 +291,14 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries) {
   record.entries = std::move(entries);
   flyout_records[popup.get()] = std::move(record);
   popup->add_handler(Event::key_down, handle_menu_key);
+  // Light dismiss: the focus moving out closes the menu and those it was
+  // opened from, up to one the focus moved into.
+  popup->add_handler(
+      Event::lost_focus,
+      [](Element& self, EventArgs&) {
+        if (Window* window = self.window()) close_chain(self, window->focused());
+      },
+      true);
   popup->add_handler(Event::closed, [](Element& self, EventArgs&) {
     // A closed menu leaves its host, and so do the submenus it opened.
     if (FlyoutRecord* record = flyout_record(self))
@@ -322,6 +332,15 @@ void close_menu_flyout(Element& flyout) {
 }
 
 bool is_menu_flyout_open(const Element& flyout) { return flyout.get_bool(Prop::is_open) && flyout.parent(); }
+
+bool within_menu(const Element* e, const Element& popup) {
+  if (within(e, &popup)) return true;
+  FlyoutRecord* record = flyout_record(popup);
+  if (!record) return false;
+  for (const Weak<Element>& sub : record->submenus)
+    if (Ref<Element> s = sub.lock(); s && is_menu_flyout_open(*s) && within_menu(e, *s)) return true;
+  return false;
+}
 
 std::vector<MenuRow> menu_rows(const Element& flyout) {
   std::vector<MenuRow> rows;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "flow_direction.hpp"
 #include "orv/ui/window.hpp"
 #include "z_order.hpp"
 
@@ -43,16 +44,18 @@ inline Element* enclosing_of_kind(Element* e, Kind kind) {
 }
 
 // `start` moved along its axis so that [start, start + length] lies within
-// [low, high]; the low end wins when the span is longer.
-inline double fitted(double start, double length, double low, double high) {
-  return std::max(low, std::min(start, high - length));
+// [low, high]; when the span is longer, its low end stays in view, or its
+// high end with `keep_high`.
+inline double fitted(double start, double length, double low, double high, bool keep_high = false) {
+  return keep_high ? std::min(high - length, std::max(start, low)) : std::max(low, std::min(start, high - length));
 }
 
 // A flyout placed below its owner kept inside `view`: shifted sideways to
 // fit, and when there is no room below, ending at `top` (above the owner)
-// if there is room there, else shifted up.
-inline Rect fitted_flyout(Rect flyout, Rect view, double top) {
-  flyout.x = fitted(flyout.x, flyout.width, view.x, view.right());
+// if there is room there, else shifted up. One wider or taller than the view
+// keeps its leading top corner in it: the top right, right to left.
+inline Rect fitted_flyout(Rect flyout, Rect view, double top, bool right_to_left) {
+  flyout.x = fitted(flyout.x, flyout.width, view.x, view.right(), right_to_left);
   if (const double above = top - flyout.height; flyout.bottom() > view.bottom() && above >= view.y) flyout.y = above;
   else flyout.y = fitted(flyout.y, flyout.height, view.y, view.bottom());
   return flyout;
@@ -67,10 +70,10 @@ inline Rect window_box_in(const Element& e, const Window& window) {
 }
 
 // A flyout drawn below its owner (`flyout` in the owner's coordinates),
-// kept inside the window.
+// kept inside the window, reading as its owner does.
 inline Rect fitted_in_window(const Element& owner, Rect flyout) {
   const Window* window = owner.window();
-  return window ? fitted_flyout(flyout, window_box_in(owner, *window), 0) : flyout;
+  return window ? fitted_flyout(flyout, window_box_in(owner, *window), 0, is_right_to_left(owner)) : flyout;
 }
 
 // A flyout's panel: a light or dark face with a faint outline.

@@ -70,7 +70,8 @@ std::int64_t PointerGestures::now_ns() const { return window_.loop().clock().now
 
 void PointerGestures::pressed(Element* hit, const PointerData& data) {
   Press& press = presses_[data.pointer_id];
-  press = {Weak<Element>(hit), data.position, now_ns(), data.device, false, false, ++generation_};
+  press = {Weak<Element>(hit), data.position, now_ns(), data.device, false, false, ++generation_,
+           data.device == PointerDevice::mouse && (data.buttons & kRightButton) != 0};
   if (data.device != PointerDevice::mouse && hit && all_allow(hit, Prop::is_holding_enabled))
     window_.loop().post_delayed(kHolding,
                                 [this, life = std::weak_ptr<int>(life_), id = data.pointer_id, g = press.generation] {
@@ -134,7 +135,8 @@ bool PointerGestures::released(Element* hit, const PointerData& data) {
     }
     return false;  // a hold ends without a tap
   }
-  if (!target || target.get() != hit || press.beyond_slop || beyond(press.origin, data.position)) return false;
+  if (!target || target.get() != hit || press.secondary || press.beyond_slop || beyond(press.origin, data.position))
+    return false;
   std::int64_t now = now_ns();
   bool second = last_tap_.target.lock() == target && !beyond(last_tap_.at, data.position) &&
                 double(now - last_tap_.time_ns) / 1e6 <= system_settings().double_click_ms &&

@@ -37,6 +37,7 @@ class PointerGestures {
     bool beyond_slop = false;
     bool held = false;
     std::uint64_t generation = 0;
+    bool secondary = false;  // the mouse's right button, which never taps
   };
   struct Tap {
     Weak<Element> target;

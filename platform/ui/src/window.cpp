@@ -12,6 +12,7 @@
 #include "orv/ui/hit_test.hpp"
 #include "orv/ui/layout.hpp"
 #include "orv/ui/loop.hpp"
+#include "orv/ui/menu.hpp"
 #include "orv/ui/painter.hpp"
 #include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
@@ -44,15 +45,27 @@ bool shown(const Element& e) {
   return true;
 }
 
-// Light-dismiss flyouts close unchanged when the focus leaves their owner,
-// as on Escape: those of `from` and its ancestors that do not hold `to`.
-void close_flyouts_left(Element& from, const Element& to) {
-  std::vector<Ref<Element>> left;  // kept: a Closed handler may change the tree
-  for (Element* owner = &from; owner && !within(&to, owner); owner = owner->parent()) left.push_back(Ref<Element>(owner));
-  for (const Ref<Element>& owner : left) {
+// Closes the list or calendar flyout each owner has open, unchanged, as
+// Escape does. Callers hold what they close: a Closed handler may change
+// the tree.
+void close_flyouts(const std::vector<Ref<Element>>& owners) {
+  for (const Ref<Element>& owner : owners) {
     close_drop_down_list(*owner);
     close_calendar_flyout(*owner);
   }
+}
+
+// Controls whose list or calendar drops over the window.
+bool opens_flyout(const Element& e) {
+  return e.kind() == Kind::combo_box || e.kind() == Kind::auto_suggest_box || e.kind() == Kind::calendar_date_picker;
+}
+
+// Light-dismiss flyouts close when the focus leaves their owner: those of
+// `from` and its ancestors that do not hold `to`.
+void close_flyouts_left(Element& from, const Element& to) {
+  std::vector<Ref<Element>> left;
+  for (Element* owner = &from; owner && !within(&to, owner); owner = owner->parent()) left.push_back(Ref<Element>(owner));
+  close_flyouts(left);
 }
 
 Element* nearest_button(Element* e) {
@@ -154,8 +167,10 @@ void Window::connect(Element& element) {
 }
 
 void Window::disconnect(Element& element, Element* parent) {
+  std::vector<Ref<Element>> owners;  // their flyouts close as they leave: put back, they show closed
   walk(element, [&](Element& e) {
     popup_count_ -= e.kind() == Kind::popup;
+    if (opens_flyout(e)) owners.push_back(Ref<Element>(&e));
     if (e.layout_.loaded) {
       e.layout_.loaded = false;
       pending_unloaded_.push_back(Ref<Element>(&e));
@@ -173,6 +188,7 @@ void Window::disconnect(Element& element, Element* parent) {
   });
   element.set_window(nullptr);
   invalidate_layout();
+  close_flyouts(owners);
 }
 
 void Window::update_layout() {
@@ -393,7 +409,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
       press_target_ = Weak<Element>(hit.get());
       // A press outside a light-dismiss popup closes it.
       for (Element* popup : open_popups())
-        if (popup->get_bool(Prop::is_light_dismiss_enabled) && !within(hit.get(), popup))
+        if (popup->get_bool(Prop::is_light_dismiss_enabled) && !within_menu(hit.get(), *popup))
           popup->set(Prop::is_open, false);
       bool handled = raise(Event::pointer_pressed);
       Element* button = nearest_button(hit.get());

@@ -362,7 +362,8 @@ TEST(Calendar, RightToLeftTheFlyoutOpensFromTheRightEdgeAndReadsFromTheRight) {
 }
 
 // A flyout that would reach past the window's edge stays inside it: moved
-// sideways, or above the picker when there is no room below. A click on
+// sideways, or above the picker when there is no room below; one wider than
+// the window keeps its leading edge in it. A click on
 // where the window shows a day picks that day.
 TEST(Calendar, TheFlyoutStaysInsideTheWindow) {
   struct Case {
@@ -383,6 +384,9 @@ TEST(Calendar, TheFlyoutStaysInsideTheWindow) {
       {"near the bottom", ltr, {10, 340, 120, 32}, {400, 400}, {30, 340 - 7 * kCell + kCell * 1.5}, noon(2026, 3, 1)},
       // Room neither below nor above: the bottom edge on the window's.
       {"in a short window", ltr, {10, 100, 120, 32}, {400, 300}, {30, 300 - 7 * kCell + kCell * 1.5}, noon(2026, 3, 1)},
+      // Wider than the window: its leading edge on the window's, Sunday first from it.
+      {"in a narrow window", ltr, {10, 10, 120, 32}, {200, 400}, {20, 42 + kCell * 1.5}, noon(2026, 3, 1)},
+      {"right to left in a narrow window", rtl, {70, 10, 120, 32}, {200, 400}, {180, 42 + kCell * 1.5}, noon(2026, 3, 1)},
       {"where it fits", ltr, {10, 10, 120, 32}, {400, 400}, {30, 42 + kCell * 1.5}, noon(2026, 3, 1)},
   };
   for (const Case& c : cases) {

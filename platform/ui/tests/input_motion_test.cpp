@@ -75,6 +75,26 @@ TEST(Gestures, SecondQuickTapIsADoubleTapAndAThirdStartsOver) {
   EXPECT_THAT(s.seen, testing::ElementsAre(Event::tapped, Event::double_tapped, Event::tapped, Event::tapped));
 }
 
+// The mouse's right button asks for a context menu: it taps nothing, and
+// an item it lands on stays unselected.
+TEST(Gestures, ARightClickIsNoTap) {
+  Scene s;
+  Ref<Element> list = box(Kind::list_view, 10, 10, 100, 100);
+  Ref<Element> item = make(Kind::list_view_item);
+  item->set(Prop::height, 40.0);
+  ASSERT_TRUE(list->append_child(item));
+  s.add(list);
+  s.record(*item, {Event::tapped, Event::pointer_pressed});
+  test_control::right_click_at(*s.window, {50, 30});
+  s.settle();
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::pointer_pressed));
+  EXPECT_EQ(list->get_int(Prop::selected_index), -1);
+  test_control::click_at(*s.window, {50, 30});
+  s.settle();
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::pointer_pressed, Event::pointer_pressed, Event::tapped));
+  EXPECT_EQ(list->get_int(Prop::selected_index), 0);
+}
+
 TEST(Gestures, TouchHeldStillRaisesHoldingAndNoTap) {
   Scene s;
   auto b = s.add(box(Kind::border, 10, 10, 100, 100));

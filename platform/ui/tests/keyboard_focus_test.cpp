@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -251,53 +252,97 @@ TEST(FocusRestore, AFocusedControlHiddenOrDisabledPassesTheFocusToTheNextOne) {
   }
 }
 
+// A control that opens a flyout, where its open state and its value live.
+struct Owner {
+  Kind kind;
+  Prop open, value;
+};
+const Owner kOwners[] = {{Kind::combo_box, Prop::is_drop_down_open, Prop::selected_index},
+                         {Kind::calendar_date_picker, Prop::is_calendar_open, Prop::date},
+                         {Kind::auto_suggest_box, Prop::is_suggestion_list_open, Prop::text}};
+
+// The owner's control between two buttons, its flyout opened by a click
+// (and typing, for suggestions), counting the Closed events it raises.
+struct OpenFlyout : UiFixture {
+  explicit OpenFlyout(const Owner& owner) : control(box(owner.kind, 10, 10, 160, 32)) {
+    for (const char* s : {"Paris", "Prague"}) {
+      if (owner.kind == Kind::calendar_date_picker) break;
+      Ref<Element> item = make(owner.kind == Kind::combo_box ? Kind::combo_box_item : Kind::text_block);
+      item->set(Prop::text, std::string(s));
+      (void)control->append_child(item);
+    }
+    for (const Ref<Element>& e : {before, control, after}) (void)root->append_child(e);
+    window->set_content(root);
+    settle();
+    closed_look = window->snapshot();
+    control->add_handler(Event::closed, [this](Element&, EventArgs&) { ++closed; });
+    tc::click_at(*window, {50, 26});
+    if (owner.kind == Kind::auto_suggest_box) tc::inject_text(*window, "P");
+    settle();
+  }
+  // Whether the window shows what it showed before the flyout opened, below
+  // the control, where the flyout draws.
+  bool looks_closed() {
+    const Bitmap now = window->snapshot();
+    for (int y = 50; y < 100; y += 5)
+      if (!std::equal(now.pixel(60, y), now.pixel(60, y) + 4, closed_look.pixel(60, y))) return false;
+    return true;
+  }
+  Ref<Element> control;
+  Ref<Element> root = make(Kind::canvas), before = box(Kind::button, 300, 10, 80, 32);
+  Ref<Element> after = box(Kind::button, 300, 250, 80, 32);
+  Bitmap closed_look;
+  int closed = 0;
+};
+
 // A flyout a control opened closes, unchanged, as on Escape, once the focus
 // leaves the control: by Tab either way, a click elsewhere or the program.
 TEST(FocusLightDismiss, AFlyoutClosesUnchangedWhenTheFocusLeavesItsOwner) {
   enum class Leave { tab, shift_tab, click, program };
-  struct Owner {
-    Kind kind;
-    Prop open, value;
-  };
-  for (const Owner& owner : {Owner{Kind::combo_box, Prop::is_drop_down_open, Prop::selected_index},
-                             Owner{Kind::calendar_date_picker, Prop::is_calendar_open, Prop::date},
-                             Owner{Kind::auto_suggest_box, Prop::is_suggestion_list_open, Prop::text}})
+  for (const Owner& owner : kOwners)
     for (Leave leave : {Leave::tab, Leave::shift_tab, Leave::click, Leave::program}) {
       SCOPED_TRACE(std::string(kind_name(owner.kind)) + " left by " + std::to_string(int(leave)));
-      UiFixture f;
-      Ref<Element> root = make(Kind::canvas), before = box(Kind::button, 300, 10, 80, 32);
-      Ref<Element> control = box(owner.kind, 10, 10, 160, 32), after = box(Kind::button, 300, 250, 80, 32);
-      for (const char* s : {"Paris", "Prague"}) {
-        if (owner.kind == Kind::calendar_date_picker) break;
-        Ref<Element> item = make(owner.kind == Kind::combo_box ? Kind::combo_box_item : Kind::text_block);
-        item->set(Prop::text, std::string(s));
-        ASSERT_TRUE(control->append_child(item));
-      }
-      for (const Ref<Element>& e : {before, control, after}) ASSERT_TRUE(root->append_child(e));
-      f.window->set_content(root);
-      f.settle();
-      int closed = 0;
-      control->add_handler(Event::closed, [&](Element&, EventArgs&) { ++closed; });
-      tc::click_at(*f.window, {50, 26});
-      if (owner.kind == Kind::auto_suggest_box) tc::inject_text(*f.window, "P");
-      f.settle();
-      ASSERT_TRUE(control->get_bool(owner.open));
-      ASSERT_EQ(f.window->focused(), control.get()) << "a click focuses the control it opens";
-      const Value value = control->get(owner.value);
+      OpenFlyout f(owner);
+      ASSERT_TRUE(f.control->get_bool(owner.open));
+      ASSERT_EQ(f.window->focused(), f.control.get()) << "a click focuses the control it opens";
+      const Value value = f.control->get(owner.value);
       switch (leave) {
         case Leave::tab: press(f, kKeyTab); break;
         case Leave::shift_tab: press(f, kKeyTab, kModShift); break;
         case Leave::click: tc::click_at(*f.window, {340, 270}); break;
-        case Leave::program: f.window->focus(*before); break;
+        case Leave::program: f.window->focus(*f.before); break;
       }
       f.settle();
-      EXPECT_NE(f.window->focused(), control.get());
-      EXPECT_FALSE(control->get_bool(owner.open));
-      EXPECT_EQ(control->get(owner.value), value);
+      EXPECT_NE(f.window->focused(), f.control.get());
+      EXPECT_FALSE(f.control->get_bool(owner.open));
+      EXPECT_EQ(f.control->get(owner.value), value);
       if (owner.kind != Kind::auto_suggest_box) {
-        EXPECT_EQ(closed, 1) << "Closed, as Escape raises it";
+        EXPECT_EQ(f.closed, 1) << "Closed, as Escape raises it";
       }
     }
+}
+
+// A control taken out of the tree with its flyout open closes it, unchanged:
+// put back, it shows closed and its flyout is gone.
+TEST(FocusLightDismiss, AFlyoutClosesWhenItsOwnerLeavesTheTree) {
+  for (const Owner& owner : kOwners) {
+    SCOPED_TRACE(kind_name(owner.kind));
+    OpenFlyout f(owner);
+    ASSERT_TRUE(f.control->get_bool(owner.open));
+    ASSERT_FALSE(f.looks_closed());
+    const Value value = f.control->get(owner.value);
+    ASSERT_TRUE(f.root->remove_child(*f.control));
+    f.settle();
+    EXPECT_FALSE(f.control->get_bool(owner.open));
+    ASSERT_TRUE(f.root->append_child(f.control));
+    f.settle();
+    EXPECT_FALSE(f.control->get_bool(owner.open));
+    EXPECT_TRUE(f.looks_closed());
+    EXPECT_EQ(f.control->get(owner.value), value);
+    if (owner.kind != Kind::auto_suggest_box) {
+      EXPECT_EQ(f.closed, 1) << "Closed, once";
+    }
+  }
 }
 
 TEST(FocusScroll, KeyboardFocusScrollsTheControlIntoView) {

@@ -54,6 +54,39 @@ TEST(MenuFlyouts, SubmenusCloseWithTheChoice) {
   EXPECT_TRUE(f.window->open_popups().empty());
 }
 
+// Pointer presses light-dismiss only the menus they miss: one in a submenu
+// leaves the menu it came from open, so a click chooses the submenu's row;
+// one in the menu closes just its submenu.
+TEST(MenuFlyouts, ClicksReachSubmenuRows) {
+  MenuFixture f;
+  MenuEntry more;
+  more.type = MenuEntry::Type::submenu;
+  more.text = "More";
+  more.items = {item("Deep", &f.chosen)};
+  Ref<Element> flyout = make_menu_flyout({item("Top", &f.chosen), more});
+  ASSERT_TRUE(show_menu_flyout(*flyout, *f.root, {10, 10}));
+  f.settle();
+  auto click = [&](const Element& row) {
+    test_control::click_at(*f.window, row.transform_to_window().apply({10, 10}));
+    f.settle();
+  };
+  const std::vector<MenuRow> rows = menu_rows(*flyout);
+  Element& sub = *rows[1].submenu;
+  click(*rows[1].element);
+  ASSERT_TRUE(is_menu_flyout_open(sub));
+  test_control::inject_pointer(*f.window, PointerPhase::down, rows[0].element->transform_to_window().apply({10, 10}));
+  f.settle();
+  EXPECT_TRUE(is_menu_flyout_open(*flyout));
+  EXPECT_FALSE(is_menu_flyout_open(sub));
+  test_control::inject_pointer(*f.window, PointerPhase::up, {390, 290});  // released away: nothing chosen
+  f.settle();
+  EXPECT_TRUE(f.chosen.empty());
+  click(*rows[1].element);
+  click(*menu_rows(sub)[0].element);
+  EXPECT_EQ(f.chosen, std::vector<std::string>{"Deep"});
+  EXPECT_TRUE(f.window->open_popups().empty());
+}
+
 // A menu reads in its anchor's direction: right to left, it hangs from the
 // anchor's right edge, its submenus open on the left of their rows, and
 // their rows lead on the right.
@@ -152,6 +185,107 @@ TEST(MenuFlyouts, AMenuStaysInsideTheWindow) {
           << "above: level with the row's bottom";
     }
   }
+}
+
+// A menu larger than the window keeps its leading top corner in it: the
+// top left, or right to left the top right.
+TEST(MenuFlyouts, AMenuLargerThanTheWindowKeepsItsLeadingCorner) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    MenuFixture f;
+    Ref<Element> anchor = testing_support::box(Kind::button, 100, 10, 40, 32);
+    if (rtl) anchor->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+    ASSERT_TRUE(f.root->append_child(anchor));
+    f.settle();
+    std::vector<MenuEntry> entries = {item(std::string(60, 'W'), &f.chosen)};
+    for (int i = 0; i < 12; ++i) entries.push_back(item("Row " + std::to_string(i), &f.chosen));
+    Ref<Element> flyout = make_menu_flyout(std::move(entries));
+    ASSERT_TRUE(show_menu_flyout_below(*flyout, *anchor));
+    f.settle();
+    const Element& frame = *flyout->child();
+    ASSERT_GT(frame.actual_size().width, 400);
+    ASSERT_GT(frame.actual_size().height, 300);
+    const Point at = frame.transform_to_window().apply({0, 0});
+    EXPECT_EQ(at.y, 0);
+    EXPECT_EQ(rtl ? at.x + frame.actual_size().width : at.x, rtl ? 400 : 0);
+  }
+}
+
+// Light dismiss: a menu closes once the program moves the focus out of it,
+// whether a menu bar, a right click or its anchor opened it.
+TEST(MenuFlyouts, AMenuClosesWhenTheFocusMovesOutOfIt) {
+  enum class Opener { menu_bar, right_click, anchor };
+  for (Opener opener : {Opener::menu_bar, Opener::right_click, Opener::anchor}) {
+    SCOPED_TRACE(int(opener));
+    MenuFixture f;
+    Ref<Element> other = testing_support::box(Kind::button, 300, 250, 80, 32);
+    ASSERT_TRUE(f.root->append_child(other));
+    std::vector<MenuEntry> entries = {item("Copy", &f.chosen), item("Paste", &f.chosen)};
+    Ref<Element> flyout;
+    if (opener == Opener::menu_bar) {
+      Ref<Element> bar = make_menu_bar({{"Edit", "E", std::move(entries)}});
+      ASSERT_TRUE(f.root->append_child(bar));
+      f.settle();
+      flyout = Ref<Element>(menu_bar_flyout(*bar, 0));
+      test_control::click_at(*f.window, {20, 10});
+    } else {
+      Ref<Element> target = testing_support::box(Kind::button, 10, 10, 80, 32);
+      ASSERT_TRUE(f.root->append_child(target));
+      f.settle();
+      flyout = make_menu_flyout(std::move(entries));
+      if (opener == Opener::right_click) {
+        set_context_flyout(*target, flyout);
+        test_control::right_click_at(*f.window, {20, 20});
+      } else {
+        ASSERT_TRUE(show_menu_flyout_below(*flyout, *target));
+      }
+    }
+    f.settle();
+    ASSERT_TRUE(is_menu_flyout_open(*flyout));
+    ASSERT_EQ(f.window->focused(), menu_rows(*flyout)[0].element) << "an open menu takes the focus";
+    testing_support::press(f, kKeyDown);
+    EXPECT_TRUE(is_menu_flyout_open(*flyout)) << "the focus moving within it";
+    ASSERT_TRUE(f.window->focus(*other));
+    f.settle();
+    EXPECT_FALSE(is_menu_flyout_open(*flyout));
+    EXPECT_TRUE(f.window->open_popups().empty());
+    EXPECT_EQ(f.window->focused(), other.get());
+    EXPECT_TRUE(f.chosen.empty());
+  }
+}
+
+// The focus moving into a submenu keeps the menu it came from open; back in
+// that menu, only the submenu closes; out of both, both do.
+TEST(MenuFlyouts, ASubmenuAndItsMenuCloseAsTheFocusLeavesThem) {
+  MenuFixture f;
+  Ref<Element> other = testing_support::box(Kind::button, 300, 250, 80, 32);
+  ASSERT_TRUE(f.root->append_child(other));
+  f.settle();
+  MenuEntry more;
+  more.type = MenuEntry::Type::submenu;
+  more.text = "More";
+  more.items = {item("Deep", &f.chosen), item("Deeper", &f.chosen)};
+  Ref<Element> flyout = make_menu_flyout({item("Top", &f.chosen), more});
+  ASSERT_TRUE(show_menu_flyout(*flyout, *f.root, {10, 10}));
+  f.settle();
+  Element& top = *menu_rows(*flyout)[0].element;
+  Element& sub = *menu_rows(*flyout)[1].submenu;
+  ASSERT_EQ(f.window->focused(), &top);
+  ASSERT_TRUE(choose_menu_row(*flyout, 1));
+  f.settle();
+  ASSERT_EQ(f.window->focused(), menu_rows(sub)[0].element) << "the submenu takes the focus";
+  EXPECT_TRUE(is_menu_flyout_open(*flyout));
+  EXPECT_TRUE(is_menu_flyout_open(sub));
+  ASSERT_TRUE(f.window->focus(top));
+  f.settle();
+  EXPECT_TRUE(is_menu_flyout_open(*flyout));
+  EXPECT_FALSE(is_menu_flyout_open(sub));
+  ASSERT_TRUE(choose_menu_row(*flyout, 1));
+  ASSERT_TRUE(f.window->focus(*other));
+  f.settle();
+  EXPECT_FALSE(is_menu_flyout_open(sub));
+  EXPECT_FALSE(is_menu_flyout_open(*flyout));
+  EXPECT_TRUE(f.window->open_popups().empty());
 }
 
 TEST(MenuFlyouts, AcceleratorsReachItemsOfClosedMenusInTheWindow) {

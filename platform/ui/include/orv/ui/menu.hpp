@@ -64,6 +64,9 @@ bool show_menu_flyout(Element& flyout, Element& host, Point at);
 bool show_menu_flyout_below(Element& flyout, Element& anchor);
 void close_menu_flyout(Element& flyout);
 bool is_menu_flyout_open(const Element& flyout);
+// Whether `e` lies in `popup` or, for a menu, in a submenu open from it: a
+// press or the focus there leaves the menu open.
+bool within_menu(const Element* e, const Element& popup);
 
 // What a flyout shows, row by row, for callers that inspect it.
 struct MenuRow {
