@@ -1,7 +1,6 @@
 #include "orv/core/nav/route_codec.hpp"
 
-#include <optional>
-
+#include "orv/base/hex.hpp"
 #include "orv/base/utf8.hpp"
 
 namespace orv_core::nav {
@@ -10,13 +9,6 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool reserved(char c) { return c == '%' || c == '&' || c == '/' || c == '=' || c == '?'; }
-
-std::optional<int> hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return std::nullopt;
-}
 
 // Calls `piece` for each non-empty piece of `text` between `separator`s.
 template <class F>
@@ -51,10 +43,10 @@ std::string percent_decode_component(std::string_view text) {
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool escape = text[i] == '%' && i + 2 < text.size();
-    const std::optional<int> high = escape ? hex_value(text[i + 1]) : std::nullopt;
-    const std::optional<int> low = high ? hex_value(text[i + 2]) : std::nullopt;
-    if (low) {
-      bytes.push_back(static_cast<char>(*high * 16 + *low));
+    const int high = escape ? orv::hex_digit_value(text[i + 1]) : -1;
+    const int low = high >= 0 ? orv::hex_digit_value(text[i + 2]) : -1;
+    if (low >= 0) {
+      bytes.push_back(static_cast<char>(high * 16 + low));
       i += 2;
     } else {
       bytes.push_back(text[i]);

@@ -1,9 +1,9 @@
 // Reading Set-Cookie values and choosing the cookies of a request.
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
+#include "orv/base/number.hpp"
 #include "orv/http/client/cookie.hpp"
 #include "text.hpp"
 
@@ -15,22 +15,6 @@ std::string default_path(const orv_url::Url& url) {
   const std::size_t last = path.rfind('/');
   if (last == std::string::npos || last == 0) return "/";
   return path.substr(0, last);
-}
-
-// An optional sign, then digits only, within a signed 64-bit integer.
-std::optional<std::int64_t> parse_max_age(std::string_view value) {
-  std::string_view digits = value;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  if (digits.empty() ||
-      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
-  // from_chars takes "-" but not "+"; drop a plus sign first.
-  if (value.front() == '+') value.remove_prefix(1);
-  std::int64_t result = 0;
-  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
-  if (error != std::errc{} || end != value.data() + value.size()) return std::nullopt;
-  return result;
 }
 
 std::optional<WallTime> expiry_after(WallTime now, std::int64_t seconds) {
@@ -113,7 +97,8 @@ std::optional<Cookie> parse_set_cookie(const orv_url::Url& url, std::string_view
     } else if (key == "expires") {
       cookie.expires = parse_expires(value);
     } else if (key == "max-age") {
-      max_age = parse_max_age(value);
+      // An optional sign, then digits only, within a signed 64-bit integer.
+      max_age = orv::number::parse_int<std::int64_t>(value, true);
     }
     if (next == std::string_view::npos) break;
     attributes.remove_prefix(next + 1);

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #include <fmt/format.h>
 
+#include "orv/base/number.hpp"
 #include "orv/base/private_file.hpp"
 
 namespace orv_part_http::client {
@@ -42,15 +42,10 @@ std::optional<Cookie> parse_line(std::string_view line, WallTime now) {
       has_line_breaking_byte(cookie.domain) || has_line_breaking_byte(cookie.path)) {
     return std::nullopt;
   }
-  std::int64_t seconds = 0;
-  const std::string_view expiry = fields[4];
-  auto [end, error] = std::from_chars(expiry.data(), expiry.data() + expiry.size(), seconds);
-  if (expiry.empty() || error != std::errc{} || end != expiry.data() + expiry.size() || seconds < 0) {
-    return std::nullopt;
-  }
+  const std::optional<std::int64_t> seconds = orv::number::parse_int<std::int64_t>(fields[4]);
   const auto limit = std::chrono::duration_cast<std::chrono::seconds>(WallTime::duration::max());
-  if (seconds >= limit.count()) return std::nullopt;
-  cookie.expires = WallTime{} + std::chrono::seconds(seconds);
+  if (!seconds || *seconds < 0 || *seconds >= limit.count()) return std::nullopt;
+  cookie.expires = WallTime{} + std::chrono::seconds(*seconds);
 
   cookie.host_only = false;
   for (char flag : fields[5]) {

@@ -3,23 +3,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <system_error>
 
+#include "orv/base/number.hpp"
 #include "orv/http/client/headers.hpp"
 
 namespace orv_part_http::simulation {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<std::uint64_t> whole_number(std::string_view text) {
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+using orv::number::parse_int;
 
 struct Slice {
   std::uint64_t first = 0, end = 0;
@@ -32,9 +26,10 @@ std::optional<Slice> satisfiable_range(std::string_view range, std::uint64_t siz
   range.remove_prefix(6);
   const std::size_t dash = range.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const auto first = whole_number(range.substr(0, dash));
+  const auto first = parse_int<std::uint64_t>(range.substr(0, dash));
   const std::string_view last_text = range.substr(dash + 1);
-  const auto last = last_text.empty() ? std::optional<std::uint64_t>(size ? size - 1 : 0) : whole_number(last_text);
+  const auto last =
+      last_text.empty() ? std::optional<std::uint64_t>(size ? size - 1 : 0) : parse_int<std::uint64_t>(last_text);
   if (!first || !last || *last < *first || *first >= size) return std::nullopt;
   return Slice{*first, *last >= size ? size : *last + 1};
 }

@@ -3,9 +3,9 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <limits>
 
+#include "orv/base/number.hpp"
 #include "transport/winhttp_api.hpp"
 
 namespace orv_part_http::transport {
@@ -59,12 +59,9 @@ std::expected<SplitUrl, HttpError> split_url(std::string_view url) {
     return out;
   }
   out.host = std::string(authority.substr(0, colon));
-  std::string_view port = authority.substr(colon + 1);
-  if (port.starts_with('+')) port.remove_prefix(1);
-  std::uint16_t number = 0;
-  const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
-  if (port.empty() || ec != std::errc{} || end != port.data() + port.size()) return bad();
-  out.port = number;
+  const auto port = orv::number::parse_int<std::uint16_t>(authority.substr(colon + 1), true);
+  if (!port) return bad();
+  out.port = *port;
   return out;
 }
 

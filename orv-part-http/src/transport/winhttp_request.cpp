@@ -2,8 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <limits>
+
+#include "orv/base/number.hpp"
 
 namespace orv_part_http::transport {
 
@@ -17,11 +18,7 @@ std::optional<std::uint64_t> content_length(const HeaderList& headers) {
     std::string_view value = header.value;
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-    if (value.starts_with('+')) value.remove_prefix(1);
-    std::uint64_t length = 0;
-    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
-    if (value.empty() || ec != std::errc{} || end != value.data() + value.size()) return std::nullopt;
-    return length;
+    return orv::number::parse_int<std::uint64_t>(value, true);
   }
   return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "evaluator.hpp"
+#include "orv/base/hex.hpp"
 #include "orv/base/number.hpp"
 #include "unicode.hpp"
 
@@ -24,11 +25,8 @@ double hex_to_number(std::string_view digits) {
   if (digits.empty()) return kNaN;
   double value = 0;
   for (char c : digits) {
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return kNaN;
+    const int d = orv::hex_digit_value(c);
+    if (d < 0) return kNaN;
     value = value * 16 + d;
   }
   // The integer must fit 64 bits; doubles hold the sum exactly enough to tell.

@@ -9,6 +9,7 @@
 
 #include "color_names.hpp"
 #include "orv/piece_map/expression/list_ops.hpp"
+#include "orv/base/hex.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/piece_map/expression/number_text.hpp"
 #include "unicode.hpp"
@@ -93,21 +94,15 @@ std::optional<Color> parse_hsl(std::string_view inner) {
   return Color{channel(0), channel(8), channel(4), alpha_of(a)};
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::optional<Color> parse_hex(std::string_view digits) {
   for (char c : digits)
-    if (hex_digit(c) < 0) return std::nullopt;
+    if (orv::hex_digit_value(c) < 0) return std::nullopt;
   double v[4] = {0, 0, 0, 1};
   if (digits.size() == 3 || digits.size() == 4) {
-    for (std::size_t i = 0; i < digits.size(); ++i) v[i] = hex_digit(digits[i]) * 17 / 255.0;
+    for (std::size_t i = 0; i < digits.size(); ++i) v[i] = orv::hex_digit_value(digits[i]) * 17 / 255.0;
   } else if (digits.size() == 6 || digits.size() == 8) {
     for (std::size_t i = 0; i < digits.size() / 2; ++i)
-      v[i] = (hex_digit(digits[2 * i]) * 16 + hex_digit(digits[2 * i + 1])) / 255.0;
+      v[i] = (orv::hex_digit_value(digits[2 * i]) * 16 + orv::hex_digit_value(digits[2 * i + 1])) / 255.0;
   } else {
     return std::nullopt;
   }

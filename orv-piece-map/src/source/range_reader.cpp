@@ -3,23 +3,18 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
+#include "orv/base/number.hpp"
 #include "orv/url/redacted.hpp"
 
 namespace orv_piece_map::source {
 namespace {
 
+using orv::number::parse_int;
+
 MapError short_answer(const std::string& url) {
   return MapError::invalid(fmt::format("PMTiles: {} answered fewer bytes than asked", orv_url::redacted(url)));
-}
-
-std::optional<std::uint64_t> whole_number(std::string_view text) {
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 // "bytes <first>-<last>/<size or *>" names the `count` bytes from `offset`.
@@ -28,11 +23,11 @@ bool content_range_matches(std::string_view value, std::uint64_t offset, std::ui
   value.remove_prefix(6);
   const std::size_t dash = value.find('-'), slash = value.find('/');
   if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return false;
-  const auto first = whole_number(value.substr(0, dash));
-  const auto last = whole_number(value.substr(dash + 1, slash - dash - 1));
+  const auto first = parse_int<std::uint64_t>(value.substr(0, dash));
+  const auto last = parse_int<std::uint64_t>(value.substr(dash + 1, slash - dash - 1));
   const std::string_view size_text = value.substr(slash + 1);
   const auto size = size_text == "*" ? std::optional<std::uint64_t>(std::numeric_limits<std::uint64_t>::max())
-                                     : whole_number(size_text);
+                                     : parse_int<std::uint64_t>(size_text);
   return first && last && size && count > 0 && *first == offset && *last - *first == count - 1 && *last < *size;
 }
 
@@ -99,8 +94,8 @@ std::optional<ByteSlice> requested_slice(std::string_view range, std::uint64_t s
   range.remove_prefix(6);
   const std::size_t dash = range.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const auto first = whole_number(range.substr(0, dash));
-  const auto last = whole_number(range.substr(dash + 1));
+  const auto first = parse_int<std::uint64_t>(range.substr(0, dash));
+  const auto last = parse_int<std::uint64_t>(range.substr(dash + 1));
   if (!first || !last || *last < *first || *first >= size) return std::nullopt;
   // `last` may be the largest 64-bit value: compare before adding one.
   return ByteSlice{*first, *last >= size ? size : *last + 1};

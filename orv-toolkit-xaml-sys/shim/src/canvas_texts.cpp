@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "orv/base/hex.hpp"
 #include "orv/base/number.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -12,13 +13,6 @@ namespace {
 
 void skip(std::string_view text, std::size_t& at, std::string_view separators) {
   while (at < text.size() && separators.find(text[at]) != std::string_view::npos) ++at;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 std::vector<float> parse_numbers(std::string_view text, std::string_view separators) {
@@ -84,8 +78,8 @@ std::vector<GradientStop> parse_gradient_stops(std::string_view text) {
     ++at;  // the one character between position and colour
     std::uint64_t color = 0;
     int digits = 0;
-    for (; at < text.size() && hex_digit(text[at]) >= 0; ++at, ++digits)
-      if (color <= 0xFFFFFFFFu) color = color << 4 | std::uint64_t(hex_digit(text[at]));  // once over, stays over
+    for (; at < text.size() && orv::hex_digit_value(text[at]) >= 0; ++at, ++digits)
+      if (color <= 0xFFFFFFFFu) color = color << 4 | std::uint64_t(orv::hex_digit_value(text[at]));  // once over, stays over
     more = digits > 0 && color <= 0xFFFFFFFFu;
     if (more) stops.push_back({*position, static_cast<std::uint32_t>(color)});
   }

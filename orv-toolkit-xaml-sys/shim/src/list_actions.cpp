@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "list_records.hpp"
+#include "orv/base/hex.hpp"
 #include "orv/ui/menu.hpp"
 #include "orv/ui/window.hpp"
 
@@ -29,7 +30,7 @@ WinuiListCell* ordinary_cell(ElementHandle* list_handle, ElementHandle* cell_han
 std::string glyph_of(const std::string& icon) {
   uint32_t code = 0;
   for (char c : icon) {
-    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    const int digit = orv::hex_digit_value(c);
     if (digit < 0) break;
     code = ((code << 4) | uint32_t(digit)) & 0xFFFF;
   }

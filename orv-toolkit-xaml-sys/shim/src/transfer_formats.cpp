@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "orv/base/hex.hpp"
+
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
@@ -44,13 +46,6 @@ void put_u32(orv_ui::Bytes& out, uint32_t v) {
 
 bool kept_in_uri(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("-./:_~", c);
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 bool is_regular_file(const std::string& path) {
@@ -156,7 +151,8 @@ std::expected<std::string, std::string> path_of_uri(std::string_view uri) {
       path += rest[i];
       continue;
     }
-    int hi = i + 2 < rest.size() ? hex_value(rest[i + 1]) : -1, lo = i + 2 < rest.size() ? hex_value(rest[i + 2]) : -1;
+    int hi = i + 2 < rest.size() ? orv::hex_digit_value(rest[i + 1]) : -1;
+    int lo = i + 2 < rest.size() ? orv::hex_digit_value(rest[i + 2]) : -1;
     if (hi < 0 || lo < 0) return std::unexpected("not a URI");
     path += char(hi * 16 + lo);
     i += 2;

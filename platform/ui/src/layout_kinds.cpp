@@ -77,21 +77,30 @@ void arrange_split_view(Element& e, Size size) {
   if (children.size() > 1) arrange(*children[1], {left ? 0 : size.width - pane, 0, pane, size.height});
 }
 
-}  // namespace
-
-Size measure_kind(Element& e, Size available) {
-  switch (e.kind()) {
-    case Kind::canvas: return measure_canvas(e);
-    case Kind::stack_panel:
-    case Kind::list_view: return measure_stack_panel(e, available);
-    case Kind::grid: return measure_grid(e, available);
+// The kinds that hold one content child inside their border and padding;
+// measuring and arranging both ask, so the two cannot disagree.
+bool is_decorated(Kind kind) {
+  switch (kind) {
     case Kind::border:
     case Kind::content_control:
     case Kind::list_view_item:
     case Kind::button:
     case Kind::toggle_button:
     case Kind::radio_button:
-    case Kind::combo_box_item: return measure_decorated(e, available);
+    case Kind::combo_box_item: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+Size measure_kind(Element& e, Size available) {
+  if (is_decorated(e.kind())) return measure_decorated(e, available);
+  switch (e.kind()) {
+    case Kind::canvas: return measure_canvas(e);
+    case Kind::stack_panel:
+    case Kind::list_view: return measure_stack_panel(e, available);
+    case Kind::grid: return measure_grid(e, available);
     case Kind::combo_box: return measure_combo(e, available);
     case Kind::expander: return measure_expander(e, available);
     case Kind::split_view: return measure_split_view(e, available);
@@ -103,18 +112,12 @@ Size measure_kind(Element& e, Size available) {
 }
 
 void arrange_kind(Element& e, Size size) {
+  if (is_decorated(e.kind())) return arrange_decorated(e, size);
   switch (e.kind()) {
     case Kind::canvas: return arrange_canvas(e);
     case Kind::stack_panel:
     case Kind::list_view: return arrange_stack_panel(e, size);
     case Kind::grid: return arrange_grid(e, size);
-    case Kind::border:
-    case Kind::content_control:
-    case Kind::list_view_item:
-    case Kind::button:
-    case Kind::toggle_button:
-    case Kind::radio_button:
-    case Kind::combo_box_item: return arrange_decorated(e, size);
     case Kind::combo_box: return arrange_combo(e, size);
     case Kind::expander: return arrange_expander(e, size);
     case Kind::split_view: return arrange_split_view(e, size);
