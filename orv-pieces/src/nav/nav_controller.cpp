@@ -1,5 +1,6 @@
 #include "orv/pieces/nav/nav_controller.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "orv/core/shell/tree_access.hpp"
@@ -59,6 +60,26 @@ void dismiss_gate(const NavController& c) {
 void nav_clear_stack(NavController& c) {
   while (!c.stack.empty()) remove_top(c);
   c.current_path.reset();
+}
+
+void nav_drop_vanished_pages(NavController& c) {
+  if (replaces_top(c.context.layout->mode)) return;
+  const auto vanished = [&](const NavStackEntry& e) { return !nav_route_position(*c.routes, e.key); };
+  if (std::ranges::none_of(c.stack, vanished)) return;
+  std::vector<NavStackEntry> gone;
+  std::vector<NavStackEntry> kept;
+  for (NavStackEntry& entry : c.stack) (vanished(entry) ? gone : kept).push_back(std::move(entry));
+  c.stack = std::move(kept);
+  for (NavStackEntry& entry : gone) {
+    entry.scope.dispose();
+    c.context.layout->page_sizes.erase(entry.page);
+    shell::tree_remove_and_layout(entry.page);
+  }
+  if (c.current_path && std::ranges::none_of(gone, [&](const NavStackEntry& e) { return e.key == *c.current_path; })) {
+    // The pages after a dropped one moved up: the shown one is told where it stands now.
+    for (std::size_t i = 0; i < c.stack.size(); ++i)
+      if (c.stack[i].key == *c.current_path) send_nav(c.context.nav, {Update::CurrentPage{i}});
+  }
 }
 
 namespace {

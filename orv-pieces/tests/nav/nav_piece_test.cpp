@@ -555,5 +555,52 @@ TEST(NavPiece, TurningIntoTabsKeepsTheShownPageAndTurningBackRebuildsIt) {
   });
 }
 
+TEST(NavPiece, TabsOfDestinationsThatLeaveTheGroupAreDisposed) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavTabs)] = orv_core::Support::Supported;
+    auto cities = Signal<std::vector<int>>::create({0, 1, 2});
+    auto disposed = std::make_shared<std::vector<std::string>>();
+    auto path = Path::create({{TripRoute::City, 0}});
+    NavPiece<TripRoute> piece("Travel", path);
+    const NodeId nav = h.build(std::move(piece)
+                                   .mode(NavMode::Tabs)
+                                   .destination(TripRoute{}, titled("Discover"))
+                                   .group([cities] {
+                                     std::vector<std::pair<TripRoute, NavDestination>> members;
+                                     for (int i : cities.get())
+                                       members.emplace_back(TripRoute{TripRoute::City, i}, titled(fmt::format("City {}", i)));
+                                     return members;
+                                   })
+                                   .screen([disposed](const TripRoute& r) -> AnyPiece {
+                                     orv_reactive::Scope::current().on_cleanup(
+                                         [disposed, key = NavRouteTraits<TripRoute>::path(r)] { disposed->push_back(key); });
+                                     return leaves::LabelPiece("page");
+                                   }));
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(NavMode::Tabs));
+    for (int i : {1, 2}) PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, i}});
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 1}});
+    ASSERT_EQ(pages_of(h, nav).size(), 4u) << "the sidebar and three tabs";
+    const auto shown_index = [&] {
+      std::optional<std::uint64_t> index;
+      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+        if (const auto* page = std::get_if<tree::NavUpdate::CurrentPage>(&u.change)) index = page->index;
+      return index;
+    };
+    EXPECT_EQ(shown_index(), 1u);
+
+    PieceHarness::write(cities, std::vector<int>{1});
+    EXPECT_EQ(*disposed, (std::vector<std::string>{"city-0", "city-2"})) << "the tabs of the cities that left";
+    EXPECT_EQ(pages_of(h, nav).size(), 2u);
+    EXPECT_EQ(shown_index(), 0u) << "the shown tab keeps showing where it now stands";
+    EXPECT_EQ(orv_core::nav::current_route_path(), "city-1");
+
+    PieceHarness::write(cities, std::vector<int>{});
+    EXPECT_EQ(*disposed, (std::vector<std::string>{"city-0", "city-2", "city-1"})) << "also the shown one";
+    EXPECT_EQ(pages_of(h, nav).size(), 2u) << "the sidebar and the tab opened instead";
+    EXPECT_EQ(h.props_of<tree::NavPageProps>(pages_of(h, nav)[1]).title, "Discover");
+  });
+}
+
 }  // namespace
 }  // namespace orv_pieces::nav
