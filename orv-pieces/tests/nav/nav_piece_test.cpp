@@ -602,5 +602,31 @@ TEST(NavPiece, TabsOfDestinationsThatLeaveTheGroupAreDisposed) {
   });
 }
 
+TEST(NavPiece, APageThatFaultsWhileBuildingLeavesNoPageOrBackActionBehind) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({{TripRoute::City, 1}});
+    NavPiece<TripRoute> piece("Travel", path);
+    const NodeId nav = h.build(std::move(piece)
+                                   .destination(TripRoute{}, titled("Discover"))
+                                   .destination({TripRoute::City, 1}, titled("City 1"))
+                                   .destination({TripRoute::City, 2}, titled("City 2"))
+                                   .destination({TripRoute::Trip}, titled("Trip"))
+                                   .screen([](const TripRoute& r) -> AnyPiece {
+                                     if (r.kind == TripRoute::City && r.index == 2) throw std::runtime_error("no page");
+                                     return leaves::LabelPiece("page");
+                                   }));
+    ASSERT_EQ(pages_of(h, nav).size(), 2u);
+    EXPECT_THROW(PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 2}}), std::runtime_error);
+    EXPECT_EQ(pages_of(h, nav).size(), 1u) << "only the sidebar: the failed page is gone with the one it replaced";
+
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::Trip}});
+    const std::vector<NodeId> pages = pages_of(h, nav);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(h.props_of<tree::NavPageProps>(pages[1]).title, "Trip");
+    EXPECT_FALSE(orv_core::nav::nav_back()) << "one page, one back action: nothing to go back to";
+  });
+}
+
 }  // namespace
 }  // namespace orv_pieces::nav
