@@ -628,5 +628,33 @@ TEST(NavPiece, APageThatFaultsWhileBuildingLeavesNoPageOrBackActionBehind) {
   });
 }
 
+TEST(NavPiece, ANavigationAskedForWhileAPageBuildsOpensAfterIt) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({});
+    auto built = std::make_shared<std::vector<std::string>>();
+    NavPiece<TripRoute> piece("Travel", path);
+    const NodeId nav = h.build(std::move(piece)
+                                   .destination(TripRoute{}, titled("Discover"))
+                                   .destination({TripRoute::City, 1}, titled("City 1"))
+                                   .destination({TripRoute::City, 2}, titled("City 2"))
+                                   .destination({TripRoute::Trip}, titled("Trip"))
+                                   .screen([path, built](const TripRoute& r) -> AnyPiece {
+                                     built->push_back(NavRouteTraits<TripRoute>::path(r));
+                                     // Pages that send the user on while they are built.
+                                     if (r.kind == TripRoute::Trip) path.set({{TripRoute::City, 1}});
+                                     if (r.kind == TripRoute::City && r.index == 1) orv_core::nav::route_url("city-2");
+                                     return leaves::LabelPiece("page");
+                                   }));
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::Trip}});
+    EXPECT_EQ(*built, (std::vector<std::string>{"discover", "trip", "city-1", "city-2"}));
+    const std::vector<NodeId> pages = pages_of(h, nav);
+    ASSERT_EQ(pages.size(), 2u) << "one content page beside the sidebar";
+    EXPECT_EQ(h.props_of<tree::NavPageProps>(pages[1]).title, "City 2");
+    EXPECT_EQ(orv_core::nav::current_route_path(), "city-2");
+    EXPECT_FALSE(orv_core::nav::nav_back());
+  });
+}
+
 }  // namespace
 }  // namespace orv_pieces::nav
