@@ -77,6 +77,15 @@ NavPiece<TripRoute> travel(Path path) {
       .display_flag(true);
 }
 
+// Discover, two cities and the trip.
+NavPiece<TripRoute> four_destinations(Path path) {
+  return NavPiece<TripRoute>("Travel", std::move(path))
+      .destination(TripRoute{}, titled("Discover"))
+      .destination({TripRoute::City, 1}, titled("City 1"))
+      .destination({TripRoute::City, 2}, titled("City 2"))
+      .destination({TripRoute::Trip}, titled("Trip"));
+}
+
 std::vector<NodeId> pages_of(const PieceHarness& h, NodeId nav) {
   std::vector<NodeId> pages;
   for (NodeId child : h.children(nav))
@@ -606,16 +615,10 @@ TEST(NavPiece, APageThatFaultsWhileBuildingLeavesNoPageOrBackActionBehind) {
   on_fresh_thread([] {
     PieceHarness h;
     auto path = Path::create({{TripRoute::City, 1}});
-    NavPiece<TripRoute> piece("Travel", path);
-    const NodeId nav = h.build(std::move(piece)
-                                   .destination(TripRoute{}, titled("Discover"))
-                                   .destination({TripRoute::City, 1}, titled("City 1"))
-                                   .destination({TripRoute::City, 2}, titled("City 2"))
-                                   .destination({TripRoute::Trip}, titled("Trip"))
-                                   .screen([](const TripRoute& r) -> AnyPiece {
-                                     if (r.kind == TripRoute::City && r.index == 2) throw std::runtime_error("no page");
-                                     return leaves::LabelPiece("page");
-                                   }));
+    const NodeId nav = h.build(four_destinations(path).screen([](const TripRoute& r) -> AnyPiece {
+      if (r.kind == TripRoute::City && r.index == 2) throw std::runtime_error("no page");
+      return leaves::LabelPiece("page");
+    }));
     ASSERT_EQ(pages_of(h, nav).size(), 2u);
     EXPECT_THROW(PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 2}}), std::runtime_error);
     EXPECT_EQ(pages_of(h, nav).size(), 1u) << "only the sidebar: the failed page is gone with the one it replaced";
@@ -633,19 +636,13 @@ TEST(NavPiece, ANavigationAskedForWhileAPageBuildsOpensAfterIt) {
     PieceHarness h;
     auto path = Path::create({});
     auto built = std::make_shared<std::vector<std::string>>();
-    NavPiece<TripRoute> piece("Travel", path);
-    const NodeId nav = h.build(std::move(piece)
-                                   .destination(TripRoute{}, titled("Discover"))
-                                   .destination({TripRoute::City, 1}, titled("City 1"))
-                                   .destination({TripRoute::City, 2}, titled("City 2"))
-                                   .destination({TripRoute::Trip}, titled("Trip"))
-                                   .screen([path, built](const TripRoute& r) -> AnyPiece {
-                                     built->push_back(NavRouteTraits<TripRoute>::path(r));
-                                     // Pages that send the user on while they are built.
-                                     if (r.kind == TripRoute::Trip) path.set({{TripRoute::City, 1}});
-                                     if (r.kind == TripRoute::City && r.index == 1) orv_core::nav::route_url("city-2");
-                                     return leaves::LabelPiece("page");
-                                   }));
+    const NodeId nav = h.build(four_destinations(path).screen([path, built](const TripRoute& r) -> AnyPiece {
+      built->push_back(NavRouteTraits<TripRoute>::path(r));
+      // Pages that send the user on while they are built.
+      if (r.kind == TripRoute::Trip) path.set({{TripRoute::City, 1}});
+      if (r.kind == TripRoute::City && r.index == 1) orv_core::nav::route_url("city-2");
+      return leaves::LabelPiece("page");
+    }));
     PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::Trip}});
     EXPECT_EQ(*built, (std::vector<std::string>{"discover", "trip", "city-1", "city-2"}));
     const std::vector<NodeId> pages = pages_of(h, nav);
