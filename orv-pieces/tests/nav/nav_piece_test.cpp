@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <map>
 
 #include "orv/core/ambient/window_ambient.hpp"
+#include "orv/core/nav/nav_store.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/leaves/label.hpp"
@@ -651,6 +653,52 @@ TEST(NavPiece, ANavigationAskedForWhileAPageBuildsOpensAfterIt) {
     EXPECT_EQ(orv_core::nav::current_route_path(), "city-2");
     EXPECT_FALSE(orv_core::nav::nav_back());
   });
+}
+
+// The navigation state kept in memory, as the preferences store keeps it.
+class MemoryNavStore final : public orv_core::nav::NavStateStore {
+ public:
+  std::map<std::string, std::string, std::less<>> values;
+  std::optional<std::string> load(std::string_view key) override {
+    const auto found = values.find(key);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+  }
+  void save(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
+};
+
+TEST(NavPiece, TheSavedRouteReturnsAtTheNextBuildUnlessALaunchLinkOrBadTextStandsInTheWay) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> saved;
+    std::optional<std::string> launch_link;
+    std::vector<TripRoute> restored;
+  };
+  const Case cases[] = {
+      {"a saved city", "city-5", std::nullopt, {{TripRoute::City, 5}}},
+      {"the default route", "discover", std::nullopt, {}},
+      {"no destination", "city-99", std::nullopt, {}},
+      {"no route at all", "city-5?x=1", std::nullopt, {}},
+      {"a launch link wins", "city-5", "trip", {}},
+      {"nothing saved", std::nullopt, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      auto store = std::make_shared<MemoryNavStore>();
+      if (c.saved) store->values["orv.main"] = *c.saved;
+      orv_core::nav::set_nav_store(store);
+      orv_core::nav::set_launch_link(c.launch_link);
+      auto path = Path::create({});
+      h.build(travel(path).restore_key("orv.main"));
+      EXPECT_EQ(path.get_untracked(), c.restored) << c.what;
+
+      PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 3}});
+      EXPECT_EQ(store->values["orv.main"], "city-3") << c.what << ": the route shown is saved";
+      PieceHarness::write(path, std::vector<TripRoute>{});
+      EXPECT_EQ(store->values["orv.main"], "discover") << c.what;
+    });
+  }
 }
 
 }  // namespace
