@@ -25,17 +25,16 @@ void ContentSlot::replace(const std::function<std::optional<AnyPiece>()>& make) 
   const orv_reactive::Scope scope = orv_reactive::with_scope(owner_, [] {
     return orv_reactive::Scope::new_child();
   });
+  // Held before the build, so content that faults half-built goes at the
+  // next replacement.
+  content_ = scope;
   const bool built = orv_reactive::with_scope(scope, [&] {
     std::optional<AnyPiece> piece = make();
     if (!piece || !piece->has_piece()) return false;
     std::move(*piece).build({node_});
     return true;
   });
-  if (built) {
-    content_ = scope;
-  } else {
-    scope.dispose();
-  }
+  if (!built) clear();
 }
 
 }  // namespace orv_pieces::containers

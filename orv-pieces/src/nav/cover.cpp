@@ -13,6 +13,7 @@
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/pieces/containers/card_overlay.hpp"
+#include "orv/pieces/containers/content_slot.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/nav/nav_context.hpp"
 #include "orv/pieces/node_building.hpp"
@@ -56,7 +57,7 @@ class CoverLayout final : public layout::NodeLayout {
 struct CoverState {
   NodeId node;
   Scope build_scope;
-  std::optional<Scope> content_scope;
+  std::optional<containers::ContentSlot> content;  // the presented text's pieces, under the node
   std::optional<std::string> shown;
   bool hide_requested = false;
   std::shared_ptr<std::uint64_t> sequence = std::make_shared<std::uint64_t>(0);
@@ -78,30 +79,35 @@ bool wide_sheet(const CoverState& s) {
 }
 
 void show(CoverState& s, const CoverPiece& piece, const std::string& text) {
-  if (s.content_scope) s.content_scope->dispose();
-  s.content_scope.reset();
+  // Nothing counts as shown until the new content stands: content that
+  // faults is built again when its text is presented again.
+  s.content->clear();
+  s.shown.reset();
   s.hide_requested = false;
   *s.sequence = pieces_nav_state().presentation_counter++;
 
   const bool sheet = wide_sheet(s);
-  const Scope content = Scope::new_child_of(s.build_scope);
-  content.provide_context(CoverContext{s.sequence, s.depth + 1});
-  const std::optional<NodeId> window_before = orv_core::ambient::build_window();
-  orv_core::ambient::set_build_window(s.node);
-  orv_reactive::with_scope(content, [&] {
-    AnyPiece built = piece.content ? piece.content(text) : AnyPiece();
-    if (sheet) {
-      std::function<void()> dismiss;
-      if (piece.sheet_dismiss)
-        dismiss = [presented = piece.presented] {
-          if (!orv_core::shield::shield_active()) presented.set(std::nullopt);
-        };
-      built = containers::CardOverlayPiece{std::move(built), std::move(dismiss), false};
-    }
-    std::move(built).build({s.node});
-  });
-  orv_core::ambient::set_build_window(window_before);
-  s.content_scope = content;
+  struct BuildWindow {
+    std::optional<NodeId> before = orv_core::ambient::build_window();
+    explicit BuildWindow(NodeId window) { orv_core::ambient::set_build_window(window); }
+    ~BuildWindow() { orv_core::ambient::set_build_window(before); }
+  };
+  {
+    const BuildWindow window(s.node);
+    s.content->replace([&]() -> std::optional<AnyPiece> {
+      Scope::current().provide_context(CoverContext{s.sequence, s.depth + 1});
+      AnyPiece built = piece.content ? piece.content(text) : AnyPiece();
+      if (sheet) {
+        std::function<void()> dismiss;
+        if (piece.sheet_dismiss)
+          dismiss = [presented = piece.presented] {
+            if (!orv_core::shield::shield_active()) presented.set(std::nullopt);
+          };
+        built = containers::CardOverlayPiece{std::move(built), std::move(dismiss), false};
+      }
+      return built;
+    });
+  }
   s.shown = text;
 
   std::optional<orv_spec::ColorRef> background;
@@ -165,14 +171,15 @@ NodeId CoverPiece::build(BuildCtx ctx) && {
                                           tree::AnyValue::of(tree::CoverProps{sheet, half_height, dismissable, sheet_dismiss}),
                                           std::make_shared<CoverLayout>(size));
   s->build_scope = Scope::current();
+  s->content.emplace(s->node, s->build_scope);
   if (const auto outer = enclosing_cover()) s->depth = outer->depth;
 
   auto piece = std::make_shared<const CoverPiece>(std::move(*this));
   orv_reactive::Effect::create([s, piece, last = std::optional<std::optional<std::string>>()]() mutable {
     std::optional<std::string> now = piece->presented.get();
     if (last == now) return;
+    last = now;  // first, so a presentation that faults is tried again next time
     orv_reactive::untrack([&] { present(*s, *piece, now); });
-    last = std::move(now);
   });
   orv_reactive::Effect::create([s, last = std::optional<bool>()]() mutable {
     const bool up = orv_core::shield::shield_active();
@@ -186,8 +193,7 @@ NodeId CoverPiece::build(BuildCtx ctx) && {
       if (!s->hide_requested) return;
       s->hide_requested = false;
       s->shown.reset();
-      if (s->content_scope) s->content_scope->dispose();
-      s->content_scope.reset();
+      s->content->clear();
     } else if (event.kind == event_kind::back_requested) {
       if (!orv_core::shield::shield_active() && presented.get_untracked()) presented.set(std::nullopt);
     } else if (event.kind == event_kind::resized) {

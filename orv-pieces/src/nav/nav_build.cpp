@@ -345,6 +345,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       const bool still_there =
           controller->current_path && nav_route_position(now.routes, *controller->current_path).has_value();
       last = std::move(now);
+      nav_drop_vanished_pages(*controller);
       if (controller->current_path && !still_there) {
         controller->current_path.reset();
         if (!controller->routes->empty()) nav_open_path(*controller, controller->routes->front());

@@ -1,5 +1,6 @@
 #include "orv/pieces/nav/nav_controller.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "orv/core/shell/tree_access.hpp"
@@ -33,14 +34,22 @@ void pop_pending(NavController& c) {
   if (!c.context.pending->empty()) c.context.pending->pop_back();
 }
 
-void remove_top(NavController& c) {
-  NavStackEntry entry = std::move(c.stack.back());
-  c.stack.pop_back();
+// Disposes a page and removes its node; a page of a split or stack also
+// leaves the native stack and takes its back action along.
+void discard_page(NavController& c, const NavStackEntry& entry, bool stacked) {
   entry.scope.dispose();
-  send_nav(c.context.nav, {Update::PopPage{}});
-  pop_pending(c);
+  if (stacked) {
+    send_nav(c.context.nav, {Update::PopPage{}});
+    pop_pending(c);
+  }
   c.context.layout->page_sizes.erase(entry.page);
   shell::tree_remove_and_layout(entry.page);
+}
+
+void remove_top(NavController& c) {
+  const NavStackEntry entry = std::move(c.stack.back());
+  c.stack.pop_back();
+  discard_page(c, entry, true);
 }
 
 void release_hold(NavController& c) {
@@ -61,7 +70,46 @@ void nav_clear_stack(NavController& c) {
   c.current_path.reset();
 }
 
+void nav_drop_vanished_pages(NavController& c) {
+  if (replaces_top(c.context.layout->mode)) return;
+  const auto vanished = [&](const NavStackEntry& e) { return !nav_route_position(*c.routes, e.key); };
+  if (std::ranges::none_of(c.stack, vanished)) return;
+  std::vector<NavStackEntry> gone;
+  std::vector<NavStackEntry> kept;
+  for (NavStackEntry& entry : c.stack) (vanished(entry) ? gone : kept).push_back(std::move(entry));
+  c.stack = std::move(kept);
+  for (const NavStackEntry& entry : gone) discard_page(c, entry, false);
+  if (c.current_path && std::ranges::none_of(gone, [&](const NavStackEntry& e) { return e.key == *c.current_path; })) {
+    // The pages after a dropped one moved up: the shown one is told where it stands now.
+    for (std::size_t i = 0; i < c.stack.size(); ++i)
+      if (c.stack[i].key == *c.current_path) send_nav(c.context.nav, {Update::CurrentPage{i}});
+  }
+}
+
 namespace {
+
+// Builds the page's content in its own scope, inside the navigation's
+// context (split and stack) or under the condition that its tab is the
+// current one (tabs and rail).
+void build_page_content(NavController& c, const RouteKey& key, NavMode mode, const orv_reactive::Scope& child,
+                        NodeId page, std::optional<sources::TextSource> title_source) {
+  orv_reactive::with_scope(child, [&] {
+    AnyPiece content = c.page_builder ? c.page_builder(key) : nav_page_for_route(*c.shared, key);
+    if (replaces_top(mode)) {
+      with_nav_context(c.context, [&] { std::move(content).build({page}); });
+    } else {
+      // A tab's routers apply only while its route is the current one.
+      auto condition = std::make_shared<const std::function<bool()>>(
+          [current = c.current_key, key] { return current && current() == key; });
+      nav_with_condition(std::move(condition), [&] { std::move(content).build({page}); });
+    }
+    // A computed title, such as one in the current language, stays the header's while the page lives.
+    if (title_source)
+      sources::bind_text_source(std::move(*title_source), c.context.nav, false, [](const std::string& text) {
+        return tree::AnyValue::of(Update{Update::Title{text}});
+      });
+  });
+}
 
 void open_path(NavController& c, const RouteKey& key, bool may_hold) {
   if (c.current_path == key) return;
@@ -150,22 +198,14 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
   }
 
   const orv_reactive::Scope child = orv_reactive::with_scope(c.scope, [] { return orv_reactive::Scope::new_child(); });
-  orv_reactive::with_scope(child, [&] {
-    AnyPiece content = c.page_builder ? c.page_builder(key) : nav_page_for_route(*c.shared, key);
-    if (replaces_top(mode)) {
-      with_nav_context(c.context, [&] { std::move(content).build({page}); });
-    } else {
-      // A tab's routers apply only while its route is the current one.
-      auto condition = std::make_shared<const std::function<bool()>>(
-          [current = c.current_key, key] { return current && current() == key; });
-      nav_with_condition(std::move(condition), [&] { std::move(content).build({page}); });
-    }
-    // A computed title, such as one in the current language, stays the header's while the page lives.
-    if (title_source)
-      sources::bind_text_source(std::move(*title_source), c.context.nav, false, [](const std::string& text) {
-        return tree::AnyValue::of(Update{Update::Title{text}});
-      });
-  });
+  try {
+    build_page_content(c, key, mode, child, page, std::move(title_source));
+  } catch (...) {
+    // A page whose content faults leaves nothing behind: no half-built
+    // page, no back action of its own, so the next opening starts clean.
+    discard_page(c, {key, child, page}, replaces_top(mode));
+    throw;
+  }
   c.stack.push_back({key, child, page});
   if (!replaces_top(mode)) send_nav(c.context.nav, {Update::CurrentPage{c.stack.size() - 1}});
   shell::tree_layout_now();

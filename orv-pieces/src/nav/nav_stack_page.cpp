@@ -78,10 +78,20 @@ void nav_page_register(const NavStackPage& page, const NavContext& context,
           const NodeId node = nav_page_node_new({context.nav}, {title, member, 0}, context.layout);
           if (page.placeholder) context.pending->push_back(page.placeholder);
           const Scope child = orv_reactive::with_scope(owner, [] { return Scope::new_child(); });
-          orv_reactive::with_scope(child, [&] {
-            AnyPiece content = page.shared ? nav_page_for_route(*page.shared, page.route) : page.content();
-            with_nav_context(context, [&] { std::move(content).build({node}); });
-          });
+          try {
+            orv_reactive::with_scope(child, [&] {
+              AnyPiece content = page.shared ? nav_page_for_route(*page.shared, page.route) : page.content();
+              with_nav_context(context, [&] { std::move(content).build({node}); });
+            });
+          } catch (...) {
+            // Content that faults leaves no page and no back action behind.
+            child.dispose();
+            if (page.placeholder && !context.pending->empty()) context.pending->pop_back();
+            context.layout->page_sizes.erase(node);
+            shell::tree_remove_and_layout(node);
+            last.reset();  // the next change of the gate tries again
+            throw;
+          }
           send_nav(context.nav, {Update::ShowPage{title, member}});
           shell::tree_layout_now();
           *shown = GatePage{child, node};

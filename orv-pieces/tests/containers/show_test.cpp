@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/pieces/containers/rebuilt_content.hpp"
+#include "orv/pieces/containers/stacks.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/reactive/effect.hpp"
@@ -89,6 +90,27 @@ TEST(ShowPiece, ABranchWhoseBuildFlipsTheConditionIsReplaced) {
     const NodeId hidden = h.build(ShowPiece::when([] { return false; },
                                                   [] { return AnyPiece(LabelPiece("x")); }));
     EXPECT_TRUE(h.children(hidden).empty());
+  });
+}
+
+// A piece whose build faults.
+struct Faulting {
+  NodeId build(BuildCtx) && { throw std::runtime_error("build"); }
+};
+
+TEST(ShowPiece, ABranchThatFaultsHalfBuiltLeavesWithTheNextSwitch) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto on = Signal<bool>::create(false);
+    const NodeId show = h.build(ShowPiece::when([on] { return on.get(); },
+                                                [] {
+                                                  return AnyPiece(StackPiece{children(LabelPiece("half"), Faulting{}), 0, 0});
+                                                })
+                                    .otherwise([] { return AnyPiece(LabelPiece("no")); }));
+    EXPECT_THROW(PieceHarness::write(on, true), std::runtime_error);
+    PieceHarness::write(on, false);
+    EXPECT_EQ(h.children(show).size(), 1u);
+    EXPECT_EQ(shown_text(h, show), "no");
   });
 }
 

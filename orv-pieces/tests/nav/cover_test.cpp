@@ -56,16 +56,17 @@ TEST(Cover, ShowsReplacesAndHidesOnlyWhenTheBackendHasHidden) {
       std::optional<std::string> presented;  // "report": the backend's hide report
       std::string updates;
       Log log;
+      std::vector<std::string> shown;  // the texts of the cover's content nodes
     };
     const Step steps[] = {
-        {"show", "a", "S", {"build a"}},
-        {"the same text", "a", "", {}},
-        {"replace", "b", "S", {"dispose a", "build b"}},
-        {"none", std::nullopt, "H", {}},
-        {"the same text before the report", "b", "S", {"dispose b", "build b"}},
-        {"none again", std::nullopt, "H", {}},
-        {"hide report", "report", "", {"dispose b"}},
-        {"a report nobody asked for", "report", "", {}},
+        {"show", "a", "S", {"build a"}, {"a"}},
+        {"the same text", "a", "", {}, {"a"}},
+        {"replace", "b", "S", {"dispose a", "build b"}, {"b"}},
+        {"none", std::nullopt, "H", {}, {"b"}},
+        {"the same text before the report", "b", "S", {"dispose b", "build b"}, {"b"}},
+        {"none again", std::nullopt, "H", {}, {"b"}},
+        {"hide report", "report", "", {"dispose b"}, {}},
+        {"a report nobody asked for", "report", "", {}, {}},
     };
     for (const Step& step : steps) {
       f.log.clear();
@@ -73,7 +74,32 @@ TEST(Cover, ShowsReplacesAndHidesOnlyWhenTheBackendHasHidden) {
       else PieceHarness::write(f.presented, step.presented);
       EXPECT_EQ(f.updates(), step.updates) << step.what;
       EXPECT_EQ(f.log, step.log) << step.what;
+      std::vector<std::string> shown;
+      for (NodeId child : f.h.children(f.node)) shown.push_back(f.h.label_props(child).text);
+      EXPECT_EQ(shown, step.shown) << step.what;
     }
+  });
+}
+
+TEST(Cover, ContentThatFaultsIsBuiltAgainWhenItsTextReturns) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto presented = Presented::create(std::nullopt);
+    auto builds = std::make_shared<std::vector<std::string>>();
+    CoverPiece cover;
+    cover.presented = presented;
+    cover.content = [builds, failing = std::make_shared<bool>(true)](const std::string& text) -> AnyPiece {
+      builds->push_back(text);
+      if (text == "b" && std::exchange(*failing, false)) throw std::runtime_error("no content");
+      return leaves::LabelPiece(sources::TextSource(std::string_view(text)));
+    };
+    const NodeId node = h.build(std::move(cover));
+    PieceHarness::write(presented, std::optional<std::string>("a"));
+    EXPECT_THROW(PieceHarness::write(presented, std::optional<std::string>("b")), std::runtime_error);
+    PieceHarness::write(presented, std::optional<std::string>("a"));
+    EXPECT_EQ(*builds, (std::vector<std::string>{"a", "b", "a"})) << "a's content went when b's was begun";
+    ASSERT_EQ(h.children(node).size(), 1u);
+    EXPECT_EQ(h.label_props(h.children(node)[0]).text, "a");
   });
 }
 

@@ -5,8 +5,10 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <map>
 
 #include "orv/core/ambient/window_ambient.hpp"
+#include "orv/core/nav/nav_store.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/leaves/label.hpp"
@@ -75,6 +77,15 @@ NavPiece<TripRoute> travel(Path path) {
       .style(NavStyle::Sidebar)
       .sidebar_width(300)
       .display_flag(true);
+}
+
+// Discover, two cities and the trip.
+NavPiece<TripRoute> four_destinations(Path path) {
+  return NavPiece<TripRoute>("Travel", std::move(path))
+      .destination(TripRoute{}, titled("Discover"))
+      .destination({TripRoute::City, 1}, titled("City 1"))
+      .destination({TripRoute::City, 2}, titled("City 2"))
+      .destination({TripRoute::Trip}, titled("Trip"));
 }
 
 std::vector<NodeId> pages_of(const PieceHarness& h, NodeId nav) {
@@ -553,6 +564,141 @@ TEST(NavPiece, TurningIntoTabsKeepsTheShownPageAndTurningBackRebuildsIt) {
     EXPECT_EQ(pages_of(h, nav).size(), 2u);
     orv_reactive::batch([] { ambient::unpin_size_class(); });
   });
+}
+
+TEST(NavPiece, TabsOfDestinationsThatLeaveTheGroupAreDisposed) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavTabs)] = orv_core::Support::Supported;
+    auto cities = Signal<std::vector<int>>::create({0, 1, 2});
+    auto disposed = std::make_shared<std::vector<std::string>>();
+    auto path = Path::create({{TripRoute::City, 0}});
+    NavPiece<TripRoute> piece("Travel", path);
+    const NodeId nav = h.build(std::move(piece)
+                                   .mode(NavMode::Tabs)
+                                   .destination(TripRoute{}, titled("Discover"))
+                                   .group([cities] {
+                                     std::vector<std::pair<TripRoute, NavDestination>> members;
+                                     for (int i : cities.get())
+                                       members.emplace_back(TripRoute{TripRoute::City, i}, titled(fmt::format("City {}", i)));
+                                     return members;
+                                   })
+                                   .screen([disposed](const TripRoute& r) -> AnyPiece {
+                                     orv_reactive::Scope::current().on_cleanup(
+                                         [disposed, key = NavRouteTraits<TripRoute>::path(r)] { disposed->push_back(key); });
+                                     return leaves::LabelPiece("page");
+                                   }));
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(NavMode::Tabs));
+    for (int i : {1, 2}) PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, i}});
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 1}});
+    ASSERT_EQ(pages_of(h, nav).size(), 4u) << "the sidebar and three tabs";
+    const auto shown_index = [&] {
+      std::optional<std::uint64_t> index;
+      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+        if (const auto* page = std::get_if<tree::NavUpdate::CurrentPage>(&u.change)) index = page->index;
+      return index;
+    };
+    EXPECT_EQ(shown_index(), 1u);
+
+    PieceHarness::write(cities, std::vector<int>{1});
+    EXPECT_EQ(*disposed, (std::vector<std::string>{"city-0", "city-2"})) << "the tabs of the cities that left";
+    EXPECT_EQ(pages_of(h, nav).size(), 2u);
+    EXPECT_EQ(shown_index(), 0u) << "the shown tab keeps showing where it now stands";
+    EXPECT_EQ(orv_core::nav::current_route_path(), "city-1");
+
+    PieceHarness::write(cities, std::vector<int>{});
+    EXPECT_EQ(*disposed, (std::vector<std::string>{"city-0", "city-2", "city-1"})) << "also the shown one";
+    EXPECT_EQ(pages_of(h, nav).size(), 2u) << "the sidebar and the tab opened instead";
+    EXPECT_EQ(h.props_of<tree::NavPageProps>(pages_of(h, nav)[1]).title, "Discover");
+  });
+}
+
+TEST(NavPiece, APageThatFaultsWhileBuildingLeavesNoPageOrBackActionBehind) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({{TripRoute::City, 1}});
+    const NodeId nav = h.build(four_destinations(path).screen([](const TripRoute& r) -> AnyPiece {
+      if (r.kind == TripRoute::City && r.index == 2) throw std::runtime_error("no page");
+      return leaves::LabelPiece("page");
+    }));
+    ASSERT_EQ(pages_of(h, nav).size(), 2u);
+    EXPECT_THROW(PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 2}}), std::runtime_error);
+    EXPECT_EQ(pages_of(h, nav).size(), 1u) << "only the sidebar: the failed page is gone with the one it replaced";
+
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::Trip}});
+    const std::vector<NodeId> pages = pages_of(h, nav);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(h.props_of<tree::NavPageProps>(pages[1]).title, "Trip");
+    EXPECT_FALSE(orv_core::nav::nav_back()) << "one page, one back action: nothing to go back to";
+  });
+}
+
+TEST(NavPiece, ANavigationAskedForWhileAPageBuildsOpensAfterIt) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({});
+    auto built = std::make_shared<std::vector<std::string>>();
+    const NodeId nav = h.build(four_destinations(path).screen([path, built](const TripRoute& r) -> AnyPiece {
+      built->push_back(NavRouteTraits<TripRoute>::path(r));
+      // Pages that send the user on while they are built.
+      if (r.kind == TripRoute::Trip) path.set({{TripRoute::City, 1}});
+      if (r.kind == TripRoute::City && r.index == 1) orv_core::nav::route_url("city-2");
+      return leaves::LabelPiece("page");
+    }));
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::Trip}});
+    EXPECT_EQ(*built, (std::vector<std::string>{"discover", "trip", "city-1", "city-2"}));
+    const std::vector<NodeId> pages = pages_of(h, nav);
+    ASSERT_EQ(pages.size(), 2u) << "one content page beside the sidebar";
+    EXPECT_EQ(h.props_of<tree::NavPageProps>(pages[1]).title, "City 2");
+    EXPECT_EQ(orv_core::nav::current_route_path(), "city-2");
+    EXPECT_FALSE(orv_core::nav::nav_back());
+  });
+}
+
+// The navigation state kept in memory, as the preferences store keeps it.
+class MemoryNavStore final : public orv_core::nav::NavStateStore {
+ public:
+  std::map<std::string, std::string, std::less<>> values;
+  std::optional<std::string> load(std::string_view key) override {
+    const auto found = values.find(key);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+  }
+  void save(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
+};
+
+TEST(NavPiece, TheSavedRouteReturnsAtTheNextBuildUnlessALaunchLinkOrBadTextStandsInTheWay) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> saved;
+    std::optional<std::string> launch_link;
+    std::vector<TripRoute> restored;
+  };
+  const Case cases[] = {
+      {"a saved city", "city-5", std::nullopt, {{TripRoute::City, 5}}},
+      {"the default route", "discover", std::nullopt, {}},
+      {"no destination", "city-99", std::nullopt, {}},
+      {"no route at all", "city-5?x=1", std::nullopt, {}},
+      {"a launch link wins", "city-5", "trip", {}},
+      {"nothing saved", std::nullopt, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      auto store = std::make_shared<MemoryNavStore>();
+      if (c.saved) store->values["orv.main"] = *c.saved;
+      orv_core::nav::set_nav_store(store);
+      orv_core::nav::set_launch_link(c.launch_link);
+      auto path = Path::create({});
+      h.build(travel(path).restore_key("orv.main"));
+      EXPECT_EQ(path.get_untracked(), c.restored) << c.what;
+
+      PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 3}});
+      EXPECT_EQ(store->values["orv.main"], "city-3") << c.what << ": the route shown is saved";
+      PieceHarness::write(path, std::vector<TripRoute>{});
+      EXPECT_EQ(store->values["orv.main"], "discover") << c.what;
+    });
+  }
 }
 
 }  // namespace

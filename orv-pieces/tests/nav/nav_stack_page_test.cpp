@@ -94,6 +94,27 @@ TEST(NavStackPage, TheGatePageFollowsTheGateAndTheTitleItsState) {
   });
 }
 
+TEST(NavStackPage, AGatePageWhoseContentFaultsLeavesNoPageAndOpensAtTheNextChange) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto gate = std::make_shared<TestGate>();
+    NavStackPage page = page_with(gate);
+    page.content = [builds = std::make_shared<int>(0)] {
+      if (++*builds == 2) throw std::runtime_error("no content");
+      return AnyPiece(leaves::LabelPiece("trip content"));
+    };
+    const NodeId nav = h.build(std::move(page));
+    EXPECT_THROW(PieceHarness::write(gate->open, true), std::runtime_error);
+    EXPECT_EQ(pages(h, nav), 1u) << "no half-built gate page";
+    PieceHarness::write(gate->open, false);
+    PieceHarness::write(gate->open, true);
+    EXPECT_EQ(pages(h, nav), 2u);
+    PieceHarness::write(gate->open, false);
+    EXPECT_EQ(pages(h, nav), 1u);
+    EXPECT_EQ(pops(h, nav), 1u);
+  });
+}
+
 TEST(NavStackPage, ANewTitleReachesTheNavigationAndThenDeferredCallsRun) {
   on_fresh_thread([] {
     PieceHarness h;

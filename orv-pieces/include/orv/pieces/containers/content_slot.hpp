@@ -21,9 +21,10 @@ class ContentSlot {
   // Disposes the current content and removes its nodes, then builds `make`'s
   // piece, if any, in its place. Nothing happens once the node is gone.
   void replace(const std::function<std::optional<AnyPiece>()>& make);
+  // Disposes the current content and removes its nodes.
+  void clear();
 
  private:
-  void clear();
 
   NodeId node_;
   orv_reactive::Scope owner_;

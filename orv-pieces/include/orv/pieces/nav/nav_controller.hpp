@@ -64,4 +64,9 @@ void nav_gate_follow(NavController& controller, bool open);
 // Disposes and removes every page of the stack.
 void nav_clear_stack(NavController& controller);
 
+// Tabs and rail keep a page per destination opened: the pages of
+// destinations that are no longer among the routes are disposed and
+// removed. A split or stack replaces its one page at the next opening.
+void nav_drop_vanished_pages(NavController& controller);
+
 }  // namespace orv_pieces::nav
