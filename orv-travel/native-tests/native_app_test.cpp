@@ -273,6 +273,32 @@ TEST(TravelOnTheNativeBackend, TabVisitsTheSidebarOnceThenTheTripFormInReadingOr
   }
 }
 
+// The travellers field steps on the vertical arrows, held or pressed, and
+// what was typed counts first.
+TEST(TravelOnTheNativeBackend, TheArrowKeysStepTheTravellers) {
+  std::vector<std::string> shown;
+  testing::on_fresh_thread([&] {
+    run_tokyo_then("en", "trip_name", [&] {
+      orv_ui::Window& window = main_window();
+      orv_ui::Element* field = element_named(*window.content(), "travelers_stepper");
+      ASSERT_TRUE(field && window.focus(*field, orv_ui::FocusState::keyboard));
+      const auto text = [&] { return testing::plain(field->get_string(orv_ui::Prop::text)); };
+      for (std::uint32_t key : {orv_ui::kKeyUp, orv_ui::kKeyUp, orv_ui::kKeyDown}) {
+        press(window, key);
+        shown.push_back(text());
+      }
+      press(window, 'A', orv_ui::kModControl);  // typing replaces the number
+      window.dispatch(orv_ui::TextInput{"6"});
+      press(window, orv_ui::kKeyDown);
+      shown.push_back(text());
+      for (int i = 0; i < 5; ++i) press(window, orv_ui::kKeyUp);
+      shown.push_back(text());
+      quit_app();
+    });
+  });
+  EXPECT_EQ(shown, (std::vector<std::string>{"3", "4", "3", "5", "8"})) << "from 2, stopping at 8";
+}
+
 TEST(TravelOnTheNativeBackend, SavingWithTheKeyboardLeavesTheFocusOnTheSavedTrip) {
   Stop after;
   orv_ui::FocusState state = orv_ui::FocusState::unfocused;
