@@ -68,18 +68,24 @@ std::optional<orv_ui::FlowDirection> native_direction(NodeOps& tree, std::string
                  : std::nullopt;
 }
 
-// The paragraph direction of the shim's element for the node `id`, or for
-// the first node below it that has one (an id may name a wrapper).
-std::optional<orv_ui::FlowDirection> control_direction(NodeOps& tree, std::string_view id) {
+// The shim's element for the node `id`, or for the first node below it
+// that has one (an id may name a wrapper).
+const orv_ui::Element* control_element(NodeOps& tree, std::string_view id) {
   const auto& nodes = dynamic_cast<orv_core::tree::Tree&>(tree);
   std::optional<NodeId> current = tree.find_by_element_id(id);
   while (current) {
-    if (const orv_ui::Element* element = native_element(tree, *current))
-      return element->get_enum<orv_ui::FlowDirection>(orv_ui::Prop::flow_direction);
+    if (const orv_ui::Element* element = native_element(tree, *current)) return element;
     const auto* node = nodes.node(*current);
     current = node && !node->children.empty() ? std::optional(node->children.front()) : std::nullopt;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+// The paragraph direction of the control `id`.
+std::optional<orv_ui::FlowDirection> control_direction(NodeOps& tree, std::string_view id) {
+  const orv_ui::Element* element = control_element(tree, id);
+  return element ? std::optional(element->get_enum<orv_ui::FlowDirection>(orv_ui::Prop::flow_direction))
+                 : std::nullopt;
 }
 
 // Where in the shim's window the centre of an element lies; nothing while
@@ -197,6 +203,33 @@ TEST(TravelOnTheNativeBackend, TheTripFormsControlsReadInTheLayoutDirection) {
     for (std::size_t i = 0; i < seen.form_directions.size(); ++i)
       EXPECT_EQ(seen.form_directions[i], direction) << kFormControls[i];
   }
+}
+
+// What the script chose, as the controls show it: the interest menu's row,
+// the checked class segment, the round-trip switch and the stay slider.
+TEST(TravelOnTheNativeBackend, TheScriptsChoicesShowOnTheControls) {
+  std::optional<std::int64_t> interest;
+  std::vector<bool> classes;
+  std::optional<bool> round_trip;
+  std::optional<double> stay;
+  testing::on_fresh_thread([&] {
+    run_tokyo_then("en", "interest_picker:select:2;ticket_picker:select:1;round_trip_toggle:toggle:false;"
+                         "stay_slider:value:9", [&] {
+      orv_core::shell::backend_call([&](NodeOps& tree) {
+        using orv_ui::Prop;
+        if (const orv_ui::Element* e = control_element(tree, "interest_picker")) interest = e->get_int(Prop::selected_index);
+        if (const orv_ui::Element* e = control_element(tree, "ticket_picker"))
+          for (const auto& segment : e->children()) classes.push_back(segment->get_bool(Prop::is_checked));
+        if (const orv_ui::Element* e = control_element(tree, "round_trip_toggle")) round_trip = e->get_bool(Prop::is_checked);
+        if (const orv_ui::Element* e = control_element(tree, "stay_slider")) stay = e->get_double(Prop::range_value);
+        tree.quit();
+      });
+    });
+  });
+  EXPECT_EQ(interest, 2);
+  EXPECT_EQ(classes, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(round_trip, false);
+  EXPECT_EQ(stay, 9);
 }
 
 TEST(TravelOnTheNativeBackend, TheSidebarSitsOnTheReadingStartSide) {
