@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/base/panic.hpp"
+#include "orv/spec/key_input.hpp"
 #include "tree_fixture.hpp"
 
 namespace orv_core::tree {
@@ -127,6 +128,7 @@ TEST_F(Structure, RemovedViewsAreDetachedAtOnceAndReleasedAtTheNextLayoutPass) {
   NativeHandle va = handle(a), vb = handle(b);
   tree->add_handler(a, nullptr);
   tree->set_enabled(b, false);
+  orv_spec::key_set_add(b.key());
   tree->layout_if_dirty();
   fake->clear_calls();
 
@@ -136,6 +138,7 @@ TEST_F(Structure, RemovedViewsAreDetachedAtOnceAndReleasedAtTheNextLayoutPass) {
   EXPECT_FALSE(tree->contains(a));
   EXPECT_TRUE(tree->handlers(a).empty());
   EXPECT_FALSE(tree->is_disabled(b));
+  EXPECT_FALSE(orv_spec::key_set_contains(b.key()));
 
   tree->remove_node(box);  // a second time only marks layout
   tree->layout_if_dirty();

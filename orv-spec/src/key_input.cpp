@@ -26,7 +26,7 @@ struct KeySets {
   std::set<KeyNodeId> narrowed;    // consulted only together with the first
 };
 
-// Created on the thread's first use; nothing in the framework adds members.
+// Created on the thread's first use.
 KeySets& key_sets() {
   thread_local std::unique_ptr<KeySets> sets;
   if (!sets) sets = std::make_unique<KeySets>();
@@ -57,6 +57,8 @@ KeyInput KeyInput::with_kind(KeyInput input, KeyPhase kind) {
   if (kind == KeyPhase::Release) input.text.reset();
   return input;
 }
+
+void key_set_add(KeyNodeId node) { key_sets().plain_keys.insert(node); }
 
 bool key_set_contains(KeyNodeId node) { return key_sets().plain_keys.contains(node); }
 

@@ -117,10 +117,13 @@ TEST(KeyInput, ReleaseDropsTheText) {
   EXPECT_FALSE(released.text);
 }
 
-TEST(KeySets, NothingJoinsThemSoEveryNodeAnswersFalse) {
+TEST(KeySets, AnAddedNodeIsInTheFirstSetUntilForgotten) {
   const KeyNodeId node{3, 1};
   EXPECT_FALSE(key_set_contains(node));
-  EXPECT_FALSE(key_sets_contain_both(node));
+  key_set_add(node);
+  EXPECT_TRUE(key_set_contains(node));
+  EXPECT_FALSE(key_set_contains(KeyNodeId{3, 2})) << "a later node in the same slot";
+  EXPECT_FALSE(key_sets_contain_both(node)) << "nothing narrows the first set";
   key_sets_forget(node);
   EXPECT_FALSE(key_set_contains(node));
 }

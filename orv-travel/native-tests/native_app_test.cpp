@@ -68,18 +68,24 @@ std::optional<orv_ui::FlowDirection> native_direction(NodeOps& tree, std::string
                  : std::nullopt;
 }
 
-// The paragraph direction of the shim's element for the node `id`, or for
-// the first node below it that has one (an id may name a wrapper).
-std::optional<orv_ui::FlowDirection> control_direction(NodeOps& tree, std::string_view id) {
+// The shim's element for the node `id`, or for the first node below it
+// that has one (an id may name a wrapper).
+const orv_ui::Element* control_element(NodeOps& tree, std::string_view id) {
   const auto& nodes = dynamic_cast<orv_core::tree::Tree&>(tree);
   std::optional<NodeId> current = tree.find_by_element_id(id);
   while (current) {
-    if (const orv_ui::Element* element = native_element(tree, *current))
-      return element->get_enum<orv_ui::FlowDirection>(orv_ui::Prop::flow_direction);
+    if (const orv_ui::Element* element = native_element(tree, *current)) return element;
     const auto* node = nodes.node(*current);
     current = node && !node->children.empty() ? std::optional(node->children.front()) : std::nullopt;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+// The paragraph direction of the control `id`.
+std::optional<orv_ui::FlowDirection> control_direction(NodeOps& tree, std::string_view id) {
+  const orv_ui::Element* element = control_element(tree, id);
+  return element ? std::optional(element->get_enum<orv_ui::FlowDirection>(orv_ui::Prop::flow_direction))
+                 : std::nullopt;
 }
 
 // Where in the shim's window the centre of an element lies; nothing while
@@ -199,6 +205,33 @@ TEST(TravelOnTheNativeBackend, TheTripFormsControlsReadInTheLayoutDirection) {
   }
 }
 
+// What the script chose, as the controls show it: the interest menu's row,
+// the checked class segment, the round-trip switch and the stay slider.
+TEST(TravelOnTheNativeBackend, TheScriptsChoicesShowOnTheControls) {
+  std::optional<std::int64_t> interest;
+  std::vector<bool> classes;
+  std::optional<bool> round_trip;
+  std::optional<double> stay;
+  testing::on_fresh_thread([&] {
+    run_tokyo_then("en", "interest_picker:select:2;ticket_picker:select:1;round_trip_toggle:toggle:false;"
+                         "stay_slider:value:9", [&] {
+      orv_core::shell::backend_call([&](NodeOps& tree) {
+        using orv_ui::Prop;
+        if (const orv_ui::Element* e = control_element(tree, "interest_picker")) interest = e->get_int(Prop::selected_index);
+        if (const orv_ui::Element* e = control_element(tree, "ticket_picker"))
+          for (const auto& segment : e->children()) classes.push_back(segment->get_bool(Prop::is_checked));
+        if (const orv_ui::Element* e = control_element(tree, "round_trip_toggle")) round_trip = e->get_bool(Prop::is_checked);
+        if (const orv_ui::Element* e = control_element(tree, "stay_slider")) stay = e->get_double(Prop::range_value);
+        tree.quit();
+      });
+    });
+  });
+  EXPECT_EQ(interest, 2);
+  EXPECT_EQ(classes, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(round_trip, false);
+  EXPECT_EQ(stay, 9);
+}
+
 TEST(TravelOnTheNativeBackend, TheSidebarSitsOnTheReadingStartSide) {
   for (const auto& [locale, on_the_right] : {std::pair{"en", false}, std::pair{"ar", true}}) {
     SCOPED_TRACE(locale);
@@ -271,6 +304,32 @@ TEST(TravelOnTheNativeBackend, TabVisitsTheSidebarOnceThenTheTripFormInReadingOr
     EXPECT_EQ(stops[8].name, economy) << "a segment is named by its label";
     EXPECT_EQ(stops.back(), stops.front()) << "Tab wraps";
   }
+}
+
+// The travellers field steps on the vertical arrows, held or pressed, and
+// what was typed counts first.
+TEST(TravelOnTheNativeBackend, TheArrowKeysStepTheTravellers) {
+  std::vector<std::string> shown;
+  testing::on_fresh_thread([&] {
+    run_tokyo_then("en", "trip_name", [&] {
+      orv_ui::Window& window = main_window();
+      orv_ui::Element* field = element_named(*window.content(), "travelers_stepper");
+      ASSERT_TRUE(field && window.focus(*field, orv_ui::FocusState::keyboard));
+      const auto text = [&] { return testing::plain(field->get_string(orv_ui::Prop::text)); };
+      for (std::uint32_t key : {orv_ui::kKeyUp, orv_ui::kKeyUp, orv_ui::kKeyDown}) {
+        press(window, key);
+        shown.push_back(text());
+      }
+      press(window, 'A', orv_ui::kModControl);  // typing replaces the number
+      window.dispatch(orv_ui::TextInput{"6"});
+      press(window, orv_ui::kKeyDown);
+      shown.push_back(text());
+      for (int i = 0; i < 5; ++i) press(window, orv_ui::kKeyUp);
+      shown.push_back(text());
+      quit_app();
+    });
+  });
+  EXPECT_EQ(shown, (std::vector<std::string>{"3", "4", "3", "5", "8"})) << "from 2, stopping at 8";
 }
 
 TEST(TravelOnTheNativeBackend, SavingWithTheKeyboardLeavesTheFocusOnTheSavedTrip) {

@@ -15,6 +15,7 @@
 #include "orv/base/panic.hpp"
 #include "orv/core/tree/tree.hpp"
 #include "orv/core/tree/builtin_props.hpp"
+#include "orv/spec/key_input.hpp"
 #include "tree/values_mirror.hpp"
 
 namespace orv_core::tree {
@@ -209,6 +210,7 @@ void Tree::tree_remove_subtree(NodeId top) {
     cell_targets_.erase(x);
     direction_overrides_.erase(x);
     applied_directions_.erase(x);
+    orv_spec::key_sets_forget(x.key());
     if (auto list = list_entries_.find(x); list != list_entries_.end()) {
       // Cells are detached roots: only the list's records lead to them.
       for (const auto& [handle, record] : list->second.cells) {

@@ -128,9 +128,10 @@ NodeId PickerPiece<V>::build(BuildCtx ctx) && {
     if (event.kind != event_kind::selected) return;
     const auto* index = event.payload_as<std::int64_t>();
     if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= state->values.size()) return;
-    // The control already shows the choice; even the selected option is
-    // written again, so its subscribers hear the choice.
-    state->shown_index = static_cast<std::uint64_t>(*index);
+    // Even the selected option is written again: its subscribers hear the
+    // choice. The shown index stays what was last sent, so the selection
+    // effect sends the choice on: a choice made by a script, not on the
+    // control, must show there too, and a control already showing it keeps it.
     selection.set(state->values[static_cast<std::size_t>(*index)]);
   });
   return state->node;

@@ -1,7 +1,6 @@
 #include "orv/pieces/inputs/slider.hpp"
 
 #include <cmath>
-#include <memory>
 #include <optional>
 
 #include "orv/core/tree/builtin_props.hpp"
@@ -36,22 +35,18 @@ NodeId SliderPiece::build(BuildCtx ctx) && {
   piece_enabled_effect(node, enabled, [](bool flag) {
     return AnyValue::of(tree::SliderUpdate{1, flag, 0});
   });
-  auto shown = std::make_shared<double>(pushed);
-  bind_shown_effect<double>([value = value] { return value.get(); },
-                            [node](double number) {
-                              send_input_update(node, AnyValue::of(tree::SliderUpdate{0, 0, number}));
-                            },
-                            shown);
-  bind_node_handler(node, [value = value, minimum = minimum, maximum = maximum, step = step,
-                           shown](const NativeEvent& event) {
+  bind_effect<double>([value = value] { return value.get(); },
+                      [node](double number) {
+                        send_input_update(node, AnyValue::of(tree::SliderUpdate{0, 0, number}));
+                      },
+                      pushed);
+  bind_node_handler(node, [value = value, minimum = minimum, maximum = maximum,
+                           step = step](const NativeEvent& event) {
     if (event.kind != event_kind::value_changed && event.kind != event_kind::value_committed)
       return;
     const auto* reported = event.payload_as<double>();
     // A control reporting NaN has no position to keep; the bound value stays.
     if (!reported || std::isnan(*reported)) return;
-    // The control shows where the user left it; a snapped value differs and
-    // is sent back.
-    *shown = *reported;
     value.set(snap_slider_value(*reported, minimum, maximum, step));
   });
   return node;

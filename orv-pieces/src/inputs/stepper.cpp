@@ -24,6 +24,7 @@
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/runtime_access.hpp"
 #include "orv/reactive/scope.hpp"
+#include "orv/spec/key_input.hpp"
 
 namespace orv_pieces::inputs {
 
@@ -107,26 +108,50 @@ NodeId build_native(StepperPiece piece, BuildCtx ctx) {
   return node;
 }
 
+// How far a key event moves the number: plain up and down arrows, pressed
+// or held, step it as the buttons do; anything else does not.
+double arrow_steps(const NativeEvent& event) {
+  if (event.kind != event_kind::key) return 0;
+  const auto* key = event.payload_as<tree::KeyEvent>();
+  if (!key || key->phase == 2 || key->modifiers != 0) return 0;
+  const auto code = static_cast<orv_spec::KeyCode>(key->key & 0xFF);
+  return code == orv_spec::KeyCode::ArrowUp ? 1 : code == orv_spec::KeyCode::ArrowDown ? -1 : 0;
+}
+
 // The composed stepper's number field: a text field, then a second handler
 // that shows the value's text again once the field has committed what was
 // typed, so an unreadable entry or another spelling of the value ("5.0")
-// does not stay on screen.
+// does not stay on screen, and that steps the number on the vertical arrows.
 struct StepperValueField {
   NumberValueSpec spec;
+  double step;
   std::shared_ptr<std::optional<NodeId>> slot;
 
   NodeId build(BuildCtx ctx) && {
     TextFieldPiece field(spec);
     field.alignment = 1;
     const NodeId node = std::move(field).build(ctx);
-    bind_node_handler(node, [spec = spec, node](const NativeEvent& event) {
+    orv_spec::key_set_add(node.key());
+    // What was typed since the last commit: an arrow steps from it, as a
+    // button does once the field has lost the focus to it.
+    auto typed = std::make_shared<std::optional<std::string>>();
+    bind_node_handler(node, [spec = spec, step = step, node, typed](const NativeEvent& event) {
       const Bounds bounds{spec.minimum, spec.maximum};
       if (const double* number = reported_number(event)) return bounds.write(spec.value, *number);
+      if (event.kind == event_kind::text_changed) {
+        if (const auto* text = event.payload_as<std::string>()) *typed = *text;
+        return;
+      }
+      if (const double steps = arrow_steps(event)) {
+        if (auto text = std::exchange(*typed, std::nullopt)) spec.commit_text(*text);
+        return bounds.write(spec.value, spec.value.get_untracked() + steps * step);
+      }
       const bool committed =
           event.kind == event_kind::submit ||
           (event.kind == event_kind::focus_changed && event.payload_as<std::uint8_t>() &&
            *event.payload_as<std::uint8_t>() == 0);
       if (!committed) return;
+      typed->reset();
       const std::string text = orv_reactive::untrack([&] { return stepper_value_text(spec); });
       send_input_update(node, AnyValue::of(tree::TextFieldUpdate{tree::TextFieldUpdate::SetText{text, false}}));
     });
@@ -155,7 +180,7 @@ NodeId build_composed(StepperPiece piece, BuildCtx ctx) {
     // Not snapped to a grid: the last step reaches a bound by clamping.
     return [value, bounds, by] { bounds.write(value, value.get_untracked() + by); };
   };
-  auto field = dress(StepperValueField{spec, slot});
+  auto field = dress(StepperValueField{spec, piece.step, slot});
   if (!piece.id.text.empty()) field = std::move(field).id(std::move(piece.id));
   containers::RowPiece row;
   row.items = containers::children(

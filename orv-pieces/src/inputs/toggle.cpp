@@ -17,20 +17,18 @@ NodeId TogglePiece::build(BuildCtx ctx) && {
   const NodeId node =
       build_native_node(ctx, "orv.toggle",
                         AnyValue::of(tree::ToggleProps{on, now_enabled, std::uint8_t(check_box)}));
-  auto shown = std::make_shared<bool>(on);
-  bind_shown_effect<bool>([value = value] { return value.get(); },
-                          [node](bool state) {
-                            send_input_update(node, AnyValue::of(tree::ToggleUpdate{0, state}));
-                          },
-                          shown);
+  bind_effect<bool>([value = value] { return value.get(); },
+                    [node](bool state) {
+                      send_input_update(node, AnyValue::of(tree::ToggleUpdate{0, state}));
+                    },
+                    on);
   piece_enabled_effect(node, enabled, [](bool flag) {
     return AnyValue::of(tree::ToggleUpdate{1, flag});
   });
-  bind_node_handler(node, [value = value, shown](const NativeEvent& event) {
+  bind_node_handler(node, [value = value](const NativeEvent& event) {
     if (event.kind != event_kind::toggled) return;
     const auto* state = event.payload_as<std::uint8_t>();
     if (!state) return;
-    *shown = *state != 0;
     // Writing the state the signal holds would wake its subscribers for nothing.
     if (value.get_untracked() != (*state != 0)) value.set(*state != 0);
   });

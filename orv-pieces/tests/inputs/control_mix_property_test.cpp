@@ -1,6 +1,7 @@
 // Random mixes of program writes and user changes on four controls: after
-// every drain each control shows what its signal holds, and a user's own
-// change never comes back to the control as a program update.
+// every drain each control shows what its signal holds; a user's typing never
+// comes back to the field as a program write, and a user's value, state or
+// choice comes back to its control only as itself.
 
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
@@ -76,20 +77,22 @@ struct Mix {
       if (user == field) return "the user's text came back as a program write";
       shown_text = set->text;
     }
+    // A value the user set is sent on, so that one a script set shows too;
+    // it comes back as itself (or, on a slider, snapped), never as another.
     for (const auto& u : fresh<tree::SliderUpdate>(slider, seen[1])) {
       if (u.selector != 0) continue;
-      if (user == slider) return "the user's slider value came back";
+      if (user == slider && u.number != number.get_untracked()) return "the user's slider value came back changed";
       shown_number = u.number;
     }
     for (const auto& u : fresh<tree::ToggleUpdate>(toggle, seen[2])) {
       if (u.selector != 0) continue;
-      if (user == toggle) return "the user's toggle state came back";
+      if (user == toggle && (u.value != 0) != shown_on) return "the user's toggle state came back changed";
       shown_on = u.value != 0;
     }
     for (const auto& u : fresh<tree::PickerUpdate>(picker, seen[3])) {
       const auto* index = std::get_if<tree::PickerUpdate::SelectedIndex>(&u.change);
       if (!index) continue;
-      if (user == picker) return "the user's choice came back";
+      if (user == picker && index->index != shown_index) return "the user's choice came back changed";
       shown_index = index->index;
     }
     if (shown_text != text.get_untracked()) return fmt::format("field shows '{}'", shown_text);
@@ -127,7 +130,7 @@ struct Mix {
   }
 };
 
-RC_GTEST_PROP(ControlMix, NativeValuesFollowTheSignalsAndUserChangesAreNotSentBack,
+RC_GTEST_PROP(ControlMix, NativeValuesFollowTheSignalsAndUserChangesComeBackUnchanged,
               (const std::vector<std::tuple<std::uint8_t, bool, std::uint8_t>>& steps)) {
   std::optional<std::string> failure;
   testing::on_fresh_thread([&] {

@@ -106,7 +106,9 @@ TEST(PickerPiece, UnknownValuesAndIndicesChangeNothing) {
     choose(node, 1);
     EXPECT_EQ(selection.get_untracked(), 20u);
     EXPECT_EQ(writes, 3) << "choosing the chosen option still writes";
-    EXPECT_TRUE(log(h, node).empty()) << "the control already shows what the user chose";
+    // The choice is sent on once, so a control that did not make it (a
+    // script's choice) shows it too; choosing it again sends nothing.
+    EXPECT_EQ(log(h, node), (std::vector<std::string>{"index:1"}));
   });
 }
 

@@ -12,6 +12,7 @@
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/reactive/effect.hpp"
+#include "orv/spec/key_input.hpp"
 
 namespace orv_pieces::inputs {
 namespace {
@@ -252,6 +253,49 @@ TEST(Stepper, TheComposedFieldShowsTheValueAgainWhenTheTypingIsCommitted) {
       PieceHarness::send(field, event_kind::focus_changed, tree::AnyValue::of(std::uint8_t{1}));
       EXPECT_EQ(h.updates_of<tree::TextFieldUpdate>(field).size(), shown)
           << "gaining focus shows nothing";
+    });
+  }
+}
+
+TEST(Stepper, TheVerticalArrowsStepTheComposedFieldFromWhatWasTyped) {
+  using orv_spec::KeyCode;
+  struct Case {
+    const char* typed;  // before the key, uncommitted; null for nothing
+    KeyCode code;
+    std::uint8_t phase;  // pressed, repeated, released
+    std::uint8_t modifiers;
+    double expected;  // from 3, in 1 to 9 by 2
+  };
+  const Case cases[] = {
+      {nullptr, KeyCode::ArrowUp, 0, 0, 5},   {nullptr, KeyCode::ArrowUp, 1, 0, 5},
+      {nullptr, KeyCode::ArrowDown, 0, 0, 1}, {nullptr, KeyCode::ArrowDown, 1, 0, 1},
+      {nullptr, KeyCode::ArrowUp, 2, 0, 3},   {nullptr, KeyCode::ArrowUp, 0, 1, 3},
+      {nullptr, KeyCode::Escape, 0, 0, 3},    {"6", KeyCode::ArrowUp, 0, 0, 8},
+      {"8", KeyCode::ArrowUp, 0, 0, 9},       {"abc", KeyCode::ArrowUp, 0, 0, 5},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      auto value = Signal<double>::create(3);
+      StepperPiece piece = one_to_nine(value, StepperPiece::Composed);
+      piece.step = 2;
+      const NodeId field = shell::tree_identity_target(h.build(std::move(piece)));
+      EXPECT_TRUE(orv_spec::key_set_contains(field.key())) << "the backend hands it the arrows";
+      if (c.typed) PieceHarness::send(field, event_kind::text_changed, tree::AnyValue::of(std::string(c.typed)));
+      tree::KeyEvent key;
+      key.key = static_cast<std::uint64_t>(c.code);
+      key.phase = c.phase;
+      key.modifiers = c.modifiers;
+      PieceHarness::send(field, event_kind::key, tree::AnyValue::of(key));
+      EXPECT_EQ(value.get_untracked(), c.expected) << (c.typed ? c.typed : "") << " key " << int(c.code)
+                                                   << " phase " << int(c.phase);
+      if (c.expected == 3) return;
+      const auto updates = h.updates_of<tree::TextFieldUpdate>(field);
+      ASSERT_FALSE(updates.empty());
+      const auto* last = std::get_if<tree::TextFieldUpdate::SetText>(&updates.back().change);
+      ASSERT_NE(last, nullptr);
+      EXPECT_EQ(last->text, fmt::format("{}", c.expected)) << "the field shows the stepped number";
+      EXPECT_FALSE(last->from_edit);
     });
   }
 }

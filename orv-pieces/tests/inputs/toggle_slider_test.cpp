@@ -45,6 +45,8 @@ TEST(TogglePiece, PushesChangesOnlyAndWritesOnlyNewStates) {
     PieceHarness::send(node, event_kind::toggled, tree::AnyValue::of(std::uint8_t(1)));
     EXPECT_TRUE(on.get_untracked());
     EXPECT_EQ(runs, before + 1);
+    // The new state is sent on, so a state a script set shows on the control.
+    EXPECT_EQ(h.updates_of<tree::ToggleUpdate>(node).back(), (tree::ToggleUpdate{0, 1}));
   });
 }
 
@@ -88,6 +90,10 @@ TEST(SliderPiece, HandlesBothReportsIgnoresNaNAndResendsANaNValue) {
     EXPECT_EQ(value.get_untracked(), 4);
     PieceHarness::send(node, event_kind::value_committed, tree::AnyValue::of(20.0));
     EXPECT_EQ(value.get_untracked(), 14);
+    // What was written is sent on: snapped, and shown even when a script reported it.
+    std::vector<double> pushed;
+    for (const auto& u : h.updates_of<tree::SliderUpdate>(node)) pushed.push_back(u.number);
+    EXPECT_EQ(pushed, (std::vector<double>{4, 14}));
     PieceHarness::send(node, event_kind::value_committed, tree::AnyValue::of(kNaN));
     EXPECT_EQ(value.get_untracked(), 14) << "a NaN report is ignored";
 

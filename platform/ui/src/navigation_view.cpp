@@ -58,6 +58,8 @@ void NavigationView::build() {
   pane_->set(Prop::background, ThemeKey{"SystemControlBackgroundChromeMediumLowBrush"});
   pane_parts_ = made(Kind::grid);
   toggle_ = glyph_button("\u2261");
+  // A taller pane header beside it leaves the toggle at the top.
+  toggle_->set(Prop::vertical_alignment, enum_value(VerticalAlignment::top));
   pane_header_host_ = made(Kind::border);
   pane_content_host_ = made(Kind::border);
   menu_ = made(Kind::list_view);
@@ -181,15 +183,21 @@ void NavigationView::relayout() {
   show(*toggle_, toggle_visible_ && !top);
   show(*pane_, pane_shown);
   const Orientation flow = top ? Orientation::horizontal : Orientation::vertical;
-  // The parts follow one another along the pane; the menu takes the rest.
-  const std::vector<GridLength> along{GridLength::autosize(), GridLength::autosize(), GridLength::autosize(),
-                                      GridLength::star()};
-  pane_parts_->set_column_definitions(top ? along : std::vector{GridLength::star()});
-  pane_parts_->set_row_definitions(top ? std::vector{GridLength::autosize()} : along);
+  // The parts follow one another along the pane and the menu takes the rest;
+  // down the side, the pane header shares the toggle's row, after it.
+  const GridLength fit = GridLength::autosize(), rest = GridLength::star();
+  pane_parts_->set_column_definitions(top ? std::vector{fit, fit, fit, rest} : std::vector{fit, rest});
+  pane_parts_->set_row_definitions(top ? std::vector{fit} : std::vector{fit, fit, rest});
+  struct Cell {
+    std::int64_t row, column, columns;
+  };
+  const Cell side[] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 2}, {2, 0, 2}};
   const auto& parts = pane_parts_->children();
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    parts[i]->set(Prop::grid_row, std::int64_t{top ? 0 : std::int64_t(i)});
-    parts[i]->set(Prop::grid_column, std::int64_t{top ? std::int64_t(i) : 0});
+    const Cell cell = top ? Cell{0, std::int64_t(i), 1} : side[i];
+    parts[i]->set(Prop::grid_row, cell.row);
+    parts[i]->set(Prop::grid_column, cell.column);
+    parts[i]->set(Prop::grid_column_span, cell.columns);
   }
   menu_scroller_->set(Prop::horizontal_scroll_mode, enum_value(top ? ScrollMode::enabled : ScrollMode::disabled));
   menu_scroller_->set(Prop::vertical_scroll_mode, enum_value(top ? ScrollMode::disabled : ScrollMode::enabled));

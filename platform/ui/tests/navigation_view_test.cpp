@@ -3,6 +3,7 @@
 // leaves the strip before it ends, and the platform's own words in the
 // language its parts inherit.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -212,6 +213,27 @@ TEST(BuiltinTexts, NameTheGlyphOnlyButtonsOfTabsCommandBarsAndTrees) {
   }
   bar->more_button().set(Prop::automation_name, std::string("Other tools"));
   EXPECT_EQ(automation_peer(bar->more_button()).name, "Other tools");
+}
+
+// Down the side, the pane header sits after the toggle in its row, and the
+// menu starts below the taller of the two.
+TEST(NavigationViewPane, ThePaneHeaderSharesTheTogglesRow) {
+  for (const double height : {30.0, 60.0}) {
+    SCOPED_TRACE(height);
+    NavScene scene;
+    Ref<Element> header = Element::make(Kind::border);
+    header->set(Prop::height, height);
+    ASSERT_TRUE(scene.view->set_pane_header(header));
+    scene.ui.settle();
+    const Element& toggle = *scene.view->pane().child()->children()[0];
+    const auto origin = [](const Element& e) { return e.transform_to_window().apply({0, 0}); };
+    const Point pane = origin(scene.view->pane()), at = origin(*header), toggle_at = origin(toggle);
+    EXPECT_EQ(at.y, pane.y);
+    EXPECT_EQ(toggle_at.y - pane.y, 4) << "the toggle stays at the top, inside its margin";
+    EXPECT_GE(at.x, toggle_at.x + toggle.actual_size().width);
+    const double toggle_row = toggle_at.y - pane.y + toggle.actual_size().height + 4;  // its bottom margin
+    EXPECT_EQ(origin(*scene.view->entries()[0].element).y - pane.y, std::max(toggle_row, height));
+  }
 }
 
 TEST(NavigationViewPane, AMenuLongerThanThePaneScrollsToItsLastItem) {

@@ -11,7 +11,6 @@
 // A watch effect's first run only records its value; later runs call the
 // handler, untracked, when the value differs from the one recorded.
 
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -46,23 +45,6 @@ orv_reactive::Effect bind_effect(
     orv_reactive::SourceLocation location = orv_reactive::SourceLocation::current()) {
   return bind_effect<T>(std::move(compute), std::move(apply), std::move(seed),
                         EffectOrder::normal, location);
-}
-
-// A binding effect for a control the user also changes: the value applied
-// last lives in `shown`, which the control's handler updates with what the
-// user chose, so a user's own change is not sent back to the control.
-template <class T, class Compute, class Apply>
-orv_reactive::Effect bind_shown_effect(
-    Compute compute, Apply apply, std::shared_ptr<T> shown,
-    orv_reactive::SourceLocation location = orv_reactive::SourceLocation::current()) {
-  return orv_reactive::Effect::create(
-      [compute = std::move(compute), apply = std::move(apply), shown = std::move(shown)] {
-        T value = compute();
-        if (*shown == value) return;
-        orv_reactive::untrack([&] { apply(std::as_const(value)); });
-        *shown = std::move(value);
-      },
-      EffectOrder::normal, location);
 }
 
 // `recorded` stands for a first run's value when the caller already acted on

@@ -46,6 +46,9 @@ struct KeyInput {
 // The element tree's node handle as these sets hold it.
 using KeyNodeId = orv::ArenaKey;
 
+// A node added here hears plain Escape and vertical arrow presses instead
+// of its control; removing the node forgets it.
+void key_set_add(KeyNodeId node);
 bool key_set_contains(KeyNodeId node);
 bool key_sets_contain_both(KeyNodeId node);
 void key_sets_forget(KeyNodeId node);
