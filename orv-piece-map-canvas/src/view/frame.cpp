@@ -135,7 +135,12 @@ void rotate_about_centre(DrawList& list, double bearing, double width, double he
 bool draw_label_image(const MapViewInner& in, DrawList& list, const Camera& camera) {
   if (!in.label_image) return false;
   const Camera& then = in.label_camera;
-  const auto p = camera.world_to_screen(orv_piece_map::lonlat_to_world(then.lon, then.lat));
+  // The copy of the painted centre nearest the view: a camera that crossed
+  // the antimeridian still shows the labels where they were.
+  auto painted = orv_piece_map::lonlat_to_world(then.lon, then.lat);
+  const double dx = painted.x - orv_piece_map::lonlat_to_world(camera.lon, camera.lat).x;
+  if (std::abs(dx) > orv_piece_map::kWorldSize / 2) painted.x -= std::copysign(orv_piece_map::kWorldSize, dx);
+  const auto p = camera.world_to_screen(painted);
   const double turn = orv_piece_map::camera::normalize_bearing(then.bearing - camera.bearing);
   const bool current = std::abs(then.zoom - camera.zoom) <= 0.01 &&
                        std::hypot(p.x - camera.width / 2, p.y - camera.height / 2) <=

@@ -224,7 +224,10 @@ void MapView::on_tap(double x, double y) {
 
 void MapView::tap_at(double x, double y) {
   const Camera current = camera();
-  const auto point = orv_piece_map::world_to_lonlat(current.screen_to_world({x, y}).x, current.screen_to_world({x, y}).y);
+  // A tap on a copy of the world beyond the antimeridian names the place in this one.
+  const WorldPoint world = current.screen_to_world({x, y});
+  const auto unwrapped = orv_piece_map::world_to_lonlat(world.x, world.y);
+  const auto point = orv_piece_map::normalize_lonlat(unwrapped.lon, unwrapped.lat);
   const auto& state = options.state;
   if (const auto marker = orv_piece_map::render::marker_at(current, state.markers.get_untracked(), x, y)) {
     options.tapped_features.set({});

@@ -84,6 +84,37 @@ TEST(MapFrame, AStaleLabelImageIsDrawnIntoTheViewportItWasPaintedFor) {
   });
 }
 
+TEST(MapFrame, ALabelImageStaysOnItsPlacesWhenTheCameraCrossesTheAntimeridian) {
+  on_fresh_thread([] {
+    PieceScene scene(orv_piece_map::MapState::create(179.99, 0, 2));
+    const auto view = scene.view();
+    ASSERT_TRUE(scene.settle([&] {
+      if (!ready_and_painted(*view)) return false;
+      const auto in = view->inner.borrow();
+      return !in->label_job_running && in->label_content == in->content_generation;
+    }));
+    const std::uint64_t painted_frame = view->inner.borrow()->label_job_frame;
+    view->inner.borrow_mut()->label_job_running = true;  // keeps the old image on screen
+    scene.map.center.set({-179.99, 0});  // 0.02 degrees east: 0.11 px at zoom 2
+    scene.run_posted();
+    const auto& items = scene.items();
+    const std::uint64_t label_id = view->inner.borrow()->label_image->id();
+    const auto label = std::ranges::find_if(items, [&](const orv_spec::DrawItem& item) {
+      const auto* image = std::get_if<orv_spec::DrawItem::Image>(&item.value);
+      return image && image->image_id == label_id;
+    });
+    ASSERT_NE(label, items.end());
+    ASSERT_NE(label, items.begin());
+    const auto* moved = std::get_if<orv_spec::DrawItem::Transform>(&std::prev(label)->value);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NEAR(moved->matrix.e, -0.02 / 360 * 512 * 4, 1e-6) << "not a world away";
+    EXPECT_NEAR(moved->matrix.f, 0, 1e-6);
+    view->inner.borrow_mut()->label_job_running = false;
+    scene.frames(10);
+    EXPECT_EQ(view->inner.borrow()->label_job_frame, painted_frame) << "the labels are still current";
+  });
+}
+
 // The text of a painted label image, with where it was drawn.
 std::optional<orv_spec::DrawItem::Text> painted_label(const testing::ViewHarness& h, std::string_view text) {
   const auto in = h.view->inner.borrow();

@@ -77,6 +77,16 @@ const GestureCase kGestures[] = {
        EXPECT_EQ(tap->screen_x, 210);
        EXPECT_EQ(s.map.zoom.get_untracked(), 3);
      }},
+    {"a tap beyond the antimeridian names a longitude of this world", 170, 3,
+     [](PieceScene& s, MapView& v) {
+       // 200 px east of lon 170 at zoom 3 is 25 world units: 17.58 degrees on.
+       v.on_tap(PieceScene::kWidth / 2 + 200, PieceScene::kHeight / 2);
+       s.frames(30);
+       const auto tap = s.map.tapped.get_untracked();
+       ASSERT_TRUE(tap.has_value());
+       EXPECT_NEAR(tap->lon, 170 + 25 / 512.0 * 360 - 360, 1e-9);
+       EXPECT_NEAR(tap->lat, 0, 1e-9);
+     }},
     {"without frames no tap is reported", 0, 3,
      [](PieceScene& s, MapView& v) {
        v.on_tap(100, 100);
