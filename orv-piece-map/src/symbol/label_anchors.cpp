@@ -29,32 +29,36 @@ std::vector<Segment> segments_of(const Line& line) {
 
 double line_length(const std::vector<Segment>& segments) { return segments.empty() ? 0 : segments.back().end(); }
 
-// Whether the line turns by at most `max_angle` over the distances [s, e].
-bool angle_passes(const std::vector<Segment>& segments, double s, double e, double max_angle) {
+// The first segment at or after the distance `d`, searched from `first`:
+// the anchors move along the line, so each search starts where the one
+// before stopped and a whole line costs one pass over its segments.
+std::size_t segment_reaching(const std::vector<Segment>& segments, std::size_t first, double d) {
+  while (first < segments.size() && segments[first].end() < d) ++first;
+  return first;
+}
+
+// Whether the line turns by at most `max_angle` over the distances [s, e],
+// `first` being the first segment that reaches `s`.
+bool angle_passes(const std::vector<Segment>& segments, std::size_t first, double e, double max_angle) {
   double sum = 0;
-  const Segment* previous = nullptr;
-  for (const Segment& segment : segments) {
-    if (segment.end() < s) continue;
-    if (segment.start > e) break;
-    if (previous) {
-      double turn = std::abs(segment.angle - previous->angle);
-      if (turn > std::numbers::pi) turn = 2 * std::numbers::pi - turn;
-      sum += turn;
-      if (sum > max_angle) return false;
-    }
-    previous = &segment;
+  for (std::size_t i = first; i < segments.size() && segments[i].start <= e; ++i) {
+    if (i == first) continue;
+    double turn = std::abs(segments[i].angle - segments[i - 1].angle);
+    if (turn > std::numbers::pi) turn = 2 * std::numbers::pi - turn;
+    sum += turn;
+    if (sum > max_angle) return false;
   }
   return true;
 }
 
-std::optional<Anchor> point_at(const std::vector<Segment>& segments, double d) {
-  for (const Segment& segment : segments) {
-    if (segment.end() < d) continue;
-    const double t = std::clamp((d - segment.start) / segment.length, 0.0, 1.0);
-    return Anchor{segment.from.x + (segment.to.x - segment.from.x) * t,
-                  segment.from.y + (segment.to.y - segment.from.y) * t, segment.angle};
-  }
-  return std::nullopt;
+// The point at the distance along the line, `at` being the first segment
+// that reaches it.
+std::optional<Anchor> point_in(const std::vector<Segment>& segments, std::size_t at, double d) {
+  if (at == segments.size()) return std::nullopt;
+  const Segment& segment = segments[at];
+  const double t = std::clamp((d - segment.start) / segment.length, 0.0, 1.0);
+  return Anchor{segment.from.x + (segment.to.x - segment.from.x) * t,
+                segment.from.y + (segment.to.y - segment.from.y) * t, segment.angle};
 }
 
 double upright(double angle) {
@@ -73,9 +77,13 @@ std::vector<Anchor> line_anchors(const Line& line, double spacing, double label_
   if (!(label_length <= length)) return out;
   spacing = std::max(spacing, 1.0);
   const double half = label_length / 2;
+  std::size_t window = 0, at = 0;
   for (double d = length < 2 * spacing ? length / 2 : spacing / 2; d + half <= length; d += spacing) {
-    if (d - half < 0 || !angle_passes(segments, d - half, d + half, max_angle)) continue;
-    if (auto anchor = point_at(segments, d)) out.push_back(*anchor);
+    if (d - half < 0) continue;
+    window = segment_reaching(segments, window, d - half);
+    if (!angle_passes(segments, window, d + half, max_angle)) continue;
+    at = segment_reaching(segments, at, d);
+    if (auto anchor = point_in(segments, at, d)) out.push_back(*anchor);
   }
   return out;
 }
@@ -86,8 +94,8 @@ std::optional<Anchor> line_center_anchor(const Line& line, double label_length, 
   const double length = line_length(segments);
   if (!(label_length <= length)) return std::nullopt;
   const double d = length / 2, half = label_length / 2;
-  if (!angle_passes(segments, d - half, d + half, max_angle)) return std::nullopt;
-  return point_at(segments, d);
+  if (!angle_passes(segments, segment_reaching(segments, 0, d - half), d + half, max_angle)) return std::nullopt;
+  return point_in(segments, segment_reaching(segments, 0, d), d);
 }
 
 std::vector<Anchor> label_anchors(const std::vector<Line>& lines, std::string_view placement, double label_length,
