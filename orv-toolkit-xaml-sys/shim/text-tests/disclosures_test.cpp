@@ -102,6 +102,37 @@ TEST_F(Disclosures, ANewPopoverForTheSameContentReplacesTheOldSilently) {
   EXPECT_EQ(dismissals, (std::vector<uint64_t>{2}));
 }
 
+// Focus moving within the popover keeps it; moving out of it dismisses a
+// light-dismiss popover and leaves any other open.
+TEST_F(Disclosures, APopoverClosesWhenTheFocusLeavesIt) {
+  ElementHandle* anchor = placed(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* content = keep(orv_xaml_container_new());
+  ElementHandle* inner[2];
+  for (int i = 0; i < 2; ++i) {
+    inner[i] = keep(orv_xaml_button_new("Inner", 1, [](uint64_t) {}));
+    orv_xaml_set_geometry(inner[i], 10, 10 + 40 * i, 80, 32);
+    orv_xaml_add_child(content, inner[i]);
+  }
+  auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
+  for (bool light : {true, false}) {
+    SCOPED_TRACE(light);
+    dismissals.clear();
+    ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 5, dismissed), 1);
+    Element& popup = *element_of(content)->parent();
+    popup.set(Prop::is_light_dismiss_enabled, light);
+    settle();
+    orv_xaml_control_focus(inner[0], 1);
+    orv_xaml_control_focus(inner[1], 1);
+    settle();
+    EXPECT_TRUE(popup.get_bool(Prop::is_open));
+    orv_xaml_control_focus(anchor, 1);
+    settle();
+    EXPECT_EQ(popup.get_bool(Prop::is_open), !light);
+    EXPECT_EQ(dismissals, light ? std::vector<uint64_t>{5} : std::vector<uint64_t>{});
+    orv_xaml_close_popover(content);
+  }
+}
+
 TEST_F(Disclosures, TheInspectorReportsTruncatedSizesOfBothParts) {
   ElementHandle *content = nullptr, *pane = nullptr;
   ElementHandle* split = orv_xaml_inspector_new(
