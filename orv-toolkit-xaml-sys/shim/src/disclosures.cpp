@@ -8,6 +8,8 @@
 #include "elements.hpp"
 #include "island.hpp"
 #include "measurement.hpp"
+#include "orv/ui/menu.hpp"
+#include "orv/ui/window.hpp"
 #include "records.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -110,6 +112,16 @@ Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
   if (!anchor.window() || !top->has(orv_ui::kPanel)) return nullptr;
   Ref<Element> popup = create_element(Kind::popup);
   popup->set(Prop::is_light_dismiss_enabled, true);
+  // Light dismiss: the focus moving out of the flyout closes it, as it does
+  // the platform's menus.
+  popup->add_handler(
+      Event::lost_focus,
+      [](Element& self, EventArgs&) {
+        orv_ui::Window* window = self.window();
+        if (window && self.get_bool(Prop::is_light_dismiss_enabled) && !orv_ui::within_menu(window->focused(), self))
+          self.set(Prop::is_open, false);
+      },
+      true);
   if (auto set = popup->set_child(content); !set) fail(set.error());
   // Below the anchor, at its left edge, in the root's coordinates.
   orv_ui::Matrix to_top = top->transform_to_window().inverse().after(anchor.transform_to_window());

@@ -152,7 +152,8 @@ bool show_cell_menu(ElementHandle* list_handle, const std::shared_ptr<WinuiListC
   if (!at) return orv_ui::show_menu_flyout_below(*cell->menu_flyout, container);
   Element* top = &container;
   while (top->parent()) top = top->parent();
-  return orv_ui::show_menu_flyout(*cell->menu_flyout, *top, top->transform_to_window().inverse().apply(*at));
+  return orv_ui::show_menu_flyout(*cell->menu_flyout, *top, top->transform_to_window().inverse().apply(*at),
+                                 &container);
 }
 
 void drop_cell_actions(WinuiListCell& cell) {

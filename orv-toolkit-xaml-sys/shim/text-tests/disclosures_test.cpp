@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "orv/ui/menu.hpp"
 #include "orv/ui/test_control.hpp"
 #include "text_fixture.hpp"
 
@@ -100,6 +101,65 @@ TEST_F(Disclosures, ANewPopoverForTheSameContentReplacesTheOldSilently) {
   EXPECT_EQ(window().open_popups().size(), 1u);
   click(600, 600);
   EXPECT_EQ(dismissals, (std::vector<uint64_t>{2}));
+}
+
+// Focus moving within the popover keeps it; moving out of it dismisses a
+// light-dismiss popover and leaves any other open.
+TEST_F(Disclosures, APopoverClosesWhenTheFocusLeavesIt) {
+  ElementHandle* anchor = placed(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* content = keep(orv_xaml_container_new());
+  ElementHandle* inner[2];
+  for (int i = 0; i < 2; ++i) {
+    inner[i] = keep(orv_xaml_button_new("Inner", 1, [](uint64_t) {}));
+    orv_xaml_set_geometry(inner[i], 10, 10 + 40 * i, 80, 32);
+    orv_xaml_add_child(content, inner[i]);
+  }
+  auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
+  for (bool light : {true, false}) {
+    SCOPED_TRACE(light);
+    dismissals.clear();
+    ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 5, dismissed), 1);
+    Element& popup = *element_of(content)->parent();
+    popup.set(Prop::is_light_dismiss_enabled, light);
+    settle();
+    orv_xaml_control_focus(inner[0], 1);
+    orv_xaml_control_focus(inner[1], 1);
+    settle();
+    EXPECT_TRUE(popup.get_bool(Prop::is_open));
+    orv_xaml_control_focus(anchor, 1);
+    settle();
+    EXPECT_EQ(popup.get_bool(Prop::is_open), !light);
+    EXPECT_EQ(dismissals, light ? std::vector<uint64_t>{5} : std::vector<uint64_t>{});
+    orv_xaml_close_popover(content);
+  }
+}
+
+// A context menu opened from inside a popover takes the focus without
+// taking the popover down: the keyboard opens it, chooses its row, and the
+// popover is still there.
+TEST_F(Disclosures, AContextMenuOpenedInsideAPopoverKeepsItOpen) {
+  ElementHandle* anchor = placed(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* content = keep(orv_xaml_container_new());
+  ElementHandle* inner = keep(orv_xaml_button_new("Inner", 1, [](uint64_t) {}));
+  orv_xaml_set_geometry(inner, 10, 10, 80, 32);
+  orv_xaml_add_child(content, inner);
+  orv_xaml_set_context_menu(inner, "A\t5\t-1\t0\t0\t1\tCopy\n");
+  ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 5, [](uint64_t ctx) { dismissals.push_back(ctx); }), 1);
+  Element& popup = *element_of(content)->parent();
+  settle();
+  orv_xaml_control_focus(inner, 1);
+  tc::inject_key(window(), orv_ui::kKeyF10, true, orv_ui::kModShift);
+  settle();
+  Element* menu = orv_ui::context_flyout(*element_of(inner));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(orv_ui::is_menu_flyout_open(*menu));
+  EXPECT_TRUE(popup.get_bool(Prop::is_open));
+  tc::inject_key(window(), orv_ui::kKeyEnter, true);
+  settle();
+  EXPECT_FALSE(orv_ui::is_menu_flyout_open(*menu));
+  EXPECT_TRUE(popup.get_bool(Prop::is_open));
+  EXPECT_TRUE(dismissals.empty());
+  orv_xaml_close_popover(content);
 }
 
 TEST_F(Disclosures, TheInspectorReportsTruncatedSizesOfBothParts) {

@@ -17,6 +17,7 @@ namespace {
 struct FlyoutRecord {
   Weak<Element> popup;
   Weak<Element> parent;  // the flyout a submenu was opened from
+  Weak<Element> opener;  // the element the menu was opened for, if any
   std::vector<MenuEntry> entries;
   std::vector<Weak<Element>> rows;      // per entry; empty for separators
   std::vector<Weak<Element>> submenus;  // per entry; empty unless a submenu
@@ -152,10 +153,16 @@ void settle_in_window(Element& flyout, Element& host, double top) {
     if (row.element && window.focus(*row.element, FocusState::keyboard)) break;
 }
 
+void remember_opener(const Element& flyout, const Element* opener) {
+  if (FlyoutRecord* record = flyout_record(flyout))
+    record->opener = Weak<Element>(opener);
+}
+
 // Opens `flyout` reading as `from` does, with its leading edge at `at`: right
 // to left, its right edge, once it has its width. Without room below, it
 // ends at `top`.
 bool show_menu_flyout_from(Element& flyout, Element& host, Point at, double top, const Element& from) {
+  remember_opener(flyout, &from);
   const bool rtl = is_right_to_left(from);
   flyout.set(Prop::flow_direction, enum_value(rtl ? FlowDirection::right_to_left : FlowDirection::left_to_right));
   if (!open_in(flyout, host, at)) return false;
@@ -312,7 +319,8 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries) {
   return popup;
 }
 
-bool show_menu_flyout(Element& flyout, Element& host, Point at) {
+bool show_menu_flyout(Element& flyout, Element& host, Point at, const Element* opener) {
+  remember_opener(flyout, opener);
   if (!open_in(flyout, host, at)) return false;
   settle_in_window(flyout, host, at.y);
   return true;
@@ -333,12 +341,36 @@ void close_menu_flyout(Element& flyout) {
 
 bool is_menu_flyout_open(const Element& flyout) { return flyout.get_bool(Prop::is_open) && flyout.parent(); }
 
-bool within_menu(const Element* e, const Element& popup) {
+namespace {
+
+bool within_menu_tree(const Element* e, const Element& popup) {
   if (within(e, &popup)) return true;
   FlyoutRecord* record = flyout_record(popup);
   if (!record) return false;
   for (const Weak<Element>& sub : record->submenus)
-    if (Ref<Element> s = sub.lock(); s && is_menu_flyout_open(*s) && within_menu(e, *s)) return true;
+    if (Ref<Element> s = sub.lock(); s && is_menu_flyout_open(*s) && within_menu_tree(e, *s)) return true;
+  return false;
+}
+
+// The element the open menu holding `e` was opened for; null when `e` lies
+// in no such menu.
+const Element* opener_of_menu_holding(const Element* e) {
+  for (; e; e = e->parent())
+    if (e->kind() == Kind::popup) {
+      FlyoutRecord* record = flyout_record(*e);
+      Ref<Element> opener = record ? record->opener.lock() : Ref<Element>{};
+      return opener && is_menu_flyout_open(*e) ? opener.get() : nullptr;
+    }
+  return nullptr;
+}
+
+}  // namespace
+
+bool within_menu(const Element* e, const Element& popup) {
+  // A menu opened for an element of another menu opened for ... : a few
+  // steps at most; the bound only stops a menu opened for itself.
+  for (int step = 0; e && step < 8; ++step, e = opener_of_menu_holding(e))
+    if (within_menu_tree(e, popup)) return true;
   return false;
 }
 
@@ -486,7 +518,7 @@ void set_context_flyout(Element& target, Ref<Element> flyout) {
     if (!self.window() || !(p.buttons & 2)) return;
     Element* top = root_of(self);
     Matrix from_window = top->transform_to_window().inverse();
-    show_menu_flyout(*m, *top, from_window.apply(p.position));
+    show_menu_flyout(*m, *top, from_window.apply(p.position), &self);
     args.handled = true;
   }));
   record.tokens.push_back(target.add_handler(Event::key_down, [m = flyout](Element& self, EventArgs& args) {

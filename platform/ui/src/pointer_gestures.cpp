@@ -15,7 +15,6 @@ namespace {
 
 // How long a touch or pen rests before it holds.
 constexpr std::chrono::milliseconds kHolding{500};
-constexpr std::int64_t kRightButton = 2;
 
 bool beyond(Point a, Point b) {
   double slop = system_settings().drag_threshold;
@@ -71,7 +70,7 @@ std::int64_t PointerGestures::now_ns() const { return window_.loop().clock().now
 void PointerGestures::pressed(Element* hit, const PointerData& data) {
   Press& press = presses_[data.pointer_id];
   press = {Weak<Element>(hit), data.position, now_ns(), data.device, false, false, ++generation_,
-           data.device == PointerDevice::mouse && (data.buttons & kRightButton) != 0};
+           secondary_press(data)};
   if (data.device != PointerDevice::mouse && hit && all_allow(hit, Prop::is_holding_enabled))
     window_.loop().post_delayed(kHolding,
                                 [this, life = std::weak_ptr<int>(life_), id = data.pointer_id, g = press.generation] {
@@ -163,7 +162,7 @@ void PointerGestures::canceled(const PointerData& data) {
 // --- Manipulations ---------------------------------------------------------
 
 void PointerGestures::start_manipulation(Element* hit, const PointerData& data) {
-  if (data.device == PointerDevice::mouse && (data.buttons & kRightButton)) return;
+  if (secondary_press(data)) return;
   if (manipulation_) {
     Ref<Element> element = manipulation_->element.lock();
     if (!manipulation_->completed && element && nearest(hit, [&](Element& e) { return &e == element.get(); })) {

@@ -16,6 +16,12 @@ namespace orv_ui {
 
 class Window;
 
+// A press of the mouse's right button asks for a context menu: it neither
+// taps nor clicks.
+inline bool secondary_press(const PointerData& data) {
+  return data.device == PointerDevice::mouse && (data.buttons & 2u) != 0;
+}
+
 class PointerGestures {
  public:
   explicit PointerGestures(Window& window) : window_(window) {}

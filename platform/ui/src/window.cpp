@@ -433,7 +433,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
           (focused() != hit.get() || focus_state_ != FocusState::pointer)) {
         if (focus(*hit, FocusState::pointer)) caret_to_end(*hit);
       }
-      if (!handled && button && button->is_enabled_in_tree()) {
+      if (!handled && button && button->is_enabled_in_tree() && !secondary_press(data)) {
         pressed_ = Weak<Element>(button);
         capture_pointer(*button, data.pointer_id);
         focus(*button, FocusState::pointer);

@@ -150,6 +150,28 @@ TEST_F(Controls, CheckBoxesCycleFromTheUnsetStateAndRaiseItsEvent) {
   EXPECT_TRUE(toggle->get_bool(Prop::is_checked));
 }
 
+// The right button asks for a context menu: it clicks, toggles, checks and
+// expands nothing; the left one still does.
+TEST_F(Controls, ARightClickActivatesNoButton) {
+  for (Kind kind : {Kind::button, Kind::toggle_button, Kind::check_box, Kind::radio_button, Kind::toggle_switch,
+                    Kind::expander}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Ref<Element> control = add(kind, 10, 10, 80, 40);
+    const Prop state = kind == Kind::expander ? Prop::is_expanded : Prop::is_checked;
+    int clicks = 0;
+    control->add_handler(Event::click, [&clicks](Element&, EventArgs&) { ++clicks; });
+    tc::right_click_at(*ui.window, {30, 25});
+    ui.settle();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(control->get_bool(state));
+    tc::click_at(*ui.window, {30, 25});
+    ui.settle();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(control->get_bool(state), kind != Kind::button);
+    root->remove_child(*control);
+  }
+}
+
 TEST_F(Controls, RadioButtonsOfOneNameInOneTreeFormAGroup) {
   Ref<Element> a = add(Kind::radio_button, 10, 10, 80, 30), b = add(Kind::radio_button, 10, 50, 80, 30),
                other = add(Kind::radio_button, 10, 90, 80, 30);

@@ -56,16 +56,18 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries);
 // in a window (the window's root). Focus moves to its first enabled row.
 // Menus stay inside the window: moved sideways to fit, and above where
 // they open (the point, the anchor, a submenu's row) when there is no room
-// below but there is above.
-bool show_menu_flyout(Element& flyout, Element& host, Point at);
+// below but there is above. `opener`, the element the menu was opened for,
+// counts the menu as part of whatever holds the opener (see `within_menu`).
+bool show_menu_flyout(Element& flyout, Element& host, Point at, const Element* opener = nullptr);
 // Opens below `anchor`, in the root of its tree, reading in `anchor`'s
 // direction: leading edges aligned, so right to left its right edge meets
 // the anchor's. A submenu opens beside its row on the trailing side.
 bool show_menu_flyout_below(Element& flyout, Element& anchor);
 void close_menu_flyout(Element& flyout);
 bool is_menu_flyout_open(const Element& flyout);
-// Whether `e` lies in `popup` or, for a menu, in a submenu open from it: a
-// press or the focus there leaves the menu open.
+// Whether `e` lies in `popup` or, for a menu, in a submenu open from it, or
+// in an open menu opened for an element that does: a press or the focus
+// there leaves `popup` open.
 bool within_menu(const Element* e, const Element& popup);
 
 // What a flyout shows, row by row, for callers that inspect it.
