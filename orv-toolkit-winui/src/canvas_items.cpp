@@ -44,10 +44,20 @@ std::vector<orv_spec::DrawItem> prepare_canvas_items(const std::vector<orv_spec:
 }
 
 std::string join_texts(const std::vector<std::string>& texts, char32_t separator) {
+  std::string mark;
+  orv::utf8::append(mark, separator);
   std::string joined;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) orv::utf8::append(joined, separator);
-    joined += texts[i];
+    if (i > 0) joined += mark;
+    // A separator inside a text would split it in two and hand every later
+    // command the text before its own.
+    std::string_view rest = texts[i];
+    for (std::size_t at; !mark.empty() && (at = rest.find(mark)) != std::string_view::npos;
+         rest.remove_prefix(at + mark.size())) {
+      joined += rest.substr(0, at);
+      joined += ' ';
+    }
+    joined += rest;
   }
   return joined;
 }

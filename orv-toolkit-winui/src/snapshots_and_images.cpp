@@ -111,7 +111,7 @@ void WinuiBackend::render_drawing(std::uint64_t request_id, std::uint64_t image_
                                   double scale) {
   namespace kind = orv_core::tree::event_kind;
   const orv_spec::PixelSize pixels = orv_spec::pixel_size_for_scale(width, height, scale);
-  const ShimDrawing drawing = shim_drawing(items);
+  const ShimDrawing drawing = shim_drawing(prepare_canvas_items(items));
   const std::int32_t code =
       orv_xaml_canvas_bitmap(image_id, drawing.lowered.commands.data(), drawing.number_count, drawing.texts.c_str(),
                              to_shim_int(pixels.width), to_shim_int(pixels.height), scale);

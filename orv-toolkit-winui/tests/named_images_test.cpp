@@ -88,6 +88,7 @@ TEST(CanvasItems, TextItemsNameAFontSource) {
   EXPECT_EQ(std::get<orv_spec::DrawItem::Text>(prepared[1].value).family, std::nullopt);
   EXPECT_EQ(join_texts({"a", "b"}, U'\x1F'), "a\x1F" "b");
   EXPECT_EQ(join_texts({}, U'\x1F'), "");
+  EXPECT_EQ(join_texts({"a\x1F" "b", "c"}, U'\x1F'), "a b\x1F" "c") << "one text stays one";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/spec/image/image_error.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/toolkit_winui/canvas_items.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
 
@@ -197,6 +198,30 @@ TEST_F(SnapshotsAndImages, ADrawingRendersAtItsPixelSize) {
   EXPECT_EQ(failed.first, 2u);
   EXPECT_EQ(failed.second, orv_spec::ExportError::failed("Win2D bitmap rendering failed (3)"));
   EXPECT_EQ(backend.image_record(22), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_winui
+
+namespace orv_toolkit_winui {
+namespace {
+
+// An off-screen drawing names its fonts as a canvas does: by the source of
+// a font file found in the font directories, not by the bare family.
+TEST_F(SnapshotsAndImages, ADrawingNamesTheFontSourceOfItsTexts) {
+  const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!fs::exists(font)) GTEST_SKIP() << "no DejaVu Sans on this machine";
+  TemporaryDirectory dir;
+  fs::copy_file(font, dir.path() / "DejaVuSans.ttf");
+  orv::testing::ScopedEnv env;
+  env.set("ORV_FONT_ROOT", dir.path().string());
+  orv_spec::DrawItem::Text text;
+  text.text = "a";
+  text.family = "DejaVu Sans";
+  backend.render_drawing(1, 21, {{text}}, 10, 10, 1);
+  const std::string expected = font_source("DejaVu Sans");
+  EXPECT_TRUE(expected.starts_with("file://")) << expected;
+  EXPECT_EQ(shim.last("orv_xaml_canvas_bitmap").text(3), expected + "\x1F" "a");
 }
 
 }  // namespace

@@ -745,7 +745,7 @@ void paint_canvas(cairo_t* cr, const CanvasDisplayList& list, float width, float
 std::unique_ptr<orv_ui::TextLayout> make_text_layout(std::string_view text, float size, std::int32_t weight,
                                                      bool italic, std::string_view family) {
   orv_ui::TextStyle style;
-  if (!family.empty()) style.font_family = std::string(family);
+  if (!family.empty()) style.font_family = font_source_family(family);
   style.font_size = size;
   const int w = static_cast<std::uint16_t>(weight);
   style.weight = w == 0 ? 400 : w;

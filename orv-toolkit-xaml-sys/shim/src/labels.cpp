@@ -208,16 +208,10 @@ void label_set_font(ElementHandle* handle, double size, int32_t weight, int32_t 
   set_typography_bit(*label, orv_ui::kTabularNumerals, tabular != 0);
 }
 
-// A font source names a family, or a font file and the family in it as
-// "<location>#<family>"; the project's fonts are installed for the text
-// engine, so the family alone finds the file's font.
 void label_set_font_family(ElementHandle* handle, const char* family) {
   Element* label = label_of(handle);
   if (!label) return;
-  std::string source = text_of(family);
-  if (const std::size_t hash = source.rfind('#'); hash != std::string::npos && source.find("://") < hash)
-    source.erase(0, hash + 1);
-  label->set(Prop::font_family, std::move(source));
+  label->set(Prop::font_family, font_source_family(text_of(family)));
 }
 
 void label_set_features(ElementHandle* handle, int32_t small_caps, int32_t old_style_numerals) {

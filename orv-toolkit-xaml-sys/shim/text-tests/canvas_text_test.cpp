@@ -77,6 +77,14 @@ TEST(CanvasText, EmptyOrSizelessTextDrawsNothingAndFontsApplyOnce) {
   EXPECT_GT(bold.right - bold.left, regular.right - regular.left) << "weight 700 is wider";
 }
 
+TEST(CanvasText, AFontSourceDrawsInTheFamilyItNames) {
+  const Ink mono = ink_of(0, "HHH", "DejaVu Sans Mono");
+  const Ink sans = ink_of(0, "HHH", "DejaVu Sans");
+  ASSERT_NE(mono.right - mono.left, sans.right - sans.left) << "the two families must tell apart";
+  const Ink file = ink_of(0, "HHH", "file:///opt/fonts/DejaVuSansMono.ttf#DejaVu Sans Mono");
+  EXPECT_EQ(file.right - file.left, mono.right - mono.left);
+}
+
 // Records a fuzzer would send, each between a save and a restore and
 // followed by a plain fill that must still appear. A text its font engine
 // cannot size used to put the font face in error for the rest of the

@@ -20,7 +20,8 @@ std::string font_source(std::string_view family);
 
 std::vector<orv_spec::DrawItem> prepare_canvas_items(const std::vector<orv_spec::DrawItem>& items);
 
-// Texts with one separator between neighbours.
+// Texts with one separator between neighbours; a separator inside a text
+// becomes a space, so each text stays one.
 std::string join_texts(const std::vector<std::string>& texts, char32_t separator);
 
 // Drawing items as the shim's canvas entries take them: the commands, how
