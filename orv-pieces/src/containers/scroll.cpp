@@ -22,6 +22,7 @@
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/runtime_access.hpp"
 #include "orv/reactive/poster.hpp"
+#include "orv/reactive/scope.hpp"
 
 namespace orv_pieces::containers {
 namespace {
@@ -71,11 +72,14 @@ struct ScrollHandler {
       // Without native phases a scroll ends when offsets stop coming.
       phase->set(1);
       if (*phase_end_task != 0) shell::cancel_task(*phase_end_task);
+      // The task outlives the handler's scope by up to its delay; a piece
+      // gone by then has no scrolling flag left to clear.
       *phase_end_task = shell::spawn_task(
-          [sleep = orv_core::present::sleep_ms(kScrollPhaseEndMs),
-           phase = phase](const orv_async::Waker& waker) mutable -> shell::TaskPoll {
+          [sleep = orv_core::present::sleep_ms(kScrollPhaseEndMs), phase = phase,
+           scope = orv_reactive::Scope::current()](const orv_async::Waker& waker) mutable
+          -> shell::TaskPoll {
             if (sleep.poll(waker).is_pending()) return orv_async::pending;
-            phase->set(0);
+            if (scope.is_alive()) phase->set(0);
             return shell::done;
           });
     }

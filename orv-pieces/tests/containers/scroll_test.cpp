@@ -11,6 +11,7 @@
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/runtime_access.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/testing/log_capture.hpp"
 
 namespace orv_pieces::containers {
 namespace {
@@ -71,6 +72,29 @@ TEST(ScrollPiece, WithoutNativePhasesScrollingEndsAFixedTimeAfterTheLastOffset) 
     EXPECT_EQ(seen.size(), 2u) << "149 ms after the last offset it still scrolls";
     h.backend->advance_ms(1);
     EXPECT_EQ(seen, (std::vector<bool>{false, true, false}));
+  });
+}
+
+// The page a scroll belongs to may go while its scrolling flag is still
+// set: the flag's signal goes with it, and the end of scrolling clears
+// nothing.
+TEST(ScrollPiece, APieceGoneBeforeScrollingEndsLeavesItsFlagAlone) {
+  on_fresh_thread([] {
+    Clocked h;
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::ScrollPhases)] =
+        orv_core::Support::Unsupported;
+    const auto page = orv_reactive::Scope::new_child();
+    const NodeId node = orv_reactive::with_scope(page, [&] {
+      ScrollPiece piece;
+      piece.content = LabelPiece("x");
+      piece.scrolling = bind(Signal<bool>::create(false));
+      return h.build(std::move(piece));
+    });
+    scrolled(node, 0, 10);
+    page.dispose();
+    orv::testing::LogCapture log;
+    h.backend->advance_ms(150);
+    EXPECT_EQ(log.messages(), std::vector<std::string>{}) << "no fault, contained or not";
   });
 }
 
