@@ -44,6 +44,13 @@ void log_not_saved(std::string_view why) {
   ORV_LOG(orv::log::debug, kTarget, "remembered window frame not saved: {}", why);
 }
 
+// A frame that would not read back as an entry would replace the key's
+// remembered frame with a line that no later save removes.
+bool is_storable_frame(const WindowFrame& frame) {
+  return std::isfinite(frame.x) && std::isfinite(frame.y) && std::isfinite(frame.width) &&
+         std::isfinite(frame.height) && frame.width > 0 && frame.height > 0;
+}
+
 std::string errno_text(int error) { return std::generic_category().message(error); }
 
 // Writes `text` to a fresh file beside `file` and renames it over `file`.
@@ -148,6 +155,10 @@ void save_window_frame_to(const std::filesystem::path& file, std::string_view ke
                           const WindowFrame& frame) {
   if (!is_storable_key(key)) {
     log_not_saved("the key contains a TAB, CR or LF");
+    return;
+  }
+  if (!is_storable_frame(frame)) {
+    log_not_saved("the size is not above 0 or a value is not finite");
     return;
   }
   std::optional<std::vector<std::string>> lines = read_frame_lines(file);

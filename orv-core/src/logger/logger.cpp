@@ -50,10 +50,21 @@ constexpr std::size_t kLevelWidth = 5;
 
 // Outside text (URLs, typed text, ids from the environment) reaches log
 // messages; a line feed or an escape byte in it would forge a line or drive
-// the terminal, so control bytes are written in escaped form.
+// the terminal, so control bytes are written in escaped form, and so are
+// the UTF-8 control characters U+0080 to U+009F (U+009B is a CSI to some
+// terminals).
 void append_escaped(std::string& out, std::string_view text) {
-  for (char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0xc2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9f) {
+        fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", next);
+        ++i;
+        continue;
+      }
+    }
     if (byte >= 0x20 && byte != 0x7f) {
       out.push_back(c);
       continue;

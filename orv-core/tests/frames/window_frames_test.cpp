@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -162,6 +163,23 @@ TEST_F(FramesFile, KeysThatCannotBeReadBackAreNotWritten) {
   EXPECT_FALSE(fs::exists(file_));
   save_window_frame_to(file_, "main", {1, 2, 3, 4, false});
   EXPECT_EQ(read(), "main\t1\t2\t3\t4\t0\n");
+}
+
+TEST_F(FramesFile, FramesThatCannotBeReadBackAreNotWritten) {
+  // Written, each would replace main's entry with a line that is not an
+  // entry: the frame would be lost and the line kept by every later save.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string saved = "main\t1\t2\t3\t4\t0\n";
+  write(saved);
+  for (int i = 0; i < 2; ++i) {
+    for (const WindowFrame& frame : {WindowFrame{1, 2, 0, 0, false}, WindowFrame{1, 2, 3, -5, false},
+                                     WindowFrame{1, 2, nan, 4, false}, WindowFrame{inf, 2, 3, 4, false},
+                                     WindowFrame{1, -inf, 3, 4, true}})
+      save_window_frame_to(file_, "main", frame);
+  }
+  EXPECT_EQ(read(), saved);
+  EXPECT_EQ(load_window_frame_from(file_, "main"), (WindowFrame{1, 2, 3, 4, false}));
 }
 
 TEST_F(FramesFile, FailedWriteKeepsTheOldFile) {

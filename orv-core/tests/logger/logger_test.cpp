@@ -81,6 +81,12 @@ TEST(LogLine, ControlBytesInOutsideTextCannotForgeALine) {
             "WARN  orv_core: a\\nERROR x: y\\u{1b}[2J\\r\n");
 }
 
+TEST(LogLine, UnicodeControlCharactersAreEscapedToo) {
+  // U+009B is CSI, which some terminals obey in UTF-8 text as they do ESC "[".
+  EXPECT_EQ(render_line(Level::warn, "orv_core", "y\xc2\x9b" "2J\xc2\x85z \xc2\xa0\xc3\xa9", false),
+            "WARN  orv_core: y\\u{9b}2J\\u{85}z \xc2\xa0\xc3\xa9\n");
+}
+
 struct ColorCase {
   const char* name;
   bool terminal;
