@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "evaluator.hpp"
@@ -23,14 +24,15 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 double hex_to_number(std::string_view digits) {
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   if (digits.empty()) return kNaN;
-  double value = 0;
+  // Summed in 64 bits: a double sum rounds 2^64 - 1 up to 2^64, past the limit.
+  std::uint64_t value = 0;
   for (char c : digits) {
     const int d = orv::hex_digit_value(c);
     if (d < 0) return kNaN;
-    value = value * 16 + d;
+    if (value > (UINT64_MAX >> 4)) return kNaN;  // the integer must fit 64 bits
+    value = value * 16 + static_cast<std::uint64_t>(d);
   }
-  // The integer must fit 64 bits; doubles hold the sum exactly enough to tell.
-  return value >= 18446744073709551616.0 ? kNaN : value;
+  return static_cast<double>(value);
 }
 
 }  // namespace

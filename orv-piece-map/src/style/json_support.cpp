@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orv_piece_map::style {
 
@@ -64,6 +65,16 @@ std::string_view json_type_name(const orv_json::Value& v) {
   if (v.is_number()) return "number";
   if (v.is_string()) return "string";
   return "object";
+}
+
+bool are_match_labels(std::span<const orv_json::Value> values) {
+  constexpr double kMaxLabel = 9007199254740991.0;
+  if (std::ranges::all_of(values, &orv_json::Value::is_string)) return true;
+  return std::ranges::all_of(values, [&](const orv_json::Value& v) {
+    if (!v.is_number()) return false;
+    const double x = *v.as_double();
+    return std::trunc(x) == x && std::abs(x) <= kMaxLabel;
+  });
 }
 
 orv_json::Value member_or_null(const orv_json::Object& object, std::string_view key) {

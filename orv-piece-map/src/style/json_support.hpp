@@ -1,6 +1,7 @@
 #pragma once
 // JSON helpers shared by the legacy conversions.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ std::string same_json_key(const orv_json::Value& v);
 
 // "boolean", "number", "string", else "object".
 std::string_view json_type_name(const orv_json::Value& v);
+
+// True when every value is a string, or every value an integer number no
+// larger than 2^53 - 1 in magnitude: the only label lists "match" takes. A
+// legacy list of other numbers (1.5, 2^60) is written as a chain of "=="
+// tests instead, so that a valid legacy style still loads.
+bool are_match_labels(std::span<const orv_json::Value> values);
 
 // A copy of member `key` of `object`, or null when it has none.
 orv_json::Value member_or_null(const orv_json::Object& object, std::string_view key);

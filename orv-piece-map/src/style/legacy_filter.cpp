@@ -1,7 +1,6 @@
 #include "orv/piece_map/style/legacy_filter.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include "json_support.hpp"
 #include "orv/piece_map/expression/number_text.hpp"
@@ -56,18 +55,6 @@ Value convert_comparison(const std::string& key, const Value& value, std::string
 std::string label_text(const Value& v) {
   if (const orv_json::String* s = v.as_string()) return *s;
   return expression::number_to_string(*v.as_double());
-}
-
-// "match" takes only strings, or integers no larger than 2^53 - 1 in
-// magnitude, as labels; any other number list uses the chain of comparisons.
-bool are_match_labels(std::span<const Value> values) {
-  constexpr double kMaxLabel = 9007199254740991.0;
-  if (std::ranges::all_of(values, &Value::is_string)) return true;
-  return std::ranges::all_of(values, [&](const Value& v) {
-    if (!v.is_number()) return false;
-    const double x = *v.as_double();
-    return std::trunc(x) == x && std::abs(x) <= kMaxLabel;
-  });
 }
 
 Value convert_in(const std::string& key, std::span<const Value> values, bool negate) {

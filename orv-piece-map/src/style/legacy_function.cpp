@@ -83,6 +83,18 @@ Value legacy_fallback(const Object& f, const PropertySpec& spec) {
   return nullptr;
 }
 
+// "match" takes no boolean labels and, of numbers, only integers up to
+// 2^53 - 1; categorical stops at 1.5 or 2^60 are valid all the same, so
+// such stops are tested one by one with "==" instead.
+bool takes_case_form(const std::vector<Stop>& stops) {
+  if (stops.empty()) return false;
+  if (stops.front().input.is_bool()) return true;
+  std::vector<Value> inputs;
+  inputs.reserve(stops.size());
+  for (const Stop& s : stops) inputs.push_back(s.input);
+  return std::ranges::all_of(inputs, &Value::is_number) && !are_match_labels(inputs);
+}
+
 std::expected<Value, MapError> convert_property_function(const Object& f, const PropertySpec& spec,
                                                          bool exponential_default, const std::vector<Stop>& stops) {
   const std::string type = function_type(f, exponential_default);
@@ -99,8 +111,7 @@ std::expected<Value, MapError> convert_property_function(const Object& f, const 
     return wrap_with_default(f, getter, std::move(curve));
   }
   if (type == "categorical") {
-    // "match" takes no boolean labels, so boolean stops become a "case".
-    if (!stops.empty() && stops.front().input.is_bool()) {
+    if (takes_case_form(stops)) {
       Array curve{"case"};
       for (const Stop& s : stops) {
         curve.push_back(Array{"==", getter, s.input});

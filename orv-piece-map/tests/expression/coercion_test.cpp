@@ -17,9 +17,11 @@ TEST(CoercionTest, TextToNumber) {
       {"12", 12},       {" 12\u00A0", 12},  {"", 0},       {"0x1A", 26},     {"0x+1A", 26},
       {"0XfF", 255},    {"-Infinity", -inf}, {"+Infinity", inf}, {".5", 0.5}, {"5.", 5},
       {"1e3", 1000},    {"-2.5E-1", -0.25},
+      // The largest 64-bit integer is still one; leading zeros do not count.
+      {"0xffffffffffffffff", 18446744073709551615.0}, {"0x000000000000000000001", 1},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(text_to_number(text), value) << text;
-  for (std::string_view text : {"-0x1A", "0x", "0x1G", "0x10000000000000000", "inf", "+inf", "NaN",
+  for (std::string_view text : {"-0x1A", "0x", "0x1G", "0x10000000000000000", "0x1fffffffffffffffff", "inf", "+inf", "NaN",
                                 "INFINITY", "-infinity", "abc", "1 2", "0b101"})
     EXPECT_TRUE(std::isnan(text_to_number(text))) << text;
 }

@@ -75,6 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
              "text-field", R"(["match", ["get", "rank"], 1, "a", 2, "b", "z"])"},
         Case{R"({"property": "on", "type": "categorical", "stops": [[true, 1], [false, 0]]})", "line-width",
              R"(["case", ["==", ["get", "on"], true], 1, ["==", ["get", "on"], false], 0, 1])"},
+        // Numbers "match" cannot take as labels are tested one by one; other lists stay a "match".
+        Case{R"({"property": "w", "type": "categorical", "stops": [[1.5, 1], [2, 2], [1152921504606846976, 3]]})",
+             "line-width",
+             R"(["case", ["==", ["get", "w"], 1.5], 1, ["==", ["get", "w"], 2], 2,
+                 ["==", ["get", "w"], 1152921504606846976], 3, 1])"},
+        Case{R"({"property": "w", "type": "categorical", "stops": [[1.5, 1], ["a", 2]]})", "line-width",
+             R"(["match", ["get", "w"], 1.5, 1, "a", 2, 1])"},
         Case{R"({"property": "kind", "type": "categorical", "stops": [["a", "x.png"]]})", "icon-image",
              R"(["match", ["get", "kind"], "a", "x.png", ""])"},
         Case{R"({"property": "kind", "type": "categorical", "stops": [["a", 1]]})", "symbol-sort-key",
@@ -193,6 +200,16 @@ TEST(ParsePropertyValue, LegacyFunctionsParseAndEvaluate) {
 
   auto twins = parse_property_value(json(R"({"stops": [[5, 1], [5.0, 2], [8, 3]]})"), width, true, false);
   EXPECT_TRUE(twins) << twins.error().to_string();
+
+  // A categorical function at fractional stops is valid and must not take the style down.
+  auto fractional = parse_property_value(
+      json(R"({"property": "w", "type": "categorical", "stops": [[0.5, 4], [1.5, 6]]})"), width, true, false);
+  ASSERT_TRUE(fractional) << fractional.error().to_string();
+  orv_piece_map::mvt::TileFeature feature;
+  feature.properties.emplace("w", orv_piece_map::expression::ExprValue(1.5));
+  ctx.feature = &feature;
+  EXPECT_EQ(*fractional->evaluate(ctx), orv_piece_map::expression::ExprValue(6.0));
+  ctx.feature = nullptr;
 
   auto bad = parse_property_value(json(R"({"stops": [[0, 1]], "type": "identity"})"), width, true, false);
   ASSERT_FALSE(bad);
