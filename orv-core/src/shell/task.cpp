@@ -55,7 +55,17 @@ void poll_task(std::uint64_t id) {
   }
   const orv_async::Waker waker = task_waker(id);
   for (;;) {
-    const bool ready = task->poll(waker).is_ready();
+    bool ready = false;
+    try {
+      ready = task->poll(waker).is_ready();
+    } catch (...) {
+      // A task whose poll faulted is gone: its empty entry would otherwise
+      // count as "being polled" for good, and every later wake of it would
+      // add to the re-poll list.
+      take_repoll(tasks, id);
+      tasks.table.borrow_mut(kTableInUse)->erase(id);
+      throw;
+    }
     const bool woken = take_repoll(tasks, id);
     bool cancelled;
     {

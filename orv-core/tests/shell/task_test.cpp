@@ -76,6 +76,23 @@ TEST(Tasks, TaskThatCancelsItselfIsDroppedAfterItsPoll) {
   });
 }
 
+TEST(Tasks, ATaskWhosePollFaultsIsGoneAfterIt) {
+  on_fresh_thread([] {
+    auto alive = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = alive;
+    int polls = 0;
+    const std::uint64_t id = spawn_task([&, keep = std::move(alive)](const Waker&) -> TaskPoll {
+      if (++polls == 2) orv::panic("poll failed");
+      return pending();
+    });
+    EXPECT_THROW(poll_task(id), std::exception) << "the fault goes on to whoever contains it";
+    EXPECT_FALSE(task_exists(id));
+    EXPECT_TRUE(watch.expired());
+    poll_task(id);  // a late wake finds nothing to poll
+    EXPECT_EQ(polls, 2);
+  });
+}
+
 TEST(Tasks, AfterShutdownSpawningDropsTheTaskAtOnce) {
   on_fresh_thread([] {
     auto held = std::make_shared<int>(0);
