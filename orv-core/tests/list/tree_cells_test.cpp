@@ -1,4 +1,5 @@
 #include <cmath>
+#include <stdexcept>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -273,6 +274,48 @@ TEST(TreeCellDriver, ACellsScopeGoesWhenItsTreePieceIsConfiguredAgain) {
     EXPECT_FALSE(built.is_alive()) << "the builder's scope";
     EXPECT_FALSE(owner.is_alive()) << "the cell's own scope";
   });
+}
+
+// A fresh cell is not recorded until its content is bound: when the
+// builder faults, or its handlers remove the tree piece meanwhile, nothing
+// would ever remove the cell node or dispose what the builder made.
+TEST(TreeCellDriver, AFreshCellThatIsNeverBoundLeavesNothingBehind) {
+  for (bool faults : {true, false}) {
+    SCOPED_TRACE(faults ? "the builder faults" : "the builder removes the tree piece");
+    testing::on_fresh_thread([faults] {
+      testing::InstalledTree t;
+      NodeId piece = t.add("orv.tree");
+      orv_reactive::Scope built;
+      TreeConfig config;
+      config.child_count = [](bool has_parent, std::uint64_t) -> std::uint64_t { return has_parent ? 0 : 1; };
+      config.child_key = [](bool, std::uint64_t, std::uint64_t i) { return 10 + i; };
+      config.row_builder = [&, faults](std::uint64_t, NodeId cell) {
+        built = orv_reactive::Scope::current();
+        shell::backend_call([&](NodeOps& ops) {
+          ops.append_child(cell, ops.create_node("orv.container", {}, nullptr, {}, false, false,
+                                                 orv_reactive::Scope::current()));
+          if (!faults) ops.remove_node(piece);
+        });
+        if (faults) throw std::runtime_error("row model changed under the builder");
+        return BuiltContent{built, nullptr};
+      };
+      shell::backend_call([&](NodeOps& ops) { ops.tree_configure(piece, std::move(config)); });
+      auto view = shell::backend_call([&](NodeOps& ops) { return ops.native_view(piece); });
+      orv::testing::FakeNativeTree native(t.fake->tree_drivers.at(*view),
+                                          [&] { return t.fake->make_root_view("tree_cell"); });
+      auto count = [] {
+        return shell::backend_call([](NodeOps& ops) { return dynamic_cast<tree::Tree&>(ops).node_count(); });
+      };
+      const std::size_t before = count();
+      if (faults)
+        EXPECT_THROW(native.show(10, 300), std::runtime_error);
+      else
+        native.show(10, 300);
+      shell::run_deferred_calls();
+      EXPECT_EQ(count(), before - (faults ? 0 : 1)) << "neither the cell nor its content is kept";
+      EXPECT_FALSE(built.is_alive());
+    });
+  }
 }
 
 }  // namespace
