@@ -55,7 +55,17 @@ void poll_task(std::uint64_t id) {
   }
   const orv_async::Waker waker = task_waker(id);
   for (;;) {
-    const bool ready = task->poll(waker).is_ready();
+    bool ready = false;
+    try {
+      ready = task->poll(waker).is_ready();
+    } catch (...) {
+      // The fault ends the task. Its entry, left empty, would read as being
+      // polled for good, and every later wake would add to the re-poll list.
+      take_repoll(tasks, id);
+      tasks.table.borrow_mut(kTableInUse)->erase(id);
+      task.reset();
+      throw;
+    }
     const bool woken = take_repoll(tasks, id);
     bool cancelled;
     {
