@@ -49,7 +49,14 @@ std::optional<CellNode> Tree::list_make_cell(NodeId id, std::uint64_t handle, Na
 void Tree::list_bind_row(NodeId id, std::uint64_t handle, NodeId cell, CellContent content,
                          std::uint8_t kind, std::uint64_t display_key) {
   auto it = list_entries_.find(id);
-  if (it == list_entries_.end()) return;  // the content goes with `content`
+  if (it == list_entries_.end()) {
+    // The list went while the content was built (its handlers may do
+    // anything): no record would ever lead to this cell again.
+    ListCell orphan{std::nullopt, std::nullopt, std::nullopt, cell, std::move(content),
+                    display_key, false, false, kind};
+    discard_list_cell(orphan);
+    return;
+  }
   it->second.cells.insert_or_assign(
       handle, ListCell{std::nullopt, std::nullopt, std::nullopt, cell, std::move(content),
                        display_key, true, false, kind});

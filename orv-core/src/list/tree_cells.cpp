@@ -34,8 +34,14 @@ std::optional<CellNode> Tree::tree_make_cell(NodeId id, std::uint64_t handle, Na
 
 void Tree::tree_bind_row(NodeId id, std::uint64_t handle, NodeId cell, CellContent content) {
   auto it = tree_entries_.find(id);
-  if (it == tree_entries_.end()) return;  // the setter goes with `content`
   auto& [scope, setter] = content;
+  if (it == tree_entries_.end()) {
+    // The tree piece went while the content was built: no record would
+    // ever lead to this cell again.
+    tree_remove_node(cell);
+    run_when_free([scope = scope] { scope.dispose(); });
+    return;
+  }
   it->second.cells.insert_or_assign(handle, TreeCell{std::nullopt, std::nullopt, std::nullopt,
                                                      std::nullopt, cell, scope, std::move(setter)});
 }

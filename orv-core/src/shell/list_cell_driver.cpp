@@ -3,6 +3,7 @@
 #include "orv/core/list/cell_target.hpp"
 #include "orv/core/list/visible_rows.hpp"
 #include "orv/core/shell/event_pump.hpp"
+#include "orv/core/shell/list_wrappers.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/tree_access.hpp"
 
@@ -73,7 +74,13 @@ void make_cell(NodeId list, const std::shared_ptr<const tree::ListState>& state,
     if ((target.kind == CellKind::Row || target.kind == CellKind::SectionHeader) && cell.setter)
       (*cell.setter)(target.index);
   } else {
-    BuiltContent content = build_content(state->config, target, cell.node, cell.scope);
+    BuiltContent content;
+    try {
+      content = build_content(state->config, target, cell.node, cell.scope);
+    } catch (...) {
+      discard_unbound_cell(cell.node, cell.scope);
+      throw;
+    }
     try_backend_call([&](NodeOps& t) {
       t.list_bind_row(list, handle, cell.node, std::move(content), kind, key);
     });

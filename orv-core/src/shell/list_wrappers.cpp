@@ -26,6 +26,11 @@ std::optional<tree::CellNode> try_tree_make_cell(NodeId tree_piece, std::uint64_
       .value_or(std::nullopt);
 }
 
+void discard_unbound_cell(NodeId cell, const orv_reactive::Scope& scope) {
+  try_backend_call([&](NodeOps& t) { t.remove_node(cell); });
+  scope.dispose();
+}
+
 std::optional<double> backend_list_row_value(NodeId list, std::uint64_t cell) {
   return try_backend_call([&](NodeOps& t) { return t.list_row_value(list, cell); });
 }

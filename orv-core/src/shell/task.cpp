@@ -59,11 +59,11 @@ void poll_task(std::uint64_t id) {
     try {
       ready = task->poll(waker).is_ready();
     } catch (...) {
-      // A task whose poll faulted is gone: its empty entry would otherwise
-      // count as "being polled" for good, and every later wake of it would
-      // add to the re-poll list.
+      // The fault ends the task. Its entry, left empty, would read as being
+      // polled for good, and every later wake would add to the re-poll list.
       take_repoll(tasks, id);
       tasks.table.borrow_mut(kTableInUse)->erase(id);
+      task.reset();
       throw;
     }
     const bool woken = take_repoll(tasks, id);

@@ -9,6 +9,7 @@
 #include <orv/reactive/runtime.hpp>
 #include <orv/reactive/scope.hpp>
 
+#include "orv/core/shell/list_wrappers.hpp"
 #include "orv/core/shell/tree_access.hpp"
 
 namespace orv_core::shell {
@@ -34,9 +35,15 @@ void make_cell(NodeId piece, const tree::TreeState& state, std::uint64_t key,
     // its scope elsewhere still has it go with the cell.
     const TreeRowBuilder& build = state.config.row_builder;
     const orv_reactive::Scope scope = cell.scope;
-    BuiltContent content = orv_reactive::with_scope(scope, [&] {
-      return build ? build(key, cell.node) : BuiltContent{scope, nullptr};
-    });
+    BuiltContent content;
+    try {
+      content = orv_reactive::with_scope(scope, [&] {
+        return build ? build(key, cell.node) : BuiltContent{scope, nullptr};
+      });
+    } catch (...) {
+      discard_unbound_cell(cell.node, scope);
+      throw;
+    }
     if (content.first != scope) {
       scope.on_cleanup([own = content.first] { own.dispose(); });
       content.first = scope;

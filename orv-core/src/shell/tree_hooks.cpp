@@ -66,6 +66,9 @@ void connect_tree_to_shell(tree::Tree& tree) {
   };
   hooks.node_removed = [](tree::NodeId node) {
     core_state().gestures.borrow_mut()->remove_gesture_state(node.to_word());
+    // Keys sent to the focused node would otherwise go to no node at all.
+    std::optional<std::uint64_t>& focused = core_state().focused_node;
+    if (focused == node.to_word()) focused.reset();
   };
   hooks.gesture_enabled = [](tree::NodeId node, tree::GestureKind kind, std::uint8_t option) {
     core_state().gestures.borrow_mut()->configure_gesture(node.to_word(), kind, option);

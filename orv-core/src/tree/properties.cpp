@@ -81,7 +81,8 @@ void Tree::set_interaction_state(NodeId id, std::uint8_t focused) {
     if (child->native_view) break;
     current = n->children.front();
   }
-  if (hooks_.focus_reported) hooks_.focus_reported(id, focused);
+  // A report handled after its node was removed gives focus to nothing.
+  if (hooks_.focus_reported && (focused == 0 || contains(id))) hooks_.focus_reported(id, focused);
 }
 
 void Tree::set_node_animation(NodeId id, Animation animation) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <unordered_map>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "orv/core/layout/layout_cx.hpp"
 #include "orv/core/list/visible_rows.hpp"
 #include "orv/core/shell/list_cell_driver.hpp"
+#include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/rebind_cells.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/tree_direct.hpp"
@@ -234,6 +236,34 @@ LIST_ROWS_TEST(ABuildersOwnScopeGoesWithItsCell) {
   EXPECT_TRUE(own.is_alive());
   native->release_all();
   EXPECT_FALSE(own.is_alive());
+}
+
+// A fresh cell is not recorded until its content is bound: when the
+// builder faults, or its handlers remove the list meanwhile, nothing would
+// ever remove the cell node or dispose what the builder made.
+LIST_ROWS_TEST(AFreshCellThatIsNeverBoundLeavesNothingBehind) {
+  for (bool faults : {true, false}) {
+    SCOPED_TRACE(faults ? "the builder faults" : "the builder removes the list");
+    auto c = config();
+    c.row_builder = [this, faults](std::uint64_t, NodeId cell) {
+      content(cell);
+      if (faults) throw std::runtime_error("row model changed under the builder");
+      shell::backend_call([&](NodeOps& t) { t.remove_node(list); });
+      return BuiltContent{orv_reactive::Scope::current(), nullptr};
+    };
+    configure(std::move(c));
+    const std::size_t before = tree().node_count();
+    cleaned = 0;
+    if (faults)
+      EXPECT_THROW(native->realise(0, 0, 300), std::runtime_error);
+    else
+      native->realise(0, 0, 300);
+    shell::run_deferred_calls();
+    EXPECT_EQ(tree().node_count(), before - (faults ? 0 : 1)) << "neither the cell nor its content is kept";
+    EXPECT_FALSE(scopes.back().is_alive());
+    EXPECT_EQ(cleaned, 1);
+    if (tree().contains(list)) shell::backend_call([&](NodeOps& t) { t.remove_node(list); });
+  }
 }
 
 LIST_ROWS_TEST(RemovingTheListDisposesItsCellsContent) {

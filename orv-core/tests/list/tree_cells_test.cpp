@@ -1,4 +1,5 @@
 #include <cmath>
+#include <stdexcept>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -241,25 +242,35 @@ TEST(TreeCellDriver, MakesReusesAndSizesCellsThroughTheShell) {
   });
 }
 
+// A tree piece with one root row, key 10, whose cells `build` fills, shown
+// by a native tree.
+struct OneRowTreePiece {
+  explicit OneRowTreePiece(TreeRowBuilder build) {
+    TreeConfig config;
+    config.child_count = [](bool has_parent, std::uint64_t) -> std::uint64_t { return has_parent ? 0 : 1; };
+    config.child_key = [](bool, std::uint64_t, std::uint64_t i) { return 10 + i; };
+    config.row_builder = std::move(build);
+    shell::backend_call([&](NodeOps& ops) { ops.tree_configure(piece, std::move(config)); });
+    auto view = shell::backend_call([&](NodeOps& ops) { return ops.native_view(piece); });
+    native = std::make_unique<orv::testing::FakeNativeTree>(
+        installed.fake->tree_drivers.at(*view), [this] { return installed.fake->make_root_view("tree_cell"); });
+  }
+  testing::InstalledTree installed;
+  NodeId piece = installed.add("orv.tree");
+  std::unique_ptr<orv::testing::FakeNativeTree> native;
+};
+
 // A fresh cell's own scope, the owner of its node, goes with the cell: it
 // holds what the row builder made, and the builder's scope with it.
 TEST(TreeCellDriver, ACellsScopeGoesWhenItsTreePieceIsConfiguredAgain) {
   testing::on_fresh_thread([] {
-    testing::InstalledTree t;
-    NodeId piece = t.add("orv.tree");
     orv_reactive::Scope built;
-    TreeConfig config;
-    config.child_count = [](bool has_parent, std::uint64_t) -> std::uint64_t { return has_parent ? 0 : 1; };
-    config.child_key = [](bool, std::uint64_t, std::uint64_t i) { return 10 + i; };
-    config.row_builder = [&](std::uint64_t, NodeId) {
+    OneRowTreePiece t([&](std::uint64_t, NodeId) {
       built = orv_reactive::Scope::new_child();
       return BuiltContent{built, nullptr};
-    };
-    shell::backend_call([&](NodeOps& ops) { ops.tree_configure(piece, std::move(config)); });
-    auto view = shell::backend_call([&](NodeOps& ops) { return ops.native_view(piece); });
-    orv::testing::FakeNativeTree native(t.fake->tree_drivers.at(*view),
-                                        [&] { return t.fake->make_root_view("tree_cell"); });
-    const std::uint64_t handle = native.show(10, 300);
+    });
+    const NodeId piece = t.piece;
+    const std::uint64_t handle = t.native->show(10, 300);
 
     const orv_reactive::Scope owner = shell::backend_call([&](NodeOps& ops) {
       auto& tree = dynamic_cast<tree::Tree&>(ops);
@@ -273,6 +284,42 @@ TEST(TreeCellDriver, ACellsScopeGoesWhenItsTreePieceIsConfiguredAgain) {
     EXPECT_FALSE(built.is_alive()) << "the builder's scope";
     EXPECT_FALSE(owner.is_alive()) << "the cell's own scope";
   });
+}
+
+// A fresh cell is not recorded until its content is bound: when the
+// builder faults, or its handlers remove the tree piece meanwhile, nothing
+// would ever remove the cell node or dispose what the builder made.
+TEST(TreeCellDriver, AFreshCellThatIsNeverBoundLeavesNothingBehind) {
+  for (bool faults : {true, false}) {
+    SCOPED_TRACE(faults ? "the builder faults" : "the builder removes the tree piece");
+    testing::on_fresh_thread([faults] {
+      orv_reactive::Scope built;
+      NodeId piece;
+      OneRowTreePiece t([&, faults](std::uint64_t, NodeId cell) {
+        built = orv_reactive::Scope::current();
+        shell::backend_call([&](NodeOps& ops) {
+          ops.append_child(cell, ops.create_node("orv.container", {}, nullptr, {}, false, false,
+                                                 orv_reactive::Scope::current()));
+          if (!faults) ops.remove_node(piece);
+        });
+        if (faults) throw std::runtime_error("row model changed under the builder");
+        return BuiltContent{built, nullptr};
+      });
+      piece = t.piece;
+      orv::testing::FakeNativeTree& native = *t.native;
+      auto count = [] {
+        return shell::backend_call([](NodeOps& ops) { return dynamic_cast<tree::Tree&>(ops).node_count(); });
+      };
+      const std::size_t before = count();
+      if (faults)
+        EXPECT_THROW(native.show(10, 300), std::runtime_error);
+      else
+        native.show(10, 300);
+      shell::run_deferred_calls();
+      EXPECT_EQ(count(), before - (faults ? 0 : 1)) << "neither the cell nor its content is kept";
+      EXPECT_FALSE(built.is_alive());
+    });
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "orv/base/panic.hpp"
+#include "orv/core/shell/core_state.hpp"
 #include "orv/testing/log_capture.hpp"
 
 #include "support/fresh_thread.hpp"
@@ -76,7 +77,28 @@ TEST(Tasks, TaskThatCancelsItselfIsDroppedAfterItsPoll) {
   });
 }
 
-TEST(Tasks, ATaskWhosePollFaultsIsGoneAfterIt) {
+// A faulting poll ends its task. Left as an empty entry it would read as
+// being polled for good: every later wake would add its id to the re-poll
+// list, which nothing empties.
+TEST(Tasks, APollThatFaultsEndsItsTask) {
+  on_fresh_thread([] {
+    auto alive = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = alive;
+    EXPECT_THROW(spawn_task([keep = std::move(alive)](const Waker&) -> TaskPoll {
+                   poll_task(1);  // woken while it runs
+                   throw std::runtime_error("malformed style");
+                 }),
+                 std::runtime_error);
+    EXPECT_FALSE(task_exists(1));
+    EXPECT_TRUE(watch.expired()) << "what the task held is released";
+    poll_task(1);  // a wake that comes late
+    EXPECT_TRUE(core_state().tasks.repoll.borrow()->empty());
+  });
+}
+
+// The same for a poll after the first, through a wake: the fault goes on to
+// whoever contains it, and a late wake polls nothing.
+TEST(Tasks, ALaterPollThatFaultsEndsItsTaskToo) {
   on_fresh_thread([] {
     auto alive = std::make_shared<int>(0);
     std::weak_ptr<int> watch = alive;
@@ -85,10 +107,10 @@ TEST(Tasks, ATaskWhosePollFaultsIsGoneAfterIt) {
       if (++polls == 2) orv::panic("poll failed");
       return pending();
     });
-    EXPECT_THROW(poll_task(id), std::exception) << "the fault goes on to whoever contains it";
+    EXPECT_THROW(poll_task(id), std::exception);
     EXPECT_FALSE(task_exists(id));
     EXPECT_TRUE(watch.expired());
-    poll_task(id);  // a late wake finds nothing to poll
+    poll_task(id);
     EXPECT_EQ(polls, 2);
   });
 }

@@ -11,6 +11,8 @@
 #include "orv/core/layout/stack_flow.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/windows/window_registry.hpp"
+#include "orv/core/shell/core_state.hpp"
+#include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/shell_fixture.hpp"
@@ -163,6 +165,29 @@ TEST(TreeHooks, ADragAxisReachesThePanRecogniser) {
     drag({4, 1}, 0);
     drag({20, 2}, 2);
     EXPECT_EQ(log, (std::vector<std::string>{"node 22", "node 22"}));
+  });
+}
+
+// The focused node names a node in the tree: one removed with focus, or
+// one whose focus report is handled after its removal, leaves no focus
+// behind for keys to go to.
+TEST(TreeHooks, TheFocusedNodeGoesWithItsNode) {
+  on_fresh_thread([] {
+    InstalledTree installed;
+    const NodeId group = installed.add("orv.container", std::nullopt, false);
+    const NodeId field = installed.add("orv.text_field", group);
+    const NodeId other = installed.add();
+    const auto focus = [](NodeId node) {
+      InstalledTree::queue(node, event_kind::focus, tree::AnyValue::of(std::uint8_t{1}));
+      pump_events();
+    };
+    focus(field);
+    backend_call([&](tree::NodeOps& t) { t.remove_node(other); });
+    EXPECT_EQ(core_state().focused_node, field.to_word()) << "another node's removal";
+    backend_call([&](tree::NodeOps& t) { t.remove_node(group); });
+    EXPECT_EQ(core_state().focused_node, std::nullopt);
+    focus(field);
+    EXPECT_EQ(core_state().focused_node, std::nullopt) << "a late report for a removed node";
   });
 }
 
