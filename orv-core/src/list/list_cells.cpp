@@ -12,12 +12,16 @@ ListCell* Tree::list_cell(NodeId id, std::uint64_t handle) {
   return cell == it->second.cells.end() ? nullptr : &cell->second;
 }
 
-void Tree::discard_list_cell(ListCell& record) {
-  CellContent content = std::move(record.content);
-  tree_remove_node(record.cell);
+void Tree::discard_cell(NodeId cell, const orv_reactive::Scope& content) {
+  tree_remove_node(cell);
   // The content's clean-ups may reach the tree through its wrappers, which
   // refuse or stop while a tree call runs: the scope goes once it is free.
-  run_when_free([scope = content.first] { scope.dispose(); });
+  run_when_free([scope = content] { scope.dispose(); });
+}
+
+void Tree::discard_list_cell(ListCell& record) {
+  const CellContent content = std::move(record.content);
+  discard_cell(record.cell, content.first);
 }
 
 std::optional<CellNode> Tree::list_make_cell(NodeId id, std::uint64_t handle, NativeHandle view,
@@ -52,9 +56,7 @@ void Tree::list_bind_row(NodeId id, std::uint64_t handle, NodeId cell, CellConte
   if (it == list_entries_.end()) {
     // The list went while the content was built (its handlers may do
     // anything): no record would ever lead to this cell again.
-    ListCell orphan{std::nullopt, std::nullopt, std::nullopt, cell, std::move(content),
-                    display_key, false, false, kind};
-    discard_list_cell(orphan);
+    discard_cell(cell, content.first);
     return;
   }
   it->second.cells.insert_or_assign(

@@ -38,8 +38,7 @@ void Tree::tree_bind_row(NodeId id, std::uint64_t handle, NodeId cell, CellConte
   if (it == tree_entries_.end()) {
     // The tree piece went while the content was built: no record would
     // ever lead to this cell again.
-    tree_remove_node(cell);
-    run_when_free([scope = scope] { scope.dispose(); });
+    discard_cell(cell, scope);
     return;
   }
   it->second.cells.insert_or_assign(handle, TreeCell{std::nullopt, std::nullopt, std::nullopt,

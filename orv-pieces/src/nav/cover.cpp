@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "orv/base/scope_guard.hpp"
 #include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/backend/capability.hpp"
 #include "orv/core/nav/route_table.hpp"
@@ -87,13 +88,10 @@ void show(CoverState& s, const CoverPiece& piece, const std::string& text) {
   *s.sequence = pieces_nav_state().presentation_counter++;
 
   const bool sheet = wide_sheet(s);
-  struct BuildWindow {
-    std::optional<NodeId> before = orv_core::ambient::build_window();
-    explicit BuildWindow(NodeId window) { orv_core::ambient::set_build_window(window); }
-    ~BuildWindow() { orv_core::ambient::set_build_window(before); }
-  };
   {
-    const BuildWindow window(s.node);
+    const std::optional<NodeId> window_before = orv_core::ambient::build_window();
+    orv_core::ambient::set_build_window(s.node);
+    const orv::ScopeExit restore_window([&] { orv_core::ambient::set_build_window(window_before); });
     s.content->replace([&]() -> std::optional<AnyPiece> {
       Scope::current().provide_context(CoverContext{s.sequence, s.depth + 1});
       AnyPiece built = piece.content ? piece.content(text) : AnyPiece();

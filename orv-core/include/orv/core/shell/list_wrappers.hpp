@@ -24,10 +24,10 @@ std::optional<tree::CellNode> try_list_make_cell(NodeId list, std::uint64_t cell
                                                  std::uint64_t display_key);
 std::optional<tree::CellNode> try_tree_make_cell(NodeId tree_piece, std::uint64_t cell,
                                                  NativeHandle view);
-// The cell's height; none when the tree cannot be reached.
 // Removes a fresh cell before it is bound, when building its content
 // faulted: nothing else leads to the cell node or to what the builder made.
 void discard_unbound_cell(NodeId cell, const orv_reactive::Scope& scope);
+// The cell's height; none when the tree cannot be reached.
 std::optional<double> backend_list_row_value(NodeId list, std::uint64_t cell);
 bool backend_list_row_value_set(NodeId list, std::uint64_t cell, double width);
 bool backend_list_row_value_clear(NodeId list, std::uint64_t cell);

@@ -377,6 +377,9 @@ class Tree final : public NodeOps {
   void layout_tree_cell(NodeId tree, std::uint64_t handle, double width);
   void check_empty_view(NodeId list);
   void layout_row_cell(NodeId list, std::uint64_t handle, double width);
+  // Removes a cell node and disposes its content's scope once the tree is
+  // free.
+  void discard_cell(NodeId cell, const orv_reactive::Scope& content);
   void discard_list_cell(ListCell& record);
   void run_when_free(orv_reactive::OneShot call) {
     if (hooks_.defer)

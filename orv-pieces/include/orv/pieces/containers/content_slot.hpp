@@ -25,7 +25,6 @@ class ContentSlot {
   void clear();
 
  private:
-
   NodeId node_;
   orv_reactive::Scope owner_;
   std::optional<orv_reactive::Scope> content_;
