@@ -495,6 +495,8 @@ class Replay {
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     set_color(cr_, shadow_color_);
+    // Composed like the primitive: an erasing draw erases its shadow too.
+    cairo_set_operator(cr_, blend_operator(blend_));
     cairo_mask_surface(cr_, mask.get(), left + ox, top + oy);
     cairo_restore(cr_);
   }

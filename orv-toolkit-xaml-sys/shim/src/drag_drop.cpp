@@ -201,7 +201,8 @@ orv_ui::Bytes read_outside_data(const orv_ui::DataPackage& data) {
     for (std::size_t i = 0; i < files->size() && i < kMaxRepresentations; ++i) lines += file_uri_line((*files)[i]);
     if (!lines.empty()) collected.push_back({std::string(kUriList), orv_ui::Bytes(lines.begin(), lines.end())});
   }
-  if (const auto& text = data.text()) {
+  // A text past the limit is not read, as no other block is; the rest still comes.
+  if (const auto& text = data.text(); text && text->size() <= kMaxTransferBytes) {
     std::string_view upto_nul(text->c_str());
     collected.push_back({std::string(kPlainText), orv_ui::Bytes(upto_nul.begin(), upto_nul.end())});
   }

@@ -55,6 +55,14 @@ struct Wiring {
   }
 };
 
+// A delayed decision still has work only while the element keeps its
+// handle: destroying the handle ends the element's gestures, and the handle
+// is what keeps the element alive.
+bool still_wired(const Element* element, const std::shared_ptr<OrvGestures>& g) {
+  const std::shared_ptr<OrvGestures>* record = gesture_records.find(element);
+  return record && *record == g;
+}
+
 bool is_down(const orv_ui::PointerData& p) { return (p.buttons & 1) != 0; }
 bool is_mouse(const orv_ui::PointerData& p) { return p.device == orv_ui::PointerDevice::mouse; }
 uint32_t held_modifiers() { return host().loop->driver().held_modifiers(); }
@@ -76,7 +84,7 @@ void wire_taps(const Wiring& w, std::shared_ptr<OrvGestures> g) {
     int32_t due = ++g->tap_sequence;
     auto ms = static_cast<uint32_t>(orv_ui::system_settings().double_click_ms);
     run_after_ms(ms, [w, g, due, p] {
-      if (g->tap_sequence == due) w(kTapped, p.x, p.y);
+      if (g->tap_sequence == due && still_wired(w.element, g)) w(kTapped, p.x, p.y);
     });
   });
   w.element->add_handler(Event::double_tapped, [w, g](Element&, EventArgs& args) {
@@ -106,7 +114,9 @@ void wire_long_press(const Wiring& w, std::shared_ptr<OrvGestures> g) {
         g->hold_y = float(p.y);
         int32_t due = ++g->hold_sequence;
         run_after_ms(kLongPressMs, [w, g, due] {
-          if (g->hold_sequence != due || !g->hold_armed || has_context_flyout(w.element)) return;
+          if (g->hold_sequence != due || !g->hold_armed || !still_wired(w.element, g) ||
+              has_context_flyout(w.element))
+            return;
           g->suppress_next_tap = true;
           w(kLongPressed, g->hold_x, g->hold_y);
         });

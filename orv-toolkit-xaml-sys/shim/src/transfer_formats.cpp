@@ -50,7 +50,8 @@ bool kept_in_uri(unsigned char c) {
 
 bool is_regular_file(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  // A NUL inside would have the system look at the name before it instead.
+  return path.find('\0') == std::string::npos && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 orv_ui::Bytes bytes_of(std::string_view text) { return orv_ui::Bytes(text.begin(), text.end()); }

@@ -287,6 +287,13 @@ TEST(CanvasReplay, ShadowsFallBehindEachPrimitiveUntilRestored) {
             0xFF0000FFu);
   EXPECT_EQ(render({{24, 2, 2, 0, 0, 0, 0, 0, double(0x00000000)}, fill_rect(1, 1, 2, 2, kBlue)}).count(0), 60)
       << "a clear shadow is none";
+
+  // A shadow is composed onto what is drawn the way its primitive is.
+  const std::pair<double, std::uint32_t> blended[] = {{6, 0xFF808080}, {7, 0x00000000}};
+  for (auto [mode, expected] : blended)
+    EXPECT_EQ(render({fill_rect(0, 0, 8, 8, 0xFF808080), black_shadow, {25, mode}, fill_rect(1, 1, 2, 2, kBlue)}).at(4, 4),
+              expected)
+        << "mode " << mode;
 }
 
 TEST(CanvasReplay, OperandsThatAreNotNumbersNeverStopTheReplay) {

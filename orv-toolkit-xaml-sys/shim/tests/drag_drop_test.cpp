@@ -163,5 +163,16 @@ TEST_F(DragDrop, AnOutsideDropReachesOnlyAnAcceptingTarget) {
   EXPECT_EQ(calls.accepted_types.back(), "text/uri-list\n");
 }
 
+// A block past the limit is not read: the drop goes on without it.
+TEST(OutsideDrop, ATextPastTheLimitIsLeftOutAndTheFilesStillCome) {
+  orv_ui::DataPackage outside;
+  outside.set_storage_items({"/tmp/a"});
+  outside.set_text(std::string(kMaxTransferBytes + 1, 'x'));
+  auto read = read_payload(read_outside_data(outside));
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->size(), 1u);
+  EXPECT_EQ((*read)[0].name, "text/uri-list");
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -138,6 +138,24 @@ TEST_F(Gestures, AMouseReleasedEarlyOrMovedFarIsNoLongPress) {
   EXPECT_TRUE(reports.empty());
 }
 
+// The element may go while a decision on it is still due (a long press
+// resting, a single tap waiting for a second): once its handle is
+// destroyed nothing more is reported for it.
+TEST_F(Gestures, DecisionsDueAfterTheElementWentReportNothing) {
+  for (bool long_press : {true, false}) {
+    ElementHandle* held = add(Kind::canvas, root, 300, 300, 50, 50);
+    for (int32_t kind : {1, 0, 8}) orv_xaml_enable_gesture(held, 77, kind, on_gesture);
+    pointer(PointerPhase::down, {310, 310});
+    if (!long_press) pointer(PointerPhase::up, {310, 310});
+    orv_xaml_remove_child(root, held);
+    orv_xaml_destroy_element(held);
+    settle(600);
+    EXPECT_TRUE(reports.empty()) << (long_press ? "long press" : "tap");
+    if (long_press) pointer(PointerPhase::up, {310, 310});
+    reports.clear();
+  }
+}
+
 TEST_F(Gestures, TouchTraceListsEveryPointerAndReadsBack) {
   orv_xaml_set_trace_handler(on_trace);
   enable({10});

@@ -134,6 +134,10 @@ TEST(Package, UriListsSkipCommentsAndOtherSchemesAndNeedRealFiles) {
   auto failed = fill_package(missing, encode_payload(std::vector<Representation>{
                                           {"text/uri-list", bytes(file_uri_line("/no/such/file.txt"))}}));
   EXPECT_FALSE(failed);
+  // An escaped NUL would cut the name short at the system: it names no file.
+  orv_ui::DataPackage cut;
+  EXPECT_FALSE(fill_package(cut, encode_payload(std::vector<Representation>{
+                                     {"text/uri-list", bytes("file:///proc/self/status%00.png\r\n")}})));
   current_drag_identifier().clear();
 }
 
