@@ -2,13 +2,17 @@
 // with three stacks (styles, block formats, list counters); malformed markup
 // is absorbed, never reported.
 //
-// Memory stays linear in the input. Every level of the style stack and every
-// run carries the link it is in, and one long target around many tags would
-// otherwise be copied once per tag: the stack holds links as views of the
-// input, and the runs' copies have a budget past which the runs are given up.
+// Memory stays a small multiple of the input, which comes from map sources.
+// A style is some 450 bytes, so copying one per tag and per run would take
+// hundreds of bytes per input byte. A stack level equal to the one below it
+// is counted, not copied; a run that continues the previous one with the same
+// style extends it; links are views of the input until the end. What the
+// styling still holds (stack levels, runs, their links, paragraph formats)
+// has a budget: past it only the text is kept.
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "ascii.hpp"
 #include "orv/base/number.hpp"
@@ -23,8 +27,9 @@ constexpr std::array<std::string_view, 13> kBlockTags = {
     "p", "li", "ul", "ol", "h1", "h2", "h3", "h4", "h5", "h6", "div", "pre", "blockquote"};
 constexpr std::array<double, 6> kHeadingScales = {2.0, 1.5, 1.17, 1.0, 0.83, 0.67};
 
-// Bytes of link targets over all runs, per input byte plus a floor.
-constexpr std::size_t kLinkBytesPerInputByte = 16, kLinkBytesFloor = 64 * 1024;
+// Bytes the styling may hold, per input byte plus a floor, and at most.
+constexpr std::size_t kStyleBytesPerInputByte = 64, kStyleBytesFloor = 256 * 1024;
+constexpr std::size_t kStyleBytesCeiling = std::size_t{16} << 20;
 
 bool is_block_tag(std::string_view name) {
   return std::find(kBlockTags.begin(), kBlockTags.end(), name) != kBlockTags.end();
@@ -160,6 +165,47 @@ void apply_block_css(ParagraphFormat& format, std::string_view css) {
   });
 }
 
+// A stack whose levels equal to the one below them are counted, not copied,
+// so "<b><b><b>" or a row of "<p>" holds one entry. The bottom level is never
+// popped. Push and pop answer whether an entry came or went.
+template <class T, class Same>
+class CountedStack {
+ public:
+  struct Entry {
+    T value;
+    std::size_t count = 1;
+  };
+
+  explicit CountedStack(T bottom) { entries_.push_back({std::move(bottom)}); }
+
+  const T& top() const { return entries_.back().value; }
+  template <class U>
+  bool push(U&& value) {
+    if (Same{}(entries_.back().value, value)) {
+      ++entries_.back().count;
+      return false;
+    }
+    entries_.push_back({std::forward<U>(value)});
+    return true;
+  }
+  bool pop() {
+    if (entries_.back().count > 1) {
+      --entries_.back().count;
+      return false;
+    }
+    if (entries_.size() == 1) return false;
+    entries_.pop_back();
+    return true;
+  }
+  void keep_bottom_only() {
+    entries_.resize(1);
+    entries_.shrink_to_fit();
+  }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
 std::optional<std::uint32_t> read_code_point(std::string_view digits, int base) {
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   if (digits.empty()) return std::nullopt;
@@ -183,15 +229,31 @@ std::optional<char32_t> named_reference(std::string_view name) {
 }
 
 class MarkupReader {
+  // Links are views of the input; a level or run copied from another keeps
+  // its view, so comparing where they point is enough, and costs nothing.
+  static bool same_link(const std::optional<std::string_view>& a, const std::optional<std::string_view>& b) {
+    return a.has_value() == b.has_value() && (!a || (a->data() == b->data() && a->size() == b->size()));
+  }
+
+  // A style level's link is a view of the input, the style's own left empty.
+  struct Level {
+    RunStyle style;
+    std::optional<std::string_view> link;
+  };
+  struct SameLevel {
+    bool operator()(const Level& a, const Level& b) const { return same_link(a.link, b.link) && a.style == b.style; }
+  };
+  using StyleStack = CountedStack<Level, SameLevel>;
+  using BlockStack = CountedStack<ParagraphFormat, std::equal_to<>>;
+
  public:
   MarkupReader(std::string_view input, const FontSpec& base_font)
       : input_(input),
         base_font_(base_font),
         default_style_(RunStyle::plain(base_font)),
-        link_budget_(kLinkBytesPerInputByte * input.size() + kLinkBytesFloor) {
-    styles_.push_back({default_style_, std::nullopt});
-    blocks_.emplace_back();
-  }
+        styles_(Level{default_style_, std::nullopt}),
+        blocks_(ParagraphFormat{}),
+        budget_(std::min(kStyleBytesPerInputByte * input.size() + kStyleBytesFloor, kStyleBytesCeiling)) {}
 
   StyledText read() && {
     while (pos_ < input_.size()) {
@@ -209,6 +271,8 @@ class MarkupReader {
     close_run();
     end_block();
     if (!out_.text.empty() && out_.text.back() == '\n') out_.text.pop_back();
+    for (std::size_t i = 0; i < out_.runs.size(); ++i)
+      if (run_links_[i]) out_.runs[i].style.link = std::string(*run_links_[i]);
     finish_styled_text(out_, default_style_);
     return std::move(out_);
   }
@@ -239,23 +303,43 @@ class MarkupReader {
     ++pos_;
   }
 
-  void close_run() {
-    if (out_.text.size() <= run_start_ || runs_given_up_) return;
-    const Level& top = styles_.back();
-    if (!top.link && top.style == default_style_) return;
-    if (top.link && top.link->size() > link_budget_) {
-      // Only a long target around very many tags gets here: the text and
-      // paragraphs are kept, the runs given up.
-      runs_given_up_ = true;
-      out_.runs.clear();
+  // Takes `bytes` from the budget; past it, the styling is given up.
+  void charge(std::size_t bytes) {
+    if (bytes <= budget_) {
+      budget_ -= bytes;
       return;
     }
-    StyledRun run{top.style, run_start_, out_.text.size()};
-    if (top.link) {
-      run.style.link = std::string(*top.link);
-      link_budget_ -= top.link->size();
+    // Only hostile markup gets here (very many tags, or a long link target
+    // around very many runs): the text is kept, the styling given up.
+    styling_given_up_ = true;
+    out_.runs = {};
+    out_.paragraphs = {};
+    run_links_ = {};
+    styles_.keep_bottom_only();
+    blocks_.keep_bottom_only();
+    list_counters_ = {};
+  }
+
+  void push_style(Level&& level) {
+    if (!styling_given_up_ && styles_.push(std::move(level))) charge(sizeof(StyleStack::Entry));
+  }
+  void push_block(const ParagraphFormat& format) {
+    if (!styling_given_up_ && blocks_.push(format)) charge(sizeof(BlockStack::Entry));
+  }
+
+  void close_run() {
+    if (out_.text.size() <= run_start_ || styling_given_up_) return;
+    const Level& top = styles_.top();
+    if (!top.link && top.style == default_style_) return;
+    if (!out_.runs.empty() && out_.runs.back().end == run_start_ && same_link(run_links_.back(), top.link) &&
+        out_.runs.back().style == top.style) {
+      out_.runs.back().end = out_.text.size();  // the finishing step would merge them
+      return;
     }
-    out_.runs.push_back(std::move(run));
+    charge(sizeof(StyledRun) + sizeof(top.link) + (top.link ? top.link->size() : 0));
+    if (styling_given_up_) return;
+    out_.runs.push_back({top.style, run_start_, out_.text.size()});
+    run_links_.push_back(top.link);
   }
 
   void end_block() {
@@ -269,12 +353,13 @@ class MarkupReader {
       return;
     }
     text.push_back('\n');
-    const ParagraphFormat& top = blocks_.back();
+    const ParagraphFormat& top = blocks_.top();
     if (top.has_formatting()) {
       ParagraphFormat paragraph = top;
       paragraph.start = block_start_;
       paragraph.end = text.size();
-      out_.paragraphs.push_back(paragraph);
+      charge(sizeof(ParagraphFormat));
+      if (!styling_given_up_) out_.paragraphs.push_back(paragraph);
     }
     block_start_ = text.size();
   }
@@ -285,14 +370,15 @@ class MarkupReader {
       runs.back().end = out_.text.size();
       if (runs.back().start < runs.back().end) break;
       runs.pop_back();
+      run_links_.pop_back();
     }
   }
 
   void pop_style() {
-    if (styles_.size() > 1) styles_.pop_back();
+    if (styles_.pop()) budget_ += sizeof(StyleStack::Entry);
   }
   void pop_block() {
-    if (blocks_.size() > 1) blocks_.pop_back();
+    if (blocks_.pop()) budget_ += sizeof(BlockStack::Entry);
   }
 
   void read_tag() {
@@ -338,7 +424,8 @@ class MarkupReader {
   }
 
   void open_inline(const std::string& name, std::string_view tag_text) {
-    Level level = styles_.back();
+    if (styling_given_up_) return;
+    Level level = styles_.top();
     RunStyle& style = level.style;
     if (name == "a") {
       level.link = tag_attribute(tag_text, "href");
@@ -354,17 +441,18 @@ class MarkupReader {
       style.monospace = true;
     }
     if (auto css = tag_attribute(tag_text, "style")) apply_inline_css(style, *css);
-    styles_.push_back(std::move(level));
+    push_style(std::move(level));
   }
 
   void open_block(const std::string& name, std::string_view tag_text) {
     end_block();
+    if (styling_given_up_) return;
     if (name.size() == 2 && name[0] == 'h') {
       RunStyle heading = RunStyle::plain(base_font_);
       heading.size_scale = kHeadingScales[name[1] - '1'];
       heading.weight = kBoldWeight;
-      styles_.push_back({std::move(heading), std::nullopt});
-      blocks_.emplace_back();
+      push_style({std::move(heading), std::nullopt});
+      push_block(ParagraphFormat{});
       return;
     }
     ParagraphFormat format;
@@ -384,9 +472,9 @@ class MarkupReader {
       }
       if (auto css = tag_attribute(tag_text, "style")) apply_block_css(format, *css);
     }
-    blocks_.push_back(format);
-    Level inherited = styles_.back();
-    styles_.push_back(std::move(inherited));
+    push_block(format);
+    Level inherited = styles_.top();
+    push_style(std::move(inherited));
   }
 
   std::string_view input_;
@@ -394,18 +482,14 @@ class MarkupReader {
   const RunStyle default_style_;
   std::size_t pos_ = 0;
   StyledText out_;
-  // A style level's link is a view of the input, the style's own left empty.
-  struct Level {
-    RunStyle style;
-    std::optional<std::string_view> link;
-  };
-  std::vector<Level> styles_;
-  std::vector<ParagraphFormat> blocks_;
+  std::vector<std::optional<std::string_view>> run_links_;  // the link of each run, copied in at the end
+  StyleStack styles_;
+  BlockStack blocks_;
   std::vector<std::uint32_t> list_counters_;
   std::size_t run_start_ = 0;
   std::size_t block_start_ = 0;
-  std::size_t link_budget_;  // bytes of link targets runs may still copy
-  bool runs_given_up_ = false;
+  std::size_t budget_;  // bytes the styling may still take
+  bool styling_given_up_ = false;
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "peak_heap.hpp"
+
 namespace orv_spec {
 namespace {
 
@@ -237,6 +239,24 @@ TEST(Markup, LongLinkTargetsAroundManyTagsStayLinear) {
   const StyledText few = read("<a href=\"" + target + "\">a<b>b</b>c</a>");
   ASSERT_EQ(few.runs.size(), 3u);
   EXPECT_EQ(few.runs[2].style.link, target);
+}
+
+// Attribution markup comes from map sources; whatever it holds, the reader
+// needs a small multiple of it. Each case is about 2 MiB; the text alone may
+// take three bytes per input byte.
+TEST(Markup, MemoryStaysWithinASmallMultipleOfTheInput) {
+  constexpr std::size_t kInput = 2 << 20;
+  for (std::string_view unit : {"<>", "<b>x<>", "<p>", "<a><a href=x>", "<i>x</i>x<u>x</u>"}) {
+    std::string markup;
+    while (markup.size() < kInput) markup += unit;
+    std::size_t peak = 0;
+    {
+      const PeakHeap heap;
+      const StyledText styled = read(markup);
+      peak = heap.peak_bytes();
+    }
+    EXPECT_LT(peak, 32 * kInput) << unit;
+  }
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto markup = orv_spec::StyledText::from_markup(input, base);
   // A byte that is no character becomes U+FFFD, three bytes; nothing grows more.
   const std::size_t markup_links = check_styled("markup", markup, input, 3 * size + 1);
-  if (markup_links > 16 * size + 64 * 1024) fail("markup", "link targets out of proportion to the input");
+  if (markup_links > 64 * size + 256 * 1024) fail("markup", "link targets out of proportion to the input");
   const orv_spec::RunStyle plain = orv_spec::RunStyle::plain(base);
   for (const orv_spec::StyledRun& run : markup.runs)
     if (run.style == plain) fail("markup", "a run in the default style");

@@ -118,10 +118,10 @@ struct StyledText {
 
   // Reads a forgiving subset of HTML: inline formatting tags, a few block
   // tags, lists, headings, character references and inline CSS. Never fails.
-  // Memory stays linear: runs that would hold more than 16 bytes of link
-  // targets per input byte, plus 64 KiB, are given up (the text and the
-  // paragraphs stay). Only hostile markup comes near: one long target around
-  // very many tags, each run of which copies it.
+  // Memory stays a small multiple of the input: when runs, paragraph formats
+  // and the reader's open levels would hold more than 64 bytes per input byte
+  // plus 256 KiB, or 16 MiB in all, only the text is kept. Only hostile markup
+  // comes near: very many tags, or one long link target around very many runs.
   static StyledText from_markup(std::string_view markup, const FontSpec& base_font);
 };
 

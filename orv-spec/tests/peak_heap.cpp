@@ -1,0 +1,51 @@
+#include "peak_heap.hpp"
+
+#include <malloc.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// Counted on the thread that measures, so other threads' work stays out.
+thread_local bool counting = false;
+thread_local std::size_t in_use = 0;
+thread_local std::size_t peak = 0;
+
+void* allocate(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  if (counting) {
+    in_use += malloc_usable_size(p);
+    if (in_use > peak) peak = in_use;
+  }
+  return p;
+}
+
+void release(void* p) noexcept {
+  if (p == nullptr) return;
+  if (counting) {
+    const std::size_t size = malloc_usable_size(p);
+    in_use = in_use > size ? in_use - size : 0;
+  }
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+PeakHeap::PeakHeap() {
+  in_use = 0;
+  peak = 0;
+  counting = true;
+}
+
+PeakHeap::~PeakHeap() { counting = false; }
+
+std::size_t PeakHeap::peak_bytes() const { return peak; }
