@@ -304,6 +304,18 @@ TEST_F(RequestLoopbackTest, ASessionThatCouldNotOpenFailsEveryRequest) {
   }
 }
 
+TEST_F(RequestLoopbackTest, ThePlatformKeepsNoCopyOfWhatWasSentUnlessATestRecordsIt) {
+  client::TransportRequest request = get(url("/bytes/1"));
+  request.headers.push_back({"Authorization", "Bearer secret-token"});
+  controls().record_sent(false);
+  EXPECT_EQ(run(*transport_, request)->failure(), "");
+  controls().record_sent(true);
+  EXPECT_EQ(controls().take_sent(), "");
+
+  EXPECT_EQ(run(*transport_, request)->failure(), "");
+  EXPECT_THAT(controls().take_sent(), HasSubstr("Authorization: Bearer secret-token"));
+}
+
 TEST_F(RequestLoopbackTest, AnOversizedHeadIsRefused) {
   auto sink = run(*transport_, get(url("/huge-head")));
   EXPECT_THAT(sink->failure(), ::testing::StartsWith("winhttp error "));

@@ -191,6 +191,9 @@ inline std::u16string wide_text(const WCHAR* text, DWORD length = static_cast<DW
 
 // Test API state.
 void trusted_certificates(std::vector<std::string>& pem_out);
+// What was sent is kept only while a test asks for it: the text holds the
+// request's headers, credentials and cookies included.
+bool recording_sent_requests();
 void record_sent_request(std::string text);
 
 }  // namespace orv_winhttp_module
