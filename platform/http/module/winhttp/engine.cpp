@@ -75,6 +75,20 @@ void post_head_if_ready(Request& request, const std::shared_ptr<Handle>& handle,
 
 namespace {
 
+// Read as the reader of the head reads a length: an optional "+" and
+// decimal digits, within 64 bits.
+void note_content_length(Request& request, std::string_view value) {
+  const std::string_view digits = value.starts_with('+') ? value.substr(1) : value;
+  std::uint64_t length = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
+  const bool readable = !digits.empty() && error == std::errc{} && end == digits.data() + digits.size();
+  if (!readable || (request.content_length && *request.content_length != length)) {
+    request.content_length_unclear = true;
+  } else {
+    request.content_length = length;
+  }
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   const std::size_t n = size * count;
   auto* handle = static_cast<Handle*>(user);
@@ -84,7 +98,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   const std::string_view line(data, n);
   if (line.starts_with("HTTP/")) {
     request.head_block.assign(line);
-    request.has_content_length = false;
+    request.content_length.reset();
+    request.content_length_unclear = false;
     request.status = 0;
     const std::size_t space = line.find(' ');
     if (space != std::string_view::npos) {
@@ -103,7 +118,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     post_head_if_ready(request, shared_of(handle), lock);
   } else if (request.head_block.size() + n <= 1 << 20) {
     request.head_block.append(line);
-    if (starts_with_ci(line, "content-length:")) request.has_content_length = true;
+    if (starts_with_ci(line, "content-length:")) note_content_length(request, trim(line.substr(15)));
   } else {
     return 0;  // a head larger than 1 MiB is refused
   }
@@ -443,8 +458,11 @@ void Engine::finish(CURL* easy, CURLcode result) {
     request.done = true;
     DWORD error = map_transfer_result(result, verify, request.certificate_asked_without_one);
     // A body cut short of its declared length ends like a complete one: the
-    // reader compares what it got with the Content-Length it was told.
-    if (result == CURLE_PARTIAL_FILE && request.headers_complete && request.has_content_length) {
+    // reader compares what it got with the Content-Length it was told. It
+    // can do so only when that header gives one readable length; otherwise
+    // the cut is an error here, or it would pass for a whole body.
+    if (result == CURLE_PARTIAL_FILE && request.headers_complete && request.content_length &&
+        !request.content_length_unclear) {
       error = 0;
     }
     request.done_error = error;

@@ -96,7 +96,10 @@ struct Request {
   bool closed = false;
   DWORD done_error = 0;
   std::string head_block;  // status line and header lines of the final response
-  bool has_content_length = false;
+  // The one length the final response's Content-Length headers give, and
+  // whether they give anything else: an unreadable value or two lengths.
+  std::optional<std::uint64_t> content_length;
+  bool content_length_unclear = false;
   long status = 0;
   long http_version = 0;
 

@@ -92,8 +92,11 @@ class Handler(socketserver.BaseRequestHandler):
             else:
                 self.send(conn, sock, 200, [("Content-Length", str(n))], pattern(n))
             return True
-        if target in ("/short", "/short-gzip"):
-            head = b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n"
+        if target in ("/short", "/short-gzip", "/short-listed", "/short-twice"):
+            head = b"HTTP/1.1 200 OK\r\n" + {
+                "/short-listed": b"Content-Length: 10, 10\r\n",
+                "/short-twice": b"Content-Length: 4\r\nContent-Length: 10\r\n",
+            }.get(target, b"Content-Length: 10\r\n")
             if target == "/short-gzip":
                 head += b"Content-Encoding: gzip\r\n"
             sock.sendall(head + b"Connection: close\r\n\r\nabcd")
