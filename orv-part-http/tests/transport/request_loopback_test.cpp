@@ -153,6 +153,8 @@ TEST_F(RequestLoopbackTest, ABodyCutShortOfItsLengthFails) {
       // Nothing decodes content here, so the declared length holds for gzip too.
       {"/short-gzip", "the connection closed after 4 of 10 body bytes"},
       {"/chunked-short", "connection failed"},
+      // The chunks, not the length beside them, frame the body.
+      {"/chunked-short-with-length", "connection failed"},
       // Lengths the reader cannot check the body against ("10, 10"; 4 and 10).
       {"/short-listed", "connection failed"},
       {"/short-twice", "connection failed"},

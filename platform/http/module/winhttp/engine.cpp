@@ -119,6 +119,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   } else if (request.head_block.size() + n <= 1 << 20) {
     request.head_block.append(line);
     if (starts_with_ci(line, "content-length:")) note_content_length(request, trim(line.substr(15)));
+    // A transfer coding frames the body; a length beside it says nothing of the wire.
+    if (starts_with_ci(line, "transfer-encoding:")) request.content_length_unclear = true;
   } else {
     return 0;  // a head larger than 1 MiB is refused
   }

@@ -97,7 +97,8 @@ struct Request {
   DWORD done_error = 0;
   std::string head_block;  // status line and header lines of the final response
   // The one length the final response's Content-Length headers give, and
-  // whether they give anything else: an unreadable value or two lengths.
+  // whether the head leaves it unclear: an unreadable value, two lengths or
+  // a transfer coding.
   std::optional<std::uint64_t> content_length;
   bool content_length_unclear = false;
   long status = 0;

@@ -101,8 +101,9 @@ class Handler(socketserver.BaseRequestHandler):
                 head += b"Content-Encoding: gzip\r\n"
             sock.sendall(head + b"Connection: close\r\n\r\nabcd")
             return False
-        if target == "/chunked-short":
-            sock.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n")
+        if target in ("/chunked-short", "/chunked-short-with-length"):
+            length = b"Content-Length: 4\r\n" if target == "/chunked-short-with-length" else b""
+            sock.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" + length + b"\r\n4\r\nabcd\r\n")
             return False
         if target.startswith("/status/"):
             code = int(target[len("/status/"):])
