@@ -327,6 +327,15 @@ TEST_F(RequestLoopbackTest, AnOversizedHeadIsRefused) {
   EXPECT_EQ(sink->count<client::HeadEvent>(), 0u);
 }
 
+TEST_F(RequestLoopbackTest, RepliesWithoutAStatusLineAreInvalidResponsesNotBadAddresses) {
+  for (const char* path : {"/no-status-line", "/bad-version"}) {
+    SCOPED_TRACE(path);
+    auto sink = run(*transport_, get(url(path)));
+    EXPECT_EQ(sink->failure(), "winhttp error 12152");
+    EXPECT_EQ(sink->count<client::HeadEvent>(), 0u);
+  }
+}
+
 TEST_F(RequestLoopbackTest, AServerThatSaysNothingTimesOut) {
   client::TransportRequest request = get(url("/stall"));
   request.timeout = std::chrono::milliseconds(300);

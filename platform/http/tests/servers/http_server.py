@@ -105,6 +105,9 @@ class Handler(socketserver.BaseRequestHandler):
             length = b"Content-Length: 4\r\n" if target == "/chunked-short-with-length" else b""
             sock.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" + length + b"\r\n4\r\nabcd\r\n")
             return False
+        if target in ("/no-status-line", "/bad-version"):
+            sock.sendall(b"hello there" if target == "/no-status-line" else b"HTTP/1.1 2000 Odd\r\n\r\nok")
+            return False
         if target.startswith("/status/"):
             code = int(target[len("/status/"):])
             extra = [] if code in (204, 304) else [("Content-Length", "0")]
