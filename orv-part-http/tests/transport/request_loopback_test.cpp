@@ -127,6 +127,26 @@ TEST_F(RequestLoopbackTest, AStreamEndingBeforeItsDeclaredLengthFails) {
   EXPECT_EQ(sink->first<client::ProgressEvent>()->total, 100u);
 }
 
+TEST_F(RequestLoopbackTest, AnUploadTheServerAnswersBeforeTakingItFailsInsteadOfWaiting) {
+  const std::string body(8 << 20, 'x');
+  for (const bool sized : {true, false}) {
+    SCOPED_TRACE(sized ? "sized" : "chunked");
+    client::TransportRequest request = get(url("/refuse-upload"));
+    request.method = "POST";
+    if (sized) {
+      request.body = client::BytesSource{std::make_shared<const client::Bytes>(body.begin(), body.end())};
+    } else {
+      request.body = client::StreamSource{
+          std::nullopt, std::make_shared<client::ReaderSlot>(std::make_unique<client::MemoryReader>(body))};
+    }
+    // The request ends either way: as a lost connection when the server
+    // hung up on the body, with its refusal when the body still got out.
+    auto sink = run(*transport_, std::move(request));
+    const auto head = sink->first<client::HeadEvent>();
+    EXPECT_TRUE(sink->failure() == "connection failed" || (head && head->status == 413)) << sink->failure();
+  }
+}
+
 TEST_F(RequestLoopbackTest, TheSessionAsksForHttp2AndAtLeastOneConnection) {
   client::TransportSettings settings;
   settings.max_connections_per_host = 0;

@@ -482,6 +482,13 @@ void Engine::finish(CURL* easy, CURLcode result) {
         } else {
           notice = read_complete(request.read_target, 0);  // the end of the body
         }
+      } else if (request.write_outstanding) {
+        // The server answered and the transfer ended before it took this
+        // piece of the body: it never will, so the write fails as any
+        // later one would, instead of leaving the writer waiting for ever.
+        request.write_outstanding = false;
+        request.error_posted = true;
+        notice = async_result(WINHTTP_API_WRITE_DATA, error ? error : ERROR_WINHTTP_CONNECTION_ERROR);
       }
     }
   }

@@ -42,6 +42,10 @@ class Handler(socketserver.BaseRequestHandler):
                 request = self.next(conn, sock)
                 if request is None or not isinstance(request, h11.Request):
                     return
+                if request.target == b"/refuse-upload":
+                    # Answers before reading the body, as a server refusing it does.
+                    sock.sendall(b"HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                    return
                 body = b""
                 while True:
                     event = self.next(conn, sock)
