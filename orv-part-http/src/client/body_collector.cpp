@@ -14,7 +14,8 @@ constexpr std::uint64_t kReserveCap = 16'777'216;  // 16 MiB
 
 class BodyCollector final : public BodySink {
  public:
-  BodyCollector(ResponseHead& head, std::shared_ptr<ResponseSlot> slot,
+  // `expected` is the length of the body that follows, when known.
+  BodyCollector(ResponseHead& head, std::optional<std::uint64_t> expected, std::shared_ptr<ResponseSlot> slot,
                 std::weak_ptr<Exchange> exchange, std::uint64_t limit)
       : headers_(std::move(head.headers)),
         url_(std::move(head.url)),
@@ -22,7 +23,7 @@ class BodyCollector final : public BodySink {
         slot_(std::move(slot)),
         exchange_(std::move(exchange)),
         limit_(limit) {
-    if (head.content_length) buffer_.reserve(std::min(*head.content_length, kReserveCap));
+    if (expected) buffer_.reserve(std::min(*expected, kReserveCap));
   }
   BodyCollector(const BodyCollector&) = delete;
   BodyCollector& operator=(const BodyCollector&) = delete;
@@ -93,7 +94,10 @@ void SendHeadCallback::operator()(HeadOutcome outcome) {
     return;
   }
   std::shared_ptr<Exchange> exchange = head.exchange.take();
-  auto collector = std::make_shared<BodyCollector>(head, slot_, exchange, limit_);
+  // Nothing is reserved for a body that does not come: the response would
+  // keep that room for nothing.
+  const auto expected = body_follows ? head.content_length : std::nullopt;
+  auto collector = std::make_shared<BodyCollector>(head, expected, slot_, exchange, limit_);
   exchange->install_sink(std::move(collector));
 }
 

@@ -116,6 +116,7 @@ TEST_F(BodyTest, ADeclaredLengthWithoutABodyIsNotHeldAgainstTheLimit) {
     ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
     EXPECT_EQ(result->status, c.status) << c.name;
     EXPECT_TRUE(result->body.empty()) << c.name;
+    EXPECT_EQ(result->body.capacity(), 0u) << c.name << ": room kept for a body that never came";
     EXPECT_FALSE(handle->cancelled()) << c.name;
   }
 }

@@ -127,6 +127,26 @@ TEST_F(RequestLoopbackTest, AStreamEndingBeforeItsDeclaredLengthFails) {
   EXPECT_EQ(sink->first<client::ProgressEvent>()->total, 100u);
 }
 
+TEST_F(RequestLoopbackTest, AnUploadTheServerAnswersBeforeTakingItFailsInsteadOfWaiting) {
+  const std::string body(8 << 20, 'x');
+  for (const bool sized : {true, false}) {
+    SCOPED_TRACE(sized ? "sized" : "chunked");
+    client::TransportRequest request = get(url("/refuse-upload"));
+    request.method = "POST";
+    if (sized) {
+      request.body = client::BytesSource{std::make_shared<const client::Bytes>(body.begin(), body.end())};
+    } else {
+      request.body = client::StreamSource{
+          std::nullopt, std::make_shared<client::ReaderSlot>(std::make_unique<client::MemoryReader>(body))};
+    }
+    // The request ends either way: as a lost connection when the server
+    // hung up on the body, with its refusal when the body still got out.
+    auto sink = run(*transport_, std::move(request));
+    const auto head = sink->first<client::HeadEvent>();
+    EXPECT_TRUE(sink->failure() == "connection failed" || (head && head->status == 413)) << sink->failure();
+  }
+}
+
 TEST_F(RequestLoopbackTest, TheSessionAsksForHttp2AndAtLeastOneConnection) {
   client::TransportSettings settings;
   settings.max_connections_per_host = 0;
@@ -153,6 +173,11 @@ TEST_F(RequestLoopbackTest, ABodyCutShortOfItsLengthFails) {
       // Nothing decodes content here, so the declared length holds for gzip too.
       {"/short-gzip", "the connection closed after 4 of 10 body bytes"},
       {"/chunked-short", "connection failed"},
+      // The chunks, not the length beside them, frame the body.
+      {"/chunked-short-with-length", "connection failed"},
+      // Lengths the reader cannot check the body against ("10, 10"; 4 and 10).
+      {"/short-listed", "connection failed"},
+      {"/short-twice", "connection failed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -304,10 +329,31 @@ TEST_F(RequestLoopbackTest, ASessionThatCouldNotOpenFailsEveryRequest) {
   }
 }
 
+TEST_F(RequestLoopbackTest, ThePlatformKeepsNoCopyOfWhatWasSentUnlessATestRecordsIt) {
+  client::TransportRequest request = get(url("/bytes/1"));
+  request.headers.push_back({"Authorization", "Bearer secret-token"});
+  controls().record_sent(false);
+  EXPECT_EQ(run(*transport_, request)->failure(), "");
+  controls().record_sent(true);
+  EXPECT_EQ(controls().take_sent(), "");
+
+  EXPECT_EQ(run(*transport_, request)->failure(), "");
+  EXPECT_THAT(controls().take_sent(), HasSubstr("Authorization: Bearer secret-token"));
+}
+
 TEST_F(RequestLoopbackTest, AnOversizedHeadIsRefused) {
   auto sink = run(*transport_, get(url("/huge-head")));
   EXPECT_THAT(sink->failure(), ::testing::StartsWith("winhttp error "));
   EXPECT_EQ(sink->count<client::HeadEvent>(), 0u);
+}
+
+TEST_F(RequestLoopbackTest, RepliesWithoutAStatusLineAreInvalidResponsesNotBadAddresses) {
+  for (const char* path : {"/no-status-line", "/bad-version"}) {
+    SCOPED_TRACE(path);
+    auto sink = run(*transport_, get(url(path)));
+    EXPECT_EQ(sink->failure(), "winhttp error 12152");
+    EXPECT_EQ(sink->count<client::HeadEvent>(), 0u);
+  }
 }
 
 TEST_F(RequestLoopbackTest, AServerThatSaysNothingTimesOut) {

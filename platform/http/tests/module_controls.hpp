@@ -24,6 +24,8 @@ class ModuleControls {
   void clear_failures() { clear_failures_(); }
   void trust_authority(const std::string& pem) { trust_authority_(pem.c_str()); }
   std::string take_misuse() { return take(take_misuse_); }
+  // Requests are recorded from the moment the controls are first used.
+  void record_sent(bool on) { record_sent_(on ? 1 : 0); }
   std::string take_sent() { return take(take_sent_); }
 
  private:
@@ -36,6 +38,8 @@ class ModuleControls {
     resolve(loader, module, "orv_winhttp_test_trust_authority", trust_authority_);
     resolve(loader, module, "orv_winhttp_test_take_misuse", take_misuse_);
     resolve(loader, module, "orv_winhttp_test_take_sent", take_sent_);
+    resolve(loader, module, "orv_winhttp_test_record_sent", record_sent_);
+    record_sent(true);
   }
   template <typename F>
   static void resolve(Loader& loader, void* module, const char* name, F& entry) {
@@ -56,6 +60,7 @@ class ModuleControls {
   void (*trust_authority_)(const char*) = nullptr;
   Take take_misuse_ = nullptr;
   Take take_sent_ = nullptr;
+  void (*record_sent_)(int) = nullptr;
 };
 
 }  // namespace orv_winhttp::testing

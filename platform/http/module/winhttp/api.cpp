@@ -324,7 +324,7 @@ ORV_EXPORT BOOL WinHttpSendRequest(HINTERNET raw, const WCHAR* headers, DWORD he
     request.sent = true;
     request.total_length = total_length;
     websocket = request.upgrade_to_websocket;
-    record_sent_request(sent_record(*handle, request));
+    if (recording_sent_requests()) record_sent_request(sent_record(*handle, request));
   }
   handle->context.store(context);
   if (websocket) return start_upgrade(handle);

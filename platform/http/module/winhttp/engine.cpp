@@ -75,6 +75,20 @@ void post_head_if_ready(Request& request, const std::shared_ptr<Handle>& handle,
 
 namespace {
 
+// Read as the reader of the head reads a length: an optional "+" and
+// decimal digits, within 64 bits.
+void note_content_length(Request& request, std::string_view value) {
+  const std::string_view digits = value.starts_with('+') ? value.substr(1) : value;
+  std::uint64_t length = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
+  const bool readable = !digits.empty() && error == std::errc{} && end == digits.data() + digits.size();
+  if (!readable || (request.content_length && *request.content_length != length)) {
+    request.content_length_unclear = true;
+  } else {
+    request.content_length = length;
+  }
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   const std::size_t n = size * count;
   auto* handle = static_cast<Handle*>(user);
@@ -84,7 +98,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   const std::string_view line(data, n);
   if (line.starts_with("HTTP/")) {
     request.head_block.assign(line);
-    request.has_content_length = false;
+    request.content_length.reset();
+    request.content_length_unclear = false;
     request.status = 0;
     const std::size_t space = line.find(' ');
     if (space != std::string_view::npos) {
@@ -103,7 +118,9 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     post_head_if_ready(request, shared_of(handle), lock);
   } else if (request.head_block.size() + n <= 1 << 20) {
     request.head_block.append(line);
-    if (starts_with_ci(line, "content-length:")) request.has_content_length = true;
+    if (starts_with_ci(line, "content-length:")) note_content_length(request, trim(line.substr(15)));
+    // A transfer coding frames the body; a length beside it says nothing of the wire.
+    if (starts_with_ci(line, "transfer-encoding:")) request.content_length_unclear = true;
   } else {
     return 0;  // a head larger than 1 MiB is refused
   }
@@ -443,8 +460,11 @@ void Engine::finish(CURL* easy, CURLcode result) {
     request.done = true;
     DWORD error = map_transfer_result(result, verify, request.certificate_asked_without_one);
     // A body cut short of its declared length ends like a complete one: the
-    // reader compares what it got with the Content-Length it was told.
-    if (result == CURLE_PARTIAL_FILE && request.headers_complete && request.has_content_length) {
+    // reader compares what it got with the Content-Length it was told. It
+    // can do so only when that header gives one readable length; otherwise
+    // the cut is an error here, or it would pass for a whole body.
+    if (result == CURLE_PARTIAL_FILE && request.headers_complete && request.content_length &&
+        !request.content_length_unclear) {
       error = 0;
     }
     request.done_error = error;
@@ -462,6 +482,13 @@ void Engine::finish(CURL* easy, CURLcode result) {
         } else {
           notice = read_complete(request.read_target, 0);  // the end of the body
         }
+      } else if (request.write_outstanding) {
+        // The server answered and the transfer ended before it took this
+        // piece of the body: it never will, so the write fails as any
+        // later one would, instead of leaving the writer waiting for ever.
+        request.write_outstanding = false;
+        request.error_posted = true;
+        notice = async_result(WINHTTP_API_WRITE_DATA, error ? error : ERROR_WINHTTP_CONNECTION_ERROR);
       }
     }
   }

@@ -96,7 +96,11 @@ struct Request {
   bool closed = false;
   DWORD done_error = 0;
   std::string head_block;  // status line and header lines of the final response
-  bool has_content_length = false;
+  // The one length the final response's Content-Length headers give, and
+  // whether the head leaves it unclear: an unreadable value, two lengths or
+  // a transfer coding.
+  std::optional<std::uint64_t> content_length;
+  bool content_length_unclear = false;
   long status = 0;
   long http_version = 0;
 
@@ -191,6 +195,9 @@ inline std::u16string wide_text(const WCHAR* text, DWORD length = static_cast<DW
 
 // Test API state.
 void trusted_certificates(std::vector<std::string>& pem_out);
+// What was sent is kept only while a test asks for it: the text holds the
+// request's headers, credentials and cookies included.
+bool recording_sent_requests();
 void record_sent_request(std::string text);
 
 }  // namespace orv_winhttp_module

@@ -15,6 +15,7 @@ namespace orv_winhttp_module {
 namespace {
 std::atomic<ORV_SET_LAST_ERROR> last_error_hook{nullptr};
 std::atomic<int> mode{static_cast<int>(DispatchMode::Async)};
+std::atomic<bool> recording_sent{false};
 
 struct ArmedFailure {
   DWORD error = 0;
@@ -79,6 +80,8 @@ void trusted_certificates(std::vector<std::string>& pem_out) {
   pem_out = state().trusted;
 }
 
+bool recording_sent_requests() { return recording_sent.load(); }
+
 void record_sent_request(std::string text) {
   std::lock_guard lock(state().mutex);
   if (state().sent_log.size() < 10000) state().sent_log.push_back(std::move(text));
@@ -126,7 +129,13 @@ __attribute__((visibility("default"))) size_t orv_winhttp_test_take_misuse(char*
   return copy_out(state().misuse_log, buffer, capacity);
 }
 
-// One line per request sent: method, URL, time-outs, options and headers.
+// Starts (1) or stops (0) keeping a line per request sent; off at first.
+__attribute__((visibility("default"))) void orv_winhttp_test_record_sent(int on) {
+  recording_sent.store(on != 0);
+}
+
+// One line per request sent while recording: method, URL, time-outs, options
+// and headers.
 __attribute__((visibility("default"))) size_t orv_winhttp_test_take_sent(char* buffer,
                                                                          size_t capacity) {
   std::lock_guard lock(state().mutex);

@@ -44,8 +44,6 @@ DWORD map_transfer_result(CURLcode code, long verify_result, bool certificate_as
     return ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED;
   }
   switch (code) {
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      return ERROR_WINHTTP_UNRECOGNIZED_SCHEME;
     case CURLE_URL_MALFORMAT:
       return ERROR_WINHTTP_INVALID_URL;
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -70,6 +68,9 @@ DWORD map_transfer_result(CURLcode code, long verify_result, bool certificate_as
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
       return ERROR_WINHTTP_SECURE_FAILURE;
+    // Every address the engine is given is http or https: an unsupported
+    // protocol is a reply in none it speaks (no status line, HTTP/0.9).
+    case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:

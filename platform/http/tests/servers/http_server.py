@@ -42,6 +42,10 @@ class Handler(socketserver.BaseRequestHandler):
                 request = self.next(conn, sock)
                 if request is None or not isinstance(request, h11.Request):
                     return
+                if request.target == b"/refuse-upload":
+                    # Answers before reading the body, as a server refusing it does.
+                    sock.sendall(b"HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                    return
                 body = b""
                 while True:
                     event = self.next(conn, sock)
@@ -92,14 +96,21 @@ class Handler(socketserver.BaseRequestHandler):
             else:
                 self.send(conn, sock, 200, [("Content-Length", str(n))], pattern(n))
             return True
-        if target in ("/short", "/short-gzip"):
-            head = b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n"
+        if target in ("/short", "/short-gzip", "/short-listed", "/short-twice"):
+            head = b"HTTP/1.1 200 OK\r\n" + {
+                "/short-listed": b"Content-Length: 10, 10\r\n",
+                "/short-twice": b"Content-Length: 4\r\nContent-Length: 10\r\n",
+            }.get(target, b"Content-Length: 10\r\n")
             if target == "/short-gzip":
                 head += b"Content-Encoding: gzip\r\n"
             sock.sendall(head + b"Connection: close\r\n\r\nabcd")
             return False
-        if target == "/chunked-short":
-            sock.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n")
+        if target in ("/chunked-short", "/chunked-short-with-length"):
+            length = b"Content-Length: 4\r\n" if target == "/chunked-short-with-length" else b""
+            sock.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" + length + b"\r\n4\r\nabcd\r\n")
+            return False
+        if target in ("/no-status-line", "/bad-version"):
+            sock.sendall(b"hello there" if target == "/no-status-line" else b"HTTP/1.1 2000 Odd\r\n\r\nok")
             return False
         if target.startswith("/status/"):
             code = int(target[len("/status/"):])
