@@ -117,10 +117,14 @@ ElementHandle* colorpicker_new(double red, double green, double blue, double alp
   Ref<Element> picker = create_element(Kind::color_picker);
   picker->set(Prop::is_alpha_enabled, shows_alpha);
   picker->set(Prop::color, color);
-  Element* swatch_ptr = swatch.get();
-  picker->add_handler(Event::color_changed, [ctx, on_change, swatch_ptr, shows_alpha](Element& self, EventArgs&) {
+  // The open flyout can outlive the swatch button; the picker then belongs
+  // to no element and reports nothing.
+  picker->add_handler(Event::color_changed, [ctx, on_change, weak_swatch = orv_ui::Weak<Element>(swatch),
+                                             shows_alpha](Element& self, EventArgs&) {
+    Ref<Element> swatch = weak_swatch.lock();
+    if (!swatch) return;
     Color now = color_value(self);
-    paint_swatch(*swatch_ptr, now, shows_alpha);
+    paint_swatch(*swatch, now, shows_alpha);
     if (!color_echo) on_change(ctx, now.r / 255.0, now.g / 255.0, now.b / 255.0, now.a / 255.0);
   });
 
