@@ -15,15 +15,7 @@ namespace {
 
 using orv_ui::Prop;
 
-class AbsentCallbacks : public TextWindowTest {
- protected:
-  ElementHandle* placed(ElementHandle* h, double x, double y, double w, double height) {
-    orv_xaml_set_geometry(h, x, y, w, height);
-    orv_xaml_add_child(root, h);
-    settle();
-    return keep(h);
-  }
-};
+using AbsentCallbacks = TextWindowTest;
 
 TEST_F(AbsentCallbacks, UserChangesOfControlsWithoutACallbackCallNothing) {
   const OrvCivilDate day{2026, 3, 31}, next{2026, 4, 1};
@@ -58,7 +50,7 @@ TEST_F(AbsentCallbacks, UserChangesOfControlsWithoutACallbackCallNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ElementHandle* h = placed(c.make(), 10, 10, 200, 40);
+    ElementHandle* h = place_in_root(c.make(), 10, 10, 200, 40);
     ASSERT_NE(h, nullptr);
     c.change(h);
     settle();
@@ -66,7 +58,7 @@ TEST_F(AbsentCallbacks, UserChangesOfControlsWithoutACallbackCallNothing) {
 }
 
 TEST_F(AbsentCallbacks, APopoverAndAnInspectorWithoutACallbackStillWork) {
-  ElementHandle* anchor = placed(orv_xaml_button_new("Open", 1, nullptr), 10, 10, 80, 32);
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, nullptr), 10, 10, 80, 32);
   ElementHandle* content = keep(orv_xaml_container_new());
   ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 7, nullptr), 1);
   settle();
@@ -77,7 +69,7 @@ TEST_F(AbsentCallbacks, APopoverAndAnInspectorWithoutACallbackStillWork) {
   ElementHandle* pane = nullptr;
   ElementHandle* split = orv_xaml_inspector_new(1, 200, 1, 0, nullptr, nullptr, &pane);
   keep(pane);
-  placed(split, 0, 0, 600, 300);
+  place_in_root(split, 0, 0, 600, 300);
   EXPECT_GT(element_of(pane)->actual_size().width, 0);
 }
 
