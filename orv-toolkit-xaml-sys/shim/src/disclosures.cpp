@@ -54,7 +54,7 @@ ElementHandle* disclosure_new(const char* title, int32_t expanded, uint64_t ctx,
   expander->set(Prop::horizontal_alignment, orv_ui::enum_value(orv_ui::HorizontalAlignment::stretch));
   expander->set(Prop::is_expanded, expanded != 0);
   expander->add_property_callback(Prop::is_expanded, [ctx, on_toggle](Element& self, Prop) {
-    if (!disclosure_echo) on_toggle(ctx, self.get_bool(Prop::is_expanded) ? 1 : 0);
+    if (!disclosure_echo && on_toggle) on_toggle(ctx, self.get_bool(Prop::is_expanded) ? 1 : 0);
   });
   return new_handle(std::move(expander));
 }
@@ -100,7 +100,7 @@ int32_t popover(ElementHandle* anchor_handle, ElementHandle* content_handle, dou
   Ref<Element> popup = open_flyout(*anchor, Ref<Element>(content));
   if (!popup) return 0;
   orv_ui::HandlerToken closed = popup->add_handler(Event::closed, [ctx, on_dismiss](Element&, EventArgs&) {
-    on_dismiss(ctx);
+    if (on_dismiss) on_dismiss(ctx);
   });
   popovers[content] = Popover{popup, closed};
   return 1;
@@ -152,7 +152,7 @@ ElementHandle* inspector_new(uint64_t ctx, double pane_width, int32_t open, int3
   for (int32_t part = 0; part < 2; ++part) {
     parts[part] = create_element(Kind::canvas);
     parts[part]->add_handler(Event::size_changed, [ctx, on_resize, part](Element& self, EventArgs& args) {
-      if (args.original_source != &self) return;
+      if (args.original_source != &self || !on_resize) return;
       orv_ui::Size s = self.actual_size();
       on_resize(ctx, part, int32_t(std::trunc(s.width)), int32_t(std::trunc(s.height)));
     });

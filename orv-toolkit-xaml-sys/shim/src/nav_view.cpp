@@ -304,7 +304,11 @@ void nav_set_selected(ElementHandle* nav, int32_t index) {
 }
 
 std::vector<Element*> sidebar_views() {
-  std::erase_if(standard_pane_views, [](const orv_ui::Weak<Element>& view) { return !view.lock(); });
+  // A view outside every window is no sidebar any more, even when placed again.
+  std::erase_if(standard_pane_views, [](const orv_ui::Weak<Element>& view) {
+    Ref<Element> e = view.lock();
+    return !e || !e->window();
+  });
   std::vector<Element*> alive;
   for (const orv_ui::Weak<Element>& view : standard_pane_views)
     if (Ref<Element> e = view.lock(); e && navigation_views.find(e.get())) alive.push_back(e.get());

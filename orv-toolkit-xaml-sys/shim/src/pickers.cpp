@@ -89,7 +89,7 @@ void fill_segmented(Element& panel, const std::vector<std::string>& options, int
       for (std::size_t j = 0; j < segments->buttons.size(); ++j)
         if (j != i) segments->buttons[j]->set(Prop::is_checked, false);
       segments->busy = false;
-      on_select(ctx, int32_t(i));
+      if (on_select) on_select(ctx, int32_t(i));
     });
     button.add_handler(Event::unchecked, [segments](Element& self, EventArgs&) {
       if (segments->busy) return;
@@ -109,7 +109,9 @@ void fill_inline(Element& panel, const std::vector<std::string>& options, int32_
     Ref<Element> radio = option_control(Kind::radio_button, options[i]);
     radio->set(Prop::group_name, group);
     if (int32_t(i) == selected) radio->set(Prop::is_checked, true);
-    radio->add_handler(Event::checked, [i, ctx, on_select](Element&, EventArgs&) { on_select(ctx, int32_t(i)); });
+    radio->add_handler(Event::checked, [i, ctx, on_select](Element&, EventArgs&) {
+      if (on_select) on_select(ctx, int32_t(i));
+    });
     append(panel, radio);
   }
 }
@@ -151,7 +153,7 @@ ElementHandle* picker_new(uint32_t style, const char* options_text, int32_t sele
     fill_drop_down(*picker, options);
     if (selected >= 0 && std::size_t(selected) < options.size()) picker->set(Prop::selected_index, int64_t{selected});
     picker->add_handler(Event::selection_changed, [ctx, on_select](Element& self, EventArgs&) {
-      on_select(ctx, int32_t(self.get_int(Prop::selected_index)));
+      if (on_select) on_select(ctx, int32_t(self.get_int(Prop::selected_index)));
     });
   } else {
     picker = create_element(Kind::stack_panel);
@@ -218,14 +220,14 @@ ElementHandle* combo_new(const char* items, const char* text, const char* placeh
     if (index < 0 || std::size_t(index) >= children.size()) return;  // cleared: not a text item
     std::string item = children[std::size_t(index)]->get_string(Prop::text);
     self.set(Prop::text, item);
-    on_change(ctx, item.c_str());
+    if (on_change) on_change(ctx, item.c_str());
   });
   // Enter submits the typed text; leaving the box reports it too.
   combo->add_handler(Event::text_submitted, [ctx, on_change](Element& self, EventArgs&) {
-    on_change(ctx, self.get_string(Prop::text).c_str());
+    if (on_change) on_change(ctx, self.get_string(Prop::text).c_str());
   });
   combo->add_handler(Event::lost_focus, [ctx, on_change](Element& self, EventArgs& args) {
-    if (args.original_source == &self) on_change(ctx, self.get_string(Prop::text).c_str());
+    if (args.original_source == &self && on_change) on_change(ctx, self.get_string(Prop::text).c_str());
   });
   return new_handle(std::move(combo));
 }

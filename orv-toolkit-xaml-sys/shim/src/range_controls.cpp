@@ -41,7 +41,9 @@ ElementHandle* slider_new(double value, double minimum, double maximum, double s
   if (step > 0) slider->set(Prop::step_frequency, step);
   slider->set(Prop::range_value, value);
   auto report = [ctx, on_change](int32_t final_value) {
-    return [=](Element& self, EventArgs&) { on_change(ctx, self.get_double(Prop::range_value), final_value); };
+    return [=](Element& self, EventArgs&) {
+      if (on_change) on_change(ctx, self.get_double(Prop::range_value), final_value);
+    };
   };
   auto changing = report(0);
   slider->add_handler(Event::value_changed, [changing](Element& self, EventArgs& args) {

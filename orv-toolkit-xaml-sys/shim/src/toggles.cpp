@@ -18,7 +18,7 @@ ElementHandle* toggle_new(int32_t on, uint64_t ctx, OrvXamlIntCallback on_toggle
   toggle->set(Prop::is_checked, on != 0);
   toggle->set(Prop::min_width, 0.0);
   toggle->add_handler(Event::toggled, [ctx, on_toggle](Element& self, EventArgs&) {
-    on_toggle(ctx, self.get_bool(Prop::is_checked) ? 1 : 0);
+    if (on_toggle) on_toggle(ctx, self.get_bool(Prop::is_checked) ? 1 : 0);
   });
   return new_handle(std::move(toggle));
 }
@@ -28,8 +28,12 @@ ElementHandle* checkbox_new(int32_t checked, uint64_t ctx, OrvXamlIntCallback on
   box->set(Prop::is_checked, checked != 0);
   box->set(Prop::min_width, 0.0);
   // The unset state is not reported.
-  box->add_handler(Event::checked, [ctx, on_toggle](Element&, EventArgs&) { on_toggle(ctx, 1); });
-  box->add_handler(Event::unchecked, [ctx, on_toggle](Element&, EventArgs&) { on_toggle(ctx, 0); });
+  box->add_handler(Event::checked, [ctx, on_toggle](Element&, EventArgs&) {
+    if (on_toggle) on_toggle(ctx, 1);
+  });
+  box->add_handler(Event::unchecked, [ctx, on_toggle](Element&, EventArgs&) {
+    if (on_toggle) on_toggle(ctx, 0);
+  });
   return new_handle(std::move(box));
 }
 

@@ -117,11 +117,15 @@ ElementHandle* colorpicker_new(double red, double green, double blue, double alp
   Ref<Element> picker = create_element(Kind::color_picker);
   picker->set(Prop::is_alpha_enabled, shows_alpha);
   picker->set(Prop::color, color);
-  Element* swatch_ptr = swatch.get();
-  picker->add_handler(Event::color_changed, [ctx, on_change, swatch_ptr, shows_alpha](Element& self, EventArgs&) {
+  // The open flyout can outlive the swatch button; the picker then belongs
+  // to no element and reports nothing.
+  picker->add_handler(Event::color_changed, [ctx, on_change, weak_swatch = orv_ui::Weak<Element>(swatch),
+                                             shows_alpha](Element& self, EventArgs&) {
+    Ref<Element> swatch = weak_swatch.lock();
+    if (!swatch) return;
     Color now = color_value(self);
-    paint_swatch(*swatch_ptr, now, shows_alpha);
-    if (!color_echo) on_change(ctx, now.r / 255.0, now.g / 255.0, now.b / 255.0, now.a / 255.0);
+    paint_swatch(*swatch, now, shows_alpha);
+    if (!color_echo && on_change) on_change(ctx, now.r / 255.0, now.g / 255.0, now.b / 255.0, now.a / 255.0);
   });
 
   Ref<Element> button = create_element(Kind::button);
@@ -166,7 +170,7 @@ ElementHandle* search_new(const char* placeholder, const char* text, uint64_t ct
   box->set(Prop::placeholder_text, text_of(placeholder));
   if (text && *text) box->set(Prop::text, std::string(text));
   box->add_handler(Event::text_changed, [ctx, on_change](Element& self, EventArgs&) {
-    on_change(ctx, self.get_string(Prop::text).c_str());
+    if (on_change) on_change(ctx, self.get_string(Prop::text).c_str());
   });
   return new_handle(std::move(box));
 }
@@ -197,7 +201,7 @@ ElementHandle* date_new(int32_t inline_calendar, OrvCivilDate value, int32_t has
   picker->set(Prop::date, noon_of(value));
   picker->add_handler(Event::date_changed, [ctx, on_change](Element& self, EventArgs&) {
     std::optional<int64_t> date = date_of(self);
-    if (!date) return;  // cleared
+    if (!date || !on_change) return;  // cleared, or nobody to tell
     OrvCivilDate civil = civil_of(*date);
     on_change(ctx, civil.year, civil.month, civil.day);
   });
@@ -216,7 +220,7 @@ ElementHandle* time_new(int64_t seconds, uint64_t ctx, OrvXamlTimeCallback on_ch
   Ref<Element> picker = create_element(Kind::time_picker);
   picker->set(Prop::time, seconds * kTicksPerSecond);
   picker->add_handler(Event::time_changed, [ctx, on_change](Element& self, EventArgs&) {
-    on_change(ctx, self.get_int(Prop::time) / kTicksPerSecond);
+    if (on_change) on_change(ctx, self.get_int(Prop::time) / kTicksPerSecond);
   });
   return new_handle(std::move(picker));
 }

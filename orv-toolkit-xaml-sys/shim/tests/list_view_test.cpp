@@ -49,6 +49,29 @@ TEST_F(ListView, TenThousandRowsKeepFewCellsRealisedWhileTheWheelScrolls) {
   }
 }
 
+TEST_F(ListView, TheLargestRowCountCostsNoMoreThanAShortOne) {
+  constexpr int32_t kRows = INT32_MAX;
+  make_list(kRows);
+  double extent = 0, offset = 0, viewport = 0;
+  orv_winui_list_metrics(list, &extent, &offset, &viewport);
+  EXPECT_DOUBLE_EQ(extent, kRows * 44.0);
+  EXPECT_LE(cells().size(), 30u);
+  // The last row can be reached, and the first again.
+  orv_winui_list_set_reveal(list, -1, 0, 0);
+  settle(16);
+  const OrvWinuiVisibleCell* last = cell_for(kRows - 1);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->visible, 1);
+  orv_winui_list_metrics(list, &extent, &offset, &viewport);
+  EXPECT_DOUBLE_EQ(offset, extent - 440);
+  EXPECT_LE(cells().size(), 30u);
+  orv_winui_list_set_reveal(list, 0, 1, 0);
+  settle(16);
+  ASSERT_NE(cell_for(0), nullptr);
+  orv_winui_list_metrics(list, &extent, &offset, &viewport);
+  EXPECT_DOUBLE_EQ(offset, 0);
+}
+
 TEST_F(ListView, GenerationsRiseOnBindAndRecycle) {
   make_list(100);
   const OrvWinuiVisibleCell* first = cell_for(0);

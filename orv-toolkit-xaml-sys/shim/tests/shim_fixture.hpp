@@ -66,6 +66,13 @@ class ShimWindowTest : public ShimTest {
     orv_xaml_add_child(parent, handle);
     return handle;
   }
+  // A control an entry made, laid out at (x, y) in the root view and kept.
+  ElementHandle* place_in_root(ElementHandle* control, int32_t x, int32_t y, int32_t w, int32_t h) {
+    orv_xaml_set_geometry(control, x, y, w, h);
+    orv_xaml_add_child(root, control);
+    settle();
+    return keep(control);
+  }
   orv_ui::Window& window() { return *window_of(main); }
 
   OrvHostWindow* main = nullptr;

@@ -200,5 +200,25 @@ TEST_F(Disclosures, ASwatchOpensItsPickerInAFlyoutAndReportsUserColours) {
   EXPECT_EQ(window().open_popups().size(), 1u);
 }
 
+TEST_F(Disclosures, APickerLeftOpenByADestroyedSwatchReportsNothing) {
+  static int reports;
+  reports = 0;
+  ElementHandle* swatch = orv_colorpicker_xaml_new(1, 0, 0, 1, 0, "Colour", 2,
+                                                   [](uint64_t, double, double, double, double) { ++reports; });
+  orv_xaml_set_geometry(swatch, 10, 10, 100, 30);
+  orv_xaml_add_child(root, swatch);
+  settle();
+  click(40, 25);
+  ASSERT_EQ(window().open_popups().size(), 1u);
+  orv_ui::Ref<Element> picker(window().open_popups()[0]->child());
+  orv_xaml_remove_child(root, swatch);
+  orv_ui::Weak<Element> gone(element_of(swatch));
+  orv_xaml_destroy_element(swatch);
+  settle();
+  ASSERT_TRUE(gone.expired());  // the swatch and its colour text went with it
+  picker->set(Prop::color, orv_ui::Color{255, 0, 128, 0});
+  EXPECT_EQ(reports, 0);
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -232,6 +232,19 @@ TEST_F(NavView, TheSidebarToggleSwitchesTheFirstViewBetweenLeftAndMinimal) {
   EXPECT_EQ(orv_xaml_toggle_sidebar(), 0) << "a destroyed view is dropped";
 }
 
+TEST_F(NavView, TheSidebarToggleDropsAViewOutsideAnyWindow) {
+  ElementHandle* detached = keep(orv_xaml_nav_new(1, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, "", nullptr));
+  make_nav();
+  EXPECT_EQ(orv_xaml_toggle_sidebar(), 1);
+  EXPECT_EQ(navigation_view_of(detached)->pane_display_mode(), orv_ui::PaneDisplayMode::left);
+  EXPECT_EQ(navigation_view_of(nav)->pane_display_mode(), orv_ui::PaneDisplayMode::left_minimal);
+  // Dropped for good: placed later, it is still not the sidebar.
+  orv_xaml_remove_child(root, nav);
+  orv_xaml_add_child(root, detached);
+  settle();
+  EXPECT_EQ(orv_xaml_toggle_sidebar(), 0);
+}
+
 // Document tabs.
 
 class DocTabs : public NavView {

@@ -35,44 +35,70 @@ void ItemsRepeater::build() {
 
 void ItemsRepeater::set_item_count(std::size_t count) {
   while (!realised_.empty()) recycle(realised_.begin()->first);
-  heights_.assign(count, 0);
+  count_ = count;
+  heights_.clear();
   known_sum_ = 0;
-  known_count_ = 0;
   recompute_tops();
   refresh();
 }
 
 double ItemsRepeater::known_height_mean() const {
-  return known_count_ > 0 ? known_sum_ / double(known_count_) : estimated_height_;
+  return heights_.empty() ? estimated_height_ : known_sum_ / double(heights_.size());
 }
 
 double ItemsRepeater::known_height(std::size_t index) const {
-  return heights_[index] > 0 ? heights_[index] : known_height_mean();
+  auto found = heights_.find(index);
+  return found != heights_.end() ? found->second : known_height_mean();
 }
 
 void ItemsRepeater::recompute_tops() {
   tops_dirty_ = false;
-  tops_.resize(heights_.size() + 1);
-  double y = 0;
-  for (std::size_t i = 0; i < heights_.size(); ++i) {
-    tops_[i] = y;
-    y += known_height(i);
+  known_.clear();
+  known_.reserve(heights_.size());
+  const double mean = known_height_mean();
+  std::size_t next = 0;  // the first item after the last known one
+  double y = 0;          // and its top
+  for (const auto& [index, height] : heights_) {
+    y += double(index - next) * mean;
+    known_.push_back({index, y, height});
+    y += height;
+    next = index + 1;
   }
-  tops_[heights_.size()] = y;
 }
 
-double ItemsRepeater::top_of(std::size_t index) const { return tops_[std::min(index, heights_.size())]; }
-double ItemsRepeater::height_of(std::size_t index) const {
-  return index < heights_.size() ? tops_[index + 1] - tops_[index] : 0;
+double ItemsRepeater::top_of(std::size_t index) const {
+  index = std::min(index, count_);
+  // The last known item before `index`, from which the estimate runs on.
+  auto after = std::lower_bound(known_.begin(), known_.end(), index,
+                                [](const Known& k, std::size_t i) { return k.index < i; });
+  if (after == known_.begin()) return double(index) * known_height_mean();
+  const Known& k = *std::prev(after);
+  return k.top + k.height + double(index - k.index - 1) * known_height_mean();
 }
-double ItemsRepeater::extent_height() const { return tops_.back(); }
+
+double ItemsRepeater::height_of(std::size_t index) const { return index < count_ ? known_height(index) : 0; }
+double ItemsRepeater::extent_height() const { return top_of(count_); }
 double ItemsRepeater::offset() const { return viewer_->scroll().vertical_offset; }
 double ItemsRepeater::viewport_height() const { return viewer_->scroll().viewport.height; }
 
 std::size_t ItemsRepeater::index_at(double y) const {
-  if (heights_.empty()) return 0;
-  auto after = std::upper_bound(tops_.begin(), tops_.end() - 1, y);
-  return after == tops_.begin() ? 0 : std::min<std::size_t>(std::size_t(after - tops_.begin()) - 1, heights_.size() - 1);
+  if (count_ == 0 || !(y > 0)) return 0;
+  // The run of estimated items that starts after the last known item at or
+  // above `y` (or at the top) and ends before the next known one.
+  auto below = std::upper_bound(known_.begin(), known_.end(), y, [](double v, const Known& k) { return v < k.top; });
+  std::size_t first = 0, limit = count_;
+  double top = 0;
+  if (below != known_.begin()) {
+    const Known& k = *std::prev(below);
+    if (y < k.top + k.height) return std::min(k.index, count_ - 1);
+    first = k.index + 1;
+    top = k.top + k.height;
+  }
+  if (below != known_.end()) limit = std::min(limit, below->index);
+  if (first >= limit) return std::min(first, count_ - 1);
+  const double steps = std::floor((y - top) / known_height_mean());
+  const std::size_t last = limit - 1;
+  return steps >= double(last - first) ? last : first + std::size_t(steps);
 }
 
 Element* ItemsRepeater::try_get_element(std::size_t index) const {
@@ -93,14 +119,12 @@ void ItemsRepeater::learn_heights() {
   // A realised item is as high as its element's Height says now.
   for (const auto& [index, element] : realised_) {
     double h = element->get_double(Prop::height);
-    if (!(h > 0) || !std::isfinite(h) || h == heights_[index]) continue;
-    const double mean_before = known_height_mean(), effective_before = known_height(index);
-    if (heights_[index] > 0) known_sum_ -= heights_[index];
-    else ++known_count_;
-    heights_[index] = h;
-    known_sum_ += h;
-    // Positions move only when this item's height or the estimate changed.
-    if (h != effective_before || known_height_mean() != mean_before) tops_dirty_ = true;
+    if (!(h > 0) || !std::isfinite(h)) continue;
+    auto known = heights_.try_emplace(index, 0.0).first;
+    if (known->second == h) continue;
+    known_sum_ += h - known->second;
+    known->second = h;
+    tops_dirty_ = true;
   }
   if (tops_dirty_) recompute_tops();
 }
@@ -115,9 +139,9 @@ void ItemsRepeater::refresh() {
     const double viewport = viewport_height();
     const double cache = viewport * cache_length_ / 2;
     std::size_t first = 0, end = 0;
-    if (!heights_.empty() && viewport > 0) {
+    if (count_ > 0 && viewport > 0) {
       first = index_at(std::max(0.0, offset() - cache));
-      end = std::min(heights_.size(), index_at(offset() + viewport + cache) + 1);
+      end = std::min(count_, index_at(offset() + viewport + cache) + 1);
     }
     std::vector<std::size_t> leaving;
     for (const auto& [index, element] : realised_)
@@ -136,7 +160,7 @@ void ItemsRepeater::refresh() {
   learn_heights();
   const double width = viewer_->scroll().viewport.width;
   for (const auto& [index, element] : realised_) {
-    element->set(Prop::canvas_top, tops_[index]);
+    element->set(Prop::canvas_top, top_of(index));
     element->set(Prop::canvas_left, 0.0);
     if (width > 0) element->set(Prop::width, width);
   }

@@ -6,6 +6,8 @@
 // above and below. An item's height is its element's explicit Height while
 // it is realised, the height it had when last realised, or an estimate (the
 // mean of the known heights, or `estimated_height` before any is known).
+// Memory and work follow the items ever realised, not the item count, so a
+// count in the billions costs no more than a short one.
 
 #include <cmath>
 #include <cstddef>
@@ -36,7 +38,7 @@ class ItemsRepeater : public std::enable_shared_from_this<ItemsRepeater> {
   void set_factory(ElementFactory factory) { factory_ = std::move(factory); }
   // A new count recycles every realised element, then realises again.
   void set_item_count(std::size_t count);
-  std::size_t item_count() const { return heights_.size(); }
+  std::size_t item_count() const { return count_; }
   void set_cache_length(double viewports) { cache_length_ = viewports; }
   // Ignored unless a positive, finite height.
   void set_estimated_height(double height) {
@@ -78,10 +80,16 @@ class ItemsRepeater : public std::enable_shared_from_this<ItemsRepeater> {
   Ref<Element> viewer_, panel_;
   ElementFactory factory_;
   std::map<std::size_t, Ref<Element>> realised_;
-  std::vector<double> heights_;  // 0: never realised
-  std::vector<double> tops_;     // size item_count + 1
+  std::size_t count_ = 0;
+  std::map<std::size_t, double> heights_;  // of the items realised so far
+  // The known items in index order with their tops; between two of them
+  // every item takes the estimate.
+  struct Known {
+    std::size_t index;
+    double top, height;
+  };
+  std::vector<Known> known_;
   double known_sum_ = 0;
-  std::size_t known_count_ = 0;
   double cache_length_ = 1.0;
   double estimated_height_ = 44;
   bool refreshing_ = false;

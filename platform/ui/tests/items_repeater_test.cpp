@@ -1,0 +1,75 @@
+// The repeater's positions against the plain sums of the heights it knows.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "orv/ui/items_repeater.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::UiFixture;
+
+// Items of three heights, 20, 30 and 40, in turn.
+double height_of_item(std::size_t index) { return 20 + double(index % 3) * 10; }
+
+struct Repeater : ::testing::Test {
+  UiFixture f{{300, 200}};
+  std::shared_ptr<ItemsRepeater> repeater = ItemsRepeater::create();
+
+  void SetUp() override {
+    repeater->set_estimated_height(25);
+    repeater->set_factory({[](std::size_t index) {
+                             Ref<Element> item = Element::make(Kind::canvas);
+                             item->set(Prop::height, height_of_item(index));
+                             return item;
+                           },
+                           [](Element&) {}});
+    f.window->set_content(Ref<Element>(&repeater->scroll_viewer()));
+    f.settle();
+  }
+};
+
+TEST_F(Repeater, KnownItemsSitAtTheSumsOfTheHeightsBeforeThem) {
+  constexpr std::size_t kItems = 300;
+  repeater->set_item_count(kItems);
+  f.settle();
+  // Once every item was realised, every position is exact.
+  for (double offset = 0; offset <= repeater->extent_height(); offset += 150) repeater->scroll_to(offset);
+  std::vector<double> tops(kItems + 1, 0);
+  for (std::size_t i = 0; i < kItems; ++i) tops[i + 1] = tops[i] + height_of_item(i);
+  for (std::size_t i = 0; i < kItems; ++i) {
+    ASSERT_DOUBLE_EQ(repeater->top_of(i), tops[i]) << i;
+    ASSERT_DOUBLE_EQ(repeater->height_of(i), height_of_item(i)) << i;
+    ASSERT_EQ(repeater->index_at(tops[i] + 0.5), i) << i;
+    ASSERT_EQ(repeater->index_at(tops[i + 1] - 0.5), i) << i;
+  }
+  EXPECT_DOUBLE_EQ(repeater->extent_height(), tops[kItems]);
+  EXPECT_EQ(repeater->index_at(-5), 0u);
+  EXPECT_EQ(repeater->index_at(tops[kItems] + 100), kItems - 1);
+  EXPECT_DOUBLE_EQ(repeater->top_of(kItems + 7), tops[kItems]);
+  EXPECT_EQ(repeater->height_of(kItems), 0);
+}
+
+TEST_F(Repeater, ItemsPastTheKnownOnesTakeTheMeanOfTheirHeights) {
+  constexpr std::size_t kItems = 1000;
+  repeater->set_item_count(kItems);
+  f.settle();
+  // The items realised so far are a run from the top; the rest are estimates.
+  const double mean = repeater->height_of(kItems - 1);
+  std::size_t known = 0;
+  double sum = 0;
+  while (repeater->height_of(known) == height_of_item(known)) sum += height_of_item(known++);
+  ASSERT_GT(known, 0u);
+  ASSERT_LT(known, 100u);
+  EXPECT_NEAR(mean, sum / double(known), 1e-9);
+  EXPECT_NEAR(repeater->top_of(known + 100), sum + 100 * mean, 1e-6);
+  EXPECT_EQ(repeater->index_at(sum + 100.5 * mean), known + 100);
+  EXPECT_NEAR(repeater->extent_height(), sum + double(kItems - known) * mean, 1e-6);
+}
+
+}  // namespace
+}  // namespace orv_ui
