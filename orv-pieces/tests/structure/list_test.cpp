@@ -106,7 +106,7 @@ TEST(List, ARowBuilderThatFaultsLeavesNoContentOrEffectsBehind) {
     auto runs = std::make_shared<int>(0);
     TextList row_list(
         [] { return Texts{"a", "boom"}; }, [](const std::string& s) { return s; },
-        [count, tick, runs, rows = label_rows<std::string, std::string>(count)](
+        [tick, runs, rows = label_rows<std::string, std::string>(count)](
             const TextList::RowState& row) -> AnyPiece {
           AnyPiece piece = rows(row);
           orv_reactive::Effect::create([tick, runs] {
