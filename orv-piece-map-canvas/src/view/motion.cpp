@@ -308,7 +308,8 @@ void MapView::on_pinch(double scale, double x, double y, std::uint8_t phase) {
   options.interacted.set(true);
   const double now = frame::frame_clock_now();
   const Camera current = camera();
-  const double step = std::log2(std::max(scale, 0.000001));
+  // Written as a comparison so that a NaN scale counts as the smallest too.
+  const double step = std::log2(scale > 0.000001 ? scale : 0.000001);
   double z = current.zoom;
   if (phase == 0) stop_motion();
   {

@@ -221,6 +221,16 @@ const GestureCase kZoomGestures[] = {
        s.frames(10);
        EXPECT_EQ(s.map.zoom.get_untracked(), end);
      }},
+    {"a pinch scale that is not a number counts as the smallest scale", 0, 21.5,
+     [](PieceScene& s, MapView& v) {
+       v.on_pinch(1, 100, 80, 0);
+       s.frames(1);
+       v.on_pinch(std::nan(""), 100, 80, 1);
+       s.frames(1);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), 21.5 + std::log2(1e-6), 1e-9);
+       v.on_pinch(1, 100, 80, 2);
+       s.frames(60);
+     }},
     {"a pan start stops the zoom momentum", 0, 3,
      [](PieceScene& s, MapView& v) {
        quick_pinch(s, v);

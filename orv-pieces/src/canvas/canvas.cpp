@@ -31,8 +31,14 @@ NodeId CanvasPiece::build(BuildCtx ctx) && {
       [resized, node, draw = std::move(shared),
        sent = std::optional<std::vector<orv_spec::DrawItem>>()]() mutable {
         resized.track();
-        const std::optional<orv_core::tree::Rect> frame = shell::tree_node_frame(node);
-        shell::after_backend_call();
+        // The frame is the tree's, and the handlers and deferred calls the
+        // post-call step runs read for themselves: the drawing follows
+        // neither, only the trigger and what it reads itself.
+        const std::optional<orv_core::tree::Rect> frame = orv_reactive::untrack([&] {
+          const std::optional<orv_core::tree::Rect> laid_out = shell::tree_node_frame(node);
+          shell::after_backend_call();
+          return laid_out;
+        });
         DrawList list;
         (*draw)(list, frame ? frame->width : 0, frame ? frame->height : 0);
         std::vector<orv_spec::DrawItem> items = list.take();

@@ -11,6 +11,7 @@
 #include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/nav/open_link.hpp"
 #include "orv/pieces/node_building.hpp"
+#include "orv/pieces/scoped_build.hpp"
 #include "orv/reactive/scope.hpp"
 
 namespace orv_pieces::decorators {
@@ -170,7 +171,7 @@ NodeId attach_context_menu(AnyPiece inner, MenuBuilder menu, BuildCtx ctx) {
     // A copy for the call, in case the builder ends its own piece's scope.
     const MenuBuilder menu = registration->menu;
     const orv_reactive::Scope scope = orv_reactive::Scope::new_child();
-    tree::MenuItems items = orv_reactive::with_scope(scope, [&] { return menu(); });
+    tree::MenuItems items = with_scope_or_dispose(scope, [&] { return menu(); });
     if (registration->menu) registration->last_menu = scope;
     else scope.dispose();
     return items;

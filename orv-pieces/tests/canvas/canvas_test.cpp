@@ -4,8 +4,11 @@
 
 #include <cmath>
 
+#include "orv/core/shell/event_pump.hpp"
 #include "orv/pieces/handlers.hpp"
+#include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/effect.hpp"
 #include "orv/reactive/signal.hpp"
 
 namespace orv_pieces::canvas {
@@ -55,6 +58,34 @@ TEST(CanvasPiece, AListWithANaNIsSentOnEveryRunAndAReadSignalRedraws) {
     EXPECT_EQ(lists_sent(h), 4u);
     PieceHarness::write(width, 2.0);
     EXPECT_EQ(lists_sent(h), 5u);
+  });
+}
+
+// The frame read may leave backend events pending, which the draw pumps
+// before it paints; a signal their handlers read must not redraw.
+TEST(CanvasPiece, HandlersRunWhileTheFrameIsReadDoNotSubscribeTheDrawing) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto heard = Signal<int>::create(0);
+    const NodeId other = h.build(leaves::LabelPiece("other"));
+    bind_node_handler(other, [heard](const NativeEvent&) { (void)heard.get(); });
+    auto width = Signal<double>::create(1);
+    int draws = 0;
+    h.build(CanvasPiece{[&draws, width](DrawList&, double, double) {
+      ++draws;
+      (void)width.get();
+    }});
+    orv_reactive::batch([&] {
+      orv_core::BackendEvent event;
+      event.kind = event_kind::tap;
+      event.node_word = other.to_word();
+      orv_core::shell::queue_backend_event(std::move(event));
+      orv_core::shell::mark_events_pending();
+      width.set(2);
+    });
+    ASSERT_EQ(draws, 2);
+    PieceHarness::write(heard, 1);
+    EXPECT_EQ(draws, 2) << "the handler's read is not the drawing's";
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,24 @@ TEST(NodeDecorators, EachContextMenuLivesUntilTheNextIsBuilt) {
     EXPECT_EQ(made[1].try_get(), 1);
     scope.dispose();
     EXPECT_EQ(made[1].try_get(), std::nullopt) << "the last one goes with the build's scope";
+  });
+}
+
+TEST(NodeDecorators, AContextMenuWhoseBuilderFaultsLeavesNothingBehind) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    std::vector<Signal<int>> made;
+    const NodeId node = dress(LabelPiece("row"))
+                            .context_menu_fn([&]() -> tree::MenuItems {
+                              made.push_back(Signal<int>::create(1));
+                              throw std::runtime_error("menu model changed");
+                            })
+                            .build(h.root_ctx());
+    auto menu = shell::with_tree([&](tree::NodeOps& t) { return t.context_menu_for(node); });
+    ASSERT_TRUE(menu && *menu);
+    EXPECT_THROW((**menu)(), std::runtime_error);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].try_get(), std::nullopt) << "the failed menu's scope is gone";
   });
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,40 @@ TEST(List, ACellPastTheEndIsEmptyAndIgnoresRebinding) {
     });
     EXPECT_EQ(count->built, 0);
     EXPECT_EQ(content.second, nullptr) << "an empty cell has nothing to rebind";
+  });
+}
+
+// A cell whose row builder faults is never bound, so nothing else would
+// dispose what the build made before the fault: its content and effects
+// would act on the discarded cell for as long as the list lives.
+TEST(List, ARowBuilderThatFaultsLeavesNoContentOrEffectsBehind) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto count = std::make_shared<CellCounter>();
+    auto tick = Signal<int>::create(0);
+    auto runs = std::make_shared<int>(0);
+    TextList row_list(
+        [] { return Texts{"a", "boom"}; }, [](const std::string& s) { return s; },
+        [tick, runs, rows = label_rows<std::string, std::string>(count)](
+            const TextList::RowState& row) -> AnyPiece {
+          AnyPiece piece = rows(row);
+          orv_reactive::Effect::create([tick, runs] {
+            tick.get();
+            ++*runs;
+          });
+          if (row.item.get_untracked() == "boom") throw std::runtime_error("row data changed");
+          return piece;
+        });
+    row_list.row_appearance = [](const TextList::RowState& row) -> CellAppearance {
+      row.item.get();
+      return std::nullopt;
+    };
+    f.build(std::move(row_list));
+    EXPECT_THROW(f.native->realise(0, 1, 320), std::runtime_error);
+    EXPECT_EQ(count->alive, 1) << "only row a's content lives";
+    *runs = 0;
+    PieceHarness::write(tick, 1);
+    EXPECT_EQ(*runs, 1) << "the faulted row's effect is gone";
   });
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "orv/core/tree/tree.hpp"
 #include "orv/testing/fake_native_list.hpp"
 #include "orv/testing/fake_native_tree.hpp"
+#include "orv/reactive/effect.hpp"
 
 namespace orv_pieces::structure {
 namespace {
@@ -223,6 +225,34 @@ TEST(TreePiece, HiddenRowsCellsAreReusedWithTheNewRowsIdentifier) {
     f.native->show(k("b"), 300);
     EXPECT_EQ(f.native->cell_count(), 1u) << "the hidden row's cell is reused";
     EXPECT_TRUE(shell_find("row.b"));
+  });
+}
+
+// As for a list: a row whose builder faults is never bound, and what the
+// build made before the fault must not outlive it.
+TEST(TreePiece, ARowBuilderThatFaultsLeavesNothingBehind) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto tick = Signal<int>::create(0);
+    auto runs = std::make_shared<int>(0);
+    auto alive = std::make_shared<int>(0);
+    Tree tree([] { return Entries{{"a", {}}}; }, [](const Entry& e) { return e.key; },
+              [](const Entry& e) { return e.parent; },
+              [tick, runs, alive](const Tree::RowState&) -> AnyPiece {
+                ++*alive;
+                orv_reactive::Scope::current().on_cleanup([alive] { --*alive; });
+                orv_reactive::Effect::create([tick, runs] {
+                  tick.get();
+                  ++*runs;
+                });
+                throw std::runtime_error("row data changed");
+              });
+    f.build(std::move(tree));
+    EXPECT_THROW(f.native->show(k("a"), 300), std::runtime_error);
+    EXPECT_EQ(*alive, 0);
+    *runs = 0;
+    PieceHarness::write(tick, 1);
+    EXPECT_EQ(*runs, 0) << "the faulted row's effect is gone";
   });
 }
 

@@ -18,6 +18,7 @@
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/piece.hpp"
+#include "orv/pieces/scoped_build.hpp"
 #include "orv/pieces/structure/row_key.hpp"
 #include "orv/reactive/scope.hpp"
 #include "orv/reactive/signal.hpp"
@@ -144,7 +145,7 @@ template <class T, class K>
 orv_core::list::BuiltContent make_cell(const CellBuild<T, K>& build, std::uint64_t index,
                                        NodeId cell) {
   const auto scope = orv_reactive::Scope::new_child_of(build.list_scope);
-  return orv_reactive::with_scope(scope, [&]() -> orv_core::list::BuiltContent {
+  return with_scope_or_dispose(scope, [&]() -> orv_core::list::BuiltContent {
     std::optional<ListRowState<T, K>> state = build.rows->new_row_state(index);
     if (!state) return {scope, nullptr};
     if (build.appearance) {

@@ -399,7 +399,7 @@ NodeId detail::build_native_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx)
     const auto s = weak.lock();
     if (!s) return {orv_reactive::Scope::new_child(), nullptr};
     const auto scope = orv_reactive::Scope::new_child_of(s->scope);
-    return orv_reactive::with_scope(scope, [&]() -> list::BuiltContent {
+    return with_scope_or_dispose(scope, [&]() -> list::BuiltContent {
       const auto state = s->new_row_state(key);
       if (!state) return {scope, nullptr};
       // The cell's row: the decorator refreshes the content's row state
