@@ -440,18 +440,29 @@ void deliver_event(std::uint64_t node, const NativeEvent& event) {
             backend_call([&](tree::NodeOps& t) { return t.event_target(target, *listen); }))
       target = *resolved;
   }
-  std::vector<tree::SharedHandler> handlers =
-      backend_call([&](tree::NodeOps& t) { return t.handlers(target); });
-  if (event.kind == kind::key || event.kind == kind::focus) {
+  struct Owned {
+    NodeId node;
+    tree::SharedHandler handler;
+  };
+  std::vector<Owned> handlers;
+  backend_call([&](tree::NodeOps& t) {
+    auto collect = [&](NodeId node) {
+      for (tree::SharedHandler& handler : t.handlers(node)) handlers.push_back({node, std::move(handler)});
+    };
+    collect(target);
     // Wrapper nodes see their inner node's keys and focus, after it.
-    backend_call([&](tree::NodeOps& t) {
-      for (NodeId wrapper : t.wrapper_chain(target))
-        for (tree::SharedHandler& handler : t.handlers(wrapper)) handlers.push_back(std::move(handler));
-    });
-  }
+    if (event.kind == kind::key || event.kind == kind::focus)
+      for (NodeId wrapper : t.wrapper_chain(target)) collect(wrapper);
+  });
   if (handlers.empty()) return;
   orv_reactive::batch([&] {
-    for (const tree::SharedHandler& handler : handlers) handler->handle(event);
+    for (const Owned& owned : handlers) {
+      // An earlier handler may have removed the node (a row deleted by its
+      // own key press): what the node's piece left behind must not run.
+      if (!try_with_tree([&](tree::NodeOps& t) { return t.contains(owned.node); }).value_or(false))
+        continue;
+      owned.handler->handle(event);
+    }
   });
 }
 

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
+
+#include <fmt/format.h>
 
 #include "orv/testing/log_capture.hpp"
 #include "support/fresh_thread.hpp"
@@ -89,6 +97,36 @@ TEST(Autodrive, ProblemsAreReportedAndTheRestStillRuns) {
                                       "orv autodrive: snapshot failed: no window"}));
   ASSERT_EQ(host.events.size(), 1u);
   EXPECT_EQ(host.events[0].second, SyntheticEvent(Press{}));
+}
+
+// A FIFO at the path, read or not: the shot is refused at once, nothing goes
+// into it, and the next command runs.
+TEST(Autodrive, ShotRefusesAFifoInsteadOfWaitingOnIt) {
+  struct SnapshotHost : ScriptedHost {
+    PngResult snapshot_png() override { return std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}; }
+  };
+  const auto fifo = std::filesystem::temp_directory_path() / fmt::format("orv-autodrive-fifo-{}", ::getpid());
+  for (const bool read : {false, true}) {
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = read ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    SnapshotHost host;
+    auto run = std::async(std::launch::async, [&] { run_autodrive("shot:" + fifo.string() + ";save:press", host); });
+    if (run.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // A reader releases the writer, so the test fails instead of hanging.
+      const int release = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+      run.wait();
+      ::close(release);
+      ADD_FAILURE() << "the shot waited for a reader";
+    }
+    EXPECT_EQ(host.events.size(), 1u) << "read: " << read;
+    if (read) {
+      char byte = 0;
+      EXPECT_LE(::read(reader, &byte, 1), 0) << "bytes went into the FIFO";
+      ::close(reader);
+    }
+  }
+  std::filesystem::remove(fifo);
 }
 
 struct TreeHost : TreeAutodriveHost {

@@ -115,6 +115,30 @@ void on_events(NodeId node, std::function<void(const NativeEvent&)> f) {
   backend_call([&](tree::NodeOps& ops) { ops.add_handler(node, std::make_shared<Calls>(std::move(f))); });
 }
 
+// A handler that removes its node (a row deleted by its own key) ends the
+// delivery for that node and for the wrappers that went with it.
+TEST(EventPump, HandlersOfANodeRemovedByAnEarlierHandlerDoNotRun) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    for (const bool remove_wrapper : {false, true}) {
+      const NodeId wrapper = t.add("orv.container", std::nullopt, false);
+      const NodeId row = t.add("orv.button", wrapper);
+      Log log;
+      on_events(row, [&](const NativeEvent&) {
+        log.push_back("remove");
+        tree_remove(remove_wrapper ? wrapper : row);
+      });
+      t.record(row, "row", log);
+      t.record(wrapper, "wrapper", log);
+      deliver_event(row.to_word(), NativeEvent{event_kind::key, {}});
+      const std::string wrapper_saw = fmt::format("wrapper {}", event_kind::key);
+      EXPECT_EQ(log, (remove_wrapper ? Log{"remove"} : Log{"remove", wrapper_saw}))
+          << "remove wrapper: " << remove_wrapper;
+      if (!remove_wrapper) tree_remove(wrapper);
+    }
+  });
+}
+
 TEST(EventPump, NestedPumpIsANoOpAndQueuedEventsRunInTheSameCall) {
   on_fresh_thread([] {
     InstalledTree t;

@@ -59,6 +59,7 @@ void draw_shapes(DrawList& list, const camera::Camera& camera, const std::vector
       fill_and_stroke(list, view::lonlat_points_to_screen(area->points, camera), area->fill, area->stroke,
                       area->stroke_width);
     } else if (const auto* circle = std::get_if<MapCircle>(&shape)) {
+      if (std::isnan(circle->radius_m)) continue;  // no size: every point would be NaN
       const LonLat centre = normalize_lonlat(circle->lon, circle->lat);
       constexpr double kRadians = std::numbers::pi / 180;
       fill_and_stroke(list, view::ground_circle_points(centre.lat * kRadians, centre.lon * kRadians,

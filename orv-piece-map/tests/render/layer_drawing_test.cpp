@@ -207,8 +207,10 @@ TEST(DrawShapes, ShapesNeedEnoughPointsAndWidthsAreNotNegative) {
   draw_shapes(list, camera,
               {MapPolyline{red, 1, {{0, 0}}}, MapPolygon{red, red, 1, {{0, 0}, {1, 1}}},
                MapPolygon{red, red, -2, {{0, 0}, {10, 0}, {10, 10}}}, MapCircle{-5, NAN, 0, 0, red, red},
-               MapCircle{3e7, 1, 0, 0, red, red}, MapCircle{2e7, 1, 0, 0, red, red}});
-  ASSERT_EQ(list.size(), 8u) << "one point and two points draw nothing; the rest fill and stroke";
+               MapCircle{3e7, 1, 0, 0, red, red}, MapCircle{2e7, 1, 0, 0, red, red},
+               MapCircle{NAN, 1, 0, 0, red, red}});
+  ASSERT_EQ(list.size(), 8u)
+      << "one point, two points and a NaN radius draw nothing; the rest fill and stroke";
   const auto& stroke = std::get<orv_spec::DrawItem::Stroke>(list.items()[1].value);
   EXPECT_EQ(stroke.style.width, 0);
   const auto& dot = std::get<orv_spec::DrawItem::Fill>(list.items()[2].value);

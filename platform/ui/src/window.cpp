@@ -412,15 +412,19 @@ void Window::dispatch_pointer(const PointerInput& input) {
         if (popup->get_bool(Prop::is_light_dismiss_enabled) && !within_menu(hit.get(), *popup))
           popup->set(Prop::is_open, false);
       bool handled = raise(Event::pointer_pressed);
+      // The right button opens a context menu over what is there: it moves
+      // no thumb and keeps the selection the menu may act on.
+      const bool secondary = secondary_press(data);
       Element* button = nearest_button(hit.get());
       if (button && button->kind() == Kind::expander && !in_expander_header(*button, data.position)) button = nullptr;
-      if (!handled && hit && hit->kind() == Kind::text_block && hit->get_bool(Prop::is_text_selection_enabled)) {
+      if (!handled && !secondary && hit && hit->kind() == Kind::text_block &&
+          hit->get_bool(Prop::is_text_selection_enabled)) {
         selection_anchor_ = text_offset_at(*hit, data.position);
         selecting_ = Weak<Element>(hit.get());
         hit->select_text(selection_anchor_, selection_anchor_);
         capture_pointer(*hit, data.pointer_id);
       }
-      if (!handled && hit && hit->kind() == Kind::slider && hit->is_enabled_in_tree()) {
+      if (!handled && !secondary && hit && hit->kind() == Kind::slider && hit->is_enabled_in_tree()) {
         // The thumb follows the pointer until the capture ends.
         sliding_ = Weak<Element>(hit.get());
         capture_pointer(*hit, data.pointer_id);
@@ -433,7 +437,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
           (focused() != hit.get() || focus_state_ != FocusState::pointer)) {
         if (focus(*hit, FocusState::pointer)) caret_to_end(*hit);
       }
-      if (!handled && button && button->is_enabled_in_tree() && !secondary_press(data)) {
+      if (!handled && !secondary && button && button->is_enabled_in_tree()) {
         pressed_ = Weak<Element>(button);
         capture_pointer(*button, data.pointer_id);
         focus(*button, FocusState::pointer);

@@ -172,6 +172,29 @@ TEST_F(Controls, ARightClickActivatesNoButton) {
   }
 }
 
+// Nor does it move a slider or touch a text's selection, which its menu may
+// act on.
+TEST_F(Controls, ARightPressMovesNoSliderAndKeepsTheSelection) {
+  Ref<Element> slider = add(Kind::slider, 0, 0, 100, 32);
+  slider->set(Prop::step_frequency, 25.0);
+  Ref<Element> text = add(Kind::text_block, 0, 50, 200, 32);
+  text->set(Prop::text, std::string("some words to select"));
+  text->set(Prop::is_text_selection_enabled, true);
+  text->select_text(0, 4);
+  tc::right_click_at(*ui.window, {60, 16});
+  tc::right_click_at(*ui.window, {100, 66});
+  ui.settle();
+  EXPECT_EQ(slider->get_double(Prop::range_value), 0);
+  EXPECT_EQ(text->get_int(Prop::selection_start), 0);
+  EXPECT_EQ(text->get_int(Prop::selection_end), 4);
+  tc::click_at(*ui.window, {60, 16});
+  tc::click_at(*ui.window, {100, 66});
+  ui.settle();
+  EXPECT_EQ(slider->get_double(Prop::range_value), 50) << "the left button still slides";
+  EXPECT_EQ(text->get_int(Prop::selection_end), text->get_int(Prop::selection_start))
+      << "and places an empty selection";
+}
+
 TEST_F(Controls, RadioButtonsOfOneNameInOneTreeFormAGroup) {
   Ref<Element> a = add(Kind::radio_button, 10, 10, 80, 30), b = add(Kind::radio_button, 10, 50, 80, 30),
                other = add(Kind::radio_button, 10, 90, 80, 30);

@@ -62,7 +62,7 @@ struct MapPolygon {
   friend bool operator==(const MapPolygon&, const MapPolygon&) = default;
 };
 struct MapCircle {
-  double radius_m = 0;  // clamped to 0..20,000,000 when drawn
+  double radius_m = 0;  // clamped to 0..20,000,000 when drawn; NaN draws nothing
   double stroke_width = 0;
   double lon = 0, lat = 0;
   MapRgba fill, stroke;
