@@ -10,7 +10,7 @@ namespace {
 
 struct MissingKinds {
   std::mutex lock;
-  std::set<std::string_view> kinds;  // static texts; std::less orders bytes ascending
+  std::set<std::string, std::less<>> kinds;  // std::less orders bytes ascending
 };
 MissingKinds& missing_kinds() {
   static MissingKinds missing;
@@ -36,13 +36,14 @@ std::vector<ViewReleasedObserver>& view_released_observers() {
 void note_missing_renderer(std::string_view kind, std::string_view backend) {
   MissingKinds& missing = missing_kinds();
   std::lock_guard guard(missing.lock);
-  if (!missing.kinds.insert(kind).second) return;
+  if (missing.kinds.contains(kind)) return;
+  missing.kinds.emplace(kind);
   ORV_LOG(orv::log::warn, "orv_spec::placeholder",
           "no renderer for piece kind \"{}\" on {} — is the piece's {} feature enabled? (rendering a placeholder)",
           kind, backend, backend);
 }
 
-std::vector<std::string_view> missing_renderer_kinds() {
+std::vector<std::string> missing_renderer_kinds() {
   MissingKinds& missing = missing_kinds();
   std::lock_guard guard(missing.lock);
   return {missing.kinds.begin(), missing.kinds.end()};

@@ -66,10 +66,13 @@ TEST(MissingRenderers, EachKindIsReportedOnceAndListedInByteOrder) {
   auto quiet = std::make_shared<ErrorsOnly>();
   auto previous = orv::log::set_logger(quiet);
   note_missing_renderer("orv.piece.colorpicker", "xaml");
+  // A kind built at run time, as a custom piece may make one, is kept after
+  // its text went.
+  note_missing_renderer(std::string("orv.piece.") + std::string(40, 'x'), "xaml");
   orv::log::set_logger(previous);
   EXPECT_EQ(quiet->written, 0);
-  EXPECT_EQ(missing_renderer_kinds(),
-            (std::vector<std::string_view>{"orv.picker", "orv.piece.colorpicker", "orv.text_area"}));
+  EXPECT_EQ(missing_renderer_kinds(), (std::vector<std::string>{"orv.picker", "orv.piece.colorpicker",
+                                                               "orv.piece." + std::string(40, 'x'), "orv.text_area"}));
 }
 
 TEST(Placeholder, LabelIsTheKindInAngleBrackets) {

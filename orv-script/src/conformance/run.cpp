@@ -91,7 +91,7 @@ std::optional<double> test_limit(const TestCase& test, std::optional<double> cas
 
 // The kind of a `proves` item "kind:<kind>" that only a placeholder drew.
 std::optional<std::string> placeholder_kind(const TestCase& test) {
-  const std::vector<std::string_view> missing = orv_spec::missing_renderer_kinds();
+  const std::vector<std::string> missing = orv_spec::missing_renderer_kinds();
   for (const std::string& item : test.proves) {
     if (!item.starts_with("kind:")) continue;
     const std::string_view kind = std::string_view(item).substr(5);

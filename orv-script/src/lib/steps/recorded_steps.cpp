@@ -32,9 +32,8 @@ StepOutcome run(const steps::AssertAnnounced& step, std::uint32_t) {
 }
 
 StepOutcome run(const steps::AssertNoPlaceholders& step, std::uint32_t) {
-  std::vector<std::string_view> kept;
-  for (const std::string_view kind : orv_spec::missing_renderer_kinds())
-    if (std::find(step.allow.begin(), step.allow.end(), kind) == step.allow.end()) kept.push_back(kind);
+  std::vector<std::string> kept = orv_spec::missing_renderer_kinds();
+  std::erase_if(kept, [&](const std::string& kind) { return std::ranges::find(step.allow, kind) != step.allow.end(); });
   if (kept.empty()) return success_outcome();
   return failure_outcome(fmt::format("rendered a placeholder for {} — no renderer on this backend. Enable the "
                                      "piece's feature for this toolkit, or add the kind to `allow:` if the gap is "

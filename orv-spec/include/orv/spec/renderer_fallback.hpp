@@ -13,10 +13,10 @@
 namespace orv_spec {
 
 // Records a kind that fell back to a placeholder; warns once per kind and
-// process. Both texts must be static. Safe from any thread.
+// process. Safe from any thread.
 void note_missing_renderer(std::string_view kind, std::string_view backend);
 // Every kind recorded so far, in ascending byte order.
-std::vector<std::string_view> missing_renderer_kinds();
+std::vector<std::string> missing_renderer_kinds();
 
 // The text of the label a placeholder view shows: the kind between U+27E8
 // and U+27E9.
