@@ -217,6 +217,15 @@ TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
   EXPECT_EQ(chunked->first<client::HeadEvent>()->content_length, std::nullopt);
 }
 
+TEST_F(RequestLoopbackTest, FoldedHeaderLinesReachTheHeadAsOneValue) {
+  auto sink = run(*transport_, get(url("/framed/folded")));
+  EXPECT_EQ(sink->failure(), "");
+  EXPECT_EQ(sink->body(), "ok");
+  EXPECT_THAT(sink->first<client::HeadEvent>()->headers,
+              ::testing::ElementsAre(client::Header{"X-Folded", "one two three: 3"}, client::Header{"X-Plain", "p"},
+                                     client::Header{"Content-Length", "2"}));
+}
+
 TEST_F(RequestLoopbackTest, ResponsesWithoutBodyEndWithoutChunks) {
   client::TransportRequest head = get(url("/bytes/100"));
   head.method = "HEAD";

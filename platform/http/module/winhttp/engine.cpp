@@ -127,7 +127,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       const std::string_view code = line.substr(space + 1, 3);
       std::from_chars(code.data(), code.data() + code.size(), request.status);
     }
-  } else if (trim(line).empty()) {
+  } else if (line == "\r\n" || line == "\n") {
+    // Only an empty line ends the head; one of white space is a fold.
     // An interim answer (100 Continue and its kind) is followed by the real one.
     if (request.status >= 100 && request.status < 200 && request.status != 101) {
       request.head_block.clear();
