@@ -199,13 +199,21 @@ HeaderList parse_header_text(std::string_view text) {
     return s;
   };
   HeaderList headers;
+  bool after_header = false;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
+    if (after_header && (line.starts_with(' ') || line.starts_with('\t'))) {
+      // An obsolete line fold: the value goes on, the fold reading as one space.
+      std::string& value = headers.back().value;
+      if (const std::string_view more = trim(line); !more.empty()) value.append(value.empty() ? "" : " ").append(more);
+      continue;
+    }
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
+    after_header = colon != std::string_view::npos;
+    if (!after_header) continue;
     headers.push_back({std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1)))});
   }
   return headers;

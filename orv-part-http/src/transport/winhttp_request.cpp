@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "orv/base/number.hpp"
@@ -11,8 +12,13 @@ namespace orv_part_http::transport {
 namespace {
 using client::header_name_equals;
 
-// The first Content-Length read as a decimal u64 (optional "+", no overflow).
+// The first Content-Length read as a decimal u64 (optional "+", no overflow);
+// none when a transfer coding frames the body, which overrides any length.
 std::optional<std::uint64_t> content_length(const HeaderList& headers) {
+  const auto transfer_coded = [](const client::Header& header) {
+    return header_name_equals(header.name, "transfer-encoding");
+  };
+  if (std::ranges::any_of(headers, transfer_coded)) return std::nullopt;
   for (const client::Header& header : headers) {
     if (!header_name_equals(header.name, "content-length")) continue;
     std::string_view value = header.value;

@@ -167,9 +167,10 @@ TEST_F(ActivityTest, WebSocketsAreRecordedAndClosingCountsAsSuccess) {
   EXPECT_EQ(counters().failed, 0u);
 }
 
-TEST_F(ActivityTest, RecordsShownWithoutUserInformationOrQueryValues) {
+TEST_F(ActivityTest, RecordsShownWithoutUserInformationQueryValuesOrFragment) {
   const std::pair<std::string, std::string> cases[] = {
-      {"https://user:pw@a.example:8443/p/q?token=s3cret&flag#frag", "https://a.example:8443/p/q?token=***&flag#frag"},
+      {"https://user:pw@a.example:8443/p/q?token=s3cret&flag#frag", "https://a.example:8443/p/q?token=***&flag#***"},
+      {"https://a.example/cb#access_token=s3cret", "https://a.example/cb#***"},
       {"https://a.example/tiles/1/2/3.pbf", "https://a.example/tiles/1/2/3.pbf"},
       {"not a url?key=secret", "not a url?key=***"},
       {"https://user:pw@exa mple.com/", "https://exa mple.com/"},

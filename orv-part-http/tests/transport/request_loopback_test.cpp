@@ -175,9 +175,8 @@ TEST_F(RequestLoopbackTest, ABodyCutShortOfItsLengthFails) {
       {"/chunked-short", "connection failed"},
       // The chunks, not the length beside them, frame the body.
       {"/chunked-short-with-length", "connection failed"},
-      // Lengths the reader cannot check the body against ("10, 10"; 4 and 10).
+      // A length the reader cannot check the body against ("10, 10").
       {"/short-listed", "connection failed"},
-      {"/short-twice", "connection failed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -185,6 +184,46 @@ TEST_F(RequestLoopbackTest, ABodyCutShortOfItsLengthFails) {
     EXPECT_EQ(sink->failure(), c.failure);
     EXPECT_EQ(sink->count<client::EndEvent>(), 0u);
   }
+}
+
+// Lengths that differ leave the end of the body unknowable; chunks frame a
+// body whatever length stands beside them.
+TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
+  const struct {
+    const char* path;
+    const char* failure;
+    const char* body;
+  } cases[] = {
+      {"/framed/lengths-differ", "winhttp error 12152", ""},
+      {"/framed/lengths-differ-listed", "winhttp error 12152", ""},
+      {"/short-twice", "winhttp error 12152", ""},
+      {"/framed/lengths-repeated", "", "abcd"},
+      {"/framed/lengths-repeated-listed", "", "abcd"},
+      // A 204 carries no body, so its lengths frame nothing.
+      {"/framed/no-content-lengths-differ", "", ""},
+      {"/framed/chunked-lengths-differ", "", "0123456789"},
+      {"/framed/chunked-with-shorter-length", "", "0123456789"},
+      {"/framed/chunked-with-longer-length", "", "0123456789"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto sink = run(*transport_, get(url(c.path)));
+    EXPECT_EQ(sink->failure(), c.failure);
+    EXPECT_EQ(sink->body(), c.body);
+    EXPECT_EQ(sink->count<client::HeadEvent>(), *c.failure ? 0u : 1u);
+  }
+  // The length beside chunks is no length of the body.
+  auto chunked = run(*transport_, get(url("/framed/chunked-with-longer-length")));
+  EXPECT_EQ(chunked->first<client::HeadEvent>()->content_length, std::nullopt);
+}
+
+TEST_F(RequestLoopbackTest, FoldedHeaderLinesReachTheHeadAsOneValue) {
+  auto sink = run(*transport_, get(url("/framed/folded")));
+  EXPECT_EQ(sink->failure(), "");
+  EXPECT_EQ(sink->body(), "ok");
+  EXPECT_THAT(sink->first<client::HeadEvent>()->headers,
+              ::testing::ElementsAre(client::Header{"X-Folded", "one two three: 3"}, client::Header{"X-Plain", "p"},
+                                     client::Header{"Content-Length", "2"}));
 }
 
 TEST_F(RequestLoopbackTest, ResponsesWithoutBodyEndWithoutChunks) {

@@ -125,6 +125,12 @@ TEST(HeaderTextTest, LinesSplitAtTheFirstColonAndAreTrimmed) {
   EXPECT_TRUE(parse_header_text("HTTP/1.1 204 No Content\r\n\r\n").empty());
 }
 
+TEST(HeaderTextTest, AFoldedLineContinuesItsValueWithOneSpace) {
+  const HeaderList headers = parse_header_text(
+      "HTTP/1.1 200 OK\r\nX-Folded: one\r\n  two\r\n \r\n\tthree: 3 \r\nEmpty:\r\n first\r\nX-Plain: p\r\n\r\n");
+  EXPECT_EQ(headers, (HeaderList{{"X-Folded", "one two three: 3"}, {"Empty", "first"}, {"X-Plain", "p"}}));
+}
+
 TEST(WideTextTest, UnpairedSurrogatesBecomeReplacementCharacters) {
   EXPECT_EQ(from_wide(u"a\xD800z"), "a\xEF\xBF\xBDz");
   EXPECT_EQ(from_wide(to_wide("Grüße 🌍")), "Grüße 🌍");

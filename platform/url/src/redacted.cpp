@@ -17,12 +17,16 @@ std::string redacted(std::string_view url) {
     out.append(url.substr(0, host));
     url.remove_prefix(at == std::string_view::npos ? host : host + at + 1);
   }
-  const std::size_t query = url.find('?');
+  // A fragment is free text (sign-in flows hand tokens back in it), so none
+  // of it is shown, only that there is one.
   const std::size_t fragment = url.find('#');
-  if (query == std::string_view::npos || query > fragment) return out.append(url);
+  const std::string_view hidden_fragment =
+      fragment == std::string_view::npos ? "" : fragment + 1 == url.size() ? "#" : "#***";
+  url = url.substr(0, fragment);
+  const std::size_t query = url.find('?');
+  if (query == std::string_view::npos) return out.append(url).append(hidden_fragment);
   out.append(url.substr(0, query + 1));
-  std::string_view rest = url.substr(query + 1, fragment == std::string_view::npos ? std::string_view::npos
-                                                                                    : fragment - query - 1);
+  std::string_view rest = url.substr(query + 1);
   for (bool first = true;; first = false) {
     const std::size_t amp = rest.find('&');
     const std::string_view pair = rest.substr(0, amp);
@@ -33,8 +37,7 @@ std::string redacted(std::string_view url) {
     if (amp == std::string_view::npos) break;
     rest.remove_prefix(amp + 1);
   }
-  if (fragment != std::string_view::npos) out.append(url.substr(fragment));
-  return out;
+  return out.append(hidden_fragment);
 }
 
 }  // namespace orv_url

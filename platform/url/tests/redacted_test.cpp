@@ -5,13 +5,16 @@
 namespace orv_url {
 namespace {
 
-TEST(Redacted, UserInfoAndQueryValuesAreHidden) {
+TEST(Redacted, UserInfoQueryValuesAndFragmentsAreHidden) {
   const std::pair<std::string, std::string> cases[] = {
       {"https://tiles.test/style.json", "https://tiles.test/style.json"},
       {"https://u:secret@tiles.test/a", "https://tiles.test/a"},
       {"https://tiles.test/a?key=SECRET", "https://tiles.test/a?key=***"},
-      {"https://tiles.test/a?key=K&flag&empty=&b=2#part", "https://tiles.test/a?key=***&flag&empty=&b=***#part"},
-      {"https://tiles.test/a#frag?x=1", "https://tiles.test/a#frag?x=1"},
+      {"https://tiles.test/a?key=K&flag&empty=&b=2#part", "https://tiles.test/a?key=***&flag&empty=&b=***#***"},
+      {"https://tiles.test/a#frag?x=1", "https://tiles.test/a#***"},
+      {"https://app.test/signed-in#access_token=T&state=S", "https://app.test/signed-in#***"},
+      {"https://app.test/a?#", "https://app.test/a?#"},
+      {"https://u:p@app.test#T", "https://app.test#***"},
       {"https://tiles.test/a/b@c?x=1", "https://tiles.test/a/b@c?x=***"},
       {"relative/path?token=T", "relative/path?token=***"},
       {"//u:p@tiles.test/a", "//tiles.test/a"},

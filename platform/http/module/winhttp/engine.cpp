@@ -77,16 +77,35 @@ namespace {
 
 // Read as the reader of the head reads a length: an optional "+" and
 // decimal digits, within 64 bits.
-void note_content_length(Request& request, std::string_view value) {
+std::optional<std::uint64_t> read_length(std::string_view value) {
   const std::string_view digits = value.starts_with('+') ? value.substr(1) : value;
   std::uint64_t length = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
-  const bool readable = !digits.empty() && error == std::errc{} && end == digits.data() + digits.size();
-  if (!readable || (request.content_length && *request.content_length != length)) {
-    request.content_length_unclear = true;
-  } else {
-    request.content_length = length;
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  return length;
+}
+
+void note_content_length(Request& request, std::string_view value) {
+  // The reader of the head takes a line's value as one number.
+  if (!read_length(value)) request.content_length_unclear = true;
+  // A list ("4, 4") stands for as many lines of one value each.
+  while (true) {
+    const std::size_t comma = value.find(',');
+    if (const auto length = read_length(trim(value.substr(0, comma)))) {
+      if (request.content_length && *request.content_length != *length) {
+        request.content_lengths_differ = true;
+        request.content_length_unclear = true;
+      }
+      request.content_length = length;
+    }
+    if (comma == std::string_view::npos) break;
+    value.remove_prefix(comma + 1);
   }
+}
+
+// Whether the final response's head, now complete, is followed by a body.
+bool body_follows(const Request& request) {
+  return request.method != "HEAD" && request.status != 204 && request.status != 304;
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -100,17 +119,27 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.head_block.assign(line);
     request.content_length.reset();
     request.content_length_unclear = false;
+    request.content_lengths_differ = false;
+    request.transfer_coded = false;
     request.status = 0;
     const std::size_t space = line.find(' ');
     if (space != std::string_view::npos) {
       const std::string_view code = line.substr(space + 1, 3);
       std::from_chars(code.data(), code.data() + code.size(), request.status);
     }
-  } else if (trim(line).empty()) {
+  } else if (line == "\r\n" || line == "\n") {
+    // Only an empty line ends the head; one of white space is a fold.
     // An interim answer (100 Continue and its kind) is followed by the real one.
     if (request.status >= 100 && request.status < 200 && request.status != 101) {
       request.head_block.clear();
       return n;
+    }
+    // Without a transfer coding, lengths that differ leave the end of the
+    // body unknowable: any guess could take bytes of the next answer for
+    // this one's, so the reply is refused and the connection dropped.
+    if (request.content_lengths_differ && !request.transfer_coded && body_follows(request)) {
+      request.head_refused = true;
+      return 0;
     }
     request.head_block.append(line);
     request.headers_complete = true;
@@ -120,7 +149,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.head_block.append(line);
     if (starts_with_ci(line, "content-length:")) note_content_length(request, trim(line.substr(15)));
     // A transfer coding frames the body; a length beside it says nothing of the wire.
-    if (starts_with_ci(line, "transfer-encoding:")) request.content_length_unclear = true;
+    if (starts_with_ci(line, "transfer-encoding:")) {
+      request.transfer_coded = true;
+      request.content_length_unclear = true;
+    }
   } else {
     return 0;  // a head larger than 1 MiB is refused
   }
@@ -458,7 +490,8 @@ void Engine::finish(CURL* easy, CURLcode result) {
   {
     std::lock_guard lock(request.mutex);
     request.done = true;
-    DWORD error = map_transfer_result(result, verify, request.certificate_asked_without_one);
+    DWORD error = request.head_refused ? ERROR_WINHTTP_INVALID_SERVER_RESPONSE
+                                       : map_transfer_result(result, verify, request.certificate_asked_without_one);
     // A body cut short of its declared length ends like a complete one: the
     // reader compares what it got with the Content-Length it was told. It
     // can do so only when that header gives one readable length; otherwise

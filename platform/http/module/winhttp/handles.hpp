@@ -97,10 +97,13 @@ struct Request {
   DWORD done_error = 0;
   std::string head_block;  // status line and header lines of the final response
   // The one length the final response's Content-Length headers give, and
-  // whether the head leaves it unclear: an unreadable value, two lengths or
-  // a transfer coding.
+  // whether the head leaves it unclear: an unreadable value, a list, two
+  // lengths or a transfer coding.
   std::optional<std::uint64_t> content_length;
   bool content_length_unclear = false;
+  bool content_lengths_differ = false;
+  bool transfer_coded = false;
+  bool head_refused = false;  // the head frames its body in no one way
   long status = 0;
   long http_version = 0;
 

@@ -10,6 +10,7 @@ Routes:
   GET  /short            Content-Length 10, then 4 bytes and the connection closes
   GET  /short-gzip       the same, declared as gzip
   GET  /chunked-short    a chunked body that never ends properly
+  GET  /framed/NAME      the scripted reply NAME of FRAMED, then the connection closes
   GET  /status/N         status N, empty body
   GET  /redirect         302 to /bytes/5
   GET  /headers          the request's headers, one "name: value" line each
@@ -27,6 +28,25 @@ import time
 import h11
 
 from tls_arguments import server_tls_context
+
+
+# Replies whose head frames the body oddly, sent as they are.
+FRAMED = {
+    "lengths-differ": b"HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Length: 10\r\n\r\nabcdefghij",
+    "lengths-differ-listed": b"HTTP/1.1 200 OK\r\nContent-Length: 4, 10\r\n\r\nabcdefghij",
+    "lengths-repeated": b"HTTP/1.1 200 OK\r\nContent-Length: 4\r\ncontent-length: 4\r\n\r\nabcd",
+    "lengths-repeated-listed": b"HTTP/1.1 200 OK\r\nContent-Length: 4, 4\r\n\r\nabcd",
+    "no-content-lengths-differ": b"HTTP/1.1 204 No Content\r\nContent-Length: 4\r\nContent-Length: 10\r\n\r\n",
+    "chunked-lengths-differ":
+        b"HTTP/1.1 200 OK\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\nContent-Length: 99\r\n\r\n"
+        b"a\r\n0123456789\r\n0\r\n\r\n",
+    "chunked-with-shorter-length":
+        b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
+    "chunked-with-longer-length":
+        b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
+    "folded":
+        b"HTTP/1.1 200 OK\r\nX-Folded: one\r\n  two\r\n \r\n\tthree: 3 \r\nX-Plain: p\r\nContent-Length: 2\r\n\r\nok",
+}
 
 
 def pattern(n):
@@ -108,6 +128,9 @@ class Handler(socketserver.BaseRequestHandler):
         if target in ("/chunked-short", "/chunked-short-with-length"):
             length = b"Content-Length: 4\r\n" if target == "/chunked-short-with-length" else b""
             sock.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n" + length + b"\r\n4\r\nabcd\r\n")
+            return False
+        if target.startswith("/framed/"):
+            sock.sendall(FRAMED[target[len("/framed/"):]])
             return False
         if target in ("/no-status-line", "/bad-version"):
             sock.sendall(b"hello there" if target == "/no-status-line" else b"HTTP/1.1 2000 Odd\r\n\r\nok")

@@ -1,16 +1,17 @@
 #pragma once
 // URLs as they may be shown and logged: addresses often carry credentials in
-// their user info or an API key in the query. Works on any text, also on one
-// that does not parse as a URL, since refused addresses are reported too.
+// their user info, an API key in the query or a token in the fragment. Works
+// on any text, also on one that does not parse as a URL, since refused
+// addresses are reported too.
 
 #include <string>
 #include <string_view>
 
 namespace orv_url {
 
-// The text without the user info of its authority, each query value
-// replaced by "***": "https://u:p@host/a?key=K&n" reads
-// "https://host/a?key=***&n".
+// The text without the user info of its authority, each query value and a
+// non-empty fragment replaced by "***": "https://u:p@host/a?key=K&n#t=T"
+// reads "https://host/a?key=***&n#***".
 std::string redacted(std::string_view url);
 
 }  // namespace orv_url
