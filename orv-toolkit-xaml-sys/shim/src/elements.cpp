@@ -1,6 +1,7 @@
 #include "elements.hpp"
 
 #include <string>
+#include <vector>
 
 #include "host.hpp"
 #include "island.hpp"
@@ -19,7 +20,9 @@ using orv_ui::Ref;
 
 SideTable<int32_t> cursor_kinds;
 SideTable<std::string> tooltips;
-SideTable<orv_ui::HandlerToken> loaded_handlers;
+// Removed with the handle: the element may outlive it, and its context
+// word would then reach the backend for a node that is gone.
+SideTable<std::vector<orv_ui::HandlerToken>> loaded_handlers;
 // Elements whose pointer input the shim itself switched off.
 SideTable<bool> passthrough_elements;
 
@@ -71,7 +74,8 @@ void reparent(ElementHandle* new_parent, ElementHandle* child) {
 void destroy_element(ElementHandle* element) {
   if (!element) return;
   if (Element* e = element->element.get()) {
-    if (auto* token = loaded_handlers.find(e)) e->remove_handler(*token);
+    if (auto* tokens = loaded_handlers.find(e))
+      for (orv_ui::HandlerToken token : *tokens) e->remove_handler(token);
     erase_from_side_tables(e);
   }
   delete element;
@@ -167,10 +171,9 @@ const char* tooltip_of(ElementKey element) {
 void on_control_loaded(ElementHandle* element, uint64_t ctx, OrvXamlCallback on_loaded) {
   Element* e = element_of(element);
   if (!e || !on_loaded) return;
-  // One handler per element: a later registration replaces the earlier one.
-  if (auto* token = loaded_handlers.find(e)) e->remove_handler(*token);
-  loaded_handlers[e] = e->add_handler(orv_ui::Event::loaded,
-                                      [ctx, on_loaded](Element&, orv_ui::EventArgs&) { on_loaded(ctx); });
+  // Each registration adds its own handler.
+  loaded_handlers[e].push_back(
+      e->add_handler(orv_ui::Event::loaded, [ctx, on_loaded](Element&, orv_ui::EventArgs&) { on_loaded(ctx); }));
 }
 
 void control_focus(ElementHandle* element, int32_t focus) {

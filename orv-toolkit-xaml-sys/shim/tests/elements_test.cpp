@@ -163,6 +163,30 @@ TEST_F(Elements, LoadedCallbackFiresOnEveryLoad) {
   orv_xaml_destroy_element(root);
 }
 
+// Every registration adds a handler; destroying the handle removes them all,
+// though the element itself stays in the tree.
+TEST_F(Elements, EachLoadedRegistrationAddsAHandlerUntilTheHandleGoes) {
+  OrvHostWindow* window = open_main();
+  ElementHandle* root = orv_xaml_window_root(window);
+  ElementHandle* e = make(Kind::button);
+  static std::vector<uint64_t> loads;
+  loads.clear();
+  auto record = [](uint64_t ctx) { loads.push_back(ctx); };
+  orv_xaml_on_control_loaded(e, 7, record);
+  orv_xaml_on_control_loaded(e, 8, record);
+  orv_xaml_add_child(root, e);
+  window_of(window)->update_layout();
+  orv_xaml_remove_child(root, e);
+  EXPECT_EQ(loads, (std::vector<uint64_t>{7, 8}));
+  orv_ui::Ref<Element> kept(element_of(e));
+  orv_xaml_destroy_element(e);
+  ASSERT_TRUE(element_of(root)->append_child(kept));
+  window_of(window)->update_layout();
+  EXPECT_EQ(loads, (std::vector<uint64_t>{7, 8}));
+  element_of(root)->remove_child(*kept);
+  orv_xaml_destroy_element(root);
+}
+
 // Addresses are reused after free: nothing a destroyed element had in the
 // shim's tables may reach the element that lands at its address next.
 TEST_F(Elements, ManyCreateDestroyCyclesLeaveNoStateBehind) {
