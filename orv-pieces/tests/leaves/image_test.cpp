@@ -1,6 +1,7 @@
 #include "orv/pieces/leaves/image.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,12 +26,15 @@ std::string text_of(const ImageRef& ref) {
   return std::string(bytes->begin(), bytes->end());
 }
 
-// Whether xmllint accepts `document` as well-formed XML.
+// Whether xmllint accepts `document` as well-formed XML. The file's name is
+// made unique, so that runs of this test side by side never share it.
 bool well_formed(const std::string& document) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("orv-svg-" + std::to_string(std::rand()) + ".svg");
+  std::string path = (std::filesystem::temp_directory_path() / "orv-svg-XXXXXX.svg").string();
+  const int fd = ::mkstemps(path.data(), 4);
+  if (fd < 0) return false;
+  ::close(fd);
   std::ofstream(path) << document;
-  const int status = std::system(("xmllint --noout " + path.string() + " 2>/dev/null").c_str());
+  const int status = std::system(("xmllint --noout " + path + " 2>/dev/null").c_str());
   std::filesystem::remove(path);
   return status == 0;
 }
