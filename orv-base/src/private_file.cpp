@@ -54,6 +54,17 @@ std::expected<std::string, ReadError> read_regular(const std::filesystem::path& 
   }
 }
 
+std::expected<void, std::string> write_regular(const std::filesystem::path& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return std::unexpected(system_text(errno));
+  ScopeExit close_file([fd] { ::close(fd); });
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::unexpected(system_text(errno));
+  if (!S_ISREG(info.st_mode)) return std::unexpected(std::string("not a regular file"));
+  if (::ftruncate(fd, 0) != 0 || !write_all(fd, bytes)) return std::unexpected(system_text(errno));
+  return {};
+}
+
 std::expected<void, std::string> replace_privately(const std::filesystem::path& path, std::string_view temp_prefix,
                                                    std::string_view temp_suffix, std::string_view text,
                                                    RenameFunction rename, bool durable) {

@@ -1,22 +1,17 @@
 #include "orv/core/autodrive/autodrive.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <string>
 #include <vector>
 
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/tree_access.hpp"
-#include "orv/base/fd_write.hpp"
 #include "orv/base/log.hpp"
 #include "orv/core/shell/event_payloads.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/node_wrappers.hpp"
 #include "orv/base/number.hpp"
-#include "orv/base/scope_guard.hpp"
+#include "orv/base/private_file.hpp"
 #include "orv/base/utf8.hpp"
 
 namespace orv_core::autodrive {
@@ -52,19 +47,6 @@ std::vector<std::string_view> split_script(std::string_view script) {
   return commands;
 }
 
-// Writes `bytes` over the regular file at `path`, creating it if need be.
-// Opened without blocking and checked before anything is written, so a FIFO
-// with no reader, a terminal or a device there is refused at once instead of
-// holding the UI thread.
-void write_regular(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  orv::ScopeExit close_file([fd] { ::close(fd); });
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) == 0)
-    orv::write_all(fd, bytes);
-}
-
 void take_shot(const Command& command, AutodriveHost& host) {
   // Rejoined so that a path with a drive letter survives the split.
   std::string path(command.verb.value_or(""));
@@ -74,8 +56,9 @@ void take_shot(const Command& command, AutodriveHost& host) {
     ORV_LOG(orv::log::warn, "orv_core", "orv autodrive: snapshot failed: {}", png.error());
     return;
   }
-  // A failed write is not reported: the run goes on.
-  write_regular(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+  // A failed write is not reported: the run goes on. A FIFO or a device at
+  // the path is refused rather than holding the UI thread.
+  (void)orv::file::write_regular(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
 }
 
 std::pair<double, double> drag_translation(std::optional<std::string_view> value) {

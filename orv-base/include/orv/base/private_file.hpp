@@ -1,8 +1,9 @@
 #pragma once
-// Whole small files that must never hang their reader nor be left half
-// written: the preferences store and the cookie jar. Reading refuses anything
-// but a regular file; replacing writes a new private file under a unique name
-// and renames it into place.
+// Whole files that must never hang the thread that reads or writes them nor
+// be left half written: the preferences store, the cookie jar, autodrive's
+// screenshots. Reading and writing in place refuse anything but a regular
+// file; replacing writes a new private file under a unique name and renames
+// it into place.
 
 #include <cstddef>
 #include <cstdio>
@@ -25,6 +26,13 @@ struct ReadError {
 // without end; the bound is kept while reading, so a file that grows
 // meanwhile cannot exhaust memory either.
 std::expected<std::string, ReadError> read_regular(const std::filesystem::path& path, std::size_t max_bytes);
+
+// Writes `bytes` over the regular file at `path`, creating it (mode 0666
+// before the umask) when there is none. Opened without blocking and checked
+// before anything is written, so a FIFO without reader, a terminal or a
+// device there is refused with "not a regular file" instead of holding the
+// caller; the message otherwise names the system's reason.
+std::expected<void, std::string> write_regular(const std::filesystem::path& path, std::string_view bytes);
 
 using RenameFunction = int (*)(const char* from, const char* to);
 
