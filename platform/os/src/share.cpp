@@ -1,9 +1,10 @@
 #include "platform/os/share.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <mutex>
+
+#include "uri_scheme.hpp"
 
 namespace platform_os {
 namespace {
@@ -22,11 +23,6 @@ ShareModel& model() {
 
 thread_local bool runtime_ready = false;
 
-bool is_scheme_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '-' || c == '.';
-}
-
 PlatformError error_of(HResult code, std::string message) { return {code, std::move(message)}; }
 
 }  // namespace
@@ -40,11 +36,7 @@ bool runtime_initialized() { return runtime_ready; }
 void initialize_runtime() { runtime_ready = true; }
 
 std::expected<Uri, PlatformError> create_uri(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  const bool scheme_ok = colon != std::string_view::npos && colon > 0 &&
-                         std::isalpha(static_cast<unsigned char>(text[0])) &&
-                         std::all_of(text.begin(), text.begin() + colon, is_scheme_char);
-  const bool rest_ok = scheme_ok && colon + 1 < text.size() &&
+  const bool rest_ok = has_uri_scheme(text) && text.find(':') + 1 < text.size() &&
                        std::none_of(text.begin(), text.end(), [](char c) {
                          return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
                        });

@@ -3,11 +3,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 #include <utility>
 #include <thread>
+
+#include "uri_scheme.hpp"
 
 extern char** environ;
 
@@ -29,17 +29,6 @@ struct ShellState {
 ShellState& shell() {
   static ShellState state;
   return state;
-}
-
-// The scheme of RFC 3986: a letter, then letters, digits, "+", "-" or ".",
-// then a colon.
-bool has_scheme(std::string_view url) {
-  const std::size_t colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
-    return false;
-  return std::ranges::all_of(url.substr(0, colon), [](unsigned char c) {
-    return std::isalnum(c) || c == '+' || c == '-' || c == '.';
-  });
 }
 
 }  // namespace
@@ -72,7 +61,7 @@ bool launch_url(std::string_view url) {
   ShellState& s = shell();
   // Only an absolute URL: anything else (an argument such as "--help") the
   // opener could read as an option.
-  if (!has_scheme(url)) return false;
+  if (!has_uri_scheme(url)) return false;
   if (s.record_launches) {
     s.launched.emplace_back(url);
     return true;
