@@ -36,41 +36,42 @@ void ItemsRepeater::build() {
 void ItemsRepeater::set_item_count(std::size_t count) {
   while (!realised_.empty()) recycle(realised_.begin()->first);
   count_ = count;
-  heights_.clear();
+  known_.clear();
   known_sum_ = 0;
   recompute_tops();
   refresh();
 }
 
 double ItemsRepeater::known_height_mean() const {
-  return heights_.empty() ? estimated_height_ : known_sum_ / double(heights_.size());
+  return known_.empty() ? estimated_height_ : known_sum_ / double(known_.size());
+}
+
+std::vector<ItemsRepeater::Known>::const_iterator ItemsRepeater::known_at_or_after(std::size_t index) const {
+  return std::lower_bound(known_.begin(), known_.end(), index,
+                          [](const Known& k, std::size_t i) { return k.index < i; });
 }
 
 double ItemsRepeater::known_height(std::size_t index) const {
-  auto found = heights_.find(index);
-  return found != heights_.end() ? found->second : known_height_mean();
+  auto found = known_at_or_after(index);
+  return found != known_.end() && found->index == index ? found->height : known_height_mean();
 }
 
 void ItemsRepeater::recompute_tops() {
-  tops_dirty_ = false;
-  known_.clear();
-  known_.reserve(heights_.size());
   const double mean = known_height_mean();
   std::size_t next = 0;  // the first item after the last known one
   double y = 0;          // and its top
-  for (const auto& [index, height] : heights_) {
-    y += double(index - next) * mean;
-    known_.push_back({index, y, height});
-    y += height;
-    next = index + 1;
+  for (Known& known : known_) {
+    y += double(known.index - next) * mean;
+    known.top = y;
+    y += known.height;
+    next = known.index + 1;
   }
 }
 
 double ItemsRepeater::top_of(std::size_t index) const {
   index = std::min(index, count_);
   // The last known item before `index`, from which the estimate runs on.
-  auto after = std::lower_bound(known_.begin(), known_.end(), index,
-                                [](const Known& k, std::size_t i) { return k.index < i; });
+  auto after = known_at_or_after(index);
   if (after == known_.begin()) return double(index) * known_height_mean();
   const Known& k = *std::prev(after);
   return k.top + k.height + double(index - k.index - 1) * known_height_mean();
@@ -117,16 +118,19 @@ void ItemsRepeater::recycle(std::size_t index) {
 
 void ItemsRepeater::learn_heights() {
   // A realised item is as high as its element's Height says now.
+  bool changed = false;
   for (const auto& [index, element] : realised_) {
     double h = element->get_double(Prop::height);
     if (!(h > 0) || !std::isfinite(h)) continue;
-    auto known = heights_.try_emplace(index, 0.0).first;
-    if (known->second == h) continue;
-    known_sum_ += h - known->second;
-    known->second = h;
-    tops_dirty_ = true;
+    auto at = known_at_or_after(index);
+    if (at == known_.end() || at->index != index) at = known_.insert(at, {index, 0, 0});
+    Known& known = known_[std::size_t(at - known_.begin())];
+    if (known.height == h) continue;
+    known_sum_ += h - known.height;
+    known.height = h;
+    changed = true;
   }
-  if (tops_dirty_) recompute_tops();
+  if (changed) recompute_tops();
 }
 
 void ItemsRepeater::refresh() {

@@ -81,19 +81,19 @@ class ItemsRepeater : public std::enable_shared_from_this<ItemsRepeater> {
   ElementFactory factory_;
   std::map<std::size_t, Ref<Element>> realised_;
   std::size_t count_ = 0;
-  std::map<std::size_t, double> heights_;  // of the items realised so far
-  // The known items in index order with their tops; between two of them
-  // every item takes the estimate.
+  // The items realised so far, in index order, with their heights and tops;
+  // between two of them every item takes the estimate.
   struct Known {
     std::size_t index;
     double top, height;
   };
   std::vector<Known> known_;
+  // The known item at `index`, or where it would go.
+  std::vector<Known>::const_iterator known_at_or_after(std::size_t index) const;
   double known_sum_ = 0;
   double cache_length_ = 1.0;
   double estimated_height_ = 44;
   bool refreshing_ = false;
-  bool tops_dirty_ = false;
 };
 
 }  // namespace orv_ui
