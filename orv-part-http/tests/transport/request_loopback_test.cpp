@@ -186,8 +186,8 @@ TEST_F(RequestLoopbackTest, ABodyCutShortOfItsLengthFails) {
   }
 }
 
-// Lengths that differ leave the end of the body unknowable; chunks frame a
-// body whatever length stands beside them.
+// Lengths that differ or cannot be read leave the end of the body
+// unknowable; chunks frame a body whatever length stands beside them.
 TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
   const struct {
     const char* path;
@@ -197,6 +197,9 @@ TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
       {"/framed/lengths-differ", "winhttp error 12152", ""},
       {"/framed/lengths-differ-listed", "winhttp error 12152", ""},
       {"/short-twice", "winhttp error 12152", ""},
+      {"/framed/length-unreadable", "winhttp error 12152", ""},
+      {"/framed/length-overflowing", "winhttp error 12152", ""},
+      {"/framed/length-unreadable-listed", "winhttp error 12152", ""},
       {"/framed/lengths-repeated", "", "abcd"},
       {"/framed/lengths-repeated-listed", "", "abcd"},
       // A 204 carries no body, so its lengths frame nothing.

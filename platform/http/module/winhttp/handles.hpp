@@ -101,7 +101,7 @@ struct Request {
   // lengths or a transfer coding.
   std::optional<std::uint64_t> content_length;
   bool content_length_unclear = false;
-  bool content_lengths_differ = false;
+  bool content_length_invalid = false;  // values that differ, or one that is no length
   bool transfer_coded = false;
   bool head_refused = false;  // the head frames its body in no one way
   long status = 0;

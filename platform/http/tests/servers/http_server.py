@@ -34,6 +34,10 @@ from tls_arguments import server_tls_context
 FRAMED = {
     "lengths-differ": b"HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Length: 10\r\n\r\nabcdefghij",
     "lengths-differ-listed": b"HTTP/1.1 200 OK\r\nContent-Length: 4, 10\r\n\r\nabcdefghij",
+    # Values the connection could read its own way ("4abc" as 4) but the head's reader cannot.
+    "length-unreadable": b"HTTP/1.1 200 OK\r\nContent-Length: 4abc\r\n\r\nabcdefghij",
+    "length-overflowing": b"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nabcdefghij",
+    "length-unreadable-listed": b"HTTP/1.1 200 OK\r\nContent-Length: 4, x\r\n\r\nabcdefghij",
     "lengths-repeated": b"HTTP/1.1 200 OK\r\nContent-Length: 4\r\ncontent-length: 4\r\n\r\nabcd",
     "lengths-repeated-listed": b"HTTP/1.1 200 OK\r\nContent-Length: 4, 4\r\n\r\nabcd",
     "no-content-lengths-differ": b"HTTP/1.1 204 No Content\r\nContent-Length: 4\r\nContent-Length: 10\r\n\r\n",
