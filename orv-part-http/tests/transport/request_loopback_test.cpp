@@ -36,6 +36,18 @@ class RequestLoopbackTest : public LoopbackTest {
     transport_ = WinHttpTransport::create(client::TransportSettings{});
   }
   std::string url(const std::string& path) const { return server_.origin() + path; }
+  // A POST of `body`, sized or as a stream of unknown length.
+  static client::TransportRequest post(std::string url, const std::string& body, bool sized) {
+    client::TransportRequest request = get(std::move(url));
+    request.method = "POST";
+    if (sized) {
+      request.body = client::BytesSource{std::make_shared<const client::Bytes>(body.begin(), body.end())};
+    } else {
+      request.body = client::StreamSource{
+          std::nullopt, std::make_shared<client::ReaderSlot>(std::make_unique<client::MemoryReader>(body))};
+    }
+    return request;
+  }
 
   ServerProcess server_;
   std::shared_ptr<WinHttpTransport> transport_;
@@ -131,19 +143,27 @@ TEST_F(RequestLoopbackTest, AnUploadTheServerAnswersBeforeTakingItFailsInsteadOf
   const std::string body(8 << 20, 'x');
   for (const bool sized : {true, false}) {
     SCOPED_TRACE(sized ? "sized" : "chunked");
-    client::TransportRequest request = get(url("/refuse-upload"));
-    request.method = "POST";
-    if (sized) {
-      request.body = client::BytesSource{std::make_shared<const client::Bytes>(body.begin(), body.end())};
-    } else {
-      request.body = client::StreamSource{
-          std::nullopt, std::make_shared<client::ReaderSlot>(std::make_unique<client::MemoryReader>(body))};
-    }
+    client::TransportRequest request = post(url("/refuse-upload"), body, sized);
     // The request ends either way: as a lost connection when the server
     // hung up on the body, with its refusal when the body still got out.
     auto sink = run(*transport_, std::move(request));
     const auto head = sink->first<client::HeadEvent>();
     EXPECT_TRUE(sink->failure() == "connection failed" || (head && head->status == 413)) << sink->failure();
+  }
+}
+
+TEST_F(RequestLoopbackTest, AnUploadAnsweredBeforeItIsTakenDeliversTheAnswer) {
+  const std::string body(8 << 20, 'x');
+  for (const bool sized : {true, false}) {
+    SCOPED_TRACE(sized ? "sized" : "chunked");
+    client::TransportRequest request = post(url("/answer-early"), body, sized);
+    // A 401 before the body is taken is an answer to follow up, not a lost connection.
+    auto sink = run(*transport_, std::move(request));
+    EXPECT_EQ(sink->failure(), "");
+    const auto head = sink->first<client::HeadEvent>();
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 401);
+    EXPECT_EQ(sink->body(), "sign in");
   }
 }
 

@@ -506,6 +506,7 @@ void Engine::finish(CURL* easy, CURLcode result) {
       error = 0;
     }
     request.done_error = error;
+    if (!error && request.headers_complete && !request.receive_called) request.body_declined = true;
     if (!request.closed && !request.error_posted) {
       if (!request.headers_complete) {
         request.error_posted = true;
@@ -521,12 +522,19 @@ void Engine::finish(CURL* easy, CURLcode result) {
           notice = read_complete(request.read_target, 0);  // the end of the body
         }
       } else if (request.write_outstanding) {
-        // The server answered and the transfer ended before it took this
-        // piece of the body: it never will, so the write fails as any
-        // later one would, instead of leaving the writer waiting for ever.
+        // The transfer ended before it took this piece of the body: it never
+        // will. After a whole answer the piece goes with the declined rest;
+        // otherwise the write fails as any later one would, instead of
+        // leaving the writer waiting for ever.
         request.write_outstanding = false;
-        request.error_posted = true;
-        notice = async_result(WINHTTP_API_WRITE_DATA, error ? error : ERROR_WINHTTP_CONNECTION_ERROR);
+        if (request.body_declined) {
+          request.pending.clear();
+          request.pending_offset = 0;
+          notice = dword_notice(WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, request.write_length);
+        } else {
+          request.error_posted = true;
+          notice = async_result(WINHTTP_API_WRITE_DATA, error ? error : ERROR_WINHTTP_CONNECTION_ERROR);
+        }
       }
     }
   }

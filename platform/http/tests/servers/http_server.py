@@ -17,6 +17,8 @@ Routes:
   GET  /stall            nothing at all for ten seconds
   GET  /huge-head        a head of 2 MiB
   POST|PUT /upload       "length=N sha256=HEX framing=sized|chunked"
+  POST /refuse-upload    413 before reading the body, then the connection closes
+  POST /answer-early     401 before reading the body, which it then reads to its end
 """
 import hashlib
 import socket
@@ -69,6 +71,15 @@ class Handler(socketserver.BaseRequestHandler):
                 if request.target == b"/refuse-upload":
                     # Answers before reading the body, as a server refusing it does.
                     sock.sendall(b"HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                    return
+                if request.target == b"/answer-early":
+                    # Answers before reading the body, then takes what still comes, as
+                    # a server that lingers before closing does.
+                    sock.sendall(b"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
+                                 b"Content-Length: 7\r\n\r\nsign in")
+                    sock.settimeout(10)
+                    while sock.recv(65536):
+                        pass
                     return
                 body = b""
                 while True:
