@@ -418,10 +418,21 @@ TEST_F(RequestLoopbackTest, RepliesWithoutAStatusLineAreInvalidResponsesNotBadAd
   }
 }
 
+// The time-out holds for each wait on the server, so one that falls silent
+// in the middle of a body ends the request too.
 TEST_F(RequestLoopbackTest, AServerThatSaysNothingTimesOut) {
-  client::TransportRequest request = get(url("/stall"));
-  request.timeout = std::chrono::milliseconds(300);
-  EXPECT_EQ(run(*transport_, std::move(request))->failure(), "request timed out");
+  const struct {
+    const char* path;
+    const char* body;
+  } cases[] = {{"/stall", ""}, {"/stall-body", "abcd"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    client::TransportRequest request = get(url(c.path));
+    request.timeout = std::chrono::milliseconds(300);
+    auto sink = run(*transport_, std::move(request));
+    EXPECT_EQ(sink->failure(), "request timed out");
+    EXPECT_EQ(sink->body(), c.body);
+  }
 }
 
 TEST_F(RequestLoopbackTest, ARefusedPortFailsToConnect) {

@@ -15,6 +15,7 @@ Routes:
   GET  /redirect         302 to /bytes/5
   GET  /headers          the request's headers, one "name: value" line each
   GET  /stall            nothing at all for ten seconds
+  GET  /stall-body       Content-Length 10 and 4 bytes, then nothing for ten seconds
   GET  /huge-head        a head of 2 MiB
   POST|PUT /upload       "length=N sha256=HEX framing=sized|chunked"
   POST /refuse-upload    413 before reading the body, then the connection closes
@@ -162,6 +163,10 @@ class Handler(socketserver.BaseRequestHandler):
             sock.sendall(b"HTTP/1.1 200 OK\r\n" + b"X-Filler: " + b"f" * (2 << 20) + b"\r\nContent-Length: 0\r\n\r\n")
             return False
         if target == "/stall":
+            time.sleep(10)
+            return False
+        if target == "/stall-body":
+            sock.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd")
             time.sleep(10)
             return False
         if target == "/headers":
