@@ -43,9 +43,19 @@ std::optional<Element> read_sequence(std::span<const std::uint8_t> der, std::siz
   return element;
 }
 
+// "Example.COM." and "example.com" name one host: pins compare names with
+// ASCII letters folded and without the final dot of an absolute name, so
+// neither way of writing the host can slip past a pin.
+std::string pin_name(std::string_view name) {
+  if (name.ends_with('.')) name.remove_suffix(1);
+  return text::ascii_lower(name);
+}
+
 }  // namespace
 
-bool host_matches(std::string_view pattern, std::string_view host) {
+bool host_matches(std::string_view pattern_text, std::string_view host_text) {
+  const std::string pattern = pin_name(pattern_text);
+  const std::string host = pin_name(host_text);
   if (pattern.size() >= 2 && pattern.starts_with("*.")) {
     const std::string_view suffix = pattern.substr(1);  // ".example"
     return host.size() > suffix.size() && host.ends_with(suffix);
@@ -83,7 +93,7 @@ std::optional<std::array<std::uint8_t, 32>> spki_digest(std::span<const std::uin
 }
 
 PinVerdict pin_verdict(std::span<const KeyPin> pins, std::string_view host, const std::vector<Bytes>& chain) {
-  const auto applying = pins_for_host(pins, text::ascii_lower(host));
+  const auto applying = pins_for_host(pins, host);
   if (applying.empty()) return PinVerdict::NoPins;
   for (const Bytes& certificate : chain) {
     const auto digest = spki_digest(certificate);

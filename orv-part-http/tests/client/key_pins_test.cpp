@@ -21,7 +21,12 @@ TEST(KeyPins, HostPatterns) {
       {"*.shop.example", "a.shop.example", true}, {"*.shop.example", "x.y.shop.example", true},
       {"*.shop.example", "shop.example", false},  {"*.shop.example", ".shop.example", false},
       {"shop.example", "shop.example", true},     {"shop.example", "a.shop.example", false},
-      {"Shop.example", "shop.example", false},    {"*", "*", true},
+      {"*", "*", true},
+      // Letter case and the final dot of an absolute name do not make another host.
+      {"Shop.Example", "shop.example", true},     {"shop.example", "shop.example.", true},
+      {"shop.example.", "shop.example", true},    {"*.shop.example", "a.shop.example.", true},
+      {"*.shop.example.", "A.shop.example", true}, {"shop.example", "shop.example..", false},
+      {"*.shop.example", "shop.example.", false},
   };
   for (const Case& c : kCases) EXPECT_EQ(host_matches(c.pattern, c.host), c.matches) << c.pattern << " " << c.host;
 }
@@ -73,6 +78,9 @@ TEST(KeyPins, VerdictsOnChains) {
   EXPECT_EQ(pin_verdict(pins, "a.shop.example", {leaf.der}), PinVerdict::Mismatch);
   EXPECT_EQ(pin_verdict(pins, "a.shop.example", {broken}), PinVerdict::Mismatch);
   EXPECT_EQ(pin_verdict(pins, "api.example", {}), PinVerdict::Mismatch);
+  // The absolute form of a pinned name is still pinned.
+  EXPECT_EQ(pin_verdict(pins, "api.example.", {leaf.der}), PinVerdict::Mismatch);
+  EXPECT_EQ(pin_verdict(pins, "A.shop.example.", {intermediate.der}), PinVerdict::Matched);
 }
 
 }  // namespace

@@ -36,6 +36,18 @@ class RequestLoopbackTest : public LoopbackTest {
     transport_ = WinHttpTransport::create(client::TransportSettings{});
   }
   std::string url(const std::string& path) const { return server_.origin() + path; }
+  // A POST of `body`, sized or as a stream of unknown length.
+  static client::TransportRequest post(std::string url, const std::string& body, bool sized) {
+    client::TransportRequest request = get(std::move(url));
+    request.method = "POST";
+    if (sized) {
+      request.body = client::BytesSource{std::make_shared<const client::Bytes>(body.begin(), body.end())};
+    } else {
+      request.body = client::StreamSource{
+          std::nullopt, std::make_shared<client::ReaderSlot>(std::make_unique<client::MemoryReader>(body))};
+    }
+    return request;
+  }
 
   ServerProcess server_;
   std::shared_ptr<WinHttpTransport> transport_;
@@ -131,19 +143,27 @@ TEST_F(RequestLoopbackTest, AnUploadTheServerAnswersBeforeTakingItFailsInsteadOf
   const std::string body(8 << 20, 'x');
   for (const bool sized : {true, false}) {
     SCOPED_TRACE(sized ? "sized" : "chunked");
-    client::TransportRequest request = get(url("/refuse-upload"));
-    request.method = "POST";
-    if (sized) {
-      request.body = client::BytesSource{std::make_shared<const client::Bytes>(body.begin(), body.end())};
-    } else {
-      request.body = client::StreamSource{
-          std::nullopt, std::make_shared<client::ReaderSlot>(std::make_unique<client::MemoryReader>(body))};
-    }
+    client::TransportRequest request = post(url("/refuse-upload"), body, sized);
     // The request ends either way: as a lost connection when the server
     // hung up on the body, with its refusal when the body still got out.
     auto sink = run(*transport_, std::move(request));
     const auto head = sink->first<client::HeadEvent>();
     EXPECT_TRUE(sink->failure() == "connection failed" || (head && head->status == 413)) << sink->failure();
+  }
+}
+
+TEST_F(RequestLoopbackTest, AnUploadAnsweredBeforeItIsTakenDeliversTheAnswer) {
+  const std::string body(8 << 20, 'x');
+  for (const bool sized : {true, false}) {
+    SCOPED_TRACE(sized ? "sized" : "chunked");
+    client::TransportRequest request = post(url("/answer-early"), body, sized);
+    // A 401 before the body is taken is an answer to follow up, not a lost connection.
+    auto sink = run(*transport_, std::move(request));
+    EXPECT_EQ(sink->failure(), "");
+    const auto head = sink->first<client::HeadEvent>();
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 401);
+    EXPECT_EQ(sink->body(), "sign in");
   }
 }
 
@@ -186,8 +206,8 @@ TEST_F(RequestLoopbackTest, ABodyCutShortOfItsLengthFails) {
   }
 }
 
-// Lengths that differ leave the end of the body unknowable; chunks frame a
-// body whatever length stands beside them.
+// Lengths that differ or cannot be read leave the end of the body
+// unknowable; chunks frame a body whatever length stands beside them.
 TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
   const struct {
     const char* path;
@@ -197,6 +217,9 @@ TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
       {"/framed/lengths-differ", "winhttp error 12152", ""},
       {"/framed/lengths-differ-listed", "winhttp error 12152", ""},
       {"/short-twice", "winhttp error 12152", ""},
+      {"/framed/length-unreadable", "winhttp error 12152", ""},
+      {"/framed/length-overflowing", "winhttp error 12152", ""},
+      {"/framed/length-unreadable-listed", "winhttp error 12152", ""},
       {"/framed/lengths-repeated", "", "abcd"},
       {"/framed/lengths-repeated-listed", "", "abcd"},
       // A 204 carries no body, so its lengths frame nothing.
@@ -395,10 +418,21 @@ TEST_F(RequestLoopbackTest, RepliesWithoutAStatusLineAreInvalidResponsesNotBadAd
   }
 }
 
+// The time-out holds for each wait on the server, so one that falls silent
+// in the middle of a body ends the request too.
 TEST_F(RequestLoopbackTest, AServerThatSaysNothingTimesOut) {
-  client::TransportRequest request = get(url("/stall"));
-  request.timeout = std::chrono::milliseconds(300);
-  EXPECT_EQ(run(*transport_, std::move(request))->failure(), "request timed out");
+  const struct {
+    const char* path;
+    const char* body;
+  } cases[] = {{"/stall", ""}, {"/stall-body", "abcd"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    client::TransportRequest request = get(url(c.path));
+    request.timeout = std::chrono::milliseconds(300);
+    auto sink = run(*transport_, std::move(request));
+    EXPECT_EQ(sink->failure(), "request timed out");
+    EXPECT_EQ(sink->body(), c.body);
+  }
 }
 
 TEST_F(RequestLoopbackTest, ARefusedPortFailsToConnect) {

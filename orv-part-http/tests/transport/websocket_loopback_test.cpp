@@ -84,6 +84,33 @@ int loopback_listener(std::uint16_t& port, int receive_window = 0) {
   return listener;
 }
 
+// Accepts one connection on `listener` and answers its upgrade with 101:
+// the connection, or -1. Its reads are bounded, so that a client that never
+// lets go cannot hold a test.
+int accept_upgrade(int listener) {
+  const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) return -1;
+  const timeval patience{30, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  std::string head;
+  char buffer[4096];
+  while (head.find("\r\n\r\n") == std::string::npos) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return ::close(fd), -1;
+    head.append(buffer, static_cast<std::size_t>(n));
+  }
+  const std::size_t at = head.find("Sec-WebSocket-Key: ") + 19;
+  const std::string proof = head.substr(at, head.find("\r\n", at) - at) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
+  const std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                             "Sec-WebSocket-Accept: " + orv_process::base64_encode(std::span(digest)) + "\r\n\r\n";
+  if (::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(answer.size())) {
+    return ::close(fd), -1;
+  }
+  return fd;
+}
+
 // A peer of our own for what the loopback server cannot do: it upgrades
 // one connection, then sends `pings` pings of 125 bytes and a text "done"
 // without reading, and only then reads what came back until the client
@@ -110,29 +137,12 @@ class PingingPeer {
 
  private:
   void serve(std::size_t pings) {
-    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = accept_upgrade(listener_);
     if (fd < 0) return;
-    // Bounded, so that a client that never lets go cannot hold the test.
-    const timeval patience{30, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    std::string head;
-    char buffer[65536];
-    while (head.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) return (void)::close(fd);
-      head.append(buffer, static_cast<std::size_t>(n));
-    }
-    const std::size_t at = head.find("Sec-WebSocket-Key: ") + 19;
-    const std::string proof = head.substr(at, head.find("\r\n", at) - at) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
-    const std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                               "Sec-WebSocket-Accept: " + orv_process::base64_encode(std::span(digest)) + "\r\n\r\n";
     std::string frames;
     for (std::size_t i = 0; i < pings; ++i) frames += "\x89\x7d" + std::string(125, 'p');
     frames += "\x81\x04" "done";
-    const std::string all = answer + frames;
-    std::string_view rest = all;
+    std::string_view rest = frames;
     while (!rest.empty()) {
       const ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
       if (n <= 0) return (void)::close(fd);
@@ -140,6 +150,7 @@ class PingingPeer {
     }
     // Client frames are masked: two header bytes, the mask, the payload.
     std::string in;
+    char buffer[65536];
     for (;;) {
       const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
       if (n <= 0) break;
@@ -175,6 +186,40 @@ class SilentPeer {
  private:
   int listener_ = -1;
   std::uint16_t port_ = 0;
+};
+
+// A peer that takes the upgrade and then reads nothing more, through a
+// small window, until it is dropped.
+class DeafPeer {
+ public:
+  DeafPeer() {
+    listener_ = loopback_listener(port_, 4096);
+    thread_ = std::thread([this] {
+      const int fd = accept_upgrade(listener_);
+      std::unique_lock lock(mutex_);
+      dropped_.wait(lock, [this] { return dropping_; });
+      if (fd >= 0) ::close(fd);
+    });
+  }
+  ~DeafPeer() {
+    {
+      std::lock_guard lock(mutex_);
+      dropping_ = true;
+    }
+    dropped_.notify_all();
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", port_); }
+
+ private:
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable dropped_;
+  bool dropping_ = false;
+  std::thread thread_;
 };
 
 class WebSocketLoopbackTest : public LoopbackTest {
@@ -386,6 +431,25 @@ TEST_F(WebSocketLoopbackTest, AClosingHandshakeThePeerNeverAnswersEndsAfterTheOp
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->error.message(), "request timed out");
   EXPECT_FALSE(sink->extra_after_end());
+}
+
+TEST_F(WebSocketLoopbackTest, ASendThePeerNeverTakesEndsAfterTheOperationTimeOut) {
+  DeafPeer peer;
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  client::TransportRequest request = get(peer.url());
+  request.timeout = std::chrono::seconds(1);
+  auto handle = transport_->start_websocket(std::move(request), sink);
+  handle->grant(1);
+  Completions done;
+  // Far more than the socket buffers of both ends hold.
+  handle->send(client::WsBinary{client::Bytes(32 << 20, 0x5A)}, done.next());
+  handle->send(client::WsText{"behind it"}, done.next());
+  ASSERT_TRUE(sink->wait_end()) << "the send never ended";
+  const auto events = sink->events();
+  const auto* error = std::get_if<client::WsError>(&events.back());
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->error.message(), "request timed out");
+  EXPECT_EQ(done.get(), (std::vector<std::string>{"the WebSocket is closed", "the WebSocket is closed"}));
 }
 
 TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {

@@ -352,11 +352,14 @@ ORV_EXPORT BOOL WinHttpWriteData(HINTERNET raw, const void* buffer, DWORD length
     }
     if (request.write_unfinished) return misuse("WinHttpWriteData", "second outstanding write");
     if (!request.uploads) return misuse("WinHttpWriteData", "the request announced no body");
-    if (request.error_posted || request.done) return fail(request.done_error ? request.done_error
-                                                                             : ERROR_WINHTTP_CONNECTION_ERROR);
+    if (request.error_posted || (request.done && !request.body_declined)) {
+      return fail(request.done_error ? request.done_error : ERROR_WINHTTP_CONNECTION_ERROR);
+    }
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     std::string payload;
-    if (request.chunked) {
+    if (request.body_declined) {
+      // The server answered without the rest of the body: it goes nowhere.
+    } else if (request.chunked) {
       if (!request.decoder.feed(bytes, length, payload)) return fail(ERROR_INVALID_PARAMETER);
       if (request.decoder.finished()) request.upload_finished = true;
     } else {

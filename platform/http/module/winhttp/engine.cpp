@@ -91,9 +91,14 @@ void note_content_length(Request& request, std::string_view value) {
   // A list ("4, 4") stands for as many lines of one value each.
   while (true) {
     const std::size_t comma = value.find(',');
-    if (const auto length = read_length(trim(value.substr(0, comma)))) {
+    const auto length = read_length(trim(value.substr(0, comma)));
+    if (!length) {
+      // The connection would read its own idea of a length ("4abc" as 4)
+      // where the reader of the head sees none.
+      request.content_length_invalid = true;
+    } else {
       if (request.content_length && *request.content_length != *length) {
-        request.content_lengths_differ = true;
+        request.content_length_invalid = true;
         request.content_length_unclear = true;
       }
       request.content_length = length;
@@ -119,7 +124,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.head_block.assign(line);
     request.content_length.reset();
     request.content_length_unclear = false;
-    request.content_lengths_differ = false;
+    request.content_length_invalid = false;
     request.transfer_coded = false;
     request.status = 0;
     const std::size_t space = line.find(' ');
@@ -134,10 +139,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       request.head_block.clear();
       return n;
     }
-    // Without a transfer coding, lengths that differ leave the end of the
-    // body unknowable: any guess could take bytes of the next answer for
-    // this one's, so the reply is refused and the connection dropped.
-    if (request.content_lengths_differ && !request.transfer_coded && body_follows(request)) {
+    // Without a transfer coding, lengths that differ or cannot be read leave
+    // the end of the body unknowable: any guess could take bytes of the next
+    // answer for this one's, so the reply is refused and the connection dropped.
+    if (request.content_length_invalid && !request.transfer_coded && body_follows(request)) {
       request.head_refused = true;
       return 0;
     }
@@ -501,6 +506,7 @@ void Engine::finish(CURL* easy, CURLcode result) {
       error = 0;
     }
     request.done_error = error;
+    if (!error && request.headers_complete && !request.receive_called) request.body_declined = true;
     if (!request.closed && !request.error_posted) {
       if (!request.headers_complete) {
         request.error_posted = true;
@@ -516,12 +522,19 @@ void Engine::finish(CURL* easy, CURLcode result) {
           notice = read_complete(request.read_target, 0);  // the end of the body
         }
       } else if (request.write_outstanding) {
-        // The server answered and the transfer ended before it took this
-        // piece of the body: it never will, so the write fails as any
-        // later one would, instead of leaving the writer waiting for ever.
+        // The transfer ended before it took this piece of the body: it never
+        // will. After a whole answer the piece goes with the declined rest;
+        // otherwise the write fails as any later one would, instead of
+        // leaving the writer waiting for ever.
         request.write_outstanding = false;
-        request.error_posted = true;
-        notice = async_result(WINHTTP_API_WRITE_DATA, error ? error : ERROR_WINHTTP_CONNECTION_ERROR);
+        if (request.body_declined) {
+          request.pending.clear();
+          request.pending_offset = 0;
+          notice = dword_notice(WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, request.write_length);
+        } else {
+          request.error_posted = true;
+          notice = async_result(WINHTTP_API_WRITE_DATA, error ? error : ERROR_WINHTTP_CONNECTION_ERROR);
+        }
       }
     }
   }

@@ -101,7 +101,7 @@ struct Request {
   // lengths or a transfer coding.
   std::optional<std::uint64_t> content_length;
   bool content_length_unclear = false;
-  bool content_lengths_differ = false;
+  bool content_length_invalid = false;  // values that differ, or one that is no length
   bool transfer_coded = false;
   bool head_refused = false;  // the head frames its body in no one way
   long status = 0;
@@ -118,6 +118,9 @@ struct Request {
   DWORD write_length = 0;
   bool upload_paused = false;
   bool upload_finished = false;
+  // The server gave its whole answer before taking the whole body: the rest
+  // of the body is written to nowhere, so that the caller reaches the answer.
+  bool body_declined = false;
 
   // Download: bytes received and not yet read, and the caller's read.
   std::string buffer;

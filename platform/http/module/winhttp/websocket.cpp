@@ -54,6 +54,9 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
   std::string key_pem;
   int connect_timeout_ms = 60000;
   int receive_timeout_ms = 30000;
+  // How long output may wait without a byte taken: a peer that stops
+  // reading would otherwise hold a send, and whatever follows it, for ever.
+  int send_timeout_ms = 30000;
   // When the closing handshake gives up: a peer that neither answers our
   // close nor takes our answer to its own would hold the connection open.
   std::int64_t close_deadline_ms = 0;
@@ -318,6 +321,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
   }
 
   void exchange_frames() {
+    std::int64_t output_waiting_since = 0;  // when the output last moved, 0 while there is none
     for (;;) {
       bool want_read;
       bool want_write;
@@ -325,16 +329,26 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
       {
         std::unique_lock lock(mutex);
         if (stop || finished) break;
-        if (close_queued) {
-          const std::int64_t left = close_deadline_ms - now_ms();
-          if (left <= 0) {
-            finished = true;
-            lock.unlock();
-            post_socket(async_result(WINHTTP_API_WEBSOCKET_CLOSE, ERROR_WINHTTP_TIMEOUT));
-            break;
+        // A deadline passed ends the connection with the call it held up
+        // timing out; one still ahead bounds the wait.
+        const auto expired = [&](std::int64_t deadline, DWORD call) {
+          const std::int64_t left = deadline - now_ms();
+          if (left > 0) {
+            wait_ms = std::min(wait_ms, left);
+            return false;
           }
-          wait_ms = std::min(wait_ms, left);
+          finished = true;
+          lock.unlock();
+          post_socket(async_result(call, ERROR_WINHTTP_TIMEOUT));
+          return true;
+        };
+        if (out.empty()) output_waiting_since = 0;
+        else if (output_waiting_since == 0) output_waiting_since = now_ms();
+        if (output_waiting_since != 0 &&
+            expired(output_waiting_since + std::max(1, send_timeout_ms), WINHTTP_API_WEBSOCKET_SEND)) {
+          break;
         }
+        if (close_queued && expired(close_deadline_ms, WINHTTP_API_WEBSOCKET_CLOSE)) break;
         // Bytes already buffered wait for the next receive like those the
         // peer still holds: reading on for them would spin this thread.
         want_read = receive_outstanding || (close_sent && !close_received);
@@ -362,6 +376,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
             break;
           }
           if (n == 0) break;
+          output_waiting_since = now_ms();
           frame.offset += static_cast<std::size_t>(n);
           if (frame.offset < frame.bytes.size()) break;
           if (frame.completes_send) notices.push_back(dword_notice(WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, frame.payload_length));
@@ -424,6 +439,7 @@ BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
     connection->cert_pem = request.client_cert_pem;
     connection->key_pem = request.client_key_pem;
     connection->connect_timeout_ms = std::max(request.timeouts[0], request.timeouts[1]);
+    connection->send_timeout_ms = request.timeouts[2];
     connection->receive_timeout_ms = request.timeouts[3];
   }
   connection->request_handle = handle;

@@ -15,8 +15,11 @@ Routes:
   GET  /redirect         302 to /bytes/5
   GET  /headers          the request's headers, one "name: value" line each
   GET  /stall            nothing at all for ten seconds
+  GET  /stall-body       Content-Length 10 and 4 bytes, then nothing for ten seconds
   GET  /huge-head        a head of 2 MiB
   POST|PUT /upload       "length=N sha256=HEX framing=sized|chunked"
+  POST /refuse-upload    413 before reading the body, then the connection closes
+  POST /answer-early     401 before reading the body, which it then reads to its end
 """
 import hashlib
 import socket
@@ -34,6 +37,10 @@ from tls_arguments import server_tls_context
 FRAMED = {
     "lengths-differ": b"HTTP/1.1 200 OK\r\nContent-Length: 4\r\nContent-Length: 10\r\n\r\nabcdefghij",
     "lengths-differ-listed": b"HTTP/1.1 200 OK\r\nContent-Length: 4, 10\r\n\r\nabcdefghij",
+    # Values the connection could read its own way ("4abc" as 4) but the head's reader cannot.
+    "length-unreadable": b"HTTP/1.1 200 OK\r\nContent-Length: 4abc\r\n\r\nabcdefghij",
+    "length-overflowing": b"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nabcdefghij",
+    "length-unreadable-listed": b"HTTP/1.1 200 OK\r\nContent-Length: 4, x\r\n\r\nabcdefghij",
     "lengths-repeated": b"HTTP/1.1 200 OK\r\nContent-Length: 4\r\ncontent-length: 4\r\n\r\nabcd",
     "lengths-repeated-listed": b"HTTP/1.1 200 OK\r\nContent-Length: 4, 4\r\n\r\nabcd",
     "no-content-lengths-differ": b"HTTP/1.1 204 No Content\r\nContent-Length: 4\r\nContent-Length: 10\r\n\r\n",
@@ -65,6 +72,15 @@ class Handler(socketserver.BaseRequestHandler):
                 if request.target == b"/refuse-upload":
                     # Answers before reading the body, as a server refusing it does.
                     sock.sendall(b"HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                    return
+                if request.target == b"/answer-early":
+                    # Answers before reading the body, then takes what still comes, as
+                    # a server that lingers before closing does.
+                    sock.sendall(b"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
+                                 b"Content-Length: 7\r\n\r\nsign in")
+                    sock.settimeout(10)
+                    while sock.recv(65536):
+                        pass
                     return
                 body = b""
                 while True:
@@ -147,6 +163,10 @@ class Handler(socketserver.BaseRequestHandler):
             sock.sendall(b"HTTP/1.1 200 OK\r\n" + b"X-Filler: " + b"f" * (2 << 20) + b"\r\nContent-Length: 0\r\n\r\n")
             return False
         if target == "/stall":
+            time.sleep(10)
+            return False
+        if target == "/stall-body":
+            sock.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd")
             time.sleep(10)
             return False
         if target == "/headers":

@@ -22,7 +22,8 @@ enum class PinVerdict : std::uint8_t {
 };
 
 // "*.example" matches "a.example" and "a.b.example", not "example"; any
-// other pattern matches only itself, byte for byte. `host` is lower case.
+// other pattern matches only itself. Both are compared with ASCII letters
+// folded and a final dot dropped, so "A.Example." is "a.example".
 bool host_matches(std::string_view pattern, std::string_view host);
 
 // The pins that apply to `host`, in their configured order.
