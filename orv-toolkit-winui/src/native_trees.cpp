@@ -3,6 +3,7 @@
 #include "orv/toolkit_winui/native_trees.hpp"
 
 #include <optional>
+#include <utility>
 
 #include "orv/process/ffi_guard.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
@@ -63,11 +64,8 @@ void rebuild(Element tree, std::uint64_t serial, const TreeDriver& source) {
     const auto it = trees->find(tree);
     if (it == trees->end() || it->second.serial != serial) return;
     NativeTree& entry = it->second;
-    std::erase_if(entry.contents, [&](const auto& content) {
-      if (ids.contains(content.first)) return false;
-      dropped.push_back(content.second);
-      return true;
-    });
+    for (auto& [id, content] : entry.contents)
+      if (!ids.contains(id) && !std::exchange(content.released, true)) dropped.push_back(content.host);
     entry.known_ids = std::move(ids);
     selected = entry.selected;
   }
@@ -91,18 +89,24 @@ void bind_realised(Element tree, std::uint64_t serial, const TreeDriver& source)
     double width = 0;
     const bool realised = orv_xaml_tree_is_realized(tree, id, &width) != 0;
     std::optional<Element> host;
+    bool release = false;
     {
       auto trees = native_trees().borrow_mut(kBorrowed);
       const auto it = trees->find(tree);
       if (it == trees->end() || it->second.serial != serial) return;
       auto& contents = it->second.contents;
       if (const auto found = contents.find(id); found != contents.end()) {
-        host = found->second;
-        if (!realised) contents.erase(found);
+        NativeTree::Content& content = found->second;
+        host = content.host;
+        if (realised) {
+          content.released = false;
+        } else {
+          release = !std::exchange(content.released, true);
+        }
       }
     }
     if (!realised) {
-      if (host && source.cell_cleanup) source.cell_cleanup(handle_of(*host));
+      if (release && source.cell_cleanup) source.cell_cleanup(handle_of(*host));
       continue;
     }
     if (!host) {
@@ -112,7 +116,7 @@ void bind_realised(Element tree, std::uint64_t serial, const TreeDriver& source)
         auto trees = native_trees().borrow_mut(kBorrowed);
         const auto it = trees->find(tree);
         if (it == trees->end() || it->second.serial != serial) return;
-        it->second.contents.insert_or_assign(id, fresh);
+        it->second.contents.insert_or_assign(id, NativeTree::Content{fresh, false});
       }
       host = fresh;
     }

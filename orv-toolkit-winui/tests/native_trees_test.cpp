@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -26,9 +27,14 @@ class NativeTrees : public ::testing::Test, public testing::WinuiFixture {
       *call.pointer<double>(2) = 200;
       call.result = std::int64_t{shown ? 1 : 0};
     });
+    // As the shim does, every ask hands out a new handle.
     shim.on("orv_xaml_tree_content_host", [this](orv::testing::FakeCall& call) {
       const auto id = static_cast<std::uint64_t>(call.integer(1));
-      call.result = orv::testing::FakeArg(orv::testing::Pointer{&hosts[id]});
+      std::uint64_t& slot = slots.emplace_back();
+      const auto earlier = static_cast<std::size_t>(
+          std::ranges::count_if(hosts, [&](const auto& host) { return host.second.first == id; }));
+      hosts[handle_of(reinterpret_cast<ElementHandle*>(&slot))] = std::pair{id, earlier};
+      call.result = orv::testing::FakeArg(orv::testing::Pointer{&slot});
     });
     tree = element_of(backend.create_view("orv.tree", AnyValue::of(TreeProps{}), 77));
   }
@@ -56,10 +62,11 @@ class NativeTrees : public ::testing::Test, public testing::WinuiFixture {
     d.set_cell_width = [](std::uint64_t, double) {};
     return d;
   }
+  // "h<row>", with a prime for each handle the row was given before.
   std::string name(std::uint64_t host) {
-    for (auto& [id, slot] : hosts)
-      if (handle_of(reinterpret_cast<ElementHandle*>(&slot)) == host) return fmt::format("h{}", id);
-    return "?";
+    const auto it = hosts.find(host);
+    if (it == hosts.end()) return "?";
+    return fmt::format("h{}", it->second.first) + std::string(it->second.second, '\'');
   }
   std::size_t count_of(const std::string& line) { return std::ranges::count(trace, line); }
   void configure() {
@@ -74,7 +81,8 @@ class NativeTrees : public ::testing::Test, public testing::WinuiFixture {
   Element tree = nullptr;
   std::map<std::uint64_t, std::vector<std::uint64_t>> children;
   std::set<std::uint64_t> realised;
-  std::map<std::uint64_t, std::uint64_t> hosts;
+  std::deque<std::uint64_t> slots;
+  std::map<std::uint64_t, std::pair<std::uint64_t, std::size_t>> hosts;  // handle → (row, earlier handles)
   std::vector<std::string> trace;
 };
 
@@ -140,6 +148,37 @@ TEST_F(NativeTrees, RowLeavingViewIsReleasedOnceAndBoundAgainOnReturn) {
   EXPECT_EQ(count_of("bind 2 h2"), 1u);
   EXPECT_EQ(shim.count("orv_xaml_tree_add_node"), 2u);  // rebound, not rebuilt
   EXPECT_EQ(shim.count("orv_xaml_tree_expand"), 2u);
+}
+
+// The tree piece keeps a row's content by its host: a row that comes back,
+// from below a collapsed parent or in a later rebuild, must find it there
+// rather than have a second content built beside the first.
+TEST_F(NativeTrees, ARowThatComesBackIsBoundIntoTheHostItHad) {
+  children = {{0, {1, 2}}};
+  realised = {1, 2};
+  configure();
+  realised = {1};
+  on_tree_changed(tree);
+  shim.run_posted();
+  on_tree_changed(tree);
+  shim.run_posted();
+  realised = {1, 2};
+  on_tree_changed(tree);
+  shim.run_posted();
+
+  children = {{0, {1}}};
+  update(TreeReload{});
+  shim.run_posted();
+  on_tree_changed(tree);
+  shim.run_posted();
+  children = {{0, {1, 2}}};
+  update(TreeReload{});
+  shim.run_posted();
+
+  EXPECT_EQ(shim.count("orv_xaml_tree_content_host"), 2u);
+  EXPECT_EQ(count_of("bind 2 h2"), 3u);
+  EXPECT_EQ(count_of("release h2"), 2u);  // once per time it left
+  EXPECT_EQ(count_of("bind 2 h2'"), 0u);
 }
 
 TEST_F(NativeTrees, EveryReloadRebuilds) {
