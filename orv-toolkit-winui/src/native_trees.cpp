@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "orv/base/scope_guard.hpp"
 #include "orv/process/ffi_guard.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
 #include "orv/toolkit_winui/input_controls.hpp"
@@ -55,23 +56,30 @@ std::unordered_set<std::uint64_t> populate(Element tree, const TreeDriver& sourc
 }
 
 void rebuild(Element tree, std::uint64_t serial, const TreeDriver& source) {
-  orv_xaml_tree_clear(tree);
-  std::unordered_set<std::uint64_t> ids = populate(tree, source);
-  std::vector<Element> dropped;
   std::vector<std::uint64_t> selected;
   {
-    auto trees = native_trees().borrow_mut(kBorrowed);
-    const auto it = trees->find(tree);
-    if (it == trees->end() || it->second.serial != serial) return;
-    NativeTree& entry = it->second;
-    for (auto& [id, content] : entry.contents)
-      if (!ids.contains(id) && !std::exchange(content.released, true)) dropped.push_back(content.host);
-    entry.known_ids = std::move(ids);
-    selected = entry.selected;
+    orv_xaml_tree_clear(tree);
+    // Until its update ends the native tree neither lays out nor reports
+    // the user's changes: a row closure that faults must not leave it so.
+    orv::ScopeExit end_update([tree] { orv_xaml_tree_end_update(tree); });
+    std::unordered_set<std::uint64_t> ids = populate(tree, source);
+    std::vector<Element> dropped;
+    {
+      auto trees = native_trees().borrow_mut(kBorrowed);
+      const auto it = trees->find(tree);
+      if (it == trees->end() || it->second.serial != serial) {
+        end_update.dismiss();  // the element is gone or another tree's
+        return;
+      }
+      NativeTree& entry = it->second;
+      for (auto& [id, content] : entry.contents)
+        if (!ids.contains(id) && !std::exchange(content.released, true)) dropped.push_back(content.host);
+      entry.known_ids = std::move(ids);
+      selected = entry.selected;
+    }
+    if (source.cell_cleanup)
+      for (Element host : dropped) source.cell_cleanup(handle_of(host));
   }
-  if (source.cell_cleanup)
-    for (Element host : dropped) source.cell_cleanup(handle_of(host));
-  orv_xaml_tree_end_update(tree);
   orv_xaml_tree_select(tree, selected.data(), static_cast<std::int32_t>(selected.size()));
 }
 

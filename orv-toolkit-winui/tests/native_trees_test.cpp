@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/panic.hpp"
 #include "orv/core/tree/event_kinds.hpp"
+#include "orv/testing/log_capture.hpp"
 #include "orv/toolkit_winui/native_trees.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
@@ -179,6 +181,26 @@ TEST_F(NativeTrees, ARowThatComesBackIsBoundIntoTheHostItHad) {
   EXPECT_EQ(count_of("bind 2 h2"), 3u);
   EXPECT_EQ(count_of("release h2"), 2u);  // once per time it left
   EXPECT_EQ(count_of("bind 2 h2'"), 0u);
+}
+
+// A native tree left inside its update would lay out and report nothing
+// more: a faulting row closure still ends it.
+TEST_F(NativeTrees, ARebuildWhoseRowsFaultStillEndsTheNativeUpdate) {
+  children = {{0, {1, 2}}};
+  configure();
+  shim.clear_log();
+  TreeDriver faulting = driver();
+  faulting.child_key = [](bool, std::uint64_t, std::uint64_t index) -> std::uint64_t {
+    if (index == 1) orv::panic("no such row");
+    return 1;
+  };
+  orv::testing::LogCapture log;
+  backend.configure_tree(handle_of(tree), std::move(faulting));
+  shim.run_posted();
+  EXPECT_EQ(shim.count("orv_xaml_tree_clear"), 1u);
+  EXPECT_EQ(shim.count("orv_xaml_tree_end_update"), 1u);
+  EXPECT_EQ(log.messages("orv_process::ffi_guard"),
+            std::vector<std::string>{"panic contained at an FFI boundary: no such row"});
 }
 
 TEST_F(NativeTrees, EveryReloadRebuilds) {
