@@ -211,8 +211,12 @@ void apply_tree_update(Element tree, const orv_core::list::TreeUpdate& update) {
 }
 
 void dispose_tree(Element tree) {
-  if (!take_record(native_trees(), tree, kBorrowed)) return;
+  const std::optional<NativeTree> entry = take_record(native_trees(), tree, kBorrowed);
+  if (!entry) return;
   orv_xaml_tree_free(tree);
+  // The content hosts are this backend's handles: the tree piece's cells
+  // show in them but, as cells of a native collection, never release them.
+  for (const auto& [id, content] : entry->contents) orv_xaml_destroy_element(content.host);
 }
 
 extern "C" void on_tree_expanded(std::uint64_t context, std::uint64_t id, std::int32_t expanded) {

@@ -261,6 +261,23 @@ TEST_F(NativeTrees, UserSelectionReachesEveryTreeOfTheNode) {
   EXPECT_TRUE(trees->at(other).selected.empty());
 }
 
+// The cells of a native collection never release their views, so the
+// hosts the shim handed out go with the tree, rows dropped earlier included.
+TEST_F(NativeTrees, DisposingATreeReleasesEveryContentHostOnce) {
+  children = {{0, {1, 2}}};
+  realised = {1, 2};
+  configure();
+  children = {{0, {1}}};
+  update(TreeReload{});
+  shim.run_posted();
+  backend.dispose_view(handle_of(tree));
+  std::multiset<std::string> released;
+  for (const auto& call : shim.calls())
+    if (call.entry == "orv_xaml_destroy_element" && call.element != tree)
+      released.insert(name(handle_of(call.element)));
+  EXPECT_EQ(released, (std::multiset<std::string>{"h1", "h2"}));
+}
+
 TEST_F(NativeTrees, FlushForARecreatedTreeDoesNothing) {
   children = {{0, {1}}};
   backend.configure_tree(handle_of(tree), driver());

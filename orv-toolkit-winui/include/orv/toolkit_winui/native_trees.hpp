@@ -48,7 +48,7 @@ void apply_tree_update(Element tree, const orv_core::list::TreeUpdate& update);
 // Without rebuild, posts only when no flush is pending; a rebuild always posts.
 void schedule_tree_flush(Element tree, bool rebuild);
 void tree_flush(Element tree, std::uint64_t serial, bool rebuild);
-// Removes the record and frees the element.
+// Removes the record, frees the element and releases its content hosts.
 void dispose_tree(Element tree);
 bool is_native_tree(Element tree);
 
