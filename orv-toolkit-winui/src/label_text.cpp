@@ -50,6 +50,10 @@ void note_text(ElementHandle* label, std::string_view text) {
   if (const auto it = texts->find(*node); it != texts->end()) it->second = std::string(text);
 }
 
+bool shows_runs(ElementHandle* label) {
+  return winui_state().run_labels.borrow("run labels already borrowed")->contains(label);
+}
+
 void show_fitted(ElementHandle* label, const std::string& shown, const std::string& full) {
   const std::string shown_text = to_shim_text(shown);
   const std::string name = to_shim_text(full);
@@ -81,6 +85,14 @@ void apply_label_runs(ElementHandle* label, std::uint64_t link_context, std::str
                       const std::vector<orv_spec::StyledRun>& runs,
                       const orv_spec::ThemePalette& palette) {
   note_text(label, text);
+  {
+    auto shown = winui_state().run_labels.borrow_mut("run labels already borrowed");
+    if (runs.empty()) {
+      shown->erase(label);
+    } else {
+      shown->insert(label);
+    }
+  }
   if (runs.empty()) {
     const std::string plain = to_shim_text(text);
     orv_xaml_label_set_text(label, plain.c_str());
@@ -122,8 +134,9 @@ void apply_label_lines(ElementHandle* label, bool wraps, const orv_core::tree::L
   const std::int32_t max_lines = lines.line_limit < 0 ? 0 : lines.line_limit;
   orv_xaml_label_set_lines(label, wraps ? 1 : 0, max_lines, lines.letter_spacing, lines.line_height);
   // The shim ends a single line, or the last allowed line, with its own
-  // ellipsis: only a cut at the start or in the middle is the backend's.
-  const bool fittable = plain && (!wraps || max_lines == 1) && lines.truncation != 0;
+  // ellipsis: only a cut at the start or in the middle is the backend's
+  // (and only while the label shows plain text, fit_label_text).
+  const bool fittable = (!wraps || max_lines == 1) && lines.truncation != 0;
   WinuiState& state = winui_state();
   if (fittable) {
     double known_width = 0;
@@ -142,7 +155,7 @@ void apply_label_lines(ElementHandle* label, bool wraps, const orv_core::tree::L
     auto fits = state.fit_texts.borrow_mut("fit texts already borrowed");
     was_registered = fits->erase(label) > 0;
   }
-  if (was_registered) show_fitted(label, std::string(text), std::string(text));
+  if (was_registered && plain) show_fitted(label, std::string(text), std::string(text));
 }
 
 void fit_label_text(ElementHandle* label, double width) {
@@ -156,6 +169,9 @@ void fit_label_text(ElementHandle* label, double width) {
     full = it->second.text;
     mode = it->second.mode;
   }
+  // Styled runs are shown whole; the width is kept for when plain text
+  // comes back, and the plain text must not replace the runs meanwhile.
+  if (shows_runs(label)) return;
   show_fitted(label, fit_text(full, mode, width, label), full);
 }
 
@@ -172,15 +188,14 @@ void refit_label_text(ElementHandle* label, std::string text) {
 }
 
 std::pair<std::string, bool> label_text_for_update(ElementHandle* label) {
-  WinuiState& state = winui_state();
-  {
-    const auto fits = state.fit_texts.borrow("fit texts already borrowed");
+  const bool runs = shows_runs(label);
+  if (!runs) {
+    const auto fits = winui_state().fit_texts.borrow("fit texts already borrowed");
     if (const auto it = fits->find(label); it != fits->end()) return {it->second.text, true};
   }
   char* shown = orv_xaml_label_text(label);
   std::string text = from_shim_text(shown);
   std::free(shown);
-  const bool runs = state.run_labels.borrow("run labels already borrowed")->contains(label);
   return {std::move(text), !runs};
 }
 

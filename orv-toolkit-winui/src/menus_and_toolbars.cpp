@@ -6,6 +6,7 @@
 #include "orv/core/status/status_item.hpp"
 #include "orv/core/toolbar/toolbar_lines.hpp"
 #include "orv/core/toolbar/toolbar_ops.hpp"
+#include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/resource_paths.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
@@ -50,6 +51,13 @@ void WinuiBackend::set_context_menu(orv_core::NativeHandle view, orv_core::tree:
                                     const orv_core::menu::MenuItems& items) {
   const std::string text = menu_text(items);
   orv_xaml_set_context_menu(element_of(view), text.c_str());
+}
+
+// A clicked button shows the menu instead of clicking (on_button_click).
+void WinuiBackend::set_context_menu_provider(
+    orv_core::NativeHandle view, orv_core::tree::NodeId node,
+    const std::shared_ptr<const std::function<orv_core::menu::MenuItems()>>& builder) {
+  set_button_menu(node.to_word(), element_of(view), builder);
 }
 
 std::uint32_t WinuiBackend::set_toolbar_items(orv_core::NativeHandle view, const orv_core::AnyValue& items) {

@@ -3,7 +3,9 @@
 #include "orv/toolkit_winui/native_trees.hpp"
 
 #include <optional>
+#include <utility>
 
+#include "orv/base/scope_guard.hpp"
 #include "orv/process/ffi_guard.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
 #include "orv/toolkit_winui/input_controls.hpp"
@@ -54,26 +56,30 @@ std::unordered_set<std::uint64_t> populate(Element tree, const TreeDriver& sourc
 }
 
 void rebuild(Element tree, std::uint64_t serial, const TreeDriver& source) {
-  orv_xaml_tree_clear(tree);
-  std::unordered_set<std::uint64_t> ids = populate(tree, source);
-  std::vector<Element> dropped;
   std::vector<std::uint64_t> selected;
   {
-    auto trees = native_trees().borrow_mut(kBorrowed);
-    const auto it = trees->find(tree);
-    if (it == trees->end() || it->second.serial != serial) return;
-    NativeTree& entry = it->second;
-    std::erase_if(entry.contents, [&](const auto& content) {
-      if (ids.contains(content.first)) return false;
-      dropped.push_back(content.second);
-      return true;
-    });
-    entry.known_ids = std::move(ids);
-    selected = entry.selected;
+    orv_xaml_tree_clear(tree);
+    // Until its update ends the native tree neither lays out nor reports
+    // the user's changes: a row closure that faults must not leave it so.
+    orv::ScopeExit end_update([tree] { orv_xaml_tree_end_update(tree); });
+    std::unordered_set<std::uint64_t> ids = populate(tree, source);
+    std::vector<Element> dropped;
+    {
+      auto trees = native_trees().borrow_mut(kBorrowed);
+      const auto it = trees->find(tree);
+      if (it == trees->end() || it->second.serial != serial) {
+        end_update.dismiss();  // the element is gone or another tree's
+        return;
+      }
+      NativeTree& entry = it->second;
+      for (auto& [id, content] : entry.contents)
+        if (!ids.contains(id) && !std::exchange(content.released, true)) dropped.push_back(content.host);
+      entry.known_ids = std::move(ids);
+      selected = entry.selected;
+    }
+    if (source.cell_cleanup)
+      for (Element host : dropped) source.cell_cleanup(handle_of(host));
   }
-  if (source.cell_cleanup)
-    for (Element host : dropped) source.cell_cleanup(handle_of(host));
-  orv_xaml_tree_end_update(tree);
   orv_xaml_tree_select(tree, selected.data(), static_cast<std::int32_t>(selected.size()));
 }
 
@@ -91,18 +97,24 @@ void bind_realised(Element tree, std::uint64_t serial, const TreeDriver& source)
     double width = 0;
     const bool realised = orv_xaml_tree_is_realized(tree, id, &width) != 0;
     std::optional<Element> host;
+    bool release = false;
     {
       auto trees = native_trees().borrow_mut(kBorrowed);
       const auto it = trees->find(tree);
       if (it == trees->end() || it->second.serial != serial) return;
       auto& contents = it->second.contents;
       if (const auto found = contents.find(id); found != contents.end()) {
-        host = found->second;
-        if (!realised) contents.erase(found);
+        NativeTree::Content& content = found->second;
+        host = content.host;
+        if (realised) {
+          content.released = false;
+        } else {
+          release = !std::exchange(content.released, true);
+        }
       }
     }
     if (!realised) {
-      if (host && source.cell_cleanup) source.cell_cleanup(handle_of(*host));
+      if (release && source.cell_cleanup) source.cell_cleanup(handle_of(*host));
       continue;
     }
     if (!host) {
@@ -112,7 +124,7 @@ void bind_realised(Element tree, std::uint64_t serial, const TreeDriver& source)
         auto trees = native_trees().borrow_mut(kBorrowed);
         const auto it = trees->find(tree);
         if (it == trees->end() || it->second.serial != serial) return;
-        it->second.contents.insert_or_assign(id, fresh);
+        it->second.contents.insert_or_assign(id, NativeTree::Content{fresh, false});
       }
       host = fresh;
     }
@@ -199,8 +211,12 @@ void apply_tree_update(Element tree, const orv_core::list::TreeUpdate& update) {
 }
 
 void dispose_tree(Element tree) {
-  if (!take_record(native_trees(), tree, kBorrowed)) return;
+  const std::optional<NativeTree> entry = take_record(native_trees(), tree, kBorrowed);
+  if (!entry) return;
   orv_xaml_tree_free(tree);
+  // The content hosts are this backend's handles: the tree piece's cells
+  // show in them but, as cells of a native collection, never release them.
+  for (const auto& [id, content] : entry->contents) orv_xaml_destroy_element(content.host);
 }
 
 extern "C" void on_tree_expanded(std::uint64_t context, std::uint64_t id, std::int32_t expanded) {

@@ -127,7 +127,6 @@ void update_label(ElementHandle* label, ContextWord context, const LabelUpdate& 
         using T = std::decay_t<decltype(change)>;
         if constexpr (std::is_same_v<T, LabelUpdate::Text>) {
           theme_forget(label, ThemeAspect::LabelRuns);
-          winui_state().run_labels.borrow_mut("run labels already borrowed")->erase(label);
           // Without runs this sets the plain text, and a selectable label
           // measures its later selections against the new text.
           apply_label_runs(label, context, change.text, {}, orv_spec::theme_palette());
@@ -144,8 +143,10 @@ void update_label(ElementHandle* label, ContextWord context, const LabelUpdate& 
           }
           if (width > 0) fit_label_text(label, width);
         } else if constexpr (std::is_same_v<T, LabelUpdate::Styled>) {
-          winui_state().run_labels.borrow_mut("run labels already borrowed")->insert(label);
           apply_styled_text(label, context, change.text, change.runs);
+          // A shortened label keeps its text current; it is fitted only
+          // while no runs show.
+          refit_label_text(label, change.text);
         } else if constexpr (std::is_same_v<T, LabelUpdate::Lines>) {
           auto [text, plain] = label_text_for_update(label);
           // Whether the label wraps was settled when it was created.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "orv/base/log.hpp"
 #include "orv/core/tree/event_kinds.hpp"
@@ -133,8 +134,15 @@ void apply_label_font_family(ElementHandle* label, const std::string& family) {
 void set_button_menu(ContextWord context, ElementHandle* button,
                      std::shared_ptr<const std::function<orv_core::menu::MenuItems()>> builder) {
   if (button == nullptr) return;
+  ButtonMenu replaced;  // released after the registry: its builder may reach it
   auto menus = button_menus().menus.borrow_mut("button menus already borrowed");
-  (*menus)[context] = ButtonMenu{button, std::move(builder)};
+  if (builder) {
+    replaced = std::exchange((*menus)[context], ButtonMenu{button, std::move(builder)});
+  } else if (const auto it = menus->find(context); it != menus->end()) {
+    // Without a builder the button clicks again.
+    replaced = std::move(it->second);
+    menus->erase(it);
+  }
 }
 
 void enable_gesture_native(ElementHandle* element, ContextWord context, std::int32_t code) {

@@ -26,6 +26,7 @@ class LabelText : public ::testing::Test {
  protected:
   ~LabelText() override {
     winui_state().fit_texts.borrow_mut()->clear();
+    winui_state().run_labels.borrow_mut()->clear();
     theme_forget(label, ThemeAspect::LabelRuns);
   }
   std::vector<std::string> added_texts() const {

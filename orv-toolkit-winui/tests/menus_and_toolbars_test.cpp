@@ -4,6 +4,10 @@
 #include "orv/core/status/status_item.hpp"
 #include "orv/core/toolbar/toolbar_lines.hpp"
 #include "orv/core/toolbar/toolbar_ops.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/core/tree/event_kinds.hpp"
+#include "orv/core/tree/node_id.hpp"
+#include "orv/toolkit_winui/control_callbacks.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
 
@@ -63,6 +67,31 @@ TEST_F(MenusAndToolbars, AContextMenuIsSentAsMenuLines) {
   orv_core::menu::write_menu_lines(items, expected);
   EXPECT_EQ(shim.last("orv_xaml_set_context_menu").text(1), expected);
   EXPECT_EQ(shim.last("orv_xaml_set_context_menu").element, element_of(view));
+}
+
+TEST_F(MenusAndToolbars, AMenuProviderMakesAButtonShowItsMenuInsteadOfClicking) {
+  constexpr std::uint64_t kButton = (std::uint64_t{1} << 32) | 5;
+  orv_core::tree::ButtonProps props;
+  props.title = "More";
+  const orv_core::NativeHandle button = backend.create_view("orv.button", AnyValue::of(props), kButton);
+  const orv_core::menu::MenuItems items{command("Share", 9)};
+  backend.set_context_menu_provider(
+      button, orv_core::tree::NodeId::from_word(kButton),
+      std::make_shared<const std::function<orv_core::menu::MenuItems()>>([items] { return items; }));
+  on_button_click(kButton);
+  EXPECT_TRUE(delivered.empty());
+  std::string expected;
+  orv_core::menu::write_menu_lines(items, expected);
+  ASSERT_EQ(shim.count("orv_xaml_show_context_menu"), 1u);
+  EXPECT_EQ(shim.last("orv_xaml_show_context_menu").text(1), expected);
+  EXPECT_EQ(shim.last("orv_xaml_show_context_menu").element, element_of(button));
+
+  backend.set_context_menu_provider(button, orv_core::tree::NodeId::from_word(kButton), nullptr);
+  on_button_click(kButton);
+  ASSERT_EQ(delivered.size(), 1u);  // without a menu it clicks again
+  EXPECT_EQ(delivered[0].event.kind, orv_core::tree::event_kind::click);
+  backend.dispose_view(button);
+  EXPECT_TRUE(button_menus().menus.borrow()->empty());
 }
 
 TEST_F(MenusAndToolbars, ToolbarChangesGoToTheWindowOfTheRoot) {

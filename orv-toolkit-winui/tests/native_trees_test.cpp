@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -6,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/panic.hpp"
 #include "orv/core/tree/event_kinds.hpp"
+#include "orv/testing/log_capture.hpp"
 #include "orv/toolkit_winui/native_trees.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
@@ -26,9 +29,14 @@ class NativeTrees : public ::testing::Test, public testing::WinuiFixture {
       *call.pointer<double>(2) = 200;
       call.result = std::int64_t{shown ? 1 : 0};
     });
+    // As the shim does, every ask hands out a new handle.
     shim.on("orv_xaml_tree_content_host", [this](orv::testing::FakeCall& call) {
       const auto id = static_cast<std::uint64_t>(call.integer(1));
-      call.result = orv::testing::FakeArg(orv::testing::Pointer{&hosts[id]});
+      std::uint64_t& slot = slots.emplace_back();
+      const auto earlier = static_cast<std::size_t>(
+          std::ranges::count_if(hosts, [&](const auto& host) { return host.second.first == id; }));
+      hosts[handle_of(reinterpret_cast<ElementHandle*>(&slot))] = std::pair{id, earlier};
+      call.result = orv::testing::FakeArg(orv::testing::Pointer{&slot});
     });
     tree = element_of(backend.create_view("orv.tree", AnyValue::of(TreeProps{}), 77));
   }
@@ -56,10 +64,11 @@ class NativeTrees : public ::testing::Test, public testing::WinuiFixture {
     d.set_cell_width = [](std::uint64_t, double) {};
     return d;
   }
+  // "h<row>", with a prime for each handle the row was given before.
   std::string name(std::uint64_t host) {
-    for (auto& [id, slot] : hosts)
-      if (handle_of(reinterpret_cast<ElementHandle*>(&slot)) == host) return fmt::format("h{}", id);
-    return "?";
+    const auto it = hosts.find(host);
+    if (it == hosts.end()) return "?";
+    return fmt::format("h{}", it->second.first) + std::string(it->second.second, '\'');
   }
   std::size_t count_of(const std::string& line) { return std::ranges::count(trace, line); }
   void configure() {
@@ -74,7 +83,8 @@ class NativeTrees : public ::testing::Test, public testing::WinuiFixture {
   Element tree = nullptr;
   std::map<std::uint64_t, std::vector<std::uint64_t>> children;
   std::set<std::uint64_t> realised;
-  std::map<std::uint64_t, std::uint64_t> hosts;
+  std::deque<std::uint64_t> slots;
+  std::map<std::uint64_t, std::pair<std::uint64_t, std::size_t>> hosts;  // handle → (row, earlier handles)
   std::vector<std::string> trace;
 };
 
@@ -142,6 +152,57 @@ TEST_F(NativeTrees, RowLeavingViewIsReleasedOnceAndBoundAgainOnReturn) {
   EXPECT_EQ(shim.count("orv_xaml_tree_expand"), 2u);
 }
 
+// The tree piece keeps a row's content by its host: a row that comes back,
+// from below a collapsed parent or in a later rebuild, must find it there
+// rather than have a second content built beside the first.
+TEST_F(NativeTrees, ARowThatComesBackIsBoundIntoTheHostItHad) {
+  children = {{0, {1, 2}}};
+  realised = {1, 2};
+  configure();
+  realised = {1};
+  on_tree_changed(tree);
+  shim.run_posted();
+  on_tree_changed(tree);
+  shim.run_posted();
+  realised = {1, 2};
+  on_tree_changed(tree);
+  shim.run_posted();
+
+  children = {{0, {1}}};
+  update(TreeReload{});
+  shim.run_posted();
+  on_tree_changed(tree);
+  shim.run_posted();
+  children = {{0, {1, 2}}};
+  update(TreeReload{});
+  shim.run_posted();
+
+  EXPECT_EQ(shim.count("orv_xaml_tree_content_host"), 2u);
+  EXPECT_EQ(count_of("bind 2 h2"), 3u);
+  EXPECT_EQ(count_of("release h2"), 2u);  // once per time it left
+  EXPECT_EQ(count_of("bind 2 h2'"), 0u);
+}
+
+// A native tree left inside its update would lay out and report nothing
+// more: a faulting row closure still ends it.
+TEST_F(NativeTrees, ARebuildWhoseRowsFaultStillEndsTheNativeUpdate) {
+  children = {{0, {1, 2}}};
+  configure();
+  shim.clear_log();
+  TreeDriver faulting = driver();
+  faulting.child_key = [](bool, std::uint64_t, std::uint64_t index) -> std::uint64_t {
+    if (index == 1) orv::panic("no such row");
+    return 1;
+  };
+  orv::testing::LogCapture log;
+  backend.configure_tree(handle_of(tree), std::move(faulting));
+  shim.run_posted();
+  EXPECT_EQ(shim.count("orv_xaml_tree_clear"), 1u);
+  EXPECT_EQ(shim.count("orv_xaml_tree_end_update"), 1u);
+  EXPECT_EQ(log.messages("orv_process::ffi_guard"),
+            std::vector<std::string>{"panic contained at an FFI boundary: no such row"});
+}
+
 TEST_F(NativeTrees, EveryReloadRebuilds) {
   children = {{0, {1}}};
   configure();
@@ -198,6 +259,23 @@ TEST_F(NativeTrees, UserSelectionReachesEveryTreeOfTheNode) {
   EXPECT_EQ(trees->at(tree).selected, std::vector<std::uint64_t>{3});
   EXPECT_EQ(trees->at(twin).selected, std::vector<std::uint64_t>{3});
   EXPECT_TRUE(trees->at(other).selected.empty());
+}
+
+// The cells of a native collection never release their views, so the
+// hosts the shim handed out go with the tree, rows dropped earlier included.
+TEST_F(NativeTrees, DisposingATreeReleasesEveryContentHostOnce) {
+  children = {{0, {1, 2}}};
+  realised = {1, 2};
+  configure();
+  children = {{0, {1}}};
+  update(TreeReload{});
+  shim.run_posted();
+  backend.dispose_view(handle_of(tree));
+  std::multiset<std::string> released;
+  for (const auto& call : shim.calls())
+    if (call.entry == "orv_xaml_destroy_element" && call.element != tree)
+      released.insert(name(handle_of(call.element)));
+  EXPECT_EQ(released, (std::multiset<std::string>{"h1", "h2"}));
 }
 
 TEST_F(NativeTrees, FlushForARecreatedTreeDoesNothing) {

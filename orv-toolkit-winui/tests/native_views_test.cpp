@@ -394,6 +394,43 @@ TEST_F(NativeViews, AFontChangeFitsAShortenedLabelAgain) {
   backend.dispose_view(label);
 }
 
+// A label shortened at its start or middle shows styled runs whole: no
+// later frame, font or line change puts its plain text back in their place.
+TEST_F(NativeViews, StyledRunsAreNeverReplacedByTheFittedPlainText) {
+  using orv_core::tree::LabelUpdate;
+  shim.on("orv_xaml_label_text_size", [](orv::testing::FakeCall& call) {
+    call.result = static_cast<double>(orv::utf8::count_code_points(*call.text(1))) * 10;
+  });
+  orv_spec::StyledRun bold;
+  bold.end = 3;
+  bold.style.weight = 6;
+  const auto update = [&](orv_core::NativeHandle label, LabelUpdate change) {
+    backend.update_view(label, "orv.label", AnyValue::of(std::move(change)), std::nullopt);
+  };
+  LabelProps props;
+  props.text = "abcdefgh";
+  props.lines.truncation = 1;  // cut at the start
+  const orv_core::NativeHandle plain_first = backend.create_view("orv.label", AnyValue::of(props), 2);
+  props.runs = {bold};
+  const orv_core::NativeHandle styled_first = backend.create_view("orv.label", AnyValue::of(props), 3);
+  backend.set_view_frame(plain_first, {0, 0, 50, 20}, std::nullopt);
+  update(plain_first, LabelUpdate{LabelUpdate::Styled{"abcdefgh", {bold}}});
+
+  const std::size_t fitted = shim.count("orv_xaml_label_set_text_named");
+  for (const orv_core::NativeHandle label : {plain_first, styled_first}) {
+    backend.set_view_frame(label, {0, 0, 40, 20}, std::nullopt);
+    update(label, LabelUpdate{LabelUpdate::Font{props.font}});
+    update(label, LabelUpdate{LabelUpdate::Lines{props.lines}});
+  }
+  EXPECT_EQ(shim.count("orv_xaml_label_set_text_named"), fitted);
+
+  update(plain_first, LabelUpdate{LabelUpdate::Text{"12345678"}});  // plain again: fitted at its width
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(1), "\u2026678");
+  EXPECT_EQ(shim.last("orv_xaml_label_set_text_named").text(2), "12345678");
+  backend.dispose_view(plain_first);
+  backend.dispose_view(styled_first);
+}
+
 TEST_F(NativeViews, TextIsMeasuredAtTheWeightItIsDrawn) {
   for (std::uint8_t weight = 0; weight <= 8; ++weight) {
     LabelProps props;

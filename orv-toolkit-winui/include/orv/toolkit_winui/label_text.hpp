@@ -32,19 +32,21 @@ void apply_label_runs(ElementHandle* label, std::uint64_t link_context, std::str
 void apply_styled_text(ElementHandle* label, std::uint64_t link_context, std::string text,
                        std::vector<orv_spec::StyledRun> runs);
 
-// Line settings; a plain text that can be shortened (no wrapping, or at
-// most one line) with a truncation mode is fitted to its last known width.
+// Line settings; a label that can be shortened (no wrapping, or at most
+// one line) with a truncation mode is fitted to its last known width
+// whenever it shows plain text.
 void apply_label_lines(ElementHandle* label, bool wraps, const orv_core::tree::LabelLines& lines,
                        std::string_view text, bool plain);
 
 // Fits a label registered for fitting to `width` and remembers the width;
-// an unregistered label is left as it is.
+// an unregistered label, or one showing styled runs, is left as it is.
 void fit_label_text(ElementHandle* label, double width);
 // A new full text for a registered label, fitted again at its known width.
 void refit_label_text(ElementHandle* label, std::string text);
 
-// The label's full text (plain) when it is registered for fitting, else its
-// current text read from the shim, plain unless it shows runs.
+// The label's full text (plain) when it is registered for fitting and
+// shows no runs, else its current text read from the shim, plain unless it
+// shows runs.
 std::pair<std::string, bool> label_text_for_update(ElementHandle* label);
 
 }  // namespace orv_toolkit_winui

@@ -23,9 +23,17 @@ struct NativeTree {
   std::uint64_t serial = 0;  // posted work for another serial is stale
   ContextWord node = kNoNode;
   std::vector<std::uint64_t> selected;
-  // The host each realised row's content was bound into; a row's entry goes
-  // when its content is released, so each content is released once.
-  std::unordered_map<std::uint64_t, Element> contents;
+  // The host each realised row's content was bound into. A host stays with
+  // its row until the tree goes: the shim hands out a new handle each time
+  // it is asked, and the tree piece keeps a row's content by handle, so the
+  // row shows again in the content it had. `released` says the content was
+  // handed to the release closure since it was last bound, so it is
+  // released once.
+  struct Content {
+    Element host = nullptr;
+    bool released = false;
+  };
+  std::unordered_map<std::uint64_t, Content> contents;
   std::unordered_set<std::uint64_t> known_ids;  // rows of the last rebuild
   TreeCallbacks callbacks;
   bool flush_scheduled = false;
@@ -40,7 +48,7 @@ void apply_tree_update(Element tree, const orv_core::list::TreeUpdate& update);
 // Without rebuild, posts only when no flush is pending; a rebuild always posts.
 void schedule_tree_flush(Element tree, bool rebuild);
 void tree_flush(Element tree, std::uint64_t serial, bool rebuild);
-// Removes the record and frees the element.
+// Removes the record, frees the element and releases its content hosts.
 void dispose_tree(Element tree);
 bool is_native_tree(Element tree);
 

@@ -108,6 +108,9 @@ class WinuiBackend : public orv_core::Backend {
   void set_menu_bar(const orv_core::menu::MenuItems& items) override;
   void set_context_menu(orv_core::NativeHandle view, orv_core::tree::NodeId node,
                         const orv_core::menu::MenuItems& items) override;
+  void set_context_menu_provider(
+      orv_core::NativeHandle view, orv_core::tree::NodeId node,
+      const std::shared_ptr<const std::function<orv_core::menu::MenuItems()>>& builder) override;
   std::uint32_t set_toolbar_items(orv_core::NativeHandle view,
                                   const orv_core::AnyValue& items) override;
   void set_toolbar(orv_core::NativeHandle view, const orv_core::AnyValue& model) override;
