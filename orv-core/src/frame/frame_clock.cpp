@@ -132,6 +132,12 @@ void end_node_tick(std::uint64_t node) {
   if (const auto it = s->nodes.find(node); it != s->nodes.end()) it->second.in_tick = false;
 }
 
+void finish_node_tick(std::uint64_t node) {
+  end_node_tick(node);
+  take_idle_frame_handle(node);  // dropping the handle cancels the request
+  request_node_frame(node);
+}
+
 void frame_tick(std::uint64_t node, std::uint64_t generation, const FrameInfo& info) {
   {
     auto s = clock().state.borrow_mut();
@@ -139,11 +145,16 @@ void frame_tick(std::uint64_t node, std::uint64_t generation, const FrameInfo& i
     s->latest_frame_time = info.time;
   }
   const std::vector<TickEntry> due = begin_node_tick(node, generation, info.time);
-  run_tick_callbacks(due, info);
-  orv_reactive::Runtime::current().drain_unbatched();
-  end_node_tick(node);
-  take_idle_frame_handle(node);  // dropping the handle cancels the request
-  request_node_frame(node);
+  try {
+    run_tick_callbacks(due, info);
+    orv_reactive::Runtime::current().drain_unbatched();
+  } catch (...) {
+    // An effect that faults while the frame's writes drain ends the tick
+    // all the same: a node left in its tick is never asked a frame again.
+    finish_node_tick(node);
+    throw;
+  }
+  finish_node_tick(node);
 }
 
 }  // namespace

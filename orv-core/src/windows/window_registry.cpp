@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "orv/base/borrow_cell.hpp"
+#include "orv/base/scope_guard.hpp"
 #include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/frames/window_frames.hpp"
@@ -380,9 +381,10 @@ void save_all_window_frames() {
 
 void quit_from_status_item() {
   for (NodeId id : window_ids()) {
-    state().closing_all = true;
+    // Cleared however the close ends: left set by a fault, no later close
+    // of the last window would end the application.
+    const orv::Restore closing(state().closing_all, true);
     close_window_now(id);
-    state().closing_all = false;
   }
   lifecycle::lifecycle_event(static_cast<std::uint8_t>(lifecycle::LifecyclePhase::WillTerminate));
   shell::backend_quit();

@@ -207,6 +207,30 @@ TEST(FrameClock, FaultingCallbackFinishesAloneAndEffectsRunOnce) {
   });
 }
 
+// An effect that faults while a frame's writes drain ends that frame, not the
+// node's animation: the next frame is still asked for and ticks.
+TEST(FrameClock, AnEffectFaultAfterTheCallbacksStillAsksForTheNextFrame) {
+  on_fresh_thread([] {
+    FakeFrames frames;
+    frames.install();
+    auto ticked = orv_reactive::Signal<int>::create(0);
+    orv_reactive::Effect::create([&] {
+      if (ticked.get() == 1) throw std::runtime_error("effect fault");
+    });
+    std::vector<FrameTick> ticks;
+    FrameSubscription writes = frame_subscribe(5, [&](const FrameTick& t) {
+      ticks.push_back(t);
+      ticked.set(ticked.get_untracked() + 1);
+      return false;
+    });
+    EXPECT_THROW(frames.fire(5, 1.0), std::runtime_error);
+    orv_reactive::Runtime::current().reset_turn_state();
+    ASSERT_EQ(frames.live(), 1u) << "the next frame is requested";
+    frames.fire(5, 1.1);
+    EXPECT_EQ(ticks.size(), 2u);
+  });
+}
+
 // A frame's batch ends with the frame: a write made after it, outside any
 // batch, still runs its effects when the turn drains.
 TEST(FrameClock, AFrameLeavesNoBatchOpenBehindIt) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "orv/core/ambient/window_ambient.hpp"
@@ -261,6 +262,35 @@ TEST_F(WindowRegistry, LastWindowEndsTheApplicationUnlessKeptRunning) {
       }
     });
   }
+}
+
+// A clean-up that faults while Quit closes the windows must not leave the
+// registry believing Quit is still closing them: the last window closed
+// afterwards still ends the application.
+TEST_F(WindowRegistry, AFaultDuringQuitLeavesTheLastWindowSequenceWorking) {
+  on_fresh_thread([] {
+    AppStart start(false);
+    const orv_reactive::Scope faulting = orv_reactive::with_scope(
+        orv_reactive::Scope::root(), [] { return orv_reactive::Scope::new_child(); });
+    faulting.on_cleanup([] { throw std::runtime_error("clean-up fault"); });
+    register_main_window(start.root, faulting);
+    const NodeId second = *shell::backend_call([](tree::NodeOps& t) {
+      WindowSpec spec;
+      spec.title = "second";
+      spec.width = 400;
+      spec.height = 300;
+      return t.open_window(spec, false);
+    });
+    register_window(second, "second", 0,
+                    orv_reactive::with_scope(orv_reactive::Scope::root(),
+                                             [] { return orv_reactive::Scope::new_child(); }),
+                    NativeWindow{});
+    EXPECT_THROW(quit_from_status_item(), std::runtime_error);
+    ASSERT_EQ(window_ids(), std::vector<NodeId>{second});
+    ASSERT_FALSE(start.backend->quit_requested());
+    close_window_now(second);
+    EXPECT_TRUE(start.backend->quit_requested());
+  });
 }
 
 TEST_F(WindowRegistry, WillTerminateSavesFramesBeforeItsHandlersRun) {
