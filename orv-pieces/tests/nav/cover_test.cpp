@@ -103,6 +103,42 @@ TEST(Cover, ContentThatFaultsIsBuiltAgainWhenItsTextReturns) {
   });
 }
 
+// The backend still shows the cover after the replacement faulted: dismissing
+// must hide it, or it stays over the window for good.
+TEST(Cover, ACoverWhoseReplacementFaultedIsHiddenWhenDismissed) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto presented = Presented::create(std::nullopt);
+    CoverPiece cover;
+    cover.presented = presented;
+    cover.content = [](const std::string& text) -> AnyPiece {
+      if (text == "b") throw std::runtime_error("no content");
+      return leaves::LabelPiece(sources::TextSource(std::string_view(text)));
+    };
+    const NodeId node = h.build(std::move(cover));
+    PieceHarness::write(presented, std::optional<std::string>("a"));
+    EXPECT_THROW(PieceHarness::write(presented, std::optional<std::string>("b")), std::runtime_error);
+    PieceHarness::write(presented, std::optional<std::string>(std::nullopt));
+    const auto updates = h.updates_of<tree::CoverUpdate>(node);
+    ASSERT_FALSE(updates.empty());
+    EXPECT_TRUE(std::holds_alternative<tree::CoverUpdate::Hide>(updates.back().change));
+  });
+}
+
+TEST(Cover, AFirstPresentationThatFaultsSendsNoHide) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto presented = Presented::create(std::nullopt);
+    CoverPiece cover;
+    cover.presented = presented;
+    cover.content = [](const std::string&) -> AnyPiece { throw std::runtime_error("no content"); };
+    const NodeId node = h.build(std::move(cover));
+    EXPECT_THROW(PieceHarness::write(presented, std::optional<std::string>("a")), std::runtime_error);
+    PieceHarness::write(presented, std::optional<std::string>(std::nullopt));
+    EXPECT_TRUE(h.updates_of<tree::CoverUpdate>(node).empty()) << "the backend never showed it";
+  });
+}
+
 TEST(Cover, SystemBackDismissesAShownCover) {
   on_fresh_thread([] {
     CoverFixture f;
