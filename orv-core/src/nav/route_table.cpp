@@ -7,6 +7,7 @@
 
 #include "nav/nav_state.hpp"
 #include "orv/base/log.hpp"
+#include "orv/base/scope_guard.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/core/nav/system_back.hpp"
 #include "orv/core/shell/thread_record.hpp"
@@ -224,6 +225,9 @@ bool route_url(std::string_view url) {
   *nav_state().query.borrow_mut(kNavStateInUse) =
       std::make_shared<const RouteQuery>(std::move(parsed.query));
   std::vector<std::string>& segments = parsed.segments;
+  // A router that faults leaves the URL unrouted: its tail must not reach
+  // the routers that register later.
+  orv::ScopeExit forget_tail([] { set_pending({}); });
   bool accepted;
   if (segments.size() <= 1) {
     accepted = route_one(segments.empty() ? std::string() : segments.front());
@@ -232,6 +236,7 @@ bool route_url(std::string_view url) {
     segments.erase(segments.begin());
     accepted = route_nested(head, std::move(segments));
   }
+  forget_tail.dismiss();
   refresh_current_path();
   return accepted;
 }

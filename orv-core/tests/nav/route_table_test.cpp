@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "nav/fake_router.hpp"
@@ -145,6 +146,25 @@ TEST(RouteTable, AnUnknownHeadTriesFallbacksAndLeavesNothingPending) {
     later.pushes = {"else"};
     register_router(later.router());
     EXPECT_EQ(r.take(), (Log{"nav current", "nav open nowhere"}));
+  });
+}
+
+TEST(RouteTable, TheTailOfAURLWhoseRouterFaultedIsNotOfferedLater) {
+  on_fresh_thread([] {
+    Routers r;
+    Router faulting;
+    faulting.current_segment = [] { return std::string(); };
+    faulting.open = [](std::string_view segment) -> bool {
+      if (segment == "trip") throw std::runtime_error("the page faulted");
+      return true;
+    };
+    register_router(std::move(faulting));
+    EXPECT_THROW(route_url("trip/day-1"), std::runtime_error);
+    FakeRouter& later = r.make("later", 0, 1);
+    later.pushes = {"day-1"};
+    register_router(later.router());
+    EXPECT_EQ(r.take(), Log{});
+    EXPECT_TRUE(later.pushed.empty());
   });
 }
 

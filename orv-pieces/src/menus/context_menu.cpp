@@ -8,6 +8,7 @@
 #include "orv/core/layout/layout_cx.hpp"
 #include "orv/core/menu/menu_registry.hpp"
 #include "orv/core/settings/system_settings.hpp"
+#include "orv/pieces/containers/rebuilt_content.hpp"
 #include "orv/pieces/containers/show.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/leaves/divider.hpp"
@@ -156,15 +157,22 @@ NodeId ContextMenuPresenter::build(BuildCtx ctx) && {
   const auto shown = Signal<bool>::create(false);
   const auto presented = nav::Presented::create(std::nullopt);
   const auto close = [presented] { presented.set(std::nullopt); };
+  // Counts the requests: one made while the menu shows finds the cover
+  // presented already, so the panel itself is built again for it.
+  const auto requests = Signal<std::uint64_t>::create(0);
 
-  AnyPiece cover = nav::cover_piece_for(presented, [state, close](const std::string&) -> AnyPiece {
-    return menu_panel(
-        state->items, state->point,
-        [close](std::uint64_t action) {
-          close();
-          orv_core::menu::dispatch_menu_action(action);
-        },
-        close);
+  AnyPiece cover = nav::cover_piece_for(presented, [state, close, requests](const std::string&) -> AnyPiece {
+    return containers::RebuiltContent<std::uint64_t>{
+        [requests]() -> std::optional<std::uint64_t> { return requests.get(); },
+        [state, close](const std::uint64_t&) {
+          return menu_panel(
+              state->items, state->point,
+              [close](std::uint64_t action) {
+                close();
+                orv_core::menu::dispatch_menu_action(action);
+              },
+              close);
+        }};
   });
   auto cover_slot = std::make_shared<std::optional<AnyPiece>>(std::move(cover));
   // The cover is built once, on the first request, and stays for later ones.
@@ -175,7 +183,7 @@ NodeId ContextMenuPresenter::build(BuildCtx ctx) && {
     return built;
   });
 
-  Handled wrapped{std::move(content), [state, shown, presented, menu = menu](const NativeEvent& event) {
+  Handled wrapped{std::move(content), [state, shown, presented, requests, menu = menu](const NativeEvent& event) {
     if (event.kind != event_kind::context_menu_requested || !menu) return;
     const auto* request = event.payload_as<orv_core::tree::ContextMenuRequest>();
     if (!request) return;
@@ -186,6 +194,7 @@ NodeId ContextMenuPresenter::build(BuildCtx ctx) && {
     state->actions = orv_reactive::Scope::new_child_of(state->owner);
     state->items = orv_reactive::with_scope(*state->actions, [&] { return menu_items_for_context(*entries); });
     state->point = request->position;
+    requests.set(requests.get_untracked() + 1);
     shown.set(true);
     presented.set(std::string("menu"));
   }};

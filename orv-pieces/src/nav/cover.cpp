@@ -61,6 +61,9 @@ struct CoverState {
   std::optional<containers::ContentSlot> content;  // the presented text's pieces, under the node
   std::optional<std::string> shown;
   bool hide_requested = false;
+  // The backend was told Show and no Hide since; content that faulted may
+  // have left it showing with nothing of its own.
+  bool on_screen = false;
   std::shared_ptr<std::uint64_t> sequence = std::make_shared<std::uint64_t>(0);
   std::uint64_t depth = 0;  // its own, from the enclosing cover
   bool fallback = false;    // a sheet the backend cannot show as one
@@ -112,13 +115,15 @@ void show(CoverState& s, const CoverPiece& piece, const std::string& text) {
   if (sheet) background = orv_spec::ColorRef(orv_spec::Rgba{0, 0, 0, 0});
   else if (piece.background) background = piece.background(text);
   send_cover(s.node, {tree::CoverUpdate::Show{std::uint8_t(orv_core::shield::shield_active()), background}});
+  s.on_screen = true;
   shell::tree_layout_now();
 }
 
 void present(CoverState& s, const CoverPiece& piece, const std::optional<std::string>& now) {
   if (!now) {
     *s.sequence = 0;
-    if (s.shown && !s.hide_requested) {
+    if (s.on_screen) {
+      s.on_screen = false;
       s.hide_requested = true;
       send_cover(s.node, {tree::CoverUpdate::Hide{}});
     }

@@ -71,6 +71,40 @@ std::function<std::vector<NavRow>()> rows_of(Signal<Rows> rows) {
   return [rows] { return rows.get(); };
 }
 
+using SidebarReorder = structure::List<NavRow, std::string>::Reorder;
+
+structure::MoveVerdict verdict(bool allowed) {
+  return allowed ? structure::MoveVerdict::allow() : structure::MoveVerdict::deny();
+}
+
+// The sidebar list's move check and move action, both over the rows as the
+// signal holds them at the call.
+SidebarReorder nav_sidebar_moves(Signal<Rows> rows, NavEditRules rules) {
+  if (auto* reorder = std::get_if<NavReorderRules>(&rules)) {
+    const auto layout = [rows] { return nav_section_starts_from_rows(rows.get_untracked()); };
+    return SidebarReorder{
+        [rows, on_reorder = reorder->on_reorder](std::uint64_t from, std::uint64_t to) {
+          const Rows now = rows.get_untracked();
+          if (from >= now.size() || to >= now.size() || is_header(now[from]) || is_header(now[to])) return;
+          if (on_reorder) on_reorder(*now[from].route, *now[to].route);
+        },
+        [layout, policy = reorder->policy](std::uint64_t from, std::uint64_t to) {
+          const NavSectionLayout l = layout();
+          return verdict(nav_reorder_rule(l.routes, l.starts, policy, nullptr, from, to).has_value());
+        }};
+  }
+  auto regroup = std::get<NavRegroupRules>(std::move(rules));
+  const auto outcome = [rows, policy = regroup.policy](std::uint64_t from, std::uint64_t to) {
+    return nav_regroup_row(nav_section_starts_from_rows(rows.get_untracked()), policy, from, to);
+  };
+  return SidebarReorder{
+      [outcome, on_regroup = regroup.on_regroup](std::uint64_t from, std::uint64_t to) {
+        const RegroupOutcome move = outcome(from, to);
+        if (move && *move && on_regroup) on_regroup(**move);
+      },
+      [outcome](std::uint64_t from, std::uint64_t to) { return verdict(outcome(from, to).has_value()); }};
+}
+
 }  // namespace
 
 std::string_view nav_header_section(std::string_view key) {
@@ -127,7 +161,7 @@ AnyPiece nav_tree_sidebar(NavSidebarSelection selection, std::function<sources::
 
 AnyPiece nav_reorder_sidebar(NavSidebarSelection selection, NavEditRules rules) {
   const Signal<Rows> rows = nav_rows_signal(selection.shared);
-  const orv_core::list::ReorderHandler guard = nav_edit_guard(selection.shared, std::move(rules));
+  const orv_core::list::ReorderHandler guard = nav_edit_guard(selection.shared, rules);
 
   structure::List<NavRow, std::string> list(rows_of(rows), [](const NavRow& row) { return row.key; },
                                             with_row_menu(row_cell(selection.progress)));
@@ -149,14 +183,10 @@ AnyPiece nav_reorder_sidebar(NavSidebarSelection selection, NavEditRules rules) 
       if (shown[i].key == key) return std::vector<std::uint64_t>{i};
     return std::vector<std::uint64_t>{};
   };
-  // The rules answer for the move and tell the application; the rows come
-  // back rearranged through the destinations.
-  list.reorder = structure::List<NavRow, std::string>::Reorder{
-      [](std::uint64_t, std::uint64_t) {},
-      [guard](std::uint64_t from, std::uint64_t to) {
-        const auto outcome = (*guard)(from, to);
-        return outcome ? structure::MoveVerdict::redirect(*outcome) : structure::MoveVerdict::deny();
-      }};
+  // The check only answers whether the rules allow the move: the list asks
+  // it on every step of a drag. The move itself tells the application, and
+  // the rows come back rearranged through the destinations.
+  list.reorder = nav_sidebar_moves(rows, std::move(rules));
   // Automation reorders go through the rules too, and see their refusal texts.
   struct GuardedList {
     structure::List<NavRow, std::string> list;

@@ -48,6 +48,13 @@ struct MenuFixture {
     return std::nullopt;
   }
   NodeId cover() const { return find("orv.cover", host).value_or(NodeId{}); }
+  // The panel's frame, once the cover knows its size.
+  std::optional<orv_core::layout::Rect> panel_frame() {
+    PieceHarness::send(cover(), event_kind::resized, tree::AnyValue::of(tree::SizeReport{800, 600}));
+    shell::tree_layout_if_dirty();  // as at the end of the application's turn
+    const NodeId place = h.children(h.children(cover()).at(0)).at(0);
+    return h.frame(h.children(place).at(1));
+  }
   std::size_t hides() const {
     std::size_t n = 0;
     for (const auto& u : h.updates_of<tree::CoverUpdate>(cover())) n += std::holds_alternative<tree::CoverUpdate::Hide>(u.change);
@@ -65,10 +72,7 @@ TEST(ContextMenu, OpensInACoverAtThePointAndClosesOnBack) {
     f.request(100, 50);
     const NodeId cover = f.cover();
     ASSERT_EQ(f.h.kind(cover), "orv.cover");
-    PieceHarness::send(cover, event_kind::resized, tree::AnyValue::of(tree::SizeReport{800, 600}));
-    const NodeId place = f.h.children(cover).at(0);
-    const NodeId panel = f.h.children(place).at(1);
-    const auto frame = f.h.frame(panel);
+    const auto frame = f.panel_frame();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->x, 100);
     EXPECT_EQ(frame->y, 50);
@@ -88,10 +92,7 @@ TEST(ContextMenu, ATappedRowRunsItsActionAndAPanelNearTheEdgeStaysInside) {
   on_fresh_thread([] {
     MenuFixture f;
     f.request(790, 590);
-    const NodeId cover = f.cover();
-    PieceHarness::send(cover, event_kind::resized, tree::AnyValue::of(tree::SizeReport{800, 600}));
-    const NodeId panel = f.h.children(f.h.children(cover).at(0)).at(1);
-    const auto frame = *f.h.frame(panel);
+    const auto frame = *f.panel_frame();
     EXPECT_EQ(frame.x + frame.width, 800);
     EXPECT_EQ(frame.y + frame.height, 600);
 
@@ -99,6 +100,24 @@ TEST(ContextMenu, ATappedRowRunsItsActionAndAPanelNearTheEdgeStaysInside) {
                        tree::AnyValue::of(orv_geometry::Point{1, 1}));
     EXPECT_EQ(f.ran, (std::vector<std::string>{"share"}));
     EXPECT_EQ(f.hides(), 1u) << "the menu closes";
+  });
+}
+
+// A request while the menu shows (the menu key, say) presents the new menu:
+// the panel at the new point, its rows running the new actions.
+TEST(ContextMenu, ARequestWhileTheMenuShowsPresentsTheNewMenu) {
+  on_fresh_thread([] {
+    MenuFixture f;
+    f.request(100, 50);
+    ASSERT_TRUE(f.panel_frame());
+    f.request(300, 200);
+    const auto frame = f.panel_frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->x, 300);
+    EXPECT_EQ(frame->y, 200);
+    PieceHarness::send(*shell::tree_find_element({"orv_menu_item:0"}), event_kind::tap,
+                       tree::AnyValue::of(orv_geometry::Point{1, 1}));
+    EXPECT_EQ(f.ran, (std::vector<std::string>{"open"}));
   });
 }
 

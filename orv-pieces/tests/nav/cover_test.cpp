@@ -103,6 +103,41 @@ TEST(Cover, ContentThatFaultsIsBuiltAgainWhenItsTextReturns) {
   });
 }
 
+// Dismissing hides what the backend shows: also a cover whose replacement
+// content faulted, which would otherwise stay over the window for good.
+TEST(Cover, DismissingHidesACoverExactlyWhenTheBackendShowsIt) {
+  const struct {
+    const char* what;
+    std::vector<std::string> presented;  // "b" faults
+    std::size_t hides;
+  } cases[] = {
+      {"shown, then a replacement that faults", {"a", "b"}, 1},
+      {"a first presentation that faults", {"b"}, 0},
+  };
+  for (const auto& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      auto presented = Presented::create(std::nullopt);
+      CoverPiece cover;
+      cover.presented = presented;
+      cover.content = [](const std::string& text) -> AnyPiece {
+        if (text == "b") throw std::runtime_error("no content");
+        return leaves::LabelPiece(sources::TextSource(std::string_view(text)));
+      };
+      const NodeId node = h.build(std::move(cover));
+      for (const std::string& text : c.presented) {
+        if (text == "b") EXPECT_THROW(PieceHarness::write(presented, std::optional(text)), std::runtime_error);
+        else PieceHarness::write(presented, std::optional(text));
+      }
+      PieceHarness::write(presented, std::optional<std::string>());
+      std::size_t hides = 0;
+      for (const auto& u : h.updates_of<tree::CoverUpdate>(node))
+        hides += std::holds_alternative<tree::CoverUpdate::Hide>(u.change);
+      EXPECT_EQ(hides, c.hides) << c.what;
+    });
+  }
+}
+
 TEST(Cover, SystemBackDismissesAShownCover) {
   on_fresh_thread([] {
     CoverFixture f;

@@ -164,6 +164,44 @@ TEST(NavSidebar, TheReorderListChecksMovesWithTheRules) {
   });
 }
 
+// A drag asks the list's move check at its start and over every row it
+// passes; only the drop may tell the application.
+TEST(NavSidebar, ADragTellsTheApplicationOnlyOfTheMoveItDrops) {
+  const RowPolicyFn policy = [](const RouteKey& key) { return key == "home" ? RowPolicy::Fixed : RowPolicy::Movable; };
+  const auto told = std::make_shared<std::vector<std::string>>();
+  const struct {
+    const char* kind;
+    NavEditRules rules;
+    std::string dropped;
+  } cases[] = {
+      {"reorder", NavReorderRules{policy, [told](const RouteKey& from, const RouteKey& to) { told->push_back(from + ">" + to); }},
+       "paris>rome"},
+      {"regroup", NavRegroupRules{policy, [told](const RegroupMove& m) { told->push_back(m.route + ">" + m.before.value_or("end")); }},
+       "paris>end"},
+  };
+  for (const auto& c : cases) {
+    told->clear();
+    on_fresh_thread([&] {
+      PieceHarness h;
+      testing::PostingToBackend posting(*h.backend);
+      h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavReorder)] = orv_core::Support::Noted;
+      auto path = Path::create({});
+      h.build(sectioned(path).edit_rules(c.rules));
+      const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
+      ASSERT_EQ(h.kind(node), "orv.list") << c.kind;
+      orv_core::list::ListDriver& driver = h.backend->list_drivers.at(h.handle(node));
+      // Rows: home, header, paris, rome, header, trip.
+      EXPECT_EQ(driver.move_target(2, 2), 2) << c.kind << ": the drag starts";
+      EXPECT_EQ(driver.move_target(2, 3), 3) << c.kind << ": over rome";
+      EXPECT_EQ(driver.move_target(2, 0), -1) << c.kind << ": over the fixed home";
+      EXPECT_EQ(driver.move_target(2, 3), 3) << c.kind << ": back over rome";
+      EXPECT_EQ(*told, std::vector<std::string>{}) << c.kind << ": nothing has moved yet";
+      driver.move(2, 3);
+      EXPECT_EQ(*told, std::vector<std::string>{c.dropped}) << c.kind;
+    });
+  }
+}
+
 // The nodes of a kind in the subtree under `node`, depth first.
 std::vector<NodeId> nodes_of_kind(const PieceHarness& h, NodeId node, std::string_view kind) {
   std::vector<NodeId> out;
