@@ -426,6 +426,11 @@ void Element::set_runs(std::vector<TextRun> runs) {
   invalidate_measure();
 }
 
+void Element::append_run(TextRun run) {
+  runs_.push_back(std::move(run));
+  invalidate_measure();
+}
+
 void Element::set_highlighters(std::vector<TextHighlighter> highlighters) {
   if (highlighters == highlighters_) return;
   highlighters_ = std::move(highlighters);

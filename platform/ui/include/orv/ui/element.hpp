@@ -139,6 +139,9 @@ class Element : public RefCounted {
   // --- Text ---------------------------------------------------------------
   std::span<const TextRun> runs() const { return runs_; }
   void set_runs(std::vector<TextRun> runs);
+  // Adds one run at the end, as Inlines.Append does: the runs before it
+  // stay where they are, so a long text built run by run costs no copies.
+  void append_run(TextRun run);
   std::span<const TextHighlighter> highlighters() const { return highlighters_; }
   // Sets the selection's anchor and active end and raises SelectionChanged
   // once when either moved.
