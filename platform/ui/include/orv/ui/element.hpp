@@ -139,8 +139,8 @@ class Element : public RefCounted {
   // --- Text ---------------------------------------------------------------
   std::span<const TextRun> runs() const { return runs_ ? std::span<const TextRun>(*runs_) : std::span<const TextRun>(); }
   void set_runs(std::vector<TextRun> runs);
-  // Adds one run at the end, as Inlines.Append does: the runs before it
-  // stay where they are, so a long text built run by run costs no copies.
+  // Adds one run at the end, as Inlines.Append does: a long text built run
+  // by run copies the runs before a new one only while a layout holds them.
   void append_run(TextRun run);
   std::span<const TextHighlighter> highlighters() const { return highlighters_; }
   // Sets the selection's anchor and active end and raises SelectionChanged
