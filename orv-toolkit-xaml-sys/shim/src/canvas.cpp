@@ -76,8 +76,11 @@ void update_canvas(ElementHandle* canvas, const double* commands, std::int32_t c
 
 std::int32_t render_canvas_bitmap(std::uint64_t key, const double* commands, std::int32_t count, const char* texts,
                                   std::int32_t width, std::int32_t height, double scale) {
-  // Refused before any pixel memory is taken.
-  if (width < 1 || height < 1 || width > kMaxRenderSide || height > kMaxRenderSide)
+  // Refused before any pixel memory is taken. The pixel budget is the
+  // decoder's: a larger picture could not be read back, and the registry
+  // keeps the rendered pixels.
+  if (width < 1 || height < 1 || width > kMaxRenderSide || height > kMaxRenderSide ||
+      std::int64_t{width} * height > kMaxDecodedPixels)
     render_failed(orv_ui::kInvalidArgument, fmt::format("cannot render {}x{} pixels", width, height));
   CanvasDisplayList list;
   set_display_list(list, commands, count, texts);

@@ -15,7 +15,8 @@ ElementHandle* new_canvas(std::uint64_t ctx, OrvXamlKeyQuery handles_keys, OrvXa
 void update_canvas(ElementHandle* canvas, const double* commands, std::int32_t count, const char* texts);
 
 // 0 stored under `key` as PNG; throws (the entry answers 1) for a side
-// outside 1 to 16384, a negative count or a failed render.
+// outside 1 to 16384, more than 64,000,000 pixels, a negative count or a
+// failed render.
 std::int32_t render_canvas_bitmap(std::uint64_t key, const double* commands, std::int32_t count, const char* texts,
                                   std::int32_t width, std::int32_t height, double scale);
 

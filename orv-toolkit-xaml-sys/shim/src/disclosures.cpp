@@ -8,6 +8,7 @@
 #include "elements.hpp"
 #include "island.hpp"
 #include "measurement.hpp"
+#include "orv/ui/flyout_placement.hpp"
 #include "orv/ui/menu.hpp"
 #include "orv/ui/window.hpp"
 #include "records.hpp"
@@ -130,6 +131,9 @@ Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
   popup->set(Prop::vertical_offset, at.y);
   if (auto added = top->append_child(popup); !added) fail(added.error());
   popup->set(Prop::is_open, true);
+  const bool right_to_left =
+      anchor.get_enum<orv_ui::FlowDirection>(Prop::flow_direction) == orv_ui::FlowDirection::right_to_left;
+  orv_ui::fit_flyout_in_window(*popup, to_top.apply({0, 0}).y, right_to_left);
   return popup;
 }
 

@@ -23,7 +23,8 @@ int32_t popover(ElementHandle* anchor, ElementHandle* content, double width, dou
 // Closes without calling the dismiss callback.
 void close_popover(ElementHandle* content);
 // Opens `content` in a light-dismiss popup below `anchor`, on the root of
-// the anchor's tree; null when the anchor is in no window's tree.
+// the anchor's tree, kept in the window; null when the anchor is in no
+// window's tree.
 orv_ui::Ref<orv_ui::Element> open_flyout(orv_ui::Element& anchor, const orv_ui::Ref<orv_ui::Element>& content);
 
 ElementHandle* inspector_new(uint64_t ctx, double pane_width, int32_t open, int32_t pane_left,

@@ -134,7 +134,10 @@ void wire_long_press(const Wiring& w, std::shared_ptr<OrvGestures> g) {
         }
       },
       true);
-  for (Event ev : {Event::pointer_released, Event::pointer_canceled, Event::pointer_capture_lost})
+  // Leaving the element ends the hold too: without a capture the element
+  // would see neither the moves outside nor the release there.
+  for (Event ev : {Event::pointer_released, Event::pointer_canceled, Event::pointer_capture_lost,
+                   Event::pointer_exited})
     e.add_handler(
         ev,
         [g](Element&, EventArgs&) {

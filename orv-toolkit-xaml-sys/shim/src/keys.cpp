@@ -249,7 +249,7 @@ void orv_attach_keys(ElementHandle* handle, uint64_t ctx, OrvXamlKeyQuery handle
   e->add_handler(Event::character_received, [=](Element&, EventArgs& args) {
     auto* data = std::get_if<orv_ui::CharacterData>(&args.payload);
     if (!data || !ask(captures_keyboard, ctx)) return;
-    deliver(keys::character(*state, data->unit, false, held_now(), true), args, ctx, on_key);
+    deliver(keys::character(*state, data->unit, data->repeat, held_now(), true), args, ctx, on_key);
   });
   e->add_handler(Event::lost_focus, [=](Element& self, EventArgs& args) {
     if (args.original_source == &self) state->down_names.clear();

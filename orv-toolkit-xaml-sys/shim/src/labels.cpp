@@ -139,7 +139,6 @@ void label_runs_add(ElementHandle* handle, const char* text, uint32_t style, uin
   run.strikethrough = style & kRunStrikethrough;
   run.underline = style & kRunUnderline;
   if (relative_size > 0 && relative_size != 1000) run.font_size = relative_size * label->get_double(Prop::font_size) / 1000;
-  std::vector<orv_ui::TextRun> runs(label->runs().begin(), label->runs().end());
   if (link && *link) {
     make_hit_testable(*label);
     std::vector<Link>& links = label_links[label];
@@ -149,14 +148,13 @@ void label_runs_add(ElementHandle* handle, const char* text, uint32_t style, uin
   if (style & kRunHighlight) {
     // Counted over the plain runs only: runs inside links stand apart.
     std::size_t start = 0;
-    for (const orv_ui::TextRun& r : runs)
+    for (const orv_ui::TextRun& r : label->runs())
       if (r.link < 0) start += orv_ui::byte_to_utf16_offset(r.text, r.text.size());
     std::vector<orv_ui::TextHighlighter> marks(label->highlighters().begin(), label->highlighters().end());
     marks.push_back({start, orv_ui::byte_to_utf16_offset(run.text, run.text.size()), orv_ui::Color::argb(color2)});
     label->set_highlighters(std::move(marks));
   }
-  runs.push_back(std::move(run));
-  label->set_runs(std::move(runs));
+  label->append_run(std::move(run));
 }
 
 void label_report_selection(ElementHandle* handle, uint64_t ctx, OrvXamlSelectionCallback on_select) {

@@ -526,7 +526,8 @@ TEST_F(CanvasImages, BitmapRendersStoreTheirPixelsAndReplaceTheCachedPicture) {
     std::int32_t count, width, height;
   };
   const Case refused[] = {
-      {"too wide", 9, 16385, 1}, {"too tall", 9, 1, 16385}, {"empty", 9, 0, 4}, {"negative count", -9, 4, 4},
+      {"too wide", 9, 16385, 1}, {"too tall", 9, 1, 16385}, {"too many pixels", 9, 8001, 8000},
+      {"empty", 9, 0, 4},       {"negative count", -9, 4, 4},
   };
   for (const Case& c : refused) EXPECT_EQ(orv_xaml_canvas_bitmap(10, red, c.count, nullptr, c.width, c.height, 1), 1) << c.name;
   EXPECT_EQ(orv_xaml_image_registry().count(10), 0u);

@@ -135,6 +135,13 @@ TEST_F(Gestures, AMouseReleasedEarlyOrMovedFarIsNoLongPress) {
   pointer(PointerPhase::down, {30, 40});
   pointer(PointerPhase::move, {35, 40});  // beyond the 4-pixel drag distance
   settle(1000);
+  pointer(PointerPhase::up, {35, 40});
+  // Off the edge by less than the drag distance, released out there: the
+  // pad sees neither that move nor the release.
+  pointer(PointerPhase::down, {198, 40});
+  pointer(PointerPhase::move, {201, 40});
+  pointer(PointerPhase::up, {201, 40});
+  settle(1000);
   EXPECT_TRUE(reports.empty());
 }
 

@@ -156,6 +156,20 @@ TEST_F(Focus, FocusableCanvasTakesKeysAndPointerFocus) {
   orv_xaml_destroy_element(panel);
 }
 
+// A held key types its character again and again: each one after the first
+// says so.
+TEST_F(Focus, TypedCharactersCarryTheKeysRepeat) {
+  ElementHandle* panel = add(Kind::canvas, root, 0, 0, 200, 200);
+  orv_xaml_set_focusable(panel, 5, yes, yes, on_key, nullptr);
+  settle();
+  orv_ui::test_control::click_at(window(), {10, 10});
+  loop().enqueue_input(window(), orv_ui::TextInput{"a"});
+  loop().enqueue_input(window(), orv_ui::TextInput{"a", true});
+  settle();
+  EXPECT_THAT(reports, ::testing::ElementsAre("5 a text 0", "5 a text 256"));
+  orv_xaml_destroy_element(panel);
+}
+
 TEST_F(Focus, ButtonOnlyBecomesATabStop) {
   ElementHandle* button = add(Kind::button, root, 0, 0, 40, 40);
   element_of(button)->set(Prop::is_tab_stop, false);

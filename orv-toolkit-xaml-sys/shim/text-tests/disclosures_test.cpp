@@ -89,6 +89,37 @@ TEST_F(Disclosures, APopoverReportsALightDismissOnceAndACloseNever) {
   EXPECT_EQ(c.parent(), nullptr);
 }
 
+// A popover stays in the window: moved left at the right edge, above its
+// anchor at the bottom; one larger than the window keeps its leading top
+// corner in view, the top right when its anchor reads right to left.
+TEST_F(Disclosures, APopoverOpensInsideTheWindow) {
+  struct Case {
+    const char* what;
+    int anchor_x, anchor_y;
+    double width, height;
+    bool rtl;
+    double x, y;  // where the popover's top left comes to lie
+  };
+  const Case cases[] = {
+      {"below", 10, 10, 200, 100, false, 10, 42},
+      {"at the right edge", 1000, 10, 200, 100, false, 840, 42},
+      {"at the bottom", 10, 820, 200, 100, false, 10, 720},
+      {"larger than the window", 100, 10, 1200, 900, false, 0, 0},
+      {"larger, right to left", 100, 10, 1200, 900, true, -160, 0},
+  };
+  for (const Case& c : cases) {
+    ElementHandle* anchor = placed(orv_xaml_button_new("Open", 1, [](uint64_t) {}), c.anchor_x, c.anchor_y, 30, 32);
+    orv_xaml_set_flow_direction(anchor, c.rtl);
+    ElementHandle* content = keep(orv_xaml_container_new());
+    ASSERT_EQ(orv_xaml_popover(anchor, content, c.width, c.height, 1, nullptr), 1) << c.what;
+    settle();
+    const orv_ui::Point at = element_of(content)->transform_to_window().apply({0, 0});
+    EXPECT_EQ(at.x, c.x) << c.what;
+    EXPECT_EQ(at.y, c.y) << c.what;
+    orv_xaml_close_popover(content);
+  }
+}
+
 TEST_F(Disclosures, ANewPopoverForTheSameContentReplacesTheOldSilently) {
   ElementHandle* anchor = placed(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
   ElementHandle* content = keep(orv_xaml_container_new());

@@ -421,8 +421,17 @@ void Element::invoke_handlers(EventArgs& args) {
 // --- Text, grid and scrolling -------------------------------------------------
 
 void Element::set_runs(std::vector<TextRun> runs) {
-  if (runs == runs_) return;
-  runs_ = std::move(runs);
+  if (std::ranges::equal(runs, this->runs())) return;
+  runs_ = std::make_shared<std::vector<TextRun>>(std::move(runs));
+  invalidate_measure();
+}
+
+void Element::append_run(TextRun run) {
+  if (!runs_ || runs_.use_count() > 1) {
+    const std::span<const TextRun> held = runs();
+    runs_ = std::make_shared<std::vector<TextRun>>(held.begin(), held.end());
+  }
+  runs_->push_back(std::move(run));
   invalidate_measure();
 }
 
@@ -465,7 +474,14 @@ const TextLayout& Element::text_layout(double max_width) const {
   style.max_lines = static_cast<int>(get_int(Prop::max_lines));
   style.character_spacing = get_double(Prop::character_spacing);
   style.line_height = get_double(Prop::line_height);
-  std::vector<TextRun> runs = runs_;
+  // Runs without links are laid out as they are, shared rather than copied.
+  const std::span<const TextRun> held = this->runs();
+  if (!held.empty() && std::ranges::none_of(held, [](const TextRun& run) { return run.link >= 0; })) {
+    if (!text_cache_ || !text_cache_->built_from(held, style, max_width))
+      text_cache_ = std::make_unique<TextLayout>(SharedRuns(runs_), std::move(style), max_width);
+    return *text_cache_;
+  }
+  std::vector<TextRun> runs(held.begin(), held.end());
   // Hyperlinks show underlined in the theme's link colour unless their run
   // asks for another.
   for (TextRun& run : runs) {

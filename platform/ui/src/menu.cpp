@@ -6,6 +6,7 @@
 #include "builtin_texts.hpp"
 #include "flow_direction.hpp"
 #include "orv/ui/brush.hpp"
+#include "orv/ui/flyout_placement.hpp"
 #include "orv/ui/window.hpp"
 #include "overlays.hpp"
 
@@ -142,13 +143,7 @@ bool open_in(Element& flyout, Element& host, Point at) {
 // first row.
 void settle_in_window(Element& flyout, Element& host, double top) {
   Window& window = *host.window();
-  const Size size = flyout.child() ? flyout.child()->actual_size() : Size{};
-  const Rect placed = fitted_flyout(
-      {flyout.get_double(Prop::horizontal_offset), flyout.get_double(Prop::vertical_offset), size.width, size.height},
-      window_box_in(host, window), top, is_right_to_left(flyout));
-  flyout.set(Prop::horizontal_offset, placed.x);
-  flyout.set(Prop::vertical_offset, placed.y);
-  window.update_layout();
+  fit_flyout_in_window(flyout, top, is_right_to_left(flyout));
   for (const MenuRow& row : menu_rows(flyout))
     if (row.element && window.focus(*row.element, FocusState::keyboard)) break;
 }

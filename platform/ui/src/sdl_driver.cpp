@@ -328,11 +328,13 @@ class SdlDriver final : public Driver {
         Window* w = window_of(e.key.windowID);
         if (!w) return;
         KeyInput k{e.type == SDL_KEYDOWN, {virtual_key(e.key.keysym.sym), e.key.repeat != 0, modifiers()}};
+        typing_repeat_ = k.down && k.data.repeat;
         if (k.data.key) loop.enqueue_input(*w, k);
         return;
       }
       case SDL_TEXTINPUT: {
-        if (Window* w = window_of(e.text.windowID)) loop.enqueue_input(*w, TextInput{e.text.text});
+        // The text follows the key press that typed it.
+        if (Window* w = window_of(e.text.windowID)) loop.enqueue_input(*w, TextInput{e.text.text, typing_repeat_});
         return;
       }
       case SDL_WINDOWEVENT: {
@@ -399,6 +401,7 @@ class SdlDriver final : public Driver {
 
   SteadyClock clock_;
   std::shared_ptr<DataPackage> dropped_;
+  bool typing_repeat_ = false;  // the last key press was an auto-repeat
   Uint32 wake_event_ = 0;
   std::atomic<bool> wake_posted_{false};
   std::map<Uint32, std::unique_ptr<SdlWindow>> windows_;

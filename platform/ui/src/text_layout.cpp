@@ -103,9 +103,12 @@ void insert(PangoAttrList* list, PangoAttribute* attr, std::size_t start, std::s
 }  // namespace
 
 TextLayout::TextLayout(std::vector<TextRun> runs, TextStyle style, double max_width)
+    : TextLayout(std::make_shared<const std::vector<TextRun>>(std::move(runs)), std::move(style), max_width) {}
+
+TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width)
     : runs_(std::move(runs)), style_(std::move(style)), max_width_(max_width) {
   layout_ = pango_layout_new(shared_context(style_.direction));
-  for (const TextRun& run : runs_) text_ += run.text;
+  for (const TextRun& run : *runs_) text_ += run.text;
   pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
 
   PangoFontDescription* font = pango_font_description_from_string(style_.font_family.c_str());
@@ -120,7 +123,7 @@ TextLayout::TextLayout(std::vector<TextRun> runs, TextStyle style, double max_wi
 
   PangoAttrList* attrs = pango_attr_list_new();
   std::size_t start = 0;
-  for (const TextRun& run : runs_) {
+  for (const TextRun& run : *runs_) {
     std::size_t end = start + run.text.size();
     one_colour_ = one_colour_ && !run.foreground && !run.background;
     if (run.bold) insert(attrs, pango_attr_weight_new(*run.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL), start, end);
@@ -180,7 +183,9 @@ TextLayout::~TextLayout() {
 }
 
 bool TextLayout::built_from(std::span<const TextRun> runs, const TextStyle& style, double max_width) const {
-  if (style != style_ || !std::equal(runs.begin(), runs.end(), runs_.begin(), runs_.end())) return false;
+  const bool same_runs = (runs.data() == runs_->data() && runs.size() == runs_->size()) ||
+                         std::equal(runs.begin(), runs.end(), runs_->begin(), runs_->end());
+  if (style != style_ || !same_runs) return false;
   // The width matters only when something wraps or trims.
   bool width_matters = style_.wrapping == TextWrapping::wrap || style_.trimming != TextTrimming::none;
   return !width_matters || max_width == max_width_ || (std::isnan(max_width) && std::isnan(max_width_));
@@ -248,7 +253,7 @@ std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t u
 
 const TextRun* TextLayout::run_at(std::size_t utf16_offset) const {
   std::size_t byte = utf16_to_byte_offset(text_, utf16_offset), start = 0;
-  for (const TextRun& run : runs_) {
+  for (const TextRun& run : *runs_) {
     if (byte >= start && byte < start + run.text.size()) return &run;
     start += run.text.size();
   }

@@ -588,7 +588,7 @@ void Window::dispatch_text(const TextInput& input) {
     }
     bool handled = false;
     for (int i = 0; i < count; ++i) {
-      EventArgs args{Event::character_received, source.get(), false, CharacterData{units[i]}};
+      EventArgs args{Event::character_received, source.get(), false, CharacterData{units[i], input.repeat}};
       route(source.get(), args);
       handled = handled || args.handled;
     }

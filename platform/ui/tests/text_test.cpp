@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "orv/ui/element.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/utf16_offsets.hpp"
 
@@ -119,6 +120,18 @@ TEST(TextLayout, RebuildsOnlyWhenAnInputChanges) {
   EXPECT_FALSE(wrapped.built_from(runs, style, 200));
   std::vector<TextRun> other{run("abd")};
   EXPECT_FALSE(wrapped.built_from(other, style, 100));
+}
+
+// A long styled text is held once: the element's layout reads the element's
+// own runs, and a run added later reaches the next layout without changing
+// the one built before it.
+TEST(TextLayout, AnElementSharesItsRunsWithItsLayout) {
+  Ref<Element> label = Element::make(Kind::text_block);
+  label->set_runs({run("ab")});
+  EXPECT_EQ(label->text_layout(INFINITY).run_at(0), &label->runs()[0]);
+  label->append_run(run("cd"));
+  EXPECT_EQ(label->text_layout(INFINITY).text(), "abcd");
+  EXPECT_EQ(label->text_layout(INFINITY).run_at(3), &label->runs()[1]);
 }
 
 // An image of `draw` on a fresh context: premultiplied ARGB, one word a pixel.

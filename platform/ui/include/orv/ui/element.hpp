@@ -137,8 +137,11 @@ class Element : public RefCounted {
   void invoke_handlers(EventArgs& args);
 
   // --- Text ---------------------------------------------------------------
-  std::span<const TextRun> runs() const { return runs_; }
+  std::span<const TextRun> runs() const { return runs_ ? std::span<const TextRun>(*runs_) : std::span<const TextRun>(); }
   void set_runs(std::vector<TextRun> runs);
+  // Adds one run at the end, as Inlines.Append does: a long text built run
+  // by run copies the runs before a new one only while a layout holds them.
+  void append_run(TextRun run);
   std::span<const TextHighlighter> highlighters() const { return highlighters_; }
   // Sets the selection's anchor and active end and raises SelectionChanged
   // once when either moved.
@@ -242,7 +245,9 @@ class Element : public RefCounted {
   StyleRef style_;
   std::vector<HandlerEntry> handlers_;
   std::vector<CallbackEntry> callbacks_;
-  std::vector<TextRun> runs_;
+  // Shared with the text layout made from them, so a long styled text is
+  // held once; copied before a change while the layout holds them.
+  std::shared_ptr<std::vector<TextRun>> runs_;
   std::vector<TextHighlighter> highlighters_;
   std::unique_ptr<ResourceDictionary> resources_;
   std::vector<GridLength> rows_, columns_;

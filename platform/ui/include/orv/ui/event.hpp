@@ -80,6 +80,7 @@ struct KeyData {
 
 struct CharacterData {
   char16_t unit = 0;           // one UTF-16 unit; a pair arrives as two events
+  bool repeat = false;         // the key that typed it was already down
 };
 
 struct SizeData {

@@ -25,6 +25,7 @@ struct KeyInput {
 // Typed text in UTF-8; delivered as one character event per UTF-16 unit.
 struct TextInput {
   std::string text;
+  bool repeat = false;  // typed by auto-repeat of a key already down
 };
 
 class DataPackage;

@@ -3,6 +3,7 @@
 // pixels; every offset at this interface counts UTF-16 units.
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,10 +34,14 @@ struct TextStyle {
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
+// Runs a layout shares with their owner instead of keeping a copy.
+using SharedRuns = std::shared_ptr<const std::vector<TextRun>>;
+
 class TextLayout {
  public:
   // `max_width` limits wrapping and trimming; infinity for none.
   TextLayout(std::vector<TextRun> runs, TextStyle style, double max_width);
+  TextLayout(SharedRuns runs, TextStyle style, double max_width);
   ~TextLayout();
   TextLayout(const TextLayout&) = delete;
   TextLayout& operator=(const TextLayout&) = delete;
@@ -77,7 +82,7 @@ class TextLayout {
   // them on the device.
   void draw(cairo_t* cr) const;
 
-  std::vector<TextRun> runs_;
+  SharedRuns runs_;
   TextStyle style_;
   double max_width_;
   std::string text_;
