@@ -28,8 +28,10 @@ struct PickerState {
   bool menu = true;  // a menu's size follows its content
   std::vector<V> values;
   // The index the node shows: the options and the selection effect both
-  // move it, so each compares with what the other sent.
-  std::uint64_t shown_index = 0;
+  // move it, so each compares with what the other sent. Unknown after new
+  // labels that hold no selected value: the control then shows a row of its
+  // own choosing, so the next selection found is sent whatever its index.
+  std::optional<std::uint64_t> shown_index = 0;
   bool shown_enabled = false;
 
   std::optional<std::uint64_t> index_of(const V& value) const {
@@ -80,7 +82,7 @@ NodeId PickerPiece<V>::build(BuildCtx ctx) && {
   state->shown_enabled = enabled.get_untracked() != 0 && !state->values.empty();
 
   tree::PickerProps props;
-  props.selected = state->shown_index;
+  props.selected = *state->shown_index;
   props.options = resolved.labels;
   props.enabled = state->shown_enabled;
   props.aux_list = std::move(aux_list);
@@ -105,6 +107,7 @@ NodeId PickerPiece<V>::build(BuildCtx ctx) && {
       if (now.labels != labels) {
         state->send(Update{Update::Options{now.labels}}, true);  // new labels change every style's size
         if (index) state->show_index(*index);
+        else state->shown_index.reset();
         labels = std::move(now.labels);
       } else if (index && *index != state->shown_index) {
         // The same labels over other values: the shown row would name

@@ -76,6 +76,25 @@ TEST(PickerPiece, TheSameLabelsOverOtherValuesMoveTheShownRowToTheSelectedValue)
   });
 }
 
+TEST(PickerPiece, AfterLabelsWithoutTheSelectionTheNextSelectionFoundIsSent) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto options = Signal<Options>::create(options_of({"A", "B", "C"}));
+    auto selection = Signal<std::string>::create("C");
+    PickerPiece<std::string> piece([options] { return options.get(); }, selection);
+    piece.style = 1;
+    const NodeId node = h.build(std::move(piece));
+    EXPECT_EQ(h.props_of<tree::PickerProps>(node).selected, 2u);
+
+    // Neither list holds "C": the control keeps a row of its own choosing
+    // (a segmented one its last, 1, after the shorter list).
+    PieceHarness::write(options, options_of({"X", "Y"}));
+    PieceHarness::write(options, options_of({"P", "Q", "R"}));
+    PieceHarness::write(selection, std::string("R"));
+    EXPECT_EQ(log(h, node), (std::vector<std::string>{"options:X,Y", "options:P,Q,R", "index:2"}));
+  });
+}
+
 TEST(PickerPiece, APickerWithoutOptionsIsDisabledUntilTheyArrive) {
   on_fresh_thread([] {
     PieceHarness h;
