@@ -231,6 +231,15 @@ const GestureCase kZoomGestures[] = {
        v.on_pinch(1, 100, 80, 2);
        s.frames(60);
      }},
+    {"a pinch spread to an infinite scale zooms all the way in about its centre", 10, 3,
+     [](PieceScene& s, MapView& v) {
+       const auto under = world_under(v, {100, 80});
+       v.on_pinch(1, 100, 80, 0);
+       v.on_pinch(INFINITY, 100, 80, 1);
+       s.frames(1);
+       EXPECT_EQ(s.map.zoom.get_untracked(), 22);
+       expect_same_world(world_under(v, {100, 80}), under);
+     }},
     {"a pan start stops the zoom momentum", 0, 3,
      [](PieceScene& s, MapView& v) {
        quick_pinch(s, v);
