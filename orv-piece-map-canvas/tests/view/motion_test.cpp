@@ -148,6 +148,15 @@ const GestureCase kGestures[] = {
        }
        EXPECT_NEAR(s.map.center.get_untracked().lon, -170, 1e-9);
      }},
+    {"a camera request of infinite duration jumps instead of flying for ever", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       s.map.camera_request.set(
+           orv_piece_map::CameraRequest{orv_piece_map::FlyTo{20, 10, 5, std::nullopt}, INFINITY, 1});
+       s.frames(2);
+       EXPECT_EQ(s.map.center.get_untracked(), (orv_piece_map::LonLat{20, 10}));
+       EXPECT_EQ(s.map.zoom.get_untracked(), 5);
+       EXPECT_FALSE(v.inner.borrow()->motion.flight.has_value());
+     }},
 };
 
 using PanEvent = MapView::PanEvent;
