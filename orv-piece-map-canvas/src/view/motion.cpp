@@ -106,7 +106,8 @@ void MapView::pan_by(double dx, double dy) {
 void MapView::fly_to(const Camera& target, double seconds) {
   const Camera from = camera();
   stop_motion();
-  if (!(seconds > 0) || (target.lon == from.lon && target.lat == from.lat && target.zoom == from.zoom &&
+  // An endless flight would never arrive and tick every frame for good.
+  if (!(seconds > 0) || std::isinf(seconds) || (target.lon == from.lon && target.lat == from.lat && target.zoom == from.zoom &&
                          target.bearing == from.bearing)) {
     set_camera(target);
     return;

@@ -148,6 +148,15 @@ const GestureCase kGestures[] = {
        }
        EXPECT_NEAR(s.map.center.get_untracked().lon, -170, 1e-9);
      }},
+    {"a camera request of infinite duration jumps instead of flying for ever", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       s.map.camera_request.set(
+           orv_piece_map::CameraRequest{orv_piece_map::FlyTo{20, 10, 5, std::nullopt}, INFINITY, 1});
+       s.frames(2);
+       EXPECT_EQ(s.map.center.get_untracked(), (orv_piece_map::LonLat{20, 10}));
+       EXPECT_EQ(s.map.zoom.get_untracked(), 5);
+       EXPECT_FALSE(v.inner.borrow()->motion.flight.has_value());
+     }},
 };
 
 using PanEvent = MapView::PanEvent;
@@ -230,6 +239,15 @@ const GestureCase kZoomGestures[] = {
        EXPECT_NEAR(s.map.zoom.get_untracked(), 21.5 + std::log2(1e-6), 1e-9);
        v.on_pinch(1, 100, 80, 2);
        s.frames(60);
+     }},
+    {"a pinch spread to an infinite scale zooms all the way in about its centre", 10, 3,
+     [](PieceScene& s, MapView& v) {
+       const auto under = world_under(v, {100, 80});
+       v.on_pinch(1, 100, 80, 0);
+       v.on_pinch(INFINITY, 100, 80, 1);
+       s.frames(1);
+       EXPECT_EQ(s.map.zoom.get_untracked(), 22);
+       expect_same_world(world_under(v, {100, 80}), under);
      }},
     {"a pan start stops the zoom momentum", 0, 3,
      [](PieceScene& s, MapView& v) {

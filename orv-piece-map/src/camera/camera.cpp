@@ -88,7 +88,9 @@ Camera Camera::with_point_at(WorldPoint world, ScreenPoint screen) const {
 Camera Camera::zoomed_about(double new_zoom, ScreenPoint screen) const {
   const WorldPoint w = screen_to_world(screen);
   Camera zoomed = *this;
-  zoomed.zoom = clamp_zoom(new_zoom);
+  // Clamped, not normalised: a pinch spread to an infinite scale zooms all
+  // the way in rather than out to the whole world.
+  zoomed.zoom = std::isnan(new_zoom) ? 0.0 : std::clamp(new_zoom, 0.0, kMaxZoom);
   return zoomed.with_point_at(w, screen);
 }
 

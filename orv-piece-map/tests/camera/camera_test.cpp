@@ -37,6 +37,13 @@ TEST(Camera, ZoomAndRotateKeepThePointUnderTheScreenPoint) {
   }
 }
 
+TEST(Camera, ZoomAboutClampsInfiniteZoomsToTheNearestLimit) {
+  const Camera c = Camera::make(10, 20, 4, 0, 800, 600);
+  const std::pair<double, double> cases[] = {
+      {INFINITY, 22}, {-INFINITY, 0}, {std::nan(""), 0}, {30, 22}, {-1, 0}};
+  for (auto [in, out] : cases) EXPECT_EQ(c.zoomed_about(in, {100, 100}).zoom, out) << in;
+}
+
 TEST(Camera, PanFollowsThePointerAndWrapsTheAntimeridian) {
   const Camera c = Camera::make(179, 0, 0, 0, 512, 512);
   EXPECT_EQ(c.panned_by(0, 0), c);
