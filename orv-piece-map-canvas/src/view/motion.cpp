@@ -107,8 +107,9 @@ void MapView::fly_to(const Camera& target, double seconds) {
   const Camera from = camera();
   stop_motion();
   // An endless flight would never arrive and tick every frame for good.
-  if (!(seconds > 0) || std::isinf(seconds) || (target.lon == from.lon && target.lat == from.lat && target.zoom == from.zoom &&
-                         target.bearing == from.bearing)) {
+  if (!(seconds > 0) || std::isinf(seconds) ||
+      (target.lon == from.lon && target.lat == from.lat && target.zoom == from.zoom &&
+       target.bearing == from.bearing)) {
     set_camera(target);
     return;
   }
