@@ -22,6 +22,10 @@ void fault_signal_read(const ValueCell* cell, const SourceLocation& created_at) 
   fault_disposed_signal(created_at);
 }
 
+void fault_if_held_for_writing(const ValueCell& cell, const SourceLocation& created_at) {
+  if (cell.read_count() < 0) fault_read_during_write(created_at);
+}
+
 void fault_write_during_read() {
   orv::panic(
       "orv-reactive: wrote to a Signal while a with()/try_with() read of it is still in flight — "

@@ -173,8 +173,23 @@ void Runtime::refresh_memo(ReactiveNode& node) {
   } catch (...) {
     end_observing(around);
     check_depth_ = depth;
+    set_walk_stale(base);
     drop_check_frames(base);
     throw;
+  }
+}
+
+// A fault in a computation or an equality test leaves the memos of the walk
+// unsettled. Left dirty or in check they would stop every later marking
+// there, and their readers would never hear of a change again; a memo that
+// faulted while storing would count as up to date with its old value. Clean
+// and stale, they pass marking on and compute on their next read.
+void Runtime::set_walk_stale(std::uint32_t base) {
+  for (std::uint32_t i = base; i < check_depth_; ++i) {
+    ReactiveNode& memo = *check_stack_[i].node;
+    if (memo.removed) continue;
+    memo.state = NodeState::clean;
+    memo.stale = true;
   }
 }
 

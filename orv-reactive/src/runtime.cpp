@@ -183,12 +183,23 @@ void Runtime::unlink_subscriber(ReactiveNode& source, std::size_t index) {
   moved.node->sources[moved.mirror].mirror = static_cast<std::uint32_t>(index);
 }
 
+// The sources a run has confirmed stay in front of those it has not read
+// again: a confirmed one that goes leaves its gap at the end of them first,
+// so that the last source, perhaps unread, never fills a confirmed place.
 void Runtime::unlink_source(ReactiveNode& observer, std::size_t index) {
+  std::size_t gap = index;
+  if (index < observer.tracked) {
+    gap = --observer.tracked;
+    if (gap != index) swap_sources(observer, index, gap);
+  }
   Link moved = observer.sources.back();
   observer.sources.pop_back();
-  if (index == observer.sources.size()) return;
-  observer.sources[index] = moved;
-  moved.node->subscribers[moved.mirror].mirror = static_cast<std::uint32_t>(index);
+  if (gap != observer.sources.size()) {
+    observer.sources[gap] = moved;
+    moved.node->subscribers[moved.mirror].mirror = static_cast<std::uint32_t>(gap);
+  } else if (gap == index) {
+    return;
+  }
   ++source_moves_;
   if (observer.in_use > 0) rewind_scans_of(observer, static_cast<std::uint32_t>(index));
 }

@@ -3,6 +3,7 @@
 // clean-ups.
 
 #include <algorithm>
+#include <exception>
 
 #include "orv/reactive/runtime.hpp"
 
@@ -50,14 +51,29 @@ void Runtime::dequeue_removed(ReactiveNode& node) {
   if (node.in_use == 0) nodes_.release(node.index);
 }
 
+// A clean-up that faults stops neither the disposal nor the clean-ups after
+// it: they release what the scope's code holds (handlers, timers, native
+// objects), and a scope left half disposed would keep its effects running.
+// The first fault passes to the caller once everything is done.
 void Runtime::dispose_scope(ReactiveId id) {
   const ScopeData* scope = scopes_.get(id);
   if (!scope) return;
+  std::exception_ptr fault;
+  auto contain = [&fault](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!fault) fault = std::current_exception();
+    }
+  };
   std::vector<ReactiveId> children = scope->children;
-  for (ReactiveId child : children) dispose_scope(child);
+  for (ReactiveId child : children) contain([&] { dispose_scope(child); });
   // A child's clean-up may already have disposed this scope.
   std::optional<ScopeData> data = scopes_.remove(id);
-  if (!data) return;
+  if (!data) {
+    if (fault) std::rethrow_exception(fault);
+    return;
+  }
   if (ScopeData* parent = scopes_.get(data->parent)) {
     auto& siblings = parent->children;
     if (auto it = std::ranges::find(siblings, id); it != siblings.end()) {
@@ -75,8 +91,9 @@ void Runtime::dispose_scope(ReactiveId id) {
   std::vector<OneShot> cleanups = std::move(data->cleanups);
   for (OneShot& cleanup : cleanups) {
     OneShot once = std::move(cleanup);
-    once();
+    contain(once);
   }
+  if (fault) std::rethrow_exception(fault);
 }
 
 void Runtime::add_cleanup(ReactiveId scope, OneShot cleanup) {

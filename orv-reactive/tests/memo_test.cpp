@@ -309,6 +309,48 @@ TEST_F(Memos, AFaultDuringACheckLeavesTheChainUsable) {
   EXPECT_EQ(top_computes, 2);
 }
 
+// A fault anywhere in a check walk must not leave its memos marked: marking
+// stops at marked nodes, so every later write would stop there too and the
+// effect behind them would never run again.
+TEST_F(Memos, AComputationFaultingInAnEffectsCheckLosesNoLaterWrite) {
+  auto source = Signal<int>::create(0);
+  auto bottom = Memo<int>::create([&] {
+    if (source.get() == 1) orv::panic("bad input");
+    return source.get();
+  });
+  auto top = Memo<int>::create([&] { return bottom.get() * 10; });
+  int seen = -1;
+  Effect::create([&] { seen = top.get(); });
+  source.set(1);
+  EXPECT_EQ(fault_of([&] { rt().drain(); }), "bad input");
+  rt().reset_turn_state();
+  source.set(2);
+  rt().drain();
+  EXPECT_EQ(seen, 20);
+}
+
+struct FaultyEquality {
+  int value;
+  static inline bool fault = false;
+  bool operator==(const FaultyEquality& other) const {
+    if (fault) orv::panic("bad comparison");
+    return value == other.value;
+  }
+};
+
+// The memo is stamped before its equality test runs; a fault there must not
+// leave it counting as up to date with the value it had before.
+TEST_F(Memos, AnEqualityTestThatFaultsLeavesTheMemoToComputeAgain) {
+  auto source = Signal<int>::create(1);
+  auto memo = Memo<FaultyEquality>::create([&] { return FaultyEquality{source.get()}; });
+  EXPECT_EQ(memo.get().value, 1);
+  source.set(2);
+  FaultyEquality::fault = true;
+  EXPECT_EQ(fault_of([&] { memo.get(); }), "bad comparison");
+  FaultyEquality::fault = false;
+  EXPECT_EQ(memo.get().value, 2);
+}
+
 // A memo that faults while a check computes it keeps no hold on itself:
 // disposing it afterwards releases it, computation and all.
 TEST_F(Memos, AMemoFaultingInACheckIsReleasedWhenDisposed) {

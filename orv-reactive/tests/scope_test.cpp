@@ -154,6 +154,30 @@ TEST_F(Scopes, WithScopeRestoresTheCurrentScopeAfterAFault) {
   EXPECT_EQ(rt().scope(made.id())->parent, other.id());
 }
 
+// A faulting clean-up, the scope's own or a child's, passes to the caller
+// only after the rest of the disposal: later clean-ups still run, and no
+// scope or effect of the tree is left alive.
+TEST_F(Scopes, AFaultingCleanupStillLetsTheDisposalFinish) {
+  auto source = Signal<int>::create(0);
+  Scope parent = Scope::new_child();
+  Scope first = Scope::new_child_of(parent);
+  Scope second = Scope::new_child_of(parent);
+  std::vector<std::string> ran;
+  int runs = 0;
+  first.on_cleanup([&] { orv::panic("first fails"); });
+  second.on_cleanup([&] { ran.push_back("second"); });
+  parent.on_cleanup([&] { orv::panic("parent fails"); });
+  parent.on_cleanup([&] { ran.push_back("parent"); });
+  with_scope(parent, [&] { Effect::create([&] { source.get(), ++runs; }); });
+  EXPECT_EQ(fault_of([&] { parent.dispose(); }), "first fails");
+  EXPECT_EQ(ran, (std::vector<std::string>{"second", "parent"}));
+  EXPECT_FALSE(parent.is_alive());
+  EXPECT_FALSE(second.is_alive());
+  source.set(1);
+  rt().drain();
+  EXPECT_EQ(runs, 1) << "the parent's effect went with it";
+}
+
 TEST_F(Scopes, CleanupsMayDisposeAndCreateFreely) {
   Scope a = Scope::new_child();
   Scope b = Scope::new_child();

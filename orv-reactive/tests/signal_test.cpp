@@ -141,7 +141,8 @@ TEST_F(Signals, ReadInsideItsOwnUpdateFaults) {
                            " while it is held for writing (inside its own update closure)";
   EXPECT_EQ(fault_of([&] { count.update([&](int& c) { c += count.get(); }); }), held);
   EXPECT_EQ(fault_of([&] { count.update([&](int&) { count.with([](int) {}); }); }), held);
-  count.update([&](int&) { EXPECT_EQ(count.try_get(), std::nullopt); });
+  EXPECT_EQ(fault_of([&] { count.update([&](int&) { count.try_get(); }); }), held);
+  EXPECT_EQ(fault_of([&] { count.update([&](int&) { count.try_with([](int) {}); }); }), held);
   EXPECT_EQ(count.try_get(), 1) << "the write hold is released on the fault";
   EXPECT_EQ(fault_of([&] { count.update([&](int&) { count.set(3); }); }), kWriteDuringRead);
 }
@@ -177,9 +178,12 @@ TEST_F(Signals, TriggerCountsNotifiesAndWakesTrackers) {
   EXPECT_EQ(trigger.counter().get_untracked(), 10u);
 }
 
-TEST_F(Signals, TriggerOfAGoneScopeNeverFaults) {
+// `track` reads no value, so not even a write of its counter in progress
+// makes it fault.
+TEST_F(Signals, TriggerTrackNeverFaults) {
   Scope inner = Scope::new_child();
   Trigger trigger = with_scope(inner, [] { return Trigger::create(); });
+  EXPECT_EQ(fault_of([&] { trigger.counter().update([&](std::uint64_t&) { trigger.track(); }); }), "");
   inner.dispose();
   trigger.notify();
   EXPECT_EQ(trigger.track(), 0u);

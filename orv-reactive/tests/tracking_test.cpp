@@ -123,6 +123,35 @@ TEST_F(Tracking, RerunReplacesTheSourcesOfTheLastRun) {
   EXPECT_TRUE(subscribers_of(left.id()).empty());
 }
 
+// A source read again by a run and then disposed during that run must not
+// let the last run's last source, not read again, count as read: the effect
+// would stay subscribed to it and run on its writes.
+TEST_F(Tracking, ASourceDisposedDuringARunLeavesOnlyWhatTheRunRead) {
+  Scope doomed_scope = Scope::new_child();
+  auto doomed = with_scope(doomed_scope, [] { return Signal<int>::create(0); });
+  auto kept = Signal<int>::create(0);
+  auto dropped = Signal<int>::create(0);
+  auto phase = Signal<int>::create(0);
+  int runs = 0;
+  Effect e = Effect::create([&] {
+    ++runs;
+    doomed.try_get();
+    if (phase.get() == 0) {
+      dropped.get();
+      return;
+    }
+    doomed_scope.dispose();
+    kept.get();
+  });
+  phase.set(1);
+  rt().drain();
+  EXPECT_EQ(sources_of(e.id()), (std::vector{phase.id(), kept.id()}));
+  EXPECT_TRUE(subscribers_of(dropped.id()).empty());
+  dropped.set(1);
+  rt().drain();
+  EXPECT_EQ(runs, 2);
+}
+
 // Many observers leaving and rejoining one source in mixed order keep the
 // two lists exact mirrors (each link knows its mirror's position).
 TEST_F(Tracking, SourceAndSubscriberListsStayMirrored) {

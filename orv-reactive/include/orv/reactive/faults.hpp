@@ -9,6 +9,10 @@ namespace orv_reactive::detail {
 // A typed read of `cell` (null when the node is gone) that found no value
 // of its type: the cell is held for writing, gone, or of another type.
 [[noreturn]] void fault_signal_read(const ValueCell* cell, const SourceLocation& created_at);
+// Faults when `cell` is held for writing: a read from inside the signal's
+// own write, which even the reads that answer none for a missing value
+// report.
+void fault_if_held_for_writing(const ValueCell& cell, const SourceLocation& created_at);
 [[noreturn]] void fault_write_during_read();
 [[noreturn]] void fault_disposed_memo(const SourceLocation& created_at);
 [[noreturn]] void fault_memo_type();

@@ -546,6 +546,8 @@ class Runtime {
   [[gnu::noinline]] CheckFrame* grow_check_stack(std::uint32_t depth);
   // Pops the frames above `base`, dropping their holds.
   void drop_check_frames(std::uint32_t base);
+  // Sets the memos of the frames above `base` clean and stale, after a fault.
+  void set_walk_stale(std::uint32_t base);
   // Unlinks that moved a source to another place in its observer's list (a
   // removal swaps the last source into the gap). A loop over an effect's
   // sources that lets code run between its steps, which may dispose nodes,

@@ -55,7 +55,10 @@ class Signal {
     using Answer = std::conditional_t<std::is_void_v<Result>, bool, std::optional<std::decay_t<Result>>>;
     Rc<ValueCell> cell = Runtime::current().read_value_cell(id_);
     const T* value = cell_value<T>(cell.get());
-    if (!value) return Answer{};
+    if (!value) {
+      if (cell) detail::fault_if_held_for_writing(*cell, created_at_);
+      return Answer{};
+    }
     CellRead read(*cell);
     if constexpr (std::is_void_v<Result>) {
       std::forward<F>(f)(*value);
@@ -157,7 +160,10 @@ class Trigger {
     counter_.update([](std::uint64_t& count) { ++count; });
   }
   // Subscribes the running observer; answers the count (0 when gone), never faults.
-  std::uint64_t track() const { return counter_.try_get().value_or(0); }
+  std::uint64_t track() const {
+    const std::uint64_t* count = cell_value<std::uint64_t>(*Runtime::thread_read_value(counter_.id()));
+    return count ? *count : 0;
+  }
 
  private:
   explicit Trigger(Signal<std::uint64_t> counter) : counter_(counter) {}
