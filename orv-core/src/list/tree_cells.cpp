@@ -100,7 +100,8 @@ std::vector<NodeId> Tree::drop_tree_entry(NodeId id) {
   tree_entries_.erase(it);
   std::vector<NodeId> cells;
   for (auto& [handle, record] : entry.cells) {
-    record.scope.dispose();
+    // Its clean-ups may use the tree, which is in use now.
+    run_when_free([scope = record.scope] { scope.dispose(); });
     cells.push_back(record.cell);
   }
   return cells;

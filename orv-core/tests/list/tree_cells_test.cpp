@@ -322,5 +322,33 @@ TEST(TreeCellDriver, AFreshCellThatIsNeverBoundLeavesNothingBehind) {
   }
 }
 
+// A row's clean-ups may use the tree, as pieces' do: when the tree piece is
+// removed or configured again inside a tree call, they run once it is free.
+TEST(TreeCellDriver, ContentCleanUpsThatUseTheTreeRunOnceTheTreeIsFree) {
+  for (bool remove : {true, false}) {
+    SCOPED_TRACE(remove ? "the tree piece is removed" : "the tree piece is configured again");
+    testing::on_fresh_thread([remove] {
+      int cleaned = 0;
+      OneRowTreePiece t([&](std::uint64_t, NodeId) {
+        orv_reactive::Scope::current().on_cleanup([&] {
+          shell::backend_call([](NodeOps& ops) { ops.main_root(); });
+          ++cleaned;
+        });
+        return BuiltContent{orv_reactive::Scope::current(), nullptr};
+      });
+      t.native->show(10, 300);
+      const NodeId piece = t.piece;
+      EXPECT_NO_THROW(shell::backend_call([&](NodeOps& ops) {
+        if (remove)
+          ops.remove_node(piece);
+        else
+          ops.tree_configure(piece, TreeConfig{});
+      }));
+      shell::run_deferred_calls();
+      EXPECT_EQ(cleaned, 1);
+    });
+  }
+}
+
 }  // namespace
 }  // namespace orv_core::list

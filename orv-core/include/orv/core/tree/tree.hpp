@@ -371,8 +371,8 @@ class Tree final : public NodeOps {
   std::optional<NativeHandle> window_view(NodeId root) const;
   void send_list_update(NodeId list, list::ListUpdate update);
   void send_tree_update(NodeId tree, list::TreeUpdate update);
-  // Removes a tree-piece node's entry, disposing its cells' content scopes;
-  // answers the cell nodes, which the caller removes.
+  // Removes a tree-piece node's entry, disposing its cells' content scopes once
+  // the tree is free; answers the cell nodes, which the caller removes.
   std::vector<NodeId> drop_tree_entry(NodeId tree);
   void layout_tree_cell(NodeId tree, std::uint64_t handle, double width);
   void check_empty_view(NodeId list);
