@@ -28,6 +28,10 @@ namespace frame = orv_core::frame;
 
 constexpr double kTileZoomEpsilon = 0.001;
 constexpr std::size_t kTileCacheBound = 256;
+// Beside the count: a source's tiles may each decode to hundreds of MiB, so
+// 256 of them could take many GiB. The offline world map's 256 largest
+// tiles take about 120 MiB decoded, so its cache never reaches this.
+constexpr std::size_t kTileCacheBytes = std::size_t{256} << 20;
 // A backstop against a camera or source whose cover would flood the cache.
 constexpr std::size_t kCoverCap = 4096;
 constexpr std::uint64_t kLabelThrottle = 6;
@@ -108,9 +112,15 @@ void display_step(const MapViewInner& in, const Camera& camera, FrameWork& work)
   }
 }
 
-// Drops the tiles farthest in zoom first, never a wanted or pending one.
+std::size_t tile_bytes(const TileSlot& slot) { return slot.tile ? slot.tile->bytes() : 0; }
+
+// Drops the tiles farthest in zoom first, never a wanted or pending one,
+// until the cache is within both its count and its bytes.
 void evict_tiles(MapViewInner& in, double zoom, const FrameWork& work) {
-  if (in.tiles.size() <= kTileCacheBound) return;
+  std::size_t bytes = 0;
+  for (const auto& [key, slot] : in.tiles) bytes += tile_bytes(slot);
+  const auto over = [&] { return in.tiles.size() > kTileCacheBound || bytes > kTileCacheBytes; };
+  if (!over()) return;
   const double level = std::trunc(zoom);
   std::vector<std::pair<double, TileKey>> candidates;
   for (const auto& [key, slot] : in.tiles)
@@ -118,8 +128,10 @@ void evict_tiles(MapViewInner& in, double zoom, const FrameWork& work) {
       candidates.emplace_back(std::abs(key.tile.z - level), key);
   std::ranges::stable_sort(candidates, std::greater<>(), &std::pair<double, TileKey>::first);
   for (const auto& [distance, key] : candidates) {
-    if (in.tiles.size() <= kTileCacheBound) break;
-    in.tiles.erase(key);
+    if (!over()) break;
+    const auto slot = in.tiles.find(key);
+    bytes -= std::min(bytes, tile_bytes(slot->second));
+    in.tiles.erase(slot);
   }
 }
 

@@ -188,6 +188,64 @@ TEST(MapFrame, AFullTileCacheDropsTheTilesFarthestInZoomFirstAndKeepsPendingOnes
   });
 }
 
+// A decoded tile whose point buffer takes `mib` MiB, reserved and never
+// written, so it costs address space only.
+SharedTile heavy_tile(TileId id, std::size_t mib) {
+  auto storage = std::make_shared<orv_piece_map::mvt::LayerStorage>();
+  storage->points.reserve((mib << 20) / sizeof(orv_piece_map::mvt::TilePoint));
+  std::vector<orv_piece_map::mvt::TileLayer> layers(1);
+  layers[0].name = "heavy";
+  layers[0].storage = std::move(storage);
+  return std::make_shared<const orv_piece_map::render::DecodedTile>(id, std::move(layers));
+}
+
+std::size_t cached_bytes(const MapView& view) {
+  std::size_t bytes = 0;
+  for (const auto& [key, slot] : view.inner.borrow()->tiles)
+    if (slot.tile) bytes += slot.tile->bytes();
+  return bytes;
+}
+
+TEST(MapFrame, HeavyTilesAreEvictedFarthestInZoomFirstUntilTheCacheFitsItsBytesKeepingTheTileInView) {
+  on_fresh_thread([] {
+    testing::ViewHarness h;
+    ASSERT_TRUE(h.load_test_map());
+    h.map.zoom.set(10);
+    orv_spec::DrawList list;
+    MapView::draw_frame(h.view, list, 512, 384);
+    ASSERT_TRUE(h.settle_tiles());
+    MapView::draw_frame(h.view, list, 512, 384);
+    TileKey in_view;
+    {
+      auto in = h.view->inner.borrow_mut();
+      ASSERT_FALSE(in->placed_tiles.empty());
+      in_view = {in->placed_tiles.front().source, in->placed_tiles.front().tile->id()};
+      in->tiles[in_view] = TileSlot::loaded(heavy_tile(in_view.tile, 64));
+      for (std::uint32_t i = 0; i < 10; ++i) {
+        in->tiles[{"other", {2, i % 4, i / 4}}] = TileSlot::loaded(heavy_tile({2, i % 4, i / 4}, 16));
+        in->tiles[{"other", {8, i, 0}}] = TileSlot::loaded(heavy_tile({8, i, 0}, 16));
+      }
+    }
+    ASSERT_GT(cached_bytes(*h.view), std::size_t{256} << 20);
+    MapView::draw_frame(h.view, list, 512, 384);
+    EXPECT_LE(cached_bytes(*h.view), std::size_t{256} << 20);
+    std::size_t far = 0, near = 0;
+    {
+      const auto in = h.view->inner.borrow();
+      for (const auto& [key, slot] : in->tiles) {
+        if (key.source != "other") continue;
+        far += key.tile.z == 2;
+        near += key.tile.z == 8;
+      }
+      const auto kept = in->tiles.find(in_view);
+      ASSERT_NE(kept, in->tiles.end()) << "the tile in view is never evicted";
+      EXPECT_EQ(kept->second.tile->layers().front().name, "heavy");
+    }
+    EXPECT_LT(far, 10u);
+    EXPECT_EQ(near, 10u) << "the tiles nearest in zoom go last";
+  });
+}
+
 TEST(MapFrame, AStaleLabelImageIsRepaintedAtTheSixthDrawAfterTheLastJob) {
   on_fresh_thread([] {
     testing::ViewHarness h;

@@ -3,9 +3,29 @@
 #include <fmt/format.h>
 
 namespace orv_piece_map::render {
+namespace {
+
+std::size_t layer_bytes(const orv_piece_map::mvt::TileLayer& layer) {
+  using namespace orv_piece_map::mvt;
+  std::size_t bytes = sizeof(TileLayer) + layer.name.size() + layer.features.capacity() * sizeof(TileFeature);
+  if (const auto& storage = layer.storage) {
+    bytes += sizeof(LayerStorage) + storage->tags.capacity() * sizeof(PropertyTag) +
+             storage->points.capacity() * sizeof(TilePoint) + storage->part_ends.capacity() * sizeof(std::uint32_t) +
+             storage->tables.keys.capacity() * sizeof(std::string) +
+             storage->tables.values.capacity() * sizeof(ExprValue);
+    for (const std::string& key : storage->tables.keys) bytes += key.size();
+    for (const ExprValue& value : storage->tables.values)
+      if (const std::string* text = value.as_string()) bytes += text->size();
+  }
+  return bytes;
+}
+
+}  // namespace
 
 DecodedTile::DecodedTile(TileId id, std::vector<orv_piece_map::mvt::TileLayer> layers)
-    : layers_(std::move(layers)), id_(id) {}
+    : layers_(std::move(layers)), id_(id) {
+  for (const auto& layer : layers_) layer_bytes_ += layer_bytes(layer);
+}
 
 FeatureIndices DecodedTile::matching_features(std::size_t layer_index,
                                               const orv_piece_map::style::StyleLayer& style_layer,
@@ -64,6 +84,13 @@ void DecodedTile::warm_filters(const std::vector<orv_piece_map::style::StyleLaye
 std::size_t DecodedTile::cached_filters() const {
   std::lock_guard lock(filter_mutex_);
   return filter_cache_.size();
+}
+
+std::size_t DecodedTile::bytes() const {
+  std::size_t bytes = sizeof(DecodedTile) + layer_bytes_;
+  std::lock_guard lock(filter_mutex_);
+  for (const auto& [index, features] : filter_cache_) bytes += features->capacity() * sizeof(std::size_t);
+  return bytes;
 }
 
 std::chrono::nanoseconds& filter_time() {

@@ -44,6 +44,12 @@ class DecodedTile {
 
   std::size_t cached_filters() const;
 
+  // The memory the tile holds: its decoded layers and the feature lists its
+  // filter cache has kept so far. A tile's wire data may inflate to 64 MiB,
+  // and its points take more room decoded, so a cache of tiles bounds this
+  // as well as its count.
+  std::size_t bytes() const;
+
   // The labels of a style layer at a zoom key, built on the first request
   // outside the lock; two threads missing at once both build, and the later
   // one's list is kept.
@@ -52,6 +58,7 @@ class DecodedTile {
 
  private:
   std::vector<orv_piece_map::mvt::TileLayer> layers_;
+  std::size_t layer_bytes_ = 0;
   mutable std::mutex filter_mutex_;
   mutable std::unordered_map<std::size_t, FeatureIndices> filter_cache_;
   mutable std::mutex symbol_mutex_;
