@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orv/base/scope_guard.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "orv/toolkit_winui/native_lists.hpp"
 
@@ -100,6 +101,16 @@ void pin_header(Element list, std::uint64_t serial, const ListDriver& source,
 void list_refresh(Element list, std::uint64_t serial) {
   std::optional<RefreshStart> start = start_refresh(list, serial);
   if (!start) return;
+  // However the refresh ends (a driver with nothing to show, a fault), the
+  // list is no longer dirty unless a new refresh was posted meanwhile: a
+  // stale mark would let the next refresh stop counting as busy too soon.
+  const orv::ScopeExit settled([list, serial] {
+    auto lists = native_lists().try_borrow_mut();
+    if (!lists) return;
+    const auto it = (*lists)->find(list);
+    if (it != (*lists)->end() && it->second.serial == serial && !it->second.flush_scheduled)
+      it->second.dirty_since.reset();
+  });
   const ListDriver& source = *start->callbacks;
   // A driver without rows or cell entries has nothing to show.
   if (!source.count || !source.display_key || !source.make_cell || !source.set_cell_width) return;
@@ -180,10 +191,6 @@ void list_refresh(Element list, std::uint64_t serial) {
       source.visible_first(first);
     }
   }
-
-  write_back(list, serial, [](NativeList& entry) {
-    if (!entry.flush_scheduled) entry.dirty_since.reset();
-  });
 }
 
 }  // namespace orv_toolkit_winui

@@ -366,6 +366,13 @@ ElementHandle* placeholder_label(std::string_view kind) {
 
 orv_core::NativeHandle WinuiBackend::create_view(std::string_view kind, const orv_core::AnyValue& props,
                                                  std::uint64_t context) {
+  const orv_core::NativeHandle view = make_view(kind, props, context);
+  std::erase(closed_roots, element_of(view));  // a new element where a closed root was
+  return view;
+}
+
+orv_core::NativeHandle WinuiBackend::make_view(std::string_view kind, const orv_core::AnyValue& props,
+                                               std::uint64_t context) {
   WinuiState& state = winui_state();
   // Kinds that need properties of their own type show the placeholder
   // without them, and take no further steps.

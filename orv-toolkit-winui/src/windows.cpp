@@ -13,7 +13,7 @@
 
 // Secondary windows: opening one with its chrome, and the operations that
 // address a window by its root element (falling back to the main window
-// where closing is not what is asked).
+// where closing is not what is asked, but never for a closed window's root).
 
 namespace orv_toolkit_winui {
 
@@ -40,6 +40,7 @@ const SecondaryWindow* WinuiBackend::secondary_window(ElementHandle* root) const
 
 void* WinuiBackend::window_or_main(ElementHandle* root) const {
   if (const SecondaryWindow* window = secondary_window(root)) return window->window;
+  if (std::ranges::find(closed_roots, root) != closed_roots.end()) return nullptr;
   return main_window;
 }
 
@@ -58,6 +59,7 @@ std::expected<orv_core::NativeHandle, std::string> WinuiBackend::open_window(
                                chrome.max_size ? chrome.max_size->height : 0);
   }
   ElementHandle* content = orv_xaml_window_core_root(window);
+  std::erase(closed_roots, content);
   if (!without_menu_bar && !menu_bar_text.empty()) orv_xaml_window_set_menu(window, menu_bar_text.c_str());
   windows.push_back({window, content, without_menu_bar});
   return handle_of(content);

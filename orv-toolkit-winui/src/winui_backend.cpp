@@ -46,6 +46,7 @@ void WinuiBackend::forget_view(ElementHandle* element) {
     closing.push_back(entry.window);
     return true;
   });
+  if (!closing.empty()) closed_roots.push_back(element);
   for (OrvWindow2* window : closing) orv_xaml_window_destroy(window);
   if (element == root_element && element != nullptr) {
     root_element = nullptr;

@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "orv/core/list/row_op.hpp"
+#include "orv/testing/log_capture.hpp"
 #include "list_fixture.hpp"
 
 namespace orv_toolkit_winui {
@@ -232,6 +235,23 @@ TEST_F(ListRefresh, PendingRefreshHoldsUpIdlenessForASecondOnly) {
   shim.answer("orv_winui_list_settling", 1);
   shim.run_posted();
   EXPECT_FALSE(backend.is_idle());  // the shim still settles it
+}
+
+TEST_F(ListRefresh, ARefreshThatEndsEarlyOrFaultsLeavesTheListClean) {
+  orv::testing::LogCapture log;
+  std::vector<ListDriver> sources{driver(kRows), driver(kRows)};
+  sources[0].count = nullptr;  // nothing to show
+  sources[1].make_cell = [](std::uint64_t, std::uint64_t) { throw std::runtime_error("boom"); };
+  for (ListDriver& source : sources) {
+    Element fresh = create_list();
+    backend.configure_list(handle_of(fresh), std::move(source));
+    shim.run_posted();
+    // A stale mark would date the next refresh from this one.
+    EXPECT_FALSE(native_lists().borrow()->at(fresh).dirty_since.has_value());
+    EXPECT_FALSE(native_lists().borrow()->at(fresh).flush_scheduled);
+  }
+  EXPECT_EQ(log.messages("orv_process::ffi_guard"),
+            std::vector<std::string>{"panic contained at an FFI boundary: boom"});
 }
 
 TEST_F(ListRefresh, RefreshForADisposedListDoesNothing) {

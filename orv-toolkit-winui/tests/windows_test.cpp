@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/core/toolbar/toolbar_ops.hpp"
 #include "orv/core/windows/window_change.hpp"
 #include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
@@ -265,6 +266,28 @@ TEST_F(Windows, ForgettingTheRootDestroysTheWindow) {
   backend.dispose_view(root);
   EXPECT_TRUE(backend.windows.empty());
   EXPECT_EQ(shim.log("orv_xaml_window_destroy"), std::vector<std::string>{"orv_xaml_window_destroy(w1)"});
+}
+
+TEST_F(Windows, AClosedWindowsRootReachesNoOtherWindow) {
+  namespace toolbar = orv_core::toolbar;
+  open_main();
+  const orv_core::NativeHandle unattached = stranger();
+  const orv_core::NativeHandle root = open(spec_of("W", 300, 200));
+  backend.dispose_view(root);
+  shim.clear_log();
+  backend.set_window_title(root, "Late");
+  backend.raise_window(root);
+  backend.request_window_close(root);
+  backend.apply_window_update(root, AnyValue::of(orv_core::windows::WindowChange(
+                                        orv_core::windows::ContentSizeChange{orv_geometry::Size{10, 10}, {}})));
+  EXPECT_EQ(backend.window_frame(root), std::nullopt);
+  const toolbar::ToolbarOps ops{toolbar::RemoveOp{"old"}};
+  EXPECT_EQ(backend.set_toolbar_items(root, AnyValue::of(ops)), 0u);
+  backend.set_toolbar(root, AnyValue::of(toolbar::ToolbarItemUpdate{"find", toolbar::SetEnabled{false}}));
+  EXPECT_EQ(shim.log(), std::vector<std::string>{});
+  // A view with no window of its own still speaks for the main window.
+  backend.set_window_title(unattached, "Main");
+  EXPECT_EQ(shim.log(), std::vector<std::string>{"orv_xaml_window_set_title(w1, \"Main\")"});
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ class WinuiBackend : public orv_core::Backend {
 
   // ---- the record
   std::vector<SecondaryWindow> windows;  // in opening order
+  // Root elements of secondary windows since closed, until the address
+  // comes back as a new element: a call on one must not reach the main window.
+  std::vector<ElementHandle*> closed_roots;
   std::string menu_bar_text;
   std::vector<std::uint8_t> buffer;
   OrvHostWindow* main_window = nullptr;
@@ -44,7 +47,8 @@ class WinuiBackend : public orv_core::Backend {
   const orv_spec::RendererMap& renderers() const { return renderers_; }
   // The secondary window whose root element is `root`, or null.
   const SecondaryWindow* secondary_window(ElementHandle* root) const;
-  // That window's native record, else the main window's; null without either.
+  // That window's native record, else the main window's; null without either
+  // and for the root of a closed window.
   void* window_or_main(ElementHandle* root) const;
 
   // Removes every record of `element` and releases it: the backend's last
@@ -167,6 +171,8 @@ class WinuiBackend : public orv_core::Backend {
                       double scale) override;
 
  private:
+  orv_core::NativeHandle make_view(std::string_view kind, const orv_core::AnyValue& props,
+                                   std::uint64_t context);
   orv_spec::RendererMap renderers_;
 };
 
