@@ -57,7 +57,7 @@ bool host_matches(std::string_view pattern_text, std::string_view host_text) {
   const std::string pattern = pin_name(pattern_text);
   const std::string host = pin_name(host_text);
   if (pattern.size() >= 2 && pattern.starts_with("*.")) {
-    const std::string_view suffix = pattern.substr(1);  // ".example"
+    const std::string_view suffix = std::string_view(pattern).substr(1);  // ".example"
     return host.size() > suffix.size() && host.ends_with(suffix);
   }
   return pattern == host;
