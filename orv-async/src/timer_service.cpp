@@ -65,6 +65,18 @@ void TimerService::cancel(TimerId id) {
   decltype(callbacks_)::node_type forgotten;
   std::lock_guard lock(mutex_);
   forgotten = callbacks_.extract(id);
+  // A cancelled entry leaves the heap only once it comes due, and one whose
+  // delay saturated never does: once they outnumber the live ones, drop them
+  // all. The order is total, so the rebuilt heap runs timers in the same order.
+  if (forgotten && heap_.size() - callbacks_.size() > callbacks_.size()) {
+    std::erase_if(heap_, [this](const Entry& e) { return !callbacks_.contains(e.id); });
+    std::make_heap(heap_.begin(), heap_.end(), later<Entry, Entry>);
+  }
+}
+
+std::size_t TimerService::queued_entries() {
+  std::lock_guard lock(mutex_);
+  return heap_.size();
 }
 
 void TimerService::run() {

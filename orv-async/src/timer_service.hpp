@@ -33,6 +33,8 @@ class TimerService {
 
   TimerId schedule(std::chrono::nanoseconds delay, TimerCallback callback);
   void cancel(TimerId id);
+  // Heap entries, cancelled ones still waiting included.
+  std::size_t queued_entries();
 
   // The process-wide instance, created on first use.
   static TimerService& process();

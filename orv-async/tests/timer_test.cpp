@@ -140,6 +140,44 @@ TEST(TimerService, CancelReleasesTheCallbackOnTheCancellingThreadAndItNeverRuns)
   service.cancel(12345);   // never handed out
 }
 
+// An app that keeps starting and cancelling timers which never come due (or
+// come due much later) must not grow the heap; the survivors still run in
+// deadline order.
+TEST(TimerService, CancelledEntriesDoNotPileUpAndSurvivorsKeepTheirOrder) {
+  FakeClock clock;
+  TimerService service(clock.options());
+  for (int i = 0; i < 10'000; ++i)
+    service.cancel(service.schedule(std::chrono::nanoseconds::max(), [] {}));
+  EXPECT_LE(service.queued_entries(), 1u);
+
+  RunLog log;
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> delay_ms(1, 999);
+  std::vector<std::pair<int, TimerId>> survivors;
+  std::vector<TimerId> doomed;
+  for (int i = 0; i < 2'000; ++i) {
+    const int delay = delay_ms(random);
+    const TimerId id = service.schedule(std::chrono::milliseconds(delay),
+                                        [&log, i] { log.add(static_cast<TimerId>(i)); });
+    if (i % 10 == 0)
+      survivors.push_back({delay, static_cast<TimerId>(i)});
+    else
+      doomed.push_back(id);
+  }
+  std::ranges::shuffle(doomed, random);
+  for (TimerId id : doomed) service.cancel(id);
+  EXPECT_LT(service.queued_entries(), 2 * survivors.size() + 1);
+
+  std::ranges::sort(survivors);  // by delay, then by scheduling order
+  std::vector<TimerId> want;
+  for (const auto& [delay, index] : survivors) want.push_back(index);
+  clock.advance(1s);
+  Notification done;
+  service.schedule(0ns, [&done] { done.notify(); });
+  ASSERT_TRUE(done.wait());
+  EXPECT_EQ(log.ids(), want);
+}
+
 TEST(TimerService, ACancelledCallbackMayScheduleFromItsDestructor) {
   TimerService service;
   Notification rescheduled;

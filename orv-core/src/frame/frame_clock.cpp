@@ -39,6 +39,25 @@ std::optional<Claim> arm_node_frame(std::uint64_t node) {
   return Claim{s->hook, ++frame.generation};
 }
 
+// The hook faulted, so no frame is on its way: a claim left standing would
+// keep the node from ever being asked a frame again.
+void disarm_node_frame(std::uint64_t node, std::uint64_t generation) {
+  auto s = clock().state.borrow_mut();
+  const auto it = s->nodes.find(node);
+  if (it == s->nodes.end() || !it->second.pending || it->second.generation != generation) return;
+  ++it->second.generation;  // whatever the hook registered before it faulted is stale
+  it->second.pending = false;
+}
+
+std::optional<FrameClock::Subscription> take_subscription(std::uint64_t id) {
+  auto s = clock().state.borrow_mut();
+  const auto it = s->subscriptions.find(id);
+  if (it == s->subscriptions.end()) return std::nullopt;
+  std::optional<FrameClock::Subscription> removed = std::move(it->second);
+  s->subscriptions.erase(it);
+  return removed;
+}
+
 void store_node_frame_handle(std::uint64_t node, FrameCancelHandle handle) {
   std::optional<FrameCancelHandle> dropped;  // cancelled after the state is released
   auto s = clock().state.borrow_mut();
@@ -187,21 +206,21 @@ FrameSubscription frame_subscribe(std::uint64_t node, FrameSubscriber callback) 
                 .callback = std::make_shared<orv::BorrowCell<FrameSubscriber>>(std::move(callback)),
             });
   }
-  request_node_frame(node);
+  try {
+    request_node_frame(node);
+  } catch (...) {
+    // The caller never gets the subscription, so nothing could end it.
+    take_subscription(id);
+    throw;
+  }
   return FrameSubscription(id);
 }
 
 void frame_unsubscribe(std::uint64_t id) {
   shell::CoreState* state = shell::core_state_ptr();
   if (!state) return;  // the thread is ending; everything goes with it
-  std::optional<FrameClock::Subscription> removed;
-  {
-    auto s = state->frame_clock.state.borrow_mut();
-    const auto it = s->subscriptions.find(id);
-    if (it == s->subscriptions.end()) return;
-    removed = std::move(it->second);
-    s->subscriptions.erase(it);
-  }
+  std::optional<FrameClock::Subscription> removed = take_subscription(id);
+  if (!removed) return;
   const std::uint64_t node = removed->node;
   removed.reset();
   take_idle_frame_handle(node);
@@ -211,10 +230,15 @@ void frame_unsubscribe(std::uint64_t id) {
 void request_node_frame(std::uint64_t node) {
   std::optional<Claim> claim = arm_node_frame(node);
   if (!claim) return;
-  FrameCancelHandle handle =
-      (*claim->hook)(node, [node, generation = claim->generation](const FrameInfo& info) {
-        frame_tick(node, generation, info);
-      });
+  FrameCancelHandle handle;
+  try {
+    handle = (*claim->hook)(node, [node, generation = claim->generation](const FrameInfo& info) {
+      frame_tick(node, generation, info);
+    });
+  } catch (...) {
+    disarm_node_frame(node, claim->generation);
+    throw;
+  }
   store_node_frame_handle(node, std::move(handle));
 }
 

@@ -231,6 +231,35 @@ TEST(FrameClock, AnEffectFaultAfterTheCallbacksStillAsksForTheNextFrame) {
   });
 }
 
+// A frame request that faults (the tree busy further up the stack) asks for
+// nothing: the node is not left waiting for a frame that never comes, and
+// the subscription the caller never got is not left ticking.
+TEST(FrameClock, AFaultingFrameRequestLeavesTheNodeFreeToAskAgain) {
+  on_fresh_thread([] {
+    FakeFrames frames;
+    bool busy = true;
+    install_frame_hook([&](std::uint64_t node, FrameInfoCallback callback) {
+      if (busy) throw std::runtime_error("tree in use");
+      frames.requests.push_back({node, std::move(callback)});
+      return FrameCancelHandle([cancelled = frames.requests.back().cancelled] { *cancelled = true; });
+    });
+    std::vector<std::string> calls;
+    EXPECT_THROW(frame_subscribe(5, [&](const FrameTick&) {
+                   calls.push_back("lost");
+                   return false;
+                 }),
+                 std::runtime_error);
+    busy = false;
+    FrameSubscription kept = frame_subscribe(5, [&](const FrameTick&) {
+      calls.push_back("kept");
+      return false;
+    });
+    ASSERT_EQ(frames.live(), 1u) << "the frame is asked for";
+    frames.fire(5, 1.0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"kept"}));
+  });
+}
+
 // A frame's batch ends with the frame: a write made after it, outside any
 // batch, still runs its effects when the turn drains.
 TEST(FrameClock, AFrameLeavesNoBatchOpenBehindIt) {

@@ -1,7 +1,10 @@
 #include "single_instance.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -21,23 +24,50 @@ std::unique_ptr<platform_os::InstanceServer> instance_server;
 
 constexpr const char* kNoAnswer = "orv-toolkit-winui: another instance holds the app id but did not answer\n";
 
+// Every NUL-separated argument passed through `change`; the NULs stay.
+template <class Change>
+std::string each_argument(std::string_view arguments, Change change) {
+  std::string changed;
+  for (std::size_t start = 0;;) {
+    const std::size_t nul = arguments.find('\0', start);
+    changed += change(arguments.substr(start, nul - start));
+    if (nul == std::string_view::npos) return changed;
+    changed += '\0';
+    start = nul + 1;
+  }
+}
+
 // On the server's thread: the forwarded line goes to the UI thread, where
 // the main window comes to the front before the backend sees it.
 void received(std::string payload) {
   // Each argument repaired on its own, so the separating NULs survive.
-  std::string repaired;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t nul = payload.find('\0', start);
-    repaired += orv::utf8::sanitize(std::string_view(payload).substr(start, nul - start));
-    if (nul == std::string::npos) break;
-    repaired += '\0';
-    start = nul + 1;
-  }
+  std::string repaired =
+      each_argument(payload, [](std::string_view argument) { return orv::utf8::sanitize(argument); });
   host().loop->post([payload = std::move(repaired)] {
     if (OrvHostWindow* main = host().main_record.get(); main && main->window) main->window->raise();
     if (OrvXamlForwardCallback forward = callbacks().forward) forward(payload.data(), int32_t(payload.size()));
   });
+}
+
+// Links ("scheme:..." with at least two scheme characters) are opened as
+// they are, whatever this process's working directory.
+bool has_url_scheme(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  return colon != std::string_view::npos && colon >= 2 &&
+         std::ranges::all_of(text.substr(0, colon), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '+' || c == '-' || c == '.';
+         });
+}
+
+// The running instance resolves a relative name against its own working
+// directory, so a name of something here goes over as an absolute path.
+std::string resolved_here(std::string argument, const std::string& here) {
+  struct stat info {};
+  if (here.empty() || argument.empty() || argument.starts_with('-') || argument.starts_with('/') ||
+      has_url_scheme(argument) || ::lstat(argument.c_str(), &info) != 0)
+    return argument;
+  return here + (here.ends_with('/') ? "" : "/") + argument;
 }
 
 void refused(platform_os::FrameRefusal why) {
@@ -53,8 +83,12 @@ std::string own_arguments() {
   if (!line) return {};
   std::string text = std::move(*line);
   if (!text.empty() && text.back() == '\0') text.pop_back();
-  std::size_t first = text.find('\0');
-  return first == std::string::npos ? std::string() : text.substr(first + 1);
+  const std::size_t first = text.find('\0');
+  if (first == std::string::npos) return {};
+  char buffer[PATH_MAX];
+  const std::string here = ::getcwd(buffer, sizeof buffer) ? buffer : "";
+  return each_argument(std::string_view(text).substr(first + 1),
+                       [&](std::string_view argument) { return resolved_here(std::string(argument), here); });
 }
 
 int32_t claim_instance(const char* app_id) {

@@ -13,7 +13,8 @@ namespace orv_toolkit_xaml_sys::shim {
 // to the running instance and it is to end.
 int32_t claim_instance(const char* app_id);
 // This process's arguments after the program name, each followed by a NUL
-// but the last.
+// but the last; a relative name of something in the working directory is
+// made absolute, since the running instance has a directory of its own.
 std::string own_arguments();
 void release_instance();
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -39,14 +40,20 @@ class SingleInstance : public ShimWindowTest {
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("ORV_TEST_APP_ID");
   }
-  // Runs the second process with these arguments; its exit code.
-  int run_second(std::vector<std::string> args) {
+  // Runs the second process with these arguments (in `directory` when one
+  // is given); its exit code.
+  int run_second(std::vector<std::string> args, const std::filesystem::path& directory = {}) {
     std::string program = ORV_SECOND_INSTANCE;
     std::vector<char*> argv{program.data()};
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -70,6 +77,28 @@ TEST_F(SingleInstance, TheSecondProcessForwardsAndEnds) {
   ASSERT_EQ(forwarded.size(), 2u);
   EXPECT_EQ(forwarded[0], std::string("a\0\0b", 4));
   EXPECT_EQ(forwarded[1], "");
+}
+
+// The running instance would look a relative name up in its own working
+// directory: what names something in the second one's goes over absolute,
+// links and options as they are.
+TEST_F(SingleInstance, RelativeNamesOfLocalFilesAreForwardedAbsolute) {
+  const std::filesystem::path here = folder / "here";
+  std::filesystem::create_directories(here / "sub");
+  for (const char* name : {"trip.json", "travel:trips"}) std::ofstream(here / name) << "x";
+  ASSERT_EQ(orv_xaml_claim_instance(app_id.c_str()), 1);
+  EXPECT_EQ(run_second({"trip.json", "travel://trip/3", "travel:trips", "--orv-open-file", "sub",
+                        "missing.json", "", "/tmp"},
+                       here),
+            0);
+  wait_for_forwarded(1);
+  ASSERT_EQ(forwarded.size(), 1u);
+  const std::string expected[] = {(here / "trip.json").string(), "travel://trip/3", "travel:trips",
+                                  "--orv-open-file", (here / "sub").string(), "missing.json", "", "/tmp"};
+  std::string joined;
+  for (const std::string& argument : expected) joined += argument + '\0';
+  joined.pop_back();
+  EXPECT_EQ(forwarded[0], joined);
 }
 
 TEST_F(SingleInstance, RefusedFramesForwardNothing) {
