@@ -266,6 +266,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       layout_state->gated = gated;
       pane_shown.set(gated);
       send_nav(nav, {Update::Gated{gated}});
+      shell::after_backend_call();
     };
   }
 
@@ -341,6 +342,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
         shell::tree_update_props(**controller->selection_node,
                                  tree::AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Items{menu_items(now, selected)}}),
                                  true);
+        shell::after_backend_call();
       }
       const bool still_there =
           controller->current_path && nav_route_position(now.routes, *controller->current_path).has_value();
@@ -363,6 +365,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
           rows.push_back({p.position, p.determinate ? std::optional(p.fraction) : std::nullopt});
         shell::tree_update_props(**controller->selection_node,
                                  tree::AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Progress{std::move(rows)}}));
+        shell::after_backend_call();
       });
       last = std::move(now);
     });
@@ -378,6 +381,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       orv_reactive::untrack([&] {
         shell::tree_update_props(**controller->selection_node,
                                  tree::AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Marks{now}}));
+        shell::after_backend_call();
       });
       last = std::move(now);
     });
@@ -410,7 +414,11 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
         const auto root = orv_reactive::untrack([&] { return route_or_root(RouteKey()); });
         return !key.empty() && root && key != *root;
       },
-      [nav](bool back) { send_nav(nav, {Update::BackFlag{back}}); }, std::nullopt);
+      [nav](bool back) {
+        send_nav(nav, {Update::BackFlag{back}});
+        shell::after_backend_call();
+      },
+      std::nullopt);
 
   // Only the outermost navigation registers a router.
   if (outermost) {

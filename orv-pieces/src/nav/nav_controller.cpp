@@ -25,6 +25,7 @@ void select(const NavController& c, std::optional<std::size_t> position) {
     if (position) index = static_cast<std::int64_t>(*position);
     shell::tree_update_props(**c.selection_node,
                              tree::AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Selection{index}}));
+    shell::after_backend_call();
   }
 }
 
@@ -40,6 +41,7 @@ void discard_page(NavController& c, const NavStackEntry& entry, bool stacked) {
   entry.scope.dispose();
   if (stacked) {
     send_nav(c.context.nav, {Update::PopPage{}});
+    shell::after_backend_call();
     pop_pending(c);
   }
   c.context.layout->page_sizes.erase(entry.page);
@@ -55,6 +57,7 @@ void remove_top(NavController& c) {
 void release_hold(NavController& c) {
   c.held = false;
   send_nav(c.context.nav, {Update::Hold{0}});
+  shell::after_backend_call();
   pop_pending(c);
 }
 
@@ -195,6 +198,7 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
       });
     c.context.pending->push_back(on_back ? on_back : std::make_shared<const PendingAction>([](std::uint8_t) {}));
     send_nav(c.context.nav, {Update::ShowPage{title, member}});
+    shell::after_backend_call();
   }
 
   const orv_reactive::Scope child = orv_reactive::with_scope(c.scope, [] { return orv_reactive::Scope::new_child(); });
@@ -207,7 +211,10 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
     throw;
   }
   c.stack.push_back({key, child, page});
-  if (!replaces_top(mode)) send_nav(c.context.nav, {Update::CurrentPage{c.stack.size() - 1}});
+  if (!replaces_top(mode)) {
+    send_nav(c.context.nav, {Update::CurrentPage{c.stack.size() - 1}});
+    shell::after_backend_call();
+  }
   shell::tree_layout_now();
   c.current_path = key;
   select(c, position);

@@ -63,11 +63,15 @@ void NavHoldCounter::change(bool raise) const {
   const bool after = *count != 0;
   if (before == after) return;
   send_nav(nav, {tree::NavUpdate::InUse{after}});
+  shell::after_backend_call();
 }
 
 void nav_sidebar_visible_binding(NodeId nav, orv_reactive::Signal<bool> visible, bool shown_at_build) {
   bind_effect<bool>([visible] { return visible.get(); },
-                    [nav](bool shown) { send_nav(nav, {tree::NavUpdate::SidebarVisible{shown}}); },
+                    [nav](bool shown) {
+                      send_nav(nav, {tree::NavUpdate::SidebarVisible{shown}});
+                      shell::after_backend_call();
+                    },
                     shown_at_build);
 }
 

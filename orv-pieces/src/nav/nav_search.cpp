@@ -1,5 +1,6 @@
 #include "orv/pieces/nav/nav_search.hpp"
 
+#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/toolbar/toolbar_model.hpp"
 #include "orv/core/toolbar/toolbar_scope.hpp"
@@ -36,8 +37,10 @@ toolbar::ToolbarItem search_item(const std::string& text, const std::string& pro
   return item;
 }
 
+// Then what the update raised or put off runs, before the effect goes on.
 void send_inline(NodeId nav, tree::NavSearchUpdate update) {
   shell::tree_update_props(nav, tree::AnyValue::of(std::move(update)));
+  shell::after_backend_call();
 }
 
 }  // namespace

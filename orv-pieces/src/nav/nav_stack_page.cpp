@@ -41,8 +41,10 @@ void remove_gate_page(GatePage page, const NavContext& context, std::uint64_t& s
   page.scope.dispose();
   if (suppressed > 0)
     --suppressed;  // the native side closed it already
-  else
+  else {
     send_nav(context.nav, {Update::PopPage{}});
+    shell::after_backend_call();
+  }
   if (!context.pending->empty()) context.pending->pop_back();
   context.layout->page_sizes.erase(page.node);
   shell::tree_remove_and_layout(page.node);

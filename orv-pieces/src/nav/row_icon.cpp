@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/pieces/bind_effect.hpp"
@@ -67,6 +68,7 @@ NodeId NavRowIcon::build(BuildCtx ctx) && {
       [row = row, selector = selector] { return icon_tint(row.get(), selector); },
       [node](const std::optional<ColorRef>& now) {
         orv_core::shell::tree_update_props(node, tree::AnyValue::of(tree::ImageUpdate{tree::ImageUpdate::Tint{now}}));
+        orv_core::shell::after_backend_call();
       },
       std::nullopt);
   return node;

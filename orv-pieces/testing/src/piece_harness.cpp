@@ -4,6 +4,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <typeinfo>
@@ -13,6 +14,8 @@
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "orv/pieces/handlers.hpp"
+#include "orv/pieces/node_building.hpp"
 #include "orv/spec/drawing/draw_item.hpp"
 
 namespace orv_pieces::testing {
@@ -62,6 +65,7 @@ void RecordingBackend::update_view(orv_core::NativeHandle view, std::string_view
   updates[view].push_back(KnownUpdates::copy(update));
   if (const auto* tree_update = update.get_if<orv_core::list::TreeUpdate>())
     tree_updates.emplace_back(view, *tree_update);
+  if (on_update) on_update(view);
 }
 
 orv_core::Rebuild RecordingBackend::set_secure(orv_core::NativeHandle view,
@@ -168,5 +172,17 @@ void PieceHarness::lay_out(double width, double height) {
 void PieceHarness::send(NodeId node, std::uint8_t kind, orv_core::tree::AnyValue payload) {
   shell::send_node_event(node.to_word(), orv_core::tree::NativeEvent{kind, std::move(payload)});
 }
+
+EventProbe::EventProbe(PieceHarness& h) : h_(h) {
+  const NodeId probe = build_native_node(h.root_ctx(), "orv.probe", orv_core::tree::AnyValue{});
+  bind_node_handler(probe, [state = state_](const orv_core::tree::NativeEvent&) { ++state->received; });
+  h.backend->on_update = [state = state_, backend = h.backend, view = h.handle(probe)](orv_core::NativeHandle updated) {
+    if (std::ranges::find(state->watched, updated) == state->watched.end()) return;
+    ++state->queued;
+    backend->report_native_event(view, orv_core::tree::NativeEvent{event_kind::click, {}});
+  };
+}
+
+void EventProbe::watch(NodeId node) { state_->watched.push_back(h_.handle(node)); }
 
 }  // namespace orv_pieces::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/core/nav/route_table.hpp"
+#include "orv/core/shield/shield.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/leaves/label.hpp"
@@ -136,6 +137,32 @@ TEST(Cover, DismissingHidesACoverExactlyWhenTheBackendShowsIt) {
       EXPECT_EQ(hides, c.hides) << c.what;
     });
   }
+}
+
+// Each update the cover sends is followed by the shell catching up, so what
+// the backend raised meanwhile is delivered before the effect returns.
+TEST(Cover, WhatTheBackendRaisesWhileShowingShieldingOrHidingIsDeliveredAtOnce) {
+  on_fresh_thread([] {
+    CoverFixture f;
+    testing::EventProbe probe(f.h);
+    probe.watch(f.node);
+    std::uint64_t shield = 0;
+    const struct {
+      const char* what;
+      std::function<void()> step;
+    } steps[] = {
+        {"show", [&] { PieceHarness::write(f.presented, std::optional<std::string>("a")); }},
+        {"shield up", [&] { orv_reactive::batch([&] { shield = orv_core::shield::raise_shield(); }); }},
+        {"shield down", [&] { orv_reactive::batch([&] { orv_core::shield::lower_shield(shield); }); }},
+        {"hide", [&] { PieceHarness::write(f.presented, std::optional<std::string>()); }},
+    };
+    for (const auto& s : steps) {
+      const std::size_t before = probe.queued();
+      s.step();
+      ASSERT_EQ(probe.queued(), before + 1) << s.what;
+      EXPECT_EQ(probe.received(), probe.queued()) << s.what;
+    }
+  });
 }
 
 TEST(Cover, SystemBackDismissesAShownCover) {

@@ -395,9 +395,59 @@ std::vector<std::uint8_t> back_flags(const PieceHarness& h, NodeId nav) {
   return out;
 }
 
+// A group of the cities whose numbers the signal holds.
+std::function<std::vector<std::pair<TripRoute, NavDestination>>()> city_group(Signal<std::vector<int>> cities) {
+  return [cities] {
+    std::vector<std::pair<TripRoute, NavDestination>> members;
+    for (int i : cities.get()) members.emplace_back(TripRoute{TripRoute::City, i}, titled(fmt::format("City {}", i)));
+    return members;
+  };
+}
+
 std::optional<TripRoute> home(const std::vector<TripRoute>& routes) {
   if (routes.empty()) return std::nullopt;
   return routes.front();
+}
+
+// Every effect that updates the element or its menu lets the shell catch up
+// afterwards: what the backend raised while applying the update has been
+// delivered when the effect returns.
+TEST(NavPiece, WhatTheBackendRaisesWhileTheNavigationFollowsIsDeliveredAtOnce) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({});
+    using Progress = std::vector<std::pair<TripRoute, std::optional<double>>>;
+    auto progress = Signal<Progress>::create({});
+    auto marks = Signal<std::vector<TripRoute>>::create({});
+    auto cities = Signal<std::vector<int>>::create({1});
+    const NodeId nav = h.build(NavPiece<TripRoute>("Travel", path)
+                                   .destination(TripRoute{}, titled("Discover"))
+                                   .group(city_group(cities))
+                                   .root_route(home)
+                                   .row_progress([progress] { return progress.get(); })
+                                   .row_marks([marks] { return marks.get(); }));
+    const NodeId menu = *shell::tree_find_element({"nav_menu"});
+    testing::EventProbe probe(h);
+    probe.watch(nav);
+    probe.watch(menu);
+    const struct {
+      const char* what;
+      std::function<void()> step;
+    } steps[] = {
+        {"a new route: page, selection and back flag",
+         [&] { PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 1}}); }},
+        {"the root again", [&] { PieceHarness::write(path, std::vector<TripRoute>{}); }},
+        {"a group gains a member", [&] { PieceHarness::write(cities, std::vector<int>{1, 2}); }},
+        {"row progress", [&] { PieceHarness::write(progress, Progress{{{TripRoute::City, 2}, 0.5}}); }},
+        {"row marks", [&] { PieceHarness::write(marks, std::vector<TripRoute>{{TripRoute::City, 1}}); }},
+    };
+    for (const auto& s : steps) {
+      const std::size_t before = probe.queued();
+      s.step();
+      ASSERT_GT(probe.queued(), before) << s.what;
+      EXPECT_EQ(probe.received(), probe.queued()) << s.what;
+    }
+  });
 }
 
 TEST(NavPiece, BackIsOfferedAwayFromTheRootAndNeverWithoutOne) {
@@ -577,12 +627,7 @@ TEST(NavPiece, TabsOfDestinationsThatLeaveTheGroupAreDisposed) {
     const NodeId nav = h.build(std::move(piece)
                                    .mode(NavMode::Tabs)
                                    .destination(TripRoute{}, titled("Discover"))
-                                   .group([cities] {
-                                     std::vector<std::pair<TripRoute, NavDestination>> members;
-                                     for (int i : cities.get())
-                                       members.emplace_back(TripRoute{TripRoute::City, i}, titled(fmt::format("City {}", i)));
-                                     return members;
-                                   })
+                                   .group(city_group(cities))
                                    .screen([disposed](const TripRoute& r) -> AnyPiece {
                                      orv_reactive::Scope::current().on_cleanup(
                                          [disposed, key = NavRouteTraits<TripRoute>::path(r)] { disposed->push_back(key); });

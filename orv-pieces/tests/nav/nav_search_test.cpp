@@ -58,6 +58,12 @@ struct SearchFixture {
     s.on_submit = [this](const std::string&) { ++submits; };
     return s;
   }
+  // With a selected scope that starts at 0.
+  NavPageSearch scoped_search() {
+    NavPageSearch s = search();
+    s.scope = Signal<ScopeSource>::create(std::make_shared<const std::function<std::uint64_t()>>([] { return 0; }));
+    return s;
+  }
 };
 
 const toolbar::SearchFieldKind* search_field(const toolbar::ToolbarItems& items) {
@@ -116,16 +122,43 @@ TEST(NavSearch, AnInlineSearchTellsTheElementOncePerDistinctText) {
   });
 }
 
+// A scoped search installed inline on a navigation element.
+struct InlineSearch {
+  PieceHarness h;
+  SearchFixture f;
+  NodeId nav;
+  NavPageSearch search;
+  InlineSearch() {
+    answer(h, Cap::ToolbarSearch, Support::Unsupported);
+    nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
+    search = f.scoped_search();
+    nav_search_install(search, nav, nav_search_props(search));
+  }
+};
+
+// The text, suggestions and scope effects each let the shell catch up after
+// their update, so what the element raised meanwhile is delivered at once.
+TEST(NavSearch, WhatTheInlineElementRaisesWhileUpdatedIsDeliveredAtOnce) {
+  on_fresh_thread([] {
+    InlineSearch s;
+    auto& [h, f, nav, search] = s;
+    testing::EventProbe probe(h);
+    probe.watch(nav);
+
+    PieceHarness::write(f.query, std::string("rom"));
+    ASSERT_EQ(probe.queued(), 2u) << "the text and the suggestions";
+    EXPECT_EQ(probe.received(), 2u);
+    PieceHarness::write(*search.scope, std::make_shared<const std::function<std::uint64_t()>>([] { return 2; }));
+    ASSERT_EQ(probe.queued(), 3u);
+    EXPECT_EQ(probe.received(), 3u);
+  });
+}
+
 
 TEST(NavSearch, ANewQueryBindingOrScopeSourceIsFollowed) {
   on_fresh_thread([] {
-    PieceHarness h;
-    answer(h, Cap::ToolbarSearch, Support::Unsupported);
-    SearchFixture f;
-    const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
-    NavPageSearch search = f.search();
-    search.scope = Signal<ScopeSource>::create(std::make_shared<const std::function<std::uint64_t()>>([] { return 0; }));
-    nav_search_install(search, nav, nav_search_props(search));
+    InlineSearch s;
+    auto& [h, f, nav, search] = s;
 
     auto other = Signal<std::string>::create("lisbon");
     PieceHarness::write(search.query, std::make_shared<const sources::SignalBinding<std::string>>(other));

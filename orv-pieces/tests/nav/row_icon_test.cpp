@@ -126,5 +126,20 @@ TEST(RowIcon, FilesShowAsImagesNamesAsIconsAndTheTintFollowsTheRow) {
   });
 }
 
+TEST(RowIcon, WhatTheBackendRaisesWhileTintingIsDeliveredAtOnce) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto signal = Signal<NavRow>::create(destination_row("a", "globe"));
+    const NodeId image = of_kind(h, h.build(nav_row_icon(signal, 0, true)), "orv.image").at(0);
+    testing::EventProbe probe(h);
+    probe.watch(image);
+    NavRow row = signal.get_untracked();
+    row.icon_tint = orv_spec::Rgba{0, 0, 1, 1};
+    PieceHarness::write(signal, row);
+    ASSERT_EQ(probe.queued(), 1u) << "only the tint changed";
+    EXPECT_EQ(probe.received(), 1u);
+  });
+}
+
 }  // namespace
 }  // namespace orv_pieces::nav

@@ -4,6 +4,7 @@
 // each test body with on_fresh_thread so it starts clean.
 
 #include <any>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,6 +46,9 @@ class RecordingBackend : public orv::testing::FakeBackend {
 
   std::map<orv_core::NativeHandle, std::any> props;
   std::map<orv_core::NativeHandle, std::vector<std::any>> updates;
+  // Called with the view after each update is recorded, as a native control
+  // that raises events while it applies a change.
+  std::function<void(orv_core::NativeHandle)> on_update;
   // What tree-piece nodes told their native trees, in order.
   std::vector<std::pair<orv_core::NativeHandle, orv_core::list::TreeUpdate>> tree_updates;
 };
@@ -118,6 +122,27 @@ class PieceHarness {
 
   RecordingBackend* backend = nullptr;
   NodeId root;
+};
+
+// A node of its own that counts the events it receives. For every update
+// of a watched node's view the backend queues an event for the probe while
+// it applies the update; the event arrives only when whoever sent the update
+// lets the shell catch up (pump the queue, run what was put off).
+class EventProbe {
+ public:
+  explicit EventProbe(PieceHarness& h);
+  void watch(NodeId node);
+  std::size_t queued() const { return state_->queued; }
+  std::size_t received() const { return state_->received; }
+
+ private:
+  struct State {
+    std::vector<orv_core::NativeHandle> watched;
+    std::size_t queued = 0;
+    std::size_t received = 0;
+  };
+  PieceHarness& h_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace orv_pieces::testing
