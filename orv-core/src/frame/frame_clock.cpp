@@ -49,13 +49,17 @@ void disarm_node_frame(std::uint64_t node, std::uint64_t generation) {
   it->second.pending = false;
 }
 
-std::optional<FrameClock::Subscription> take_subscription(std::uint64_t id) {
+// Ends the subscription and answers its node. The callback goes after the
+// state is released: dropping it runs the subscriber's destructors.
+std::optional<std::uint64_t> take_subscription(std::uint64_t id) {
+  std::shared_ptr<orv::BorrowCell<FrameSubscriber>> callback;
   auto s = clock().state.borrow_mut();
   const auto it = s->subscriptions.find(id);
   if (it == s->subscriptions.end()) return std::nullopt;
-  std::optional<FrameClock::Subscription> removed = std::move(it->second);
+  const std::uint64_t node = it->second.node;
+  callback = std::move(it->second.callback);
   s->subscriptions.erase(it);
-  return removed;
+  return node;
 }
 
 void store_node_frame_handle(std::uint64_t node, FrameCancelHandle handle) {
@@ -219,12 +223,10 @@ FrameSubscription frame_subscribe(std::uint64_t node, FrameSubscriber callback) 
 void frame_unsubscribe(std::uint64_t id) {
   shell::CoreState* state = shell::core_state_ptr();
   if (!state) return;  // the thread is ending; everything goes with it
-  std::optional<FrameClock::Subscription> removed = take_subscription(id);
-  if (!removed) return;
-  const std::uint64_t node = removed->node;
-  removed.reset();
-  take_idle_frame_handle(node);
-  request_node_frame(node);
+  const std::optional<std::uint64_t> node = take_subscription(id);
+  if (!node) return;
+  take_idle_frame_handle(*node);
+  request_node_frame(*node);
 }
 
 void request_node_frame(std::uint64_t node) {
