@@ -78,7 +78,11 @@ MapViewPiece map_view_piece(std::string style_url, MapViewOptions options, orv_p
   namespace deco = orv_pieces::decorators;
   auto gestures =
       orv_pieces::PieceBuilder(std::move(canvas))
-          .inner_hook([view](orv_core::tree::NodeId node) mutable { view->node = node; })
+          .inner_hook([view](orv_core::tree::NodeId node) mutable {
+            view->node = node;
+            // A request made after making and before building waited for the node.
+            if (view->alive) orv_reactive::untrack([&] { view->apply_camera_request(); });
+          })
           .wrap(deco::on_drag(handler<events::DragEvent>(view,
                                                          [](MapView& v, const events::DragEvent& e) {
                                                            const auto velocity = release_velocity(v, GestureKind::Drag);

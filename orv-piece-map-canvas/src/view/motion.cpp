@@ -377,7 +377,9 @@ void MapView::on_rotate(std::uint8_t phase, double radians, double x, double y) 
 
 void MapView::apply_camera_request() {
   const auto request = options.state.camera_request.get();
-  if (!request) return;
+  // Before the piece is built no frame would ever tick on the node; the
+  // build applies the request.
+  if (!request || node.is_null()) return;
   {
     auto in = inner.borrow_mut();
     if (request->seq == in->motion.applied_request) return;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "orv/core/frame/frame_clock.hpp"
+#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/piece_map_canvas/view/loading.hpp"
@@ -24,24 +25,30 @@ std::optional<orv_core::tree::NodeId> find_canvas(const orv_pieces::testing::Pie
 
 }  // namespace
 
-PieceScene::PieceScene(orv_piece_map::MapState state, std::optional<SceneSource> source)
+PieceScene::PieceScene(orv_piece_map::MapState state, std::optional<SceneSource> source,
+                       const std::function<void()>& made)
     : posts(pieces.backend), map(std::move(state)) {
   if (!source) {
     MapFiles::write(net);
     source = SceneSource{std::string(MapFiles::kStyle), net.client};
   }
   // Frame ticks come from the recording backend's frame requests, as the
-  // shell's start wires them; the test fires them with fire_frames.
+  // shell's start wires them; the test fires them with fire_frames. As in
+  // the tree, a node without a native view never gets a frame.
   orv_core::frame::install_frame_hook([this](std::uint64_t node, orv_core::frame::FrameInfoCallback callback) {
+    const auto view = orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) {
+      return t.native_view(orv_core::tree::NodeId::from_word(node));
+    });
+    if (!view) return orv_core::frame::FrameCancelHandle();
     auto request = pieces.backend->request_frame(
-        pieces.handle(orv_core::tree::NodeId::from_word(node)),
-        [callback = std::move(callback)](double time) mutable { callback({.time = time}); });
+        *view, [callback = std::move(callback)](double time) mutable { callback({.time = time}); });
     return orv_core::frame::FrameCancelHandle([request = std::move(request)]() mutable { request.cancel(); });
   });
   // The recording backend measures a canvas at the size the scene shows.
   pieces.backend->native_sizes["orv.canvas"] = {kWidth, kHeight};
   orv_reactive::with_scope(scope, [&] {
     built = view::map_view_piece(std::move(source->style), view::MapViewOptions::create(map), source->client);
+    if (made) made();
     root = pieces.build(std::move(built.piece));
   });
   orv_core::shell::tree_resize_root(kWidth, kHeight);

@@ -24,8 +24,11 @@ struct PieceScene {
   static constexpr double kFrame = 1.0 / 60;
 
   // Without a source the test map is served on the simulated network.
+  // `made` runs in the scene's scope after the piece is made and before it
+  // is built.
   explicit PieceScene(orv_piece_map::MapState state = orv_piece_map::MapState::create(0, 0, 0),
-                      std::optional<SceneSource> source = std::nullopt);
+                      std::optional<SceneSource> source = std::nullopt,
+                      const std::function<void()>& made = {});
   // Lets every task of the view end while posts still run.
   ~PieceScene();
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/core/tree/event_kinds.hpp"
+#include "orv/reactive/runtime.hpp"
 #include "support/piece_scene.hpp"
 
 namespace orv_piece_map_canvas::view {
@@ -65,6 +66,21 @@ TEST(MapViewPiece, OnlyCameraRequestsMadeAfterThePieceAreApplied) {
     scene.frames(30);
     EXPECT_EQ(state.center.get_untracked(), (orv_piece_map::LonLat{0, 0})) << "the request present at making";
     state.fit_bounds(10, 10, 20, 20, 0);
+    scene.frames(80);
+    const auto centre = state.center.get_untracked();
+    EXPECT_NEAR(centre.lon, 15, 1e-6);
+    EXPECT_GT(centre.lat, 10);
+    EXPECT_LT(centre.lat, 20);
+  });
+}
+
+TEST(MapViewPiece, ACameraRequestMadeBetweenMakingAndBuildingIsFlownOnceBuilt) {
+  on_fresh_thread([] {
+    auto state = orv_piece_map::MapState::create(0, 0, 2);
+    PieceScene scene(state, std::nullopt, [&] {
+      state.fit_bounds(10, 10, 20, 20, 0);
+      orv_reactive::Runtime::current().drain();  // a turn passes before the build
+    });
     scene.frames(80);
     const auto centre = state.center.get_untracked();
     EXPECT_NEAR(centre.lon, 15, 1e-6);

@@ -225,7 +225,8 @@ class MapView : public std::enable_shared_from_this<MapView> {
   void on_scroll(double dx, double dy, std::uint8_t phase, double vx, double vy);
   void on_pinch(double scale, double x, double y, std::uint8_t phase);
   void on_rotate(std::uint8_t phase, double radians, double x, double y);
-  // Applies a camera request newer than the last applied one.
+  // Applies a camera request newer than the last applied one, once the
+  // piece is built.
   void apply_camera_request();
 
   // True while a result recorded at `generation` may still be applied.
