@@ -20,11 +20,6 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
   });
 }
 
-bool is_scheme_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '-' || c == '.';
-}
-
 }  // namespace
 
 std::string app_url_scheme() {
@@ -73,12 +68,6 @@ void deep_link_hook() {
 
 void route_pending_deep_link() {
   if (std::optional<std::string> link = orv_process::pending_deep_link_take()) nav::open_url(*link);
-}
-
-bool has_url_scheme(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon < 2) return false;
-  return std::ranges::all_of(text.substr(0, colon), is_scheme_char);
 }
 
 bool is_absolute_path(std::string_view text) {

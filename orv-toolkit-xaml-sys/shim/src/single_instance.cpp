@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "host.hpp"
 #include "orv/base/log.hpp"
 #include "orv/base/private_file.hpp"
+#include "orv/base/url_scheme.hpp"
 #include "orv/base/utf8.hpp"
 #include "platform/os/single_instance.hpp"
 
@@ -49,23 +49,12 @@ void received(std::string payload) {
   });
 }
 
-// Links ("scheme:..." with at least two scheme characters) are opened as
-// they are, whatever this process's working directory.
-bool has_url_scheme(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  return colon != std::string_view::npos && colon >= 2 &&
-         std::ranges::all_of(text.substr(0, colon), [](char c) {
-           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '+' || c == '-' || c == '.';
-         });
-}
-
 // The running instance resolves a relative name against its own working
 // directory, so a name of something here goes over as an absolute path.
 std::string resolved_here(std::string argument, const std::string& here) {
   struct stat info {};
   if (here.empty() || argument.empty() || argument.starts_with('-') || argument.starts_with('/') ||
-      has_url_scheme(argument) || ::lstat(argument.c_str(), &info) != 0)
+      orv::has_url_scheme(argument) || ::lstat(argument.c_str(), &info) != 0)
     return argument;
   return here + (here.ends_with('/') ? "" : "/") + argument;
 }

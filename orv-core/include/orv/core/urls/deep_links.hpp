@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "orv/base/url_scheme.hpp"
+
 namespace orv_core::urls {
 
 // The application's URL scheme: ORV_APP_SCHEME when set, valid and not
@@ -45,9 +47,7 @@ void route_pending_deep_link();
 // Posts the arguments that name a URL and answers the others, in order, as
 // file paths.
 std::vector<std::string> split_launch_arguments(std::vector<std::string> texts);
-// True when the text has a URL scheme: at least two characters before its
-// first ":", each an ASCII letter, digit, "+", "-" or ".".
-bool has_url_scheme(std::string_view text);
+using orv::has_url_scheme;
 // Absolute by the rules of Windows and POSIX paths alike.
 bool is_absolute_path(std::string_view text);
 
