@@ -80,8 +80,11 @@ MapViewPiece map_view_piece(std::string style_url, MapViewOptions options, orv_p
       orv_pieces::PieceBuilder(std::move(canvas))
           .inner_hook([view](orv_core::tree::NodeId node) mutable {
             view->node = node;
-            // A request made after making and before building waited for the node.
-            if (view->alive) orv_reactive::untrack([&] { view->apply_camera_request(); });
+            if (!view->alive) return;
+            // A camera set or requested after making and before building waited for the node.
+            const std::optional<Camera> staged = view->inner.borrow()->motion.pending;
+            if (staged) view->set_camera(*staged);
+            orv_reactive::untrack([&] { view->apply_camera_request(); });
           })
           .wrap(deco::on_drag(handler<events::DragEvent>(view,
                                                          [](MapView& v, const events::DragEvent& e) {

@@ -72,7 +72,8 @@ void MapView::set_camera(const Camera& camera) {
   {
     auto in = inner.borrow_mut();
     in->motion.pending = camera;
-    if (in->motion.commit) return;
+    // Before the build no frame ticks on the node: the build starts the commit.
+    if (in->motion.commit || node.is_null()) return;
   }
   subscribe(*this, &MotionState::commit, [](MapView& view, double, double) {
     std::optional<Camera> pending;

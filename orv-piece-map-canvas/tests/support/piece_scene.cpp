@@ -26,7 +26,7 @@ std::optional<orv_core::tree::NodeId> find_canvas(const orv_pieces::testing::Pie
 }  // namespace
 
 PieceScene::PieceScene(orv_piece_map::MapState state, std::optional<SceneSource> source,
-                       const std::function<void()>& made)
+                       const std::function<void(const view::MapViewPiece&)>& made)
     : posts(pieces.backend), map(std::move(state)) {
   if (!source) {
     MapFiles::write(net);
@@ -48,7 +48,7 @@ PieceScene::PieceScene(orv_piece_map::MapState state, std::optional<SceneSource>
   pieces.backend->native_sizes["orv.canvas"] = {kWidth, kHeight};
   orv_reactive::with_scope(scope, [&] {
     built = view::map_view_piece(std::move(source->style), view::MapViewOptions::create(map), source->client);
-    if (made) made();
+    if (made) made(built);
     root = pieces.build(std::move(built.piece));
   });
   orv_core::shell::tree_resize_root(kWidth, kHeight);

@@ -28,7 +28,7 @@ struct PieceScene {
   // is built.
   explicit PieceScene(orv_piece_map::MapState state = orv_piece_map::MapState::create(0, 0, 0),
                       std::optional<SceneSource> source = std::nullopt,
-                      const std::function<void()>& made = {});
+                      const std::function<void(const view::MapViewPiece&)>& made = {});
   // Lets every task of the view end while posts still run.
   ~PieceScene();
 

@@ -77,7 +77,7 @@ TEST(MapViewPiece, OnlyCameraRequestsMadeAfterThePieceAreApplied) {
 TEST(MapViewPiece, ACameraRequestMadeBetweenMakingAndBuildingIsFlownOnceBuilt) {
   on_fresh_thread([] {
     auto state = orv_piece_map::MapState::create(0, 0, 2);
-    PieceScene scene(state, std::nullopt, [&] {
+    PieceScene scene(state, std::nullopt, [&](const MapViewPiece&) {
       state.fit_bounds(10, 10, 20, 20, 0);
       orv_reactive::Runtime::current().drain();  // a turn passes before the build
     });
@@ -86,6 +86,26 @@ TEST(MapViewPiece, ACameraRequestMadeBetweenMakingAndBuildingIsFlownOnceBuilt) {
     EXPECT_NEAR(centre.lon, 15, 1e-6);
     EXPECT_GT(centre.lat, 10);
     EXPECT_LT(centre.lat, 20);
+  });
+}
+
+// Later changes of the camera are committed too: the first one set before
+// the build does not hold the commit back for good.
+TEST(MapViewPiece, ACameraSetBetweenMakingAndBuildingIsCommittedOnceBuilt) {
+  on_fresh_thread([] {
+    auto state = orv_piece_map::MapState::create(0, 0, 2);
+    PieceScene scene(state, std::nullopt, [](const MapViewPiece& made) {
+      made.view->set_camera(orv_piece_map::camera::Camera::make(30, 20, 4, 0, PieceScene::kWidth,
+                                                                PieceScene::kHeight));
+    });
+    scene.frames(2);
+    EXPECT_NEAR(state.center.get_untracked().lon, 30, 1e-9);
+    EXPECT_NEAR(state.zoom.get_untracked(), 4, 1e-9);
+    scene.built.view->set_camera(
+        orv_piece_map::camera::Camera::make(-40, 10, 5, 0, PieceScene::kWidth, PieceScene::kHeight));
+    scene.frames(2);
+    EXPECT_NEAR(state.center.get_untracked().lon, -40, 1e-9);
+    EXPECT_NEAR(state.zoom.get_untracked(), 5, 1e-9);
   });
 }
 
