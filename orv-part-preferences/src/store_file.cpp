@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "orv/base/log.hpp"
 #include "orv/base/private_file.hpp"
 #include "orv/base/utf8.hpp"
 
@@ -61,10 +62,17 @@ std::expected<PrefsMap, StoreUnreadable> read_store(const std::filesystem::path&
 }
 
 bool write_store(const std::filesystem::path& path, const PrefsMap& entries) {
+  std::string text = format_store(entries);
+  // A store past the read limit could never be read back: every entry in
+  // it would be lost and no later write could succeed.
+  if (text.size() > kMaxStoreBytes) {
+    ORV_LOG(orv::log::warn, "orv_part_preferences",
+            "preferences store {} would be larger than {} bytes; nothing is saved", path.string(), kMaxStoreBytes);
+    return false;
+  }
   std::error_code ignored;
   std::filesystem::create_directories(path.parent_path(), ignored);
-  return orv::file::replace_privately(path, path.string() + ".", ".tmp", format_store(entries), store_rename())
-      .has_value();
+  return orv::file::replace_privately(path, path.string() + ".", ".tmp", text, store_rename()).has_value();
 }
 
 }  // namespace orv_part_preferences

@@ -177,6 +177,17 @@ TEST_F(StoreTest, TextThatIsNotUtf8IsRefusedSoTheStoreStaysReadable) {
   EXPECT_EQ(prefs_get("a"), "1");
 }
 
+TEST_F(StoreTest, AStoreTooLargeToReadBackIsNeverWritten) {
+  ASSERT_TRUE(prefs_set("kept", "old"));
+  orv::testing::LogCapture log;
+  EXPECT_FALSE(prefs_set("big", std::string(17 << 20, 'x')));
+  ASSERT_EQ(log.messages().size(), 1u);
+  EXPECT_NE(log.messages()[0].find("nothing is saved"), std::string::npos);
+  EXPECT_EQ(prefs_get("kept"), "old");
+  EXPECT_TRUE(prefs_set("next", "v"));
+  EXPECT_EQ(read_file(), "kept=old\nnext=v\n");
+}
+
 TEST_F(StoreTest, ConcurrentWritersLoseNothing) {
   constexpr int kPerThread = 150;
   auto writer = [](char prefix) {
