@@ -114,6 +114,13 @@ core::TestCase probes_share() {
   return test;
 }
 
+core::TestCase probe_faults() {
+  core::TestCase test;
+  test.headless = true;
+  test.needs = {{"share", []() -> std::uint8_t { throw std::runtime_error("no share service"); }}};
+  return test;
+}
+
 TEST(ConformanceRun, RecordsEveryVerdictOfTestsThatNeverSuspend) {
   on_own_thread([] {
     orv_script::testing::InstalledTree tree;
@@ -124,6 +131,7 @@ TEST(ConformanceRun, RecordsEveryVerdictOfTestsThatNeverSuspend) {
     core::register_runtime_test({"t::throws_boom", &throws_boom});
     core::register_runtime_test({"t::needs_lottie", &needs_lottie});
     core::register_runtime_test({"t::probes_share", &probes_share});
+    core::register_runtime_test({"t::probe_faults", &probe_faults});
     ASSERT_EQ(run_tests_step({}, ScreenshotPolicy::Never, std::nullopt).error, "tests running");
     const StepOutcome report = run_tests_step({}, ScreenshotPolicy::Never, std::nullopt);
     ASSERT_TRUE(report.ok) << report.error.value_or("");
@@ -139,6 +147,8 @@ TEST(ConformanceRun, RecordsEveryVerdictOfTestsThatNeverSuspend) {
     EXPECT_EQ(written,
               R"([{"kind":"headless","ms":0,"name":"needs-lottie","proves":[],)"
               R"("reason":"Cap::Lottie is Unsupported on this toolkit","shots":[],"verdict":"skip"},)"
+              R"({"kind":"headless","message":"panicked: no share service","ms":0,"name":"probe-faults",)"
+              R"("proves":[],"shots":[],"verdict":"fail"},)"
               R"({"kind":"headless","ms":0,"name":"probes-share","proves":[],)"
               R"("reason":"share is Unsupported on this toolkit","shots":[],"verdict":"skip"},)"
               R"({"kind":"headless","message":"panicked: boom","ms":0,"name":"throws-boom","proves":[],)"
