@@ -10,7 +10,10 @@
 #include "orv/json/writer.hpp"
 #include "orv/spec/renderer_fallback.hpp"
 #include "orv/core/conformance/conformance.hpp"
+#include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/task.hpp"
+#include "orv/reactive/poster.hpp"
+#include "orv/testing/ui_loop.hpp"
 #include "orv/script/conformance/run.hpp"
 #include "orv/script/conformance/test_host.hpp"
 
@@ -221,6 +224,39 @@ TEST(DeclaredCase, APassingTextIsFollowedByANativeCheck) {
     ASSERT_TRUE(checked.is_ready());
     EXPECT_TRUE(checked.value());
     EXPECT_EQ(host.records()->unread.borrow()->size(), 1u) << "a native text that was read leaves no note";
+  });
+}
+
+// A focus the toolkit never reports passes after its checks, and leaves the
+// note that says so in the test's record.
+TEST(DeclaredCase, AFocusNeverReportedLeavesANote) {
+  on_own_thread([] {
+    orv::testing::UiLoop loop;
+    orv_core::shell::set_ui_loop_post({
+        .post_main = [&loop](orv_core::shell::OneShot call) { loop.post(std::move(call)); },
+        .post_delayed = [&loop](std::uint32_t ms, orv_core::shell::OneShot call) {
+          loop.post_delayed(std::chrono::milliseconds(ms), std::move(call));
+        },
+    });
+    orv_core::shell::install_main_poster();
+    orv_core::shell::install_delayed_poster();
+    {
+      orv_script::testing::StepFixture tree;
+      tree.add_node("orv.text_field", "f");  // the fake reports no focus
+      TestHost host;
+      BoxedTestFuture focus = host(ck::Focus{"f"});
+      std::optional<TestOutcome> outcome;
+      const orv_async::Waker waker([&] {
+        orv_reactive::post_to_main([&] {
+          if (auto polled = focus->poll(waker); polled.is_ready()) outcome = std::move(polled.value());
+        });
+      });
+      if (auto polled = focus->poll(waker); polled.is_ready()) outcome = std::move(polled.value());
+      ASSERT_TRUE(loop.run_until([&] { return outcome.has_value(); }, std::chrono::seconds(10)));
+      EXPECT_TRUE(*outcome) << outcome->error();
+      EXPECT_EQ(*host.records()->unread.borrow(), std::vector<std::string>{"f focused"});
+    }
+    orv_core::shell::clear_ui_loop_post();
   });
 }
 
