@@ -33,9 +33,12 @@ std::string case_id(const ConformanceCase& c) {
       c);
 }
 
+// A focus the toolkit never reported ends as "focused" unread, which the
+// test's record must show rather than a plain pass.
 bool reports_unread(const ConformanceCase& c) {
   return std::holds_alternative<ck::AssertNative>(c) || std::holds_alternative<ck::AssertFrame>(c) ||
-         std::holds_alternative<ck::AssertDisplayed>(c) || std::holds_alternative<ck::SamplePixel>(c);
+         std::holds_alternative<ck::AssertDisplayed>(c) || std::holds_alternative<ck::SamplePixel>(c) ||
+         std::holds_alternative<ck::Focus>(c);
 }
 
 void keep_by_products(const ConformanceCase& c, const Response& response, HostRecords& records) {

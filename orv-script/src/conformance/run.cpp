@@ -165,7 +165,18 @@ class RunTask final : public orv_core::shell::Task {
     ORV_LOG(orv::log::info, "orv_script::conformance", "conformance: {} ({}/{})", test.name, index_ + 1,
             selected_.size());
     const Clock::time_point start = Clock::now();
-    if (auto reason = unsupported_requirement(test)) {
+    std::optional<std::string> reason;
+    try {
+      reason = unsupported_requirement(test);
+    } catch (...) {
+      // A probe is the test's own code: its fault fails the test, and the
+      // run (which alone ends capture and reports) goes on.
+      record.verdict = "fail";
+      record.message = "panicked: " + core::panic_message(std::current_exception());
+      record.ms = whole_ms_since(start);
+      return append(std::move(record), {});
+    }
+    if (reason) {
       record.verdict = "skip";
       record.reason = std::move(reason);
       return append(std::move(record), {});

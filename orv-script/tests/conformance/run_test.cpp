@@ -10,7 +10,10 @@
 #include "orv/json/writer.hpp"
 #include "orv/spec/renderer_fallback.hpp"
 #include "orv/core/conformance/conformance.hpp"
+#include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/task.hpp"
+#include "orv/reactive/poster.hpp"
+#include "orv/testing/ui_loop.hpp"
 #include "orv/script/conformance/run.hpp"
 #include "orv/script/conformance/test_host.hpp"
 
@@ -114,6 +117,13 @@ core::TestCase probes_share() {
   return test;
 }
 
+core::TestCase probe_faults() {
+  core::TestCase test;
+  test.headless = true;
+  test.needs = {{"share", []() -> std::uint8_t { throw std::runtime_error("no share service"); }}};
+  return test;
+}
+
 TEST(ConformanceRun, RecordsEveryVerdictOfTestsThatNeverSuspend) {
   on_own_thread([] {
     orv_script::testing::InstalledTree tree;
@@ -124,6 +134,7 @@ TEST(ConformanceRun, RecordsEveryVerdictOfTestsThatNeverSuspend) {
     core::register_runtime_test({"t::throws_boom", &throws_boom});
     core::register_runtime_test({"t::needs_lottie", &needs_lottie});
     core::register_runtime_test({"t::probes_share", &probes_share});
+    core::register_runtime_test({"t::probe_faults", &probe_faults});
     ASSERT_EQ(run_tests_step({}, ScreenshotPolicy::Never, std::nullopt).error, "tests running");
     const StepOutcome report = run_tests_step({}, ScreenshotPolicy::Never, std::nullopt);
     ASSERT_TRUE(report.ok) << report.error.value_or("");
@@ -139,6 +150,8 @@ TEST(ConformanceRun, RecordsEveryVerdictOfTestsThatNeverSuspend) {
     EXPECT_EQ(written,
               R"([{"kind":"headless","ms":0,"name":"needs-lottie","proves":[],)"
               R"("reason":"Cap::Lottie is Unsupported on this toolkit","shots":[],"verdict":"skip"},)"
+              R"({"kind":"headless","message":"panicked: no share service","ms":0,"name":"probe-faults",)"
+              R"("proves":[],"shots":[],"verdict":"fail"},)"
               R"({"kind":"headless","ms":0,"name":"probes-share","proves":[],)"
               R"("reason":"share is Unsupported on this toolkit","shots":[],"verdict":"skip"},)"
               R"({"kind":"headless","message":"panicked: boom","ms":0,"name":"throws-boom","proves":[],)"
@@ -211,6 +224,39 @@ TEST(DeclaredCase, APassingTextIsFollowedByANativeCheck) {
     ASSERT_TRUE(checked.is_ready());
     EXPECT_TRUE(checked.value());
     EXPECT_EQ(host.records()->unread.borrow()->size(), 1u) << "a native text that was read leaves no note";
+  });
+}
+
+// A focus the toolkit never reports passes after its checks, and leaves the
+// note that says so in the test's record.
+TEST(DeclaredCase, AFocusNeverReportedLeavesANote) {
+  on_own_thread([] {
+    orv::testing::UiLoop loop;
+    orv_core::shell::set_ui_loop_post({
+        .post_main = [&loop](orv_core::shell::OneShot call) { loop.post(std::move(call)); },
+        .post_delayed = [&loop](std::uint32_t ms, orv_core::shell::OneShot call) {
+          loop.post_delayed(std::chrono::milliseconds(ms), std::move(call));
+        },
+    });
+    orv_core::shell::install_main_poster();
+    orv_core::shell::install_delayed_poster();
+    {
+      orv_script::testing::StepFixture tree;
+      tree.add_node("orv.text_field", "f");  // the fake reports no focus
+      TestHost host;
+      BoxedTestFuture focus = host(ck::Focus{"f"});
+      std::optional<TestOutcome> outcome;
+      const orv_async::Waker waker([&] {
+        orv_reactive::post_to_main([&] {
+          if (auto polled = focus->poll(waker); polled.is_ready()) outcome = std::move(polled.value());
+        });
+      });
+      if (auto polled = focus->poll(waker); polled.is_ready()) outcome = std::move(polled.value());
+      ASSERT_TRUE(loop.run_until([&] { return outcome.has_value(); }, std::chrono::seconds(10)));
+      EXPECT_TRUE(*outcome) << outcome->error();
+      EXPECT_EQ(*host.records()->unread.borrow(), std::vector<std::string>{"f focused"});
+    }
+    orv_core::shell::clear_ui_loop_post();
   });
 }
 
