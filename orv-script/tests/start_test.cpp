@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -77,26 +78,72 @@ TEST(Sequence, ConsecutiveNumbers) {
   EXPECT_EQ(next_step_sequence(), first + 1);
 }
 
+// The port a server started on port 0 reports, once it listens.
+std::optional<int> logged_port(const orv::testing::LogCapture& log) {
+  for (int wait = 0; wait < 500; ++wait) {
+    for (const std::string& message : log.messages("orv_script"))
+      if (message.starts_with("orv-script: listening on 127.0.0.1:"))
+        return std::stoi(message.substr(message.rfind(':') + 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::nullopt;
+}
+
+int connect_to(int fd, int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+}
+
 TEST(ScriptServer, OnPortZeroItLogsThePortTheSystemChose) {
   orv::testing::LogCapture log;
   std::thread(ScriptServer::serve, std::uint16_t{0}, std::string("0123456789abcdef-long-enough")).detach();
-  std::optional<int> port;
-  for (int wait = 0; !port && wait < 500; ++wait) {
-    for (const std::string& message : log.messages("orv_script"))
-      if (message.starts_with("orv-script: listening on 127.0.0.1:"))
-        port = std::stoi(message.substr(message.rfind(':') + 1));
-    if (!port) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const std::optional<int> port = logged_port(log);
   ASSERT_TRUE(port) << "no record of the chosen port";
   EXPECT_GT(*port, 0);
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(fd, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(*port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << "nobody listens there";
+  EXPECT_EQ(connect_to(fd, *port), 0) << "nobody listens there";
   ::close(fd);
+}
+
+// With no descriptor left, a connection is accepted (a waiting accept holds
+// its descriptor already) but its write half cannot be made: the server
+// stops, the application does not.
+TEST(ScriptServer, AFatalErrorEndsTheServerThreadOnly) {
+  orv::testing::LogCapture log;
+  std::thread(ScriptServer::serve, std::uint16_t{0}, std::string("0123456789abcdef-long-enough")).detach();
+  const std::optional<int> port = logged_port(log);
+  ASSERT_TRUE(port);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // until it waits in accept
+  const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(client, 0);
+  const int lowest_free = ::dup(client);
+  ASSERT_GE(lowest_free, 0);
+  ::close(lowest_free);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const int connected = connect_to(client, *port);
+  bool stopped = false;
+  for (int wait = 0; !stopped && wait < 500; ++wait) {
+    for (const std::string& message : log.messages("orv_script"))
+      if (message.starts_with("orv-script: clone stream: ")) stopped = true;
+    if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(connected, 0);
+  EXPECT_TRUE(stopped) << "no record of why the server stopped";
+  char byte = 0;
+  EXPECT_EQ(::recv(client, &byte, 1, 0), 0) << "the connection is closed, not left hanging";
+  ::close(client);
+  const int again = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  EXPECT_NE(connect_to(again, *port), 0) << "the listener went with the server";
+  ::close(again);
 }
 
 }  // namespace

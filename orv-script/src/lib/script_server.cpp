@@ -168,7 +168,11 @@ class Connection {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     set_send_timeout(fd, 15s);
     const int write_fd = ::dup(fd);
-    if (write_fd < 0) orv::panic("clone stream: " + error_text(errno));
+    if (write_fd < 0) {
+      const int error = errno;
+      ::close(fd);
+      orv::panic("clone stream: " + error_text(error));
+    }
     writer_ = std::make_shared<ConnectionWriter>(write_fd);
   }
   ~Connection() {
@@ -279,7 +283,15 @@ void ScriptServer::serve(std::uint16_t port, std::string token) {
         replacement = true;
         break;
       }
-      Connection(fd, token).serve();
+      try {
+        Connection(fd, token).serve();
+      } catch (const orv::Panic& fault) {
+        // A fatal error ends this thread, not the application, which runs on
+        // without automation.
+        ORV_LOG(orv::log::error, kTarget, "orv-script: {}; stopping the script server", fault.what());
+        ::close(listener);
+        return;
+      }
       replacement = false;
     }
   }

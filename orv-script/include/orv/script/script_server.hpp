@@ -26,7 +26,8 @@ bool tokens_equal(std::string_view given, std::string_view expected);
 
 class ScriptServer {
  public:
-  // Runs until the server gives up (no listener); logs why.
+  // Runs until the server gives up (no listener, or a fatal error on its
+  // thread); logs why.
   static void serve(std::uint16_t port, std::string token);
 };
 
