@@ -132,7 +132,9 @@ TEST(ScriptServer, AFatalErrorEndsTheServerThreadOnly) {
   bool stopped = false;
   for (int wait = 0; !stopped && wait < 500; ++wait) {
     for (const std::string& message : log.messages("orv_script"))
-      if (message.starts_with("orv-script: clone stream: ")) stopped = true;
+      // Should the limit land before the server waits in accept, the accept
+      // fails instead and the server stops the same way.
+      if (message.ends_with("; stopping the script server")) stopped = true;
     if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ::setrlimit(RLIMIT_NOFILE, &saved);
