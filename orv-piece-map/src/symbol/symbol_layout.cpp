@@ -159,7 +159,7 @@ std::vector<Anchor> anchors_of(const Layer& layer, GeometryType type, const std:
     for (const Line& ring : rings)
       for (Line& piece : clip_line(ring, -kLineClipBuffer, tile_size + kLineClipBuffer))
         clipped.push_back(std::move(piece));
-    out = label_anchors(clipped, layer.placement, label_length, layer.max_angle, layer.spacing);
+    out = label_anchors(clipped, layer.placement, label_length, layer.max_angle, layer.spacing, kMaxAnchorsPerFeature);
   } else if (type == GeometryType::Polygon) {
     double best_area = -1;
     for (const Line& ring : rings) {
