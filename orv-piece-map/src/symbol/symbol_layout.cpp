@@ -237,7 +237,9 @@ std::vector<SymbolInstance> build_symbol_instances(const SymbolLayoutInput& inpu
 }
 
 SharedSymbols symbol_instances(const SymbolLayoutInput& input) {
-  return input.tile.symbols(input.layer_index, symbol_zoom_key(input.zoom),
+  // The sprite index may arrive after a tile was first laid out.
+  const bool with_sprite = input.sprite && input.sprite->index.size() > 0;
+  return input.tile.symbols(input.layer_index, symbol_zoom_key(input.zoom), with_sprite,
                             [&] { return build_symbol_instances(input); });
 }
 
