@@ -236,6 +236,24 @@ class RepeatedField {
     return in_run_ ? f(PackedCursor(run_)) : f(GatheredCursor(gathered_));
   }
 
+  // Where in the message the run read in place starts and the fault that
+  // reading it there would have met; none when it reads cleanly. Only
+  // looked at once something else has failed.
+  std::optional<std::pair<std::size_t, std::string>> run_fault() const {
+    if (!in_run_) return std::nullopt;
+    std::vector<std::uint32_t> values;
+    WireReader run(run_);
+    while (!run.at_end())
+      if (auto read = run.read_packed_uint32(WireType::Varint, values); !read) return std::pair(run_start_, read.error());
+    return std::nullopt;
+  }
+
+  // How many integers the field holds, once run_fault() has found none.
+  std::size_t count() const {
+    return in_run_ ? static_cast<std::size_t>(std::ranges::count_if(run_, [](std::uint8_t b) { return b < 0x80; }))
+                   : gathered_.size();
+  }
+
  private:
   std::vector<std::uint32_t>& gathered_;
   std::span<const std::uint8_t> run_;
@@ -346,11 +364,8 @@ Result<void> add_tags(Cursor tags, std::size_t value_count, std::uint32_t stamp,
   return {};
 }
 
-Result<void> decode_feature(std::span<const std::uint8_t> bytes, std::uint32_t stamp, LayerScratch& scratch,
-                            LayerStorage& storage) {
-  LayerScratch::Feature feature;
-  WireReader reader(bytes);
-  RepeatedField tags(scratch.tags), geometry(scratch.commands);
+Result<void> read_feature_fields(WireReader& reader, std::span<const std::uint8_t> bytes,
+                                 LayerScratch::Feature& feature, RepeatedField& tags, RepeatedField& geometry) {
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
     if (!*key) break;
@@ -371,11 +386,37 @@ Result<void> decode_feature(std::span<const std::uint8_t> bytes, std::uint32_t s
       ORV_MVT_TRY(skipped, reader.skip_field(type));
     }
   }
+  return {};
+}
+
+// The fault of the tags or geometry run that comes first in the message:
+// read where they stand, they would have failed before anything after them.
+std::optional<std::string> earliest_run_fault(const RepeatedField& tags, const RepeatedField& geometry) {
+  auto first = tags.run_fault(), second = geometry.run_fault();
+  if (second && (!first || second->first < first->first)) first = std::move(second);
+  if (!first) return std::nullopt;
+  return std::move(first->second);
+}
+
+Result<void> decode_feature(std::span<const std::uint8_t> bytes, std::uint32_t stamp, LayerScratch& scratch,
+                            LayerStorage& storage) {
+  LayerScratch::Feature feature;
+  WireReader reader(bytes);
+  RepeatedField tags(scratch.tags), geometry(scratch.commands);
+  if (auto read = read_feature_fields(reader, bytes, feature, tags, geometry); !read)
+    return std::unexpected(earliest_run_fault(tags, geometry).value_or(std::move(read.error())));
   const std::size_t value_count = storage.tables.values.size();
-  ORV_MVT_TRY(tagged, tags.visit([&](auto cursor) {
-    return add_tags(cursor, value_count, stamp, scratch, storage.tags);
-  }));
-  ORV_MVT_TRY(decoded, geometry.visit([&](auto cursor) { return decode_geometry(cursor, feature.type, storage); }));
+  if (auto tagged = tags.visit([&](auto cursor) { return add_tags(cursor, value_count, stamp, scratch, storage.tags); });
+      !tagged) {
+    // The pairs are checked as they are read: an odd count found at the end
+    // still comes before a bad index.
+    if (auto fault = earliest_run_fault(tags, geometry)) return std::unexpected(std::move(*fault));
+    if (tags.count() % 2 != 0) return std::unexpected("feature tags are not key/value pairs");
+    return std::unexpected(std::move(tagged.error()));
+  }
+  if (auto decoded = geometry.visit([&](auto cursor) { return decode_geometry(cursor, feature.type, storage); });
+      !decoded)
+    return std::unexpected(earliest_run_fault(tags, geometry).value_or(std::move(decoded.error())));
   feature.tag_end = storage.tags.size();
   feature.point_end = storage.points.size();
   feature.part_end = storage.part_ends.size();

@@ -55,9 +55,10 @@ FeatureIndices DecodedTile::matching_features(std::size_t layer_index,
   return shared;
 }
 
-symbol::SharedSymbols DecodedTile::symbols(std::size_t layer_index, std::uint32_t zoom_key,
+symbol::SharedSymbols DecodedTile::symbols(std::size_t layer_index, std::uint32_t zoom_key, bool with_sprite,
                                            const std::function<std::vector<symbol::SymbolInstance>()>& build) const {
-  const std::uint64_t key = (static_cast<std::uint64_t>(layer_index) << 32) | zoom_key;
+  const std::uint64_t key =
+      (static_cast<std::uint64_t>(layer_index) << 33) | (std::uint64_t{with_sprite} << 32) | zoom_key;
   {
     std::lock_guard lock(symbol_mutex_);
     if (auto found = symbol_cache_.find(key); found != symbol_cache_.end()) return found->second;

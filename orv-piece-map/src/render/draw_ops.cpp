@@ -43,10 +43,21 @@ void simplify(Ring& ring) {
   kept.assign(ring.size(), 0);
   kept.front() = kept.back() = 1;
   stack.assign(1, {0, ring.size() - 1});
+  // A ring whose farthest point keeps falling next to an end (a zigzag) is
+  // split one point at a time, quadratic in its length: a tile of one such
+  // line would stall the drawing for seconds. Past this many distance
+  // tests, far more than a balanced split needs, the ranges still open
+  // keep all their points.
+  std::size_t budget = 64 * ring.size() + 4096;
   while (!stack.empty()) {
     const auto [s, e] = stack.back();
     stack.pop_back();
     if (e <= s + 1) continue;
+    if (e - s - 1 > budget) {
+      std::fill(kept.begin() + static_cast<std::ptrdiff_t>(s), kept.begin() + static_cast<std::ptrdiff_t>(e), 1);
+      continue;
+    }
+    budget -= e - s - 1;
     const Chord chord(ring[s], ring[e]);
     double largest = 0;
     std::size_t chosen = 0;

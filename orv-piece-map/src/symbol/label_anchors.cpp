@@ -69,9 +69,10 @@ double upright(double angle) {
 
 }  // namespace
 
-std::vector<Anchor> line_anchors(const Line& line, double spacing, double label_length, double max_angle) {
+std::vector<Anchor> line_anchors(const Line& line, double spacing, double label_length, double max_angle,
+                                 std::size_t limit) {
   std::vector<Anchor> out;
-  if (line.size() < 2) return out;
+  if (line.size() < 2 || limit == 0) return out;
   const auto segments = segments_of(line);
   const double length = line_length(segments);
   if (!(label_length <= length)) return out;
@@ -83,7 +84,10 @@ std::vector<Anchor> line_anchors(const Line& line, double spacing, double label_
     window = segment_reaching(segments, window, d - half);
     if (!angle_passes(segments, window, d + half, max_angle)) continue;
     at = segment_reaching(segments, at, d);
-    if (auto anchor = point_in(segments, at, d)) out.push_back(*anchor);
+    if (auto anchor = point_in(segments, at, d)) {
+      out.push_back(*anchor);
+      if (out.size() == limit) break;
+    }
   }
   return out;
 }
@@ -99,13 +103,15 @@ std::optional<Anchor> line_center_anchor(const Line& line, double label_length, 
 }
 
 std::vector<Anchor> label_anchors(const std::vector<Line>& lines, std::string_view placement, double label_length,
-                                  double max_angle, double spacing) {
+                                  double max_angle, double spacing, std::size_t limit) {
   std::vector<Anchor> out;
   for (const Line& line : lines) {
+    if (out.size() >= limit) break;
     if (placement == "line-center") {
       if (auto anchor = line_center_anchor(line, label_length, max_angle)) out.push_back(*anchor);
     } else {
-      for (const Anchor& anchor : line_anchors(line, spacing, label_length, max_angle)) out.push_back(anchor);
+      for (const Anchor& anchor : line_anchors(line, spacing, label_length, max_angle, limit - out.size()))
+        out.push_back(anchor);
     }
   }
   for (Anchor& anchor : out) anchor.angle = upright(anchor.angle);

@@ -159,7 +159,7 @@ std::vector<Anchor> anchors_of(const Layer& layer, GeometryType type, const std:
     for (const Line& ring : rings)
       for (Line& piece : clip_line(ring, -kLineClipBuffer, tile_size + kLineClipBuffer))
         clipped.push_back(std::move(piece));
-    out = label_anchors(clipped, layer.placement, label_length, layer.max_angle, layer.spacing);
+    out = label_anchors(clipped, layer.placement, label_length, layer.max_angle, layer.spacing, kMaxAnchorsPerFeature);
   } else if (type == GeometryType::Polygon) {
     double best_area = -1;
     for (const Line& ring : rings) {
@@ -237,7 +237,9 @@ std::vector<SymbolInstance> build_symbol_instances(const SymbolLayoutInput& inpu
 }
 
 SharedSymbols symbol_instances(const SymbolLayoutInput& input) {
-  return input.tile.symbols(input.layer_index, symbol_zoom_key(input.zoom),
+  // The sprite index may arrive after a tile was first laid out.
+  const bool with_sprite = input.sprite && input.sprite->index.size() > 0;
+  return input.tile.symbols(input.layer_index, symbol_zoom_key(input.zoom), with_sprite,
                             [&] { return build_symbol_instances(input); });
 }
 

@@ -171,6 +171,43 @@ TEST(MvtDecoder, MalformedTilesFailWithTheirMessages) {
   for (const auto& c : cases) EXPECT_EQ(decode_error(c.tile), "invalid: mvt: " + c.message);
 }
 
+TEST(MvtDecoder, AFeatureWithSeveralFaultsReportsTheOneReadFirst) {
+  // Packed runs fail where they stand in the message, before the fields
+  // after them and before the checks of the tags and the geometry; an odd
+  // tag count comes before a bad index.
+  const auto packed = [](std::initializer_list<std::uint64_t> values) {
+    ProtoWriter run;
+    for (std::uint64_t v : values) run.varint(v);
+    return run.out;
+  };
+  const Bytes huge_tags = ProtoWriter().bytes_field(2, packed({1ull << 33, 0})).varint_field(3, 7).out;
+  const Bytes huge_geometry = ProtoWriter().bytes_field(4, packed({9, 1ull << 33, 0})).varint_field(3, 7).out;
+  const Bytes cut_geometry = ProtoWriter().bytes_field(4, Bytes{0x09, 0x80}).packed_field(2, {0}).varint_field(3, 1).out;
+  const Bytes cut_tags_after_geometry =
+      ProtoWriter().bytes_field(4, packed({9, 1ull << 33, 0})).bytes_field(2, Bytes{0x80}).varint_field(3, 1).out;
+  const Bytes bad_geometry_then_huge_tags =
+      ProtoWriter().packed_field(4, {4}).bytes_field(2, packed({0, 1ull << 33})).varint_field(3, 1).out;
+  struct Case {
+    Bytes feature;
+    std::string message;
+  };
+  const Case cases[] = {
+      {feature_message(std::nullopt, {5, 0, 1}, 1, {9, 0, 0}), "feature tags are not key/value pairs"},
+      {huge_tags, "uint32 out of range"},
+      {huge_geometry, "uint32 out of range"},
+      {cut_geometry, "truncated varint"},
+      {cut_tags_after_geometry, "uint32 out of range"},
+      {bad_geometry_then_huge_tags, "uint32 out of range"},
+  };
+  for (const auto& c : cases) {
+    LayerSpec layer;
+    layer.keys = {"k"};
+    layer.values = {string_value("v")};
+    layer.features = {c.feature};
+    EXPECT_EQ(decode_error(tile_message({layer_message(layer)})), "invalid: mvt: " + c.message);
+  }
+}
+
 TEST(MvtDecoder, FeaturesShareTheLayersValuesInsteadOfCopyingThem) {
   // One 1 MiB text named by 100 features: held once, not 100 MiB of copies.
   LayerSpec layer;

@@ -73,6 +73,20 @@ TEST(ProjectRings, EveryDroppedPointLiesWithinItsTolerance) {
   }
 }
 
+TEST(ProjectRings, ALineSplitOnePointAtATimeIsLeftWholePastABudget) {
+  // A zigzag whose peaks shrink: every split peels off the next point, so
+  // simplifying it in full costs its length squared. Its last peaks lie
+  // within the tolerance, yet it comes back whole once the budget is spent.
+  const int n = 20000;
+  std::vector<TilePoint> zigzag;
+  for (int i = 0; i < n; ++i) zigzag.push_back({static_cast<double>(i), i % 2 ? 100.0 * (n - i) / n : 0.0});
+  EXPECT_EQ(points_in(project({zigzag}, false)), static_cast<std::size_t>(n));
+  // A balanced ring of the same length is simplified as before.
+  std::vector<TilePoint> wave;
+  for (int i = 0; i < n; ++i) wave.push_back({static_cast<double>(i), i % 2 ? 0.1 : 0.0});
+  EXPECT_EQ(points_in(project({wave}, false)), 2u);
+}
+
 TEST(RingsToPath, ClosesOnlyRingsOfThreeOrMorePoints) {
   const std::vector<Ring> rings{{{0, 0}, {1, 0}, {1, 1}}, {{5, 5}, {6, 6}}, {}};
   const Shape shape = rings_to_path(rings, true);

@@ -51,6 +51,22 @@ TEST(LineAnchors, TheTurnUnderTheLabelLimitsIt) {
   EXPECT_EQ(line_center_anchor(late, 60, 0.1), (Anchor{200, 0, 0}));
 }
 
+TEST(LabelAnchors, TheSearchStopsAtTheLimit) {
+  // A zigzag of 2000 legs, each 131072 px long (a tile seen eight zooms past
+  // its data): at a spacing of 1 px it has 262 million places for a label.
+  Line zigzag;
+  for (int i = 0; i <= 2000; ++i) zigzag.push_back({i % 2 ? 131072.0 : 0.0, i * 20.0});
+  const auto first = label_anchors({zigzag}, "line", 50, kPi / 4, 1, 64);
+  ASSERT_EQ(first.size(), 64u);
+  auto first_leg = label_anchors({{zigzag[0], zigzag[1]}}, "line", 50, kPi / 4, 1);
+  first_leg.resize(64);
+  EXPECT_EQ(first, first_leg) << "still the first anchors along the line";
+  EXPECT_EQ(xs(label_anchors({kStraight, kStraight}, "line", 100, kPi, 250, 6)),
+            (std::vector<double>{125, 375, 625, 875, 125, 375}))
+      << "the limit counts the anchors of all lines";
+  EXPECT_EQ(xs(line_anchors(kStraight, 250, 100, kPi, 2)), (std::vector<double>{125, 375}));
+}
+
 TEST(LabelAnchors, TextIsTurnedUpright) {
   const auto left = label_anchors({{{1000, 0}, {0, 0}}}, "line", 100, kPi, 600);
   ASSERT_EQ(left.size(), 1u);

@@ -146,5 +146,18 @@ TEST(SymbolLayout, TheCacheKeepsOneListPerLayerAndQuarterZoom) {
   EXPECT_EQ(first->size(), 1u);
 }
 
+TEST(SymbolLayout, LabelsLaidOutBeforeTheSpriteIndexArrivedGetTheirIconsOnceItHas) {
+  const Layout layout(R"("layout": {"text-field": "Kyoto", "icon-image": "pin"})", {kPoint});
+  SymbolLayoutInput early = layout.input(14);
+  early.sprite = nullptr;
+  const SharedSymbols before = symbol_instances(early);
+  ASSERT_EQ(before->size(), 1u);
+  EXPECT_FALSE((*before)[0].icon.has_value());
+  const SharedSymbols after = symbol_instances(layout.input(14));
+  ASSERT_EQ(after->size(), 1u);
+  EXPECT_TRUE((*after)[0].icon.has_value());
+  EXPECT_EQ(symbol_instances(layout.input(14.1)), after) << "and are kept as before";
+}
+
 }  // namespace
 }  // namespace orv_piece_map::symbol

@@ -52,8 +52,9 @@ class DecodedTile {
 
   // The labels of a style layer at a zoom key, built on the first request
   // outside the lock; two threads missing at once both build, and the later
-  // one's list is kept.
-  symbol::SharedSymbols symbols(std::size_t layer_index, std::uint32_t zoom_key,
+  // one's list is kept. Labels laid out with a sprite index are kept apart
+  // from those laid out before it arrived, which have no icons.
+  symbol::SharedSymbols symbols(std::size_t layer_index, std::uint32_t zoom_key, bool with_sprite,
                                 const std::function<std::vector<symbol::SymbolInstance>()>& build) const;
 
  private:

@@ -3,6 +3,7 @@
 // anchor with the line's direction there, where the line bends no more than
 // the label allows.
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -21,12 +22,16 @@ struct Anchor {
 };
 
 // Anchors every `spacing` pixels (at least 1), the first half a spacing in;
-// one in the middle when the line is shorter than two spacings.
-std::vector<Anchor> line_anchors(const Line& line, double spacing, double label_length, double max_angle);
+// one in the middle when the line is shorter than two spacings. The search
+// stops once `limit` anchors are found: a long line of many turns would
+// otherwise yield millions at a small spacing.
+std::vector<Anchor> line_anchors(const Line& line, double spacing, double label_length, double max_angle,
+                                 std::size_t limit = SIZE_MAX);
 std::optional<Anchor> line_center_anchor(const Line& line, double label_length, double max_angle);
-// Per line, the centre anchor for "line-center", else the spaced anchors;
-// angles are turned into [-π/2, π/2] so text never reads upside down.
+// Per line, the centre anchor for "line-center", else the spaced anchors,
+// the first `limit` of them in all; angles are turned into [-π/2, π/2] so
+// text never reads upside down.
 std::vector<Anchor> label_anchors(const std::vector<Line>& lines, std::string_view placement, double label_length,
-                                  double max_angle, double spacing);
+                                  double max_angle, double spacing, std::size_t limit = SIZE_MAX);
 
 }  // namespace orv_piece_map::symbol
