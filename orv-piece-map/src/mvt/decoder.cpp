@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include <fmt/format.h>
+
 #include "orv/base/utf8.hpp"
 #include "orv/piece_map/mvt/tile.hpp"
 #include "orv/piece_map/mvt/wire_reader.hpp"
@@ -433,7 +435,14 @@ void index_keys(const std::vector<std::string>& keys, LayerScratch& scratch) {
   scratch.key_slots.assign(keys.size(), {});
 }
 
-Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch& scratch) {
+// An empty feature takes two bytes of a tile and well over a hundred once
+// decoded: without a cap, a tile within the inflate limit could take
+// gigabytes. Real tiles hold far fewer.
+constexpr std::size_t kMaxFeaturesPerTile = 500'000;
+
+// `features_left` is what the layers before left of the tile's cap.
+Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch& scratch,
+                               std::size_t& features_left) {
   WireReader reader(bytes);
   TileLayer layer;
   auto storage = acquire_layer_storage();
@@ -449,6 +458,8 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
         ORV_MVT_TRY(text, owned_utf8(*raw, "layer name"));
         name = std::move(*text);
       } else if (field == 2) {
+        if (scratch.raw_features.size() == features_left)
+          return std::unexpected(fmt::format("tile with more than {} features", kMaxFeaturesPerTile));
         scratch.raw_features.push_back(*raw);
       } else if (field == 3) {
         ORV_MVT_TRY(text, owned_utf8(*raw, "key"));
@@ -498,6 +509,7 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
     tag_begin = f.tag_end, point_begin = f.point_end, part_begin = f.part_end;
   }
   layer.storage = std::move(storage);
+  features_left -= scratch.raw_features.size();
   return layer;
 }
 
@@ -505,12 +517,13 @@ Result<std::vector<TileLayer>> decode_layers(std::span<const std::uint8_t> bytes
   WireReader reader(bytes);
   std::vector<TileLayer> layers;
   LayerScratch scratch;
+  std::size_t features_left = kMaxFeaturesPerTile;
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
     if (!*key) return layers;
     if ((*key)->field == 3 && (*key)->type == WireType::LengthDelimited) {
       ORV_MVT_TRY(raw, reader.read_length_delimited());
-      ORV_MVT_TRY(layer, decode_layer(*raw, scratch));
+      ORV_MVT_TRY(layer, decode_layer(*raw, scratch, features_left));
       layers.push_back(std::move(*layer));
     } else {
       ORV_MVT_TRY(skipped, reader.skip_field((*key)->type));

@@ -171,6 +171,22 @@ TEST(MvtDecoder, MalformedTilesFailWithTheirMessages) {
   for (const auto& c : cases) EXPECT_EQ(decode_error(c.tile), "invalid: mvt: " + c.message);
 }
 
+// Two bytes of tile make a feature of well over a hundred: the cap counts
+// the features of every layer together.
+TEST(MvtDecoder, ATileOfMoreFeaturesThanTheCapFails) {
+  const auto tile_of = [](std::size_t first, std::size_t second) {
+    LayerSpec a, b;
+    a.features.assign(first, Bytes{});
+    b.name = "second";
+    b.features.assign(second, Bytes{});
+    return tile_message({layer_message(a), layer_message(b)});
+  };
+  auto full = decode_tile(tile_of(300'000, 200'000));
+  ASSERT_TRUE(full) << full.error().to_string();
+  EXPECT_EQ((*full)[1].features.size(), 200'000u);
+  EXPECT_EQ(decode_error(tile_of(300'000, 200'001)), "invalid: mvt: tile with more than 500000 features");
+}
+
 TEST(MvtDecoder, AFeatureWithSeveralFaultsReportsTheOneReadFirst) {
   // Packed runs fail where they stand in the message, before the fields
   // after them and before the checks of the tags and the geometry; an odd
