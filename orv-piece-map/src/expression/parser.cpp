@@ -273,6 +273,9 @@ ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprT
     e = adapt(ctx, std::move(e), *expected, annotation);
     if (!e) return nullptr;
   }
+  // A variable of a constant binding folds to the binding's own literal,
+  // shared: a copy per use would multiply a large constant by its uses.
+  if (const auto* var = e->as<node::Var>(); var && var->bound->as<node::Literal>()) return var->bound;
   if (!e->as<node::Literal>() && !e->ty.is(K::ResolvedImage) && expr_is_constant(*e)) {
     EvalResult folded = evaluate(*e, EvaluationContext{});
     if (!folded) {

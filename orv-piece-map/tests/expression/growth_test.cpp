@@ -3,6 +3,7 @@
 // loads (the chain is constant and folds) or for every feature styled.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "expr_support.hpp"
 #include "orv/piece_map/expression/label_table.hpp"
@@ -52,6 +53,28 @@ TEST(ExpressionGrowth, DoublingStopsAtTheBoundWhileFoldingAndPerFeature) {
       EXPECT_EQ(result, c.outcome);
     }
   }
+}
+
+// ["let", "s", <a text of `size` bytes>, ["case", ["has", "k0"], use, ... "none"]]
+// with `uses` outputs, each `use` with $ for ["var", "s"].
+std::string many_uses(std::size_t size, int uses, std::string_view use) {
+  std::string text = R"(["let", "s", ")" + std::string(size, 'a') + R"(", ["case")";
+  for (int i = 0; i < uses; ++i) {
+    text += R"(, ["has", "k)" + std::to_string(i) + R"("], )";
+    for (char c : use) text += c == '$' ? std::string(R"(["var", "s"])") : std::string(1, c);
+  }
+  return text + R"(, "none"]])";
+}
+
+std::size_t heap_in_use() { return mallinfo2().uordblks; }
+
+TEST(ExpressionGrowth, UsesOfAConstantBindingShareIt) {
+  // Each use folds to the binding's value; a copy per use would hold 50 MB.
+  const std::string text = many_uses(256 << 10, 200, "$");
+  const std::size_t before = heap_in_use();
+  const PropertyExpression parsed = parse_ok(text);
+  EXPECT_LT(heap_in_use() - before, std::size_t{8} << 20);
+  EXPECT_EQ(eval_text(many_uses(4, 3, "$"), {.properties = R"({"k1": 0})"}), R"("aaaa")");
 }
 
 TEST(LabelTable, FindsEveryLabelAndNothingElse) {
