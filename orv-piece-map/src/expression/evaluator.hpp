@@ -29,6 +29,12 @@ using ValueRef = std::expected<const ExprValue*, ExprError>;
 
 class Evaluator {
  public:
+  // What one evaluation may build and do: far above any real style, far
+  // below what a hostile expression that doubles a text per nesting level
+  // would otherwise take. The parser bounds what folding adds to one tree
+  // by the same measure.
+  static constexpr std::size_t kMaxBuiltBytes = std::size_t{4} << 20;
+
   explicit Evaluator(const EvaluationContext& ctx) : ctx_(ctx) {}
 
   // The value of `e`, in `out` or where it already lives.
@@ -90,10 +96,6 @@ class Evaluator {
   ValueRef node(const Expr& e, const node::SemiliteralArray& n, ExprValue& out);
 
  private:
-  // What one evaluation may build and do: far above any real style, far
-  // below what a hostile expression that doubles a text per nesting level
-  // would otherwise take.
-  static constexpr std::size_t kMaxBuiltBytes = std::size_t{4} << 20;
   static constexpr std::size_t kMaxWork = std::size_t{64} << 20;
 
   ValueRef eval_node(const Expr& e, ExprValue& out);

@@ -8,6 +8,7 @@
 
 #include "orv/base/scope_guard.hpp"
 #include "orv/piece_map/expression/evaluate.hpp"
+#include "evaluator.hpp"
 #include "parse_rules.hpp"
 
 namespace orv_piece_map::expression {
@@ -280,6 +281,13 @@ ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprT
     EvalResult folded = evaluate(*e, EvaluationContext{});
     if (!folded) {
       ctx.error(std::move(folded.error().message));
+      return nullptr;
+    }
+    // Each fold is bounded as one evaluation; together they could still hold
+    // a large constant once per use.
+    ctx.folded_bytes += value_size(*folded);
+    if (ctx.folded_bytes > Evaluator::kMaxBuiltBytes) {
+      ctx.error("Expression is too complex.");
       return nullptr;
     }
     e = make_literal(e->ty, e->key, std::move(*folded));

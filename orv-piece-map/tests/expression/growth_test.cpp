@@ -77,6 +77,13 @@ TEST(ExpressionGrowth, UsesOfAConstantBindingShareIt) {
   EXPECT_EQ(eval_text(many_uses(4, 3, "$"), {.properties = R"({"k1": 0})"}), R"("aaaa")");
 }
 
+TEST(ExpressionGrowth, FoldedValuesOfOneExpressionAreBounded) {
+  // Each use folds to a new text of the binding's size: 200 uses would hold 50 MB.
+  const std::string error = parse_error(many_uses(256 << 10, 200, R"(["concat", $, "!"])"));
+  EXPECT_TRUE(error.starts_with("invalid: expression[") && error.ends_with(": Expression is too complex.")) << error;
+  EXPECT_EQ(parse_error(many_uses(256 << 10, 10, R"(["concat", $, "!"])")), "");
+}
+
 TEST(LabelTable, FindsEveryLabelAndNothingElse) {
   LabelTable table;
   for (int i = 0; i < 300; ++i) table.insert("label" + std::to_string(i), static_cast<std::size_t>(i));
