@@ -119,6 +119,7 @@ ValueRef Evaluator::node(const Expr& e, const node::Slice& n, ExprValue& out) {
     return std::pair(b, std::max(b, f));
   };
   if (const std::string* s = input.as_string()) {
+    if (!charge_work(s->size())) return too_complex(e);  // every character is read
     const std::u32string text = unicode::code_points(*s);
     const auto [b, f] = range(text.size());
     return build(e, out, unicode::from_code_points(std::u32string_view(text).substr(b, f - b)));
@@ -135,7 +136,10 @@ ValueRef Evaluator::node(const Expr& e, const node::Slice& n, ExprValue& out) {
 
 ValueRef Evaluator::node(const Expr& e, const node::Length& n, ExprValue& out) {
   ORV_EVAL(input, *n.input);
-  if (const std::string* s = input.as_string()) return put(out, static_cast<double>(char_count(*s)));
+  if (const std::string* s = input.as_string()) {
+    if (!charge_work(s->size())) return too_complex(e);  // every character is counted
+    return put(out, static_cast<double>(char_count(*s)));
+  }
   if (const auto* items = input.as_array()) return put(out, static_cast<double>(items->size()));
   return fail(e, fmt::format("Expected value to be of type string or array, but found {} instead.",
                              type_text(input)));

@@ -35,7 +35,12 @@ class Evaluator {
   // by the same measure.
   static constexpr std::size_t kMaxBuiltBytes = std::size_t{4} << 20;
 
-  explicit Evaluator(const EvaluationContext& ctx) : ctx_(ctx) {}
+  // `work` is what earlier evaluations sharing one bound have done.
+  explicit Evaluator(const EvaluationContext& ctx, std::size_t work = 0) : ctx_(ctx), work_(work) {}
+
+  // The value of `e` as an owned result.
+  EvalResult result_of(const Expr& e);
+  std::size_t work() const { return work_; }
 
   // The value of `e`, in `out` or where it already lives.
   ValueRef eval(const Expr& e, ExprValue& out) {
@@ -128,7 +133,8 @@ class Evaluator {
   const EvaluationContext& ctx_;
   std::vector<std::unique_ptr<Bound>> bindings_;
   std::size_t depth_ = 0;
-  std::size_t built_ = 0, work_ = 0;
+  std::size_t built_ = 0;
+  std::size_t work_;
 };
 
 // Deep size in bytes, as counted against what one evaluation may build.

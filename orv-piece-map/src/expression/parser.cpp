@@ -278,7 +278,11 @@ ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprT
   // shared: a copy per use would multiply a large constant by its uses.
   if (const auto* var = e->as<node::Var>(); var && var->bound->as<node::Literal>()) return var->bound;
   if (!e->as<node::Literal>() && !e->ty.is(K::ResolvedImage) && expr_is_constant(*e)) {
-    EvalResult folded = evaluate(*e, EvaluationContext{});
+    // The folds of one expression share one bound on the work they do.
+    const EvaluationContext nothing;
+    Evaluator evaluator(nothing, ctx.fold_work);
+    EvalResult folded = evaluator.result_of(*e);
+    ctx.fold_work = evaluator.work();
     if (!folded) {
       ctx.error(std::move(folded.error().message));
       return nullptr;
