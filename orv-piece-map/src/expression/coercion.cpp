@@ -55,6 +55,7 @@ ValueRef Evaluator::node(const Expr& e, const node::Assertion& n, ExprValue& out
   for (const auto& arg : n.args) {
     auto v = eval(*arg, out);
     if (!v) return v;
+    if (!charge_items(**v)) return too_complex(e);
     found = (*v)->type_of();
     if (!check_subtype(e.ty, found)) return v;
   }

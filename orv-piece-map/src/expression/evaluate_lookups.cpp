@@ -77,7 +77,10 @@ ValueRef Evaluator::node(const Expr& e, const node::In& n, ExprValue& out) {
     if (!charge_work(s->size() * std::max<std::size_t>(text.size(), 1))) return too_complex(e);
     return put(out, s->find(text) != std::string::npos);
   }
-  if (const auto* items = haystack.as_array()) return put(out, array_contains(*items, needle));
+  if (const auto* items = haystack.as_array()) {
+    if (!charge_items(haystack)) return too_complex(e);
+    return put(out, array_contains(*items, needle));
+  }
   return fail(e, haystack_error(haystack));
 }
 
@@ -91,6 +94,7 @@ ValueRef Evaluator::node(const Expr& e, const node::IndexOf& n, ExprValue& out) 
     from = truncated(start.as_number_or_nan());
   }
   if (const auto* items = haystack.as_array()) {
+    if (!charge_items(haystack)) return too_complex(e);
     const auto found = array_index_of(*items, needle, clamp_index(from, items->size(), true));
     return put(out, found ? static_cast<double>(*found) : -1.0);
   }

@@ -15,6 +15,9 @@
 
 namespace orv_piece_map::expression {
 
+// Deep size in bytes, as counted against what one evaluation may build.
+std::size_t value_size(const ExprValue& v);
+
 // The place of a node's value: the caller's storage or a value that outlives
 // the evaluation.
 using ValueRef = std::expected<const ExprValue*, ExprError>;
@@ -68,6 +71,9 @@ class Evaluator {
   // false past the bound of one evaluation.
   bool charge(std::size_t bytes) { return (built_ += bytes) <= kMaxBuiltBytes; }
   bool charge_work(std::size_t steps) { return (work_ += steps) <= kMaxWork; }
+  // Counts a walk over the items of an array value (its type, a search);
+  // other values are read at once.
+  bool charge_items(const ExprValue& v) { return !v.as_array() || charge_work(value_size(v) / sizeof(ExprValue)); }
   static std::unexpected<ExprError> too_complex(const Expr& e) { return fail(e, "Expression is too complex."); }
 
   // Families, one per file.
@@ -136,8 +142,5 @@ class Evaluator {
   std::size_t built_ = 0;
   std::size_t work_;
 };
-
-// Deep size in bytes, as counted against what one evaluation may build.
-std::size_t value_size(const ExprValue& v);
 
 }  // namespace orv_piece_map::expression
