@@ -55,6 +55,7 @@ ValueRef Evaluator::node(const Expr& e, const node::Assertion& n, ExprValue& out
   for (const auto& arg : n.args) {
     auto v = eval(*arg, out);
     if (!v) return v;
+    if (!charge_items(**v)) return too_complex(e);
     found = (*v)->type_of();
     if (!check_subtype(e.ty, found)) return v;
   }
@@ -72,7 +73,10 @@ ValueRef Evaluator::node(const Expr& e, const node::Coercion& n, ExprValue& out)
         if (v.is_null()) return put(out, 0.0);
         if (const bool* b = v.as_boolean()) return put(out, *b ? 1.0 : 0.0);
         if (const double* d = v.as_number()) x = *d;
-        else if (const std::string* s = v.as_string()) x = text_to_number(*s);
+        else if (const std::string* s = v.as_string()) {
+          if (!charge_work(s->size())) return too_complex(e);  // the text is read whole
+          x = text_to_number(*s);
+        }
         else if (const auto* a = v.as_array(); a && a->empty()) x = 0;
         else if (a && a->size() == 1) x = text_to_number(a->front().to_text_or_null());
         if (!std::isnan(x)) return put(out, x);
@@ -98,6 +102,7 @@ ValueRef Evaluator::node(const Expr& e, const node::Coercion& n, ExprValue& out)
           return put(out, *v.as_color());
         }
         if (const std::string* s = v.as_string()) {
+          if (!charge_work(s->size())) return too_complex(e);  // the text is lowercased whole
           if (auto c = Color::parse(*s)) return put(out, *c);
         } else if (const auto* a = v.as_array()) {
           if (a->size() != 3 && a->size() != 4) {

@@ -56,10 +56,11 @@ std::size_t value_size(const ExprValue& v) {
   return kSlot;
 }
 
-EvalResult evaluate(const Expr& e, const EvaluationContext& ctx) {
-  Evaluator evaluator(ctx);
+EvalResult evaluate(const Expr& e, const EvaluationContext& ctx) { return Evaluator(ctx).result_of(e); }
+
+EvalResult Evaluator::result_of(const Expr& e) {
   ExprValue out;
-  auto v = evaluator.eval(e, out);
+  auto v = eval(e, out);
   if (!v) return std::unexpected(std::move(v.error()));
   if (const double* number = (*v)->as_number()) return EvalResult(std::in_place, *number);  // most results
   if (*v == &out) return EvalResult(std::in_place, std::move(out));

@@ -70,6 +70,7 @@ ValueRef Evaluator::node(const Expr& e, const node::Compound& n, ExprValue& out)
     }
     case 1: {  // typeof
       ORV_EVAL(v, *args[0]);
+      if (!charge_items(v)) return too_complex(e);
       return build(e, out, v.type_of().to_string());
     }
     case 2: {  // to-rgba

@@ -104,6 +104,8 @@ ValueRef Evaluator::node(const Expr& e, const node::Comparison& n, ExprValue& ou
   if (n.collator && lhs.as_string() && rhs.as_string()) {
     ORV_EVAL(collator, *n.collator);
     if (const CollatorValue* c = collator.as_collator()) {
+      // Both texts are folded character by character.
+      if (!charge_work(lhs.as_string()->size() + rhs.as_string()->size())) return too_complex(e);
       const int order =
           collator_compare(*lhs.as_string(), *rhs.as_string(), c->case_sensitive, c->diacritic_sensitive);
       return put(out, ordering_holds(n.op, order));

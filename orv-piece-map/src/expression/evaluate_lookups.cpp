@@ -77,7 +77,10 @@ ValueRef Evaluator::node(const Expr& e, const node::In& n, ExprValue& out) {
     if (!charge_work(s->size() * std::max<std::size_t>(text.size(), 1))) return too_complex(e);
     return put(out, s->find(text) != std::string::npos);
   }
-  if (const auto* items = haystack.as_array()) return put(out, array_contains(*items, needle));
+  if (const auto* items = haystack.as_array()) {
+    if (!charge_items(haystack)) return too_complex(e);
+    return put(out, array_contains(*items, needle));
+  }
   return fail(e, haystack_error(haystack));
 }
 
@@ -91,6 +94,7 @@ ValueRef Evaluator::node(const Expr& e, const node::IndexOf& n, ExprValue& out) 
     from = truncated(start.as_number_or_nan());
   }
   if (const auto* items = haystack.as_array()) {
+    if (!charge_items(haystack)) return too_complex(e);
     const auto found = array_index_of(*items, needle, clamp_index(from, items->size(), true));
     return put(out, found ? static_cast<double>(*found) : -1.0);
   }
@@ -119,6 +123,7 @@ ValueRef Evaluator::node(const Expr& e, const node::Slice& n, ExprValue& out) {
     return std::pair(b, std::max(b, f));
   };
   if (const std::string* s = input.as_string()) {
+    if (!charge_work(s->size())) return too_complex(e);  // every character is read
     const std::u32string text = unicode::code_points(*s);
     const auto [b, f] = range(text.size());
     return build(e, out, unicode::from_code_points(std::u32string_view(text).substr(b, f - b)));
@@ -135,7 +140,10 @@ ValueRef Evaluator::node(const Expr& e, const node::Slice& n, ExprValue& out) {
 
 ValueRef Evaluator::node(const Expr& e, const node::Length& n, ExprValue& out) {
   ORV_EVAL(input, *n.input);
-  if (const std::string* s = input.as_string()) return put(out, static_cast<double>(char_count(*s)));
+  if (const std::string* s = input.as_string()) {
+    if (!charge_work(s->size())) return too_complex(e);  // every character is counted
+    return put(out, static_cast<double>(char_count(*s)));
+  }
   if (const auto* items = input.as_array()) return put(out, static_cast<double>(items->size()));
   return fail(e, fmt::format("Expected value to be of type string or array, but found {} instead.",
                              type_text(input)));

@@ -15,6 +15,9 @@
 
 namespace orv_piece_map::expression {
 
+// Deep size in bytes, as counted against what one evaluation may build.
+std::size_t value_size(const ExprValue& v);
+
 // The place of a node's value: the caller's storage or a value that outlives
 // the evaluation.
 using ValueRef = std::expected<const ExprValue*, ExprError>;
@@ -29,7 +32,18 @@ using ValueRef = std::expected<const ExprValue*, ExprError>;
 
 class Evaluator {
  public:
-  explicit Evaluator(const EvaluationContext& ctx) : ctx_(ctx) {}
+  // What one evaluation may build and do: far above any real style, far
+  // below what a hostile expression that doubles a text per nesting level
+  // would otherwise take. The parser bounds what folding adds to one tree
+  // by the same measure.
+  static constexpr std::size_t kMaxBuiltBytes = std::size_t{4} << 20;
+
+  // `work` is what earlier evaluations sharing one bound have done.
+  explicit Evaluator(const EvaluationContext& ctx, std::size_t work = 0) : ctx_(ctx), work_(work) {}
+
+  // The value of `e` as an owned result.
+  EvalResult result_of(const Expr& e);
+  std::size_t work() const { return work_; }
 
   // The value of `e`, in `out` or where it already lives.
   ValueRef eval(const Expr& e, ExprValue& out) {
@@ -57,6 +71,9 @@ class Evaluator {
   // false past the bound of one evaluation.
   bool charge(std::size_t bytes) { return (built_ += bytes) <= kMaxBuiltBytes; }
   bool charge_work(std::size_t steps) { return (work_ += steps) <= kMaxWork; }
+  // Counts a walk over the items of an array value (its type, a search);
+  // other values are read at once.
+  bool charge_items(const ExprValue& v) { return !v.as_array() || charge_work(value_size(v) / sizeof(ExprValue)); }
   static std::unexpected<ExprError> too_complex(const Expr& e) { return fail(e, "Expression is too complex."); }
 
   // Families, one per file.
@@ -90,10 +107,6 @@ class Evaluator {
   ValueRef node(const Expr& e, const node::SemiliteralArray& n, ExprValue& out);
 
  private:
-  // What one evaluation may build and do: far above any real style, far
-  // below what a hostile expression that doubles a text per nesting level
-  // would otherwise take.
-  static constexpr std::size_t kMaxBuiltBytes = std::size_t{4} << 20;
   static constexpr std::size_t kMaxWork = std::size_t{64} << 20;
 
   ValueRef eval_node(const Expr& e, ExprValue& out);
@@ -126,10 +139,8 @@ class Evaluator {
   const EvaluationContext& ctx_;
   std::vector<std::unique_ptr<Bound>> bindings_;
   std::size_t depth_ = 0;
-  std::size_t built_ = 0, work_ = 0;
+  std::size_t built_ = 0;
+  std::size_t work_;
 };
-
-// Deep size in bytes, as counted against what one evaluation may build.
-std::size_t value_size(const ExprValue& v);
 
 }  // namespace orv_piece_map::expression

@@ -260,9 +260,12 @@ std::optional<Interpolation> parse_interpolation_type(ParsingContext& ctx, const
   return std::nullopt;
 }
 
+// Lists of numbers blend item by item over the shorter of the two, so they
+// need no fixed length: the number-list properties (offsets, dashes) have
+// none, and their curves would otherwise refuse the whole style.
 bool is_interpolatable(const ExprType& ty) {
   if (ty.is(K::Number) || ty.is(K::Color)) return true;
-  return ty.is(K::Array) && ty.item() && ty.item()->is(K::Number) && ty.length();
+  return ty.is(K::Array) && ty.item() && ty.item()->is(K::Number);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "orv/base/scope_guard.hpp"
 #include "orv/piece_map/expression/evaluate.hpp"
+#include "evaluator.hpp"
 #include "parse_rules.hpp"
 
 namespace orv_piece_map::expression {
@@ -273,10 +274,24 @@ ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprT
     e = adapt(ctx, std::move(e), *expected, annotation);
     if (!e) return nullptr;
   }
+  // A variable of a constant binding folds to the binding's own literal,
+  // shared: a copy per use would multiply a large constant by its uses.
+  if (const auto* var = e->as<node::Var>(); var && var->bound->as<node::Literal>()) return var->bound;
   if (!e->as<node::Literal>() && !e->ty.is(K::ResolvedImage) && expr_is_constant(*e)) {
-    EvalResult folded = evaluate(*e, EvaluationContext{});
+    // The folds of one expression share one bound on the work they do.
+    const EvaluationContext nothing;
+    Evaluator evaluator(nothing, ctx.fold_work);
+    EvalResult folded = evaluator.result_of(*e);
+    ctx.fold_work = evaluator.work();
     if (!folded) {
       ctx.error(std::move(folded.error().message));
+      return nullptr;
+    }
+    // Each fold is bounded as one evaluation; together they could still hold
+    // a large constant once per use.
+    ctx.folded_bytes += value_size(*folded);
+    if (ctx.folded_bytes > Evaluator::kMaxBuiltBytes) {
+      ctx.error("Expression is too complex.");
       return nullptr;
     }
     e = make_literal(e->ty, e->key, std::move(*folded));

@@ -3,6 +3,7 @@
 // loads (the chain is constant and folds) or for every feature styled.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "expr_support.hpp"
 #include "orv/piece_map/expression/label_table.hpp"
@@ -51,6 +52,56 @@ TEST(ExpressionGrowth, DoublingStopsAtTheBoundWhileFoldingAndPerFeature) {
     } else {
       EXPECT_EQ(result, c.outcome);
     }
+  }
+}
+
+// ["let", "s", <a text of `size` bytes>, ["case", ["has", "k0"], use, ... "none"]]
+// with `uses` outputs, each `use` with $ for ["var", "s"].
+std::string many_uses(std::size_t size, int uses, std::string_view use) {
+  std::string text = R"(["let", "s", ")" + std::string(size, 'a') + R"(", ["case")";
+  for (int i = 0; i < uses; ++i) {
+    text += R"(, ["has", "k)" + std::to_string(i) + R"("], )";
+    for (char c : use) text += c == '$' ? std::string(R"(["var", "s"])") : std::string(1, c);
+  }
+  return text + R"(, "none"]])";
+}
+
+std::size_t heap_in_use() { return mallinfo2().uordblks; }
+
+TEST(ExpressionGrowth, UsesOfAConstantBindingShareIt) {
+  // Each use folds to the binding's value; a copy per use would hold 50 MB.
+  const std::string text = many_uses(256 << 10, 200, "$");
+  const std::size_t before = heap_in_use();
+  const PropertyExpression parsed = parse_ok(text);
+  EXPECT_LT(heap_in_use() - before, std::size_t{8} << 20);
+  EXPECT_EQ(eval_text(many_uses(4, 3, "$"), {.properties = R"({"k1": 0})"}), R"("aaaa")");
+}
+
+TEST(ExpressionGrowth, FoldedValuesOfOneExpressionAreBounded) {
+  // Each use folds to a new text of the binding's size: 200 uses would hold 50 MB.
+  const std::string error = parse_error(many_uses(256 << 10, 200, R"(["concat", $, "!"])"));
+  EXPECT_TRUE(error.starts_with("invalid: expression[") && error.ends_with(": Expression is too complex.")) << error;
+  EXPECT_EQ(parse_error(many_uses(256 << 10, 10, R"(["concat", $, "!"])")), "");
+}
+
+TEST(ExpressionGrowth, WalksOverLongValuesAreBoundedWhileFoldingAndPerFeature) {
+  constexpr std::string_view kTooComplex = ": Expression is too complex.";
+  // 400 folds each counting the characters of a 256 KiB constant: 100 M steps.
+  const std::string error = parse_error(many_uses(256 << 10, 400, R"(["to-string", ["length", $]])"));
+  EXPECT_TRUE(error.starts_with("invalid: expression[") && error.ends_with(kTooComplex)) << error;
+  EXPECT_EQ(parse_error(many_uses(256 << 10, 20, R"(["to-string", ["length", $]])")), "");
+  // Over a feature's long text or list the walks are made for every feature.
+  std::string properties = R"({"t": ")" + std::string(256 << 10, '1') + R"(", "list": [0)";
+  for (int i = 1; i < 256 << 10; ++i) properties += ",1";
+  properties += "]}";
+  for (std::string_view walk :
+       {R"(["length", ["get", "t"]])", R"(["length", ["slice", ["get", "t"], 1, 2]])", R"(["to-number", ["get", "t"]])",
+        R"(["index-of", 2, ["get", "list"]])", R"(["length", ["typeof", ["get", "list"]]])",
+        R"(["length", ["array", ["get", "list"]]])"}) {
+    std::string sum = R"(["+")";
+    for (int i = 0; i < 300; ++i) sum += ", " + std::string(walk);
+    const std::string result = eval_text(sum + "]", {.properties = properties});
+    EXPECT_TRUE(result.starts_with("error: expression[") && result.ends_with(kTooComplex)) << walk << ": " << result;
   }
 }
 

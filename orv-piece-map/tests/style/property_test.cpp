@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -151,6 +152,30 @@ struct Feature {
     ctx.feature = &feature;
   }
 };
+
+// Number-list properties have no fixed length, yet zoom and data curves of
+// them (written as expressions or as legacy functions) load and blend item by
+// item over the shorter list.
+TEST(LayerProperty, CurvesOfNumberListsLoadAndBlend) {
+  struct Case {
+    std::string_view key, value;
+    std::vector<double> at_zoom_12;
+  };
+  const Case cases[] = {
+      {"text-offset", R"(["interpolate", ["linear"], ["zoom"], 10, ["literal", [0, 0.5]], 14, ["literal", [0, 1]]])",
+       {0, 0.75}},
+      {"text-offset", R"(["interpolate", ["linear"], ["zoom"], 10, ["get", "short"], 14, ["get", "long"]])", {1, 1}},
+      {"icon-offset", R"({"stops": [[10, [0, -2]], [14, [0, -4]]]})", {0, -3}},
+      {"text-offset", R"({"property": "r", "stops": [[0, [0, 0]], [10, [0, 2]]]})", {0, 1}},
+      {"line-dasharray", R"({"stops": [[10, [2, 1]], [14, [4, 1]]]})", {3, 1}},
+  };
+  Feature f(R"({"r": 5, "short": [0, 0], "long": [2, 2, 2]})");
+  f.ctx.zoom = 12;
+  for (const auto& c : cases) {
+    const std::string paint = fmt::format(R"({{"{}": {}}})", c.key, c.value);
+    EXPECT_EQ(read(c.key, paint).evaluate_number_array(f.ctx), c.at_zoom_12) << c.key << " = " << c.value;
+  }
+}
 
 TEST(LayerProperty, MissingKeysGiveTheirDefaults) {
   const Feature f;

@@ -39,6 +39,8 @@ class ParsingContext {
   // double the work per level; past this many parse steps the expression is
   // refused. Real style expressions stay far below it.
   std::size_t node_budget = 100000;
+  std::size_t folded_bytes = 0;  // size of the values folded into literals so far
+  std::size_t fold_work = 0;     // work the folding evaluations have done so far
 
  private:
   std::string key_;                   // the path as text, kept in step with it
