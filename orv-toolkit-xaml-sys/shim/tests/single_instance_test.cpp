@@ -101,6 +101,16 @@ TEST_F(SingleInstance, RelativeNamesOfLocalFilesAreForwardedAbsolute) {
   EXPECT_EQ(forwarded[0], joined);
 }
 
+// More than a frame may carry: nothing is handed over, not even an empty
+// line, and the second process goes on by itself.
+TEST_F(SingleInstance, ACommandLineTooLongToForwardIsNotDelivered) {
+  ASSERT_EQ(orv_xaml_claim_instance(app_id.c_str()), 1);
+  // One argument may not exceed 128 KiB; ten of them exceed the frame.
+  EXPECT_EQ(run_second(std::vector<std::string>(10, std::string(120'000, 'x'))), 3);
+  wait_for_forwarded(1);
+  EXPECT_TRUE(forwarded.empty());
+}
+
 TEST_F(SingleInstance, RefusedFramesForwardNothing) {
   ASSERT_EQ(orv_xaml_claim_instance(app_id.c_str()), 1);
   auto paths = platform_os::instance_paths(app_id);
