@@ -214,6 +214,13 @@ void dismiss_dialog(uint64_t ctx) {
   if (operation) operation->cancel();
 }
 
+void end_dialogs_in(const orv_ui::Window& window) {
+  std::vector<std::shared_ptr<ContentDialog>> shown;
+  for (auto& [ctx, entry] : pending_presents)
+    if (entry.dialog && entry.dialog->overlay()->window() == &window) shown.push_back(entry.dialog);
+  for (auto& dialog : shown) dialog->hide();
+}
+
 ContentDialog* pending_dialog(uint64_t ctx) {
   auto found = pending_presents.find(ctx);
   return found == pending_presents.end() ? nullptr : found->second.dialog.get();

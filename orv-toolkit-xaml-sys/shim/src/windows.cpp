@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "callbacks.hpp"
+#include "dialogs.hpp"
 #include "host.hpp"
 #include "island.hpp"
 #include "layout_reports.hpp"
@@ -294,6 +295,7 @@ void destroy_secondary_window(OrvWindow2* window) {
   Host& h = host();
   auto found = h.windows.secondary.find(window->window);
   if (found == h.windows.secondary.end()) return;
+  end_dialogs_in(*window->window);
   forget_window(*window->window);
   forget_toolbar(window);
   h.windows.secondary.erase(found);

@@ -169,6 +169,21 @@ TEST_F(Presents, DialogsShowInTheActiveSecondaryWindow) {
   EXPECT_EQ(answers, (std::vector<Answer>{{1, 0, 0, ""}, {2, 0, 0, ""}}));
 }
 
+// A dialog ends with the window that shows it: the request does not stay
+// pending for ever.
+TEST_F(Presents, ADialogEndsWithItsWindow) {
+  for (const char* buttons : {"OK", "Yes\x1fNo\x1f" "Cancel"}) {
+    OrvWindow2* second = orv_xaml_window_new2("Trip", 500, 400, 3, 0, nullptr);
+    window_of(second)->handle_message({orv_ui::WindowMessage::Type::activated, {}});
+    dialog(1, buttons);
+    ASSERT_NE(pending_dialog(1), nullptr);
+    orv_xaml_window_destroy(second);
+    settle();
+    EXPECT_EQ(pending_dialog(1), nullptr);
+  }
+  EXPECT_EQ(answers, (std::vector<Answer>{{1, 0, 0, ""}, {1, 1, 2, ""}}));
+}
+
 TEST_F(Presents, DismissAnswersOnce) {
   orv_xaml_present_folder_open(1, "Folder", main);
   orv_xaml_dismiss_dialog(1);
