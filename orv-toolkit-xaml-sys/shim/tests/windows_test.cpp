@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -81,6 +82,25 @@ TEST_F(Windows, ClosingHidesSecondaryAndAsksTheBackendForMain) {
   EXPECT_THAT(events, ElementsAre("close 3", "quit"));
   EXPECT_TRUE(window_of(main)->frame().visible);
   orv_xaml_window_destroy(second);
+}
+
+// The backend may end a secondary window inside its close callback, from
+// the application's close or the user's.
+OrvWindow2* closing = nullptr;
+
+TEST_F(Windows, ACloseCallbackMayDestroyTheWindow) {
+  orv_xaml_set_window2_handlers(nullptr, [](uint64_t id) {
+    events.push_back("close " + std::to_string(id));
+    orv_xaml_window_destroy(std::exchange(closing, nullptr));
+  }, nullptr);
+  closing = orv_xaml_window_new2("Trip", 640, 480, 3, 0, nullptr);
+  orv_xaml_window_request_close(closing);
+  EXPECT_EQ(closing, nullptr);
+  closing = orv_xaml_window_new2("Trip", 640, 480, 4, 0, nullptr);
+  loop().user_close(*window_of(closing));
+  settle();
+  EXPECT_EQ(closing, nullptr);
+  EXPECT_THAT(events, ElementsAre("close 3", "close 4"));
 }
 
 TEST_F(Windows, StateChangesReportOnceEach) {
