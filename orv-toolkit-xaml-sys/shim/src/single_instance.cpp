@@ -44,7 +44,7 @@ void received(std::string payload) {
   std::string repaired =
       each_argument(payload, [](std::string_view argument) { return orv::utf8::sanitize(argument); });
   host().loop->post([payload = std::move(repaired)] {
-    if (OrvHostWindow* main = host().main_record.get(); main && main->window) main->window->raise();
+    if (OrvHostWindow* main = host().main_record.get(); main && main->window) raise(main);
     if (OrvXamlForwardCallback forward = callbacks().forward) forward(payload.data(), int32_t(payload.size()));
   });
 }

@@ -321,7 +321,12 @@ void request_close(void* record) {
 }
 
 void raise(void* record) {
-  if (orv_ui::Window* w = resolve(record)) w->raise();
+  orv_ui::Window* w = resolve(record);
+  if (!w) return;
+  const bool restores = w->frame().show == orv_ui::ShowState::minimised;
+  w->raise();
+  // Coming back from minimised changes the window's state as a resize does.
+  if (restores) report_size_state(*w);
 }
 
 void set_title(void* record, const char* title) {

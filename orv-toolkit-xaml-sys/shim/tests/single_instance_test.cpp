@@ -79,6 +79,20 @@ TEST_F(SingleInstance, TheSecondProcessForwardsAndEnds) {
   EXPECT_EQ(forwarded[1], "");
 }
 
+// The running instance comes back from minimised to show what it was sent,
+// and the backend hears that it did.
+TEST_F(SingleInstance, AForwardRestoresTheMinimisedMainWindow) {
+  static std::vector<int32_t> states;
+  states.clear();
+  orv_xaml_set_window_state_handler([](uint64_t, int32_t state) { states.push_back(state); });
+  ASSERT_EQ(orv_xaml_claim_instance(app_id.c_str()), 1);
+  orv_xaml_window_set_state(main, 1);
+  EXPECT_EQ(run_second({"a"}), 0);
+  wait_for_forwarded(1);
+  EXPECT_EQ(window_of(main)->frame().show, orv_ui::ShowState::normal);
+  EXPECT_EQ(states, (std::vector<int32_t>{1, 0}));
+}
+
 // The running instance would look a relative name up in its own working
 // directory: what names something in the second one's goes over absolute,
 // links and options as they are.

@@ -111,6 +111,19 @@ TEST_F(Windows, StateChangesReportOnceEach) {
   EXPECT_THAT(events, ElementsAre("state -1 2", "state -1 0"));
 }
 
+// Raising restores a minimised window, and the backend hears the new state.
+TEST_F(Windows, RaisingAMinimisedWindowReportsItRestored) {
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 640, 480, 3, 0, nullptr);
+  events.clear();
+  for (void* record : {static_cast<void*>(main), static_cast<void*>(second)}) {
+    orv_xaml_window_set_state(record, 1);
+    orv_xaml_window_raise(record);
+    orv_xaml_window_raise(record);  // already restored: nothing more to hear
+  }
+  EXPECT_THAT(events, ElementsAre("state -1 1", "state -1 0", "state 3 1", "state 3 0"));
+  orv_xaml_window_destroy(second);
+}
+
 TEST_F(Windows, FullScreenAndBackRestoresTheSavedFrame) {
   orv_xaml_window_set_content_size(main, 1, 120, 80, 1, 900, 700);
   std::vector<double> before = frame_of(main);
