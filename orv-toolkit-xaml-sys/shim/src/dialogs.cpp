@@ -91,8 +91,11 @@ void show(uint64_t ctx, Element& root, std::shared_ptr<ContentDialog> dialog,
       if (finish(ctx, serial)) on_done(result);
     });
   } catch (...) {
+    // Contained here, where the request gets its one answer (the entry's
+    // guard would answer it again); a dialog that got as far as showing goes.
     if (finish(ctx, serial)) answer(ctx, 0, 0, "");
-    throw;
+    dialog->hide();
+    return;
   }
   if (!shown && finish(ctx, serial)) answer(ctx, 0, 0, "");
 }
@@ -125,8 +128,8 @@ void start(uint64_t ctx, OrvHostWindow* window, platform_os::PickRequest request
       host().loop->post([ctx, serial, text = std::move(text)] { answer_paths(ctx, serial, text); });
     });
   } catch (...) {
+    // Answered here once; the entry's guard would answer again.
     answer_paths(ctx, serial, "");
-    throw;
   }
 }
 
@@ -212,6 +215,13 @@ void dismiss_dialog(uint64_t ctx) {
   std::shared_ptr<platform_os::PickOperation> operation = found->second.operation;
   if (dialog) dialog->hide();
   if (operation) operation->cancel();
+}
+
+void end_dialogs_in(const orv_ui::Window& window) {
+  std::vector<std::shared_ptr<ContentDialog>> shown;
+  for (auto& [ctx, entry] : pending_presents)
+    if (entry.dialog && entry.dialog->overlay()->window() == &window) shown.push_back(entry.dialog);
+  for (auto& dialog : shown) dialog->hide();
 }
 
 ContentDialog* pending_dialog(uint64_t ctx) {

@@ -23,6 +23,8 @@ void present_file_save(uint64_t ctx, const char* title, const char* suggested_na
                        OrvHostWindow* window);
 void present_folder_open(uint64_t ctx, const char* title, OrvHostWindow* window);
 void dismiss_dialog(uint64_t ctx);
+// Closes the dialogs `window` shows, as a dismiss does, before it goes.
+void end_dialogs_in(const orv_ui::Window& window);
 
 // Test support: the dialog shown for a pending request, or null.
 orv_ui::ContentDialog* pending_dialog(uint64_t ctx);

@@ -9,6 +9,7 @@
 #include "host.hpp"
 #include "island.hpp"
 #include "layout_reports.hpp"
+#include "orv/base/scope_guard.hpp"
 #include "orv/ui/settings.hpp"
 #include "theme.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
@@ -74,6 +75,8 @@ OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height
   record->owned = open_island(title, width, height, record->root_canvas, kLoadWait);
   record->window = record->owned.get();
   register_window(*record->window, kMainWindowId, chrome);
+  // A later step that fails takes the window out of the registry with it.
+  orv::ScopeExit unregister([native = record->window] { forget_window(*native); });
   route_window_messages(*record->window);
   // Accelerators run before the key reaches any element.
   record->window->key_preview = [native = record->window](const orv_ui::KeyInput& key) {
@@ -84,6 +87,7 @@ OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height
   record->focus_sink = append_focus_sink(*record->root_canvas);
 
   OrvHostWindow* published = record.get();
+  unregister.dismiss();
   h.main_record = std::move(record);
   {
     // One hold of the lock: a post sees the window fully published or not

@@ -44,7 +44,7 @@ void received(std::string payload) {
   std::string repaired =
       each_argument(payload, [](std::string_view argument) { return orv::utf8::sanitize(argument); });
   host().loop->post([payload = std::move(repaired)] {
-    if (OrvHostWindow* main = host().main_record.get(); main && main->window) main->window->raise();
+    if (OrvHostWindow* main = host().main_record.get(); main && main->window) raise(main);
     if (OrvXamlForwardCallback forward = callbacks().forward) forward(payload.data(), int32_t(payload.size()));
   });
 }
@@ -66,10 +66,10 @@ void refused(platform_os::FrameRefusal why) {
 
 }  // namespace
 
-std::string own_arguments() {
+std::expected<std::string, std::string> own_arguments() {
   // Arguments are only read to be forwarded, and a frame holds no more.
   auto line = orv::file::read_regular("/proc/self/cmdline", platform_os::kInstanceFrameLimit);
-  if (!line) return {};
+  if (!line) return std::unexpected(line.error().message);
   std::string text = std::move(*line);
   if (!text.empty() && text.back() == '\0') text.pop_back();
   const std::size_t first = text.find('\0');
@@ -94,10 +94,16 @@ int32_t claim_instance(const char* app_id) {
       instance_server = std::move(claim.server);
       return 1;
     }
-    case platform_os::InstanceClaim::Result::held:
-      if (platform_os::forward_to_instance(*paths, own_arguments())) return 0;
+    case platform_os::InstanceClaim::Result::held: {
+      // A command line that cannot be read whole is not handed over in part.
+      auto arguments = own_arguments();
+      if (!arguments)
+        ORV_LOG(orv::log::warn, "orv_toolkit_xaml_sys::shim", "the command line cannot be forwarded: {}",
+                arguments.error());
+      if (arguments && platform_os::forward_to_instance(*paths, *arguments)) return 0;
       std::fputs(kNoAnswer, stderr);
       return 1;
+    }
     case platform_os::InstanceClaim::Result::failed:
       ORV_LOG(orv::log::warn, "orv_toolkit_xaml_sys::shim", "single instance: {}", claim.message);
       return 1;

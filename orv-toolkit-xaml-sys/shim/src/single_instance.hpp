@@ -4,6 +4,7 @@
 // over and end.
 
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,9 @@ int32_t claim_instance(const char* app_id);
 // This process's arguments after the program name, each followed by a NUL
 // but the last; a relative name of something in the working directory is
 // made absolute, since the running instance has a directory of its own.
-std::string own_arguments();
+// Fails when the command line cannot be read whole (it is longer than a
+// forwarded frame may be).
+std::expected<std::string, std::string> own_arguments();
 void release_instance();
 
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "callbacks.hpp"
+#include "dialogs.hpp"
 #include "host.hpp"
 #include "island.hpp"
 #include "layout_reports.hpp"
@@ -216,9 +217,12 @@ void forget_window(const orv_ui::Window& window) {
 void route_window_messages(orv_ui::Window& window) {
   window.on_message = [&window](const orv_ui::WindowMessage& message) {
     using Type = orv_ui::WindowMessage::Type;
+    // A callback may destroy the window, and this function with it: past a
+    // callback only locals are read, and the window only while registered.
+    orv_ui::Window* const self = &window;
     const Callbacks& c = callbacks();
-    const bool main = is_main(window);
-    const uint64_t id = id_of(window);
+    const bool main = is_main(*self);
+    const uint64_t id = id_of(*self);
     switch (message.type) {
       case Type::close_requested:
         // The backend decides; a secondary window hides meanwhile.
@@ -226,24 +230,25 @@ void route_window_messages(orv_ui::Window& window) {
           if (c.quit) c.quit();
         } else {
           if (c.window2_close) c.window2_close(id);
-          orv_ui::WindowFrame frame = window.frame();
+          if (!slot_of(self)) break;
+          orv_ui::WindowFrame frame = self->frame();
           frame.visible = false;
-          window.set_frame(frame);
+          self->set_frame(frame);
         }
         break;
       case Type::activated:
       case Type::deactivated: {
         const bool active = message.type == Type::activated;
-        if (active) host().windows.active = &window;
-        else if (host().windows.active == &window) host().windows.active = nullptr;
+        if (active) host().windows.active = self;
+        else if (host().windows.active == self) host().windows.active = nullptr;
         if (main && c.lifecycle) c.lifecycle(active ? 2 : 3);
         if (!main && c.window2_activate) c.window2_activate(id, active ? 1 : 0);
         break;
       }
       case Type::resized:
       case Type::scale_changed:
-        layout_window(window);
-        report_size_state(window);
+        layout_window(*self);
+        if (slot_of(self)) report_size_state(*self);
         break;
       case Type::settings_changed:
         // A change of the system's light or dark choice repaints every
@@ -294,6 +299,7 @@ void destroy_secondary_window(OrvWindow2* window) {
   Host& h = host();
   auto found = h.windows.secondary.find(window->window);
   if (found == h.windows.secondary.end()) return;
+  end_dialogs_in(*window->window);
   forget_window(*window->window);
   forget_toolbar(window);
   h.windows.secondary.erase(found);
@@ -315,7 +321,12 @@ void request_close(void* record) {
 }
 
 void raise(void* record) {
-  if (orv_ui::Window* w = resolve(record)) w->raise();
+  orv_ui::Window* w = resolve(record);
+  if (!w) return;
+  const bool restores = w->frame().show == orv_ui::ShowState::minimised;
+  w->raise();
+  // Coming back from minimised changes the window's state as a resize does.
+  if (restores) report_size_state(*w);
 }
 
 void set_title(void* record, const char* title) {

@@ -46,6 +46,21 @@ TEST_F(Animations, ThreeSamplesShowAtTheirKeyTimes) {
   EXPECT_EQ(opacity(), 0.0);
 }
 
+// A running animation goes with its element's handle, and with it the
+// frames it kept coming.
+TEST_F(Animations, DestroyingTheElementEndsItsEndlessAnimation) {
+  std::vector<double> samples{0, 1};
+  OrvAnim anim = timing(0, 300, samples, 0xFFFFFFFFu);
+  ElementHandle* spinning = add(Kind::border, root, 0, 0, 10, 10);
+  orv_xaml_set_opacity(spinning, 0.5, &anim);
+  settle(100);
+  EXPECT_TRUE(testing::loop().wants_frames());
+  orv_xaml_remove_child(root, spinning);
+  orv_xaml_destroy_element(spinning);
+  settle(100);
+  EXPECT_FALSE(testing::loop().wants_frames());
+}
+
 TEST_F(Animations, AReplacedAnimationLeavesThePropertyToTheNewOne) {
   std::vector<double> samples{0, 1};
   OrvAnim anim = timing(0, 300, samples);

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "orv/ui/element.hpp"
+#include "host.hpp"
 #include "island.hpp"
 #include "shim_fixture.hpp"
 
@@ -88,6 +89,22 @@ TEST_F(MainWindow, AWindowThatCannotOpenReportsAndAnswersNull) {
   EXPECT_EQ(open_main(), nullptr);
   EXPECT_EQ(GetCapturedStderr(),
             "orv-toolkit-winui: XAML Islands init failed: hr=0x80004005 Window.new failed\n");
+}
+
+// A start-up that fails once its window exists leaves nothing of it in the
+// window registry, for the operations that walk every window, and a later
+// start-up succeeds.
+TEST_F(MainWindow, AStartUpFailingLateLeavesNoWindowBehind) {
+  open_main();
+  orv_xaml_destroy_main_window();
+  reset();
+  orv_ui::test_control::arm_failure("ContentControl.new");  // the focus sink, the last step
+  CaptureStderr();
+  EXPECT_EQ(open_main(), nullptr);
+  EXPECT_THAT(GetCapturedStderr(), ::testing::HasSubstr("XAML Islands init failed"));
+  EXPECT_TRUE(host().windows.slots.empty());
+  orv_xaml_set_language("fr");
+  EXPECT_NE(open_main(), nullptr);
 }
 
 TEST_F(MainWindow, ASecondMainWindowIsRefused) {

@@ -79,6 +79,20 @@ TEST_F(SingleInstance, TheSecondProcessForwardsAndEnds) {
   EXPECT_EQ(forwarded[1], "");
 }
 
+// The running instance comes back from minimised to show what it was sent,
+// and the backend hears that it did.
+TEST_F(SingleInstance, AForwardRestoresTheMinimisedMainWindow) {
+  static std::vector<int32_t> states;
+  states.clear();
+  orv_xaml_set_window_state_handler([](uint64_t, int32_t state) { states.push_back(state); });
+  ASSERT_EQ(orv_xaml_claim_instance(app_id.c_str()), 1);
+  orv_xaml_window_set_state(main, 1);
+  EXPECT_EQ(run_second({"a"}), 0);
+  wait_for_forwarded(1);
+  EXPECT_EQ(window_of(main)->frame().show, orv_ui::ShowState::normal);
+  EXPECT_EQ(states, (std::vector<int32_t>{1, 0}));
+}
+
 // The running instance would look a relative name up in its own working
 // directory: what names something in the second one's goes over absolute,
 // links and options as they are.
@@ -99,6 +113,16 @@ TEST_F(SingleInstance, RelativeNamesOfLocalFilesAreForwardedAbsolute) {
   for (const std::string& argument : expected) joined += argument + '\0';
   joined.pop_back();
   EXPECT_EQ(forwarded[0], joined);
+}
+
+// More than a frame may carry: nothing is handed over, not even an empty
+// line, and the second process goes on by itself.
+TEST_F(SingleInstance, ACommandLineTooLongToForwardIsNotDelivered) {
+  ASSERT_EQ(orv_xaml_claim_instance(app_id.c_str()), 1);
+  // One argument may not exceed 128 KiB; ten of them exceed the frame.
+  EXPECT_EQ(run_second(std::vector<std::string>(10, std::string(120'000, 'x'))), 3);
+  wait_for_forwarded(1);
+  EXPECT_TRUE(forwarded.empty());
 }
 
 TEST_F(SingleInstance, RefusedFramesForwardNothing) {

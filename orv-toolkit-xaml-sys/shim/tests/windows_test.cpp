@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -83,12 +84,44 @@ TEST_F(Windows, ClosingHidesSecondaryAndAsksTheBackendForMain) {
   orv_xaml_window_destroy(second);
 }
 
+// The backend may end a secondary window inside its close callback, from
+// the application's close or the user's.
+OrvWindow2* closing = nullptr;
+
+TEST_F(Windows, ACloseCallbackMayDestroyTheWindow) {
+  orv_xaml_set_window2_handlers(nullptr, [](uint64_t id) {
+    events.push_back("close " + std::to_string(id));
+    orv_xaml_window_destroy(std::exchange(closing, nullptr));
+  }, nullptr);
+  closing = orv_xaml_window_new2("Trip", 640, 480, 3, 0, nullptr);
+  orv_xaml_window_request_close(closing);
+  EXPECT_EQ(closing, nullptr);
+  closing = orv_xaml_window_new2("Trip", 640, 480, 4, 0, nullptr);
+  loop().user_close(*window_of(closing));
+  settle();
+  EXPECT_EQ(closing, nullptr);
+  EXPECT_THAT(events, ElementsAre("close 3", "close 4"));
+}
+
 TEST_F(Windows, StateChangesReportOnceEach) {
   orv_xaml_window_set_state(main, 2);
   orv_xaml_window_set_state(main, 2);
   orv_xaml_window_set_state(main, 0);
   orv_xaml_window_set_state(main, 9);  // ignored
   EXPECT_THAT(events, ElementsAre("state -1 2", "state -1 0"));
+}
+
+// Raising restores a minimised window, and the backend hears the new state.
+TEST_F(Windows, RaisingAMinimisedWindowReportsItRestored) {
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 640, 480, 3, 0, nullptr);
+  events.clear();
+  for (void* record : {static_cast<void*>(main), static_cast<void*>(second)}) {
+    orv_xaml_window_set_state(record, 1);
+    orv_xaml_window_raise(record);
+    orv_xaml_window_raise(record);  // already restored: nothing more to hear
+  }
+  EXPECT_THAT(events, ElementsAre("state -1 1", "state -1 0", "state 3 1", "state 3 0"));
+  orv_xaml_window_destroy(second);
 }
 
 TEST_F(Windows, FullScreenAndBackRestoresTheSavedFrame) {

@@ -1,6 +1,8 @@
 // Dialogs, prompts and pickers answered through the present handler, with
 // the user's input injected and the pickers' answers scripted.
 
+#include <stdexcept>
+
 #include <gmock/gmock.h>
 
 #include "dialogs.hpp"
@@ -167,6 +169,37 @@ TEST_F(Presents, DialogsShowInTheActiveSecondaryWindow) {
   settle();
   orv_xaml_window_destroy(second);
   EXPECT_EQ(answers, (std::vector<Answer>{{1, 0, 0, ""}, {2, 0, 0, ""}}));
+}
+
+// A fault while the dialog takes the focus (here from the focus callback
+// of the field that loses it) ends the request with one answer, not two.
+TEST_F(Presents, AShowThatFaultsAnswersOnce) {
+  ElementHandle* field = place_in_root(orv_xaml_text_field_new("", "", 9, nullptr), 0, 0, 200, 32);
+  orv_xaml_enable_focus(field, 9, [](uint64_t, int32_t focused) {
+    if (!focused) throw std::runtime_error("focus callback failed");
+  });
+  orv_xaml_control_focus(field, 1);
+  settle();
+  dialog(1, "OK");
+  settle();
+  EXPECT_EQ(answers, (std::vector<Answer>{{1, 0, 0, ""}}));
+  EXPECT_EQ(pending_dialog(1), nullptr);
+  EXPECT_TRUE(window().open_popups().empty());  // no dialog left that answers nothing
+}
+
+// A dialog ends with the window that shows it: the request does not stay
+// pending for ever.
+TEST_F(Presents, ADialogEndsWithItsWindow) {
+  for (const char* buttons : {"OK", "Yes\x1fNo\x1f" "Cancel"}) {
+    OrvWindow2* second = orv_xaml_window_new2("Trip", 500, 400, 3, 0, nullptr);
+    window_of(second)->handle_message({orv_ui::WindowMessage::Type::activated, {}});
+    dialog(1, buttons);
+    ASSERT_NE(pending_dialog(1), nullptr);
+    orv_xaml_window_destroy(second);
+    settle();
+    EXPECT_EQ(pending_dialog(1), nullptr);
+  }
+  EXPECT_EQ(answers, (std::vector<Answer>{{1, 0, 0, ""}, {1, 1, 2, ""}}));
 }
 
 TEST_F(Presents, DismissAnswersOnce) {

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -52,10 +53,18 @@ bool read_exactly(int fd, char* out, std::size_t size) {
   return true;
 }
 
-bool write_all(int fd, std::string_view bytes) {
+// Writes everything unless `limit` passes first: a peer that stopped
+// reading must not hold the writer for ever.
+bool write_all(int fd, std::string_view bytes, std::chrono::milliseconds limit = kReadWait) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!bytes.empty()) {
-    ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !wait_for(fd, POLLOUT, left)) return false;
+      continue;
+    }
     if (n <= 0) return false;
     bytes.remove_prefix(std::size_t(n));
   }
@@ -217,9 +226,15 @@ bool send_instance_bytes(const InstancePaths& paths, std::string_view bytes, For
       std::this_thread::sleep_for(timing.retry_wait);
       continue;
     }
+    // The answer wait bounds the whole exchange, the frame's writing included.
+    const auto deadline = std::chrono::steady_clock::now() + timing.answer_wait;
+    const auto left = [&] {
+      return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(
+                                                       deadline - std::chrono::steady_clock::now()));
+    };
     char answer = 0;
-    bool answered = write_all(fd, bytes) && wait_for(fd, POLLIN, timing.answer_wait) && read(fd, &answer, 1) == 1 &&
-                    answer == 1;
+    bool answered = write_all(fd, bytes, timing.answer_wait) && wait_for(fd, POLLIN, left()) &&
+                    read(fd, &answer, 1) == 1 && answer == 1;
     close(fd);
     return answered;
   }

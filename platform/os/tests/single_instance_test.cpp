@@ -1,11 +1,15 @@
 // The instance socket within one process: the frames it accepts and the
 // ones it refuses, and the private folder it insists on.
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -96,6 +100,33 @@ TEST_F(SingleInstance, RefusesBadFramesAndOtherUsers) {
   EXPECT_TRUE(received.empty());
   EXPECT_EQ(refusals, (std::vector<FrameRefusal>{FrameRefusal::bad_magic, FrameRefusal::too_long,
                                                  FrameRefusal::wrong_user}));
+}
+
+// A holder that listens but never reads (stopped, or hung before its
+// server runs): the sender gives up within its answer wait even when the
+// frame is larger than the socket can buffer.
+TEST_F(SingleInstance, AHungHolderDoesNotHoldTheSender) {
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths);
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, paths->socket.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  const ForwardTiming timing{1, std::chrono::milliseconds(10), std::chrono::milliseconds(300)};
+  for (std::size_t size : {std::size_t{1}, std::size_t{kInstanceFrameLimit}}) {
+    auto sent = std::async(std::launch::async, [&] { return forward_to_instance(*paths, std::string(size, 'x'), timing); });
+    const bool ended = sent.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << size << " bytes";
+    if (!ended) {
+      close(listener);  // resets the connection, which lets a stuck sender go
+      sent.get();
+      return;
+    }
+    EXPECT_FALSE(sent.get());
+  }
+  close(listener);
 }
 
 TEST_F(SingleInstance, AnOpenRuntimeFolderIsNotUsed) {

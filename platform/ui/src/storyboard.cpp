@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace orv_ui {
 namespace {
@@ -48,8 +49,11 @@ void Storyboard::begin(Loop& loop) {
   loop_ = &loop;
   started_ns_ = loop.clock().now_ns();
   std::weak_ptr<Storyboard> weak = weak_from_this();
-  frame_ = loop.subscribe_frames([weak](double) {
+  auto token = std::make_shared<FrameToken>(0);
+  frame_ = *token = loop.subscribe_frames([weak, token, at = &loop](double) {
     if (auto self = weak.lock()) self->tick();
+    // A storyboard let go while running must not keep the frames coming.
+    else at->cancel_frame(*token);
   });
   tick();
 }

@@ -1,6 +1,7 @@
 // Recognised gestures, manipulations, scroll viewer view changes,
 // storyboards and drag sessions on the headless driver's virtual clock.
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,22 @@ TEST(Storyboard, WritesTheAnimationLayerUntilStopped) {
   EXPECT_EQ(completions, 1);
   sb->stop();
   EXPECT_EQ(e->get_double(Prop::opacity), 0.25);
+}
+
+// An animation's owner may let it go while it runs (its element was
+// destroyed): the frame clock stops once nothing else subscribes.
+TEST(Storyboard, OneLetGoWhileRunningStopsTheFrames) {
+  Scene s;
+  auto sb = Storyboard::create();
+  sb->duration = 300 * kTicksPerMs;
+  sb->repeat_count = std::numeric_limits<double>::infinity();
+  sb->key_frames = {{0, 0.0}, {300 * kTicksPerMs, 1.0}};
+  sb->begin(*s.loop);
+  s.loop->advance(50ms);
+  EXPECT_TRUE(s.loop->wants_frames());
+  sb.reset();
+  s.loop->advance(50ms);
+  EXPECT_FALSE(s.loop->wants_frames());
 }
 
 struct DragScene : Scene {
