@@ -432,6 +432,19 @@ TEST(ComposedTree, AnExpandedBindingIsWrittenAndRowsThatGoAwayAreSafe) {
   });
 }
 
+TEST(ComposedTree, ExpandedRowsThatGoAwayComeBackClosed) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    auto items = Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"d", {}}});
+    f.build(entry_tree(items));
+    f.expand("a", true);
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "d"}));
+    PieceHarness::write(items, Entries{{"d", {}}});
+    PieceHarness::write(items, Entries{{"a", {}}, {"b", "a"}, {"d", {}}});
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "d"})) << "a is not expanded again";
+  });
+}
+
 TEST(ComposedTree, RevealingADeepRowExpandsItsAncestorsAndScrollsToIt) {
   on_fresh_thread([] {
     ComposedFixture f;

@@ -131,6 +131,9 @@ struct TreeShared {
     }
     items = std::move(next);
     index = TreeIndex(std::move(keys), parents);
+    // The own set forgets rows that are gone: one that comes back is closed.
+    if (!options.expanded)
+      std::erase_if(expanded, [&](std::uint64_t key) { return !index.contains(key); });
   }
 
   std::optional<T> item_of(std::uint64_t key) const {
