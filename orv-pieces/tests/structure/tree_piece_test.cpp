@@ -256,6 +256,24 @@ TEST(TreePiece, ARowBuilderThatFaultsLeavesNothingBehind) {
   });
 }
 
+TEST(TreePiece, RowsShownAfterTheTreesScopeEndedBuildNothing) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto built = std::make_shared<int>(0);
+    Tree tree([] { return Entries{{"a", {}}}; }, [](const Entry& e) { return e.key; },
+              [](const Entry& e) { return e.parent; },
+              [built](const Tree::RowState&) -> AnyPiece {
+                ++*built;
+                return leaves::LabelPiece("row");
+              });
+    const auto scope = orv_reactive::Scope::new_child();
+    orv_reactive::with_scope(scope, [&] { f.build(std::move(tree)); });
+    scope.dispose();
+    f.native->show(k("a"), 300);
+    EXPECT_EQ(*built, 0);
+  });
+}
+
 TEST(TreePiece, EachMenuRequestDisposesThePreviousMenusScope) {
   on_fresh_thread([] {
     TreeFixture f;
