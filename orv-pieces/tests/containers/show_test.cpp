@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "orv/pieces/containers/rebuilt_content.hpp"
 #include "orv/pieces/containers/stacks.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/reactive/effect.hpp"
+#include "orv/reactive/scope.hpp"
 #include "orv/reactive/signal.hpp"
 
 namespace orv_pieces::containers {
@@ -111,6 +114,26 @@ TEST(ShowPiece, ABranchThatFaultsHalfBuiltLeavesWithTheNextSwitch) {
     PieceHarness::write(on, false);
     EXPECT_EQ(h.children(show).size(), 1u);
     EXPECT_EQ(shown_text(h, show), "no");
+  });
+}
+
+TEST(ShowPiece, ABranchWhoseCleanUpFaultsStillMakesWayForTheOther) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto on = Signal<bool>::create(true);
+    const NodeId show = h.build(ShowPiece::when([on] { return on.get(); },
+                                                [] {
+                                                  orv_reactive::Scope::current().on_cleanup(
+                                                      [] { throw std::runtime_error("clean-up"); });
+                                                  return AnyPiece(LabelPiece("yes"));
+                                                })
+                                    .otherwise([] { return AnyPiece(LabelPiece("no")); }));
+    EXPECT_THROW(PieceHarness::write(on, false), std::runtime_error);
+    EXPECT_EQ(h.children(show).size(), 1u);
+    EXPECT_EQ(shown_text(h, show), "no");
+    PieceHarness::write(on, true);
+    EXPECT_EQ(h.children(show).size(), 1u) << "no stale branch stays in front";
+    EXPECT_EQ(shown_text(h, show), "yes");
   });
 }
 

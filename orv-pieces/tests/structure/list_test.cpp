@@ -129,6 +129,26 @@ TEST(List, ARowBuilderThatFaultsLeavesNoContentOrEffectsBehind) {
   });
 }
 
+TEST(List, RowsRealisedAfterTheListsScopeEndedBuildNothing) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto count = std::make_shared<CellCounter>();
+    auto items = Signal<Texts>::create({"a", "b"});
+    TextList list = text_list(items, count);
+    list.header = [count] {
+      ++count->built;
+      return AnyPiece(leaves::LabelPiece("header"));
+    };
+    const auto scope = orv_reactive::Scope::new_child();
+    orv_reactive::with_scope(scope, [&] { f.build(std::move(list)); });
+    scope.dispose();
+    // The node stays until its parent removes it; the native list may still
+    // realise rows meanwhile.
+    f.native->realise(0, 2, 320);
+    EXPECT_EQ(count->built, 0);
+  });
+}
+
 TEST(List, EndReachedFiresOnEachApproachAndAgainAfterTheRowCountChanges) {
   on_fresh_thread([] {
     ListFixture f;

@@ -256,6 +256,24 @@ TEST(TreePiece, ARowBuilderThatFaultsLeavesNothingBehind) {
   });
 }
 
+TEST(TreePiece, RowsShownAfterTheTreesScopeEndedBuildNothing) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto built = std::make_shared<int>(0);
+    Tree tree([] { return Entries{{"a", {}}}; }, [](const Entry& e) { return e.key; },
+              [](const Entry& e) { return e.parent; },
+              [built](const Tree::RowState&) -> AnyPiece {
+                ++*built;
+                return leaves::LabelPiece("row");
+              });
+    const auto scope = orv_reactive::Scope::new_child();
+    orv_reactive::with_scope(scope, [&] { f.build(std::move(tree)); });
+    scope.dispose();
+    f.native->show(k("a"), 300);
+    EXPECT_EQ(*built, 0);
+  });
+}
+
 TEST(TreePiece, EachMenuRequestDisposesThePreviousMenusScope) {
   on_fresh_thread([] {
     TreeFixture f;
@@ -429,6 +447,19 @@ TEST(ComposedTree, AnExpandedBindingIsWrittenAndRowsThatGoAwayAreSafe) {
     EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "d"}));
     PieceHarness::write(items, Entries{{"d", {}}});
     EXPECT_EQ(shown_rows(f.node), (Lines{"d"}));
+  });
+}
+
+TEST(ComposedTree, ExpandedRowsThatGoAwayComeBackClosed) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    auto items = Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"d", {}}});
+    f.build(entry_tree(items));
+    f.expand("a", true);
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "d"}));
+    PieceHarness::write(items, Entries{{"d", {}}});
+    PieceHarness::write(items, Entries{{"a", {}}, {"b", "a"}, {"d", {}}});
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "d"})) << "a is not expanded again";
   });
 }
 

@@ -121,6 +121,7 @@ inline orv_core::list::ViewBuilder extra_row_builder(std::function<AnyPiece()> b
                                                      orv_reactive::Scope list_scope) {
   return [builder = std::move(builder), list_scope](NodeId cell) -> orv_core::list::BuiltContent {
     const auto scope = orv_reactive::Scope::new_child_of(list_scope);
+    if (!list_scope.is_alive()) return {scope, nullptr};
     return with_scope_or_dispose(scope, [&]() -> orv_core::list::BuiltContent {
       builder().build(BuildCtx{cell});
       return {scope, nullptr};

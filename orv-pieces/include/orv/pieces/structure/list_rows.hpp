@@ -145,6 +145,9 @@ template <class T, class K>
 orv_core::list::BuiltContent make_cell(const CellBuild<T, K>& build, std::uint64_t index,
                                        NodeId cell) {
   const auto scope = orv_reactive::Scope::new_child_of(build.list_scope);
+  // A list whose scope has ended builds nothing more: the content would run
+  // with no scope to end it, reading state that may be gone.
+  if (!build.list_scope.is_alive()) return {scope, nullptr};
   return with_scope_or_dispose(scope, [&]() -> orv_core::list::BuiltContent {
     std::optional<ListRowState<T, K>> state = build.rows->new_row_state(index);
     if (!state) return {scope, nullptr};

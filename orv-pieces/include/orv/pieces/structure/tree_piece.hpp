@@ -131,6 +131,9 @@ struct TreeShared {
     }
     items = std::move(next);
     index = TreeIndex(std::move(keys), parents);
+    // The own set forgets rows that are gone: one that comes back is closed.
+    if (!options.expanded)
+      std::erase_if(expanded, [&](std::uint64_t key) { return !index.contains(key); });
   }
 
   std::optional<T> item_of(std::uint64_t key) const {
@@ -399,6 +402,8 @@ NodeId detail::build_native_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx)
     const auto s = weak.lock();
     if (!s) return {orv_reactive::Scope::new_child(), nullptr};
     const auto scope = orv_reactive::Scope::new_child_of(s->scope);
+    // A tree whose scope has ended builds no more rows (as a list's cells).
+    if (!s->scope.is_alive()) return {scope, nullptr};
     return with_scope_or_dispose(scope, [&]() -> list::BuiltContent {
       const auto state = s->new_row_state(key);
       if (!state) return {scope, nullptr};
