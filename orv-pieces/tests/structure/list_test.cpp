@@ -433,6 +433,40 @@ TEST(List, TheKeyedSelectionFollowsBothWays) {
   });
 }
 
+// The selection effect runs before the rows effect: a new selection made
+// with a reorder in one turn must still reveal the row where it now is.
+TEST(List, ASelectionMadeWithAReorderRevealsTheRowWhereItIsNow) {
+  on_fresh_thread([] {
+    ListFixture f;
+    orv_pieces::testing::PostingToBackend posting(*f.h.backend);
+    auto items = Signal<Texts>::create({"a", "b", "c", "d", "e"});
+    auto selected = Signal<std::optional<std::uint64_t>>::create(key_hash_str("a"));
+    auto row_list = text_list(items, std::make_shared<CellCounter>());
+    row_list.selection = TextList::SelectionBinding{
+        [selected] { return selected.get(); },
+        [selected](std::optional<std::uint64_t> value) { selected.set(value); },
+        [](const std::string& key) { return key_hash_str(key); }};
+    f.build(std::move(row_list));
+    f.h.backend->run_posted();
+    f.deliver();
+
+    orv_reactive::batch([&] {
+      items.set({"e", "d", "c", "b", "a"});
+      selected.set(key_hash_str("b"));
+    });
+    f.h.backend->run_posted();
+    std::vector<std::vector<std::uint64_t>> selections;
+    std::vector<std::uint64_t> scrolls;
+    for (const auto& update : f.deliver()) {
+      if (const auto* s = std::get_if<list::ListSelection>(&update)) selections.push_back(s->display_indices);
+      if (const auto* s = std::get_if<list::ListScrollTo>(&update)) scrolls.push_back(s->display_index);
+    }
+    ASSERT_FALSE(selections.empty());
+    EXPECT_EQ(selections.back(), (std::vector<std::uint64_t>{3}));
+    EXPECT_EQ(scrolls, (std::vector<std::uint64_t>{3})) << "b, not the row b was at";
+  });
+}
+
 // Posted tasks run when the fixture's backend runs its posts.
 struct PostingListFixture : ListFixture {
   orv_pieces::testing::PostingToBackend posting{*h.backend};
