@@ -398,18 +398,23 @@ TEST(List, EachScrollToEndNotificationScrollsOnce) {
   });
 }
 
+// A text list whose single selection is kept in `selected` by row key.
+TextList keyed_selection_list(Signal<Texts> items, Signal<std::optional<std::uint64_t>> selected) {
+  auto row_list = text_list(std::move(items), std::make_shared<CellCounter>());
+  row_list.selection = TextList::SelectionBinding{
+      [selected] { return selected.get(); },
+      [selected](std::optional<std::uint64_t> value) { selected.set(value); },
+      [](const std::string& key) { return key_hash_str(key); }};
+  return row_list;
+}
+
 TEST(List, TheKeyedSelectionFollowsBothWays) {
   on_fresh_thread([] {
     ListFixture f;
     orv_pieces::testing::PostingToBackend posting(*f.h.backend);
     auto items = Signal<Texts>::create({"a", "b", "c"});
     auto selected = Signal<std::optional<std::uint64_t>>::create(key_hash_str("b"));
-    auto row_list = text_list(items, std::make_shared<CellCounter>());
-    row_list.selection = TextList::SelectionBinding{
-        [selected] { return selected.get(); },
-        [selected](std::optional<std::uint64_t> value) { selected.set(value); },
-        [](const std::string& key) { return key_hash_str(key); }};
-    f.build(std::move(row_list));
+    f.build(keyed_selection_list(items, selected));
     f.h.backend->run_posted();
     auto selections = [&] {
       std::vector<std::vector<std::uint64_t>> out;
@@ -441,12 +446,7 @@ TEST(List, ASelectionMadeWithAReorderRevealsTheRowWhereItIsNow) {
     orv_pieces::testing::PostingToBackend posting(*f.h.backend);
     auto items = Signal<Texts>::create({"a", "b", "c", "d", "e"});
     auto selected = Signal<std::optional<std::uint64_t>>::create(key_hash_str("a"));
-    auto row_list = text_list(items, std::make_shared<CellCounter>());
-    row_list.selection = TextList::SelectionBinding{
-        [selected] { return selected.get(); },
-        [selected](std::optional<std::uint64_t> value) { selected.set(value); },
-        [](const std::string& key) { return key_hash_str(key); }};
-    f.build(std::move(row_list));
+    f.build(keyed_selection_list(items, selected));
     f.h.backend->run_posted();
     f.deliver();
 
