@@ -16,7 +16,12 @@ namespace tree = orv_core::tree;
 
 double snap_slider_value(double reported, double minimum, double maximum,
                          std::optional<double> step) {
-  if (!step || !(*step > 0)) return reported;
+  if (!step || !(*step > 0)) {
+    // Bounds a stepless slider was never checked against are left alone;
+    // ordered ones still keep a script's report out of the bound value.
+    if (!(minimum <= maximum)) return reported;
+    return clamp_to_bounds(reported, minimum, maximum);
+  }
   check_bounds(minimum, maximum);
   const double k = std::round((reported - minimum) / *step);  // halves away from zero
   return clamp_to_bounds(k * *step + minimum, minimum, maximum);

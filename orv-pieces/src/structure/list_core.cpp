@@ -38,18 +38,22 @@ void post_scroll_to_row(NodeId node, ScrollRequest request) {
 }
 
 // Shows the keyed selection natively: its row, revealed when asked, or none
-// when the key is absent or gone.
-void apply_selection(ListCells& cells, const RowsView& rows, const KeyedSelection& selection) {
+// when the key is absent or gone. The row is found when the post runs, after
+// the turn: the selection effect runs before the rows effect, so rows that
+// change in the same turn (a reorder with a new selection) are not yet
+// refreshed when it posts.
+void apply_selection(const std::shared_ptr<ListCells>& cells, const RowsView& rows,
+                     const KeyedSelection& selection) {
   const std::optional<std::uint64_t> value = untrack([&] { return selection.selected(); });
-  const std::optional<std::uint64_t> row = value ? rows.index_of(*value) : std::nullopt;
-  if (!row) {
-    post_selection(cells.node, {});
-    return;
-  }
-  const bool reveal = std::exchange(cells.reveal_selection, false);
-  const NodeId node = cells.node;
-  const std::uint64_t index = *row;
-  orv_reactive::post_to_main([node, index, reveal] {
+  orv_reactive::post_to_main([cells, rows, value] {
+    const NodeId node = cells->node;
+    const std::optional<std::uint64_t> row = value ? rows.index_of(*value) : std::nullopt;
+    if (!row) {
+      shell::backend_call([&](NodeOps& t) { t.list_set_selection(node, {}); });
+      return;
+    }
+    const bool reveal = std::exchange(cells->reveal_selection, false);
+    const std::uint64_t index = *row;
     shell::backend_call([&](NodeOps& t) { t.list_set_selection(node, {index}); });
     if (reveal)
       shell::backend_call([&](NodeOps& t) { t.list_scroll_to_row(node, true, index, 0, 1); });
@@ -172,7 +176,7 @@ void create_rows_effect(const std::shared_ptr<ListCells>& cells, const RowsView&
                   cells->node, applied != orv_core::list::RowsApplied::Unchanged ? 1 : 0);
             }
           }
-          if (selection) apply_selection(*cells, rows, *selection);
+          if (selection) apply_selection(cells, rows, *selection);
         });
       },
       EffectOrder::late);
@@ -229,7 +233,7 @@ void create_selection_effects(const std::shared_ptr<ListCells>& cells, const Row
             const auto pending = std::exchange(cells->pending_selection, std::nullopt);
             // A selection the user just made natively is not scrolled to.
             cells->reveal_selection = value && !first_run && !(pending && *pending == value);
-            apply_selection(*cells, rows, selection);
+            apply_selection(cells, rows, selection);
           });
           last = value;
         },

@@ -63,9 +63,11 @@ TEST(SliderPiece, SnapsReportedValuesToTheStepWithinTheRange) {
       {1, 14, 1, 3.5, 4},
       {1, 14, 1, 20, 14},
       {1, 2, 0.3, 2, 3 * 0.3 + 1},  // k = 3, not the maximum
-      {0, 10, 0, 42, 42},            // no positive step: unclamped
-      {0, 10, -1, -5, -5},
-      {0, 10, std::nullopt, 12.5, 12.5},
+      {0, 10, 0, 42, 10},            // no positive step: clamped, not snapped
+      {0, 10, -1, -5, 0},
+      {0, 10, std::nullopt, 12.5, 10},
+      {1, 14, std::nullopt, 20, 14},
+      {0, 10, std::nullopt, 3.3, 3.3},
       {10, 0, std::nullopt, 3, 3},  // unchecked bounds without a step
   };
   for (const Case& c : cases)

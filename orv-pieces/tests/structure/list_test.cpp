@@ -418,18 +418,23 @@ TEST(List, EachScrollToEndNotificationScrollsOnce) {
   });
 }
 
+// A text list whose single selection is kept in `selected` by row key.
+TextList keyed_selection_list(Signal<Texts> items, Signal<std::optional<std::uint64_t>> selected) {
+  auto row_list = text_list(std::move(items), std::make_shared<CellCounter>());
+  row_list.selection = TextList::SelectionBinding{
+      [selected] { return selected.get(); },
+      [selected](std::optional<std::uint64_t> value) { selected.set(value); },
+      [](const std::string& key) { return key_hash_str(key); }};
+  return row_list;
+}
+
 TEST(List, TheKeyedSelectionFollowsBothWays) {
   on_fresh_thread([] {
     ListFixture f;
     orv_pieces::testing::PostingToBackend posting(*f.h.backend);
     auto items = Signal<Texts>::create({"a", "b", "c"});
     auto selected = Signal<std::optional<std::uint64_t>>::create(key_hash_str("b"));
-    auto row_list = text_list(items, std::make_shared<CellCounter>());
-    row_list.selection = TextList::SelectionBinding{
-        [selected] { return selected.get(); },
-        [selected](std::optional<std::uint64_t> value) { selected.set(value); },
-        [](const std::string& key) { return key_hash_str(key); }};
-    f.build(std::move(row_list));
+    f.build(keyed_selection_list(items, selected));
     f.h.backend->run_posted();
     auto selections = [&] {
       std::vector<std::vector<std::uint64_t>> out;
@@ -450,6 +455,35 @@ TEST(List, TheKeyedSelectionFollowsBothWays) {
     f.h.backend->run_posted();
     EXPECT_EQ(selections(), (std::vector<std::vector<std::uint64_t>>{{}}))
         << "a key not among the rows clears the native selection";
+  });
+}
+
+// The selection effect runs before the rows effect: a new selection made
+// with a reorder in one turn must still reveal the row where it now is.
+TEST(List, ASelectionMadeWithAReorderRevealsTheRowWhereItIsNow) {
+  on_fresh_thread([] {
+    ListFixture f;
+    orv_pieces::testing::PostingToBackend posting(*f.h.backend);
+    auto items = Signal<Texts>::create({"a", "b", "c", "d", "e"});
+    auto selected = Signal<std::optional<std::uint64_t>>::create(key_hash_str("a"));
+    f.build(keyed_selection_list(items, selected));
+    f.h.backend->run_posted();
+    f.deliver();
+
+    orv_reactive::batch([&] {
+      items.set({"e", "d", "c", "b", "a"});
+      selected.set(key_hash_str("b"));
+    });
+    f.h.backend->run_posted();
+    std::vector<std::vector<std::uint64_t>> selections;
+    std::vector<std::uint64_t> scrolls;
+    for (const auto& update : f.deliver()) {
+      if (const auto* s = std::get_if<list::ListSelection>(&update)) selections.push_back(s->display_indices);
+      if (const auto* s = std::get_if<list::ListScrollTo>(&update)) scrolls.push_back(s->display_index);
+    }
+    ASSERT_FALSE(selections.empty());
+    EXPECT_EQ(selections.back(), (std::vector<std::uint64_t>{3}));
+    EXPECT_EQ(scrolls, (std::vector<std::uint64_t>{3})) << "b, not the row b was at";
   });
 }
 

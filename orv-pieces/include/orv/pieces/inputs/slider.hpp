@@ -16,7 +16,7 @@ struct SliderPiece {
   double minimum = 0;
   double maximum = 1;
   // The grid of allowed values counted from the minimum, used when > 0; a
-  // slider without one passes reported values on unclamped.
+  // slider without one clamps reported values into ordered bounds only.
   std::optional<double> step;
   sources::FlagSource enabled{1};
 
@@ -24,7 +24,8 @@ struct SliderPiece {
 };
 
 // The value a slider reports, snapped to its step and clamped to its range
-// when it has a positive step. Stops when the range is empty or NaN.
+// when it has a positive step (stops when the range is empty or NaN); without
+// one only clamped, and only into an ordered range.
 double snap_slider_value(double reported, double minimum, double maximum,
                          std::optional<double> step);
 
