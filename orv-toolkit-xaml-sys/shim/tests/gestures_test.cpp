@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -308,6 +309,21 @@ TEST_F(Gestures, PressEndsWhenItLeavesTheSlopAndOnlyItsPointerReleases) {
   pointer(PointerPhase::move, {100, 50}, PointerDevice::touch, 4);  // back in: no new press
   EXPECT_THAT(codes(), ::testing::ElementsAre(17, 18));
   EXPECT_EQ(reports[1].a, 205);
+}
+
+// An inset that is not a number counts as none, as a negative one does:
+// the press stays while the pointer moves inside the element.
+TEST_F(Gestures, APressKeepsItsElementUnderInsetsThatAreNotNumbers) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  orv_xaml_set_hit_slop(pad, nan, nan, nan, nan);
+  EXPECT_EQ(gestures_for(*testing::element_of(pad))->slop_left, 0);
+  enable({9});
+  pointer(PointerPhase::down, {50, 50}, PointerDevice::touch, 4);
+  pointer(PointerPhase::move, {60, 55}, PointerDevice::touch, 4);
+  EXPECT_THAT(codes(), ::testing::ElementsAre(17));
+  pointer(PointerPhase::up, {60, 55}, PointerDevice::touch, 4);
+  EXPECT_THAT(codes(), ::testing::ElementsAre(17, 18));
+  EXPECT_EQ(reports[1].a, 60);
 }
 
 TEST_F(Gestures, HitSlopStripsAroundAPanel) {
