@@ -196,6 +196,21 @@ TEST_F(Gestures, TouchTraceListsEveryPointerAndReadsBack) {
   EXPECT_EQ(read[1].pressure, 0.498);
 }
 
+// A finger down on an element that leaves the tree loses its capture: the
+// trace reports it cancelled once and then forgets it.
+TEST_F(Gestures, AnElementLeavingTheTreeEndsTheTouchesItCaptured) {
+  orv_xaml_set_trace_handler(on_trace);
+  enable({10});
+  pointer(PointerPhase::down, {10, 20}, PointerDevice::touch, 3);
+  orv_xaml_remove_child(root, pad);
+  settle();
+  EXPECT_EQ(traces.back(), "3,4,10.000,20.000,0.5000,0");
+  orv_xaml_add_child(root, pad);
+  settle();
+  pointer(PointerPhase::down, {30, 40}, PointerDevice::touch, 5);
+  EXPECT_EQ(traces.back(), "5,0,30.000,40.000,0.5000,0");
+}
+
 // A record too long for its 128-byte buffer is cut as the C formatter cuts
 // it, never padded with whatever the buffer held.
 TEST(GestureTrace, RecordsBeyondTheirBufferAreCutLikeTheFormatterCutsThem) {
