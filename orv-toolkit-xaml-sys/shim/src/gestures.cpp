@@ -480,10 +480,12 @@ void set_hit_slop(ElementHandle* element, double left, double top, double right,
   Element* e = element_of(element);
   if (!e || !e->has(orv_ui::kPanel)) return;
   auto g = gestures_for(*e);
-  g->slop_left = std::max(left, 0.0);
-  g->slop_top = std::max(top, 0.0);
-  g->slop_right = std::max(right, 0.0);
-  g->slop_bottom = std::max(bottom, 0.0);
+  // Negative insets, and those that are no number, are none.
+  auto inset = [](double v) { return v > 0 ? v : 0.0; };
+  g->slop_left = inset(left);
+  g->slop_top = inset(top);
+  g->slop_right = inset(right);
+  g->slop_bottom = inset(bottom);
   if (g->slop_left > 0 || g->slop_top > 0 || g->slop_right > 0 || g->slop_bottom > 0) {
     if (!g->slop_host) {
       orv_ui::Ref<Element> host = create_element(orv_ui::Kind::canvas);

@@ -39,7 +39,8 @@ bool has_drag_regions() { return !drag_regions.empty(); }
 void clear_drag_regions() { drag_regions.clear(); }
 
 int32_t hit_test_drag_regions(orv_ui::Window& window, orv_ui::Point point) {
-  for (orv_ui::Element* e : orv_ui::elements_at(window, point)) {
+  // A region need not paint or take the pointer: a bare title row counts.
+  for (orv_ui::Element* e : orv_ui::elements_under(window, point)) {
     if (std::ranges::any_of(drag_regions, [&](const auto& r) { return r.get() == e; })) return 2;
     if (e->has(orv_ui::kControl) && e->get_bool(orv_ui::Prop::is_enabled) &&
         e->get_bool(orv_ui::Prop::is_hit_test_visible))

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -195,6 +196,21 @@ TEST_F(Gestures, TouchTraceListsEveryPointerAndReadsBack) {
   EXPECT_EQ(read[1].pressure, 0.498);
 }
 
+// A finger down on an element that leaves the tree loses its capture: the
+// trace reports it cancelled once and then forgets it.
+TEST_F(Gestures, AnElementLeavingTheTreeEndsTheTouchesItCaptured) {
+  orv_xaml_set_trace_handler(on_trace);
+  enable({10});
+  pointer(PointerPhase::down, {10, 20}, PointerDevice::touch, 3);
+  orv_xaml_remove_child(root, pad);
+  settle();
+  EXPECT_EQ(traces.back(), "3,4,10.000,20.000,0.5000,0");
+  orv_xaml_add_child(root, pad);
+  settle();
+  pointer(PointerPhase::down, {30, 40}, PointerDevice::touch, 5);
+  EXPECT_EQ(traces.back(), "5,0,30.000,40.000,0.5000,0");
+}
+
 // A record too long for its 128-byte buffer is cut as the C formatter cuts
 // it, never padded with whatever the buffer held.
 TEST(GestureTrace, RecordsBeyondTheirBufferAreCutLikeTheFormatterCutsThem) {
@@ -308,6 +324,21 @@ TEST_F(Gestures, PressEndsWhenItLeavesTheSlopAndOnlyItsPointerReleases) {
   pointer(PointerPhase::move, {100, 50}, PointerDevice::touch, 4);  // back in: no new press
   EXPECT_THAT(codes(), ::testing::ElementsAre(17, 18));
   EXPECT_EQ(reports[1].a, 205);
+}
+
+// An inset that is not a number counts as none, as a negative one does:
+// the press stays while the pointer moves inside the element.
+TEST_F(Gestures, APressKeepsItsElementUnderInsetsThatAreNotNumbers) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  orv_xaml_set_hit_slop(pad, nan, nan, nan, nan);
+  EXPECT_EQ(gestures_for(*testing::element_of(pad))->slop_left, 0);
+  enable({9});
+  pointer(PointerPhase::down, {50, 50}, PointerDevice::touch, 4);
+  pointer(PointerPhase::move, {60, 55}, PointerDevice::touch, 4);
+  EXPECT_THAT(codes(), ::testing::ElementsAre(17));
+  pointer(PointerPhase::up, {60, 55}, PointerDevice::touch, 4);
+  EXPECT_THAT(codes(), ::testing::ElementsAre(17, 18));
+  EXPECT_EQ(reports[1].a, 60);
 }
 
 TEST_F(Gestures, HitSlopStripsAroundAPanel) {

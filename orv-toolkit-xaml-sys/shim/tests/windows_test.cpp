@@ -298,6 +298,36 @@ TEST_F(Windows, DragRegionsAnswerUnderControls) {
   for (ElementHandle* h : {bar, button, root}) orv_xaml_destroy_element(h);
 }
 
+// A title area is often bare: a row without a fill, or an element that lets
+// the pointer through. It still moves the window.
+TEST_F(Windows, DragRegionsThatPaintNothingOrTakeNoPointerStillAnswer) {
+  ElementHandle* root = orv_xaml_window_root(main);
+  struct Case {
+    const char* what;
+    orv_ui::Kind kind;
+    bool passthrough;
+  };
+  const Case cases[] = {{"a panel without a fill", orv_ui::Kind::stack_panel, false},
+                        {"a canvas without a fill", orv_ui::Kind::canvas, false},
+                        {"a passthrough label", orv_ui::Kind::text_block, true}};
+  for (const Case& c : cases) {
+    auto e = orv_ui::Element::make(c.kind);
+    e->set(orv_ui::Prop::width, 400.0);
+    e->set(orv_ui::Prop::height, 40.0);
+    ElementHandle* bar = handle_of(e);
+    orv_xaml_add_child(root, bar);
+    if (c.passthrough) orv_xaml_set_passthrough(bar);
+    orv_xaml_set_drag_region(bar, 1);
+    window_of(main)->update_layout();
+    EXPECT_EQ(hit_test_drag_regions(*window_of(main), {300, 10}), 2) << c.what;
+    EXPECT_EQ(hit_test_drag_regions(*window_of(main), {300, 100}), 0) << c.what;
+    orv_xaml_set_drag_region(bar, 0);
+    orv_xaml_remove_child(root, bar);
+    orv_xaml_destroy_element(bar);
+  }
+  orv_xaml_destroy_element(root);
+}
+
 TEST_F(Windows, NullAndGoneRecordsMeanTheMainWindowOrNothing) {
   orv_xaml_window_set_title(nullptr, "Main");
   EXPECT_EQ(window_of(main)->title(), "Main");

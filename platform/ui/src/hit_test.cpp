@@ -55,44 +55,56 @@ bool paints_at(const Element& e, Point p) {
 
 bool hit_testable(const Element& e) { return !is_collapsed(e) && e.get_bool(Prop::is_hit_test_visible); }
 
+enum class Search {
+  first,  // the topmost hit only
+  hits,   // every hit
+  all,    // every element whose box holds the point, hit-testable or not
+};
+
+bool takes_part(const Element& e, Search mode) { return mode == Search::all ? !is_collapsed(e) : hit_testable(e); }
+
 // Collects the elements at `p` (parent coordinates), topmost first; with
-// `first_only` stops at the first.
-bool collect(Element& e, Point p, bool first_only, std::vector<Element*>& out) {
-  if (!hit_testable(e) || e.kind() == Kind::popup) return false;
+// `Search::first` stops at the first.
+bool collect(Element& e, Point p, Search mode, std::vector<Element*>& out) {
+  const bool first_only = mode == Search::first;
+  if (!takes_part(e, mode) || e.kind() == Kind::popup) return false;
   Point local = local_transform(e).inverse().apply(p);
   if (clips_children(e) && !in_box(e, local)) return false;
   Point inner = e.layout().child_transform.inverse().apply(local);
   std::size_t before = out.size();
-  if (any_child_topmost_first(e, [&](Element& child) { return collect(child, inner, first_only, out) && first_only; }))
+  if (any_child_topmost_first(e, [&](Element& child) { return collect(child, inner, mode, out) && first_only; }))
     return true;
   bool descendant_hit = out.size() > before;
-  if (paints_at(e, local) || (descendant_hit && !first_only)) {
+  bool here = mode == Search::all ? in_box(e, local) : paints_at(e, local);
+  if (here || (descendant_hit && !first_only)) {
     out.push_back(&e);
     return true;
   }
   return descendant_hit;
 }
 
-std::vector<Element*> search(Window& window, Point point, bool first_only) {
+std::vector<Element*> search(Window& window, Point point, Search mode) {
+  const bool first_only = mode == Search::first;
   std::vector<Element*> out;
   auto popups = window.has_popups() ? window.open_popups() : std::vector<Element*>{};
   for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
     Element* popup = *it;
-    if (!popup->child() || !hit_testable(*popup)) continue;
+    if (!popup->child() || !takes_part(*popup, mode)) continue;
     Point local = popup->transform_to_window().inverse().apply(point);
-    if (collect(*popup->child(), local, first_only, out) && first_only) return out;
+    if (collect(*popup->child(), local, mode, out) && first_only) return out;
   }
-  if (Element* content = window.content()) collect(*content, point, first_only, out);
+  if (Element* content = window.content()) collect(*content, point, mode, out);
   return out;
 }
 
 }  // namespace
 
 Element* hit_test(Window& window, Point point) {
-  auto found = search(window, point, true);
+  auto found = search(window, point, Search::first);
   return found.empty() ? nullptr : found.front();
 }
 
-std::vector<Element*> elements_at(Window& window, Point point) { return search(window, point, false); }
+std::vector<Element*> elements_at(Window& window, Point point) { return search(window, point, Search::hits); }
+std::vector<Element*> elements_under(Window& window, Point point) { return search(window, point, Search::all); }
 
 }  // namespace orv_ui

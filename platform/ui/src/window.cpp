@@ -182,8 +182,11 @@ void Window::disconnect(Element& element, Element* parent) {
     focused_ = Weak<Element>();
     focus_state_ = FocusState::unfocused;
   }
+  // A capture ends with its element's place in the tree; the element hears
+  // of it with the other news of the next layout pass.
   std::erase_if(captures_, [&](const auto& entry) {
     Ref<Element> e = entry.second.lock();
+    if (e && within(e.get(), &element)) pending_capture_lost_.push_back({e, entry.first});
     return !e || within(e.get(), &element);
   });
   element.set_window(nullptr);
@@ -219,7 +222,10 @@ void Window::update_layout() {
       });
     std::vector<Ref<Element>> unloaded = std::move(pending_unloaded_);
     pending_unloaded_.clear();
+    auto capture_lost = std::move(pending_capture_lost_);
+    pending_capture_lost_.clear();
     for (auto& [e, data] : resized) raise_direct(*e, Event::size_changed, data);
+    for (auto& [e, pointer_id] : capture_lost) raise_direct(*e, Event::pointer_capture_lost, lost_pointer(pointer_id));
     for (auto& e : unloaded) raise_direct(*e, Event::unloaded);
     for (auto& e : loaded) raise_direct(*e, Event::loaded);
     if (!layout_dirty_) break;
@@ -388,8 +394,9 @@ bool Window::is_pointer_over(const Element& element) const {
 }
 
 void Window::dispatch_pointer(const PointerInput& input) {
-  update_layout();
   const PointerData& data = input.data;
+  last_pointers_[data.pointer_id] = data;  // what a lost capture says of the pointer
+  update_layout();
   Ref<Element> captured(pointer_capture(data.pointer_id));
   Ref<Element> hit(hit_test(*this, data.position));
   Ref<Element> target = captured ? captured : hit;
@@ -468,6 +475,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
         raise_direct(*button, Event::click);
       }
       release_pointer_capture(data.pointer_id);
+      forget_pointer(data.pointer_id);
       if (gestures_->released(hit.get(), data)) activate(*hit, data.position);
       press_target_ = Weak<Element>();
       break;
@@ -476,6 +484,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
       raise(Event::pointer_canceled);
       pressed_ = Weak<Element>();
       release_pointer_capture(data.pointer_id);
+      forget_pointer(data.pointer_id);
       gestures_->canceled(data);
       break;
     case PointerPhase::wheel: {
@@ -616,12 +625,22 @@ bool Window::capture_pointer(Element& element, std::uint32_t pointer_id) {
   if (element.window() != this || !shown(element)) return false;
   Ref<Element> previous(pointer_capture(pointer_id));
   captures_[pointer_id] = Weak<Element>(&element);
-  if (previous && previous.get() != &element) {
-    PointerData data;
-    data.pointer_id = pointer_id;
-    raise_direct(*previous, Event::pointer_capture_lost, data);
-  }
+  if (previous && previous.get() != &element) raise_direct(*previous, Event::pointer_capture_lost, lost_pointer(pointer_id));
   return true;
+}
+
+// A pointer that went up is forgotten (touch ids never come back), unless a
+// lost capture still has to tell of it.
+void Window::forget_pointer(std::uint32_t pointer_id) {
+  if (std::ranges::none_of(pending_capture_lost_, [&](const auto& lost) { return lost.second == pointer_id; }))
+    last_pointers_.erase(pointer_id);
+}
+
+PointerData Window::lost_pointer(std::uint32_t pointer_id) const {
+  auto found = last_pointers_.find(pointer_id);
+  PointerData data = found != last_pointers_.end() ? found->second : PointerData{};
+  data.pointer_id = pointer_id;
+  return data;
 }
 
 void Window::release_pointer_capture(std::uint32_t pointer_id) {
@@ -629,11 +648,7 @@ void Window::release_pointer_capture(std::uint32_t pointer_id) {
   if (it == captures_.end()) return;
   Ref<Element> element = it->second.lock();
   captures_.erase(it);
-  if (element) {
-    PointerData data;
-    data.pointer_id = pointer_id;
-    raise_direct(*element, Event::pointer_capture_lost, data);
-  }
+  if (element) raise_direct(*element, Event::pointer_capture_lost, lost_pointer(pointer_id));
 }
 
 Element* Window::pointer_capture(std::uint32_t pointer_id) const {

@@ -91,6 +91,24 @@ TEST(RoutedEvents, CapturedPointerGetsMovesOutsideItAndLosesCaptureOnRelease) {
   EXPECT_EQ(f.window->pointer_capture(1), nullptr);
 }
 
+TEST(RoutedEvents, ACapturingElementThatLeavesTheTreeLosesTheCaptureWithThePointersLastState) {
+  Nested f;
+  f.leaf->add_handler(Event::pointer_pressed, [&](Element& e, EventArgs& a) {
+    f.window->capture_pointer(e, a.pointer().pointer_id);
+  });
+  std::vector<PointerData> lost;
+  f.leaf->add_handler(Event::pointer_capture_lost, [&](Element&, EventArgs& a) { lost.push_back(a.pointer()); });
+  tc::inject_pointer(*f.window, PointerPhase::down, {15, 15});
+  tc::inject_pointer(*f.window, PointerPhase::move, {40, 30});
+  f.settle();
+  (void)f.panel->set_child(nullptr);
+  f.settle();
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0].pointer_id, 1u);
+  EXPECT_EQ(lost[0].position, (Point{40, 30}));
+  EXPECT_EQ(f.window->pointer_capture(1), nullptr);
+}
+
 TEST(RoutedEvents, EnteredAndExitedFollowTheHoverPath) {
   Nested f;
   f.record(*f.panel, Event::pointer_entered, "panel-in");

@@ -101,6 +101,21 @@ TEST(HitTest, CollapsedAndHitTestInvisibleSubtreesAreSkipped) {
   }
 }
 
+TEST(HitTest, ElementsUnderTheBoxIncludeThoseThatPaintNothingOrTakeNoPointer) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::canvas), bare = box(Kind::stack_panel, 0, 0, 100, 100),
+               deaf = box(Kind::text_block, 0, 0, 50, 50), gone = box(Kind::button, 0, 0, 100, 100);
+  deaf->set(Prop::is_hit_test_visible, false);
+  gone->set(Prop::visibility, enum_value(Visibility::collapsed));
+  (void)bare->append_child(deaf);
+  for (auto& e : {bare, gone}) (void)root->append_child(e);
+  f.window->set_content(root);
+  f.window->update_layout();
+  EXPECT_TRUE(elements_at(*f.window, {20, 20}).empty());
+  EXPECT_EQ(elements_under(*f.window, {20, 20}), (std::vector<Element*>{deaf.get(), bare.get(), root.get()}));
+  EXPECT_EQ(elements_under(*f.window, {70, 70}), (std::vector<Element*>{bare.get(), root.get()}));
+}
+
 TEST(HitTest, TransformsMoveTheHitArea) {
   UiFixture f;
   Ref<Element> root = make(Kind::canvas), target = box(Kind::button, 0, 0, 40, 40);

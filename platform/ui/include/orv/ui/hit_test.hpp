@@ -17,5 +17,9 @@ class Window;
 Element* hit_test(Window& window, Point point);
 // Every element at `point`, topmost first, ancestors included.
 std::vector<Element*> elements_at(Window& window, Point point);
+// Every element whose box holds `point`, topmost first, ancestors included,
+// also those that neither paint there nor take pointer input; collapsed
+// subtrees are left out.
+std::vector<Element*> elements_under(Window& window, Point point);
 
 }  // namespace orv_ui

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orv/ui/bitmap.hpp"
@@ -143,6 +144,8 @@ class Window {
   void dispatch_text(const TextInput& input);
   void update_hover(Element* target, const PointerData& data);
   void raise_direct(Element& element, Event event, EventPayload payload = {});
+  PointerData lost_pointer(std::uint32_t pointer_id) const;
+  void forget_pointer(std::uint32_t pointer_id);
   // What a tap does beyond the routed event: follows a hyperlink run, selects
   // a list item.
   void activate(Element& hit, Point position);
@@ -166,6 +169,8 @@ class Window {
   std::vector<Weak<Element>> pending_loaded_;
   std::vector<Ref<Element>> pending_unloaded_;
   std::map<std::uint32_t, Weak<Element>> captures_;
+  std::vector<std::pair<Ref<Element>, std::uint32_t>> pending_capture_lost_;  // element, pointer id
+  std::map<std::uint32_t, PointerData> last_pointers_;  // the last input of each pointer
   std::vector<Weak<Element>> hovered_;  // the hover path, root first
   Weak<Element> pressed_;      // the button the pointer went down on
   Weak<Element> press_target_; // what the pointer went down on, for taps
