@@ -33,12 +33,26 @@ bool run_hook(orv::BorrowCell<CodeHook>& slot, std::uint8_t code) {
 
 }  // namespace
 
+bool reactive_turn_idle(const orv_reactive::Runtime& runtime) {
+  return !runtime.in_turn() && runtime.observer_depth() == 0 &&
+         runtime.current_scope() == runtime.root_scope();
+}
+
+void reset_reactive_turn() {
+  orv_reactive::Runtime& runtime = orv_reactive::Runtime::current();
+  // A guard inside a running turn (the callbacks of a frame share one
+  // batch; a native callback made during an effect's backend call) caught a
+  // fault that has unwound to a runtime that turn still uses: a reset would
+  // drop the effects the turn has queued.
+  if (reactive_turn_idle(runtime)) runtime.reset_turn_state();
+}
+
 void contain_fault(std::string_view target, std::string_view what, const std::function<void()>& f) {
   orv_reactive::Runtime& runtime = orv_reactive::Runtime::current();
   const std::uint32_t batches = runtime.batch_depth();
   const std::size_t observers = runtime.observer_depth();
   const orv_reactive::ReactiveId scope = runtime.current_scope();
-  const bool idle = !runtime.in_turn() && observers == 0 && scope == runtime.root_scope();
+  const bool idle = reactive_turn_idle(runtime);
   try {
     f();
   } catch (...) {
