@@ -33,7 +33,26 @@ bool run_hook(orv::BorrowCell<CodeHook>& slot, std::uint8_t code) {
 
 }  // namespace
 
+bool reactive_turn_idle(const orv_reactive::Runtime& runtime) {
+  return !runtime.in_turn() && runtime.observer_depth() == 0 &&
+         runtime.current_scope() == runtime.root_scope();
+}
+
+void reset_reactive_turn() {
+  orv_reactive::Runtime& runtime = orv_reactive::Runtime::current();
+  // A guard inside a running turn (the callbacks of a frame share one
+  // batch; a native callback made during an effect's backend call) caught a
+  // fault that has unwound to a runtime that turn still uses: a reset would
+  // drop the effects the turn has queued.
+  if (reactive_turn_idle(runtime)) runtime.reset_turn_state();
+}
+
 void contain_fault(std::string_view target, std::string_view what, const std::function<void()>& f) {
+  orv_reactive::Runtime& runtime = orv_reactive::Runtime::current();
+  const std::uint32_t batches = runtime.batch_depth();
+  const std::size_t observers = runtime.observer_depth();
+  const orv_reactive::ReactiveId scope = runtime.current_scope();
+  const bool idle = reactive_turn_idle(runtime);
   try {
     f();
   } catch (...) {
@@ -42,7 +61,18 @@ void contain_fault(std::string_view target, std::string_view what, const std::fu
             "{} panicked and was contained — the app continues, but reactive/UI state may be "
             "inconsistent until the next interaction. Cause: {}",
             what, cause);
-    orv_reactive::Runtime::current().reset_turn_state();
+    if (idle) {
+      runtime.reset_turn_state();
+      return;
+    }
+    // Inside a running turn or build (an effect or a build whose backend
+    // call pumped, or ran deferred calls) a reset would cut that run short:
+    // the effect would lose the sources it reads next, the effects queued
+    // behind it would never run, and the build would go on under the root
+    // scope. Only what the faulting call left behind is undone.
+    while (runtime.observer_depth() > observers) runtime.pop_observer();
+    while (runtime.batch_depth() > batches) runtime.end_batch();
+    runtime.current_scope_slot() = scope;
   }
 }
 

@@ -60,8 +60,6 @@ std::optional<std::string> env_text(const char* name) {
   return std::string(value);
 }
 
-void reset_reactive_turn() { orv_reactive::Runtime::current().reset_turn_state(); }
-
 // The handlers of the main root's system-settings events (8 and 9).
 struct SettingsHandlers {
   std::shared_ptr<const std::function<void(std::uint8_t)>> kind8, kind9;

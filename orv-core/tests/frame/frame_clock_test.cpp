@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "orv/core/shell/main_tasks.hpp"
+#include "orv/process/ffi_guard.hpp"
 #include "orv/reactive/reactive.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "support/fresh_thread.hpp"
@@ -204,6 +206,30 @@ TEST(FrameClock, FaultingCallbackFinishesAloneAndEffectsRunOnce) {
     EXPECT_EQ(b.get_untracked(), 2) << "the subscription after the fault still runs";
     EXPECT_EQ(effect_runs, 2) << "one drain per frame";
     EXPECT_TRUE(log.contains("panic contained at an FFI boundary: boom"));
+  });
+}
+
+// The application's after-panic hook runs when the guard of a faulting
+// subscription contains it, inside the frame's batch: what the earlier
+// subscriptions of the frame wrote still reaches its effects.
+TEST(FrameClock, AFaultingCallbackUnderTheAppsPanicHookKeepsTheFramesWrites) {
+  on_fresh_thread([] {
+    orv::testing::LogCapture log;
+    orv_process::set_after_panic_hook(shell::reset_reactive_turn);
+    FakeFrames frames;
+    frames.install();
+    auto a = orv_reactive::Signal<int>::create(0);
+    std::vector<int> seen;
+    orv_reactive::Effect::create([&] { seen.push_back(a.get()); });
+    FrameSubscription writes_a = frame_subscribe(5, [&](const FrameTick&) {
+      a.set(a.get_untracked() + 1);
+      return false;
+    });
+    FrameSubscription faults =
+        frame_subscribe(5, [](const FrameTick&) -> bool { throw std::runtime_error("boom"); });
+    frames.fire(5, 1.0);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1}));
+    EXPECT_EQ(orv_reactive::Runtime::current().batch_depth(), 0u);
   });
 }
 

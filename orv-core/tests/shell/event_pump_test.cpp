@@ -217,6 +217,43 @@ TEST(EventPump, AFaultingHandlerCostsOnlyItsOwnEvent) {
   });
 }
 
+// A backend call made by an effect or a build pumps what the native side
+// reported meanwhile; a handler faulting there must not cut the outer run
+// short.
+TEST(EventPump, AFaultContainedInsideAnEffectOrABuildLeavesTheirRunIntact) {
+  on_fresh_thread([] {
+    orv::testing::LogCapture capture;
+    InstalledTree t;
+    const NodeId node = t.add();
+    on_events(node, [](const NativeEvent&) { throw std::runtime_error("handler broke"); });
+    auto fault = [&] { send_node_event(node.to_word(), NativeEvent{1, {}}); };
+
+    auto a = orv_reactive::Signal<int>::create(0);
+    auto b = orv_reactive::Signal<int>::create(0);
+    int runs = 0;
+    orv_reactive::Effect::create([&] {
+      ++runs;
+      if (a.get() == 1) fault();
+      b.get();
+    });
+    orv_reactive::batch([&] { a.set(1); });
+    ASSERT_EQ(runs, 2);
+    orv_reactive::batch([&] { b.set(1); });
+    EXPECT_EQ(runs, 3) << "what the effect read after the fault is still tracked";
+
+    const orv_reactive::Scope owner = orv_reactive::Scope::new_child();
+    int built_runs = 0;
+    orv_reactive::with_scope(owner, [&] {
+      fault();
+      orv_reactive::Effect::create([&] { ++built_runs, b.get(); });
+    });
+    owner.dispose();
+    orv_reactive::batch([&] { b.set(2); });
+    EXPECT_EQ(built_runs, 1) << "built after the fault, still owned by the build's scope";
+    EXPECT_EQ(orv_reactive::Runtime::current().batch_depth(), 0u);
+  });
+}
+
 TEST(EventPump, ObserverSeesTheEventOnceAndItIsStillDelivered) {
   on_fresh_thread([] {
     InstalledTree t;
@@ -398,3 +435,4 @@ TEST(EventPump, EveryGestureReachesTheNodeListeningForItsKind) {
 
 }  // namespace
 }  // namespace orv_core::shell
+

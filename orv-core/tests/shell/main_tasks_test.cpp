@@ -23,8 +23,10 @@ constexpr std::string_view kContained =
 TEST(MainTasks, FaultIsContainedWithItsCauseAndTheTurnReset) {
   on_fresh_thread([] {
     orv::testing::LogCapture log;
-    orv_reactive::Runtime::current().begin_batch();  // left open by the faulting task
-    run_main_task([] { throw orv::Panic("bad state"); });
+    run_main_task([] {
+      orv_reactive::Runtime::current().begin_batch();  // left open by the fault
+      throw orv::Panic("bad state");
+    });
     run_main_task([] { throw 42; });
     bool ran = false;
     run_main_task([&] { ran = true; });

@@ -15,8 +15,15 @@ namespace orv_core::shell {
 
 using orv_reactive::OneShot;
 
+// Whether no reactive turn, effect or build is running on the thread.
+bool reactive_turn_idle(const orv_reactive::Runtime& runtime);
+// The after-panic hook of the native-boundary guard: resets the thread's
+// reactive turn, unless the guard sits inside one that is still running.
+void reset_reactive_turn();
+
 // Runs `f`, containing a fault: a warning under `target` says that `what`
-// panicked and names the cause, and the reactive turn is reset.
+// panicked and names the cause. The reactive turn is reset when `f` was
+// called outside any turn; inside one, only what `f` left open is closed.
 void contain_fault(std::string_view target, std::string_view what, const std::function<void()>& f);
 
 // Runs `call`, containing a fault ("a posted main-thread task", under
