@@ -8,7 +8,8 @@ std::uint8_t FontSpec::tag() const {
 }
 
 bool operator==(const FontSpec& a, const FontSpec& b) {
-  if (a.tag() != b.tag()) return false;
+  // A named style past 10 shares its tag with a size; the kinds still differ.
+  if (a.value_.index() != b.value_.index() || a.tag() != b.tag()) return false;
   if (auto* x = std::get_if<FontSpec::Size>(&a.value_))
     return x->pixels == std::get<FontSpec::Size>(b.value_).pixels;
   if (auto* x = std::get_if<FontSpec::Family>(&a.value_)) {

@@ -160,6 +160,17 @@ TEST(Markup, InlineCss) {
   EXPECT_TRUE(style_of("COLOR : red ; ; nonsense").foreground == std::nullopt);
 }
 
+TEST(Markup, AnUnlistedNamedBaseStyleComparesUnequalToAnExplicitSize) {
+  // Style numbers past 10 name no text style, yet they share a tag with sizes.
+  const FontSpec unlisted = FontSpec::named(11);
+  EXPECT_NE(FontSpec::size(12), unlisted);
+  EXPECT_NE(unlisted, FontSpec::size(12));
+  EXPECT_NE(FontSpec::family(12, "Trip Sans"), FontSpec::named(12));
+  const StyledText styled = StyledText::from_markup("<span style=\"font-size: 12px\">t</span>", unlisted);
+  ASSERT_EQ(styled.runs.size(), 1u);
+  EXPECT_EQ(styled.runs[0].style.font, FontSpec::size(12));
+}
+
 TEST(Markup, InheritedValuesAreReplacedNotCombined) {
   // A colour that does not parse removes the inherited one.
   StyledText styled = read(R"x(<span style="color:#f00">a<span style="color: rgb(255,0)">b</span></span>)x");
