@@ -309,7 +309,7 @@ TEST_F(Windows, DragRegionsThatPaintNothingOrTakeNoPointerStillAnswer) {
   };
   const Case cases[] = {{"a panel without a fill", orv_ui::Kind::stack_panel, false},
                         {"a canvas without a fill", orv_ui::Kind::canvas, false},
-                        {"a passthrough label", orv_ui::Kind::text_block, true}};
+                        {"a passthrough border", orv_ui::Kind::border, true}};
   for (const Case& c : cases) {
     auto e = orv_ui::Element::make(c.kind);
     e->set(orv_ui::Prop::width, 400.0);
