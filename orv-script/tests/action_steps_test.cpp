@@ -11,6 +11,7 @@
 #include "lib/steps/web_eval_table.hpp"
 #include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/layout/stack_flow.hpp"
+#include "orv/core/list/list_registry.hpp"
 #include "orv/core/menu/menu_registry.hpp"
 #include "orv/core/shell/core_state.hpp"
 #include "orv/core/shell/main_tasks.hpp"
@@ -254,6 +255,26 @@ TEST_F(RowSteps, ListEditsReportTheListsRefusal) {
   EXPECT_EQ(swiped, (std::vector<std::uint64_t>{1, 2}));
   expect_failure(run(steps::Reorder{.id = "tr", .from = 0, .to = 1}), R"(reorder "tr" 0->1: no list at this node)",
                  false);
+}
+
+// A piece's own reorder rule (a navigation menu's) answers automation
+// reorders in place of the list: its refusal is the step's, and the list's
+// own move is never called.
+TEST_F(RowSteps, ARegisteredReorderRuleAnswersInPlaceOfTheList) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> asked;
+  orv_core::list::list_reorder_guard_set(
+      list, std::make_shared<const orv_core::list::ReorderHandler::element_type>(
+                [&](std::uint64_t from, std::uint64_t to) -> std::expected<std::uint64_t, std::string> {
+                  asked.emplace_back(from, to);
+                  if (to == 0) return std::unexpected(std::string("the first row is fixed"));
+                  return to;
+                }));
+  expect_failure(run(steps::Reorder{.id = "l", .from = 2, .to = 0}), R"(reorder "l" 2->0: the first row is fixed)",
+                 false);
+  EXPECT_TRUE(run(steps::Reorder{.id = "l", .from = 0, .to = 1}).ok);
+  orv_core::list::list_reorder_guard_set(list, nullptr);
+  EXPECT_EQ(asked, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{2, 0}, {0, 1}}));
+  EXPECT_TRUE(moves.empty());
 }
 
 TEST_F(RowSteps, TreeRowsByKey) {

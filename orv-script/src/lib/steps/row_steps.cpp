@@ -64,8 +64,10 @@ StepOutcome run(const steps::Reorder& step, std::uint32_t) {
   const auto list = list_target(step.id);
   if (!list) return list.error();
   const orv_core::list::SharedListLayout layout = orv_core::list::list_layout_for(list->node);
+  // A piece's own reorder rule (a navigation menu's) answers in place of the list's.
+  const orv_core::list::ReorderHandler handler = orv_core::list::list_reorder_guard_for(list->node);
   const auto moved =
-      orv_core::list::list_reorder(nullptr, list->state.get(), layout.get(), step.from, step.to, reload(list->node));
+      orv_core::list::list_reorder(&handler, list->state.get(), layout.get(), step.from, step.to, reload(list->node));
   if (!moved)
     return failure_outcome(fmt::format("reorder {} {}->{}: {}", quoted(step.id), step.from, step.to, moved.error()),
                            false);
