@@ -42,7 +42,12 @@ struct ThreadImages {
     for (std::uint8_t kind : {39, 40, 41, 42}) consumers[kind] = consumer;
     t_images_alive = true;
   }
-  ~ThreadImages() { t_images_alive = false; }
+  // Images and waiters may outlive the thread's state; they keep the image
+  // state, whose host goes with this.
+  ~ThreadImages() {
+    t_images_alive = false;
+    state->detach_host();
+  }
 
   ShellImageHost host;
   std::shared_ptr<ImageState> state;

@@ -70,5 +70,19 @@ TEST(ThreadImages, ExportAndPdfResultsCompleteTheirWaitersAndStrayOnesAreDropped
   });
 }
 
+// An image kept past its thread's end asks nothing of the host that went
+// with that thread, least of all another thread's tree.
+TEST(ThreadImages, AStateThatOutlivesItsThreadReleasesNothing) {
+  std::shared_ptr<ImageState> kept;
+  orv_core::testing::on_fresh_thread([&] { kept = thread_images(); });
+  orv_core::testing::on_fresh_thread([&] {
+    orv_core::testing::InstalledTree t;
+    kept->release_image(7);
+    kept->drain_image_releases();
+    EXPECT_TRUE(t.fake->calls_of("release_image").empty());
+    EXPECT_FALSE(kept->canvas_support_cached().bitmap);
+  });
+}
+
 }  // namespace
 }  // namespace orv_core::image
