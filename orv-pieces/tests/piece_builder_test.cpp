@@ -223,6 +223,25 @@ TEST(DecoratedBuild, ABuilderDroppedUnbuiltCreatesNoNodeAndReleasesWhatItCapture
   });
 }
 
+TEST(DecoratedBuild, ABuilderBuiltOrMovedFromFaultsWhenBuiltAgainAndBuildsNothing) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    Log log;
+    NodeId label;
+    auto built = dress(LoggedLabel{&log, &label}).inner_hook(logged_hook("inner", log));
+    std::move(built).build(h.root_ctx());
+    auto moved_from = dress(leaves::LabelPiece("y")).wrap(logged_wrapper("padding", log));
+    auto taker = std::move(moved_from);
+    log.clear();
+    EXPECT_THROW(std::move(built).build(h.root_ctx()), orv::Panic);
+    EXPECT_THROW(std::move(moved_from).build(h.root_ctx()), orv::Panic);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(shell::tree_child_count(h.root), 1u) << "only the first build made a node";
+    std::move(taker).build(h.root_ctx());
+    EXPECT_EQ(log, (Log{"padding wrapped", "padding built its node", "padding after its inner build"}));
+  });
+}
+
 TEST(DecoratedBuild, AFaultingHookStopsTheLaterHooksReleasesThemAndKeepsTheNodes) {
   on_fresh_thread([] {
     PieceHarness h;

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "orv/base/panic.hpp"
 #include "orv/pieces/decorators/decorator.hpp"
 #include "orv/pieces/decorators/layout_decorators.hpp"
 #include "orv/pieces/decorators/node_decorators.hpp"
@@ -74,8 +75,22 @@ template <Piece P>
 class PieceBuilder {
  public:
   explicit PieceBuilder(P piece) : piece_(std::move(piece)) {}
-  PieceBuilder(PieceBuilder&&) noexcept = default;
-  PieceBuilder& operator=(PieceBuilder&&) noexcept = default;
+  // A builder moved from holds no piece, like one already built, so building
+  // it again faults instead of building a hollow piece.
+  PieceBuilder(PieceBuilder&& other) noexcept
+      : piece_(std::exchange(other.piece_, std::nullopt)),
+        wrappers_(std::move(other.wrappers_)),
+        inner_hooks_(std::move(other.inner_hooks_)),
+        outer_hooks_(std::move(other.outer_hooks_)) {}
+  PieceBuilder& operator=(PieceBuilder&& other) noexcept {
+    if (this != &other) {
+      piece_ = std::exchange(other.piece_, std::nullopt);
+      wrappers_ = std::move(other.wrappers_);
+      inner_hooks_ = std::move(other.inner_hooks_);
+      outer_hooks_ = std::move(other.outer_hooks_);
+    }
+    return *this;
+  }
 
   // Dropped unbuilt: the piece, then the wrappers, the inner hooks and the
   // outer hooks, each list in index order, all released without running.
@@ -174,6 +189,7 @@ class PieceBuilder {
 
   // The decorated build; answers the outermost node.
   NodeId build(BuildCtx ctx) && {
+    if (!piece_) orv::panic("orv-pieces: an already built or moved-from PieceBuilder was built");
     auto cell = orv_reactive::make_rc<DecorationCell>();
     const std::size_t wrapped = wrappers_.size();
     AnyPiece current = InnerPiece<P>{std::move(*piece_), std::move(inner_hooks_), cell};
