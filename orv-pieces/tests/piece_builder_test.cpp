@@ -261,6 +261,37 @@ TEST(DecoratedBuild, AFaultingHookStopsTheLaterHooksReleasesThemAndKeepsTheNodes
   });
 }
 
+TEST(DecoratedBuild, AFaultingBuildReleasesWhatItDidNotRunWhileItsBuilderLivesOn) {
+  struct Case {
+    const char* where;
+    bool wrapper_faults;
+    Log ran;
+  };
+  for (const Case& c : {Case{"in a wrapper", true, {}},
+                        Case{"in a decorator's build", false,
+                             {"later wrapped", "later built its node"}}}) {
+    on_fresh_thread([c] {
+      PieceHarness h;
+      Log log;
+      auto builder = dress(leaves::LabelPiece("x"))
+                         .inner_hook(logged_hook("inner", log))
+                         .wrap([fault = c.wrapper_faults](AnyPiece piece) -> AnyPiece {
+                           if (fault) orv::panic("wrapper fault");
+                           struct Faulting {
+                             AnyPiece inner;
+                             NodeId build(BuildCtx) && { orv::panic("build fault"); }
+                           };
+                           return Faulting{std::move(piece)};
+                         })
+                         .wrap(logged_wrapper("later", log))
+                         .outer_hook(logged_hook("outer", log));
+      EXPECT_THROW(std::move(builder).build(h.root_ctx()), orv::Panic);
+      EXPECT_EQ(Counted::live, 0) << c.where << ": released with the fault, not with the builder";
+      EXPECT_EQ(log, c.ran) << c.where << ": no hook ran";
+    });
+  }
+}
+
 TEST(ElementIdHooks, AReactiveIdIsSetOnlyWhenItsTextChanges) {
   on_fresh_thread([] {
     PieceHarness h;
