@@ -223,6 +223,25 @@ TEST(DecoratedBuild, ABuilderDroppedUnbuiltCreatesNoNodeAndReleasesWhatItCapture
   });
 }
 
+TEST(DecoratedBuild, ABuilderBuiltOrMovedFromFaultsWhenBuiltAgainAndBuildsNothing) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    Log log;
+    NodeId label;
+    auto built = dress(LoggedLabel{&log, &label}).inner_hook(logged_hook("inner", log));
+    std::move(built).build(h.root_ctx());
+    auto moved_from = dress(leaves::LabelPiece("y")).wrap(logged_wrapper("padding", log));
+    auto taker = std::move(moved_from);
+    log.clear();
+    EXPECT_THROW(std::move(built).build(h.root_ctx()), orv::Panic);
+    EXPECT_THROW(std::move(moved_from).build(h.root_ctx()), orv::Panic);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(shell::tree_child_count(h.root), 1u) << "only the first build made a node";
+    std::move(taker).build(h.root_ctx());
+    EXPECT_EQ(log, (Log{"padding wrapped", "padding built its node", "padding after its inner build"}));
+  });
+}
+
 TEST(DecoratedBuild, AFaultingHookStopsTheLaterHooksReleasesThemAndKeepsTheNodes) {
   on_fresh_thread([] {
     PieceHarness h;
@@ -240,6 +259,37 @@ TEST(DecoratedBuild, AFaultingHookStopsTheLaterHooksReleasesThemAndKeepsTheNodes
     EXPECT_EQ(shell::tree_child_count(*shell::tree_first_child(h.root)), 1u)
         << "the label built before the fault stays";
   });
+}
+
+TEST(DecoratedBuild, AFaultingBuildReleasesWhatItDidNotRunWhileItsBuilderLivesOn) {
+  struct Case {
+    const char* where;
+    bool wrapper_faults;
+    Log ran;
+  };
+  for (const Case& c : {Case{"in a wrapper", true, {}},
+                        Case{"in a decorator's build", false,
+                             {"later wrapped", "later built its node"}}}) {
+    on_fresh_thread([c] {
+      PieceHarness h;
+      Log log;
+      auto builder = dress(leaves::LabelPiece("x"))
+                         .inner_hook(logged_hook("inner", log))
+                         .wrap([fault = c.wrapper_faults](AnyPiece piece) -> AnyPiece {
+                           if (fault) orv::panic("wrapper fault");
+                           struct Faulting {
+                             AnyPiece inner;
+                             NodeId build(BuildCtx) && { orv::panic("build fault"); }
+                           };
+                           return Faulting{std::move(piece)};
+                         })
+                         .wrap(logged_wrapper("later", log))
+                         .outer_hook(logged_hook("outer", log));
+      EXPECT_THROW(std::move(builder).build(h.root_ctx()), orv::Panic);
+      EXPECT_EQ(Counted::live, 0) << c.where << ": released with the fault, not with the builder";
+      EXPECT_EQ(log, c.ran) << c.where << ": no hook ran";
+    });
+  }
 }
 
 TEST(ElementIdHooks, AReactiveIdIsSetOnlyWhenItsTextChanges) {

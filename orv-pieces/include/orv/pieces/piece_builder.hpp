@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "orv/base/panic.hpp"
 #include "orv/pieces/decorators/decorator.hpp"
 #include "orv/pieces/decorators/layout_decorators.hpp"
 #include "orv/pieces/decorators/node_decorators.hpp"
@@ -74,8 +75,22 @@ template <Piece P>
 class PieceBuilder {
  public:
   explicit PieceBuilder(P piece) : piece_(std::move(piece)) {}
-  PieceBuilder(PieceBuilder&&) noexcept = default;
-  PieceBuilder& operator=(PieceBuilder&&) noexcept = default;
+  // A builder moved from holds no piece, like one already built, so building
+  // it again faults instead of building a hollow piece.
+  PieceBuilder(PieceBuilder&& other) noexcept
+      : piece_(std::exchange(other.piece_, std::nullopt)),
+        wrappers_(std::move(other.wrappers_)),
+        inner_hooks_(std::move(other.inner_hooks_)),
+        outer_hooks_(std::move(other.outer_hooks_)) {}
+  PieceBuilder& operator=(PieceBuilder&& other) noexcept {
+    if (this != &other) {
+      piece_ = std::exchange(other.piece_, std::nullopt);
+      wrappers_ = std::move(other.wrappers_);
+      inner_hooks_ = std::move(other.inner_hooks_);
+      outer_hooks_ = std::move(other.outer_hooks_);
+    }
+    return *this;
+  }
 
   // Dropped unbuilt: the piece, then the wrappers, the inner hooks and the
   // outer hooks, each list in index order, all released without running.
@@ -174,20 +189,26 @@ class PieceBuilder {
 
   // The decorated build; answers the outermost node.
   NodeId build(BuildCtx ctx) && {
+    if (!piece_) orv::panic("orv-pieces: an already built or moved-from PieceBuilder was built");
+    // Taken apart first: a fault anywhere below releases, on its way out,
+    // all that has not run yet (the wrappers, the piece with its inner
+    // hooks, the outer hooks), not only when this builder's holder ends.
     auto cell = orv_reactive::make_rc<DecorationCell>();
-    const std::size_t wrapped = wrappers_.size();
+    std::vector<NodeHook> outer_hooks = std::move(outer_hooks_);
     AnyPiece current = InnerPiece<P>{std::move(*piece_), std::move(inner_hooks_), cell};
     piece_.reset();
-    for (PieceWrapper& slot : wrappers_) {
+    std::vector<PieceWrapper> wrappers = std::move(wrappers_);
+    for (PieceWrapper& slot : wrappers) {
       PieceWrapper wrapper = std::move(slot);
       current = std::move(wrapper)(std::move(current));
     }
-    std::vector<PieceWrapper>().swap(wrappers_);
+    const bool wrapped = !wrappers.empty();
+    std::vector<PieceWrapper>().swap(wrappers);
     const NodeId outer = std::move(current).build(ctx);
     // A wrapper that never built the piece leaves the cell empty: nothing
     // to link.
-    if (wrapped != 0 && cell->node) link_decorated(*cell->node, outer);
-    run_node_hooks(outer_hooks_, outer);
+    if (wrapped && cell->node) link_decorated(*cell->node, outer);
+    run_node_hooks(outer_hooks, outer);
     return outer;
   }
 
