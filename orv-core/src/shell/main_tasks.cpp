@@ -31,12 +31,13 @@ bool run_hook(orv::BorrowCell<CodeHook>& slot, std::uint8_t code) {
   return true;
 }
 
-}  // namespace
-
+// Whether no reactive turn, effect or build is running on the thread.
 bool reactive_turn_idle(const orv_reactive::Runtime& runtime) {
   return !runtime.in_turn() && runtime.observer_depth() == 0 &&
          runtime.current_scope() == runtime.root_scope();
 }
+
+}  // namespace
 
 void reset_reactive_turn() {
   orv_reactive::Runtime& runtime = orv_reactive::Runtime::current();

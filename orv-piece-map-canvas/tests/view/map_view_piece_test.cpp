@@ -58,6 +58,14 @@ TEST(MapViewPiece, WithoutAStyleOnlyTheBlankBackgroundIsDrawn) {
   });
 }
 
+// Where `fit_bounds(10, 10, 20, 20, 0)` flies the camera.
+void expect_centred_in_the_fitted_box(const orv_piece_map::MapState& state) {
+  const auto centre = state.center.get_untracked();
+  EXPECT_NEAR(centre.lon, 15, 1e-6);
+  EXPECT_GT(centre.lat, 10);
+  EXPECT_LT(centre.lat, 20);
+}
+
 TEST(MapViewPiece, OnlyCameraRequestsMadeAfterThePieceAreApplied) {
   on_fresh_thread([] {
     auto state = orv_piece_map::MapState::create(0, 0, 2);
@@ -67,10 +75,7 @@ TEST(MapViewPiece, OnlyCameraRequestsMadeAfterThePieceAreApplied) {
     EXPECT_EQ(state.center.get_untracked(), (orv_piece_map::LonLat{0, 0})) << "the request present at making";
     state.fit_bounds(10, 10, 20, 20, 0);
     scene.frames(80);
-    const auto centre = state.center.get_untracked();
-    EXPECT_NEAR(centre.lon, 15, 1e-6);
-    EXPECT_GT(centre.lat, 10);
-    EXPECT_LT(centre.lat, 20);
+    expect_centred_in_the_fitted_box(state);
   });
 }
 
@@ -82,10 +87,7 @@ TEST(MapViewPiece, ACameraRequestMadeBetweenMakingAndBuildingIsFlownOnceBuilt) {
       orv_reactive::Runtime::current().drain();  // a turn passes before the build
     });
     scene.frames(80);
-    const auto centre = state.center.get_untracked();
-    EXPECT_NEAR(centre.lon, 15, 1e-6);
-    EXPECT_GT(centre.lat, 10);
-    EXPECT_LT(centre.lat, 20);
+    expect_centred_in_the_fitted_box(state);
   });
 }
 

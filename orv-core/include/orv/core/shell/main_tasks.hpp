@@ -15,8 +15,6 @@ namespace orv_core::shell {
 
 using orv_reactive::OneShot;
 
-// Whether no reactive turn, effect or build is running on the thread.
-bool reactive_turn_idle(const orv_reactive::Runtime& runtime);
 // The after-panic hook of the native-boundary guard: resets the thread's
 // reactive turn, unless the guard sits inside one that is still running.
 void reset_reactive_turn();
