@@ -1,5 +1,6 @@
 #include "orv/reactive/runtime.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 
@@ -64,6 +65,16 @@ Runtime::Runtime() {
 
 // What the members' destructors read finds no runtime.
 Runtime::~Runtime() { detail::t_observer = &detail::no_runtime_observer; }
+
+bool Runtime::running_code() const {
+  // Every other observer is a memo or effect whose code runs; a region
+  // pushed within a run keeps that run below it on the stack.
+  auto is_run = [this](const ReactiveNode* observer) {
+    return observer != &no_observer_ && observer != &id_observer_;
+  };
+  return check_depth_ > 0 || is_run(detail::t_observer) ||
+         std::ranges::any_of(observers_, [&](const Observer& region) { return is_run(region.below); });
+}
 
 ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLocation& location) {
   ScopeData* owner_scope = scopes_.get(owner);

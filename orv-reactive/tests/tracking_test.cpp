@@ -41,6 +41,34 @@ TEST_F(Tracking, ANodeReadingItselfSubscribesNothing) {
   EXPECT_TRUE(subscribers_of(self).empty());
 }
 
+// Code that contains faults asks this to tell a run in progress from a
+// thread at rest.
+TEST_F(Tracking, RunningCodeIsToldInsideEveryKindOfRun) {
+  EXPECT_FALSE(rt().running_code());
+  auto s = Signal<int>::create(0);
+  std::vector<bool> seen;
+  auto memo = Memo<int>::create([&] {
+    seen.push_back(rt().running_code());
+    return s.get();
+  });
+  Effect e = Effect::create([&] {
+    seen.push_back(rt().running_code());
+    untrack([&] { seen.push_back(rt().running_code()); });
+    s.get();
+  });
+  (void)memo.get();
+  {
+    ObserverGuard outside(rt(), e.id());
+    seen.push_back(rt().running_code());
+  }
+  s.set(1);
+  rt().drain();
+  EXPECT_EQ(seen, (std::vector<bool>{true, true, true, false, true, true}))
+      << "effect's first run, untracked region within it, memo read from plain code, region "
+         "pushed from outside, drained run, untracked region within it";
+  EXPECT_FALSE(rt().running_code());
+}
+
 TEST_F(Tracking, UntrackedReadsSubscribeNothingAndTrackingResumesAfter) {
   auto tracked = Signal<int>::create(0);
   auto hidden = Signal<int>::create(0);

@@ -33,7 +33,7 @@ bool run_hook(orv::BorrowCell<CodeHook>& slot, std::uint8_t code) {
 
 // Whether no reactive turn, effect or build is running on the thread.
 bool reactive_turn_idle(const orv_reactive::Runtime& runtime) {
-  return !runtime.in_turn() && runtime.observer_depth() == 0 &&
+  return !runtime.in_turn() && !runtime.running_code() && runtime.observer_depth() == 0 &&
          runtime.current_scope() == runtime.root_scope();
 }
 

@@ -241,6 +241,16 @@ TEST(EventPump, AFaultContainedInsideAnEffectOrABuildLeavesTheirRunIntact) {
     orv_reactive::batch([&] { b.set(1); });
     EXPECT_EQ(runs, 3) << "what the effect read after the fault is still tracked";
 
+    // The first run of an effect owned by the root scope happens outside
+    // any turn.
+    int first_runs = 0;
+    orv_reactive::Effect::create([&] {
+      if (++first_runs == 1) fault();
+      b.get();
+    });
+    orv_reactive::batch([&] { b.set(3); });
+    EXPECT_EQ(first_runs, 2) << "a first run outside any turn still tracks what it read after the fault";
+
     const orv_reactive::Scope owner = orv_reactive::Scope::new_child();
     int built_runs = 0;
     orv_reactive::with_scope(owner, [&] {

@@ -225,6 +225,10 @@ class Runtime {
   }
   // The regions pushed from outside (runs of memos and effects not counted).
   std::size_t observer_depth() const { return pushed_; }
+  // Whether a memo's computation or an effect's body is running on the
+  // thread, also outside a drain (an effect's first run, a memo read from
+  // plain code) and inside regions pushed within it. Not for hot paths.
+  bool running_code() const;
   // Tracks the read, then the node's cell (null when gone or without value).
   Rc<ValueCell> read_value_cell(ReactiveId id) { return Rc<ValueCell>(read_value(id)); }
   // As `read_value_cell`, without a reference: the cell may go as soon as
