@@ -109,7 +109,7 @@ std::vector<RenderedFeature> query_features(const style::MapStyle& style, const 
       if (tile_layer == layers.end()) continue;
       const double scale = placed.size / static_cast<double>(std::max(tile_layer->extent, std::uint32_t{1}));
       const FeatureIndices matching = placed.tile->matching_features(index, layer, *tile_layer);
-      if (!matching) continue;
+      if (!matching) break;
       for (auto it = matching->rbegin(); it != matching->rend(); ++it) {
         const mvt::TileFeature& feature = tile_layer->features[*it];
         EvaluationContext ctx;
@@ -131,6 +131,9 @@ std::vector<RenderedFeature> query_features(const style::MapStyle& style, const 
         }
         if (hit) out.push_back(describe(layer, feature));
       }
+      // A point on the edge shared by two tiles lies in both clips; the first
+      // tile answers alone, so a feature cut at that edge is reported once.
+      break;
     }
   }
   return out;

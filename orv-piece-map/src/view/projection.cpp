@@ -35,11 +35,17 @@ std::vector<ScreenPoint> ground_circle_points(double p, double l, double radius_
   const double d = std::min(std::max(radius_m, 0.0), 20000000.0) / kEarthRadius;
   std::vector<ScreenPoint> out;
   out.reserve(96);
+  // Vertices are placed by their turn east or west of the centre, never
+  // wrapped on their own: a circle across the antimeridian stays one ring
+  // instead of stretching between both edges of the world.
+  const double centre_x = lonlat_to_world(l * 180 / std::numbers::pi, 0).x;
   for (int i = 0; i < 96; ++i) {
     const double t = i * 2 * std::numbers::pi / 96;
     const double p2 = std::asin(std::cos(t) * std::cos(p) * std::sin(d) + std::sin(p) * std::cos(d));
-    const double l2 = l + std::atan2(std::sin(t) * std::sin(d) * std::cos(p), std::cos(d) - std::sin(p2) * std::sin(p));
-    out.push_back(project_lonlat(l2 * 180 / std::numbers::pi, p2 * 180 / std::numbers::pi, camera));
+    const double turn = std::atan2(std::sin(t) * std::sin(d) * std::cos(p), std::cos(d) - std::sin(p2) * std::sin(p));
+    const WorldPoint w{centre_x + turn / (2 * std::numbers::pi) * kWorldSize,
+                       lonlat_to_world(0, p2 * 180 / std::numbers::pi).y};
+    out.push_back(camera.world_to_screen(w));
   }
   return out;
 }

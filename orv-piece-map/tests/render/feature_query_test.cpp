@@ -74,6 +74,18 @@ TEST(QueryFeatures, LayersTopFirstFeaturesLastDrawnFirst) {
   EXPECT_TRUE(hits(*style, tiles, 50, 101, turned).empty());
 }
 
+TEST(QueryFeatures, FeatureCutAtATileEdgeIsReportedOnce) {
+  // Two 256-px tiles side by side, each holding its piece of one road that
+  // runs on past the shared edge at x = 256 into the tile's buffer.
+  const auto style = parsed_fixture_style(R"({"id": "line", "type": "line", "source": "s", "source-layer": "shapes"})");
+  const auto piece = [](double origin_x) {
+    return PlacedTile{"s", {{origin_x, 0, 256, 256}}, decoded_fixture({{"road", 2, {{{-32, 200}, {544, 200}}}}}),
+                      origin_x, 0, 256};
+  };
+  const std::vector<PlacedTile> tiles{piece(0), piece(256)};
+  for (double x : {250.0, 256.0, 262.0}) EXPECT_EQ(hits(*style, tiles, x, 100), (std::vector<std::string>{"line:road"})) << x;
+}
+
 TEST(MarkerAt, HeadAndStemHitTheTopmostPin) {
   const MarkerList markers{{1, MapMarker{}}, {2, MapMarker{}}};  // both at lon 0, lat 0
   // The pins' tip is the view's centre (256, 256); the head is at (256, 238).

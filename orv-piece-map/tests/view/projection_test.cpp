@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -39,6 +40,24 @@ TEST(Projection, GroundCircleHasNinetySixPointsAndCapsItsRadius) {
     EXPECT_NEAR(p.y, centre.y, 1e-9);
   }
   EXPECT_EQ(ground_circle_points(0.2, 0.3, 3e7, c), ground_circle_points(0.2, 0.3, 2e7, c));
+}
+
+TEST(Projection, GroundCircleAcrossTheAntimeridianKeepsItsSize) {
+  // The same 50 km circle seen from its own centre spans the same pixels
+  // wherever it lies, also when its ring crosses longitude 180.
+  const auto span = [](double lon) {
+    constexpr double kRadians = std::numbers::pi / 180;
+    const Camera c = Camera::make(lon, 10, 6, 0, 512, 512);
+    double lo = INFINITY, hi = -INFINITY;
+    for (const ScreenPoint& p : ground_circle_points(10 * kRadians, lon * kRadians, 50000, c)) {
+      lo = std::min(lo, p.x);
+      hi = std::max(hi, p.x);
+    }
+    return hi - lo;
+  };
+  const double width = span(0);
+  ASSERT_GT(width, 10);
+  for (double lon : {179.9, -179.9, 179.99}) EXPECT_NEAR(span(lon), width, 1e-6) << lon;
 }
 
 TEST(Projection, CirclePointsTouchingTheViewEdgeAreDropped) {
