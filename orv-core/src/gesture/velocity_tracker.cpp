@@ -1,5 +1,7 @@
 #include "orv/core/gesture/velocity_tracker.hpp"
 
+#include <cmath>
+
 namespace orv_core::gesture {
 namespace {
 constexpr double kKeptSeconds = 0.2;
@@ -15,11 +17,14 @@ void VelocityTracker::grow() {
 }
 
 void VelocityTracker::add_sample(double time, orv_geometry::Point position) {
+  // A time that is no finite number can neither age out nor span anything.
+  if (!std::isfinite(time)) return;
   if (count_ == ring_.size()) grow();
   ring_[(head_ + count_) & (ring_.size() - 1)] = Sample{time, position};
   ++count_;
-  // The sample just added always stays.
-  while (count_ > 1 && time - at(0).time > kKeptSeconds) {
+  // The sample just added always stays. Distance rather than age, so that
+  // times running backwards cannot pile samples up either.
+  while (count_ > 1 && std::abs(time - at(0).time) > kKeptSeconds) {
     head_ = (head_ + 1) & (ring_.size() - 1);
     --count_;
   }

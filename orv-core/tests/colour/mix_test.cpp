@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace orv_core::colour {
 namespace {
 
@@ -29,13 +32,25 @@ TEST(MixOklab, AlphaInterpolatesAndExtrapolationIsClamped) {
   const Rgba mixed = mix_oklab(same, same, 0.4);
   EXPECT_NEAR(mixed.r, same.r, 1e-6);
   EXPECT_NEAR(mixed.b, same.b, 1e-6);
-  for (double t : {-3.0, 4.0}) {
-    const Rgba far = mix_oklab({0.9, 0.1, 0.1, 0.5}, {0.1, 0.1, 0.9, 1}, t);
-    for (double channel : {far.r, far.g, far.b, far.a}) {
-      EXPECT_GE(channel, 0);
-      EXPECT_LE(channel, 1);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double t : {-3.0, 4.0, 1e200, -1e200, inf, -inf, std::nan("")}) {
+    for (const Rgba& to : {Rgba{0.1, 0.1, 0.9, 1}, Rgba{1, 1, 1, 0.5}}) {
+      const Rgba far = mix_oklab({0.9, 0.1, 0.1, 0.5}, to, t);
+      for (double channel : {far.r, far.g, far.b, far.a}) {
+        EXPECT_GE(channel, 0) << t;
+        EXPECT_LE(channel, 1) << t;
+      }
     }
   }
+}
+
+TEST(MixOklab, NanMixesNothing) {
+  const Rgba from{0.2, 0.5, 0.7, 0.4};
+  const Rgba mixed = mix_oklab(from, {1, 1, 1, 1}, std::nan(""));
+  EXPECT_NEAR(mixed.r, from.r, 1e-6);
+  EXPECT_NEAR(mixed.g, from.g, 1e-6);
+  EXPECT_NEAR(mixed.b, from.b, 1e-6);
+  EXPECT_DOUBLE_EQ(mixed.a, from.a);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "orv/core/gesture/gesture_state.hpp"
 #include "orv/core/gesture/velocity_tracker.hpp"
 
@@ -27,6 +30,25 @@ TEST(VelocityTracker, SpanUnderOneMillisecondGivesNothing) {
   tracker.add_sample(1.0000, {0, 0});
   tracker.add_sample(1.0005, {50, 0});
   EXPECT_EQ(tracker.velocity(1.0005), (Point{0, 0}));
+}
+
+TEST(VelocityTracker, TimesThatAreNotFiniteAreIgnored) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double bad : {std::nan(""), inf, -inf}) {
+    VelocityTracker tracker;
+    tracker.add_sample(0, {0, 0});
+    tracker.add_sample(bad, {1e9, 0});
+    for (int i = 1; i <= 400; ++i) tracker.add_sample(i * 0.01, {i * 1.0, 0});
+    EXPECT_EQ(tracker.size(), 21u) << bad << ": the window still slides";
+    EXPECT_NEAR(tracker.velocity(4.0).x, 100, 1e-9) << bad;
+  }
+}
+
+TEST(VelocityTracker, TimesRunningBackwardsKeepOnlyTwoTenths) {
+  VelocityTracker tracker;
+  for (int i = 0; i <= 400; ++i) tracker.add_sample(-i * 0.01, {0, 0});
+  EXPECT_EQ(tracker.size(), 21u);
+  EXPECT_EQ(tracker.velocity(-4.0), (Point{0, 0})) << "no forward span to measure";
 }
 
 TEST(GestureState, PanVelocityFollowsTheAccumulatedTranslation) {

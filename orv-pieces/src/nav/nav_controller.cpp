@@ -1,6 +1,7 @@
 #include "orv/pieces/nav/nav_controller.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "orv/core/shell/tree_access.hpp"
@@ -8,7 +9,7 @@
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/nav/nav_page.hpp"
-#include "orv/pieces/sources/bind_text_source.hpp"
+#include "orv/pieces/sources/source.hpp"
 #include "send_nav.hpp"
 
 namespace orv_pieces::nav {
@@ -96,21 +97,33 @@ namespace {
 // current one (tabs and rail).
 void build_page_content(NavController& c, const RouteKey& key, NavMode mode, const orv_reactive::Scope& child,
                         NodeId page, std::optional<sources::TextSource> title_source) {
+  // Whether this page's tab is the one shown; none in split and stack, where
+  // the only page is the shown one.
+  std::function<bool()> shown;
+  if (!replaces_top(mode)) shown = [current = c.current_key, key] { return current && current() == key; };
   orv_reactive::with_scope(child, [&] {
     AnyPiece content = c.page_builder ? c.page_builder(key) : nav_page_for_route(*c.shared, key);
     if (replaces_top(mode)) {
       with_nav_context(c.context, [&] { std::move(content).build({page}); });
     } else {
       // A tab's routers apply only while its route is the current one.
-      auto condition = std::make_shared<const std::function<bool()>>(
-          [current = c.current_key, key] { return current && current() == key; });
-      nav_with_condition(std::move(condition), [&] { std::move(content).build({page}); });
+      nav_with_condition(std::make_shared<const std::function<bool()>>(shown),
+                         [&] { std::move(content).build({page}); });
     }
-    // A computed title, such as one in the current language, stays the header's while the page lives.
-    if (title_source)
-      sources::bind_text_source(std::move(*title_source), c.context.nav, false, [](const std::string& text) {
-        return tree::AnyValue::of(Update{Update::Title{text}});
-      });
+    // A computed title, such as one in the current language, stays the
+    // header's while the page lives. Tabs all live at once and share the one
+    // header, so a tab names it only while it is the tab shown.
+    if (title_source && title_source->is_computed()) {
+      std::string initial = title_source->get_untracked();
+      bind_effect<std::string>(
+          [source = std::move(*title_source)] { return source.get(); },
+          [nav = c.context.nav, shown = std::move(shown)](const std::string& text) {
+            if (shown && !shown()) return;
+            send_nav(nav, {Update::Title{text}});
+            shell::after_backend_call();
+          },
+          std::optional<std::string>(std::move(initial)));
+    }
   });
 }
 

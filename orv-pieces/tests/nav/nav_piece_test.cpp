@@ -172,6 +172,40 @@ TEST(NavPiece, TheShownPagesHeaderFollowsItsComputedTitleWhileThePageLives) {
   });
 }
 
+TEST(NavPiece, AHiddenTabsTitleLeavesTheHeaderToTheShownTab) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavTabs)] = orv_core::Support::Supported;
+    auto path = Path::create({});
+    auto language = Signal<std::string>::create("en");
+    const auto in_language = [language](std::string en, std::string fr) {
+      NavDestination d;
+      d.title = sources::TextSource::computed([language, en, fr] { return language.get() == "fr" ? fr : en; });
+      return d;
+    };
+    NavPiece<TripRoute> piece("Travel", path);
+    const NodeId nav = h.build(std::move(piece)
+                                   .mode(NavMode::Tabs)
+                                   .destination(TripRoute{}, in_language("Discover", "Découvrir"))
+                                   .destination({TripRoute::City, 3}, in_language("London", "Londres"))
+                                   .screen([](const TripRoute&) -> AnyPiece { return leaves::LabelPiece("screen"); }));
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(NavMode::Tabs));
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 3}});
+    ASSERT_EQ(pages_of(h, nav).size(), 3u) << "the sidebar and both tabs";
+    const auto titles = [&] {
+      std::vector<std::string> out;
+      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+        if (const auto* title = std::get_if<tree::NavUpdate::Title>(&u.change)) out.push_back(title->title);
+      return out;
+    };
+    const std::vector<std::string> before = titles();
+    PieceHarness::write(language, std::string("fr"));
+    std::vector<std::string> sent = titles();
+    sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before.size()));
+    EXPECT_EQ(sent, (std::vector<std::string>{"Londres"})) << "the hidden tab's new title is not the header's";
+  });
+}
+
 // A navigation whose one page holds another navigation with two pages.
 NavPiece<TripRoute> nested_navigations(Path outer_path, Path inner_path) {
   return NavPiece<TripRoute>("Outer", outer_path)

@@ -2,6 +2,7 @@
 // Recent (time, x, y) samples of a moving pointer and the velocity they give.
 // Only the last 0.2 s are kept; the velocity spans the samples of the last
 // 0.1 s, so a pointer that rested before it let go reports no fling.
+// Samples whose time is not finite are ignored.
 
 #include <cstddef>
 #include <vector>
