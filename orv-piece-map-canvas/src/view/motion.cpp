@@ -100,7 +100,8 @@ void MapView::stop_motion() {
 }
 
 void MapView::pan_by(double dx, double dy) {
-  if (dx == 0 && dy == 0) return;
+  // A delta that is no finite number would move the centre to 0, 0.
+  if ((dx == 0 && dy == 0) || !std::isfinite(dx) || !std::isfinite(dy)) return;
   set_camera(camera().panned_by(dx, dy));
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <span>
 #include <thread>
@@ -354,6 +355,17 @@ const GestureCase kPanGestures[] = {
        v.on_pan(PanEvent{110, 100, 10, 0, 2});
        s.frames(5);
        EXPECT_EQ(s.map.center.get_untracked(), moved);
+     }},
+    {"a pan or scroll by no number leaves the map where it is", 30, 3,
+     [](PieceScene& s, MapView& v) {
+       const double nan = std::nan("");
+       const auto centre = s.map.center.get_untracked();
+       v.on_scroll(nan, 0, 0, 0, 0);
+       v.on_scroll(0, std::numeric_limits<double>::infinity(), 1, 0, 0);
+       v.on_pan(PanEvent{100, 100, 0, 0, 0});
+       v.on_pan(PanEvent{100, 100, nan, 0, 1});
+       s.frames(5);
+       EXPECT_EQ(s.map.center.get_untracked(), centre);
      }},
 };
 
