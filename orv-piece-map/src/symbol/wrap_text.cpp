@@ -3,6 +3,14 @@
 #include "../expression/unicode.hpp"
 
 namespace orv_piece_map::symbol {
+namespace {
+
+// Every candidate line is measured whole, so a very wide limit over a long
+// text would cost the square of its length; a line is broken before it grows
+// past this many bytes, far beyond any label a map can show.
+constexpr std::size_t kMaxLineBytes = 1024;
+
+}  // namespace
 
 std::vector<std::string> wrap_text(std::string_view text, double max_width, const TextWidth& measure) {
   std::vector<std::string_view> words;
@@ -21,7 +29,7 @@ std::vector<std::string> wrap_text(std::string_view text, double max_width, cons
       continue;
     }
     std::string candidate = current + ' ' + std::string(word);
-    if (max_width >= measure(candidate)) {
+    if (candidate.size() <= kMaxLineBytes && max_width >= measure(candidate)) {
       current = std::move(candidate);
     } else {
       lines.push_back(std::move(current));

@@ -98,5 +98,24 @@ TEST(WrapText, BreaksAtSpacesWithinTheLimit) {
   for (const Case& c : cases) EXPECT_EQ(wrap_text(c.text, c.limit, width), c.lines) << c.text;
 }
 
+// A style may give any limit and a tile any text: wrapping must stay linear.
+TEST(WrapText, AVeryWideLimitOverALongTextMeasuresLinearly) {
+  std::size_t measured = 0;
+  const TextWidth width = [&](std::string_view text) {
+    measured += text.size();
+    return static_cast<double>(text.size());
+  };
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += i == 0 ? "word" : " word";
+  const auto lines = wrap_text(text, 1e12, width);
+  EXPECT_LT(measured, std::size_t{100'000'000}) << "about 4e9 characters when measured whole each time";
+  std::string joined;
+  for (const std::string& line : lines) {
+    EXPECT_LE(line.size(), 1024u);
+    joined += joined.empty() ? line : " " + line;
+  }
+  EXPECT_EQ(joined, text) << "every word is kept, in order";
+}
+
 }  // namespace
 }  // namespace orv_piece_map::symbol
