@@ -149,6 +149,21 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.head_block.append(line);
     request.headers_complete = true;
     curl_easy_getinfo(request.easy, CURLINFO_HTTP_VERSION, &request.http_version);
+    // A refusal while the body is still going out makes the connection stop
+    // sending it, so the rest is declined now: waiting for the whole answer
+    // could wait for ever once more of it arrives than is held for a read.
+    if (request.uploads && !request.receive_called && request.status >= 300) {
+      request.body_declined = true;
+      if (request.write_outstanding) {
+        request.write_outstanding = false;
+        request.pending.clear();
+        request.pending_offset = 0;
+        const DWORD written = request.write_length;
+        lock.unlock();
+        post(shared_of(handle), dword_notice(WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, written));
+      }
+      return n;
+    }
     post_head_if_ready(request, shared_of(handle), lock);
   } else if (request.head_block.size() + n <= 1 << 20) {
     request.head_block.append(line);

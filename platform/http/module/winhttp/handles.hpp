@@ -118,8 +118,9 @@ struct Request {
   DWORD write_length = 0;
   bool upload_paused = false;
   bool upload_finished = false;
-  // The server gave its whole answer before taking the whole body: the rest
-  // of the body is written to nowhere, so that the caller reaches the answer.
+  // The server refused the body before taking it all (a status of 300 or
+  // more), or gave its whole answer first: the rest of the body is written
+  // to nowhere, so that the caller reaches the answer.
   bool body_declined = false;
 
   // Download: bytes received and not yet read, and the caller's read.
