@@ -202,6 +202,8 @@ inline std::u16string wide_text(const WCHAR* text, DWORD length = static_cast<DW
 
 // Test API state.
 void trusted_certificates(std::vector<std::string>& pem_out);
+// The address a test named for `host`, if any.
+std::optional<std::string> test_address(const std::string& host);
 // What was sent is kept only while a test asks for it: the text holds the
 // request's headers, credentials and cookies included.
 bool recording_sent_requests();
