@@ -1,28 +1,53 @@
-// The runner before any UI thread exists (this program installs no main
-// poster): the start-up answer is retried until the step's deadline.
+// The runner before any UI thread exists. The main poster is filled once per
+// process and other tests of this program fill it, so the runner is asked in
+// a fresh process of its own: the start-up answer is retried until the
+// step's deadline.
 
 #include "orv/script/step_runner.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "orv/reactive/poster.hpp"
 
 namespace orv_script {
 namespace {
 
 namespace steps = orv_script_protocol::steps;
 
-TEST(StepRunner, BeforeTheUiThreadAnswersStillStartingAtTheDeadline) {
+// What differs from the answer expected, one line per check; empty when all hold.
+std::string startup_answer_faults() {
+  std::string faults;
+  const auto check = [&](bool holds, const char* what) {
+    if (!holds) faults += std::string(what) + "\n";
+  };
+  check(!orv_reactive::main_poster_installed(), "a fresh process has a main poster");
   const auto started = std::chrono::steady_clock::now();
   const auto answer = StepRunner::run({.token = "t", .step = steps::WaitFor{.id = "a", .timeout_secs = 0.3}});
   const auto waited = std::chrono::steady_clock::now() - started;
-  EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(answer.error, kAppStarting);
-  EXPECT_TRUE(answer.retryable) << "a time-out of a retryable condition stays retryable";
-  EXPECT_FALSE(answer.main_thread_stalled);
-  EXPECT_FALSE(answer.fast_animations) << "the runner's own answers carry no motion flag";
-  EXPECT_GE(waited, std::chrono::milliseconds(300));
-  EXPECT_LT(waited, std::chrono::seconds(3));
+  check(!answer.ok, "the answer is ok");
+  check(answer.error == kAppStarting, ("the error is \"" + answer.error.value_or("(none)") + "\"").c_str());
+  check(answer.retryable, "a time-out of a retryable condition is no longer retryable");
+  check(!answer.main_thread_stalled, "the answer claims a stalled main thread");
+  check(!answer.fast_animations, "the runner's own answer carries a motion flag");
+  check(waited >= std::chrono::milliseconds(300), "answered before the step's deadline");
+  check(waited < std::chrono::seconds(3), "answered long after the step's deadline");
+  return faults;
+}
+
+TEST(StepRunner, BeforeTheUiThreadAnswersStillStartingAtTheDeadline) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
+  EXPECT_EXIT(
+      {
+        const std::string faults = startup_answer_faults();
+        std::fputs(faults.c_str(), stderr);
+        std::exit(faults.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,12 +139,24 @@ TEST(LogInit, UnknownValueKeepsTheLevelStoredBefore) {
   init_with("info");
 }
 
+// The level is process-wide and an unset ORV_LOG keeps whatever an earlier
+// test stored, so the default is read in a process of its own.
+TEST(LogInit, UnsetInAFreshProcessIsInfo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
+  EXPECT_EXIT(
+      {
+        init_with(nullptr);
+        std::exit(static_cast<int>(max_level()));
+      },
+      ::testing::ExitedWithCode(static_cast<int>(Level::info)), "");
+}
+
 TEST(StreamLogger, WritesOnlyLevelsUnderTheCeiling) {
   ScopedEnv env;
   clear_color_switches(env);
   TempStream stream;
   StreamLogger logger(stream.fd());
-  init_with(nullptr);
+  init_with("info");
   for (Level level : {Level::error, Level::warn, Level::info, Level::debug, Level::trace})
     logger.write(Record{level, "t", "x"});
   EXPECT_EQ(stream.contents(), "ERROR t: x\nWARN  t: x\nINFO  t: x\n");

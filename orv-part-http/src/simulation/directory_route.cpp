@@ -8,6 +8,7 @@
 
 #include "orv/base/number.hpp"
 #include "orv/http/client/headers.hpp"
+#include "orv/url/url.hpp"
 
 namespace orv_part_http::simulation {
 namespace {
@@ -95,11 +96,13 @@ std::optional<fs::path> DirectoryRoute::file_for(std::string_view url) const {
   fs::path file = root_;
   while (true) {
     const std::size_t slash = path.find('/');
-    const std::string_view segment = path.substr(0, slash);
-    if (segment.empty() || segment == "." || segment == ".." || segment.find('\\') != std::string_view::npos ||
-        segment.find('\0') != std::string_view::npos)
+    // Segments are decoded one by one, so an escaped "/" or dot segment
+    // cannot move the path once decoded; such names are refused.
+    const std::string segment = orv_url::percent_decode(path.substr(0, slash));
+    if (segment.empty() || segment == "." || segment == ".." ||
+        segment.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
       return std::nullopt;
-    file /= std::string(segment);
+    file /= segment;
     if (slash == std::string_view::npos) break;
     path.remove_prefix(slash + 1);
   }

@@ -18,6 +18,7 @@ struct DirectoryRouteTest : SimulationTest {
     base = fs::temp_directory_path() / fmt::format("orv-directory-route-{}", ::getpid());
     fs::create_directories(base / "served/a");
     std::ofstream(base / "served/a/data.bin") << "0123456789";
+    std::ofstream(base / "served/a/two words é.txt") << "named";
     std::ofstream(base / "secret.txt") << "secret";
     fs::create_symlink(base / "secret.txt", base / "served/a/link.txt");
     route = DirectoryRoute::create(base / "served", "https://files.test/");
@@ -61,6 +62,14 @@ TEST_F(DirectoryRouteTest, AnswersRangesWholeFilesAndMisses) {
       {"https://files.test/a/../../secret.txt", std::nullopt, 404, "", std::nullopt},
       {"https://files.test/a//data.bin", std::nullopt, 404, "", std::nullopt},
       {"https://files.test/a/link.txt", std::nullopt, 404, "", std::nullopt},
+      // Escapes are decoded per segment, as a URL serialises names that need them.
+      {"https://files.test/a/two%20words%20%C3%A9.txt", std::nullopt, 200, "named", std::nullopt},
+      {"https://files.test/%61/data%2Ebin", std::nullopt, 200, "0123456789", std::nullopt},
+      {"https://files.test/a/%2e%2E/%2E%2e/secret.txt", std::nullopt, 404, "", std::nullopt},
+      {"https://files.test/a%2F..%2F..%2Fsecret.txt", std::nullopt, 404, "", std::nullopt},
+      {"https://files.test/a%2Fdata.bin", std::nullopt, 404, "", std::nullopt},
+      {"https://files.test/a/data.bin%00", std::nullopt, 404, "", std::nullopt},
+      {"https://files.test/a/data%2.bin", std::nullopt, 404, "", std::nullopt},
   };
   for (const Case& c : cases) {
     const SimResponse response = get(c.url, c.range);

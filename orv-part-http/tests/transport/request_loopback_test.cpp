@@ -154,16 +154,22 @@ TEST_F(RequestLoopbackTest, AnUploadTheServerAnswersBeforeTakingItFailsInsteadOf
 
 TEST_F(RequestLoopbackTest, AnUploadAnsweredBeforeItIsTakenDeliversTheAnswer) {
   const std::string body(8 << 20, 'x');
-  for (const bool sized : {true, false}) {
-    SCOPED_TRACE(sized ? "sized" : "chunked");
-    client::TransportRequest request = post(url("/answer-early"), body, sized);
-    // A 401 before the body is taken is an answer to follow up, not a lost connection.
-    auto sink = run(*transport_, std::move(request));
-    EXPECT_EQ(sink->failure(), "");
-    const auto head = sink->first<client::HeadEvent>();
-    ASSERT_TRUE(head);
-    EXPECT_EQ(head->status, 401);
-    EXPECT_EQ(sink->body(), "sign in");
+  // An answer too large to wait whole beside the upload (over the 64 KiB
+  // the connection holds for a read) must reach the caller as well.
+  const std::pair<std::string, std::string> answers[] = {{"/answer-early", "sign in"},
+                                                         {"/answer-early/300000", pattern(300000)}};
+  for (const auto& [path, answer] : answers) {
+    for (const bool sized : {true, false}) {
+      SCOPED_TRACE(fmt::format("{} {}", path, sized ? "sized" : "chunked"));
+      client::TransportRequest request = post(url(path), body, sized);
+      // A 401 before the body is taken is an answer to follow up, not a lost connection.
+      auto sink = run(*transport_, std::move(request));
+      EXPECT_EQ(sink->failure(), "");
+      const auto head = sink->first<client::HeadEvent>();
+      ASSERT_TRUE(head);
+      EXPECT_EQ(head->status, 401);
+      EXPECT_TRUE(sink->body() == answer) << sink->body().size() << " bytes";
+    }
   }
 }
 

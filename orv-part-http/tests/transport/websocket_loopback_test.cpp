@@ -504,6 +504,23 @@ TEST_F(WebSocketLoopbackTest, TheClientIdentityIsPresentedToo) {
   EXPECT_EQ(refused->first<client::WsError>()->error, HttpError::tls("winhttp secure failure 12044"));
 }
 
+TEST_F(WebSocketLoopbackTest, AHostNameEndingInTheRootsDotMatchesItsCertificate) {
+  ServerProcess server;
+  ASSERT_TRUE(server.start({orv_winhttp::testing::kPython,
+                            (orv_winhttp::testing::server_scripts() / "websocket_server.py").string(), "--cert",
+                            pki_->path("wrong-name.pem"), "--key", pki_->path("wrong-name.key")}));
+  controls().map_host("other.test.", "127.0.0.1");
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(fmt::format("wss://other.test.:{}/echo", server.port()), sink);
+  Completions done;
+  handle->send(client::WsText{"hello"}, done.next());
+  ASSERT_TRUE(sink->wait_messages(1));
+  ASSERT_FALSE(sink->first<client::WsError>()) << sink->first<client::WsError>()->error.message();
+  EXPECT_EQ(text_of(sink->messages().at(0)), "text:hello");
+  handle->close(1000, "");
+  ASSERT_TRUE(sink->wait_end());
+}
+
 TEST_F(WebSocketLoopbackTest, AnUpgradeAnsweredWithoutSwitchingFails) {
   ServerProcess server;
   start_server(server);

@@ -23,6 +23,8 @@ class ModuleControls {
   }
   void clear_failures() { clear_failures_(); }
   void trust_authority(const std::string& pem) { trust_authority_(pem.c_str()); }
+  // WebSocket connections to `host` look up `address` instead.
+  void map_host(const std::string& host, const std::string& address) { map_host_(host.c_str(), address.c_str()); }
   std::string take_misuse() { return take(take_misuse_); }
   // Requests are recorded from the moment the controls are first used.
   void record_sent(bool on) { record_sent_(on ? 1 : 0); }
@@ -36,6 +38,7 @@ class ModuleControls {
     resolve(loader, module, "orv_winhttp_test_arm_failure", arm_failure_);
     resolve(loader, module, "orv_winhttp_test_clear_failures", clear_failures_);
     resolve(loader, module, "orv_winhttp_test_trust_authority", trust_authority_);
+    resolve(loader, module, "orv_winhttp_test_map_host", map_host_);
     resolve(loader, module, "orv_winhttp_test_take_misuse", take_misuse_);
     resolve(loader, module, "orv_winhttp_test_take_sent", take_sent_);
     resolve(loader, module, "orv_winhttp_test_record_sent", record_sent_);
@@ -58,6 +61,7 @@ class ModuleControls {
   void (*arm_failure_)(const char*, DWORD, unsigned) = nullptr;
   void (*clear_failures_)() = nullptr;
   void (*trust_authority_)(const char*) = nullptr;
+  void (*map_host_)(const char*, const char*) = nullptr;
   Take take_misuse_ = nullptr;
   Take take_sent_ = nullptr;
   void (*record_sent_)(int) = nullptr;

@@ -113,6 +113,14 @@ bool body_follows(const Request& request) {
   return request.method != "HEAD" && request.status != 204 && request.status != 304;
 }
 
+// Ends the outstanding write: its piece was taken, or goes with a declined body.
+Notice complete_write(Request& request) {
+  request.write_outstanding = false;
+  request.pending.clear();
+  request.pending_offset = 0;
+  return dword_notice(WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, request.write_length);
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   const std::size_t n = size * count;
   auto* handle = static_cast<Handle*>(user);
@@ -149,6 +157,18 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.head_block.append(line);
     request.headers_complete = true;
     curl_easy_getinfo(request.easy, CURLINFO_HTTP_VERSION, &request.http_version);
+    // A refusal while the body is still going out makes the connection stop
+    // sending it, so the rest is declined now: waiting for the whole answer
+    // could wait for ever once more of it arrives than is held for a read.
+    if (request.uploads && !request.receive_called && request.status >= 300) {
+      request.body_declined = true;
+      if (request.write_outstanding) {
+        Notice notice = complete_write(request);
+        lock.unlock();
+        post(shared_of(handle), std::move(notice));
+      }
+      return n;
+    }
     post_head_if_ready(request, shared_of(handle), lock);
   } else if (request.head_block.size() + n <= 1 << 20) {
     request.head_block.append(line);
@@ -204,12 +224,9 @@ std::size_t on_upload(char* out, std::size_t size, std::size_t count, void* user
     std::copy_n(request.pending.data() + request.pending_offset, k, out);
     request.pending_offset += k;
     if (request.pending_offset == request.pending.size() && request.write_outstanding) {
-      request.write_outstanding = false;
-      request.pending.clear();
-      request.pending_offset = 0;
-      const DWORD written = request.write_length;
+      Notice notice = complete_write(request);
       lock.unlock();
-      post(shared_of(handle), dword_notice(WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, written));
+      post(shared_of(handle), std::move(notice));
     }
     return k;
   }
@@ -526,12 +543,10 @@ void Engine::finish(CURL* easy, CURLcode result) {
         // will. After a whole answer the piece goes with the declined rest;
         // otherwise the write fails as any later one would, instead of
         // leaving the writer waiting for ever.
-        request.write_outstanding = false;
         if (request.body_declined) {
-          request.pending.clear();
-          request.pending_offset = 0;
-          notice = dword_notice(WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, request.write_length);
+          notice = complete_write(request);
         } else {
+          request.write_outstanding = false;
           request.error_posted = true;
           notice = async_result(WINHTTP_API_WRITE_DATA, error ? error : ERROR_WINHTTP_CONNECTION_ERROR);
         }

@@ -118,8 +118,9 @@ struct Request {
   DWORD write_length = 0;
   bool upload_paused = false;
   bool upload_finished = false;
-  // The server gave its whole answer before taking the whole body: the rest
-  // of the body is written to nowhere, so that the caller reaches the answer.
+  // The server refused the body before taking it all (a status of 300 or
+  // more), or gave its whole answer first: the rest of the body is written
+  // to nowhere, so that the caller reaches the answer.
   bool body_declined = false;
 
   // Download: bytes received and not yet read, and the caller's read.
@@ -201,6 +202,8 @@ inline std::u16string wide_text(const WCHAR* text, DWORD length = static_cast<DW
 
 // Test API state.
 void trusted_certificates(std::vector<std::string>& pem_out);
+// The address a test named for `host`, if any.
+std::optional<std::string> test_address(const std::string& host);
 // What was sent is kept only while a test asks for it: the text holds the
 // request's headers, credentials and cookies included.
 bool recording_sent_requests();

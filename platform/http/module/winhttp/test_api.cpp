@@ -1,7 +1,8 @@
 // The module's test controls, outside the platform interface: the dispatch
 // mode, failures armed for named calls, extra trusted certificate
-// authorities (verification itself is never switched off), and read-back of
-// what was sent and of every misuse the checker saw.
+// authorities (verification itself is never switched off), addresses for
+// names WebSocket connections look up, and read-back of what was sent and of
+// every misuse the checker saw.
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +29,7 @@ struct State {
   std::vector<std::string> sent_log;
   std::vector<std::string> trusted;
   std::map<std::string, ArmedFailure> failures;
+  std::map<std::string, std::string> addresses;
 };
 State& state() {
   static auto* instance = new State;
@@ -80,6 +82,13 @@ void trusted_certificates(std::vector<std::string>& pem_out) {
   pem_out = state().trusted;
 }
 
+std::optional<std::string> test_address(const std::string& host) {
+  std::lock_guard lock(state().mutex);
+  const auto it = state().addresses.find(host);
+  if (it == state().addresses.end()) return std::nullopt;
+  return it->second;
+}
+
 bool recording_sent_requests() { return recording_sent.load(); }
 
 void record_sent_request(std::string text) {
@@ -119,6 +128,13 @@ __attribute__((visibility("default"))) void orv_winhttp_test_clear_failures() {
 __attribute__((visibility("default"))) void orv_winhttp_test_trust_authority(const char* pem) {
   std::lock_guard lock(state().mutex);
   state().trusted.emplace_back(pem);
+}
+
+// WebSocket connections to `host` look up `address` instead, so that a
+// loopback server answers under names no resolver here knows.
+__attribute__((visibility("default"))) void orv_winhttp_test_map_host(const char* host, const char* address) {
+  std::lock_guard lock(state().mutex);
+  state().addresses[host] = address;
 }
 
 // The misuse records so far, one per line, and forgets them. Returns the

@@ -116,7 +116,8 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
+    const std::string lookup = test_address(host).value_or(host);
+    if (::getaddrinfo(lookup.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
       return ERROR_WINHTTP_NAME_NOT_RESOLVED;
     }
     const std::int64_t deadline = now_ms() + std::max(1, connect_timeout_ms);
@@ -184,8 +185,11 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     SSL_set_fd(ssl, fd);
     X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
     if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) {
-      X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0);
-      SSL_set_tlsext_host_name(ssl, host.c_str());
+      // A name ending in the root's dot is the same name; certificates and
+      // the server name sent in the handshake carry it without the dot.
+      const std::string name = host.size() > 1 && host.ends_with('.') ? host.substr(0, host.size() - 1) : host;
+      X509_VERIFY_PARAM_set1_host(param, name.c_str(), 0);
+      SSL_set_tlsext_host_name(ssl, name.c_str());
     }
     const std::int64_t deadline = now_ms() + std::max(1, connect_timeout_ms);
     for (;;) {

@@ -20,6 +20,7 @@ Routes:
   POST|PUT /upload       "length=N sha256=HEX framing=sized|chunked"
   POST /refuse-upload    413 before reading the body, then the connection closes
   POST /answer-early     401 before reading the body, which it then reads to its end
+  POST /answer-early/N   the same with a body of N bytes (i % 251)
 """
 import hashlib
 import socket
@@ -73,11 +74,13 @@ class Handler(socketserver.BaseRequestHandler):
                     # Answers before reading the body, as a server refusing it does.
                     sock.sendall(b"HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
                     return
-                if request.target == b"/answer-early":
+                if request.target == b"/answer-early" or request.target.startswith(b"/answer-early/"):
                     # Answers before reading the body, then takes what still comes, as
                     # a server that lingers before closing does.
+                    size = request.target[len(b"/answer-early/"):]
+                    answer = bytes(i % 251 for i in range(int(size))) if size else b"sign in"
                     sock.sendall(b"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
-                                 b"Content-Length: 7\r\n\r\nsign in")
+                                 b"Content-Length: %d\r\n\r\n" % len(answer) + answer)
                     sock.settimeout(10)
                     while sock.recv(65536):
                         pass

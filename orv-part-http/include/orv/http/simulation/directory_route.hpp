@@ -30,9 +30,11 @@ struct ServedRequest {
 
 class DirectoryRoute : public std::enable_shared_from_this<DirectoryRoute> {
  public:
-  // Serves `root`'s files at `prefix` + their relative path. URLs whose path
-  // has an empty, "." or ".." segment, or that lead outside the directory
-  // (through a link), are answered 404 like missing files.
+  // Serves `root`'s files at `prefix` + their relative path, percent-escapes
+  // decoded ("a%20b.bin" is "a b.bin"). URLs whose path has an empty, "." or
+  // ".." segment (escaped or not), a segment holding an escaped "/", or that
+  // lead outside the directory (through a link), are answered 404 like
+  // missing files.
   static std::shared_ptr<DirectoryRoute> create(std::filesystem::path root, std::string prefix);
 
   // Adds the route to the network; the network keeps the route alive.
