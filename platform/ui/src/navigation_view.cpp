@@ -14,6 +14,7 @@ constexpr double kHeaderEntryHeight = 36;
 constexpr double kIconSlot = 16;
 constexpr double kHeaderFontSize = 28;
 constexpr double kBackSize = 40;
+constexpr Thickness kHeaderTextIndent{12, 0, 0, 0};
 constexpr std::int64_t kSemiBold = 600;
 
 using composed::must;
@@ -115,13 +116,16 @@ void NavigationView::set_header_text(const std::string& text) {
   Ref<Element> block = text_block(text);
   block->set(Prop::font_size, kHeaderFontSize);
   block->set(Prop::font_weight, kSemiBold);
-  block->set(Prop::margin, Thickness{12, 0, 0, 0});
+  // Padding counts from the reading start, so the indent stays on the
+  // pane's side right to left too; a margin would not be mirrored here.
+  header_host_->set(Prop::padding, kHeaderTextIndent);
   must(header_host_->set_child(block));
 }
 
 std::expected<void, UiError> NavigationView::set_header_element(Ref<Element> header) {
   header_text_.clear();
   header_element_ = std::move(header);
+  header_host_->set(Prop::padding, Thickness{});
   return place(*header_host_, header_element_);
 }
 

@@ -109,6 +109,32 @@ TEST(NavigationViewPane, RightToLeftThePaneAndItsItemsAreMirrored) {
   }
 }
 
+// Right to left, a text header keeps the same gap from the pane as left to
+// right, on the pane's side; it does not touch the pane.
+TEST(NavigationViewPane, RightToLeftTheHeaderTextKeepsItsGapFromThePane) {
+  for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+    const bool rtl = direction == FlowDirection::right_to_left;
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    NavScene scene;
+    scene.view->set_back_visible(false);
+    scene.view->set_header_text("Tokyo");
+    scene.view->set_flow_direction(direction);
+    scene.ui.settle();
+    const auto find = [](const auto& self, const Element& e) -> const Element* {
+      if (e.kind() == Kind::text_block && e.get_string(Prop::text) == "Tokyo") return &e;
+      for (const auto& child : e.children())
+        if (const Element* found = self(self, *child)) return found;
+      return nullptr;
+    };
+    const Element* title = find(find, scene.view->root());
+    ASSERT_TRUE(title);
+    const double left = title->transform_to_window().apply({0, 0}).x, right = left + title->actual_size().width;
+    const double pane_left = scene.view->pane().transform_to_window().apply({0, 0}).x;
+    const double gap = rtl ? pane_left - right : left - (pane_left + scene.view->pane().actual_size().width);
+    EXPECT_EQ(gap, 12);
+  }
+}
+
 TEST(NavigationViewPane, TheKeyboardReachesNamedButtonsAndRowsAndEnterSelects) {
   NavScene scene;
   ASSERT_TRUE(scene.view->add_item(text("Tokyo"), Element::make(Kind::path_icon)));
