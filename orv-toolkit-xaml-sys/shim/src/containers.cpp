@@ -148,6 +148,26 @@ std::vector<orv_ui::GradientStop> stops_of(const double* positions, const uint32
   return stops;
 }
 
+// The Escape of a cover: no modifier held.
+bool is_plain_escape(const orv_ui::KeyData& key) {
+  constexpr uint32_t kModifiers = orv_ui::kModShift | orv_ui::kModControl | orv_ui::kModAlt | orv_ui::kModMeta;
+  return key.key == orv_ui::kKeyEscape && !(key.modifiers & kModifiers);
+}
+
+bool shown_in_tree(const Element& e) {
+  for (const Element* at = &e; at; at = at->parent())
+    if (at->get_enum<orv_ui::Visibility>(Prop::visibility) == orv_ui::Visibility::collapsed) return false;
+  return true;
+}
+
+// Covers given an Escape accelerator, in the order they were given it.
+struct CoverEscape {
+  orv_ui::Weak<Element> cover;
+  uint64_t ctx;
+  OrvXamlCallback callback;
+};
+std::vector<CoverEscape> cover_escapes;
+
 }  // namespace
 
 Element* bg_rect_of(const Element& container) {
@@ -281,16 +301,27 @@ void free_fill(ElementHandle* element) {
 void cover_escape(ElementHandle* element, uint64_t ctx, OrvXamlCallback callback) {
   Element* e = element_of(element);
   if (!e || !callback) return;
-  // An accelerator scoped to the element: Escape without modifiers while
-  // focus is inside it.
+  // Focus inside the cover: its Escape goes first, before the window sees it.
   e->add_handler(orv_ui::Event::key_down, [ctx, callback](Element&, orv_ui::EventArgs& a) {
-    if (a.handled) return;
-    const orv_ui::KeyData& key = a.key();
-    if (key.key != 27 || (key.modifiers & (orv_ui::kModShift | orv_ui::kModControl | orv_ui::kModAlt | orv_ui::kModMeta)))
-      return;
+    if (a.handled || !is_plain_escape(a.key())) return;
     callback(ctx);
     a.handled = true;
   });
+  // Focus elsewhere, or nowhere: the accelerator is the whole window's.
+  std::erase_if(cover_escapes, [](const CoverEscape& c) { return !c.cover.lock(); });
+  cover_escapes.push_back({orv_ui::Weak<Element>(e), ctx, callback});
+}
+
+bool run_cover_escape(const orv_ui::Window& window, const orv_ui::KeyInput& key) {
+  if (!key.down || !is_plain_escape(key.data)) return false;
+  // The cover shown last, as covers stack in the order they come.
+  for (auto c = cover_escapes.rbegin(); c != cover_escapes.rend(); ++c) {
+    Ref<Element> cover = c->cover.lock();
+    if (!cover || cover->window() != &window || !shown_in_tree(*cover)) continue;
+    c->callback(c->ctx);  // may register covers: nothing of the list is read past it
+    return true;
+  }
+  return false;
 }
 
 void container_set_surface(ElementHandle* element, double radius, int32_t corner_mask, int32_t clip) {

@@ -1,6 +1,5 @@
 #include "main_window.hpp"
 
-#include "menus.hpp"
 #include "shell_window.hpp"
 #include "window_settings.hpp"
 
@@ -78,10 +77,7 @@ OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height
   // A later step that fails takes the window out of the registry with it.
   orv::ScopeExit unregister([native = record->window] { forget_window(*native); });
   route_window_messages(*record->window);
-  // Accelerators run before the key reaches any element.
-  record->window->key_preview = [native = record->window](const orv_ui::KeyInput& key) {
-    return preview_window_keys(*native, key);
-  };
+  route_window_keys(*record->window);
   apply_minimum_client_size(*record->window, min_width, min_height);
   record->content_canvas = append_content_canvas(*record->root_canvas);
   record->focus_sink = append_focus_sink(*record->root_canvas);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "callbacks.hpp"
+#include "containers.hpp"
 #include "dialogs.hpp"
 #include "host.hpp"
 #include "island.hpp"
@@ -214,6 +215,11 @@ void forget_window(const orv_ui::Window& window) {
   forget_bars(&window);
 }
 
+void route_window_keys(orv_ui::Window& window) {
+  window.key_preview = [native = &window](const orv_ui::KeyInput& key) { return preview_window_keys(*native, key); };
+  window.unhandled_key = [native = &window](const orv_ui::KeyInput& key) { (void)run_cover_escape(*native, key); };
+}
+
 void route_window_messages(orv_ui::Window& window) {
   window.on_message = [&window](const orv_ui::WindowMessage& message) {
     using Type = orv_ui::WindowMessage::Type;
@@ -284,9 +290,7 @@ OrvWindow2* open_secondary_window(const char* title, int32_t width, int32_t heig
     record->window->set_frame(frame);
   }
   route_window_messages(*record->window);
-  record->window->key_preview = [native = record->window](const orv_ui::KeyInput& key) {
-    return preview_window_keys(*native, key);
-  };
+  route_window_keys(*record->window);
   record->window->raise();
   OrvWindow2* opened = record.get();
   host().windows.secondary[opened->window] = std::move(record);

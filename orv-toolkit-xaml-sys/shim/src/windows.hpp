@@ -38,6 +38,9 @@ WindowSlot& register_window(orv_ui::Window& window, uint64_t id, const OrvXamlCh
 void forget_window(const orv_ui::Window& window);
 // Routes the window's close, activation and size messages to the callbacks.
 void route_window_messages(orv_ui::Window& window);
+// Gives the window its window-wide keys: menu accelerators before any
+// element sees a key, a cover's Escape once no element took it.
+void route_window_keys(orv_ui::Window& window);
 
 OrvWindow2* open_secondary_window(const char* title, int32_t width, int32_t height, uint64_t id,
                                   int32_t modal, const OrvXamlChrome* chrome);

@@ -445,5 +445,37 @@ TEST_F(Containers, EscapeInsideACoverCallsItsCallbackOnceAndIsHandled) {
   orv_xaml_destroy_element(cover);
 }
 
+// The accelerator is the window's: Escape dismisses a shown cover while focus
+// is on the page behind it or nowhere, but not while the cover is hidden, and
+// it calls only the cover shown last.
+TEST_F(Containers, EscapeOutsideAShownCoverCallsTheTopmostCoversCallback) {
+  ElementHandle* page_button = add(Kind::button, root, 0, 150, 50, 20);
+  ElementHandle* lower = sized_container();
+  ElementHandle* upper = sized_container();
+  static std::vector<uint64_t> calls;
+  calls.clear();
+  auto record = [](uint64_t ctx) { calls.push_back(ctx); };
+  orv_xaml_cover_escape(lower, 1, record);
+  orv_xaml_cover_escape(upper, 2, record);
+  auto escape = [&] {
+    orv_ui::test_control::inject_key(window(), 27, true);
+    orv_ui::test_control::inject_key(window(), 27, false);
+    settle();
+  };
+  orv_xaml_control_focus(page_button, 1);
+  escape();
+  EXPECT_EQ(calls, (std::vector<uint64_t>{2}));
+  orv_xaml_set_visible(upper, 0);
+  escape();
+  EXPECT_EQ(calls, (std::vector<uint64_t>{2, 1}));
+  orv_xaml_control_focus(page_button, 0);
+  escape();
+  EXPECT_EQ(calls, (std::vector<uint64_t>{2, 1, 1}));
+  orv_xaml_set_visible(lower, 0);
+  escape();
+  EXPECT_EQ(calls, (std::vector<uint64_t>{2, 1, 1}));
+  for (ElementHandle* h : {page_button, lower, upper}) orv_xaml_destroy_element(h);
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -245,5 +245,25 @@ TEST_F(Labels, MeasureTextRefusesSizesThatAreNoSizes) {
   EXPECT_EQ(empty.width, 0);
 }
 
+// Bytes that are not UTF-8 take a replacement character each; the text
+// around them is measured whole, as a label shows it.
+TEST_F(Labels, TextThatIsNotUtf8MeasuresAsWithReplacementCharacters) {
+  struct Case {
+    const char* given;
+    const char* repaired;
+  } cases[] = {{"Tour \xFF" "de France", "Tour \uFFFD" "de France"},
+               {"Tour \xE2\x82" "de France", "Tour \uFFFD\uFFFD" "de France"},
+               {"Tour de France\xC3", "Tour de France\uFFFD"}};
+  ElementHandle* label = placed_label(10, 10);
+  for (const Case& c : cases) {
+    OrvXamlTextMetrics given{}, repaired{};
+    ASSERT_EQ(orv_xaml_measure_text("Segoe UI", 14, 400, 0, c.given, &given), 0) << c.repaired;
+    ASSERT_EQ(orv_xaml_measure_text("Segoe UI", 14, 400, 0, c.repaired, &repaired), 0) << c.repaired;
+    EXPECT_EQ(given.width, repaired.width) << c.repaired;
+    EXPECT_GT(given.width, orv_xaml_label_text_size(label, "Tour de France")) << c.repaired;
+    EXPECT_EQ(orv_xaml_label_text_size(label, c.given), orv_xaml_label_text_size(label, c.repaired)) << c.repaired;
+  }
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing

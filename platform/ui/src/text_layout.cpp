@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "orv/base/utf8.hpp"
 #include "orv/ui/font_config.hpp"
 #include "orv/ui/utf16_offsets.hpp"
 
@@ -92,6 +93,14 @@ std::string feature_text(std::int64_t bits) {
   if (bits & kOldStyleNumerals) add("onum");
   if (bits & kTabularNumerals) add("tnum");
   return out;
+}
+
+// The byte `chars` characters past `byte`. Pango takes each byte of an
+// invalid sequence for a character of its own, as decoding does; the
+// lengths a lead byte promises would skip the characters after it.
+std::size_t advance_characters(std::string_view text, std::size_t byte, int chars) {
+  while (chars-- > 0 && byte < text.size()) orv::utf8::decode(text, byte);
+  return byte;
 }
 
 void insert(PangoAttrList* list, PangoAttribute* attr, std::size_t start, std::size_t end) {
@@ -205,9 +214,7 @@ std::size_t TextLayout::hit_test(Point p) const {
   int index = 0, trailing = 0;
   pango_layout_xy_to_index(layout_, to_pango(p.x), to_pango(p.y), &index, &trailing);
   // `trailing` counts the characters of the cluster the point lies past.
-  const char* at = g_utf8_offset_to_pointer(text_.data() + index, trailing);
-  std::size_t units = byte_to_utf16_offset(text_, static_cast<std::size_t>(at - text_.data()));
-  return units;
+  return byte_to_utf16_offset(text_, advance_characters(text_, static_cast<std::size_t>(index), trailing));
 }
 
 Rect TextLayout::caret(std::size_t utf16_offset) const {
@@ -222,8 +229,7 @@ std::size_t TextLayout::caret_moved_visually(std::size_t utf16_offset, bool righ
   pango_layout_move_cursor_visually(layout_, TRUE, index, 0, rightward ? 1 : -1, &moved, &trailing);
   if (moved < 0 || moved == G_MAXINT) return utf16_offset;  // past the start or the end
   // `trailing` counts the characters of the cluster the caret moved past.
-  const char* at = g_utf8_offset_to_pointer(text_.data() + moved, trailing);
-  return byte_to_utf16_offset(text_, static_cast<std::size_t>(at - text_.data()));
+  return byte_to_utf16_offset(text_, advance_characters(text_, static_cast<std::size_t>(moved), trailing));
 }
 
 std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t utf16_length) const {

@@ -573,11 +573,14 @@ void Window::dispatch_key(const KeyInput& input) {
   if (input.down && takes_typing(*source) && edit_key(*source, input.data)) return;
   if (input.down && source->kind() == Kind::slider && source->is_enabled_in_tree() && slider_key(*source, key)) return;
   Element* button = source->kind() == Kind::button || toggles_on_click(*source) ? source.get() : nullptr;
-  if (button && button->is_enabled_in_tree() &&
-      ((key == kKeyEnter && input.down) || (key == kKeySpace && !input.down))) {
-    if (toggles_on_click(*button)) flip(*button);
-    raise_direct(*button, Event::click);
+  if (button && button->is_enabled_in_tree() && (key == kKeyEnter || key == kKeySpace)) {
+    if ((key == kKeyEnter && input.down) || (key == kKeySpace && !input.down)) {
+      if (toggles_on_click(*button)) flip(*button);
+      raise_direct(*button, Event::click);
+    }
+    return;
   }
+  if (unhandled_key) unhandled_key(input);
 }
 
 void Window::dispatch_text(const TextInput& input) {

@@ -97,6 +97,22 @@ TEST(TextLayout, HitTestAndCaretCountUtf16Units) {
   EXPECT_EQ(layout.hit_test({caret_end.x + 50, 5}), 4u);
 }
 
+// Text that is not valid UTF-8 shows a replacement character per bad byte;
+// a point on one places the caret beside it, not past the bytes its lead
+// byte promised.
+TEST(TextLayout, HitTestTreatsEachInvalidByteAsOneCharacter) {
+  TextStyle style;
+  for (const char* text : {"Ab\xE2" "cd", "Ab\xF0\x9F" "cd", "Ab\xFF" "cd"}) {
+    TextLayout layout({run(text)}, style, INFINITY);
+    const std::size_t bad = std::string_view(text).size() - 4;  // invalid bytes after "Ab"
+    const double left = layout.caret(2).x, right = layout.caret(3).x;
+    ASSERT_GT(right, left) << text;
+    EXPECT_EQ(layout.hit_test({left + (right - left) / 4, 5}), 2u) << text;
+    EXPECT_EQ(layout.hit_test({right - (right - left) / 4, 5}), 3u) << text;
+    EXPECT_EQ(layout.hit_test({layout.size().width + 50, 5}), 4u + bad) << text;
+  }
+}
+
 TEST(TextLayout, MaxLinesAndEllipsisLimitTheHeight) {
   TextStyle style;
   style.wrapping = TextWrapping::wrap;

@@ -80,6 +80,32 @@ TEST(WindowFrame, KeyPreviewConsumesBeforeTheFocusedElement) {
   EXPECT_EQ(reached, 1);
 }
 
+// Only what the preview, the route and the focused control all left over
+// reaches the window-wide hook: here Escape on a button, not the key its
+// handler takes, not the preview's, not Tab, not the Space that presses it.
+TEST(WindowFrame, OnlyAKeyNothingTookReachesTheUnhandledHook) {
+  UiFixture f;
+  Ref<Element> panel = Element::make(Kind::canvas);
+  Ref<Element> button = Element::make(Kind::button), other = Element::make(Kind::button);
+  ASSERT_TRUE(panel->append_child(button));
+  ASSERT_TRUE(panel->append_child(other));
+  f.window->set_content(panel);
+  f.settle();
+  ASSERT_TRUE(f.window->focus(*button));
+  button->add_handler(Event::key_down, [](Element&, EventArgs& a) { a.handled = a.key().key == 'X'; });
+  f.window->key_preview = [](const KeyInput& key) { return key.data.key == 'S'; };
+  std::vector<std::uint32_t> unhandled;
+  f.window->unhandled_key = [&](const KeyInput& key) {
+    if (key.down) unhandled.push_back(key.data.key);
+  };
+  for (std::uint32_t key : {std::uint32_t('X'), std::uint32_t('S'), kKeyTab, kKeySpace, kKeyEscape}) {
+    test_control::inject_key(*f.window, key, true);
+    test_control::inject_key(*f.window, key, false);
+  }
+  f.settle();
+  EXPECT_EQ(unhandled, (std::vector<std::uint32_t>{kKeyEscape}));
+}
+
 TEST(WindowFrame, HeldModifiersComeFromTheDriver) {
   UiFixture f;
   EXPECT_EQ(f.loop->driver().held_modifiers(), 0u);

@@ -66,6 +66,10 @@ class Window {
   // Runs before a key reaches the focused element; answering true consumes
   // it (keyboard accelerators).
   std::function<bool(const KeyInput&)> key_preview;
+  // Receives a key that nothing took: neither the preview, nor the route
+  // from the focused element, nor the focused control's own keys (keyboard
+  // accelerators whose scope is the whole window).
+  std::function<void(const KeyInput&)> unhandled_key;
   // Receives what other programs drop on the window (nothing without it).
   std::function<void(const OutsideDropInput&)> on_outside_drop;
 
