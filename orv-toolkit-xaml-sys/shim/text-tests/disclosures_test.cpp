@@ -89,9 +89,10 @@ TEST_F(Disclosures, APopoverReportsALightDismissOnceAndACloseNever) {
   EXPECT_EQ(c.parent(), nullptr);
 }
 
-// A popover stays in the window: moved left at the right edge, above its
-// anchor at the bottom; one larger than the window keeps its leading top
-// corner in view, the top right when its anchor reads right to left.
+// A popover opens below its anchor from its leading edge and stays in the
+// window: moved left at the right edge, above its anchor at the bottom; one
+// larger than the window keeps its leading top corner in view, the top
+// right when its anchor reads right to left.
 TEST_F(Disclosures, APopoverOpensInsideTheWindow) {
   struct Case {
     const char* what;
@@ -104,6 +105,8 @@ TEST_F(Disclosures, APopoverOpensInsideTheWindow) {
       {"below", 10, 10, 200, 100, false, 10, 42},
       {"at the right edge", 1000, 10, 200, 100, false, 840, 42},
       {"at the bottom", 10, 820, 200, 100, false, 10, 720},
+      {"right to left: ending where its anchor ends", 500, 10, 200, 100, true, 330, 42},
+      {"right to left at the left edge", 10, 10, 200, 100, true, 0, 42},
       {"larger than the window", 100, 10, 1200, 900, false, 0, 0},
       {"larger, right to left", 100, 10, 1200, 900, true, -160, 0},
   };
