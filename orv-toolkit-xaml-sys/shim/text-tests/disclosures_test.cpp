@@ -234,7 +234,7 @@ TEST_F(Disclosures, ASwatchOpensItsPickerInAFlyoutAndReportsUserColours) {
   EXPECT_EQ(window().open_popups().size(), 1u);
 }
 
-TEST_F(Disclosures, APickerLeftOpenByADestroyedSwatchReportsNothing) {
+TEST_F(Disclosures, ASwatchLeavingTheWindowClosesItsPickerWhichReportsNothing) {
   static int reports;
   reports = 0;
   ElementHandle* swatch = orv_colorpicker_xaml_new(1, 0, 0, 1, 0, "Colour", 2,
@@ -250,6 +250,8 @@ TEST_F(Disclosures, APickerLeftOpenByADestroyedSwatchReportsNothing) {
   orv_xaml_destroy_element(swatch);
   settle();
   ASSERT_TRUE(gone.expired());  // the swatch and its colour text went with it
+  EXPECT_TRUE(window().open_popups().empty());
+  EXPECT_EQ(picker->parent(), nullptr);
   picker->set(Prop::color, orv_ui::Color{255, 0, 128, 0});
   EXPECT_EQ(reports, 0);
 }
