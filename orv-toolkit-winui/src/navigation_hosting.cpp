@@ -349,12 +349,17 @@ void update_nav(ElementHandle* nav, const NavUpdate& update) {
             return;
           apply_visibility(nav_visibility_plan(after));
         } else if constexpr (std::is_same_v<T, NavUpdate::PageOrder>) {
-          with_host(nav, [&](NavHost& host) {
-            std::vector<NavPage> reordered;
-            for (const std::uint64_t index : change.indices)
-              if (index < host.pages.size()) reordered.push_back(host.pages[index]);
-            host.pages = std::move(reordered);
-          });
+          NavHost after;
+          if (!with_host(nav, [&](NavHost& host) {
+                std::vector<NavPage> reordered;
+                for (const std::uint64_t index : change.indices)
+                  if (index < host.pages.size()) reordered.push_back(host.pages[index]);
+                host.pages = std::move(reordered);
+                after = host;
+              }))
+            return;
+          // Another page may now stand on top or at the current index.
+          refresh_pages(after);
         }  // the other variants concern other platforms' navigation
       },
       update.change);

@@ -66,6 +66,22 @@ TEST_F(NavigationHosting, AStackShowsItsTopPageUnderItsTitle) {
   EXPECT_EQ(shown({first}), (std::vector<std::int64_t>{1}));
 }
 
+TEST_F(NavigationHosting, AReorderedStackShowsItsNewTopPage) {
+  const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{.title = "Trips", .mode = 1}), 1);
+  const orv_core::NativeHandle first = page(11), second = page(12), third = page(13);
+  const std::vector pages{first, second, third};
+  const char* titles[] = {"Lisbon", "Porto", "Faro"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    backend.attach_native(nav, pages[i], i);
+    update(nav, {tree::NavUpdate::Title{titles[i]}});
+  }
+  EXPECT_EQ(shown(pages), (std::vector<std::int64_t>{0, 0, 1}));
+  update(nav, {tree::NavUpdate::PageOrder{{1, 2, 0}}});
+  EXPECT_EQ(shown(pages), (std::vector<std::int64_t>{1, 0, 0}));
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_header").text(1), "Lisbon");
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_back").integer(1), 1);
+}
+
 TEST_F(NavigationHosting, StackedPagesHearTheirSizeOnceLaidOut) {
   const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{.title = "Trips", .mode = 1}), 1);
   const orv_core::NativeHandle first = page(11);

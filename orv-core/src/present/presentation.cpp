@@ -4,6 +4,7 @@
 #include <map>
 
 #include "orv/base/borrow_cell.hpp"
+#include "orv/base/scope_guard.hpp"
 #include "orv/core/shell/event_payloads.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/thread_record.hpp"
@@ -65,7 +66,13 @@ PresentFuture present(PresentRequest request) {
   state.pending.borrow_mut(kPresentationsInUse)
       ->emplace(id, PendingPresentation{.request = request, .slot = slot, .shown_natively = native});
   if (native)
-    shell::backend_call([&](tree::NodeOps& t) { t.present(id, tree::AnyValue::of(std::move(request))); });
+    shell::backend_call([&](tree::NodeOps& t) {
+      // A request the backend failed to take has no one to answer it: left
+      // pending, it would block mode changes and stand as the latest request.
+      orv::ScopeExit forget([id] { take_pending(id); });
+      t.present(id, tree::AnyValue::of(std::move(request)));
+      forget.dismiss();
+    });
   return PresentFuture(id, std::move(slot));
 }
 

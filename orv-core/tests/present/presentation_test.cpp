@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,24 @@ TEST(Presentation, ABackendAnswerArrivesAsEvent38) {
     native.loop.run_until_idle();
     EXPECT_EQ(log, Log{"prompt: text Lyon"});
     EXPECT_EQ(native.installed.ops->log, Log{"present 1"}) << "the user answered: nothing to dismiss";
+  });
+}
+
+TEST(Presentation, ARequestTheBackendFailedToShowIsNotLeftPending) {
+  on_fresh_thread([] {
+    Native native;
+    native.installed.ops->during_operation = [] { throw std::runtime_error("no dialog"); };
+    EXPECT_THROW(present(kDialog), std::runtime_error);
+    native.installed.ops->during_operation = nullptr;
+    EXPECT_FALSE(latest_presentation());
+    EXPECT_FALSE(respond(1, orv_spec::DialogAnswerButton{0}));
+    EXPECT_TRUE(set_dialog_mode(DialogMode::Scripted));
+    // The next request is the only one pending, with its own id.
+    Log log;
+    ask_in_task("prompt", kPrompt, log);
+    ASSERT_TRUE(latest_presentation());
+    EXPECT_EQ(latest_presentation()->first, 2u);
+    EXPECT_EQ(oldest_presentation()->first, 2u);
   });
 }
 

@@ -93,7 +93,8 @@ void show(CoverState& s, const CoverPiece& piece, const std::string& text) {
   *s.sequence = pieces_nav_state().presentation_counter++;
 
   const bool sheet = wide_sheet(s);
-  {
+  std::optional<orv_spec::ColorRef> background;
+  try {
     const std::optional<NodeId> window_before = orv_core::ambient::build_window();
     orv_core::ambient::set_build_window(s.node);
     const orv::ScopeExit restore_window([&] { orv_core::ambient::set_build_window(window_before); });
@@ -110,12 +111,21 @@ void show(CoverState& s, const CoverPiece& piece, const std::string& text) {
       }
       return built;
     });
+    s.shown = text;
+    if (sheet) background = orv_spec::ColorRef(orv_spec::Rgba{0, 0, 0, 0});
+    else if (piece.background) background = piece.background(text);
+  } catch (...) {
+    // Off screen, what faulted half-built could never be seen, nor go with a
+    // hide: it goes now, and its text is built afresh when presented again.
+    if (!s.on_screen) {
+      s.shown.reset();
+      try {
+        s.content->clear();
+      } catch (...) {  // the first fault is the one to report
+      }
+    }
+    throw;
   }
-  s.shown = text;
-
-  std::optional<orv_spec::ColorRef> background;
-  if (sheet) background = orv_spec::ColorRef(orv_spec::Rgba{0, 0, 0, 0});
-  else if (piece.background) background = piece.background(text);
   send_cover(s.node, {tree::CoverUpdate::Show{std::uint8_t(orv_core::shield::shield_active()), background}});
   s.on_screen = true;
   shell::tree_layout_now();

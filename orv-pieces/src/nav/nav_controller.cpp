@@ -221,6 +221,9 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
     // A page whose content faults leaves nothing behind: no half-built
     // page, no back action of its own, so the next opening starts clean.
     discard_page(c, {key, child, page}, replaces_top(mode));
+    // A split or stack then shows no page: no row stays highlighted for the
+    // one it replaced, which could not be picked again.
+    if (replaces_top(mode)) select(c, std::nullopt);
     throw;
   }
   c.stack.push_back({key, child, page});

@@ -5,6 +5,7 @@
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/shield/shield.hpp"
 #include "orv/core/tree/builtin_props.hpp"
+#include "orv/pieces/containers/stacks.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
@@ -102,6 +103,54 @@ TEST(Cover, ContentThatFaultsIsBuiltAgainWhenItsTextReturns) {
     ASSERT_EQ(h.children(node).size(), 1u);
     EXPECT_EQ(h.label_props(h.children(node)[0]).text, "a");
   });
+}
+
+// Content that faults once it has begun building its nodes.
+struct FaultingPiece {
+  NodeId build(BuildCtx) && { throw std::runtime_error("no content"); }
+};
+
+// A first presentation that faults never reaches the screen: nothing of it
+// may stay live under the hidden cover, and its text shows when presented again.
+TEST(Cover, AFirstPresentationThatFaultsLeavesNothingAndShowsNextTime) {
+  const struct {
+    const char* what;
+    bool content_faults;  // otherwise the background does
+  } cases[] = {{"half-built content", true}, {"a background that faults", false}};
+  for (const auto& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      auto presented = Presented::create(std::nullopt);
+      auto log = std::make_shared<std::vector<std::string>>();
+      auto failing = std::make_shared<bool>(true);
+      CoverPiece cover;
+      cover.presented = presented;
+      cover.content = [log, failing, faults = c.content_faults](const std::string& text) -> AnyPiece {
+        log->push_back("build " + text);
+        orv_reactive::Scope::current().on_cleanup([log, text] { log->push_back("dispose " + text); });
+        AnyPiece label = leaves::LabelPiece(sources::TextSource(std::string_view(text)));
+        if (faults && *failing) return containers::StackPiece{containers::children(std::move(label), FaultingPiece{})};
+        return label;
+      };
+      cover.background = [failing, faults = c.content_faults](const std::string&) -> orv_spec::ColorRef {
+        if (!faults && *failing) throw std::runtime_error("no background");
+        return orv_spec::ColorRef(orv_spec::Rgba{1, 1, 1, 1});
+      };
+      const NodeId node = h.build(std::move(cover));
+      EXPECT_THROW(PieceHarness::write(presented, std::optional<std::string>("a")), std::runtime_error);
+      EXPECT_EQ(*log, (std::vector<std::string>{"build a", "dispose a"})) << c.what;
+      EXPECT_TRUE(h.children(node).empty()) << c.what;
+
+      *failing = false;
+      PieceHarness::write(presented, std::optional<std::string>());
+      PieceHarness::write(presented, std::optional<std::string>("a"));
+      const auto updates = h.updates_of<tree::CoverUpdate>(node);
+      ASSERT_EQ(updates.size(), 1u) << c.what;
+      EXPECT_TRUE(std::holds_alternative<tree::CoverUpdate::Show>(updates[0].change)) << c.what;
+      ASSERT_EQ(h.children(node).size(), 1u) << c.what;
+      EXPECT_EQ(h.label_props(h.children(node)[0]).text, "a") << c.what;
+    });
+  }
 }
 
 // Dismissing hides what the backend shows: also a cover whose replacement

@@ -701,8 +701,14 @@ TEST(NavPiece, APageThatFaultsWhileBuildingLeavesNoPageOrBackActionBehind) {
       return leaves::LabelPiece("page");
     }));
     ASSERT_EQ(pages_of(h, nav).size(), 2u);
+    const NodeId menu = *shell::tree_find_element({"nav_menu"});
     EXPECT_THROW(PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 2}}), std::runtime_error);
     EXPECT_EQ(pages_of(h, nav).size(), 1u) << "only the sidebar: the failed page is gone with the one it replaced";
+    const auto menu_updates = h.updates_of<tree::NavMenuUpdate>(menu);
+    ASSERT_FALSE(menu_updates.empty());
+    const auto* selection = std::get_if<tree::NavMenuUpdate::Selection>(&menu_updates.back().change);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->index, std::nullopt) << "no row stays highlighted for the page that was replaced";
 
     PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::Trip}});
     const std::vector<NodeId> pages = pages_of(h, nav);

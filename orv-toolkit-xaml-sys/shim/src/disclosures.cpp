@@ -124,15 +124,21 @@ Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
       },
       true);
   if (auto set = popup->set_child(content); !set) fail(set.error());
-  // Below the anchor, at its left edge, in the root's coordinates.
+  // Below the anchor from its leading edge, in the root's coordinates: right
+  // to left, the flyout ends where the anchor does, once its width is known.
+  const bool right_to_left =
+      anchor.get_enum<orv_ui::FlowDirection>(Prop::flow_direction) == orv_ui::FlowDirection::right_to_left;
   orv_ui::Matrix to_top = top->transform_to_window().inverse().after(anchor.transform_to_window());
-  orv_ui::Point at = to_top.apply({0, anchor.actual_size().height});
+  const orv_ui::Size anchor_size = anchor.actual_size();
+  orv_ui::Point at = to_top.apply({right_to_left ? anchor_size.width : 0, anchor_size.height});
   popup->set(Prop::horizontal_offset, at.x);
   popup->set(Prop::vertical_offset, at.y);
   if (auto added = top->append_child(popup); !added) fail(added.error());
   popup->set(Prop::is_open, true);
-  const bool right_to_left =
-      anchor.get_enum<orv_ui::FlowDirection>(Prop::flow_direction) == orv_ui::FlowDirection::right_to_left;
+  if (right_to_left) {
+    anchor.window()->update_layout();
+    popup->set(Prop::horizontal_offset, at.x - content->actual_size().width);
+  }
   orv_ui::fit_flyout_in_window(*popup, to_top.apply({0, 0}).y, right_to_left);
   return popup;
 }

@@ -117,8 +117,7 @@ ElementHandle* colorpicker_new(double red, double green, double blue, double alp
   Ref<Element> picker = create_element(Kind::color_picker);
   picker->set(Prop::is_alpha_enabled, shows_alpha);
   picker->set(Prop::color, color);
-  // The open flyout can outlive the swatch button; the picker then belongs
-  // to no element and reports nothing.
+  // A picker still held once its swatch is gone reports nothing.
   picker->add_handler(Event::color_changed, [ctx, on_change, weak_swatch = orv_ui::Weak<Element>(swatch),
                                              shows_alpha](Element& self, EventArgs&) {
     Ref<Element> swatch = weak_swatch.lock();
@@ -132,12 +131,19 @@ ElementHandle* colorpicker_new(double red, double green, double blue, double alp
   button->set(Prop::padding, orv_ui::Thickness::uniform(0));
   if (auto set = button->set_child(swatch); !set) fail(set.error());
   button_flyouts[button.get()] = picker;
-  // A click opens the picker below the swatch; a press elsewhere closes it.
+  // A click opens the picker below the swatch; a press elsewhere closes it,
+  // and so does the swatch leaving the window, as the platform's own
+  // drop-downs do: left open, the picker would take edits that reach no one.
   button->add_handler(Event::click, [picker](Element& self, EventArgs&) {
     if (picker->parent()) return;
     Ref<Element> popup = open_flyout(self, picker);
     if (!popup) return;
-    popup->add_handler(Event::closed, [](Element& closing, EventArgs&) {
+    const orv_ui::HandlerToken unloaded =
+        self.add_handler(Event::unloaded, [open = orv_ui::Weak<Element>(popup)](Element&, EventArgs&) {
+          if (Ref<Element> p = open.lock()) p->set(Prop::is_open, false);
+        });
+    popup->add_handler(Event::closed, [owner = orv_ui::Weak<Element>(&self), unloaded](Element& closing, EventArgs&) {
+      if (Ref<Element> button = owner.lock()) button->remove_handler(unloaded);
       Ref<Element> keep(&closing);
       (void)closing.set_child(nullptr);
       if (Element* parent = closing.parent()) parent->remove_child(closing);

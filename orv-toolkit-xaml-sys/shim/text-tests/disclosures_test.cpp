@@ -89,9 +89,10 @@ TEST_F(Disclosures, APopoverReportsALightDismissOnceAndACloseNever) {
   EXPECT_EQ(c.parent(), nullptr);
 }
 
-// A popover stays in the window: moved left at the right edge, above its
-// anchor at the bottom; one larger than the window keeps its leading top
-// corner in view, the top right when its anchor reads right to left.
+// A popover opens below its anchor from its leading edge and stays in the
+// window: moved left at the right edge, above its anchor at the bottom; one
+// larger than the window keeps its leading top corner in view, the top
+// right when its anchor reads right to left.
 TEST_F(Disclosures, APopoverOpensInsideTheWindow) {
   struct Case {
     const char* what;
@@ -104,6 +105,8 @@ TEST_F(Disclosures, APopoverOpensInsideTheWindow) {
       {"below", 10, 10, 200, 100, false, 10, 42},
       {"at the right edge", 1000, 10, 200, 100, false, 840, 42},
       {"at the bottom", 10, 820, 200, 100, false, 10, 720},
+      {"right to left: ending where its anchor ends", 500, 10, 200, 100, true, 330, 42},
+      {"right to left at the left edge", 10, 10, 200, 100, true, 0, 42},
       {"larger than the window", 100, 10, 1200, 900, false, 0, 0},
       {"larger, right to left", 100, 10, 1200, 900, true, -160, 0},
   };
@@ -231,7 +234,7 @@ TEST_F(Disclosures, ASwatchOpensItsPickerInAFlyoutAndReportsUserColours) {
   EXPECT_EQ(window().open_popups().size(), 1u);
 }
 
-TEST_F(Disclosures, APickerLeftOpenByADestroyedSwatchReportsNothing) {
+TEST_F(Disclosures, ASwatchLeavingTheWindowClosesItsPickerWhichReportsNothing) {
   static int reports;
   reports = 0;
   ElementHandle* swatch = orv_colorpicker_xaml_new(1, 0, 0, 1, 0, "Colour", 2,
@@ -247,6 +250,8 @@ TEST_F(Disclosures, APickerLeftOpenByADestroyedSwatchReportsNothing) {
   orv_xaml_destroy_element(swatch);
   settle();
   ASSERT_TRUE(gone.expired());  // the swatch and its colour text went with it
+  EXPECT_TRUE(window().open_popups().empty());
+  EXPECT_EQ(picker->parent(), nullptr);
   picker->set(Prop::color, orv_ui::Color{255, 0, 128, 0});
   EXPECT_EQ(reports, 0);
 }
