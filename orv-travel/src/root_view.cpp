@@ -17,12 +17,28 @@ using orv_pieces::nav::NavPiece;
 
 namespace {
 
-// English is shown as the region-marked "en-US" the language picker offers;
-// it finds the "en" catalogue by fallback.
-void widen_english() {
+// The interface speaks one of the catalogues' locales, in the form the
+// language picker offers it, so the picker opens on the language shown.
+// English is the region-marked "en-US", found in "en" by fallback; another
+// tag ("ja-JP") becomes the catalogue's id that covers its base or its
+// language ("ja"). A pseudo-locale ("…-XA") stays, since lookups in it
+// mark their texts.
+void settle_ui_locale() {
   const auto locale = orv_localization::current_locale_signal();
   const std::string now = locale.get_untracked();
-  if (now.size() >= 2 && now.starts_with("en")) locale.set_if_changed("en-US");
+  if (now.size() >= 2 && now.starts_with("en")) {
+    locale.set_if_changed("en-US");
+    return;
+  }
+  if (now.ends_with("-XA")) return;
+  const std::string_view base = orv_localization::strip_unicode_extension(now);
+  const std::string_view language = std::string_view(now).substr(0, now.find('-'));
+  for (const std::string_view form : {std::string_view(now), base, language})
+    for (const orv_localization::Catalog& catalog : app_catalogs())
+      if (catalog.locale == form) {
+        locale.set_if_changed(std::string(catalog.locale));
+        return;
+      }
 }
 
 NavDestination titled(orv_pieces::sources::TextSource title) {
@@ -41,7 +57,7 @@ std::optional<AppRoute> first_destination(const std::vector<AppRoute>& routes) {
 }  // namespace
 
 AppState AppState::create() {
-  widen_english();
+  settle_ui_locale();
   TripState trip = TripState::create(OrvCivilDate::current());
   WorldMap world = create_world_map(trip.navigation_path);
   return {std::move(trip), std::move(world)};

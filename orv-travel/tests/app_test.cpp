@@ -102,6 +102,31 @@ TEST(TravelApp, BackIsOfferedAwayFromDiscover) {
   });
 }
 
+// A tag with a region or extension speaks its catalogue's language, and the
+// language picker opens on it as on the plain id.
+TEST(TravelApp, ARegionalLocaleSettlesOnItsCataloguesIdSoThePickerShowsIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ja_JP", "ja"}, {"fr-CA-u-ca-gregory", "fr"}, {"zh-CN-u-nu-hanidec", "zh-CN"}, {"ko", "ko"}};
+  const auto picker_label = [](const char* locale, std::string* settled_as = nullptr) {
+    std::optional<std::string> label;
+    testing::on_fresh_thread([&] {
+      TravelRun app(locale);
+      app.start();
+      if (settled_as) *settled_as = orv_localization::current_locale_signal().get_untracked();
+      app.go({AppRoute::settings()});
+      label = app.text("language_picker");
+    });
+    return label;
+  };
+  for (const auto& [requested, settled] : cases) {
+    const std::optional<std::string> plain = picker_label(settled);
+    ASSERT_TRUE(plain && !plain->empty()) << settled;
+    std::string settled_as;
+    EXPECT_EQ(picker_label(requested, &settled_as), plain) << requested;
+    EXPECT_EQ(settled_as, settled) << requested;
+  }
+}
+
 TEST(TravelApp, EnglishIsWidenedAndTheSavedLabelsHoldTheCataloguesTexts) {
   testing::on_fresh_thread([] {
     TravelRun app("en", true);

@@ -1,5 +1,6 @@
 #include "island.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -35,6 +36,24 @@ void wait_for_load(orv_ui::Loop& loop, orv_ui::Window& window, Element& root,
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   root.remove_handler(token);
+}
+
+// As the system does with a window larger than every monitor together, a
+// requested size is limited to the desktop's extent; the window's pixels are
+// held in memory.
+orv_ui::Size within_desktop(orv_ui::Size size, const std::vector<orv_ui::Monitor>& monitors) {
+  if (monitors.empty()) return size;
+  double left = monitors.front().bounds.x, top = monitors.front().bounds.y;
+  double right = left, bottom = top;
+  for (const orv_ui::Monitor& m : monitors) {
+    left = std::min(left, m.bounds.x);
+    top = std::min(top, m.bounds.y);
+    right = std::max(right, m.bounds.x + m.bounds.width);
+    bottom = std::max(bottom, m.bounds.y + m.bounds.height);
+  }
+  if (right - left >= 1) size.width = std::min(size.width, right - left);
+  if (bottom - top >= 1) size.height = std::min(size.height, bottom - top);
+  return size;
 }
 
 }  // namespace
@@ -76,7 +95,8 @@ std::unique_ptr<orv_ui::Window> open_island(const char* title, int32_t width, in
   Host& h = host();
   orv_ui::WindowOptions options;
   options.title = title ? title : "";
-  options.size = {double(std::max(width, 1)), double(std::max(height, 1))};
+  options.size = within_desktop({double(std::max(width, 1)), double(std::max(height, 1))},
+                                h.loop->driver().monitors());
   auto opened = orv_ui::Window::open(*h.loop, options);
   if (!opened) fail(opened.error());
   std::unique_ptr<orv_ui::Window> window = std::move(*opened);

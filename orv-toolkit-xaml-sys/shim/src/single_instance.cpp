@@ -50,12 +50,14 @@ void received(std::string payload) {
 }
 
 // The running instance resolves a relative name against its own working
-// directory, so a name of something here goes over as an absolute path.
-std::string resolved_here(std::string argument, const std::string& here) {
+// directory, so a name of something here goes over as an absolute path. A
+// name the open grammar takes as a file (`named_file`) goes over absolute
+// even before the file exists.
+std::string resolved_here(std::string argument, const std::string& here, bool named_file) {
   struct stat info {};
-  if (here.empty() || argument.empty() || argument.starts_with('-') || argument.starts_with('/') ||
-      orv::has_url_scheme(argument) || ::lstat(argument.c_str(), &info) != 0)
+  if (here.empty() || argument.empty() || argument.starts_with('/') || orv::has_url_scheme(argument))
     return argument;
+  if (!named_file && (argument.starts_with('-') || ::lstat(argument.c_str(), &info) != 0)) return argument;
   return here + (here.ends_with('/') ? "" : "/") + argument;
 }
 
@@ -76,8 +78,23 @@ std::expected<std::string, std::string> own_arguments() {
   if (first == std::string::npos) return {};
   char buffer[PATH_MAX];
   const std::string here = ::getcwd(buffer, sizeof buffer) ? buffer : "";
-  return each_argument(std::string_view(text).substr(first + 1),
-                       [&](std::string_view argument) { return resolved_here(std::string(argument), here); });
+  // What follows "--orv-open-file", and all that follows "--orv-open-files",
+  // is a file name wherever the running instance reads it.
+  enum class Next { any, operand, file } next = Next::any;
+  bool rest_named = false;
+  return each_argument(std::string_view(text).substr(first + 1), [&](std::string_view argument) {
+    const bool named = rest_named || next == Next::file;
+    if (next != Next::any || rest_named) {
+      next = Next::any;
+    } else if (argument == "--orv-open-file") {
+      next = Next::file;
+    } else if (argument == "--orv-open-url") {
+      next = Next::operand;
+    } else {
+      rest_named = argument == "--orv-open-files";
+    }
+    return resolved_here(std::string(argument), here, named);
+  });
 }
 
 int32_t claim_instance(const char* app_id) {

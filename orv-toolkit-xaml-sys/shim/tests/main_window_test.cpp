@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "orv/ui/element.hpp"
+#include "orv/ui/headless_driver.hpp"
 #include "host.hpp"
 #include "island.hpp"
 #include "shim_fixture.hpp"
@@ -58,6 +59,22 @@ TEST_F(MainWindow, ReportsTheClientSizeAsContentSize) {
   EXPECT_EQ(height, 860);
   orv_xaml_window_content_size(nullptr, &width, nullptr);  // null record: the main window
   EXPECT_EQ(width, 1040);
+}
+
+// No window outgrows the desktop, however large the size asked for: its
+// pixels are held in memory.
+TEST_F(MainWindow, ARequestedSizeBeyondTheDesktopIsLimitedToIt) {
+  auto* driver = dynamic_cast<orv_ui::HeadlessDriver*>(&loop().driver());
+  ASSERT_NE(driver, nullptr);
+  const std::vector<orv_ui::Monitor> before = driver->monitors();
+  driver->set_monitors({{"display-0", {0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0, true},
+                        {"display-1", {1920, -200, 1280, 1024}, {1920, -200, 1280, 1000}, 1.0, false}});
+  OrvHostWindow* window = open_main(16384, 16384);
+  double width = 0, height = 0;
+  orv_xaml_window_content_size(window, &width, &height);
+  EXPECT_EQ(width, 3200);
+  EXPECT_EQ(height, 1280);
+  driver->set_monitors(before);
 }
 
 TEST_F(MainWindow, StartUpMinimumAndShowing) {

@@ -115,6 +115,29 @@ TEST_F(SingleInstance, RelativeNamesOfLocalFilesAreForwardedAbsolute) {
   EXPECT_EQ(forwarded[0], joined);
 }
 
+// The running instance opens what follows these options as a file whether
+// or not it exists yet, so such a name is made absolute here too.
+TEST_F(SingleInstance, NamesGivenAsFilesAreForwardedAbsoluteBeforeTheyExist) {
+  const std::filesystem::path here = folder / "here";
+  std::filesystem::create_directories(here);
+  ASSERT_EQ(orv_xaml_claim_instance(app_id.c_str()), 1);
+  EXPECT_EQ(run_second({"--orv-open-file", "new.trip", "--orv-open-url", "--orv-open-file", "later.trip",
+                        "--orv-open-file", "--orv-open-files", "--orv-open-files", "a.trip",
+                        "travel://trip/3", "/abs.trip", ""},
+                       here),
+            0);
+  wait_for_forwarded(1);
+  ASSERT_EQ(forwarded.size(), 1u);
+  const std::string expected[] = {"--orv-open-file", (here / "new.trip").string(), "--orv-open-url",
+                                  "--orv-open-file", "later.trip", "--orv-open-file",
+                                  (here / "--orv-open-files").string(), "--orv-open-files",
+                                  (here / "a.trip").string(), "travel://trip/3", "/abs.trip", ""};
+  std::string joined;
+  for (const std::string& argument : expected) joined += argument + '\0';
+  joined.pop_back();
+  EXPECT_EQ(forwarded[0], joined);
+}
+
 // More than a frame may carry: nothing is handed over, not even an empty
 // line, and the second process goes on by itself.
 TEST_F(SingleInstance, ACommandLineTooLongToForwardIsNotDelivered) {
