@@ -109,6 +109,19 @@ TEST(ExpressionGrowth, WalksOverLongValuesAreBoundedWhileFoldingAndPerFeature) {
   }
 }
 
+// A collator folds every character, through a case mapping for any that is
+// not ASCII, at many times the cost of a step elsewhere: the bound charges
+// it so, and a comparison of two 3 MiB texts is already too complex.
+TEST(ExpressionGrowth, CollatorComparisonsAreChargedForTheirFolding) {
+  const std::string compare = R"(["<", ["get", "a"], ["get", "b"], ["collator", {}]])";
+  const auto with = [](std::size_t bytes) {
+    return R"({"a": ")" + std::string(bytes, 'e') + R"(", "b": ")" + std::string(bytes, 'f') + R"("})";
+  };
+  EXPECT_EQ(eval_text(compare, {.properties = with(1 << 20)}), "true");
+  const std::string result = eval_text(compare, {.properties = with(3 << 20)});
+  EXPECT_EQ(result, "error: expression: Expression is too complex.");
+}
+
 TEST(LabelTable, FindsEveryLabelAndNothingElse) {
   LabelTable table;
   for (int i = 0; i < 300; ++i) table.insert("label" + std::to_string(i), static_cast<std::size_t>(i));
