@@ -13,6 +13,11 @@ namespace {
 
 using K = ExprValue::Kind;
 
+// Folding a character for the collator (a case mapping, for any non-ASCII
+// one) costs about as much as sixteen of the steps the work bound counts
+// elsewhere: charged per byte at this weight, the bound holds in time too.
+constexpr std::size_t kFoldWeight = 16;
+
 bool ordering_holds(ComparisonOp op, int order) {
   switch (op) {
     case ComparisonOp::Equal: return order == 0;
@@ -105,7 +110,7 @@ ValueRef Evaluator::node(const Expr& e, const node::Comparison& n, ExprValue& ou
     ORV_EVAL(collator, *n.collator);
     if (const CollatorValue* c = collator.as_collator()) {
       // Both texts are folded character by character.
-      if (!charge_work(lhs.as_string()->size() + rhs.as_string()->size())) return too_complex(e);
+      if (!charge_work(kFoldWeight * (lhs.as_string()->size() + rhs.as_string()->size()))) return too_complex(e);
       const int order =
           collator_compare(*lhs.as_string(), *rhs.as_string(), c->case_sensitive, c->diacritic_sensitive);
       return put(out, ordering_holds(n.op, order));

@@ -440,9 +440,36 @@ void index_keys(const std::vector<std::string>& keys, LayerScratch& scratch) {
 // gigabytes. Real tiles hold far fewer.
 constexpr std::size_t kMaxFeaturesPerTile = 500'000;
 
-// `features_left` is what the layers before left of the tile's cap.
-Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch& scratch,
-                               std::size_t& features_left) {
+// The same for what the tile takes decoded: two bytes of key or of points
+// take ten to twenty times that, so a tile within the inflate limit could
+// take a GiB. Dense real tiles take a few tens of MiB.
+constexpr std::size_t kMaxDecodedBytes = std::size_t{128} << 20;
+// At most what a feature's bytes take decoded: two bytes make a point and
+// the end of its part (20 bytes), one byte closes a ring (16).
+constexpr std::size_t kMaxFeatureGrowth = 16;
+
+// What is left of the tile's bounds, charged as the layers are decoded.
+struct TileBudget {
+  std::size_t features = kMaxFeaturesPerTile, bytes = kMaxDecodedBytes;
+  // Whether `n` more bytes fit; they are charged when they do.
+  bool take(std::size_t n) {
+    if (n > bytes) [[unlikely]]
+      return false;
+    bytes -= n;
+    return true;
+  }
+};
+
+[[gnu::noinline]] std::string too_large() {
+  return fmt::format("tile decoding to more than {} MiB", kMaxDecodedBytes >> 20);
+}
+
+std::size_t decoded_bytes(const LayerStorage& s) {
+  return s.tags.size() * sizeof(PropertyTag) + s.points.size() * sizeof(TilePoint) +
+         s.part_ends.size() * sizeof(std::uint32_t);
+}
+
+Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch& scratch, TileBudget& budget) {
   WireReader reader(bytes);
   TileLayer layer;
   auto storage = acquire_layer_storage();
@@ -458,14 +485,16 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
         ORV_MVT_TRY(text, owned_utf8(*raw, "layer name"));
         name = std::move(*text);
       } else if (field == 2) {
-        if (scratch.raw_features.size() == features_left)
+        if (scratch.raw_features.size() == budget.features)
           return std::unexpected(fmt::format("tile with more than {} features", kMaxFeaturesPerTile));
         scratch.raw_features.push_back(*raw);
       } else if (field == 3) {
         ORV_MVT_TRY(text, owned_utf8(*raw, "key"));
+        if (!budget.take(sizeof(std::string) + text->size())) return std::unexpected(too_large());
         storage->tables.keys.push_back(std::move(*text));
       } else {
         ORV_MVT_TRY(decoded, decode_value(*raw, storage->tables.values));
+        if (!budget.take(sizeof(ExprValue) + raw->size())) return std::unexpected(too_large());
       }
     } else if (type == WireType::Varint && (field == 5 || field == 15)) {
       ORV_MVT_TRY(v, reader.read_varint());
@@ -484,12 +513,19 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
   // features' bytes, the buffers rarely grow while decoding.
   std::size_t feature_bytes = 0;
   for (auto raw : scratch.raw_features) feature_bytes += raw.size();
-  storage->tags.reserve(feature_bytes / 4);
-  storage->points.reserve(feature_bytes / 2);
+  storage->tags.reserve(std::min(feature_bytes / 4, budget.bytes / sizeof(PropertyTag)));
+  storage->points.reserve(std::min(feature_bytes / 2, budget.bytes / sizeof(TilePoint)));
   storage->part_ends.reserve(scratch.raw_features.size());
   std::uint32_t stamp = 0;
+  std::size_t charged = 0;
   for (auto raw : scratch.raw_features) {
+    // Checked before the feature can grow the buffers, charged with what it took.
+    if (raw.size() * kMaxFeatureGrowth > budget.bytes) [[unlikely]]
+      return std::unexpected(too_large());
     ORV_MVT_TRY(decoded, decode_feature(raw, ++stamp, scratch, *storage));
+    const std::size_t taken = decoded_bytes(*storage);
+    if (!budget.take(taken - charged)) return std::unexpected(too_large());
+    charged = taken;
   }
   // The buffers are complete: the features' views into them stay valid.
   // Each feature is written once, in order.
@@ -509,7 +545,7 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
     tag_begin = f.tag_end, point_begin = f.point_end, part_begin = f.part_end;
   }
   layer.storage = std::move(storage);
-  features_left -= scratch.raw_features.size();
+  budget.features -= scratch.raw_features.size();
   return layer;
 }
 
@@ -517,13 +553,13 @@ Result<std::vector<TileLayer>> decode_layers(std::span<const std::uint8_t> bytes
   WireReader reader(bytes);
   std::vector<TileLayer> layers;
   LayerScratch scratch;
-  std::size_t features_left = kMaxFeaturesPerTile;
+  TileBudget budget;
   for (;;) {
     ORV_MVT_TRY(key, reader.read_key());
     if (!*key) return layers;
     if ((*key)->field == 3 && (*key)->type == WireType::LengthDelimited) {
       ORV_MVT_TRY(raw, reader.read_length_delimited());
-      ORV_MVT_TRY(layer, decode_layer(*raw, scratch, features_left));
+      ORV_MVT_TRY(layer, decode_layer(*raw, scratch, budget));
       layers.push_back(std::move(*layer));
     } else {
       ORV_MVT_TRY(skipped, reader.skip_field((*key)->type));

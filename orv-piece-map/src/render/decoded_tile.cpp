@@ -20,6 +20,16 @@ std::size_t layer_bytes(const orv_piece_map::mvt::TileLayer& layer) {
   return bytes;
 }
 
+std::size_t symbol_bytes(const std::vector<symbol::SymbolInstance>& symbols) {
+  std::size_t bytes = sizeof(symbols) + symbols.capacity() * sizeof(symbol::SymbolInstance);
+  for (const symbol::SymbolInstance& symbol : symbols) {
+    if (!symbol.text) continue;
+    bytes += symbol.text->lines.capacity() * sizeof(std::string);
+    for (const std::string& line : symbol.text->lines) bytes += line.size();
+  }
+  return bytes;
+}
+
 }  // namespace
 
 DecodedTile::DecodedTile(TileId id, std::vector<orv_piece_map::mvt::TileLayer> layers)
@@ -64,8 +74,12 @@ symbol::SharedSymbols DecodedTile::symbols(std::size_t layer_index, std::uint32_
     if (auto found = symbol_cache_.find(key); found != symbol_cache_.end()) return found->second;
   }
   auto built = std::make_shared<const std::vector<symbol::SymbolInstance>>(build());
+  const std::size_t bytes = symbol_bytes(*built);
   std::lock_guard lock(symbol_mutex_);
-  symbol_cache_[key] = built;
+  auto& slot = symbol_cache_[key];
+  if (slot) symbol_bytes_ -= symbol_bytes(*slot);
+  slot = built;
+  symbol_bytes_ += bytes;
   return built;
 }
 
@@ -89,9 +103,12 @@ std::size_t DecodedTile::cached_filters() const {
 
 std::size_t DecodedTile::bytes() const {
   std::size_t bytes = sizeof(DecodedTile) + layer_bytes_;
-  std::lock_guard lock(filter_mutex_);
-  for (const auto& [index, features] : filter_cache_) bytes += features->capacity() * sizeof(std::size_t);
-  return bytes;
+  {
+    std::lock_guard lock(filter_mutex_);
+    for (const auto& [index, features] : filter_cache_) bytes += features->capacity() * sizeof(std::size_t);
+  }
+  std::lock_guard lock(symbol_mutex_);
+  return bytes + symbol_bytes_;
 }
 
 std::chrono::nanoseconds& filter_time() {

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstring>
+#include <set>
+
 #include "expr_support.hpp"
 #include "orv/piece_map/expression/label_table.hpp"
 
@@ -105,6 +109,19 @@ TEST(ExpressionGrowth, WalksOverLongValuesAreBoundedWhileFoldingAndPerFeature) {
   }
 }
 
+// A collator folds every character, through a case mapping for any that is
+// not ASCII, at many times the cost of a step elsewhere: the bound charges
+// it so, and a comparison of two 3 MiB texts is already too complex.
+TEST(ExpressionGrowth, CollatorComparisonsAreChargedForTheirFolding) {
+  const std::string compare = R"(["<", ["get", "a"], ["get", "b"], ["collator", {}]])";
+  const auto with = [](std::size_t bytes) {
+    return R"({"a": ")" + std::string(bytes, 'e') + R"(", "b": ")" + std::string(bytes, 'f') + R"("})";
+  };
+  EXPECT_EQ(eval_text(compare, {.properties = with(1 << 20)}), "true");
+  const std::string result = eval_text(compare, {.properties = with(3 << 20)});
+  EXPECT_EQ(result, "error: expression: Expression is too complex.");
+}
+
 TEST(LabelTable, FindsEveryLabelAndNothingElse) {
   LabelTable table;
   for (int i = 0; i < 300; ++i) table.insert("label" + std::to_string(i), static_cast<std::size_t>(i));
@@ -114,6 +131,44 @@ TEST(LabelTable, FindsEveryLabelAndNothingElse) {
   for (const char* missing : {"", "label", "label300", "label07", "Label1", "label1 "})
     EXPECT_EQ(table.find(missing), std::nullopt) << missing;
   EXPECT_EQ(LabelTable().find("x"), std::nullopt);
+}
+
+// Eight-byte printable labels whose unseeded hashes all end in 20 zero
+// bits, found by running the hash backwards: a style could ship these.
+std::vector<std::string> labels_colliding_unseeded(std::size_t count) {
+  const auto inverse = [](std::uint64_t odd) {
+    std::uint64_t x = odd;
+    for (int i = 0; i < 6; ++i) x *= 2 - odd * x;
+    return x;
+  };
+  const auto undo_xorshift = [](std::uint64_t h, int shift) {
+    std::uint64_t x = h;
+    for (int i = 0; i <= 64 / shift; ++i) x = h ^ (x >> shift);
+    return x;
+  };
+  const std::uint64_t unmix = inverse(0xff51afd7ed558ccdull), start = 8 * 0x9e3779b97f4a7c15ull;
+  std::vector<std::string> labels;
+  for (std::uint64_t high = 1; labels.size() < count; ++high) {
+    std::uint64_t h = undo_xorshift(high << 20, 29) * unmix;
+    const std::uint64_t word = (undo_xorshift(h, 32) * unmix) ^ start;
+    std::string label(8, ' ');
+    std::memcpy(label.data(), &word, 8);
+    if (std::ranges::all_of(label, [](char c) { return c > ' ' && c < 0x7f; })) labels.push_back(std::move(label));
+  }
+  return labels;
+}
+
+TEST(LabelTable, LabelsChosenToCollideStillSpread) {
+  const std::vector<std::string> labels = labels_colliding_unseeded(2000);
+  ASSERT_EQ(short_text_hash(labels[0]) & 0xFFFFF, 0u);
+  ASSERT_EQ(short_text_hash(labels[1999]) & 0xFFFFF, 0u);
+  // Under the table's hash they land all over its slots, not in one chain.
+  std::set<std::size_t> low_bits;
+  for (const std::string& label : labels) low_bits.insert(LabelTable::hash_of(label) & 0xFFF);
+  EXPECT_GT(low_bits.size(), 1000u);
+  LabelTable table;
+  for (std::size_t i = 0; i < labels.size(); ++i) table.insert(labels[i], i);
+  for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(table.find(labels[i]), i);
 }
 
 }  // namespace

@@ -187,6 +187,36 @@ TEST(MvtDecoder, ATileOfMoreFeaturesThanTheCapFails) {
   EXPECT_EQ(decode_error(tile_of(300'000, 200'001)), "invalid: mvt: tile with more than 500000 features");
 }
 
+// Two bytes of points or of keys take ten to twenty times that decoded:
+// what all the layers take together is bounded, and a feature too large on
+// its own is refused before it is decoded.
+TEST(MvtDecoder, ATileDecodingPastItsMemoryBoundFails) {
+  const std::string over = "invalid: mvt: tile decoding to more than 128 MiB";
+  // A multipoint of one-byte deltas: 20 bytes decoded for every 2.
+  const auto multipoint = [](std::uint32_t points) {
+    std::vector<std::uint32_t> geometry(2 * std::size_t{points} + 1, zigzag32(1));
+    geometry[0] = command(1, points);
+    return feature_message(std::nullopt, {}, 1, geometry);
+  };
+  const auto tile_of = [&](std::size_t first, std::size_t second, std::uint32_t points) {
+    LayerSpec a, b;
+    a.features.assign(first, multipoint(points));
+    b.name = "second";
+    b.features.assign(second, multipoint(points));
+    return tile_message({layer_message(a), layer_message(b)});
+  };
+  auto within = decode_tile(tile_of(60, 60, 50'000));  // 120 MB of points and part ends
+  ASSERT_TRUE(within) << within.error().to_string();
+  EXPECT_EQ((*within)[1].features[59].geometry.part_count(), 50'000u);
+  EXPECT_EQ(decode_error(tile_of(60, 80, 50'000)), over);
+  EXPECT_EQ(decode_error(tile_of(1, 0, 5'000'000)), over);
+
+  ProtoWriter keys;
+  keys.string_field(1, "keys");
+  for (int i = 0; i < 4'500'000; ++i) keys.bytes_field(3, {});
+  EXPECT_EQ(decode_error(tile_message({keys.out})), over);
+}
+
 TEST(MvtDecoder, AFeatureWithSeveralFaultsReportsTheOneReadFirst) {
   // Packed runs fail where they stand in the message, before the fields
   // after them and before the checks of the tags and the geometry; an odd

@@ -45,12 +45,14 @@ inline bool short_text_equal(std::string_view a, std::string_view b) {
   return load64(p + n - 8) == load64(q + n - 8);  // the last word, overlapping the one before
 }
 
-inline std::size_t short_text_hash(std::string_view text) {
+// `seed` enters before the first word is mixed: texts chosen to collide
+// under one seed spread under another.
+inline std::size_t short_text_hash(std::string_view text, std::uint64_t seed = 0) {
   using namespace short_text_detail;
   constexpr std::uint64_t kMix = 0xff51afd7ed558ccdull;
   const std::size_t n = text.size();
   const char* p = text.data();
-  std::uint64_t h = n * 0x9e3779b97f4a7c15ull;
+  std::uint64_t h = (n * 0x9e3779b97f4a7c15ull) ^ seed;
   const auto mix = [&](std::uint64_t word) {
     h = (h ^ word) * kMix;
     h ^= h >> 32;

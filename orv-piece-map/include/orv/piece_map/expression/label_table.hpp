@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,17 @@ class LabelTable {
 
   std::size_t size() const { return entries_.size(); }
 
+  // Labels come from remote styles, and the probe is linear: under a fixed
+  // hash a style could pick labels that all share one chain and make parsing
+  // and every lookup quadratic. The seed is drawn once per process.
+  static std::size_t hash_of(std::string_view text) {
+    static const std::uint64_t seed = [] {
+      std::random_device device;
+      return (std::uint64_t{device()} << 32) | device();
+    }();
+    return short_text_hash(text, seed);
+  }
+
  private:
   struct Entry {
     std::string label;
@@ -46,8 +58,6 @@ class LabelTable {
     std::size_t hash = 0;
     std::size_t entry = 0;  // 1 + index into entries_; 0 while free
   };
-
-  static std::size_t hash_of(std::string_view text) { return short_text_hash(text); }
 
   void rehash(std::size_t capacity) {  // a power of two
     std::size_t size = 1;

@@ -44,8 +44,8 @@ class DecodedTile {
 
   std::size_t cached_filters() const;
 
-  // The memory the tile holds: its decoded layers and the feature lists its
-  // filter cache has kept so far. A tile's wire data may inflate to 64 MiB,
+  // The memory the tile holds: its decoded layers and the feature lists and
+  // labels its caches have kept so far. A tile's wire data may inflate to 64 MiB,
   // and its points take more room decoded, so a cache of tiles bounds this
   // as well as its count.
   std::size_t bytes() const;
@@ -64,6 +64,9 @@ class DecodedTile {
   mutable std::unordered_map<std::size_t, FeatureIndices> filter_cache_;
   mutable std::mutex symbol_mutex_;
   mutable std::unordered_map<std::uint64_t, symbol::SharedSymbols> symbol_cache_;
+  // The cached labels' memory: a dense tile's labels may take more than its
+  // layers, once per zoom key.
+  mutable std::size_t symbol_bytes_ = 0;
   TileId id_;
 };
 
