@@ -65,9 +65,9 @@ bool visible(const Element& e) {
 
 class NavView : public TextWindowTest {
  protected:
-  ElementHandle* make_nav(int32_t minimal = 0, int32_t tabs = 0, int32_t add_button = 0) {
+  ElementHandle* make_nav(int32_t minimal = 0, int32_t tabs = 0, int32_t add_button = 0, int32_t right_to_left = 0) {
     nav = orv_xaml_nav_new(uint64_t(&reports), Reports::on_select, Reports::on_resize, Reports::on_back, &content,
-                           minimal, 0, tabs, add_button, "New trip", Reports::on_tab);
+                           minimal, right_to_left, tabs, add_button, "New trip", Reports::on_tab);
     orv_xaml_set_geometry(nav, 0, 0, 640, 400);
     orv_xaml_add_child(root, nav);
     settle();
@@ -141,6 +141,29 @@ TEST_F(NavView, CompactAndTopPanesHideSectionHeaders) {
   settle();
   Element* pane = all_of(nav, Kind::border)[0];
   EXPECT_DOUBLE_EQ(pane->actual_size().width, 240);
+}
+
+// Right to left the back button is on the right, so the room is kept there.
+TEST_F(NavView, TheMinimalHeadersRoomIsOnTheReadingStartSide) {
+  double ltr_left = 0;
+  for (int32_t right_to_left : {0, 1}) {
+    SCOPED_TRACE(right_to_left ? "right to left" : "left to right");
+    if (nav) orv_xaml_destroy_element(nav);
+    make_nav(1, 0, 0, right_to_left);
+    orv_xaml_nav_set_header(nav, "Trips");
+    settle();
+    std::vector<Element*> texts = all_of(nav, Kind::text_block);
+    auto header = std::find_if(texts.begin(), texts.end(), [](Element* t) { return t->get_string(Prop::text) == "Trips"; });
+    ASSERT_NE(header, texts.end());
+    const orv_ui::Point left = (*header)->transform_to_window().apply({0, 0});
+    const orv_ui::Point right = (*header)->transform_to_window().apply({(*header)->actual_size().width, 0});
+    if (!right_to_left) {
+      ltr_left = left.x;
+      EXPECT_GE(ltr_left, 40);
+    } else {
+      EXPECT_DOUBLE_EQ(right.x, 640 - ltr_left) << "the mirror of its place left to right";
+    }
+  }
 }
 
 TEST_F(NavView, TheMinimalHeaderMakesRoomForTheBackButton) {

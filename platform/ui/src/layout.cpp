@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "flow_direction.hpp"
 #include "layout_kinds.hpp"
 
 namespace orv_ui {
@@ -89,6 +90,11 @@ void arrange_mirrored(Element& e, Rect slot) {
   arrange(e, slot);
   Rect& placed = e.layout().slot;
   placed.x = slot.x + (slot.right() - placed.right());
+}
+
+void arrange_child(const Element& parent, Element& child, Rect slot) {
+  if (is_right_to_left(parent)) arrange_mirrored(child, slot);
+  else arrange(child, slot);
 }
 
 }  // namespace orv_ui

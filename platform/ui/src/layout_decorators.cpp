@@ -34,7 +34,7 @@ Size measure_decorated(Element& e, Size available) {
 void arrange_decorated(Element& e, Size size) {
   if (!e.child()) return;
   Thickness c = chrome(e);
-  arrange(*e.child(), {c.left, c.top, std::max(0.0, size.width - c.horizontal()),
+  arrange_child(e, *e.child(), {c.left, c.top, std::max(0.0, size.width - c.horizontal()),
                        std::max(0.0, size.height - c.vertical())});
 }
 
@@ -65,7 +65,7 @@ void arrange_viewbox(Element& e, Size size) {
   if (!e.child()) return;
   Size natural = e.child()->layout().desired;
   Size s = stretch_scale(e.get_enum<Stretch>(Prop::stretch), natural, size);
-  arrange(*e.child(), {0, 0, natural.width, natural.height});
+  arrange_child(e, *e.child(), {0, 0, natural.width, natural.height});
   // Centred in the box, as the scaled child may not fill it.
   double dx = (size.width - natural.width * s.width) / 2, dy = (size.height - natural.height * s.height) / 2;
   e.layout().child_transform = Matrix::translation(dx, dy).after(Matrix::scaling(s.width, s.height));
@@ -97,7 +97,7 @@ void arrange_scroll_viewer(Element& e, Size size) {
   s.viewport = size;
   if (e.child()) {
     Size d = e.child()->layout().desired;
-    arrange(*e.child(), {0, 0, std::max(d.width, size.width), std::max(d.height, size.height)});
+    arrange_child(e, *e.child(), {0, 0, std::max(d.width, size.width), std::max(d.height, size.height)});
     s.extent = {std::max(d.width, e.child()->layout().slot.right()), std::max(d.height, e.child()->layout().slot.bottom())};
   }
   // The offsets stay within the scrollable range when content shrinks.

@@ -35,7 +35,7 @@ Size measure_combo(Element& e, Size available) {
 void arrange_combo(Element& e, Size size) {
   Thickness c = combo_chrome(e);
   for (const auto& child : e.children())
-    arrange(*child, {c.left, c.top, std::max(0.0, size.width - c.horizontal()), std::max(0.0, size.height - c.vertical())});
+    arrange_child(e, *child, {c.left, c.top, std::max(0.0, size.width - c.horizontal()), std::max(0.0, size.height - c.vertical())});
 }
 
 constexpr double kExpanderHeader = kExpanderHeaderHeight;
@@ -52,7 +52,7 @@ void arrange_expander(Element& e, Size size) {
   Element* content = e.child();
   if (!content) return;
   bool open = e.get_bool(Prop::is_expanded);
-  arrange(*content, {0, kExpanderHeader, open ? size.width : 0, open ? std::max(0.0, size.height - kExpanderHeader) : 0});
+  arrange_child(e, *content, {0, kExpanderHeader, open ? size.width : 0, open ? std::max(0.0, size.height - kExpanderHeader) : 0});
 }
 
 // A split view with an inline pane: the pane takes its open length beside
@@ -73,8 +73,8 @@ void arrange_split_view(Element& e, Size size) {
   double pane = pane_width(e, size);
   bool left = e.get_bool(Prop::pane_on_left);
   auto children = e.children();
-  if (children.size() > 0) arrange(*children[0], {left ? pane : 0, 0, std::max(0.0, size.width - pane), size.height});
-  if (children.size() > 1) arrange(*children[1], {left ? 0 : size.width - pane, 0, pane, size.height});
+  if (children.size() > 0) arrange_child(e, *children[0], {left ? pane : 0, 0, std::max(0.0, size.width - pane), size.height});
+  if (children.size() > 1) arrange_child(e, *children[1], {left ? 0 : size.width - pane, 0, pane, size.height});
 }
 
 // The kinds that hold one content child inside their border and padding;

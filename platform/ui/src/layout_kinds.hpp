@@ -32,6 +32,12 @@ Size measure_leaf(Element& e, Size available);  // text, images, shapes, range c
 // its cell: the child's margins and horizontal alignment change sides.
 void arrange_mirrored(Element& e, Rect slot);
 
+// Arranges `child` in `slot` of `parent`, mirrored when the parent flows
+// right to left: a right-to-left parent mirrors its coordinate space, so a
+// child's margins and horizontal alignment change sides in borders, stacks,
+// grids and every other container alike. `slot` is already where it lies.
+void arrange_child(const Element& parent, Element& child, Rect slot);
+
 // The room a closed combo box keeps for its chevron at its trailing edge.
 inline constexpr double kComboChevron = 32;
 

@@ -51,14 +51,13 @@ Size measure_stack_panel(Element& e, Size available) {
 void arrange_stack_panel(Element& e, Size size) {
   bool horizontal = e.get_enum<Orientation>(Prop::orientation) == Orientation::horizontal;
   double spacing = e.get_double(Prop::spacing);
-  // A right-to-left row starts at its right edge, its children mirrored.
+  // A right-to-left row starts at its right edge.
   bool from_right = horizontal && is_right_to_left(e);
   double pos = 0;
   for (const auto& child : e.children()) {
     Size d = child->layout().desired;
-    if (from_right) arrange_mirrored(*child, {size.width - pos - d.width, 0, d.width, size.height});
-    else if (horizontal) arrange(*child, {pos, 0, d.width, size.height});
-    else arrange(*child, {0, pos, size.width, d.height});
+    arrange_child(e, *child, horizontal ? Rect{from_right ? size.width - pos - d.width : pos, 0, d.width, size.height}
+                                        : Rect{0, pos, size.width, d.height});
     if (visible(*child)) pos += (horizontal ? d.width : d.height) + spacing;
   }
 }
@@ -210,8 +209,7 @@ void arrange_grid(Element& e, Size size) {
     const Track& last_row = g.rows[p.row + p.row_span - 1];
     double x = g.columns[p.column].offset, y = g.rows[p.row].offset;
     double width = last_column.offset + last_column.size - x, height = last_row.offset + last_row.size - y;
-    if (from_right) arrange_mirrored(*child, {size.width - x - width, y, width, height});
-    else arrange(*child, {x, y, width, height});
+    arrange_child(e, *child, {from_right ? size.width - x - width : x, y, width, height});
   }
 }
 

@@ -117,7 +117,7 @@ void NavigationView::set_header_text(const std::string& text) {
   block->set(Prop::font_size, kHeaderFontSize);
   block->set(Prop::font_weight, kSemiBold);
   // Padding counts from the reading start, so the indent stays on the
-  // pane's side right to left too; a margin would not be mirrored here.
+  // pane's side right to left too.
   header_host_->set(Prop::padding, kHeaderTextIndent);
   must(header_host_->set_child(block));
 }

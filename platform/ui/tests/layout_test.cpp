@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "orv/ui/layout.hpp"
 #include "ui_fixture.hpp"
@@ -89,11 +90,51 @@ TEST(Layout, ARightToLeftRowStacksFromItsRightEdge) {
   EXPECT_EQ(b->layout().slot.x, 116);
   stack->set(Prop::orientation, enum_value(Orientation::vertical));
   layout(*page, {200, 100});
-  EXPECT_EQ(b->layout().slot, (Rect{0, 14, 50, 20})) << "a column is not mirrored";
+  EXPECT_EQ(b->layout().slot, (Rect{150, 14, 50, 20})) << "a column keeps its order and mirrors its children's places";
   stack->set(Prop::orientation, enum_value(Orientation::horizontal));
   a->set(Prop::margin, Thickness{6, 0, 0, 0});
   layout(*page, {200, 100});
   EXPECT_EQ(a->layout().slot.x, 200 - 6 - 30) << "a child's margin changes sides with it";
+}
+
+// Right to left mirrors a container's coordinate space: in every kind, a
+// child's leading margin and left alignment end up on the right.
+TEST(Layout, EveryContainerMirrorsItsChildsMarginAndAlignmentRightToLeft) {
+  struct Case {
+    const char* name;
+    Kind kind;
+    void (*setup)(Element& parent);
+    double ltr_x, rtl_x;
+  };
+  auto none = [](Element&) {};
+  const Case cases[] = {
+      {"border with padding", Kind::border, [](Element& p) { p.set(Prop::padding, Thickness{5, 0, 0, 0}); }, 15, 65},
+      {"button", Kind::button, [](Element& p) { p.set(Prop::padding, Thickness{}); }, 10, 70},
+      {"content control", Kind::content_control, none, 10, 70},
+      {"column", Kind::stack_panel, none, 10, 70},
+      {"row", Kind::stack_panel,
+       [](Element& p) { p.set(Prop::orientation, enum_value(Orientation::horizontal)); }, 10, 70},
+      {"grid", Kind::grid, none, 10, 70},
+      {"expander", Kind::expander, [](Element& p) { p.set(Prop::is_expanded, true); }, 10, 70},
+      {"scroll viewer", Kind::scroll_viewer, none, 10, 70},
+  };
+  for (const Case& c : cases) {
+    for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+      const bool rtl = direction == FlowDirection::right_to_left;
+      SCOPED_TRACE(std::string(c.name) + (rtl ? ", right to left" : ", left to right"));
+      Ref<Element> parent = make(c.kind), child = sized(20, 10);
+      c.setup(*parent);
+      parent->set(Prop::border_thickness, Thickness{});
+      parent->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::stretch));
+      parent->set(Prop::flow_direction, enum_value(direction));
+      child->set(Prop::margin, Thickness{10, 0, 0, 0});
+      child->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::left));
+      const bool panel = c.kind == Kind::grid || c.kind == Kind::stack_panel;
+      ASSERT_TRUE(panel ? parent->append_child(child) : parent->set_child(child));
+      layout(*parent, {100, 100});
+      EXPECT_EQ(child->layout().slot.x, rtl ? c.rtl_x : c.ltr_x);
+    }
+  }
 }
 
 TEST(Layout, GridSizesPixelThenAutoThenSharesTheRestByStars) {
