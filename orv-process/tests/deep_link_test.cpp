@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
@@ -41,23 +42,31 @@ void posting_hook() {
   });
 }
 
+// The first hook stays for the life of the process, so the check runs in a
+// process of its own.
 TEST_F(DeepLinkSlot, TheFirstHookRunsAfterEachStoreAndRoutesTheLatestLinkOnce) {
-  pending_deep_link_set("before-hook");
-  pending_deep_link_install_hook(posting_hook);
-  EXPECT_EQ(hook_calls, 0);  // installing does not fire for the pending link
-  pending_deep_link_install_hook([] { FAIL() << "a second hook must not replace the first"; });
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
+  EXPECT_EXIT(
+      {
+        pending_deep_link_set("before-hook");
+        pending_deep_link_install_hook(posting_hook);
+        EXPECT_EQ(hook_calls, 0);  // installing does not fire for the pending link
+        pending_deep_link_install_hook([] { FAIL() << "a second hook must not replace the first"; });
 
-  pending_deep_link_set("");
-  EXPECT_EQ(hook_calls, 0);
-  pending_deep_link_set("trip/1");
-  pending_deep_link_set("trip/2");
-  EXPECT_EQ(hook_calls, 2);
-  while (!ui_queue.empty()) {
-    auto task = std::move(ui_queue.front());
-    ui_queue.pop_front();
-    task();
-  }
-  EXPECT_EQ(routed, std::vector<std::string>{"trip/2"});
+        pending_deep_link_set("");
+        EXPECT_EQ(hook_calls, 0);
+        pending_deep_link_set("trip/1");
+        pending_deep_link_set("trip/2");
+        EXPECT_EQ(hook_calls, 2);
+        while (!ui_queue.empty()) {
+          auto task = std::move(ui_queue.front());
+          ui_queue.pop_front();
+          task();
+        }
+        EXPECT_EQ(routed, std::vector<std::string>{"trip/2"});
+        std::exit(HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

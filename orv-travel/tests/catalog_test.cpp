@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -132,12 +131,9 @@ TEST(Catalogues, LinesEndInCrLfWithABareLfClosingEachOfFiveGroups) {
 // The message ids the sources name: message("id") and message_text("id"),
 // and the name and tagline of every city of the table.
 std::set<std::string> ids_the_code_uses() {
-  const char* source_dir = std::getenv("ORV_SOURCE_DIR");
-  if (!source_dir) throw std::runtime_error("ORV_SOURCE_DIR is not set");
   std::set<std::string> ids;
   const std::regex call(R"re(message(?:_text)?\("([a-z0-9_]+)"\))re");
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(source_dir) /
-                                                                         "orv-travel" / "src")) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(ORV_TRAVEL_SOURCES)) {
     std::ifstream in(entry.path());
     std::stringstream text;
     text << in.rdbuf();

@@ -62,7 +62,16 @@ TEST(Snapshot, DemoSceneMatchesTheGoldenImage) {
   EXPECT_LT(d.mean, 1.0);
 }
 
+// The snapshot directory lasts for the whole process and a snapshot never
+// replaces a file, so a test first clears the names it writes there.
+void clear_in_snapshot_directory(std::initializer_list<const char*> names) {
+  auto dir = snapshot_directory();
+  ASSERT_TRUE(dir);
+  for (const char* name : names) fs::remove(*dir / name);
+}
+
 TEST(Snapshot, FilesAreEightBitRgbaWithoutInterlaceAndReadBack) {
+  clear_in_snapshot_directory({"format-check.png"});
   UiFixture f({64, 32});
   Ref<Element> root = Element::make(Kind::grid);
   root->set(Prop::background, solid(Color::argb(0x80FF0000)));  // half-transparent red
@@ -86,6 +95,7 @@ TEST(Snapshot, FilesAreEightBitRgbaWithoutInterlaceAndReadBack) {
 }
 
 TEST(Snapshot, NamedSnapshotsGoIntoAPrivateDirectoryAndNeverReplaceAFile) {
+  clear_in_snapshot_directory({"once.png"});
   UiFixture f({16, 16});
   f.window->set_content(Element::make(Kind::grid));
   auto dir = snapshot_directory();
@@ -104,6 +114,7 @@ TEST(Snapshot, NamedSnapshotsGoIntoAPrivateDirectoryAndNeverReplaceAFile) {
 }
 
 TEST(Snapshot, WritingRefusesASymbolicLinkAndReportsArmedFailures) {
+  clear_in_snapshot_directory({"victim.txt", "link.png", "armed.png"});
   UiFixture f({16, 16});
   f.window->set_content(Element::make(Kind::grid));
   auto dir = snapshot_directory();
