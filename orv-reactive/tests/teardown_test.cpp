@@ -34,6 +34,9 @@ struct LateUser {
 };
 
 TEST(Teardown, ThreadExitDropsEverythingUncalledAndLaterAccessFaults) {
+  g_released = 0;
+  g_cleanup_ran = false;
+  g_late_fault.clear();
   std::thread([] {
     thread_local LateUser late_user;
     (void)&late_user;
