@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "fresh_process.hpp"
 #include "installed_tree.hpp"
 #include "orv/core/windows/window_registry.hpp"
 #include "orv/script/step_job.hpp"
@@ -15,6 +16,7 @@ namespace {
 
 namespace steps = orv_script_protocol::steps;
 using testing::InstalledTree;
+using testing::in_fresh_process;
 using orv_core::tree::NodeId;
 
 TEST(Executor, MissingAndUnsizedElementsAreRetryableWithQuotedIds) {
@@ -42,28 +44,31 @@ TEST(Executor, MissingAndUnsizedElementsAreRetryableWithQuotedIds) {
 }
 
 TEST(Executor, FixedAnswersOfTheFrame) {
-  InstalledTree tree;
-  const struct {
-    orv_script_protocol::Step step;
-    bool ok;
-    std::optional<std::string> error;
-  } cases[] = {
-      {steps::Pause{.secs = 100}, true, std::nullopt},
-      {steps::ExpectExit{}, true, std::nullopt},
-      {steps::MemoryWatch{.interval_ms = 250}, false, "memory_watch requires a transport connection"},
-      {steps::Tests{}, true, std::nullopt},
-      {steps::RunTests{}, false, "tests running"},
-      {steps::AssertRoute{.route = "home"}, false, R"(expected route "home", current None)"},
-      {steps::Navigate{.route = "nowhere"}, false, R"(no route "nowhere")"},
-      {steps::DeepLink{.url = "orv://trip/3"}, false, R"(no route for "orv://trip/3")"},
-      {steps::CloseWindow{.window = "nope"}, true, std::nullopt},
-      {steps::WaitIdle{}, true, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    const auto answer = run_step_on_ui_thread(c.step, 1);
-    EXPECT_EQ(answer.ok, c.ok) << orv_script_protocol::step_op_name(c.step);
-    EXPECT_EQ(answer.error, c.error);
-  }
+  // The first run_tests starts a run the process keeps until it is collected.
+  in_fresh_process([] {
+    InstalledTree tree;
+    const struct {
+      orv_script_protocol::Step step;
+      bool ok;
+      std::optional<std::string> error;
+    } cases[] = {
+        {steps::Pause{.secs = 100}, true, std::nullopt},
+        {steps::ExpectExit{}, true, std::nullopt},
+        {steps::MemoryWatch{.interval_ms = 250}, false, "memory_watch requires a transport connection"},
+        {steps::Tests{}, true, std::nullopt},
+        {steps::RunTests{}, false, "tests running"},
+        {steps::AssertRoute{.route = "home"}, false, R"(expected route "home", current None)"},
+        {steps::Navigate{.route = "nowhere"}, false, R"(no route "nowhere")"},
+        {steps::DeepLink{.url = "orv://trip/3"}, false, R"(no route for "orv://trip/3")"},
+        {steps::CloseWindow{.window = "nope"}, true, std::nullopt},
+        {steps::WaitIdle{}, true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+      const auto answer = run_step_on_ui_thread(c.step, 1);
+      EXPECT_EQ(answer.ok, c.ok) << orv_script_protocol::step_op_name(c.step);
+      EXPECT_EQ(answer.error, c.error);
+    }
+  });
 }
 
 TEST(Executor, IdentityAnswersData) {
@@ -91,38 +96,41 @@ TEST(Executor, WaitIdleWaitsForAnimations) {
   EXPECT_TRUE(run_step_on_ui_thread(steps::WaitIdle{}, 1).ok);
 }
 
-// One test owns the process-wide capture state from start to end.
+// The capture state lives as long as the process: one fresh process owns it
+// from start to end.
 TEST(Screenshot, RevisionsAndTheRunOfEmptyCaptures) {
-  InstalledTree tree;
-  auto answer = run_step_on_ui_thread(steps::Screenshot{.name = "s", .in_process = false}, 4);
-  EXPECT_TRUE(answer.ok);
-  EXPECT_FALSE(answer.capture_revision) << "readiness is not tracked by this tree";
-  EXPECT_FALSE(answer.png_base64);
+  in_fresh_process([] {
+    InstalledTree tree;
+    auto answer = run_step_on_ui_thread(steps::Screenshot{.name = "s", .in_process = false}, 4);
+    EXPECT_TRUE(answer.ok);
+    EXPECT_FALSE(answer.capture_revision) << "readiness is not tracked by this tree";
+    EXPECT_FALSE(answer.png_base64);
 
-  answer = run_step_on_ui_thread(steps::Screenshot{.name = "s", .window = "other"}, 4);
-  EXPECT_EQ(answer.error, R"(no window "other")");
-  EXPECT_TRUE(answer.retryable);
+    answer = run_step_on_ui_thread(steps::Screenshot{.name = "s", .window = "other"}, 4);
+    EXPECT_EQ(answer.error, R"(no window "other")");
+    EXPECT_TRUE(answer.retryable);
 
-  tree.fake->snapshot_bytes.clear();
-  for (int attempt = 0; attempt < 30; ++attempt) {
+    tree.fake->snapshot_bytes.clear();
+    for (int attempt = 0; attempt < 30; ++attempt) {
+      answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 5);
+      ASSERT_EQ(answer.error, "the window has nothing to capture yet") << attempt;
+      ASSERT_TRUE(answer.retryable);
+    }
     answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 5);
-    ASSERT_EQ(answer.error, "the window has nothing to capture yet") << attempt;
-    ASSERT_TRUE(answer.retryable);
-  }
-  answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 5);
-  EXPECT_TRUE(answer.ok && answer.screenshot_unsupported) << "the 31st empty capture";
-  answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 6);
-  EXPECT_TRUE(answer.ok && answer.screenshot_unsupported) << "declared unsupported: at once";
+    EXPECT_TRUE(answer.ok && answer.screenshot_unsupported) << "the 31st empty capture";
+    answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 6);
+    EXPECT_TRUE(answer.ok && answer.screenshot_unsupported) << "declared unsupported: at once";
 
-  tree.fake->snapshot_bytes = {0x89, 'P', 'N', 'G'};
-  answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 9);
-  EXPECT_TRUE(answer.ok);
-  EXPECT_EQ(answer.png_base64, "iVBORw==");
-  EXPECT_EQ(answer.capture_revision, 9u);
+    tree.fake->snapshot_bytes = {0x89, 'P', 'N', 'G'};
+    answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 9);
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(answer.png_base64, "iVBORw==");
+    EXPECT_EQ(answer.capture_revision, 9u);
 
-  tree.fake->snapshot_bytes.clear();
-  answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 10);
-  EXPECT_EQ(answer.error, "the window has nothing to capture yet") << "captured once: retry again";
+    tree.fake->snapshot_bytes.clear();
+    answer = run_step_on_ui_thread(steps::Screenshot{.name = "s"}, 10);
+    EXPECT_EQ(answer.error, "the window has nothing to capture yet") << "captured once: retry again";
+  });
 }
 
 TEST(CloseWindow, ClosesTheNamedWindowNotTheOneItIsShownIn) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fresh_process.hpp"
 #include "installed_tree.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/script/step_executor.hpp"
@@ -9,6 +10,7 @@ namespace {
 
 namespace steps = orv_script_protocol::steps;
 using testing::InstalledTree;
+using testing::in_fresh_process;
 
 // One router showing one of a fixed set of segments.
 struct Routes {
@@ -51,12 +53,15 @@ TEST(RouteSteps, LinksRouteWhatFollowsTheSchemeAndReportTheWholeUrl) {
   }
 }
 
-// No back handler, and no size class measured yet (read as compact).
+// No back handler, and no size class measured yet (read as compact): a
+// fresh process, as a window measured by an earlier tree would be wide.
 TEST(RouteSteps, NothingToPopWithoutAWideWindow) {
-  InstalledTree tree;
-  const auto answer = run_step_on_ui_thread(steps::NavBack{}, 1);
-  EXPECT_EQ(answer.error, "nothing to pop");
-  EXPECT_TRUE(answer.retryable);
+  in_fresh_process([] {
+    InstalledTree tree;
+    const auto answer = run_step_on_ui_thread(steps::NavBack{}, 1);
+    EXPECT_EQ(answer.error, "nothing to pop");
+    EXPECT_TRUE(answer.retryable);
+  });
 }
 
 }  // namespace

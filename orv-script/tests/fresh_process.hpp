@@ -1,0 +1,37 @@
+#pragma once
+// Runs a test's checks in a re-run of this program for that one test, so
+// state the process keeps for its whole life (first captures, a test run in
+// progress, measured window classes) starts as a new program sees it, in
+// any order and on every repetition. The checks' failures fail the test.
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace orv_script::testing {
+
+// The re-run reports nothing itself: its failures are collected and written
+// to its error output, which the failing test shows.
+template <class Checks>
+void in_fresh_process(Checks checks) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::testing::TestPartResultArray failures;
+        {
+          ::testing::ScopedFakeTestPartResultReporter collect(
+              ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+          checks();
+        }
+        for (int i = 0; i < failures.size(); ++i) {
+          const ::testing::TestPartResult& f = failures.GetTestPartResult(i);
+          std::fprintf(stderr, "%s:%d: %s\n", f.file_name() ? f.file_name() : "?", f.line_number(), f.message());
+        }
+        std::exit(failures.size() == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace orv_script::testing
