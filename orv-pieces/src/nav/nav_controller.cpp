@@ -7,9 +7,8 @@
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/builtin_props.hpp"
-#include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/nav/nav_page.hpp"
-#include "orv/pieces/sources/source.hpp"
+#include "orv/pieces/sources/bind_text_source.hpp"
 #include "send_nav.hpp"
 
 namespace orv_pieces::nav {
@@ -113,17 +112,13 @@ void build_page_content(NavController& c, const RouteKey& key, NavMode mode, con
     // A computed title, such as one in the current language, stays the
     // header's while the page lives. Tabs all live at once and share the one
     // header, so a tab names it only while it is the tab shown.
-    if (title_source && title_source->is_computed()) {
-      std::string initial = title_source->get_untracked();
-      bind_effect<std::string>(
-          [source = std::move(*title_source)] { return source.get(); },
-          [nav = c.context.nav, shown = std::move(shown)](const std::string& text) {
-            if (shown && !shown()) return;
-            send_nav(nav, {Update::Title{text}});
-            shell::after_backend_call();
-          },
-          std::optional<std::string>(std::move(initial)));
-    }
+    if (title_source)
+      sources::bind_text_effect(std::move(*title_source),
+                                [nav = c.context.nav, shown = std::move(shown)](const std::string& text) {
+                                  if (shown && !shown()) return;
+                                  send_nav(nav, {Update::Title{text}});
+                                  shell::after_backend_call();
+                                });
   });
 }
 

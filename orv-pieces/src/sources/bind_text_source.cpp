@@ -11,15 +11,17 @@ namespace orv_pieces::sources {
 
 void bind_text_source(TextSource source, orv_core::tree::NodeId node, bool relayout,
                       MakeTextUpdate make_update) {
+  bind_text_effect(std::move(source), [node, relayout, make_update = std::move(make_update)](const std::string& text) {
+    orv_core::shell::tree_update_props(node, make_update(text), relayout);
+    orv_core::shell::after_backend_call();
+  });
+}
+
+void bind_text_effect(TextSource source, std::function<void(const std::string& text)> apply) {
   if (!source.is_computed()) return;
   std::string initial = source.get_untracked();
-  bind_effect<std::string>(
-      [source] { return source.get(); },
-      [node, relayout, make_update = std::move(make_update)](const std::string& text) {
-        orv_core::shell::tree_update_props(node, make_update(text), relayout);
-        orv_core::shell::after_backend_call();
-      },
-      std::optional<std::string>(std::move(initial)));
+  bind_effect<std::string>([source] { return source.get(); }, std::move(apply),
+                           std::optional<std::string>(std::move(initial)));
 }
 
 }  // namespace orv_pieces::sources

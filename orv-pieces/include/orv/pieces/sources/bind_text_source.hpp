@@ -19,4 +19,8 @@ using MakeTextUpdate = std::function<orv_core::tree::AnyValue(const std::string&
 void bind_text_source(TextSource source, orv_core::tree::NodeId node, bool relayout,
                       MakeTextUpdate make_update);
 
+// As above, with `apply` doing what a changed text asks (the caller's own
+// update, or none at all).
+void bind_text_effect(TextSource source, std::function<void(const std::string& text)> apply);
+
 }  // namespace orv_pieces::sources
