@@ -154,12 +154,6 @@ bool is_plain_escape(const orv_ui::KeyData& key) {
   return key.key == orv_ui::kKeyEscape && !(key.modifiers & kModifiers);
 }
 
-bool shown_in_tree(const Element& e) {
-  for (const Element* at = &e; at; at = at->parent())
-    if (at->get_enum<orv_ui::Visibility>(Prop::visibility) == orv_ui::Visibility::collapsed) return false;
-  return true;
-}
-
 // Covers given an Escape accelerator, in the order they were given it.
 struct CoverEscape {
   orv_ui::Weak<Element> cover;
@@ -317,7 +311,7 @@ bool run_cover_escape(const orv_ui::Window& window, const orv_ui::KeyInput& key)
   // The cover shown last, as covers stack in the order they come.
   for (auto c = cover_escapes.rbegin(); c != cover_escapes.rend(); ++c) {
     Ref<Element> cover = c->cover.lock();
-    if (!cover || cover->window() != &window || !shown_in_tree(*cover)) continue;
+    if (!cover || cover->window() != &window || !cover->is_shown_in_tree()) continue;
     c->callback(c->ctx);  // may register covers: nothing of the list is read past it
     return true;
   }

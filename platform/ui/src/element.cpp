@@ -396,6 +396,12 @@ bool Element::is_enabled_in_tree() const {
   return get_bool(Prop::is_enabled);
 }
 
+bool Element::is_shown_in_tree() const {
+  for (const Element* e = this; e; e = e->parent_)
+    if (e->get_enum<Visibility>(Prop::visibility) == Visibility::collapsed) return false;
+  return true;
+}
+
 // --- Events -----------------------------------------------------------------
 
 HandlerToken Element::add_handler(Event event, EventHandler handler, bool handled_too) {

@@ -15,13 +15,6 @@
 
 namespace orv_ui {
 
-// Neither the element nor an ancestor is collapsed.
-inline bool shown_in_tree(const Element& e) {
-  for (const Element* a = &e; a; a = a->parent())
-    if (is_collapsed(*a)) return false;
-  return true;
-}
-
 // The shown elements of the window's content that `wanted` accepts.
 template <class Wanted>
 std::vector<Element*> shown_elements_where(Window& window, Wanted wanted) {
@@ -30,7 +23,7 @@ std::vector<Element*> shown_elements_where(Window& window, Wanted wanted) {
   while (!pending.empty()) {
     Element* e = pending.back();
     pending.pop_back();
-    if (wanted(*e) && shown_in_tree(*e)) found.push_back(e);
+    if (wanted(*e) && e->is_shown_in_tree()) found.push_back(e);
     for (const auto& child : e->children()) pending.push_back(child.get());
   }
   return found;

@@ -122,7 +122,7 @@ Element* next_tab_stop(const Window& window, const Element* from, bool back) {
 
 Element* first_tab_stop(Element& root) {
   Collector c;
-  if (shown_in_tree(root)) collect(root, c);
+  if (root.is_shown_in_tree()) collect(root, c);
   return c.stops.empty() ? nullptr : c.stops.front();
 }
 

@@ -129,6 +129,7 @@ class Element : public RefCounted {
   // requested theme, else the system's.
   Theme actual_theme() const;
   bool is_enabled_in_tree() const;  // a disabled control disables the controls below it
+  bool is_shown_in_tree() const;    // neither the element nor an ancestor is collapsed
 
   // --- Events -------------------------------------------------------------
   HandlerToken add_handler(Event event, EventHandler handler, bool handled_too = false);
