@@ -32,7 +32,20 @@ const orv::fluent::Bundle* find_bundle(const BundleMap& bundles, std::string_vie
   return it == bundles.end() ? nullptr : &it->second;
 }
 
+// The key of the bundle covering `tag` by the whole tag, its base or its
+// language.
+std::optional<std::string> covering_key(const BundleMap& bundles, std::string_view tag) {
+  for (const std::string_view form : {tag, strip_unicode_extension(tag), language_part(tag)})
+    if (auto it = bundles.find(form); it != bundles.end()) return it->first;
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::string> covering_app_locale(std::string_view tag) {
+  init_localization_state();
+  return covering_key((*localization_slot().state.borrow())->app_bundles, tag);
+}
 
 std::string_view strip_unicode_extension(std::string_view tag) { return tag.substr(0, tag.find("-u-")); }
 
@@ -43,9 +56,7 @@ std::optional<std::string> negotiate_locale(std::span<const std::string> candida
   for (const std::string& candidate : candidates) {
     std::string tag = candidate;
     std::replace(tag.begin(), tag.end(), '_', '-');
-    if (!bundles.empty() && (find_bundle(bundles, tag) || find_bundle(bundles, strip_unicode_extension(tag)) ||
-                             find_bundle(bundles, language_part(tag))))
-      return tag;
+    if (covering_key(bundles, tag)) return tag;
     if (is_pseudo_locale(tag)) return tag;
   }
   return std::nullopt;

@@ -31,14 +31,7 @@ void settle_ui_locale() {
     return;
   }
   if (now.ends_with("-XA")) return;
-  const std::string_view base = orv_localization::strip_unicode_extension(now);
-  const std::string_view language = std::string_view(now).substr(0, now.find('-'));
-  for (const std::string_view form : {std::string_view(now), base, language})
-    for (const orv_localization::Catalog& catalog : app_catalogs())
-      if (catalog.locale == form) {
-        locale.set_if_changed(std::string(catalog.locale));
-        return;
-      }
+  if (auto covering = orv_localization::covering_app_locale(now)) locale.set_if_changed(std::move(*covering));
 }
 
 NavDestination titled(orv_pieces::sources::TextSource title) {

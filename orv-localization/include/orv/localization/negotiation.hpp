@@ -24,6 +24,10 @@ void choose_locale(std::span<const Catalog> catalogs, std::string_view default_l
 std::optional<std::string> negotiate_locale(std::span<const std::string> candidates, const BundleMap& app,
                                             const BundleMap& core);
 
+// The locale of the application's bundle that covers `tag` as negotiation
+// matches it (the whole tag, its base or its language); none when none does.
+std::optional<std::string> covering_app_locale(std::string_view tag);
+
 // The tag without its Unicode extension: "en-US-u-ca-buddhist" → "en-US".
 std::string_view strip_unicode_extension(std::string_view tag);
 
