@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <string>
@@ -7,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/process/deep_link.hpp"
+#include "orv/testing/fresh_process.hpp"
 
 namespace orv_process {
 namespace {
@@ -45,28 +45,24 @@ void posting_hook() {
 // The first hook stays for the life of the process, so the check runs in a
 // process of its own.
 TEST_F(DeepLinkSlot, TheFirstHookRunsAfterEachStoreAndRoutesTheLatestLinkOnce) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
-  EXPECT_EXIT(
-      {
-        pending_deep_link_set("before-hook");
-        pending_deep_link_install_hook(posting_hook);
-        EXPECT_EQ(hook_calls, 0);  // installing does not fire for the pending link
-        pending_deep_link_install_hook([] { FAIL() << "a second hook must not replace the first"; });
+  orv::testing::in_fresh_process([&] {
+    pending_deep_link_set("before-hook");
+    pending_deep_link_install_hook(posting_hook);
+    EXPECT_EQ(hook_calls, 0);  // installing does not fire for the pending link
+    pending_deep_link_install_hook([] { FAIL() << "a second hook must not replace the first"; });
 
-        pending_deep_link_set("");
-        EXPECT_EQ(hook_calls, 0);
-        pending_deep_link_set("trip/1");
-        pending_deep_link_set("trip/2");
-        EXPECT_EQ(hook_calls, 2);
-        while (!ui_queue.empty()) {
-          auto task = std::move(ui_queue.front());
-          ui_queue.pop_front();
-          task();
-        }
-        EXPECT_EQ(routed, std::vector<std::string>{"trip/2"});
-        std::exit(HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+    pending_deep_link_set("");
+    EXPECT_EQ(hook_calls, 0);
+    pending_deep_link_set("trip/1");
+    pending_deep_link_set("trip/2");
+    EXPECT_EQ(hook_calls, 2);
+    while (!ui_queue.empty()) {
+      auto task = std::move(ui_queue.front());
+      ui_queue.pop_front();
+      task();
+    }
+    EXPECT_EQ(routed, std::vector<std::string>{"trip/2"});
+  });
 }
 
 }  // namespace

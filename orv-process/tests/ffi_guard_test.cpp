@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -6,6 +5,7 @@
 
 #include "orv/base/panic.hpp"
 #include "orv/process/ffi_guard.hpp"
+#include "orv/testing/fresh_process.hpp"
 #include "orv/testing/log_capture.hpp"
 
 namespace orv_process {
@@ -59,30 +59,26 @@ orv::testing::LogCapture* active_capture = nullptr;
 // The first hook stays for the life of the process, so the check runs in a
 // process of its own.
 TEST(FfiGuard, TheFirstAfterPanicHookRunsAfterTheLogLine) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
-  EXPECT_EXIT(
-      {
-        orv::testing::LogCapture capture;
-        active_capture = &capture;
-        ffi_guard([] { throw 1; });  // before any hook: logged, nothing else
-        EXPECT_EQ(capture.lines().size(), 1u);
-        EXPECT_EQ(hook_calls, 0);
+  orv::testing::in_fresh_process([&] {
+    orv::testing::LogCapture capture;
+    active_capture = &capture;
+    ffi_guard([] { throw 1; });  // before any hook: logged, nothing else
+    EXPECT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(hook_calls, 0);
 
-        set_after_panic_hook([] {
-          ++hook_calls;
-          log_seen_by_hook = active_capture->messages();
-        });
-        set_after_panic_hook([] { ++second_hook_calls; });
-        capture.clear();
-        ffi_guard([] { orv::panic("in an effect"); });
-        EXPECT_EQ(hook_calls, 1);
-        EXPECT_EQ(second_hook_calls, 0);
-        EXPECT_EQ(log_seen_by_hook,
-                  std::vector<std::string>{"panic contained at an FFI boundary: in an effect"});
-        active_capture = nullptr;
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+    set_after_panic_hook([] {
+      ++hook_calls;
+      log_seen_by_hook = active_capture->messages();
+    });
+    set_after_panic_hook([] { ++second_hook_calls; });
+    capture.clear();
+    ffi_guard([] { orv::panic("in an effect"); });
+    EXPECT_EQ(hook_calls, 1);
+    EXPECT_EQ(second_hook_calls, 0);
+    EXPECT_EQ(log_seen_by_hook,
+              std::vector<std::string>{"panic contained at an FFI boundary: in an effect"});
+    active_capture = nullptr;
+  });
 }
 
 }  // namespace

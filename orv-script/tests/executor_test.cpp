@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-#include "fresh_process.hpp"
+#include "orv/testing/fresh_process.hpp"
 #include "installed_tree.hpp"
 #include "orv/core/windows/window_registry.hpp"
 #include "orv/script/step_job.hpp"
@@ -16,7 +16,7 @@ namespace {
 
 namespace steps = orv_script_protocol::steps;
 using testing::InstalledTree;
-using testing::in_fresh_process;
+using orv::testing::in_fresh_process;
 using orv_core::tree::NodeId;
 
 TEST(Executor, MissingAndUnsizedElementsAreRetryableWithQuotedIds) {

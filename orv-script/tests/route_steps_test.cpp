@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fresh_process.hpp"
+#include "orv/testing/fresh_process.hpp"
 #include "installed_tree.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/script/step_executor.hpp"
@@ -10,7 +10,7 @@ namespace {
 
 namespace steps = orv_script_protocol::steps;
 using testing::InstalledTree;
-using testing::in_fresh_process;
+using orv::testing::in_fresh_process;
 
 // One router showing one of a fixed set of segments.
 struct Routes {

@@ -1,11 +1,11 @@
 #include "orv/spec/renderer.hpp"
 #include "orv/spec/renderer_fallback.hpp"
 
-#include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/fresh_process.hpp"
 #include "orv/testing/log_capture.hpp"
 
 namespace orv_spec {
@@ -52,35 +52,31 @@ class ErrorsOnly : public orv::log::Logger {
 // The missing-kind set lives for the whole process, so the check runs in a
 // process of its own.
 TEST(MissingRenderers, EachKindIsReportedOnceAndListedInByteOrder) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
-  EXPECT_EXIT(
-      {
-        EXPECT_TRUE(missing_renderer_kinds().empty());
-        {
-          LogCapture log;
-          note_missing_renderer("orv.text_area", "xaml");
-          note_missing_renderer("orv.text_area", "xaml");
-          std::thread([] { note_missing_renderer("orv.picker", "xaml"); }).join();
-          EXPECT_EQ(log.messages("orv_spec::placeholder"),
-                    (std::vector<std::string>{
-                        "no renderer for piece kind \"orv.text_area\" on xaml — is the piece's xaml feature enabled? "
-                        "(rendering a placeholder)",
-                        "no renderer for piece kind \"orv.picker\" on xaml — is the piece's xaml feature enabled? "
-                        "(rendering a placeholder)"}));
-        }
-        auto quiet = std::make_shared<ErrorsOnly>();
-        auto previous = orv::log::set_logger(quiet);
-        note_missing_renderer("orv.piece.colorpicker", "xaml");
-        // A kind built at run time, as a custom piece may make one, is kept after
-        // its text went.
-        note_missing_renderer(std::string("orv.piece.") + std::string(40, 'x'), "xaml");
-        orv::log::set_logger(previous);
-        EXPECT_EQ(quiet->written, 0);
-        EXPECT_EQ(missing_renderer_kinds(), (std::vector<std::string>{"orv.picker", "orv.piece.colorpicker",
-                                                                     "orv.piece." + std::string(40, 'x'), "orv.text_area"}));
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  orv::testing::in_fresh_process([&] {
+    EXPECT_TRUE(missing_renderer_kinds().empty());
+    {
+      LogCapture log;
+      note_missing_renderer("orv.text_area", "xaml");
+      note_missing_renderer("orv.text_area", "xaml");
+      std::thread([] { note_missing_renderer("orv.picker", "xaml"); }).join();
+      EXPECT_EQ(log.messages("orv_spec::placeholder"),
+                (std::vector<std::string>{
+                    "no renderer for piece kind \"orv.text_area\" on xaml — is the piece's xaml feature enabled? "
+                    "(rendering a placeholder)",
+                    "no renderer for piece kind \"orv.picker\" on xaml — is the piece's xaml feature enabled? "
+                    "(rendering a placeholder)"}));
+    }
+    auto quiet = std::make_shared<ErrorsOnly>();
+    auto previous = orv::log::set_logger(quiet);
+    note_missing_renderer("orv.piece.colorpicker", "xaml");
+    // A kind built at run time, as a custom piece may make one, is kept after
+    // its text went.
+    note_missing_renderer(std::string("orv.piece.") + std::string(40, 'x'), "xaml");
+    orv::log::set_logger(previous);
+    EXPECT_EQ(quiet->written, 0);
+    EXPECT_EQ(missing_renderer_kinds(), (std::vector<std::string>{"orv.picker", "orv.piece.colorpicker",
+                                                                 "orv.piece." + std::string(40, 'x'), "orv.text_area"}));
+  });
 }
 
 TEST(Placeholder, LabelIsTheKindInAngleBrackets) {
@@ -90,45 +86,37 @@ TEST(Placeholder, LabelIsTheKindInAngleBrackets) {
 // Probes and observers stay for the life of the process (and these hold the
 // test's locals), so each check runs in a process of its own.
 TEST(HostIdleProbes, AllIdleUntilAProbeSaysOtherwise) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
-  EXPECT_EXIT(
-      {
-        EXPECT_TRUE(all_hosts_idle());
-        int asked = 0;
-        add_host_idle_probe([&] { return ++asked, true; });
-        add_host_idle_probe([&] { return ++asked, false; });
-        add_host_idle_probe([&] { return ++asked, true; });
-        EXPECT_FALSE(all_hosts_idle());
-        EXPECT_EQ(asked, 2);  // stops at the first busy host
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  orv::testing::in_fresh_process([&] {
+    EXPECT_TRUE(all_hosts_idle());
+    int asked = 0;
+    add_host_idle_probe([&] { return ++asked, true; });
+    add_host_idle_probe([&] { return ++asked, false; });
+    add_host_idle_probe([&] { return ++asked, true; });
+    EXPECT_FALSE(all_hosts_idle());
+    EXPECT_EQ(asked, 2);  // stops at the first busy host
+  });
 }
 
 TEST(ViewReleased, ObserversRunInOrderAndLateOnesWaitForTheNextCall) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
-  EXPECT_EXIT(
-      {
-        notify_view_released(1);  // no observers: nothing happens
-        std::vector<std::string> calls;
-        observe_view_released(std::make_shared<const std::function<void(std::uint64_t)>>([&](std::uint64_t node) {
-          calls.push_back("a" + std::to_string(node));
-          if (node == 7)
-            observe_view_released(std::make_shared<const std::function<void(std::uint64_t)>>(
-                [&](std::uint64_t n) { calls.push_back("late" + std::to_string(n)); }));
-        }));
+  orv::testing::in_fresh_process([&] {
+    notify_view_released(1);  // no observers: nothing happens
+    std::vector<std::string> calls;
+    observe_view_released(std::make_shared<const std::function<void(std::uint64_t)>>([&](std::uint64_t node) {
+      calls.push_back("a" + std::to_string(node));
+      if (node == 7)
         observe_view_released(std::make_shared<const std::function<void(std::uint64_t)>>(
-            [&](std::uint64_t node) { calls.push_back("b" + std::to_string(node)); }));
-        notify_view_released(7);
-        EXPECT_EQ(calls, (std::vector<std::string>{"a7", "b7"}));
-        std::thread([] { notify_view_released(9); }).join();  // other threads have their own list
-        EXPECT_EQ(calls.size(), 2u);
-        calls.clear();
-        notify_view_released(8);
-        EXPECT_EQ(calls, (std::vector<std::string>{"a8", "b8", "late8"}));
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+            [&](std::uint64_t n) { calls.push_back("late" + std::to_string(n)); }));
+    }));
+    observe_view_released(std::make_shared<const std::function<void(std::uint64_t)>>(
+        [&](std::uint64_t node) { calls.push_back("b" + std::to_string(node)); }));
+    notify_view_released(7);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a7", "b7"}));
+    std::thread([] { notify_view_released(9); }).join();  // other threads have their own list
+    EXPECT_EQ(calls.size(), 2u);
+    calls.clear();
+    notify_view_released(8);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a8", "b8", "late8"}));
+  });
 }
 
 }  // namespace

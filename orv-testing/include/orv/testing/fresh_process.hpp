@@ -1,8 +1,8 @@
 #pragma once
 // Runs a test's checks in a re-run of this program for that one test, so
-// state the process keeps for its whole life (first captures, a test run in
-// progress, measured window classes) starts as a new program sees it, in
-// any order and on every repetition. The checks' failures fail the test.
+// state the process keeps for its whole life (first-wins hooks, registries,
+// counts) starts as a new program sees it, in any order and on every
+// repetition. The checks' failures fail the test.
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace orv_script::testing {
+namespace orv::testing {
 
 // The re-run reports nothing itself: its failures are collected and written
 // to its error output, which the failing test shows.
@@ -34,4 +34,4 @@ void in_fresh_process(Checks checks) {
       ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace orv_script::testing
+}  // namespace orv::testing
