@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "orv/spec/image/image_error.hpp"
 #include "orv/spec/image/image_format.hpp"
+#include "orv/testing/source_root.hpp"
 
 namespace {
 
@@ -18,8 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 Bytes read_fixture(const std::string& name) {
-  const char* root = std::getenv("ORV_SOURCE_DIR");
-  std::string path = std::string(root ? root : "..") + "/orv-spec/tests/data/images/" + name;
+  const std::filesystem::path path = orv::testing::source_root() / "orv-spec/tests/data/images" / name;
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in) << path;
   return Bytes(std::istreambuf_iterator<char>(in), {});

@@ -9,7 +9,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +18,7 @@
 
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/mvt/tile.hpp"
+#include "orv/testing/source_root.hpp"
 
 namespace orv_piece_map::mvt {
 namespace {
@@ -85,8 +85,7 @@ const std::map<std::string, std::string, std::less<>> kRefusals = {
 };
 
 fs::path suite_directory() {
-  const char* source = std::getenv("ORV_SOURCE_DIR");
-  return fs::path(source ? source : ".") / ".cache" / "mvt-fixtures";
+  return orv::testing::source_root() / ".cache" / "mvt-fixtures";
 }
 
 std::string read_file(const fs::path& path) {
