@@ -695,14 +695,32 @@ class Replay {
     if (!within_device(at, x, y, w, h)) return;
     const double opacity = std::isnan(r[6]) ? 0.0 : std::clamp(double(to_f32(r[6])), 0.0, 1.0);
     clipped(at, [&] {
-      cairo_rectangle(cr_, x, y, w, h);
-      cairo_clip(cr_);
+      clip_to_image_area(x, y, w, h);
       cairo_translate(cr_, x, y);
       cairo_scale(cr_, w / sw, h / sh);
       cairo_set_source_surface(cr_, bitmap.get(), -sx, -sy);
       cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
       cairo_paint_with_alpha(cr_, opacity);
     });
+  }
+
+  // Clips to the area an image is drawn into. Without rotation or skew the
+  // area covers whole device pixels (its edges rounded on the device), so
+  // images that share an edge, as map tiles do, meet without a seam of what
+  // lies below; turned images keep their smooth edges.
+  void clip_to_image_area(double x, double y, double w, double h) {
+    double x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+    Matrix device;
+    cairo_get_matrix(cr_, &device);
+    if (device.xy == 0 && device.yx == 0) {
+      cairo_user_to_device(cr_, &x0, &y0);
+      cairo_user_to_device(cr_, &x1, &y1);
+      x0 = std::round(x0), y0 = std::round(y0), x1 = std::round(x1), y1 = std::round(y1);
+      cairo_device_to_user(cr_, &x0, &y0);
+      cairo_device_to_user(cr_, &x1, &y1);
+    }
+    cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr_);
   }
 
   cairo_t* cr_;

@@ -494,6 +494,27 @@ TEST_F(CanvasImages, DrawsRegisteredPicturesWithSourceRectanglesAndOpacity) {
   EXPECT_EQ(render({{23, -2, 0, 4, 2}, {22, 0, 0, 8, 4, 5, 1}}).at(1, 1), 0u);
 }
 
+// Map tiles are images side by side at any fraction of a pixel: where two
+// meet, nothing of what lies below may show through.
+TEST_F(CanvasImages, NeighboursMeetingWithinAPixelLeaveNoSeam) {
+  put(5, 0xFF00FF00);
+  struct Case {
+    const char* name;
+    std::vector<Rec> records;
+    int first, last;  // the columns covered, whole
+  };
+  const Case cases[] = {
+      {"edge at 3.3", {{22, 0.3, 0, 3, 8, 5, 1}, {22, 3.3, 0, 3, 8, 5, 1}}, 0, 5},
+      {"moved by a transform", {{10, 1, 0, 0, 1, 0.25, 0}, {22, 0.3, 0, 3, 8, 5, 1}, {22, 3.3, 0, 3, 8, 5, 1}}, 1, 6},
+      {"scaled", {{10, 1.5, 0, 0, 1, 0, 0}, {22, 0.2, 0, 2, 8, 5, 1}, {22, 2.2, 0, 2, 8, 5, 1}}, 0, 5},
+  };
+  for (const Case& c : cases) {
+    const Image image = render(c.records);
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(image.at(x, 4), x >= c.first && x <= c.last ? 0xFF00FF00u : 0u) << c.name << ", column " << x;
+  }
+}
+
 TEST_F(CanvasImages, DrawTheLatestBytesRegisteredUnderTheirKey) {
   put(5, 0xFF00FF00);
   const std::vector<Rec> draw = {{22, 0, 0, 8, 8, 5, 1}};
