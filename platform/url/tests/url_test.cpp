@@ -40,6 +40,8 @@ const HrefCase kCanonical[] = {
     {"http://[1:0:0:2:0:0:0:3]/", "http://[1:0:0:2::3]/"},
     {"http://[::]/", "http://[::]/"},
     {"mailto:someone@example.com", "mailto:someone@example.com"},
+    {"mailto:a b ?subject=x", "mailto:a b%20?subject=x"},
+    {"data:text/plain,a  #f", "data:text/plain,a %20#f"},
     {"orv-travel://trip/kyoto?days=3", "orv-travel://trip/kyoto?days=3"},
     {"file:///tmp/a.txt", "file:///tmp/a.txt"},
     {"file://localhost/tmp", "file:///tmp"},
