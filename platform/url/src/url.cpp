@@ -394,6 +394,10 @@ class UrlParser {
           } else if (!end && c == '#') {
             url_.fragment_ = std::string();
             state = State::fragment;
+          } else if (c == ' ' && (at(p + 1) == '?' || at(p + 1) == '#')) {
+            // Encoded so that the path still ends in its space once the query
+            // or fragment is dropped: reading trims trailing spaces.
+            url_.opaque_path_->append("%20");
           } else if (!end) {
             percent_encode_into(*url_.opaque_path_, std::string_view(&input_[p], 1), EncodeSet::c0_control);
           }
