@@ -118,6 +118,18 @@ TEST(FluentResolver, SelectsExactNumbersBeforePluralCategories) {
   one_fraction_digit.minimum_fraction_digits = 1;
   shown_with_fraction.set("count", FluentNumber{1, one_fraction_digit});
   EXPECT_EQ(format(bundle, "emails", &shown_with_fraction).text, "1.0 emails");
+
+  // An exact key wins wherever it stands: in French 0 is "one" too, and a
+  // [0] written after [one] must still be reachable.
+  Bundle french =
+      make_bundle("fr", "items = { $n ->\n [one] { $n } article\n [0] Aucun article\n *[other] { $n } articles\n}\n");
+  const std::pair<double, std::string_view> french_cases[] = {
+      {0, "Aucun article"}, {1, "1 article"}, {2, "2 articles"}};
+  for (auto [n, expected] : french_cases) {
+    FluentArgs args;
+    args.set("n", n);
+    EXPECT_EQ(format(french, "items", &args).text, expected) << n;
+  }
 }
 
 TEST(FluentResolver, UsesTheLanguagesPluralRules) {
