@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <string>
+#include <tuple>
 
 #include "orv/base/panic.hpp"
 #include "orv/fluent/bundle.hpp"
@@ -151,6 +152,22 @@ TEST(FluentResolver, UsesTheLanguagesPluralRules) {
     FluentArgs args;
     args.set("n", c.n);
     EXPECT_EQ(format(bundle, "n", &args).text, c.category) << c.locale << " " << c.n;
+  }
+}
+
+TEST(FluentResolver, PercentsSelectByTheWholePercentShown) {
+  // A percent shows no fraction digits unless asked: 0.012 is "1%", which is
+  // "one" in English, and 0.019 is "2 %", which is not "one" in French.
+  constexpr std::string_view kFtl = "n = { $n ->\n [one] one\n *[other] other\n}\n";
+  NumberOptions percent;
+  percent.style = NumberStyle::percent;
+  const std::tuple<std::string_view, double, std::string_view> cases[] = {
+      {"en", 0.012, "one"}, {"en", 0.02, "other"}, {"fr", 0.019, "other"}, {"fr", 0.012, "one"}};
+  for (auto [locale, n, category] : cases) {
+    Bundle bundle = make_bundle(locale, kFtl);
+    FluentArgs args;
+    args.set("n", FluentNumber{n, percent});
+    EXPECT_EQ(format(bundle, "n", &args).text, category) << locale << " " << n;
   }
 }
 
