@@ -145,6 +145,8 @@ TEST(FluentResolver, UsesTheLanguagesPluralRules) {
       {"en", 1, "one"},   {"fr", 0, "one"},    {"fr", 1.5, "one"},  {"ja", 1, "other"},
       {"ar", 0, "zero"},  {"ar", 2, "two"},    {"ar", 3, "few"},    {"ar", 11, "many"},
       {"ar", 100, "other"}, {"de", 1, "one"},  {"ko", 1, "other"},
+      {"ru", 21, "one"},  {"ru", 22, "few"},   {"ru", 11, "many"},  {"ru", 1.5, "other"},
+      {"pl", 1, "one"},   {"pl", 22, "few"},   {"pl", 21, "many"},  {"pl", 1.5, "other"},
       {"not a tag!", 1, "one"},  // an unparsable tag is English
   };
   for (const auto& c : cases) {
