@@ -50,8 +50,10 @@ std::string PluralSelector::select(const FluentNumber& number) {
     int max = std::clamp(o.maximum_significant_digits.value_or(21), min, 21);
     precision = icu::number::Precision::minMaxSignificantDigits(min, max);
   } else {
+    // Percents show no fraction digits beyond the minimum unless asked to.
     int min = std::clamp(o.minimum_fraction_digits.value_or(0), 0, 20);
-    int max = std::clamp(o.maximum_fraction_digits.value_or(std::max(min, 3)), min, 20);
+    int shown_by_default = o.style == NumberStyle::percent ? min : std::max(min, 3);
+    int max = std::clamp(o.maximum_fraction_digits.value_or(shown_by_default), min, 20);
     precision = icu::number::Precision::minMaxFraction(min, max);
   }
   UErrorCode status = U_ZERO_ERROR;

@@ -152,26 +152,33 @@ class Resolver {
     args_ = saved;
   }
 
+  // An exact key ([0], [male]) wins over a plural category ([one]) wherever
+  // it stands: otherwise a [0] after [one] could never be chosen in French.
   const Pattern& choose_variant(const SelectExpression& select) {
     FluentValue selector = resolve(*select.selector);
     const Variant* fallback = nullptr;
+    const Variant* by_category = nullptr;
     std::string category;
     for (const Variant& variant : select.variants) {
       if (variant.is_default) fallback = &variant;
-      if (matches(selector, variant.key, category)) return variant.value;
+      if (matches_exactly(selector, variant.key)) return variant.value;
+      if (!by_category && matches_category(selector, variant.key, category)) by_category = &variant;
     }
-    return fallback->value;
+    return (by_category ? by_category : fallback)->value;
   }
 
-  bool matches(const FluentValue& selector, const VariantKey& key, std::string& category) {
+  static bool matches_exactly(const FluentValue& selector, const VariantKey& key) {
     if (const std::string* text = selector.as_string())
       return key.kind == VariantKey::Kind::identifier && *text == key.name;
     const FluentNumber* number = selector.as_number();
-    if (!number) return false;
-    if (key.kind == VariantKey::Kind::number) {
-      auto literal = FluentNumber::from_literal(key.name);
-      return literal && literal->value == number->value;
-    }
+    if (!number || key.kind != VariantKey::Kind::number) return false;
+    auto literal = FluentNumber::from_literal(key.name);
+    return literal && literal->value == number->value;
+  }
+
+  bool matches_category(const FluentValue& selector, const VariantKey& key, std::string& category) {
+    const FluentNumber* number = selector.as_number();
+    if (!number || key.kind != VariantKey::Kind::identifier) return false;
     if (category.empty()) category = bundle_.plural_category(*number);
     return category == key.name;
   }

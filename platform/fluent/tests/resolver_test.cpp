@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <string>
+#include <tuple>
 
 #include "orv/base/panic.hpp"
 #include "orv/fluent/bundle.hpp"
@@ -118,6 +119,18 @@ TEST(FluentResolver, SelectsExactNumbersBeforePluralCategories) {
   one_fraction_digit.minimum_fraction_digits = 1;
   shown_with_fraction.set("count", FluentNumber{1, one_fraction_digit});
   EXPECT_EQ(format(bundle, "emails", &shown_with_fraction).text, "1.0 emails");
+
+  // An exact key wins wherever it stands: in French 0 is "one" too, and a
+  // [0] written after [one] must still be reachable.
+  Bundle french =
+      make_bundle("fr", "items = { $n ->\n [one] { $n } article\n [0] Aucun article\n *[other] { $n } articles\n}\n");
+  const std::pair<double, std::string_view> french_cases[] = {
+      {0, "Aucun article"}, {1, "1 article"}, {2, "2 articles"}};
+  for (auto [n, expected] : french_cases) {
+    FluentArgs args;
+    args.set("n", n);
+    EXPECT_EQ(format(french, "items", &args).text, expected) << n;
+  }
 }
 
 TEST(FluentResolver, UsesTheLanguagesPluralRules) {
@@ -132,6 +145,8 @@ TEST(FluentResolver, UsesTheLanguagesPluralRules) {
       {"en", 1, "one"},   {"fr", 0, "one"},    {"fr", 1.5, "one"},  {"ja", 1, "other"},
       {"ar", 0, "zero"},  {"ar", 2, "two"},    {"ar", 3, "few"},    {"ar", 11, "many"},
       {"ar", 100, "other"}, {"de", 1, "one"},  {"ko", 1, "other"},
+      {"ru", 21, "one"},  {"ru", 22, "few"},   {"ru", 11, "many"},  {"ru", 1.5, "other"},
+      {"pl", 1, "one"},   {"pl", 22, "few"},   {"pl", 21, "many"},  {"pl", 1.5, "other"},
       {"not a tag!", 1, "one"},  // an unparsable tag is English
   };
   for (const auto& c : cases) {
@@ -139,6 +154,22 @@ TEST(FluentResolver, UsesTheLanguagesPluralRules) {
     FluentArgs args;
     args.set("n", c.n);
     EXPECT_EQ(format(bundle, "n", &args).text, c.category) << c.locale << " " << c.n;
+  }
+}
+
+TEST(FluentResolver, PercentsSelectByTheWholePercentShown) {
+  // A percent shows no fraction digits unless asked: 0.012 is "1%", which is
+  // "one" in English, and 0.019 is "2 %", which is not "one" in French.
+  constexpr std::string_view kFtl = "n = { $n ->\n [one] one\n *[other] other\n}\n";
+  NumberOptions percent;
+  percent.style = NumberStyle::percent;
+  const std::tuple<std::string_view, double, std::string_view> cases[] = {
+      {"en", 0.012, "one"}, {"en", 0.02, "other"}, {"fr", 0.019, "other"}, {"fr", 0.012, "one"}};
+  for (auto [locale, n, category] : cases) {
+    Bundle bundle = make_bundle(locale, kFtl);
+    FluentArgs args;
+    args.set("n", FluentNumber{n, percent});
+    EXPECT_EQ(format(bundle, "n", &args).text, category) << locale << " " << n;
   }
 }
 
