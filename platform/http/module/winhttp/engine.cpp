@@ -128,6 +128,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   std::unique_lock lock = lock_for_transfer(request);
   if (request.closed) return n;
   const std::string_view line(data, n);
+  // After the final head come only the trailer fields of a chunked body
+  // (or the head of a redirect's target): trailers are no part of the
+  // head, and frame nothing.
+  if (request.headers_complete && !line.starts_with("HTTP/")) return n;
   if (line.starts_with("HTTP/")) {
     request.head_block.assign(line);
     request.content_length.reset();
