@@ -226,6 +226,11 @@ TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
       {"/framed/length-unreadable", "winhttp error 12152", ""},
       {"/framed/length-overflowing", "winhttp error 12152", ""},
       {"/framed/length-unreadable-listed", "winhttp error 12152", ""},
+      {"/framed/space-before-colon", "winhttp error 12152", ""},
+      {"/framed/space-before-colon-chunked", "winhttp error 12152", ""},
+      {"/framed/space-before-colon-other", "winhttp error 12152", ""},
+      {"/framed/folded-length", "winhttp error 12152", ""},
+      {"/framed/folded-coding", "winhttp error 12152", ""},
       {"/framed/lengths-repeated", "", "abcd"},
       {"/framed/lengths-repeated-listed", "", "abcd"},
       // A 204 carries no body, so its lengths frame nothing.

@@ -52,6 +52,13 @@ FRAMED = {
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
     "chunked-with-longer-length":
         b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
+    # Fields the connection would read apart from the head's reader.
+    "space-before-colon": b"HTTP/1.1 200 OK\r\nContent-Length : 10\r\n\r\nabcd",
+    "space-before-colon-chunked":
+        b"HTTP/1.1 200 OK\r\nTransfer-Encoding\t: chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
+    "space-before-colon-other": b"HTTP/1.1 200 OK\r\nX-Note : n\r\nContent-Length: 2\r\n\r\nok",
+    "folded-length": b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n 0\r\n\r\nabcd",
+    "folded-coding": b"HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\n chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
     "trailers":
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Head: h\r\n\r\na\r\n0123456789\r\n"
         b"0\r\nX-Trail: t\r\nContent-Length: 99\r\n\r\n",
