@@ -452,15 +452,30 @@ TEST_F(WebSocketLoopbackTest, ASendThePeerNeverTakesEndsAfterTheOperationTimeOut
   EXPECT_EQ(done.get(), (std::vector<std::string>{"the WebSocket is closed", "the WebSocket is closed"}));
 }
 
+// The peer hears why: our close carries the status of its fault.
 TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {
   ServerProcess server;
   start_websocket_server(server, false);
-  auto sink = std::make_shared<RecordingWebSocketSink>();
-  auto handle = open(server.origin("ws") + "/", sink);
-  Completions done;
-  handle->send(client::WsText{"bad-frame"}, done.next());
-  ASSERT_TRUE(sink->wait_end());
-  EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::connect_failed());
+  const struct {
+    const char* frames;
+    const char* told;
+  } cases[] = {
+      {"reserved-bit", "text:1002"},       {"length-top-bit", "text:1002"}, {"masked", "text:1002"},
+      {"long-ping", "text:1002"},          {"fragmented-ping", "text:1002"}, {"unknown-opcode", "text:1002"},
+      {"stray-continuation", "text:1002"}, {"close-one-byte", "text:1002"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frames);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = open(server.origin("ws") + "/", sink);
+    Completions done;
+    handle->send(client::WsText{std::string("raw:") + c.frames}, done.next());
+    ASSERT_TRUE(sink->wait_end());
+    const auto failed = sink->first<client::WsError>();
+    ASSERT_TRUE(failed) << "no Error event";
+    EXPECT_EQ(failed->error, HttpError::connect_failed());
+    EXPECT_EQ(answered_close(server, c.told), c.told);
+  }
 }
 
 TEST_F(WebSocketLoopbackTest, BytesAfterThePeersCloseAreNotRead) {

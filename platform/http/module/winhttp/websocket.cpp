@@ -368,6 +368,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
       }
       std::vector<Notice> notices;
       bool broken = false;
+      std::string failure_close;
       {
         std::unique_lock lock(mutex);
         while (!out.empty()) {
@@ -398,12 +399,17 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
           if (n < 0) broken = true;
           else input.append(buffer, static_cast<std::size_t>(n));
         }
-        if (!broken && !process_input(notices)) broken = true;
+        if (!broken && !process_input(notices)) {
+          broken = true;
+          failure_close = WebSocketFraming::failure_close();
+        }
         if (broken && !finished) {
           finished = true;
           notices.push_back(async_result(WINHTTP_API_WEBSOCKET_RECEIVE, ERROR_WINHTTP_CONNECTION_ERROR));
         }
       }
+      // One try: the connection ends whether or not the peer takes it.
+      if (!failure_close.empty()) write_some(failure_close.data(), failure_close.size());
       for (Notice& notice : notices) post_socket(std::move(notice));
       if (broken) break;
     }

@@ -211,4 +211,10 @@ void WebSocketFraming::finish(std::vector<Notice>& notices) {
   notices.push_back(notice);
 }
 
+std::string WebSocketFraming::failure_close() const {
+  if (close_sent || (!out.empty() && out.front().offset > 0)) return {};
+  const char status[2] = {static_cast<char>(failure_status >> 8), static_cast<char>(failure_status)};
+  return frame(8, true, std::string_view(status, 2));
+}
+
 }  // namespace orv_winhttp_module

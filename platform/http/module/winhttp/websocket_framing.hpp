@@ -56,6 +56,8 @@ struct WebSocketFraming {
   bool close_received = false;
   bool close_unreported = false;  // received while no receive was outstanding
   bool finished = false;
+  // The status our close gives a peer that broke the protocol.
+  USHORT failure_status = 1002;
   USHORT close_status = 1005;
   std::string close_reason;
 
@@ -74,6 +76,9 @@ struct WebSocketFraming {
   bool read_frames(std::string_view& rest, std::vector<Notice>& notices);
   // Both closes are through: the closing notice, once.
   void finish(std::vector<Notice>& notices);
+  // The close that tells a peer which broke the protocol why we drop it, or
+  // "" when a frame of ours has begun and none can go between.
+  std::string failure_close() const;
 };
 
 }  // namespace orv_winhttp_module
