@@ -463,6 +463,8 @@ TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {
       {"reserved-bit", "text:1002"},       {"length-top-bit", "text:1002"}, {"masked", "text:1002"},
       {"long-ping", "text:1002"},          {"fragmented-ping", "text:1002"}, {"unknown-opcode", "text:1002"},
       {"stray-continuation", "text:1002"}, {"close-one-byte", "text:1002"},
+      {"close-999", "text:1002"},          {"close-1004", "text:1002"},     {"close-1006", "text:1002"},
+      {"close-1015", "text:1002"},         {"close-2000", "text:1002"},     {"close-5000", "text:1002"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frames);
@@ -475,6 +477,22 @@ TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {
     ASSERT_TRUE(failed) << "no Error event";
     EXPECT_EQ(failed->error, HttpError::connect_failed());
     EXPECT_EQ(answered_close(server, c.told), c.told);
+  }
+}
+
+TEST_F(WebSocketLoopbackTest, ACloseStatusNoFrameMayCarryIsRefused) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  for (std::uint16_t code : {0, 999, 1004, 1006, 1015, 2000, 5000}) {
+    SCOPED_TRACE(code);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = open(server.origin("ws") + "/", sink);
+    ASSERT_TRUE(sink->wait_count<client::WsOpen>(1));
+    handle->close(code, "");
+    ASSERT_TRUE(sink->wait_end());
+    const auto failed = sink->first<client::WsError>();
+    ASSERT_TRUE(failed) << "no Error event";
+    EXPECT_EQ(failed->error, HttpError::transport("winhttp error 87"));
   }
 }
 

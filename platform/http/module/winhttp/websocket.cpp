@@ -589,7 +589,10 @@ ORV_EXPORT DWORD WinHttpWebSocketClose(HINTERNET raw, USHORT status, void* reaso
   auto handle = find_socket(raw, "WinHttpWebSocketClose");
   if (!handle) return ERROR_INVALID_HANDLE;
   if (armed_failure("WinHttpWebSocketClose")) return ERROR_WINHTTP_CONNECTION_ERROR;
-  if (length > kMaxCloseReason || (!reason && length > 0)) return ERROR_INVALID_PARAMETER;
+  // 1005 goes out as a close without a status.
+  if (length > kMaxCloseReason || (!reason && length > 0) || (status != 1005 && !close_status_may_be_sent(status))) {
+    return ERROR_INVALID_PARAMETER;
+  }
   WebSocketConnection& c = *handle->socket;
   std::optional<Notice> cancelled;
   {

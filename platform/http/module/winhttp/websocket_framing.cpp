@@ -33,6 +33,11 @@ bool header_value(std::string_view head, std::string_view name, std::string& val
 
 }  // namespace
 
+bool close_status_may_be_sent(unsigned status) {
+  return (status >= 1000 && status <= 1003) || (status >= 1007 && status <= 1014) ||
+         (status >= 3000 && status <= 4999);
+}
+
 std::string base64_text(const unsigned char* data, int length) {
   std::string out(4 * ((length + 2) / 3), '\0');
   EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, length);
@@ -137,12 +142,14 @@ bool WebSocketFraming::read_frames(std::string_view& rest, std::vector<Notice>& 
         if (opcode == 9 && !close_queued) answer_ping(payload);
         if (opcode == 8 && !close_received) {
           if (payload.size() == 1) return false;
-          close_received = true;
           if (payload.size() >= 2) {
-            close_status = static_cast<USHORT>((static_cast<unsigned char>(payload[0]) << 8) |
-                                               static_cast<unsigned char>(payload[1]));
+            const unsigned status = (static_cast<unsigned char>(payload[0]) << 8) |
+                                    static_cast<unsigned char>(payload[1]);
+            if (!close_status_may_be_sent(status)) return false;
+            close_status = static_cast<USHORT>(status);
             close_reason = payload.substr(2);
           }
+          close_received = true;
           if (close_sent) {
             finish(notices);
           } else if (receive_outstanding) {

@@ -19,6 +19,11 @@ namespace orv_winhttp_module {
 // The longest close reason a close frame's 125 bytes of payload can carry.
 inline constexpr std::size_t kMaxCloseReason = 123;
 
+// Whether a close frame may carry `status`: one of the codes defined for
+// the wire. 1005 (no status), 1006 (dropped) and 1015 (TLS failed) only
+// ever stand for what happened locally.
+bool close_status_may_be_sent(unsigned status);
+
 struct OutFrame {
   std::string bytes;
   std::size_t offset = 0;
