@@ -465,6 +465,9 @@ TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {
       {"stray-continuation", "text:1002"}, {"close-one-byte", "text:1002"},
       {"close-999", "text:1002"},          {"close-1004", "text:1002"},     {"close-1006", "text:1002"},
       {"close-1015", "text:1002"},         {"close-2000", "text:1002"},     {"close-5000", "text:1002"},
+      {"text-invalid", "text:1007"},       {"text-overlong", "text:1007"},  {"text-surrogate", "text:1007"},
+      {"text-beyond-unicode", "text:1007"}, {"text-cut-short", "text:1007"}, {"text-split-invalid", "text:1007"},
+      {"close-reason-invalid", "text:1007"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frames);
@@ -478,6 +481,21 @@ TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {
     EXPECT_EQ(failed->error, HttpError::connect_failed());
     EXPECT_EQ(answered_close(server, c.told), c.told);
   }
+}
+
+TEST_F(WebSocketLoopbackTest, TextSplitInsideACharacterWithAPingBetweenItsFragmentsArrivesWhole) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/", sink);
+  Completions done;
+  handle->send(client::WsText{"raw:text-split"}, done.next());
+  ASSERT_TRUE(sink->wait_messages(1));
+  handle->close(1000, "");
+  ASSERT_TRUE(sink->wait_end());
+  EXPECT_FALSE(sink->first<client::WsError>());
+  ASSERT_EQ(sink->messages().size(), 1u);
+  EXPECT_EQ(text_of(sink->messages().front()), "text:\xF0\x9F\x8C\x8D!");
 }
 
 TEST_F(WebSocketLoopbackTest, ACloseStatusNoFrameMayCarryIsRefused) {

@@ -38,6 +38,28 @@ bool close_status_may_be_sent(unsigned status) {
          (status >= 3000 && status <= 4999);
 }
 
+bool Utf8Check::feed(std::string_view bytes) {
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (needed_ > 0) {
+      if (c < low_ || c > high_) return false;
+      --needed_;
+      low_ = 0x80;
+      high_ = 0xBF;
+    } else if (c >= 0x80) {
+      if (c >= 0xC2 && c <= 0xDF) needed_ = 1;
+      else if (c >= 0xE0 && c <= 0xEF) needed_ = 2;
+      else if (c >= 0xF0 && c <= 0xF4) needed_ = 3;
+      else return false;
+      if (c == 0xE0) low_ = 0xA0;
+      if (c == 0xED) high_ = 0x9F;
+      if (c == 0xF0) low_ = 0x90;
+      if (c == 0xF4) high_ = 0x8F;
+    }
+  }
+  return true;
+}
+
 std::string base64_text(const unsigned char* data, int length) {
   std::string out(4 * ((length + 2) / 3), '\0');
   EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, length);
@@ -148,6 +170,11 @@ bool WebSocketFraming::read_frames(std::string_view& rest, std::vector<Notice>& 
             if (!close_status_may_be_sent(status)) return false;
             close_status = static_cast<USHORT>(status);
             close_reason = payload.substr(2);
+            Utf8Check reason_check;
+            if (!reason_check.feed(close_reason) || !reason_check.complete()) {
+              failure_status = 1007;
+              return false;
+            }
           }
           close_received = true;
           if (close_sent) {
@@ -162,7 +189,10 @@ bool WebSocketFraming::read_frames(std::string_view& rest, std::vector<Notice>& 
         continue;
       }
       if (opcode == 0 ? !in_message : (opcode != 1 && opcode != 2) || in_message) return false;
-      if (opcode != 0) message_text = opcode == 1;
+      if (opcode != 0) {
+        message_text = opcode == 1;
+        text_check = {};
+      }
       rest.remove_prefix(header);
       frame_open = true;
       frame_fin = fin;
@@ -182,10 +212,15 @@ bool WebSocketFraming::read_frames(std::string_view& rest, std::vector<Notice>& 
     if (frame_remaining > 0 && rest.empty()) return true;
     const std::size_t n = static_cast<std::size_t>(
         std::min<std::uint64_t>({frame_remaining, rest.size(), receive_capacity}));
+    const bool message_ends = frame_remaining == n && frame_fin;
+    // Text that is no UTF-8 goes no further.
+    if (message_text && (!text_check.feed(rest.substr(0, n)) || (message_ends && !text_check.complete()))) {
+      failure_status = 1007;
+      return false;
+    }
     std::memcpy(receive_target, rest.data(), n);
     rest.remove_prefix(n);
     frame_remaining -= n;
-    const bool message_ends = frame_remaining == 0 && frame_fin;
     if (frame_remaining == 0) frame_open = false;
     WINHTTP_WEB_SOCKET_BUFFER_TYPE type;
     if (message_text) {

@@ -24,6 +24,22 @@ inline constexpr std::size_t kMaxCloseReason = 123;
 // ever stand for what happened locally.
 bool close_status_may_be_sent(unsigned status);
 
+// Checks UTF-8 text that arrives in pieces, which may split a character.
+class Utf8Check {
+ public:
+  // False once the text so far can be no UTF-8.
+  bool feed(std::string_view bytes);
+  // Whether the text ends here at the end of a character.
+  bool complete() const { return needed_ == 0; }
+
+ private:
+  unsigned needed_ = 0;  // continuation bytes still to come
+  // The range of the next continuation byte, narrower after some leads so
+  // that overlong forms, surrogates and code points past U+10FFFF fail.
+  unsigned char low_ = 0x80;
+  unsigned char high_ = 0xBF;
+};
+
 struct OutFrame {
   std::string bytes;
   std::size_t offset = 0;
@@ -48,6 +64,7 @@ struct WebSocketFraming {
   bool frame_fin = false;
   bool in_message = false;
   bool message_text = false;
+  Utf8Check text_check;  // of the text message being read
 
   // The caller's outstanding receive.
   bool receive_outstanding = false;

@@ -10,8 +10,7 @@ message is answered:
   "last-close"   the status of the last close frame a client sent, as text
   "user-agent"   the User-Agent of the upgrade request, or "none"
   "huge"         a binary message one byte longer than 64 MiB
-  "raw:NAME"     the frames RAW[NAME], sent as they are, none of which a client
-                 may accept
+  "raw:NAME"     the frames RAW[NAME], sent as they are
   "close-junk"   a close with status 4000 and reason "done", then in the same
                  write a frame with a reserved bit set
   anything else  echoed (binary messages too)
@@ -23,9 +22,11 @@ from websockets.frames import Close
 
 from tls_arguments import server_tls_context
 
-# Frames that break the protocol, each of which a client must answer by
-# failing the connection.
 RAW = {
+    # "🌍!" in three fragments that split the globe, a ping between two.
+    "text-split": bytes([0x01, 0x02, 0xF0, 0x9F, 0x89, 0x01, 0x70, 0x00, 0x01, 0x8C, 0x80, 0x02, 0x8D, 0x21]),
+    # Frames that break the protocol, each of which a client must answer by
+    # failing the connection.
     "reserved-bit": bytes([0xC1, 0x01, 0x41]),
     "length-top-bit": bytes([0x82, 0x7F, 0x80, 0, 0, 0, 0, 0, 0, 0]),
     "masked": bytes([0x81, 0x81, 1, 2, 3, 4, 0x41 ^ 1]),
@@ -41,6 +42,14 @@ RAW = {
     "close-1015": bytes([0x88, 0x02, 0x03, 0xF7]),
     "close-2000": bytes([0x88, 0x02, 0x07, 0xD0]),
     "close-5000": bytes([0x88, 0x02, 0x13, 0x88]),
+    # Text that is no UTF-8.
+    "text-invalid": bytes([0x81, 0x02, 0xC3, 0x28]),
+    "text-overlong": bytes([0x81, 0x02, 0xC0, 0xAF]),
+    "text-surrogate": bytes([0x81, 0x03, 0xED, 0xA0, 0x80]),
+    "text-beyond-unicode": bytes([0x81, 0x04, 0xF4, 0x90, 0x80, 0x80]),
+    "text-cut-short": bytes([0x81, 0x01, 0xC3]),
+    "text-split-invalid": bytes([0x01, 0x01, 0xC3, 0x80, 0x01, 0x28]),
+    "close-reason-invalid": bytes([0x88, 0x04, 0x03, 0xE8, 0xFF, 0xFE]),
 }
 
 last_close = {"code": None}
