@@ -264,7 +264,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     }
     const std::string head = input.substr(0, end + 4);
     input.erase(0, end + 4);
-    const auto answered = upgrade_answer_status(head, key);
+    const auto answered = upgrade_answer_status(head, text, key);
     if (!answered) return answered.error();
     const long code = *answered;
     {

@@ -14,6 +14,12 @@ namespace orv_winhttp_module {
 
 namespace {
 
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 bool header_value(std::string_view head, std::string_view name, std::string& value) {
   std::size_t at = 0;
   while ((at = head.find("\r\n", at)) != std::string_view::npos) {
@@ -21,12 +27,20 @@ bool header_value(std::string_view head, std::string_view name, std::string& val
     const std::string_view line = head.substr(at, head.find("\r\n", at) - at);
     if (line.size() > name.size() && line[name.size()] == ':' &&
         strncasecmp(line.data(), name.data(), name.size()) == 0) {
-      std::string_view v = line.substr(name.size() + 1);
-      while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-      while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-      value.assign(v);
+      value.assign(trim_blanks(line.substr(name.size() + 1)));
       return true;
     }
+  }
+  return false;
+}
+
+// Whether the comma-separated `list` holds `token`, in any letter case.
+bool lists_token(std::string_view list, std::string_view token) {
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view item = trim_blanks(list.substr(0, comma));
+    if (item.size() == token.size() && strncasecmp(item.data(), token.data(), token.size()) == 0) return true;
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
   }
   return false;
 }
@@ -66,22 +80,29 @@ std::string base64_text(const unsigned char* data, int length) {
   return out;
 }
 
-std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::string_view key) {
+std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::string_view request,
+                                                 std::string_view key) {
   if (!head.starts_with("HTTP/1.1 ") && !head.starts_with("HTTP/1.0 ")) {
     return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
   }
   const std::string status_line(head.substr(9, head.find("\r\n") - 9));
   const long code = std::strtol(status_line.c_str(), nullptr, 10);
-  if (code == 101) {
-    // A server that did not read our key has not agreed to speak WebSocket.
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    const std::string proof = std::string(key) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-    SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
-    std::string accept;
-    if (!header_value(head, "Sec-WebSocket-Accept", accept) || accept != base64_text(digest, sizeof digest)) {
-      return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
-    }
-  }
+  if (code != 101) return code;
+  // A server that did not read our key has not agreed to speak WebSocket.
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  const std::string proof = std::string(key) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+  SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
+  std::string accept, upgrade, connection, extensions, protocol, offered;
+  const bool proven = header_value(head, "Sec-WebSocket-Accept", accept) &&
+                      accept == base64_text(digest, sizeof digest);
+  const bool switches = header_value(head, "Upgrade", upgrade) && strcasecmp(upgrade.c_str(), "websocket") == 0 &&
+                        header_value(head, "Connection", connection) && lists_token(connection, "upgrade");
+  // No extension is spoken here, and only a subprotocol we offered may be chosen.
+  const bool on_our_terms =
+      (!header_value(head, "Sec-WebSocket-Extensions", extensions) || extensions.empty()) &&
+      (!header_value(head, "Sec-WebSocket-Protocol", protocol) || protocol.empty() ||
+       (header_value(request, "Sec-WebSocket-Protocol", offered) && lists_token(offered, protocol)));
+  if (!proven || !switches || !on_our_terms) return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
   return code;
 }
 

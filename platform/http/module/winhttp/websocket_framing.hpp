@@ -52,9 +52,11 @@ struct OutFrame {
 std::string base64_text(const unsigned char* data, int length);
 
 // The status of the upgrade's answer `head` (status line and header lines,
-// through the empty line), or the error for an answer that is no HTTP/1.x
-// response or that agrees to the upgrade without proving it read `key`.
-std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::string_view key);
+// through the empty line) to the upgrade `request` that sent `key`, or the
+// error for an answer that is no HTTP/1.x response or that agrees to the
+// upgrade on other terms than those asked.
+std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::string_view request,
+                                                 std::string_view key);
 
 struct WebSocketFraming {
   // Bytes from the peer not yet taken, and the frame being read.
