@@ -418,6 +418,9 @@ TEST_F(RequestLoopbackTest, AnOversizedHeadIsRefused) {
   auto sink = run(*transport_, get(url("/huge-head")));
   EXPECT_THAT(sink->failure(), ::testing::StartsWith("winhttp error "));
   EXPECT_EQ(sink->count<client::HeadEvent>(), 0u);
+  // Trailer fields are held to the same bound.
+  auto trailers = run(*transport_, get(url("/endless-trailers")));
+  EXPECT_THAT(trailers->failure(), ::testing::StartsWith("winhttp error "));
 }
 
 TEST_F(RequestLoopbackTest, RepliesWithoutAStatusLineAreInvalidResponsesNotBadAddresses) {

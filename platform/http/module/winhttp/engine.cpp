@@ -75,6 +75,9 @@ void post_head_if_ready(Request& request, const std::shared_ptr<Handle>& handle,
 
 namespace {
 
+// The most a head, or the trailer fields of a body, may take.
+constexpr std::size_t kMaxHead = 1 << 20;
+
 // Read as the reader of the head reads a length: an optional "+" and
 // decimal digits, within 64 bits.
 std::optional<std::uint64_t> read_length(std::string_view value) {
@@ -146,8 +149,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   const std::string_view line(data, n);
   // After the final head come only the trailer fields of a chunked body
   // (or the head of a redirect's target): trailers are no part of the
-  // head, and frame nothing.
-  if (request.headers_complete && !line.starts_with("HTTP/")) return n;
+  // head, and frame nothing. They are bounded as a head is.
+  if (request.headers_complete && !line.starts_with("HTTP/")) {
+    request.trailer_size += n;
+    return request.trailer_size <= kMaxHead ? n : 0;
+  }
   if (line.starts_with("HTTP/")) {
     request.head_block.assign(line);
     request.content_length.reset();
@@ -190,7 +196,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       return n;
     }
     post_head_if_ready(request, shared_of(handle), lock);
-  } else if (request.head_block.size() + n <= 1 << 20) {
+  } else if (request.head_block.size() + n <= kMaxHead) {
     if (read_apart(line, request.head_block)) {
       request.head_refused = true;
       return 0;

@@ -17,6 +17,7 @@ Routes:
   GET  /stall            nothing at all for ten seconds
   GET  /stall-body       Content-Length 10 and 4 bytes, then nothing for ten seconds
   GET  /huge-head        a head of 2 MiB
+  GET  /endless-trailers a chunked body whose trailer fields never end
   POST|PUT /upload       "length=N sha256=HEX framing=sized|chunked"
   POST /refuse-upload    413 before reading the body, then the connection closes
   POST /answer-early     401 before reading the body, which it then reads to its end
@@ -175,6 +176,10 @@ class Handler(socketserver.BaseRequestHandler):
         if target == "/huge-head":
             sock.sendall(b"HTTP/1.1 200 OK\r\n" + b"X-Filler: " + b"f" * (2 << 20) + b"\r\nContent-Length: 0\r\n\r\n")
             return False
+        if target == "/endless-trailers":
+            sock.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\n")
+            while True:
+                sock.sendall(b"X-Trailer: " + b"t" * 1000 + b"\r\n")
         if target == "/stall":
             time.sleep(10)
             return False
