@@ -231,6 +231,7 @@ TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
       {"/framed/space-before-colon-other", "winhttp error 12152", ""},
       {"/framed/folded-length", "winhttp error 12152", ""},
       {"/framed/folded-coding", "winhttp error 12152", ""},
+      {"/framed/interim", "", "ok"},
       {"/framed/lengths-repeated", "", "abcd"},
       {"/framed/lengths-repeated-listed", "", "abcd"},
       // A 204 carries no body, so its lengths frame nothing.
@@ -249,6 +250,9 @@ TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
   // The length beside chunks is no length of the body.
   auto chunked = run(*transport_, get(url("/framed/chunked-with-longer-length")));
   EXPECT_EQ(chunked->first<client::HeadEvent>()->content_length, std::nullopt);
+  auto interim = run(*transport_, get(url("/framed/interim")));
+  EXPECT_EQ(interim->first<client::HeadEvent>()->status, 200);
+  EXPECT_THAT(interim->first<client::HeadEvent>()->headers, ::testing::ElementsAre(client::Header{"Content-Length", "2"}));
 }
 
 TEST_F(RequestLoopbackTest, FoldedHeaderLinesReachTheHeadAsOneValue) {

@@ -60,6 +60,10 @@ FRAMED = {
     "space-before-colon-other": b"HTTP/1.1 200 OK\r\nX-Note : n\r\nContent-Length: 2\r\n\r\nok",
     "folded-length": b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n 0\r\n\r\nabcd",
     "folded-coding": b"HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\n chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
+    # Interim answers before the real one, their fields no part of it.
+    "interim":
+        b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\nContent-Length: 4\r\n"
+        b"Content-Length: 7\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
     "trailers":
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Head: h\r\n\r\na\r\n0123456789\r\n"
         b"0\r\nX-Trail: t\r\nContent-Length: 99\r\n\r\n",
