@@ -203,6 +203,8 @@ TEST_F(RequestLoopbackTest, ABodyCutShortOfItsLengthFails) {
       {"/chunked-short-with-length", "connection failed"},
       // A length the reader cannot check the body against ("10, 10").
       {"/short-listed", "connection failed"},
+      // A chunk size past 64 bits.
+      {"/framed/chunk-size-overflowing", "connection failed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -232,6 +234,7 @@ TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
       {"/framed/folded-length", "winhttp error 12152", ""},
       {"/framed/folded-coding", "winhttp error 12152", ""},
       {"/framed/interim", "", "ok"},
+      {"/framed/chunk-extensions", "", "0123456789"},
       {"/framed/lengths-repeated", "", "abcd"},
       {"/framed/lengths-repeated-listed", "", "abcd"},
       // A 204 carries no body, so its lengths frame nothing.

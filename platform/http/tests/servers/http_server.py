@@ -60,6 +60,10 @@ FRAMED = {
     "space-before-colon-other": b"HTTP/1.1 200 OK\r\nX-Note : n\r\nContent-Length: 2\r\n\r\nok",
     "folded-length": b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n 0\r\n\r\nabcd",
     "folded-coding": b"HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\n chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
+    "chunk-extensions":
+        b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na;x=1;y=\"q\"\r\n0123456789\r\n0;z\r\n\r\n",
+    "chunk-size-overflowing":
+        b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10000000000000000a\r\n0123456789\r\n0\r\n\r\n",
     # Interim answers before the real one, their fields no part of it.
     "interim":
         b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\nContent-Length: 4\r\n"
