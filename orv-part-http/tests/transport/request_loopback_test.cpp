@@ -203,6 +203,8 @@ TEST_F(RequestLoopbackTest, ABodyCutShortOfItsLengthFails) {
       {"/chunked-short-with-length", "connection failed"},
       // A length the reader cannot check the body against ("10, 10").
       {"/short-listed", "connection failed"},
+      // A chunk size past 64 bits.
+      {"/framed/chunk-size-overflowing", "connection failed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -226,6 +228,13 @@ TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
       {"/framed/length-unreadable", "winhttp error 12152", ""},
       {"/framed/length-overflowing", "winhttp error 12152", ""},
       {"/framed/length-unreadable-listed", "winhttp error 12152", ""},
+      {"/framed/space-before-colon", "winhttp error 12152", ""},
+      {"/framed/space-before-colon-chunked", "winhttp error 12152", ""},
+      {"/framed/space-before-colon-other", "winhttp error 12152", ""},
+      {"/framed/folded-length", "winhttp error 12152", ""},
+      {"/framed/folded-coding", "winhttp error 12152", ""},
+      {"/framed/interim", "", "ok"},
+      {"/framed/chunk-extensions", "", "0123456789"},
       {"/framed/lengths-repeated", "", "abcd"},
       {"/framed/lengths-repeated-listed", "", "abcd"},
       // A 204 carries no body, so its lengths frame nothing.
@@ -244,6 +253,9 @@ TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
   // The length beside chunks is no length of the body.
   auto chunked = run(*transport_, get(url("/framed/chunked-with-longer-length")));
   EXPECT_EQ(chunked->first<client::HeadEvent>()->content_length, std::nullopt);
+  auto interim = run(*transport_, get(url("/framed/interim")));
+  EXPECT_EQ(interim->first<client::HeadEvent>()->status, 200);
+  EXPECT_THAT(interim->first<client::HeadEvent>()->headers, ::testing::ElementsAre(client::Header{"Content-Length", "2"}));
 }
 
 TEST_F(RequestLoopbackTest, FoldedHeaderLinesReachTheHeadAsOneValue) {
@@ -413,6 +425,9 @@ TEST_F(RequestLoopbackTest, AnOversizedHeadIsRefused) {
   auto sink = run(*transport_, get(url("/huge-head")));
   EXPECT_THAT(sink->failure(), ::testing::StartsWith("winhttp error "));
   EXPECT_EQ(sink->count<client::HeadEvent>(), 0u);
+  // Trailer fields are held to the same bound.
+  auto trailers = run(*transport_, get(url("/endless-trailers")));
+  EXPECT_THAT(trailers->failure(), ::testing::StartsWith("winhttp error "));
 }
 
 TEST_F(RequestLoopbackTest, RepliesWithoutAStatusLineAreInvalidResponsesNotBadAddresses) {

@@ -84,10 +84,14 @@ int loopback_listener(std::uint16_t& port, int receive_window = 0) {
   return listener;
 }
 
-// Accepts one connection on `listener` and answers its upgrade with 101:
-// the connection, or -1. Its reads are bounded, so that a client that never
-// lets go cannot hold a test.
-int accept_upgrade(int listener) {
+// The fields of an answer agreeing to an upgrade, "{}" standing for the
+// proof that the key was read.
+constexpr const char* kSwitchingFields = "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\n";
+
+// Accepts one connection on `listener` and answers its upgrade with 101 and
+// `fields`: the connection, or -1. Its reads are bounded, so that a client
+// that never lets go cannot hold a test.
+int accept_upgrade(int listener, const char* fields = kSwitchingFields) {
   const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) return -1;
   const timeval patience{30, 0};
@@ -103,8 +107,8 @@ int accept_upgrade(int listener) {
   const std::string proof = head.substr(at, head.find("\r\n", at) - at) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
   unsigned char digest[SHA_DIGEST_LENGTH];
   SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
-  const std::string answer = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                             "Sec-WebSocket-Accept: " + orv_process::base64_encode(std::span(digest)) + "\r\n\r\n";
+  const std::string answer = "HTTP/1.1 101 Switching Protocols\r\n" +
+                             fmt::format(fmt::runtime(fields), orv_process::base64_encode(std::span(digest))) + "\r\n";
   if (::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(answer.size())) {
     return ::close(fd), -1;
   }
@@ -170,6 +174,38 @@ class PingingPeer {
   std::uint16_t port_ = 0;
   std::thread thread_;
   std::size_t pongs_ = 0;
+};
+
+// A peer that answers the upgrade with `fields` (see accept_upgrade), then
+// only the client's close.
+class AnsweringPeer {
+ public:
+  explicit AnsweringPeer(const char* fields) {
+    listener_ = loopback_listener(port_);
+    thread_ = std::thread([this, fields] {
+      const int fd = connection_ = accept_upgrade(listener_, fields);
+      if (fd < 0) return;
+      char buffer[4096];
+      ssize_t n;
+      while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+        if ((buffer[0] & 0x0F) == 0x08) ::send(fd, "\x88\x00", 2, MSG_NOSIGNAL);
+      }
+    });
+  }
+  ~AnsweringPeer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    if (const int fd = connection_; fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    thread_.join();
+    if (connection_ >= 0) ::close(connection_);
+    ::close(listener_);
+  }
+  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", port_); }
+
+ private:
+  int listener_ = -1;
+  std::atomic<int> connection_ = -1;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
 };
 
 // A peer that never answers: the kernel takes the connection and the upgrade
@@ -452,15 +488,66 @@ TEST_F(WebSocketLoopbackTest, ASendThePeerNeverTakesEndsAfterTheOperationTimeOut
   EXPECT_EQ(done.get(), (std::vector<std::string>{"the WebSocket is closed", "the WebSocket is closed"}));
 }
 
+// The peer hears why: our close carries the status of its fault.
 TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  const struct {
+    const char* frames;
+    const char* told;
+  } cases[] = {
+      {"reserved-bit", "text:1002"},       {"length-top-bit", "text:1002"}, {"masked", "text:1002"},
+      {"long-ping", "text:1002"},          {"fragmented-ping", "text:1002"}, {"unknown-opcode", "text:1002"},
+      {"stray-continuation", "text:1002"}, {"close-one-byte", "text:1002"},
+      {"close-999", "text:1002"},          {"close-1004", "text:1002"},     {"close-1006", "text:1002"},
+      {"close-1015", "text:1002"},         {"close-2000", "text:1002"},     {"close-5000", "text:1002"},
+      {"text-invalid", "text:1007"},       {"text-overlong", "text:1007"},  {"text-surrogate", "text:1007"},
+      {"text-beyond-unicode", "text:1007"}, {"text-cut-short", "text:1007"}, {"text-split-invalid", "text:1007"},
+      {"close-reason-invalid", "text:1007"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frames);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = open(server.origin("ws") + "/", sink);
+    Completions done;
+    handle->send(client::WsText{std::string("raw:") + c.frames}, done.next());
+    ASSERT_TRUE(sink->wait_end());
+    const auto failed = sink->first<client::WsError>();
+    ASSERT_TRUE(failed) << "no Error event";
+    EXPECT_EQ(failed->error, HttpError::connect_failed());
+    EXPECT_EQ(answered_close(server, c.told), c.told);
+  }
+}
+
+TEST_F(WebSocketLoopbackTest, TextSplitInsideACharacterWithAPingBetweenItsFragmentsArrivesWhole) {
   ServerProcess server;
   start_websocket_server(server, false);
   auto sink = std::make_shared<RecordingWebSocketSink>();
   auto handle = open(server.origin("ws") + "/", sink);
   Completions done;
-  handle->send(client::WsText{"bad-frame"}, done.next());
+  handle->send(client::WsText{"raw:text-split"}, done.next());
+  ASSERT_TRUE(sink->wait_messages(1));
+  handle->close(1000, "");
   ASSERT_TRUE(sink->wait_end());
-  EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::connect_failed());
+  EXPECT_FALSE(sink->first<client::WsError>());
+  ASSERT_EQ(sink->messages().size(), 1u);
+  EXPECT_EQ(text_of(sink->messages().front()), "text:\xF0\x9F\x8C\x8D!");
+}
+
+TEST_F(WebSocketLoopbackTest, ACloseStatusNoFrameMayCarryIsRefused) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  for (std::uint16_t code : {0, 999, 1004, 1006, 1015, 2000, 5000}) {
+    SCOPED_TRACE(code);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = open(server.origin("ws") + "/", sink);
+    ASSERT_TRUE(sink->wait_count<client::WsOpen>(1));
+    handle->close(code, "");
+    ASSERT_TRUE(sink->wait_end());
+    const auto failed = sink->first<client::WsError>();
+    ASSERT_TRUE(failed) << "no Error event";
+    EXPECT_EQ(failed->error, HttpError::transport("winhttp error 87"));
+  }
 }
 
 TEST_F(WebSocketLoopbackTest, BytesAfterThePeersCloseAreNotRead) {
@@ -530,6 +617,51 @@ TEST_F(WebSocketLoopbackTest, AnUpgradeAnsweredWithoutSwitchingFails) {
   const auto error = sink->first<client::WsError>();
   ASSERT_TRUE(error);
   EXPECT_EQ(error->error, HttpError::transport("the server answered 200 to the upgrade"));
+}
+
+TEST_F(WebSocketLoopbackTest, AnUpgradeIsTakenOnlyOnTheTermsAsked) {
+  const struct {
+    const char* fields;
+    std::vector<std::string> offered;
+    std::optional<std::string> chosen;  // the subprotocol of an upgrade taken
+    bool taken;
+  } cases[] = {
+      {"Upgrade: WebSocket\r\nConnection: keep-alive, upgrade\r\nSec-WebSocket-Accept: {}\r\n", {}, {}, true},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nSec-WebSocket-Protocol: b\r\n",
+       {"a", "b"}, "b", true},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: x{}\r\n", {}, {}, false},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\n", {}, {}, false},
+      {"Connection: Upgrade\r\nSec-WebSocket-Accept: {}\r\n", {}, {}, false},
+      {"Upgrade: h2c\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\n", {}, {}, false},
+      {"Upgrade: websocket\r\nConnection: keep-alive\r\nSec-WebSocket-Accept: {}\r\n", {}, {}, false},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\n"
+       "Sec-WebSocket-Extensions: permessage-deflate\r\n", {}, {}, false},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nSec-WebSocket-Protocol: c\r\n",
+       {"a", "b"}, {}, false},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nSec-WebSocket-Protocol: b\r\n",
+       {}, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    AnsweringPeer peer(c.fields);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = open(peer.url(), sink, c.offered);
+    if (c.taken) {
+      ASSERT_TRUE(sink->wait_count<client::WsOpen>(1) || sink->wait_end());
+      handle->close(1000, "");
+    }
+    ASSERT_TRUE(sink->wait_end());
+    const auto opened = sink->first<client::WsOpen>();
+    const auto failed = sink->first<client::WsError>();
+    if (c.taken) {
+      ASSERT_TRUE(opened) << (failed ? failed->error.message() : "no Open event");
+      EXPECT_EQ(opened->protocol, c.chosen);
+    } else {
+      EXPECT_FALSE(opened);
+      ASSERT_TRUE(failed) << "no Error event";
+      EXPECT_EQ(failed->error, HttpError::transport("winhttp error 12152"));
+    }
+  }
 }
 
 TEST_F(WebSocketLoopbackTest, ClosingBeforeTheUpgradeEndsAtOnce) {

@@ -26,6 +26,7 @@ struct Api {
   PFN_WinHttpAddRequestHeaders add_headers;
   PFN_WinHttpSendRequest send;
   PFN_WinHttpReceiveResponse receive;
+  PFN_WinHttpQueryHeaders query_headers;
   PFN_WinHttpReadData read;
   PFN_WinHttpCloseHandle close;
   PFN_WinHttpSetStatusCallback set_callback;
@@ -41,6 +42,7 @@ struct Api {
                  reinterpret_cast<PFN_WinHttpAddRequestHeaders>(entry("WinHttpAddRequestHeaders")),
                  reinterpret_cast<PFN_WinHttpSendRequest>(entry("WinHttpSendRequest")),
                  reinterpret_cast<PFN_WinHttpReceiveResponse>(entry("WinHttpReceiveResponse")),
+                 reinterpret_cast<PFN_WinHttpQueryHeaders>(entry("WinHttpQueryHeaders")),
                  reinterpret_cast<PFN_WinHttpReadData>(entry("WinHttpReadData")),
                  reinterpret_cast<PFN_WinHttpCloseHandle>(entry("WinHttpCloseHandle")),
                  reinterpret_cast<PFN_WinHttpSetStatusCallback>(entry("WinHttpSetStatusCallback"))};
@@ -60,6 +62,9 @@ struct Recorder {
   std::size_t closings = 0;
   bool read_twice = false;
   DWORD second_read_error = 0;
+  // The caller asks for the response itself, when it likes.
+  bool receive_later = false;
+  std::map<HINTERNET, std::string> heads;
 
   static Recorder* current;
 
@@ -91,9 +96,10 @@ struct Recorder {
     const Api& api = Api::get();
     switch (status) {
       case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-        api.receive(handle, nullptr);
+        if (!receive_later) api.receive(handle, nullptr);
         break;
       case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+        record_head(handle);
         api.read(handle, buffer, 4096, nullptr);
         if (read_twice && !api.read(handle, buffer, 4096, nullptr)) second_read_error = GetLastError();
         break;
@@ -109,7 +115,15 @@ struct Recorder {
     }
   }
 
-  void start(HINTERNET session, int port, const char16_t* path) {
+  void record_head(HINTERNET request) {
+    std::u16string text(4096, u'\0');
+    DWORD size = static_cast<DWORD>(text.size() * sizeof(char16_t));
+    if (!Api::get().query_headers(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, nullptr, text.data(), &size, nullptr)) return;
+    std::lock_guard lock(mutex);
+    heads[request].assign(text.begin(), text.begin() + size / sizeof(char16_t));
+  }
+
+  HINTERNET start(HINTERNET session, int port, const char16_t* path) {
     const Api& api = Api::get();
     HINTERNET connection = api.connect(session, u"127.0.0.1", static_cast<WORD>(port), 0);
     HINTERNET request = api.open_request(connection, u"GET", path, nullptr, nullptr, nullptr, 0);
@@ -118,7 +132,8 @@ struct Recorder {
       connection_of[request] = connection;
       buffers[request].resize(4096);
     }
-    ASSERT_TRUE(api.send(request, nullptr, 0, nullptr, 0, 0, 1));
+    EXPECT_TRUE(api.send(request, nullptr, 0, nullptr, 0, 0, 1));
+    return request;
   }
 
   bool wait_for_closings(std::size_t count) {
@@ -185,6 +200,24 @@ TEST_F(ModuleTest, ASecondOutstandingReadIsRefusedAndRecorded) {
   ASSERT_TRUE(recorder_.wait_for_closings(2));
   EXPECT_EQ(recorder_.second_read_error, ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
   EXPECT_THAT(ModuleControls::get().take_misuse(), HasSubstr("WinHttpReadData: second outstanding read"));
+  api.close(session);
+  ASSERT_TRUE(recorder_.wait_for_closings(3));
+}
+
+TEST_F(ModuleTest, TrailerFieldsStayOutOfTheHead) {
+  recorder_.receive_later = true;
+  const Api& api = Api::get();
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  HINTERNET request = recorder_.start(session, server_.port(), u"/framed/trailers");
+  // The whole reply, trailers included, is in before the head is asked for.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  api.receive(request, nullptr);
+  ASSERT_TRUE(recorder_.wait_for_closings(2));
+  {
+    std::lock_guard lock(recorder_.mutex);
+    EXPECT_EQ(recorder_.heads[request], "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Head: h\r\n\r\n");
+  }
   api.close(session);
   ASSERT_TRUE(recorder_.wait_for_closings(3));
 }

@@ -75,6 +75,9 @@ void post_head_if_ready(Request& request, const std::shared_ptr<Handle>& handle,
 
 namespace {
 
+// The most a head, or the trailer fields of a body, may take.
+constexpr std::size_t kMaxHead = 1 << 20;
+
 // Read as the reader of the head reads a length: an optional "+" and
 // decimal digits, within 64 bits.
 std::optional<std::uint64_t> read_length(std::string_view value) {
@@ -108,6 +111,22 @@ void note_content_length(Request& request, std::string_view value) {
   }
 }
 
+// Whether the connection reads a field line of a head, `line` (after `head`
+// so far), otherwise than the reader of the head does: one with white space
+// before its colon ("Content-Length : 4" frames nothing for the connection),
+// or a fold continuing a framing field, which the connection reads unfolded.
+bool read_apart(std::string_view line, std::string_view head) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  if (line.empty()) return false;
+  if (blank(line.front())) {
+    std::string_view previous = head.substr(0, head.size() - (head.ends_with('\n') ? 1 : 0));
+    previous = previous.substr(previous.rfind('\n') + 1);
+    return starts_with_ci(previous, "content-length:") || starts_with_ci(previous, "transfer-encoding:");
+  }
+  const std::size_t colon = line.find(':');
+  return colon != std::string_view::npos && colon > 0 && blank(line[colon - 1]);
+}
+
 // Whether the final response's head, now complete, is followed by a body.
 bool body_follows(const Request& request) {
   return request.method != "HEAD" && request.status != 204 && request.status != 304;
@@ -128,6 +147,13 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   std::unique_lock lock = lock_for_transfer(request);
   if (request.closed) return n;
   const std::string_view line(data, n);
+  // After the final head come only the trailer fields of a chunked body
+  // (or the head of a redirect's target): trailers are no part of the
+  // head, and frame nothing. They are bounded as a head is.
+  if (request.headers_complete && !line.starts_with("HTTP/")) {
+    request.trailer_size += n;
+    return request.trailer_size <= kMaxHead ? n : 0;
+  }
   if (line.starts_with("HTTP/")) {
     request.head_block.assign(line);
     request.content_length.reset();
@@ -170,7 +196,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       return n;
     }
     post_head_if_ready(request, shared_of(handle), lock);
-  } else if (request.head_block.size() + n <= 1 << 20) {
+  } else if (request.head_block.size() + n <= kMaxHead) {
+    if (read_apart(line, request.head_block)) {
+      request.head_refused = true;
+      return 0;
+    }
     request.head_block.append(line);
     if (starts_with_ci(line, "content-length:")) note_content_length(request, trim(line.substr(15)));
     // A transfer coding frames the body; a length beside it says nothing of the wire.

@@ -104,6 +104,7 @@ struct Request {
   bool content_length_invalid = false;  // values that differ, or one that is no length
   bool transfer_coded = false;
   bool head_refused = false;  // the head frames its body in no one way
+  std::size_t trailer_size = 0;  // bytes of the trailer fields so far
   long status = 0;
   long http_version = 0;
 

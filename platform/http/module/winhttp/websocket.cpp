@@ -264,7 +264,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     }
     const std::string head = input.substr(0, end + 4);
     input.erase(0, end + 4);
-    const auto answered = upgrade_answer_status(head, key);
+    const auto answered = upgrade_answer_status(head, text, key);
     if (!answered) return answered.error();
     const long code = *answered;
     {
@@ -368,6 +368,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
       }
       std::vector<Notice> notices;
       bool broken = false;
+      std::string failure_close;
       {
         std::unique_lock lock(mutex);
         while (!out.empty()) {
@@ -398,12 +399,17 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
           if (n < 0) broken = true;
           else input.append(buffer, static_cast<std::size_t>(n));
         }
-        if (!broken && !process_input(notices)) broken = true;
+        if (!broken && !process_input(notices)) {
+          broken = true;
+          failure_close = WebSocketFraming::failure_close();
+        }
         if (broken && !finished) {
           finished = true;
           notices.push_back(async_result(WINHTTP_API_WEBSOCKET_RECEIVE, ERROR_WINHTTP_CONNECTION_ERROR));
         }
       }
+      // One try: the connection ends whether or not the peer takes it.
+      if (!failure_close.empty()) write_some(failure_close.data(), failure_close.size());
       for (Notice& notice : notices) post_socket(std::move(notice));
       if (broken) break;
     }
@@ -583,7 +589,10 @@ ORV_EXPORT DWORD WinHttpWebSocketClose(HINTERNET raw, USHORT status, void* reaso
   auto handle = find_socket(raw, "WinHttpWebSocketClose");
   if (!handle) return ERROR_INVALID_HANDLE;
   if (armed_failure("WinHttpWebSocketClose")) return ERROR_WINHTTP_CONNECTION_ERROR;
-  if (length > kMaxCloseReason || (!reason && length > 0)) return ERROR_INVALID_PARAMETER;
+  // 1005 goes out as a close without a status.
+  if (length > kMaxCloseReason || (!reason && length > 0) || (status != 1005 && !close_status_may_be_sent(status))) {
+    return ERROR_INVALID_PARAMETER;
+  }
   WebSocketConnection& c = *handle->socket;
   std::optional<Notice> cancelled;
   {

@@ -14,6 +14,12 @@ namespace orv_winhttp_module {
 
 namespace {
 
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 bool header_value(std::string_view head, std::string_view name, std::string& value) {
   std::size_t at = 0;
   while ((at = head.find("\r\n", at)) != std::string_view::npos) {
@@ -21,17 +27,52 @@ bool header_value(std::string_view head, std::string_view name, std::string& val
     const std::string_view line = head.substr(at, head.find("\r\n", at) - at);
     if (line.size() > name.size() && line[name.size()] == ':' &&
         strncasecmp(line.data(), name.data(), name.size()) == 0) {
-      std::string_view v = line.substr(name.size() + 1);
-      while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-      while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-      value.assign(v);
+      value.assign(trim_blanks(line.substr(name.size() + 1)));
       return true;
     }
   }
   return false;
 }
 
+// Whether the comma-separated `list` holds `token`, in any letter case.
+bool lists_token(std::string_view list, std::string_view token) {
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view item = trim_blanks(list.substr(0, comma));
+    if (item.size() == token.size() && strncasecmp(item.data(), token.data(), token.size()) == 0) return true;
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+  }
+  return false;
+}
+
 }  // namespace
+
+bool close_status_may_be_sent(unsigned status) {
+  return (status >= 1000 && status <= 1003) || (status >= 1007 && status <= 1014) ||
+         (status >= 3000 && status <= 4999);
+}
+
+bool Utf8Check::feed(std::string_view bytes) {
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (needed_ > 0) {
+      if (c < low_ || c > high_) return false;
+      --needed_;
+      low_ = 0x80;
+      high_ = 0xBF;
+    } else if (c >= 0x80) {
+      if (c >= 0xC2 && c <= 0xDF) needed_ = 1;
+      else if (c >= 0xE0 && c <= 0xEF) needed_ = 2;
+      else if (c >= 0xF0 && c <= 0xF4) needed_ = 3;
+      else return false;
+      if (c == 0xE0) low_ = 0xA0;
+      if (c == 0xED) high_ = 0x9F;
+      if (c == 0xF0) low_ = 0x90;
+      if (c == 0xF4) high_ = 0x8F;
+    }
+  }
+  return true;
+}
 
 std::string base64_text(const unsigned char* data, int length) {
   std::string out(4 * ((length + 2) / 3), '\0');
@@ -39,22 +80,29 @@ std::string base64_text(const unsigned char* data, int length) {
   return out;
 }
 
-std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::string_view key) {
+std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::string_view request,
+                                                 std::string_view key) {
   if (!head.starts_with("HTTP/1.1 ") && !head.starts_with("HTTP/1.0 ")) {
     return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
   }
   const std::string status_line(head.substr(9, head.find("\r\n") - 9));
   const long code = std::strtol(status_line.c_str(), nullptr, 10);
-  if (code == 101) {
-    // A server that did not read our key has not agreed to speak WebSocket.
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    const std::string proof = std::string(key) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-    SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
-    std::string accept;
-    if (!header_value(head, "Sec-WebSocket-Accept", accept) || accept != base64_text(digest, sizeof digest)) {
-      return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
-    }
-  }
+  if (code != 101) return code;
+  // A server that did not read our key has not agreed to speak WebSocket.
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  const std::string proof = std::string(key) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+  SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
+  std::string accept, upgrade, connection, extensions, protocol, offered;
+  const bool proven = header_value(head, "Sec-WebSocket-Accept", accept) &&
+                      accept == base64_text(digest, sizeof digest);
+  const bool switches = header_value(head, "Upgrade", upgrade) && strcasecmp(upgrade.c_str(), "websocket") == 0 &&
+                        header_value(head, "Connection", connection) && lists_token(connection, "upgrade");
+  // No extension is spoken here, and only a subprotocol we offered may be chosen.
+  const bool on_our_terms =
+      (!header_value(head, "Sec-WebSocket-Extensions", extensions) || extensions.empty()) &&
+      (!header_value(head, "Sec-WebSocket-Protocol", protocol) || protocol.empty() ||
+       (header_value(request, "Sec-WebSocket-Protocol", offered) && lists_token(offered, protocol)));
+  if (!proven || !switches || !on_our_terms) return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
   return code;
 }
 
@@ -137,12 +185,19 @@ bool WebSocketFraming::read_frames(std::string_view& rest, std::vector<Notice>& 
         if (opcode == 9 && !close_queued) answer_ping(payload);
         if (opcode == 8 && !close_received) {
           if (payload.size() == 1) return false;
-          close_received = true;
           if (payload.size() >= 2) {
-            close_status = static_cast<USHORT>((static_cast<unsigned char>(payload[0]) << 8) |
-                                               static_cast<unsigned char>(payload[1]));
+            const unsigned status = (static_cast<unsigned char>(payload[0]) << 8) |
+                                    static_cast<unsigned char>(payload[1]);
+            if (!close_status_may_be_sent(status)) return false;
+            close_status = static_cast<USHORT>(status);
             close_reason = payload.substr(2);
+            Utf8Check reason_check;
+            if (!reason_check.feed(close_reason) || !reason_check.complete()) {
+              failure_status = 1007;
+              return false;
+            }
           }
+          close_received = true;
           if (close_sent) {
             finish(notices);
           } else if (receive_outstanding) {
@@ -155,7 +210,10 @@ bool WebSocketFraming::read_frames(std::string_view& rest, std::vector<Notice>& 
         continue;
       }
       if (opcode == 0 ? !in_message : (opcode != 1 && opcode != 2) || in_message) return false;
-      if (opcode != 0) message_text = opcode == 1;
+      if (opcode != 0) {
+        message_text = opcode == 1;
+        text_check = {};
+      }
       rest.remove_prefix(header);
       frame_open = true;
       frame_fin = fin;
@@ -175,10 +233,15 @@ bool WebSocketFraming::read_frames(std::string_view& rest, std::vector<Notice>& 
     if (frame_remaining > 0 && rest.empty()) return true;
     const std::size_t n = static_cast<std::size_t>(
         std::min<std::uint64_t>({frame_remaining, rest.size(), receive_capacity}));
+    const bool message_ends = frame_remaining == n && frame_fin;
+    // Text that is no UTF-8 goes no further.
+    if (message_text && (!text_check.feed(rest.substr(0, n)) || (message_ends && !text_check.complete()))) {
+      failure_status = 1007;
+      return false;
+    }
     std::memcpy(receive_target, rest.data(), n);
     rest.remove_prefix(n);
     frame_remaining -= n;
-    const bool message_ends = frame_remaining == 0 && frame_fin;
     if (frame_remaining == 0) frame_open = false;
     WINHTTP_WEB_SOCKET_BUFFER_TYPE type;
     if (message_text) {
@@ -209,6 +272,12 @@ void WebSocketFraming::finish(std::vector<Notice>& notices) {
   Notice notice;
   notice.status = WINHTTP_CALLBACK_STATUS_CLOSE_COMPLETE;
   notices.push_back(notice);
+}
+
+std::string WebSocketFraming::failure_close() const {
+  if (close_sent || (!out.empty() && out.front().offset > 0)) return {};
+  const char status[2] = {static_cast<char>(failure_status >> 8), static_cast<char>(failure_status)};
+  return frame(8, true, std::string_view(status, 2));
 }
 
 }  // namespace orv_winhttp_module

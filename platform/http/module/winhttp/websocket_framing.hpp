@@ -19,6 +19,27 @@ namespace orv_winhttp_module {
 // The longest close reason a close frame's 125 bytes of payload can carry.
 inline constexpr std::size_t kMaxCloseReason = 123;
 
+// Whether a close frame may carry `status`: one of the codes defined for
+// the wire. 1005 (no status), 1006 (dropped) and 1015 (TLS failed) only
+// ever stand for what happened locally.
+bool close_status_may_be_sent(unsigned status);
+
+// Checks UTF-8 text that arrives in pieces, which may split a character.
+class Utf8Check {
+ public:
+  // False once the text so far can be no UTF-8.
+  bool feed(std::string_view bytes);
+  // Whether the text ends here at the end of a character.
+  bool complete() const { return needed_ == 0; }
+
+ private:
+  unsigned needed_ = 0;  // continuation bytes still to come
+  // The range of the next continuation byte, narrower after some leads so
+  // that overlong forms, surrogates and code points past U+10FFFF fail.
+  unsigned char low_ = 0x80;
+  unsigned char high_ = 0xBF;
+};
+
 struct OutFrame {
   std::string bytes;
   std::size_t offset = 0;
@@ -31,9 +52,11 @@ struct OutFrame {
 std::string base64_text(const unsigned char* data, int length);
 
 // The status of the upgrade's answer `head` (status line and header lines,
-// through the empty line), or the error for an answer that is no HTTP/1.x
-// response or that agrees to the upgrade without proving it read `key`.
-std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::string_view key);
+// through the empty line) to the upgrade `request` that sent `key`, or the
+// error for an answer that is no HTTP/1.x response or that agrees to the
+// upgrade on other terms than those asked.
+std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::string_view request,
+                                                 std::string_view key);
 
 struct WebSocketFraming {
   // Bytes from the peer not yet taken, and the frame being read.
@@ -43,6 +66,7 @@ struct WebSocketFraming {
   bool frame_fin = false;
   bool in_message = false;
   bool message_text = false;
+  Utf8Check text_check;  // of the text message being read
 
   // The caller's outstanding receive.
   bool receive_outstanding = false;
@@ -56,6 +80,8 @@ struct WebSocketFraming {
   bool close_received = false;
   bool close_unreported = false;  // received while no receive was outstanding
   bool finished = false;
+  // The status our close gives a peer that broke the protocol.
+  USHORT failure_status = 1002;
   USHORT close_status = 1005;
   std::string close_reason;
 
@@ -74,6 +100,9 @@ struct WebSocketFraming {
   bool read_frames(std::string_view& rest, std::vector<Notice>& notices);
   // Both closes are through: the closing notice, once.
   void finish(std::vector<Notice>& notices);
+  // The close that tells a peer which broke the protocol why we drop it, or
+  // "" when a frame of ours has begun and none can go between.
+  std::string failure_close() const;
 };
 
 }  // namespace orv_winhttp_module

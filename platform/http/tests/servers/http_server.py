@@ -17,6 +17,7 @@ Routes:
   GET  /stall            nothing at all for ten seconds
   GET  /stall-body       Content-Length 10 and 4 bytes, then nothing for ten seconds
   GET  /huge-head        a head of 2 MiB
+  GET  /endless-trailers a chunked body whose trailer fields never end
   POST|PUT /upload       "length=N sha256=HEX framing=sized|chunked"
   POST /refuse-upload    413 before reading the body, then the connection closes
   POST /answer-early     401 before reading the body, which it then reads to its end
@@ -52,6 +53,24 @@ FRAMED = {
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
     "chunked-with-longer-length":
         b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
+    # Fields the connection would read apart from the head's reader.
+    "space-before-colon": b"HTTP/1.1 200 OK\r\nContent-Length : 10\r\n\r\nabcd",
+    "space-before-colon-chunked":
+        b"HTTP/1.1 200 OK\r\nTransfer-Encoding\t: chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
+    "space-before-colon-other": b"HTTP/1.1 200 OK\r\nX-Note : n\r\nContent-Length: 2\r\n\r\nok",
+    "folded-length": b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n 0\r\n\r\nabcd",
+    "folded-coding": b"HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\n chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
+    "chunk-extensions":
+        b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na;x=1;y=\"q\"\r\n0123456789\r\n0;z\r\n\r\n",
+    "chunk-size-overflowing":
+        b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10000000000000000a\r\n0123456789\r\n0\r\n\r\n",
+    # Interim answers before the real one, their fields no part of it.
+    "interim":
+        b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\nContent-Length: 4\r\n"
+        b"Content-Length: 7\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+    "trailers":
+        b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Head: h\r\n\r\na\r\n0123456789\r\n"
+        b"0\r\nX-Trail: t\r\nContent-Length: 99\r\n\r\n",
     "folded":
         b"HTTP/1.1 200 OK\r\nX-Folded: one\r\n  two\r\n \r\n\tthree: 3 \r\nX-Plain: p\r\nContent-Length: 2\r\n\r\nok",
 }
@@ -165,6 +184,10 @@ class Handler(socketserver.BaseRequestHandler):
         if target == "/huge-head":
             sock.sendall(b"HTTP/1.1 200 OK\r\n" + b"X-Filler: " + b"f" * (2 << 20) + b"\r\nContent-Length: 0\r\n\r\n")
             return False
+        if target == "/endless-trailers":
+            sock.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\n")
+            while True:
+                sock.sendall(b"X-Trailer: " + b"t" * 1000 + b"\r\n")
         if target == "/stall":
             time.sleep(10)
             return False

@@ -10,7 +10,7 @@ message is answered:
   "last-close"   the status of the last close frame a client sent, as text
   "user-agent"   the User-Agent of the upgrade request, or "none"
   "huge"         a binary message one byte longer than 64 MiB
-  "bad-frame"    a frame with a reserved bit set, which no client may accept
+  "raw:NAME"     the frames RAW[NAME], sent as they are
   "close-junk"   a close with status 4000 and reason "done", then in the same
                  write a frame with a reserved bit set
   anything else  echoed (binary messages too)
@@ -22,12 +22,41 @@ from websockets.frames import Close
 
 from tls_arguments import server_tls_context
 
+RAW = {
+    # "🌍!" in three fragments that split the globe, a ping between two.
+    "text-split": bytes([0x01, 0x02, 0xF0, 0x9F, 0x89, 0x01, 0x70, 0x00, 0x01, 0x8C, 0x80, 0x02, 0x8D, 0x21]),
+    # Frames that break the protocol, each of which a client must answer by
+    # failing the connection.
+    "reserved-bit": bytes([0xC1, 0x01, 0x41]),
+    "length-top-bit": bytes([0x82, 0x7F, 0x80, 0, 0, 0, 0, 0, 0, 0]),
+    "masked": bytes([0x81, 0x81, 1, 2, 3, 4, 0x41 ^ 1]),
+    "long-ping": bytes([0x89, 0x7E, 0x00, 0x7E]) + bytes(126),
+    "fragmented-ping": bytes([0x09, 0x00]),
+    "unknown-opcode": bytes([0x83, 0x00]),
+    "stray-continuation": bytes([0x80, 0x00]),
+    "close-one-byte": bytes([0x88, 0x01, 0x03]),
+    # Statuses no close frame may carry.
+    "close-999": bytes([0x88, 0x02, 0x03, 0xE7]),
+    "close-1004": bytes([0x88, 0x02, 0x03, 0xEC]),
+    "close-1006": bytes([0x88, 0x02, 0x03, 0xEE]),
+    "close-1015": bytes([0x88, 0x02, 0x03, 0xF7]),
+    "close-2000": bytes([0x88, 0x02, 0x07, 0xD0]),
+    "close-5000": bytes([0x88, 0x02, 0x13, 0x88]),
+    # Text that is no UTF-8.
+    "text-invalid": bytes([0x81, 0x02, 0xC3, 0x28]),
+    "text-overlong": bytes([0x81, 0x02, 0xC0, 0xAF]),
+    "text-surrogate": bytes([0x81, 0x03, 0xED, 0xA0, 0x80]),
+    "text-beyond-unicode": bytes([0x81, 0x04, 0xF4, 0x90, 0x80, 0x80]),
+    "text-cut-short": bytes([0x81, 0x01, 0xC3]),
+    "text-split-invalid": bytes([0x01, 0x01, 0xC3, 0x80, 0x01, 0x28]),
+    "close-reason-invalid": bytes([0x88, 0x04, 0x03, 0xE8, 0xFF, 0xFE]),
+}
+
 last_close = {"code": None}
 
 
 def record(ws):
-    if ws.close_rcvd is not None:
-        last_close["code"] = ws.close_rcvd.code
+    last_close["code"] = ws.close_rcvd.code if ws.close_rcvd is not None else None
 
 
 async def handler(ws, path):
@@ -41,9 +70,9 @@ async def handler(ws, path):
                 await ws.wait_closed()
             elif message == "close-4000":
                 await ws.close(4000, "done")
-            elif message == "bad-frame":
-                ws.transport.write(bytes([0xC1, 0x01, 0x41]))
-                await asyncio.sleep(5)
+            elif isinstance(message, str) and message.startswith("raw:"):
+                ws.transport.write(RAW[message[len("raw:"):]])
+                await ws.wait_closed()
             elif message == "close-junk":
                 ws.transport.write(bytes([0x88, 0x06, 0x0F, 0xA0]) + b"done" + bytes([0xC1, 0x01, 0x41]))
                 await ws.wait_closed()
