@@ -7,7 +7,8 @@
 //
 // Besides "never crash": what the receives deliver, joined into messages,
 // must be what an independent reading of the frames finds, up to the
-// first protocol error, which both must see; receives never overrun their
+// first protocol error (text that is no UTF-8 and close statuses no frame
+// may carry among them), which both must see; receives never overrun their
 // buffer; pings that are never read leave at most one pong waiting.
 
 #include <cstdint>
@@ -54,6 +55,35 @@ struct Reading {
   bool broken = false;
 };
 
+// Whether `text` is UTF-8 as far as it goes; with `whole`, also that it
+// does not end inside a character.
+bool utf8_so_far(std::string_view text, bool whole) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    int follow = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
+    if (c < 0x80) follow = 0;
+    else if (c >= 0xC2 && c <= 0xDF) follow = 1;
+    else if (c >= 0xE0 && c <= 0xEF) follow = 2, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+    else if (c >= 0xF0 && c <= 0xF4) follow = 3, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+    else return false;
+    for (int k = 1; k <= follow; ++k) {
+      if (i + k >= text.size()) return !whole;
+      const auto d = static_cast<unsigned char>(text[i + k]);
+      if (d < (k == 1 ? low : 0x80) || d > (k == 1 ? high : 0xBF)) return false;
+    }
+    i += static_cast<std::size_t>(follow) + 1;
+  }
+  return true;
+}
+
+// The statuses a close frame may carry: those the protocol defines for use
+// on the wire, and the ranges left to libraries and applications.
+bool close_status_allowed(unsigned status) {
+  return (status >= 1000 && status <= 1003) || (status >= 1007 && status <= 1014) ||
+         (status >= 3000 && status <= 4999);
+}
+
 Reading read_frames(std::string_view bytes) {
   Reading reading;
   auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
@@ -80,12 +110,18 @@ Reading read_frames(std::string_view bytes) {
     const std::string_view payload = bytes.substr(at + header, static_cast<std::size_t>(std::min<std::uint64_t>(length, available)));
     if (opcode == 8) {
       if (payload.size() == 1) return reading.broken = true, reading;
+      if (payload.size() >= 2 &&
+          (!close_status_allowed(byte(at + header) << 8 | byte(at + header + 1)) ||
+           !utf8_so_far(payload.substr(2), true)))
+        return reading.broken = true, reading;
       reading.closed = true;
       return reading;
     }
     if (!control) {
       if (opcode != 0) reading.open = Message{opcode == 1, {}};
       reading.open->payload += payload;
+      if (reading.open->text && !utf8_so_far(reading.open->payload, fin && available >= length))
+        return reading.broken = true, reading;
       if (available < length) break;
       if (fin) reading.messages.push_back(*std::exchange(reading.open, std::nullopt));
     }
@@ -107,7 +143,8 @@ void start_receive(WebSocketFraming& framing, std::vector<char>& buffer, std::ve
 }
 
 void check_upgrade_answer(std::string_view head) {
-  const auto status = upgrade_answer_status(head, kKey);
+  // Our upgrade request offers no subprotocol.
+  const auto status = upgrade_answer_status(head, "", kKey);
   if (status && *status == 101 && head.find(kAccept) == std::string_view::npos)
     fail("upgrade taken without the key's proof");
 }
