@@ -230,7 +230,8 @@ TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
       {"/framed/length-unreadable-listed", "winhttp error 12152", ""},
       {"/framed/space-before-colon", "winhttp error 12152", ""},
       {"/framed/space-before-colon-chunked", "winhttp error 12152", ""},
-      {"/framed/space-before-colon-other", "winhttp error 12152", ""},
+      // Any other field reads the same with or without the space.
+      {"/framed/space-before-colon-other", "", "ok"},
       {"/framed/folded-length", "winhttp error 12152", ""},
       {"/framed/folded-coding", "winhttp error 12152", ""},
       {"/framed/interim", "", "ok"},

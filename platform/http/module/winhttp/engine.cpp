@@ -111,20 +111,26 @@ void note_content_length(Request& request, std::string_view value) {
   }
 }
 
-// Whether the connection reads a field line of a head, `line` (after `head`
-// so far), otherwise than the reader of the head does: one with white space
-// before its colon ("Content-Length : 4" frames nothing for the connection),
-// or a fold continuing a framing field, which the connection reads unfolded.
+// Whether the connection frames the body otherwise than the reader of the
+// head would after the field line `line` (after `head` so far): a framing
+// field with white space before its colon ("Content-Length : 4" frames
+// nothing for the connection), or a fold continuing a framing field, which
+// the connection reads unfolded. Other fields read the same either way.
 bool read_apart(std::string_view line, std::string_view head) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const auto frames = [](std::string_view name) {
+    return (name.size() == 14 && starts_with_ci(name, "content-length")) ||
+           (name.size() == 17 && starts_with_ci(name, "transfer-encoding"));
+  };
   if (line.empty()) return false;
   if (blank(line.front())) {
     std::string_view previous = head.substr(0, head.size() - (head.ends_with('\n') ? 1 : 0));
     previous = previous.substr(previous.rfind('\n') + 1);
-    return starts_with_ci(previous, "content-length:") || starts_with_ci(previous, "transfer-encoding:");
+    return frames(trim(previous.substr(0, previous.find(':'))));
   }
   const std::size_t colon = line.find(':');
-  return colon != std::string_view::npos && colon > 0 && blank(line[colon - 1]);
+  return colon != std::string_view::npos && colon > 0 && blank(line[colon - 1]) &&
+         frames(trim(line.substr(0, colon)));
 }
 
 // Whether the final response's head, now complete, is followed by a body.
