@@ -43,9 +43,14 @@ std::expected<std::unique_ptr<FileReader>, ReadError> FileReader::open(
 FileReader::~FileReader() { ::close(fd_); }
 
 std::expected<std::size_t, ReadError> FileReader::read(std::span<std::uint8_t> buffer) {
+  const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length_ - position_));
+  if (wanted == 0) return 0;
   for (;;) {
-    const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
-    if (count >= 0) return static_cast<std::size_t>(count);
+    const ssize_t count = ::read(fd_, buffer.data(), wanted);
+    if (count >= 0) {
+      position_ += static_cast<std::uint64_t>(count);
+      return static_cast<std::size_t>(count);
+    }
     if (errno != EINTR) return std::unexpected(system_error(errno));
   }
 }

@@ -75,6 +75,8 @@ TEST(Challenges, ComeFromTheHeaderOfTheStatus) {
 TEST(Basic, EncodesUserColonPassword) {
   EXPECT_EQ(basic_authorization("Aladdin", "open sesame"), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
   EXPECT_EQ(basic_authorization("user", ""), "Basic dXNlcjo=");
+  // RFC 7617 section 2.1: with charset="UTF-8" the pound sign goes as its two UTF-8 bytes.
+  EXPECT_EQ(basic_authorization("test", "123\u00a3"), "Basic dGVzdDoxMjPCow==");
   EXPECT_EQ(basic_authorization("a:b", "c"), std::nullopt);
 }
 

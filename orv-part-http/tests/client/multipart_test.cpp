@@ -94,6 +94,22 @@ TEST(MultipartTest, FilePartsAreStreamedAndMissingFilesFailWithTheSystemText) {
   EXPECT_EQ(missing.error(), HttpError::transport("No such file or directory"));
 }
 
+// The length is announced before sending, so a file part yields the bytes
+// it had when the body was prepared: a file that grows afterwards must not
+// push the closing delimiter past the announced end.
+TEST(MultipartTest, FilePartsYieldNoMoreThanTheirAnnouncedLength) {
+  TempFile growing("abc");
+  MultipartBody body{"B", {{"f", "f.log", std::nullopt, growing.path()}, text_part("g", "z")}};
+  auto stream = encode_multipart(body);
+  ASSERT_TRUE(stream.has_value());
+  std::ofstream(growing.path(), std::ios::binary | std::ios::app) << "appended later";
+  const std::string expected =
+      "--B\r\nContent-Disposition: form-data; name=\"f\"; filename=\"f.log\"\r\n\r\nabc\r\n"
+      "--B\r\nContent-Disposition: form-data; name=\"g\"\r\n\r\nz\r\n--B--\r\n";
+  EXPECT_EQ(read_chain(*stream), expected);
+  EXPECT_EQ(stream->length, expected.size());
+}
+
 TEST(PrepareBodyTest, MultipartAddsItsContentTypeUnlessOneIsSet) {
   const RequestBody body = MultipartBody{"XyZ", {text_part("a", "1")}};
   HeaderList headers = {{"Accept", "*/*"}};

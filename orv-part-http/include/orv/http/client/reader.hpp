@@ -42,7 +42,10 @@ class MemoryReader final : public Reader {
   std::size_t position_ = 0;
 };
 
-// An open file read from its start; reads interrupted by a signal are retried.
+// An open file read from its start up to the length it had when opened: a
+// body announces that length before sending, so bytes the file gains later
+// must not push the rest of the body past it. Reads interrupted by a signal
+// are retried.
 class FileReader final : public Reader {
  public:
   // Opens the file and reads its length from the open descriptor, so the
@@ -59,6 +62,7 @@ class FileReader final : public Reader {
   FileReader(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
   int fd_;
   std::uint64_t length_;
+  std::uint64_t position_ = 0;
 };
 
 // Readers in order, read one after the other. A failing reader stays first,
