@@ -67,8 +67,11 @@ class SvgPathReader {
     p = relative ? Point{current_.x + *x, current_.y + *y} : Point{*x, *y};
     return true;
   }
+  // A drawing command after a close starts a new figure at the current
+  // point, which the close moved back to the closed figure's start.
   orv_ui::PathFigure* figure() {
-    if (geometry_->figures.empty()) geometry_->figures.push_back({current_, {}, false, true});
+    if (geometry_->figures.empty() || geometry_->figures.back().closed)
+      geometry_->figures.push_back({current_, {}, false, true});
     return &geometry_->figures.back();
   }
   void line_to(Point p) {

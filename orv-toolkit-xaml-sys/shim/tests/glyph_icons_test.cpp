@@ -60,6 +60,8 @@ TEST(SvgPathData, ReadsTheGrammar) {
       {"M1e-3 1E+2 .5-.5 1. 2", "M0.001,100 L0.5,-0.5 L1,2"},
       {"M0 0H10V10h-5v-5", "M0,0 L10,0 L10,10 L5,10 L5,5"},
       {"M10 10 L20 10 z m5 5 l1 0", "M10,10 L20,10 Z | M15,15 L16,15"},
+      // A drawing command after a close starts a new figure at the closed one's start.
+      {"M10 10 L20 10 Z l5 5", "M10,10 L20,10 Z | M10,10 L15,15"},
       {"M0 0 C1 1 2 1 3 0 S5 -1 6 0", "M0,0 C1,1 2,1 3,0 C4,-1 5,-1 6,0"},
       {"M0 0 L3 0 S5 -1 6 0", "M0,0 L3,0 C3,0 5,-1 6,0"},  // no curve before: no reflection
       {"M0 0 A0 5 0 0 1 10 0", "M0,0 L10,0"},             // a zero radius is a line
