@@ -44,8 +44,9 @@ class SvgPathReader {
   }
 
  private:
+  // The grammar's white space (CR and form feed included) and commas.
   void skip() {
-    while (at_ < d_.size() && (d_[at_] == ' ' || d_[at_] == ',' || d_[at_] == '\n' || d_[at_] == '\t')) ++at_;
+    while (at_ < d_.size() && std::string_view(" \t\n\r\f,").find(d_[at_]) != std::string_view::npos) ++at_;
   }
   std::optional<double> number() {
     skip();

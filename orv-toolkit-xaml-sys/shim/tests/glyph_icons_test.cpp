@@ -59,6 +59,7 @@ TEST(SvgPathData, ReadsTheGrammar) {
       {"M1.5.5L-1-2", "M1.5,0.5 L-1,-2"},
       {"M1e-3 1E+2 .5-.5 1. 2", "M0.001,100 L0.5,-0.5 L1,2"},
       {"M0 0H10V10h-5v-5", "M0,0 L10,0 L10,10 L5,10 L5,5"},
+      {"M0,0\r\n\tL1,1\f", "M0,0 L1,1"},
       {"M10 10 L20 10 z m5 5 l1 0", "M10,10 L20,10 Z | M15,15 L16,15"},
       // A drawing command after a close starts a new figure at the closed one's start.
       {"M10 10 L20 10 Z l5 5", "M10,10 L20,10 Z | M10,10 L15,15"},
