@@ -48,12 +48,34 @@ class SvgPathReader {
   void skip() {
     while (at_ < d_.size() && std::string_view(" \t\n\r\f,").find(d_[at_]) != std::string_view::npos) ++at_;
   }
+  // A number as the grammar writes it: a sign ("+" too), digits with at
+  // most one point, and an exponent only when digits follow it; no "inf" or
+  // "nan".
   std::optional<double> number() {
     skip();
+    std::size_t at = at_;
+    auto digits = [&] {
+      const std::size_t from = at;
+      while (at < d_.size() && d_[at] >= '0' && d_[at] <= '9') ++at;
+      return at > from;
+    };
+    const bool plus = at < d_.size() && d_[at] == '+';
+    if (at < d_.size() && (d_[at] == '+' || d_[at] == '-')) ++at;
+    bool mantissa = digits();
+    if (at < d_.size() && d_[at] == '.') {
+      ++at;
+      mantissa = digits() || mantissa;
+    }
+    if (!mantissa) return std::nullopt;
+    if (at < d_.size() && (d_[at] == 'e' || d_[at] == 'E')) {
+      const std::size_t mark = at++;
+      if (at < d_.size() && (d_[at] == '+' || d_[at] == '-')) ++at;
+      if (!digits()) at = mark;
+    }
     double v = 0;
-    auto [end, error] = std::from_chars(d_.data() + at_, d_.data() + d_.size(), v);
-    if (error != std::errc()) return std::nullopt;
-    at_ = std::size_t(end - d_.data());
+    auto [end, error] = std::from_chars(d_.data() + at_ + (plus ? 1 : 0), d_.data() + at, v);
+    if (error != std::errc() || end != d_.data() + at) return std::nullopt;
+    at_ = at;
     return v;
   }
   // Arc flags may be written without separators ("a1 1 0 011 1").

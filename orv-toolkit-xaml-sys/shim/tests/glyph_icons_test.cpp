@@ -58,6 +58,7 @@ TEST(SvgPathData, ReadsTheGrammar) {
       {"m1 2 3 4", "M1,2 L4,6"},
       {"M1.5.5L-1-2", "M1.5,0.5 L-1,-2"},
       {"M1e-3 1E+2 .5-.5 1. 2", "M0.001,100 L0.5,-0.5 L1,2"},
+      {"M+1 +2L+3e+0,4", "M1,2 L3,4"},
       {"M0 0H10V10h-5v-5", "M0,0 L10,0 L10,10 L5,10 L5,5"},
       {"M0,0\r\n\tL1,1\f", "M0,0 L1,1"},
       {"M10 10 L20 10 z m5 5 l1 0", "M10,10 L20,10 Z | M15,15 L16,15"},
@@ -66,6 +67,8 @@ TEST(SvgPathData, ReadsTheGrammar) {
       {"M0 0 C1 1 2 1 3 0 S5 -1 6 0", "M0,0 C1,1 2,1 3,0 C4,-1 5,-1 6,0"},
       {"M0 0 L3 0 S5 -1 6 0", "M0,0 L3,0 C3,0 5,-1 6,0"},  // no curve before: no reflection
       {"M0 0 A0 5 0 0 1 10 0", "M0,0 L10,0"},             // a zero radius is a line
+      {"M0 0 Lnan 1 Linf 2", "none"},
+      {"M1e400 0", "none"},
       {"5 5", "none"},
       {"M1", "none"},
       {"", "none"},
