@@ -20,6 +20,8 @@ class SvgPathReader {
  public:
   explicit SvgPathReader(std::string_view d) : d_(d) {}
 
+  // Like SVG renderers, keeps what precedes the first command in error;
+  // data that does not begin with a move draws nothing.
   orv_ui::GeometryRef read() {
     auto g = std::make_shared<orv_ui::PathGeometry>();
     g->fill_rule = orv_ui::FillRule::even_odd;
@@ -30,12 +32,13 @@ class SvgPathReader {
       if (at_ >= d_.size()) break;
       char c = d_[at_];
       if (std::isalpha(static_cast<unsigned char>(c))) {
+        if (!command && c != 'M' && c != 'm') break;
         command = c;
         ++at_;
       } else if (!command || command == 'z' || command == 'Z') {
-        return nullptr;  // numbers with no command to repeat
+        break;  // numbers with no command to repeat
       }
-      if (!step(command)) return nullptr;
+      if (!step(command)) break;
       // Operands after a move continue as lines.
       if (command == 'M') command = 'L';
       if (command == 'm') command = 'l';

@@ -67,7 +67,13 @@ TEST(SvgPathData, ReadsTheGrammar) {
       {"M0 0 C1 1 2 1 3 0 S5 -1 6 0", "M0,0 C1,1 2,1 3,0 C4,-1 5,-1 6,0"},
       {"M0 0 L3 0 S5 -1 6 0", "M0,0 L3,0 C3,0 5,-1 6,0"},  // no curve before: no reflection
       {"M0 0 A0 5 0 0 1 10 0", "M0,0 L10,0"},             // a zero radius is a line
-      {"M0 0 Lnan 1 Linf 2", "none"},
+      // Rendered up to the command in error.
+      {"M0 0 L10 0 L10 10 Z M5 5 L", "M0,0 L10,0 L10,10 Z | M5,5"},
+      {"M0 0 L1 1 2", "M0,0 L1,1"},
+      {"M0 0 L1 1 X 2 2", "M0,0 L1,1"},
+      {"M0 0 Z 5 5", "M0,0 Z"},
+      {"M0 0 Lnan 1 Linf 2", "M0,0"},
+      {"L1 1", "none"},  // path data begins with a move
       {"M1e400 0", "none"},
       {"5 5", "none"},
       {"M1", "none"},
