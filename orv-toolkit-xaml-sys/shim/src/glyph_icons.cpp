@@ -20,6 +20,8 @@ class SvgPathReader {
  public:
   explicit SvgPathReader(std::string_view d) : d_(d) {}
 
+  // Like SVG renderers, keeps what precedes the first command in error;
+  // data that does not begin with a move draws nothing.
   orv_ui::GeometryRef read() {
     auto g = std::make_shared<orv_ui::PathGeometry>();
     g->fill_rule = orv_ui::FillRule::even_odd;
@@ -30,12 +32,13 @@ class SvgPathReader {
       if (at_ >= d_.size()) break;
       char c = d_[at_];
       if (std::isalpha(static_cast<unsigned char>(c))) {
+        if (!command && c != 'M' && c != 'm') break;
         command = c;
         ++at_;
       } else if (!command || command == 'z' || command == 'Z') {
-        return nullptr;  // numbers with no command to repeat
+        break;  // numbers with no command to repeat
       }
-      if (!step(command)) return nullptr;
+      if (!step(command)) break;
       // Operands after a move continue as lines.
       if (command == 'M') command = 'L';
       if (command == 'm') command = 'l';
@@ -44,15 +47,38 @@ class SvgPathReader {
   }
 
  private:
+  // The grammar's white space (CR and form feed included) and commas.
   void skip() {
-    while (at_ < d_.size() && (d_[at_] == ' ' || d_[at_] == ',' || d_[at_] == '\n' || d_[at_] == '\t')) ++at_;
+    while (at_ < d_.size() && std::string_view(" \t\n\r\f,").find(d_[at_]) != std::string_view::npos) ++at_;
   }
+  // A number as the grammar writes it: a sign ("+" too), digits with at
+  // most one point, and an exponent only when digits follow it; no "inf" or
+  // "nan".
   std::optional<double> number() {
     skip();
+    std::size_t at = at_;
+    auto digits = [&] {
+      const std::size_t from = at;
+      while (at < d_.size() && d_[at] >= '0' && d_[at] <= '9') ++at;
+      return at > from;
+    };
+    const bool plus = at < d_.size() && d_[at] == '+';
+    if (at < d_.size() && (d_[at] == '+' || d_[at] == '-')) ++at;
+    bool mantissa = digits();
+    if (at < d_.size() && d_[at] == '.') {
+      ++at;
+      mantissa = digits() || mantissa;
+    }
+    if (!mantissa) return std::nullopt;
+    if (at < d_.size() && (d_[at] == 'e' || d_[at] == 'E')) {
+      const std::size_t mark = at++;
+      if (at < d_.size() && (d_[at] == '+' || d_[at] == '-')) ++at;
+      if (!digits()) at = mark;
+    }
     double v = 0;
-    auto [end, error] = std::from_chars(d_.data() + at_, d_.data() + d_.size(), v);
-    if (error != std::errc()) return std::nullopt;
-    at_ = std::size_t(end - d_.data());
+    auto [end, error] = std::from_chars(d_.data() + at_ + (plus ? 1 : 0), d_.data() + at, v);
+    if (error != std::errc() || end != d_.data() + at) return std::nullopt;
+    at_ = at;
     return v;
   }
   // Arc flags may be written without separators ("a1 1 0 011 1").
@@ -67,8 +93,11 @@ class SvgPathReader {
     p = relative ? Point{current_.x + *x, current_.y + *y} : Point{*x, *y};
     return true;
   }
+  // A drawing command after a close starts a new figure at the current
+  // point, which the close moved back to the closed figure's start.
   orv_ui::PathFigure* figure() {
-    if (geometry_->figures.empty()) geometry_->figures.push_back({current_, {}, false, true});
+    if (geometry_->figures.empty() || geometry_->figures.back().closed)
+      geometry_->figures.push_back({current_, {}, false, true});
     return &geometry_->figures.back();
   }
   void line_to(Point p) {

@@ -12,8 +12,8 @@ namespace orv_toolkit_xaml_sys::shim {
 
 // Null for a code that names no drawn icon.
 orv_ui::GeometryRef glyph_geometry(uint16_t code);
-// SVG path data (all commands but the quadratic ones) as geometry; null when
-// it does not read.
+// SVG path data (all commands but the quadratic ones) as geometry, up to
+// the first command in error; null when nothing before it draws.
 orv_ui::GeometryRef svg_path_geometry(std::string_view data);
 
 }  // namespace orv_toolkit_xaml_sys::shim
