@@ -74,7 +74,9 @@ Rgba oklab_to_srgb(const Oklab& lab, double alpha) {
 Oklch srgb_to_oklch(const Rgba& color) {
   Oklab lab = srgb_to_oklab(color);
   double hue = std::fmod(std::atan2(lab.b, lab.a) * 180 / std::numbers::pi, 360.0);
+  // A hue a hair below 0 rounds to 360 when raised; it is 0.
   if (hue < 0) hue += 360;
+  if (hue >= 360) hue = 0;
   return {lab.l, std::hypot(lab.a, lab.b), hue};
 }
 
