@@ -67,8 +67,10 @@ Oklab srgb_to_oklab(const Rgba& color) {
 
 Rgba oklab_to_srgb(const Oklab& lab, double alpha) {
   Vec3 linear = lab_to_linear(lab);
-  auto encode = [](double v) { return std::min(srgb_encode(std::max(v, 0.0)), 1.0); };
-  return {encode(linear[0]), encode(linear[1]), encode(linear[2]), std::clamp(alpha, 0.0, 1.0)};
+  // NaN (from non-finite input) counts as 0, like any value below the range.
+  auto clamp_unit = [](double v) { return v > 0 ? std::min(v, 1.0) : 0.0; };
+  auto encode = [&](double v) { return clamp_unit(srgb_encode(clamp_unit(v))); };
+  return {encode(linear[0]), encode(linear[1]), encode(linear[2]), clamp_unit(alpha)};
 }
 
 Oklch srgb_to_oklch(const Rgba& color) {
