@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "unit_clamp.hpp"
+
 namespace orv_geometry {
 namespace {
 
@@ -67,9 +69,10 @@ Oklab srgb_to_oklab(const Rgba& color) {
 
 Rgba oklab_to_srgb(const Oklab& lab, double alpha) {
   Vec3 linear = lab_to_linear(lab);
-  // NaN (from non-finite input) counts as 0, like any value below the range.
-  auto clamp_unit = [](double v) { return v > 0 ? std::min(v, 1.0) : 0.0; };
-  auto encode = [&](double v) { return clamp_unit(srgb_encode(clamp_unit(v))); };
+  using detail::clamp_unit;
+  // Below 0 the encoding is linear and stays below 0, so one clamp after it
+  // covers both ends.
+  auto encode = [](double v) { return clamp_unit(srgb_encode(v)); };
   return {encode(linear[0]), encode(linear[1]), encode(linear[2]), clamp_unit(alpha)};
 }
 
