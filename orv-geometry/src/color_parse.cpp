@@ -7,6 +7,7 @@
 #include "orv/base/number.hpp"
 #include "orv/base/hex.hpp"
 #include "orv/base/utf8.hpp"
+#include "unit_clamp.hpp"
 #include "white_space.hpp"
 
 namespace orv_geometry {
@@ -24,11 +25,6 @@ std::optional<Rgba> parse_hex(std::string_view digits) {
     case 8: return Rgba{pair(0), pair(1), pair(2), pair(3)};
     default: return std::nullopt;
   }
-}
-
-double clamp_unit(double v) {
-  if (std::isnan(v) || v < 0) return 0;
-  return v > 1 ? 1 : v;
 }
 
 std::optional<Rgba> parse_numbers(std::string_view text) {
@@ -55,7 +51,7 @@ std::optional<Rgba> parse_numbers(std::string_view text) {
     auto value = orv::number::parse_double(text.substr(start, end - start),
                                            {.allow_plus = true, .allow_inf_nan = true});
     if (!value) return std::nullopt;
-    values[count++] = clamp_unit(*value);
+    values[count++] = detail::clamp_unit(*value);
   }
   if (count < 3) return std::nullopt;
   return Rgba{values[0], values[1], values[2], values[3]};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "orv/geometry/oklab.hpp"
+#include "unit_clamp.hpp"
 
 namespace orv_geometry {
 namespace {
@@ -12,11 +13,10 @@ constexpr double kContrastOffset = 0.05;
 constexpr double kDarkBackgroundLuminance = 0.18;
 constexpr double kLightnessStep = 0.01;
 
-double clamp_unit(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
-
 }  // namespace
 
 double relative_luminance(const Rgba& color) {
+  using detail::clamp_unit;
   return 0.2126 * srgb_decode(clamp_unit(color.r)) + 0.7152 * srgb_decode(clamp_unit(color.g)) +
          0.0722 * srgb_decode(clamp_unit(color.b));
 }

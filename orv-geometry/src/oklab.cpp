@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "unit_clamp.hpp"
+
 namespace orv_geometry {
 namespace {
 
@@ -67,14 +69,19 @@ Oklab srgb_to_oklab(const Rgba& color) {
 
 Rgba oklab_to_srgb(const Oklab& lab, double alpha) {
   Vec3 linear = lab_to_linear(lab);
-  auto encode = [](double v) { return std::min(srgb_encode(std::max(v, 0.0)), 1.0); };
-  return {encode(linear[0]), encode(linear[1]), encode(linear[2]), std::clamp(alpha, 0.0, 1.0)};
+  using detail::clamp_unit;
+  // Below 0 the encoding is linear and stays below 0, so one clamp after it
+  // covers both ends.
+  auto encode = [](double v) { return clamp_unit(srgb_encode(v)); };
+  return {encode(linear[0]), encode(linear[1]), encode(linear[2]), clamp_unit(alpha)};
 }
 
 Oklch srgb_to_oklch(const Rgba& color) {
   Oklab lab = srgb_to_oklab(color);
   double hue = std::fmod(std::atan2(lab.b, lab.a) * 180 / std::numbers::pi, 360.0);
+  // A hue a hair below 0 rounds to 360 when raised; it is 0.
   if (hue < 0) hue += 360;
+  if (hue >= 360) hue = 0;
   return {lab.l, std::hypot(lab.a, lab.b), hue};
 }
 

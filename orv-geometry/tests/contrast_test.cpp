@@ -115,4 +115,38 @@ TEST(Oklab, RoundTripsInGamutColours) {
   EXPECT_NEAR(blue.h, 264.05, 0.1);
 }
 
+TEST(Oklab, NonFiniteInputStillGivesComponentsInRange) {
+  const double nan = std::nan(""), inf = INFINITY;
+  const Rgba results[] = {
+      oklab_to_srgb({nan, 0, 0}, nan),      oklab_to_srgb({0.5, nan, 0.1}, 1),
+      oklab_to_srgb({inf, -inf, 0}, inf),   oklab_to_srgb({1e200, 1e200, 0}, -inf),
+      oklch_to_srgb({nan, 0.1, 30}),        oklch_to_srgb({0.5, 0.1, nan}),
+      oklch_to_srgb({0.5, 0.1, inf}),       oklch_to_srgb(srgb_to_oklch({inf, 0, 0, 1})),
+  };
+  for (const Rgba& color : results) {
+    for (double c : {color.r, color.g, color.b, color.a}) {
+      EXPECT_GE(c, 0) << color.to_string();
+      EXPECT_LE(c, 1) << color.to_string();
+    }
+  }
+}
+
+TEST(Oklch, HueJustBelowZeroWrapsToZero) {
+  // Where a pink's Oklab b crosses 0 (a > 0), the colours either side have
+  // angles a hair from 0; raising one just below 0 by 360 rounds to 360.
+  auto pink = [](double blue) { return Rgba{1, 0.2, blue, 1}; };
+  double above = 0, below = 1;  // blue channels with b > 0 and b < 0
+  ASSERT_GT(srgb_to_oklab(pink(above)).b, 0);
+  ASSERT_LT(srgb_to_oklab(pink(below)).b, 0);
+  while (std::nextafter(above, below) != below) {
+    double mid = above + (below - above) / 2;
+    (srgb_to_oklab(pink(mid)).b > 0 ? above : below) = mid;
+  }
+  for (double blue : {above, below}) {
+    Oklch lch = srgb_to_oklch(pink(blue));
+    EXPECT_GE(lch.h, 0) << blue;
+    EXPECT_LT(lch.h, 360) << blue;
+  }
+}
+
 }  // namespace

@@ -52,6 +52,19 @@ TEST(AnimationSamples, SixtyPerSecondEndingAtOne) {
   EXPECT_NEAR(points[5].y, 7.0 / 27, 1e-12);
 }
 
+TEST(AnimationSamples, AWholeNumberOfFramesGetsNoExtraInterval) {
+  struct Case {
+    double ms;
+    std::size_t intervals;
+  };
+  const Case cases[] = {{4150, 249}, {8300, 498}, {16600, 996}, {4151, 250}, {1000.5, 61}};
+  for (auto [ms, intervals] : cases) {
+    auto points = animation_samples({CurveKind::Linear, 0, 0, ms});
+    ASSERT_EQ(points.size(), intervals + 1) << ms;
+    EXPECT_DOUBLE_EQ(points[1].x, 1.0 / intervals) << ms;
+  }
+}
+
 TEST(AnimationSamples, ZeroDurationGivesTwoPoints) {
   auto easing = animation_samples({CurveKind::EaseIn, 0, 0, 0});
   EXPECT_EQ(easing, (std::vector<SamplePoint>{{0, 1}, {1, 1}}));

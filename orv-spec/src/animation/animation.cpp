@@ -43,8 +43,11 @@ double curve_value(const Animation& animation, double elapsed, double duration) 
 }
 
 std::vector<SamplePoint> animation_samples(const Animation& animation) {
-  double seconds = std::isfinite(animation.duration) ? animation.duration / 1000 : 0;
-  double wanted = std::ceil(seconds * kSamplesPerSecond);
+  double ms = std::isfinite(animation.duration) ? animation.duration : 0;
+  double seconds = ms / 1000;
+  // Counted from the milliseconds: 4150 / 1000 × 60 rounds to just above 249
+  // and would ask for a 250th interval, while 4150 × 60 / 1000 is exact.
+  double wanted = std::ceil(ms * kSamplesPerSecond / 1000);
   std::uint64_t intervals = 1;
   if (wanted >= static_cast<double>(kMaxSampleIntervals)) {
     intervals = kMaxSampleIntervals;

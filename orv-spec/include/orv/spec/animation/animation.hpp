@@ -32,7 +32,7 @@ struct SamplePoint {
   friend bool operator==(const SamplePoint&, const SamplePoint&) = default;
 };
 
-// n + 1 points for n = ⌈duration × 60⌉ intervals (at least 1, at most
+// n + 1 points for n = ⌈seconds × 60⌉ intervals (at least 1, at most
 // kMaxSampleIntervals), the last one (1, 1). A duration that is negative or
 // not finite counts as 0.
 std::vector<SamplePoint> animation_samples(const Animation& animation);
