@@ -209,7 +209,11 @@ FluentValue datetime_function(std::span<const FluentValue> positional, const Flu
 
 std::string FluentDateTime::format_plain() const {
   std::string out;
-  if (date) out = fmt::format("{:04}-{:02}-{:02}", date->year, date->month, date->day);
+  if (date) {
+    // Four digits after the sign for years before 0 (-0033).
+    const std::int64_t year = date->year;
+    out = fmt::format("{}{:04}-{:02}-{:02}", year < 0 ? "-" : "", year < 0 ? -year : year, date->month, date->day);
+  }
   if (time) {
     if (date) out.push_back(' ');
     out += fmt::format("{:02}:{:02}", time->hour, time->minute);

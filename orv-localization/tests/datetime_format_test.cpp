@@ -91,6 +91,8 @@ TEST(FluentDateTime, PlainFormWhenTheDateDoesNotExist) {
   EXPECT_EQ(format_one("en", "m = { DATETIME($s) }", far), "1901326280-05-29 10:40");
   far.set("s", -6e16);
   EXPECT_EQ(format_one("en", "m = { DATETIME($s) }", far), "-1901322341-08-04 13:20");
+  far.set("s", -63250000000.0);  // the sign stands before four digits
+  EXPECT_EQ(format_one("en", "m = { DATETIME($s) }", far), "-0035-09-08 19:33:20");
   EXPECT_EQ(format_one("en", "m = { DATETIME(\"9999-12-31\") }"), "Dec 31, 9999");
   EXPECT_EQ(FluentDateTime(IsoDate{2024, 5, 1}, IsoTime{14, 30, 0}, 1, 2).format_plain(), "2024-05-01 14:30");
   EXPECT_EQ(FluentDateTime(std::nullopt, IsoTime{9, 5, 7}, 255, 2).format_plain(), "09:05:07");

@@ -82,7 +82,10 @@ OrvCivilDate OrvCivilDate::current() {
 }
 
 std::string OrvCivilDate::fmt() const {
-  return fmt::format("{:04}-{:02}-{:02}", year, month, day);
+  // Four digits after the sign for years before 0 (-0033), not four
+  // characters with it.
+  const std::int64_t y = year;
+  return fmt::format("{}{:04}-{:02}-{:02}", y < 0 ? "-" : "", y < 0 ? -y : y, month, day);
 }
 
 }  // namespace orv_spec

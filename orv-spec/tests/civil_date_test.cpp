@@ -36,6 +36,10 @@ TEST(OrvCivilDate, WritesTheYearWithAtLeastFourDigits) {
   EXPECT_EQ((OrvCivilDate{2024, 3, 9}).fmt(), "2024-03-09");
   EXPECT_EQ((OrvCivilDate{33, 1, 1}).fmt(), "0033-01-01");
   EXPECT_EQ((OrvCivilDate{12345, 12, 31}).fmt(), "12345-12-31");
+  // The sign stands before the four digits, as in ISO 8601's expanded years.
+  EXPECT_EQ((OrvCivilDate{-33, 3, 1}).fmt(), "-0033-03-01");
+  EXPECT_EQ((OrvCivilDate{-1, 12, 31}).fmt(), "-0001-12-31");
+  EXPECT_EQ((OrvCivilDate{-2147483647 - 1, 1, 1}).fmt(), "-2147483648-01-01");
 }
 
 TEST(OrvCivilDate, DayCountsMapToProlepticGregorianDates) {

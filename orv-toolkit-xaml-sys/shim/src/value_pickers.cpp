@@ -219,6 +219,8 @@ void date_set(ElementHandle* handle, OrvCivilDate value) {
   if (!is_date_picker(picker)) return;
   std::optional<int64_t> shown = date_of(*picker);
   if (shown && same_day(civil_of(*shown), value)) return;
+  // An inline calendar turns to the new date's month, wherever it was paged.
+  if (picker->kind() == Kind::calendar_view) picker->clear(Prop::displayed_month);
   picker->set(Prop::date, noon_of(value));
 }
 

@@ -123,6 +123,33 @@ TEST_F(ValuePickers, ADateRoundTripsInAnyTimeZone) {
   }
 }
 
+// The month a calendar shows, as year × 12 + month − 1: the one it was paged
+// to, else its date's.
+int64_t shown_month(const Element& calendar) {
+  if (int64_t paged = calendar.get_int(Prop::displayed_month); paged != 0) return paged;
+  orv_ui::Value date = calendar.get(Prop::date);
+  const std::time_t t = static_cast<std::time_t>(std::get<int64_t>(date));
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return int64_t(tm.tm_year + 1900) * 12 + tm.tm_mon;
+}
+
+TEST_F(ValuePickers, AnInlineCalendarShowsTheMonthOfADateSetOnIt) {
+  ElementHandle* p = keep(orv_datetime_xaml_date_new(1, {2027, 3, 30}, 0, {}, 0, {}, 1, record_date));
+  Element& view = *element_of(p);
+  EXPECT_EQ(shown_month(view), 2027 * 12 + 2);
+  // Paged on to June by the user, the calendar goes to the new date's month.
+  view.set(Prop::displayed_month, int64_t{2027 * 12 + 5});
+  orv_datetime_xaml_date_set(p, {2027, 1, 15});
+  EXPECT_EQ(shown_month(view), 2027 * 12 + 0);
+  // And so after the user cleared the selection.
+  view.set(Prop::displayed_month, int64_t{2027 * 12 + 5});
+  view.set(Prop::date, orv_ui::Value{});
+  orv_datetime_xaml_date_set(p, {2028, 2, 29});
+  EXPECT_EQ(shown_month(view), 2028 * 12 + 1);
+  EXPECT_EQ(dates, (std::vector<std::array<int32_t, 3>>{{2027, 1, 15}, {2028, 2, 29}}));
+}
+
 TEST_F(ValuePickers, TimeChangesApplyByTheMinute) {
   ElementHandle* t = keep(orv_datetime_xaml_time_new(10 * 3600 + 15 * 60, 1, record_time));
   orv_datetime_xaml_time_set(t, 10 * 3600 + 15 * 60 + 40);

@@ -158,8 +158,12 @@ void repaint_all(Element& e) {
 void set_open(Element& picker, bool open) {
   if (picker.get_bool(Prop::is_calendar_open) == open) return;
   Ref<Element> keep(&picker);
-  // The keyboard starts from the date each time the flyout opens.
-  if (open) picker.clear(Prop::focused_date);
+  // Each time the flyout opens it shows the date's month, wherever it was
+  // paged before, and the keyboard starts from the date.
+  if (open) {
+    picker.clear(Prop::displayed_month);
+    picker.clear(Prop::focused_date);
+  }
   picker.set(Prop::is_calendar_open, open);
   repaint_all(picker);
   EventArgs args{open ? Event::opened : Event::closed, &picker, false, {}};

@@ -119,6 +119,18 @@ TEST(Calendar, TheHeaderPagesMonthsAndTheRangeHoldsDaysBack) {
   }
 }
 
+TEST(Calendar, AReopenedFlyoutShowsTheMonthOfItsDate) {
+  Calendars c;
+  c.open();
+  c.click_cell(6, 0);  // on to April
+  test_control::click_at(*c.window, {390, 390});  // closed without a pick
+  c.settle();
+  ASSERT_FALSE(c.is_open());
+  c.open();
+  c.click_cell(0, 3);  // the first cell of March's third week: the 15th
+  EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 3, 15));
+}
+
 // An inline month calendar filling most of its window.
 struct InlineCalendar : UiFixture {
   explicit InlineCalendar(std::int64_t date) : UiFixture({400, 400}) {
