@@ -96,6 +96,9 @@ TEST(FileUri, ReadingAsATable) {
       {"no scheme here", std::nullopt},
       {"file:///bad%2", std::nullopt},
       {"file://host.example/x", std::nullopt},
+      // Schemes and host names compare without case.
+      {"FILE:///srv/x", "/srv/x"},
+      {"File://LocalHost/srv/x", "/srv/x"},
   };
   for (const Case& c : cases) {
     auto path = path_of_uri(c.uri);
