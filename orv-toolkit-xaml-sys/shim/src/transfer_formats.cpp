@@ -146,6 +146,8 @@ std::expected<std::string, std::string> path_of_uri(std::string_view uri) {
   // Schemes and host names are compared without case.
   if (!same_ignoring_case(uri.substr(0, colon), "file")) return std::string();
   std::string_view rest = uri.substr(colon + 1);
+  // The path ends where a query or a fragment begins; a "?" or "#" in a name is escaped.
+  rest = rest.substr(0, rest.find_first_of("?#"));
   if (rest.starts_with("//")) {
     rest.remove_prefix(2);
     std::size_t slash = rest.find('/');
