@@ -48,6 +48,12 @@ bool kept_in_uri(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("-./:_~", c);
 }
 
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
 bool is_regular_file(const std::string& path) {
   struct stat st;
   // A NUL inside would have the system look at the name before it instead.
@@ -137,13 +143,16 @@ std::expected<std::string, std::string> path_of_uri(std::string_view uri) {
   if (colon == uri.npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(uri[0])) ||
       !std::all_of(uri.begin(), uri.begin() + colon, scheme_char))
     return std::unexpected("not a URI");
-  if (uri.substr(0, colon) != "file") return std::string();
+  // Schemes and host names are compared without case.
+  if (!same_ignoring_case(uri.substr(0, colon), "file")) return std::string();
   std::string_view rest = uri.substr(colon + 1);
+  // The path ends where a query or a fragment begins; a "?" or "#" in a name is escaped.
+  rest = rest.substr(0, rest.find_first_of("?#"));
   if (rest.starts_with("//")) {
     rest.remove_prefix(2);
     std::size_t slash = rest.find('/');
     std::string_view authority = rest.substr(0, slash);
-    if (!authority.empty() && authority != "localhost") return std::unexpected("not a local file");
+    if (!authority.empty() && !same_ignoring_case(authority, "localhost")) return std::unexpected("not a local file");
     rest = slash == rest.npos ? std::string_view() : rest.substr(slash);
   }
   std::string path;

@@ -96,6 +96,13 @@ TEST(FileUri, ReadingAsATable) {
       {"no scheme here", std::nullopt},
       {"file:///bad%2", std::nullopt},
       {"file://host.example/x", std::nullopt},
+      // Schemes and host names compare without case.
+      {"FILE:///srv/x", "/srv/x"},
+      {"File://LocalHost/srv/x", "/srv/x"},
+      // A query or fragment is not part of the path; an escaped "#" is.
+      {"file:///srv/x?y=1#z", "/srv/x"},
+      {"file:///srv/x#z", "/srv/x"},
+      {"file:///srv/a%23b%3F", "/srv/a#b?"},
   };
   for (const Case& c : cases) {
     auto path = path_of_uri(c.uri);
