@@ -258,6 +258,12 @@ TEST_F(TextFields, ATextAreaKeepsReturnsAndReportsLineFeeds) {
   orv_textarea_xaml_set_text(area, "a\nb");  // the same text once normalised
   EXPECT_EQ(element_of(area)->get_string(Prop::text), "a\rb");
   EXPECT_TRUE(changes.empty());
+  // A carriage return and line feed pair is one line break, kept as one
+  // return, so it reads back as one line feed, not two.
+  orv_textarea_xaml_set_text(area, "x\r\ny\r\n\nz");
+  EXPECT_EQ(element_of(area)->get_string(Prop::text), "x\ry\r\nz");
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(changes.back(), (std::pair<uint64_t, std::string>{8, "x\ny\n\nz"}));
 }
 
 TEST_F(TextFields, AnUnselectableTextAreaDropsItsSelectionAndContextMenu) {

@@ -210,6 +210,17 @@ void Element::uncheck_group() {
 }
 
 void Element::coerce(Prop prop, Value& value) const {
+  if (kind_ == Kind::text_box && prop == Prop::text && get_bool(Prop::accepts_return)) {
+    // A multi-line box keeps one carriage return per line break, so a
+    // carriage return and line feed pair reads back as one break, not two.
+    if (auto* text = std::get_if<std::string>(&value)) {
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < text->size(); ++i)
+        if ((*text)[i] != '\n' || i == 0 || (*text)[i - 1] != '\r') (*text)[kept++] = (*text)[i];
+      text->resize(kept);
+    }
+    return;
+  }
   if (!has(kRange) || prop != Prop::range_value) return;
   if (auto* v = std::get_if<double>(&value)) {
     double lo = get_double(Prop::minimum), hi = std::max(lo, get_double(Prop::maximum));
