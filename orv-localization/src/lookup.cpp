@@ -19,7 +19,7 @@ FluentArgs to_fluent_args(const Arguments& args) {
 
 // en-XA looks up en and marks the result as pseudo-localised.
 bool take_pseudo_marker(std::string_view& locale) {
-  if (locale.size() < 3 || !locale.ends_with("-XA")) return false;
+  if (!is_pseudo_locale(locale)) return false;
   locale.remove_suffix(3);
   return true;
 }

@@ -11,8 +11,6 @@ namespace {
 
 std::string_view language_part(std::string_view tag) { return tag.substr(0, tag.find('-')); }
 
-bool is_pseudo_locale(std::string_view tag) { return tag.size() >= 3 && tag.ends_with("-XA"); }
-
 // Script and region forms of Chinese that the catalogues name by region.
 std::optional<std::string_view> chinese_alias(std::string_view base) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kAliases = {{
@@ -46,6 +44,8 @@ std::optional<std::string> covering_app_locale(std::string_view tag) {
   init_localization_state();
   return covering_key((*localization_slot().state.borrow())->app_bundles, tag);
 }
+
+bool is_pseudo_locale(std::string_view tag) { return tag.ends_with("-XA"); }
 
 std::string_view strip_unicode_extension(std::string_view tag) { return tag.substr(0, tag.find("-u-")); }
 

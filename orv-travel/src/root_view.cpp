@@ -30,7 +30,7 @@ void settle_ui_locale() {
     locale.set_if_changed("en-US");
     return;
   }
-  if (now.ends_with("-XA")) return;
+  if (orv_localization::is_pseudo_locale(now)) return;
   if (auto covering = orv_localization::covering_app_locale(now)) locale.set_if_changed(std::move(*covering));
 }
 

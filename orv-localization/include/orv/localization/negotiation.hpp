@@ -24,6 +24,10 @@ void choose_locale(std::span<const Catalog> catalogs, std::string_view default_l
 std::optional<std::string> negotiate_locale(std::span<const std::string> candidates, const BundleMap& app,
                                             const BundleMap& core);
 
+// Whether `tag` names the pseudo-locale ("en-XA"): any tag ending in "-XA",
+// whose lookups mark the texts of the tag before it.
+bool is_pseudo_locale(std::string_view tag);
+
 // The locale of the application's bundle that covers `tag` as negotiation
 // matches it (the whole tag, its base or its language); none when none does.
 std::optional<std::string> covering_app_locale(std::string_view tag);
