@@ -65,6 +65,18 @@ constexpr Case kSyntaxErrors[] = {
     {"\"\xed\xa0\x80\"", "invalid unicode code point at line 1 column 2"},  // a surrogate
     {"\"\xf4\x90\x80\x80\"", "invalid unicode code point at line 1 column 2"},  // past U+10FFFF
     {"\"\xe2\x82\"", "invalid unicode code point at line 1 column 2"},  // cut short
+    {"\"\x80\"", "invalid unicode code point at line 1 column 2"},          // a lone continuation
+    {"\"\xe0\x80\xaf\"", "invalid unicode code point at line 1 column 2"},  // overlong, 3 bytes
+    {"\"\xf0\x80\x80\xaf\"", "invalid unicode code point at line 1 column 2"},  // overlong, 4 bytes
+    // Past the first 16 bytes, and after an escape, strings are scanned by
+    // other loops that make the same checks.
+    {"\"0123456789abcdef\xff\"", "invalid unicode code point at line 1 column 18"},
+    {"\"0123456789abcdef\x1f\"",
+     "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 18"},
+    {"\"\\n\xff\"", "invalid unicode code point at line 1 column 4"},
+    {"\"\\n\xed\xa0\x80\"", "invalid unicode code point at line 1 column 4"},
+    {"\"\\n\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
+    {"\"\\n", "EOF while parsing a string at line 1 column 3"},
     {"\xef\xbb\xbf{}", "expected value at line 1 column 1"},  // a byte order mark is not JSON
     // Lines count from 1 and columns restart after each line feed.
     {"[\n1,\n  x]", "expected value at line 3 column 3"},

@@ -36,6 +36,8 @@ const NumberCase kNumbers[] = {
     {"-1.5e-3", NumberKind::Float, -0.0015},
     {"123e-10000000", NumberKind::Float, 0},
     {"0.1e-400", NumberKind::Float, 0},
+    {"4.9e-324", NumberKind::Float, 5e-324},  // subnormal, not flushed to zero
+    {"2.4703282292062328e-324", NumberKind::Float, 5e-324},  // just past half the least
 };
 
 TEST(Value, NumbersKeepTheFormTheyWereWrittenIn) {
