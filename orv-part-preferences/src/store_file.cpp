@@ -1,11 +1,11 @@
 #include "store_file.hpp"
 
 #include <cstdio>
-#include <system_error>
 
 #include "orv/base/log.hpp"
 #include "orv/base/private_file.hpp"
 #include "orv/base/utf8.hpp"
+#include "platform/os/private_folders.hpp"
 
 namespace orv_part_preferences {
 namespace {
@@ -70,8 +70,7 @@ bool write_store(const std::filesystem::path& path, const PrefsMap& entries) {
             "preferences store {} would be larger than {} bytes; nothing is saved", path.string(), kMaxStoreBytes);
     return false;
   }
-  std::error_code ignored;
-  std::filesystem::create_directories(path.parent_path(), ignored);
+  (void)platform_os::create_private_folders(path.parent_path());  // a failure fails the write below
   return orv::file::replace_privately(path, path.string() + ".", ".tmp", text, store_rename()).has_value();
 }
 

@@ -64,6 +64,18 @@ TEST_F(StoreTest, TheStoreIsPrivateAndNoTemporaryFileIsLeft) {
   for (const auto& entry : std::filesystem::directory_iterator(dir_)) EXPECT_EQ(entry.path(), store());
 }
 
+TEST_F(StoreTest, MissingFoldersOnTheWayAreMadePrivate) {
+  const mode_t old_umask = ::umask(022);
+  const std::filesystem::path folder = dir_ / "config" / "test.app";
+  EXPECT_TRUE(write_store(folder / "preferences.store", {{"k", "v"}}));
+  ::umask(old_umask);
+  for (const auto& made : {folder.parent_path(), folder}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(made.c_str(), &info), 0) << made;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
+  }
+}
+
 TEST_F(StoreTest, AnUnreadableStoreIsNeverOverwritten) {
   const std::string not_utf8 = "a=1\nb=\xFF\xFE\n";
   write_file(not_utf8);

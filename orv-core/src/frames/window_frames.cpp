@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <system_error>
 
 #include "orv/base/fields.hpp"
 #include "orv/base/log.hpp"
@@ -16,6 +15,7 @@
 #include "orv/base/private_file.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/process/user_dirs.hpp"
+#include "platform/os/private_folders.hpp"
 
 namespace orv_core::frames {
 namespace {
@@ -169,11 +169,7 @@ void save_window_frame_to(const std::filesystem::path& file, std::string_view ke
   }
   std::vector<std::string> kept = keep_other_window_lines(std::move(*lines), key);
   kept.push_back(format_frame_line(key, frame));
-  std::error_code error;
-  if (file.has_parent_path()) {
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error) return;
-  }
+  if (file.has_parent_path() && platform_os::create_private_folders(file.parent_path())) return;
   // Reading drops one CR before each LF, so a kept line that ends in CR
   // gets one more: it then reads back as it was, and another window's
   // "\t1\r" stays a frame that is not maximised.

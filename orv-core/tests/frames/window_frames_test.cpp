@@ -102,10 +102,17 @@ class FramesFile : public ::testing::Test {
 };
 
 TEST_F(FramesFile, SaveIntoNothingWritesOneLine) {
+  const mode_t old_umask = ::umask(022);
   save_window_frame_to(file_, "main", {10, 20, 1040, 860, false});
+  ::umask(old_umask);
   EXPECT_EQ(read(), "main\t10\t20\t1040\t860\t0\n");
   EXPECT_EQ(load_window_frame_from(file_, "main"), (WindowFrame{10, 20, 1040, 860, false}));
   EXPECT_EQ(files_in_dir(), 1u);  // no temporary file left behind
+  for (const fs::path& made : {dir_, file_.parent_path()}) {  // both were missing: made private
+    struct stat info {};
+    ASSERT_EQ(::stat(made.c_str(), &info), 0) << made;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
+  }
 }
 
 TEST_F(FramesFile, FirstEntryWinsAndSaveReplacesEveryEntryOfTheKey) {

@@ -1,14 +1,12 @@
 #include "cookie_file.hpp"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
+#include <system_error>
 
 #include <fmt/format.h>
 
 #include "orv/base/number.hpp"
 #include "orv/base/private_file.hpp"
+#include "platform/os/private_folders.hpp"
 
 namespace orv_part_http::client {
 namespace {
@@ -58,17 +56,6 @@ std::optional<Cookie> parse_line(std::string_view line, WallTime now) {
   }
   if (cookie.expired_at(now)) return std::nullopt;
   return cookie;
-}
-
-std::string error_text(int error) { return std::strerror(error); }
-
-// Makes each missing folder of `folder` with mode 0700.
-bool make_private_folders(const std::filesystem::path& folder) {
-  if (folder.empty()) return true;
-  std::error_code ec;
-  if (std::filesystem::is_directory(folder, ec)) return true;
-  if (!make_private_folders(folder.parent_path())) return false;
-  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 }  // namespace
@@ -123,9 +110,9 @@ std::expected<std::string, CookieJarError> read_cookie_file(const std::filesyste
 
 std::expected<void, CookieJarError> replace_file_privately(const std::filesystem::path& path,
                                                           std::string_view text) {
-  if (!make_private_folders(path.parent_path())) {
+  if (const std::error_code error = platform_os::create_private_folders(path.parent_path())) {
     return std::unexpected(CookieJarError{
-        fmt::format("cannot save cookie file {}: cannot create its folder: {}", path.string(), error_text(errno))});
+        fmt::format("cannot save cookie file {}: cannot create its folder: {}", path.string(), error.message())});
   }
   // A unique name per save, so that saves from two processes never write
   // into the same temporary file.

@@ -18,6 +18,7 @@ namespace platform_os {
 namespace {
 
 constexpr char kMagic[4] = {'O', 'R', 'V', '1'};
+// How long a peer may take over its whole frame, and the server over its answer.
 constexpr auto kReadWait = std::chrono::milliseconds(2000);
 
 std::string system_text(std::string_view step) { return std::string(step) + ": " + std::strerror(errno); }
@@ -40,10 +41,20 @@ bool wait_for(int fd, short events, std::chrono::milliseconds limit) {
   return r > 0 && (p.revents & events);
 }
 
-// Reads exactly `size` bytes, each wait bounded.
-bool read_exactly(int fd, char* out, std::size_t size) {
+using Clock = std::chrono::steady_clock;
+
+// What is left until `deadline`, never below zero.
+std::chrono::milliseconds left_until(Clock::time_point deadline) {
+  return std::max(std::chrono::milliseconds(0),
+                  std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
+}
+
+// Reads exactly `size` bytes before `deadline`: a peer that sends a byte
+// now and then must not hold the reader for ever.
+bool read_exactly(int fd, char* out, std::size_t size, Clock::time_point deadline) {
   while (size > 0) {
-    if (!wait_for(fd, POLLIN, kReadWait)) return false;
+    const auto left = left_until(deadline);
+    if (left.count() <= 0 || !wait_for(fd, POLLIN, left)) return false;
     ssize_t n = read(fd, out, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -56,12 +67,12 @@ bool read_exactly(int fd, char* out, std::size_t size) {
 // Writes everything unless `limit` passes first: a peer that stopped
 // reading must not hold the writer for ever.
 bool write_all(int fd, std::string_view bytes, std::chrono::milliseconds limit = kReadWait) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto deadline = Clock::now() + limit;
   while (!bytes.empty()) {
     ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left = left_until(deadline);
       if (left.count() <= 0 || !wait_for(fd, POLLOUT, left)) return false;
       continue;
     }
@@ -166,14 +177,16 @@ void InstanceServer::handle(int connection) {
   socklen_t size = sizeof peer;
   if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != owner_)
     return refuse(FrameRefusal::wrong_user);
+  // One limit for the whole frame, header and payload alike.
+  const auto deadline = Clock::now() + kReadWait;
   char header[8];
-  if (!read_exactly(connection, header, sizeof header)) return refuse(FrameRefusal::short_read);
+  if (!read_exactly(connection, header, sizeof header, deadline)) return refuse(FrameRefusal::short_read);
   if (std::memcmp(header, kMagic, 4) != 0) return refuse(FrameRefusal::bad_magic);
   std::uint32_t length = 0;
   for (int i = 0; i < 4; ++i) length |= std::uint32_t(static_cast<unsigned char>(header[4 + i])) << (8 * i);
   if (length > kInstanceFrameLimit) return refuse(FrameRefusal::too_long);
   std::string payload(length, '\0');
-  if (length && !read_exactly(connection, payload.data(), length)) return refuse(FrameRefusal::short_read);
+  if (length && !read_exactly(connection, payload.data(), length, deadline)) return refuse(FrameRefusal::short_read);
   receive_(std::move(payload));
   write_all(connection, std::string_view("\x01", 1));
 }
@@ -227,13 +240,9 @@ bool send_instance_bytes(const InstancePaths& paths, std::string_view bytes, For
       continue;
     }
     // The answer wait bounds the whole exchange, the frame's writing included.
-    const auto deadline = std::chrono::steady_clock::now() + timing.answer_wait;
-    const auto left = [&] {
-      return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(
-                                                       deadline - std::chrono::steady_clock::now()));
-    };
+    const auto deadline = Clock::now() + timing.answer_wait;
     char answer = 0;
-    bool answered = write_all(fd, bytes, timing.answer_wait) && wait_for(fd, POLLIN, left()) &&
+    bool answered = write_all(fd, bytes, timing.answer_wait) && wait_for(fd, POLLIN, left_until(deadline)) &&
                     read(fd, &answer, 1) == 1 && answer == 1;
     close(fd);
     return answered;

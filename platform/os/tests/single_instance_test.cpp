@@ -6,11 +6,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -127,6 +129,39 @@ TEST_F(SingleInstance, AHungHolderDoesNotHoldTheSender) {
     EXPECT_FALSE(sent.get());
   }
   close(listener);
+}
+
+// A peer that sends its frame a byte now and then, each byte within the
+// wait for one read: the frame as a whole has a limit, so the server moves
+// on to the next sender (and could be stopped) before the trickle ends.
+TEST_F(SingleInstance, ATricklingPeerDoesNotHoldTheServer) {
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths);
+  InstanceClaim first = claim(*paths, geteuid());
+  ASSERT_EQ(first.result, InstanceClaim::Result::first) << first.message;
+  const int trickler = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, paths->socket.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(connect(trickler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string header = "ORV1" + std::string("\x64\x00\x00\x00", 4);  // 100 bytes follow
+  ASSERT_EQ(send(trickler, header.data(), header.size(), MSG_NOSIGNAL), ssize_t(header.size()));
+  std::atomic<bool> stop{false};
+  std::thread trickle([&] {
+    // Until the server drops the connection, or for 12 s at most.
+    for (int i = 0; i < 24 && !stop; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (send(trickler, "x", 1, MSG_NOSIGNAL) != 1) break;
+    }
+  });
+  const ForwardTiming timing{1, std::chrono::milliseconds(10), std::chrono::milliseconds(4000)};
+  EXPECT_TRUE(forward_to_instance(*paths, "a", timing));
+  stop = true;
+  trickle.join();
+  close(trickler);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(received, std::vector<std::string>{"a"});
+  EXPECT_EQ(refusals, std::vector<FrameRefusal>{FrameRefusal::short_read});
 }
 
 TEST_F(SingleInstance, AnOpenRuntimeFolderIsNotUsed) {

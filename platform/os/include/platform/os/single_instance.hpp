@@ -5,7 +5,8 @@
 // command line in one frame, then ends. The socket is only trusted as far
 // as the folder is: the folder must be the user's own with mode 0700, and
 // every connection must come from a process of the same user (checked with
-// the kernel's peer credentials), with a frame of at most 1 MiB.
+// the kernel's peer credentials), with a frame of at most 1 MiB that
+// arrives whole within 2 s.
 //
 // Frame: "ORV1", the payload's length as 4 bytes little-endian, the payload.
 // The answer is one byte, 1, once the payload was accepted.
