@@ -33,10 +33,9 @@ void strip_credential_headers(HeaderList& headers);
 // True for the headers strip_credential_headers removes.
 bool is_credential_header(std::string_view name);
 
-// A header that can go on the wire without changing the message's framing:
-// a non-empty name free of control characters, white space and ':', and a
-// value without CR, LF or NUL (which would end the header early or split
-// the request).
+// A header that can go on the wire as the caller gave it: a name that is a
+// token (anything else makes the request malformed) and a value without CR,
+// LF or NUL (which would end the header early or split the request).
 bool is_sendable_header(const Header& header);
 
 }  // namespace orv_part_http::client
