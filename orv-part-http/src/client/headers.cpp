@@ -1,7 +1,8 @@
 #include "orv/http/client/headers.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <array>
 
 namespace orv_part_http::client {
 
@@ -56,6 +57,15 @@ bool is_sendable_header(const Header& header) {
   };
   return !header.name.empty() && std::ranges::all_of(header.name, token_char) &&
          header.value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+std::optional<std::string> unsendable_header_message(const HeaderList& headers) {
+  const auto refused = std::ranges::find_if(headers, [](const Header& h) { return !is_sendable_header(h); });
+  if (refused == headers.end()) return std::nullopt;
+  const std::string& name = refused->name;
+  const bool printable =
+      !name.empty() && std::ranges::all_of(name, [](unsigned char c) { return c > ' ' && c < 0x7f; });
+  return printable ? fmt::format("invalid header field \"{}\"", name) : std::string("invalid header field");
 }
 
 }  // namespace orv_part_http::client

@@ -37,5 +37,9 @@ bool is_credential_header(std::string_view name);
 // token (anything else makes the request malformed) and a value without CR,
 // LF or NUL (which would end the header early or split the request).
 bool is_sendable_header(const Header& header);
+// Why the first header that is not sendable is refused: 'invalid header field
+// "Name"', the name left out when it is not printable ASCII. None when every
+// header can be sent.
+std::optional<std::string> unsendable_header_message(const HeaderList& headers);
 
 }  // namespace orv_part_http::client
