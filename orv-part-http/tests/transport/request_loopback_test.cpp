@@ -369,6 +369,20 @@ TEST_F(RequestLoopbackTest, ABodilessRequestCarriesNoHeaderItsCallerDidNotSet) {
   EXPECT_THAT(sink->body(), HasSubstr("content-type: text/plain\n"));
 }
 
+TEST_F(RequestLoopbackTest, EveryMethodGoesOutAsItselfWithOrWithoutABody) {
+  for (const char* method : {"GET", "POST", "PUT", "DELETE", "PROPFIND"}) {
+    for (const std::string body : {"", "ab"}) {
+      SCOPED_TRACE(fmt::format("{} with {} body bytes", method, body.size()));
+      client::TransportRequest request = post(url("/headers"), body, true);
+      request.method = method;
+      auto sink = run(*transport_, std::move(request));
+      EXPECT_EQ(sink->failure(), "");
+      EXPECT_TRUE(sink->body().starts_with(std::string(method) + "\n")) << sink->body();
+      if (!body.empty()) EXPECT_THAT(sink->body(), HasSubstr("content-length: 2\n"));
+    }
+  }
+}
+
 TEST_F(RequestLoopbackTest, AFailedSecurityOptionFailsTheRequestBeforeSending) {
   for (const char* call : {"WinHttpSetOption#88", "WinHttpSetOption#63"}) {
     SCOPED_TRACE(call);

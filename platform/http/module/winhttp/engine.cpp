@@ -464,7 +464,8 @@ void Engine::begin(const std::shared_ptr<Handle>& handle, const Session& session
 
   if (request.method == "HEAD") {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-  } else if (request.method != "GET") {
+  } else {
+    // Named even for GET: the engine sends any upload as PUT otherwise.
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   if (request.method != "HEAD") {
