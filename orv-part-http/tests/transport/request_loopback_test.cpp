@@ -338,6 +338,16 @@ TEST_F(RequestLoopbackTest, TheCallersFramingHeadersNeverReachThePlatform) {
   EXPECT_THAT(sent, HasSubstr("headers=X-Test: 1|"));
 }
 
+TEST_F(RequestLoopbackTest, AHeaderWithAnEmptyValueIsSent) {
+  client::TransportRequest request = get(url("/headers"));
+  request.headers = {{"X-Empty", ""}, {"Accept", ""}, {"X-Test", "1"}};
+  auto sink = run(*transport_, std::move(request));
+  EXPECT_EQ(sink->failure(), "");
+  EXPECT_THAT(sink->body(), HasSubstr("x-empty: \n"));
+  EXPECT_THAT(sink->body(), HasSubstr("accept: \n"));
+  EXPECT_THAT(sink->body(), HasSubstr("x-test: 1\n"));
+}
+
 TEST_F(RequestLoopbackTest, RequestsCarryTheClientsAgentUnlessTheyNameTheirOwn) {
   auto plain = run(*transport_, get(url("/headers")));
   EXPECT_EQ(plain->failure(), "");
