@@ -1,9 +1,5 @@
 #include "orv/http/client/exchange.hpp"
 
-#include <fmt/format.h>
-
-#include <algorithm>
-
 #include "exchange_actions.hpp"
 #include "orv/base/log.hpp"
 #include "orv/http/client/redirect.hpp"
@@ -45,15 +41,6 @@ std::optional<orv_url::Origin> origin_of(std::string_view url) {
   auto parsed = orv_url::Url::parse(url);
   if (!parsed) return std::nullopt;
   return parsed->origin();
-}
-
-std::string invalid_header_message(const Header& header) {
-  const bool name_printable =
-      std::all_of(header.name.begin(), header.name.end(),
-                  [](unsigned char c) { return c > ' ' && c != 0x7f; });
-  return name_printable && !header.name.empty()
-             ? fmt::format("invalid header field \"{}\"", header.name)
-             : std::string("invalid header field");
 }
 
 constexpr std::uint32_t kBodyWindow = 4;
@@ -180,10 +167,8 @@ std::expected<TransportRequest, HttpError> Exchange::prepare(const HttpRequest& 
   auto body = prepare_body(request.body, headers);
   if (!body) return std::unexpected(std::move(body.error()));
 
-  for (const Header& header : headers) {
-    if (!is_sendable_header(header)) {
-      return std::unexpected(HttpError::transport(invalid_header_message(header)));
-    }
+  if (auto refused = unsendable_header_message(headers)) {
+    return std::unexpected(HttpError::transport(std::move(*refused)));
   }
 
   TransportRequest out;

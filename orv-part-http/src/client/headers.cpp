@@ -1,7 +1,8 @@
 #include "orv/http/client/headers.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <array>
 
 namespace orv_part_http::client {
 
@@ -48,11 +49,23 @@ bool is_credential_header(std::string_view name) {
 void strip_credential_headers(HeaderList& headers) { remove_if_named(headers, is_credential_header); }
 
 bool is_sendable_header(const Header& header) {
-  if (header.name.empty()) return false;
-  for (unsigned char c : header.name) {
-    if (c <= ' ' || c == ':' || c == 0x7f) return false;
-  }
-  return header.value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+  // A field name is a token: letters, digits and these marks.
+  constexpr std::string_view kTokenMarks = "!#$%&'*+-.^_`|~";
+  const auto token_char = [&](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           kTokenMarks.find(c) != std::string_view::npos;
+  };
+  return !header.name.empty() && std::ranges::all_of(header.name, token_char) &&
+         header.value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+std::optional<std::string> unsendable_header_message(const HeaderList& headers) {
+  const auto refused = std::ranges::find_if(headers, [](const Header& h) { return !is_sendable_header(h); });
+  if (refused == headers.end()) return std::nullopt;
+  const std::string& name = refused->name;
+  const bool printable =
+      !name.empty() && std::ranges::all_of(name, [](unsigned char c) { return c > ' ' && c < 0x7f; });
+  return printable ? fmt::format("invalid header field \"{}\"", name) : std::string("invalid header field");
 }
 
 }  // namespace orv_part_http::client

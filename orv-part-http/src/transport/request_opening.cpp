@@ -111,6 +111,11 @@ std::expected<OpenedRequest, HttpError> open_request(const WinHttpSession& sessi
                                                      const HeaderList& headers, Duration timeout) {
   auto split = split_url(url);
   if (!split) return std::unexpected(std::move(split.error()));
+  // The platform splits the header text at line breaks: a header the
+  // exchange did not check (a WebSocket upgrade's) must not add others.
+  if (auto refused = client::unsendable_header_message(headers)) {
+    return std::unexpected(HttpError::transport(std::move(*refused)));
+  }
   const WinHttpFunctions& f = session.functions();
 
   const std::u16string host = to_wide(split->host);

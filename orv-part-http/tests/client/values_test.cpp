@@ -72,7 +72,7 @@ TEST(HeaderListTest, RemovalIsCaseInsensitiveAndKeepsOrder) {
   EXPECT_EQ(find_header(headers, "content-type"), "text/plain");
 }
 
-TEST(HeaderListTest, OnlyHeadersThatCannotBreakFramingAreSendable) {
+TEST(HeaderListTest, OnlyTokenNamesAndValuesThatCannotBreakFramingAreSendable) {
   const std::pair<Header, bool> cases[] = {
       {{"Range", "bytes=0-99"}, true},
       {{"X-Empty", ""}, true},
@@ -85,6 +85,12 @@ TEST(HeaderListTest, OnlyHeadersThatCannotBreakFramingAreSendable) {
       {{"Bad Name", "v"}, false},
       {{"Bad:Name", "v"}, false},
       {{"Bad\r\nName", "v"}, false},
+      {{"X-Token_1.a~!#$%&'*+^`|", "v"}, true},
+      {{"X(a)", "v"}, false},
+      {{"X\"q", "v"}, false},
+      {{"X,Y", "v"}, false},
+      {{"X/Y", "v"}, false},
+      {{"X-\xC3\xA9", "v"}, false},
   };
   for (const auto& [header, sendable] : cases) {
     EXPECT_EQ(is_sendable_header(header), sendable) << header.name << ": " << header.value;

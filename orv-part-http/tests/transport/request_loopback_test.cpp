@@ -338,6 +338,16 @@ TEST_F(RequestLoopbackTest, TheCallersFramingHeadersNeverReachThePlatform) {
   EXPECT_THAT(sent, HasSubstr("headers=X-Test: 1|"));
 }
 
+TEST_F(RequestLoopbackTest, AHeaderWithAnEmptyValueIsSent) {
+  client::TransportRequest request = get(url("/headers"));
+  request.headers = {{"X-Empty", ""}, {"Accept", ""}, {"X-Test", "1"}};
+  auto sink = run(*transport_, std::move(request));
+  EXPECT_EQ(sink->failure(), "");
+  EXPECT_THAT(sink->body(), HasSubstr("x-empty: \n"));
+  EXPECT_THAT(sink->body(), HasSubstr("accept: \n"));
+  EXPECT_THAT(sink->body(), HasSubstr("x-test: 1\n"));
+}
+
 TEST_F(RequestLoopbackTest, RequestsCarryTheClientsAgentUnlessTheyNameTheirOwn) {
   auto plain = run(*transport_, get(url("/headers")));
   EXPECT_EQ(plain->failure(), "");
@@ -367,6 +377,20 @@ TEST_F(RequestLoopbackTest, ABodilessRequestCarriesNoHeaderItsCallerDidNotSet) {
   typed.headers = {{"Content-Type", "text/plain"}};
   auto sink = run(*transport_, std::move(typed));
   EXPECT_THAT(sink->body(), HasSubstr("content-type: text/plain\n"));
+}
+
+TEST_F(RequestLoopbackTest, EveryMethodGoesOutAsItselfWithOrWithoutABody) {
+  for (const char* method : {"GET", "POST", "PUT", "DELETE", "PROPFIND"}) {
+    for (const std::string body : {"", "ab"}) {
+      SCOPED_TRACE(fmt::format("{} with {} body bytes", method, body.size()));
+      client::TransportRequest request = post(url("/headers"), body, true);
+      request.method = method;
+      auto sink = run(*transport_, std::move(request));
+      EXPECT_EQ(sink->failure(), "");
+      EXPECT_TRUE(sink->body().starts_with(std::string(method) + "\n")) << sink->body();
+      if (!body.empty()) EXPECT_THAT(sink->body(), HasSubstr("content-length: 2\n"));
+    }
+  }
 }
 
 TEST_F(RequestLoopbackTest, AFailedSecurityOptionFailsTheRequestBeforeSending) {

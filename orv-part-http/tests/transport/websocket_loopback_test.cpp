@@ -366,6 +366,30 @@ TEST_F(WebSocketLoopbackTest, TheUpgradeCarriesTheClientsAgentUnlessItNamesItsOw
   }
 }
 
+TEST_F(WebSocketLoopbackTest, AnUpgradeHeaderThatWouldAddHeadersIsRefusedBeforeSending) {
+  const struct {
+    client::HeaderList headers;
+    std::vector<std::string> protocols;
+    const char* error;
+  } cases[] = {
+      {{{"X-Note", "a\r\nInjected: 1"}}, {}, "invalid header field \"X-Note\""},
+      {{{"X-Note\r\nInjected", "1"}}, {}, "invalid header field"},
+      {{}, {"chat\r\nInjected: 1"}, "invalid header field \"Sec-WebSocket-Protocol\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    client::TransportRequest request = get("ws://127.0.0.1:1/");
+    request.headers = c.headers;
+    request.protocols = c.protocols;
+    transport_->start_websocket(std::move(request), sink);
+    const auto failed = sink->first<client::WsError>();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->error, HttpError::transport(c.error));
+    EXPECT_EQ(controls().take_sent(), "");
+  }
+}
+
 TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
   ServerProcess server;
   start_websocket_server(server, false);

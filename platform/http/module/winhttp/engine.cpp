@@ -325,6 +325,12 @@ curl_slist* header_list(Request& request, std::optional<curl_off_t>& declared_le
       }
       continue;
     }
+    // The engine reads "Name:" as "drop the header"; "Name;" sends it empty.
+    const std::size_t colon = line.find(':');
+    if (colon != std::string_view::npos && trim(line.substr(colon + 1)).empty()) {
+      list = curl_slist_append(list, (std::string(trim(line.substr(0, colon))) + ";").c_str());
+      continue;
+    }
     list = curl_slist_append(list, std::string(line).c_str());
   }
   // Uploads go out at once rather than after a 100 Continue.
@@ -464,7 +470,8 @@ void Engine::begin(const std::shared_ptr<Handle>& handle, const Session& session
 
   if (request.method == "HEAD") {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-  } else if (request.method != "GET") {
+  } else {
+    // Named even for GET: the engine sends any upload as PUT otherwise.
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   if (request.method != "HEAD") {

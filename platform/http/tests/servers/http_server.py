@@ -13,7 +13,8 @@ Routes:
   GET  /framed/NAME      the scripted reply NAME of FRAMED, then the connection closes
   GET  /status/N         status N, empty body
   GET  /redirect         302 to /bytes/5
-  GET  /headers          the request's headers, one "name: value" line each
+  GET  /headers          the request line's method, then the request's headers, one
+                         "name: value" line each
   GET  /stall            nothing at all for ten seconds
   GET  /stall-body       Content-Length 10 and 4 bytes, then nothing for ten seconds
   GET  /huge-head        a head of 2 MiB
@@ -196,7 +197,7 @@ class Handler(socketserver.BaseRequestHandler):
             time.sleep(10)
             return False
         if target == "/headers":
-            text = "".join(f"{n}: {v}\n" for n, v in headers).encode()
+            text = (method + "\n" + "".join(f"{n}: {v}\n" for n, v in headers)).encode()
             self.send(conn, sock, 200, [("Content-Length", str(len(text)))], text)
             return True
         if target == "/upload":

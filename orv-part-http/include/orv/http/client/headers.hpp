@@ -33,10 +33,13 @@ void strip_credential_headers(HeaderList& headers);
 // True for the headers strip_credential_headers removes.
 bool is_credential_header(std::string_view name);
 
-// A header that can go on the wire without changing the message's framing:
-// a non-empty name free of control characters, white space and ':', and a
-// value without CR, LF or NUL (which would end the header early or split
-// the request).
+// A header that can go on the wire as the caller gave it: a name that is a
+// token (anything else makes the request malformed) and a value without CR,
+// LF or NUL (which would end the header early or split the request).
 bool is_sendable_header(const Header& header);
+// Why the first header that is not sendable is refused: 'invalid header field
+// "Name"', the name left out when it is not printable ASCII. None when every
+// header can be sent.
+std::optional<std::string> unsendable_header_message(const HeaderList& headers);
 
 }  // namespace orv_part_http::client
