@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "orv/base/utf8.hpp"
 #include "orv/json/writer.hpp"
 
 namespace orv_script_protocol::yaml {
@@ -86,6 +87,9 @@ class Emitter {
   }
 
   bool text(std::string_view text) {
+    // The emitter takes the UTF-8 forms of surrogates and of values past
+    // U+10FFFF and writes them as escapes that no reader accepts.
+    if (!orv::utf8::is_valid(text)) return false;
     yaml_scalar_style_t style = YAML_PLAIN_SCALAR_STYLE;
     if (has_unicode_line_break(text)) {
       style = YAML_DOUBLE_QUOTED_SCALAR_STYLE;

@@ -214,7 +214,9 @@ TEST(YamlWriter, LongValuesStayOnOneLine) {
 }
 
 TEST(YamlWriter, RefusesTextsThatAreNotUtf8) {
-  for (std::string_view text : {"\xFF", "a\xC3", "\xC0\xAF"}) {
+  // Stray and cut bytes, an overlong form, surrogates, a value past U+10FFFF.
+  for (std::string_view text :
+       {"\xFF", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80"}) {
     EXPECT_EQ(write(Value(orv_json::Object{{"k", std::string(text)}})), std::nullopt);
     EXPECT_EQ(write(Value(orv_json::Object{{std::string(text), 1}})), std::nullopt);
   }
