@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "orv/base/utf8.hpp"
 #include "orv/json/writer.hpp"
 
 namespace orv_script_protocol::yaml {
@@ -23,6 +24,16 @@ constexpr std::string_view kReservedWords[] = {
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// NEL, LS and PS are line breaks to YAML 1.1 and ordinary characters to
+// YAML 1.2; written raw (as the emitter writes LS and PS in the other
+// styles) they read back differently by version, escaped they read the same.
+bool has_unicode_line_break(std::string_view text) {
+  for (std::string_view code : {"\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+    if (text.find(code) != std::string_view::npos) return true;
+  }
+  return false;
+}
 
 // A float always shows a fraction, also in exponent form ("1.0e+16"): the
 // older YAML reads "1e+16" as a text.
@@ -76,8 +87,13 @@ class Emitter {
   }
 
   bool text(std::string_view text) {
+    // The emitter takes the UTF-8 forms of surrogates and of values past
+    // U+10FFFF and writes them as escapes that no reader accepts.
+    if (!orv::utf8::is_valid(text)) return false;
     yaml_scalar_style_t style = YAML_PLAIN_SCALAR_STYLE;
-    if (text.find('\n') != std::string_view::npos) {
+    if (has_unicode_line_break(text)) {
+      style = YAML_DOUBLE_QUOTED_SCALAR_STYLE;
+    } else if (text.find('\n') != std::string_view::npos) {
       style = YAML_LITERAL_SCALAR_STYLE;
     } else if (plain_reads_as_non_text(text)) {
       style = YAML_SINGLE_QUOTED_SCALAR_STYLE;

@@ -8,8 +8,7 @@
 
 namespace orv_script_protocol::yaml {
 
-// The YAML text of `value`, or none when the emitter refuses it (a text that
-// is not UTF-8).
+// The YAML text of `value`, or none when a text in it is not UTF-8.
 std::optional<std::string> write(const orv_json::Value& value);
 
 // True when a plain scalar with this text would be read back by some YAML

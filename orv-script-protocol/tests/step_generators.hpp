@@ -28,14 +28,19 @@ inline rc::Gen<double> number_gen() {
       rc::gen::element(0.1, -0.0, 1e300, 5e-324, 1e16, 123456789.125));
 }
 
-inline rc::Gen<orv_json::Value> json_gen(int depth = 2) {
+inline rc::Gen<orv_json::Value> json_scalar_gen(rc::Gen<std::string> text) {
   using orv_json::Value;
-  auto scalar = rc::gen::oneOf(
+  return rc::gen::oneOf(
       rc::gen::just(Value()), rc::gen::map(rc::gen::arbitrary<bool>(), [](bool b) { return Value(b); }),
       rc::gen::map(rc::gen::arbitrary<std::uint64_t>(), [](std::uint64_t n) { return Value(n); }),
       rc::gen::map(rc::gen::inRange<std::int64_t>(INT64_MIN, 0), [](std::int64_t n) { return Value(n); }),
       rc::gen::map(number_gen(), [](double f) { return Value(f); }),
-      rc::gen::map(text_gen(), [](std::string s) { return Value(std::move(s)); }));
+      rc::gen::map(std::move(text), [](std::string s) { return Value(std::move(s)); }));
+}
+
+inline rc::Gen<orv_json::Value> json_gen(int depth = 2) {
+  using orv_json::Value;
+  auto scalar = json_scalar_gen(text_gen());
   if (depth == 0) return scalar;
   return rc::gen::oneOf(
       scalar,

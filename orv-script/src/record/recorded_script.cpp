@@ -24,11 +24,11 @@ std::optional<std::string_view> label_key(const Step& step) {
   return std::nullopt;
 }
 
-// What YAML allows in a stream: a control character anywhere makes the
-// whole script unreadable.
+// What YAML allows in a comment: a control character anywhere makes the
+// whole script unreadable, and so does a byte order mark past the start.
 bool printable(char32_t c) {
   return c == U'\t' || (c >= 0x20 && c < 0x7F) || c == 0x85 || (c >= 0xA0 && c <= 0xD7FF) ||
-         (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
+         (c >= 0xE000 && c <= 0xFFFD && c != 0xFEFF) || c >= 0x10000;
 }
 
 // Double quotes are left out, so the comment reads as one quoted text.

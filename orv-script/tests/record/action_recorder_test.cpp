@@ -34,7 +34,9 @@ TEST(RecordedScript, LabelsGoOnTheIdOrRouteLineOfTheKindsThatShowThem) {
       steps::Select{.id = "city", .index = 2},
       steps::Tap{.id = "plain", .repeat = 1},
   };
-  const Labels labels = {"  Save \n trip ", "Volume", "Say \"hi\"\x01", "Start", "City", std::nullopt};
+  // Neither a control character nor a byte order mark may stand in a comment.
+  const Labels labels = {
+      "  Save \n trip ", "Volume", "Say \"hi\"\x01\xEF\xBB\xBF", "Start", "City", std::nullopt};
   EXPECT_EQ(render_recorded_script(recorded, labels),
             "flow:\n"
             "- tap:\n    id: save # \"Save trip\"\n    if_present: false\n    modifiers: []\n    repeat: 1\n"
