@@ -28,9 +28,11 @@ std::mutex& logger_mutex() {
   return mutex;
 }
 
+// Never destroyed: other threads may still log while exit destroys static
+// objects.
 std::shared_ptr<Logger>& logger_slot() {
-  static std::shared_ptr<Logger> logger = std::make_shared<StderrLogger>();
-  return logger;
+  static auto* const logger = new std::shared_ptr<Logger>(std::make_shared<StderrLogger>());
+  return *logger;
 }
 
 }  // namespace

@@ -10,20 +10,24 @@
 namespace orv_core::shell {
 namespace {
 
-std::mutex& post_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+// The loop's posts, for the rest of the process: worker threads may still
+// post while exit destroys static objects (a tile decode finishing as the
+// program ends), so the slot is never destroyed.
+struct PostSlot {
+  std::mutex mutex;
+  std::shared_ptr<const UiLoopPost> post;
+};
 
-std::shared_ptr<const UiLoopPost>& post_slot() {
-  static std::shared_ptr<const UiLoopPost> slot;
-  return slot;
+PostSlot& post_slot() {
+  static PostSlot* const slot = new PostSlot;
+  return *slot;
 }
 
 std::shared_ptr<const UiLoopPost> ui_loop() {
-  std::lock_guard lock(post_mutex());
-  if (!post_slot()) orv::panic("orv: no UI loop to post to (backend not started)");
-  return post_slot();
+  PostSlot& slot = post_slot();
+  std::lock_guard lock(slot.mutex);
+  if (!slot.post) orv::panic("orv: no UI loop to post to (backend not started)");
+  return slot.post;
 }
 
 // What every post carries: the call, handed to run_or_defer on arrival.
@@ -49,13 +53,15 @@ class SpawnedWorkTask final : public Task {
 
 void set_ui_loop_post(UiLoopPost post) {
   auto next = std::make_shared<const UiLoopPost>(std::move(post));
-  std::lock_guard lock(post_mutex());
-  post_slot() = std::move(next);
+  PostSlot& slot = post_slot();
+  std::lock_guard lock(slot.mutex);
+  slot.post = std::move(next);
 }
 
 void clear_ui_loop_post() {
-  std::lock_guard lock(post_mutex());
-  post_slot().reset();
+  PostSlot& slot = post_slot();
+  std::lock_guard lock(slot.mutex);
+  slot.post.reset();
 }
 
 void main_poster_call(OneShot call) { ui_loop()->post_main(post_record(std::move(call))); }
