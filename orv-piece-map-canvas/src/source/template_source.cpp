@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/source/gzip.hpp"
@@ -33,11 +34,32 @@ std::optional<Bounds> bounds_of(const orv_json::Value* value) {
   return Bounds{numbers[0], numbers[1], numbers[2], numbers[3]};
 }
 
-void replace_all(std::string& text, std::string_view placeholder, std::uint64_t value) {
-  const std::string number = std::to_string(value);
-  for (std::size_t at = text.find(placeholder); at != std::string::npos;
-       at = text.find(placeholder, at + number.size()))
-    text.replace(at, placeholder.size(), number);
+struct Placeholder {
+  std::string_view name;
+  std::uint32_t value;
+};
+
+// Every placeholder is written out in one pass over the template: replacing
+// in place moves the rest of the URL each time, quadratic work for a template
+// made of many. Numbers hold no braces, so one pass gives what replacing the
+// placeholders one after another would.
+std::string expand(std::string_view rest, std::span<const Placeholder> placeholders) {
+  std::string url;
+  url.reserve(rest.size());
+  for (std::size_t open; (open = rest.find('{')) != std::string_view::npos;) {
+    url.append(rest.substr(0, open));
+    rest.remove_prefix(open);
+    const auto found =
+        std::ranges::find_if(placeholders, [&](const Placeholder& p) { return rest.starts_with(p.name); });
+    if (found == placeholders.end()) {
+      url += '{';
+      rest.remove_prefix(1);
+    } else {
+      url += std::to_string(found->value);
+      rest.remove_prefix(found->name.size());
+    }
+  }
+  return url.append(rest);
 }
 
 }  // namespace
@@ -86,12 +108,9 @@ std::string expand_tile_url(const TemplateSource& source, TileId tile) {
   // Unsigned 32-bit arithmetic, as tile numbers are; zooms above 31 wrap like it.
   const std::uint32_t rows = tile.z >= 32 ? 0u : static_cast<std::uint32_t>(std::uint64_t{1} << tile.z);
   const std::uint32_t flipped = rows - 1u - tile.y;
-  std::string url = templates[index];
-  replace_all(url, "{z}", tile.z);
-  replace_all(url, "{x}", tile.x);
-  replace_all(url, "{-y}", flipped);
-  replace_all(url, "{y}", source.tms() ? flipped : tile.y);
-  return url;
+  const Placeholder placeholders[] = {
+      {"{z}", tile.z}, {"{x}", tile.x}, {"{-y}", flipped}, {"{y}", source.tms() ? flipped : tile.y}};
+  return expand(templates[index], placeholders);
 }
 
 Async<TileFetch> fetch_template_tile(std::shared_ptr<const TemplateSource> source, TileId tile) {

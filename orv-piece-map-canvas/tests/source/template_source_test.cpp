@@ -37,10 +37,21 @@ TEST(TemplateSource, UrlsAlternateTemplatesAndFlipRows) {
   EXPECT_EQ(expand_tile_url(*ab, {3, 2, 2}), "a/3/2/2");
   EXPECT_EQ(expand_tile_url(*tms, {3, 1, 2}), "3/1/5/5/5/{w}");
   EXPECT_EQ(expand_tile_url(*upper, {3, 1, 2}), "2") << "only \"tms\" flips";
+  EXPECT_EQ(expand_tile_url(*templates(client, {"{{z}}/{-{y}}/{x/{"}), {3, 1, 2}), "{3}/{-2}/{x/{")
+      << "other braces stay as they are";
   EXPECT_EQ(expand_tile_url(*ab, {0, 0xFFFFFFFFu, 1}), "a/0/4294967295/1") << "the sum does not overflow";
   EXPECT_EQ(build_template_source(client, {}).error().to_string(), "invalid: vector source: no tile templates");
   EXPECT_EQ(ab->min_zoom(), 0);
   EXPECT_EQ(ab->max_zoom(), 14);
+}
+
+// Placeholders were replaced in place, moving the rest of the URL each time:
+// this template took about a minute to expand, for every tile asked for.
+TEST(TemplateSource, ATemplateOfManyPlaceholdersIsExpandedInOnePass) {
+  constexpr std::size_t kGroups = 400'000;
+  std::string many, expanded;
+  for (std::size_t i = 0; i < kGroups; ++i) many += "{z}{x}{-y}{y}", expanded += "3152";
+  EXPECT_EQ(expand_tile_url(*templates(HttpClient{}, {many}), {3, 1, 2}), expanded);
 }
 
 TEST(TemplateSource, FetchOutcomesFollowTheStatus) {
