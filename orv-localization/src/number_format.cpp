@@ -115,12 +115,14 @@ struct Decimal {
 void apply_digit_options(Decimal& d, const NumberOptions& o) {
   if (o.minimum_significant_digits || o.maximum_significant_digits) {
     if (o.maximum_significant_digits) d.round_to_digits(std::max(*o.maximum_significant_digits, 1));
-    int shown = d.fraction_digits();
+    int padded = 0;
     if (o.minimum_significant_digits && !d.digits.empty())
-      shown = std::max(shown, *o.minimum_significant_digits - d.point);
+      padded = *o.minimum_significant_digits - d.point;
     else if (o.minimum_significant_digits)
-      shown = std::max(shown, *o.minimum_significant_digits - 1);  // zero: "0.00" shows 3
-    d.shown_fraction = std::min(shown, kMaxFractionDigits);
+      padded = *o.minimum_significant_digits - 1;  // zero: "0.00" shows 3
+    // Only the padding is capped: the digits the value keeps all show, even
+    // far below the point (at most some 340 places for the tiniest double).
+    d.shown_fraction = std::max(d.fraction_digits(), std::min(padded, kMaxFractionDigits));
   } else {
     int minimum = o.minimum_fraction_digits.value_or(0);
     int maximum = o.maximum_fraction_digits.value_or(
@@ -143,7 +145,7 @@ std::optional<std::string> format_decimal(Memo& memo, const Decimal& d, const Nu
   // One formatter per grouping, fraction width and integer width: building
   // one costs far more than formatting, and a kept one gets compiled by the
   // locale data after a few uses.
-  auto key = static_cast<std::uint32_t>((o.use_grouping ? 1 : 0) | d.shown_fraction << 1 | integers << 8);
+  auto key = static_cast<std::uint32_t>((o.use_grouping ? 1 : 0) | integers << 1 | d.shown_fraction << 6);
   return memo.with<LocalizedNumberFormatter>(
       key,
       [&] {

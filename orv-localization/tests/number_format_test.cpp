@@ -40,6 +40,9 @@ TEST(FluentNumber, RoundsTheExactDecimalHalfToEven) {
       {"en", "m = { NUMBER($x, maximumSignificantDigits: 2) }", 1250, "1,200"},
       {"en", "m = { NUMBER($x, maximumSignificantDigits: 2) }", 1350, "1,400"},
       {"en", "m = { NUMBER($x, minimumSignificantDigits: 4) }", 1.5, "1.500"},
+      // Significant digits far below the point all show, none cut off.
+      {"en", "m = { NUMBER($x, maximumSignificantDigits: 3) }", 1.2649e-19, "0.000000000000000000126"},
+      {"en", "m = { NUMBER($x, minimumSignificantDigits: 1) }", 1.5e-21, "0.0000000000000000000015"},
       {"en", "m = { NUMBER($x) }", -0.0004, "0"},  // no sign on a value rounded to zero
       {"en", "m = { $x }", 1234.5678, "1,234.568"},  // a bare number formats as NUMBER does
       {"en", "m = { NUMBER($x, style: \"percent\") }", 0.125, "12%"},
