@@ -78,6 +78,10 @@ TEST(ScriptDocument, ReadsBackWithAnIndependentYamlReader) {
       .id = "a", .value = orv_json::Object{{"nul", std::string("a\0b", 3)}, {"1", "\n\n"}, {" ", " x "}}}});
   documents.push_back({steps::Navigate{.route = "x"}, steps::AssertRoute{.route = "a\n\n"}});
   documents.push_back({steps::AssertRoute{.route = "\n"}});
+  // Line breaks other than LF, and characters a reader treats as breaks or marks.
+  for (std::string_view text : {"a\rb", "a\r\nb", "\r", "a\n\rb", "a\u0085b", "a\u2028b", "a\u2029b",
+                                "\ufeffa", "a\x7f", "a\x01\nb", "\t\n", "a \n b ", "\x1b[0m"})
+    documents.push_back({steps::AssertRoute{.route = std::string(text)}});
   for (std::uint64_t seed = 1; seed <= 8; ++seed) {
     auto gen = rc::gen::exec([] { return testing::one_step_of_each_kind(); });
     documents.push_back(gen(rc::Random(seed), 20).value());

@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  const auto metadata = world_tile_metadata(options, attribution);
+  if (!metadata) return fail(metadata.error());
+
   // Tiles of an earlier run (other zooms, other data) would be packed with
   // these, so the folder must be new or empty.
   const fs::path dir = argv[2];
@@ -89,7 +92,7 @@ int main(int argc, char** argv) {
     if (!write_file(folder / (std::to_string(tile.y) + ".mvt"), bytes))
       return fail("cannot write " + (folder / (std::to_string(tile.y) + ".mvt")).string());
   }
-  if (!write_file(dir / "metadata.json", world_tile_metadata(options, attribution)))
+  if (!write_file(dir / "metadata.json", *metadata))
     return fail("cannot write " + (dir / "metadata.json").string());
   std::printf("orv-tiles-build: %zu tiles at zooms 0..%d in %s\n", tiles->size(), options.max_zoom, argv[2]);
   return 0;

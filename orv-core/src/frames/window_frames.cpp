@@ -106,7 +106,7 @@ std::string format_frame_line(std::string_view key, const WindowFrame& frame) {
 }
 
 bool is_storable_key(std::string_view key) {
-  return key.find_first_of("\t\r\n") == std::string_view::npos;
+  return key.find_first_of("\t\r\n") == std::string_view::npos && orv::utf8::is_valid(key);
 }
 
 std::vector<std::string> keep_other_window_lines(std::vector<std::string> lines,
@@ -154,7 +154,7 @@ std::optional<WindowFrame> load_window_frame_from(const std::filesystem::path& f
 void save_window_frame_to(const std::filesystem::path& file, std::string_view key,
                           const WindowFrame& frame) {
   if (!is_storable_key(key)) {
-    log_not_saved("the key contains a TAB, CR or LF");
+    log_not_saved("the key contains a TAB, CR or LF, or is not UTF-8");
     return;
   }
   if (!is_storable_frame(frame)) {

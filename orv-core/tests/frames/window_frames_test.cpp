@@ -169,7 +169,11 @@ TEST_F(FramesFile, KeysThatCannotBeReadBackAreNotWritten) {
   }
   EXPECT_FALSE(fs::exists(file_));
   save_window_frame_to(file_, "main", {1, 2, 3, 4, false});
+  // Not UTF-8: written, it would make the whole file unreadable, and every
+  // window's frame with it.
+  save_window_frame_to(file_, "caf\xe9", {5, 6, 7, 8, false});
   EXPECT_EQ(read(), "main\t1\t2\t3\t4\t0\n");
+  EXPECT_EQ(load_window_frame_from(file_, "main"), (WindowFrame{1, 2, 3, 4, false}));
 }
 
 TEST_F(FramesFile, FramesThatCannotBeReadBackAreNotWritten) {

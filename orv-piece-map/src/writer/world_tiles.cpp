@@ -479,7 +479,8 @@ std::expected<std::vector<BuiltTile>, std::string> build_world_tiles(const Topol
   return pyramid.take();
 }
 
-std::string world_tile_metadata(const WorldTileOptions& options, std::string_view attribution) {
+std::expected<std::string, std::string> world_tile_metadata(const WorldTileOptions& options,
+                                                            std::string_view attribution) {
   using orv_json::Array;
   using orv_json::Object;
   using orv_json::Value;
@@ -499,7 +500,9 @@ std::string world_tile_metadata(const WorldTileOptions& options, std::string_vie
                               {"minzoom", Value(0)},
                               {"maxzoom", Value(static_cast<int>(options.max_zoom))},
                               {"vector_layers", Value(std::move(layers))}});
-  return orv_json::to_json(metadata).value_or("{}");
+  auto text = orv_json::to_json(metadata);
+  if (!text) return std::unexpected("attribution is not UTF-8");
+  return std::move(*text);
 }
 
 }  // namespace orv_piece_map::writer

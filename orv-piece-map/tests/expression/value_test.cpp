@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "orv/json/parse.hpp"
 #include "orv/piece_map/expression/number_text.hpp"
 
 namespace {
@@ -62,6 +63,33 @@ TEST(ExprValue, TextAndJsonForms) {
   image.image = "x";
   b.text = "b";
   EXPECT_EQ(ExprValue(ExprValue::Formatted{a, image, b}).to_string(), "ab");
+}
+
+TEST(ExprValue, JsonFormReadsBackAsTheSameValue) {
+  std::string every_control_character;
+  for (char c = 0; c < 0x20; ++c) every_control_character += c;
+  const std::string texts[] = {every_control_character, "\"\\/", "\x7f\u00e9\u2028\U0001F642", ""};
+  ExprValue::Object object;
+  for (const std::string& text : texts) object[text] = text;
+  ExprValue::Array numbers;
+  for (const auto& c : kNumbers) numbers.emplace_back(c.value);
+  object["numbers"] = numbers;
+
+  const std::string json = ExprValue(object).to_json();
+  const auto read = orv_json::parse(json);
+  ASSERT_TRUE(read) << json;
+  for (const std::string& text : texts) {
+    const orv_json::Value* member = read->find(text);
+    ASSERT_TRUE(member && member->as_string()) << json;
+    EXPECT_EQ(member->as_string()->view(), text);
+  }
+  const auto& read_numbers = *read->find("numbers")->as_array();
+  ASSERT_EQ(read_numbers.size(), std::size(kNumbers));
+  for (std::size_t i = 0; i < read_numbers.size(); ++i) {
+    const double written = kNumbers[i].value;
+    if (std::isfinite(written)) EXPECT_EQ(read_numbers[i].as_double(), written) << kNumbers[i].text;
+    else EXPECT_TRUE(read_numbers[i].is_null()) << kNumbers[i].text;
+  }
 }
 
 TEST(ExprValue, TypeOfArraysFollowsTheirItems) {

@@ -201,13 +201,17 @@ TEST(WorldTilesErrors, MissingObjectsAndTooDeepZoomsFail) {
 }
 
 TEST(WorldTilesMetadata, NamesTheLayersTheirFieldsAndTheCredit) {
-  const auto metadata = orv_json::parse(world_tile_metadata({.max_zoom = 6}, "Made with Natural Earth")).value();
+  const auto metadata = orv_json::parse(world_tile_metadata({.max_zoom = 6}, "Made with Natural Earth").value()).value();
   EXPECT_EQ(metadata.find("attribution")->as_string()->view(), "Made with Natural Earth");
   const auto& layers = *metadata.find("vector_layers")->as_array();
   ASSERT_EQ(layers.size(), 4u);
   EXPECT_EQ(layers[3].find("id")->as_string()->view(), "country_labels");
   EXPECT_TRUE(layers[3].find("fields")->find("name"));
   EXPECT_EQ(layers[0].find("maxzoom")->as_u64(), 6u);
+}
+
+TEST(WorldTilesMetadata, AnAttributionThatIsNotUtf8FailsInsteadOfEmptyingTheMetadata) {
+  EXPECT_EQ(world_tile_metadata({}, "Donn\xe9" "es libres").error(), "attribution is not UTF-8");
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ std::optional<FrameLine> parse_frame_line(std::string_view line);
 // their shortest round-trip form without an exponent ("1040", "86.5").
 std::string format_frame_line(std::string_view key, const WindowFrame& frame);
 // A key that can be written: one that would cut its line short (TAB) or
-// split it (CR, LF) could never be read back, and its line would pile up.
+// split it (CR, LF) could never be read back, and its line would pile up;
+// one that is not UTF-8 would make the whole file unreadable.
 bool is_storable_key(std::string_view key);
 
 // The lines that do not belong to `key`, in order: lines that are not

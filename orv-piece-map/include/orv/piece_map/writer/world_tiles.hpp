@@ -40,7 +40,9 @@ std::expected<std::vector<BuiltTile>, std::string> build_world_tiles(const Topol
                                                                      const WorldTileOptions& options);
 
 // The archive metadata JSON of these tiles: name, attribution, zooms and
-// the vector_layers list with each layer's fields.
-std::string world_tile_metadata(const WorldTileOptions& options, std::string_view attribution);
+// the vector_layers list with each layer's fields. Fails when the
+// attribution is not UTF-8, as JSON text cannot hold it.
+std::expected<std::string, std::string> world_tile_metadata(const WorldTileOptions& options,
+                                                            std::string_view attribution);
 
 }  // namespace orv_piece_map::writer
