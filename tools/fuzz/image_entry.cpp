@@ -77,6 +77,8 @@ std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
   seeds.push_back(write_bmp(5, -4, 24, 0, {}, bmp_rows(4, 15)));
   seeds.push_back(write_bmp(3, 2, 32, 0, {}, bmp_rows(2, 12)));
   seeds.push_back(write_bmp(3, 2, 32, 3, {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}, bmp_rows(2, 12)));
+  seeds.push_back(write_bmp(3, 2, 16, 0, {}, bmp_rows(2, 6)));
+  seeds.push_back(write_bmp(3, 2, 16, 3, {0, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}, bmp_rows(2, 6)));
   // A short palette, which indices past it read as black.
   seeds.push_back(write_bmp(6, 2, 4, 0, bmp_palette(3), bmp_rows(2, 3)));
 

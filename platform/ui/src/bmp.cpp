@@ -1,8 +1,10 @@
-// BMP decoding: uncompressed pictures of 1, 4, 8, 24 and 32 bits a pixel, and
-// 32-bit ones with the usual BGRA bit fields. Every offset is checked against
-// the file's length before it is read.
+// BMP decoding: uncompressed pictures of 1, 4, 8, 16, 24 and 32 bits a pixel,
+// 16- and 32-bit ones with any bit fields. Every offset is checked against the
+// file's length before it is read.
 
+#include <bit>
 #include <cstring>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -23,6 +25,25 @@ std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
 }
 std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t at) { return std::uint16_t(b[at] | b[at + 1] << 8); }
 
+// One colour channel of a direct-colour pixel: a run of bits, widened to 8.
+struct Channel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  std::uint32_t max = 0;  // the run's largest value; 0 for an absent channel
+
+  static std::optional<Channel> of(std::uint32_t mask) {
+    if (mask == 0) return Channel{};
+    const int shift = std::countr_zero(mask);
+    const std::uint32_t run = mask >> shift;
+    if ((run & (run + 1)) != 0) return std::nullopt;  // the bits must be contiguous
+    return Channel{mask, shift, run};
+  }
+  std::uint8_t operator()(std::uint32_t pixel) const {
+    if (max == 0) return 0;
+    return std::uint8_t((std::uint64_t((pixel & mask) >> shift) * 255 + max / 2) / max);
+  }
+};
+
 }  // namespace
 
 std::expected<Bitmap, UiError> decode_bmp(std::span<const std::uint8_t> bytes, ImageLimits limits) {
@@ -38,17 +59,26 @@ std::expected<Bitmap, UiError> decode_bmp(std::span<const std::uint8_t> bytes, I
   const std::int64_t height = top_down ? -signed_height : signed_height;
   if (auto size = check_image_size(width, height, limits); !size) return std::unexpected(size.error());
 
-  bool alpha = false;
-  if (compression == kBitFields && bits == 32) {
-    // The masks follow a 40-byte header, or sit inside a larger one.
-    if (kFileHeader + 40 + 12 > bytes.size()) return bmp_error("missing bit fields");
-    const std::size_t masks = kFileHeader + 40;
-    if (u32(bytes, masks) != 0x00FF0000 || u32(bytes, masks + 4) != 0x0000FF00 || u32(bytes, masks + 8) != 0x000000FF)
-      return bmp_error("unsupported bit fields");
-    alpha = header_size >= 56 && u32(bytes, masks + 12) == 0xFF000000;
-  } else if (compression != kRgb || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)) {
+  // Direct colour is read through red, green, blue and alpha masks. Without
+  // bit fields 16 bits are 5-5-5 and the top byte of 32 is unused.
+  std::uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+  if (bits == 16) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+  if (compression == kBitFields && (bits == 16 || bits == 32)) {
+    // The masks follow a 40-byte header, or sit inside a larger one, which
+    // from 56 bytes on holds an alpha mask too.
+    const std::size_t at = kFileHeader + 40, count = header_size >= 56 ? 4 : 3;
+    if (at + 4 * count > bytes.size()) return bmp_error("missing bit fields");
+    for (std::size_t i = 0; i < count; ++i) masks[i] = u32(bytes, at + 4 * i);
+  } else if (compression != kRgb || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
     return bmp_error(fmt::format("unsupported format ({} bits, compression {})", bits, compression));
   }
+  Channel channels[4];
+  for (int i = 0; i < 4; ++i) {
+    auto channel = Channel::of(masks[i]);
+    if (!channel) return bmp_error("unsupported bit fields");
+    channels[i] = *channel;
+  }
+  const bool alpha = channels[3].max != 0;
 
   // The palette (4 bytes an entry) follows the header.
   std::span<const std::uint8_t> palette;
@@ -78,9 +108,12 @@ std::expected<Bitmap, UiError> decode_bmp(std::span<const std::uint8_t> bytes, I
         continue;
       }
       const std::uint8_t* c = in + std::size_t(x) * (bits / 8);
-      const unsigned a = alpha ? c[3] : 255;
-      p[0] = std::uint8_t((c[0] * a + 127) / 255), p[1] = std::uint8_t((c[1] * a + 127) / 255);
-      p[2] = std::uint8_t((c[2] * a + 127) / 255), p[3] = std::uint8_t(a);
+      std::uint32_t pixel = 0;
+      for (int i = bits / 8 - 1; i >= 0; --i) pixel = pixel << 8 | c[i];
+      const unsigned a = alpha ? channels[3](pixel) : 255;
+      auto premultiplied = [&](const Channel& channel) { return std::uint8_t((channel(pixel) * a + 127) / 255); };
+      p[0] = premultiplied(channels[2]), p[1] = premultiplied(channels[1]);
+      p[2] = premultiplied(channels[0]), p[3] = std::uint8_t(a);
     }
   }
   return out;

@@ -142,6 +142,14 @@ TEST(ImageDecode, BmpReadsPalettedTrueColourAndBitFieldPictures) {
   Bytes paletted = write_bmp(2, -1, 8, 0, {255, 0, 0, 0, 255, 255, 255, 0}, {1, 0, 0, 0});
   // 32-bit top-down with BGR masks (no alpha mask in a 40-byte header: opaque).
   Bytes fields = write_bmp(1, -1, 32, 3, {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}, {10, 20, 30, 0});
+  // 16 bits without bit fields are 5-5-5: pure red, then blue at 16 of 31.
+  Bytes rgb555 = write_bmp(2, -1, 16, 0, {}, {0x00, 0x7C, 0x10, 0x00});
+  // 5-6-5 bit fields: pure green, then green at 32 of 63.
+  Bytes rgb565 = write_bmp(2, -1, 16, 3, {0, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}, {0xE0, 0x07, 0x00, 0x04});
+  // A 56-byte header holds an alpha mask after the colour ones; these are in
+  // R, G, B, A byte order and the alpha is straight, so it is premultiplied.
+  Bytes rgba = write_bmp(1, -1, 32, 3, {0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF}, {200, 100, 50, 128});
+  rgba[14] = 56;
   struct Case {
     const char* name;
     const Bytes& bytes;
@@ -153,6 +161,11 @@ TEST(ImageDecode, BmpReadsPalettedTrueColourAndBitFieldPictures) {
       {"paletted", paletted, 0, 0, {255, 255, 255, 255}},
       {"paletted second", paletted, 1, 0, {255, 0, 0, 255}},
       {"bit fields", fields, 0, 0, {10, 20, 30, 255}},
+      {"5-5-5 red", rgb555, 0, 0, {0, 0, 255, 255}},
+      {"5-5-5 half blue", rgb555, 1, 0, {132, 0, 0, 255}},
+      {"5-6-5 green", rgb565, 0, 0, {0, 255, 0, 255}},
+      {"5-6-5 half green", rgb565, 1, 0, {0, 130, 0, 255}},
+      {"alpha mask", rgba, 0, 0, {25, 50, 100, 128}},
   };
   for (const Case& c : cases) {
     auto image = decode_image(c.bytes);
@@ -171,7 +184,7 @@ TEST(ImageDecode, BmpRefusesWhatItCannotReadSafely) {
       {"too many pixels", write_bmp(9000, 9000, 24, 0, {}, pixels)},
       {"rows past the end", write_bmp(100, 100, 24, 0, {}, pixels)},
       {"run-length compression", write_bmp(2, 2, 8, 1, Bytes(1024, 0), pixels)},
-      {"16 bits", write_bmp(2, 2, 16, 0, {}, pixels)},
+      {"bit fields not contiguous", write_bmp(2, 2, 16, 3, {0x0F, 0xF0, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}, pixels)},
       {"zero width", write_bmp(0, 2, 24, 0, {}, pixels)},
       {"header only", Bytes{'B', 'M', 0, 0}},
   };
