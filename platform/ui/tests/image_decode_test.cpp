@@ -174,6 +174,37 @@ TEST(ImageDecode, BmpReadsPalettedTrueColourAndBitFieldPictures) {
   }
 }
 
+TEST(ImageDecode, BmpRunLengthCodingDrawsRunsLiteralsAndSkips) {
+  const Bytes palette = {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0};  // black, red, green, blue
+  constexpr std::array<int, 4> kClear{0, 0, 0, 0}, kRed{0, 0, 255, 255}, kGreen{0, 255, 0, 255},
+      kBlue{255, 0, 0, 255}, kBlack{0, 0, 0, 255};
+  // Bottom row: one red, then three literal indices padded to 16 bits; the
+  // row ends. A move right 1 and up 1 skips the middle row; a run of 9 blue
+  // is cut at the right edge; the picture ends.
+  Bytes rle8 = write_bmp(4, 3, 8, 1, palette, {1, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 1, 1, 9, 3, 0, 1});
+  // Two alternating indices a byte: a run of 3, then 5 literal ones padded
+  // to 16 bits, the row ending; the top row all blue.
+  Bytes rle4 = write_bmp(8, 2, 4, 2, palette, {3, 0x12, 0, 5, 0x32, 0x10, 0x30, 0, 0, 0, 8, 0x33, 0, 1});
+  // Cut inside a literal: what was drawn before stays.
+  Bytes cut = write_bmp(4, 1, 8, 1, palette, {2, 1, 0, 4, 1, 1});
+  struct Case {
+    const char* name;
+    const Bytes& bytes;
+    std::vector<std::array<int, 4>> rows;  // top to bottom, left to right
+  } cases[] = {
+      {"8 bits", rle8, {kClear, kBlue, kBlue, kBlue, kClear, kClear, kClear, kClear, kRed, kGreen, kBlue, kRed}},
+      {"4 bits", rle4, {kBlue, kBlue, kBlue, kBlue, kBlue, kBlue, kBlue, kBlue,
+                        kRed, kGreen, kRed, kBlue, kGreen, kRed, kBlack, kBlue}},
+      {"cut short", cut, {kRed, kRed, kClear, kClear}},
+  };
+  for (const Case& c : cases) {
+    auto image = decode_image(c.bytes);
+    ASSERT_TRUE(image) << c.name << ": " << image.error().message;
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      expect_near(bgra(*image, int(i) % image->width, int(i) / image->width), c.rows[i], 0, c.name);
+  }
+}
+
 TEST(ImageDecode, BmpRefusesWhatItCannotReadSafely) {
   const Bytes pixels(16, 0);
   struct Case {
@@ -183,7 +214,7 @@ TEST(ImageDecode, BmpRefusesWhatItCannotReadSafely) {
       {"too wide", write_bmp(16385, 1, 24, 0, {}, pixels)},
       {"too many pixels", write_bmp(9000, 9000, 24, 0, {}, pixels)},
       {"rows past the end", write_bmp(100, 100, 24, 0, {}, pixels)},
-      {"run-length compression", write_bmp(2, 2, 8, 1, Bytes(1024, 0), pixels)},
+      {"run-length coding of 24 bits", write_bmp(2, 2, 24, 1, {}, pixels)},
       {"bit fields not contiguous", write_bmp(2, 2, 16, 3, {0x0F, 0xF0, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}, pixels)},
       {"zero width", write_bmp(0, 2, 24, 0, {}, pixels)},
       {"header only", Bytes{'B', 'M', 0, 0}},
