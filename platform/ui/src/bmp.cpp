@@ -40,8 +40,10 @@ struct Channel {
     return Channel{mask, shift, run};
   }
   std::uint8_t operator()(std::uint32_t pixel) const {
+    const std::uint32_t value = (pixel & mask) >> shift;
+    if (max == 255) return std::uint8_t(value);  // the common 8-bit channel needs no scaling
     if (max == 0) return 0;
-    return std::uint8_t((std::uint64_t((pixel & mask) >> shift) * 255 + max / 2) / max);
+    return std::uint8_t((std::uint64_t(value) * 255 + max / 2) / max);
   }
 };
 
@@ -157,10 +159,13 @@ std::expected<Bitmap, UiError> decode_bmp(std::span<const std::uint8_t> bytes, I
         continue;
       }
       const std::uint8_t* c = in + std::size_t(x) * (bits / 8);
-      std::uint32_t pixel = 0;
-      for (int i = bits / 8 - 1; i >= 0; --i) pixel = pixel << 8 | c[i];
+      std::uint32_t pixel = std::uint32_t(c[0] | c[1] << 8);
+      if (bits >= 24) pixel |= std::uint32_t(c[2]) << 16;
+      if (bits == 32) pixel |= std::uint32_t(c[3]) << 24;
       const unsigned a = alpha ? channels[3](pixel) : 255;
-      auto premultiplied = [&](const Channel& channel) { return std::uint8_t((channel(pixel) * a + 127) / 255); };
+      auto premultiplied = [&](const Channel& channel) {
+        return a == 255 ? channel(pixel) : std::uint8_t((channel(pixel) * a + 127) / 255);
+      };
       p[0] = premultiplied(channels[2]), p[1] = premultiplied(channels[1]);
       p[2] = premultiplied(channels[0]), p[3] = std::uint8_t(a);
     }
