@@ -77,6 +77,11 @@ std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
   seeds.push_back(write_bmp(5, -4, 24, 0, {}, bmp_rows(4, 15)));
   seeds.push_back(write_bmp(3, 2, 32, 0, {}, bmp_rows(2, 12)));
   seeds.push_back(write_bmp(3, 2, 32, 3, {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}, bmp_rows(2, 12)));
+  seeds.push_back(write_bmp(3, 2, 16, 0, {}, bmp_rows(2, 6)));
+  seeds.push_back(write_bmp(3, 2, 16, 3, {0, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}, bmp_rows(2, 6)));
+  // Run-length coded: runs, a padded literal, a move, row and picture ends.
+  seeds.push_back(write_bmp(5, 3, 8, 1, bmp_palette(4), {2, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 1, 1, 9, 3, 0, 1}));
+  seeds.push_back(write_bmp(7, 2, 4, 2, bmp_palette(16), {3, 0x12, 0, 5, 0x3F, 0x1A, 0x30, 0, 0, 0, 7, 0xC3, 0, 1}));
   // A short palette, which indices past it read as black.
   seeds.push_back(write_bmp(6, 2, 4, 0, bmp_palette(3), bmp_rows(2, 3)));
 

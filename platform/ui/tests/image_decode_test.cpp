@@ -142,6 +142,14 @@ TEST(ImageDecode, BmpReadsPalettedTrueColourAndBitFieldPictures) {
   Bytes paletted = write_bmp(2, -1, 8, 0, {255, 0, 0, 0, 255, 255, 255, 0}, {1, 0, 0, 0});
   // 32-bit top-down with BGR masks (no alpha mask in a 40-byte header: opaque).
   Bytes fields = write_bmp(1, -1, 32, 3, {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0}, {10, 20, 30, 0});
+  // 16 bits without bit fields are 5-5-5: pure red, then blue at 16 of 31.
+  Bytes rgb555 = write_bmp(2, -1, 16, 0, {}, {0x00, 0x7C, 0x10, 0x00});
+  // 5-6-5 bit fields: pure green, then green at 32 of 63.
+  Bytes rgb565 = write_bmp(2, -1, 16, 3, {0, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}, {0xE0, 0x07, 0x00, 0x04});
+  // A 56-byte header holds an alpha mask after the colour ones; these are in
+  // R, G, B, A byte order and the alpha is straight, so it is premultiplied.
+  Bytes rgba = write_bmp(1, -1, 32, 3, {0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF}, {200, 100, 50, 128});
+  rgba[14] = 56;
   struct Case {
     const char* name;
     const Bytes& bytes;
@@ -153,11 +161,47 @@ TEST(ImageDecode, BmpReadsPalettedTrueColourAndBitFieldPictures) {
       {"paletted", paletted, 0, 0, {255, 255, 255, 255}},
       {"paletted second", paletted, 1, 0, {255, 0, 0, 255}},
       {"bit fields", fields, 0, 0, {10, 20, 30, 255}},
+      {"5-5-5 red", rgb555, 0, 0, {0, 0, 255, 255}},
+      {"5-5-5 half blue", rgb555, 1, 0, {132, 0, 0, 255}},
+      {"5-6-5 green", rgb565, 0, 0, {0, 255, 0, 255}},
+      {"5-6-5 half green", rgb565, 1, 0, {0, 130, 0, 255}},
+      {"alpha mask", rgba, 0, 0, {25, 50, 100, 128}},
   };
   for (const Case& c : cases) {
     auto image = decode_image(c.bytes);
     ASSERT_TRUE(image) << c.name << ": " << image.error().message;
     expect_near(bgra(*image, c.x, c.y), c.want, 0, c.name);
+  }
+}
+
+TEST(ImageDecode, BmpRunLengthCodingDrawsRunsLiteralsAndSkips) {
+  const Bytes palette = {0, 0, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0};  // black, red, green, blue
+  constexpr std::array<int, 4> kClear{0, 0, 0, 0}, kRed{0, 0, 255, 255}, kGreen{0, 255, 0, 255},
+      kBlue{255, 0, 0, 255}, kBlack{0, 0, 0, 255};
+  // Bottom row: one red, then three literal indices padded to 16 bits; the
+  // row ends. A move right 1 and up 1 skips the middle row; a run of 9 blue
+  // is cut at the right edge; the picture ends.
+  Bytes rle8 = write_bmp(4, 3, 8, 1, palette, {1, 1, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 1, 1, 9, 3, 0, 1});
+  // Two alternating indices a byte: a run of 3, then 5 literal ones padded
+  // to 16 bits, the row ending; the top row all blue.
+  Bytes rle4 = write_bmp(8, 2, 4, 2, palette, {3, 0x12, 0, 5, 0x32, 0x10, 0x30, 0, 0, 0, 8, 0x33, 0, 1});
+  // Cut inside a literal: what was drawn before stays.
+  Bytes cut = write_bmp(4, 1, 8, 1, palette, {2, 1, 0, 4, 1, 1});
+  struct Case {
+    const char* name;
+    const Bytes& bytes;
+    std::vector<std::array<int, 4>> rows;  // top to bottom, left to right
+  } cases[] = {
+      {"8 bits", rle8, {kClear, kBlue, kBlue, kBlue, kClear, kClear, kClear, kClear, kRed, kGreen, kBlue, kRed}},
+      {"4 bits", rle4, {kBlue, kBlue, kBlue, kBlue, kBlue, kBlue, kBlue, kBlue,
+                        kRed, kGreen, kRed, kBlue, kGreen, kRed, kBlack, kBlue}},
+      {"cut short", cut, {kRed, kRed, kClear, kClear}},
+  };
+  for (const Case& c : cases) {
+    auto image = decode_image(c.bytes);
+    ASSERT_TRUE(image) << c.name << ": " << image.error().message;
+    for (std::size_t i = 0; i < c.rows.size(); ++i)
+      expect_near(bgra(*image, int(i) % image->width, int(i) / image->width), c.rows[i], 0, c.name);
   }
 }
 
@@ -170,8 +214,8 @@ TEST(ImageDecode, BmpRefusesWhatItCannotReadSafely) {
       {"too wide", write_bmp(16385, 1, 24, 0, {}, pixels)},
       {"too many pixels", write_bmp(9000, 9000, 24, 0, {}, pixels)},
       {"rows past the end", write_bmp(100, 100, 24, 0, {}, pixels)},
-      {"run-length compression", write_bmp(2, 2, 8, 1, Bytes(1024, 0), pixels)},
-      {"16 bits", write_bmp(2, 2, 16, 0, {}, pixels)},
+      {"run-length coding of 24 bits", write_bmp(2, 2, 24, 1, {}, pixels)},
+      {"bit fields not contiguous", write_bmp(2, 2, 16, 3, {0x0F, 0xF0, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0}, pixels)},
       {"zero width", write_bmp(0, 2, 24, 0, {}, pixels)},
       {"header only", Bytes{'B', 'M', 0, 0}},
   };
