@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "localization_fixture.hpp"
 #include "orv/localization/lookup.hpp"
 #include "orv/localization/negotiation.hpp"
@@ -18,6 +21,34 @@ std::vector<std::string> message_ids(std::string_view ftl) {
   for (const auto& entry : orv::fluent::parse_resource(ftl).body)
     if (auto* message = std::get_if<orv::fluent::Message>(&entry)) ids.push_back(message->id);
   return ids;
+}
+
+// A core message as a translation must treat it: its words, and the
+// variables it names (each written into the text as {$name}).
+struct CoreMessage {
+  std::string text;
+  std::set<std::string> variables;
+};
+
+std::map<std::string, CoreMessage> core_messages(std::string_view ftl) {
+  std::map<std::string, CoreMessage> messages;
+  for (const auto& entry : orv::fluent::parse_resource(ftl).body) {
+    const auto* message = std::get_if<orv::fluent::Message>(&entry);
+    if (!message || !message->value) continue;
+    CoreMessage& out = messages[message->id];
+    for (const orv::fluent::PatternElement& element : message->value->elements) {
+      if (const auto* text = std::get_if<std::string>(&element.content)) {
+        out.text += *text;
+      } else if (const auto* variable =
+                     std::get_if<orv::fluent::VariableReference>(&std::get<1>(element.content)->kind)) {
+        out.variables.insert(variable->id);
+        out.text += "{$" + variable->id + "}";
+      } else {
+        out.text += "{?}";
+      }
+    }
+  }
+  return messages;
 }
 
 TEST(LocalizationState, InitialLocaleIsOrvLocaleWithUnderscoresReadAsHyphens) {
@@ -44,6 +75,30 @@ TEST(LocalizationState, CoreCatalogueHasSevenLanguagesWithTheSameIds) {
     EXPECT_EQ(translate_with_args("de", "orv_quit_app", {{"app", std::string("Orv")}}),
               "\u2068Orv\u2069 beenden");
   });
+}
+
+TEST(LocalizationState, CoreTranslationsKeepTheVariablesAndLeaveNoWordInEnglish) {
+  // The words these languages write as English does; any other text equal
+  // to the English one is a message left untranslated.
+  const std::map<std::string_view, std::set<std::string_view>> same_as_english = {
+      {"fr", {"orv_ok", "orv_zoom", "orv_menu", "orv_services", "orv_about_version", "orv_about_build"}},
+      {"es", {"orv_no", "orv_zoom", "orv_settings_general"}},
+      {"de", {"orv_ok", "orv_theme_system", "orv_settings_updates", "orv_about_version", "orv_about_build",
+              "orv_about_website"}},
+      {"ja", {"orv_ok"}},
+      {"zh", {}},
+      {"ar", {}},
+  };
+  const std::map<std::string, CoreMessage> english = core_messages(core_catalogs()[0].ftl);
+  for (const Catalog& catalog : core_catalogs().subspan(1)) {
+    const std::set<std::string_view>& shared = same_as_english.at(catalog.locale);
+    for (const auto& [id, message] : core_messages(catalog.ftl)) {
+      const CoreMessage& source = english.at(id);
+      EXPECT_EQ(message.variables, source.variables) << catalog.locale << " " << id;
+      EXPECT_EQ(message.text == source.text, shared.contains(id))
+          << catalog.locale << " " << id << " = " << message.text;
+    }
+  }
 }
 
 TEST(LocalizationState, BrokenCatalogueLogsItsErrorCountAndKeepsGoodMessages) {

@@ -44,9 +44,32 @@ std::string describe(const fluent::Expression& expression) {
       expression.kind);
 }
 
+// The variables an expression reads, however deep.
+void collect_variables(const fluent::Expression& expression, std::set<std::string>& out) {
+  std::visit(
+      [&](const auto& kind) {
+        using T = std::decay_t<decltype(kind)>;
+        if constexpr (std::is_same_v<T, fluent::VariableReference>) {
+          out.insert(kind.id);
+        } else if constexpr (std::is_same_v<T, fluent::FunctionReference>) {
+          for (const fluent::Expression& positional : kind.arguments.positional) collect_variables(positional, out);
+        } else if constexpr (std::is_same_v<T, fluent::NestedPlaceable>) {
+          collect_variables(*kind.expression, out);
+        } else if constexpr (std::is_same_v<T, fluent::SelectExpression>) {
+          collect_variables(*kind.selector, out);
+          for (const fluent::Variant& variant : kind.variants)
+            for (const fluent::PatternElement& element : variant.value.elements)
+              if (const auto* inner = std::get_if<1>(&element.content)) collect_variables(**inner, out);
+        }
+      },
+      expression.kind);
+}
+
 struct Message {
   std::string text;                     // the text parts alone
   std::multiset<std::string> placeables;
+  std::set<std::string> variables;
+  std::set<std::string> attributes;
 };
 
 struct Parsed {
@@ -65,9 +88,14 @@ Parsed parse(std::string_view ftl) {
     if (!message || !message->value) continue;
     Message& out = parsed.messages[message->id];
     for (const fluent::PatternElement& element : message->value->elements) {
-      if (const auto* text = std::get_if<std::string>(&element.content)) out.text += *text;
-      else out.placeables.insert(describe(*std::get<1>(element.content)));
+      if (const auto* text = std::get_if<std::string>(&element.content)) {
+        out.text += *text;
+      } else {
+        out.placeables.insert(describe(*std::get<1>(element.content)));
+        collect_variables(*std::get<1>(element.content), out.variables);
+      }
     }
+    for (const fluent::Attribute& attribute : message->attributes) out.attributes.insert(attribute.id);
   }
   return parsed;
 }
@@ -99,6 +127,7 @@ TEST(Catalogues, SevenParseWithoutJunkAndAgreeOnIdsAndPlaceables) {
       const auto found = parsed.messages.find(id);
       ASSERT_NE(found, parsed.messages.end()) << id;
       EXPECT_EQ(found->second.placeables, message.placeables) << id;
+      EXPECT_EQ(found->second.attributes, message.attributes) << id;
       EXPECT_FALSE(found->second.text.empty() && found->second.placeables.empty()) << id << " is empty";
     }
     // The title and the languages' own names read the same everywhere.
@@ -106,6 +135,23 @@ TEST(Catalogues, SevenParseWithoutJunkAndAgreeOnIdsAndPlaceables) {
       EXPECT_EQ(parsed.messages.at(id).text, english.messages.at(id).text) << id;
   }
   EXPECT_EQ(english.messages.at("app_title").text, "Orv Travel");
+}
+
+TEST(Catalogues, TranslationsLeaveNoWordInEnglish) {
+  // Names may read as in English: the title, the languages' own names and
+  // the cities. Besides them only these words are written as English does.
+  const std::map<std::string_view, std::set<std::string>> same_as_english = {
+      {"de", {"ticket_economy", "ticket_business", "caption_sao_paulo"}}, {"fr", {"caption_sao_paulo"}}};
+  const Parsed english = parse(catalog("en").ftl);
+  for (const orv_localization::Catalog& c : app_catalogs()) {
+    if (c.locale == "en") continue;
+    const auto shared = same_as_english.find(c.locale);
+    for (const auto& [id, message] : parse(c.ftl).messages) {
+      if (id == "app_title" || id.starts_with("lang_") || id.starts_with("city_")) continue;
+      const bool listed = shared != same_as_english.end() && shared->second.contains(id);
+      EXPECT_EQ(message.text == english.messages.at(id).text, listed) << c.locale << " " << id << " = " << message.text;
+    }
+  }
 }
 
 TEST(Catalogues, LinesEndInCrLfWithABareLfClosingEachOfFiveGroups) {
@@ -128,23 +174,60 @@ TEST(Catalogues, LinesEndInCrLfWithABareLfClosingEachOfFiveGroups) {
   }
 }
 
+// The application's sources, file by file.
+std::vector<std::string> sources() {
+  std::vector<std::string> texts;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(ORV_TRAVEL_SOURCES)) {
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    texts.push_back(text.str());
+  }
+  return texts;
+}
+
 // The message ids the sources name: message("id") and message_text("id"),
 // and the name and tagline of every city of the table.
 std::set<std::string> ids_the_code_uses() {
   std::set<std::string> ids;
   const std::regex call(R"re(message(?:_text)?\("([a-z0-9_]+)"\))re");
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(ORV_TRAVEL_SOURCES)) {
-    std::ifstream in(entry.path());
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string source = text.str();
+  for (const std::string& source : sources())
     for (std::sregex_iterator it(source.begin(), source.end(), call), end; it != end; ++it) ids.insert((*it)[1]);
-  }
   for (const CityRow& row : kCityTable) {
     ids.insert("city_" + std::string(row.id));
     ids.insert("caption_" + std::string(row.id));
   }
   return ids;
+}
+
+struct MadeMessage {
+  std::string id;
+  std::set<std::string> arguments;
+};
+
+// Every message("id") of the sources with the names of the arguments
+// chained onto it (.arg_text("name", ...), .arg_number("name", ...)).
+std::vector<MadeMessage> messages_the_code_makes() {
+  std::vector<MadeMessage> made;
+  const std::regex call(R"re(\bmessage\("([a-z0-9_]+)"\))re");
+  const std::regex argument(R"re(\s*\.arg_(?:text|number)\("([a-z0-9_]+)")re");
+  for (const std::string& source : sources()) {
+    for (std::sregex_iterator it(source.begin(), source.end(), call), end; it != end; ++it) {
+      MadeMessage message{(*it)[1], {}};
+      std::size_t at = it->position() + it->length();
+      std::smatch next;
+      while (std::regex_search(source.begin() + at, source.end(), next, argument,
+                               std::regex_constants::match_continuous)) {
+        message.arguments.insert(next[1]);
+        // Past the call's closing parenthesis; its arguments may hold calls.
+        at += next.length();
+        for (int depth = 1; depth > 0 && at < source.size(); ++at)
+          depth += source[at] == '(' ? 1 : source[at] == ')' ? -1 : 0;
+      }
+      made.push_back(std::move(message));
+    }
+  }
+  return made;
 }
 
 TEST(Catalogues, EveryIdTheCodeUsesIsInAllSeven) {
@@ -157,6 +240,39 @@ TEST(Catalogues, EveryIdTheCodeUsesIsInAllSeven) {
     const Parsed parsed = parse(c.ftl);
     for (const std::string& id : used) EXPECT_TRUE(parsed.messages.contains(id)) << c.locale << " lacks " << id;
   }
+}
+
+// A variable the code does not pass shows as an error text in the window,
+// and one it passes that the message never reads is a text that lost it.
+// Translations read the same variables as English (checked above).
+TEST(Catalogues, TheCodePassesExactlyTheVariablesEachMessageReads) {
+  const Parsed english = parse(catalog("en").ftl);
+  const std::vector<MadeMessage> made = messages_the_code_makes();
+  std::size_t with_arguments = 0;
+  for (const MadeMessage& message : made) {
+    const auto found = english.messages.find(message.id);
+    if (found == english.messages.end()) continue;  // reported by the test above
+    EXPECT_EQ(message.arguments, found->second.variables) << message.id;
+    with_arguments += !message.arguments.empty();
+  }
+  // collection, stay_length twice, traveler_count, departing_on, return_on, city_map_label.
+  EXPECT_EQ(with_arguments, 7u);
+}
+
+// The framework's own words (the stepper's buttons here) come from its
+// catalogue in the language of each locale the picker offers; it has no
+// Korean, so Korean falls back to English.
+TEST(Catalogues, FrameworkWordsFollowEachLocaleTheAppOffers) {
+  testing::on_fresh_thread([] {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"ar", "إنقاص"},    {"de", "Verringern"}, {"en-US", "Decrease"}, {"fr", "Diminuer"},
+        {"ja", "減らす"}, {"ko", "Decrease"},   {"zh-CN", "减少"},
+    };
+    for (const auto& [locale, expected] : cases) {
+      testing::use_app_locale(locale);
+      EXPECT_EQ(orv_localization::translate("orv_stepper_decrement"), expected) << locale;
+    }
+  });
 }
 
 TEST(Catalogues, NumbersAndDatesFormatInTheCurrentLocale) {
