@@ -71,7 +71,9 @@ Size WinuiBackend::native_size(orv_core::NativeHandle view, std::string_view kin
     return {std::ceil(natural.width), std::ceil(natural.height)};
   }
   if (kind == "orv.button") return {std::ceil(natural.width), std::ceil(natural.height)};
-  if (kind == "orv.slider") return {pw.value_or(180), std::max(natural.height, 24.0)};
+  // Never narrower than its knob, which would otherwise be drawn over its
+  // neighbours.
+  if (kind == "orv.slider") return {std::max(pw.value_or(180), natural.width), std::max(natural.height, 24.0)};
   if (kind == "orv.picker") return {std::max(natural.width, 120.0), std::max(natural.height, 32.0)};
   if (kind == "orv.text_field") return {pw.value_or(180), std::max(natural.height, 28.0)};
   if (kind == "orv.progress") {

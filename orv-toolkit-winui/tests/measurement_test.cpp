@@ -40,6 +40,8 @@ TEST_F(Measurement, IntrinsicSizesByKind) {
       {"orv.label", {120.4, std::nullopt}, {300, 20}, {121, 41}},  // wrapped height 40.5
       {"orv.label", {400, std::nullopt}, {300.2, 20.1}, {301, 21}},
       {"orv.slider", {}, {10, 10}, {180, 24}},
+      {"orv.slider", {100, std::nullopt}, {20, 32}, {100, 32}},
+      {"orv.slider", {4, std::nullopt}, {20, 32}, {20, 32}},  // room for its knob at the least
       {"orv.divider", {50, std::nullopt}, {9, 9}, {50, 1}},
       {"orv.text_field", {}, {10, 30}, {180, 30}},
       {"orv.picker", {}, {50, 20}, {120, 32}},

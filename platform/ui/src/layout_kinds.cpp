@@ -21,6 +21,15 @@ Thickness combo_chrome(const Element& e) {
   return c;
 }
 
+}  // namespace
+
+Rect combo_content_box(const Element& e, Size size) {
+  Thickness c = combo_chrome(e);
+  return {c.left, c.top, std::max(0.0, size.width - c.horizontal()), std::max(0.0, size.height - c.vertical())};
+}
+
+namespace {
+
 Size measure_combo(Element& e, Size available) {
   Thickness c = combo_chrome(e);
   Size inner{std::max(0.0, available.width - c.horizontal()), std::max(0.0, available.height - c.vertical())};
@@ -33,9 +42,8 @@ Size measure_combo(Element& e, Size available) {
 }
 
 void arrange_combo(Element& e, Size size) {
-  Thickness c = combo_chrome(e);
-  for (const auto& child : e.children())
-    arrange_child(e, *child, {c.left, c.top, std::max(0.0, size.width - c.horizontal()), std::max(0.0, size.height - c.vertical())});
+  const Rect content = combo_content_box(e, size);
+  for (const auto& child : e.children()) arrange_child(e, *child, content);
 }
 
 constexpr double kExpanderHeader = kExpanderHeaderHeight;

@@ -41,6 +41,10 @@ void arrange_child(const Element& parent, Element& child, Rect slot);
 // The room a closed combo box keeps for its chevron at its trailing edge.
 inline constexpr double kComboChevron = 32;
 
+// Where a closed combo box of `size` shows its selected item: inside its
+// border and padding, clear of the chevron.
+Rect combo_content_box(const Element& e, Size size);
+
 // The scale factors that fit `natural` into `available` under `stretch`.
 Size stretch_scale(Stretch stretch, Size natural, Size available);
 

@@ -61,7 +61,7 @@ Size measure_leaf(Element& e, Size available) {
       Rect b = geometry_bounds(**g);
       return {std::max(0.0, b.right()), std::max(0.0, b.bottom())};
     }
-    case Kind::slider: return {0, 32};
+    case Kind::slider: return {20, 32};  // its knob
     case Kind::progress_bar: return {0, 4};
     case Kind::check_box: return {20, 20};
     case Kind::toggle_switch: return {40, 20};

@@ -504,7 +504,9 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
   const bool clipped = clip_path && *clip_path, group = opacity < 1;
   // Out of reach, the element draws nothing itself: its children need the
   // state saved only for its clip or its group.
-  const bool saved = !outside || clipped || group;
+  // A closed combo box cuts its selected item at the chevron's room.
+  const bool combo = e.kind() == Kind::combo_box && !e.children().empty();
+  const bool saved = !outside || clipped || group || combo;
   if (saved) cairo_save(cr);
   if (group) cairo_push_group(cr);
   Size size = e.actual_size();
@@ -522,6 +524,11 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
     cairo_clip(cr);
   }
   if (!outside) paint_self(cr, e, window);
+  if (combo) {
+    const Rect content = combo_content_box(e, size);
+    cairo_rectangle(cr, content.x, content.y, content.width, content.height);
+    cairo_clip(cr);
+  }
   if (!e.children().empty()) {
     const Matrix& c = e.layout().child_transform;
     if (!c.is_identity()) apply_transform(cr, c);

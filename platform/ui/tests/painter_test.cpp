@@ -257,6 +257,31 @@ TEST(Painter, RightToLeftControlsDrawMirrored) {
   EXPECT_EQ(inked(155, 178), 0);
 }
 
+TEST(Painter, AClosedComboBoxCutsItsSelectedItemAtTheChevronsRoomInBothDirections) {
+  for (const FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+    SCOPED_TRACE(direction == FlowDirection::left_to_right ? "left to right" : "right to left");
+    Scene s;
+    s.root->set(Prop::flow_direction, enum_value(direction));
+    // A box too narrow for its item, as a tight form row leaves it.
+    Ref<Element> combo = s.add(box(Kind::combo_box, 20, 20, 100, 32));
+    Ref<Element> item = make(Kind::combo_box_item);
+    Ref<Element> wide = make(Kind::border);
+    wide->set(Prop::width, 300.0);
+    wide->set(Prop::height, 20.0);
+    wide->set(Prop::background, solid(kBlack));
+    (void)item->set_child(wide);
+    (void)combo->append_child(item);
+    combo->set(Prop::selected_index, std::int64_t{0});
+    s.settle();
+    const Bitmap shot = s.window->snapshot();
+    const bool rtl = direction == FlowDirection::right_to_left;
+    const int inside = 70, chevron = rtl ? 30 : 110, beyond = rtl ? 10 : 130;
+    EXPECT_EQ(at(shot, inside, 36), kBlack) << "the item shows inside the box";
+    EXPECT_NE(at(shot, chevron, 28), kBlack) << "and stops short of the chevron";
+    EXPECT_EQ(at(shot, beyond, 36), kWhite) << "and of the box's edge";
+  }
+}
+
 TEST(Painter, RightToLeftCheckBoxesRadioButtonsAndPasswordDotsLeadOnTheRight) {
   for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
     const bool rtl = direction == FlowDirection::right_to_left;
