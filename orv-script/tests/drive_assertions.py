@@ -105,6 +105,14 @@ def size(program):
         expect(client, {"op": "assert_text", "id": "size", "text": "Medium Medium"}, True)
     session(program, dict(SCREEN, ORV_HARNESS_WINDOW="800x600"), body)
 
+    # Sizes that are no window: the default size, or the largest side.
+    for text, classes in (("nanxnan", "Compact Medium"), ("-5x600", "Compact Medium"),
+                          ("1e9x1e9", "ExtraLarge Expanded")):
+        def odd(client, _, classes=classes):
+            expect(client, {"op": "assert_text", "id": "size", "text": classes}, True)
+            expect(client, {"op": "sample_pixel", "id": "swatch", "x": 0.5, "y": 0.5, "color": "#ff0000"}, True)
+        session(program, dict(SCREEN, ORV_HARNESS_WINDOW=text), odd)
+
 
 def prompt(program):
     def body(client, harness):

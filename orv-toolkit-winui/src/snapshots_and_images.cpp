@@ -19,6 +19,7 @@
 #include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
+#include "platform/os/temp_directory.hpp"
 
 // Pixels between the framework and the shim: window snapshots as PNG
 // bytes (answered at once), and encoding and rendering registered images
@@ -58,10 +59,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read_private_file(const fs
 // when the snapshot is answered.
 template <class Capture>
 orv_core::PngResult snapshot_through_file(Capture capture) {
-  std::error_code error;
-  fs::path pattern = fs::temp_directory_path(error) / "orv-xaml-snap-XXXXXX";
-  if (error) return std::unexpected(error.message());
-  std::string directory = pattern.string();
+  std::string directory = (platform_os::temp_directory() / "orv-xaml-snap-XXXXXX").string();
   if (::mkdtemp(directory.data()) == nullptr) return std::unexpected(os_error(errno));
   const fs::path file = fs::path(directory) / fmt::format("orv-xaml-snap-{}.png", ::getpid());
   const std::int32_t code = capture(file.c_str());

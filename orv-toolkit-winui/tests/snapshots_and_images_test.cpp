@@ -97,6 +97,19 @@ TEST_F(SnapshotsAndImages, TheSnapshotIsReadFromAPrivateDirectoryThatGoesWithIt)
   EXPECT_EQ(kept, "keep");
 }
 
+
+TEST_F(SnapshotsAndImages, AnUnusableTmpdirFallsBackToTmp) {
+  open_main();
+  capture_writes("orv_xaml_snapshot_window", "\x89PNG picture");
+  for (const std::string& tmpdir : {std::string(), std::string("relative"), (temporary.path() / "missing").string()}) {
+    orv::testing::ScopedEnv env;
+    env.set("TMPDIR", tmpdir);
+    const orv_core::PngResult answer = backend.snapshot_view();
+    ASSERT_TRUE(answer.has_value()) << "TMPDIR \"" << tmpdir << "\": " << answer.error();
+    EXPECT_EQ(written_to.parent_path().parent_path(), fs::path("/tmp"));
+    EXPECT_FALSE(fs::exists(written_to.parent_path()));
+  }
+}
 TEST_F(SnapshotsAndImages, AFailedCaptureIsReportedWithItsCode) {
   open_main();
   shim.answer("orv_xaml_snapshot_window", 5);

@@ -15,6 +15,7 @@
 #include "orv/core/present/presentation.hpp"
 #include "orv/core/shell/task.hpp"
 #include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/window_size.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/node_ops.hpp"
@@ -100,9 +101,11 @@ void prepare_assertion_screen(orv::testing::FakeBackend& fake, orv_spec::AppConf
   g_fake = &fake;
   g_screen_on = switched_on("ORV_HARNESS_ASSERTIONS");
   g_prompt = switched_on("ORV_HARNESS_PROMPT");
-  if (const char* size = std::getenv("ORV_HARNESS_WINDOW")) {
-    double width = 0, height = 0;
-    if (std::sscanf(size, "%lfx%lf", &width, &height) == 2) config.window_size = {width, height};
+  // Read as ORV_WINDOW is: a side that is not a positive finite number
+  // leaves the default, and a huge one is capped, since the snapshot holds
+  // the whole window's pixels.
+  if (const char* text = std::getenv("ORV_HARNESS_WINDOW")) {
+    if (const auto size = orv_core::shell::parse_window_size(text)) config.window_size = {size->width, size->height};
   }
   if (const char* names = std::getenv("ORV_HARNESS_WITHHOLD")) {
     std::stringstream list(names);
