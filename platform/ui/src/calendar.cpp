@@ -3,7 +3,9 @@
 #include <cairo.h>
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -22,6 +24,7 @@ namespace orv_ui {
 namespace {
 
 constexpr int kColumns = 7, kWeeks = 6;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kSide = kCalendarCell * kColumns;  // the grid is square: a header and six weeks
 
 std::optional<CivilDate> local_date(const Element& e, Prop prop) {
@@ -218,10 +221,8 @@ std::vector<Element*> open_pickers(Window& window) {
 
 enum class Place { centred, at_start };
 
-// One line, as a paragraph in the owner's direction: centred in the cell,
-// or at its reading start and trimmed to it.
-void show_text(cairo_t* cr, const Element& owner, std::string_view text, Rect cell, Color color,
-               bool bold = false, Place place = Place::centred) {
+TextLayout line_layout(const Element& owner, std::string_view text, double width, Color color, bool bold,
+                       Place place) {
   TextStyle style;
   style.font_size = 14;
   style.bold = bold;
@@ -230,7 +231,14 @@ void show_text(cairo_t* cr, const Element& owner, std::string_view text, Rect ce
   if (place == Place::at_start) style.trimming = TextTrimming::character_ellipsis;
   TextRun run;
   run.text = std::string(text);
-  TextLayout layout({std::move(run)}, style, cell.width);
+  return TextLayout({std::move(run)}, style, width);
+}
+
+// One line, as a paragraph in the owner's direction: centred in the cell,
+// or at its reading start and trimmed to it.
+void show_text(cairo_t* cr, const Element& owner, std::string_view text, Rect cell, Color color,
+               bool bold = false, Place place = Place::centred) {
+  TextLayout layout = line_layout(owner, text, cell.width, color, bold, place);
   const Size size = layout.size();
   double x = cell.x + (cell.width - size.width) / 2;
   if (place == Place::at_start) x = is_right_to_left(owner) ? cell.right() - size.width : cell.x;
@@ -340,10 +348,23 @@ std::string picker_text(const Element& picker) {
               : std::string(builtin_text(BuiltinText::select_a_date, picker));
 }
 
+// The date's line starts after the padding at the reading start and keeps
+// clear of the glyph at the trailing end. It has room for any day of the
+// shown year, not only the shown one (28 December: the most digits), so
+// picking another day never needs a wider box.
+Size picker_size(const Element& picker) {
+  const auto width = [&](const std::string& text) {
+    return line_layout(picker, text, kInfinity, kBlack, false, Place::centred).size().width;
+  };
+  double text = width(picker_text(picker));
+  if (const std::optional<CivilDate> date = local_date(picker, Prop::date))
+    text = std::max(text, width(short_date_text(picker.get_string(Prop::language), {date->year, 12, 28})));
+  return {std::max(kPickerMinWidth, metrics::kButtonPadding.left + std::ceil(text) + kComboChevron), kPickerHeight};
+}
+
 void paint_picker_date(cairo_t* cr, const Element& picker) {
   const bool dark = picker.actual_theme() == Theme::dark;
   const Size size = picker.actual_size();
-  // From the reading start, clear of the glyph at the trailing end.
   const double start = metrics::kButtonPadding.left, width = std::max(0.0, size.width - start - kComboChevron);
   const Rect text{is_right_to_left(picker) ? kComboChevron : start, 0, width, size.height};
   show_text(cr, picker, picker_text(picker), text, dark ? kWhite : kBlack, false, Place::at_start);

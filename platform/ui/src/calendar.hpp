@@ -44,6 +44,10 @@ void paint_calendar_view(cairo_t* cr, const Element& calendar);
 // What a date picker shows: its date in its language's short form, or
 // "select a date" (in its language) without one.
 std::string picker_text(const Element& picker);
+// A closed date picker's natural size: wide enough for any day of the year
+// it shows, never below the platform's minimum.
+inline constexpr double kPickerMinWidth = 120, kPickerHeight = 32;
+Size picker_size(const Element& picker);
 void paint_picker_date(cairo_t* cr, const Element& picker);
 // Open pickers' flyouts, over everything.
 void paint_calendar_flyouts(Window& window, cairo_t* cr);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calendar.hpp"
 #include "layout_kinds.hpp"
 #include "orv/ui/text_layout.hpp"
 
@@ -66,8 +67,8 @@ Size measure_leaf(Element& e, Size available) {
     case Kind::check_box: return {20, 20};
     case Kind::toggle_switch: return {40, 20};
     case Kind::progress_ring: return {32, 32};
-    case Kind::calendar_date_picker:
-    case Kind::time_picker: return {120, 32};
+    case Kind::calendar_date_picker: return picker_size(e);
+    case Kind::time_picker: return {kPickerMinWidth, kPickerHeight};
     case Kind::calendar_view: return {300, 300};
     case Kind::color_picker: return {300, 360};
     case Kind::text_box:

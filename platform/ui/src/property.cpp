@@ -121,7 +121,7 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::builtin_name, "BuiltinName", std::int64_t{0}, 0);
   def(Prop::color, "Color", Color{255, 255, 255, 255}, R, Event::color_changed);
   def(Prop::is_alpha_enabled, "IsAlphaEnabled", false, R);
-  def(Prop::date, "Date", Value{}, R, Event::date_changed);
+  def(Prop::date, "Date", Value{}, M, Event::date_changed);  // a picker fits its text
   def(Prop::min_date, "MinDate", Value{}, 0);
   def(Prop::max_date, "MaxDate", Value{}, 0);
   def(Prop::time, "Time", std::int64_t{0}, R, Event::time_changed);

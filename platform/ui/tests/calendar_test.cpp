@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 
 #include "calendar.hpp"
 #include "date_text.hpp"
+#include "layout_kinds.hpp"
+#include "orv/ui/layout.hpp"
+#include "orv/ui/text_layout.hpp"
 #include "orv/ui/test_control.hpp"
 #include "ui_fixture.hpp"
 
@@ -289,6 +294,41 @@ TEST(Calendar, APickerWritesItsDateInTheLanguageItInherits) {
     EXPECT_TRUE(c.window->needs_render()) << k.language;
     EXPECT_EQ(picker_text(*c.picker), k.shown) << k.language;
   }
+}
+
+TEST(Calendar, AClosedPickerIsWideEnoughForTheDateItShows) {
+  // The date's line, the padding before it and the glyph's room after it.
+  const auto room_for = [](const std::string& text) {
+    TextStyle style;
+    style.font_size = 14;
+    TextRun run;
+    run.text = text;
+    return metrics::kButtonPadding.left + std::ceil(TextLayout({run}, style, 1e9).size().width) + kComboChevron;
+  };
+  UiFixture f({400, 100});
+  Ref<Element> root = make(Kind::stack_panel);
+  Ref<Element> picker = make(Kind::calendar_date_picker);
+  picker->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::left));
+  picker->set(Prop::date, noon(2027, 12, 28));
+  (void)root->append_child(picker);
+  f.window->set_content(root);
+  for (const char* language : {"en-US", "ko", "ar"}) {
+    root->set(Prop::language, std::string(language));
+    f.settle();
+    EXPECT_EQ(picker->actual_size().width, std::max(120.0, room_for(picker_text(*picker)))) << language;
+    EXPECT_EQ(picker->actual_size().height, 32) << language;
+  }
+  root->set(Prop::language, std::string("ko"));
+  f.settle();
+  EXPECT_GT(picker->actual_size().width, 120);  // "2027. 12. 28." needs more than the minimum
+  // A shorter day keeps the room its year's longest day needs, so a pick
+  // never cuts the line.
+  const double december = picker->actual_size().width;
+  picker->set(Prop::date, noon(2027, 1, 2));
+  f.settle();
+  EXPECT_EQ(picker_text(*picker), "2027. 1. 2.");
+  EXPECT_EQ(picker->actual_size().width, december);
+  EXPECT_EQ(december, room_for("2027. 12. 28."));
 }
 
 TEST(Calendar, MonthTitlesAndDayNumbersFollowTheLanguage) {
