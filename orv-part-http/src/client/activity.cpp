@@ -50,8 +50,10 @@ ActivityLog::Snapshot ActivityLog::snapshot() const {
 }
 
 const std::shared_ptr<ActivityLog>& process_activity_log() {
-  static const std::shared_ptr<ActivityLog> log = std::make_shared<ActivityLog>();
-  return log;
+  // Never destroyed: transport threads may still finish operations while
+  // exit destroys static objects.
+  static const auto* const log = new std::shared_ptr<ActivityLog>(std::make_shared<ActivityLog>());
+  return *log;
 }
 
 template <class F>

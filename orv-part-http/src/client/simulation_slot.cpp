@@ -33,8 +33,9 @@ SimulationSlot::FactoryState SimulationSlot::factory_state() const {
 }
 
 const std::shared_ptr<SimulationSlot>& default_simulation_slot() {
-  static const std::shared_ptr<SimulationSlot> slot = std::make_shared<SimulationSlot>();
-  return slot;
+  // Never destroyed: an exchange may start on any thread, exit included.
+  static const auto* const slot = new std::shared_ptr<SimulationSlot>(std::make_shared<SimulationSlot>());
+  return *slot;
 }
 
 std::optional<std::pair<std::uint64_t, std::shared_ptr<Transport>>> TransportCache::get() const {

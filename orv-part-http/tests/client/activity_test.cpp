@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "fake_transport.hpp"
 #include "orv/http/client/activity.hpp"
+#include "orv/http/client/simulation_slot.hpp"
 
 namespace orv_part_http::client {
 namespace {
@@ -178,6 +182,39 @@ TEST_F(ActivityTest, RecordsShownWithoutUserInformationQueryValuesOrFragment) {
   for (const auto& [url, shown] : cases) {
     ActivityTracker::begin(log, "GET", url, false);
     EXPECT_EQ(last_record().url, shown);
+  }
+}
+
+// Transport threads may still finish operations, and exchanges still start,
+// while exit destroys static objects. Each case's exit handler is registered
+// before the process-wide object exists, so it runs after that object's
+// destructor would; a weak reference tells whether the object went.
+TEST(ProcessWideActivity, OutlivesTheDestructionOfStaticObjectsAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
+  struct Case {
+    const char* name;
+    std::shared_ptr<const void> (*object)();
+  };
+  static const Case cases[] = {
+      {"process activity log", []() -> std::shared_ptr<const void> { return process_activity_log(); }},
+      {"default simulation slot", []() -> std::shared_ptr<const void> { return default_simulation_slot(); }},
+  };
+  static auto* const watched = new std::weak_ptr<const void>;
+  static auto* const tracker = new std::shared_ptr<ActivityTracker>;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          std::atexit([] {
+            if (watched->expired()) std::_Exit(1);
+            (*tracker)->finish(std::nullopt);
+            std::_Exit(process_activity_log()->snapshot().counters.succeeded == 1 ? 0 : 2);
+          });
+          *watched = c.object();
+          *tracker = ActivityTracker::begin(nullptr, "GET", "https://a.example/", false);
+          std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
   }
 }
 

@@ -61,8 +61,10 @@ class Evaluator {
     return &out;
   }
   static const ExprValue* null() {
-    static const ExprValue value;
-    return &value;
+    // Never destroyed: tile decodes on pool threads may still evaluate while
+    // exit destroys static objects.
+    static const ExprValue* const value = new ExprValue;
+    return value;
   }
   // A value that may be large (text, array, formatted text) into `out`,
   // counted against what one evaluation may build.

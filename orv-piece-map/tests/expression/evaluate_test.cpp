@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "expr_support.hpp"
 #include "orv/piece_map/expression/parser.hpp"
@@ -247,6 +248,28 @@ TEST(EvaluateTest, HandBuiltDeepTreesFailInsteadOfOverflowing) {
   auto v = evaluate(*e, {});
   ASSERT_FALSE(v);
   EXPECT_EQ(v.error().message, "Expression nesting is too deep.");
+}
+
+// Tile decodes on pool threads filter features while exit destroys static
+// objects. The exit handler is registered before the evaluator's shared
+// values exist, so it runs after their destructors would.
+TEST(EvaluateTest, AnAbsentPropertyStillReadsAsNullWhileExitDestroysStatics) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
+  static auto* const expression = new PropertyExpression(parse_ok(R"(["get", "missing"])"));
+  EXPECT_EXIT(
+      {
+        static const auto read = [] {
+          static const auto* const feature = new orv_piece_map::mvt::TileFeature;
+          EvaluationContext ctx;
+          ctx.feature = feature;
+          const EvalResult value = evaluate(*expression->expression, ctx);
+          return value && value->is_null();
+        };
+        std::atexit([] { std::_Exit(read() ? 0 : 1); });
+        if (!read()) std::_Exit(2);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

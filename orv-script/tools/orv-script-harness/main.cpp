@@ -178,7 +178,10 @@ ORV_REGISTER(DECLARATIONS, DeclarationEntry{"late", "orv-script-harness", "1.0.0
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 120;
-  orv::testing::UiLoop loop;
+  // Never destroyed: the stdin reader's, the web engine's and the script
+  // server's threads may still post to it while the process exits.
+  static auto* const kept_loop = new orv::testing::UiLoop;
+  orv::testing::UiLoop& loop = *kept_loop;
   orv::testing::FakeStart backend(loop, std::chrono::seconds(seconds > 0 ? seconds : 120), say);
   backend.fake().native_sizes["orv.label"] = {160, 20};
   // Text measures 8 units a byte by 20.
@@ -192,12 +195,12 @@ int main(int argc, char** argv) {
   backend.fake().snapshot_bytes = snapshot_picture();
   // The driver ends the harness by closing its stdin; a line "state" asks
   // for what the elements show.
-  std::thread([&loop] {
+  std::thread([] {
     char line[64];
     while (std::fgets(line, sizeof line, stdin)) {
-      if (std::string_view(line) == "state\n") loop.post(say_state);
+      if (std::string_view(line) == "state\n") kept_loop->post(say_state);
     }
-    loop.post([] { orv_core::shell::with_tree([](NodeOps& tree) { tree.quit(); }); });
+    kept_loop->post([] { orv_core::shell::with_tree([](NodeOps& tree) { tree.quit(); }); });
   }).detach();
   orv_script::install_script_start();
   harness::prepare_input_fixture(backend.fake());
