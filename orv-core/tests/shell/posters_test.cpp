@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 
 #include "orv/core/shell/core_state.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/reactive/poster.hpp"
 #include "orv/reactive/reactive.hpp"
+#include "orv/testing/fresh_process.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/ui_loop_post.hpp"
 
@@ -139,21 +139,14 @@ TEST(Posters, DelayedPostWithNoDelayStillRunsLater) {
 
 // A worker may still post while exit destroys static objects (a tile decode
 // finishing as the program ends): the post still reaches the loop's queue.
-// The check is registered before the posting state exists, so it runs after
-// that state would have been destroyed.
 TEST(Posters, APostWhileExitDestroysStaticsStillReachesTheQueue) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
   static std::atomic<int> posted{0};
-  EXPECT_EXIT(
-      {
-        std::atexit([] {
-          main_poster_call([] {});
-          std::_Exit(posted.load() == 1 ? 0 : 1);
-        });
-        set_ui_loop_post({.post_main = [](OneShot) { ++posted; }, .post_delayed = {}});
-        std::exit(2);
-      },
-      ::testing::ExitedWithCode(0), "");
+  orv::testing::check_after_static_destruction(
+      [] { set_ui_loop_post({.post_main = [](OneShot) { ++posted; }, .post_delayed = {}}); },
+      [] {
+        main_poster_call([] {});
+        return posted.load() == 1 ? 0 : 1;
+      });
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "fake_transport.hpp"
 #include "orv/http/client/activity.hpp"
 #include "orv/http/client/simulation_slot.hpp"
+#include "orv/testing/fresh_process.hpp"
 
 namespace orv_part_http::client {
 namespace {
@@ -186,11 +186,9 @@ TEST_F(ActivityTest, RecordsShownWithoutUserInformationQueryValuesOrFragment) {
 }
 
 // Transport threads may still finish operations, and exchanges still start,
-// while exit destroys static objects. Each case's exit handler is registered
-// before the process-wide object exists, so it runs after that object's
-// destructor would; a weak reference tells whether the object went.
+// while exit destroys static objects; a weak reference tells whether the
+// process-wide object went.
 TEST(ProcessWideActivity, OutlivesTheDestructionOfStaticObjectsAtExit) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
   struct Case {
     const char* name;
     std::shared_ptr<const void> (*object)();
@@ -203,18 +201,16 @@ TEST(ProcessWideActivity, OutlivesTheDestructionOfStaticObjectsAtExit) {
   static auto* const tracker = new std::shared_ptr<ActivityTracker>;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EXIT(
-        {
-          std::atexit([] {
-            if (watched->expired()) std::_Exit(1);
-            (*tracker)->finish(std::nullopt);
-            std::_Exit(process_activity_log()->snapshot().counters.succeeded == 1 ? 0 : 2);
-          });
+    orv::testing::check_after_static_destruction(
+        [&] {
           *watched = c.object();
           *tracker = ActivityTracker::begin(nullptr, "GET", "https://a.example/", false);
-          std::exit(3);
         },
-        ::testing::ExitedWithCode(0), "");
+        [] {
+          if (watched->expired()) return 1;
+          (*tracker)->finish(std::nullopt);
+          return process_activity_log()->snapshot().counters.succeeded == 1 ? 0 : 2;
+        });
   }
 }
 

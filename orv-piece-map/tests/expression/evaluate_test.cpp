@@ -7,6 +7,7 @@
 
 #include "expr_support.hpp"
 #include "orv/piece_map/expression/parser.hpp"
+#include "orv/testing/fresh_process.hpp"
 
 namespace {
 
@@ -251,25 +252,18 @@ TEST(EvaluateTest, HandBuiltDeepTreesFailInsteadOfOverflowing) {
 }
 
 // Tile decodes on pool threads filter features while exit destroys static
-// objects. The exit handler is registered before the evaluator's shared
-// values exist, so it runs after their destructors would.
+// objects.
 TEST(EvaluateTest, AnAbsentPropertyStillReadsAsNullWhileExitDestroysStatics) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
   static auto* const expression = new PropertyExpression(parse_ok(R"(["get", "missing"])"));
-  EXPECT_EXIT(
-      {
-        static const auto read = [] {
-          static const auto* const feature = new orv_piece_map::mvt::TileFeature;
-          EvaluationContext ctx;
-          ctx.feature = feature;
-          const EvalResult value = evaluate(*expression->expression, ctx);
-          return value && value->is_null();
-        };
-        std::atexit([] { std::_Exit(read() ? 0 : 1); });
-        if (!read()) std::_Exit(2);
-        std::exit(3);
-      },
-      ::testing::ExitedWithCode(0), "");
+  static const auto read = [] {
+    static const auto* const feature = new orv_piece_map::mvt::TileFeature;
+    EvaluationContext ctx;
+    ctx.feature = feature;
+    const EvalResult value = evaluate(*expression->expression, ctx);
+    return value && value->is_null();
+  };
+  orv::testing::check_after_static_destruction([] { if (!read()) std::_Exit(2); },
+                                               [] { return read() ? 0 : 1; });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace orv::testing {
 
@@ -30,6 +31,25 @@ void in_fresh_process(Checks checks) {
           std::fprintf(stderr, "%s:%d: %s\n", f.file_name() ? f.file_name() : "?", f.line_number(), f.message());
         }
         std::exit(failures.size() == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// For state that work on other threads may still meet while a program ends:
+// runs `setup` in a re-run of this program, then `check` while exit runs,
+// after the destructors of the static objects `setup` made (its handler is
+// registered before them, so it runs after them). The test passes when
+// `check` answers 0; another answer is the re-run's exit status.
+inline void check_after_static_destruction(const std::function<void()>& setup, std::function<int()> check) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Never destroyed: the handler reads it after static objects are gone.
+  static auto* const at_exit = new std::function<int()>;
+  *at_exit = std::move(check);
+  EXPECT_EXIT(
+      {
+        std::atexit([] { std::_Exit((*at_exit)()); });
+        setup();
+        std::exit(3);
       },
       ::testing::ExitedWithCode(0), "");
 }
