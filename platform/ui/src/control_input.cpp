@@ -60,17 +60,19 @@ std::size_t step(const std::string& text, std::size_t at, bool forward) {
 
 // The caret one step to the left or right on screen: in a right-to-left box
 // as its lines are laid out, so that Left moves toward the end of
-// right-to-left text; otherwise one code point along the text, toward its
-// end on the side it ends. A password's dots read as one run, whatever the
-// characters behind them.
+// right-to-left text; otherwise one grapheme cluster along the text, toward
+// its end on the side it ends. A password's dots read as one run of one dot
+// per code point, whatever the characters behind them.
 std::size_t caret_beside(const Element& box, const std::string& text, std::size_t at, bool rightward) {
   const bool rtl = is_right_to_left(box);
-  if (rtl && box.kind() != Kind::password_box && !text.empty()) {
+  const bool forward = rightward != rtl;
+  if (box.kind() == Kind::password_box) return step(text, at, forward);
+  if (rtl && !text.empty()) {
     Thickness p = box.get_thickness(Prop::padding);
     const TextLayout& layout = box.text_layout(std::max(0.0, box.actual_size().width - p.horizontal()));
     if (layout.text() == text) return layout.caret_moved_visually(at, rightward);
   }
-  return step(text, at, rightward != rtl);
+  return caret_stop_beside(text, at, forward);
 }
 
 bool writable(const Element& box) { return box.is_enabled_in_tree() && !box.get_bool(Prop::is_read_only); }

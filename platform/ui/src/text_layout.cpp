@@ -217,6 +217,31 @@ std::size_t TextLayout::hit_test(Point p) const {
   return byte_to_utf16_offset(text_, advance_characters(text_, static_cast<std::size_t>(index), trailing));
 }
 
+std::size_t caret_stop_beside(std::string_view text, std::size_t utf16_offset, bool forward) {
+  const std::size_t at = utf16_to_byte_offset(text, utf16_offset);
+  // The font engine's break rules want valid UTF-8; other text steps by
+  // code point.
+  const bool clusters = text.size() < std::size_t{INT32_MAX} &&
+                        g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+  std::vector<std::size_t> starts;  // of each code point, and the end
+  for (std::size_t pos = 0; pos < text.size(); orv::utf8::decode(text, pos)) starts.push_back(pos);
+  starts.push_back(text.size());
+  std::vector<PangoLogAttr> attrs(clusters ? starts.size() : 0);
+  if (clusters)
+    pango_get_log_attrs(text.data(), static_cast<int>(text.size()), -1, pango_language_get_default(), attrs.data(),
+                        static_cast<int>(attrs.size()));
+  auto stop = [&](std::size_t i) { return !clusters || attrs[i].is_cursor_position; };
+  std::size_t i = static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), at) - starts.begin());
+  if (forward) {
+    if (i + 1 >= starts.size()) return utf16_offset;
+    do ++i; while (i + 1 < starts.size() && !stop(i));
+  } else {
+    if (i == 0) return utf16_offset;
+    do --i; while (i > 0 && !stop(i));
+  }
+  return byte_to_utf16_offset(text, starts[i]);
+}
+
 Rect TextLayout::caret(std::size_t utf16_offset) const {
   PangoRectangle strong;
   int index = static_cast<int>(utf16_to_byte_offset(text_, utf16_offset));

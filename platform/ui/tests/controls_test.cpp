@@ -62,6 +62,42 @@ TEST_F(Controls, ATextBoxTakesTypingAtItsCaret) {
   EXPECT_EQ(field->get_string(Prop::text), "z");
 }
 
+// The arrows step over whole grapheme clusters, as every platform's text box
+// does: a caret inside one would split an emoji or strip a letter's accent
+// at the next keystroke. A password steps by the dots it shows.
+TEST_F(Controls, ArrowsStepOverWholeGraphemeClusters) {
+  Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
+  ASSERT_TRUE(ui.window->focus(*field));
+  // "a", "é" as e and a combining accent, a family joined by ZWJ, a flag
+  // of two regional indicators, CR LF, "b": stops in UTF-16 units.
+  const std::string text = "a" "e\xCC\x81" "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"
+                           "\xF0\x9F\x87\xB5\xF0\x9F\x87\xB9" "\r\n" "b";
+  const std::vector<std::int64_t> stops{0, 1, 3, 11, 15, 17, 18};
+  field->set(Prop::text, text);
+  field->select_text(0, 0);
+  for (std::size_t i = 1; i < stops.size(); ++i) {
+    key(kKeyRight);
+    EXPECT_EQ(field->get_int(Prop::selection_end), stops[i]);
+  }
+  key(kKeyRight);
+  EXPECT_EQ(field->get_int(Prop::selection_end), stops.back());
+  for (std::size_t i = stops.size() - 1; i-- > 0;) {
+    key(kKeyLeft);
+    EXPECT_EQ(field->get_int(Prop::selection_end), stops[i]);
+  }
+  key(kKeyRight);
+  key(kKeyRight);
+  type("x");  // between the accented letter and the family, both whole
+  EXPECT_EQ(field->get_string(Prop::text).substr(0, 6), "ae\xCC\x81x\xF0");
+
+  Ref<Element> secret = add(Kind::password_box, 10, 50, 400, 32);
+  ASSERT_TRUE(ui.window->focus(*secret));
+  secret->set(Prop::text, std::string("e\xCC\x81"));
+  secret->select_text(2, 2);
+  key(kKeyLeft);
+  EXPECT_EQ(secret->get_int(Prop::selection_end), 1);
+}
+
 TEST_F(Controls, AMultiLineBoxKeepsACarriageReturn) {
   Ref<Element> area = add(Kind::text_box, 10, 10, 200, 100);
   area->set(Prop::accepts_return, true);

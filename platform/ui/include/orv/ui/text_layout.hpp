@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orv/ui/geometry.hpp"
@@ -33,6 +34,12 @@ struct TextStyle {
   std::int64_t typography = 0;     // Typography bits
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
+
+// The caret stop next to the one at the UTF-16 offset, forward or back along
+// the text: stops are grapheme cluster boundaries, so a caret never lands
+// inside an emoji sequence or between a letter and its marks. The same
+// offset at either end.
+std::size_t caret_stop_beside(std::string_view text, std::size_t utf16_offset, bool forward);
 
 // Runs a layout shares with their owner instead of keeping a copy.
 using SharedRuns = std::shared_ptr<const std::vector<TextRun>>;
