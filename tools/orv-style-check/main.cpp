@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
   double zoom = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
     if (arg == "--lang" && i + 1 < argc) {
       language = argv[++i];
     } else if (arg == "--zoom" && i + 1 < argc) {
