@@ -401,6 +401,9 @@ TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
   } cases[] = {
       {"close-empty", 1005, "", "text:1000"},
       {"close-4000", 4000, "done", "text:4000"},
+      // The close ends what the peer sends: a malformed frame behind it, even
+      // in the same packet, must not keep us from answering the close.
+      {"close-junk", 4000, "done", "text:4000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ask);
@@ -410,6 +413,7 @@ TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
     handle->send(client::WsText{c.ask}, done.next());
     ASSERT_TRUE(sink->wait_end());
     EXPECT_EQ(sink->first<client::WsOpen>()->protocol, std::nullopt) << "none offered, none chosen";
+    EXPECT_FALSE(sink->first<client::WsError>());
     const auto closed = sink->first<client::WsClosed>();
     ASSERT_TRUE(closed) << "no Closed event";
     EXPECT_EQ(closed->code, c.code);
@@ -572,24 +576,6 @@ TEST_F(WebSocketLoopbackTest, ACloseStatusNoFrameMayCarryIsRefused) {
     ASSERT_TRUE(failed) << "no Error event";
     EXPECT_EQ(failed->error, HttpError::transport("winhttp error 87"));
   }
-}
-
-TEST_F(WebSocketLoopbackTest, BytesAfterThePeersCloseAreNotRead) {
-  // The close ends what the peer sends: a malformed frame behind it, even in
-  // the same packet, must not keep us from answering the close.
-  ServerProcess server;
-  start_websocket_server(server, false);
-  auto sink = std::make_shared<RecordingWebSocketSink>();
-  auto handle = open(server.origin("ws") + "/", sink);
-  Completions done;
-  handle->send(client::WsText{"close-junk"}, done.next());
-  ASSERT_TRUE(sink->wait_end());
-  EXPECT_FALSE(sink->first<client::WsError>());
-  const auto closed = sink->first<client::WsClosed>();
-  ASSERT_TRUE(closed) << "no Closed event";
-  EXPECT_EQ(closed->code, 4000);
-  EXPECT_EQ(closed->reason, "done");
-  EXPECT_EQ(answered_close(server, "text:4000"), "text:4000");
 }
 
 TEST_F(WebSocketLoopbackTest, TheClientIdentityIsPresentedToo) {

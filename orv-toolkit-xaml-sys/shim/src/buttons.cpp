@@ -27,10 +27,7 @@ SideTable<bool> transparent_buttons;
 SideTable<bool> selected_buttons;
 SideTable<std::pair<uint32_t, uint32_t>> button_colors;
 
-Element* button_of(ElementHandle* handle) {
-  Element* e = element_of(handle);
-  return e && e->kind() == Kind::button ? e : nullptr;
-}
+Element* button_of(ElementHandle* handle) { return element_of_kind(handle, Kind::button); }
 
 orv_ui::BrushRef transparent() { return orv_ui::solid(orv_ui::kTransparent); }
 

@@ -33,10 +33,7 @@ SideTable<std::shared_ptr<SurfaceState>> surface_states;
 // Plain containers whose content is clipped by the corner call.
 SideTable<double> corner_clips;
 
-Element* container_of(ElementHandle* handle) {
-  Element* e = element_of(handle);
-  return e && e->kind() == Kind::canvas ? e : nullptr;
-}
+Element* container_of(ElementHandle* handle) { return element_of_kind(handle, Kind::canvas); }
 
 
 // A decoration: named, at the top left, taking no pointer input.

@@ -33,10 +33,7 @@ struct Popover {
 };
 SideTable<Popover> popovers;
 
-Element* disclosure_of(ElementHandle* handle) {
-  Element* e = element_of(handle);
-  return e && e->kind() == Kind::expander ? e : nullptr;
-}
+Element* disclosure_of(ElementHandle* handle) { return element_of_kind(handle, Kind::expander); }
 
 // Hides a popover's flyout without reporting and lets its content go.
 void hide(Popover& p) {
@@ -174,8 +171,7 @@ ElementHandle* inspector_new(uint64_t ctx, double pane_width, int32_t open, int3
 }
 
 void inspector_set_open(ElementHandle* handle, int32_t open) {
-  Element* e = element_of(handle);
-  if (e && e->kind() == Kind::split_view) e->set(Prop::is_pane_open, open != 0);
+  if (Element* e = element_of_kind(handle, Kind::split_view)) e->set(Prop::is_pane_open, open != 0);
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -42,10 +42,7 @@ SideTable<std::vector<Link>> label_links;
 // The context word the next link runs capture.
 uint64_t link_context = 0;
 
-Element* label_of(ElementHandle* handle) {
-  Element* e = element_of(handle);
-  return e && e->kind() == Kind::text_block ? e : nullptr;
-}
+Element* label_of(ElementHandle* handle) { return element_of_kind(handle, Kind::text_block); }
 
 std::string text_of(const char* text) { return text ? text : ""; }
 

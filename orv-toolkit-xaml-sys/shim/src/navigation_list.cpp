@@ -23,10 +23,7 @@ constexpr int64_t kSemiBold = 600;
 // Per list, whether each item is a section header.
 SideTable<std::vector<bool>> header_items;
 
-Element* list_of(ElementHandle* handle) {
-  Element* e = element_of(handle);
-  return e && e->kind() == Kind::list_view ? e : nullptr;
-}
+Element* list_of(ElementHandle* handle) { return element_of_kind(handle, Kind::list_view); }
 
 int64_t position_of(const std::vector<bool>& headers, int32_t index) {
   if (index < 0) return -1;

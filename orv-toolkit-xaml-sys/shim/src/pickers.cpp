@@ -125,10 +125,7 @@ int32_t clamp_index(int64_t index, std::size_t count) {
   return count == 0 ? 0 : int32_t(std::clamp<int64_t>(index, 0, int64_t(count) - 1));
 }
 
-Element* combo_of(ElementHandle* handle) {
-  Element* e = element_of(handle);
-  return e && e->kind() == Kind::combo_box ? e : nullptr;
-}
+Element* combo_of(ElementHandle* handle) { return element_of_kind(handle, Kind::combo_box); }
 
 std::string text_of(const char* text) { return text ? text : ""; }
 

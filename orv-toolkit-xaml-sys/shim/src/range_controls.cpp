@@ -21,11 +21,6 @@ constexpr double kLargeSpinner = 48, kSmallSpinner = 32, kRingMinimum = 20;
 // no user's.
 bool slider_echo = false;
 
-Element* of_kind(ElementHandle* handle, Kind kind) {
-  Element* e = element_of(handle);
-  return e && e->kind() == kind ? e : nullptr;
-}
-
 void set_min_size(Element& e, double size) {
   e.set(Prop::min_width, size);
   e.set(Prop::min_height, size);
@@ -56,7 +51,7 @@ ElementHandle* slider_new(double value, double minimum, double maximum, double s
 }
 
 void slider_set_value(ElementHandle* handle, double value) {
-  Element* slider = of_kind(handle, Kind::slider);
+  Element* slider = element_of_kind(handle, Kind::slider);
   if (!slider || slider->get_double(Prop::range_value) == value) return;
   slider_echo = true;
   struct Clear {
@@ -81,12 +76,12 @@ ElementHandle* progress_new(int32_t bar, int32_t thousandths) {
 }
 
 void progress_set_value(ElementHandle* handle, int32_t thousandths) {
-  Element* bar = of_kind(handle, Kind::progress_bar);
+  Element* bar = element_of_kind(handle, Kind::progress_bar);
   if (bar && static_cast<int64_t>(bar->get_double(Prop::range_value)) != thousandths)
     bar->set(Prop::range_value, double(thousandths));
 }
 
-int32_t progress_is_ring(ElementHandle* handle) { return of_kind(handle, Kind::progress_ring) ? 1 : 0; }
+int32_t progress_is_ring(ElementHandle* handle) { return element_of_kind(handle, Kind::progress_ring) ? 1 : 0; }
 
 ElementHandle* spinner_new(int32_t large, int32_t active) {
   auto ring = Element::create(Kind::progress_ring);
@@ -106,7 +101,7 @@ ElementHandle* spinner_new(int32_t large, int32_t active) {
 }
 
 void spinner_set_active(ElementHandle* handle, int32_t active) {
-  if (Element* ring = of_kind(handle, Kind::progress_ring)) ring->set(Prop::is_active, active != 0);
+  if (Element* ring = element_of_kind(handle, Kind::progress_ring)) ring->set(Prop::is_active, active != 0);
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim

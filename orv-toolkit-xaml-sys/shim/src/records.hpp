@@ -45,6 +45,13 @@ inline orv_ui::Element* element_of(ElementHandle* handle) {
   return handle ? handle->element.get() : nullptr;
 }
 
+// The element behind `handle` when it is of `kind`: entries given a handle
+// of another kind leave it alone.
+inline orv_ui::Element* element_of_kind(ElementHandle* handle, orv_ui::Kind kind) {
+  orv_ui::Element* e = element_of(handle);
+  return e && e->kind() == kind ? e : nullptr;
+}
+
 // The native window of a window record of either kind.
 inline orv_ui::Window* native_window(void* record) {
   return record ? *static_cast<orv_ui::Window**>(record) : nullptr;

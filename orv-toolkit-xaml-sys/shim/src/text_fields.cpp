@@ -161,10 +161,7 @@ void text_field_select(ElementHandle* handle, int32_t start, int32_t end) {
   field->select_text(from, to);
 }
 
-int32_t field_is_secure(ElementHandle* handle) {
-  Element* e = element_of(handle);
-  return e && e->kind() == Kind::password_box ? 1 : 0;
-}
+int32_t field_is_secure(ElementHandle* handle) { return element_of_kind(handle, Kind::password_box) ? 1 : 0; }
 
 ElementHandle* field_set_secure(ElementHandle* handle, int32_t secure, uint64_t ctx, OrvXamlTextCallback on_change,
                                 OrvXamlIntCallback on_focus) {

@@ -155,8 +155,8 @@ ElementHandle* colorpicker_new(double red, double green, double blue, double alp
 }
 
 void colorpicker_set_color(ElementHandle* handle, double red, double green, double blue, double alpha) {
-  Element* button = element_of(handle);
-  if (!button || button->kind() != Kind::button) return;
+  Element* button = element_of_kind(handle, Kind::button);
+  if (!button) return;
   Color color = color_of(red, green, blue, alpha);
   if (Ref<Element>* picker = button_flyouts.find(button); picker && *picker) {
     if (color_value(**picker) == color) return;
@@ -182,14 +182,14 @@ ElementHandle* search_new(const char* placeholder, const char* text, uint64_t ct
 }
 
 void search_set_text(ElementHandle* handle, const char* text) {
-  Element* box = element_of(handle);
-  if (box && box->kind() == Kind::auto_suggest_box && box->get_string(Prop::text) != text_of(text))
+  Element* box = element_of_kind(handle, Kind::auto_suggest_box);
+  if (box && box->get_string(Prop::text) != text_of(text))
     box->set(Prop::text, text_of(text));
 }
 
 void search_set_suggestions(ElementHandle* handle, const char* suggestions) {
-  Element* box = element_of(handle);
-  if (!box || box->kind() != Kind::auto_suggest_box) return;
+  Element* box = element_of_kind(handle, Kind::auto_suggest_box);
+  if (!box) return;
   while (!box->children().empty()) (void)box->remove_child_at(box->children().size() - 1);
   for (std::string& suggestion : split_nonempty(suggestions, '\x1f')) {
     Ref<Element> item = create_element(Kind::text_block);
@@ -234,8 +234,8 @@ ElementHandle* time_new(int64_t seconds, uint64_t ctx, OrvXamlTimeCallback on_ch
 }
 
 void time_set(ElementHandle* handle, int64_t seconds) {
-  Element* picker = element_of(handle);
-  if (!picker || picker->kind() != Kind::time_picker) return;
+  Element* picker = element_of_kind(handle, Kind::time_picker);
+  if (!picker) return;
   if (picker->get_int(Prop::time) / (60 * kTicksPerSecond) != seconds / 60)
     picker->set(Prop::time, seconds * kTicksPerSecond);
 }

@@ -86,6 +86,26 @@ class UrlParser {
     if (!url_.path_segments_.empty()) url_.path_segments_.pop_back();
   }
 
+  // What ends the authority, the host and the port.
+  bool ends_authority(char c, bool end) const {
+    return end || c == '/' || c == '?' || c == '#' || (special() && c == '\\');
+  }
+
+  // "?" begins the query and "#" the fragment; false for anything else.
+  bool begins_query_or_fragment(char c, bool end, State& state) {
+    if (end) return false;
+    if (c == '?') {
+      url_.query_ = std::string();
+      state = State::query;
+    } else if (c == '#') {
+      url_.fragment_ = std::string();
+      state = State::fragment;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
   void copy_authority_from_base() {
     url_.username_ = base_->username_;
     url_.password_ = base_->password_;
@@ -99,19 +119,11 @@ class UrlParser {
   void continue_from_base_path(char c, bool end, std::size_t& p, State& state) {
     url_.path_segments_ = base_->path_segments_;
     url_.query_ = base_->query_;
-    if (end) return;
-    if (c == '?') {
-      url_.query_ = std::string();
-      state = State::query;
-    } else if (c == '#') {
-      url_.fragment_ = std::string();
-      state = State::fragment;
-    } else {
-      url_.query_.reset();
-      shorten_path();
-      state = State::path;
-      --p;
-    }
+    if (end || begins_query_or_fragment(c, end, state)) return;
+    url_.query_.reset();
+    shorten_path();
+    state = State::path;
+    --p;
   }
 
   // Returns an error reason, or "" on success.
@@ -251,7 +263,7 @@ class UrlParser {
               percent_encode_into(target, std::string_view(&b, 1), EncodeSet::userinfo);
             }
             buffer.clear();
-          } else if (end || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
+          } else if (ends_authority(c, end)) {
             if (at_sign_seen && buffer.empty()) return "missing host";
             p -= buffer.size() + 1;
             buffer.clear();
@@ -269,7 +281,7 @@ class UrlParser {
             url_.host_ = std::move(*host);
             buffer.clear();
             state = State::port;
-          } else if (end || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
+          } else if (ends_authority(c, end)) {
             --p;
             if (special() && buffer.empty()) return "missing host";
             if (buffer.empty()) {
@@ -293,7 +305,7 @@ class UrlParser {
             port_value = port_value * 10 + static_cast<std::uint32_t>(c - '0');
             port_digits = true;
             if (port_value > 65535) return "invalid port";
-          } else if (end || c == '/' || c == '?' || c == '#' || (special() && c == '\\')) {
+          } else if (ends_authority(c, end)) {
             if (port_digits) {
               if (default_port(url_.scheme_) == port_value) url_.port_.reset();
               else url_.port_ = static_cast<std::uint16_t>(port_value);
@@ -351,13 +363,7 @@ class UrlParser {
           if (special()) {
             state = State::path;
             if (c != '/' && c != '\\') --p;
-          } else if (!end && c == '?') {
-            url_.query_ = std::string();
-            state = State::query;
-          } else if (!end && c == '#') {
-            url_.fragment_ = std::string();
-            state = State::fragment;
-          } else if (!end) {
+          } else if (!end && !begins_query_or_fragment(c, end, state)) {
             state = State::path;
             if (c != '/') --p;
           }
@@ -375,26 +381,15 @@ class UrlParser {
               url_.path_segments_.push_back(std::move(buffer));
             }
             buffer.clear();
-            if (!end && c == '?') {
-              url_.query_ = std::string();
-              state = State::query;
-            } else if (!end && c == '#') {
-              url_.fragment_ = std::string();
-              state = State::fragment;
-            }
+            begins_query_or_fragment(c, end, state);
           } else {
             percent_encode_into(buffer, std::string_view(&input_[p], 1), EncodeSet::path);
           }
           break;
 
         case State::opaque_path:
-          if (!end && c == '?') {
-            url_.query_ = std::string();
-            state = State::query;
-          } else if (!end && c == '#') {
-            url_.fragment_ = std::string();
-            state = State::fragment;
-          } else if (c == ' ' && (at(p + 1) == '?' || at(p + 1) == '#')) {
+          if (begins_query_or_fragment(c, end, state)) break;
+          if (c == ' ' && (at(p + 1) == '?' || at(p + 1) == '#')) {
             // Encoded so that the path still ends in its space once the query
             // or fragment is dropped: reading trims trailing spaces.
             url_.opaque_path_->append("%20");

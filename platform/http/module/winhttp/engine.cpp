@@ -28,6 +28,13 @@ std::shared_ptr<Handle> shared_of(Handle* handle) {
   return handle->shared_from_this();
 }
 
+// A notice goes out only once the request is unlocked: it may be delivered
+// at once, to a callback that calls back into the request.
+void post_unlocked(Handle* handle, std::unique_lock<std::mutex>& lock, Notice notice) {
+  lock.unlock();
+  post(shared_of(handle), std::move(notice));
+}
+
 bool starts_with_ci(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -195,9 +202,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     if (request.uploads && !request.receive_called && request.status >= 300) {
       request.body_declined = true;
       if (request.write_outstanding) {
-        Notice notice = complete_write(request);
-        lock.unlock();
-        post(shared_of(handle), std::move(notice));
+        post_unlocked(handle, lock, complete_write(request));
       }
       return n;
     }
@@ -232,9 +237,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     request.buffer.assign(data + first, n - first);
     request.buffer_offset = 0;
     request.read_outstanding = false;
-    Notice notice = read_complete(request.read_target, static_cast<DWORD>(first));
-    lock.unlock();
-    post(shared_of(handle), std::move(notice));
+    post_unlocked(handle, lock, read_complete(request.read_target, static_cast<DWORD>(first)));
     return n;
   }
   if (request.buffered() >= kReceiveHold) {
@@ -260,9 +263,7 @@ std::size_t on_upload(char* out, std::size_t size, std::size_t count, void* user
     std::copy_n(request.pending.data() + request.pending_offset, k, out);
     request.pending_offset += k;
     if (request.pending_offset == request.pending.size() && request.write_outstanding) {
-      Notice notice = complete_write(request);
-      lock.unlock();
-      post(shared_of(handle), std::move(notice));
+      post_unlocked(handle, lock, complete_write(request));
     }
     return k;
   }
