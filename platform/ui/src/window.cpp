@@ -108,8 +108,25 @@ Window::~Window() {
   if (surface_) cairo_surface_destroy(surface_);
 }
 
+namespace {
+
+// The size the desktop lets a window have within its frame's limits (0: no
+// limit); a minimum above the maximum wins, as it does on the desktop.
+Size within_limits(Size size, const WindowFrame& frame) {
+  auto limit = [](double value) { return value > 0 && std::isfinite(value); };
+  if (limit(frame.max_size.width)) size.width = std::min(size.width, frame.max_size.width);
+  if (limit(frame.max_size.height)) size.height = std::min(size.height, frame.max_size.height);
+  if (limit(frame.min_size.width)) size.width = std::max(size.width, frame.min_size.width);
+  if (limit(frame.min_size.height)) size.height = std::max(size.height, frame.min_size.height);
+  return size;
+}
+
+}  // namespace
+
 void Window::resize(Size size) {
-  if (size == options_.size || !(size.width > 0 && size.height > 0)) return;
+  if (!(size.width > 0 && size.height > 0)) return;
+  size = within_limits(size, frame_);
+  if (size == options_.size) return;
   options_.size = size;
   invalidate_layout();
 }
@@ -132,6 +149,8 @@ void Window::set_frame(const WindowFrame& frame) {
   if (frame.visible && !frame_.visible) invalidate_render();
   frame_ = frame;
   loop_.driver().update_window(*this);
+  // New limits hold for the size the window has now.
+  resize(options_.size);
 }
 
 void Window::raise() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -28,6 +30,35 @@ TEST(WindowFrame, KeepsTheDesktopStateAndTitle) {
   EXPECT_TRUE(f.window->frame().visible);
   f.window->request_attention(true);
   EXPECT_EQ(f.window->attention_requests(), 1u);
+}
+
+// The desktop keeps a window within its size limits, whoever asks for the
+// size: a limit set later applies to the size the window has, and a resize
+// (the application's or the user's) stops at the limits.
+TEST(WindowFrame, TheSizeStaysWithinTheLimits) {
+  UiFixture f;
+  f.window->resize({200, 200});
+  WindowFrame frame = f.window->frame();
+  frame.min_size = {320, 400};
+  frame.max_size = {1000, 0};
+  f.window->set_frame(frame);
+  EXPECT_EQ(f.window->client_size(), (Size{320, 400}));
+  struct Case {
+    Size asked, given;
+  };
+  for (const Case& c : {Case{{100, 100}, {320, 400}}, Case{{2000, 3000}, {1000, 3000}}, Case{{500, 600}, {500, 600}}}) {
+    f.window->resize(c.asked);
+    EXPECT_EQ(f.window->client_size(), c.given) << c.asked.width << "x" << c.asked.height;
+  }
+  f.loop->enqueue_message(*f.window, {WindowMessage::Type::resized, {10, 10}});
+  f.loop->run_pending();
+  EXPECT_EQ(f.window->client_size(), (Size{320, 400}));
+  // Limits that are not numbers or infinite limit nothing.
+  frame.min_size = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  frame.max_size = {};
+  f.window->set_frame(frame);
+  f.window->resize({300, 300});
+  EXPECT_EQ(f.window->client_size(), (Size{300, 300}));
 }
 
 TEST(WindowFrame, TheUsersCloseReachesOnlyAClosableWindow) {
