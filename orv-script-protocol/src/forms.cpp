@@ -149,8 +149,15 @@ Value Texts::write(const std::vector<std::string>& value) {
 
 FieldResult<std::optional<orv_json::Object>> Args::read(const Value& v) {
   if (v.is_null()) return std::optional<orv_json::Object>();
-  if (const orv_json::Object* object = v.as_object()) return *object;
-  return std::unexpected(messages::invalid_type(v, "a map"));
+  const orv_json::Object* object = v.as_object();
+  if (!object) return std::unexpected(messages::invalid_type(v, "a map"));
+  // A text argument goes into the message verbatim, and so into the text an
+  // input types: it is held to the rule of every other text.
+  for (const auto& [name, argument] : *object) {
+    if (!argument.as_string()) continue;
+    if (auto text = Text::read(argument); !text) return std::unexpected(std::move(text.error()));
+  }
+  return *object;
 }
 Value Args::write(const std::optional<orv_json::Object>& value) {
   return value ? Value(*value) : Value();

@@ -109,6 +109,43 @@ TEST(ScriptServer, OnPortZeroItLogsThePortTheSystemChose) {
   ::close(fd);
 }
 
+// A client that has not shown the token and sends without reading its
+// answers fills the connection within moments; it must not keep the next
+// client waiting for the write time-out.
+TEST(ScriptServer, AClientThatStopsReadingBeforeTheTokenIsDropped) {
+  orv::testing::LogCapture log;
+  std::thread(ScriptServer::serve, std::uint16_t{0}, std::string("0123456789abcdef-long-enough")).detach();
+  const std::optional<int> port = logged_port(log);
+  ASSERT_TRUE(port);
+  const int flood = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(flood, 0);
+  const int small = 4096;
+  ::setsockopt(flood, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  ASSERT_EQ(connect_to(flood, *port), 0);
+  const std::string lines = [] {
+    std::string text;
+    for (int i = 0; i < 4096; ++i) text += "x\n";
+    return text;
+  }();
+  const auto started = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - started < std::chrono::seconds(3) &&
+         ::send(flood, lines.data(), lines.size(), MSG_DONTWAIT | MSG_NOSIGNAL) != -1) {
+  }
+
+  const int next = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(next, 0);
+  const timeval wait{static_cast<time_t>(kFirstLineDeadline.count() + 5), 0};
+  ::setsockopt(next, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  ASSERT_EQ(connect_to(next, *port), 0);
+  ASSERT_EQ(::send(next, "x\n", 2, MSG_NOSIGNAL), 2);
+  std::string answer(256, '\0');
+  const ssize_t got = ::recv(next, answer.data(), answer.size(), 0);
+  answer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  EXPECT_TRUE(answer.starts_with(R"({"ok":false,"error":"bad request: )")) << "answer: " << answer;
+  ::close(next);
+  ::close(flood);
+}
+
 // With no descriptor left, a connection is accepted (a waiting accept holds
 // its descriptor already) but its write half cannot be made: the server
 // stops, the application does not.

@@ -15,12 +15,13 @@ constexpr std::size_t kReadBuffer = 8192;
 
 ConnectionWriter::~ConnectionWriter() { ::close(fd_); }
 
-bool ConnectionWriter::write_line(std::string_view line) {
+bool ConnectionWriter::write_line(std::string_view line, bool at_once) {
   std::lock_guard lock(mutex_);
+  // MSG_NOSIGNAL: a peer that has gone away is an error here, not a signal
+  // that ends the process.
+  const int flags = MSG_NOSIGNAL | (at_once ? MSG_DONTWAIT : 0);
   while (!line.empty()) {
-    // MSG_NOSIGNAL: a peer that has gone away is an error here, not a signal
-    // that ends the process.
-    const ssize_t sent = ::send(fd_, line.data(), line.size(), MSG_NOSIGNAL);
+    const ssize_t sent = ::send(fd_, line.data(), line.size(), flags);
     if (sent < 0 && errno == EINTR) continue;
     if (sent <= 0) return false;  // gone, timed out, or nothing accepted
     line.remove_prefix(static_cast<std::size_t>(sent));

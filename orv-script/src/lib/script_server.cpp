@@ -186,19 +186,22 @@ class Connection {
 
   void serve() {
     // Until a request carries the right token, a silent or slow client
-    // cannot hold the only connection slot for long.
+    // cannot hold the only connection slot for long, nor one that stops
+    // reading: its answers go out only as far as the connection takes them
+    // at once (`deadline` is set until then).
     std::optional<std::chrono::steady_clock::time_point> deadline =
         std::chrono::steady_clock::now() + kFirstLineDeadline;
     while (true) {
       const LineReader::Result read = reader_.read_line(line_, deadline);
       if (read == LineReader::Result::End) return;
       if (read == LineReader::Result::TooLong) {
-        write(orv_script_protocol::bad_request_response("line too long"));
+        write(orv_script_protocol::bad_request_response("line too long"), deadline.has_value());
         return;
       }
       if (!orv::utf8::is_valid(line_)) return;
       bool close = false;
-      if (!write(answer(orv_script_protocol::trim_white_space(line_), close, deadline)) || close) return;
+      const Response response = answer(orv_script_protocol::trim_white_space(line_), close, deadline);
+      if (!write(response, deadline.has_value()) || close) return;
     }
   }
 
@@ -229,12 +232,12 @@ class Connection {
     return ok;
   }
 
-  bool write(const Response& response) {
+  bool write(const Response& response, bool at_once) {
     std::string out;
     out.reserve(128);
     if (!orv_script_protocol::write_response(response, out)) out = orv_script_protocol::kFallbackResponse;
     out += '\n';
-    return writer_->write_line(out);
+    return writer_->write_line(out, at_once);
   }
 
   int fd_;

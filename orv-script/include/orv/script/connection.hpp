@@ -22,8 +22,10 @@ class ConnectionWriter {
   ConnectionWriter& operator=(const ConnectionWriter&) = delete;
 
   // Writes all of `line` (its "\n" included by the caller); false when the
-  // peer is gone, the write timed out or accepted nothing.
-  bool write_line(std::string_view line);
+  // peer is gone, the write timed out or accepted nothing. With `at_once`,
+  // only what the connection takes without waiting: a peer that does not
+  // read fails the write instead of holding it.
+  bool write_line(std::string_view line, bool at_once = false);
 
  private:
   std::mutex mutex_;

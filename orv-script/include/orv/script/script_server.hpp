@@ -3,8 +3,9 @@
 // request per line and one response line each, in order. The envelope's
 // token is compared (in constant time) before the step is read; a wrong
 // token is answered and the connection closed. Lines are capped, a client
-// must send its first line within a deadline, and the server never ends
-// because of what a client does.
+// must send its first line within a deadline and, until it has shown the
+// token, take its answers as they come; the server never ends because of
+// what a client does.
 
 #include <chrono>
 #include <cstddef>
