@@ -1,4 +1,5 @@
 #include "orv/base/log.hpp"
+#include "orv/base/console_text.hpp"
 
 #include <fmt/core.h>
 
@@ -19,7 +20,8 @@ class StderrLogger final : public Logger {
     return level != Level::off && level <= Level::info;
   }
   void write(const Record& record) override {
-    fmt::print(stderr, "{:<5} {} {}\n", level_name(record.level), record.target, record.message);
+    fmt::print(stderr, "{:<5} {} {}\n", level_name(record.level), console::escaped(record.target),
+               console::escaped(record.message));
   }
 };
 

@@ -33,4 +33,15 @@ TEST(Log, MessagesAreFormattedOnlyWhenTheLoggerKeepsThem) {
   EXPECT_EQ(logger->written, 1);
 }
 
+// Until the shell installs its logger, lines go to standard error as they
+// are formatted; outside text in them is escaped all the same.
+TEST(Log, TheDefaultLoggerEscapesControlCharacters) {
+  auto previous = orv::log::set_logger(nullptr);
+  ::testing::internal::CaptureStderr();
+  ORV_LOG(orv::log::warn, "orv_test", "driver \"{}\"", "x\x1b[2J\rERROR forged\n\xc2\x9b");
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  orv::log::set_logger(previous);
+  EXPECT_EQ(written, "WARN  orv_test driver \"x\\u{1b}[2J\\rERROR forged\\n\\u{9b}\"\n");
+}
+
 }  // namespace

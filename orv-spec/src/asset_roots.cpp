@@ -10,6 +10,7 @@
 #include "ascii.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/spec/sfnt_names.hpp"
+#include "platform/os/temp_directory.hpp"
 
 namespace orv_spec {
 namespace {
@@ -157,9 +158,7 @@ std::optional<fs::path> find_font_by_family(std::string_view family) {
 
 fs::path relative_path_base_dir() {
   if (base_dir_override) return *base_dir_override;
-  std::error_code error;
-  fs::path temp = fs::temp_directory_path(error);
-  return error ? fs::path("/tmp") : temp;
+  return platform_os::temp_directory();
 }
 
 void set_relative_path_base_dir(std::optional<fs::path> dir) { base_dir_override = std::move(dir); }

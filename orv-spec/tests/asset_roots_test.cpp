@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -175,11 +177,23 @@ TEST_F(AssetRoots, FontRootListsFontFilesOnlyAndFindsFamilies) {
 }
 
 TEST(RelativePathBaseDir, OverrideElseTheTemporaryDirectory) {
-  setenv("TMPDIR", "/var/tmp", 1);
-  EXPECT_EQ(relative_path_base_dir(), fs::path("/var/tmp"));
+  const char* before = std::getenv("TMPDIR");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  struct Case {
+    const char* tmpdir;
+    const char* base;
+  };
+  // A relative TMPDIR names no fixed place: the base would move with the
+  // current directory.
+  for (const Case c : {Case{"/var/tmp", "/var/tmp"}, {".", "/tmp"}, {"", "/tmp"}, {"/no/such/dir", "/tmp"}}) {
+    setenv("TMPDIR", c.tmpdir, 1);
+    EXPECT_EQ(relative_path_base_dir(), fs::path(c.base)) << c.tmpdir;
+  }
   set_relative_path_base_dir(fs::path("/srv/steps"));
   EXPECT_EQ(relative_path_base_dir(), fs::path("/srv/steps"));
   set_relative_path_base_dir(std::nullopt);
+  if (saved) setenv("TMPDIR", saved->c_str(), 1);
+  else unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "orv/base/console_text.hpp"
 #include "orv/base/utf8.hpp"
 
 namespace orv_core::logger {
@@ -48,36 +49,6 @@ std::string_view color_of(Level level) {
 constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::size_t kLevelWidth = 5;
 
-// Outside text (URLs, typed text, ids from the environment) reaches log
-// messages; a line feed or an escape byte in it would forge a line or drive
-// the terminal, so control bytes are written in escaped form, and so are
-// the UTF-8 control characters U+0080 to U+009F (U+009B is a CSI to some
-// terminals).
-void append_escaped(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0xc2 && i + 1 < text.size()) {
-      const auto next = static_cast<unsigned char>(text[i + 1]);
-      if (next >= 0x80 && next <= 0x9f) {
-        fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", next);
-        ++i;
-        continue;
-      }
-    }
-    if (byte >= 0x20 && byte != 0x7f) {
-      out.push_back(c);
-      continue;
-    }
-    switch (c) {
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", byte);
-    }
-  }
-}
-
 // Terminals here take ANSI sequences natively; there is no console mode to
 // switch on first.
 bool terminal_colors(int fd) { return ::isatty(fd) == 1; }
@@ -102,9 +73,9 @@ Level max_level() { return static_cast<Level>(g_max_level.load(std::memory_order
 
 std::string format_line(Level level, std::string_view target, std::string_view message) {
   std::string line = fmt::format("{:<5} ", orv::log::level_name(level));
-  append_escaped(line, target);
+  orv::console::append_escaped(line, target);
   line += ": ";
-  append_escaped(line, message);
+  orv::console::append_escaped(line, message);
   return line;
 }
 

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/console_text.hpp"
+
 namespace orv_toolkit_xaml_sys::entry_guard {
 
 Failure describe(std::exception_ptr error) {
@@ -28,12 +30,15 @@ namespace {
 // Result codes print as eight upper-case hexadecimal digits; a failure that
 // carries no code prints as 0.
 std::string hr(const Failure& failure) { return fmt::format("0x{:08X}", failure.code.value_or(0)); }
+
+// A message may carry outside text (a bad driver name from the environment,
+// say), and every line goes to the terminal.
+std::string text(const Failure& failure) { return orv::console::escaped(failure.message); }
 }  // namespace
 
 std::string window_init_failed(const Failure& failure) {
   if (!failure.code) return "orv-toolkit-winui: XAML Islands init failed (unknown C++ exception)\n";
-  return fmt::format("orv-toolkit-winui: XAML Islands init failed: hr={} {}\n", hr(failure),
-                     failure.message);
+  return fmt::format("orv-toolkit-winui: XAML Islands init failed: hr={} {}\n", hr(failure), text(failure));
 }
 
 std::string secondary_window_init_failed() {
@@ -41,15 +46,15 @@ std::string secondary_window_init_failed() {
 }
 
 std::string bitmap_render_failed(const Failure& failure) {
-  return fmt::format("orv-toolkit-winui: bitmap render failed: {}\n", failure.message);
+  return fmt::format("orv-toolkit-winui: bitmap render failed: {}\n", text(failure));
 }
 
 std::string canvas_update_failed(const Failure& failure) {
-  return fmt::format("orv-toolkit-winui: canvas update failed: {}\n", failure.message);
+  return fmt::format("orv-toolkit-winui: canvas update failed: {}\n", text(failure));
 }
 
 std::string capture_threw(const Failure& failure) {
-  return fmt::format("orv-toolkit-winui: capture threw hr={} {}\n", hr(failure), failure.message);
+  return fmt::format("orv-toolkit-winui: capture threw hr={} {}\n", hr(failure), text(failure));
 }
 
 }  // namespace orv_toolkit_xaml_sys::entry_guard

@@ -1,6 +1,7 @@
 #include "orv/xaml_sys/entry_guard.hpp"
 
 #include <stdexcept>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,18 @@ TEST(EntryGuard, ReportLinesPadCodesToEightUpperCaseDigits) {
   EXPECT_EQ(g::capture_threw(platform), "orv-toolkit-winui: capture threw hr=0x00000ABC msg\n");
   EXPECT_EQ(g::bitmap_render_failed(platform), "orv-toolkit-winui: bitmap render failed: msg\n");
   EXPECT_EQ(g::canvas_update_failed(platform), "orv-toolkit-winui: canvas update failed: msg\n");
+}
+
+// A platform message may hold outside text; a line feed or an escape byte
+// in it must not forge a line or drive the terminal the line goes to.
+TEST(EntryGuard, ReportLinesEscapeControlCharactersOfTheMessage) {
+  const g::Failure platform{0x57u, "not \"x\x1b[2J\r\nFAKE\""};
+  const std::string escaped = "not \"x\\u{1b}[2J\\r\\nFAKE\"";
+  EXPECT_EQ(g::window_init_failed(platform),
+            "orv-toolkit-winui: XAML Islands init failed: hr=0x00000057 " + escaped + "\n");
+  EXPECT_EQ(g::capture_threw(platform), "orv-toolkit-winui: capture threw hr=0x00000057 " + escaped + "\n");
+  EXPECT_EQ(g::bitmap_render_failed(platform), "orv-toolkit-winui: bitmap render failed: " + escaped + "\n");
+  EXPECT_EQ(g::canvas_update_failed(platform), "orv-toolkit-winui: canvas update failed: " + escaped + "\n");
 }
 
 }  // namespace

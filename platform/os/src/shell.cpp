@@ -60,8 +60,9 @@ void set_jump_list(std::string_view app_id, std::vector<JumpTask> tasks) {
 bool launch_url(std::string_view url) {
   ShellState& s = shell();
   // Only an absolute URL: anything else (an argument such as "--help") the
-  // opener could read as an option.
-  if (!has_uri_scheme(url)) return false;
+  // opener could read as an option. A NUL would end the argument early and
+  // open a shorter URL than the one asked for.
+  if (!has_uri_scheme(url) || url.find('\0') != std::string_view::npos) return false;
   if (s.record_launches) {
     s.launched.emplace_back(url);
     return true;

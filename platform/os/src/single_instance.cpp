@@ -14,6 +14,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <fmt/format.h>
+
+#include "orv/base/siphash.hpp"
+
 namespace platform_os {
 namespace {
 
@@ -92,6 +96,7 @@ sockaddr_un address_of(const std::filesystem::path& socket) {
 }  // namespace
 
 std::string instance_name(std::string_view app_id) {
+  constexpr std::size_t kLimit = 64;
   std::string name;
   for (char c : app_id) {
     bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -99,8 +104,15 @@ std::string instance_name(std::string_view app_id) {
     name += plain ? c : '_';
   }
   // "." and ".." would name folders, not files.
-  if (name == "." || name == "..") name = std::string(name.size(), '_');
-  return name.substr(0, 64);
+  const bool folder_like = name == "." || name == "..";
+  if (name == app_id && !folder_like && name.size() <= kLimit) return name;
+  // Cleaning and cutting lose the difference between ids ("a:b" and "a/b",
+  // or two long ids with one beginning), and a command line must never be
+  // handed to another application's instance: such a name ends in "~" and a
+  // hash of the whole id. No plain id holds "~", so it cannot meet one.
+  if (folder_like) name = std::string(name.size(), '_');
+  const std::string tag = fmt::format("~{:016x}", orv::siphash13(app_id));
+  return name.substr(0, kLimit - tag.size()) + tag;
 }
 
 std::expected<InstancePaths, std::string> instance_paths(std::string_view app_id) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/shell.hpp"
@@ -12,9 +13,10 @@ namespace platform_os {
 namespace {
 
 TEST(LaunchUrl, OnlyAnAbsoluteUrlReachesTheOpener) {
+  using namespace std::string_view_literals;
   testing::record_launches(true);
   struct Case {
-    const char* url;
+    std::string_view url;
     bool launched;
   };
   for (const Case c : {Case{"https://orv.example/a?b=c", true},
@@ -27,10 +29,12 @@ TEST(LaunchUrl, OnlyAnAbsoluteUrlReachesTheOpener) {
                        {":no-scheme", false},
                        {"1http://orv.example", false},
                        {"orv.example/path", false},
-                       {"ht tp://orv.example", false}}) {
+                       {"ht tp://orv.example", false},
+                       // The opener's argument would stop at the NUL.
+                       {"https://orv.example/a\0.evil.example"sv, false}}) {
     testing::reset_shell();
     EXPECT_EQ(launch_url(c.url), c.launched) << c.url;
-    EXPECT_EQ(testing::launched_urls(), c.launched ? std::vector<std::string>{c.url}
+    EXPECT_EQ(testing::launched_urls(), c.launched ? std::vector<std::string>{std::string(c.url)}
                                                    : std::vector<std::string>{})
         << c.url;
   }

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -61,9 +63,30 @@ class SingleInstance : public ::testing::Test {
 constexpr ForwardTiming kQuick{3, std::chrono::milliseconds(10), std::chrono::milliseconds(3000)};
 
 TEST(InstanceName, KeepsOnlyPlainCharacters) {
-  EXPECT_EQ(instance_name("orv\\travel/../x y"), "orv_travel_.._x_y");
-  EXPECT_EQ(instance_name(".."), "__");
+  EXPECT_EQ(instance_name("orv.travel-2_b"), "orv.travel-2_b");
+  EXPECT_EQ(instance_name(std::string(64, 'a')), std::string(64, 'a'));
+  const std::string cleaned = instance_name("orv\\travel/../x y");
+  EXPECT_TRUE(cleaned.starts_with("orv_travel_.._x_y~") && cleaned.size() == 17 + 17) << cleaned;
+  EXPECT_TRUE(instance_name("..").starts_with("__~")) << instance_name("..");
   EXPECT_EQ(instance_name(std::string(300, 'a')).size(), 64u);
+}
+
+// Ids that clean or cut to the same text must not share an instance, or one
+// application would hand its command line to the other.
+TEST(InstanceName, DifferentIdsKeepDifferentNames) {
+  const std::string long_id(70, 'a');
+  struct Pair {
+    std::string first, second;
+  };
+  for (const Pair& p : {Pair{"orv:travel", "orv/travel"},
+                        {"orv:travel", "orv_travel"},
+                        {"caf\u00e9", "caf\u00e8"},
+                        {long_id + "1", long_id + "2"},
+                        {long_id, long_id.substr(0, 64)},
+                        {"..", "__"}}) {
+    EXPECT_NE(instance_name(p.first), instance_name(p.second)) << p.first << " / " << p.second;
+  }
+  EXPECT_EQ(instance_name("orv:travel"), instance_name("orv:travel"));
 }
 
 TEST_F(SingleInstance, FirstClaimsSecondFindsItHeldAndForwards) {
@@ -77,6 +100,15 @@ TEST_F(SingleInstance, FirstClaimsSecondFindsItHeldAndForwards) {
   EXPECT_TRUE(forward_to_instance(*paths, "", kQuick));
   std::lock_guard lock(mutex);
   EXPECT_EQ(received, (std::vector<std::string>{std::string("a\0\0b", 4), ""}));
+}
+
+TEST_F(SingleInstance, IdsThatCleanAlikeEachClaimTheirOwn) {
+  auto one = instance_paths("orv:travel"), other = instance_paths("orv/travel");
+  ASSERT_TRUE(one && other);
+  InstanceClaim first = claim(*one, geteuid());
+  ASSERT_EQ(first.result, InstanceClaim::Result::first) << first.message;
+  InstanceClaim second = claim(*other, geteuid());
+  EXPECT_EQ(second.result, InstanceClaim::Result::first) << second.message;
 }
 
 TEST_F(SingleInstance, RefusesBadFramesAndOtherUsers) {

@@ -36,7 +36,8 @@ std::vector<std::filesystem::path> font_root_files();
 std::optional<std::filesystem::path> find_font_by_family(std::string_view family);
 
 // Where relative file paths of automation steps are resolved: the override
-// when set, else the system's temporary directory.
+// when set, else the system's temporary directory (an absolute path, never
+// one that depends on the current directory).
 std::filesystem::path relative_path_base_dir();
 void set_relative_path_base_dir(std::optional<std::filesystem::path> dir);
 

@@ -71,8 +71,8 @@ void set_jump_list(std::string_view app_id, std::vector<JumpTask> tasks);
 
 // --- URLs -----------------------------------------------------------------
 // Starts the desktop's URL opener with the URL as its one argument (no
-// shell); false when it is not an absolute URL (a scheme and a colon first)
-// or the opener cannot be started.
+// shell); false when it is not an absolute URL (a scheme and a colon first),
+// holds a NUL, or the opener cannot be started.
 bool launch_url(std::string_view url);
 
 namespace testing {

@@ -27,8 +27,11 @@ namespace platform_os {
 
 inline constexpr std::uint32_t kInstanceFrameLimit = 1u << 20;
 
-// Every byte of the id outside [A-Za-z0-9._-] becomes "_", and the result is
-// cut so the socket path fits an address.
+// An id of at most 64 bytes of [A-Za-z0-9._-] (not "." or "..") as it is.
+// In any other, every byte outside that set becomes "_" and the result is
+// cut to 47 bytes and followed by "~" and 16 hexadecimal digits of the whole
+// id's hash, so that different ids keep different names and the socket
+// path fits an address.
 std::string instance_name(std::string_view app_id);
 
 struct InstancePaths {

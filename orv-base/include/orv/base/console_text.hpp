@@ -1,0 +1,16 @@
+#pragma once
+// Outside text (URLs, typed text, values from the environment) made safe to
+// print on a terminal: a line feed or an escape byte in it would forge a
+// line or drive the terminal. Control bytes are written as "\n", "\r", "\t"
+// or "\u{1b}", and so are the UTF-8 control characters U+0080 to U+009F
+// (U+009B is a CSI to some terminals); everything else is kept as it is.
+
+#include <string>
+#include <string_view>
+
+namespace orv::console {
+
+void append_escaped(std::string& out, std::string_view text);
+std::string escaped(std::string_view text);
+
+}  // namespace orv::console
