@@ -21,6 +21,15 @@ MenuEntry item(std::string text, std::vector<std::string>* chosen, std::vector<A
   return e;
 }
 
+// A menu of a row "Top" and a submenu "More" holding a row "Deep".
+Ref<Element> top_and_more_menu(std::vector<std::string>* chosen) {
+  MenuEntry more;
+  more.type = MenuEntry::Type::submenu;
+  more.text = "More";
+  more.items = {item("Deep", chosen)};
+  return make_menu_flyout({item("Top", chosen), more});
+}
+
 struct MenuFixture : UiFixture {
   MenuFixture() {
     root = make(Kind::canvas);
@@ -59,11 +68,7 @@ TEST(MenuFlyouts, SubmenusCloseWithTheChoice) {
 // one in the menu closes just its submenu.
 TEST(MenuFlyouts, ClicksReachSubmenuRows) {
   MenuFixture f;
-  MenuEntry more;
-  more.type = MenuEntry::Type::submenu;
-  more.text = "More";
-  more.items = {item("Deep", &f.chosen)};
-  Ref<Element> flyout = make_menu_flyout({item("Top", &f.chosen), more});
+  Ref<Element> flyout = top_and_more_menu(&f.chosen);
   ASSERT_TRUE(show_menu_flyout(*flyout, *f.root, {10, 10}));
   f.settle();
   auto click = [&](const Element& row) {
@@ -403,11 +408,7 @@ TEST(MenuFlyouts, HandTheFocusBackToWhatOpenedThem) {
   for (Close close : {Close::escape, Close::choice, Close::submenu_escape}) {
     SCOPED_TRACE(int(close));
     ThreeButtons f;
-    MenuEntry more;
-    more.type = MenuEntry::Type::submenu;
-    more.text = "More";
-    more.items = {item("Deep", &f.chosen)};
-    Ref<Element> flyout = make_menu_flyout({item("Top", &f.chosen), more});
+    Ref<Element> flyout = top_and_more_menu(&f.chosen);
     ASSERT_TRUE(show_menu_flyout_below(*flyout, *f.buttons[1]));
     f.settle();
     const std::vector<MenuRow> rows = menu_rows(*flyout);
