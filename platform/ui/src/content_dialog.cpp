@@ -3,6 +3,7 @@
 #include "orv/ui/brush.hpp"
 #include "orv/ui/loop.hpp"
 #include "orv/ui/window.hpp"
+#include "z_order.hpp"
 
 namespace orv_ui {
 namespace {
@@ -88,6 +89,7 @@ bool ContentDialog::show(Element& host, std::function<void(DialogResult)> done) 
   showing_ = true;
   overlay_->set(Prop::is_open, true);
   window->update_layout();
+  return_focus_ = Weak<Element>(window->focused());
   bool focused = false;
   for (const Ref<Element>& b : buttons_)
     if (b && (focused = window->focus(*b, FocusState::programmatic))) break;
@@ -107,8 +109,13 @@ void ContentDialog::finish(DialogResult result) {
   if (!showing_) return;
   showing_ = false;
   Window* window = overlay_->window();
+  const bool held = window && within(window->focused(), overlay_.get());
+  const FocusState state = window ? window->focus_state() : FocusState::unfocused;
   overlay_->set(Prop::is_open, false);
   if (Element* parent = overlay_->parent()) parent->remove_child(*overlay_);
+  // The control focused when the dialog opened has it back, as the user left it.
+  if (Ref<Element> back = return_focus_.lock(); held && back) window->focus(*back, state);
+  return_focus_ = Weak<Element>();
   auto done = std::move(done_);
   if (!done) return;
   // The answer comes on a later turn, after the click that gave it.

@@ -303,13 +303,22 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries) {
       true);
   popup->add_handler(Event::closed, [](Element& self, EventArgs&) {
     // A closed menu leaves its host, and so do the submenus it opened.
-    if (FlyoutRecord* record = flyout_record(self))
+    Ref<Element> opener;
+    if (FlyoutRecord* record = flyout_record(self)) {
+      opener = record->opener.lock();
       for (const Weak<Element>& sub : record->submenus)
         if (Ref<Element> s = sub.lock()) close_menu_flyout(*s);
+    }
+    // Focus the menu still holds goes back to what opened it, so Escape or
+    // a choice leaves the keyboard where it was; focus that moved out stays.
+    Window* window = self.window();
+    const bool held = window && within(window->focused(), &self);
+    const FocusState state = window ? window->focus_state() : FocusState::unfocused;
     if (Element* parent = self.parent()) {
       Ref<Element> keep(&self);
       parent->remove_child(self);
     }
+    if (held && opener) window->focus(*opener, state);
   });
   return popup;
 }

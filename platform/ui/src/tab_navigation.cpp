@@ -86,6 +86,17 @@ double shift(double start, double end, double view_start, double view_end) {
   return 0;
 }
 
+// An item the arrows moved to stands in tab order where its list does, so
+// Tab leaves the list rather than going back to the list's stop. One that
+// can no longer take focus keeps its own place: the focus it passes on
+// stays in the list.
+const Element* tab_place(const Element* from) {
+  const Element* list = from && from->kind() == Kind::list_view_item ? from->parent() : nullptr;
+  if (!list || list->kind() != Kind::list_view) return from;
+  const std::vector<Element*> items = focusable_items(*list);
+  return std::ranges::find(items, from) != items.end() ? list_stop(*list) : from;
+}
+
 }  // namespace
 
 void bring_into_view(Element& e) {
@@ -104,7 +115,8 @@ void bring_into_view(Element& e) {
   }
 }
 
-Element* next_tab_stop(const Window& window, const Element* from, bool back) {
+Element* next_tab_stop(const Window& window, const Element* focused, bool back) {
+  const Element* from = tab_place(focused);
   const Collector c = collect_window(window, from);
   const std::vector<Element*>& stops = c.stops;
   if (stops.empty()) return nullptr;

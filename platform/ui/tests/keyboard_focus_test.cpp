@@ -397,5 +397,34 @@ TEST(FocusVisual, ARingShowsOnlyWhileTheFocusCameFromTheKeyboard) {
   EXPECT_EQ(darkness(f.window->snapshot(), kX, kY), page) << "a click on the focused button hides it";
 }
 
+// Arrows move the focus off the list's stop without selecting: Tab and
+// Shift+Tab still leave the list from there.
+TEST(TabOrder, LeavesAListFromAnyItemTheArrowsReached) {
+  struct Case {
+    std::int64_t selected;
+    std::uint32_t arrow;
+    int times;
+    bool back;
+    const char* lands;
+  };
+  for (const Case& c : {Case{0, kKeyDown, 1, false, "combo"}, Case{0, kKeyDown, 2, true, "first"},
+                        Case{-1, kKeyDown, 2, false, "combo"}, Case{2, kKeyUp, 1, false, "combo"},
+                        Case{2, kKeyUp, 2, true, "first"}}) {
+    SCOPED_TRACE(std::to_string(c.selected) + " moved " + std::to_string(c.times) + (c.back ? " back" : ""));
+    UiFixture f;
+    Page p = form_page();
+    p.list->set(Prop::selected_index, c.selected);
+    f.window->set_content(p.root);
+    f.settle();
+    press(f, kKeyTab);
+    for (int i = 0; i < c.times; ++i) press(f, c.arrow);
+    const Element* stop = p.list->children()[std::size_t(std::max<std::int64_t>(c.selected, 0))].get();
+    ASSERT_EQ(f.window->focused()->parent(), p.list.get());
+    ASSERT_NE(f.window->focused(), stop) << "the arrows moved off the list's stop";
+    press(f, kKeyTab, c.back ? kModShift : 0);
+    EXPECT_EQ(focused_name(f), c.lands);
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui

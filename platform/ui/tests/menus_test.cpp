@@ -21,6 +21,15 @@ MenuEntry item(std::string text, std::vector<std::string>* chosen, std::vector<A
   return e;
 }
 
+// A menu of a row "Top" and a submenu "More" holding a row "Deep".
+Ref<Element> top_and_more_menu(std::vector<std::string>* chosen) {
+  MenuEntry more;
+  more.type = MenuEntry::Type::submenu;
+  more.text = "More";
+  more.items = {item("Deep", chosen)};
+  return make_menu_flyout({item("Top", chosen), more});
+}
+
 struct MenuFixture : UiFixture {
   MenuFixture() {
     root = make(Kind::canvas);
@@ -59,11 +68,7 @@ TEST(MenuFlyouts, SubmenusCloseWithTheChoice) {
 // one in the menu closes just its submenu.
 TEST(MenuFlyouts, ClicksReachSubmenuRows) {
   MenuFixture f;
-  MenuEntry more;
-  more.type = MenuEntry::Type::submenu;
-  more.text = "More";
-  more.items = {item("Deep", &f.chosen)};
-  Ref<Element> flyout = make_menu_flyout({item("Top", &f.chosen), more});
+  Ref<Element> flyout = top_and_more_menu(&f.chosen);
   ASSERT_TRUE(show_menu_flyout(*flyout, *f.root, {10, 10}));
   f.settle();
   auto click = [&](const Element& row) {
@@ -382,6 +387,63 @@ TEST(ContentDialogs, WithoutButtonsEscapeStillCloses) {
   f.settle();
   f.settle();
   EXPECT_EQ(results, std::vector<DialogResult>{DialogResult::none});
+}
+
+// Three buttons in a row, the middle one focused from the keyboard: where a
+// menu or dialog opened from it must hand the focus back.
+struct ThreeButtons : MenuFixture {
+  ThreeButtons() {
+    for (double x : {10.0, 100.0, 200.0}) {
+      buttons.push_back(testing_support::box(Kind::button, x, 10, 80, 32));
+      (void)root->append_child(buttons.back());
+    }
+    settle();
+    (void)window->focus(*buttons[1], FocusState::keyboard);
+  }
+  std::vector<Ref<Element>> buttons;
+};
+
+TEST(MenuFlyouts, HandTheFocusBackToWhatOpenedThem) {
+  enum class Close { escape, choice, submenu_escape };
+  for (Close close : {Close::escape, Close::choice, Close::submenu_escape}) {
+    SCOPED_TRACE(int(close));
+    ThreeButtons f;
+    Ref<Element> flyout = top_and_more_menu(&f.chosen);
+    ASSERT_TRUE(show_menu_flyout_below(*flyout, *f.buttons[1]));
+    f.settle();
+    const std::vector<MenuRow> rows = menu_rows(*flyout);
+    if (close == Close::submenu_escape) {
+      ASSERT_TRUE(choose_menu_row(*flyout, 1));
+      f.settle();
+      ASSERT_TRUE(f.window->focus(*menu_rows(*rows[1].submenu)[0].element, FocusState::keyboard));
+    }
+    testing_support::press(f, close == Close::choice ? kKeyEnter : kKeyEscape);
+    f.settle();
+    if (close == Close::submenu_escape) {
+      EXPECT_TRUE(is_menu_flyout_open(*flyout));
+      EXPECT_EQ(f.window->focused(), rows[1].element) << "the submenu's row";
+      continue;
+    }
+    EXPECT_FALSE(is_menu_flyout_open(*flyout));
+    EXPECT_EQ(f.chosen, close == Close::choice ? std::vector<std::string>{"Top"} : std::vector<std::string>{});
+    EXPECT_EQ(f.window->focused(), f.buttons[1].get());
+    EXPECT_EQ(f.window->focus_state(), FocusState::keyboard);
+  }
+}
+
+TEST(ContentDialogs, HandTheFocusBackToTheControlThatHadIt) {
+  for (std::uint32_t key : {kKeyEscape, kKeyEnter}) {
+    SCOPED_TRACE(key);
+    ThreeButtons f;
+    auto dialog = ContentDialog::make({"Delete trip?", nullptr, "Delete", "", "Keep"});
+    std::vector<DialogResult> results;
+    ASSERT_TRUE(dialog->show(*f.root, [&](DialogResult r) { results.push_back(r); }));
+    f.settle();
+    testing_support::press(f, key);
+    f.settle();
+    EXPECT_EQ(results, std::vector<DialogResult>{key == kKeyEnter ? DialogResult::primary : DialogResult::none});
+    EXPECT_EQ(f.window->focused(), f.buttons[1].get());
+  }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ class ContentDialog : public std::enable_shared_from_this<ContentDialog> {
 
   ContentDialogOptions options_;
   Ref<Element> overlay_, card_;
+  Weak<Element> return_focus_;  // focused when the dialog opened
   Ref<Element> buttons_[3];  // primary, secondary, close
   std::function<void(DialogResult)> done_;
   bool showing_ = false;
