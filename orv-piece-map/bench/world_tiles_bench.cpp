@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -18,14 +17,21 @@ namespace {
 
 using namespace orv_piece_map::writer;
 
+// The world data scripts/setup caches in the tree the benchmark was built
+// from; empty when it is missing.
 const std::string& world_text() {
   static const std::string text = [] {
-    const char* source = std::getenv("ORV_SOURCE_DIR");
-    std::ifstream in(std::string(source ? source : ".") +
-                     "/.cache/world-atlas/node_modules/world-atlas/countries-50m.json");
+    std::ifstream in(ORV_WORLD_ATLAS);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }();
   return text;
+}
+
+// Skips the benchmark, naming what is missing, when the world data is.
+bool have_world(benchmark::State& state) {
+  if (!world_text().empty()) return true;
+  state.SkipWithError("no world data at " ORV_WORLD_ATLAS " (run scripts/setup)");
+  return false;
 }
 
 const Topology& world() {
@@ -39,21 +45,25 @@ const std::vector<BuiltTile>& tiles() {
 }
 
 void BM_ReadTopology(benchmark::State& state) {
+  if (!have_world(state)) return;
   for (auto _ : state) benchmark::DoNotOptimize(read_topojson(world_text()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * world_text().size()));
 }
 
 void BM_BuildWorldTiles(benchmark::State& state) {
+  if (!have_world(state)) return;
   for (auto _ : state) benchmark::DoNotOptimize(build_world_tiles(world(), {}));
   state.counters["tiles"] = static_cast<double>(tiles().size());
 }
 
 void BM_GzipTiles(benchmark::State& state) {
+  if (!have_world(state)) return;
   for (auto _ : state)
     for (const auto& tile : tiles()) benchmark::DoNotOptimize(gzip(tile.mvt));
 }
 
 void BM_GzipAndPackTiles(benchmark::State& state) {
+  if (!have_world(state)) return;
   for (auto _ : state) {
     PackInput input;
     input.max_zoom = 6;
