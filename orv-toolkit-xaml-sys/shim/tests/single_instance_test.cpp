@@ -168,3 +168,42 @@ TEST_F(SingleInstance, AnEmptyIdNeverBlocks) {
 
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing
+
+namespace orv_toolkit_xaml_sys::shim::testing {
+namespace {
+
+// The instance is claimed before any window exists, and a later one may
+// forward at once: the server's thread must not be the one to start the
+// display, which may fail there or must run on the UI thread.
+class SingleInstanceBeforeAnyWindow : public ShimTest {
+ protected:
+  void SetUp() override {
+    ShimTest::SetUp();
+    char pattern[] = "/tmp/orv-shim-instance-XXXXXX";
+    folder = mkdtemp(pattern);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  }
+  void TearDown() override {
+    ShimTest::TearDown();
+    setenv("ORV_DISPLAY_DRIVER", "headless", 1);
+    std::filesystem::remove_all(folder);
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  std::filesystem::path folder;
+};
+
+// A display that cannot start fails the claim on the UI thread: the process
+// goes on as an instance of its own, and a forward finds nobody listening
+// instead of ending the process from the server's thread.
+TEST_F(SingleInstanceBeforeAnyWindow, AForwardDoesNotStartTheDisplayOnTheServerThread) {
+  const std::string id = "orv.test.early." + std::to_string(getpid());
+  setenv("ORV_DISPLAY_DRIVER", "none such", 1);
+  EXPECT_EQ(orv_xaml_claim_instance(id.c_str()), 1);
+  auto paths = platform_os::instance_paths(id);
+  ASSERT_TRUE(paths);
+  platform_os::ForwardTiming quick{3, std::chrono::milliseconds(10), std::chrono::milliseconds(2000)};
+  EXPECT_FALSE(platform_os::forward_to_instance(*paths, "a", quick));
+}
+
+}  // namespace
+}  // namespace orv_toolkit_xaml_sys::shim::testing
