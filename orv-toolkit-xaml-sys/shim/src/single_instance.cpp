@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "callbacks.hpp"
 #include "host.hpp"
@@ -21,6 +23,20 @@ namespace {
 
 std::mutex instance_lock;
 std::unique_ptr<platform_os::InstanceServer> instance_server;
+// The server listens before the claim returns, and so before the UI thread
+// has made the loop that forwarded lines are posted to. The server's thread
+// waits for it rather than make it: the display starts on the UI thread,
+// and one that cannot start must not end the process from another thread.
+enum class LoopState { pending, made, failed } loop_state = LoopState::pending;
+std::condition_variable loop_settled;
+
+void settle_loop(LoopState state) {
+  {
+    std::lock_guard lock(instance_lock);
+    loop_state = state;
+  }
+  loop_settled.notify_all();
+}
 
 constexpr const char* kNoAnswer = "orv-toolkit-winui: another instance holds the app id but did not answer\n";
 
@@ -43,6 +59,11 @@ void received(std::string payload) {
   // Each argument repaired on its own, so the separating NULs survive.
   std::string repaired =
       each_argument(payload, [](std::string_view argument) { return orv::utf8::sanitize(argument); });
+  {
+    std::unique_lock lock(instance_lock);
+    loop_settled.wait(lock, [] { return loop_state != LoopState::pending; });
+    if (loop_state == LoopState::failed) return;
+  }
   host().loop->post([payload = std::move(repaired)] {
     if (OrvHostWindow* main = host().main_record.get(); main && main->window) raise(main);
     if (OrvXamlForwardCallback forward = callbacks().forward) forward(payload.data(), int32_t(payload.size()));
@@ -107,8 +128,18 @@ int32_t claim_instance(const char* app_id) {
   platform_os::InstanceClaim claim = platform_os::claim_instance(*paths, {geteuid(), received, refused});
   switch (claim.result) {
     case platform_os::InstanceClaim::Result::first: {
-      std::lock_guard lock(instance_lock);
-      instance_server = std::move(claim.server);
+      std::unique_ptr<platform_os::InstanceServer> replaced;  // ends outside the lock
+      {
+        std::lock_guard lock(instance_lock);
+        replaced = std::exchange(instance_server, std::move(claim.server));
+      }
+      try {
+        host();
+      } catch (...) {
+        release_instance();
+        throw;
+      }
+      settle_loop(LoopState::made);
       return 1;
     }
     case platform_os::InstanceClaim::Result::held: {
@@ -134,6 +165,10 @@ void release_instance() {
     std::lock_guard lock(instance_lock);
     server = std::move(instance_server);
   }
+  // A line still waiting for the loop is dropped, so the server can end.
+  settle_loop(LoopState::failed);
+  server.reset();
+  settle_loop(LoopState::pending);
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim

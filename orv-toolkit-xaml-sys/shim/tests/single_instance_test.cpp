@@ -21,23 +21,34 @@ namespace orv_toolkit_xaml_sys::shim::testing {
 namespace {
 
 std::vector<std::string> forwarded;
+// Few tries, for a server that is there or will not come.
+const platform_os::ForwardTiming quick{3, std::chrono::milliseconds(10), std::chrono::milliseconds(2000)};
+
+// A private folder of the test's own for the instance socket.
+struct RuntimeFolder {
+  RuntimeFolder() {
+    char pattern[] = "/tmp/orv-shim-instance-XXXXXX";
+    path = mkdtemp(pattern);
+    setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+  }
+  ~RuntimeFolder() {
+    std::filesystem::remove_all(path);
+    unsetenv("XDG_RUNTIME_DIR");
+  }
+  std::filesystem::path path;
+};
 
 class SingleInstance : public ShimWindowTest {
  protected:
   void SetUp() override {
     ShimWindowTest::SetUp();
     forwarded.clear();
-    char pattern[] = "/tmp/orv-shim-instance-XXXXXX";
-    folder = mkdtemp(pattern);
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     app_id = "orv.test/instance\\" + std::to_string(getpid());
     setenv("ORV_TEST_APP_ID", app_id.c_str(), 1);
     orv_xaml_set_forward_handler([](const char* bytes, int32_t length) { forwarded.emplace_back(bytes, length); });
   }
   void TearDown() override {
     ShimWindowTest::TearDown();
-    std::filesystem::remove_all(folder);
-    unsetenv("XDG_RUNTIME_DIR");
     unsetenv("ORV_TEST_APP_ID");
   }
   // Runs the second process with these arguments (in `directory` when one
@@ -65,7 +76,8 @@ class SingleInstance : public ShimWindowTest {
     }
   }
 
-  std::filesystem::path folder;
+  RuntimeFolder runtime;
+  const std::filesystem::path& folder = runtime.path;
   std::string app_id;
 };
 
@@ -152,7 +164,6 @@ TEST_F(SingleInstance, RefusedFramesForwardNothing) {
   ASSERT_EQ(orv_xaml_claim_instance(app_id.c_str()), 1);
   auto paths = platform_os::instance_paths(app_id);
   ASSERT_TRUE(paths);
-  platform_os::ForwardTiming quick{3, std::chrono::milliseconds(10), std::chrono::milliseconds(2000)};
   EXPECT_FALSE(platform_os::send_instance_bytes(*paths, std::string("XXXX\0\0\0\0", 8), quick));
   // Invalid UTF-8 is repaired, argument by argument.
   EXPECT_TRUE(platform_os::forward_to_instance(*paths, std::string("\xff\0ok", 4), quick));
@@ -164,6 +175,30 @@ TEST_F(SingleInstance, AnEmptyIdNeverBlocks) {
   EXPECT_EQ(orv_xaml_claim_instance(""), 1);
   EXPECT_EQ(orv_xaml_claim_instance(nullptr), 1);
   EXPECT_EQ(orv_xaml_claim_instance(""), 1);
+}
+
+// The instance is claimed before any window exists, and a later one may
+// forward at once: the server's thread must not be the one to start the
+// display, which may fail there or must run on the UI thread.
+class SingleInstanceBeforeAnyWindow : public ShimTest {
+ protected:
+  void TearDown() override {
+    ShimTest::TearDown();
+    setenv("ORV_DISPLAY_DRIVER", "headless", 1);
+  }
+  RuntimeFolder runtime;
+};
+
+// A display that cannot start fails the claim on the UI thread: the process
+// goes on as an instance of its own, and a forward finds nobody listening
+// instead of ending the process from the server's thread.
+TEST_F(SingleInstanceBeforeAnyWindow, AForwardDoesNotStartTheDisplayOnTheServerThread) {
+  const std::string id = "orv.test.early." + std::to_string(getpid());
+  setenv("ORV_DISPLAY_DRIVER", "none such", 1);
+  EXPECT_EQ(orv_xaml_claim_instance(id.c_str()), 1);
+  auto paths = platform_os::instance_paths(id);
+  ASSERT_TRUE(paths);
+  EXPECT_FALSE(platform_os::forward_to_instance(*paths, "a", quick));
 }
 
 }  // namespace
