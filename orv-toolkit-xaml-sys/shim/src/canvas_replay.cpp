@@ -14,6 +14,7 @@
 #include "canvas_figures.hpp"
 #include "canvas_texts.hpp"
 #include "conic_sweep.hpp"
+#include "font_sources.hpp"
 #include "orv/ui/blur.hpp"
 #include "utilities.hpp"
 
@@ -765,7 +766,7 @@ void paint_canvas(cairo_t* cr, const CanvasDisplayList& list, float width, float
 std::unique_ptr<orv_ui::TextLayout> make_text_layout(std::string_view text, float size, std::int32_t weight,
                                                      bool italic, std::string_view family) {
   orv_ui::TextStyle style;
-  if (!family.empty()) style.font_family = font_source_family(family);
+  if (!family.empty()) style.font_family = load_font_source(family);
   style.font_size = size;
   const int w = static_cast<std::uint16_t>(weight);
   style.weight = w == 0 ? 400 : w;

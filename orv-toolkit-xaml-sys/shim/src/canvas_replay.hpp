@@ -31,7 +31,7 @@ void set_display_list(CanvasDisplayList& list, const double* commands, std::int3
 void paint_canvas(cairo_t* cr, const CanvasDisplayList& list, float width, float height, float scale);
 
 // One line of text, unwrapped; the family is a font source
-// (font_source_family), an empty one the system font; a weight of 0 is
+// (load_font_source), an empty one the system font; a weight of 0 is
 // normal.
 std::unique_ptr<orv_ui::TextLayout> make_text_layout(std::string_view text, float size, std::int32_t weight,
                                                      bool italic, std::string_view family);

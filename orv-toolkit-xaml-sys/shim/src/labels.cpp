@@ -12,6 +12,7 @@
 #include "callbacks.hpp"
 #include "canvas_replay.hpp"
 #include "elements.hpp"
+#include "font_sources.hpp"
 #include "orv/ui/brush.hpp"
 #include "orv/ui/layout.hpp"
 #include "orv/ui/text_layout.hpp"
@@ -206,7 +207,7 @@ void label_set_font(ElementHandle* handle, double size, int32_t weight, int32_t 
 void label_set_font_family(ElementHandle* handle, const char* family) {
   Element* label = label_of(handle);
   if (!label) return;
-  label->set(Prop::font_family, font_source_family(text_of(family)));
+  label->set(Prop::font_family, load_font_source(text_of(family)));
 }
 
 void label_set_features(ElementHandle* handle, int32_t small_caps, int32_t old_style_numerals) {

@@ -81,12 +81,6 @@ char* malloc_text(std::string_view text) {
 
 orv_ui::BrushRef brush_from_argb(uint32_t color) { return orv_ui::solid(orv_ui::Color::argb(color)); }
 
-std::string font_source_family(std::string_view source) {
-  if (const std::size_t hash = source.rfind('#'); hash != std::string_view::npos && source.find("://") < hash)
-    source.remove_prefix(hash + 1);
-  return std::string(source);
-}
-
 bool is_http_url(const char* text) {
   std::string_view t = text ? text : "";
   return t.starts_with("http://") || t.starts_with("https://");

@@ -31,11 +31,6 @@ void copy_utf8_truncated(char* field, std::size_t size, std::string_view text);
 // A font family name safe for the flat lists: 0x1E and 0x1F become spaces.
 std::string list_safe_name(std::string_view name);
 
-// The family a font source names: a source is a family, or a font file and
-// the family in it as "<location>#<family>". The project's fonts are
-// installed for the text engine, so the family alone finds the file's font.
-std::string font_source_family(std::string_view source);
-
 bool is_http_url(const char* text);
 // A copy of `text` with a NUL, from malloc, for callers that free it.
 char* malloc_text(std::string_view text);

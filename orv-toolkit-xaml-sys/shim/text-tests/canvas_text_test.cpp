@@ -2,7 +2,10 @@
 
 #include <cairo.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,26 @@ TEST(CanvasText, AFontSourceDrawsInTheFamilyItNames) {
   ASSERT_NE(mono.right - mono.left, sans.right - sans.left) << "the two families must tell apart";
   const Ink file = ink_of(0, "HHH", "file:///opt/fonts/DejaVuSansMono.ttf#DejaVu Sans Mono");
   EXPECT_EQ(file.right - file.left, mono.right - mono.left);
+}
+
+// DejaVu Serif stands for a font from the application's font folder: the
+// project's configuration leaves it out, so only the file URL finds it.
+TEST(CanvasText, AFontFileTheSourceNamesDrawsInItsFamily) {
+  namespace fs = std::filesystem;
+  const fs::path shipped = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+  ASSERT_TRUE(fs::is_regular_file(shipped));
+  std::string pattern = (fs::temp_directory_path() / "orv-canvas-fonts-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  fs::copy_file(shipped, root / "Travel Serif#1.ttf");
+
+  const int sans = ink_of(0, "HHH", "DejaVu Sans").right;
+  ASSERT_EQ(ink_of(0, "HHH", "DejaVu Serif").right, sans) << "the family must be new to the configuration";
+  const std::string url = "file://" + root.string() + "/Travel%20Serif%231.ttf#DejaVu Serif";
+  const int file = ink_of(0, "HHH", url.c_str()).right;
+  EXPECT_NE(file, sans);
+  EXPECT_EQ(ink_of(0, "HHH", "DejaVu Serif").right, file) << "the family is known from then on";
+  fs::remove_all(root);
 }
 
 // Records a fuzzer would send, each between a save and a restore and

@@ -2,8 +2,11 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace orv_ui {
 namespace {
@@ -22,6 +25,13 @@ ConfigRef loaded_config() {
   return config;
 }
 
+std::atomic<std::uint64_t> generation{0};
+
+int application_font_count() {
+  const FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
+  return set ? set->nfont : 0;
+}
+
 }  // namespace
 
 void load_font_config() {
@@ -32,5 +42,24 @@ void load_font_config() {
     FcInit();
   });
 }
+
+bool add_application_font(const std::filesystem::path& file) {
+  load_font_config();
+  static std::mutex lock;
+  static std::map<std::string, bool> added;  // by path: whether it held a font
+  const std::string path = file.string();
+  std::lock_guard guard(lock);
+  if (const auto it = added.find(path); it != added.end()) return it->second;
+  const int before = application_font_count();
+  // Fontconfig takes a folder without fonts without complaint: only fonts
+  // that arrive count.
+  const bool ok = FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) &&
+                  application_font_count() > before;
+  added.emplace(path, ok);
+  if (ok) generation.fetch_add(1, std::memory_order_release);
+  return ok;
+}
+
+std::uint64_t font_set_generation() { return generation.load(std::memory_order_acquire); }
 
 }  // namespace orv_ui

@@ -1,9 +1,11 @@
 #include "orv/ui/text_layout.hpp"
 
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "orv/base/utf8.hpp"
@@ -36,9 +38,17 @@ PangoContext* make_context(PangoDirection direction) {
 }
 
 // Direction is a property of the context, so each direction has its own.
+// The font map keeps the fonts it listed and the faces it matched; fonts
+// added since make it list and match again.
 PangoContext* shared_context(FlowDirection direction) {
   static PangoContext* ltr = make_context(PANGO_DIRECTION_LTR);
   static PangoContext* rtl = make_context(PANGO_DIRECTION_RTL);
+  static std::uint64_t fonts_seen = 0;
+  if (const std::uint64_t now = font_set_generation(); now != fonts_seen) {
+    fonts_seen = now;
+    if (PangoFontMap* map = pango_context_get_font_map(ltr); PANGO_IS_FC_FONT_MAP(map))
+      pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+  }
   return direction == FlowDirection::right_to_left ? rtl : ltr;
 }
 

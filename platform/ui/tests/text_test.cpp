@@ -2,15 +2,19 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <stdlib.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "orv/ui/element.hpp"
+#include "orv/ui/font_config.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/utf16_offsets.hpp"
 
@@ -64,6 +68,58 @@ TextRun run(std::string text) {
   TextRun r;
   r.text = std::move(text);
   return r;
+}
+
+// The file fontconfig matches for `family`.
+std::string matched_file(const char* family) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcChar8* file = nullptr;
+  std::string out = match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch
+                        ? reinterpret_cast<const char*>(file)
+                        : "";
+  if (match) FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  return out;
+}
+
+// DejaVu Serif stands for a font the application ships: the project's
+// configuration leaves it out, so its family falls back to DejaVu Sans
+// until the file is added, also in text laid out before.
+TEST(Fonts, AnAddedFontFileIsFoundByItsFamily) {
+  namespace fs = std::filesystem;
+  const fs::path shipped = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+  ASSERT_TRUE(fs::is_regular_file(shipped));
+  std::string pattern = (fs::temp_directory_path() / "orv-ui-fonts-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  fs::copy_file(shipped, root / "Shipped.ttf");
+  std::ofstream(root / "Notes.ttf") << "not a font";
+  fs::create_directory(root / "empty.ttf");
+
+  TextStyle serif, sans;
+  serif.font_family = "DejaVu Serif";
+  sans.font_family = "DejaVu Sans";
+  auto width = [](const TextStyle& style) { return TextLayout({run("Hello, world")}, style, INFINITY).size().width; };
+  const double fallback = width(sans);
+  ASSERT_EQ(width(serif), fallback) << "the family must be new to the configuration";
+
+  struct Case {
+    fs::path file;
+    bool holds_a_font;
+  };
+  const Case cases[] = {{root / "missing.ttf", false}, {root / "Notes.ttf", false}, {root / "empty.ttf", false},
+                        {root / "Shipped.ttf", true},  {root / "Shipped.ttf", true}};
+  for (const Case& c : cases) EXPECT_EQ(add_application_font(c.file), c.holds_a_font) << c.file;
+
+  EXPECT_EQ(matched_file("DejaVu Serif"), (root / "Shipped.ttf").string());
+  EXPECT_NE(width(serif), fallback) << "a layout finds the added family";
+  EXPECT_EQ(width(sans), fallback) << "the installed families are as they were";
+  fs::remove_all(root);
 }
 
 TEST(TextLayout, MeasuresTheSameTextTheSameWayEveryTime) {
