@@ -110,11 +110,9 @@ void apply_placement(orv_ui::Window& window, const WindowSlot& slot) {
   window.set_frame(frame);
   if (frame.show != orv_ui::ShowState::minimised) {
     const double scale = window.scale();
-    orv_ui::Size size{slot.placement.rect.width() / scale, slot.placement.rect.height() / scale};
-    // A maximum also caps the maximised size.
-    if (frame.max_size.width > 0) size.width = std::min(size.width, frame.max_size.width);
-    if (frame.max_size.height > 0) size.height = std::min(size.height, frame.max_size.height);
-    window.resize(size);
+    // The window keeps the size within its limits: a maximum also caps the
+    // maximised size.
+    window.resize({slot.placement.rect.width() / scale, slot.placement.rect.height() / scale});
   }
 }
 
@@ -443,14 +441,8 @@ void set_limits(void* record, double min_width, double min_height, double max_wi
   const Host& h = host();
   if (!limits && is_main(*w) && (h.min_client_width >= 1 || h.min_client_height >= 1))
     frame.min_size = {double(std::max(h.min_client_width, 0)), double(std::max(h.min_client_height, 0))};
+  // The window's current size takes the new limits at once.
   w->set_frame(frame);
-  // The current size takes the new limits at once.
-  orv_ui::Size size = w->client_size();
-  if (frame.min_size.width > 0) size.width = std::max(size.width, frame.min_size.width);
-  if (frame.min_size.height > 0) size.height = std::max(size.height, frame.min_size.height);
-  if (frame.max_size.width > 0) size.width = std::min(size.width, frame.max_size.width);
-  if (frame.max_size.height > 0) size.height = std::min(size.height, frame.max_size.height);
-  w->resize(size);
 }
 
 void set_state(void* record, uint32_t state) {
