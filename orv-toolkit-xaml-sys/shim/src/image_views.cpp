@@ -15,6 +15,7 @@
 #include "image_registry.hpp"
 #include "orv/ui/brush.hpp"
 #include "orv/ui/color_matrix.hpp"
+#include "picture_files.hpp"
 #include "pixel_codecs.hpp"
 #include "records.hpp"
 #include "side_table.hpp"
@@ -42,17 +43,9 @@ Ref<Element> picture_element(int32_t stretch, orv_ui::BitmapRef picture) {
   return image;
 }
 
-// Decoded bytes, or none for bytes the decoder refuses.
-orv_ui::BitmapRef bitmap_from_bytes(const std::vector<uint8_t>& bytes) {
-  try {
-    return std::make_shared<const orv_ui::Bitmap>(decode_image_pixels(bytes, 0, 0));
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-// Picture content from a view's bytes, or its key's registered picture.
-Ref<Element> image_source_for(const ImageView& view) {
+// Picture content from a view's bytes (`decoded` when already at hand), or
+// its key's registered picture.
+Ref<Element> image_source_for(const ImageView& view, orv_ui::BitmapRef decoded = nullptr) {
   const std::vector<uint8_t>* bytes = view.bytes.get();
   orv_ui::BitmapRef picture;
   if (!bytes) {
@@ -69,7 +62,7 @@ Ref<Element> image_source_for(const ImageView& view) {
   }
   if (!bytes || bytes->empty()) return nullptr;
   if (view.mode == 1) picture = recolor_bitmap(*bytes, view.color);
-  if (!picture) picture = bitmap_from_bytes(*bytes);
+  if (!picture) picture = decoded ? std::move(decoded) : decoded_picture(*bytes);
   if (!picture) return nullptr;
   return picture_element(view.stretch, std::move(picture));
 }
@@ -98,9 +91,10 @@ void image_view_fit(Element& image, int32_t stretch, double width, double height
   child.set(Prop::canvas_top, (height - th) * 0.5);
 }
 
-ElementHandle* image_view_create(SharedBytes bytes, uint64_t key, int32_t stretch) {
+ElementHandle* image_view_create(SharedBytes bytes, uint64_t key, int32_t stretch,
+                                 orv_ui::BitmapRef decoded = nullptr) {
   ImageView probe{stretch, 0, 0, false, {}, bytes, key};
-  Ref<Element> content = image_source_for(probe);
+  Ref<Element> content = image_source_for(probe, std::move(decoded));
   if (!content) content = picture_element(stretch, nullptr);
   ElementHandle* handle = image_view(content, stretch, {}, 0, 0);
   ImageView& view = *image_views[handle->element.get()];
@@ -109,13 +103,13 @@ ElementHandle* image_view_create(SharedBytes bytes, uint64_t key, int32_t stretc
   return handle;
 }
 
-void image_view_load(ElementHandle* handle, SharedBytes bytes, uint64_t key) {
+void image_view_load(ElementHandle* handle, SharedBytes bytes, uint64_t key, orv_ui::BitmapRef decoded = nullptr) {
   ImageView* view = image_view_of(element_of(handle));
   if (!view) return;
   ImageView next = *view;
   next.bytes = bytes;
   next.key = key;
-  Ref<Element> content = image_source_for(next);
+  Ref<Element> content = image_source_for(next, std::move(decoded));
   if (!content) return;
   image_view_apply(*handle->element, content);
   view->bytes = std::move(bytes);
@@ -222,7 +216,7 @@ orv_ui::BitmapRef load_application_image(std::string_view name) {
   if (name.empty() || name.find_first_of("/\\") != std::string_view::npos || name == "." || name == "..") return nullptr;
   std::string path = (application_images() / std::string(name)).string();
   SharedBytes bytes = read_file_bytes(path.c_str());
-  return bytes ? bitmap_from_bytes(*bytes) : nullptr;
+  return bytes ? decoded_picture(*bytes) : nullptr;
 }
 
 orv_ui::BitmapRef tinted_bitmap(const orv_ui::Bitmap& pixels, uint32_t color) {
@@ -246,7 +240,8 @@ ElementHandle* image_source_new(const char* source, int32_t stretch) {
     // element layer, so the picture stays empty as a failed download would.
     return image_view(picture_element(stretch, nullptr), stretch, {}, 0, 0);
   }
-  return image_view_create(read_file_bytes(source), 0, stretch);
+  PictureFile file = read_picture_file(source);
+  return image_view_create(std::move(file.bytes), 0, stretch, std::move(file.picture));
 }
 
 ElementHandle* imageicon_new(const char* name, int32_t stretch, uint32_t color, int32_t mode) {
@@ -269,7 +264,8 @@ void image_view_set_data(ElementHandle* image, const uint8_t* data, int32_t leng
 
 void image_view_set_source(ElementHandle* image, const char* source) {
   if (!is_http_url(source)) {
-    if (SharedBytes bytes = read_file_bytes(source)) image_view_load(image, std::move(bytes), 0);
+    if (PictureFile file = read_picture_file(source); file.bytes)
+      image_view_load(image, std::move(file.bytes), 0, std::move(file.picture));
     return;
   }
   ImageView* view = image_view_of(element_of(image));

@@ -1,11 +1,13 @@
 // Image elements from keys, bytes and files: fitting, tinting, and the
 // file reader's refusals.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <thread>
 
@@ -157,6 +159,41 @@ TEST_F(ImageViews, FilesAreReadOnlyWhenRegularAndBelowTheCap) {
   orv_xaml_destroy_element(image);
   unlink(png.c_str());
   unlink(fifo.c_str());
+  rmdir(dir);
+}
+
+void write_file(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST_F(ImageViews, AFileShownAgainIsDecodedOnceUntilItChangesOrGoes) {
+  char dir[] = "/tmp/orv-image-again-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string png = std::string(dir) + "/photo.png";
+  write_file(png, png_of(3, 3, {0, 255, 0, 255}));
+  ElementHandle* first = orv_xaml_image_source_new(png.c_str(), 0);
+  ElementHandle* again = orv_xaml_image_source_new(png.c_str(), 0);
+  ASSERT_NE(picture_of(first), nullptr);
+  EXPECT_EQ(picture_of(again), picture_of(first)) << "the unchanged file was decoded again";
+
+  // Rewritten at the same size, with a different time: read again.
+  write_file(png, png_of(3, 3, {255, 0, 0, 255}));
+  const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, png.c_str(), later, 0), 0);
+  ElementHandle* rewritten = orv_xaml_image_source_new(png.c_str(), 0);
+  EXPECT_EQ(picture_of(rewritten)->pixel(0, 0)[0], 255);
+  // Replaced by another file: read again, also where a view loads it.
+  const std::string other = std::string(dir) + "/other.png";
+  write_file(other, png_of(5, 2, {255, 0, 0, 255}));
+  ASSERT_EQ(std::rename(other.c_str(), png.c_str()), 0);
+  orv_xaml_image_view_set_source(first, png.c_str());
+  EXPECT_EQ(picture_of(first)->width, 5);
+  // Gone: nothing is shown from before.
+  ASSERT_EQ(unlink(png.c_str()), 0);
+  ElementHandle* gone = orv_xaml_image_source_new(png.c_str(), 0);
+  EXPECT_EQ(picture_of(gone), nullptr);
+  for (ElementHandle* image : {first, again, rewritten, gone}) orv_xaml_destroy_element(image);
   rmdir(dir);
 }
 

@@ -84,6 +84,33 @@ void BM_RepaintAfterOneElementChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintAfterOneElementChanges)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One card's label text changes each frame, which lays the window out again:
+// only where boxes changed is repainted. The baseline makes the same change
+// and then repaints the whole window, as a layout pass once required.
+void text_change_frames(benchmark::State& state, bool whole_window) {
+  Loop loop(make_headless_driver());
+  auto window = std::move(*Window::open(loop, {"bench", {1040, 860}, 1.0}));
+  Ref<Element> root = build_tree(1000);
+  window->set_content(root);
+  window->paint();
+  Element& label = *root->children()[512]->child();
+  const char* const texts[] = {"512", "five"};
+  std::size_t frame = 0;
+  for (auto _ : state) {
+    label.set(Prop::text, texts[++frame % 2]);
+    if (whole_window) window->invalidate_layout();
+    window->paint();
+    benchmark::DoNotOptimize(window->surface());
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_RelayoutAfterOneTextChanges(benchmark::State& state) { text_change_frames(state, false); }
+BENCHMARK(BM_RelayoutAfterOneTextChanges)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RelayoutAfterOneTextChangesWholeWindowBaseline(benchmark::State& state) { text_change_frames(state, true); }
+BENCHMARK(BM_RelayoutAfterOneTextChangesWholeWindowBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Layout alone: a full measure and arrange of the same tree.
 void BM_LayoutWindow2000Elements(benchmark::State& state) {
   Loop loop(make_headless_driver());

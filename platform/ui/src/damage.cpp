@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "orv/ui/window.hpp"
 #include "z_order.hpp"
@@ -30,11 +31,11 @@ Rect united(Rect a, Rect b) {
   return {x, y, std::max(a.right(), b.right()) - x, std::max(a.bottom(), b.bottom()) - y};
 }
 
-// The window-coordinate bounds of `e`'s box, widened by its overhang.
-Rect window_bounds(const Element& e) {
+// The window-coordinate bounds of `e`'s box, widened by its overhang;
+// `m` is its transform to the window.
+Rect window_bounds(const Element& e, const Matrix& m) {
   const Size size = e.actual_size();
   const double reach = overhang(e);
-  const Matrix m = e.transform_to_window();
   double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
   for (Point corner : {Point{-reach, -reach}, Point{size.width + reach, -reach}, Point{-reach, size.height + reach},
                        Point{size.width + reach, size.height + reach}}) {
@@ -43,6 +44,8 @@ Rect window_bounds(const Element& e) {
   }
   return {x1, y1, x2 - x1, y2 - y1};
 }
+
+Rect window_bounds(const Element& e) { return window_bounds(e, e.transform_to_window()); }
 
 // Where `e` and its descendants draw, in window coordinates.
 Rect drawn_bounds(const Element& e) {
@@ -85,6 +88,52 @@ void Window::invalidate_region(Rect area) {
     damage_ = united(damage_, area);
   }
   render_dirty_ = true;
+}
+
+void Window::invalidate_layout_within(Rect area) {
+  invalidate_region(area);
+  layout_dirty_ = true;
+}
+
+std::vector<Window::PlacedBox> Window::placed_boxes() const {
+  std::vector<PlacedBox> boxes;
+  auto visit = [&](auto& self, const Element& e, const Matrix& parent_space) -> void {
+    if (is_collapsed(e)) return;  // neither it nor its descendants draw
+    const Matrix to_window = parent_space.after(local_transform(e));
+    boxes.push_back({&e, window_bounds(e, to_window), e.layout().child_transform, e.scroll().extent,
+                     e.scroll().viewport});
+    const Matrix children_space = to_window.after(e.layout().child_transform);
+    for (const auto& child : e.children()) self(self, *child, children_space);
+  };
+  if (content_) visit(visit, *content_, Matrix{});
+  return boxes;
+}
+
+void Window::damage_changed_boxes(const std::vector<PlacedBox>& before) {
+  std::unordered_map<const Element*, const PlacedBox*> earlier;
+  earlier.reserve(before.size());
+  for (const PlacedBox& box : before) earlier.emplace(box.element, &box);
+  for (const PlacedBox& now : placed_boxes()) {
+    const auto found = earlier.find(now.element);
+    if (found != earlier.end() && *found->second == now) {
+      earlier.erase(found);
+      continue;
+    }
+    invalidate_region(now.bounds);
+    if (found != earlier.end()) {
+      invalidate_region(found->second->bounds);
+      earlier.erase(found);
+    }
+  }
+  // Shown before and hidden now.
+  for (const auto& [element, box] : earlier) invalidate_region(box->bounds);
+}
+
+void Element::invalidate_measure() {
+  if (!window_) return;
+  // Not laid out yet: where it will draw is unknown.
+  if (!layout_.loaded) return window_->invalidate_layout();
+  window_->invalidate_layout_within(drawn_bounds(*this));
 }
 
 void Element::invalidate_appearance() {

@@ -549,8 +549,11 @@ bool Element::change_view(std::optional<double> horizontal, std::optional<double
   double max_v = range(Prop::vertical_scroll_mode, scroll_.extent.height, scroll_.viewport.height);
   if (horizontal) scroll_.horizontal_offset = std::clamp(*horizontal, 0.0, max_h);
   if (vertical) scroll_.vertical_offset = std::clamp(*vertical, 0.0, max_v);
-  layout_.child_transform = Matrix::translation(-scroll_.horizontal_offset, -scroll_.vertical_offset)
-                                .after(Matrix::scaling(scroll_.zoom, scroll_.zoom));
+  const Matrix view = Matrix::translation(-scroll_.horizontal_offset, -scroll_.vertical_offset)
+                          .after(Matrix::scaling(scroll_.zoom, scroll_.zoom));
+  // Every arrange restates the view: one that stays put repaints nothing.
+  if (view == layout_.child_transform) return true;
+  layout_.child_transform = view;
   invalidate_render();
   return true;
 }
@@ -565,10 +568,6 @@ Matrix Element::transform_to_window() const {
     if (e->parent_) m = e->parent_->layout_.child_transform.after(m);
   }
   return m;
-}
-
-void Element::invalidate_measure() {
-  if (window_) window_->invalidate_layout();
 }
 
 void Element::invalidate_render() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "orv/base/utf8.hpp"
 
@@ -214,6 +215,10 @@ void Window::disconnect(Element& element, Element* parent) {
 }
 
 void Window::update_layout() {
+  // A layout asked for by elements that stay in place repaints only where
+  // boxes change, not the whole window.
+  std::optional<std::vector<PlacedBox>> before;
+  if (layout_dirty_ && !full_damage_) before = placed_boxes();
   for (int round = 0; round < kMaxLayoutRounds; ++round) {
     // Sizes change and elements arrive only with a pass of layout: without
     // one there is nothing to report.
@@ -249,6 +254,7 @@ void Window::update_layout() {
     for (auto& e : loaded) raise_direct(*e, Event::loaded);
     if (!layout_dirty_) break;
   }
+  if (before && !full_damage_) damage_changed_boxes(*before);
   restore_focus();
 }
 
@@ -280,8 +286,8 @@ void Window::ensure_surface() {
 }
 
 void Window::paint() {
-  // A paint nobody asked for repaints everything, as does one after layout.
-  if (!render_dirty_ || layout_dirty_) full_damage_ = true;
+  // A paint nobody asked for repaints everything.
+  if (!render_dirty_) full_damage_ = true;
   update_layout();
   if (!shown_ && frame_.visible && frame_.show != ShowState::minimised) {
     // The first time the window shows, focus starts at its first stop, as a

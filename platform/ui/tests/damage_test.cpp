@@ -76,12 +76,98 @@ TEST(Damage, AChangeOfLooksRepaintsOnlyWhereTheElementDraws) {
   EXPECT_EQ(c.pixels(), partial_then_full);
 }
 
-TEST(Damage, ChangesThatMoveOrResizeRepaintEverything) {
+// The window painted afresh: what every partial paint must have left.
+std::vector<std::uint8_t> full_repaint(Cards& c) {
+  c.window->paint();  // unasked: everything
+  return c.pixels();
+}
+
+TEST(Damage, ALayoutChangeRepaintsWhereBoxesWereAndAreOnly) {
+  struct Case {
+    const char* name;
+    void (*change)(Cards&);
+    std::vector<std::pair<int, int>> repainted;  // where the second card was or now is
+  } cases[] = {
+      {"narrower", [](Cards& c) { c.cards[1]->set(Prop::width, 30.0); }, {{57, 30}, {92, 30}}},
+      {"moved", [](Cards& c) { c.cards[1]->set(Prop::canvas_left, 150.0); }, {{57, 30}, {160, 30}}},
+      {"collapsed", [](Cards& c) { c.cards[1]->set(Prop::visibility, enum_value(Visibility::collapsed)); }, {{57, 30}}},
+      {"label text", [](Cards& c) { c.cards[1]->child()->set(Prop::text, "other"); }, {{57, 30}}},
+  };
+  for (const Case& k : cases) {
+    Cards c;
+    c.mark(190, 90);
+    for (auto [x, y] : k.repainted) c.mark(x, y);
+    k.change(c);
+    c.window->paint();
+    EXPECT_TRUE(c.marked(190, 90)) << k.name << ": painted away from the change";
+    for (auto [x, y] : k.repainted) EXPECT_FALSE(c.marked(x, y)) << k.name << " at " << x << "," << y;
+    Cards clean;
+    k.change(clean);
+    clean.window->paint();
+    const auto partial = clean.pixels();
+    EXPECT_EQ(partial, full_repaint(clean)) << k.name;
+  }
+}
+
+TEST(Damage, ALayoutChangeRepaintsTheBoxesItMovesAndOneThatShowsAgain) {
+  // A row of cards: a wider first one pushes the others along.
+  Cards c;
+  Ref<Element> row = make(Kind::stack_panel);
+  row->set(Prop::orientation, enum_value(Orientation::horizontal));
+  std::vector<Ref<Element>> cells;
+  for (int i = 0; i < 3; ++i) {
+    Ref<Element> cell = make(Kind::border);
+    cell->set(Prop::width, 20.0), cell->set(Prop::height, 20.0);
+    cell->set(Prop::background, solid(Color::rgb(0, 120 * i, 0)));
+    (void)row->append_child(cell);
+    cells.push_back(cell);
+  }
+  row->set(Prop::canvas_top, 60.0);
+  (void)c.root->append_child(row);
+  c.window->paint();
+  c.mark(50, 70);  // where the last cell goes
+  cells[0]->set(Prop::width, 30.0);
+  c.window->paint();
+  EXPECT_FALSE(c.marked(50, 70)) << "a pushed cell was not repainted where it went";
+  EXPECT_EQ(c.pixels(), full_repaint(c));
+  c.mark(190, 90);  // far away
+  cells[0]->set(Prop::width, 20.0);
+  c.window->paint();
+  EXPECT_TRUE(c.marked(190, 90));
+  full_repaint(c);
+
+  cells[2]->set(Prop::visibility, enum_value(Visibility::collapsed));
+  c.window->paint();
+  c.mark(50, 70);
+  cells[2]->set(Prop::visibility, enum_value(Visibility::visible));
+  c.window->paint();
+  EXPECT_FALSE(c.marked(50, 70)) << "a cell shown again was not painted";
+  EXPECT_EQ(c.pixels(), full_repaint(c));
+}
+
+TEST(Damage, AScrollViewerThatKeepsItsViewDoesNotWidenALayoutChange) {
+  Cards c;
+  Ref<Element> viewer = box(Kind::scroll_viewer, 150, 55, 40, 30);
+  Ref<Element> tall = make(Kind::border);
+  tall->set(Prop::height, 200.0);
+  tall->set(Prop::background, solid(Color::rgb(200, 0, 0)));
+  (void)viewer->set_child(tall);
+  (void)c.root->append_child(viewer);
+  c.window->paint();
+  ASSERT_TRUE(viewer->change_view(std::nullopt, 50.0));
+  c.window->paint();
+  c.mark(10, 90);
+  c.cards[1]->child()->set(Prop::text, "other");
+  c.window->paint();
+  EXPECT_TRUE(c.marked(10, 90)) << "the viewer's unchanged view repainted everything";
+  EXPECT_EQ(viewer->scroll().vertical_offset, 50.0);
+}
+
+TEST(Damage, ChangesThatMovePixelsOutsideLayoutRepaintEverything) {
   struct Case {
     const char* name;
     void (*change)(Element&);
   } cases[] = {
-      {"width", [](Element& e) { e.set(Prop::width, 30.0); }},
       {"render transform", [](Element& e) { e.set(Prop::render_transform, Matrix::translation(5, 0)); }},
       {"shadow", [](Element& e) { e.set(Prop::shadow, Shadow{}); }},
   };

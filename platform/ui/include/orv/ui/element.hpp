@@ -187,6 +187,8 @@ class Element : public RefCounted {
   // The transform from this element's coordinates to its window's.
   Matrix transform_to_window() const;
 
+  // Lays the window out again; the next paint covers where this element
+  // draws and wherever layout moves or resizes a box.
   void invalidate_measure();
   void invalidate_render();
   // Repaints only where this element and its descendants draw: for changes

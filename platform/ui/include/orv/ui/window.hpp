@@ -91,6 +91,9 @@ class Window {
   // Repaints only `area` (window coordinates) on the next paint, unless more
   // is due by then.
   void invalidate_region(Rect area);
+  // Lays out again on the next paint, which covers `area` and every box the
+  // layout moves, resizes, scrolls, shows or hides, unless more is due.
+  void invalidate_layout_within(Rect area);
   // While a paint covers only the damaged region: what lies wholly outside
   // the clip need not be drawn.
   bool painting_region() const { return painting_region_; }
@@ -142,6 +145,17 @@ class Window {
   // on from one that was hidden or disabled.
   void restore_focus();
   void ensure_surface();
+  // Each shown element's box as layout left it, in tree order: compared
+  // after a layout pass, where boxes changed is all that needs repainting.
+  struct PlacedBox {
+    const Element* element;  // compared by address only: never followed
+    Rect bounds;             // in window coordinates, overhang included
+    Matrix child_transform;
+    Size extent, viewport;   // a ScrollViewer's, which its bars show
+    bool operator==(const PlacedBox&) const = default;
+  };
+  std::vector<PlacedBox> placed_boxes() const;
+  void damage_changed_boxes(const std::vector<PlacedBox>& before);
   void route(Element* source, EventArgs& args);
   void dispatch_pointer(const PointerInput& input);
   void dispatch_key(const KeyInput& input);
