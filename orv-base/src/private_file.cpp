@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <set>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -24,6 +29,44 @@ void sync_folder(const std::filesystem::path& folder) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// Longer than any save takes, so another process's save in progress keeps
+// its temporary file.
+constexpr std::time_t kStaleAfterSeconds = 600;
+
+bool is_unique_part(std::string_view part) {
+  return std::all_of(part.begin(), part.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+// A save killed between creating its temporary file and renaming it leaves
+// that file under a name no later save reuses. The first replacement of a
+// file in the process removes such leftovers: only old regular files of
+// this user named exactly as its temporaries are named.
+void remove_stale_temporaries(std::string_view temp_prefix, std::string_view temp_suffix) {
+  static std::mutex mutex;
+  static std::set<std::string, std::less<>> swept;
+  {
+    std::lock_guard lock(mutex);
+    if (!swept.emplace(std::string(temp_prefix) + "XXXXXX" + std::string(temp_suffix)).second) return;
+  }
+  const std::filesystem::path prefix(temp_prefix);
+  const std::string name_prefix = prefix.filename().string();
+  const std::filesystem::path folder = prefix.parent_path().empty() ? "." : prefix.parent_path();
+  const std::time_t now = std::time(nullptr);
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != name_prefix.size() + 6 + temp_suffix.size() || !name.starts_with(name_prefix) ||
+        !name.ends_with(temp_suffix) || !is_unique_part(std::string_view(name).substr(name_prefix.size(), 6)))
+      continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        now - info.st_mtime > kStaleAfterSeconds)
+      ::unlink(it->path().c_str());
+  }
 }
 
 }  // namespace
@@ -88,6 +131,7 @@ std::expected<void, std::string> replace_privately(const std::filesystem::path& 
   if (::close(fd) != 0) return failure("cannot write the temporary file");
   if (rename(temp.c_str(), path.c_str()) != 0) return failure("cannot rename it into place");
   if (durable) sync_folder(path.parent_path());
+  remove_stale_temporaries(temp_prefix, temp_suffix);
   return {};
 }
 

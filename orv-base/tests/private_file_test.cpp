@@ -1,9 +1,11 @@
 #include "orv/base/private_file.hpp"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <optional>
 
@@ -92,6 +94,32 @@ TEST_F(PrivateFileTest, AReplacementIsPrivateAndLeavesNoTemporary) {
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(names(), std::vector<std::string>{"store"});
+}
+
+// A save killed before its rename leaves its temporary file behind; the
+// next process's first save removes those, and nothing else.
+TEST_F(PrivateFileTest, TheFirstReplacementRemovesTheStaleTemporariesOfItsFile) {
+  const auto path = dir_ / "kept.store";
+  const auto make = [&](const std::string& name, bool stale) {
+    std::ofstream(dir_ / name) << "x";
+    if (!stale) return;
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / name).c_str(), times, 0), 0);
+  };
+  make("kept.store.Ab3xYz.tmp", true);    // left by a killed save
+  make("kept.store.Qr7sTu.tmp", false);   // another process's save in progress
+  make("kept.store.Ab3xY.tmp", true);     // not named as this file's temporaries
+  make("kept.store.Ab3x-z.tmp", true);
+  make("kept.store.Ab3xYz.partial", true);
+  make("other.store.Ab3xYz.tmp", true);
+  std::filesystem::create_directory(dir_ / "kept.store.Fo1der.tmp");
+  std::filesystem::create_symlink(dir_ / "other.store.Ab3xYz.tmp", dir_ / "kept.store.L1nk00.tmp");
+  const std::vector<std::string> others{"kept.store", "kept.store.Ab3x-z.tmp", "kept.store.Ab3xY.tmp",
+                                        "kept.store.Ab3xYz.partial", "kept.store.Fo1der.tmp",
+                                        "kept.store.L1nk00.tmp", "kept.store.Qr7sTu.tmp", "other.store.Ab3xYz.tmp"};
+  ASSERT_TRUE(replace_privately(path, path.string() + ".", ".tmp", "new"));
+  EXPECT_EQ(names(), others);
+  EXPECT_EQ(read_regular(path, 16).value(), "new");
 }
 
 }  // namespace

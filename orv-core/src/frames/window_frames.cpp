@@ -1,13 +1,8 @@
 #include "orv/core/frames/window_frames.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "orv/base/fields.hpp"
 #include "orv/base/log.hpp"
@@ -49,34 +44,6 @@ void log_not_saved(std::string_view why) {
 bool is_storable_frame(const WindowFrame& frame) {
   return std::isfinite(frame.x) && std::isfinite(frame.y) && std::isfinite(frame.width) &&
          std::isfinite(frame.height) && frame.width > 0 && frame.height > 0;
-}
-
-std::string errno_text(int error) { return std::generic_category().message(error); }
-
-// Writes `text` to a fresh file beside `file` and renames it over `file`.
-std::optional<std::string> replace_file(const std::filesystem::path& file, std::string_view text) {
-  std::string temp = file.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return errno_text(errno);
-  std::size_t written = 0;
-  int error = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (!error && ::rename(temp.c_str(), file.c_str()) != 0) error = errno;
-  if (error) {
-    ::unlink(temp.c_str());
-    return errno_text(error);
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -179,7 +146,10 @@ void save_window_frame_to(const std::filesystem::path& file, std::string_view ke
     if (line.ends_with('\r')) text += '\r';
     text += '\n';
   }
-  if (std::optional<std::string> failure = replace_file(file, text)) log_not_saved(*failure);
+  // The temporary's name, "<file>.XXXXXX", is the one earlier versions used,
+  // so their leftovers are removed too.
+  if (auto replaced = orv::file::replace_privately(file, file.string() + ".", "", text); !replaced)
+    log_not_saved(replaced.error());
 }
 
 std::optional<std::filesystem::path> window_frames_path() {

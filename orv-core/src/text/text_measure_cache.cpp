@@ -115,11 +115,13 @@ class TextCache {
   }
   void insert(const TextKeyView& key, std::size_t hash, const orv_spec::TextMetrics& metrics) {
     // Emptied whole when full: no per-entry eviction order to keep.
-    if (entries_.size() >= kTextCacheLimit) clear();
+    const std::size_t key_bytes = key.family.size() + key.text.size();
+    if (entries_.size() >= kTextCacheLimit || bytes_ + key_bytes > kTextCacheByteLimit) clear();
     for (std::size_t i = hash & kMask;; i = (i + 1) & kMask) {
       Slot& slot = slots_[i];
       if (!slot.entry) {
         slot = {hash, &entries_.emplace_back(Entry{StoredKey(key), metrics})};
+        bytes_ += key_bytes;
         return;
       }
       if (slot.hash == hash && slot.entry->key.matches(key)) {
@@ -144,10 +146,12 @@ class TextCache {
   void clear() {
     entries_.clear();
     slots_.fill(Slot{});
+    bytes_ = 0;
   }
 
   std::array<Slot, kSlots> slots_{};
   std::vector<Entry> entries_;
+  std::size_t bytes_ = 0;  // the keys' family and text bytes
 };
 
 using CacheCell = orv::BorrowCell<TextCache>;

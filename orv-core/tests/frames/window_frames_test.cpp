@@ -4,6 +4,7 @@
 
 #include "orv/testing/log_capture.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,20 @@ TEST_F(FramesFile, SaveIntoNothingWritesOneLine) {
     ASSERT_EQ(::stat(made.c_str(), &info), 0) << made;
     EXPECT_EQ(info.st_mode & 0777, 0700u) << made;
   }
+}
+
+// A save killed before its rename leaves "<file>.XXXXXX" behind; the
+// process's first save removes it unless it may still be another's.
+TEST_F(FramesFile, TheFirstSaveRemovesTemporariesThatKilledSavesLeft) {
+  write("");
+  const fs::path stale = file_.string() + ".Ab3xYz", fresh = file_.string() + ".Qr7sTu";
+  std::ofstream(stale) << "x";
+  std::ofstream(fresh) << "x";
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  save_window_frame_to(file_, "main", {1, 2, 3, 4, false});
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(fresh));
+  EXPECT_EQ(read(), "main\t1\t2\t3\t4\t0\n");
 }
 
 TEST_F(FramesFile, FirstEntryWinsAndSaveReplacesEveryEntryOfTheKey) {

@@ -86,6 +86,24 @@ TEST(TextCache, HitsSkipTheBackendAndTheCacheEmptiesWhenFull) {
   });
 }
 
+// A few huge texts fill it as 512 labels would: it holds at most about a
+// mebibyte of them, and one text above that alone.
+TEST(TextCache, HugeTextsEmptyItBeforeItHoldsMoreThanItsBytes) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    t.fake->text_measurer = [](std::string_view, double) { return std::optional(orv_spec::TextMetrics{}); };
+    const std::size_t quarter = kTextCacheByteLimit / 4;
+    for (char c : {'a', 'b', 'c', 'd'}) measure_text_cached(std::string(quarter, c), 12, {});
+    EXPECT_EQ(text_cache_size(), 4u);
+    measure_text_cached("e", 12, {});
+    EXPECT_EQ(text_cache_size(), 1u);
+    measure_text_cached(std::string(kTextCacheByteLimit + 1, 'f'), 12, {});
+    EXPECT_EQ(text_cache_size(), 1u);
+    measure_text_cached("g", 12, {});
+    EXPECT_EQ(text_cache_size(), 1u);
+  });
+}
+
 TEST(TextCache, WithoutABackendAnswerTheEstimateIsNotCached) {
   on_fresh_thread([] {
     const orv_spec::TextMetrics estimate = orv_spec::estimate_text_metrics("abc", 10);

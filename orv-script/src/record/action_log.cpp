@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/console_text.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/script/outcome.hpp"
 
@@ -46,7 +47,10 @@ std::optional<std::string> action_log_text(const orv_script_protocol::Step& step
   if (!text) return std::nullopt;
   text->insert(0, recording ? kRecordingPrefix : kLoggingPrefix);
   if (label) *text += fmt::format("  \"{}\"", orv::utf8::collapse_white_space(*label));
-  return text;
+  // Labels, IDs and routes come from the application's data and the links it
+  // opened: a control character left in them would drive the terminal or,
+  // in an ID or a route, split the line.
+  return orv::console::escaped(*text);
 }
 
 void action_log_line(const orv_script_protocol::Step& step, const std::optional<std::string>& label,

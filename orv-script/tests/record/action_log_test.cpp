@@ -33,6 +33,11 @@ TEST(ActionLog, OneBodyPerRecordedKindWithTheModesPrefix) {
       // White space collapses; double quotes stay.
       {steps::Tap{.id = "t"}, " \t Two\n\n  \"words\"\u00A0 ", true, "orv record \u25B8 tap t  \"Two \"words\"\""},
       {steps::Tap{.id = "t"}, " \n ", true, "orv record \u25B8 tap t  \"\""},
+      // Control characters that are not white space are escaped, in IDs and routes line breaks too.
+      {steps::Tap{.id = "t"}, "a\x1b[2Jb\x07\u009b", true, "orv record \u25B8 tap t  \"a\\u{1b}[2Jb\\u{7}\\u{9b}\""},
+      {steps::Tap{.id = "t\nx"}, std::nullopt, false, "orvscript \u25B8 tap t\\nx"},
+      {steps::Navigate{.route = std::string("a\0b\r\n", 5)}, std::nullopt, true,
+       "orv record \u25B8 navigate \u2192 a\\u{0}b\\r\\n"},
       {steps::WaitIdle{}, "x", true, std::nullopt},
       {steps::Submit{.id = "f"}, std::nullopt, false, std::nullopt},
   };

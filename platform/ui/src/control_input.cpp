@@ -115,6 +115,12 @@ void slide_to(Element& slider, Point position) {
 }
 
 bool slider_key(Element& slider, std::uint32_t key) {
+  // Home and End go to the ends of the range whichever way the slider runs.
+  if (key == kKeyHome || key == kKeyEnd) {
+    double lo = slider.get_double(Prop::minimum), hi = std::max(lo, slider.get_double(Prop::maximum));
+    slider.set(Prop::range_value, key == kKeyHome ? lo : hi);
+    return true;
+  }
   double sign = key == kKeyRight || key == kKeyUp ? 1 : key == kKeyLeft || key == kKeyDown ? -1 : 0;
   if (sign == 0) return false;
   // Left and Right move the thumb that way: right to left, Left raises the value.

@@ -288,9 +288,10 @@ TEST_F(Controls, ARightToLeftSliderHasItsMinimumOnTheRight) {
   ASSERT_TRUE(ui.window->focus(*slider));
   struct Case {
     std::uint32_t key;
-    double value;  // after the key, from 50
+    double value;  // after the key, from 50; Home and End go to the minimum and the maximum
   };
-  for (const Case& c : {Case{kKeyLeft, 75}, Case{kKeyRight, 25}, Case{kKeyUp, 75}, Case{kKeyDown, 25}}) {
+  for (const Case& c : {Case{kKeyLeft, 75}, Case{kKeyRight, 25}, Case{kKeyUp, 75}, Case{kKeyDown, 25},
+                        Case{kKeyHome, 0}, Case{kKeyEnd, 100}}) {
     SCOPED_TRACE(c.key);
     slider->set(Prop::range_value, 50.0);
     key(c.key);

@@ -43,6 +43,9 @@ using RenameFunction = int (*)(const char* from, const char* to);
 // renamed over `path`, and the folder is synced so that the rename survives
 // a power loss. On failure the temporary file is removed and the old file is
 // left as it was; the message names the step and the system's reason.
+// The first replacement of a file in the process also removes temporary
+// files an earlier save left when it was killed before its rename: regular
+// files of this user, named as above and untouched for ten minutes.
 // `durable` false skips both syncs, for a file rewritten so often that
 // waiting for the disk each time costs too much: a crash of the process
 // still finds the old file or the new one, only a power loss may lose the

@@ -15,7 +15,8 @@ namespace orv_script {
 inline constexpr std::string_view kRecordingPrefix = "orv record \u25B8 ";
 inline constexpr std::string_view kLoggingPrefix = "orvscript \u25B8 ";
 
-// The line for `step` without its line feed; none for a kind the log does
+// The line for `step` without its line feed, its control characters
+// escaped as the console's other outside text; none for a kind the log does
 // not show.
 std::optional<std::string> action_log_text(const orv_script_protocol::Step& step,
                                            const std::optional<std::string>& label, bool recording);

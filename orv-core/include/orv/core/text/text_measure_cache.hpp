@@ -13,6 +13,9 @@
 namespace orv_core::text {
 
 inline constexpr std::size_t kTextCacheLimit = 512;
+// The texts and families the entries hold, together: far above 512 labels,
+// so only a few huge texts (from tile data, say) reach it.
+inline constexpr std::size_t kTextCacheByteLimit = std::size_t{1} << 20;
 
 orv_spec::TextMetrics measure_text_cached(std::string_view text, double size, const TextFont& font);
 
