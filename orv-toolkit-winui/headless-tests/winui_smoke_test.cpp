@@ -32,10 +32,12 @@ class WinuiSmoke : public ::testing::Test {
 
   // A clean environment: the headless driver, the repository's fonts, a
   // temporary directory and an application id of the test's own (runs in
-  // parallel must not find each other's single-instance claim).
+  // parallel must not find each other's single-instance claim), and the
+  // sanitizers' settings of this run.
   std::string command(const std::string& settings) const {
-    return "env -i ORV_DISPLAY_DRIVER=headless FONTCONFIG_FILE=" ORV_UI_FONTS_CONF " TMPDIR=" +
-           directory.string() + " ORV_APP_ID=orv.winui-smoke." + directory.filename().string() +
+    return "env -i " + orv::testing::sanitizer_settings() +
+           "ORV_DISPLAY_DRIVER=headless FONTCONFIG_FILE=" ORV_UI_FONTS_CONF " TMPDIR=" + directory.string() +
+           " ORV_APP_ID=orv.winui-smoke." + directory.filename().string() +
            " ORV_LOG=off " + settings + " " WINUI_SMOKE_PATH " 2>/dev/null";
   }
 

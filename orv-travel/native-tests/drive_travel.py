@@ -33,6 +33,9 @@ def main(program, fonts, folder):
     env = {"PATH": "/usr/bin:/bin", "ORVSCRIPT_PORT": str(port), "ORVSCRIPT_TOKEN": TOKEN,
            "ORV_DISPLAY_DRIVER": "headless", "FONTCONFIG_FILE": fonts, "ORV_LOCALE": "en", "ORV_LOG": "info",
            "ORV_DATA_DIR": os.path.abspath(folder), "ORV_APP_ID": "org.orv.travel.script-test-%d" % os.getpid()}
+    # The sanitizers' settings of this run reach the program too.
+    env.update({name: value for name, value in os.environ.items()
+                if name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS")})
     process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     try:
         client = connect(port, TOKEN)

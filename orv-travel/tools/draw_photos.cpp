@@ -9,6 +9,7 @@
 // can tell a complete set from an interrupted one.
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -117,5 +118,9 @@ int main(int argc, char** argv) {
     manifest += file + "\n";
   }
   std::ofstream(out / "photos.txt") << manifest;
+  // Cairo's font caches and fontconfig's configuration are released, so a
+  // leak-checked build does not fail this step on memory they keep to the end.
+  cairo_debug_reset_static_data();
+  FcFini();
   return 0;
 }

@@ -15,6 +15,12 @@ namespace {
 using orv::testing::ProgramRun;
 using orv::testing::run_program;
 
+// The smoke program with only `settings` (and the sanitizers' settings of
+// this run) in its environment.
+std::string clean_run(const std::string& settings) {
+  return "env -i " + orv::testing::sanitizer_settings() + settings + " " + SHELL_SMOKE_PATH;
+}
+
 // The summary's duration and memory figure vary from run to run: each
 // summary line is checked by its shape and replaced by a marker.
 std::string mark_summaries(const std::string& out, int& summaries) {
@@ -35,9 +41,9 @@ std::string mark_summaries(const std::string& out, int& summaries) {
 
 TEST(ShellSmoke, StartsLaysOutOpensTheUrlOnceAutodrivesAndTerminatesOnce) {
   // Standard error joins standard output, so the summary's place shows too.
-  const ProgramRun r = run_program(std::string("env -i ORV_WINDOW=800x600 ORV_OPEN_URL=orvtravel://trip/3 "
-                                               "ORV_AUTODRIVE=go:tap ORV_LOG=info ") +
-                                   SHELL_SMOKE_PATH + " 2>&1");
+  const ProgramRun r = run_program(clean_run("ORV_WINDOW=800x600 ORV_OPEN_URL=orvtravel://trip/3 "
+                                             "ORV_AUTODRIVE=go:tap ORV_LOG=info") +
+                                   " 2>&1");
   ASSERT_TRUE(WIFEXITED(r.status));
   EXPECT_EQ(WEXITSTATUS(r.status), 0);
   int summaries = 0;
@@ -59,13 +65,13 @@ TEST(ShellSmoke, StartsLaysOutOpensTheUrlOnceAutodrivesAndTerminatesOnce) {
 }
 
 TEST(ShellSmoke, WithoutAutodriveNothingIsTappedAndTheLoopEndsAtOnce) {
-  const ProgramRun r = run_program(std::string("env -i ORV_WINDOW=800x600 ORV_LOG=off ") + SHELL_SMOKE_PATH);
+  const ProgramRun r = run_program(clean_run("ORV_WINDOW=800x600 ORV_LOG=off"));
   EXPECT_EQ(r.out.find("tapped"), std::string::npos);
   EXPECT_NE(r.out.find("loop ended at 0 ms with code 0\n"), std::string::npos) << r.out;
 }
 
 TEST(ShellSmoke, MalformedWindowSizeKeepsTheConfiguredOne) {
-  const ProgramRun r = run_program(std::string("env -i ORV_WINDOW=800X600 ORV_LOG=off ") + SHELL_SMOKE_PATH);
+  const ProgramRun r = run_program(clean_run("ORV_WINDOW=800X600 ORV_LOG=off"));
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "window 480x640");
   EXPECT_EQ(r.out.find("opened URL"), std::string::npos);
 }
