@@ -5,6 +5,7 @@
 #include "operation_helpers.hpp"
 #include "simulated_request.hpp"
 #include "simulated_websocket.hpp"
+#include "orv/url/redacted.hpp"
 
 namespace orv_part_http::simulation {
 
@@ -178,7 +179,9 @@ std::shared_ptr<client::RequestHandle> SimulatedNetwork::start_request(
   }
   std::expected<SimResponse, HttpError> answer = std::unexpected(connection_failure());
   if (!failed) {
-    answer = std::unexpected(HttpError::transport("unexpected HTTP request: " + request.url));
+    // The text reaches logs and the map's status line: a key in the query
+    // or a password in the user info stays out of it.
+    answer = std::unexpected(HttpError::transport("unexpected HTTP request: " + orv_url::redacted(request.url)));
     for (const auto& route : routes) {
       if (route.matcher(request.method, request.url)) {
         answer = route.responder(request);

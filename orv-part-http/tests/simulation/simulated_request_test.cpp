@@ -118,6 +118,14 @@ TEST_F(SimulationTest, FailuresAndUnmatchedRequestsComeAfterTheDelay) {
   EXPECT_EQ(failed->lines(), (Lines{"Failed simulated connection failure"}));
 }
 
+TEST_F(SimulationTest, AnUnmatchedRequestIsReportedWithoutItsSecrets) {
+  network->set_intercept_all(true);
+  auto sink = recorder();
+  auto handle = network->start_request(request("https://user:Pw5ecret@s.example/tiles?key=K3ysecret&n"), sink);
+  clock->run_all();
+  EXPECT_EQ(sink->lines(), (Lines{"Failed unexpected HTTP request: https://s.example/tiles?key=***&n"}));
+}
+
 TEST_F(SimulationTest, InterceptsWhatAnyRouteMatches) {
   network->add_route(match_request("GET", "https://s.example/h"), [](const TransportRequest&) { return SimResponse{}; });
   network->add_websocket_route(match_url("wss://s.example/ws"), [](const WsMessage& m) { return m; });

@@ -13,7 +13,8 @@ std::optional<NodeState> node_state(NodeId node) {
       backend_call([&](NodeOps& tree) { return tree.node_values(node); });
   if (!values) return std::nullopt;
   return NodeState{values->text,         values->number,       values->state != 0,
-                   values->enabled != 0, values->focused != 0, values->options};
+                   values->enabled != 0, values->focused != 0, values->options,
+                   values->secure != 0};
 }
 
 std::expected<NodeState, StepOutcome> read_element_state(std::string_view id) {

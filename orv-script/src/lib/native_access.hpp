@@ -28,6 +28,7 @@ struct NodeState {
   bool enabled = true;
   bool focused = false;
   std::vector<std::string> options;
+  bool secure = false;  // a secret's text: compared, never shown
 };
 
 std::optional<NodeState> node_state(NodeId node);

@@ -71,6 +71,30 @@ TEST(PresenceSteps, TextComparesExactlyWithoutIsolates) {
   for (const auto& c : cases) EXPECT_EQ(run(c.step), c.outcome) << c.step.id << " " << c.step.text.value_or("-");
 }
 
+TEST(PresenceSteps, ASecureFieldIsComparedButItsTextNeverShown) {
+  StepFixture tree;
+  const auto field = [](std::string text) {
+    return AnyValue::of(orv_core::tree::TextFieldProps{.text = std::move(text)});
+  };
+  const auto pin = tree.add_node("orv.text_field", "pin", field("s3cret"));
+  orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
+    t.set_secure(pin, AnyValue::of(orv_core::tree::TextOptions{.secure = 1}));
+  });
+  tree.add_node("orv.text_field", "city", field("Rome"));
+  const struct {
+    orv_script_protocol::Step step;
+    std::string outcome;
+  } cases[] = {
+      {steps::AssertText{.id = "pin", .text = "s3cret"}, "ok"},
+      {steps::AssertText{.id = "pin", .text = "guess"}, R"(failed "pin": expected "guess", found <redacted> (retryable))"},
+      {steps::AssertValue{.id = "pin", .value = orv_json::Value("s3cret")}, "ok"},
+      {steps::AssertValue{.id = "pin", .value = orv_json::Value(1)},
+       R"(failed "pin": expected 1, probe text=<redacted> value=0 flag=false (retryable))"},
+      {steps::AssertText{.id = "city", .text = "Oslo"}, R"(failed "city": expected "Oslo", found "Rome" (retryable))"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.step), c.outcome) << orv_script_protocol::step_op_name(c.step);
+}
+
 TEST(PresenceSteps, ValueByJsonType) {
   StepFixture tree;
   const auto slider = tree.add_node("orv.slider", "s");

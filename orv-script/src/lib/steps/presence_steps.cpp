@@ -30,6 +30,12 @@ bool value_matches(const orv_json::Value& expected, const tree_access::NodeState
   return false;
 }
 
+// The node's text as a failure shows it. A secure field's text is a secret,
+// and failures reach the driver's logs; it is shown as the recorder writes it.
+std::string shown_text(const tree_access::NodeState& state, std::string_view text) {
+  return state.secure ? std::string("<redacted>") : orv_script::quoted(text);
+}
+
 }  // namespace
 
 StepOutcome run(const steps::AssertVisible& step, std::uint32_t) {
@@ -62,7 +68,7 @@ StepOutcome run(const steps::AssertText& step, std::uint32_t) {
       strip_bidi_isolates(step.key ? localized_step_text(*step.key, step.args) : step.text.value_or(std::string()));
   if (actual == expected) return success_outcome();
   return failure_outcome(fmt::format("{}: expected {}, found {}", orv_script::quoted(step.id),
-                                     orv_script::quoted(expected), orv_script::quoted(actual)),
+                                     orv_script::quoted(expected), shown_text(*state, actual)),
                          true);
 }
 
@@ -71,7 +77,7 @@ StepOutcome run(const steps::AssertValue& step, std::uint32_t) {
   if (!state) return state.error();
   if (value_matches(step.value, *state)) return success_outcome();
   return failure_outcome(fmt::format("{}: expected {}, probe text={} value={} flag={}", orv_script::quoted(step.id),
-                                     orv_json::to_json(step.value).value_or("null"), orv_script::quoted(state->text),
+                                     orv_json::to_json(step.value).value_or("null"), shown_text(*state, state->text),
                                      plain_number(state->value), state->flag),
                          true);
 }
