@@ -228,7 +228,10 @@ TEST(EvaluateTest, ContextInputs) {
 // Trees the parser's type checks never build, for the evaluator's own
 // runtime rules on values of the wrong kind.
 TEST(EvaluateTest, RuntimeRulesOnUncheckedArguments) {
-  const auto lit = [](ExprValue v) { return make_literal(v.type_of(), "", std::move(v)); };
+  const auto lit = [](ExprValue v) {
+    ExprType type = v.type_of();  // read before the value moves into the argument
+    return make_literal(std::move(type), "", std::move(v));
+  };
   const auto run = [](std::uint8_t op, std::vector<ExprPtr> args) {
     const Expr e{ExprType(), node::Compound{std::move(args), op}, ""};
     auto v = evaluate(e, {});

@@ -41,7 +41,10 @@ TEST(ListOpsTest, OverloadsByArity) {
 }
 
 TEST(ListOpsTest, EvaluateArgumentsStopsAtTheFirstError) {
-  const auto lit = [](ExprValue v) { return make_literal(v.type_of(), "", std::move(v)); };
+  const auto lit = [](ExprValue v) {
+    ExprType type = v.type_of();  // read before the value moves into the argument
+    return make_literal(std::move(type), "", std::move(v));
+  };
   const ExprPtr boom = std::make_shared<const Expr>(
       Expr{ExprType::Kind::Error, node::Compound{{lit("boom")}, op::Error}, "[2]"});
   const auto result = evaluate_arguments({lit(1.0), boom, lit(3.0)}, {});

@@ -58,7 +58,10 @@ TEST(RampTest, InterpolationCurves) {
 TEST(RampTest, UnblendableOutputsGiveTheLowerValue) {
   EvaluationContext ctx;
   ctx.zoom = 5;
-  const auto lit = [](ExprValue v) { return make_literal(v.type_of(), "", std::move(v)); };
+  const auto lit = [](ExprValue v) {
+    ExprType type = v.type_of();  // read before the value moves into the argument
+    return make_literal(std::move(type), "", std::move(v));
+  };
   node::Interpolate n;
   n.stops = {0, 10};
   n.input = std::make_shared<const Expr>(Expr{ExprType::Kind::Number, node::Compound{{}, op::Zoom}, ""});

@@ -7,6 +7,7 @@
 
 #include "accelerators.hpp"
 #include "callbacks.hpp"
+#include "orv/base/scope_guard.hpp"
 #include "orv/ui/menu.hpp"
 #include "orv/ui/window.hpp"
 #include "shim_fixture.hpp"
@@ -152,7 +153,9 @@ TEST_F(Menus, BarTakesItsHeightFromTheContent) {
   orv_xaml_window_content_size(main, nullptr, &height);
   EXPECT_EQ(height, 860);
   std::vector<int32_t> heights;
-  static std::vector<int32_t>* seen = &heights;
+  // Set on every run: the handler outlives the test's frame.
+  static std::vector<int32_t>* seen;
+  seen = &heights;
   orv_xaml_window_on_resize(main, [](int32_t, int32_t h) { seen->push_back(h); });
   orv_xaml_set_app_menu(main, kMenu);
   ASSERT_FALSE(heights.empty());
@@ -175,8 +178,11 @@ TEST_F(Menus, TogglesKeepTheModelsMarkAndRolesClose) {
   EXPECT_TRUE(rows[2].element->get_bool(orv_ui::Prop::is_checked));
   EXPECT_FALSE(orv_ui::choose_menu_row(*file, 3));  // disabled
   int quits = 0;
-  static int* quit_count = &quits;
+  static int* quit_count;
+  quit_count = &quits;
   orv_xaml_set_quit_handler([] { ++*quit_count; });
+  // The handler is the process's: it must not outlive `quits`.
+  const orv::ScopeExit forget([] { orv_xaml_set_quit_handler(nullptr); });
   ASSERT_TRUE(orv_ui::choose_menu_row(*file, 4));  // the exit role
   settle();
   EXPECT_EQ(quits, 1);

@@ -65,7 +65,9 @@ std::string button(const char* id, uint64_t command, const char* label, const ch
 
 TEST_F(Toolbar, SaveButtonReportsItsCommandAndTheBarComesAndGoes) {
   std::vector<int32_t> heights;
-  static std::vector<int32_t>* seen = &heights;
+  // Set on every run: the handler outlives the test's frame.
+  static std::vector<int32_t>* seen;
+  seen = &heights;
   orv_xaml_window_on_resize(main, [](int32_t, int32_t h) { seen->push_back(h); });
   insert(0, kSave);
   orv_xaml_toolbar_display(main, 0);
