@@ -1,7 +1,8 @@
 #pragma once
 // Certificates made for one test run, in a private temporary folder: an
 // authority the tests trust, server certificates for 127.0.0.1 (valid,
-// expired, for another name, from an unknown authority), a client
+// expired, not yet valid, for another name, from an unknown authority),
+// certificates whose names or usage test the name check, a client
 // certificate and its PKCS #12 block.
 
 #include <openssl/evp.h>
@@ -35,6 +36,12 @@ class TestPki {
     issue("expired", "127.0.0.1", "IP:127.0.0.1", ca, ca_key, -7200, -3600);
     issue("wrong-name", "other.test", "DNS:other.test", ca, ca_key, 0, 3600);
     issue("unknown-ca", "127.0.0.1", "IP:127.0.0.1", stranger, stranger_key, 0, 3600);
+    issue("not-yet-valid", "127.0.0.1", "IP:127.0.0.1", ca, ca_key, 3600, 7200);
+    issue("wildcard", "Orv Test Server", "DNS:*.example.test", ca, ca_key, 0, 3600);
+    issue("partial-wildcard", "Orv Test Server", "DNS:w*.example.test", ca, ca_key, 0, 3600);
+    issue("name-in-cn", "a.example.test", "DNS:other.example.test", ca, ca_key, 0, 3600);
+    issue("address-as-name", "Orv Test Server", "DNS:127.0.0.1", ca, ca_key, 0, 3600);
+    issue("client-usage", "Orv Test Server", "DNS:a.example.test", ca, ca_key, 0, 3600, "clientAuth");
 
     EVP_PKEY* client_key = key();
     X509* client = certificate("Orv Test Client", client_key, ca, ca_key, nullptr, 0, 3600, false);
@@ -58,7 +65,11 @@ class TestPki {
   TestPki(const TestPki&) = delete;
   TestPki& operator=(const TestPki&) = delete;
 
-  // "<name>.pem" and "<name>.key" for server, expired, wrong-name and unknown-ca.
+  // "<name>.pem" and "<name>.key" for each server certificate above: server,
+  // expired, not-yet-valid, wrong-name, unknown-ca, wildcard (*.example.test),
+  // partial-wildcard (w*.example.test), name-in-cn (a.example.test only as
+  // its common name), address-as-name (127.0.0.1 as a DNS name) and
+  // client-usage (a.example.test, for client authentication only).
   std::string path(const std::string& file) const { return (dir_ / file).string(); }
   const std::string& authority_pem() const { return ca_pem_; }
   const std::vector<std::uint8_t>& client_p12() const { return client_p12_; }  // password "secret"
@@ -69,7 +80,8 @@ class TestPki {
   static EVP_PKEY* key() { return EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"); }
 
   static X509* certificate(const char* name, EVP_PKEY* subject_key, X509* issuer, EVP_PKEY* issuer_key,
-                           const char* alt_name, long not_before, long not_after, bool authority) {
+                           const char* alt_name, long not_before, long not_after, bool authority,
+                           const char* extended_usage = nullptr) {
     static long serial = 1;
     X509* cert = X509_new();
     X509_set_version(cert, 2);
@@ -92,14 +104,16 @@ class TestPki {
     if (authority) add(NID_key_usage, "critical,keyCertSign,cRLSign");
     add(NID_subject_key_identifier, "hash");
     if (alt_name) add(NID_subject_alt_name, alt_name);
+    if (extended_usage) add(NID_ext_key_usage, extended_usage);
     X509_sign(cert, issuer_key, EVP_sha256());
     return cert;
   }
 
   void issue(const std::string& file, const char* name, const char* alt_name, X509* issuer, EVP_PKEY* issuer_key,
-             long not_before, long not_after) {
+             long not_before, long not_after, const char* extended_usage = nullptr) {
     EVP_PKEY* server_key = key();
-    X509* cert = certificate(name, server_key, issuer, issuer_key, alt_name, not_before, not_after, false);
+    X509* cert =
+        certificate(name, server_key, issuer, issuer_key, alt_name, not_before, not_after, false, extended_usage);
     write_pem(cert, file + ".pem");
     write_key(server_key, file + ".key");
     X509_free(cert);
