@@ -23,21 +23,13 @@ class TlsLoopbackTest : public LoopbackTest {
 };
 
 TEST_F(TlsLoopbackTest, ServerCertificatesAreChecked) {
-  const struct {
-    const char* certificate;
-    const char* failure;
-  } cases[] = {
-      {"server", ""},
-      {"expired", "TLS failure: winhttp secure failure 12037"},
-      {"wrong-name", "TLS failure: winhttp secure failure 12038"},
-      {"unknown-ca", "TLS failure: winhttp secure failure 12045"},
-  };
   auto transport = WinHttpTransport::create(client::TransportSettings{});
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.certificate);
+  for (const auto& c : kPeerChecks) {
+    SCOPED_TRACE(fmt::format("{} as {}", c.certificate, c.host));
     ServerProcess server;
     start_server(server, c.certificate);
-    auto sink = run(*transport, get(server.origin("https") + "/bytes/1000"));
+    controls().map_host(c.host, "127.0.0.1");
+    auto sink = run(*transport, get(fmt::format("https://{}:{}/bytes/1000", c.host, server.port())));
     EXPECT_EQ(sink->failure(), c.failure);
     if (!*c.failure) {
       EXPECT_TRUE(sink->body() == pattern(1000));
