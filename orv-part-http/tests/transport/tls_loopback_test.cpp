@@ -5,7 +5,10 @@
 
 #include <fstream>
 
+#include "client/fake_transport.hpp"
 #include "loopback_fixture.hpp"
+#include "orv/http/client/client.hpp"
+#include "orv/http/client/simulation_slot.hpp"
 
 namespace orv_part_http::transport::testing {
 namespace {
@@ -33,6 +36,41 @@ TEST_F(TlsLoopbackTest, ServerCertificatesAreChecked) {
     EXPECT_EQ(sink->failure(), c.failure);
     if (!*c.failure) {
       EXPECT_TRUE(sink->body() == pattern(1000));
+    }
+  }
+}
+
+TEST_F(TlsLoopbackTest, ARedirectToAnotherHostIsCheckedAgainstThatHostsCertificate) {
+  ServerProcess first;
+  start_server(first, "server");
+  auto slot = std::make_shared<client::SimulationSlot>();
+  auto transport = WinHttpTransport::create(client::TransportSettings{});
+  slot->set_transport_factory(std::make_shared<const client::TransportFactory>(
+      [transport](const client::TransportSettings&) { return transport; }));
+  client::ClientConfig config;
+  config.simulation_slot = slot;
+  auto http = client::HttpClient::from_config(std::move(config));
+  const struct {
+    const char* certificate;
+    const char* host;
+    const char* failure;  // "" when the redirect is followed
+  } cases[] = {
+      {"wildcard", "a.example.test", ""},
+      {"server", "a.example.test", "TLS failure: winhttp secure failure 12038"},
+      {"unknown-ca", "127.0.0.1", "TLS failure: winhttp secure failure 12045"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} as {}", c.certificate, c.host));
+    ServerProcess second;
+    start_server(second, c.certificate);
+    controls().map_host(c.host, "127.0.0.1");
+    const std::string target = fmt::format("https://{}:{}/bytes/5", c.host, second.port());
+    auto future = http.send(client::HttpRequest::get(first.origin("https") + "/redirect-to/" + target));
+    auto response = client::testing::wait_for(future);
+    EXPECT_EQ(response ? "" : response.error().message(), c.failure);
+    if (response) {
+      EXPECT_EQ(response->url, target);
+      EXPECT_EQ(client::testing::body_text(*response), pattern(5));
     }
   }
 }

@@ -182,6 +182,9 @@ class Handler(socketserver.BaseRequestHandler):
         if target == "/redirect":
             self.send(conn, sock, 302, [("Location", "/bytes/5"), ("Content-Length", "0")])
             return True
+        if target.startswith("/redirect-to/"):
+            self.send(conn, sock, 302, [("Location", target[len("/redirect-to/"):]), ("Content-Length", "0")])
+            return True
         if target == "/huge-head":
             sock.sendall(b"HTTP/1.1 200 OK\r\n" + b"X-Filler: " + b"f" * (2 << 20) + b"\r\nContent-Length: 0\r\n\r\n")
             return False
