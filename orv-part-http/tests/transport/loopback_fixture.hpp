@@ -132,6 +132,8 @@ inline constexpr PeerCheck kPeerChecks[] = {
     {"address-as-name", "127.0.0.1", "TLS failure: winhttp secure failure 12038"},
     {"wrong-name", "127.0.0.1", "TLS failure: winhttp secure failure 12038"},
     {"client-usage", "a.example.test", "TLS failure: winhttp secure failure 12175"},
+    {"signing-usage", "a.example.test", "TLS failure: winhttp secure failure 12175"},
+    {"self-signed", "127.0.0.1", "TLS failure: winhttp secure failure 12045"},
     {"expired", "127.0.0.1", "TLS failure: winhttp secure failure 12037"},
     {"not-yet-valid", "127.0.0.1", "TLS failure: winhttp secure failure 12037"},
     {"unknown-ca", "127.0.0.1", "TLS failure: winhttp secure failure 12045"},

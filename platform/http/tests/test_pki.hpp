@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv_winhttp::testing {
@@ -41,7 +42,16 @@ class TestPki {
     issue("partial-wildcard", "Orv Test Server", "DNS:w*.example.test", ca, ca_key, 0, 3600);
     issue("name-in-cn", "a.example.test", "DNS:other.example.test", ca, ca_key, 0, 3600);
     issue("address-as-name", "Orv Test Server", "DNS:127.0.0.1", ca, ca_key, 0, 3600);
-    issue("client-usage", "Orv Test Server", "DNS:a.example.test", ca, ca_key, 0, 3600, "clientAuth");
+    issue("client-usage", "Orv Test Server", "DNS:a.example.test", ca, ca_key, 0, 3600,
+          {{NID_ext_key_usage, "clientAuth"}});
+    issue("signing-usage", "Orv Test Server", "DNS:a.example.test", ca, ca_key, 0, 3600,
+          {{NID_key_usage, "critical,keyCertSign"}});
+    EVP_PKEY* self_key = key();
+    X509* self = certificate("127.0.0.1", self_key, nullptr, self_key, "IP:127.0.0.1", 0, 3600, false);
+    write_pem(self, "self-signed.pem");
+    write_key(self_key, "self-signed.key");
+    X509_free(self);
+    EVP_PKEY_free(self_key);
 
     EVP_PKEY* client_key = key();
     X509* client = certificate("Orv Test Client", client_key, ca, ca_key, nullptr, 0, 3600, false);
@@ -69,7 +79,9 @@ class TestPki {
   // expired, not-yet-valid, wrong-name, unknown-ca, wildcard (*.example.test),
   // partial-wildcard (w*.example.test), name-in-cn (a.example.test only as
   // its common name), address-as-name (127.0.0.1 as a DNS name) and
-  // client-usage (a.example.test, for client authentication only).
+  // client-usage (a.example.test, for client authentication only),
+  // signing-usage (a.example.test, its key for signing certificates only)
+  // and self-signed (127.0.0.1, its own issuer).
   std::string path(const std::string& file) const { return (dir_ / file).string(); }
   const std::string& authority_pem() const { return ca_pem_; }
   const std::vector<std::uint8_t>& client_p12() const { return client_p12_; }  // password "secret"
@@ -77,11 +89,13 @@ class TestPki {
   const std::vector<std::uint8_t>& certificate_only_p12() const { return certificate_only_p12_; }
 
  private:
+  using Extensions = std::vector<std::pair<int, const char*>>;  // NID and value
+
   static EVP_PKEY* key() { return EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"); }
 
   static X509* certificate(const char* name, EVP_PKEY* subject_key, X509* issuer, EVP_PKEY* issuer_key,
                            const char* alt_name, long not_before, long not_after, bool authority,
-                           const char* extended_usage = nullptr) {
+                           const Extensions& extra = {}) {
     static long serial = 1;
     X509* cert = X509_new();
     X509_set_version(cert, 2);
@@ -104,16 +118,16 @@ class TestPki {
     if (authority) add(NID_key_usage, "critical,keyCertSign,cRLSign");
     add(NID_subject_key_identifier, "hash");
     if (alt_name) add(NID_subject_alt_name, alt_name);
-    if (extended_usage) add(NID_ext_key_usage, extended_usage);
+    for (const auto& [nid, value] : extra) add(nid, value);
     X509_sign(cert, issuer_key, EVP_sha256());
     return cert;
   }
 
   void issue(const std::string& file, const char* name, const char* alt_name, X509* issuer, EVP_PKEY* issuer_key,
-             long not_before, long not_after, const char* extended_usage = nullptr) {
+             long not_before, long not_after, const Extensions& extra = {}) {
     EVP_PKEY* server_key = key();
     X509* cert =
-        certificate(name, server_key, issuer, issuer_key, alt_name, not_before, not_after, false, extended_usage);
+        certificate(name, server_key, issuer, issuer_key, alt_name, not_before, not_after, false, extra);
     write_pem(cert, file + ".pem");
     write_key(server_key, file + ".key");
     X509_free(cert);
