@@ -75,6 +75,55 @@ TEST_F(TlsLoopbackTest, ARedirectToAnotherHostIsCheckedAgainstThatHostsCertifica
   }
 }
 
+TEST_F(TlsLoopbackTest, ThroughATunnellingProxyTheServerIsCheckedAndItsOwnAnswerArrives) {
+  ServerProcess proxy;
+  ASSERT_TRUE(proxy.start({orv_winhttp::testing::kPython,
+                           (orv_winhttp::testing::server_scripts() / "connect_proxy.py").string()}));
+  // The engine takes its proxy from the environment when a transfer starts.
+  const auto kept = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const std::optional<std::string> proxy_before = kept("https_proxy");
+  const std::optional<std::string> bypass_before = kept("no_proxy");
+  const std::optional<std::string> upper_bypass_before = kept("NO_PROXY");
+  ::setenv("https_proxy", proxy.origin("http").c_str(), 1);
+  ::unsetenv("no_proxy");
+  ::unsetenv("NO_PROXY");
+  const struct {
+    const char* certificate;
+    const char* host;
+    const char* failure;  // "" when the server's own head arrives
+  } cases[] = {
+      {"server", "127.0.0.1", ""},
+      {"wildcard", "a.example.test", ""},
+      {"wrong-name", "127.0.0.1", "TLS failure: winhttp secure failure 12038"},
+      {"unknown-ca", "127.0.0.1", "TLS failure: winhttp secure failure 12045"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} as {}", c.certificate, c.host));
+    ServerProcess server;
+    start_server(server, c.certificate);
+    controls().map_host(c.host, "127.0.0.1");
+    auto transport = WinHttpTransport::create(client::TransportSettings{});
+    auto sink = run(*transport, get(fmt::format("https://{}:{}/redirect", c.host, server.port())));
+    EXPECT_EQ(sink->failure(), c.failure);
+    if (*c.failure) continue;
+    const auto head = sink->first<client::HeadEvent>();
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 302);
+    EXPECT_THAT(head->headers, ::testing::Contains(client::Header{"Location", "/bytes/5"}));
+    EXPECT_THAT(head->headers, ::testing::Not(::testing::Contains(client::Header{"X-Proxy", "tunnel"})));
+  }
+  const auto restore = [](const char* name, const std::optional<std::string>& value) {
+    if (value) ::setenv(name, value->c_str(), 1);
+    else ::unsetenv(name);
+  };
+  restore("https_proxy", proxy_before);
+  restore("no_proxy", bypass_before);
+  restore("NO_PROXY", upper_bypass_before);
+}
+
 TEST_F(TlsLoopbackTest, AClientCertificateIsPresentedWhenTheServerDemandsOne) {
   if (!std::filesystem::exists("/usr/bin/openssl")) GTEST_SKIP() << "no /usr/bin/openssl (scripts/setup installs it)";
   const int port = orv_winhttp::testing::free_port();

@@ -444,6 +444,8 @@ void Engine::begin(const std::shared_ptr<Handle>& handle, const Session& session
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request.error_text);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+  // A proxy's answer to the tunnel request is no part of the server's.
+  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, handle.get());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, handle.get());

@@ -13,6 +13,7 @@ Routes:
   GET  /framed/NAME      the scripted reply NAME of FRAMED, then the connection closes
   GET  /status/N         status N, empty body
   GET  /redirect         302 to /bytes/5
+  GET  /redirect-to/URL  302 to URL
   GET  /headers          the request line's method, then the request's headers, one
                          "name: value" line each
   GET  /stall            nothing at all for ten seconds
