@@ -113,6 +113,32 @@ inline std::string pattern(std::size_t n) {
   return out;
 }
 
+// A server with the run's certificate `certificate`, reached as `host`,
+// and how the connection ends: "" when it opens. Requests and WebSocket
+// connections go through the same table.
+struct PeerCheck {
+  const char* certificate;
+  const char* host;
+  const char* failure;
+};
+inline constexpr PeerCheck kPeerChecks[] = {
+    {"server", "127.0.0.1", ""},
+    {"wildcard", "a.example.test", ""},
+    {"wildcard", "A.Example.TEST", ""},
+    {"wildcard", "a.b.example.test", "TLS failure: winhttp secure failure 12038"},
+    {"wildcard", "example.test", "TLS failure: winhttp secure failure 12038"},
+    {"partial-wildcard", "www.example.test", "TLS failure: winhttp secure failure 12038"},
+    {"name-in-cn", "a.example.test", "TLS failure: winhttp secure failure 12038"},
+    {"address-as-name", "127.0.0.1", "TLS failure: winhttp secure failure 12038"},
+    {"wrong-name", "127.0.0.1", "TLS failure: winhttp secure failure 12038"},
+    {"client-usage", "a.example.test", "TLS failure: winhttp secure failure 12175"},
+    {"signing-usage", "a.example.test", "TLS failure: winhttp secure failure 12175"},
+    {"self-signed", "127.0.0.1", "TLS failure: winhttp secure failure 12045"},
+    {"expired", "127.0.0.1", "TLS failure: winhttp secure failure 12037"},
+    {"not-yet-valid", "127.0.0.1", "TLS failure: winhttp secure failure 12037"},
+    {"unknown-ca", "127.0.0.1", "TLS failure: winhttp secure failure 12045"},
+};
+
 class LoopbackTest : public ::testing::Test {
  protected:
   // One set of certificates per test program: the module trusts its

@@ -5,7 +5,10 @@
 
 #include <fstream>
 
+#include "client/fake_transport.hpp"
 #include "loopback_fixture.hpp"
+#include "orv/http/client/client.hpp"
+#include "orv/http/client/simulation_slot.hpp"
 
 namespace orv_part_http::transport::testing {
 namespace {
@@ -23,26 +26,102 @@ class TlsLoopbackTest : public LoopbackTest {
 };
 
 TEST_F(TlsLoopbackTest, ServerCertificatesAreChecked) {
-  const struct {
-    const char* certificate;
-    const char* failure;
-  } cases[] = {
-      {"server", ""},
-      {"expired", "TLS failure: winhttp secure failure 12037"},
-      {"wrong-name", "TLS failure: winhttp secure failure 12038"},
-      {"unknown-ca", "TLS failure: winhttp secure failure 12045"},
-  };
   auto transport = WinHttpTransport::create(client::TransportSettings{});
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.certificate);
+  for (const auto& c : kPeerChecks) {
+    SCOPED_TRACE(fmt::format("{} as {}", c.certificate, c.host));
     ServerProcess server;
     start_server(server, c.certificate);
-    auto sink = run(*transport, get(server.origin("https") + "/bytes/1000"));
+    controls().map_host(c.host, "127.0.0.1");
+    auto sink = run(*transport, get(fmt::format("https://{}:{}/bytes/1000", c.host, server.port())));
     EXPECT_EQ(sink->failure(), c.failure);
     if (!*c.failure) {
       EXPECT_TRUE(sink->body() == pattern(1000));
     }
   }
+}
+
+TEST_F(TlsLoopbackTest, ARedirectToAnotherHostIsCheckedAgainstThatHostsCertificate) {
+  ServerProcess first;
+  start_server(first, "server");
+  auto slot = std::make_shared<client::SimulationSlot>();
+  auto transport = WinHttpTransport::create(client::TransportSettings{});
+  slot->set_transport_factory(std::make_shared<const client::TransportFactory>(
+      [transport](const client::TransportSettings&) { return transport; }));
+  client::ClientConfig config;
+  config.simulation_slot = slot;
+  auto http = client::HttpClient::from_config(std::move(config));
+  const struct {
+    const char* certificate;
+    const char* host;
+    const char* failure;  // "" when the redirect is followed
+  } cases[] = {
+      {"wildcard", "a.example.test", ""},
+      {"server", "a.example.test", "TLS failure: winhttp secure failure 12038"},
+      {"unknown-ca", "127.0.0.1", "TLS failure: winhttp secure failure 12045"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} as {}", c.certificate, c.host));
+    ServerProcess second;
+    start_server(second, c.certificate);
+    controls().map_host(c.host, "127.0.0.1");
+    const std::string target = fmt::format("https://{}:{}/bytes/5", c.host, second.port());
+    auto future = http.send(client::HttpRequest::get(first.origin("https") + "/redirect-to/" + target));
+    auto response = client::testing::wait_for(future);
+    EXPECT_EQ(response ? "" : response.error().message(), c.failure);
+    if (response) {
+      EXPECT_EQ(response->url, target);
+      EXPECT_EQ(client::testing::body_text(*response), pattern(5));
+    }
+  }
+}
+
+TEST_F(TlsLoopbackTest, ThroughATunnellingProxyTheServerIsCheckedAndItsOwnAnswerArrives) {
+  ServerProcess proxy;
+  ASSERT_TRUE(proxy.start({orv_winhttp::testing::kPython,
+                           (orv_winhttp::testing::server_scripts() / "connect_proxy.py").string()}));
+  // The engine takes its proxy from the environment when a transfer starts.
+  const auto kept = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const std::optional<std::string> proxy_before = kept("https_proxy");
+  const std::optional<std::string> bypass_before = kept("no_proxy");
+  const std::optional<std::string> upper_bypass_before = kept("NO_PROXY");
+  ::setenv("https_proxy", proxy.origin("http").c_str(), 1);
+  ::unsetenv("no_proxy");
+  ::unsetenv("NO_PROXY");
+  const struct {
+    const char* certificate;
+    const char* host;
+    const char* failure;  // "" when the server's own head arrives
+  } cases[] = {
+      {"server", "127.0.0.1", ""},
+      {"wildcard", "a.example.test", ""},
+      {"wrong-name", "127.0.0.1", "TLS failure: winhttp secure failure 12038"},
+      {"unknown-ca", "127.0.0.1", "TLS failure: winhttp secure failure 12045"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} as {}", c.certificate, c.host));
+    ServerProcess server;
+    start_server(server, c.certificate);
+    controls().map_host(c.host, "127.0.0.1");
+    auto transport = WinHttpTransport::create(client::TransportSettings{});
+    auto sink = run(*transport, get(fmt::format("https://{}:{}/redirect", c.host, server.port())));
+    EXPECT_EQ(sink->failure(), c.failure);
+    if (*c.failure) continue;
+    const auto head = sink->first<client::HeadEvent>();
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 302);
+    EXPECT_THAT(head->headers, ::testing::Contains(client::Header{"Location", "/bytes/5"}));
+    EXPECT_THAT(head->headers, ::testing::Not(::testing::Contains(client::Header{"X-Proxy", "tunnel"})));
+  }
+  const auto restore = [](const char* name, const std::optional<std::string>& value) {
+    if (value) ::setenv(name, value->c_str(), 1);
+    else ::unsetenv(name);
+  };
+  restore("https_proxy", proxy_before);
+  restore("no_proxy", bypass_before);
+  restore("NO_PROXY", upper_bypass_before);
 }
 
 TEST_F(TlsLoopbackTest, AClientCertificateIsPresentedWhenTheServerDemandsOne) {

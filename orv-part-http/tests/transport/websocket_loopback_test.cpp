@@ -31,6 +31,15 @@ class RecordingWebSocketSink final : public client::WebSocketEventSink,
  public:
   void on_event(WebSocketEvent event) override { record(std::move(event)); }
   bool wait_end() { return wait_final(); }
+  // Returns as soon as either happens, so a connection that should fail
+  // does not hold the test for the whole wait when it opens.
+  bool wait_open_or_end() {
+    return wait([](const std::vector<WebSocketEvent>& events) {
+      return std::ranges::any_of(events, [](const WebSocketEvent& e) {
+        return std::holds_alternative<client::WsOpen>(e) || is_final_websocket_event(e);
+      });
+    });
+  }
   bool wait_messages(std::size_t n) { return wait_count<client::WsMessageEvent>(n) || wait_final(); }
   std::vector<client::WsMessage> messages() {
     std::vector<client::WsMessage> out;
@@ -616,6 +625,33 @@ TEST_F(WebSocketLoopbackTest, AHostNameEndingInTheRootsDotMatchesItsCertificate)
   EXPECT_EQ(text_of(sink->messages().at(0)), "text:hello");
   handle->close(1000, "");
   ASSERT_TRUE(sink->wait_end());
+}
+
+TEST_F(WebSocketLoopbackTest, TheServerIsCheckedAgainstItsCertificateAsRequestsCheckIt) {
+  for (const auto& c : kPeerChecks) {
+    SCOPED_TRACE(fmt::format("{} as {}", c.certificate, c.host));
+    ServerProcess server;
+    ASSERT_TRUE(server.start({orv_winhttp::testing::kPython,
+                              (orv_winhttp::testing::server_scripts() / "websocket_server.py").string(), "--cert",
+                              pki_->path(std::string(c.certificate) + ".pem"), "--key",
+                              pki_->path(std::string(c.certificate) + ".key")}));
+    controls().map_host(c.host, "127.0.0.1");
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = open(fmt::format("wss://{}:{}/echo", c.host, server.port()), sink);
+    ASSERT_TRUE(sink->wait_open_or_end());
+    const auto error = sink->first<client::WsError>();
+    EXPECT_EQ(error ? error->error.message() : "", c.failure);
+    if (*c.failure) {
+      EXPECT_FALSE(sink->first<client::WsOpen>());
+      continue;
+    }
+    Completions done;
+    handle->send(client::WsText{"hello"}, done.next());
+    ASSERT_TRUE(sink->wait_messages(1));
+    EXPECT_EQ(text_of(sink->messages().at(0)), "text:hello");
+    handle->close(1000, "");
+    ASSERT_TRUE(sink->wait_end());
+  }
 }
 
 TEST_F(WebSocketLoopbackTest, AnUpgradeAnsweredWithoutSwitchingFails) {

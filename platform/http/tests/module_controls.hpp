@@ -23,7 +23,7 @@ class ModuleControls {
   }
   void clear_failures() { clear_failures_(); }
   void trust_authority(const std::string& pem) { trust_authority_(pem.c_str()); }
-  // WebSocket connections to `host` look up `address` instead.
+  // Connections to `host` look up `address` instead.
   void map_host(const std::string& host, const std::string& address) { map_host_(host.c_str(), address.c_str()); }
   std::string take_misuse() { return take(take_misuse_); }
   // Requests are recorded from the moment the controls are first used.

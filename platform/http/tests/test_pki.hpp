@@ -1,7 +1,8 @@
 #pragma once
 // Certificates made for one test run, in a private temporary folder: an
 // authority the tests trust, server certificates for 127.0.0.1 (valid,
-// expired, for another name, from an unknown authority), a client
+// expired, not yet valid, for another name, from an unknown authority),
+// certificates whose names or usage test the name check, a client
 // certificate and its PKCS #12 block.
 
 #include <openssl/evp.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv_winhttp::testing {
@@ -35,6 +37,21 @@ class TestPki {
     issue("expired", "127.0.0.1", "IP:127.0.0.1", ca, ca_key, -7200, -3600);
     issue("wrong-name", "other.test", "DNS:other.test", ca, ca_key, 0, 3600);
     issue("unknown-ca", "127.0.0.1", "IP:127.0.0.1", stranger, stranger_key, 0, 3600);
+    issue("not-yet-valid", "127.0.0.1", "IP:127.0.0.1", ca, ca_key, 3600, 7200);
+    issue("wildcard", "Orv Test Server", "DNS:*.example.test", ca, ca_key, 0, 3600);
+    issue("partial-wildcard", "Orv Test Server", "DNS:w*.example.test", ca, ca_key, 0, 3600);
+    issue("name-in-cn", "a.example.test", "DNS:other.example.test", ca, ca_key, 0, 3600);
+    issue("address-as-name", "Orv Test Server", "DNS:127.0.0.1", ca, ca_key, 0, 3600);
+    issue("client-usage", "Orv Test Server", "DNS:a.example.test", ca, ca_key, 0, 3600,
+          {{NID_ext_key_usage, "clientAuth"}});
+    issue("signing-usage", "Orv Test Server", "DNS:a.example.test", ca, ca_key, 0, 3600,
+          {{NID_key_usage, "critical,keyCertSign"}});
+    EVP_PKEY* self_key = key();
+    X509* self = certificate("127.0.0.1", self_key, nullptr, self_key, "IP:127.0.0.1", 0, 3600, false);
+    write_pem(self, "self-signed.pem");
+    write_key(self_key, "self-signed.key");
+    X509_free(self);
+    EVP_PKEY_free(self_key);
 
     EVP_PKEY* client_key = key();
     X509* client = certificate("Orv Test Client", client_key, ca, ca_key, nullptr, 0, 3600, false);
@@ -58,7 +75,13 @@ class TestPki {
   TestPki(const TestPki&) = delete;
   TestPki& operator=(const TestPki&) = delete;
 
-  // "<name>.pem" and "<name>.key" for server, expired, wrong-name and unknown-ca.
+  // "<name>.pem" and "<name>.key" for each server certificate above: server,
+  // expired, not-yet-valid, wrong-name, unknown-ca, wildcard (*.example.test),
+  // partial-wildcard (w*.example.test), name-in-cn (a.example.test only as
+  // its common name), address-as-name (127.0.0.1 as a DNS name) and
+  // client-usage (a.example.test, for client authentication only),
+  // signing-usage (a.example.test, its key for signing certificates only)
+  // and self-signed (127.0.0.1, its own issuer).
   std::string path(const std::string& file) const { return (dir_ / file).string(); }
   const std::string& authority_pem() const { return ca_pem_; }
   const std::vector<std::uint8_t>& client_p12() const { return client_p12_; }  // password "secret"
@@ -66,10 +89,13 @@ class TestPki {
   const std::vector<std::uint8_t>& certificate_only_p12() const { return certificate_only_p12_; }
 
  private:
+  using Extensions = std::vector<std::pair<int, const char*>>;  // NID and value
+
   static EVP_PKEY* key() { return EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"); }
 
   static X509* certificate(const char* name, EVP_PKEY* subject_key, X509* issuer, EVP_PKEY* issuer_key,
-                           const char* alt_name, long not_before, long not_after, bool authority) {
+                           const char* alt_name, long not_before, long not_after, bool authority,
+                           const Extensions& extra = {}) {
     static long serial = 1;
     X509* cert = X509_new();
     X509_set_version(cert, 2);
@@ -92,14 +118,16 @@ class TestPki {
     if (authority) add(NID_key_usage, "critical,keyCertSign,cRLSign");
     add(NID_subject_key_identifier, "hash");
     if (alt_name) add(NID_subject_alt_name, alt_name);
+    for (const auto& [nid, value] : extra) add(nid, value);
     X509_sign(cert, issuer_key, EVP_sha256());
     return cert;
   }
 
   void issue(const std::string& file, const char* name, const char* alt_name, X509* issuer, EVP_PKEY* issuer_key,
-             long not_before, long not_after) {
+             long not_before, long not_after, const Extensions& extra = {}) {
     EVP_PKEY* server_key = key();
-    X509* cert = certificate(name, server_key, issuer, issuer_key, alt_name, not_before, not_after, false);
+    X509* cert =
+        certificate(name, server_key, issuer, issuer_key, alt_name, not_before, not_after, false, extra);
     write_pem(cert, file + ".pem");
     write_key(server_key, file + ".key");
     X509_free(cert);

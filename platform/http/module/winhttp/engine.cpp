@@ -415,6 +415,7 @@ void Engine::loop() {
     curl_multi_remove_handle(multi_, easy);
     curl_easy_cleanup(easy);
     curl_slist_free_all(handle->request->curl_headers);
+    curl_slist_free_all(std::exchange(handle->request->curl_resolve, nullptr));
     handle->request->easy = nullptr;
   }
   active_.clear();
@@ -433,10 +434,18 @@ void Engine::begin(const std::shared_ptr<Handle>& handle, const Session& session
                           orv_winhttp::from_wide(handle->connection->host) + ":" +
                           std::to_string(handle->connection->port) + request.path;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  if (const auto address = test_address(orv_winhttp::from_wide(handle->connection->host))) {
+    request.curl_resolve = curl_slist_append(
+        nullptr, (orv_winhttp::from_wide(handle->connection->host) + ":" +
+                  std::to_string(handle->connection->port) + ":" + *address).c_str());
+    curl_easy_setopt(easy, CURLOPT_RESOLVE, request.curl_resolve);
+  }
   curl_easy_setopt(easy, CURLOPT_PRIVATE, handle.get());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request.error_text);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+  // A proxy's answer to the tunnel request is no part of the server's.
+  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, handle.get());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, handle.get());
@@ -518,6 +527,7 @@ void Engine::end(Handle* handle) {
   curl_multi_remove_handle(multi_, easy);
   curl_easy_cleanup(easy);
   curl_slist_free_all(std::exchange(request.curl_headers, nullptr));
+  curl_slist_free_all(std::exchange(request.curl_resolve, nullptr));
   if (it != active_.end()) active_.erase(it);
 }
 

@@ -137,6 +137,7 @@ struct Request {
   // Engine-side.
   CURL* easy = nullptr;
   curl_slist* curl_headers = nullptr;
+  curl_slist* curl_resolve = nullptr;  // a test's address for the host
   bool certificate_asked_without_one = false;
   std::int64_t last_activity_ms = 0;
   char error_text[CURL_ERROR_SIZE] = {};

@@ -130,8 +130,8 @@ __attribute__((visibility("default"))) void orv_winhttp_test_trust_authority(con
   state().trusted.emplace_back(pem);
 }
 
-// WebSocket connections to `host` look up `address` instead, so that a
-// loopback server answers under names no resolver here knows.
+// Connections to `host` look up `address` instead, so that a loopback
+// server answers under names no resolver here knows.
 __attribute__((visibility("default"))) void orv_winhttp_test_map_host(const char* host, const char* address) {
   std::lock_guard lock(state().mutex);
   state().addresses[host] = address;

@@ -188,6 +188,9 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
       // A name ending in the root's dot is the same name; certificates and
       // the server name sent in the handshake carry it without the dot.
       const std::string name = host.size() > 1 && host.ends_with('.') ? host.substr(0, host.size() - 1) : host;
+      // A wildcard stands for a whole leftmost label only ("w*.example"
+      // names nothing), as the request engine checks names too.
+      X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
       X509_VERIFY_PARAM_set1_host(param, name.c_str(), 0);
       SSL_set_tlsext_host_name(ssl, name.c_str());
     }

@@ -13,6 +13,7 @@ Routes:
   GET  /framed/NAME      the scripted reply NAME of FRAMED, then the connection closes
   GET  /status/N         status N, empty body
   GET  /redirect         302 to /bytes/5
+  GET  /redirect-to/URL  302 to URL
   GET  /headers          the request line's method, then the request's headers, one
                          "name: value" line each
   GET  /stall            nothing at all for ten seconds
@@ -181,6 +182,9 @@ class Handler(socketserver.BaseRequestHandler):
             return True
         if target == "/redirect":
             self.send(conn, sock, 302, [("Location", "/bytes/5"), ("Content-Length", "0")])
+            return True
+        if target.startswith("/redirect-to/"):
+            self.send(conn, sock, 302, [("Location", target[len("/redirect-to/"):]), ("Content-Length", "0")])
             return True
         if target == "/huge-head":
             sock.sendall(b"HTTP/1.1 200 OK\r\n" + b"X-Filler: " + b"f" * (2 << 20) + b"\r\nContent-Length: 0\r\n\r\n")
