@@ -200,6 +200,14 @@ def session(program):
     check(client.closed_by_server(), "the connection stayed open after a bad token")
     client.close()
 
+    # The token is checked before the step is read: a stranger learns
+    # nothing of what the server would make of its step.
+    client = harness.connect()
+    client.send_line(json.dumps({"token": "not-the-token-at-all", "step": {"op": "fly"}}))
+    check(client.read_line() == '{"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false}',
+          "bad token answer before reading the step")
+    client.close()
+
     client = harness.connect()
     check(client.request({"op": "id_catalog"})["ok"], "a new client after a bad token")
     catalogue = client.request({"op": "tests"})
