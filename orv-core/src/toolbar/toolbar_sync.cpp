@@ -4,8 +4,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "orv/base/log.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/tree_access.hpp"
+#include "orv/reactive/poster.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "toolbar_state.hpp"
 
@@ -14,6 +16,9 @@ namespace orv_core::toolbar {
 using detail::state;
 
 namespace {
+
+// Passes one synchronisation makes for requests that arrive during it.
+constexpr int kMaxSyncPasses = 16;
 
 struct Match {
   bool matched = false;
@@ -215,11 +220,24 @@ void toolbar_sync() {
     detail::ToolbarState& toolbar;
     ~Finish() { toolbar.syncing = false; }
   } finish{toolbar};
-  do {
+  for (int pass = 1;; ++pass) {
     toolbar.resync = false;
     toolbar.dirty = false;
     for (NodeId window : windows_to_sync()) sync_window(window);
-  } while (toolbar.resync);
+    if (!toolbar.resync) return;
+    // An action that asks again on every pass would hold the UI thread for
+    // ever: the rest waits for a later turn, as the drain defers runaway work.
+    if (pass == kMaxSyncPasses) break;
+  }
+  ORV_LOG(orv::log::warn, "orv_core::toolbar",
+          "toolbar synchronisation still asked for another pass after {} passes; deferring the rest to a later "
+          "turn",
+          kMaxSyncPasses);
+  toolbar.resync = false;
+  // While the deferred pass is posted, requests find it scheduled; without a
+  // poster the next request schedules one.
+  toolbar.dirty = orv_reactive::main_poster_installed();
+  if (toolbar.dirty) orv_reactive::post_to_main(toolbar_sync);
 }
 
 }  // namespace orv_core::toolbar

@@ -266,5 +266,29 @@ TEST(Toolbar, ARequestDuringTheSyncRunsAsAnotherPass) {
   });
 }
 
+// A send that asks again on every pass would otherwise never let the
+// synchronisation end.
+TEST(Toolbar, ASyncThatAsksAgainOnEveryPassStopsWithAWarning) {
+  on_fresh_thread([] {
+    Installed installed;
+    orv::testing::LogCapture log;
+    int sends = 0;
+    bool asking = true;
+    toolbar_register(kOwner, {item("a")}, std::make_shared<const std::function<bool()>>([&] {
+                       // Bounded here only so that the old code fails instead of hanging.
+                       if (++sends < 1000 && asking) toolbar_register(kOwner, {item("b")});
+                       return true;
+                     }));
+    EXPECT_EQ(sends, 16);
+    EXPECT_EQ(log.messages("orv_core::toolbar").back(),
+              "toolbar synchronisation still asked for another pass after 16 passes; deferring the rest to a "
+              "later turn");
+    // The next request synchronises again.
+    asking = false;
+    toolbar_register(kOwner, {item("c")});
+    EXPECT_EQ(sends, 17);
+  });
+}
+
 }  // namespace
 }  // namespace orv_core::toolbar
