@@ -50,11 +50,8 @@ TEST_F(TlsLoopbackTest, ARedirectToAnotherHostIsCheckedAgainstThatHostsCertifica
   client::ClientConfig config;
   config.simulation_slot = slot;
   auto http = client::HttpClient::from_config(std::move(config));
-  const struct {
-    const char* certificate;
-    const char* host;
-    const char* failure;  // "" when the redirect is followed
-  } cases[] = {
+  // A failure of "" means the redirect is followed.
+  const PeerCheck cases[] = {
       {"wildcard", "a.example.test", ""},
       {"server", "a.example.test", "TLS failure: winhttp secure failure 12038"},
       {"unknown-ca", "127.0.0.1", "TLS failure: winhttp secure failure 12045"},
@@ -90,11 +87,8 @@ TEST_F(TlsLoopbackTest, ThroughATunnellingProxyTheServerIsCheckedAndItsOwnAnswer
   ::setenv("https_proxy", proxy.origin("http").c_str(), 1);
   ::unsetenv("no_proxy");
   ::unsetenv("NO_PROXY");
-  const struct {
-    const char* certificate;
-    const char* host;
-    const char* failure;  // "" when the server's own head arrives
-  } cases[] = {
+  // A failure of "" means the server's own head arrives.
+  const PeerCheck cases[] = {
       {"server", "127.0.0.1", ""},
       {"wildcard", "a.example.test", ""},
       {"wrong-name", "127.0.0.1", "TLS failure: winhttp secure failure 12038"},

@@ -286,6 +286,17 @@ class WebSocketLoopbackTest : public LoopbackTest {
     return handle;
   }
 
+  // Sends "hello" over an open connection, expects the echo, then closes.
+  void expect_echo_and_close(client::WebSocketHandle& handle, const std::shared_ptr<RecordingWebSocketSink>& sink) {
+    Completions done;
+    handle.send(client::WsText{"hello"}, done.next());
+    ASSERT_TRUE(sink->wait_messages(1));
+    ASSERT_FALSE(sink->first<client::WsError>()) << sink->first<client::WsError>()->error.message();
+    EXPECT_EQ(text_of(sink->messages().at(0)), "text:hello");
+    handle.close(1000, "");
+    ASSERT_TRUE(sink->wait_end());
+  }
+
   // What the server saw last as a client's close status.
   std::string last_close(const ServerProcess& server) {
     auto sink = std::make_shared<RecordingWebSocketSink>();
@@ -596,12 +607,7 @@ TEST_F(WebSocketLoopbackTest, TheClientIdentityIsPresentedToo) {
   transport_ = WinHttpTransport::create(settings);
   auto sink = std::make_shared<RecordingWebSocketSink>();
   auto handle = open(server.origin("wss") + "/", sink);
-  Completions done;
-  handle->send(client::WsText{"hello"}, done.next());
-  ASSERT_TRUE(sink->wait_messages(1));
-  EXPECT_EQ(text_of(sink->messages().at(0)), "text:hello");
-  handle->close(1000, "");
-  ASSERT_TRUE(sink->wait_end());
+  expect_echo_and_close(*handle, sink);
 
   transport_ = WinHttpTransport::create(client::TransportSettings{});
   auto refused = std::make_shared<RecordingWebSocketSink>();
@@ -618,13 +624,7 @@ TEST_F(WebSocketLoopbackTest, AHostNameEndingInTheRootsDotMatchesItsCertificate)
   controls().map_host("other.test.", "127.0.0.1");
   auto sink = std::make_shared<RecordingWebSocketSink>();
   auto handle = open(fmt::format("wss://other.test.:{}/echo", server.port()), sink);
-  Completions done;
-  handle->send(client::WsText{"hello"}, done.next());
-  ASSERT_TRUE(sink->wait_messages(1));
-  ASSERT_FALSE(sink->first<client::WsError>()) << sink->first<client::WsError>()->error.message();
-  EXPECT_EQ(text_of(sink->messages().at(0)), "text:hello");
-  handle->close(1000, "");
-  ASSERT_TRUE(sink->wait_end());
+  expect_echo_and_close(*handle, sink);
 }
 
 TEST_F(WebSocketLoopbackTest, TheServerIsCheckedAgainstItsCertificateAsRequestsCheckIt) {
@@ -645,12 +645,7 @@ TEST_F(WebSocketLoopbackTest, TheServerIsCheckedAgainstItsCertificateAsRequestsC
       EXPECT_FALSE(sink->first<client::WsOpen>());
       continue;
     }
-    Completions done;
-    handle->send(client::WsText{"hello"}, done.next());
-    ASSERT_TRUE(sink->wait_messages(1));
-    EXPECT_EQ(text_of(sink->messages().at(0)), "text:hello");
-    handle->close(1000, "");
-    ASSERT_TRUE(sink->wait_end());
+    expect_echo_and_close(*handle, sink);
   }
 }
 
