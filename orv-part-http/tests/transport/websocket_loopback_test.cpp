@@ -616,6 +616,23 @@ TEST_F(WebSocketLoopbackTest, TheClientIdentityIsPresentedToo) {
   EXPECT_EQ(refused->first<client::WsError>()->error, HttpError::tls("winhttp secure failure 12044"));
 }
 
+TEST_F(WebSocketLoopbackTest, TlsStateThatCannotBeMadeFailsTheConnection) {
+  ServerProcess server;
+  start_websocket_server(server, true);
+  for (const char* call : {"SSL_CTX_new", "SSL_new"}) {
+    SCOPED_TRACE(call);
+    controls().arm_failure(call, ERROR_NOT_ENOUGH_MEMORY);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = open(server.origin("wss") + "/echo", sink);
+    ASSERT_TRUE(sink->wait_open_or_end());
+    const auto error = sink->first<client::WsError>();
+    EXPECT_EQ(error ? error->error.message() : "", "winhttp error 8");
+  }
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("wss") + "/echo", sink);
+  expect_echo_and_close(*handle, sink);
+}
+
 TEST_F(WebSocketLoopbackTest, AHostNameEndingInTheRootsDotMatchesItsCertificate) {
   ServerProcess server;
   ASSERT_TRUE(server.start({orv_winhttp::testing::kPython,
