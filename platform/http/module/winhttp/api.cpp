@@ -325,6 +325,9 @@ ORV_EXPORT BOOL WinHttpSendRequest(HINTERNET raw, const WCHAR* headers, DWORD he
     if (headers && !add_header_lines(request, orv_winhttp::from_wide(wide_text(headers, headers_length)))) {
       return fail(ERROR_INVALID_PARAMETER);
     }
+    if (request.upgrade_to_websocket) {
+      if (const DWORD refused = refuse_upgrade_head(*handle, request)) return fail(refused);
+    }
     request.sent = true;
     request.total_length = total_length;
     websocket = request.upgrade_to_websocket;

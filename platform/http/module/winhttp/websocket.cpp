@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -34,6 +35,17 @@ namespace orv_winhttp_module {
 
 namespace {
 constexpr std::size_t kMaxHead = 64 * 1024;
+
+bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+// The caller's header lines, then the session's agent unless they name one.
+std::string upgrade_header_text(const Handle& handle, const Request& request) {
+  std::string text = request.header_text;
+  if (!handle.session->agent.empty() && !names_header(request.header_text, "user-agent")) {
+    text += "User-Agent: " + handle.session->agent + "\r\n";
+  }
+  return text;
+}
 }  // namespace
 
 struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebSocketConnection> {
@@ -459,10 +471,7 @@ BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
     connection->port = handle->connection->port;
     connection->secure = request.secure;
     connection->path = request.path;
-    connection->header_text = request.header_text;
-    if (!handle->session->agent.empty() && !names_header(request.header_text, "user-agent")) {
-      connection->header_text += "User-Agent: " + handle->session->agent + "\r\n";
-    }
+    connection->header_text = upgrade_header_text(*handle, request);
     connection->cert_pem = request.client_cert_pem;
     connection->key_pem = request.client_key_pem;
     connection->connect_timeout_ms = std::max(request.timeouts[0], request.timeouts[1]);
@@ -474,6 +483,27 @@ BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
   handle->socket = connection;
   std::thread([connection] { connection->run(); }).detach();
   return 1;
+}
+
+DWORD refuse_upgrade_head(const Handle& handle, const Request& request) {
+  const auto unfit = [](std::string_view text) {
+    return std::ranges::any_of(text, [](char c) { return c == ' ' || is_control(c); });
+  };
+  if (unfit(orv_winhttp::from_wide(handle.connection->host)) || unfit(request.path)) {
+    return ERROR_WINHTTP_INVALID_URL;
+  }
+  const std::string header_text = upgrade_header_text(handle, request);
+  std::string_view lines = header_text;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find("\r\n");
+    const std::string_view line = lines.substr(0, end);
+    lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 2);
+    // A value may hold tabs, nothing else of the kind.
+    if (std::ranges::any_of(line, [](char c) { return c != '\t' && is_control(c); })) {
+      return ERROR_INVALID_PARAMETER;
+    }
+  }
+  return 0;
 }
 
 void notify_receive_called(const std::shared_ptr<Handle>& handle) {
