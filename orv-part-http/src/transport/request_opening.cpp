@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "orv/base/number.hpp"
@@ -51,6 +52,13 @@ std::expected<SplitUrl, HttpError> split_url(std::string_view url) {
   else out.path = std::string(rest.substr(cut));
   if (const std::size_t hash = out.path.find('#'); hash != std::string::npos) out.path.resize(hash);
 
+  // The platform takes host and path as NUL-terminated texts and writes them
+  // into the request line: a NUL would cut them short (another host or path
+  // than the URL names), a control character or a space would break the line.
+  const auto unsendable = [](std::string_view text) {
+    return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; });
+  };
+  if (unsendable(authority) || unsendable(out.path)) return bad();
   if (authority.empty() || authority.find_first_of("@[") != std::string_view::npos) return bad();
   const std::size_t colon = authority.rfind(':');
   if (colon == std::string_view::npos) {

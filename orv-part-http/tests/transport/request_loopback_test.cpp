@@ -426,12 +426,28 @@ TEST_F(RequestLoopbackTest, PlatformFailuresMapToTheirErrors) {
 }
 
 TEST_F(RequestLoopbackTest, ASessionThatCouldNotOpenFailsEveryRequest) {
-  for (const char* call : {"WinHttpOpen", "WinHttpSetStatusCallback"}) {
+  for (const char* call : {"WinHttpOpen", "WinHttpSetStatusCallback", "curl_multi_init"}) {
     SCOPED_TRACE(call);
     controls().arm_failure(call, ERROR_NOT_ENOUGH_MEMORY);
     auto transport = WinHttpTransport::create(client::TransportSettings{});
     for (int i = 0; i < 2; ++i) EXPECT_EQ(run(*transport, get(url("/bytes/1")))->failure(), "winhttp error 8");
   }
+}
+
+TEST_F(RequestLoopbackTest, ATransferTheEngineCannotSetUpFailsInsteadOfGoingOutShort) {
+  // The header list, the address and the method: a request without any of
+  // them would be another request.
+  for (const char* call : {"curl_easy_init", "curl_slist_append", "curl_easy_setopt#10002", "curl_easy_setopt#10036",
+                           "curl_multi_add_handle"}) {
+    SCOPED_TRACE(call);
+    controls().arm_failure(call, ERROR_NOT_ENOUGH_MEMORY);
+    client::TransportRequest request = post(url("/headers"), "abc", true);
+    request.method = "PUT";
+    request.headers.push_back({"X-Note", "kept"});
+    EXPECT_EQ(run(*transport_, std::move(request))->failure(), "winhttp error 8");
+  }
+  // The session goes on as before.
+  EXPECT_EQ(run(*transport_, get(url("/bytes/3")))->failure(), "");
 }
 
 TEST_F(RequestLoopbackTest, ThePlatformKeepsNoCopyOfWhatWasSentUnlessATestRecordsIt) {

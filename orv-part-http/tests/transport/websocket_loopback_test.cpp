@@ -410,6 +410,39 @@ TEST_F(WebSocketLoopbackTest, AnUpgradeHeaderThatWouldAddHeadersIsRefusedBeforeS
   }
 }
 
+TEST_F(WebSocketLoopbackTest, AControlCharacterInAnUpgradeHeaderIsRefusedBeforeConnecting) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  const struct {
+    client::HeaderList headers;
+    std::vector<std::string> protocols;
+  } cases[] = {
+      {{{"X-Note", "a\x01" "b"}}, {}},
+      {{{"X-Note", "a\x7f"}}, {}},
+      {{}, {"chat\x1b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.headers.empty() ? c.protocols[0] : c.headers[0].value));
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    client::TransportRequest request = get(server.origin("ws") + "/echo");
+    request.headers = c.headers;
+    request.protocols = c.protocols;
+    auto handle = transport_->start_websocket(std::move(request), sink);
+    ASSERT_TRUE(sink->wait_open_or_end());
+    const auto failed = sink->first<client::WsError>();
+    EXPECT_EQ(failed ? failed->error.message() : "", "winhttp error 87");
+    EXPECT_EQ(controls().take_sent(), "");
+    handle->close(1000, "");
+  }
+  // A tab is white space a header value may hold.
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  client::TransportRequest request = get(server.origin("ws") + "/echo");
+  request.headers = {{"X-Note", "a\tb"}};
+  auto handle = transport_->start_websocket(std::move(request), sink);
+  handle->grant(100);
+  expect_echo_and_close(*handle, sink);
+}
+
 TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
   ServerProcess server;
   start_websocket_server(server, false);
@@ -614,6 +647,23 @@ TEST_F(WebSocketLoopbackTest, TheClientIdentityIsPresentedToo) {
   auto without = open(server.origin("wss") + "/", refused);
   ASSERT_TRUE(refused->wait_end());
   EXPECT_EQ(refused->first<client::WsError>()->error, HttpError::tls("winhttp secure failure 12044"));
+}
+
+TEST_F(WebSocketLoopbackTest, TlsStateThatCannotBeMadeFailsTheConnection) {
+  ServerProcess server;
+  start_websocket_server(server, true);
+  for (const char* call : {"SSL_CTX_new", "SSL_new"}) {
+    SCOPED_TRACE(call);
+    controls().arm_failure(call, ERROR_NOT_ENOUGH_MEMORY);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = open(server.origin("wss") + "/echo", sink);
+    ASSERT_TRUE(sink->wait_open_or_end());
+    const auto error = sink->first<client::WsError>();
+    EXPECT_EQ(error ? error->error.message() : "", "winhttp error 8");
+  }
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("wss") + "/echo", sink);
+  expect_echo_and_close(*handle, sink);
 }
 
 TEST_F(WebSocketLoopbackTest, AHostNameEndingInTheRootsDotMatchesItsCertificate) {

@@ -30,6 +30,7 @@ struct Api {
   PFN_WinHttpReadData read;
   PFN_WinHttpCloseHandle close;
   PFN_WinHttpSetStatusCallback set_callback;
+  PFN_WinHttpSetOption set_option;
 
   static const Api& get() {
     static const Api api = [] {
@@ -45,7 +46,8 @@ struct Api {
                  reinterpret_cast<PFN_WinHttpQueryHeaders>(entry("WinHttpQueryHeaders")),
                  reinterpret_cast<PFN_WinHttpReadData>(entry("WinHttpReadData")),
                  reinterpret_cast<PFN_WinHttpCloseHandle>(entry("WinHttpCloseHandle")),
-                 reinterpret_cast<PFN_WinHttpSetStatusCallback>(entry("WinHttpSetStatusCallback"))};
+                 reinterpret_cast<PFN_WinHttpSetStatusCallback>(entry("WinHttpSetStatusCallback")),
+                 reinterpret_cast<PFN_WinHttpSetOption>(entry("WinHttpSetOption"))};
     }();
     return api;
   }
@@ -252,6 +254,51 @@ TEST(ModuleCallsTest, UnknownHandlesAndSplittingHeadersAreRefused) {
   api.close(connection);
   api.close(session);
   ModuleControls::get().take_misuse();
+}
+
+TEST(ModuleCallsTest, AnUpgradeHeadWithAControlCharacterIsRefusedBeforeConnecting) {
+  const Api& api = Api::get();
+  ModuleControls& controls = ModuleControls::get();
+  controls.take_sent();
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  const struct {
+    std::u16string host;
+    const char16_t* path;
+    const char16_t* headers;
+    DWORD refusal;  // 0: the upgrade starts
+  } cases[] = {
+      {u"evil\r\nX-Injected: 1", u"/", nullptr, ERROR_WINHTTP_INVALID_URL},
+      {u"a\x01" u"b", u"/", nullptr, ERROR_WINHTTP_INVALID_URL},
+      {u"a\x7f", u"/", nullptr, ERROR_WINHTTP_INVALID_URL},
+      {u"a b", u"/", nullptr, ERROR_WINHTTP_INVALID_URL},
+      {u"127.0.0.1", u"/x\x01", nullptr, ERROR_WINHTTP_INVALID_URL},
+      {u"127.0.0.1", u"/x?q=\x7f", nullptr, ERROR_WINHTTP_INVALID_URL},
+      {u"127.0.0.1", u"/x\ty", nullptr, ERROR_WINHTTP_INVALID_URL},
+      {u"127.0.0.1", u"/", u"X-Note: a\x01" u"b\r\n", ERROR_INVALID_PARAMETER},
+      {u"127.0.0.1", u"/", u"Sec-WebSocket-Protocol: chat\x7f\r\n", ERROR_INVALID_PARAMETER},
+      {u"127.0.0.1", u"/", u"X-Note: a\tb\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.host.begin(), c.host.end())));
+    // Port 1: an upgrade that starts finds nothing there.
+    HINTERNET connection = api.connect(session, c.host.c_str(), 1, 0);
+    HINTERNET request = api.open_request(connection, u"GET", c.path, nullptr, nullptr, nullptr, 0);
+    ASSERT_TRUE(request);
+    ASSERT_TRUE(api.set_option(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0));
+    if (c.headers) ASSERT_TRUE(api.add_headers(request, c.headers, static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD));
+    const BOOL started = api.send(request, nullptr, 0, nullptr, 0, 0, 0);
+    EXPECT_EQ(started != 0, c.refusal == 0);
+    if (c.refusal) {
+      EXPECT_EQ(GetLastError(), c.refusal);
+      EXPECT_EQ(controls.take_sent(), "");
+    } else {
+      EXPECT_THAT(controls.take_sent(), HasSubstr("websocket=1"));
+    }
+    api.close(request);
+    api.close(connection);
+  }
+  api.close(session);
+  controls.take_misuse();
 }
 
 TEST(LoaderTest, HiddenLibrariesAndEntriesAreMissing) {

@@ -126,6 +126,10 @@ ORV_EXPORT HINTERNET WinHttpOpen(const WCHAR* agent, DWORD, const WCHAR*, const 
   auto session = std::make_shared<Session>();
   if (agent) session->agent = orv_winhttp::from_wide(wide_text(agent));
   session->engine = Engine::start();
+  if (!session->engine) {
+    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   auto handle = std::make_shared<Handle>();
   handle->kind = Handle::Kind::Session;
   handle->session = std::move(session);
@@ -321,6 +325,9 @@ ORV_EXPORT BOOL WinHttpSendRequest(HINTERNET raw, const WCHAR* headers, DWORD he
     if (headers && !add_header_lines(request, orv_winhttp::from_wide(wide_text(headers, headers_length)))) {
       return fail(ERROR_INVALID_PARAMETER);
     }
+    if (request.upgrade_to_websocket) {
+      if (const DWORD refused = refuse_upgrade_head(*handle, request)) return fail(refused);
+    }
     request.sent = true;
     request.total_length = total_length;
     websocket = request.upgrade_to_websocket;
@@ -330,7 +337,10 @@ ORV_EXPORT BOOL WinHttpSendRequest(HINTERNET raw, const WCHAR* headers, DWORD he
   if (websocket) return start_upgrade(handle);
   auto engine = handle->session->engine;
   engine->run([engine, handle] {
-    engine->begin(handle, *handle->session);
+    if (const DWORD error = engine->begin(handle, *handle->session)) {
+      post(handle, async_result(WINHTTP_API_SEND_REQUEST, error));
+      return;
+    }
     Notice notice;
     notice.status = WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE;
     post(handle, std::move(notice));

@@ -290,23 +290,43 @@ CURLcode on_tls_context(CURL*, void* context, void* user) {
   std::vector<std::string> authorities;
   trusted_certificates(authorities);
   X509_STORE* store = SSL_CTX_get_cert_store(ssl_context);
+  // A store short of an authority, or a request that cannot learn that the
+  // server asked for a certificate, would fail later for the wrong reason.
   for (const std::string& pem : authorities) {
     BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    if (!bio) return CURLE_OUT_OF_MEMORY;
     while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
       X509_STORE_add_cert(store, certificate);
       X509_free(certificate);
     }
     BIO_free(bio);
   }
-  SSL_CTX_set_ex_data(ssl_context, ssl_index(), &request_of(user));
+  if (ssl_index() < 0 || SSL_CTX_set_ex_data(ssl_context, ssl_index(), &request_of(user)) != 1) {
+    return CURLE_OUT_OF_MEMORY;
+  }
   SSL_CTX_set_client_cert_cb(ssl_context, on_certificate_request);
   return CURLE_OK;
 }
 
+// Appends `line` to `list`; false, with `list` as it was, when the engine
+// cannot take it.
+bool append_line(curl_slist*& list, const std::string& line) {
+  curl_slist* longer = armed_failure("curl_slist_append") ? nullptr : curl_slist_append(list, line.c_str());
+  if (!longer) return false;
+  list = longer;
+  return true;
+}
+
 // The caller's header lines as the engine sends them; the framing headers
-// become the transfer's own framing.
+// become the transfer's own framing. Null when a line could not be kept: the
+// request must not go out without one of its headers.
 curl_slist* header_list(Request& request, std::optional<curl_off_t>& declared_length) {
   curl_slist* list = nullptr;
+  const auto append = [&](const std::string& line) {
+    if (append_line(list, line)) return true;
+    curl_slist_free_all(std::exchange(list, nullptr));
+    return false;
+  };
   std::string_view text = request.header_text;
   while (!text.empty()) {
     std::size_t end = text.find('\n');
@@ -329,13 +349,14 @@ curl_slist* header_list(Request& request, std::optional<curl_off_t>& declared_le
     // The engine reads "Name:" as "drop the header"; "Name;" sends it empty.
     const std::size_t colon = line.find(':');
     if (colon != std::string_view::npos && trim(line.substr(colon + 1)).empty()) {
-      list = curl_slist_append(list, (std::string(trim(line.substr(0, colon))) + ";").c_str());
+      if (!append(std::string(trim(line.substr(0, colon))) + ";")) return nullptr;
       continue;
     }
-    list = curl_slist_append(list, std::string(line).c_str());
+    if (!append(std::string(line))) return nullptr;
   }
   // Uploads go out at once rather than after a 100 Continue.
-  return curl_slist_append(list, "Expect:");
+  append("Expect:");
+  return list;
 }
 
 }  // namespace
@@ -354,7 +375,8 @@ std::int64_t now_ms() {
 
 std::shared_ptr<Engine> Engine::start() {
   std::shared_ptr<Engine> engine(new Engine);
-  engine->multi_ = curl_multi_init();
+  engine->multi_ = armed_failure("curl_multi_init") ? nullptr : curl_multi_init();
+  if (!engine->multi_) return nullptr;
   std::thread([engine] { engine->loop(); }).detach();
   return engine;
 }
@@ -421,98 +443,126 @@ void Engine::loop() {
   active_.clear();
 }
 
-void Engine::begin(const std::shared_ptr<Handle>& handle, const Session& session) {
+DWORD Engine::begin(const std::shared_ptr<Handle>& handle, const Session& session) {
   Request& request = *handle->request;
   std::unique_lock lock(request.mutex);
-  if (request.closed) return;
-  CURL* easy = curl_easy_init();
+  if (request.closed) return 0;
+  CURL* easy = armed_failure("curl_easy_init") ? nullptr : curl_easy_init();
+  if (!easy) return refuse_transfer(request, ERROR_NOT_ENOUGH_MEMORY);
   request.easy = easy;
   std::optional<curl_off_t> declared;
   request.curl_headers = header_list(request, declared);
+  // Every option the engine copies can fail for want of memory; the first
+  // failure fails the request rather than sending it with, say, the wrong
+  // method. The protocol version is a wish, left to the engine's default
+  // where it speaks no other.
+  CURLcode set_up = request.curl_headers ? CURLE_OK : CURLE_OUT_OF_MEMORY;
+  const auto set = [&](CURLoption option, auto value) {
+    if (set_up != CURLE_OK) return;
+    set_up = armed_failure("curl_easy_setopt#" + std::to_string(option)) ? CURLE_OUT_OF_MEMORY
+                                                                          : curl_easy_setopt(easy, option, value);
+  };
 
   const std::string url = std::string(request.secure ? "https://" : "http://") +
                           orv_winhttp::from_wide(handle->connection->host) + ":" +
                           std::to_string(handle->connection->port) + request.path;
-  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  set(CURLOPT_URL, url.c_str());
   if (const auto address = test_address(orv_winhttp::from_wide(handle->connection->host))) {
-    request.curl_resolve = curl_slist_append(
-        nullptr, (orv_winhttp::from_wide(handle->connection->host) + ":" +
-                  std::to_string(handle->connection->port) + ":" + *address).c_str());
-    curl_easy_setopt(easy, CURLOPT_RESOLVE, request.curl_resolve);
+    if (!append_line(request.curl_resolve, orv_winhttp::from_wide(handle->connection->host) + ":" +
+                                               std::to_string(handle->connection->port) + ":" + *address)) {
+      set_up = CURLE_OUT_OF_MEMORY;
+    }
+    set(CURLOPT_RESOLVE, request.curl_resolve);
   }
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, handle.get());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request.error_text);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
+  set(CURLOPT_PRIVATE, handle.get());
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_ERRORBUFFER, request.error_text);
+  set(CURLOPT_HEADERFUNCTION, on_header);
   // A proxy's answer to the tunnel request is no part of the server's.
-  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, handle.get());
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, handle.get());
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.curl_headers);
+  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  set(CURLOPT_HEADERDATA, handle.get());
+  set(CURLOPT_WRITEFUNCTION, on_body);
+  set(CURLOPT_WRITEDATA, handle.get());
+  set(CURLOPT_HTTPHEADER, request.curl_headers);
   // A User-Agent header of the request's own replaces this one.
-  if (!session.agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 65536L);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
-                   session.http2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1);
+  if (!session.agent.empty()) set(CURLOPT_USERAGENT, session.agent.c_str());
+  set(CURLOPT_BUFFERSIZE, 65536L);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, session.http2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1);
   // Requests that start together share one connection where it multiplexes
   // instead of each opening its own.
-  curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(std::max(1, std::max(request.timeouts[0], request.timeouts[1]))));
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION,
-                   request.redirect_policy == WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS ? 1L : 0L);
+  set(CURLOPT_PIPEWAIT, 1L);
+  set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, std::max(request.timeouts[0], request.timeouts[1]))));
+  set(CURLOPT_FOLLOWLOCATION, request.redirect_policy == WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS ? 1L : 0L);
   if ((request.disabled_features & WINHTTP_DISABLE_COOKIES) == 0) {
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    set(CURLOPT_COOKIEFILE, "");
   }
-  curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, on_tls_context);
-  curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, handle.get());
+  set(CURLOPT_SSL_CTX_FUNCTION, on_tls_context);
+  set(CURLOPT_SSL_CTX_DATA, handle.get());
   if (!request.client_cert_pem.empty()) {
     curl_blob cert{request.client_cert_pem.data(), request.client_cert_pem.size(), CURL_BLOB_COPY};
     curl_blob key{request.client_key_pem.data(), request.client_key_pem.size(), CURL_BLOB_COPY};
-    curl_easy_setopt(easy, CURLOPT_SSLCERT_BLOB, &cert);
-    curl_easy_setopt(easy, CURLOPT_SSLCERTTYPE, "PEM");
+    set(CURLOPT_SSLCERT_BLOB, &cert);
+    set(CURLOPT_SSLCERTTYPE, "PEM");
     if (!request.client_key_pem.empty()) {
-      curl_easy_setopt(easy, CURLOPT_SSLKEY_BLOB, &key);
-      curl_easy_setopt(easy, CURLOPT_SSLKEYTYPE, "PEM");
+      set(CURLOPT_SSLKEY_BLOB, &key);
+      set(CURLOPT_SSLKEYTYPE, "PEM");
     }
   }
 
   if (request.method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    set(CURLOPT_NOBODY, 1L);
   } else {
     // Named even for GET: the engine sends any upload as PUT otherwise.
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   if (request.method != "HEAD") {
     if (!declared) declared = static_cast<curl_off_t>(request.total_length);
     if (request.chunked || (declared && *declared > 0)) {
       request.uploads = true;
-      curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-      curl_easy_setopt(easy, CURLOPT_READFUNCTION, on_upload);
-      curl_easy_setopt(easy, CURLOPT_READDATA, handle.get());
-      curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE,
-                       request.chunked ? static_cast<curl_off_t>(-1) : *declared);
+      set(CURLOPT_UPLOAD, 1L);
+      set(CURLOPT_READFUNCTION, on_upload);
+      set(CURLOPT_READDATA, handle.get());
+      set(CURLOPT_INFILESIZE_LARGE, request.chunked ? static_cast<curl_off_t>(-1) : *declared);
     } else {
       request.uploads = false;
       request.upload_finished = true;
       if (request.method != "GET") {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        set(CURLOPT_POSTFIELDS, "");
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
         // The engine would label the empty body as form data; only the
         // caller names a body's type.
         if (!names_header(request.header_text, "content-type")) {
-          request.curl_headers = curl_slist_append(request.curl_headers, "Content-Type:");
-          curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.curl_headers);
+          if (request.curl_headers && !append_line(request.curl_headers, "Content-Type:")) {
+            set_up = CURLE_OUT_OF_MEMORY;
+          }
+          set(CURLOPT_HTTPHEADER, request.curl_headers);
         }
       }
     }
   }
+  if (set_up != CURLE_OK) return refuse_transfer(request, map_transfer_result(set_up, 0, false));
   request.write_length = 0;
   request.last_activity_ms = now_ms();
   lock.unlock();
+  if ((armed_failure("curl_multi_add_handle") ? CURLM_OUT_OF_MEMORY : curl_multi_add_handle(multi_, easy)) !=
+      CURLM_OK) {
+    lock.lock();
+    return refuse_transfer(request, ERROR_NOT_ENOUGH_MEMORY);
+  }
   active_.emplace(easy, handle);
-  curl_multi_add_handle(multi_, easy);
+  return 0;
+}
+
+// A transfer that could not be set up: nothing of it is kept, and the
+// request ends with `error` as if the transfer had failed at once.
+DWORD Engine::refuse_transfer(Request& request, DWORD error) {
+  if (request.easy) curl_easy_cleanup(std::exchange(request.easy, nullptr));
+  curl_slist_free_all(std::exchange(request.curl_headers, nullptr));
+  curl_slist_free_all(std::exchange(request.curl_resolve, nullptr));
+  request.done = true;
+  request.done_error = error;
+  request.error_posted = true;
+  return error;
 }
 
 void Engine::end(Handle* handle) {

@@ -29,6 +29,7 @@ void post_head_if_ready(Request& request, const std::shared_ptr<Handle>& handle,
 
 class Engine : public std::enable_shared_from_this<Engine> {
  public:
+  // Null when the engine cannot be set up.
   static std::shared_ptr<Engine> start();
   ~Engine();
 
@@ -38,7 +39,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   void stop();
 
   // Engine thread only.
-  void begin(const std::shared_ptr<Handle>& request, const Session& session);
+  // Starts the request's transfer: 0, or the error it ends with at once.
+  DWORD begin(const std::shared_ptr<Handle>& request, const Session& session);
   void end(Handle* request);
   // Continues a transfer paused in a direction that can now move.
   void resume(Handle* request);
@@ -48,6 +50,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   Engine() = default;
   void loop();
   void finish(CURL* easy, CURLcode result);
+  // Request locked.
+  static DWORD refuse_transfer(Request& request, DWORD error);
   void check_timeouts();
 
   CURLM* multi_ = nullptr;

@@ -112,7 +112,9 @@ __attribute__((visibility("default"))) void orv_winhttp_test_set_dispatch(int di
 }
 
 // The (skip+1)-th next call of `call` fails with `error`. "WinHttpSetOption#88"
-// names the calls for one option number.
+// names the calls for one option number; the set-up calls the module makes of
+// the engine and of OpenSSL go by their own names ("SSL_CTX_new",
+// "curl_easy_setopt#10036").
 __attribute__((visibility("default"))) void orv_winhttp_test_arm_failure(const char* call, DWORD error,
                                                                          unsigned skip) {
   std::lock_guard lock(state().mutex);

@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -34,6 +35,17 @@ namespace orv_winhttp_module {
 
 namespace {
 constexpr std::size_t kMaxHead = 64 * 1024;
+
+bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+// The caller's header lines, then the session's agent unless they name one.
+std::string upgrade_header_text(const Handle& handle, const Request& request) {
+  std::string text = request.header_text;
+  if (!handle.session->agent.empty() && !names_header(request.header_text, "user-agent")) {
+    text += "User-Agent: " + handle.session->agent + "\r\n";
+  }
+  return text;
+}
 }  // namespace
 
 struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebSocketConnection> {
@@ -148,13 +160,19 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     return error;
   }
 
-  DWORD start_tls() {
-    context = SSL_CTX_new(TLS_client_method());
-    SSL_CTX_set_default_verify_paths(context);
+  // Sets up the TLS state for the socket: 0, or ERROR_NOT_ENOUGH_MEMORY when
+  // OpenSSL cannot make it, as the request engine reports the same failure.
+  // Nothing is half set up: a store without our authorities or a check
+  // without the host's name would let the handshake go on weaker.
+  DWORD prepare_tls() {
+    constexpr DWORD kFailed = ERROR_NOT_ENOUGH_MEMORY;
+    context = armed_failure("SSL_CTX_new") ? nullptr : SSL_CTX_new(TLS_client_method());
+    if (!context || SSL_CTX_set_default_verify_paths(context) != 1) return kFailed;
     std::vector<std::string> authorities;
     trusted_certificates(authorities);
     for (const std::string& pem : authorities) {
       BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+      if (!bio) return kFailed;
       while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
         X509_STORE_add_cert(SSL_CTX_get_cert_store(context), certificate);
         X509_free(certificate);
@@ -170,19 +188,20 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     });
     if (!cert_pem.empty()) {
       BIO* bio = BIO_new_mem_buf(cert_pem.data(), static_cast<int>(cert_pem.size()));
-      X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+      X509* certificate = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
       BIO_free(bio);
       bio = BIO_new_mem_buf(key_pem.data(), static_cast<int>(key_pem.size()));
-      EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+      EVP_PKEY* key = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
       BIO_free(bio);
       if (certificate) SSL_CTX_use_certificate(context, certificate);
       if (key) SSL_CTX_use_PrivateKey(context, key);
       X509_free(certificate);
       EVP_PKEY_free(key);
     }
-    ssl = SSL_new(context);
+    ssl = armed_failure("SSL_new") ? nullptr : SSL_new(context);
+    if (!ssl) return kFailed;
     SSL_set_app_data(ssl, this);
-    SSL_set_fd(ssl, fd);
+    if (SSL_set_fd(ssl, fd) != 1) return kFailed;
     X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
     if (X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) != 1) {
       // A name ending in the root's dot is the same name; certificates and
@@ -191,9 +210,16 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
       // A wildcard stands for a whole leftmost label only ("w*.example"
       // names nothing), as the request engine checks names too.
       X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-      X509_VERIFY_PARAM_set1_host(param, name.c_str(), 0);
+      if (X509_VERIFY_PARAM_set1_host(param, name.c_str(), 0) != 1) return kFailed;
+      // Only a name too long for the extension is refused; the handshake
+      // then goes without it, as the request engine's does.
       SSL_set_tlsext_host_name(ssl, name.c_str());
     }
+    return 0;
+  }
+
+  DWORD start_tls() {
+    if (const DWORD failed = prepare_tls()) return failed;
     const std::int64_t deadline = now_ms() + std::max(1, connect_timeout_ms);
     for (;;) {
       const int result = SSL_connect(ssl);
@@ -445,10 +471,7 @@ BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
     connection->port = handle->connection->port;
     connection->secure = request.secure;
     connection->path = request.path;
-    connection->header_text = request.header_text;
-    if (!handle->session->agent.empty() && !names_header(request.header_text, "user-agent")) {
-      connection->header_text += "User-Agent: " + handle->session->agent + "\r\n";
-    }
+    connection->header_text = upgrade_header_text(*handle, request);
     connection->cert_pem = request.client_cert_pem;
     connection->key_pem = request.client_key_pem;
     connection->connect_timeout_ms = std::max(request.timeouts[0], request.timeouts[1]);
@@ -460,6 +483,27 @@ BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
   handle->socket = connection;
   std::thread([connection] { connection->run(); }).detach();
   return 1;
+}
+
+DWORD refuse_upgrade_head(const Handle& handle, const Request& request) {
+  const auto unfit = [](std::string_view text) {
+    return std::ranges::any_of(text, [](char c) { return c == ' ' || is_control(c); });
+  };
+  if (unfit(orv_winhttp::from_wide(handle.connection->host)) || unfit(request.path)) {
+    return ERROR_WINHTTP_INVALID_URL;
+  }
+  const std::string header_text = upgrade_header_text(handle, request);
+  std::string_view lines = header_text;
+  while (!lines.empty()) {
+    const std::size_t end = lines.find("\r\n");
+    const std::string_view line = lines.substr(0, end);
+    lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 2);
+    // A value may hold tabs, nothing else of the kind.
+    if (std::ranges::any_of(line, [](char c) { return c != '\t' && is_control(c); })) {
+      return ERROR_INVALID_PARAMETER;
+    }
+  }
+  return 0;
 }
 
 void notify_receive_called(const std::shared_ptr<Handle>& handle) {
