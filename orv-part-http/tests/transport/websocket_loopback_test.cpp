@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <ctime>
 #include <thread>
 
@@ -54,15 +55,24 @@ class RecordingWebSocketSink final : public client::WebSocketEventSink,
 // Collects send completions: "" for success, else the error's message.
 struct Completions {
   std::mutex mutex;
+  std::condition_variable arrived;
   std::vector<std::string> results;
   client::SendCompletion next() {
     return [this](std::expected<void, HttpError> result) {
       std::lock_guard lock(mutex);
       results.push_back(result ? "" : result.error().message());
+      arrived.notify_all();
     };
   }
   std::vector<std::string> get() {
     std::lock_guard lock(mutex);
+    return results;
+  }
+  // The first `count` results: a connection's end reaches the sink before
+  // the sends it fails hear of it.
+  std::vector<std::string> wait_for(std::size_t count) {
+    std::unique_lock lock(mutex);
+    arrived.wait_for(lock, std::chrono::seconds(10), [&] { return results.size() >= count; });
     return results;
   }
 };
@@ -566,7 +576,7 @@ TEST_F(WebSocketLoopbackTest, ASendThePeerNeverTakesEndsAfterTheOperationTimeOut
   const auto* error = std::get_if<client::WsError>(&events.back());
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->error.message(), "request timed out");
-  EXPECT_EQ(done.get(), (std::vector<std::string>{"the WebSocket is closed", "the WebSocket is closed"}));
+  EXPECT_EQ(done.wait_for(2), (std::vector<std::string>{"the WebSocket is closed", "the WebSocket is closed"}));
 }
 
 // The peer hears why: our close carries the status of its fault.
