@@ -16,8 +16,45 @@ using testing_support::box;
 using testing_support::make;
 using testing_support::UiFixture;
 
-struct Cards : UiFixture {
-  Cards() : UiFixture({200, 100}) {
+// A window whose pixels a test can mark behind the painter's back.
+struct Painted : UiFixture {
+  Painted() : UiFixture({200, 100}) {}
+  // A red pixel written at layout point (x, y): it survives only where the
+  // next paint does not reach.
+  void mark(double x, double y) {
+    cairo_surface_t* surface = window->surface();
+    cairo_surface_flush(surface);
+    auto* p = pixel(x, y);
+    p[0] = 0, p[1] = 0, p[2] = 255, p[3] = 255;
+    cairo_surface_mark_dirty(surface);
+  }
+  bool marked(double x, double y) const {
+    const auto* p = pixel(x, y);
+    return p[0] == 0 && p[1] == 0 && p[2] == 255;
+  }
+  std::vector<std::uint8_t> pixels() const {
+    cairo_surface_t* surface = window->surface();
+    const auto* data = cairo_image_surface_get_data(surface);
+    return {data, data + cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)};
+  }
+
+ private:
+  std::uint8_t* pixel(double x, double y) const {
+    cairo_surface_t* surface = window->surface();
+    const double scale = window->scale();
+    return cairo_image_surface_get_data(surface) + int(y * scale) * cairo_image_surface_get_stride(surface) +
+           int(x * scale) * 4;
+  }
+};
+
+// The window painted afresh: what every partial paint must have left.
+std::vector<std::uint8_t> full_repaint(Painted& p) {
+  p.window->paint();  // unasked: everything
+  return p.pixels();
+}
+
+struct Cards : Painted {
+  Cards() {
     root = make(Kind::canvas);
     root->set(Prop::background, solid(kWhite));
     for (int i = 0; i < 4; ++i) {
@@ -32,25 +69,6 @@ struct Cards : UiFixture {
     }
     window->set_content(root);
     window->paint();
-  }
-  // A red pixel written behind the painter's back at (x, y): it survives
-  // only where the next paint does not reach.
-  void mark(int x, int y) {
-    cairo_surface_t* surface = window->surface();
-    cairo_surface_flush(surface);
-    auto* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
-    p[0] = 0, p[1] = 0, p[2] = 255, p[3] = 255;
-    cairo_surface_mark_dirty(surface);
-  }
-  bool marked(int x, int y) const {
-    cairo_surface_t* surface = window->surface();
-    const auto* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
-    return p[0] == 0 && p[1] == 0 && p[2] == 255;
-  }
-  std::vector<std::uint8_t> pixels() const {
-    cairo_surface_t* surface = window->surface();
-    const auto* data = cairo_image_surface_get_data(surface);
-    return {data, data + cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)};
   }
   Ref<Element> root;
   std::vector<Ref<Element>> cards;
@@ -74,12 +92,6 @@ TEST(Damage, AChangeOfLooksRepaintsOnlyWhereTheElementDraws) {
   c.cards[1]->set(Prop::background, solid(Color::rgb(0, 160, 0)));
   c.window->paint();
   EXPECT_EQ(c.pixels(), partial_then_full);
-}
-
-// The window painted afresh: what every partial paint must have left.
-std::vector<std::uint8_t> full_repaint(Cards& c) {
-  c.window->paint();  // unasked: everything
-  return c.pixels();
 }
 
 TEST(Damage, ALayoutChangeRepaintsWhereBoxesWereAndAreOnly) {
@@ -129,7 +141,8 @@ TEST(Damage, ALayoutChangeRepaintsTheBoxesItMovesAndOneThatShowsAgain) {
   cells[0]->set(Prop::width, 30.0);
   c.window->paint();
   EXPECT_FALSE(c.marked(50, 70)) << "a pushed cell was not repainted where it went";
-  EXPECT_EQ(c.pixels(), full_repaint(c));
+  const auto pushed = c.pixels();
+  EXPECT_EQ(pushed, full_repaint(c));
   c.mark(190, 90);  // far away
   cells[0]->set(Prop::width, 20.0);
   c.window->paint();
@@ -142,7 +155,8 @@ TEST(Damage, ALayoutChangeRepaintsTheBoxesItMovesAndOneThatShowsAgain) {
   cells[2]->set(Prop::visibility, enum_value(Visibility::visible));
   c.window->paint();
   EXPECT_FALSE(c.marked(50, 70)) << "a cell shown again was not painted";
-  EXPECT_EQ(c.pixels(), full_repaint(c));
+  const auto shown_again = c.pixels();
+  EXPECT_EQ(shown_again, full_repaint(c));
 }
 
 TEST(Damage, AScrollViewerThatKeepsItsViewDoesNotWidenALayoutChange) {
