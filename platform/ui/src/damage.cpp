@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "orv/ui/window.hpp"
 #include "z_order.hpp"
@@ -55,6 +56,23 @@ Rect drawn_bounds(const Element& e) {
   return bounds;
 }
 
+bool overlap(Rect a, Rect b) { return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom(); }
+
+bool holds(Rect outer, Rect inner) {
+  return outer.x <= inner.x && outer.y <= inner.y && outer.right() >= inner.right() && outer.bottom() >= inner.bottom();
+}
+
+// Where each shown subtree drawn turned or skewed draws, in window coordinates.
+void slanted_bounds(const Element& e, std::vector<Rect>& out) {
+  if (is_collapsed(e)) return;
+  const Value transform = e.get(Prop::render_transform);
+  if (auto* m = std::get_if<Matrix>(&transform); m && (m->xy != 0 || m->yx != 0)) {
+    out.push_back(drawn_bounds(e));
+    return;
+  }
+  for (const auto& child : e.children()) slanted_bounds(*child, out);
+}
+
 }  // namespace
 
 bool moves_pixels(Prop prop) {
@@ -76,6 +94,21 @@ bool reaches_clip(cairo_t* cr, const Element& e) {
   const Size size = e.actual_size();
   const double reach = overhang(e);
   return -reach < x2 && size.width + reach > x1 && -reach < y2 && size.height + reach > y1;
+}
+
+Rect widened_over_slanted(const Element& content, Rect damage) {
+  std::vector<Rect> slanted;
+  slanted_bounds(content, slanted);
+  // Each element taken in can reach another.
+  for (bool grew = !slanted.empty(); grew;) {
+    grew = false;
+    for (const Rect& bounds : slanted)
+      if (overlap(bounds, damage) && !holds(damage, bounds)) {
+        damage = united(damage, bounds);
+        grew = true;
+      }
+  }
+  return damage;
 }
 
 void Window::invalidate_region(Rect area) {

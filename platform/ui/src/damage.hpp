@@ -16,5 +16,10 @@ void clip_to_device_pixels(cairo_t* cr, Rect area, double scale);
 // Whether `e`'s own drawing (its box, shadow and overhanging strokes, in the
 // context's current user space) can reach the clip.
 bool reaches_clip(cairo_t* cr, const Element& e);
+// `damage` grown to hold whole every turned or skewed element it reaches:
+// cairo cuts a slanted edge at the clip with rounding of its own, so where
+// the clip's edge crossed one, its antialiasing would differ from a full
+// repaint's.
+Rect widened_over_slanted(const Element& content, Rect damage);
 
 }  // namespace orv_ui

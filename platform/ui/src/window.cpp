@@ -304,8 +304,10 @@ void Window::paint() {
   painting_region_ = !full_damage_;
   // A full frame clips to the surface too: painting can then tell a clip
   // of whole pixels from an antialiased one, which no clip does not say.
-  if (painting_region_) clip_to_device_pixels(cr, damage_, options_.scale);
-  else {
+  if (painting_region_) {
+    if (content_) damage_ = widened_over_slanted(*content_, damage_);
+    clip_to_device_pixels(cr, damage_, options_.scale);
+  } else {
     cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_));
     cairo_clip(cr);
   }

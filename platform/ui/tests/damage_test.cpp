@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include "ui_fixture.hpp"
 
@@ -51,6 +53,22 @@ struct Painted : UiFixture {
 std::vector<std::uint8_t> full_repaint(Painted& p) {
   p.window->paint();  // unasked: everything
   return p.pixels();
+}
+
+// The device pixels where the window's picture differs from a full
+// repaint's, as "N pixels within x1,y1..x2,y2"; empty when none does.
+std::string unlike_a_full_repaint(Painted& p) {
+  const auto partial = p.pixels(), full = full_repaint(p);
+  const int stride = cairo_image_surface_get_stride(p.window->surface());
+  int count = 0, x1 = INT_MAX, y1 = INT_MAX, x2 = -1, y2 = -1;
+  for (std::size_t i = 0; i < partial.size(); i += 4)
+    if (std::memcmp(&partial[i], &full[i], 4) != 0) {
+      const int x = int(i % stride) / 4, y = int(i / stride);
+      ++count, x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+    }
+  if (count == 0) return {};
+  return std::to_string(count) + " pixels within " + std::to_string(x1) + "," + std::to_string(y1) + ".." +
+         std::to_string(x2) + "," + std::to_string(y2);
 }
 
 struct Cards : Painted {
@@ -205,6 +223,26 @@ TEST(Damage, RegionsOfSeveralChangesAddUp) {
   const auto* data = cairo_image_surface_get_data(c.window->surface());
   const int stride = cairo_image_surface_get_stride(c.window->surface());
   for (int x : {15, 150}) EXPECT_EQ(data[30 * stride + x * 4 + 2], 255) << x;
+}
+
+TEST(Damage, ARegionThatReachesATurnedElementTakesItInWhole) {
+  // Where the region's edge cut a slanted edge, its antialiasing would
+  // differ from a full repaint's.
+  for (double degrees : {-10.0, 20.0}) {
+    // The third card turned, then the second one's looks changed.
+    auto recolour_beside_turned = [degrees](Cards& c, bool mark) {
+      c.cards[2]->set(Prop::render_transform, Matrix::rotation(degrees));
+      c.window->paint();
+      if (mark) c.mark(190, 90);
+      c.cards[1]->set(Prop::background, solid(Color::rgb(0, 160, 0)));
+      c.window->paint();
+    };
+    Cards marked, clean;
+    recolour_beside_turned(marked, true);
+    EXPECT_TRUE(marked.marked(190, 90)) << degrees << ": painted away from both";
+    recolour_beside_turned(clean, false);
+    EXPECT_EQ(unlike_a_full_repaint(clean), "") << degrees;
+  }
 }
 
 }  // namespace
