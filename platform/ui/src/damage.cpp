@@ -32,11 +32,10 @@ Rect united(Rect a, Rect b) {
   return {x, y, std::max(a.right(), b.right()) - x, std::max(a.bottom(), b.bottom()) - y};
 }
 
-// The window-coordinate bounds of `e`'s box, widened by its overhang;
-// `m` is its transform to the window.
-Rect window_bounds(const Element& e, const Matrix& m) {
+// The window-coordinate bounds of `e`'s box widened by `reach`; `m` is its
+// transform to the window.
+Rect window_bounds(const Element& e, const Matrix& m, double reach) {
   const Size size = e.actual_size();
-  const double reach = overhang(e);
   double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
   for (Point corner : {Point{-reach, -reach}, Point{size.width + reach, -reach}, Point{-reach, size.height + reach},
                        Point{size.width + reach, size.height + reach}}) {
@@ -46,6 +45,7 @@ Rect window_bounds(const Element& e, const Matrix& m) {
   return {x1, y1, x2 - x1, y2 - y1};
 }
 
+Rect window_bounds(const Element& e, const Matrix& m) { return window_bounds(e, m, overhang(e)); }
 Rect window_bounds(const Element& e) { return window_bounds(e, e.transform_to_window()); }
 
 // Where `e` and its descendants draw, in window coordinates.
@@ -71,6 +71,20 @@ void slanted_bounds(const Element& e, std::vector<Rect>& out) {
     return;
   }
   for (const auto& child : e.children()) slanted_bounds(*child, out);
+}
+
+// Whether `e` or a shown descendant draws over the window, outside the
+// clips of its ancestors, as open popups and flyouts do.
+bool draws_over_window(const Element& e) {
+  if (is_collapsed(e)) return false;
+  switch (e.kind()) {
+    case Kind::popup: if (e.get_bool(Prop::is_open)) return true; break;
+    case Kind::combo_box: if (e.get_bool(Prop::is_drop_down_open)) return true; break;
+    case Kind::auto_suggest_box: if (e.get_bool(Prop::is_suggestion_list_open)) return true; break;
+    case Kind::calendar_date_picker: if (e.get_bool(Prop::is_calendar_open)) return true; break;
+    default: break;
+  }
+  return std::ranges::any_of(e.children(), [](const Ref<Element>& child) { return draws_over_window(*child); });
 }
 
 }  // namespace
@@ -109,6 +123,14 @@ Rect widened_over_slanted(const Element& content, Rect damage) {
       }
   }
   return damage;
+}
+
+void invalidate_view(const Element& viewer) {
+  Window* window = viewer.window();
+  if (!window) return;
+  // Not laid out yet: where its box lies is unknown.
+  if (!viewer.is_loaded() || draws_over_window(viewer)) return window->invalidate_render();
+  window->invalidate_region(window_bounds(viewer, viewer.transform_to_window(), 0));
 }
 
 void Window::invalidate_region(Rect area) {

@@ -21,5 +21,9 @@ bool reaches_clip(cairo_t* cr, const Element& e);
 // the clip's edge crossed one, its antialiasing would differ from a full
 // repaint's.
 Rect widened_over_slanted(const Element& content, Rect damage);
+// Repaints what a new view of `viewer` (a scroll viewer) moves: its box, to
+// which it clips its content, or the whole window when some of that content
+// draws over the window instead (an open popup, list or calendar flyout).
+void invalidate_view(const Element& viewer);
 
 }  // namespace orv_ui
