@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
-#include <vector>
 
 #include "orv/ui/window.hpp"
 #include "z_order.hpp"
@@ -62,17 +61,6 @@ bool holds(Rect outer, Rect inner) {
   return outer.x <= inner.x && outer.y <= inner.y && outer.right() >= inner.right() && outer.bottom() >= inner.bottom();
 }
 
-// Where each shown subtree drawn turned or skewed draws, in window coordinates.
-void slanted_bounds(const Element& e, std::vector<Rect>& out) {
-  if (is_collapsed(e)) return;
-  const Value transform = e.get(Prop::render_transform);
-  if (auto* m = std::get_if<Matrix>(&transform); m && (m->xy != 0 || m->yx != 0)) {
-    out.push_back(drawn_bounds(e));
-    return;
-  }
-  for (const auto& child : e.children()) slanted_bounds(*child, out);
-}
-
 // Whether `e` or a shown descendant draws over the window, outside the
 // clips of its ancestors, as open popups and flyouts do.
 bool draws_over_window(const Element& e) {
@@ -110,19 +98,9 @@ bool reaches_clip(cairo_t* cr, const Element& e) {
   return -reach < x2 && size.width + reach > x1 && -reach < y2 && size.height + reach > y1;
 }
 
-Rect widened_over_slanted(const Element& content, Rect damage) {
-  std::vector<Rect> slanted;
-  slanted_bounds(content, slanted);
-  // Each element taken in can reach another.
-  for (bool grew = !slanted.empty(); grew;) {
-    grew = false;
-    for (const Rect& bounds : slanted)
-      if (overlap(bounds, damage) && !holds(damage, bounds)) {
-        damage = united(damage, bounds);
-        grew = true;
-      }
-  }
-  return damage;
+void RegionPass::take_in_if_cut(const Element& slanted) {
+  const Rect bounds = drawn_bounds(slanted);
+  if (overlap(bounds, region) && !holds(region, bounds)) cut = united(cut, bounds);
 }
 
 void invalidate_view(const Element& viewer) {

@@ -231,20 +231,25 @@ TEST(Damage, RegionsOfSeveralChangesAddUp) {
 TEST(Damage, ARegionThatReachesATurnedElementTakesItInWhole) {
   // Where the region's edge cut a slanted edge, its antialiasing would
   // differ from a full repaint's.
-  for (double degrees : {-10.0, 20.0}) {
-    // The third card turned, then the second one's looks changed.
-    auto recolour_beside_turned = [degrees](Cards& c, bool mark) {
-      c.cards[2]->set(Prop::render_transform, Matrix::rotation(degrees));
+  struct Case {
+    double degrees;
+    std::vector<int> turned;  // the third card, and with it the fourth, which it reaches
+  } cases[] = {{-10, {2}}, {20, {2}}, {20, {2, 3}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(int(k.degrees)) + " degrees, " + std::to_string(k.turned.size()) + " turned");
+    // Cards turned, then the second one's looks changed.
+    auto recolour_beside_turned = [&k](Cards& c, bool mark) {
+      for (int i : k.turned) c.cards[i]->set(Prop::render_transform, Matrix::rotation(k.degrees));
       c.window->paint();
-      if (mark) c.mark(190, 90);
+      if (mark) c.mark(5, 90);
       c.cards[1]->set(Prop::background, solid(Color::rgb(0, 160, 0)));
       c.window->paint();
     };
     Cards marked, clean;
     recolour_beside_turned(marked, true);
-    EXPECT_TRUE(marked.marked(190, 90)) << degrees << ": painted away from both";
+    EXPECT_TRUE(marked.marked(5, 90)) << "painted away from them";
     recolour_beside_turned(clean, false);
-    EXPECT_EQ(unlike_a_full_repaint(clean), "") << degrees;
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
   }
 }
 
