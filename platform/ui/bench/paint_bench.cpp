@@ -1,6 +1,7 @@
 // Painting a full 1040x860 window holding 2,000 elements: 1,000 rounded,
 // bordered cards each with a line of text. Reports frames per second, for
-// full frames and for frames that repaint only a changed card's region.
+// full frames and for frames that repaint only a changed card's region; and
+// for scroll steps of a list beside a map of tile images.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "orv/ui/headless_driver.hpp"
 #include "orv/ui/hit_test.hpp"
 #include "orv/ui/loop.hpp"
+#include "orv/ui/scroll_viewer.hpp"
 #include "orv/ui/window.hpp"
 
 namespace {
@@ -110,6 +112,79 @@ BENCHMARK(BM_RelayoutAfterOneTextChanges)->Unit(benchmark::kMillisecond)->UseRea
 
 void BM_RelayoutAfterOneTextChangesWholeWindowBaseline(benchmark::State& state) { text_change_frames(state, true); }
 BENCHMARK(BM_RelayoutAfterOneTextChangesWholeWindowBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A list in a scroll viewer beside a map of enlarged tile images, as a city
+// screen shows them.
+Ref<Element> list_beside_map(Ref<Element>& viewer) {
+  Ref<Element> root = Element::make(Kind::canvas);
+  root->set(Prop::background, solid(Color::argb(0xFFF3F3F3)));
+  Ref<Element> map = Element::make(Kind::canvas);
+  map->set(Prop::width, 640.0);
+  map->set(Prop::height, 860.0);
+  map->set(Prop::clip_to_bounds, true);
+  for (int i = 0; i < 12; ++i) {
+    Bitmap tile = Bitmap::blank(128, 128);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        std::uint8_t* p = tile.pixel(x, y);
+        p[0] = std::uint8_t(x * 2), p[1] = std::uint8_t(y * 2), p[2] = std::uint8_t(i * 20), p[3] = 255;
+      }
+    Ref<Element> image = Element::make(Kind::image);
+    image->set(Prop::source, std::make_shared<const Bitmap>(std::move(tile)));
+    image->set(Prop::stretch, enum_value(Stretch::fill));
+    image->set(Prop::canvas_left, double(i % 3) * 213.0);
+    image->set(Prop::canvas_top, double(i / 3) * 213.0);
+    image->set(Prop::width, 213.0);
+    image->set(Prop::height, 213.0);
+    (void)map->append_child(image);
+  }
+  (void)root->append_child(map);
+  viewer = Element::make(Kind::scroll_viewer);
+  viewer->set(Prop::canvas_left, 660.0);
+  viewer->set(Prop::canvas_top, 20.0);
+  viewer->set(Prop::width, 360.0);
+  viewer->set(Prop::height, 820.0);
+  Ref<Element> rows = Element::make(Kind::stack_panel);
+  for (int i = 0; i < 60; ++i) {
+    Ref<Element> row = Element::make(Kind::border);
+    row->set(Prop::height, 40.0);
+    row->set(Prop::corner_radius, CornerRadius::uniform(4));
+    row->set(Prop::background, solid(Color::argb(i % 2 ? 0xFFFFFFFF : 0xFFE8ECF4)));
+    Ref<Element> label = Element::make(Kind::text_block);
+    label->set(Prop::text, "City " + std::to_string(i));
+    label->set(Prop::margin, Thickness{8, 10, 0, 0});
+    (void)row->set_child(label);
+    (void)rows->append_child(row);
+  }
+  (void)viewer->set_child(rows);
+  (void)root->append_child(viewer);
+  return root;
+}
+
+// The list scrolls a wheel notch each frame: only the viewer's box is
+// repainted. The baseline makes the same step and then repaints the whole
+// window, as a scroll step once did.
+void scroll_frames(benchmark::State& state, bool whole_window) {
+  Loop loop(make_headless_driver());
+  auto window = std::move(*Window::open(loop, {"bench", {1040, 860}, 1.0}));
+  Ref<Element> viewer;
+  window->set_content(list_beside_map(viewer));
+  window->paint();
+  std::size_t frame = 0;
+  for (auto _ : state) {
+    change_view(*viewer, std::nullopt, ++frame % 2 ? 48.0 : 0.0, std::nullopt, true);
+    if (whole_window) window->invalidate_render();
+    window->paint();
+    benchmark::DoNotOptimize(window->surface());
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ScrollStepBesideAMap(benchmark::State& state) { scroll_frames(state, false); }
+BENCHMARK(BM_ScrollStepBesideAMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScrollStepBesideAMapWholeWindowBaseline(benchmark::State& state) { scroll_frames(state, true); }
+BENCHMARK(BM_ScrollStepBesideAMapWholeWindowBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Layout alone: a full measure and arrange of the same tree.
 void BM_LayoutWindow2000Elements(benchmark::State& state) {

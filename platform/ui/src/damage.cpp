@@ -31,11 +31,10 @@ Rect united(Rect a, Rect b) {
   return {x, y, std::max(a.right(), b.right()) - x, std::max(a.bottom(), b.bottom()) - y};
 }
 
-// The window-coordinate bounds of `e`'s box, widened by its overhang;
-// `m` is its transform to the window.
-Rect window_bounds(const Element& e, const Matrix& m) {
+// The window-coordinate bounds of `e`'s box widened by `reach`; `m` is its
+// transform to the window.
+Rect window_bounds(const Element& e, const Matrix& m, double reach) {
   const Size size = e.actual_size();
-  const double reach = overhang(e);
   double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
   for (Point corner : {Point{-reach, -reach}, Point{size.width + reach, -reach}, Point{-reach, size.height + reach},
                        Point{size.width + reach, size.height + reach}}) {
@@ -45,6 +44,7 @@ Rect window_bounds(const Element& e, const Matrix& m) {
   return {x1, y1, x2 - x1, y2 - y1};
 }
 
+Rect window_bounds(const Element& e, const Matrix& m) { return window_bounds(e, m, overhang(e)); }
 Rect window_bounds(const Element& e) { return window_bounds(e, e.transform_to_window()); }
 
 // Where `e` and its descendants draw, in window coordinates.
@@ -53,6 +53,26 @@ Rect drawn_bounds(const Element& e) {
   for (const auto& child : e.children())
     if (!is_collapsed(*child)) bounds = united(bounds, drawn_bounds(*child));
   return bounds;
+}
+
+bool overlap(Rect a, Rect b) { return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom(); }
+
+bool holds(Rect outer, Rect inner) {
+  return outer.x <= inner.x && outer.y <= inner.y && outer.right() >= inner.right() && outer.bottom() >= inner.bottom();
+}
+
+// Whether `e` or a shown descendant draws over the window, outside the
+// clips of its ancestors, as open popups and flyouts do.
+bool draws_over_window(const Element& e) {
+  if (is_collapsed(e)) return false;
+  switch (e.kind()) {
+    case Kind::popup: if (e.get_bool(Prop::is_open)) return true; break;
+    case Kind::combo_box: if (e.get_bool(Prop::is_drop_down_open)) return true; break;
+    case Kind::auto_suggest_box: if (e.get_bool(Prop::is_suggestion_list_open)) return true; break;
+    case Kind::calendar_date_picker: if (e.get_bool(Prop::is_calendar_open)) return true; break;
+    default: break;
+  }
+  return std::ranges::any_of(e.children(), [](const Ref<Element>& child) { return draws_over_window(*child); });
 }
 
 }  // namespace
@@ -76,6 +96,19 @@ bool reaches_clip(cairo_t* cr, const Element& e) {
   const Size size = e.actual_size();
   const double reach = overhang(e);
   return -reach < x2 && size.width + reach > x1 && -reach < y2 && size.height + reach > y1;
+}
+
+void RegionPass::take_in_if_cut(const Element& slanted) {
+  const Rect bounds = drawn_bounds(slanted);
+  if (overlap(bounds, region) && !holds(region, bounds)) cut = united(cut, bounds);
+}
+
+void invalidate_view(const Element& viewer) {
+  Window* window = viewer.window();
+  if (!window) return;
+  // Not laid out yet: where its box lies is unknown.
+  if (!viewer.is_loaded() || draws_over_window(viewer)) return window->invalidate_render();
+  window->invalidate_region(window_bounds(viewer, viewer.transform_to_window(), 0));
 }
 
 void Window::invalidate_region(Rect area) {

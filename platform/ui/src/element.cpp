@@ -554,7 +554,7 @@ bool Element::change_view(std::optional<double> horizontal, std::optional<double
   // Every arrange restates the view: one that stays put repaints nothing.
   if (view == layout_.child_transform) return true;
   layout_.child_transform = view;
-  invalidate_render();
+  invalidate_view(*this);
   return true;
 }
 

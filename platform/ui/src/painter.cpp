@@ -482,7 +482,7 @@ bool shows_child(const Element& e, const Element& child) {
   return selected >= 0 && std::size_t(selected) < children.size() && children[std::size_t(selected)].get() == &child;
 }
 
-void paint_element(cairo_t* cr, const Element& e, const Window* window) {
+void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPass* pass) {
   if (is_collapsed(e)) return;
   double opacity = std::clamp(e.get_double(Prop::opacity), 0.0, 1.0);
   if (opacity <= 0) return;
@@ -492,6 +492,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
   cairo_get_matrix(cr, &parent);
   Matrix m = local_transform(e);
   if (!m.is_identity()) apply_transform(cr, m);
+  if (pass && (m.xy != 0 || m.yx != 0)) pass->take_in_if_cut(e);
   // A repaint of a damaged region skips what cannot reach it, and the
   // children of an element that clips them when it cannot.
   const bool outside = window && window->painting_region() && !reaches_clip(cr, e);
@@ -534,7 +535,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
     if (!c.is_identity()) apply_transform(cr, c);
     // Popups are drawn after the whole tree, over everything.
     for (Element* child : in_z_order(e))
-      if (child->kind() != Kind::popup && shows_child(e, *child)) paint_element(cr, *child, window);
+      if (child->kind() != Kind::popup && shows_child(e, *child)) paint_element(cr, *child, window, pass);
   }
   if (group) {
     cairo_pop_group_to_source(cr);
@@ -546,7 +547,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window) {
 
 }  // namespace
 
-void paint_window(Window& window, cairo_t* cr) {
+void paint_window(Window& window, cairo_t* cr, RegionPass* pass) {
   Element* content = window.content();
   Theme theme = content ? content->actual_theme() : Theme::light;
   box_cache::begin_frame(static_cast<int>(theme), window.scale());
@@ -559,13 +560,13 @@ void paint_window(Window& window, cairo_t* cr) {
     cairo_set_source_rgba(cr, 1, 1, 1, 1);
   cairo_paint(cr);
   cairo_restore(cr);
-  if (content) paint_element(cr, *content, &window);
+  if (content) paint_element(cr, *content, &window, pass);
   for (Element* popup : window.open_popups()) {
     if (!popup->child() || is_collapsed(*popup)) continue;
     cairo_save(cr);
     Matrix m = popup->transform_to_window();
     apply_transform(cr, m);
-    paint_element(cr, *popup->child(), &window);
+    paint_element(cr, *popup->child(), &window, pass);
     cairo_restore(cr);
   }
   paint_focus_visual(window, cr);

@@ -33,6 +33,9 @@ namespace {
 // Layout passes per update: handlers of SizeChanged or Loaded may change
 // the tree again, and a few rounds let it settle without looping forever.
 constexpr int kMaxLayoutRounds = 8;
+// Paints of a region grown by the slanted elements it cut, before one of
+// the whole window.
+constexpr int kMaxRegionRounds = 4;
 
 template <class F>
 void walk(Element& e, F&& f) {
@@ -300,18 +303,26 @@ void Window::paint() {
     }
   }
   ensure_surface();
-  cairo_t* cr = cairo_create(surface_);
   painting_region_ = !full_damage_;
-  // A full frame clips to the surface too: painting can then tell a clip
-  // of whole pixels from an antialiased one, which no clip does not say.
-  if (painting_region_) clip_to_device_pixels(cr, damage_, options_.scale);
-  else {
-    cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_));
-    cairo_clip(cr);
+  // A region that cuts turned or skewed elements takes them in and is
+  // painted again; a few rounds, then everything.
+  for (int round = 1;; ++round) {
+    RegionPass pass{damage_, {}};
+    cairo_t* cr = cairo_create(surface_);
+    // A full frame clips to the surface too: painting can then tell a clip
+    // of whole pixels from an antialiased one, which no clip does not say.
+    if (painting_region_) clip_to_device_pixels(cr, damage_, options_.scale);
+    else {
+      cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_));
+      cairo_clip(cr);
+    }
+    cairo_scale(cr, options_.scale, options_.scale);
+    paint_window(*this, cr, painting_region_ ? &pass : nullptr);
+    cairo_destroy(cr);
+    if (!painting_region_ || !pass.crossed()) break;
+    invalidate_region(pass.cut);
+    painting_region_ = !full_damage_ && round < kMaxRegionRounds;
   }
-  cairo_scale(cr, options_.scale, options_.scale);
-  paint_window(*this, cr);
-  cairo_destroy(cr);
   cairo_surface_flush(surface_);
   render_dirty_ = false;
   full_damage_ = false;

@@ -5,19 +5,77 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <string>
 
+#include "orv/ui/scroll_viewer.hpp"
+#include "orv/ui/test_control.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
 namespace {
 
+using namespace std::chrono_literals;
 using testing_support::box;
 using testing_support::make;
 using testing_support::UiFixture;
 
-struct Cards : UiFixture {
-  Cards() : UiFixture({200, 100}) {
+// A window whose pixels a test can mark behind the painter's back.
+struct Painted : UiFixture {
+  Painted() : UiFixture({200, 100}) {}
+  // A red pixel written at layout point (x, y): it survives only where the
+  // next paint does not reach.
+  void mark(double x, double y) {
+    cairo_surface_t* surface = window->surface();
+    cairo_surface_flush(surface);
+    auto* p = pixel(x, y);
+    p[0] = 0, p[1] = 0, p[2] = 255, p[3] = 255;
+    cairo_surface_mark_dirty(surface);
+  }
+  bool marked(double x, double y) const {
+    const auto* p = pixel(x, y);
+    return p[0] == 0 && p[1] == 0 && p[2] == 255;
+  }
+  std::vector<std::uint8_t> pixels() const {
+    cairo_surface_t* surface = window->surface();
+    const auto* data = cairo_image_surface_get_data(surface);
+    return {data, data + cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)};
+  }
+
+ private:
+  std::uint8_t* pixel(double x, double y) const {
+    cairo_surface_t* surface = window->surface();
+    const double scale = window->scale();
+    return cairo_image_surface_get_data(surface) + int(y * scale) * cairo_image_surface_get_stride(surface) +
+           int(x * scale) * 4;
+  }
+};
+
+// The window painted afresh: what every partial paint must have left.
+std::vector<std::uint8_t> full_repaint(Painted& p) {
+  p.window->paint();  // unasked: everything
+  return p.pixels();
+}
+
+// The device pixels where the window's picture differs from a full
+// repaint's, as "N pixels within x1,y1..x2,y2"; empty when none does.
+std::string unlike_a_full_repaint(Painted& p) {
+  const auto partial = p.pixels(), full = full_repaint(p);
+  const int stride = cairo_image_surface_get_stride(p.window->surface());
+  int count = 0, x1 = INT_MAX, y1 = INT_MAX, x2 = -1, y2 = -1;
+  for (std::size_t i = 0; i < partial.size(); i += 4)
+    if (std::memcmp(&partial[i], &full[i], 4) != 0) {
+      const int x = int(i % stride) / 4, y = int(i / stride);
+      ++count, x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+    }
+  if (count == 0) return {};
+  return std::to_string(count) + " pixels within " + std::to_string(x1) + "," + std::to_string(y1) + ".." +
+         std::to_string(x2) + "," + std::to_string(y2);
+}
+
+struct Cards : Painted {
+  Cards() {
     root = make(Kind::canvas);
     root->set(Prop::background, solid(kWhite));
     for (int i = 0; i < 4; ++i) {
@@ -32,25 +90,6 @@ struct Cards : UiFixture {
     }
     window->set_content(root);
     window->paint();
-  }
-  // A red pixel written behind the painter's back at (x, y): it survives
-  // only where the next paint does not reach.
-  void mark(int x, int y) {
-    cairo_surface_t* surface = window->surface();
-    cairo_surface_flush(surface);
-    auto* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
-    p[0] = 0, p[1] = 0, p[2] = 255, p[3] = 255;
-    cairo_surface_mark_dirty(surface);
-  }
-  bool marked(int x, int y) const {
-    cairo_surface_t* surface = window->surface();
-    const auto* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
-    return p[0] == 0 && p[1] == 0 && p[2] == 255;
-  }
-  std::vector<std::uint8_t> pixels() const {
-    cairo_surface_t* surface = window->surface();
-    const auto* data = cairo_image_surface_get_data(surface);
-    return {data, data + cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)};
   }
   Ref<Element> root;
   std::vector<Ref<Element>> cards;
@@ -74,12 +113,6 @@ TEST(Damage, AChangeOfLooksRepaintsOnlyWhereTheElementDraws) {
   c.cards[1]->set(Prop::background, solid(Color::rgb(0, 160, 0)));
   c.window->paint();
   EXPECT_EQ(c.pixels(), partial_then_full);
-}
-
-// The window painted afresh: what every partial paint must have left.
-std::vector<std::uint8_t> full_repaint(Cards& c) {
-  c.window->paint();  // unasked: everything
-  return c.pixels();
 }
 
 TEST(Damage, ALayoutChangeRepaintsWhereBoxesWereAndAreOnly) {
@@ -129,7 +162,8 @@ TEST(Damage, ALayoutChangeRepaintsTheBoxesItMovesAndOneThatShowsAgain) {
   cells[0]->set(Prop::width, 30.0);
   c.window->paint();
   EXPECT_FALSE(c.marked(50, 70)) << "a pushed cell was not repainted where it went";
-  EXPECT_EQ(c.pixels(), full_repaint(c));
+  const auto pushed = c.pixels();
+  EXPECT_EQ(pushed, full_repaint(c));
   c.mark(190, 90);  // far away
   cells[0]->set(Prop::width, 20.0);
   c.window->paint();
@@ -142,7 +176,8 @@ TEST(Damage, ALayoutChangeRepaintsTheBoxesItMovesAndOneThatShowsAgain) {
   cells[2]->set(Prop::visibility, enum_value(Visibility::visible));
   c.window->paint();
   EXPECT_FALSE(c.marked(50, 70)) << "a cell shown again was not painted";
-  EXPECT_EQ(c.pixels(), full_repaint(c));
+  const auto shown_again = c.pixels();
+  EXPECT_EQ(shown_again, full_repaint(c));
 }
 
 TEST(Damage, AScrollViewerThatKeepsItsViewDoesNotWidenALayoutChange) {
@@ -192,6 +227,193 @@ TEST(Damage, RegionsOfSeveralChangesAddUp) {
   const int stride = cairo_image_surface_get_stride(c.window->surface());
   for (int x : {15, 150}) EXPECT_EQ(data[30 * stride + x * 4 + 2], 255) << x;
 }
+
+TEST(Damage, ARegionThatReachesATurnedElementTakesItInWhole) {
+  // Where the region's edge cut a slanted edge, its antialiasing would
+  // differ from a full repaint's.
+  struct Case {
+    double degrees;
+    std::vector<int> turned;  // the third card, and with it the fourth, which it reaches
+  } cases[] = {{-10, {2}}, {20, {2}}, {20, {2, 3}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(int(k.degrees)) + " degrees, " + std::to_string(k.turned.size()) + " turned");
+    // Cards turned, then the second one's looks changed.
+    auto recolour_beside_turned = [&k](Cards& c, bool mark) {
+      for (int i : k.turned) c.cards[i]->set(Prop::render_transform, Matrix::rotation(k.degrees));
+      c.window->paint();
+      if (mark) c.mark(5, 90);
+      c.cards[1]->set(Prop::background, solid(Color::rgb(0, 160, 0)));
+      c.window->paint();
+    };
+    Cards marked, clean;
+    recolour_beside_turned(marked, true);
+    EXPECT_TRUE(marked.marked(5, 90)) << "painted away from them";
+    recolour_beside_turned(clean, false);
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
+// Rows of rounded boxes with text; the first and the last are buttons, so
+// Tab moves between them.
+Ref<Element> rows(int count) {
+  Ref<Element> stack = make(Kind::stack_panel);
+  for (int i = 0; i < count; ++i) {
+    Ref<Element> row = make(i == 0 || i == count - 1 ? Kind::button : Kind::border);
+    row->set(Prop::height, 20.0);
+    row->set(Prop::corner_radius, CornerRadius::uniform(4));
+    row->set(Prop::background, solid(Color::rgb(30 * i, 160, 255 - 30 * i)));
+    Ref<Element> label = make(Kind::text_block);
+    label->set(Prop::text, "row " + std::to_string(i));
+    (void)row->set_child(label);
+    (void)stack->append_child(row);
+  }
+  return stack;
+}
+
+// A scroll viewer of rows beside a card: scrolling it must leave the card's
+// pixels alone.
+struct Scrolling : Painted {
+  // `arrange` adds to the scene before the first paint; it may name another
+  // viewer as the one to scroll.
+  explicit Scrolling(void (*arrange)(Scrolling&)) {
+    root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    Ref<Element> card = box(Kind::border, 10, 10, 80, 80);
+    card->set(Prop::background, solid(Color::rgb(0, 0, 200)));
+    (void)root->append_child(card);
+    viewer = box(Kind::scroll_viewer, 100, 10, 60, 60);
+    viewer->set(Prop::zoom_mode, true);
+    (void)viewer->set_child(rows(8));
+    (void)root->append_child(viewer);
+    scrolled = viewer;
+    arrange(*this);
+    window->set_content(root);
+    window->paint();
+  }
+  // Where the scrolled viewer shows, on screen.
+  Point inside() const {
+    const Size size = scrolled->actual_size();
+    const Point centre = scrolled->transform_to_window().apply({size.width / 2, size.height / 2});
+    const Size client = window->client_size();
+    return {std::clamp(centre.x, 1.0, client.width - 2), std::clamp(centre.y, 1.0, client.height - 2)};
+  }
+  static constexpr Point kOnTheCard{20, 80};
+  Ref<Element> root, viewer, scrolled;
+};
+
+TEST(Damage, AScrollStepRepaintsOnlyWhatTheViewerShowsAndLooksAsAFullRepaint) {
+  struct Scene {
+    const char* name;
+    void (*arrange)(Scrolling&);
+    bool whole_window;  // something drawn over the window scrolls with the content
+  } scenes[] = {
+      {"beside a card", [](Scrolling&) {}, false},
+      {"at a scale of 1.5", [](Scrolling& s) { s.window->set_scale(1.5); }, false},
+      {"partly off the bottom right", [](Scrolling& s) {
+         s.viewer->set(Prop::canvas_left, 170.0), s.viewer->set(Prop::canvas_top, 60.0);
+       }, false},
+      {"partly off the top left", [](Scrolling& s) {
+         s.viewer->set(Prop::canvas_left, -30.0), s.viewer->set(Prop::canvas_top, -20.0);
+       }, false},
+      {"turned", [](Scrolling& s) { s.viewer->set(Prop::render_transform, Matrix::rotation(12)); }, false},
+      {"inner of two, scrolled", [](Scrolling& s) {
+         Ref<Element> outer_rows = rows(6), inner = make(Kind::scroll_viewer);
+         inner->set(Prop::height, 30.0);
+         (void)inner->set_child(rows(6));
+         (void)outer_rows->insert_child(1, inner);
+         (void)s.viewer->set_child(outer_rows);
+         s.scrolled = inner;
+       }, false},
+      {"outer of two, scrolled", [](Scrolling& s) {
+         Ref<Element> outer_rows = rows(6), inner = make(Kind::scroll_viewer);
+         inner->set(Prop::height, 30.0);
+         (void)inner->set_child(rows(6));
+         (void)outer_rows->insert_child(1, inner);
+         (void)s.viewer->set_child(outer_rows);
+       }, false},
+      {"under a popup", [](Scrolling& s) {
+         Ref<Element> popup = make(Kind::popup), panel = make(Kind::border);
+         panel->set(Prop::width, 50.0), panel->set(Prop::height, 40.0);
+         panel->set(Prop::background, solid(Color::argb(0xC0FFC000)));
+         panel->set(Prop::shadow, Shadow{});
+         (void)popup->set_child(panel);
+         popup->set(Prop::horizontal_offset, 135.0), popup->set(Prop::vertical_offset, 45.0);
+         popup->set(Prop::is_open, true);
+         (void)s.root->append_child(popup);
+       }, false},
+      {"under a turned card with a shadow", [](Scrolling& s) {
+         Ref<Element> card = box(Kind::border, 85, 20, 40, 30);
+         card->set(Prop::background, solid(Color::argb(0xC000A000)));
+         card->set(Prop::corner_radius, CornerRadius::uniform(6));
+         card->set(Prop::shadow, Shadow{});
+         card->set(Prop::render_transform, Matrix::rotation(-10));
+         card->set(Prop::z_index, std::int64_t{1});
+         (void)s.root->append_child(card);
+       }, false},
+      {"holding an open popup", [](Scrolling& s) {
+         Ref<Element> popup = make(Kind::popup), panel = make(Kind::border);
+         panel->set(Prop::width, 60.0), panel->set(Prop::height, 30.0);
+         panel->set(Prop::background, solid(Color::rgb(200, 0, 200)));
+         (void)popup->set_child(panel);
+         popup->set(Prop::horizontal_offset, -80.0), popup->set(Prop::vertical_offset, 50.0);
+         popup->set(Prop::is_open, true);
+         (void)s.viewer->child()->insert_child(1, popup);
+       }, true},
+      {"holding an open list", [](Scrolling& s) {
+         Ref<Element> combo = make(Kind::combo_box);
+         for (const char* text : {"one", "two"}) {
+           Ref<Element> item = make(Kind::combo_box_item);
+           item->set(Prop::text, text);
+           (void)combo->append_child(item);
+         }
+         combo->set(Prop::selected_index, std::int64_t{0});
+         combo->set(Prop::is_drop_down_open, true);
+         (void)s.viewer->child()->insert_child(1, combo);
+       }, true},
+  };
+  struct Step {
+    const char* name;
+    void (*scroll)(Scrolling&);
+    bool whole_window;  // the focus ring moves too
+  } steps[] = {
+      {"wheel", [](Scrolling& s) {
+         test_control::inject_wheel(*s.window, s.inside(), -120);
+         s.loop->run_pending();
+       }, false},
+      {"offset", [](Scrolling& s) {
+         change_view(*s.scrolled, std::nullopt, 30.0, std::nullopt, true);
+         s.loop->run_pending();
+       }, false},
+      {"animated offset and zoom", [](Scrolling& s) {
+         change_view(*s.scrolled, 5.0, 30.0, s.scrolled->get_bool(Prop::zoom_mode) ? std::optional(1.5) : std::nullopt,
+                     false);
+         for (int frame = 0; frame < 20; ++frame) test_control::advance_clock(*s.loop, 16ms);
+       }, false},
+      {"keyboard", [](Scrolling& s) {
+         for (int tab = 0; tab < 12 && s.scrolled->scroll().vertical_offset == 0; ++tab)
+           testing_support::press(s, kKeyTab);
+         s.loop->run_pending();
+       }, true},
+  };
+  for (const Scene& scene : scenes)
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(scene.name) + ", by " + step.name);
+      Scrolling s(scene.arrange);
+      const Point inside = s.inside();
+      s.mark(Scrolling::kOnTheCard.x, Scrolling::kOnTheCard.y);
+      s.mark(inside.x, inside.y);
+      step.scroll(s);
+      ASSERT_GT(s.scrolled->scroll().vertical_offset, 0);
+      if (!scene.whole_window && !step.whole_window) {
+        EXPECT_TRUE(s.marked(Scrolling::kOnTheCard.x, Scrolling::kOnTheCard.y)) << "painted beside the viewer";
+      }
+      EXPECT_FALSE(s.marked(inside.x, inside.y)) << "the viewer's view was not repainted";
+      Scrolling clean(scene.arrange);
+      step.scroll(clean);
+      EXPECT_EQ(unlike_a_full_repaint(clean), "");
+    }
+}
+
 
 }  // namespace
 }  // namespace orv_ui

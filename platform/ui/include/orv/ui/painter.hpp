@@ -10,8 +10,10 @@ typedef struct _cairo cairo_t;
 namespace orv_ui {
 
 class Window;
+struct RegionPass;
 
 // Paints `window`'s content and open popups; the context is in layout pixels.
-void paint_window(Window& window, cairo_t* cr);
+// Repainting a damaged region, `pass` hears of the slanted elements it cuts.
+void paint_window(Window& window, cairo_t* cr, RegionPass* pass = nullptr);
 
 }  // namespace orv_ui
