@@ -115,14 +115,19 @@ TEST_F(Semantics, ValuesAndToggleStates) {
   EXPECT_EQ(Read(selectable).checked, 1);
 }
 
+// Collapsed reads hidden (0), so an automation client can tell it from an
+// element that is in no window (-1).
 TEST_F(Semantics, CollapsedOrDetachedElementsHaveNoBounds) {
   ElementHandle* panel = shown(orv_xaml_container_new(), root);
   ElementHandle* inside = shown(orv_xaml_label_new("x", 0), panel);
   EXPECT_EQ(Read(inside).visible, 1);
   orv_xaml_set_visible(panel, 0);
   Read hidden(inside);
-  EXPECT_EQ(hidden.visible, -1);
+  EXPECT_EQ(hidden.visible, 0);
   EXPECT_EQ(hidden.has_bounds, 0);
+  orv_xaml_set_visible(panel, 1);
+  orv_xaml_set_visible(inside, 0);
+  EXPECT_EQ(Read(inside).visible, 0) << "collapsed itself";
   ElementHandle* loose = keep(orv_xaml_label_new("y", 0));
   Read detached(loose);
   EXPECT_EQ(detached.visible, -1);
