@@ -437,6 +437,8 @@ TEST(TravelOnTheNativeBackend, EveryControlOnEachScreenIsNamedAsTheApplicationCa
       std::vector<std::string> unnamed;
       std::vector<std::tuple<std::string, std::optional<std::string>, std::string>> names;
       std::optional<std::string> city_map, tokyo;
+      std::vector<std::string> audit;
+      std::optional<int> title_level;
       testing::on_fresh_thread([&] {
         run_linked_then(locale, screen.link, screen.script, [&] {
           orv_core::shell::backend_call([&](NodeOps& tree) {
@@ -445,16 +447,32 @@ TEST(TravelOnTheNativeBackend, EveryControlOnEachScreenIsNamedAsTheApplicationCa
             for (const auto& [id, message_id] : screen.names)
               names.emplace_back(id, accessible_name(tree, id), resolved(message_id));
             city_map = accessible_name(tree, "city_map");
+            for (const auto& record : tree.accessibility_snapshot()) {
+              const auto& native = record.description;
+              if (!native.described || native.visible == false) continue;
+              if (native.identifier != record.element_id) audit.push_back(record.element_id + ": identifier");
+              if (record.props.label && native.name != record.props.label->view())
+                audit.push_back(record.element_id + ": label " + native.name);
+              if (record.props.value && native.value != record.props.value->view())
+                audit.push_back(record.element_id + ": value " + native.value);
+              if (record.props.role != orv_spec::AccessRole::None && native.role != 0 &&
+                  static_cast<std::uint8_t>(record.props.role) != native.role)
+                audit.push_back(record.element_id + ": role " + std::to_string(native.role));
+            }
             tokyo = testing::plain(city_name_key(1).resolve());
+            if (const orv_ui::Element* title = control_element(tree, "trip_title"))
+              title_level = orv_ui::automation_peer(*title).heading_level;
             tree.quit();
           });
         });
       });
       EXPECT_EQ(unnamed, std::vector<std::string>{}) << "shown controls without an accessible name";
+      EXPECT_EQ(audit, std::vector<std::string>{}) << "declared against native accessibility";
       for (const auto& [id, name, expected] : names) EXPECT_EQ(name, expected) << id;
       if (std::string_view(screen.script) == "trip_name") {
         EXPECT_TRUE(city_map && tokyo && city_map->find(*tokyo) != std::string::npos)
             << "the city map is named after its city: " << city_map.value_or("(no map)");
+        EXPECT_EQ(title_level, 1) << "the city's name is the page's first heading";
       }
     }
   }
