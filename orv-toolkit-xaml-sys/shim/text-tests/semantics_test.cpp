@@ -115,6 +115,20 @@ TEST_F(Semantics, ValuesAndToggleStates) {
   EXPECT_EQ(Read(selectable).checked, 1);
 }
 
+// A shortened label is named by its full text unless it was named
+// explicitly; "" hands the naming back.
+TEST_F(Semantics, AShortenedLabelKeepsAnExplicitName) {
+  ElementHandle* label = keep(orv_xaml_label_new("Departures", 0));
+  orv_xaml_label_set_text_named(label, "Depar…", "Departures");
+  EXPECT_EQ(or_null(Read(label).name), "Departures");
+  orv_xaml_semantics(label, "Departures board", "", "", 0, 0, 0);
+  orv_xaml_label_set_text_named(label, "Dep…", "Departures");
+  EXPECT_EQ(or_null(Read(label).name), "Departures board");
+  orv_xaml_semantics(label, "", "", "", 0, 0, 0);
+  orv_xaml_label_set_text_named(label, "Arr…", "Arrivals");
+  EXPECT_EQ(or_null(Read(label).name), "Arrivals");
+}
+
 // Collapsed reads hidden (0), so an automation client can tell it from an
 // element that is in no window (-1).
 TEST_F(Semantics, CollapsedOrDetachedElementsHaveNoBounds) {
