@@ -98,7 +98,7 @@ orv_core::AccessibilityDescription WinuiBackend::read_accessibility(orv_core::Na
   orv_core::AccessibilityDescription description;
   // The texts are the shim's to free, whether or not they are used.
   std::string name = owned_text(record.name), status = owned_text(record.status);
-  std::string value = owned_text(record.text);
+  std::string shown = owned_text(record.text);
   std::string automation_id = owned_text(record.automation_id);
   if (record.valid == 0) return description;
   description.role = record.role >= 1 && record.role <= 12 ? static_cast<std::uint8_t>(record.role) : 0;
@@ -106,10 +106,12 @@ orv_core::AccessibilityDescription WinuiBackend::read_accessibility(orv_core::Na
     description.level = static_cast<std::uint8_t>(std::clamp(record.heading_level, 1, 9));
   description.described = true;
   if (!automation_id.empty()) description.identifier = std::move(automation_id);
-  description.text = value;
+  description.text = std::move(shown);
   description.name = std::move(name);
-  description.value = std::move(value);
-  description.help = std::move(status);
+  // The accessibility value is what the node declared, which the shim keeps
+  // as the item status; the shown text is a different thing. The record
+  // carries no help text.
+  description.value = std::move(status);
   if (record.has_value != 0) description.number = record.value;
   if (record.has_bounds != 0) description.bounds = orv_core::layout::Rect{record.x, record.y, record.width, record.height};
   // -1: the control does not say.

@@ -25,6 +25,8 @@
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/travel/app.hpp"
+#include "orv/travel/cities.hpp"
+#include "orv/travel/texts.hpp"
 #include "orv/ui/automation.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
 #include "support/travel_support.hpp"
@@ -119,9 +121,10 @@ constexpr std::string_view kFormControls[] = {"departure_date",  "stay_slider", 
                                               "interest_picker", "round_trip_toggle", "trip_name"};
 
 // Runs the program's start in `locale` on a fresh headless shim, deep-linked
-// to Tokyo with the autodrive `script`, and calls `once_run` on the UI thread
-// once the script ran; `once_run` quits the application, at once or later.
-void run_tokyo_then(const char* locale, const char* script, std::function<void()> once_run) {
+// to `link` with the autodrive `script`, and calls `once_run` on the UI
+// thread once the script ran; `once_run` quits the application, at once or
+// later.
+void run_linked_then(const char* locale, const char* link, const char* script, std::function<void()> once_run) {
   orv::testing::ScopedEnv env;
   const std::string pid = std::to_string(::getpid());
   const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / ("orv-travel-native-" + pid);
@@ -132,7 +135,7 @@ void run_tokyo_then(const char* locale, const char* script, std::function<void()
       .set("ORV_APP_ID", "org.orv.travel.native-test-" + pid)
       .set("ORV_LOCALE", locale)
       .set("ORV_LOG", "off")
-      .set("ORV_DEEPLINK", "city-1")
+      .set("ORV_DEEPLINK", link)
       .set("ORV_AUTODRIVE", script)
       .unset("ORV_THEME");
   shim::reset();
@@ -149,6 +152,11 @@ void run_tokyo_then(const char* locale, const char* script, std::function<void()
   });
   orv_core::shell::set_app_catalogs({});
   shim::reset();
+}
+
+// The same deep-linked to Tokyo's page.
+void run_tokyo_then(const char* locale, const char* script, std::function<void()> once_run) {
+  run_linked_then(locale, "city-1", script, std::move(once_run));
 }
 
 void quit_app() {
@@ -352,6 +360,146 @@ TEST(TravelOnTheNativeBackend, SavingWithTheKeyboardLeavesTheFocusOnTheSavedTrip
   });
   EXPECT_EQ(after.id, "edit_trip") << "the page that came in takes the focus the form's button had";
   EXPECT_EQ(state, orv_ui::FocusState::keyboard);
+}
+
+// The kinds a user reaches with the keyboard or a pointer, which a screen
+// reader must be able to name.
+bool reachable(orv_ui::Kind kind) {
+  using orv_ui::Kind;
+  switch (kind) {
+    case Kind::button:
+    case Kind::toggle_button:
+    case Kind::check_box:
+    case Kind::radio_button:
+    case Kind::toggle_switch:
+    case Kind::slider:
+    case Kind::text_box:
+    case Kind::password_box:
+    case Kind::combo_box:
+    case Kind::auto_suggest_box:
+    case Kind::calendar_date_picker:
+    case Kind::time_picker:
+    case Kind::list_view_item: return true;
+    default: return false;
+  }
+}
+
+// The shown controls under `e` that have no accessible name, by kind and
+// automation id.
+void collect_unnamed(const orv_ui::Element& e, std::vector<std::string>& unnamed) {
+  if (e.get_enum<orv_ui::Visibility>(orv_ui::Prop::visibility) == orv_ui::Visibility::collapsed) return;
+  if (reachable(e.kind())) {
+    const orv_ui::AutomationPeer peer = orv_ui::automation_peer(e);
+    if (!peer.raw_view && testing::plain(peer.name).empty())
+      unnamed.push_back(std::string(orv_ui::kind_name(e.kind())) + " \"" + peer.automation_id + "\"");
+  }
+  for (const auto& child : e.children()) collect_unnamed(*child, unnamed);
+}
+
+// What each control named by an element id is called, as a screen reader
+// hears it.
+std::optional<std::string> accessible_name(NodeOps& tree, std::string_view id) {
+  const orv_ui::Element* element = control_element(tree, id);
+  return element ? std::optional(testing::plain(orv_ui::automation_peer(*element).name)) : std::nullopt;
+}
+
+std::string resolved(std::string_view message_id) { return testing::plain(message(message_id).resolve()); }
+
+struct Screen {
+  const char* link;
+  const char* script;
+  // Element id, and the message it is called by.
+  std::vector<std::pair<const char*, const char*>> names;
+};
+
+TEST(TravelOnTheNativeBackend, EveryControlOnEachScreenIsNamedAsTheApplicationCallsIt) {
+  const Screen screens[] = {
+      {"city-1",
+       "trip_name",
+       {{"save_trip", "save_trip"},
+        {"departure_date", "departure"},
+        {"stay_slider", "stay"},
+        {"travelers_stepper", "travelers"},
+        {"ticket_picker", "ticket_class"},
+        {"interest_picker", "interests"},
+        {"round_trip_toggle", "round_trip"},
+        {"trip_name", "trip_name"}}},
+      {"city-1", "save_trip:press", {{"edit_trip", "edit_trip"}}},
+      {"discover",
+       "map_world",
+       {{"map_world", "map_world"}, {"map_zoom_in", "map_zoom_in"}, {"map_zoom_out", "map_zoom_out"},
+        {"destination_map", "map_heading"}}},
+      {"settings", "theme_toggle", {{"language_picker", "language"}}},
+  };
+  for (const char* locale : {"en", "fr", "de", "ja", "ko", "zh-CN", "ar"}) {
+    for (const Screen& screen : screens) {
+      SCOPED_TRACE(std::string(locale) + " " + screen.link + " " + screen.script);
+      std::vector<std::string> unnamed;
+      std::vector<std::tuple<std::string, std::optional<std::string>, std::string>> names;
+      std::optional<std::string> city_map, tokyo;
+      std::vector<std::string> audit;
+      std::optional<int> title_level;
+      testing::on_fresh_thread([&] {
+        run_linked_then(locale, screen.link, screen.script, [&] {
+          orv_core::shell::backend_call([&](NodeOps& tree) {
+            main_window().update_layout();
+            collect_unnamed(*main_window().content(), unnamed);
+            for (const auto& [id, message_id] : screen.names)
+              names.emplace_back(id, accessible_name(tree, id), resolved(message_id));
+            city_map = accessible_name(tree, "city_map");
+            for (const auto& record : tree.accessibility_snapshot()) {
+              const auto& native = record.description;
+              if (!native.described || native.visible == false) continue;
+              if (native.identifier != record.element_id) audit.push_back(record.element_id + ": identifier");
+              if (record.props.label && native.name != record.props.label->view())
+                audit.push_back(record.element_id + ": label " + native.name);
+              if (record.props.value && native.value != record.props.value->view())
+                audit.push_back(record.element_id + ": value " + native.value);
+              if (record.props.role != orv_spec::AccessRole::None && native.role != 0 &&
+                  static_cast<std::uint8_t>(record.props.role) != native.role)
+                audit.push_back(record.element_id + ": role " + std::to_string(native.role));
+            }
+            tokyo = testing::plain(city_name_key(1).resolve());
+            if (const orv_ui::Element* title = control_element(tree, "trip_title"))
+              title_level = orv_ui::automation_peer(*title).heading_level;
+            tree.quit();
+          });
+        });
+      });
+      EXPECT_EQ(unnamed, std::vector<std::string>{}) << "shown controls without an accessible name";
+      EXPECT_EQ(audit, std::vector<std::string>{}) << "declared against native accessibility";
+      for (const auto& [id, name, expected] : names) EXPECT_EQ(name, expected) << id;
+      if (std::string_view(screen.script) == "trip_name") {
+        EXPECT_TRUE(city_map && tokyo && city_map->find(*tokyo) != std::string::npos)
+            << "the city map is named after its city: " << city_map.value_or("(no map)");
+        EXPECT_EQ(title_level, 1) << "the city's name is the page's first heading";
+      }
+    }
+  }
+}
+
+// A language switch renames the form's controls in place, as it relabels
+// their rows.
+TEST(TravelOnTheNativeBackend, ALanguageSwitchRenamesTheControls) {
+  std::vector<std::optional<std::string>> names;
+  testing::on_fresh_thread([&] {
+    run_tokyo_then("en", "trip_name", [&] {
+      const auto read = [&] {
+        orv_core::shell::backend_call([&](NodeOps& tree) {
+          for (const char* id : {"stay_slider", "trip_name", "round_trip_toggle"})
+            names.push_back(accessible_name(tree, id));
+        });
+      };
+      read();
+      orv_reactive::batch([] { orv_localization::current_locale_signal().set("fr"); });
+      orv_core::shell::app_post_delayed(50, [read] {
+        read();
+        quit_app();
+      });
+    });
+  });
+  EXPECT_EQ(names, (std::vector<std::optional<std::string>>{"Stay", "Trip name", "Round-trip", "Séjour",
+                                                            "Nom du voyage", "Aller-retour"}));
 }
 
 }  // namespace

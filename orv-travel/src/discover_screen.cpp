@@ -61,10 +61,11 @@ AnyPiece map_section(const MapState& world) {
                                            ShowPiece::when(status_is(MapStatus::Kind::Failed), map_unavailable_label)),
                                   8, 1})
                             .padding(12);
-  AnyPiece world_map = view::wrap_all(std::move(map.piece),
+  // The label goes on the map itself: the size and expand layout nodes have
+  // no native control to carry it.
+  AnyPiece world_map = view::wrap_all(std::move(map.piece), decorators::accessibility_label(message_text("map_heading")),
                                       decorators::size(std::nullopt, sources::NumberSource(kWorldMapHeight)),
-                                      decorators::expand(0), decorators::accessibility_label(message_text("map_heading")),
-                                      decorators::element_id("destination_map"));
+                                      decorators::expand(0), decorators::element_id("destination_map"));
   return dress(StackPiece{children(std::move(map_header), std::move(world_map)), 0, 1}).expand(0);
 }
 

@@ -48,9 +48,11 @@ AnyPiece header(std::uint64_t city, const TripState& state) {
 containers::Children form_fields(const TripForm& form) {
   inputs::DatePickerPiece departure{.value = form.departure, .minimum = OrvCivilDate::current(), .maximum = std::nullopt};
 
+  // Accessibility labels go on before expand: given to the expand's layout
+  // node, which has no native control, they would name nothing.
   AnyPiece slider = dress(inputs::SliderPiece{.value = form.stay_nights, .minimum = 2, .maximum = 14, .step = 1.0})
-                        .expand(0)
                         .accessibility_label(message_text("stay"))
+                        .expand(0)
                         .id(element_id("stay_slider"));
   AnyPiece nights = dress(view::label(text_source(message("stay_length").arg_text("count", form.stay_nights)), 6))
                         .id(element_id("stay_length"));
@@ -77,11 +79,13 @@ containers::Children form_fields(const TripForm& form) {
   };
   return children(row(dress(std::move(departure)).id(element_id("departure_date")), message_text("departure")),
                   row(std::move(stay), message_text("stay")), row(std::move(travellers), message_text("travelers")),
-                  row(dress(std::move(ticket)).expand(0).id(element_id("ticket_picker")), message_text("ticket_class")),
+                  row(dress(std::move(ticket)).accessibility_label(message_text("ticket_class")).expand(0).id(element_id("ticket_picker")),
+                      message_text("ticket_class")),
                   row(dress(std::move(interest)).id(element_id("interest_picker")), message_text("interests")),
                   row(dress(inputs::TogglePiece{.value = form.round_trip}).id(element_id("round_trip_toggle")),
                       message_text("round_trip")),
-                  row(dress(std::move(name)).expand(0).id(element_id("trip_name")), message_text("trip_name")));
+                  row(dress(std::move(name)).accessibility_label(message_text("trip_name")).expand(0).id(element_id("trip_name")),
+                      message_text("trip_name")));
 }
 
 // Shows `view` while the map's status is of `kind`.
@@ -105,13 +109,13 @@ AnyPiece trip_screen(std::uint64_t city, const TripState& state) {
   column.push_back(while_status(map_state, MapStatus::Kind::Failed, city_map_unavailable_label));
   AnyPiece form = dress(forms::FormPiece{StackPiece{std::move(column), 8, 0}}).padding(12).expand(0);
 
-  AnyPiece labelled_map = view::wrap_all(std::move(map.piece), decorators::expand(2),
+  AnyPiece labelled_map = view::wrap_all(std::move(map.piece),
                                          decorators::accessibility_label(sources::TextSource::computed([city] {
                                            return message("city_map_label")
                                                .arg_text("city", city_name_key(city).resolve())
                                                .resolve();
                                          })),
-                                         decorators::element_id("city_map"));
+                                         decorators::expand(2), decorators::element_id("city_map"));
   AnyPiece map_column = dress(StackPiece{children(std::move(labelled_map)), 0, 1})
                             .padding(decorators::InsetsSource::computed([] { return orv_core::EdgeInsets{}; }))
                             .expand(2)

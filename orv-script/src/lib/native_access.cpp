@@ -36,8 +36,23 @@ std::vector<orv_core::tree::AccessibilityRecord> audit_records() {
   return backend_call([](NodeOps& tree) { return tree.accessibility_snapshot(); });
 }
 
-void set_native_focus(NodeId node, bool focused) {
-  backend_call([&](NodeOps& tree) { tree.set_focused(node, focused); });
+namespace {
+// As deep as the tree follows a single-child chain to a native view.
+constexpr int kChainNodes = 16;
+}  // namespace
+
+bool set_native_focus(NodeId node, bool focused) {
+  return backend_call([&](NodeOps& tree) {
+    std::optional<NodeId> at = node;
+    for (int examined = 0; at && examined < kChainNodes; ++examined) {
+      if (tree.native_view(*at)) {
+        tree.set_focused(node, focused);
+        return true;
+      }
+      at = tree.child_count(*at) == 1 ? tree.first_child(*at) : std::nullopt;
+    }
+    return false;
+  });
 }
 
 orv_core::Support capability(orv_core::Cap cap) {

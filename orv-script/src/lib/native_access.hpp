@@ -42,8 +42,10 @@ std::optional<orv_core::NativeVisualState> read_native_state(NodeId node);
 // Every live node with an element id and a native view, in node order.
 std::vector<orv_core::tree::AccessibilityRecord> audit_records();
 // Gives the first native control at or below the node keyboard focus, or
-// takes it away; the toolkit reports the change later.
-void set_native_focus(NodeId node, bool focused);
+// takes it away; the toolkit reports the change later. False when there is
+// no such control (the single-child chain down from the node ends without
+// one), so nothing was asked of the toolkit.
+bool set_native_focus(NodeId node, bool focused);
 orv_core::Support capability(orv_core::Cap cap);
 // Where the window's content starts inside a capture of it (left, top);
 // none when the backend cannot tell.

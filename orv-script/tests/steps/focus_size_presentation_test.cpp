@@ -45,6 +45,21 @@ TEST(FocusSteps, FocusThatNeverArrivesEndsUnreadAfterTenChecksOfTheSameStep) {
     EXPECT_EQ(run(steps::Focus{.id = "f"}, 9), waiting) << "another step's misses do not count: " << attempt;
 }
 
+// A layout node with no native control below it can never be focused: the
+// step says so at once instead of ending as if focus might have arrived.
+TEST(FocusSteps, FocusOnAnElementWithoutANativeControlFails) {
+  StepFixture tree;
+  orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
+    const auto layout = t.create_node("orv.layout", {}, orv_core::layout::native_leaf_layout(), {}, false, false,
+                                      orv_reactive::Scope::root());
+    t.append_child(tree.stack, layout);
+    t.set_element_id(layout, "plain");
+  });
+  for (std::uint32_t sequence : {1u, 2u})
+    EXPECT_EQ(run(steps::Focus{.id = "plain"}, sequence), R"(failed "plain": no native control to take focus)");
+  EXPECT_EQ(run(steps::Focus{.id = "plain", .focused = false}, 3), "ok") << "nothing there holds focus";
+}
+
 TEST(AuditStep, DeclaredAgainstNativeAccessibility) {
   StepFixture tree;
   auto declare = [&](orv_core::tree::NodeId node, std::optional<std::string> label, std::optional<std::string> value,

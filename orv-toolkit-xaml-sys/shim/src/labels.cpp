@@ -111,7 +111,9 @@ void label_set_text_named(ElementHandle* handle, const char* text, const char* n
   Element* label = label_of(handle);
   if (!label) return;
   label_set_text(handle, text);
-  set_automation_name(label, text_of(name));
+  // The full text is a derived name: a name the framework gave the label
+  // explicitly stays, as it does on buttons.
+  if (!handle->explicit_name) set_automation_name(label, text_of(name));
 }
 
 void label_runs_clear(ElementHandle* handle, uint64_t ctx) {

@@ -204,10 +204,13 @@ void query_semantics(ElementHandle* handle, OrvXamlSemantics* out) {
   if (e.has(orv_ui::kControl)) out->enabled = e.is_enabled_in_tree() ? 1 : 0;
   if (const uint32_t* style = picker_style_of(&e)) read_picker(e, *style, *out);
 
-  // A collapsed element or ancestor, or none of our windows: not visible.
+  // A collapsed element or ancestor reads hidden (0); outside all of our
+  // windows it cannot tell (-1).
   bool hidden = false;
   const Element* root = window_root_of(e, hidden);
-  if (root && !hidden) {
+  if (hidden) {
+    out->visible = 0;
+  } else if (root) {
     out->visible = 1;
     orv_ui::Rect r = bounds_in(e, *root);
     out->x = r.x;

@@ -115,14 +115,33 @@ TEST_F(Semantics, ValuesAndToggleStates) {
   EXPECT_EQ(Read(selectable).checked, 1);
 }
 
+// A shortened label is named by its full text unless it was named
+// explicitly; "" hands the naming back.
+TEST_F(Semantics, AShortenedLabelKeepsAnExplicitName) {
+  ElementHandle* label = keep(orv_xaml_label_new("Departures", 0));
+  orv_xaml_label_set_text_named(label, "Depar…", "Departures");
+  EXPECT_EQ(or_null(Read(label).name), "Departures");
+  orv_xaml_semantics(label, "Departures board", "", "", 0, 0, 0);
+  orv_xaml_label_set_text_named(label, "Dep…", "Departures");
+  EXPECT_EQ(or_null(Read(label).name), "Departures board");
+  orv_xaml_semantics(label, "", "", "", 0, 0, 0);
+  orv_xaml_label_set_text_named(label, "Arr…", "Arrivals");
+  EXPECT_EQ(or_null(Read(label).name), "Arrivals");
+}
+
+// Collapsed reads hidden (0), so an automation client can tell it from an
+// element that is in no window (-1).
 TEST_F(Semantics, CollapsedOrDetachedElementsHaveNoBounds) {
   ElementHandle* panel = shown(orv_xaml_container_new(), root);
   ElementHandle* inside = shown(orv_xaml_label_new("x", 0), panel);
   EXPECT_EQ(Read(inside).visible, 1);
   orv_xaml_set_visible(panel, 0);
   Read hidden(inside);
-  EXPECT_EQ(hidden.visible, -1);
+  EXPECT_EQ(hidden.visible, 0);
   EXPECT_EQ(hidden.has_bounds, 0);
+  orv_xaml_set_visible(panel, 1);
+  orv_xaml_set_visible(inside, 0);
+  EXPECT_EQ(Read(inside).visible, 0) << "collapsed itself";
   ElementHandle* loose = keep(orv_xaml_label_new("y", 0));
   Read detached(loose);
   EXPECT_EQ(detached.visible, -1);

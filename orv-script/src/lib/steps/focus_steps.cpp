@@ -83,7 +83,9 @@ StepOutcome run(const steps::Focus& step, std::uint32_t sequence) {
   if (!node) return node.error();
   const bool wanted = step.focused.value_or(true);
   // Every attempt asks again: a toolkit may drop a request made too early.
-  tree_access::set_native_focus(*node, wanted);
+  // With no native control there is nothing that could ever take focus.
+  if (!tree_access::set_native_focus(*node, wanted) && wanted)
+    return failure_outcome(fmt::format("{}: no native control to take focus", orv_script::quoted(step.id)), false);
   drain();
   const auto state = tree_access::read_element_state(step.id);
   if (!state) return state.error();
