@@ -11,26 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/temp_folder.hpp"
+
 namespace orv::file {
 namespace {
 
 class PrivateFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orv-private-file-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) out.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) out.push_back(entry.path().filename());
     std::sort(out.begin(), out.end());
     return out;
   }
 
-  std::filesystem::path dir_;
+  const orv::testing::TempFolder dir_{"orv-private-file"};
 };
 
 TEST_F(PrivateFileTest, OnlyRegularFilesAreReadAndNothingBlocks) {

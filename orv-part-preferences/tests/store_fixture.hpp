@@ -1,8 +1,6 @@
 #pragma once
 // Each test gets its own store directory through ORV_PREFS_DIR.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,18 +10,13 @@
 
 #include "orv/preferences/store.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 namespace orv_part_preferences::test {
 
 class StoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orv-prefs-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    env_.set("ORV_PREFS_DIR", dir_.string()).set("ORV_APP_ID", "test.app");
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { env_.set("ORV_PREFS_DIR", dir_.path().string()).set("ORV_APP_ID", "test.app"); }
 
   std::filesystem::path store() const { return dir_ / "test.app.store"; }
   std::filesystem::path temp() const { return dir_ / "test.app.store.tmp"; }
@@ -38,7 +31,7 @@ class StoreTest : public ::testing::Test {
     return text.str();
   }
 
-  std::filesystem::path dir_;
+  const orv::testing::TempFolder dir_{"orv-prefs"};
   orv::testing::ScopedEnv env_;
 };
 

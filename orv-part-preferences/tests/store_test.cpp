@@ -61,7 +61,7 @@ TEST_F(StoreTest, TheStoreIsPrivateAndNoTemporaryFileIsLeft) {
   struct stat info {};
   ASSERT_EQ(::stat(store().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  for (const auto& entry : std::filesystem::directory_iterator(dir_)) EXPECT_EQ(entry.path(), store());
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) EXPECT_EQ(entry.path(), store());
 }
 
 TEST_F(StoreTest, MissingFoldersOnTheWayAreMadePrivate) {
@@ -152,7 +152,7 @@ TEST_F(StoreTest, NothingPlantedAtATemporaryNameIsWrittenThrough) {
     std::ifstream in(victim);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "victim's text") << c.name;
     std::size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
       (void)entry;
       ++files;
     }
@@ -168,7 +168,7 @@ TEST_F(StoreTest, AFailedRenameLeavesThePreviousStoreWhole) {
   store_rename() = saved;
   EXPECT_EQ(read_file(), before);
   EXPECT_EQ(prefs_get("kept"), "old");
-  for (const auto& entry : std::filesystem::directory_iterator(dir_)) EXPECT_EQ(entry.path(), store());
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) EXPECT_EQ(entry.path(), store());
 }
 
 TEST_F(StoreTest, AFailedTemporaryWriteLeavesThePreviousStoreWhole) {
@@ -179,7 +179,7 @@ TEST_F(StoreTest, AFailedTemporaryWriteLeavesThePreviousStoreWhole) {
   std::ofstream(*prefs_store_path()) << "kept=old\n";
   EXPECT_FALSE(prefs_set("kept", "new"));
   EXPECT_EQ(prefs_get("kept"), "old");
-  for (const auto& entry : std::filesystem::directory_iterator(dir_)) EXPECT_EQ(entry.path(), *prefs_store_path());
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) EXPECT_EQ(entry.path(), *prefs_store_path());
 }
 
 TEST_F(StoreTest, TextThatIsNotUtf8IsRefusedSoTheStoreStaysReadable) {
@@ -218,7 +218,7 @@ TEST_F(StoreTest, ThePathFollowsTheEnvironment) {
   EXPECT_EQ(prefs_store_path(), dir_ / ".._.._escape.store");
 
   env_.unset("ORV_PREFS_DIR").unset("ORV_DATA_DIR").set("ORV_APP_ID", "a:b");
-  env_.set("XDG_CONFIG_HOME", dir_.string());
+  env_.set("XDG_CONFIG_HOME", dir_.path().string());
   EXPECT_EQ(prefs_store_path(), dir_ / "a_b" / "preferences.store");
   ASSERT_TRUE(prefs_set("k", "v"));  // creates the missing directory
   EXPECT_EQ(prefs_get("k"), "v");

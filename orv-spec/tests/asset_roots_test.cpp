@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/temp_folder.hpp"
+
 namespace orv_spec {
 namespace {
 
@@ -20,10 +22,7 @@ class AssetRoots : public ::testing::Test {
     for (const char* v : {"ORV_IMAGE_ROOT", "ORV_VECTOR_RASTER_ROOT", "ORV_ASSET_ROOT", "ORV_VECTOR_XAML_ROOT",
                           "ORV_FONT_ROOT"})
       unsetenv(v);
-    char pattern[] = "/tmp/orv-assets-XXXXXX";
-    dir_ = mkdtemp(pattern);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   fs::path folder(const std::string& name) {
     fs::create_directories(dir_ / name);
@@ -34,7 +33,7 @@ class AssetRoots : public ::testing::Test {
     return file;
   }
 
-  fs::path dir_;
+  const orv::testing::TempFolder dir_{"orv-assets"};
 };
 
 TEST_F(AssetRoots, ImageNamesTheirStemsAndGuessedExtensions) {

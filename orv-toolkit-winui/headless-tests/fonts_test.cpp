@@ -1,8 +1,6 @@
 // The application's own fonts over the real shim: a family found only in the
 // font root is measured in its font, not in the fallback.
 
-#include <stdlib.h>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -10,6 +8,7 @@
 #include "headless_fixture.hpp"
 #include "orv/core/text/text_font.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 namespace orv_toolkit_winui::headless {
 namespace {
@@ -23,12 +22,10 @@ class HeadlessFonts : public HeadlessTest {};
 TEST_F(HeadlessFonts, AFamilyFromTheFontRootMeasuresInItsFont) {
   const fs::path shipped = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
   ASSERT_TRUE(fs::is_regular_file(shipped));
-  std::string pattern = (fs::temp_directory_path() / "orv-headless-fonts-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
+  const orv::testing::TempFolder root("orv-headless-fonts");
   fs::copy_file(shipped, root / "Travel Serif.ttf");
   orv::testing::ScopedEnv env;
-  env.set("ORV_FONT_ROOT", root.string());
+  env.set("ORV_FONT_ROOT", root.path().string());
 
   auto width = [&](const char* family) {
     orv_core::text::TextFont font;
@@ -39,7 +36,6 @@ TEST_F(HeadlessFonts, AFamilyFromTheFontRootMeasuresInItsFont) {
   const double sans = width("DejaVu Sans");
   ASSERT_GT(sans, 0);
   EXPECT_NE(width("DejaVu Serif"), sans);
-  fs::remove_all(root);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/spec/image/image_error.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "orv/ui/png.hpp"
 
 namespace orv_toolkit_winui::headless {
@@ -47,18 +48,12 @@ std::pair<std::uint32_t, std::uint32_t> png_size(const Bytes& png) {
 class HeadlessSnapshots : public HeadlessTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orv-headless-snap-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    temporary = pattern;
     env.set("TMPDIR", temporary.string());
     HeadlessTest::SetUp();
   }
-  void TearDown() override {
-    HeadlessTest::TearDown();
-    fs::remove_all(temporary);
-  }
 
-  fs::path temporary;
+  const orv::testing::TempFolder folder{"orv-headless-snap"};
+  const fs::path temporary = folder.path();  // TMPDIR while the test runs
   orv::testing::ScopedEnv env;
 };
 

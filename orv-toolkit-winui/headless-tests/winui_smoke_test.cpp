@@ -13,6 +13,7 @@
 #include "orv/ui/png.hpp"
 
 #include "orv/testing/program_run.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 namespace {
 
@@ -23,13 +24,6 @@ namespace fs = std::filesystem;
 
 class WinuiSmoke : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orv-winui-smoke-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
-  }
-  void TearDown() override { fs::remove_all(directory); }
-
   // A clean environment: the headless driver, the repository's fonts, a
   // temporary directory and an application id of the test's own (runs in
   // parallel must not find each other's single-instance claim), and the
@@ -41,7 +35,8 @@ class WinuiSmoke : public ::testing::Test {
            " ORV_LOG=off " + settings + " " WINUI_SMOKE_PATH " 2>/dev/null";
   }
 
-  fs::path directory;
+  const orv::testing::TempFolder folder{"orv-winui-smoke"};
+  const fs::path directory = folder.path();
 };
 
 TEST_F(WinuiSmoke, StartsLaysOutOpensTheUrlAutodrivesAShotAndEnds) {

@@ -1,7 +1,5 @@
 #include "orv/toolkit_winui/named_images.hpp"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +7,7 @@
 
 #include "orv/testing/fake_shim.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "orv/toolkit_winui/canvas_items.hpp"
 
 namespace orv_toolkit_winui {
@@ -26,7 +25,6 @@ class NamedImages : public ::testing::Test {
     std::ofstream(images / "photo.png") << "png";
     env.set("ORV_IMAGE_ROOT", images.string()).set("ORV_VECTOR_XAML_ROOT", vectors.string());
   }
-  ~NamedImages() override { fs::remove_all(root); }
 
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
@@ -34,7 +32,7 @@ class NamedImages : public ::testing::Test {
     return names;
   }
 
-  fs::path root = fs::temp_directory_path() / ("orv-images-" + std::to_string(::getpid()));
+  const orv::testing::TempFolder root{"orv-images"};
   fs::path images = root / "images";
   fs::path vectors = root / "vectors";
   orv::testing::ScopedEnv env;

@@ -8,6 +8,7 @@
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
 #include "winui_fixture.hpp"
@@ -102,14 +103,12 @@ TEST_F(RegistryOperations, AFoundFontFamilyIsAPackagedFontSource) {
   namespace fs = std::filesystem;
   const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   if (!fs::exists(font)) GTEST_SKIP() << "no DejaVu Sans on this machine";
-  const fs::path dir = fs::temp_directory_path() / ("orv-winui-fonts-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  fs::copy_file(font, dir / "DejaVuSans.ttf", fs::copy_options::overwrite_existing);
+  const orv::testing::TempFolder dir("orv-winui-fonts");
+  fs::copy_file(font, dir / "DejaVuSans.ttf");
   orv::testing::ScopedEnv env;
-  env.set("ORV_FONT_ROOT", dir.string());
+  env.set("ORV_FONT_ROOT", dir.path().string());
   ElementHandle* label = orv_xaml_label_new("a", 0);
   apply_label_font_family(label, "dejavu sans");  // the family matches whatever its case
-  fs::remove_all(dir);
   ASSERT_EQ(shim.count("orv_xaml_label_set_font_family"), 1u);
   EXPECT_EQ(shim.last("orv_xaml_label_set_font_family").text(1), "ms-appx:///fonts/DejaVuSans.ttf#dejavu sans");
 }

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "orv/testing/fake_shim.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "orv/toolkit_winui/record_conversions.hpp"
 
 namespace orv_toolkit_winui {
@@ -17,12 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TempDir {
-  fs::path path = fs::temp_directory_path() / ("orv-winui-" + std::to_string(::getpid()));
-  TempDir() { fs::create_directories(path); }
-  ~TempDir() { fs::remove_all(path); }
   void write(const std::string& name, std::string_view content) const {
     std::ofstream(path / name, std::ios::binary) << content;
   }
+  const orv::testing::TempFolder folder{"orv-winui"};
+  const fs::path path = folder.path();
 };
 
 TEST(ResourcePaths, IdentityFromTheEnvironmentOrTheBuild) {

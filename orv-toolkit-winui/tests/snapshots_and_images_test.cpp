@@ -12,6 +12,7 @@
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/spec/image/image_error.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "orv/toolkit_winui/canvas_items.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
@@ -28,16 +29,11 @@ using Bytes = std::vector<std::uint8_t>;
 // The system temporary directory of these tests, a fresh one each.
 class TemporaryDirectory {
  public:
-  TemporaryDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "orv-snapshot-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-    env_.set("TMPDIR", path_.string());
-  }
-  ~TemporaryDirectory() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
+  TemporaryDirectory() { env_.set("TMPDIR", folder_.path().string()); }
+  const fs::path& path() const { return folder_.path(); }
 
  private:
-  fs::path path_;
+  const orv::testing::TempFolder folder_{"orv-snapshot-test"};
   orv::testing::ScopedEnv env_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "loopback.hpp"
 #include "orv/piece_map/source/pmtiles_format.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 namespace {
 
@@ -77,8 +78,8 @@ std::string read_file(const std::filesystem::path& path) {
 
 TEST(PmtilesOverHttpTest, TilesAreReadFromRangeAndWholeFileServers) {
   if (!std::filesystem::exists(orv_winhttp::testing::kPython)) GTEST_SKIP() << "no " << orv_winhttp::testing::kPython;
-  std::string pattern = (std::filesystem::temp_directory_path() / "orv-pmtiles-http-XXXXXX").string();
-  const std::filesystem::path dir = ::mkdtemp(pattern.data());
+  const orv::testing::TempFolder folder("orv-pmtiles-http");
+  const std::filesystem::path& dir = folder.path();
   const std::string tile = "the bytes of tile 3/4/2";
   const Bytes archive = one_tile_archive(3, 4, 2, tile);
   std::ofstream(dir / "a.pmtiles", std::ios::binary)
@@ -101,7 +102,6 @@ TEST(PmtilesOverHttpTest, TilesAreReadFromRangeAndWholeFileServers) {
     EXPECT_THAT(read_file(log), ::testing::HasSubstr("GET /a.pmtiles bytes=0-16383" + std::string(c.status)));
     EXPECT_THAT(run(std::string(ORV_PMTILES) + " " + url + " 3 4 3 2>&1"), ::testing::HasSubstr("no tile 3/4/3"));
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -12,9 +12,8 @@
 #include <future>
 #include <map>
 
-#include <fmt/format.h>
-
 #include "orv/testing/log_capture.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/shell_fixture.hpp"
 
@@ -105,7 +104,8 @@ TEST(Autodrive, ShotRefusesAFifoInsteadOfWaitingOnIt) {
   struct SnapshotHost : ScriptedHost {
     PngResult snapshot_png() override { return std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}; }
   };
-  const auto fifo = std::filesystem::temp_directory_path() / fmt::format("orv-autodrive-fifo-{}", ::getpid());
+  const orv::testing::TempFolder folder("orv-autodrive");
+  const auto fifo = folder / "fifo";
   for (const bool read : {false, true}) {
     std::filesystem::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -126,7 +126,6 @@ TEST(Autodrive, ShotRefusesAFifoInsteadOfWaitingOnIt) {
       ::close(reader);
     }
   }
-  std::filesystem::remove(fifo);
 }
 
 struct TreeHost : TreeAutodriveHost {
@@ -142,8 +141,8 @@ TEST(Autodrive, ShotAsksTheBackendForASnapshotAndWritesIt) {
     orv_core::testing::InstalledTree installed;
     const NodeId save = installed.add();
     shell::backend_call([&](tree::NodeOps& t) { t.set_element_id(save, "save_trip"); });
-    const auto path = std::filesystem::temp_directory_path() / "orv-autodrive-shot.png";
-    std::filesystem::remove(path);
+    const orv::testing::TempFolder folder("orv-autodrive");
+    const auto path = folder / "shot.png";
 
     TreeHost host;
     run_autodrive("shot:" + path.string() + ";save_trip:press", host);
@@ -154,7 +153,6 @@ TEST(Autodrive, ShotAsksTheBackendForASnapshotAndWritesIt) {
     EXPECT_EQ(bytes.size(), installed.fake->snapshot_bytes.size());
     ASSERT_EQ(host.events.size(), 1u);
     EXPECT_EQ(host.events[0].first, save);
-    std::filesystem::remove(path);
   });
 }
 

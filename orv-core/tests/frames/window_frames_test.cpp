@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/testing/log_capture.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -74,14 +75,6 @@ TEST(FrameLine, KeepOtherWindowLinesDropsOnlyTheKeysEntries) {
 
 class FramesFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orv-frames-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    file_ = dir_ / "config" / kFramesFileName;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   void write(std::string_view text) {
     fs::create_directories(file_.parent_path());
@@ -98,8 +91,9 @@ class FramesFile : public ::testing::Test {
         std::distance(fs::directory_iterator(file_.parent_path()), fs::directory_iterator()));
   }
 
-  fs::path dir_;
-  fs::path file_;
+  const orv::testing::TempFolder folder_{"orv-frames"};
+  const fs::path dir_ = folder_ / "data";  // missing until a save makes it
+  const fs::path file_ = dir_ / "config" / kFramesFileName;
 };
 
 TEST_F(FramesFile, SaveIntoNothingWritesOneLine) {

@@ -26,6 +26,7 @@
 #include "orv/process/deep_link.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/shell_fixture.hpp"
 
@@ -253,11 +254,9 @@ TEST(Start, AnApplicationsOwnNavigationStoreIsKept) {
 
 TEST(Start, WithoutAStoreNavigationStatesGoToThePreferences) {
   on_fresh_thread([] {
-    std::string dir = (std::filesystem::temp_directory_path() / "orv-nav-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-    orv::ScopeExit remove([&] { std::filesystem::remove_all(dir); });
+    const orv::testing::TempFolder dir("orv-nav");
     orv::testing::ScopedEnv env;
-    env.set("ORV_PREFS_DIR", dir).set("ORV_APP_ID", "test.nav");
+    env.set("ORV_PREFS_DIR", dir.path().string()).set("ORV_APP_ID", "test.nav");
     FakeStart backend;
     run_app(config_titled("Orv"), backend, [](NodeId) {});
     const std::shared_ptr<nav::NavStateStore> store = nav::nav_store();

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/frames/window_frames.hpp"
@@ -18,6 +17,7 @@
 #include "orv/core/tree/tree.hpp"
 #include "orv/testing/fake_backend.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "orv/testing/ui_loop.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/ui_loop_post.hpp"
@@ -88,14 +88,7 @@ struct AppStart {
 
 class WindowRegistry : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("orv-windows-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    env_.set("ORV_DATA_DIR", dir_.string());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { env_.set("ORV_DATA_DIR", dir_.string()); }
   fs::path frames_file() const { return dir_ / "config" / frames::kFramesFileName; }
   void write_frames(std::string_view text) {
     fs::create_directories(frames_file().parent_path());
@@ -103,7 +96,8 @@ class WindowRegistry : public ::testing::Test {
   }
 
   orv::testing::ScopedEnv env_;
-  fs::path dir_;
+  const orv::testing::TempFolder folder_{"orv-windows"};
+  const fs::path dir_ = folder_ / "data";  // missing until a save makes it
 };
 
 TEST_F(WindowRegistry, FrameSavedAtCloseIsRestoredOnTheNextStart) {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/http/client/cookie_jar.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 namespace orv_part_http::client {
 namespace {
@@ -251,14 +252,6 @@ TEST(CookieJar, AnUnencryptedResponseLeavesSecureCookiesAlone) {
 
 class CookieJarFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("orv-cookie-jar-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   std::string read(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::stringstream text;
@@ -266,7 +259,8 @@ class CookieJarFile : public ::testing::Test {
     return text.str();
   }
 
-  std::filesystem::path folder_;
+  const orv::testing::TempFolder temp_{"orv-cookie-jar"};
+  const std::filesystem::path folder_ = temp_ / "jar";  // missing until a save makes it
 };
 
 TEST_F(CookieJarFile, SurvivesARestart) {

@@ -9,6 +9,7 @@
 #include "fake_transport.hpp"
 #include "orv/http/client/client.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 namespace orv_part_http::client {
 namespace {
@@ -141,9 +142,7 @@ TEST_F(ExchangeTest, MultipartBodiesAreRebuiltForEachAttemptButStreamsGoOnce) {
 }
 
 TEST_F(ExchangeTest, TheJarIsSavedBeforeTheHeadIsDeliveredAndAFailedSaveIsLogged) {
-  const auto folder = std::filesystem::temp_directory_path() / ("orv-exchange-jar-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const orv::testing::TempFolder folder("orv-exchange-jar");
   const auto read = [](const std::filesystem::path& path) {
     std::stringstream text;
     text << std::ifstream(path).rdbuf();
@@ -180,7 +179,6 @@ TEST_F(ExchangeTest, TheJarIsSavedBeforeTheHeadIsDeliveredAndAFailedSaveIsLogged
       EXPECT_NE(warnings[0].find("the previous file is kept"), std::string::npos) << warnings[0];
     }
   }
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ExchangeTest, RedirectLimitAllowsTheMaximumAndNoMore) {

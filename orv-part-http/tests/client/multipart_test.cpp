@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "orv/http/client/body.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 namespace orv_part_http::client {
 namespace {
@@ -19,19 +20,15 @@ MultipartPart text_part(std::string name, std::string content) {
   return {std::move(name), std::nullopt, std::nullopt, Bytes(content.begin(), content.end())};
 }
 
+// A file holding `content`, in a folder of its own.
 class TempFile {
  public:
-  explicit TempFile(std::string_view content) {
-    path_ = std::filesystem::temp_directory_path() /
-            ("orv-http-multipart-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-    std::ofstream(path_, std::ios::binary) << content;
-  }
-  ~TempFile() { std::filesystem::remove(path_); }
+  explicit TempFile(std::string_view content) { std::ofstream(path_, std::ios::binary) << content; }
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  static inline int counter_ = 0;
-  std::filesystem::path path_;
+  orv::testing::TempFolder folder_{"orv-http-multipart"};
+  std::filesystem::path path_ = folder_ / "file";
 };
 
 TEST(MultipartTest, EncodesPartsExactly) {

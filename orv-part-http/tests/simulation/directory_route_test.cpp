@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "orv/testing/temp_folder.hpp"
 #include "simulation_fixture.hpp"
 
 namespace orv_part_http::simulation::testing {
@@ -15,7 +16,6 @@ namespace fs = std::filesystem;
 // and a secret file beside it that links from inside must not reach.
 struct DirectoryRouteTest : SimulationTest {
   DirectoryRouteTest() {
-    base = fs::temp_directory_path() / fmt::format("orv-directory-route-{}", ::getpid());
     fs::create_directories(base / "served/a");
     std::ofstream(base / "served/a/data.bin") << "0123456789";
     std::ofstream(base / "served/a/two words é.txt") << "named";
@@ -23,7 +23,6 @@ struct DirectoryRouteTest : SimulationTest {
     fs::create_symlink(base / "secret.txt", base / "served/a/link.txt");
     route = DirectoryRoute::create(base / "served", "https://files.test/");
   }
-  ~DirectoryRouteTest() override { fs::remove_all(base); }
 
   SimResponse get(std::string url, std::optional<std::string> range = std::nullopt, std::string method = "GET") {
     TransportRequest r = request(std::move(url), std::move(method));
@@ -31,7 +30,7 @@ struct DirectoryRouteTest : SimulationTest {
     return route->answer(r);
   }
 
-  fs::path base;
+  const orv::testing::TempFolder base{"orv-directory-route"};
   std::shared_ptr<DirectoryRoute> route;
 };
 

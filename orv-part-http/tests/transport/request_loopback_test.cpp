@@ -9,6 +9,7 @@
 #include "orv/http/client/client.hpp"
 #include "orv/http/client/simulation_slot.hpp"
 #include "orv/process/sha256.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 namespace orv_part_http::transport::testing {
 namespace {
@@ -77,7 +78,8 @@ TEST_F(RequestLoopbackTest, BodiesArriveWholeInEveryDispatchMode) {
 
 TEST_F(RequestLoopbackTest, UploadsArriveIntactSizedOrChunked) {
   const std::string big(200000, 'u');
-  const auto file = std::filesystem::temp_directory_path() / fmt::format("orv-upload-{}", ::getpid());
+  const orv::testing::TempFolder folder("orv-upload");
+  const auto file = folder / "upload";
   std::ofstream(file, std::ios::binary) << big;
   const auto stream = [](std::string text, std::optional<std::uint64_t> length) {
     return [text, length]() -> client::BodySource {
@@ -124,7 +126,6 @@ TEST_F(RequestLoopbackTest, UploadsArriveIntactSizedOrChunked) {
       EXPECT_EQ(sink->first<client::MetricsEvent>()->metrics.bytes_sent, c.expected.size());
     }
   }
-  std::filesystem::remove(file);
 }
 
 TEST_F(RequestLoopbackTest, AStreamEndingBeforeItsDeclaredLengthFails) {

@@ -15,6 +15,7 @@
 #include "orv/piece_map/style/style.hpp"
 #include "orv/piece_map_canvas/source/http_get.hpp"
 #include "orv/piece_map_canvas/source/open_source.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 namespace {
 
@@ -78,8 +79,8 @@ TEST(OfflineMapTest, TheWorldMapLoadsFromTheReservedHostWithoutAnyClockToAdvance
 }
 
 TEST(OfflineMapTest, JoinsTheSlotsSimulatedNetworkOrChangesNothing) {
-  char pattern[] = "/tmp/orv-offline-map-XXXXXX";
-  const fs::path folder = mkdtemp(pattern);
+  const orv::testing::TempFolder temp("orv-offline-map");
+  const fs::path& folder = temp.path();
 
   auto empty_slot = std::make_shared<SimulationSlot>();
   EXPECT_EQ(serve_offline_map(folder, empty_slot).error(), "offline map: no style.json in " + folder.string());
@@ -100,7 +101,6 @@ TEST(OfflineMapTest, JoinsTheSlotsSimulatedNetworkOrChangesNothing) {
   const auto style = answer.poll(orv_async::Waker{});
   ASSERT_TRUE(style.is_ready() && style.value());
   EXPECT_EQ(style.value()->status, 200);
-  fs::remove_all(folder);
 }
 
 }  // namespace

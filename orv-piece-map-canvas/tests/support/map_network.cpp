@@ -1,7 +1,6 @@
 #include "support/map_network.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 
@@ -34,17 +33,9 @@ MapNetwork::MapNetwork()
         config.simulation_slot = slot;
         return orv_part_http::client::HttpClient::from_config(std::move(config));
       }()) {
-  static int next = 0;
-  dir = fs::temp_directory_path() / ("orv-map-network-" + std::to_string(::getpid()) + "-" + std::to_string(next++));
-  fs::create_directories(dir);
   network->set_latency(20ms);
   files = orv_part_http::simulation::DirectoryRoute::create(dir, std::string(kBase));
   files->install(*network);
-}
-
-MapNetwork::~MapNetwork() {
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
 }
 
 void MapNetwork::write(const std::string& path, const Bytes& bytes) {

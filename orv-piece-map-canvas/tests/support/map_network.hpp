@@ -18,6 +18,7 @@
 #include "orv/http/simulation/directory_route.hpp"
 #include "orv/http/simulation/manual_clock.hpp"
 #include "orv/piece_map/async.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "support/proto_writer.hpp"
 
 namespace orv_piece_map_canvas::testing {
@@ -34,7 +35,6 @@ Bytes square_tile(const std::string& layer, const std::string& kind);
 class MapNetwork {
  public:
   MapNetwork();
-  ~MapNetwork();
   MapNetwork(const MapNetwork&) = delete;
   MapNetwork& operator=(const MapNetwork&) = delete;
 
@@ -60,7 +60,8 @@ class MapNetwork {
   std::shared_ptr<orv_part_http::simulation::SimulatedNetwork> network;
   std::shared_ptr<orv_part_http::client::SimulationSlot> slot;
   orv_part_http::client::HttpClient client;
-  std::filesystem::path dir;
+  const orv::testing::TempFolder folder{"orv-map-network"};
+  const std::filesystem::path dir = folder.path();  // served at kBase
   std::shared_ptr<orv_part_http::simulation::DirectoryRoute> files;
 };
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "orv/testing/temp_folder.hpp"
+
 namespace orv_piece_map::testing {
 
 struct ToolRun {
@@ -31,18 +33,13 @@ inline ToolRun run_tool(const std::string& command) {
 
 class ToolTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orv-map-tool-XXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   // Writes the bytes to a file of the scratch folder and returns its path.
   std::string write(const std::string& name, std::string_view bytes) {
     const auto path = dir_ / name;
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path.string();
   }
-  std::filesystem::path dir_;
+  const orv::testing::TempFolder dir_{"orv-map-tool"};
 };
 
 }  // namespace orv_piece_map::testing

@@ -16,6 +16,7 @@
 #include "orv/piece_map/mvt/tile.hpp"
 #include "orv/piece_map/style/style.hpp"
 #include "orv/piece_map/writer/world_tiles.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "support/memory_archive.hpp"
 #include "support/tool_run.hpp"
 
@@ -119,8 +120,8 @@ TEST_F(WorldMapTest, ToolsReadTheArchiveAndTheStyle) {
   EXPECT_NE(header.out.find(R"("min_zoom":0,"max_zoom":6)"), std::string::npos) << header.out;
   EXPECT_NE(header.out.find(R"("attribution":"Made with Natural Earth")"), std::string::npos);
 
-  char pattern[] = "/tmp/orv-world-map-XXXXXX";
-  const fs::path scratch = mkdtemp(pattern);
+  const orv::testing::TempFolder temp("orv-world-map");
+  const fs::path& scratch = temp.path();
   const std::string tile = (scratch / "tile.mvt").string();
   EXPECT_EQ(run_tool(std::string(ORV_PMTILES) + " " + archive_path + " 3 4 2 > " + tile).status, 0);
   const ToolRun dump = run_tool(std::string(ORV_MVT_DUMP) + " " + tile);
@@ -138,12 +139,11 @@ TEST_F(WorldMapTest, ToolsReadTheArchiveAndTheStyle) {
                            (scratch / "again.pmtiles").string());
   EXPECT_EQ(pack.status, 0) << pack.out;
   EXPECT_TRUE(read_file(scratch / "again.pmtiles") == read_file(kDir / "world.pmtiles"));
-  fs::remove_all(scratch);
 }
 
 TEST(WorldMapToolsTest, BadInputGetsAnErrorAndNoArchive) {
-  char pattern[] = "/tmp/orv-world-tools-XXXXXX";
-  const fs::path scratch = mkdtemp(pattern);
+  const orv::testing::TempFolder temp("orv-world-tools");
+  const fs::path& scratch = temp.path();
   const auto put = [&](const fs::path& relative, std::string_view text) {
     fs::create_directories((scratch / relative).parent_path());
     std::ofstream(scratch / relative) << text;
@@ -180,7 +180,6 @@ TEST(WorldMapToolsTest, BadInputGetsAnErrorAndNoArchive) {
   const ToolRun reused = run_tool(std::string(ORV_TILES_BUILD) + " " + (scratch / "bad.json").string() + " " +
                              (scratch / "tiles").string());
   EXPECT_EQ(reused.out, "orv-tiles-build: " + (scratch / "tiles").string() + " is not empty; give a new or empty folder\n");
-  fs::remove_all(scratch);
 }
 
 }  // namespace

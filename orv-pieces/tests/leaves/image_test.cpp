@@ -1,7 +1,6 @@
 #include "orv/pieces/leaves/image.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/reactive/signal.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 namespace orv_pieces::leaves {
 namespace {
@@ -26,17 +26,13 @@ std::string text_of(const ImageRef& ref) {
   return std::string(bytes->begin(), bytes->end());
 }
 
-// Whether xmllint accepts `document` as well-formed XML. The file's name is
-// made unique, so that runs of this test side by side never share it.
+// Whether xmllint accepts `document` as well-formed XML. The file is in a
+// folder of its own, so that runs of this test side by side never share it.
 bool well_formed(const std::string& document) {
-  std::string path = (std::filesystem::temp_directory_path() / "orv-svg-XXXXXX.svg").string();
-  const int fd = ::mkstemps(path.data(), 4);
-  if (fd < 0) return false;
-  ::close(fd);
+  const orv::testing::TempFolder folder("orv-svg");
+  const auto path = folder / "icon.svg";
   std::ofstream(path) << document;
-  const int status = std::system(("xmllint --noout " + path + " 2>/dev/null").c_str());
-  std::filesystem::remove(path);
-  return status == 0;
+  return std::system(("xmllint --noout " + path.string() + " 2>/dev/null").c_str()) == 0;
 }
 
 TEST(SvgIcon, PathDataBecomesOneEscapedPathInA24By24Document) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/json/writer.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 namespace orv_script::conformance {
 namespace {
@@ -52,7 +53,8 @@ TEST(TestNameFilter, AgreesWithPythonFnmatchOnRandomPatterns) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (int i = 0; i < 10000; ++i) pairs.emplace_back(text("ab*", 6), text("ab", 7));
 
-  const std::string input = testing::TempDir() + "fnmatch_pairs.txt";
+  const orv::testing::TempFolder folder("orv-fnmatch");
+  const std::string input = (folder / "pairs.txt").string();
   {
     std::ofstream out(input);
     for (const auto& [pattern, name] : pairs) out << pattern << '\t' << name << '\n';

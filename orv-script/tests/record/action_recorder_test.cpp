@@ -14,6 +14,7 @@
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/script/action_recorder.hpp"
 #include "orv/script_protocol/recorder_signals.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 namespace orv_script {
 namespace {
@@ -66,19 +67,12 @@ std::string read_file(const std::filesystem::path& path) {
 class Recording {
  public:
   explicit Recording(bool record = true) {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("orv-recorder-" + std::to_string(::getpid()) + "-" +
-               std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
     path = folder_ / "flow.yaml";
     if (record)
       ActionRecorder::start(path);
     else
       start_action_log();
   }
-  ~Recording() { std::filesystem::remove_all(folder_); }
-
   NodeId add(std::string kind_name, std::optional<std::string> id, AnyValue props = {},
              std::optional<std::string> label = std::nullopt) {
     return orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
@@ -113,7 +107,7 @@ class Recording {
   static std::uint64_t revision() { return orv_script_protocol::recorder_revision_signal().get_untracked(); }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) names.push_back(entry.path().filename());
     return names;
   }
 
@@ -121,7 +115,7 @@ class Recording {
   std::filesystem::path path;
 
  private:
-  std::filesystem::path folder_;
+  const orv::testing::TempFolder folder_{"orv-recorder"};
 };
 
 std::vector<std::string> stdout_lines(const std::string& captured) {

@@ -2,7 +2,6 @@
 // log on at start-up.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -10,6 +9,7 @@
 #include "orv/script/action_recorder.hpp"
 #include "orv/script/script_start.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 namespace orv_script {
 namespace {
@@ -36,7 +36,8 @@ Switches started_with(std::optional<std::string> record, std::optional<std::stri
 }
 
 TEST(StartRecording, ARecordingNeedsAPathAndTheLogExactlyOne) {
-  const auto path = std::filesystem::temp_directory_path() / ("orv-start-" + std::to_string(::getpid()) + ".yaml");
+  const orv::testing::TempFolder folder("orv-start");
+  const auto path = folder / "flow.yaml";
   const struct {
     std::optional<std::string> record;
     std::optional<std::string> log_actions;
@@ -51,7 +52,6 @@ TEST(StartRecording, ARecordingNeedsAPathAndTheLogExactlyOne) {
     EXPECT_EQ(started_with(c.record, c.log_actions), c.expected)
         << c.record.value_or("(unset)") << " / " << c.log_actions.value_or("(unset)");
   EXPECT_TRUE(std::filesystem::exists(path));
-  std::filesystem::remove(path);
 }
 
 }  // namespace

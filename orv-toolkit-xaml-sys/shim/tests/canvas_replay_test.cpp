@@ -16,6 +16,7 @@
 #include "canvas_bitmap_cache.hpp"
 #include "canvas_replay.hpp"
 #include "image_registry.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "orv/ui/png.hpp"
 #include "shim_fixture.hpp"
 
@@ -429,9 +430,8 @@ TEST(CanvasReplay, ScenesMatchTheirSvgReference) {
        R"svg(<rect x="4" y="4" width="40" height="40" fill="#FF0000" fill-opacity="0.502"/>)svg"
        R"svg(<rect x="20" y="20" width="40" height="40" fill="#FF0000" fill-opacity="0.502"/>)svg"},
   };
-  char dir_pattern[] = "/tmp/orv-svg-reference-XXXXXX";
-  ASSERT_NE(mkdtemp(dir_pattern), nullptr);
-  const std::string dir = dir_pattern;
+  const orv::testing::TempFolder folder("orv-svg-reference");
+  const std::string dir = folder.path().string();
   for (const Scene& scene : scenes) {
     const std::string svg_path = dir + "/scene.svg", png_path = dir + "/scene.png";
     {
@@ -451,7 +451,6 @@ TEST(CanvasReplay, ScenesMatchTheirSvgReference) {
     // Each scene draws something, so agreement is not two empty pictures.
     EXPECT_LT(replayed.count(0), kSize * kSize) << scene.name;
   }
-  std::filesystem::remove_all(dir);
 }
 
 class CanvasImages : public testing::ShimTest {

@@ -15,6 +15,7 @@
 
 #include "image_registry.hpp"
 #include "image_views.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "orv/ui/png.hpp"
 #include "shim_fixture.hpp"
 
@@ -139,8 +140,8 @@ TEST_F(ImageViews, VectorTintReturnsToTheCreationMode) {
 }
 
 TEST_F(ImageViews, FilesAreReadOnlyWhenRegularAndBelowTheCap) {
-  char dir[] = "/tmp/orv-image-files-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  const orv::testing::TempFolder folder("orv-image-files");
+  const char* dir = folder.path().c_str();
   std::string png = std::string(dir) + "/a.png", fifo = std::string(dir) + "/fifo";
   Bytes bytes = png_of(3, 3, {0, 255, 0, 255});
   std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -157,9 +158,6 @@ TEST_F(ImageViews, FilesAreReadOnlyWhenRegularAndBelowTheCap) {
   orv_xaml_image_view_set_source(image, "/dev/zero");
   EXPECT_EQ(picture_of(image)->width, 3);
   orv_xaml_destroy_element(image);
-  unlink(png.c_str());
-  unlink(fifo.c_str());
-  rmdir(dir);
 }
 
 void write_file(const std::string& path, const Bytes& bytes) {
@@ -168,9 +166,9 @@ void write_file(const std::string& path, const Bytes& bytes) {
 }
 
 TEST_F(ImageViews, AFileShownAgainIsDecodedOnceUntilItChangesOrGoes) {
-  char dir[] = "/tmp/orv-image-again-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string png = std::string(dir) + "/photo.png";
+  const orv::testing::TempFolder folder("orv-image-again");
+  const std::string dir = folder.path().string();
+  const std::string png = dir + "/photo.png";
   write_file(png, png_of(3, 3, {0, 255, 0, 255}));
   ElementHandle* first = orv_xaml_image_source_new(png.c_str(), 0);
   ElementHandle* again = orv_xaml_image_source_new(png.c_str(), 0);
@@ -184,7 +182,7 @@ TEST_F(ImageViews, AFileShownAgainIsDecodedOnceUntilItChangesOrGoes) {
   ElementHandle* rewritten = orv_xaml_image_source_new(png.c_str(), 0);
   EXPECT_EQ(picture_of(rewritten)->pixel(0, 0)[0], 255);
   // Replaced by another file: read again, also where a view loads it.
-  const std::string other = std::string(dir) + "/other.png";
+  const std::string other = dir + "/other.png";
   write_file(other, png_of(5, 2, {255, 0, 0, 255}));
   ASSERT_EQ(std::rename(other.c_str(), png.c_str()), 0);
   orv_xaml_image_view_set_source(first, png.c_str());
@@ -194,7 +192,6 @@ TEST_F(ImageViews, AFileShownAgainIsDecodedOnceUntilItChangesOrGoes) {
   ElementHandle* gone = orv_xaml_image_source_new(png.c_str(), 0);
   EXPECT_EQ(picture_of(gone), nullptr);
   for (ElementHandle* image : {first, again, rewritten, gone}) orv_xaml_destroy_element(image);
-  rmdir(dir);
 }
 
 TEST_F(ImageViews, ApplicationImageNamesStayInsideTheImagesFolder) {

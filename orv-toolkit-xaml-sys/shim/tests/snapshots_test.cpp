@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/temp_folder.hpp"
 #include "orv/ui/png.hpp"
 #include "shim_fixture.hpp"
 
@@ -19,22 +20,12 @@ namespace fs = std::filesystem;
 
 class Snapshots : public testing::ShimWindowTest {
  protected:
-  void SetUp() override {
-    ShimWindowTest::SetUp();
-    char pattern[] = "/tmp/orv-snapshots-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    ShimWindowTest::TearDown();
-  }
   std::string path(const char* name) const { return (dir / name).string(); }
   static std::string contents(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  fs::path dir;
+  const orv::testing::TempFolder dir{"orv-snapshots"};
 };
 
 TEST_F(Snapshots, WriteTheWindowsContentToAFreshFile) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_replay.hpp"
+#include "orv/testing/temp_folder.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
@@ -94,9 +95,8 @@ TEST(CanvasText, AFontFileTheSourceNamesDrawsInItsFamily) {
   namespace fs = std::filesystem;
   const fs::path shipped = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
   ASSERT_TRUE(fs::is_regular_file(shipped));
-  std::string pattern = (fs::temp_directory_path() / "orv-canvas-fonts-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
+  const orv::testing::TempFolder folder("orv-canvas-fonts");
+  const fs::path& root = folder.path();
   fs::copy_file(shipped, root / "Travel Serif#1.ttf");
 
   const int sans = ink_of(0, "HHH", "DejaVu Sans").right;
@@ -105,7 +105,6 @@ TEST(CanvasText, AFontFileTheSourceNamesDrawsInItsFamily) {
   const int file = ink_of(0, "HHH", url.c_str()).right;
   EXPECT_NE(file, sans);
   EXPECT_EQ(ink_of(0, "HHH", "DejaVu Serif").right, file) << "the family is known from then on";
-  fs::remove_all(root);
 }
 
 // Records a fuzzer would send, each between a save and a restore and

@@ -2,14 +2,13 @@
 // Compares a window's snapshot with a golden image; ORV_UPDATE_GOLDEN=1
 // rewrites the golden image from the current rendering instead.
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/temp_folder.hpp"
 #include "orv/ui/png.hpp"
 #include "orv_xaml.h"
 
@@ -17,20 +16,17 @@ namespace orv_toolkit_xaml_sys::shim::testing {
 
 inline void expect_matches_golden(OrvHostWindow* window, const char* name) {
   namespace fs = std::filesystem;
-  char dir[] = "/tmp/orv-golden-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  fs::path taken = fs::path(dir) / "scene.png";
+  const orv::testing::TempFolder dir("orv-golden");
+  const fs::path taken = dir / "scene.png";
   ASSERT_EQ(orv_xaml_snapshot_window(window, taken.c_str()), 0);
   fs::path golden = fs::path(ORV_SHIM_GOLDEN_DIR) / name;
   const char* update = std::getenv("ORV_UPDATE_GOLDEN");
   if (update && std::string_view(update) == "1") {
     fs::copy_file(taken, golden, fs::copy_options::overwrite_existing);
-    fs::remove_all(dir);
     GTEST_SKIP() << "wrote " << golden;
   }
   auto actual = orv_ui::read_png_file(taken);
   auto expected = orv_ui::read_png_file(golden);
-  fs::remove_all(dir);
   ASSERT_TRUE(actual) << actual.error().message;
   ASSERT_TRUE(expected) << expected.error().message;
   ASSERT_EQ(actual->width, expected->width);

@@ -2,8 +2,6 @@
 // one made in that direction, the lists and calendars it opens afterwards
 // included, and turned back exactly as one made in the first.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/temp_folder.hpp"
 #include "orv/ui/png.hpp"
 #include "text_fixture.hpp"
 
@@ -178,7 +177,8 @@ class LiveDirection : public TextWindowTest {
       sample.open(control);
       settle();
     }
-    const fs::path file = fs::path(::testing::TempDir()) / ("live-direction-" + std::to_string(::getpid()) + ".png");
+    const orv::testing::TempFolder folder("orv-live-direction");
+    const fs::path file = folder / "shot.png";
     EXPECT_EQ(orv_xaml_snapshot_window(main, file.c_str()), 0);
     for (orv_ui::Element* popup : window().open_popups()) popup->set(orv_ui::Prop::is_open, false);
     if (sample.release) sample.release(control);
@@ -186,7 +186,6 @@ class LiveDirection : public TextWindowTest {
     orv_xaml_destroy_element(control);
     settle();
     auto bitmap = orv_ui::read_png_file(file);
-    fs::remove(file);
     return bitmap ? *std::move(bitmap) : orv_ui::Bitmap{};
   }
 };

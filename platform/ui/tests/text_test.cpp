@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
-#include <stdlib.h>
 
 #include <array>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "orv/testing/temp_folder.hpp"
 #include "orv/ui/element.hpp"
 #include "orv/ui/font_config.hpp"
 #include "orv/ui/text_layout.hpp"
@@ -94,9 +94,8 @@ TEST(Fonts, AnAddedFontFileIsFoundByItsFamily) {
   namespace fs = std::filesystem;
   const fs::path shipped = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
   ASSERT_TRUE(fs::is_regular_file(shipped));
-  std::string pattern = (fs::temp_directory_path() / "orv-ui-fonts-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
+  const orv::testing::TempFolder folder("orv-ui-fonts");
+  const fs::path& root = folder.path();
   fs::copy_file(shipped, root / "Shipped.ttf");
   std::ofstream(root / "Notes.ttf") << "not a font";
   fs::create_directory(root / "empty.ttf");
@@ -119,7 +118,6 @@ TEST(Fonts, AnAddedFontFileIsFoundByItsFamily) {
   EXPECT_EQ(matched_file("DejaVu Serif"), (root / "Shipped.ttf").string());
   EXPECT_NE(width(serif), fallback) << "a layout finds the added family";
   EXPECT_EQ(width(sans), fallback) << "the installed families are as they were";
-  fs::remove_all(root);
 }
 
 TEST(TextLayout, MeasuresTheSameTextTheSameWayEveryTime) {
