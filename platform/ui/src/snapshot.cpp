@@ -14,6 +14,7 @@
 #include "orv/ui/failure.hpp"
 #include "orv/ui/png.hpp"
 #include "orv/ui/window.hpp"
+#include "platform/os/temp_directory.hpp"
 
 namespace orv_ui {
 namespace {
@@ -42,8 +43,7 @@ std::expected<std::filesystem::path, UiError> snapshot_directory() {
   static std::filesystem::path directory;
   std::lock_guard lock(mutex);
   if (!directory.empty()) return directory;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
+  const std::string base = platform_os::temp_directory().string();
   std::string pattern = base + "/orv-snapshots-XXXXXX";
   // mkdtemp creates the directory with mode 0700 under a name nobody can predict.
   if (!::mkdtemp(pattern.data()))

@@ -9,6 +9,8 @@
 #include "demo_scene.hpp"
 #include "orv/ui/png.hpp"
 #include "orv/ui/snapshot.hpp"
+#include "orv/testing/fresh_process.hpp"
+#include "orv/testing/scoped_env.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -111,6 +113,18 @@ TEST(Snapshot, NamedSnapshotsGoIntoAPrivateDirectoryAndNeverReplaceAFile) {
   ASSERT_FALSE(again);
   for (const char* bad : {"", "../escape", "a/b", "..", "sp ace", "new\nline"})
     EXPECT_FALSE(take_snapshot(*f.window, bad)) << bad;
+}
+
+// A TMPDIR that names no folder falls back to /tmp, as the system's own
+// tools do, instead of failing every snapshot of the process.
+TEST(Snapshot, AStaleTmpdirFallsBackToTheSystemFolder) {
+  orv::testing::in_fresh_process([] {
+    orv::testing::ScopedEnv env;
+    env.set("TMPDIR", "/nonexistent/orv-snapshot-tmpdir");
+    auto dir = snapshot_directory();
+    ASSERT_TRUE(dir) << dir.error().message;
+    EXPECT_EQ(dir->parent_path(), fs::path("/tmp"));
+  });
 }
 
 TEST(Snapshot, WritingRefusesASymbolicLinkAndReportsArmedFailures) {
