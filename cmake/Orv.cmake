@@ -16,7 +16,8 @@ set(ORV_TEST_PRECOMPILED_HEADERS
 #             [PRIVATE_DEPS <targets...>]  private dependencies
 #             [TEST_DEPS <targets...>]     extra dependencies of the test program
 #             [WHOLE_ARCHIVE]              keep every object: the library registers entries
-#             [PURE]                       its tests also run under AddressSanitizer in CI
+#             [PURE]                       its tests also run under AddressSanitizer, UBSan and
+#                                          leak checks in CI (a test that cannot: label no-sanitizers)
 #             [THREADED])                  its tests also run under ThreadSanitizer in CI
 #
 # Target name: the folder name with '-' replaced by '_' (orv-reactive → orv_reactive).

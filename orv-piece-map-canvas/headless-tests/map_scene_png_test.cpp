@@ -97,6 +97,8 @@ TEST(MapScenePng, TheServedWorldMapDrawnByTheRealShimMatchesTheGolden) {
   backend.set_canvas_commands(canvas, scene.items, PieceScene::kWidth, PieceScene::kHeight);
   const orv_core::PngResult png = backend.snapshot_view();
   for (const auto& picture : scene.pictures) backend.release_image(picture.id);
+  backend.dispose_view(canvas);
+  orv_xaml_destroy_element(orv_toolkit_winui::element_of(root));
   orv_toolkit_winui::set_event_sink(std::nullopt);
   orv_toolkit_winui::headless::close_shim();
   ASSERT_TRUE(png.has_value()) << png.error();

@@ -83,6 +83,8 @@ TEST(TravelWorldMapPicture, TheWorldMapDrawsOfflineAsKept) {
   backend.set_view_frame(view, {0, 0, 800, 480}, {});
   backend.set_canvas_commands(view, scene.items, 800, 480);
   const orv_core::PngResult png = backend.snapshot_view();
+  backend.dispose_view(view);
+  orv_xaml_destroy_element(orv_toolkit_winui::element_of(root));
   shim::loop().advance(std::chrono::milliseconds(0));
   shim::reset();
   ASSERT_TRUE(png.has_value()) << png.error();

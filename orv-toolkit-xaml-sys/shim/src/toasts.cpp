@@ -25,10 +25,13 @@ constexpr auto kToastTime = std::chrono::seconds(3);
 constexpr double kSideMargin = 24, kBottomMargin = 16;
 
 // A shown toast: its popup, the root it sits on, and the root's size
-// handler, all released when the popup closes.
+// handler, all released when the popup closes. The popup's closed handler
+// owns the toast, so the popup and the root are held weakly: a window that
+// goes while its toast shows takes the toast with it instead of being kept
+// alive by it.
 struct Toast {
-  Ref<Element> popup, border, root;
-  Ref<Element> source;
+  orv_ui::Weak<Element> popup, root, source;
+  Ref<Element> border;
   orv_ui::HandlerToken root_changed = 0, closed = 0;
   bool open = true;
 };
@@ -49,22 +52,26 @@ Ref<Element> toast_border(const char* text) {
 }
 
 void place(Toast& t) {
-  orv_ui::Size root = t.root->actual_size();
-  t.border->set(Prop::requested_theme, orv_ui::enum_value(t.source->actual_theme()));
+  const Ref<Element> popup = t.popup.lock(), root_element = t.root.lock(), source = t.source.lock();
+  if (!popup || !root_element) return;
+  orv_ui::Size root = root_element->actual_size();
+  if (source) t.border->set(Prop::requested_theme, orv_ui::enum_value(source->actual_theme()));
   t.border->set(Prop::max_width, std::max(1.0, root.width - kSideMargin));
   orv_ui::Size desired = orv_ui::measure(*t.border, root);
   orv_ui::Point at = toast_offset(root, desired);
-  t.popup->set(Prop::horizontal_offset, at.x);
-  t.popup->set(Prop::vertical_offset, at.y);
+  popup->set(Prop::horizontal_offset, at.x);
+  popup->set(Prop::vertical_offset, at.y);
 }
 
 void close(Toast& t) {
   if (!t.open) return;
   t.open = false;
-  t.root->remove_handler(t.root_changed);
-  t.popup->remove_handler(t.closed);
-  (void)t.popup->set_child(nullptr);
-  t.root->remove_child(*t.popup);
+  const Ref<Element> popup = t.popup.lock(), root = t.root.lock();
+  if (root) root->remove_handler(t.root_changed);
+  if (!popup) return;
+  popup->remove_handler(t.closed);
+  (void)popup->set_child(nullptr);
+  if (root) root->remove_child(*popup);
 }
 
 }  // namespace
@@ -85,23 +92,25 @@ void toast(ElementHandle* handle, const char* text) {
     if (open->child() && open->child()->get_string(Prop::name) == kToastName) open->set(Prop::is_open, false);
 
   auto t = std::make_shared<Toast>();
-  t->popup = create_element(Kind::popup);
+  const Ref<Element> popup = create_element(Kind::popup);
+  t->popup = popup;
   t->border = toast_border(text);
-  t->root = Ref<Element>(root);
-  t->source = Ref<Element>(e);
-  if (auto set = t->popup->set_child(t->border); !set) fail(set.error());
-  if (auto added = root->append_child(t->popup); !added) fail(added.error());
+  t->root = orv_ui::Weak<Element>(root);
+  t->source = orv_ui::Weak<Element>(e);
+  if (auto set = popup->set_child(t->border); !set) fail(set.error());
+  if (auto added = root->append_child(popup); !added) fail(added.error());
   place(*t);
-  t->popup->set(Prop::is_open, true);
-  t->root_changed = root->add_handler(orv_ui::Event::size_changed, [weak = std::weak_ptr<Toast>(t)](
+  popup->set(Prop::is_open, true);
+  t->root_changed = root->add_handler(orv_ui::Event::size_changed, [weak = std::weak_ptr<Toast>(t), root](
                                                                         Element&, orv_ui::EventArgs& args) {
-    if (auto shown = weak.lock(); shown && args.original_source == shown->root.get()) place(*shown);
+    if (auto shown = weak.lock(); shown && args.original_source == root) place(*shown);
   });
   // The popup's handler owns the toast until it closes.
-  t->closed = t->popup->add_handler(orv_ui::Event::closed, [t](Element&, orv_ui::EventArgs&) { close(*t); });
+  t->closed = popup->add_handler(orv_ui::Event::closed, [t](Element&, orv_ui::EventArgs&) { close(*t); });
   std::weak_ptr<Toast> weak = t;
   host().loop->post_delayed(std::chrono::duration_cast<std::chrono::milliseconds>(kToastTime), [weak] {
-    if (auto shown = weak.lock(); shown && shown->open) shown->popup->set(Prop::is_open, false);
+    if (auto shown = weak.lock(); shown && shown->open)
+      if (const Ref<Element> popup = shown->popup.lock()) popup->set(Prop::is_open, false);
   });
 }
 

@@ -295,6 +295,7 @@ TEST_F(Labels, TextThatIsNotUtf8MeasuresAsWithReplacementCharacters) {
     EXPECT_GT(given.width, orv_xaml_label_text_size(label, "Tour de France")) << c.repaired;
     EXPECT_EQ(orv_xaml_label_text_size(label, c.given), orv_xaml_label_text_size(label, c.repaired)) << c.repaired;
   }
+  orv_xaml_destroy_element(label);
 }
 
 }  // namespace

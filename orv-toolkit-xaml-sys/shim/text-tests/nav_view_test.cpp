@@ -148,6 +148,7 @@ TEST_F(NavView, TheMinimalHeadersRoomIsOnTheReadingStartSide) {
   double ltr_left = 0;
   for (int32_t right_to_left : {0, 1}) {
     SCOPED_TRACE(right_to_left ? "right to left" : "left to right");
+    if (content) orv_xaml_destroy_element(content);
     if (nav) orv_xaml_destroy_element(nav);
     make_nav(1, 0, 0, right_to_left);
     orv_xaml_nav_set_header(nav, "Trips");

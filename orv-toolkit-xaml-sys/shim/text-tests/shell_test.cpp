@@ -2,6 +2,8 @@
 // them and for the badge, taskbar progress, the jump list, opening URLs,
 // and posts that outlive the main window.
 
+#include <utility>
+
 #include <gmock/gmock.h>
 
 #include "platform/os/shell.hpp"
@@ -172,6 +174,7 @@ TEST_F(Shell, TaskbarBadgeAndProgress) {
 }
 
 TEST_F(Shell, BadgeAndProgressSetEarlyShowWithTheMainWindow) {
+  orv_xaml_destroy_element(std::exchange(root, nullptr));
   reset();
   orv_xaml_set_app_progress(2, 0.25);
   orv_xaml_set_alert_badge(1, 3);

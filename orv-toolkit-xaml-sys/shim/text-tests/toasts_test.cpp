@@ -1,5 +1,7 @@
 // Feedback toasts and dividers.
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "dividers.hpp"
@@ -72,6 +74,19 @@ TEST_F(Toasts, AResizedWindowMovesTheToastToStayCentredAboveTheBottom) {
   EXPECT_DOUBLE_EQ(popup.get_double(Prop::horizontal_offset), (700 - d.width) / 2);
   EXPECT_DOUBLE_EQ(popup.get_double(Prop::vertical_offset), 500 - d.height - 16);
   EXPECT_DOUBLE_EQ(popup.child()->get_double(Prop::max_width), 700 - 24);
+}
+
+TEST_F(Toasts, AWindowThatGoesWhileItsToastShowsTakesTheToastWithIt) {
+  orv_xaml_toast(label, "Saved");
+  settle();
+  ASSERT_EQ(toasts().size(), 1u);
+  const orv_ui::Weak<Element> popup(toasts()[0]);
+  const orv_ui::Weak<Element> window_root(toasts()[0]->parent());
+  orv_xaml_destroy_element(std::exchange(label, nullptr));
+  orv_xaml_destroy_element(std::exchange(root, nullptr));
+  reset();
+  EXPECT_TRUE(window_root.expired()) << "the toast kept its window's elements alive";
+  EXPECT_TRUE(popup.expired());
 }
 
 TEST_F(Toasts, ANewToastClosesTheFirstAndKeepsItsOwnThreeSeconds) {
