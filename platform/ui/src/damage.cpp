@@ -6,6 +6,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "calendar.hpp"
+#include "drop_down_list.hpp"
 #include "orv/ui/window.hpp"
 #include "z_order.hpp"
 
@@ -31,25 +33,50 @@ Rect united(Rect a, Rect b) {
   return {x, y, std::max(a.right(), b.right()) - x, std::max(a.bottom(), b.bottom()) - y};
 }
 
-// The window-coordinate bounds of `e`'s box widened by `reach`; `m` is its
-// transform to the window.
-Rect window_bounds(const Element& e, const Matrix& m, double reach) {
-  const Size size = e.actual_size();
+// The window-coordinate bounds of `area` widened by `reach`; `m` is the
+// transform from its space to the window.
+Rect window_bounds(Rect area, const Matrix& m, double reach) {
+  const double left = area.x - reach, top = area.y - reach, right = area.right() + reach,
+               bottom = area.bottom() + reach;
   double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
-  for (Point corner : {Point{-reach, -reach}, Point{size.width + reach, -reach}, Point{-reach, size.height + reach},
-                       Point{size.width + reach, size.height + reach}}) {
+  for (Point corner : {Point{left, top}, Point{right, top}, Point{left, bottom}, Point{right, bottom}}) {
     const Point p = m.apply(corner);
     x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
   }
   return {x1, y1, x2 - x1, y2 - y1};
 }
 
+// The bounds of `e`'s box widened by `reach`; `m` is its transform to the window.
+Rect window_bounds(const Element& e, const Matrix& m, double reach) {
+  const Size size = e.actual_size();
+  return window_bounds(Rect{0, 0, size.width, size.height}, m, reach);
+}
+
 Rect window_bounds(const Element& e, const Matrix& m) { return window_bounds(e, m, overhang(e)); }
 Rect window_bounds(const Element& e) { return window_bounds(e, e.transform_to_window()); }
 
+// Where the list or calendar `e` holds open draws, in its coordinates, over
+// the window and outside its box; empty while it has none open.
+Rect flyout_box(const Element& e) {
+  switch (e.kind()) {
+    case Kind::combo_box:
+    case Kind::auto_suggest_box: return open_list_box(e);
+    case Kind::calendar_date_picker: return open_flyout_box(e);
+    default: return {};
+  }
+}
+
+// Where `e` itself draws, with the list or calendar it holds open, which
+// moves and hides with it; `m` is its transform to the window.
+Rect own_bounds(const Element& e, const Matrix& m) {
+  const Rect bounds = window_bounds(e, m);
+  const Rect flyout = flyout_box(e);
+  return flyout.width > 0 && flyout.height > 0 ? united(bounds, window_bounds(flyout, m, kOverhang)) : bounds;
+}
+
 // Where `e` and its descendants draw, in window coordinates.
 Rect drawn_bounds(const Element& e) {
-  Rect bounds = window_bounds(e);
+  Rect bounds = own_bounds(e, e.transform_to_window());
   for (const auto& child : e.children())
     if (!is_collapsed(*child)) bounds = united(bounds, drawn_bounds(*child));
   return bounds;
@@ -133,7 +160,7 @@ std::vector<Window::PlacedBox> Window::placed_boxes() const {
   auto visit = [&](auto& self, const Element& e, const Matrix& parent_space) -> void {
     if (is_collapsed(e)) return;  // neither it nor its descendants draw
     const Matrix to_window = parent_space.after(local_transform(e));
-    boxes.push_back({&e, window_bounds(e, to_window), e.layout().child_transform, e.scroll().extent,
+    boxes.push_back({&e, own_bounds(e, to_window), e.layout().child_transform, e.scroll().extent,
                      e.scroll().viewport});
     const Matrix children_space = to_window.after(e.layout().child_transform);
     for (const auto& child : e.children()) self(self, *child, children_space);

@@ -23,7 +23,7 @@ using testing_support::UiFixture;
 
 // A window whose pixels a test can mark behind the painter's back.
 struct Painted : UiFixture {
-  Painted() : UiFixture({200, 100}) {}
+  explicit Painted(Size size = {200, 100}) : UiFixture(size) {}
   // A red pixel written at layout point (x, y): it survives only where the
   // next paint does not reach.
   void mark(double x, double y) {
@@ -251,6 +251,80 @@ TEST(Damage, ARegionThatReachesATurnedElementTakesItInWhole) {
     recolour_beside_turned(clean, false);
     EXPECT_EQ(unlike_a_full_repaint(clean), "");
   }
+}
+
+// An open list, calendar or popup that follows its owner, on a page roomy
+// enough for a calendar: moving the owner moves what it draws below it too.
+struct OpenFlyout : Painted {
+  explicit OpenFlyout(Ref<Element> flyout_owner) : Painted({400, 400}), owner(flyout_owner) {
+    root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    owner->set(Prop::canvas_left, 20.0), owner->set(Prop::canvas_top, 20.0);
+    (void)root->append_child(owner);
+    window->set_content(root);
+    window->paint();
+  }
+  Ref<Element> root, owner;
+};
+
+template <Kind kind>
+Ref<Element> with_rows(Prop open) {
+  Ref<Element> owner = make(kind);
+  owner->set(Prop::width, 120.0);
+  for (const char* text : {"one", "two", "three"}) {
+    Ref<Element> item = make(kind == Kind::combo_box ? Kind::combo_box_item : Kind::text_block);
+    item->set(Prop::text, text);
+    (void)owner->append_child(item);
+  }
+  owner->set(Prop::selected_index, std::int64_t{1});
+  owner->set(open, true);
+  return owner;
+}
+
+TEST(Damage, MovingTheOwnerOfAnOpenFlyoutRepaintsWhereTheFlyoutWasAndIs) {
+  struct Case {
+    const char* name;
+    Ref<Element> (*owner)();
+  } cases[] = {
+      {"combo box", [] { return with_rows<Kind::combo_box>(Prop::is_drop_down_open); }},
+      {"suggestion list", [] { return with_rows<Kind::auto_suggest_box>(Prop::is_suggestion_list_open); }},
+      {"date picker", [] {
+         Ref<Element> picker = make(Kind::calendar_date_picker);
+         picker->set(Prop::is_calendar_open, true);
+         return picker;
+       }},
+      {"popup in a border", [] {
+         Ref<Element> holder = make(Kind::border), popup = make(Kind::popup), panel = make(Kind::border);
+         holder->set(Prop::width, 40.0), holder->set(Prop::height, 20.0);
+         holder->set(Prop::background, solid(Color::rgb(0, 0, 200)));
+         panel->set(Prop::width, 100.0), panel->set(Prop::height, 150.0);
+         panel->set(Prop::background, solid(Color::rgb(200, 0, 200)));
+         (void)popup->set_child(panel);
+         popup->set(Prop::vertical_offset, 30.0);
+         popup->set(Prop::is_open, true);
+         (void)holder->set_child(popup);
+         return holder;
+       }},
+  };
+  struct Move {
+    const char* name;
+    void (*change)(Element&);
+  } moves[] = {
+      {"moved", [](Element& e) { e.set(Prop::canvas_left, 100.0), e.set(Prop::canvas_top, 60.0); }},
+      {"collapsed", [](Element& e) { e.set(Prop::visibility, enum_value(Visibility::collapsed)); }},
+  };
+  for (const Case& k : cases)
+    for (const Move& move : moves) {
+      SCOPED_TRACE(std::string(k.name) + ", " + move.name);
+      OpenFlyout marked(k.owner()), clean(k.owner());
+      marked.mark(395, 395);  // beyond every flyout's old and new place
+      for (OpenFlyout* f : {&marked, &clean}) {
+        move.change(*f->owner);
+        f->window->paint();
+      }
+      EXPECT_TRUE(marked.marked(395, 395)) << "painted the whole window";
+      EXPECT_EQ(unlike_a_full_repaint(clean), "");
+    }
 }
 
 // Rows of rounded boxes with text; the first and the last are buttons, so
