@@ -1,8 +1,8 @@
 // Painting a full 1040x860 window holding 2,000 elements: 1,000 rounded,
 // bordered cards each with a line of text. Reports frames per second, for
 // full frames and for frames that repaint only a changed card's region; and
-// for scroll steps and a moved open list beside or over a map of tile
-// images.
+// for scroll steps, pointer moves and a moved open list beside or over a
+// map of tile images.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "orv/ui/hit_test.hpp"
 #include "orv/ui/loop.hpp"
 #include "orv/ui/scroll_viewer.hpp"
+#include "orv/ui/test_control.hpp"
 #include "orv/ui/window.hpp"
 
 namespace {
@@ -238,6 +239,23 @@ BENCHMARK(BM_OpenListMovesOverAMap)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 void BM_OpenListMovesOverAMapWholeWindowBaseline(benchmark::State& state) { open_list_moves(state, true); }
 BENCHMARK(BM_OpenListMovesOverAMapWholeWindowBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pointer crosses the map's tiles, every fourth frame onto a button (the
+// two by turns): only the buttons it enters and leaves are repainted.
+void pointer_moves(benchmark::State& state, bool whole_window) {
+  step_frames(state, whole_window, [](CityScreen& s, std::size_t frame) {
+    const double button_x = frame % 8 == 0 ? 60.0 : 160.0;
+    const double x = frame % 4 == 0 ? button_x : 200.0 + double(frame % 4) * 120;
+    test_control::inject_pointer(*s.window, PointerPhase::move, {x, 36});
+    s.loop.run_pending();
+  });
+}
+
+void BM_PointerMovesOverAMap(benchmark::State& state) { pointer_moves(state, false); }
+BENCHMARK(BM_PointerMovesOverAMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PointerMovesOverAMapWholeWindowBaseline(benchmark::State& state) { pointer_moves(state, true); }
+BENCHMARK(BM_PointerMovesOverAMapWholeWindowBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Layout alone: a full measure and arrange of the same tree.
 void BM_LayoutWindow2000Elements(benchmark::State& state) {

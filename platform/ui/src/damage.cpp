@@ -138,6 +138,13 @@ void invalidate_view(const Element& viewer) {
   window->invalidate_region(window_bounds(viewer, viewer.transform_to_window(), 0));
 }
 
+void invalidate_own_looks(const Element& e) {
+  Window* window = e.window();
+  if (!window) return;
+  if (!e.is_loaded()) return window->invalidate_render();
+  window->invalidate_region(window_bounds(e));
+}
+
 void Window::invalidate_region(Rect area) {
   if (!std::isfinite(area.x) || !std::isfinite(area.y) || !std::isfinite(area.width) || !std::isfinite(area.height))
     return invalidate_render();

@@ -327,6 +327,80 @@ TEST(Damage, MovingTheOwnerOfAnOpenFlyoutRepaintsWhereTheFlyoutWasAndIs) {
     }
 }
 
+// Two buttons over a card, on a page roomy enough for a date picker's open
+// calendar below them.
+struct Buttons : Painted {
+  explicit Buttons(bool with_open_picker = false) : Painted({400, 400}) {
+    root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    Ref<Element> card = box(Kind::border, 10, 360, 380, 30);
+    card->set(Prop::background, solid(Color::rgb(0, 0, 200)));
+    (void)root->append_child(card);
+    for (double left : {10.0, 80.0}) {
+      Ref<Element> button = box(Kind::button, left, 10, 60, 30);
+      button->set(Prop::text, "go");
+      (void)root->append_child(button);
+      buttons.push_back(button);
+    }
+    if (with_open_picker) {
+      picker = box(Kind::calendar_date_picker, 10, 50, 120, 32);
+      picker->set(Prop::is_calendar_open, true);
+      (void)root->append_child(picker);
+    }
+    window->set_content(root);
+    window->paint();
+  }
+  void pointer(PointerPhase phase, Point at) {
+    test_control::inject_pointer(*window, phase, at);
+    settle();
+    if (window->needs_render()) window->paint();  // else a paint would be of everything
+  }
+  static constexpr Point kFar{395, 395}, kOnTheCard{200, 375}, kOnA{40, 25}, kOnB{110, 25}, kOnPage{200, 200};
+  Ref<Element> root, picker;
+  std::vector<Ref<Element>> buttons;
+};
+
+TEST(Damage, APointerMoveRepaintsOnlyTheLooksItChanges) {
+  struct Case {
+    const char* name;
+    Point from;
+    bool held;  // pressed at `from` before the step
+    void (*step)(Buttons&);
+    std::vector<Point> repainted;  // empty: nothing is
+  } cases[] = {
+      {"onto a button", Buttons::kOnPage, false, [](Buttons& b) { b.pointer(PointerPhase::move, Buttons::kOnA); },
+       {Buttons::kOnA}},
+      {"from one button to the next", Buttons::kOnA, false,
+       [](Buttons& b) { b.pointer(PointerPhase::move, Buttons::kOnB); }, {Buttons::kOnA, Buttons::kOnB}},
+      {"off a button", Buttons::kOnA, false, [](Buttons& b) { b.pointer(PointerPhase::move, Buttons::kOnPage); },
+       {Buttons::kOnA}},
+      {"within a button", Buttons::kOnA, false, [](Buttons& b) { b.pointer(PointerPhase::move, {50, 30}); }, {}},
+      {"across the card", {50, 375}, false, [](Buttons& b) { b.pointer(PointerPhase::move, Buttons::kOnTheCard); }, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Buttons marked, clean;
+    for (Buttons* b : {&marked, &clean}) {
+      b->pointer(PointerPhase::move, k.from);
+      if (k.held) b->pointer(PointerPhase::down, k.from);
+    }
+    for (Point at : {Buttons::kFar, Buttons::kOnTheCard, Buttons::kOnA, Buttons::kOnB}) marked.mark(at.x, at.y);
+    k.step(marked);
+    EXPECT_TRUE(marked.marked(Buttons::kFar.x, Buttons::kFar.y)) << "painted the whole window";
+    EXPECT_TRUE(marked.marked(Buttons::kOnTheCard.x, Buttons::kOnTheCard.y)) << "painted the card";
+    for (Point at : {Buttons::kOnA, Buttons::kOnB}) {
+      const bool repainted = std::ranges::find(k.repainted, at) != k.repainted.end();
+      EXPECT_EQ(marked.marked(at.x, at.y), !repainted) << "at " << at.x << "," << at.y;
+    }
+    const auto before = clean.pixels();
+    k.step(clean);
+    if (!k.repainted.empty()) {
+      EXPECT_NE(clean.pixels(), before) << "the step shows no change of looks";
+    }
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
 // Rows of rounded boxes with text; the first and the last are buttons, so
 // Tab moves between them.
 Ref<Element> rows(int count) {
