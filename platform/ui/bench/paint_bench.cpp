@@ -1,8 +1,8 @@
 // Painting a full 1040x860 window holding 2,000 elements: 1,000 rounded,
 // bordered cards each with a line of text. Reports frames per second, for
 // full frames and for frames that repaint only a changed card's region; and
-// for scroll steps, pointer moves and a moved open list beside or over a
-// map of tile images.
+// for scroll steps, pointer moves, focus moves and a moved open list beside
+// or over a map of tile images.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -256,6 +256,20 @@ BENCHMARK(BM_PointerMovesOverAMap)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void BM_PointerMovesOverAMapWholeWindowBaseline(benchmark::State& state) { pointer_moves(state, true); }
 BENCHMARK(BM_PointerMovesOverAMapWholeWindowBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The keyboard's focus goes from one button to the other each frame: the
+// old and new rings' areas are repainted.
+void focus_moves(benchmark::State& state, bool whole_window) {
+  step_frames(state, whole_window, [](CityScreen& s, std::size_t frame) {
+    (void)s.window->focus(*s.buttons[frame % 2], FocusState::keyboard);
+  });
+}
+
+void BM_FocusMovesOverAMap(benchmark::State& state) { focus_moves(state, false); }
+BENCHMARK(BM_FocusMovesOverAMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FocusMovesOverAMapWholeWindowBaseline(benchmark::State& state) { focus_moves(state, true); }
+BENCHMARK(BM_FocusMovesOverAMapWholeWindowBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Layout alone: a full measure and arrange of the same tree.
 void BM_LayoutWindow2000Elements(benchmark::State& state) {

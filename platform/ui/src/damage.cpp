@@ -8,6 +8,7 @@
 
 #include "calendar.hpp"
 #include "drop_down_list.hpp"
+#include "focus_visual.hpp"
 #include "orv/ui/window.hpp"
 #include "z_order.hpp"
 
@@ -143,6 +144,15 @@ void invalidate_own_looks(const Element& e) {
   if (!window) return;
   if (!e.is_loaded()) return window->invalidate_render();
   window->invalidate_region(window_bounds(e));
+}
+
+void invalidate_focus_ring(const Element& e) {
+  Window* window = e.window();
+  if (!window) return;
+  if (!e.is_loaded()) return window->invalidate_render();
+  // The overhang takes in the ring with its antialiasing.
+  static_assert(kOverhang >= kFocusRingOutset + 1);
+  window->invalidate_region(own_bounds(e, e.transform_to_window()));
 }
 
 void Window::invalidate_region(Rect area) {

@@ -715,8 +715,12 @@ bool Window::focus(Element& element, FocusState state) {
     return false;
   Ref<Element> previous(focused());
   refocus_within_ = Weak<Element>();
-  // The focus visual follows the state: a click on the focused control hides it.
-  if (state != focus_state_) invalidate_render();
+  // The ring follows the focus and its state: a click on the focused
+  // control hides it.
+  if (state != focus_state_ || previous.get() != &element) {
+    if (previous) invalidate_focus_ring(*previous);
+    invalidate_focus_ring(element);
+  }
   focus_state_ = state;
   if (previous.get() == &element) return true;
   focused_ = Weak<Element>(&element);
@@ -727,7 +731,6 @@ bool Window::focus(Element& element, FocusState state) {
   EventArgs got{Event::got_focus, &element, false, {}};
   route(&element, got);
   if (previous) close_flyouts_left(*previous, element);
-  invalidate_render();
   if (state == FocusState::keyboard) bring_into_view(element);
   return true;
 }

@@ -376,6 +376,10 @@ TEST(Damage, APointerMoveRepaintsOnlyTheLooksItChanges) {
        {Buttons::kOnA}},
       {"within a button", Buttons::kOnA, false, [](Buttons& b) { b.pointer(PointerPhase::move, {50, 30}); }, {}},
       {"across the card", {50, 375}, false, [](Buttons& b) { b.pointer(PointerPhase::move, Buttons::kOnTheCard); }, {}},
+      {"pressing a button", Buttons::kOnA, false, [](Buttons& b) { b.pointer(PointerPhase::down, Buttons::kOnA); },
+       {Buttons::kOnA}},
+      {"letting it go", Buttons::kOnA, true, [](Buttons& b) { b.pointer(PointerPhase::up, Buttons::kOnA); },
+       {Buttons::kOnA}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -397,6 +401,47 @@ TEST(Damage, APointerMoveRepaintsOnlyTheLooksItChanges) {
     if (!k.repainted.empty()) {
       EXPECT_NE(clean.pixels(), before) << "the step shows no change of looks";
     }
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
+TEST(Damage, AFocusChangeRepaintsTheOldAndNewRingsOnly) {
+  struct Case {
+    const char* name;
+    bool with_open_picker;
+    void (*step)(Buttons&);
+    std::vector<Point> repainted;  // just outside the buttons' boxes, where their rings go
+  } cases[] = {
+      {"Tab to the next", false, [](Buttons& b) { testing_support::press(b, kKeyTab); }, {{8, 25}, {78, 25}}},
+      {"Tab back", false, [](Buttons& b) {
+         testing_support::press(b, kKeyTab);
+         if (b.window->needs_render()) b.window->paint();
+         b.mark(78, 25);
+         testing_support::press(b, kKeyTab, kModShift);
+       }, {{8, 25}, {78, 25}}},
+      {"a click hides the ring", false, [](Buttons& b) {
+         testing_support::press(b, kKeyTab);
+         if (b.window->needs_render()) b.window->paint();
+         b.mark(78, 25);
+         b.pointer(PointerPhase::down, Buttons::kOnB);
+         b.pointer(PointerPhase::up, Buttons::kOnB);
+       }, {{78, 25}}},
+      {"Tab into an open calendar", true, [](Buttons& b) {
+         testing_support::press(b, kKeyTab);
+         testing_support::press(b, kKeyTab);
+       }, {{8, 25}, {78, 25}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Buttons marked(k.with_open_picker), clean(k.with_open_picker);
+    marked.mark(Buttons::kFar.x, Buttons::kFar.y);
+    for (Point at : k.repainted) marked.mark(at.x, at.y);
+    k.step(marked);
+    if (marked.window->needs_render()) marked.window->paint();
+    EXPECT_TRUE(marked.marked(Buttons::kFar.x, Buttons::kFar.y)) << "painted the whole window";
+    for (Point at : k.repainted) EXPECT_FALSE(marked.marked(at.x, at.y)) << "at " << at.x << "," << at.y;
+    k.step(clean);
+    if (clean.window->needs_render()) clean.window->paint();
     EXPECT_EQ(unlike_a_full_repaint(clean), "");
   }
 }
