@@ -30,6 +30,7 @@ double overhang(const Element& e) {
 
 Rect united(Rect a, Rect b) {
   if (a.width <= 0 || a.height <= 0) return b;
+  if (b.width <= 0 || b.height <= 0) return a;
   const double x = std::min(a.x, b.x), y = std::min(a.y, b.y);
   return {x, y, std::max(a.right(), b.right()) - x, std::max(a.bottom(), b.bottom()) - y};
 }
@@ -67,19 +68,30 @@ Rect flyout_box(const Element& e) {
   }
 }
 
+// The window bounds of `e`'s open list or calendar; empty while it has none.
+Rect flyout_bounds(const Element& e, const Matrix& m) {
+  const Rect flyout = flyout_box(e);
+  return flyout.width > 0 && flyout.height > 0 ? window_bounds(flyout, m, kOverhang) : Rect{};
+}
+
 // Where `e` itself draws, with the list or calendar it holds open, which
 // moves and hides with it; `m` is its transform to the window.
-Rect own_bounds(const Element& e, const Matrix& m) {
-  const Rect bounds = window_bounds(e, m);
-  const Rect flyout = flyout_box(e);
-  return flyout.width > 0 && flyout.height > 0 ? united(bounds, window_bounds(flyout, m, kOverhang)) : bounds;
-}
+Rect own_bounds(const Element& e, const Matrix& m) { return united(window_bounds(e, m), flyout_bounds(e, m)); }
 
 // Where `e` and its descendants draw, in window coordinates.
 Rect drawn_bounds(const Element& e) {
   Rect bounds = own_bounds(e, e.transform_to_window());
   for (const auto& child : e.children())
     if (!is_collapsed(*child)) bounds = united(bounds, drawn_bounds(*child));
+  return bounds;
+}
+
+// Where a change of `e` shows: where it and its descendants draw, and the
+// open lists of the boxes it is a row of, which draw their rows' text.
+Rect changed_bounds(const Element& e) {
+  Rect bounds = drawn_bounds(e);
+  for (const Element* owner = e.parent(); owner; owner = owner->parent())
+    bounds = united(bounds, flyout_bounds(*owner, owner->transform_to_window()));
   return bounds;
 }
 
@@ -210,14 +222,14 @@ void Element::invalidate_measure() {
   if (!window_) return;
   // Not laid out yet: where it will draw is unknown.
   if (!layout_.loaded) return window_->invalidate_layout();
-  window_->invalidate_layout_within(drawn_bounds(*this));
+  window_->invalidate_layout_within(changed_bounds(*this));
 }
 
 void Element::invalidate_appearance() {
   if (!window_) return;
   // Not laid out yet, or about to move: the old place is unknown.
   if (!layout_.loaded) return window_->invalidate_render();
-  window_->invalidate_region(drawn_bounds(*this));
+  window_->invalidate_region(changed_bounds(*this));
 }
 
 }  // namespace orv_ui

@@ -327,6 +327,27 @@ TEST(Damage, MovingTheOwnerOfAnOpenFlyoutRepaintsWhereTheFlyoutWasAndIs) {
     }
 }
 
+TEST(Damage, AChangedRowOfAnOpenListRepaintsWhereTheListShowsIt) {
+  struct Case {
+    const char* name;
+    Ref<Element> (*owner)();
+  } cases[] = {
+      {"combo box", [] { return with_rows<Kind::combo_box>(Prop::is_drop_down_open); }},
+      {"suggestion list", [] { return with_rows<Kind::auto_suggest_box>(Prop::is_suggestion_list_open); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    OpenFlyout marked(k.owner()), clean(k.owner());
+    marked.mark(395, 395);
+    for (OpenFlyout* f : {&marked, &clean}) {
+      f->owner->children()[2]->set(Prop::text, "a longer third");
+      f->window->paint();
+    }
+    EXPECT_TRUE(marked.marked(395, 395)) << "painted the whole window";
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
 // Two buttons over a card, on a page roomy enough for a date picker's open
 // calendar below them.
 struct Buttons : Painted {
