@@ -1,7 +1,8 @@
 // Painting a full 1040x860 window holding 2,000 elements: 1,000 rounded,
 // bordered cards each with a line of text. Reports frames per second, for
 // full frames and for frames that repaint only a changed card's region; and
-// for scroll steps of a list beside a map of tile images.
+// for scroll steps, pointer moves, focus moves and a moved open list beside
+// or over a map of tile images.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "orv/ui/hit_test.hpp"
 #include "orv/ui/loop.hpp"
 #include "orv/ui/scroll_viewer.hpp"
+#include "orv/ui/test_control.hpp"
 #include "orv/ui/window.hpp"
 
 namespace {
@@ -161,23 +163,60 @@ Ref<Element> list_beside_map(Ref<Element>& viewer) {
   return root;
 }
 
-// The list scrolls a wheel notch each frame: only the viewer's box is
-// repainted. The baseline makes the same step and then repaints the whole
-// window, as a scroll step once did.
-void scroll_frames(benchmark::State& state, bool whole_window) {
-  Loop loop(make_headless_driver());
-  auto window = std::move(*Window::open(loop, {"bench", {1040, 860}, 1.0}));
-  Ref<Element> viewer;
-  window->set_content(list_beside_map(viewer));
-  window->paint();
+// The list beside the map, with two buttons and a combo box over the map as
+// a city screen's controls.
+struct CityScreen {
+  CityScreen() : loop(make_headless_driver()), window(std::move(*Window::open(loop, {"bench", {1040, 860}, 1.0}))) {
+    Ref<Element> root = list_beside_map(viewer);
+    for (double left : {20.0, 120.0}) {
+      Ref<Element> button = Element::make(Kind::button);
+      button->set(Prop::text, "Zoom");
+      button->set(Prop::canvas_left, left), button->set(Prop::canvas_top, 20.0);
+      button->set(Prop::width, 80.0), button->set(Prop::height, 32.0);
+      (void)root->append_child(button);
+      buttons.push_back(button);
+    }
+    combo = Element::make(Kind::combo_box);
+    combo->set(Prop::canvas_left, 20.0), combo->set(Prop::canvas_top, 80.0);
+    combo->set(Prop::width, 160.0);
+    for (const char* text : {"Streets", "Terrain", "Satellite", "Transit"}) {
+      Ref<Element> item = Element::make(Kind::combo_box_item);
+      item->set(Prop::text, text);
+      (void)combo->append_child(item);
+    }
+    (void)root->append_child(combo);
+    window->set_content(root);
+    window->paint();
+  }
+  Loop loop;
+  std::unique_ptr<Window> window;
+  Ref<Element> viewer, combo;
+  std::vector<Ref<Element>> buttons;
+};
+
+// Makes `step` (given the screen and the frame's number) each frame: only
+// what it changes is repainted, and nothing when it changes no looks, as the
+// loop paints only a window that asks. The baseline makes the same step and
+// then repaints the whole window, as such a step once did.
+template <class Step>
+void step_frames(benchmark::State& state, bool whole_window, Step step) {
+  CityScreen screen;
   std::size_t frame = 0;
   for (auto _ : state) {
-    change_view(*viewer, std::nullopt, ++frame % 2 ? 48.0 : 0.0, std::nullopt, true);
-    if (whole_window) window->invalidate_render();
-    window->paint();
-    benchmark::DoNotOptimize(window->surface());
+    step(screen, ++frame);
+    if (whole_window) screen.window->invalidate_render();
+    if (screen.window->needs_render()) screen.window->paint();
+    benchmark::DoNotOptimize(screen.window->surface());
   }
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The list scrolls a wheel notch each frame: only the viewer's box is
+// repainted.
+void scroll_frames(benchmark::State& state, bool whole_window) {
+  step_frames(state, whole_window, [](CityScreen& s, std::size_t frame) {
+    change_view(*s.viewer, std::nullopt, frame % 2 ? 48.0 : 0.0, std::nullopt, true);
+  });
 }
 
 void BM_ScrollStepBesideAMap(benchmark::State& state) { scroll_frames(state, false); }
@@ -185,6 +224,52 @@ BENCHMARK(BM_ScrollStepBesideAMap)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void BM_ScrollStepBesideAMapWholeWindowBaseline(benchmark::State& state) { scroll_frames(state, true); }
 BENCHMARK(BM_ScrollStepBesideAMapWholeWindowBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The combo box, its list open, moves down and back a step each frame: its
+// box and its list's old and new places are repainted.
+void open_list_moves(benchmark::State& state, bool whole_window) {
+  step_frames(state, whole_window, [](CityScreen& s, std::size_t frame) {
+    if (frame == 1) s.combo->set(Prop::is_drop_down_open, true);
+    s.combo->set(Prop::canvas_top, frame % 2 ? 100.0 : 80.0);
+  });
+}
+
+void BM_OpenListMovesOverAMap(benchmark::State& state) { open_list_moves(state, false); }
+BENCHMARK(BM_OpenListMovesOverAMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenListMovesOverAMapWholeWindowBaseline(benchmark::State& state) { open_list_moves(state, true); }
+BENCHMARK(BM_OpenListMovesOverAMapWholeWindowBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pointer crosses the map's tiles, every fourth frame onto a button (the
+// two by turns): only the buttons it enters and leaves are repainted.
+void pointer_moves(benchmark::State& state, bool whole_window) {
+  step_frames(state, whole_window, [](CityScreen& s, std::size_t frame) {
+    const double button_x = frame % 8 == 0 ? 60.0 : 160.0;
+    const double x = frame % 4 == 0 ? button_x : 200.0 + double(frame % 4) * 120;
+    test_control::inject_pointer(*s.window, PointerPhase::move, {x, 36});
+    s.loop.run_pending();
+  });
+}
+
+void BM_PointerMovesOverAMap(benchmark::State& state) { pointer_moves(state, false); }
+BENCHMARK(BM_PointerMovesOverAMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PointerMovesOverAMapWholeWindowBaseline(benchmark::State& state) { pointer_moves(state, true); }
+BENCHMARK(BM_PointerMovesOverAMapWholeWindowBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The keyboard's focus goes from one button to the other each frame: the
+// old and new rings' areas are repainted.
+void focus_moves(benchmark::State& state, bool whole_window) {
+  step_frames(state, whole_window, [](CityScreen& s, std::size_t frame) {
+    (void)s.window->focus(*s.buttons[frame % 2], FocusState::keyboard);
+  });
+}
+
+void BM_FocusMovesOverAMap(benchmark::State& state) { focus_moves(state, false); }
+BENCHMARK(BM_FocusMovesOverAMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FocusMovesOverAMapWholeWindowBaseline(benchmark::State& state) { focus_moves(state, true); }
+BENCHMARK(BM_FocusMovesOverAMapWholeWindowBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Layout alone: a full measure and arrange of the same tree.
 void BM_LayoutWindow2000Elements(benchmark::State& state) {

@@ -370,6 +370,12 @@ void paint_picker_date(cairo_t* cr, const Element& picker) {
   show_text(cr, picker, picker_text(picker), text, dark ? kWhite : kBlack, false, Place::at_start);
 }
 
+Rect open_flyout_box(const Element& picker) {
+  if (picker.kind() != Kind::calendar_date_picker || !picker.get_bool(Prop::is_calendar_open)) return {};
+  const Point origin = flyout_origin(picker);
+  return {origin.x, origin.y, kSide, kSide};
+}
+
 void paint_calendar_flyouts(Window& window, cairo_t* cr) {
   for (Element* picker : open_pickers(window)) {
     const bool dark = picker->actual_theme() == Theme::dark;

@@ -51,5 +51,7 @@ Size picker_size(const Element& picker);
 void paint_picker_date(cairo_t* cr, const Element& picker);
 // Open pickers' flyouts, over everything.
 void paint_calendar_flyouts(Window& window, cairo_t* cr);
+// Where `picker`'s open flyout draws, in its coordinates; empty while closed.
+Rect open_flyout_box(const Element& picker);
 
 }  // namespace orv_ui

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "calendar.hpp"
+#include "drop_down_list.hpp"
+#include "focus_visual.hpp"
 #include "orv/ui/window.hpp"
 #include "z_order.hpp"
 
@@ -27,31 +30,68 @@ double overhang(const Element& e) {
 
 Rect united(Rect a, Rect b) {
   if (a.width <= 0 || a.height <= 0) return b;
+  if (b.width <= 0 || b.height <= 0) return a;
   const double x = std::min(a.x, b.x), y = std::min(a.y, b.y);
   return {x, y, std::max(a.right(), b.right()) - x, std::max(a.bottom(), b.bottom()) - y};
 }
 
-// The window-coordinate bounds of `e`'s box widened by `reach`; `m` is its
-// transform to the window.
-Rect window_bounds(const Element& e, const Matrix& m, double reach) {
-  const Size size = e.actual_size();
+// The window-coordinate bounds of `area` widened by `reach`; `m` is the
+// transform from its space to the window.
+Rect window_bounds(Rect area, const Matrix& m, double reach) {
+  const double left = area.x - reach, top = area.y - reach, right = area.right() + reach,
+               bottom = area.bottom() + reach;
   double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
-  for (Point corner : {Point{-reach, -reach}, Point{size.width + reach, -reach}, Point{-reach, size.height + reach},
-                       Point{size.width + reach, size.height + reach}}) {
+  for (Point corner : {Point{left, top}, Point{right, top}, Point{left, bottom}, Point{right, bottom}}) {
     const Point p = m.apply(corner);
     x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
   }
   return {x1, y1, x2 - x1, y2 - y1};
 }
 
+// The bounds of `e`'s box widened by `reach`; `m` is its transform to the window.
+Rect window_bounds(const Element& e, const Matrix& m, double reach) {
+  const Size size = e.actual_size();
+  return window_bounds(Rect{0, 0, size.width, size.height}, m, reach);
+}
+
 Rect window_bounds(const Element& e, const Matrix& m) { return window_bounds(e, m, overhang(e)); }
 Rect window_bounds(const Element& e) { return window_bounds(e, e.transform_to_window()); }
 
+// Where the list or calendar `e` holds open draws, in its coordinates, over
+// the window and outside its box; empty while it has none open.
+Rect flyout_box(const Element& e) {
+  switch (e.kind()) {
+    case Kind::combo_box:
+    case Kind::auto_suggest_box: return open_list_box(e);
+    case Kind::calendar_date_picker: return open_flyout_box(e);
+    default: return {};
+  }
+}
+
+// The window bounds of `e`'s open list or calendar; empty while it has none.
+Rect flyout_bounds(const Element& e, const Matrix& m) {
+  const Rect flyout = flyout_box(e);
+  return flyout.width > 0 && flyout.height > 0 ? window_bounds(flyout, m, kOverhang) : Rect{};
+}
+
+// Where `e` itself draws, with the list or calendar it holds open, which
+// moves and hides with it; `m` is its transform to the window.
+Rect own_bounds(const Element& e, const Matrix& m) { return united(window_bounds(e, m), flyout_bounds(e, m)); }
+
 // Where `e` and its descendants draw, in window coordinates.
 Rect drawn_bounds(const Element& e) {
-  Rect bounds = window_bounds(e);
+  Rect bounds = own_bounds(e, e.transform_to_window());
   for (const auto& child : e.children())
     if (!is_collapsed(*child)) bounds = united(bounds, drawn_bounds(*child));
+  return bounds;
+}
+
+// Where a change of `e` shows: where it and its descendants draw, and the
+// open lists of the boxes it is a row of, which draw their rows' text.
+Rect changed_bounds(const Element& e) {
+  Rect bounds = drawn_bounds(e);
+  for (const Element* owner = e.parent(); owner; owner = owner->parent())
+    bounds = united(bounds, flyout_bounds(*owner, owner->transform_to_window()));
   return bounds;
 }
 
@@ -111,6 +151,22 @@ void invalidate_view(const Element& viewer) {
   window->invalidate_region(window_bounds(viewer, viewer.transform_to_window(), 0));
 }
 
+void invalidate_own_looks(const Element& e) {
+  Window* window = e.window();
+  if (!window) return;
+  if (!e.is_loaded()) return window->invalidate_render();
+  window->invalidate_region(window_bounds(e));
+}
+
+void invalidate_focus_ring(const Element& e) {
+  Window* window = e.window();
+  if (!window) return;
+  if (!e.is_loaded()) return window->invalidate_render();
+  // The overhang takes in the ring with its antialiasing.
+  static_assert(kOverhang >= kFocusRingOutset + 1);
+  window->invalidate_region(own_bounds(e, e.transform_to_window()));
+}
+
 void Window::invalidate_region(Rect area) {
   if (!std::isfinite(area.x) || !std::isfinite(area.y) || !std::isfinite(area.width) || !std::isfinite(area.height))
     return invalidate_render();
@@ -133,7 +189,7 @@ std::vector<Window::PlacedBox> Window::placed_boxes() const {
   auto visit = [&](auto& self, const Element& e, const Matrix& parent_space) -> void {
     if (is_collapsed(e)) return;  // neither it nor its descendants draw
     const Matrix to_window = parent_space.after(local_transform(e));
-    boxes.push_back({&e, window_bounds(e, to_window), e.layout().child_transform, e.scroll().extent,
+    boxes.push_back({&e, own_bounds(e, to_window), e.layout().child_transform, e.scroll().extent,
                      e.scroll().viewport});
     const Matrix children_space = to_window.after(e.layout().child_transform);
     for (const auto& child : e.children()) self(self, *child, children_space);
@@ -166,14 +222,14 @@ void Element::invalidate_measure() {
   if (!window_) return;
   // Not laid out yet: where it will draw is unknown.
   if (!layout_.loaded) return window_->invalidate_layout();
-  window_->invalidate_layout_within(drawn_bounds(*this));
+  window_->invalidate_layout_within(changed_bounds(*this));
 }
 
 void Element::invalidate_appearance() {
   if (!window_) return;
   // Not laid out yet, or about to move: the old place is unknown.
   if (!layout_.loaded) return window_->invalidate_render();
-  window_->invalidate_region(drawn_bounds(*this));
+  window_->invalidate_region(changed_bounds(*this));
 }
 
 }  // namespace orv_ui

@@ -31,5 +31,12 @@ struct RegionPass {
 // which it clips its content, or the whole window when some of that content
 // draws over the window instead (an open popup, list or calendar flyout).
 void invalidate_view(const Element& viewer);
+// Repaints where `e` itself draws, not its descendants: for a look of its
+// own that follows the pointer (over it, pressing it).
+void invalidate_own_looks(const Element& e);
+// Repaints where the focus ring around `e` shows, or did, with what `e`
+// draws itself: a focused box's underline, the ringed day of its open
+// calendar.
+void invalidate_focus_ring(const Element& e);
 
 }  // namespace orv_ui

@@ -176,6 +176,8 @@ bool press_drop_down(Window& window, Point position, Element* hit) {
   return false;
 }
 
+Rect open_list_box(const Element& box) { return list_open(box) ? list_box(box) : Rect{}; }
+
 void paint_drop_down_lists(Window& window, cairo_t* cr) {
   for (Element* box : open_lists(window)) {
     const bool dark = box->actual_theme() == Theme::dark;

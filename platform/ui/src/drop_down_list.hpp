@@ -29,6 +29,8 @@ void close_drop_down_list(Element& box);
 // any other press closes the open lists. Answers whether a list row took it.
 bool press_drop_down(Window& window, Point position, Element* hit);
 void paint_drop_down_lists(Window& window, cairo_t* cr);
+// Where `box`'s open list draws, in its coordinates; empty while none does.
+Rect open_list_box(const Element& box);
 
 template <class Edit>
 void edit_with_reason(Element& box, TextChangeReason reason, Edit edit) {

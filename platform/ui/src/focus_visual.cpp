@@ -14,7 +14,7 @@ namespace {
 // colour and a 1-pixel inner ring in the page colour, so the ring shows on
 // any background. A list item's ring lies inside it, where the list's
 // scrolling does not cut it off.
-constexpr double kOuterWidth = 2, kInnerWidth = 1, kGap = 3;
+constexpr double kOuterWidth = 2, kInnerWidth = 1, kGap = kFocusRingOutset;
 
 bool painted(const Element& e) {
   for (const Element* a = &e; a; a = a->parent())

@@ -7,6 +7,9 @@
 
 namespace orv_ui {
 
+// How far past the focused element's box the ring reaches.
+inline constexpr double kFocusRingOutset = 3;
+
 // Strokes the focus ring around the focused element while the focus came
 // from the keyboard (a click focuses without one, as native controls do),
 // over everything else and clipped to what its scrolling ancestors show.

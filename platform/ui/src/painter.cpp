@@ -547,6 +547,19 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
 
 }  // namespace
 
+// The kinds whose painting asks the window for the pointer's state, through
+// state_brush or as a list item does.
+bool shows_pointer_state(const Element& e) {
+  switch (e.kind()) {
+    case Kind::button:
+    case Kind::toggle_button:
+    case Kind::combo_box:
+    case Kind::expander:
+    case Kind::list_view_item: return true;
+    default: return false;
+  }
+}
+
 void paint_window(Window& window, cairo_t* cr, RegionPass* pass) {
   Element* content = window.content();
   Theme theme = content ? content->actual_theme() : Theme::light;

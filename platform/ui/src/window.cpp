@@ -420,7 +420,21 @@ void Window::update_hover(Element* target, const PointerData& data) {
     if (!was) raise_direct(*e, Event::pointer_entered, data);
   }
   hovered_ = std::move(now);
-  invalidate_render();
+  // Only the looks of those the pointer entered or left change.
+  for (const Ref<Element>& e : old)
+    if (shows_pointer_state(*e) && !is_pointer_over(*e)) invalidate_own_looks(*e);
+  for (Element* e : path)
+    if (shows_pointer_state(*e) &&
+        std::none_of(old.begin(), old.end(), [&](const Ref<Element>& o) { return o.get() == e; }))
+      invalidate_own_looks(*e);
+}
+
+void Window::set_pressed(Element* button) {
+  Ref<Element> before = pressed_.lock();
+  if (before.get() == button) return;
+  pressed_ = Weak<Element>(button);
+  for (Element* e : {before.get(), button})
+    if (e) invalidate_own_looks(*e);
 }
 
 bool Window::is_pointer_over(const Element& element) const {
@@ -481,7 +495,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
         if (focus(*hit, FocusState::pointer)) caret_to_end(*hit);
       }
       if (!handled && !secondary && button && button->is_enabled_in_tree()) {
-        pressed_ = Weak<Element>(button);
+        set_pressed(button);
         capture_pointer(*button, data.pointer_id);
         focus(*button, FocusState::pointer);
       }
@@ -505,7 +519,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
       selecting_ = Weak<Element>();
       sliding_ = Weak<Element>();
       Ref<Element> button = pressed_.lock();
-      pressed_ = Weak<Element>();
+      set_pressed(nullptr);
       if (button && within(hit.get(), button.get())) {
         if (toggles_on_click(*button)) flip(*button);
         raise_direct(*button, Event::click);
@@ -518,7 +532,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
     }
     case PointerPhase::cancel:
       raise(Event::pointer_canceled);
-      pressed_ = Weak<Element>();
+      set_pressed(nullptr);
       release_pointer_capture(data.pointer_id);
       forget_pointer(data.pointer_id);
       gestures_->canceled(data);
@@ -701,8 +715,12 @@ bool Window::focus(Element& element, FocusState state) {
     return false;
   Ref<Element> previous(focused());
   refocus_within_ = Weak<Element>();
-  // The focus visual follows the state: a click on the focused control hides it.
-  if (state != focus_state_) invalidate_render();
+  // The ring follows the focus and its state: a click on the focused
+  // control hides it.
+  if (state != focus_state_ || previous.get() != &element) {
+    if (previous) invalidate_focus_ring(*previous);
+    invalidate_focus_ring(element);
+  }
   focus_state_ = state;
   if (previous.get() == &element) return true;
   focused_ = Weak<Element>(&element);
@@ -713,7 +731,6 @@ bool Window::focus(Element& element, FocusState state) {
   EventArgs got{Event::got_focus, &element, false, {}};
   route(&element, got);
   if (previous) close_flyouts_left(*previous, element);
-  invalidate_render();
   if (state == FocusState::keyboard) bring_into_view(element);
   return true;
 }

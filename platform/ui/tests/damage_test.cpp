@@ -23,7 +23,7 @@ using testing_support::UiFixture;
 
 // A window whose pixels a test can mark behind the painter's back.
 struct Painted : UiFixture {
-  Painted() : UiFixture({200, 100}) {}
+  explicit Painted(Size size = {200, 100}) : UiFixture(size) {}
   // A red pixel written at layout point (x, y): it survives only where the
   // next paint does not reach.
   void mark(double x, double y) {
@@ -249,6 +249,220 @@ TEST(Damage, ARegionThatReachesATurnedElementTakesItInWhole) {
     recolour_beside_turned(marked, true);
     EXPECT_TRUE(marked.marked(5, 90)) << "painted away from them";
     recolour_beside_turned(clean, false);
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
+// An open list, calendar or popup that follows its owner, on a page roomy
+// enough for a calendar: moving the owner moves what it draws below it too.
+struct OpenFlyout : Painted {
+  explicit OpenFlyout(Ref<Element> flyout_owner) : Painted({400, 400}), owner(flyout_owner) {
+    root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    owner->set(Prop::canvas_left, 20.0), owner->set(Prop::canvas_top, 20.0);
+    (void)root->append_child(owner);
+    window->set_content(root);
+    window->paint();
+  }
+  Ref<Element> root, owner;
+};
+
+template <Kind kind>
+Ref<Element> with_rows(Prop open) {
+  Ref<Element> owner = make(kind);
+  owner->set(Prop::width, 120.0);
+  for (const char* text : {"one", "two", "three"}) {
+    Ref<Element> item = make(kind == Kind::combo_box ? Kind::combo_box_item : Kind::text_block);
+    item->set(Prop::text, text);
+    (void)owner->append_child(item);
+  }
+  owner->set(Prop::selected_index, std::int64_t{1});
+  owner->set(open, true);
+  return owner;
+}
+
+TEST(Damage, MovingTheOwnerOfAnOpenFlyoutRepaintsWhereTheFlyoutWasAndIs) {
+  struct Case {
+    const char* name;
+    Ref<Element> (*owner)();
+  } cases[] = {
+      {"combo box", [] { return with_rows<Kind::combo_box>(Prop::is_drop_down_open); }},
+      {"suggestion list", [] { return with_rows<Kind::auto_suggest_box>(Prop::is_suggestion_list_open); }},
+      {"date picker", [] {
+         Ref<Element> picker = make(Kind::calendar_date_picker);
+         picker->set(Prop::is_calendar_open, true);
+         return picker;
+       }},
+      {"popup in a border", [] {
+         Ref<Element> holder = make(Kind::border), popup = make(Kind::popup), panel = make(Kind::border);
+         holder->set(Prop::width, 40.0), holder->set(Prop::height, 20.0);
+         holder->set(Prop::background, solid(Color::rgb(0, 0, 200)));
+         panel->set(Prop::width, 100.0), panel->set(Prop::height, 150.0);
+         panel->set(Prop::background, solid(Color::rgb(200, 0, 200)));
+         (void)popup->set_child(panel);
+         popup->set(Prop::vertical_offset, 30.0);
+         popup->set(Prop::is_open, true);
+         (void)holder->set_child(popup);
+         return holder;
+       }},
+  };
+  struct Move {
+    const char* name;
+    void (*change)(Element&);
+  } moves[] = {
+      {"moved", [](Element& e) { e.set(Prop::canvas_left, 100.0), e.set(Prop::canvas_top, 60.0); }},
+      {"collapsed", [](Element& e) { e.set(Prop::visibility, enum_value(Visibility::collapsed)); }},
+  };
+  for (const Case& k : cases)
+    for (const Move& move : moves) {
+      SCOPED_TRACE(std::string(k.name) + ", " + move.name);
+      OpenFlyout marked(k.owner()), clean(k.owner());
+      marked.mark(395, 395);  // beyond every flyout's old and new place
+      for (OpenFlyout* f : {&marked, &clean}) {
+        move.change(*f->owner);
+        f->window->paint();
+      }
+      EXPECT_TRUE(marked.marked(395, 395)) << "painted the whole window";
+      EXPECT_EQ(unlike_a_full_repaint(clean), "");
+    }
+}
+
+TEST(Damage, AChangedRowOfAnOpenListRepaintsWhereTheListShowsIt) {
+  struct Case {
+    const char* name;
+    Ref<Element> (*owner)();
+  } cases[] = {
+      {"combo box", [] { return with_rows<Kind::combo_box>(Prop::is_drop_down_open); }},
+      {"suggestion list", [] { return with_rows<Kind::auto_suggest_box>(Prop::is_suggestion_list_open); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    OpenFlyout marked(k.owner()), clean(k.owner());
+    marked.mark(395, 395);
+    for (OpenFlyout* f : {&marked, &clean}) {
+      f->owner->children()[2]->set(Prop::text, "a longer third");
+      f->window->paint();
+    }
+    EXPECT_TRUE(marked.marked(395, 395)) << "painted the whole window";
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
+// Two buttons over a card, on a page roomy enough for a date picker's open
+// calendar below them.
+struct Buttons : Painted {
+  explicit Buttons(bool with_open_picker = false) : Painted({400, 400}) {
+    root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    Ref<Element> card = box(Kind::border, 10, 360, 380, 30);
+    card->set(Prop::background, solid(Color::rgb(0, 0, 200)));
+    (void)root->append_child(card);
+    for (double left : {10.0, 80.0}) {
+      Ref<Element> button = box(Kind::button, left, 10, 60, 30);
+      button->set(Prop::text, "go");
+      (void)root->append_child(button);
+      buttons.push_back(button);
+    }
+    if (with_open_picker) {
+      picker = box(Kind::calendar_date_picker, 10, 50, 120, 32);
+      picker->set(Prop::is_calendar_open, true);
+      (void)root->append_child(picker);
+    }
+    window->set_content(root);
+    window->paint();
+  }
+  void pointer(PointerPhase phase, Point at) {
+    test_control::inject_pointer(*window, phase, at);
+    settle();
+    if (window->needs_render()) window->paint();  // else a paint would be of everything
+  }
+  static constexpr Point kFar{395, 395}, kOnTheCard{200, 375}, kOnA{40, 25}, kOnB{110, 25}, kOnPage{200, 200};
+  Ref<Element> root, picker;
+  std::vector<Ref<Element>> buttons;
+};
+
+TEST(Damage, APointerMoveRepaintsOnlyTheLooksItChanges) {
+  struct Case {
+    const char* name;
+    Point from;
+    bool held;  // pressed at `from` before the step
+    void (*step)(Buttons&);
+    std::vector<Point> repainted;  // empty: nothing is
+  } cases[] = {
+      {"onto a button", Buttons::kOnPage, false, [](Buttons& b) { b.pointer(PointerPhase::move, Buttons::kOnA); },
+       {Buttons::kOnA}},
+      {"from one button to the next", Buttons::kOnA, false,
+       [](Buttons& b) { b.pointer(PointerPhase::move, Buttons::kOnB); }, {Buttons::kOnA, Buttons::kOnB}},
+      {"off a button", Buttons::kOnA, false, [](Buttons& b) { b.pointer(PointerPhase::move, Buttons::kOnPage); },
+       {Buttons::kOnA}},
+      {"within a button", Buttons::kOnA, false, [](Buttons& b) { b.pointer(PointerPhase::move, {50, 30}); }, {}},
+      {"across the card", {50, 375}, false, [](Buttons& b) { b.pointer(PointerPhase::move, Buttons::kOnTheCard); }, {}},
+      {"pressing a button", Buttons::kOnA, false, [](Buttons& b) { b.pointer(PointerPhase::down, Buttons::kOnA); },
+       {Buttons::kOnA}},
+      {"letting it go", Buttons::kOnA, true, [](Buttons& b) { b.pointer(PointerPhase::up, Buttons::kOnA); },
+       {Buttons::kOnA}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Buttons marked, clean;
+    for (Buttons* b : {&marked, &clean}) {
+      b->pointer(PointerPhase::move, k.from);
+      if (k.held) b->pointer(PointerPhase::down, k.from);
+    }
+    for (Point at : {Buttons::kFar, Buttons::kOnTheCard, Buttons::kOnA, Buttons::kOnB}) marked.mark(at.x, at.y);
+    k.step(marked);
+    EXPECT_TRUE(marked.marked(Buttons::kFar.x, Buttons::kFar.y)) << "painted the whole window";
+    EXPECT_TRUE(marked.marked(Buttons::kOnTheCard.x, Buttons::kOnTheCard.y)) << "painted the card";
+    for (Point at : {Buttons::kOnA, Buttons::kOnB}) {
+      const bool repainted = std::ranges::find(k.repainted, at) != k.repainted.end();
+      EXPECT_EQ(marked.marked(at.x, at.y), !repainted) << "at " << at.x << "," << at.y;
+    }
+    const auto before = clean.pixels();
+    k.step(clean);
+    if (!k.repainted.empty()) {
+      EXPECT_NE(clean.pixels(), before) << "the step shows no change of looks";
+    }
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
+TEST(Damage, AFocusChangeRepaintsTheOldAndNewRingsOnly) {
+  struct Case {
+    const char* name;
+    bool with_open_picker;
+    void (*step)(Buttons&);
+    std::vector<Point> repainted;  // just outside the buttons' boxes, where their rings go
+  } cases[] = {
+      {"Tab to the next", false, [](Buttons& b) { testing_support::press(b, kKeyTab); }, {{8, 25}, {78, 25}}},
+      {"Tab back", false, [](Buttons& b) {
+         testing_support::press(b, kKeyTab);
+         if (b.window->needs_render()) b.window->paint();
+         b.mark(78, 25);
+         testing_support::press(b, kKeyTab, kModShift);
+       }, {{8, 25}, {78, 25}}},
+      {"a click hides the ring", false, [](Buttons& b) {
+         testing_support::press(b, kKeyTab);
+         if (b.window->needs_render()) b.window->paint();
+         b.mark(78, 25);
+         b.pointer(PointerPhase::down, Buttons::kOnB);
+         b.pointer(PointerPhase::up, Buttons::kOnB);
+       }, {{78, 25}}},
+      {"Tab into an open calendar", true, [](Buttons& b) {
+         testing_support::press(b, kKeyTab);
+         testing_support::press(b, kKeyTab);
+       }, {{8, 25}, {78, 25}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Buttons marked(k.with_open_picker), clean(k.with_open_picker);
+    marked.mark(Buttons::kFar.x, Buttons::kFar.y);
+    for (Point at : k.repainted) marked.mark(at.x, at.y);
+    k.step(marked);
+    if (marked.window->needs_render()) marked.window->paint();
+    EXPECT_TRUE(marked.marked(Buttons::kFar.x, Buttons::kFar.y)) << "painted the whole window";
+    for (Point at : k.repainted) EXPECT_FALSE(marked.marked(at.x, at.y)) << "at " << at.x << "," << at.y;
+    k.step(clean);
+    if (clean.window->needs_render()) clean.window->paint();
     EXPECT_EQ(unlike_a_full_repaint(clean), "");
   }
 }

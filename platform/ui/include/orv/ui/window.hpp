@@ -161,6 +161,7 @@ class Window {
   void dispatch_key(const KeyInput& input);
   void dispatch_text(const TextInput& input);
   void update_hover(Element* target, const PointerData& data);
+  void set_pressed(Element* button);  // repainting its looks
   void raise_direct(Element& element, Event event, EventPayload payload = {});
   PointerData lost_pointer(std::uint32_t pointer_id) const;
   void forget_pointer(std::uint32_t pointer_id);
