@@ -281,13 +281,20 @@ Ref<Element> with_rows(Prop open) {
   return owner;
 }
 
+struct FlyoutOwner {
+  const char* name;
+  Ref<Element> (*make)();
+};
+
+// Boxes whose open list draws their rows' text.
+const FlyoutOwner kOpenLists[] = {
+    {"combo box", [] { return with_rows<Kind::combo_box>(Prop::is_drop_down_open); }},
+    {"suggestion list", [] { return with_rows<Kind::auto_suggest_box>(Prop::is_suggestion_list_open); }},
+};
+
 TEST(Damage, MovingTheOwnerOfAnOpenFlyoutRepaintsWhereTheFlyoutWasAndIs) {
-  struct Case {
-    const char* name;
-    Ref<Element> (*owner)();
-  } cases[] = {
-      {"combo box", [] { return with_rows<Kind::combo_box>(Prop::is_drop_down_open); }},
-      {"suggestion list", [] { return with_rows<Kind::auto_suggest_box>(Prop::is_suggestion_list_open); }},
+  std::vector<FlyoutOwner> cases(std::begin(kOpenLists), std::end(kOpenLists));
+  cases.insert(cases.end(), {
       {"date picker", [] {
          Ref<Element> picker = make(Kind::calendar_date_picker);
          picker->set(Prop::is_calendar_open, true);
@@ -305,7 +312,7 @@ TEST(Damage, MovingTheOwnerOfAnOpenFlyoutRepaintsWhereTheFlyoutWasAndIs) {
          (void)holder->set_child(popup);
          return holder;
        }},
-  };
+  });
   struct Move {
     const char* name;
     void (*change)(Element&);
@@ -313,10 +320,10 @@ TEST(Damage, MovingTheOwnerOfAnOpenFlyoutRepaintsWhereTheFlyoutWasAndIs) {
       {"moved", [](Element& e) { e.set(Prop::canvas_left, 100.0), e.set(Prop::canvas_top, 60.0); }},
       {"collapsed", [](Element& e) { e.set(Prop::visibility, enum_value(Visibility::collapsed)); }},
   };
-  for (const Case& k : cases)
+  for (const FlyoutOwner& k : cases)
     for (const Move& move : moves) {
       SCOPED_TRACE(std::string(k.name) + ", " + move.name);
-      OpenFlyout marked(k.owner()), clean(k.owner());
+      OpenFlyout marked(k.make()), clean(k.make());
       marked.mark(395, 395);  // beyond every flyout's old and new place
       for (OpenFlyout* f : {&marked, &clean}) {
         move.change(*f->owner);
@@ -328,16 +335,9 @@ TEST(Damage, MovingTheOwnerOfAnOpenFlyoutRepaintsWhereTheFlyoutWasAndIs) {
 }
 
 TEST(Damage, AChangedRowOfAnOpenListRepaintsWhereTheListShowsIt) {
-  struct Case {
-    const char* name;
-    Ref<Element> (*owner)();
-  } cases[] = {
-      {"combo box", [] { return with_rows<Kind::combo_box>(Prop::is_drop_down_open); }},
-      {"suggestion list", [] { return with_rows<Kind::auto_suggest_box>(Prop::is_suggestion_list_open); }},
-  };
-  for (const Case& k : cases) {
+  for (const FlyoutOwner& k : kOpenLists) {
     SCOPED_TRACE(k.name);
-    OpenFlyout marked(k.owner()), clean(k.owner());
+    OpenFlyout marked(k.make()), clean(k.make());
     marked.mark(395, 395);
     for (OpenFlyout* f : {&marked, &clean}) {
       f->owner->children()[2]->set(Prop::text, "a longer third");
