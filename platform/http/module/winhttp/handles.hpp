@@ -35,6 +35,12 @@ void note_misuse(std::string text);
 // one option); the error is then the last error.
 bool armed_failure(const std::string& call);
 
+// The wait an engine turn chose, for the tests: a count of milliseconds, or
+// kWaitUntilWoken; kTransfersInFlight when the turn had transfers to watch.
+inline constexpr int kWaitUntilWoken = -1;
+inline constexpr int kTransfersInFlight = -2;
+void note_engine_wait(int wait_ms);
+
 enum class DispatchMode : int { Async = 0, Inline = 1, Chaos = 2 };
 DispatchMode dispatch_mode();
 // True on a session's engine thread, which may deliver its own notices.
