@@ -40,6 +40,9 @@ bool armed_failure(const std::string& call);
 inline constexpr int kWaitUntilWoken = -1;
 inline constexpr int kTransfersInFlight = -2;
 void note_engine_wait(int wait_ms);
+// The wait a WebSocket connection's latest turn chose: milliseconds, or -1
+// until it is woken.
+void note_socket_wait(int wait_ms);
 
 enum class DispatchMode : int { Async = 0, Inline = 1, Chaos = 2 };
 DispatchMode dispatch_mode();
