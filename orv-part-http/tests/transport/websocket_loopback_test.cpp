@@ -527,6 +527,29 @@ TEST_F(WebSocketLoopbackTest, AMessageBufferedWithoutCreditsWaitsWithoutSpinning
   EXPECT_EQ(text_of(messages[1]), "text:Grüße 🌍");
 }
 
+TEST_F(WebSocketLoopbackTest, AnOpenConnectionWithNothingToDoSleepsUntilGivenWork) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/echo", sink, {});
+  Completions done;
+  handle->send(client::WsText{"hello"}, done.next());
+  ASSERT_TRUE(sink->wait_messages(1));
+  // Waiting for the peer's next message, with no send or close under way.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (controls().socket_wait() != -1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(controls().socket_wait(), -1) << "an idle connection wakes on a timer";
+
+  // Asleep without a deadline, it still takes up a send and the close.
+  handle->send(client::WsText{"again"}, done.next());
+  ASSERT_TRUE(sink->wait_messages(2));
+  EXPECT_EQ(text_of(sink->messages()[1]), "text:again");
+  handle->close(1000, "bye");
+  ASSERT_TRUE(sink->wait_end());
+  EXPECT_EQ(sink->first<client::WsClosed>()->code, 1000);
+}
+
 TEST_F(WebSocketLoopbackTest, PingsFromAPeerThatDoesNotReadAreAnsweredByTheNewestPong) {
   constexpr std::size_t kPings = 100'000;
   PingingPeer peer(kPings);

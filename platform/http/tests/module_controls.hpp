@@ -29,6 +29,12 @@ class ModuleControls {
   // Requests are recorded from the moment the controls are first used.
   void record_sent(bool on) { record_sent_(on ? 1 : 0); }
   std::string take_sent() { return take(take_sent_); }
+  // What the latest engine turn waits for: milliseconds, -1 until woken, -2
+  // while that turn had transfers in flight.
+  int engine_wait() { return engine_wait_(); }
+  // What the latest turn of a WebSocket connection waits for: milliseconds,
+  // -1 until woken.
+  int socket_wait() { return socket_wait_(); }
 
  private:
   ModuleControls() {
@@ -42,6 +48,8 @@ class ModuleControls {
     resolve(loader, module, "orv_winhttp_test_take_misuse", take_misuse_);
     resolve(loader, module, "orv_winhttp_test_take_sent", take_sent_);
     resolve(loader, module, "orv_winhttp_test_record_sent", record_sent_);
+    resolve(loader, module, "orv_winhttp_test_engine_wait", engine_wait_);
+    resolve(loader, module, "orv_winhttp_test_socket_wait", socket_wait_);
     record_sent(true);
   }
   template <typename F>
@@ -65,6 +73,8 @@ class ModuleControls {
   Take take_misuse_ = nullptr;
   Take take_sent_ = nullptr;
   void (*record_sent_)(int) = nullptr;
+  int (*engine_wait_)() = nullptr;
+  int (*socket_wait_)() = nullptr;
 };
 
 }  // namespace orv_winhttp::testing

@@ -4,9 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "loopback.hpp"
 #include "module_controls.hpp"
@@ -222,6 +224,34 @@ TEST_F(ModuleTest, TrailerFieldsStayOutOfTheHead) {
   }
   api.close(session);
   ASSERT_TRUE(recorder_.wait_for_closings(3));
+}
+
+// The wait the engine settles on once its transfers are over: -2 while a
+// transfer is still in flight on the latest turn.
+int settled_engine_wait() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int wait = ModuleControls::get().engine_wait();
+  while (wait == -2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    wait = ModuleControls::get().engine_wait();
+  }
+  return wait;
+}
+
+TEST_F(ModuleTest, AnEngineWithNothingInFlightSleepsUntilGivenWork) {
+  const Api& api = Api::get();
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  recorder_.start(session, server_.port(), u"/short");
+  ASSERT_TRUE(recorder_.wait_for_closings(2));
+  EXPECT_EQ(settled_engine_wait(), -1) << "an idle engine wakes on a timer";
+  // Asleep without a deadline, it still takes up the next request and the end.
+  recorder_.start(session, server_.port(), u"/short");
+  ASSERT_TRUE(recorder_.wait_for_closings(4));
+  EXPECT_EQ(settled_engine_wait(), -1);
+  api.close(session);
+  ASSERT_TRUE(recorder_.wait_for_closings(5));
+  EXPECT_EQ(ModuleControls::get().take_misuse(), "");
 }
 
 TEST(ModuleCallsTest, UnknownHandlesAndSplittingHeadersAreRefused) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <limits>
 #include <utility>
 
 namespace orv_winhttp_module {
@@ -431,7 +432,12 @@ void Engine::loop() {
       if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
     }
     check_timeouts();
-    curl_multi_poll(multi_, nullptr, 0, active_.empty() ? 1000 : 50, nullptr);
+    // With nothing in flight only a command (woken through the multi handle)
+    // or the engine's own timers can give the thread work, so it sleeps until
+    // then; transfers are looked at often enough to time out on time.
+    const int wait_ms = active_.empty() ? std::numeric_limits<int>::max() : 50;
+    note_engine_wait(active_.empty() ? kWaitUntilWoken : kTransfersInFlight);
+    curl_multi_poll(multi_, nullptr, 0, wait_ms, nullptr);
   }
   for (auto& [easy, handle] : active_) {
     curl_multi_remove_handle(multi_, easy);

@@ -35,6 +35,15 @@ void note_misuse(std::string text);
 // one option); the error is then the last error.
 bool armed_failure(const std::string& call);
 
+// The wait an engine turn chose, for the tests: a count of milliseconds, or
+// kWaitUntilWoken; kTransfersInFlight when the turn had transfers to watch.
+inline constexpr int kWaitUntilWoken = -1;
+inline constexpr int kTransfersInFlight = -2;
+void note_engine_wait(int wait_ms);
+// The wait a WebSocket connection's latest turn chose: milliseconds, or -1
+// until it is woken.
+void note_socket_wait(int wait_ms);
+
 enum class DispatchMode : int { Async = 0, Inline = 1, Chaos = 2 };
 DispatchMode dispatch_mode();
 // True on a session's engine thread, which may deliver its own notices.

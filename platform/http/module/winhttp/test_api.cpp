@@ -17,6 +17,8 @@ namespace {
 std::atomic<ORV_SET_LAST_ERROR> last_error_hook{nullptr};
 std::atomic<int> mode{static_cast<int>(DispatchMode::Async)};
 std::atomic<bool> recording_sent{false};
+std::atomic<int> latest_engine_wait{kTransfersInFlight};
+std::atomic<int> latest_socket_wait{0};
 
 struct ArmedFailure {
   DWORD error = 0;
@@ -52,6 +54,9 @@ std::size_t copy_out(std::vector<std::string>& lines, char* buffer, std::size_t 
 void set_last_error(DWORD code) {
   if (auto hook = last_error_hook.load()) hook(code);
 }
+
+void note_engine_wait(int wait_ms) { latest_engine_wait.store(wait_ms); }
+void note_socket_wait(int wait_ms) { latest_socket_wait.store(wait_ms); }
 
 void note_misuse(std::string text) {
   std::lock_guard lock(state().mutex);
@@ -159,5 +164,13 @@ __attribute__((visibility("default"))) size_t orv_winhttp_test_take_sent(char* b
   std::lock_guard lock(state().mutex);
   return copy_out(state().sent_log, buffer, capacity);
 }
+
+// What the latest turn of any engine waits for: milliseconds, -1 until it
+// is woken, -2 when that turn had transfers in flight.
+__attribute__((visibility("default"))) int orv_winhttp_test_engine_wait() { return latest_engine_wait.load(); }
+
+// What the latest turn of any WebSocket connection waits for: milliseconds,
+// -1 until it is woken.
+__attribute__((visibility("default"))) int orv_winhttp_test_socket_wait() { return latest_socket_wait.load(); }
 
 }  // extern "C"

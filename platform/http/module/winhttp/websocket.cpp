@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -358,7 +359,9 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     for (;;) {
       bool want_read;
       bool want_write;
-      std::int64_t wait_ms = 1000;
+      // Until woken (every call that gives the thread work wakes it), unless
+      // a deadline comes first.
+      std::int64_t wait_ms = -1;
       {
         std::unique_lock lock(mutex);
         if (stop || finished) break;
@@ -367,7 +370,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
         const auto expired = [&](std::int64_t deadline, DWORD call) {
           const std::int64_t left = deadline - now_ms();
           if (left > 0) {
-            wait_ms = std::min(wait_ms, left);
+            wait_ms = wait_ms < 0 ? left : std::min(wait_ms, left);
             return false;
           }
           finished = true;
@@ -390,7 +393,9 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
       const bool buffered = (ssl && SSL_pending(ssl) > 0) || !input.empty();
       pollfd fds[2] = {{fd, static_cast<short>((want_read ? POLLIN : 0) | (want_write ? POLLOUT : 0)), 0},
                        {wake_fd, POLLIN, 0}};
-      ::poll(fds, 2, buffered && want_read ? 0 : static_cast<int>(wait_ms));
+      const int timeout = buffered && want_read ? 0 : static_cast<int>(std::min<std::int64_t>(wait_ms, INT_MAX));
+      note_socket_wait(timeout);
+      ::poll(fds, 2, timeout);
       if (fds[1].revents) {
         std::uint64_t count;
         [[maybe_unused]] auto read = ::read(wake_fd, &count, sizeof count);
