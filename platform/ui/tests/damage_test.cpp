@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "box_cache.hpp"
+#include "orv/ui/painter.hpp"
 #include "orv/ui/scroll_viewer.hpp"
 #include "orv/ui/test_control.hpp"
 #include "ui_fixture.hpp"
@@ -423,6 +425,55 @@ TEST(Damage, APointerMoveRepaintsOnlyTheLooksItChanges) {
       EXPECT_NE(clean.pixels(), before) << "the step shows no change of looks";
     }
     EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
+// One element of a kind alone on a page, with room below it for a list or
+// calendar a click opens. Its boxes are drawn, never copied: a copy may
+// differ from drawing by a rounding at the corners.
+struct Lone : Painted {
+  explicit Lone(Kind kind) : Painted({400, 400}) {
+    box_cache::set_enabled(false);
+    root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    element = box(kind, 20, 20, 160, 48);
+    (void)root->append_child(element);
+    window->set_content(root);
+    window->paint();
+  }
+  void pointer(PointerPhase phase, Point at) {
+    test_control::inject_pointer(*window, phase, at);
+    settle();
+    if (window->needs_render()) window->paint();
+  }
+  ~Lone() { box_cache::set_enabled(true); }
+  static constexpr Point kAway{300, 300}, kOver{100, 30};
+  Ref<Element> root, element;
+};
+
+// Which kinds repaint as the pointer comes and goes is a list of its own:
+// every kind whose picture follows the pointer must be on it, or a hover
+// leaves stale pixels, and every kind on it must follow the pointer.
+TEST(Damage, EveryKindWhoseLooksFollowThePointerRepaintsAsThePointerMoves) {
+  for (std::size_t i = 0; i < kKindCount; ++i) {
+    const Kind kind = static_cast<Kind>(i);
+    SCOPED_TRACE(std::string(kind_name(kind)));
+    Lone lone(kind);
+    const auto away = lone.pixels();
+    lone.pointer(PointerPhase::move, Lone::kOver);
+    EXPECT_EQ(unlike_a_full_repaint(lone), "") << "the pointer over it";
+    const auto over = lone.pixels();
+    lone.pointer(PointerPhase::down, Lone::kOver);
+    EXPECT_EQ(unlike_a_full_repaint(lone), "") << "pressing it";
+    // What a press changes besides the pressed look (a slider's value, a text
+    // box's focus) is not the pointer's state.
+    const bool pressed_look = lone.window->is_pressed(*lone.element) && lone.pixels() != over;
+    lone.pointer(PointerPhase::up, Lone::kOver);
+    EXPECT_EQ(unlike_a_full_repaint(lone), "") << "letting it go";
+    lone.pointer(PointerPhase::move, Lone::kAway);
+    EXPECT_EQ(unlike_a_full_repaint(lone), "") << "the pointer gone";
+    EXPECT_EQ(over != away || pressed_look, shows_pointer_state(*lone.element))
+        << "whether its picture follows the pointer";
   }
 }
 
