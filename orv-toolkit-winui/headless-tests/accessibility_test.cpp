@@ -19,16 +19,19 @@ class HeadlessAccessibility : public HeadlessTest {
   // A view of `kind` placed in the main window's content.
   NativeHandle shown(std::string_view kind, const AnyValue& props) {
     const NativeHandle view = backend.create_view(kind, props, 1);
-    orv_xaml_add_child(orv_xaml_window_content(backend.main_window), element_of(view));
+    if (!content) content = orv_xaml_window_content(backend.main_window);
+    orv_xaml_add_child(content, element_of(view));
     backend.set_view_frame(view, {10, 10, 120, 30}, std::nullopt);
     views.push_back(view);
     return view;
   }
   void TearDown() override {
     for (NativeHandle view : views) backend.dispose_view(view);
+    if (content) orv_xaml_destroy_element(content);
     HeadlessTest::TearDown();
   }
   std::vector<NativeHandle> views;
+  ElementHandle* content = nullptr;  // the main window's, asked for once
 };
 
 NodeProps declared(std::string label, std::string value, std::string id, AccessRole role, std::uint8_t level = 0) {
