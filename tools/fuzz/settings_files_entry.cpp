@@ -52,9 +52,11 @@ struct QuietLogger final : orv::log::Logger {
   void write(const orv::log::Record&) override {}
 };
 
-// One private directory for the whole run, removed at exit.
+// One private directory for the whole run, removed at exit. The path is
+// never destroyed, so the removal registered while it is made can still
+// read it then.
 const fs::path& folder() {
-  static const fs::path dir = [] {
+  static const fs::path* const dir = [] {
     std::string pattern = (fs::temp_directory_path() / "orv-fuzz-settings-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) fail("cannot make a temporary directory");
     ::setenv("ORV_PREFS_DIR", pattern.c_str(), 1);
@@ -62,11 +64,11 @@ const fs::path& folder() {
     orv::log::set_logger(std::make_shared<QuietLogger>());
     std::atexit([] {
       std::error_code ignored;
-      fs::remove_all(dir, ignored);
+      fs::remove_all(*dir, ignored);
     });
-    return fs::path(pattern);
+    return new fs::path(pattern);
   }();
-  return dir;
+  return *dir;
 }
 
 void write_file(const fs::path& file, std::string_view text) {
