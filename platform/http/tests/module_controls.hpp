@@ -35,6 +35,8 @@ class ModuleControls {
   // What the latest turn of a WebSocket connection waits for: milliseconds,
   // -1 until woken.
   int socket_wait() { return socket_wait_(); }
+  // How many turns the frame loops of all WebSocket connections have taken.
+  long socket_turns() { return socket_turns_(); }
 
  private:
   ModuleControls() {
@@ -50,6 +52,7 @@ class ModuleControls {
     resolve(loader, module, "orv_winhttp_test_record_sent", record_sent_);
     resolve(loader, module, "orv_winhttp_test_engine_wait", engine_wait_);
     resolve(loader, module, "orv_winhttp_test_socket_wait", socket_wait_);
+    resolve(loader, module, "orv_winhttp_test_socket_turns", socket_turns_);
     record_sent(true);
   }
   template <typename F>
@@ -75,6 +78,7 @@ class ModuleControls {
   void (*record_sent_)(int) = nullptr;
   int (*engine_wait_)() = nullptr;
   int (*socket_wait_)() = nullptr;
+  long (*socket_turns_)() = nullptr;
 };
 
 }  // namespace orv_winhttp::testing

@@ -43,6 +43,9 @@ void note_engine_wait(int wait_ms);
 // The wait a WebSocket connection's latest turn chose: milliseconds, or -1
 // until it is woken.
 void note_socket_wait(int wait_ms);
+// Counts the turns of every WebSocket connection's frame loop, for the
+// tests: a loop that turns with nothing to do shows as a count that runs on.
+void note_socket_turn();
 
 enum class DispatchMode : int { Async = 0, Inline = 1, Chaos = 2 };
 DispatchMode dispatch_mode();

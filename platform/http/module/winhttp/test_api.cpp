@@ -19,6 +19,7 @@ std::atomic<int> mode{static_cast<int>(DispatchMode::Async)};
 std::atomic<bool> recording_sent{false};
 std::atomic<int> latest_engine_wait{kTransfersInFlight};
 std::atomic<int> latest_socket_wait{0};
+std::atomic<long> socket_turns{0};
 
 struct ArmedFailure {
   DWORD error = 0;
@@ -57,6 +58,7 @@ void set_last_error(DWORD code) {
 
 void note_engine_wait(int wait_ms) { latest_engine_wait.store(wait_ms); }
 void note_socket_wait(int wait_ms) { latest_socket_wait.store(wait_ms); }
+void note_socket_turn() { socket_turns.fetch_add(1, std::memory_order_relaxed); }
 
 void note_misuse(std::string text) {
   std::lock_guard lock(state().mutex);
@@ -172,5 +174,8 @@ __attribute__((visibility("default"))) int orv_winhttp_test_engine_wait() { retu
 // What the latest turn of any WebSocket connection waits for: milliseconds,
 // -1 until it is woken.
 __attribute__((visibility("default"))) int orv_winhttp_test_socket_wait() { return latest_socket_wait.load(); }
+
+// How many turns the frame loops of all WebSocket connections have taken.
+__attribute__((visibility("default"))) long orv_winhttp_test_socket_turns() { return socket_turns.load(); }
 
 }  // extern "C"
