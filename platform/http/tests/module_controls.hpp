@@ -29,8 +29,9 @@ class ModuleControls {
   // Requests are recorded from the moment the controls are first used.
   void record_sent(bool on) { record_sent_(on ? 1 : 0); }
   std::string take_sent() { return take(take_sent_); }
-  // What the latest engine turn waits for: milliseconds, -1 until woken, -2
-  // while that turn had transfers in flight.
+  // What the latest engine turn waits for: milliseconds until the nearest
+  // time-out, -1 with nothing in flight, -2 while transfers are in flight and
+  // none waits on a time-out.
   int engine_wait() { return engine_wait_(); }
   // What the latest turn of a WebSocket connection waits for: milliseconds,
   // -1 until woken.

@@ -35,8 +35,9 @@ void note_misuse(std::string text);
 // one option); the error is then the last error.
 bool armed_failure(const std::string& call);
 
-// The wait an engine turn chose, for the tests: a count of milliseconds, or
-// kWaitUntilWoken; kTransfersInFlight when the turn had transfers to watch.
+// The wait an engine turn chose, for the tests: milliseconds until the
+// nearest time-out, kWaitUntilWoken with nothing in flight, or
+// kTransfersInFlight when none of its transfers waits on a time-out.
 inline constexpr int kWaitUntilWoken = -1;
 inline constexpr int kTransfersInFlight = -2;
 void note_engine_wait(int wait_ms);

@@ -167,8 +167,9 @@ __attribute__((visibility("default"))) size_t orv_winhttp_test_take_sent(char* b
   return copy_out(state().sent_log, buffer, capacity);
 }
 
-// What the latest turn of any engine waits for: milliseconds, -1 until it
-// is woken, -2 when that turn had transfers in flight.
+// What the latest turn of any engine waits for: milliseconds until the
+// nearest time-out, -1 with nothing in flight, -2 when transfers are in
+// flight and none waits on a time-out.
 __attribute__((visibility("default"))) int orv_winhttp_test_engine_wait() { return latest_engine_wait.load(); }
 
 // What the latest turn of any WebSocket connection waits for: milliseconds,
