@@ -277,6 +277,41 @@ class DeafPeer {
   std::thread thread_;
 };
 
+// A peer that takes the upgrade, then goes away when told: with a reset
+// (no lingering), or by closing its end, and without reading what follows.
+class VanishingPeer {
+ public:
+  enum class Leaving { Reset, Close };
+  VanishingPeer() {
+    listener_ = loopback_listener(port_);
+    thread_ = std::thread([this] { connection_ = accept_upgrade(listener_); });
+  }
+  ~VanishingPeer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    if (connection_ >= 0) ::close(connection_);
+    ::close(listener_);
+  }
+  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", port_); }
+  // Once the upgrade has been answered.
+  void leave(Leaving how) {
+    thread_.join();
+    if (connection_ < 0) return;
+    if (how == Leaving::Reset) {
+      const linger at_once{1, 0};
+      ::setsockopt(connection_, SOL_SOCKET, SO_LINGER, &at_once, sizeof at_once);
+    }
+    ::close(connection_);
+    connection_ = -1;
+  }
+
+ private:
+  int listener_ = -1;
+  int connection_ = -1;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+};
+
 class WebSocketLoopbackTest : public LoopbackTest {
  protected:
   void start_websocket_server(ServerProcess& server, bool tls, bool require_client_certificate = false) {
@@ -548,6 +583,48 @@ TEST_F(WebSocketLoopbackTest, AnOpenConnectionWithNothingToDoSleepsUntilGivenWor
   handle->close(1000, "bye");
   ASSERT_TRUE(sink->wait_end());
   EXPECT_EQ(sink->first<client::WsClosed>()->code, 1000);
+}
+
+// With no receive or send outstanding nothing reads the socket, so a peer
+// that goes away must neither keep the connection's thread turning nor be
+// lost: the next receive or send hears of the end, and a send after it is
+// never reported as delivered.
+TEST_F(WebSocketLoopbackTest, APeerThatGoesAwayWhileNothingIsReadIsHeardOfByTheNextCall) {
+  using Leaving = VanishingPeer::Leaving;
+  const struct {
+    const char* name;
+    Leaving leaving;
+    bool sends;  // else receives
+  } cases[] = {
+      {"reset, then a receive", Leaving::Reset, false},
+      {"reset, then a send", Leaving::Reset, true},
+      {"closed, then a receive", Leaving::Close, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VanishingPeer peer;
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    // No credits: no receive is outstanding.
+    auto handle = transport_->start_websocket(get(peer.url()), sink);
+    ASSERT_TRUE(sink->wait_open_or_end());
+    ASSERT_TRUE(sink->first<client::WsOpen>());
+    peer.leave(c.leaving);
+    // Give the hang-up time to arrive, then count what the thread does with it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const long before = controls().socket_turns();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(controls().socket_turns() - before, 10) << "the connection's thread turns on a peer that is gone";
+
+    Completions done;
+    if (c.sends) handle->send(client::WsText{"into the void"}, done.next());
+    else handle->grant(1);
+    ASSERT_TRUE(sink->wait_end()) << "the end was never heard of";
+    EXPECT_TRUE(sink->first<client::WsError>());
+    EXPECT_TRUE(sink->messages().empty());
+    if (c.sends) {
+      EXPECT_EQ(done.wait_for(1), std::vector<std::string>{"the WebSocket is closed"});
+    }
+  }
 }
 
 TEST_F(WebSocketLoopbackTest, PingsFromAPeerThatDoesNotReadAreAnsweredByTheNewestPong) {

@@ -29,12 +29,15 @@ class ModuleControls {
   // Requests are recorded from the moment the controls are first used.
   void record_sent(bool on) { record_sent_(on ? 1 : 0); }
   std::string take_sent() { return take(take_sent_); }
-  // What the latest engine turn waits for: milliseconds, -1 until woken, -2
-  // while that turn had transfers in flight.
+  // What the latest engine turn waits for: milliseconds until the nearest
+  // time-out, -1 with nothing in flight, -2 while transfers are in flight and
+  // none waits on a time-out.
   int engine_wait() { return engine_wait_(); }
   // What the latest turn of a WebSocket connection waits for: milliseconds,
   // -1 until woken.
   int socket_wait() { return socket_wait_(); }
+  // How many turns the frame loops of all WebSocket connections have taken.
+  long socket_turns() { return socket_turns_(); }
 
  private:
   ModuleControls() {
@@ -50,6 +53,7 @@ class ModuleControls {
     resolve(loader, module, "orv_winhttp_test_record_sent", record_sent_);
     resolve(loader, module, "orv_winhttp_test_engine_wait", engine_wait_);
     resolve(loader, module, "orv_winhttp_test_socket_wait", socket_wait_);
+    resolve(loader, module, "orv_winhttp_test_socket_turns", socket_turns_);
     record_sent(true);
   }
   template <typename F>
@@ -75,6 +79,7 @@ class ModuleControls {
   void (*record_sent_)(int) = nullptr;
   int (*engine_wait_)() = nullptr;
   int (*socket_wait_)() = nullptr;
+  long (*socket_turns_)() = nullptr;
 };
 
 }  // namespace orv_winhttp::testing

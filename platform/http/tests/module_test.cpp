@@ -33,6 +33,7 @@ struct Api {
   PFN_WinHttpCloseHandle close;
   PFN_WinHttpSetStatusCallback set_callback;
   PFN_WinHttpSetOption set_option;
+  PFN_WinHttpSetTimeouts set_timeouts;
 
   static const Api& get() {
     static const Api api = [] {
@@ -49,7 +50,8 @@ struct Api {
                  reinterpret_cast<PFN_WinHttpReadData>(entry("WinHttpReadData")),
                  reinterpret_cast<PFN_WinHttpCloseHandle>(entry("WinHttpCloseHandle")),
                  reinterpret_cast<PFN_WinHttpSetStatusCallback>(entry("WinHttpSetStatusCallback")),
-                 reinterpret_cast<PFN_WinHttpSetOption>(entry("WinHttpSetOption"))};
+                 reinterpret_cast<PFN_WinHttpSetOption>(entry("WinHttpSetOption")),
+                 reinterpret_cast<PFN_WinHttpSetTimeouts>(entry("WinHttpSetTimeouts"))};
     }();
     return api;
   }
@@ -69,6 +71,9 @@ struct Recorder {
   // The caller asks for the response itself, when it likes.
   bool receive_later = false;
   std::map<HINTERNET, std::string> heads;
+  std::map<HINTERNET, DWORD> errors;
+  // The receive time-out of the requests started, when not 0.
+  int receive_timeout_ms = 0;
 
   static Recorder* current;
 
@@ -86,11 +91,14 @@ struct Recorder {
     Api::get().close(connection);
   }
 
-  void on_notice(HINTERNET handle, DWORD status, void*, DWORD length) {
+  void on_notice(HINTERNET handle, DWORD status, void* info, DWORD length) {
     char* buffer = nullptr;
     {
       std::lock_guard lock(mutex);
       notices[handle].push_back(status);
+      if (status == WINHTTP_CALLBACK_STATUS_REQUEST_ERROR) {
+        errors[handle] = static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError;
+      }
       if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) ++closings;
       if (buffers.contains(handle)) buffer = buffers[handle].data();
       // Under the lock: the waiter may destroy the recorder as soon as it
@@ -136,8 +144,16 @@ struct Recorder {
       connection_of[request] = connection;
       buffers[request].resize(4096);
     }
+    if (receive_timeout_ms > 0) api.set_timeouts(request, 0, 60000, 30000, receive_timeout_ms);
     EXPECT_TRUE(api.send(request, nullptr, 0, nullptr, 0, 0, 1));
     return request;
+  }
+
+  bool wait_for_notice(HINTERNET handle, DWORD status) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] {
+      return std::ranges::count(notices[handle], status) > 0;
+    });
   }
 
   bool wait_for_closings(std::size_t count) {
@@ -226,12 +242,12 @@ TEST_F(ModuleTest, TrailerFieldsStayOutOfTheHead) {
   ASSERT_TRUE(recorder_.wait_for_closings(3));
 }
 
-// The wait the engine settles on once its transfers are over: -2 while a
-// transfer is still in flight on the latest turn.
+// The wait the engine settles on once its transfers are over: anything but
+// -1 is a turn with a transfer still in flight.
 int settled_engine_wait() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int wait = ModuleControls::get().engine_wait();
-  while (wait == -2 && std::chrono::steady_clock::now() < deadline) {
+  while (wait != -1 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     wait = ModuleControls::get().engine_wait();
   }
@@ -252,6 +268,52 @@ TEST_F(ModuleTest, AnEngineWithNothingInFlightSleepsUntilGivenWork) {
   api.close(session);
   ASSERT_TRUE(recorder_.wait_for_closings(5));
   EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+}
+
+// A transfer waiting for its server sleeps until its time-out runs out, not
+// on a short timer, and a wait started while the engine sleeps is seen to.
+TEST_F(ModuleTest, ATransferWaitingForItsServerSleepsUntilItsTimeOut) {
+  constexpr int kTimeoutMs = 1500;
+  const struct {
+    const char* name;
+    const char16_t* path;
+    bool receive_later;  // while the engine sleeps with no deadline
+  } cases[] = {
+      {"waiting for the head", u"/stall", true},
+      {"waiting for the body", u"/stall-body", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder recorder;
+    Recorder::current = &recorder;
+    recorder.receive_later = c.receive_later;
+    recorder.receive_timeout_ms = kTimeoutMs;
+    const Api& api = Api::get();
+    HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+    api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+    HINTERNET request = recorder.start(session, server_.port(), c.path);
+    if (c.receive_later) {
+      ASSERT_TRUE(recorder.wait_for_notice(request, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      api.receive(request, nullptr);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int wait = ModuleControls::get().engine_wait();
+    while (wait <= 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      wait = ModuleControls::get().engine_wait();
+    }
+    EXPECT_GT(wait, 0) << "the engine does not wait for the time-out";
+    EXPECT_LE(wait, kTimeoutMs + 1) << "the engine sleeps past the time-out";
+    ASSERT_TRUE(recorder.wait_for_closings(2));
+    {
+      std::lock_guard lock(recorder.mutex);
+      EXPECT_EQ(recorder.errors[request], ERROR_WINHTTP_TIMEOUT);
+    }
+    api.close(session);
+    ASSERT_TRUE(recorder.wait_for_closings(3));
+  }
+  Recorder::current = &recorder_;
 }
 
 TEST(ModuleCallsTest, UnknownHandlesAndSplittingHeadersAreRefused) {

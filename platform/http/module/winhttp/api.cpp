@@ -115,6 +115,13 @@ void resume_transfer(const std::shared_ptr<Handle>& handle) {
   engine->run([engine, handle] { engine->resume(handle.get()); });
 }
 
+// After a call that starts a wait for the network: its time-out is one more
+// deadline for the engine, which sleeps until the nearest one it knows of.
+void watch_wait(const std::shared_ptr<Handle>& handle, bool resume) {
+  if (resume) resume_transfer(handle);
+  else handle->session->engine->wake();
+}
+
 }  // namespace
 
 ORV_EXPORT HINTERNET WinHttpOpen(const WCHAR* agent, DWORD, const WCHAR*, const WCHAR*, DWORD flags) {
@@ -388,8 +395,12 @@ ORV_EXPORT BOOL WinHttpWriteData(HINTERNET raw, const void* buffer, DWORD length
     // The engine reads the pending bytes at its next call unless it paused.
     resume = request.upload_paused;
   }
-  if (completed_at_once) post(handle, dword_notice(WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, length));
-  if (resume) resume_transfer(handle);
+  if (completed_at_once) {
+    post(handle, dword_notice(WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE, length));
+    if (resume) resume_transfer(handle);
+  } else {
+    watch_wait(handle, resume);
+  }
   return 1;
 }
 
@@ -409,7 +420,7 @@ ORV_EXPORT BOOL WinHttpReceiveResponse(HINTERNET raw, void*) {
     post_head_if_ready(request, handle, lock);
   }
   notify_receive_called(handle);
-  if (resume) resume_transfer(handle);
+  watch_wait(handle, resume);
   return 1;
 }
 
@@ -483,8 +494,12 @@ ORV_EXPORT BOOL WinHttpReadData(HINTERNET raw, void* buffer, DWORD length, DWORD
       resume = request.download_paused;
     }
   }
-  if (notice) post(handle, std::move(*notice));
-  if (resume) resume_transfer(handle);
+  if (notice) {
+    post(handle, std::move(*notice));
+    if (resume) resume_transfer(handle);
+  } else {
+    watch_wait(handle, resume);
+  }
   return 1;
 }
 

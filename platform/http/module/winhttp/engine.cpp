@@ -402,6 +402,8 @@ void Engine::stop() {
   curl_multi_wakeup(multi_);
 }
 
+void Engine::wake() { curl_multi_wakeup(multi_); }
+
 void Engine::set_max_connections(long count) {
   curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, count);
 }
@@ -431,13 +433,12 @@ void Engine::loop() {
     while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
       if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
     }
-    check_timeouts();
-    // With nothing in flight only a command (woken through the multi handle)
-    // or the engine's own timers can give the thread work, so it sleeps until
-    // then; transfers are looked at often enough to time out on time.
-    const int wait_ms = active_.empty() ? std::numeric_limits<int>::max() : 50;
-    note_engine_wait(active_.empty() ? kWaitUntilWoken : kTransfersInFlight);
-    curl_multi_poll(multi_, nullptr, 0, wait_ms, nullptr);
+    // Only a command or a call that starts a wait (both wake the multi
+    // handle), the transfers' sockets, curl's own timers or the nearest of
+    // our time-outs can give the thread work, so it sleeps until one does.
+    const std::optional<int> deadline_ms = check_timeouts();
+    note_engine_wait(active_.empty() ? kWaitUntilWoken : deadline_ms.value_or(kTransfersInFlight));
+    curl_multi_poll(multi_, nullptr, 0, deadline_ms.value_or(std::numeric_limits<int>::max()), nullptr);
   }
   for (auto& [easy, handle] : active_) {
     curl_multi_remove_handle(multi_, easy);
@@ -667,21 +668,25 @@ void Engine::finish(CURL* easy, CURLcode result) {
   if (notice) post(handle, std::move(*notice));
 }
 
-void Engine::check_timeouts() {
+std::optional<int> Engine::check_timeouts() {
   const std::int64_t now = now_ms();
   std::vector<CURL*> expired;
+  std::optional<std::int64_t> nearest;
   for (auto& [easy, handle] : active_) {
     Request& request = *handle->request;
     std::lock_guard lock(request.mutex);
     const bool waiting_for_head = request.receive_called && !request.headers_complete;
     const bool waiting_for_body = request.read_outstanding && request.buffered() == 0;
+    if (!waiting_for_head && !waiting_for_body && !request.write_outstanding) continue;
     const int limit = std::max(1, request.write_outstanding ? request.timeouts[2] : request.timeouts[3]);
-    if ((waiting_for_head || waiting_for_body || request.write_outstanding) &&
-        now - request.last_activity_ms > limit) {
-      expired.push_back(easy);
-    }
+    // Run out once the whole limit has passed.
+    const std::int64_t left = request.last_activity_ms + limit + 1 - now;
+    if (left <= 0) expired.push_back(easy);
+    else nearest = std::min(nearest.value_or(left), left);
   }
   for (CURL* easy : expired) finish(easy, CURLE_OPERATION_TIMEDOUT);
+  if (!nearest) return std::nullopt;
+  return static_cast<int>(std::min<std::int64_t>(*nearest, std::numeric_limits<int>::max()));
 }
 
 }  // namespace orv_winhttp_module

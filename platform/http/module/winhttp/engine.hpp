@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -37,6 +38,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
   void run(std::function<void()> command);
   // The thread ends once the queued commands have run.
   void stop();
+  // Has the thread look again at its transfers' time-outs: a call that
+  // starts a wait for the network starts a deadline the thread sleeps past
+  // unless told.
+  void wake();
 
   // Engine thread only.
   // Starts the request's transfer: 0, or the error it ends with at once.
@@ -52,7 +57,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
   void finish(CURL* easy, CURLcode result);
   // Request locked.
   static DWORD refuse_transfer(Request& request, DWORD error);
-  void check_timeouts();
+  // Ends the transfers whose wait has run out: the milliseconds until the
+  // nearest other one runs out, if any waits.
+  std::optional<int> check_timeouts();
 
   CURLM* multi_ = nullptr;
   std::mutex mutex_;

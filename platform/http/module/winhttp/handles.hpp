@@ -35,14 +35,18 @@ void note_misuse(std::string text);
 // one option); the error is then the last error.
 bool armed_failure(const std::string& call);
 
-// The wait an engine turn chose, for the tests: a count of milliseconds, or
-// kWaitUntilWoken; kTransfersInFlight when the turn had transfers to watch.
+// The wait an engine turn chose, for the tests: milliseconds until the
+// nearest time-out, kWaitUntilWoken with nothing in flight, or
+// kTransfersInFlight when none of its transfers waits on a time-out.
 inline constexpr int kWaitUntilWoken = -1;
 inline constexpr int kTransfersInFlight = -2;
 void note_engine_wait(int wait_ms);
 // The wait a WebSocket connection's latest turn chose: milliseconds, or -1
 // until it is woken.
 void note_socket_wait(int wait_ms);
+// Counts the turns of every WebSocket connection's frame loop, for the
+// tests: a loop that turns with nothing to do shows as a count that runs on.
+void note_socket_turn();
 
 enum class DispatchMode : int { Async = 0, Inline = 1, Chaos = 2 };
 DispatchMode dispatch_mode();

@@ -19,6 +19,7 @@ std::atomic<int> mode{static_cast<int>(DispatchMode::Async)};
 std::atomic<bool> recording_sent{false};
 std::atomic<int> latest_engine_wait{kTransfersInFlight};
 std::atomic<int> latest_socket_wait{0};
+std::atomic<long> socket_turns{0};
 
 struct ArmedFailure {
   DWORD error = 0;
@@ -57,6 +58,7 @@ void set_last_error(DWORD code) {
 
 void note_engine_wait(int wait_ms) { latest_engine_wait.store(wait_ms); }
 void note_socket_wait(int wait_ms) { latest_socket_wait.store(wait_ms); }
+void note_socket_turn() { socket_turns.fetch_add(1, std::memory_order_relaxed); }
 
 void note_misuse(std::string text) {
   std::lock_guard lock(state().mutex);
@@ -165,12 +167,16 @@ __attribute__((visibility("default"))) size_t orv_winhttp_test_take_sent(char* b
   return copy_out(state().sent_log, buffer, capacity);
 }
 
-// What the latest turn of any engine waits for: milliseconds, -1 until it
-// is woken, -2 when that turn had transfers in flight.
+// What the latest turn of any engine waits for: milliseconds until the
+// nearest time-out, -1 with nothing in flight, -2 when transfers are in
+// flight and none waits on a time-out.
 __attribute__((visibility("default"))) int orv_winhttp_test_engine_wait() { return latest_engine_wait.load(); }
 
 // What the latest turn of any WebSocket connection waits for: milliseconds,
 // -1 until it is woken.
 __attribute__((visibility("default"))) int orv_winhttp_test_socket_wait() { return latest_socket_wait.load(); }
+
+// How many turns the frame loops of all WebSocket connections have taken.
+__attribute__((visibility("default"))) long orv_winhttp_test_socket_turns() { return socket_turns.load(); }
 
 }  // extern "C"

@@ -391,10 +391,15 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
         want_write = !out.empty();
       }
       const bool buffered = (ssl && SSL_pending(ssl) > 0) || !input.empty();
-      pollfd fds[2] = {{fd, static_cast<short>((want_read ? POLLIN : 0) | (want_write ? POLLOUT : 0)), 0},
-                       {wake_fd, POLLIN, 0}};
+      // Asked for nothing, the socket would still report a reset or hang-up
+      // at once and on every turn, with nothing here to take it up: it is left
+      // out, and the next receive or send finds the end (reading first what
+      // the peer sent before it).
+      const short events = static_cast<short>((want_read ? POLLIN : 0) | (want_write ? POLLOUT : 0));
+      pollfd fds[2] = {{events ? fd : -1, events, 0}, {wake_fd, POLLIN, 0}};
       const int timeout = buffered && want_read ? 0 : static_cast<int>(std::min<std::int64_t>(wait_ms, INT_MAX));
       note_socket_wait(timeout);
+      note_socket_turn();
       ::poll(fds, 2, timeout);
       if (fds[1].revents) {
         std::uint64_t count;
