@@ -88,10 +88,12 @@ TEST(MapFrame, ALabelImageStaysOnItsPlacesWhenTheCameraCrossesTheAntimeridian) {
   on_fresh_thread([] {
     PieceScene scene(orv_piece_map::MapState::create(179.99, 0, 2));
     const auto view = scene.view();
+    // Settled once nothing more can arrive: a late tile or sprite sheet
+    // would rightly make the labels stale.
     ASSERT_TRUE(scene.settle([&] {
-      if (!ready_and_painted(*view)) return false;
+      if (!ready_and_painted(*view) || view->options.pending_tiles.get_untracked() != 0) return false;
       const auto in = view->inner.borrow();
-      return !in->label_job_running && in->label_content == in->content_generation;
+      return in->sprite && !in->label_job_running && in->label_content == in->content_generation;
     }));
     const std::uint64_t painted_frame = view->inner.borrow()->label_job_frame;
     view->inner.borrow_mut()->label_job_running = true;  // keeps the old image on screen
