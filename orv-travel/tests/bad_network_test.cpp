@@ -125,5 +125,33 @@ TEST(TravelBadNetwork, TilesThatFailLeaveGapsButNoEndlessLoading) {
   });
 }
 
+// Whichever requests fail, each map ends in one clear state: ready with its
+// hint, or unavailable; never still loading, never both.
+TEST(TravelBadNetwork, AnyPatternOfFailedRequestsEndsInOneClearState) {
+  for (std::uint64_t seed = 0; seed < 16; ++seed) {
+    SCOPED_TRACE(seed);
+    on_fresh_thread([seed] {
+      NetRun run("en");
+      run.network->set_seed(seed);
+      run.network->set_failure_rate(0.3);
+      run.run([&] {
+        const auto idle = [] { return orv_piece_map_canvas::view::live_map_tasks() == 0; };
+        ASSERT_TRUE(run.settle([&] { return idle() && run.app.backend.fake().pending_frames() == 0; }));
+        const bool world_ready = run.app.state->world.state.status.get_untracked() == MapStatus::ready();
+        EXPECT_EQ(run.app.find("map_ready").has_value(), world_ready);
+        EXPECT_EQ(run.app.shows(shown("map_unavailable")), !world_ready);
+        EXPECT_FALSE(run.app.shows(shown("map_loading")));
+
+        run.app.go({AppRoute::city_page(seed)});
+        ASSERT_TRUE(run.settle([&] { return idle() && run.app.backend.fake().pending_frames() == 0; }));
+        const bool city_ready = run.app.find("city_map_ready").has_value();
+        EXPECT_NE(city_ready, run.app.find("city_map_pending").has_value());
+        EXPECT_EQ(run.app.shows(shown("city_map_unavailable")), !city_ready);
+        EXPECT_FALSE(run.app.shows(shown("map_loading")));
+      });
+    });
+  }
+}
+
 }  // namespace
 }  // namespace orv_travel
