@@ -28,7 +28,9 @@
 #include "orv/travel/cities.hpp"
 #include "orv/travel/texts.hpp"
 #include "orv/ui/automation.hpp"
+#include "orv/ui/window_message.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
+#include "support/picture_compare.hpp"
 #include "support/travel_support.hpp"
 
 namespace orv_travel {
@@ -280,6 +282,51 @@ Stop focused_stop(const orv_ui::Window& window) {
   if (!window.focused()) return {"(nothing)", ""};
   const orv_ui::AutomationPeer peer = orv_ui::automation_peer(*window.focused());
   return {peer.automation_id, testing::plain(peer.name)};
+}
+
+// The desktop resizes the window far below its minimum and far beyond any
+// screen, and moves it to a denser display and back: the minimum holds, and
+// once back the window looks as it did, in either direction.
+TEST(TravelOnTheNativeBackend, ResizedAndRescaledToExtremesAndBackTheWindowLooksAsBefore) {
+  using Type = orv_ui::WindowMessage::Type;
+  const auto resized = [](double width, double height) { return orv_ui::WindowMessage{Type::resized, {width, height}}; };
+  const auto rescaled = [](double scale) {
+    orv_ui::WindowMessage message{Type::scale_changed, {}};
+    message.scale = scale;
+    return message;
+  };
+  const struct {
+    orv_ui::WindowMessage message;
+    int width, height;  // the picture afterwards, in device pixels
+  } steps[] = {
+      {resized(1, 1), 320, 400},          {resized(100, 100), 320, 400},   {resized(16384, 860), 16384, 860},
+      {resized(1040, 16384), 1040, 16384}, {resized(1040, 860), 1040, 860}, {rescaled(1.5), 1560, 1290},
+      {resized(1, 1), 480, 600},          {resized(1040, 860), 1560, 1290}, {rescaled(1), 1040, 860},
+  };
+  for (const char* locale : {"en", "ar"}) {
+    SCOPED_TRACE(locale);
+    std::optional<orv_ui::Bitmap> before, after;
+    std::vector<std::pair<int, int>> sizes;
+    testing::on_fresh_thread([&] {
+      run_tokyo_then(locale, "trip_name", [&] {
+        orv_ui::Window& window = main_window();
+        before = window.snapshot();
+        for (const auto& step : steps) {
+          window.handle_message(step.message);
+          window.update_layout();
+          const orv_ui::Bitmap picture = window.snapshot();
+          sizes.emplace_back(picture.width, picture.height);
+        }
+        after = window.snapshot();
+        quit_app();
+      });
+    });
+    ASSERT_EQ(sizes.size(), std::size(steps));
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+      EXPECT_EQ(sizes[i], std::pair(steps[i].width, steps[i].height)) << "after step " << i;
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(testing::differing_share(*after, *before, 16), 0);
+  }
 }
 
 TEST(TravelOnTheNativeBackend, TabVisitsTheSidebarOnceThenTheTripFormInReadingOrder) {

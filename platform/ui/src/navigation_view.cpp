@@ -4,6 +4,7 @@
 
 #include "builtin_texts.hpp"
 #include "composed_parts.hpp"
+#include "flow_direction.hpp"
 #include "orv/ui/grid_length.hpp"
 
 namespace orv_ui {
@@ -174,6 +175,9 @@ void NavigationView::set_open_pane_length(double length) {
 
 void NavigationView::set_flow_direction(FlowDirection direction) {
   root_->set(Prop::flow_direction, enum_value(direction));
+  // No arrow is mirrored by the text's own direction: back points to where
+  // reading starts.
+  back_->child()->set(Prop::text, std::string(is_right_to_left(*root_) ? "\u2192" : "\u2190"));
   relayout();
 }
 

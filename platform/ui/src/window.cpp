@@ -279,9 +279,22 @@ void Window::restore_focus() {
     }
 }
 
+namespace {
+
+// Device pixels for a length in layout pixels: a part pixel counts, but a
+// product that is whole up to the floating-point error stays whole
+// (480 × 100/96 is a hair above 500).
+int device_pixels(double length, double scale) {
+  const double exact = length * scale;
+  const double nearest = std::round(exact);
+  return static_cast<int>(std::abs(exact - nearest) <= 1e-9 * std::max(1.0, nearest) ? nearest : std::ceil(exact));
+}
+
+}  // namespace
+
 void Window::ensure_surface() {
-  int w = static_cast<int>(std::ceil(options_.size.width * options_.scale));
-  int h = static_cast<int>(std::ceil(options_.size.height * options_.scale));
+  int w = device_pixels(options_.size.width, options_.scale);
+  int h = device_pixels(options_.size.height, options_.scale);
   if (surface_ && cairo_image_surface_get_width(surface_) == w && cairo_image_surface_get_height(surface_) == h) return;
   if (surface_) cairo_surface_destroy(surface_);
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);

@@ -135,6 +135,41 @@ TEST(NavigationViewPane, RightToLeftTheHeaderTextKeepsItsGapFromThePane) {
   }
 }
 
+// Back points to where reading starts: right to left, the back button's
+// picture is the left-to-right one mirrored, not the same arrow moved over.
+TEST(NavigationViewPane, RightToLeftTheBackArrowPointsToTheReadingStart) {
+  std::vector<Bitmap> pictures;
+  for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+    NavScene scene;
+    scene.view->set_back_enabled(true);
+    scene.view->set_flow_direction(direction);
+    scene.ui.settle();
+    const Element& back = scene.view->back_button();
+    const Point at = back.transform_to_window().apply({0, 0});
+    const Bitmap window = scene.ui.window->snapshot();
+    const int w = int(back.actual_size().width), h = int(back.actual_size().height);
+    ASSERT_GT(w, 0);
+    Bitmap picture = Bitmap::blank(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        std::copy_n(window.pixel(int(at.x) + x, int(at.y) + y), 4, picture.pixels.data() + y * picture.stride + x * 4);
+    pictures.push_back(std::move(picture));
+  }
+  const Bitmap &ltr = pictures[0], &rtl = pictures[1];
+  ASSERT_EQ(ltr.width, rtl.width);
+  // How far each picture is from the other mirrored, and from the other as it is.
+  int mirrored = 0, same = 0, ink = 0;
+  for (int y = 0; y < ltr.height; ++y)
+    for (int x = 0; x < ltr.width; ++x) {
+      const int d = testing_support::darkness(rtl, x, y);
+      ink += d;
+      mirrored += std::abs(d - testing_support::darkness(ltr, ltr.width - 1 - x, y));
+      same += std::abs(d - testing_support::darkness(ltr, x, y));
+    }
+  ASSERT_GT(ink, 0) << "the arrow is drawn";
+  EXPECT_LT(mirrored, same / 4) << "right to left the arrow is mirrored";
+}
+
 TEST(NavigationViewPane, TheKeyboardReachesNamedButtonsAndRowsAndEnterSelects) {
   NavScene scene;
   ASSERT_TRUE(scene.view->add_item(text("Tokyo"), Element::make(Kind::path_icon)));

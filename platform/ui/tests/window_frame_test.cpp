@@ -95,6 +95,30 @@ TEST(WindowFrame, ScaleChangesRelayout) {
   EXPECT_EQ(f.window->scale(), 1.5);
 }
 
+// The picture has the window's size in device pixels: a whole number of them
+// stays whole however the scale's product rounds, and a part pixel counts.
+TEST(WindowFrame, ThePictureHasTheWindowsSizeInDevicePixels) {
+  const struct {
+    Size size;
+    double scale;
+    int width, height;
+  } cases[] = {
+      {{480, 960}, 100.0 / 96, 500, 1000},  // 480 × 100/96 comes out a hair above 500
+      {{1040, 860}, 1.1, 1144, 946},
+      {{1040, 860}, 1.25, 1300, 1075},
+      {{1041, 861}, 1.25, 1302, 1077},  // 1301.25 by 1076.25
+      {{1040, 860}, 1.75, 1820, 1505},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size.width << "x" << c.size.height << " at " << c.scale);
+    UiFixture f(c.size);
+    f.window->set_scale(c.scale);
+    const Bitmap picture = f.window->snapshot();
+    EXPECT_EQ(picture.width, c.width);
+    EXPECT_EQ(picture.height, c.height);
+  }
+}
+
 TEST(WindowFrame, KeyPreviewConsumesBeforeTheFocusedElement) {
   UiFixture f;
   Ref<Element> button = Element::make(Kind::button);
