@@ -149,9 +149,12 @@ bool edit_key(Element& box, const KeyData& key) {
     case kKeyBack:
     case kKeyDelete: {
       if (!writable(box)) return false;
+      // Whole grapheme clusters go, as the arrows step over them; a
+      // password's dots are one code point each.
       if (s.lo == s.hi) {
-        if (key.key == kKeyBack) s.lo = step(text, s.lo, false);
-        else s.hi = step(text, s.hi, true);
+        const bool dots = box.kind() == Kind::password_box;
+        if (key.key == kKeyBack) s.lo = dots ? step(text, s.lo, false) : caret_stop_beside(text, s.lo, false);
+        else s.hi = dots ? step(text, s.hi, true) : caret_stop_beside(text, s.hi, true);
       }
       if (s.lo != s.hi) replace(box, s, "");
       return true;

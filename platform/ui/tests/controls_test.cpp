@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "orv/base/utf8.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "ui_fixture.hpp"
 
@@ -96,6 +97,49 @@ TEST_F(Controls, ArrowsStepOverWholeGraphemeClusters) {
   secret->select_text(2, 2);
   key(kKeyLeft);
   EXPECT_EQ(secret->get_int(Prop::selection_end), 1);
+}
+
+// Back and Delete take a whole grapheme cluster, as the arrows step over
+// one: half a flag, a family missing its last member or a lone accent
+// would be left behind otherwise. A password deletes a dot, one code point.
+TEST_F(Controls, BackAndDeleteTakeAWholeGraphemeCluster) {
+  Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
+  ASSERT_TRUE(ui.window->focus(*field));
+  constexpr std::uint32_t kKeyDelete = 0x2E;
+  struct Case {
+    const char* what;
+    std::string cluster;
+  };
+  const Case cases[] = {
+      {"a letter and two combining marks", "e\xCC\x81\xCC\xA3"},
+      {"a family joined by ZWJ", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"},
+      {"a flag", "\xF0\x9F\x87\xB5\xF0\x9F\x87\xB9"},
+      {"an emoji with a skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"},
+      {"a Hangul syllable of three jamo", "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8"},
+      {"CR LF", "\r\n"},
+      {"a keycap", "1\xEF\xB8\x8F\xE2\x83\xA3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Two clusters side by side, so that a step past the first would show too.
+    const std::string text = "x" + c.cluster + c.cluster + "y";
+    const std::size_t one = orv::utf8::utf16_length(c.cluster);
+    field->set(Prop::text, text);
+    field->select_text(1 + one, 1 + one);
+    key(kKeyBack);
+    EXPECT_EQ(field->get_string(Prop::text), "x" + c.cluster + "y");
+    EXPECT_EQ(field->get_int(Prop::selection_end), 1);
+    key(kKeyDelete);
+    EXPECT_EQ(field->get_string(Prop::text), "xy");
+    EXPECT_EQ(field->get_int(Prop::selection_end), 1);
+  }
+
+  Ref<Element> secret = add(Kind::password_box, 10, 50, 400, 32);
+  ASSERT_TRUE(ui.window->focus(*secret));
+  secret->set(Prop::text, std::string("ae\xCC\x81"));
+  secret->select_text(3, 3);
+  key(kKeyBack);
+  EXPECT_EQ(secret->get_string(Prop::text), "ae");
 }
 
 TEST_F(Controls, AMultiLineBoxKeepsACarriageReturn) {
