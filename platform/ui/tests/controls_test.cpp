@@ -142,6 +142,26 @@ TEST_F(Controls, BackAndDeleteTakeAWholeGraphemeCluster) {
   EXPECT_EQ(secret->get_string(Prop::text), "ae");
 }
 
+// A selection left inside a surrogate pair (the text was replaced under
+// it) counts from the end of the pair, as the text is edited there: typing
+// goes on after what was typed, and nothing splits the pair.
+TEST_F(Controls, ASelectionInsideASurrogatePairEditsAfterThePair) {
+  Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
+  ASSERT_TRUE(ui.window->focus(*field));
+  const std::string smile = "\xF0\x9F\x98\x80";
+  field->set(Prop::text, smile);
+  field->select_text(1, 1);
+  type("x");
+  type("y");
+  EXPECT_EQ(field->get_string(Prop::text), smile + "xy");
+  EXPECT_EQ(field->get_int(Prop::selection_end), 4);
+  field->set(Prop::text, smile + smile);
+  field->select_text(1, 3);
+  type("z");
+  EXPECT_EQ(field->get_string(Prop::text), smile + "z");
+  EXPECT_EQ(field->get_int(Prop::selection_end), 3);
+}
+
 TEST_F(Controls, AMultiLineBoxKeepsACarriageReturn) {
   Ref<Element> area = add(Kind::text_box, 10, 10, 200, 100);
   area->set(Prop::accepts_return, true);
