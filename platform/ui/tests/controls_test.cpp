@@ -162,6 +162,32 @@ TEST_F(Controls, ASelectionInsideASurrogatePairEditsAfterThePair) {
   EXPECT_EQ(field->get_int(Prop::selection_end), 3);
 }
 
+// Editable text is held as the platform holds it: bytes that are not UTF-8
+// become replacement characters, so deleting what lay between stray bytes
+// cannot join them into a character that was never typed.
+TEST_F(Controls, EditableTextHoldsBytesThatAreNotUtf8AsReplacementCharacters) {
+  const std::string given = "\xE2" "x\x82\xAC", held = "\uFFFD" "x\uFFFD\uFFFD";
+  Ref<Element> combo = add(Kind::combo_box, 10, 130, 200, 32);
+  combo->set(Prop::is_editable, true);
+  for (Kind kind : {Kind::text_box, Kind::password_box, Kind::auto_suggest_box, Kind::combo_box}) {
+    SCOPED_TRACE(std::string(kind_name(kind)));
+    Ref<Element> field = kind == Kind::combo_box ? combo : add(kind, 10, 10, 200, 32);
+    field->set(Prop::text, given);
+    EXPECT_EQ(field->get_string(Prop::text), held);
+    ASSERT_TRUE(ui.window->focus(*field));
+    field->select_text(2, 2);
+    key(kKeyBack);
+    EXPECT_EQ(field->get_string(Prop::text), "\uFFFD\uFFFD\uFFFD");
+  }
+  Ref<Element> area = add(Kind::text_box, 10, 50, 200, 60);
+  area->set(Prop::accepts_return, true);
+  area->set(Prop::text, std::string("a\r\n\xFF"));
+  EXPECT_EQ(area->get_string(Prop::text), "a\r\uFFFD");
+  Ref<Element> label = add(Kind::text_block, 10, 120, 200, 20);
+  label->set(Prop::text, given);
+  EXPECT_EQ(label->get_string(Prop::text), given) << "a label is only shown";
+}
+
 TEST_F(Controls, AMultiLineBoxKeepsACarriageReturn) {
   Ref<Element> area = add(Kind::text_box, 10, 10, 200, 100);
   area->set(Prop::accepts_return, true);
@@ -255,7 +281,7 @@ TEST_F(Controls, CheckBoxesCycleFromTheUnsetStateAndRaiseItsEvent) {
 TEST_F(Controls, ARightClickActivatesNoButton) {
   for (Kind kind : {Kind::button, Kind::toggle_button, Kind::check_box, Kind::radio_button, Kind::toggle_switch,
                     Kind::expander}) {
-    SCOPED_TRACE(static_cast<int>(kind));
+    SCOPED_TRACE(std::string(kind_name(kind)));
     Ref<Element> control = add(kind, 10, 10, 80, 40);
     const Prop state = kind == Kind::expander ? Prop::is_expanded : Prop::is_checked;
     int clicks = 0;
