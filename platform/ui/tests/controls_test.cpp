@@ -188,6 +188,32 @@ TEST_F(Controls, EditableTextHoldsBytesThatAreNotUtf8AsReplacementCharacters) {
   EXPECT_EQ(label->get_string(Prop::text), given) << "a label is only shown";
 }
 
+// Typed text from the window system is taken a code point at a time: what
+// is not UTF-8 types a replacement character, control characters and NUL
+// type nothing, and the stored text stays UTF-8.
+TEST_F(Controls, TypedTextThatIsNotUtf8TypesReplacementCharacters) {
+  Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
+  ASSERT_TRUE(ui.window->focus(*field));
+  const struct {
+    const char* what;
+    std::string typed, held;
+  } cases[] = {
+      {"a stray byte", "a\xFF" "b", "a\uFFFD" "b"},
+      {"a cut sequence", "a\xE2\x82", "a\uFFFD\uFFFD"},
+      {"an overlong slash", "\xC0\xAF", "\uFFFD\uFFFD"},
+      {"a surrogate", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"NUL and controls", std::string("a\0\x1B\x7F" "b", 5), "ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    field->set(Prop::text, std::string());
+    type(c.typed);
+    EXPECT_EQ(field->get_string(Prop::text), c.held);
+    EXPECT_EQ(field->get_int(Prop::selection_end), std::int64_t(orv::utf8::utf16_length(c.held)));
+  }
+}
+
 TEST_F(Controls, AMultiLineBoxKeepsACarriageReturn) {
   Ref<Element> area = add(Kind::text_box, 10, 10, 200, 100);
   area->set(Prop::accepts_return, true);
