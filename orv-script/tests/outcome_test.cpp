@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/base/utf8.hpp"
+
 namespace orv_script {
 namespace {
 
@@ -24,6 +26,28 @@ TEST(QuotedForm, EscapesWhatAStringLiteralMust) {
       {"caf\xC3\xA9 \xE2\x96\xB8 \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x96\xB8 \xF0\x9F\x98\x80\""},
   };
   for (const auto& c : cases) EXPECT_EQ(quoted(c.text), c.expected) << c.text;
+}
+
+// Texts read from the application need not be UTF-8: each stray byte shows
+// as a replacement character, the message stays UTF-8 and a quote after
+// such a byte is still escaped.
+TEST(QuotedForm, BytesThatAreNotUtf8ShowAsReplacementCharacters) {
+  const struct {
+    std::string_view text;
+    std::string_view expected;
+  } cases[] = {
+      {"bad\xFF", "\"bad\uFFFD\""},
+      {"cut \xC3", "\"cut \uFFFD\""},
+      {"\xE0\"x", "\"\uFFFD\\\"x\""},                 // a lead byte before a quote
+      {"\x80" "a", "\"\uFFFD" "a\""},                    // a lone continuation byte
+      {"\xC0\xAF", "\"\uFFFD\uFFFD\""},                  // an overlong slash
+      {"\xED\xA0\x80", "\"\uFFFD\uFFFD\uFFFD\""},        // a surrogate
+      {"\xF4\x90\x80\x80", "\"\uFFFD\uFFFD\uFFFD\uFFFD\""},  // past U+10FFFF
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(quoted(c.text), c.expected) << c.expected;
+    EXPECT_TRUE(orv::utf8::is_valid(quoted(c.text))) << c.expected;
+  }
 }
 
 TEST(QuotedForm, ListsAndOptionals) {

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/utf8.hpp"
+
 
 namespace orv_script {
 
@@ -52,24 +54,16 @@ bool printable(char32_t c) {
   }
 }
 
-// The code point starting at `text[i]` and its length in bytes; the texts
-// here are valid UTF-8 (the protocol refuses anything else).
-std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t i) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-  if (i + length > text.size()) return {0xFFFD, 1};
-  char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
-  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-  return {c, length};
-}
-
 }  // namespace
 
 std::string quoted(std::string_view text) {
   std::string out = "\"";
   out.reserve(text.size() + 2);
   for (std::size_t i = 0; i < text.size();) {
-    const auto [c, length] = decode(text, i);
+    // Texts read from the application need not be UTF-8: a stray byte is
+    // one replacement character, which keeps the message UTF-8.
+    const std::size_t at = i;
+    const char32_t c = orv::utf8::decode(text, i);
     switch (c) {
       case '\\': out += "\\\\"; break;
       case '"': out += "\\\""; break;
@@ -78,10 +72,10 @@ std::string quoted(std::string_view text) {
       case '\n': out += "\\n"; break;
       case 0: out += "\\0"; break;
       default:
-        if (printable(c)) out.append(text.substr(i, length));
+        if (c == orv::utf8::kReplacement) orv::utf8::append(out, c);
+        else if (printable(c)) out.append(text.substr(at, i - at));
         else out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
     }
-    i += length;
   }
   out += '"';
   return out;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "orv/base/utf8.hpp"
 #include "orv/ui/hit_test.hpp"
 #include "elements.hpp"
 #include "host.hpp"
@@ -201,10 +202,12 @@ orv_ui::Bytes read_outside_data(const orv_ui::DataPackage& data) {
     for (std::size_t i = 0; i < files->size() && i < kMaxRepresentations; ++i) lines += file_uri_line((*files)[i]);
     if (!lines.empty()) collected.push_back({std::string(kUriList), orv_ui::Bytes(lines.begin(), lines.end())});
   }
-  // A text past the limit is not read, as no other block is; the rest still comes.
+  // A text past the limit is not read, as no other block is; the rest still
+  // comes. Text is UTF-8 up to its first NUL, as the platform converts it.
   if (const auto& text = data.text(); text && text->size() <= kMaxTransferBytes) {
-    std::string_view upto_nul(text->c_str());
-    collected.push_back({std::string(kPlainText), orv_ui::Bytes(upto_nul.begin(), upto_nul.end())});
+    std::string converted = orv::utf8::sanitize(std::string_view(text->c_str()));
+    if (converted.size() <= kMaxTransferBytes)
+      collected.push_back({std::string(kPlainText), orv_ui::Bytes(converted.begin(), converted.end())});
   }
   uint64_t total = 0;
   for (const std::string& name : data.available_formats()) {

@@ -174,5 +174,27 @@ TEST(OutsideDrop, ATextPastTheLimitIsLeftOutAndTheFilesStillCome) {
   EXPECT_EQ((*read)[0].name, "text/uri-list");
 }
 
+// Dropped text arrives as the platform converts it: UTF-8, what is not UTF-8
+// as replacement characters, up to the first NUL.
+TEST(OutsideDrop, DroppedTextIsUtf8UpToItsFirstNul) {
+  const struct {
+    std::string given, read;
+  } cases[] = {
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"caf\xC3", "caf\uFFFD"},
+      {"\xC0\xAF\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {std::string("a\xFF\0b", 4), "a\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    orv_ui::DataPackage outside;
+    outside.set_text(c.given);
+    auto read = read_payload(read_outside_data(outside));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ((*read)[0].name, "text/plain");
+    EXPECT_EQ(std::string((*read)[0].data.begin(), (*read)[0].data.end()), c.read);
+  }
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim

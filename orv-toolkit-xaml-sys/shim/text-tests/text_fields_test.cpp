@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "elements.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/ui/input.hpp"
 #include "orv/ui/menu.hpp"
 #include "orv/ui/test_control.hpp"
@@ -264,6 +265,35 @@ TEST_F(TextFields, ATextAreaKeepsReturnsAndReportsLineFeeds) {
   EXPECT_EQ(element_of(area)->get_string(Prop::text), "x\ry\r\nz");
   ASSERT_FALSE(changes.empty());
   EXPECT_EQ(changes.back(), (std::pair<uint64_t, std::string>{8, "x\ny\n\nz"}));
+}
+
+// A field holds its text as the platform converts it: bytes that are not
+// UTF-8 become replacement characters, so typing next to them cannot join
+// them into a character, and every report is UTF-8.
+TEST_F(TextFields, TextThatIsNotUtf8IsHeldWithReplacementCharacters) {
+  const std::string given = "Tour \xE2" "x\x82\xAC", held = "Tour \uFFFD" "x\uFFFD\uFFFD";
+  ElementHandle* f = field(given.c_str(), panel);
+  EXPECT_EQ(element_of(f)->get_string(Prop::text), held);
+  orv_xaml_text_field_set_text(f, given.c_str());  // the same text once converted
+  EXPECT_TRUE(changes.empty());
+  orv_xaml_control_focus(f, 1);
+  element_of(f)->select_text(6, 7);
+  tc::inject_key(window(), orv_ui::kKeyBack, true);
+  settle();
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].second, "Tour \uFFFD\uFFFD\uFFFD");
+  changes.clear();
+  orv_xaml_text_field_set_text(f, "\xC0\xAF");  // an overlong slash
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].second, "\uFFFD\uFFFD");
+
+  ElementHandle* area = keep(orv_textarea_xaml_new("", given.c_str(), 8, record_change));
+  EXPECT_EQ(element_of(area)->get_string(Prop::text), held);
+  changes.clear();
+  orv_textarea_xaml_set_text(area, "\xED\xA0\x80");  // a surrogate
+  EXPECT_EQ(element_of(area)->get_string(Prop::text), "\uFFFD\uFFFD\uFFFD");
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(orv::utf8::is_valid(changes[0].second));
 }
 
 TEST_F(TextFields, AnUnselectableTextAreaDropsItsSelectionAndContextMenu) {

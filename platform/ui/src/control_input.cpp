@@ -24,8 +24,11 @@ struct Selection {
 Selection selection_of(const Element& box) {
   auto a = static_cast<std::size_t>(std::max<std::int64_t>(0, box.get_int(Prop::selection_start)));
   auto b = static_cast<std::size_t>(std::max<std::int64_t>(0, box.get_int(Prop::selection_end)));
-  std::size_t length = orv::utf8::utf16_length(box.get_string(Prop::text));
-  return {std::min({a, b, length}), std::min(std::max(a, b), length)};
+  const std::string text = box.get_string(Prop::text);
+  // An end inside a surrogate pair counts from the pair's end, where the
+  // text is edited.
+  auto whole = [&](std::size_t units) { return byte_to_utf16_offset(text, utf16_to_byte_offset(text, units)); };
+  return {whole(std::min(a, b)), whole(std::max(a, b))};
 }
 
 // Replaces units [lo, hi) by `insert` and leaves the caret after it.
@@ -149,9 +152,12 @@ bool edit_key(Element& box, const KeyData& key) {
     case kKeyBack:
     case kKeyDelete: {
       if (!writable(box)) return false;
+      // Whole grapheme clusters go, as the arrows step over them; a
+      // password's dots are one code point each.
       if (s.lo == s.hi) {
-        if (key.key == kKeyBack) s.lo = step(text, s.lo, false);
-        else s.hi = step(text, s.hi, true);
+        const bool dots = box.kind() == Kind::password_box;
+        if (key.key == kKeyBack) s.lo = dots ? step(text, s.lo, false) : caret_stop_beside(text, s.lo, false);
+        else s.hi = dots ? step(text, s.hi, true) : caret_stop_beside(text, s.hi, true);
       }
       if (s.lo != s.hi) replace(box, s, "");
       return true;

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "orv/base/panic.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/ui/failure.hpp"
 #include "orv/ui/layout.hpp"
 #include "orv/ui/resources.hpp"
@@ -210,15 +211,19 @@ void Element::uncheck_group() {
 }
 
 void Element::coerce(Prop prop, Value& value) const {
-  if (kind_ == Kind::text_box && prop == Prop::text && get_bool(Prop::accepts_return)) {
+  auto* text = prop == Prop::text ? std::get_if<std::string>(&value) : nullptr;
+  // Text that can be edited is held as the platform holds it, in UTF-16:
+  // bytes that are not UTF-8 become replacement characters, so no edit can
+  // join them into a character and every report is UTF-8.
+  if (text && (has(kEditable) || kind_ == Kind::combo_box) && !orv::utf8::is_valid(*text))
+    *text = orv::utf8::sanitize(*text);
+  if (text && kind_ == Kind::text_box && get_bool(Prop::accepts_return)) {
     // A multi-line box keeps one carriage return per line break, so a
     // carriage return and line feed pair reads back as one break, not two.
-    if (auto* text = std::get_if<std::string>(&value)) {
-      std::size_t kept = 0;
-      for (std::size_t i = 0; i < text->size(); ++i)
-        if ((*text)[i] != '\n' || i == 0 || (*text)[i - 1] != '\r') (*text)[kept++] = (*text)[i];
-      text->resize(kept);
-    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text->size(); ++i)
+      if ((*text)[i] != '\n' || i == 0 || (*text)[i - 1] != '\r') (*text)[kept++] = (*text)[i];
+    text->resize(kept);
     return;
   }
   if (!has(kRange) || prop != Prop::range_value) return;

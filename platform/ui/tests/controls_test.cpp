@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "orv/base/utf8.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "ui_fixture.hpp"
 
@@ -96,6 +97,121 @@ TEST_F(Controls, ArrowsStepOverWholeGraphemeClusters) {
   secret->select_text(2, 2);
   key(kKeyLeft);
   EXPECT_EQ(secret->get_int(Prop::selection_end), 1);
+}
+
+// Back and Delete take a whole grapheme cluster, as the arrows step over
+// one: half a flag, a family missing its last member or a lone accent
+// would be left behind otherwise. A password deletes a dot, one code point.
+TEST_F(Controls, BackAndDeleteTakeAWholeGraphemeCluster) {
+  Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
+  ASSERT_TRUE(ui.window->focus(*field));
+  constexpr std::uint32_t kKeyDelete = 0x2E;
+  struct Case {
+    const char* what;
+    std::string cluster;
+  };
+  const Case cases[] = {
+      {"a letter and two combining marks", "e\xCC\x81\xCC\xA3"},
+      {"a family joined by ZWJ", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"},
+      {"a flag", "\xF0\x9F\x87\xB5\xF0\x9F\x87\xB9"},
+      {"an emoji with a skin tone", "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"},
+      {"a Hangul syllable of three jamo", "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8"},
+      {"CR LF", "\r\n"},
+      {"a keycap", "1\xEF\xB8\x8F\xE2\x83\xA3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Two clusters side by side, so that a step past the first would show too.
+    const std::string text = "x" + c.cluster + c.cluster + "y";
+    const std::size_t one = orv::utf8::utf16_length(c.cluster);
+    field->set(Prop::text, text);
+    field->select_text(1 + one, 1 + one);
+    key(kKeyBack);
+    EXPECT_EQ(field->get_string(Prop::text), "x" + c.cluster + "y");
+    EXPECT_EQ(field->get_int(Prop::selection_end), 1);
+    key(kKeyDelete);
+    EXPECT_EQ(field->get_string(Prop::text), "xy");
+    EXPECT_EQ(field->get_int(Prop::selection_end), 1);
+  }
+
+  Ref<Element> secret = add(Kind::password_box, 10, 50, 400, 32);
+  ASSERT_TRUE(ui.window->focus(*secret));
+  secret->set(Prop::text, std::string("ae\xCC\x81"));
+  secret->select_text(3, 3);
+  key(kKeyBack);
+  EXPECT_EQ(secret->get_string(Prop::text), "ae");
+}
+
+// A selection left inside a surrogate pair (the text was replaced under
+// it) counts from the end of the pair, as the text is edited there: typing
+// goes on after what was typed, and nothing splits the pair.
+TEST_F(Controls, ASelectionInsideASurrogatePairEditsAfterThePair) {
+  Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
+  ASSERT_TRUE(ui.window->focus(*field));
+  const std::string smile = "\xF0\x9F\x98\x80";
+  field->set(Prop::text, smile);
+  field->select_text(1, 1);
+  type("x");
+  type("y");
+  EXPECT_EQ(field->get_string(Prop::text), smile + "xy");
+  EXPECT_EQ(field->get_int(Prop::selection_end), 4);
+  field->set(Prop::text, smile + smile);
+  field->select_text(1, 3);
+  type("z");
+  EXPECT_EQ(field->get_string(Prop::text), smile + "z");
+  EXPECT_EQ(field->get_int(Prop::selection_end), 3);
+}
+
+// Editable text is held as the platform holds it: bytes that are not UTF-8
+// become replacement characters, so deleting what lay between stray bytes
+// cannot join them into a character that was never typed.
+TEST_F(Controls, EditableTextHoldsBytesThatAreNotUtf8AsReplacementCharacters) {
+  const std::string given = "\xE2" "x\x82\xAC", held = "\uFFFD" "x\uFFFD\uFFFD";
+  Ref<Element> combo = add(Kind::combo_box, 10, 130, 200, 32);
+  combo->set(Prop::is_editable, true);
+  for (Kind kind : {Kind::text_box, Kind::password_box, Kind::auto_suggest_box, Kind::combo_box}) {
+    SCOPED_TRACE(std::string(kind_name(kind)));
+    Ref<Element> field = kind == Kind::combo_box ? combo : add(kind, 10, 10, 200, 32);
+    field->set(Prop::text, given);
+    EXPECT_EQ(field->get_string(Prop::text), held);
+    ASSERT_TRUE(ui.window->focus(*field));
+    field->select_text(2, 2);
+    key(kKeyBack);
+    EXPECT_EQ(field->get_string(Prop::text), "\uFFFD\uFFFD\uFFFD");
+  }
+  Ref<Element> area = add(Kind::text_box, 10, 50, 200, 60);
+  area->set(Prop::accepts_return, true);
+  area->set(Prop::text, std::string("a\r\n\xFF"));
+  EXPECT_EQ(area->get_string(Prop::text), "a\r\uFFFD");
+  Ref<Element> label = add(Kind::text_block, 10, 120, 200, 20);
+  label->set(Prop::text, given);
+  EXPECT_EQ(label->get_string(Prop::text), given) << "a label is only shown";
+}
+
+// Typed text from the window system is taken a code point at a time: what
+// is not UTF-8 types a replacement character, control characters and NUL
+// type nothing, and the stored text stays UTF-8.
+TEST_F(Controls, TypedTextThatIsNotUtf8TypesReplacementCharacters) {
+  Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
+  ASSERT_TRUE(ui.window->focus(*field));
+  const struct {
+    const char* what;
+    std::string typed, held;
+  } cases[] = {
+      {"a stray byte", "a\xFF" "b", "a\uFFFD" "b"},
+      {"a cut sequence", "a\xE2\x82", "a\uFFFD\uFFFD"},
+      {"an overlong slash", "\xC0\xAF", "\uFFFD\uFFFD"},
+      {"a surrogate", "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"NUL and controls", std::string("a\0\x1B\x7F" "b", 5), "ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    field->set(Prop::text, std::string());
+    type(c.typed);
+    EXPECT_EQ(field->get_string(Prop::text), c.held);
+    EXPECT_EQ(field->get_int(Prop::selection_end), std::int64_t(orv::utf8::utf16_length(c.held)));
+  }
 }
 
 TEST_F(Controls, AMultiLineBoxKeepsACarriageReturn) {
@@ -191,7 +307,7 @@ TEST_F(Controls, CheckBoxesCycleFromTheUnsetStateAndRaiseItsEvent) {
 TEST_F(Controls, ARightClickActivatesNoButton) {
   for (Kind kind : {Kind::button, Kind::toggle_button, Kind::check_box, Kind::radio_button, Kind::toggle_switch,
                     Kind::expander}) {
-    SCOPED_TRACE(static_cast<int>(kind));
+    SCOPED_TRACE(std::string(kind_name(kind)));
     Ref<Element> control = add(kind, 10, 10, 80, 40);
     const Prop state = kind == Kind::expander ? Prop::is_expanded : Prop::is_checked;
     int clicks = 0;
