@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/file_size_limit.hpp"
 #include "orv/testing/temp_folder.hpp"
 
 namespace orv::file {
@@ -88,6 +89,26 @@ TEST_F(PrivateFileTest, AReplacementIsPrivateAndLeavesNoTemporary) {
   EXPECT_EQ(read_regular(path, 16).value(), "quick");
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(names(), std::vector<std::string>{"store"});
+}
+
+// A disk that fills up half way through the new text (root is held to
+// the limit too): the old file stays whole and no temporary is left, with
+// or without the syncs. Checked once the limit is lifted.
+TEST_F(PrivateFileTest, AReplacementTheDiskRefusesHalfWayKeepsTheOldFile) {
+  const auto path = dir_ / "store";
+  std::ofstream(path) << "old";
+  std::expected<void, std::string> results[2];
+  {
+    const orv::testing::FileSizeLimit full(4);
+    results[0] = replace_privately(path, path.string() + ".", ".tmp", "longer than four bytes");
+    results[1] = replace_privately(path, path.string() + ".", ".tmp", "longer than four bytes", &std::rename, false);
+  }
+  for (const auto& result : results) {
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "cannot write the temporary file: File too large");
+  }
+  EXPECT_EQ(read_regular(path, 16).value(), "old");
   EXPECT_EQ(names(), std::vector<std::string>{"store"});
 }
 

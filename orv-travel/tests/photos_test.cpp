@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "orv/spec/asset_roots.hpp"
+#include "orv/testing/program_run.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "orv/travel/cities.hpp"
 
 namespace orv_travel {
@@ -32,6 +35,19 @@ TEST(CityPhotos, TheBuildDrewOneDecodablePhotoPerCityWhereTheImageRootsLook) {
   const auto found = orv_spec::find_image_asset("photo_cairo");
   ASSERT_TRUE(found);
   EXPECT_EQ(std::filesystem::canonical(*found), std::filesystem::canonical(images / "photo_cairo.png"));
+}
+
+// A list the disk refuses fails the tool and is not left behind, so the
+// build never takes a cut list for a finished one.
+TEST(CityPhotos, TheToolFailsWhenItsListCannotBeWritten) {
+  const orv::testing::TempFolder out("orv-travel-photos");
+  std::filesystem::create_symlink("/dev/full", out / "photos.txt");
+  const orv::testing::ProgramRun run = orv::testing::run_program(
+      std::string(ORV_TRAVEL_PHOTOS_TOOL) + " " + ORV_TRAVEL_CATALOG + "/en.ftl " + out.path().string() + " 2>&1");
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status << ": " << run.out;
+  EXPECT_EQ(run.out, "cannot write " + (out / "photos.txt").string() + "\n");
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(out / "photos.txt")));
+  EXPECT_TRUE(std::filesystem::exists(out / "photo_cairo.png"));
 }
 
 }  // namespace

@@ -117,7 +117,17 @@ int main(int argc, char** argv) {
     }
     manifest += file + "\n";
   }
-  std::ofstream(out / "photos.txt") << manifest;
+  // The list is what the build waits for: it must not stand there unless
+  // it was written whole.
+  const std::filesystem::path list_path = out / "photos.txt";
+  std::ofstream list(list_path);
+  list << manifest;
+  list.close();  // a full disk may refuse the buffered text only now
+  if (!list) {
+    std::filesystem::remove(list_path, error);
+    std::fprintf(stderr, "cannot write %s\n", list_path.c_str());
+    return 1;
+  }
   // Cairo's font caches and fontconfig's configuration are released, so a
   // leak-checked build does not fail this step on memory they keep to the end.
   cairo_debug_reset_static_data();

@@ -117,10 +117,20 @@ int main(int argc, char** argv) {
   {
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
-    if (!out) return fail("cannot write " + partial.string());
+    // The last bytes reach the file only when it is closed, and a full disk
+    // may refuse them then.
+    out.close();
+    if (!out) {
+      fs::remove(partial, error);
+      return fail("cannot write " + partial.string());
+    }
   }
   fs::rename(partial, target, error);
-  if (error) return fail("cannot write " + target.string() + ": " + error.message());
+  if (error) {
+    std::error_code ignored;
+    fs::remove(partial, ignored);
+    return fail("cannot write " + target.string() + ": " + error.message());
+  }
   std::printf("orv-pmtiles-pack: %zu tiles, zooms %d..%d, %zu bytes in %s\n", input.tiles.size(), min_zoom, max_zoom,
               archive.size(), argv[2]);
   return 0;

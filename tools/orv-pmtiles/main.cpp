@@ -2,7 +2,9 @@
 // writes one tile's bytes to standard output. The archive is a file or an
 // http:// or https:// URL, read by ranges through the HTTP client.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -64,6 +66,15 @@ std::string header_json(const PmtilesSource& source) {
   return out;
 }
 
+// The output is usually sent to a file; a full disk there must fail the
+// run instead of leaving a cut tile behind a status of success.
+int finish_output() {
+  std::cout.flush();
+  if (std::cout) return 0;
+  std::fprintf(stderr, "orv-pmtiles: cannot write the output: %s\n", std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,7 +100,7 @@ int main(int argc, char** argv) {
   }
   if (argc == 2) {
     std::cout << header_json(**source) << '\n';
-    return 0;
+    return finish_output();
   }
   auto z = orv::number::parse_int<std::uint8_t>(argv[2]);
   auto x = orv::number::parse_int<std::uint32_t>(argv[3]);
@@ -108,5 +119,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout.write(reinterpret_cast<const char*>((*tile)->data()), static_cast<std::streamsize>((*tile)->size()));
-  return 0;
+  return finish_output();
 }

@@ -33,6 +33,9 @@ int fail(const std::string& message) {
 bool write_file(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // A small tile sits in the stream's buffer until the file is closed, and
+  // a full disk may refuse it then.
+  out.close();
   return static_cast<bool>(out);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/file_size_limit.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/temp_folder.hpp"
 
@@ -210,6 +211,23 @@ TEST_F(FramesFile, FailedWriteKeepsTheOldFile) {
   fs::permissions(file_.parent_path(), fs::perms::owner_all);
   EXPECT_EQ(read(), "other\t0\t0\t50\t50\t0\n");
   EXPECT_EQ(files_in_dir(), 1u);
+}
+
+// The same on a full disk, which stops root too: the write fails half way
+// through the new text, is logged, and the old file stays.
+TEST_F(FramesFile, AWriteTheDiskRefusesKeepsTheOldFile) {
+  const std::string before = "other\t0\t0\t50\t50\t0\n";
+  write(before);
+  orv::testing::LogCapture log;
+  {
+    const orv::testing::FileSizeLimit full(before.size());
+    save_window_frame_to(file_, "main", {1, 2, 3, 4, false});
+  }
+  EXPECT_EQ(read(), before);
+  EXPECT_EQ(files_in_dir(), 1u);
+  const std::vector<std::string> lines = log.messages("orv_core::frames");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "remembered window frame not saved: cannot write the temporary file: File too large");
 }
 
 TEST(FramesWrite, FailureIsLoggedAtDebug) {

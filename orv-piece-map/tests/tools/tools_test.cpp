@@ -60,6 +60,18 @@ TEST_F(ToolsTest, PmtilesPrintsTheHeaderAndWritesTiles) {
   EXPECT_EQ(broken.out, "orv-pmtiles: invalid: PMTiles: header shorter than 127 bytes\n");
 }
 
+// Output sent to a full disk fails the run with the reason.
+TEST_F(ToolsTest, PmtilesFailsWhenItsOutputCannotBeWritten) {
+  ArchiveSpec spec;
+  spec.tiles = {{orv_piece_map::source::tile_id(1, 1, 0), sample_tile()}};
+  const std::string archive = write("a.pmtiles", pmtiles_archive(spec));
+  for (const char* tile : {"", " 1 1 0"}) {
+    const ToolRun full = run_tool("{ " + std::string(ORV_PMTILES) + " " + archive + tile + " > /dev/full; }");
+    EXPECT_EQ(full.status, 1 << 8) << tile;
+    EXPECT_EQ(full.out, "orv-pmtiles: cannot write the output: No space left on device\n") << tile;
+  }
+}
+
 TEST_F(ToolsTest, PmtilesRefusesArchivesWhoseRangesLie) {
   constexpr std::uint64_t kMax = ~std::uint64_t{0};
   struct Case {

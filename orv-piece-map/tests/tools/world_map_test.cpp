@@ -182,4 +182,36 @@ TEST(WorldMapToolsTest, BadInputGetsAnErrorAndNoArchive) {
   EXPECT_EQ(reused.out, "orv-tiles-build: " + (scratch / "tiles").string() + " is not empty; give a new or empty folder\n");
 }
 
+// On a full disk each tool says which file it could not write and fails,
+// and the packer leaves neither an archive nor its partial file. The limit
+// lets no file grow at all; the signal that going past it sends is ignored,
+// so the tools meet the refused write as they would on a full disk.
+TEST(WorldMapToolsTest, AFullDiskIsAnErrorAndLeavesNoArchive) {
+  const orv::testing::TempFolder temp("orv-world-tools");
+  const fs::path& scratch = temp.path();
+  const std::string full = "trap '' XFSZ; ulimit -f 0; ";
+  fs::create_directories(scratch / "tiles/0/0");
+  std::ofstream(scratch / "tiles/0/0/0.mvt").put('x');
+
+  const ToolRun pack = run_tool(full + ORV_PMTILES_PACK + " " + (scratch / "tiles").string() + " " +
+                                (scratch / "out.pmtiles").string());
+  EXPECT_EQ(pack.status, 1 << 8) << pack.out;
+  EXPECT_NE(pack.out.find("orv-pmtiles-pack: cannot write " + (scratch / "out.pmtiles.partial").string()),
+            std::string::npos)
+      << pack.out;
+  EXPECT_FALSE(fs::exists(scratch / "out.pmtiles"));
+  EXPECT_FALSE(fs::exists(scratch / "out.pmtiles.partial"));
+
+  // One square country: its tile is small enough to wait in the stream's
+  // buffer until the file is closed.
+  std::ofstream(scratch / "square.json")
+      << R"({"type":"Topology","arcs":[[[0,0],[10,0],[10,10],[0,10],[0,0]]],"objects":{)"
+      << R"("land":{"type":"Polygon","arcs":[[0]]},"countries":{"type":"GeometryCollection",)"
+      << R"("geometries":[{"type":"Polygon","arcs":[[0]],"properties":{"name":"Square"}}]}}})";
+  const ToolRun tiles = run_tool(full + ORV_TILES_BUILD + " " + (scratch / "square.json").string() + " " +
+                                 (scratch / "cut").string() + " --max-zoom 0");
+  EXPECT_EQ(tiles.status, 1 << 8) << tiles.out;
+  EXPECT_EQ(tiles.out, "orv-tiles-build: cannot write " + (scratch / "cut/0/0/0.mvt").string() + "\n");
+}
+
 }  // namespace

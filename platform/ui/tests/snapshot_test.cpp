@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
 #include "demo_scene.hpp"
 #include "orv/ui/png.hpp"
 #include "orv/ui/snapshot.hpp"
+#include "orv/testing/file_size_limit.hpp"
 #include "orv/testing/fresh_process.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -127,7 +131,7 @@ TEST(Snapshot, AStaleTmpdirFallsBackToTheSystemFolder) {
   });
 }
 
-TEST(Snapshot, WritingRefusesASymbolicLinkAndReportsArmedFailures) {
+TEST(Snapshot, WritingRefusesLinksAndFifosAndReportsArmedFailures) {
   clear_in_snapshot_directory({"victim.txt", "link.png", "armed.png"});
   UiFixture f({16, 16});
   f.window->set_content(Element::make(Kind::grid));
@@ -138,12 +142,74 @@ TEST(Snapshot, WritingRefusesASymbolicLinkAndReportsArmedFailures) {
   fs::create_symlink(target, link);
   EXPECT_FALSE(write_snapshot(*f.window, link));
   EXPECT_EQ(read_bytes(target).size(), 4u);
+  EXPECT_TRUE(fs::is_symlink(link));
+
+  // A FIFO is never written into, even when someone is reading it.
+  const fs::path fifo = *dir / "fifo.png";
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const auto into_fifo = write_snapshot(*f.window, fifo);
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0);
+  ::close(reader);
+  ASSERT_FALSE(into_fifo);
+  EXPECT_NE(into_fifo.error().message.find("is not a regular file"), std::string::npos) << into_fifo.error().message;
+  fs::remove(fifo);
 
   test_control::arm_failure("Snapshot.write");
   auto failed = write_snapshot(*f.window, *dir / "armed.png");
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message, "Snapshot.write failed");
   EXPECT_FALSE(fs::exists(*dir / "armed.png"));
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Writes that fail half way, as on a full disk: the file a snapshot was to
+// replace stays as it was with nothing left beside it, and a named snapshot
+// leaves its name free for the next try. Results are checked once the limit
+// is lifted, since the test's own output is held to it too.
+TEST(Snapshot, AWriteThatFailsHalfWayKeepsTheOldFileAndLeavesNothing) {
+  clear_in_snapshot_directory({"full.png"});
+  UiFixture f({32, 32});
+  f.window->set_content(Element::make(Kind::grid));
+  const orv::testing::TempFolder folder("orv-snapshot-full");
+  const fs::path kept = folder / "kept.png";
+  std::ofstream(kept) << "the previous picture";
+  ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+
+  std::expected<void, UiError> replaced;
+  std::expected<fs::path, UiError> named;
+  {
+    // Past the PNG signature, inside its first chunk.
+    const orv::testing::FileSizeLimit full(16);
+    replaced = write_snapshot(*f.window, kept);
+    named = take_snapshot(*f.window, "full");
+  }
+  ASSERT_FALSE(replaced);
+  EXPECT_NE(replaced.error().message.find("File too large"), std::string::npos) << replaced.error().message;
+  const std::vector<std::uint8_t> previous = read_bytes(kept);
+  EXPECT_EQ(std::string(previous.begin(), previous.end()), "the previous picture");
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"kept.png"});
+  ASSERT_FALSE(named);
+  auto dir = snapshot_directory();
+  ASSERT_TRUE(dir);
+  EXPECT_FALSE(fs::exists(*dir / "full.png"));
+
+  EXPECT_TRUE(take_snapshot(*f.window, "full"));
+  ASSERT_TRUE(write_snapshot(*f.window, kept));
+  EXPECT_TRUE(decode_png(read_bytes(kept)));
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"kept.png"});
+  struct stat st {};
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "a replaced picture keeps its permissions";
 }
 
 TEST(Png, DecodingRefusesBadDataAndOversizedHeadersBeforeAllocating) {
