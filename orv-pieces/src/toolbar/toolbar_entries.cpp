@@ -91,7 +91,9 @@ void convert_kind(const ToolbarEntry& e, core::ToolbarTarget owner, ToolbarItem&
       return;
     }
     case Kind::Menu:
-      item.kind = core::MenuKind{menus::menu_items_for_bar(e.menu)};
+      // The entries' actions go with the scope converting them, as the items
+      // do: a page shown again registers them afresh.
+      item.kind = core::MenuKind{menus::menu_items_for_context(e.menu)};
       if (e.action) item.action = orv_core::menu::register_action(e.action);
       return;
     case Kind::Label: item.kind = core::LabelKind{}; return;

@@ -121,6 +121,60 @@ TEST(ToolbarEntries, DisposingAPagesScopeRemovesOnlyItsItems) {
   });
 }
 
+// The action ids inside a toolbar menu's entries, submenus included.
+void collect_menu_actions(const orv_core::menu::MenuItems& items, std::vector<std::uint64_t>& out) {
+  for (const orv_core::menu::MenuItem& item : items) {
+    if (const auto* command = item.as_command(); command && command->action != 0) out.push_back(command->action);
+    if (const auto* submenu = item.as_submenu()) collect_menu_actions(submenu->children, out);
+  }
+}
+
+// How many actions the menu registry holds, among every id handed out so far.
+std::size_t live_menu_actions() {
+  const std::uint64_t next = orv_core::menu::take_action_id();
+  std::size_t live = 0;
+  for (std::uint64_t id = 1; id < next; ++id) live += orv_core::menu::menu_action_get(id) != nullptr;
+  return live;
+}
+
+// A page with a toolbar menu, shown and left again and again, must not leave
+// its menu's actions behind: they end with the page, as its items do.
+TEST(ToolbarEntries, AMenusEntryActionsEndWithTheScopeThatInstalledThem) {
+  on_fresh_thread([] {
+    ToolbarFixture f;
+    int ran = 0;
+    std::vector<std::uint64_t> dropped;
+    const auto visit = [&] {
+      const Scope page = Scope::new_child();
+      orv_reactive::with_scope(page, [&] {
+        ToolbarEntry sort = toolbar_item_new("sort", "Sort");
+        sort.kind = ToolbarEntry::Kind::Menu;
+        sort.action = [&] { ++ran; };
+        sort.menu = {menus::MenuEntry::item("By name", [&] { ++ran; }),
+                     menus::MenuEntry::submenu("More", {menus::MenuEntry::item("By date", [&] { ++ran; })})};
+        toolbar_install(f.owner, std::vector<ToolbarEntry>{sort});
+      });
+      const ToolbarItem* item = item_of(core::toolbar_all_items(), "sort");
+      EXPECT_TRUE(item);
+      std::vector<std::uint64_t> shown;
+      if (item) collect_menu_actions(std::get<core::MenuKind>(item->kind).entries, shown);
+      EXPECT_EQ(shown.size(), 2u);
+      // While the page shows, its menu works.
+      for (const std::uint64_t id : shown) orv_core::menu::dispatch_menu_action(id);
+      page.dispose();
+      orv_reactive::batch([] {});
+      dropped.insert(dropped.end(), shown.begin(), shown.end());
+    };
+
+    for (int i = 0; i < 50; ++i) visit();
+    const std::size_t after_fifty = live_menu_actions();
+    for (int i = 0; i < 50; ++i) visit();
+    EXPECT_EQ(live_menu_actions(), after_fifty) << "each visit left actions in the menu registry";
+    EXPECT_EQ(ran, 100 * 2);
+    for (const std::uint64_t id : dropped) EXPECT_FALSE(orv_core::menu::menu_action_get(id)) << id;
+  });
+}
+
 TEST(NavToolbar, TheSidebarToggleComesFirstWhereTheBackendHasAToolbar) {
   on_fresh_thread([] {
     ToolbarFixture f;

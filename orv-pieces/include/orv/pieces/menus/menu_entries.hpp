@@ -56,9 +56,9 @@ std::optional<StandardCommand> standard_command(MenuRole role);
 
 MenuItem menu_entry_to_item(const MenuEntry& entry, const ActionRegistrar& registrar);
 MenuItems menu_entries_to_items(const std::vector<MenuEntry>& entries, const ActionRegistrar& registrar);
-// For menu bars and toolbars: actions live as long as the thread.
+// For menu bars: actions live as long as the thread.
 MenuItems menu_items_for_bar(const std::vector<MenuEntry>& entries);
-// For context menus: actions go with the current scope.
+// For context menus and toolbar menus: actions go with the current scope.
 MenuItems menu_items_for_context(const std::vector<MenuEntry>& entries);
 
 }  // namespace orv_pieces::menus
