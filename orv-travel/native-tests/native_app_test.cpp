@@ -362,6 +362,35 @@ TEST(TravelOnTheNativeBackend, SavingWithTheKeyboardLeavesTheFocusOnTheSavedTrip
   EXPECT_EQ(state, orv_ui::FocusState::keyboard);
 }
 
+// The language list browsed with the arrows switches nothing until Enter:
+// Escape leaves the language as it was, and the picker keeps the focus
+// through the switch.
+TEST(TravelOnTheNativeBackend, TheLanguageListIsBrowsedWithTheArrowsAndChosenWithEnter) {
+  std::vector<std::string> locales;
+  Stop after;
+  testing::on_fresh_thread([&] {
+    run_linked_then("en", "settings", "theme_toggle", [&] {
+      orv_ui::Window& window = main_window();
+      orv_ui::Element* picker = element_named(*window.content(), "language_picker");
+      ASSERT_TRUE(picker && window.focus(*picker, orv_ui::FocusState::keyboard));
+      const auto locale = [] { return orv_localization::current_locale_signal().get_untracked(); };
+      for (std::uint32_t key : {orv_ui::kKeySpace, orv_ui::kKeyDown, orv_ui::kKeyDown, orv_ui::kKeyEscape})
+        press(window, key);
+      locales.push_back(locale());
+      for (std::uint32_t key : {orv_ui::kKeySpace, orv_ui::kKeyDown}) press(window, key);
+      locales.push_back(locale());
+      press(window, orv_ui::kKeyEnter);
+      orv_core::shell::app_post_delayed(100, [&, locale] {
+        locales.push_back(locale());
+        after = focused_stop(main_window());
+        quit_app();
+      });
+    });
+  });
+  EXPECT_EQ(locales, (std::vector<std::string>{"en-US", "en-US", "fr"}));
+  EXPECT_EQ(after, (Stop{"language_picker", "Langue"})) << "relabelled in place, still focused";
+}
+
 // The kinds a user reaches with the keyboard or a pointer, which a screen
 // reader must be able to name.
 bool reachable(orv_ui::Kind kind) {
