@@ -194,8 +194,12 @@ TEST(ComboBoxList, InTheOpenListTheArrowsMarkARowThatEnterChoosesAndEscapeDrops)
   EXPECT_EQ(c.combo->get_int(Prop::highlighted_index), 1) << "the mark starts at the selection";
   keys({kKeyUp, kKeyUp, kKeyUp, kKeySpace});
   EXPECT_EQ(c.combo->get_int(Prop::selected_index), 0);
+  // Opened by the program, the list is browsed from the selection too.
+  c.combo->set(Prop::is_drop_down_open, true);
+  keys({kKeyDown, kKeyEnter});
+  EXPECT_EQ(c.combo->get_int(Prop::selected_index), 1);
   EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "closed", "opened", "selected 1", "closed", "opened",
-                                             "selected 0", "closed"}));
+                                             "selected 0", "closed", "selected 1", "closed"}));
 }
 
 // A list with no room below its box opens above it, its last row next to
