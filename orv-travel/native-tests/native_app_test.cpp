@@ -361,6 +361,56 @@ TEST(TravelOnTheNativeBackend, TabVisitsTheSidebarOnceThenTheTripFormInReadingOr
   }
 }
 
+// The first shown control under `e` that a screen reader calls `name`.
+orv_ui::Element* element_called(orv_ui::Element& e, std::string_view name) {
+  if (e.get_enum<orv_ui::Visibility>(orv_ui::Prop::visibility) == orv_ui::Visibility::collapsed) return nullptr;
+  if (testing::plain(orv_ui::automation_peer(e).name) == name) return &e;
+  for (const auto& child : e.children())
+    if (orv_ui::Element* found = element_called(*child, name)) return found;
+  return nullptr;
+}
+
+// Every other screen: the pane's toggle, the sidebar at the screen's row,
+// then the screen's controls in reading order, and round again.
+TEST(TravelOnTheNativeBackend, TabCyclesTheOtherScreensInReadingOrder) {
+  struct Case {
+    const char* link;
+    const char* script;
+    const char* row;
+    std::vector<std::string> ids;
+  };
+  const Case cases[] = {
+      {"discover", "map_world", "Discover", {"open_trip", "open_settings", "map_world", "map_zoom_in", "map_zoom_out"}},
+      {"settings", "theme_toggle", "Settings", {"language_picker", "theme_toggle"}},
+      {"city-1", "save_trip:press", "My trip", {"edit_trip"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    std::vector<Stop> stops;
+    testing::on_fresh_thread([&] {
+      run_linked_then("en", c.link, c.script, [&] {
+        orv_ui::Window& window = main_window();
+        window.update_layout();
+        orv_ui::Element* toggle = element_called(*window.content(), "Close Navigation");
+        ASSERT_TRUE(toggle && window.focus(*toggle, orv_ui::FocusState::keyboard));
+        stops.push_back(focused_stop(window));
+        for (std::size_t i = 0; i < c.ids.size() + 2; ++i) {
+          press(window, orv_ui::kKeyTab);
+          stops.push_back(focused_stop(window));
+        }
+        quit_app();
+      });
+    });
+    std::vector<std::string> ids = {"", ""};
+    ids.insert(ids.end(), c.ids.begin(), c.ids.end());
+    ids.push_back("");
+    ASSERT_EQ(stops.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(stops[i].id, ids[i]) << "stop " << i;
+    EXPECT_EQ(stops[1].name, c.row) << "the sidebar is one stop, at the screen's row";
+    EXPECT_EQ(stops.back(), stops.front()) << "Tab wraps";
+  }
+}
+
 // The travellers field steps on the vertical arrows, held or pressed, and
 // what was typed counts first.
 TEST(TravelOnTheNativeBackend, TheArrowKeysStepTheTravellers) {
@@ -407,6 +457,35 @@ TEST(TravelOnTheNativeBackend, SavingWithTheKeyboardLeavesTheFocusOnTheSavedTrip
   });
   EXPECT_EQ(after.id, "edit_trip") << "the page that came in takes the focus the form's button had";
   EXPECT_EQ(state, orv_ui::FocusState::keyboard);
+}
+
+// The language list browsed with the arrows switches nothing until Enter:
+// Escape leaves the language as it was, and the picker keeps the focus
+// through the switch.
+TEST(TravelOnTheNativeBackend, TheLanguageListIsBrowsedWithTheArrowsAndChosenWithEnter) {
+  std::vector<std::string> locales;
+  Stop after;
+  testing::on_fresh_thread([&] {
+    run_linked_then("en", "settings", "theme_toggle", [&] {
+      orv_ui::Window& window = main_window();
+      orv_ui::Element* picker = element_named(*window.content(), "language_picker");
+      ASSERT_TRUE(picker && window.focus(*picker, orv_ui::FocusState::keyboard));
+      const auto locale = [] { return orv_localization::current_locale_signal().get_untracked(); };
+      for (std::uint32_t key : {orv_ui::kKeySpace, orv_ui::kKeyDown, orv_ui::kKeyDown, orv_ui::kKeyEscape})
+        press(window, key);
+      locales.push_back(locale());
+      for (std::uint32_t key : {orv_ui::kKeySpace, orv_ui::kKeyDown}) press(window, key);
+      locales.push_back(locale());
+      press(window, orv_ui::kKeyEnter);
+      orv_core::shell::app_post_delayed(100, [&, locale] {
+        locales.push_back(locale());
+        after = focused_stop(main_window());
+        quit_app();
+      });
+    });
+  });
+  EXPECT_EQ(locales, (std::vector<std::string>{"en-US", "en-US", "fr"}));
+  EXPECT_EQ(after, (Stop{"language_picker", "Langue"})) << "relabelled in place, still focused";
 }
 
 // The kinds a user reaches with the keyboard or a pointer, which a screen

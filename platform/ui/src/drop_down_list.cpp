@@ -42,9 +42,20 @@ void raise(Element& box, Event event) {
   box.invoke_handlers(args);
 }
 
+// A fixed list marks rows apart from its selection while it shows, so the
+// arrows browse it and only Enter (or a click) changes what is chosen.
+bool browses(const Element& box) { return box.kind() == Kind::combo_box && !box.get_bool(Prop::is_editable); }
+
+// The marked row; a list the program opened starts at the selection.
+std::int64_t marked_row(const Element& box) {
+  const std::int64_t marked = box.get_int(Prop::highlighted_index);
+  return marked >= 0 && marked < row_count(box) ? marked : box.get_int(Prop::selected_index);
+}
+
 void set_open(Element& box, bool open) {
   if (box.get_bool(open_prop(box)) == open) return;
   Ref<Element> keep(&box);
+  if (browses(box)) box.set(Prop::highlighted_index, open ? box.get_int(Prop::selected_index) : std::int64_t{-1});
   box.set(open_prop(box), open);
   repaint_all(box);
   if (box.kind() == Kind::combo_box) raise(box, open ? Event::opened : Event::closed);
@@ -103,10 +114,21 @@ bool combo_key(Element& combo, std::uint32_t key) {
   const std::int64_t count = row_count(combo), current = combo.get_int(Prop::selected_index);
   switch (key) {
     case kKeyDown:
-    case kKeyUp:
-      // Open or closed, the arrows move the selection, stopping at the ends.
-      if (count > 0) highlight(combo, std::clamp<std::int64_t>(current + (key == kKeyDown ? 1 : -1), 0, count - 1));
+    case kKeyUp: {
+      // The arrows move the selection, stopping at the ends; in a fixed
+      // list that shows, only its mark.
+      if (count == 0) return true;
+      const bool marking = browses(combo) && list_open(combo);
+      const std::int64_t from = marking ? marked_row(combo) : current;
+      const std::int64_t to = std::clamp<std::int64_t>(from + (key == kKeyDown ? 1 : -1), 0, count - 1);
+      if (marking) {
+        combo.set(Prop::highlighted_index, to);
+        repaint_all(combo);
+      } else {
+        highlight(combo, to);
+      }
       return true;
+    }
     case kKeyEnter:
     case kKeySpace:
       if (combo.get_bool(Prop::is_editable)) {
@@ -114,6 +136,14 @@ bool combo_key(Element& combo, std::uint32_t key) {
         if (key == kKeySpace) return false;
         set_open(combo, false);
         raise(combo, Event::text_submitted);
+        return true;
+      }
+      if (list_open(combo)) {
+        // The marked row is chosen, as a click on it would be.
+        const std::int64_t marked = marked_row(combo);
+        Ref<Element> keep(&combo);
+        if (marked >= 0 && marked < count) highlight(combo, marked);
+        set_open(combo, false);
         return true;
       }
       set_open(combo, !combo.get_bool(Prop::is_drop_down_open));
@@ -187,7 +217,7 @@ void paint_drop_down_lists(Window& window, cairo_t* cr) {
     cairo_save(cr);
     apply_transform(cr, m);
     paint_overlay_panel(cr, list, dark);
-    const std::int64_t highlighted = box->get_int(Prop::selected_index);
+    const std::int64_t highlighted = browses(*box) ? marked_row(*box) : box->get_int(Prop::selected_index);
     const auto rows = box->children();
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const double top = list.y + kDropDownRowHeight * double(i);

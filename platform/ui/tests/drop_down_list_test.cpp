@@ -169,6 +169,39 @@ TEST(ComboBoxList, KeysOpenCloseAndMoveTheSelectionWithinTheItems) {
                                              "closed"}));
 }
 
+// In the open list the arrows only mark a row: Enter chooses it, Escape
+// leaves the selection as it was, and the mark starts at the selection.
+TEST(ComboBoxList, InTheOpenListTheArrowsMarkARowThatEnterChoosesAndEscapeDrops) {
+  Combo c;
+  c.combo->set(Prop::selected_index, std::int64_t{0});
+  c.log.clear();
+  c.window->focus(*c.combo);
+  const auto keys = [&](std::initializer_list<std::uint32_t> ks) {
+    for (std::uint32_t k : ks) {
+      test_control::inject_key(*c.window, k, true);
+      test_control::inject_key(*c.window, k, false);
+    }
+    c.settle();
+  };
+  keys({kKeySpace, kKeyDown, kKeyDown});
+  EXPECT_EQ(c.combo->get_int(Prop::highlighted_index), 2);
+  EXPECT_EQ(c.combo->get_int(Prop::selected_index), 0) << "browsing the list chooses nothing";
+  keys({kKeyEscape});
+  EXPECT_EQ(c.combo->get_int(Prop::selected_index), 0);
+  keys({kKeySpace, kKeyDown, kKeyEnter});
+  EXPECT_EQ(c.combo->get_int(Prop::selected_index), 1);
+  keys({kKeyEnter});
+  EXPECT_EQ(c.combo->get_int(Prop::highlighted_index), 1) << "the mark starts at the selection";
+  keys({kKeyUp, kKeyUp, kKeyUp, kKeySpace});
+  EXPECT_EQ(c.combo->get_int(Prop::selected_index), 0);
+  // Opened by the program, the list is browsed from the selection too.
+  c.combo->set(Prop::is_drop_down_open, true);
+  keys({kKeyDown, kKeyEnter});
+  EXPECT_EQ(c.combo->get_int(Prop::selected_index), 1);
+  EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "closed", "opened", "selected 1", "closed", "opened",
+                                             "selected 0", "closed", "selected 1", "closed"}));
+}
+
 // A list with no room below its box opens above it, its last row next to
 // the box, and stays there for clicks.
 TEST(ComboBoxList, NearTheWindowsBottomTheListOpensAbove) {
