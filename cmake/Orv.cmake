@@ -11,6 +11,34 @@ set(ORV_TEST_PRECOMPILED_HEADERS
     <gmock/gmock.h> <fmt/format.h> <algorithm> <cmath> <filesystem> <functional> <map>
     <memory> <optional> <string> <vector>)
 
+# Every public header of a library compiles on its own, so a header that
+# leans on what its includer happened to include first is caught where it is
+# written. One translation unit per header, holding only its #include, built
+# only when the check runs: ctest builds <target>_headers through the build
+# tree (one check at a time, as they share it). The label "headers" keeps the
+# check out of the sanitizer stages, which would only repeat it.
+function(orv_header_check target library label)
+  set(include_dir ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${include_dir} ${include_dir}/*.hpp ${include_dir}/*.h)
+  if(NOT headers)
+    return()
+  endif()
+  set(units)
+  foreach(header IN LISTS headers)
+    string(MAKE_C_IDENTIFIER ${header} unit)
+    set(unit ${CMAKE_CURRENT_BINARY_DIR}/header_check/${unit}.cpp)
+    # Written only when its text changes, so reconfiguring rebuilds nothing.
+    file(CONFIGURE OUTPUT ${unit} CONTENT "#include <${header}>\n")
+    list(APPEND units ${unit})
+  endforeach()
+  add_library(${target}_headers OBJECT EXCLUDE_FROM_ALL ${units})
+  target_link_libraries(${target}_headers PRIVATE ${library})
+  add_test(NAME ${label}.headers
+           COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${target}_headers)
+  set_tests_properties(${label}.headers PROPERTIES LABELS headers RESOURCE_LOCK build_tree)
+  set_property(GLOBAL APPEND PROPERTY ORV_HEADER_CHECKS ${target}_headers)
+endfunction()
+
 # orv_library(<folder-name>
 #             [DEPS <targets...>]          public dependencies
 #             [PRIVATE_DEPS <targets...>]  private dependencies
@@ -65,6 +93,8 @@ function(orv_library name)
     target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>")
   endif()
 
+  orv_header_check(${target} ${archive} ${label})
+
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests)
     set(test_target ${target}_tests)
@@ -105,3 +135,4 @@ function(orv_library name)
     target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark_main)
   endif()
 endfunction()
+
