@@ -93,6 +93,10 @@ function(orv_library name)
     target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>")
   endif()
 
+  # For the layering check: which folder each library target stands for.
+  set_target_properties(${target} ${archive} PROPERTIES ORV_FOLDER ${label})
+  set_property(GLOBAL APPEND PROPERTY ORV_LIBRARIES ${archive})
+
   orv_header_check(${target} ${archive} ${label})
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
@@ -136,3 +140,28 @@ function(orv_library name)
   endif()
 endfunction()
 
+# Writes <file> with one "<folder> <folder>" line for every link from a
+# library of orv_library to another, for cmake/check_layers.py. Call once
+# every library is defined.
+function(orv_write_library_links file)
+  get_property(libraries GLOBAL PROPERTY ORV_LIBRARIES)
+  set(links)
+  foreach(library IN LISTS libraries)
+    get_target_property(folder ${library} ORV_FOLDER)
+    get_target_property(public ${library} INTERFACE_LINK_LIBRARIES)
+    get_target_property(private ${library} LINK_LIBRARIES)
+    foreach(used IN LISTS public private)
+      # $<LINK_ONLY:x> and $<LINK_LIBRARY:feature,x> name x.
+      string(REGEX REPLACE "^\\$<[A-Z_]+:([A-Z_]+,)?([^>]*)>$" "\\2" used "${used}")
+      if(TARGET ${used})
+        get_target_property(used_folder ${used} ORV_FOLDER)
+        if(used_folder)
+          list(APPEND links "${folder} ${used_folder}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES links)
+  list(JOIN links "\n" links)
+  file(WRITE ${file} "${links}\n")
+endfunction()
