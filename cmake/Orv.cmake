@@ -11,6 +11,34 @@ set(ORV_TEST_PRECOMPILED_HEADERS
     <gmock/gmock.h> <fmt/format.h> <algorithm> <cmath> <filesystem> <functional> <map>
     <memory> <optional> <string> <vector>)
 
+# Every public header of a library compiles on its own, so a header that
+# leans on what its includer happened to include first is caught where it is
+# written. One translation unit per header, holding only its #include, built
+# only when the check runs: ctest builds <target>_headers through the build
+# tree (one check at a time, as they share it). The label "headers" keeps the
+# check out of the sanitizer stages, which would only repeat it.
+function(orv_header_check target library label)
+  set(include_dir ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${include_dir} ${include_dir}/*.hpp ${include_dir}/*.h)
+  if(NOT headers)
+    return()
+  endif()
+  set(units)
+  foreach(header IN LISTS headers)
+    string(MAKE_C_IDENTIFIER ${header} unit)
+    set(unit ${CMAKE_CURRENT_BINARY_DIR}/header_check/${unit}.cpp)
+    # Written only when its text changes, so reconfiguring rebuilds nothing.
+    file(CONFIGURE OUTPUT ${unit} CONTENT "#include <${header}>\n")
+    list(APPEND units ${unit})
+  endforeach()
+  add_library(${target}_headers OBJECT EXCLUDE_FROM_ALL ${units})
+  target_link_libraries(${target}_headers PRIVATE ${library})
+  add_test(NAME ${label}.headers
+           COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${target}_headers)
+  set_tests_properties(${label}.headers PROPERTIES LABELS headers RESOURCE_LOCK build_tree)
+  set_property(GLOBAL APPEND PROPERTY ORV_HEADER_CHECKS ${target}_headers)
+endfunction()
+
 # orv_library(<folder-name>
 #             [DEPS <targets...>]          public dependencies
 #             [PRIVATE_DEPS <targets...>]  private dependencies
@@ -65,6 +93,12 @@ function(orv_library name)
     target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>")
   endif()
 
+  # For the layering check: which folder each library target stands for.
+  set_target_properties(${target} ${archive} PROPERTIES ORV_FOLDER ${label})
+  set_property(GLOBAL APPEND PROPERTY ORV_LIBRARIES ${archive})
+
+  orv_header_check(${target} ${archive} ${label})
+
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests)
     set(test_target ${target}_tests)
@@ -104,4 +138,30 @@ function(orv_library name)
     add_executable(${target}_bench ${benches})
     target_link_libraries(${target}_bench PRIVATE ${target} benchmark::benchmark_main)
   endif()
+endfunction()
+
+# Writes <file> with one "<folder> <folder>" line for every link from a
+# library of orv_library to another, for cmake/check_layers.py. Call once
+# every library is defined.
+function(orv_write_library_links file)
+  get_property(libraries GLOBAL PROPERTY ORV_LIBRARIES)
+  set(links)
+  foreach(library IN LISTS libraries)
+    get_target_property(folder ${library} ORV_FOLDER)
+    get_target_property(public ${library} INTERFACE_LINK_LIBRARIES)
+    get_target_property(private ${library} LINK_LIBRARIES)
+    foreach(used IN LISTS public private)
+      # $<LINK_ONLY:x> and $<LINK_LIBRARY:feature,x> name x.
+      string(REGEX REPLACE "^\\$<[A-Z_]+:([A-Z_]+,)?([^>]*)>$" "\\2" used "${used}")
+      if(TARGET ${used})
+        get_target_property(used_folder ${used} ORV_FOLDER)
+        if(used_folder)
+          list(APPEND links "${folder} ${used_folder}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES links)
+  list(JOIN links "\n" links)
+  file(WRITE ${file} "${links}\n")
 endfunction()

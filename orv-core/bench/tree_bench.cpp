@@ -23,12 +23,18 @@ void* operator new(std::size_t size) {
   live_bytes += static_cast<std::int64_t>(size);
   return static_cast<char*>(p) + 16;
 }
+// Where this replacement is inlined into library code, g++ 12 pairs the
+// free with the operator new call it sees and reports a mismatch that is
+// not there: the matching operator new above allocates with malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
   if (!p) return;
   char* base = static_cast<char*>(p) - 16;
   live_bytes -= static_cast<std::int64_t>(*reinterpret_cast<std::size_t*>(base));
   std::free(base);
 }
+#pragma GCC diagnostic pop
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace orv_core::tree {

@@ -37,7 +37,7 @@ TEST_F(Structure, InsertBeyondTheChildCountAppends) {
 }
 
 TEST_F(Structure, AttachingATransparentSubtreeAttachesItsNativeLeavesInOrder) {
-  NodeId before = view(root);
+  view(root);  // takes the first place, so the leaves follow at 1, 2 and 3
   NodeId sub = make("orv.container", false);
   NodeId leaves[3] = {view(sub), view(group(sub)), view(sub)};
   EXPECT_TRUE(fake->view(handle(leaves[0])).parent == std::nullopt)
@@ -49,7 +49,6 @@ TEST_F(Structure, AttachingATransparentSubtreeAttachesItsNativeLeavesInOrder) {
                 fmt::format("attach_native({}, {}, 1)", root_view, handle(leaves[0])),
                 fmt::format("attach_native({}, {}, 2)", root_view, handle(leaves[1])),
                 fmt::format("attach_native({}, {}, 3)", root_view, handle(leaves[2]))}));
-  (void)before;
 }
 
 TEST_F(Structure, MoveRefusesCyclesAndWindowRoots) {
@@ -212,7 +211,7 @@ TEST_F(Structure, NativeStateCombinesTheViewsOnTheWayUp) {
 
 TEST_F(Structure, AccessibilitySnapshotListsIdentifiedNativeNodes) {
   NodeId named = view(root);
-  NodeId unnamed = view(root);
+  view(root);  // a native node without an identifier: not listed
   NodeId viewless = group(root);
   tree->set_element_id(named, "save");
   tree->set_element_id(viewless, "box");
@@ -222,7 +221,6 @@ TEST_F(Structure, AccessibilitySnapshotListsIdentifiedNativeNodes) {
   EXPECT_EQ(records[0].element_id, "save");
   EXPECT_EQ(records[0].kind, "orv.button");
   EXPECT_EQ(records[0].description.name, "Save");
-  (void)unnamed;
 }
 
 TEST_F(Structure, OffsetAnchorsStopAtIdentifiedNodesAndNestedScrolls) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -151,12 +152,9 @@ TEST_F(StoreTest, NothingPlantedAtATemporaryNameIsWrittenThrough) {
     EXPECT_EQ(prefs_get("k"), c.name);
     std::ifstream in(victim);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "victim's text") << c.name;
-    std::size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-      (void)entry;
-      ++files;
-    }
-    EXPECT_EQ(files, 3u) << c.name << ": the store, the victim and what was planted, no temporary left";
+    const auto files = std::distance(std::filesystem::directory_iterator(dir_.path()),
+                                     std::filesystem::directory_iterator());
+    EXPECT_EQ(files, 3) << c.name << ": the store, the victim and what was planted, no temporary left";
   }
 }
 

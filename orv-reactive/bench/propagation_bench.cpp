@@ -25,11 +25,17 @@ void* operator new(std::size_t size) {
   t_live_bytes += static_cast<std::int64_t>(malloc_usable_size(p));
   return p;
 }
+// Where this replacement is inlined into library code, g++ 12 pairs the
+// free with the operator new call it sees and reports a mismatch that is
+// not there: the matching operator new above allocates with malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
   if (!p) return;
   t_live_bytes -= static_cast<std::int64_t>(malloc_usable_size(p));
   std::free(p);
 }
+#pragma GCC diagnostic pop
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void* operator new(std::size_t size, std::align_val_t align) {
   const auto alignment = static_cast<std::size_t>(align);

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 #include "../tests/installed_tree.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/tree/node_ops.hpp"
@@ -43,7 +45,7 @@ void BM_DirectDeliveries(benchmark::State& state) {
     orv_core::shell::send_node_event(pad.node.to_word(), drag_event(1000, 2));
     orv_reactive::Runtime::current().drain();
   }
-  if (pad.counter->seen != state.iterations() * 1002) state.SkipWithError("events were lost");
+  if (std::cmp_not_equal(pad.counter->seen, state.iterations() * 1002)) state.SkipWithError("events were lost");
   state.SetItemsProcessed(state.iterations() * 1002);
 }
 BENCHMARK(BM_DirectDeliveries)->Unit(benchmark::kMicrosecond);
@@ -55,7 +57,7 @@ void BM_DragStepOf1000(benchmark::State& state) {
     const auto outcome = orv_script::StepExecutor::execute(drag, 1);
     if (!outcome.ok) state.SkipWithError("the drag failed");
   }
-  if (pad.counter->seen != state.iterations() * 1002) state.SkipWithError("events were lost");
+  if (std::cmp_not_equal(pad.counter->seen, state.iterations() * 1002)) state.SkipWithError("events were lost");
   state.SetItemsProcessed(state.iterations() * 1002);
 }
 BENCHMARK(BM_DragStepOf1000)->Unit(benchmark::kMicrosecond);

@@ -389,7 +389,9 @@ TEST_F(RequestLoopbackTest, EveryMethodGoesOutAsItselfWithOrWithoutABody) {
       auto sink = run(*transport_, std::move(request));
       EXPECT_EQ(sink->failure(), "");
       EXPECT_TRUE(sink->body().starts_with(std::string(method) + "\n")) << sink->body();
-      if (!body.empty()) EXPECT_THAT(sink->body(), HasSubstr("content-length: 2\n"));
+      if (!body.empty()) {
+        EXPECT_THAT(sink->body(), HasSubstr("content-length: 2\n"));
+      }
     }
   }
 }

@@ -38,12 +38,12 @@ TEST(SplitUrlTest, SplitsSchemeAuthorityAndPath) {
 
 TEST(SplitUrlTest, RefusesWhatItCannotSendWithTheWholeUrl) {
   using namespace std::string_literals;
-  for (const std::string url : {"ftp://a.example/"s, "http://"s, "http:///path"s, "http://a.example:/"s,
-                                "http://a.example:65536/"s, "http://a.example:8x/"s, "http://user@a.example/"s,
-                                "http://[::1]:80/"s, "a.example"s,
-                                // What the request line could not carry whole.
-                                "ws://127.0.0.1\0.evil.example/"s, "ws://a.example/x\0y"s, "ws://a.example/x\ty"s,
-                                "ws://a b.example/"s, "ws://a.example/?q=\x7f"s, "ws://a.example\r\nX: 1/"s}) {
+  for (const std::string& url : {"ftp://a.example/"s, "http://"s, "http:///path"s, "http://a.example:/"s,
+                                 "http://a.example:65536/"s, "http://a.example:8x/"s, "http://user@a.example/"s,
+                                 "http://[::1]:80/"s, "a.example"s,
+                                 // What the request line could not carry whole.
+                                 "ws://127.0.0.1\0.evil.example/"s, "ws://a.example/x\0y"s, "ws://a.example/x\ty"s,
+                                 "ws://a b.example/"s, "ws://a.example/?q=\x7f"s, "ws://a.example\r\nX: 1/"s}) {
     SCOPED_TRACE(::testing::PrintToString(url));
     auto split = split_url(url);
     ASSERT_FALSE(split.has_value());

@@ -377,7 +377,9 @@ TEST(ModuleCallsTest, AnUpgradeHeadWithAControlCharacterIsRefusedBeforeConnectin
     HINTERNET request = api.open_request(connection, u"GET", c.path, nullptr, nullptr, nullptr, 0);
     ASSERT_TRUE(request);
     ASSERT_TRUE(api.set_option(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0));
-    if (c.headers) ASSERT_TRUE(api.add_headers(request, c.headers, static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD));
+    if (c.headers) {
+      ASSERT_TRUE(api.add_headers(request, c.headers, static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD));
+    }
     const BOOL started = api.send(request, nullptr, 0, nullptr, 0, 0, 0);
     EXPECT_EQ(started != 0, c.refusal == 0);
     if (c.refusal) {

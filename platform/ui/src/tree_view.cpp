@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ranges>
 
 #include "builtin_texts.hpp"
 #include "composed_parts.hpp"
@@ -164,8 +165,7 @@ void TreeView::refresh() {
   };
   walk(hidden_root_, 0);
   // Rows of hidden or removed nodes are recycled.
-  for (auto& [node, row] : containers_) {
-    (void)node;
+  for (auto& row : containers_ | std::views::values) {
     if (on_container_recycled) on_container_recycled(*row);
   }
   containers_ = std::move(kept);

@@ -421,7 +421,7 @@ TEST(TabOrder, LeavesAListFromAnyItemTheArrowsReached) {
     const Element* stop = p.list->children()[std::size_t(std::max<std::int64_t>(c.selected, 0))].get();
     ASSERT_EQ(f.window->focused()->parent(), p.list.get());
     ASSERT_NE(f.window->focused(), stop) << "the arrows moved off the list's stop";
-    press(f, kKeyTab, c.back ? kModShift : 0);
+    press(f, kKeyTab, c.back ? kModShift : Modifier{});
     EXPECT_EQ(focused_name(f), c.lands);
   }
 }

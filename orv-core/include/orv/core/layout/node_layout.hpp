@@ -46,9 +46,8 @@ class NodeLayout {
   virtual ~NodeLayout() = default;
   virtual Size measure(LayoutCx& cx, std::span<const NodeId> children, Proposal proposal) const = 0;
   virtual void place(LayoutCx& cx, std::span<const NodeId> children, Rect bounds) const = 0;
-  virtual std::optional<double> baseline(LayoutCx& cx, std::span<const NodeId> children,
-                                         double width, double height) const {
-    (void)cx, (void)children, (void)width, (void)height;
+  virtual std::optional<double> baseline(LayoutCx& /*cx*/, std::span<const NodeId> /*children*/,
+                                         double /*width*/, double /*height*/) const {
     return std::nullopt;
   }
 };
