@@ -45,7 +45,9 @@ TEST(CityPhotos, TheToolFailsWhenItsListCannotBeWritten) {
   const orv::testing::ProgramRun run = orv::testing::run_program(
       std::string(ORV_TRAVEL_PHOTOS_TOOL) + " " + ORV_TRAVEL_CATALOG + "/en.ftl " + out.path().string() + " 2>&1");
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status << ": " << run.out;
-  EXPECT_EQ(run.out, "cannot write " + (out / "photos.txt").string() + "\n");
+  // Only the first line is the tool's: a leak checker's summary may follow.
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), "cannot write " + (out / "photos.txt").string() + "\n")
+      << run.out;
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(out / "photos.txt")));
   EXPECT_TRUE(std::filesystem::exists(out / "photo_cairo.png"));
 }

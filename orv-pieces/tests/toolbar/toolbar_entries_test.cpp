@@ -154,7 +154,8 @@ TEST(ToolbarEntries, AMenusEntryActionsEndWithTheScopeThatInstalledThem) {
                      menus::MenuEntry::submenu("More", {menus::MenuEntry::item("By date", [&] { ++ran; })})};
         toolbar_install(f.owner, std::vector<ToolbarEntry>{sort});
       });
-      const ToolbarItem* item = item_of(core::toolbar_all_items(), "sort");
+      const ToolbarItems items = core::toolbar_all_items();
+      const ToolbarItem* item = item_of(items, "sort");
       EXPECT_TRUE(item);
       std::vector<std::uint64_t> shown;
       if (item) collect_menu_actions(std::get<core::MenuKind>(item->kind).entries, shown);
