@@ -4,7 +4,6 @@
 
 #include <stdlib.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -92,31 +91,28 @@ TEST(CanvasText, AFontSourceDrawsInTheFamilyItNames) {
 
 // DejaVu Serif stands for a font from the application's font folder: the
 // project's configuration leaves it out, so only the file URL finds it.
-// Once added it stays for the process, so the case runs in a process of its
-// own, where the family is still new.
 TEST(CanvasText, AFontFileTheSourceNamesDrawsInItsFamily) {
+  // Once added the family stays for the process: a process of its own, where it is still new.
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
+  auto body = [&] {
+    namespace fs = std::filesystem;
+    const fs::path shipped = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    ASSERT_TRUE(fs::is_regular_file(shipped));
+    const orv::testing::TempFolder folder("orv-canvas-fonts");
+    const fs::path& root = folder.path();
+    fs::copy_file(shipped, root / "Travel Serif#1.ttf");
+
+    const int sans = ink_of(0, "HHH", "DejaVu Sans").right;
+    ASSERT_EQ(ink_of(0, "HHH", "DejaVu Serif").right, sans) << "the family must be new to the configuration";
+    const std::string url = "file://" + root.string() + "/Travel%20Serif%231.ttf#DejaVu Serif";
+    const int file = ink_of(0, "HHH", url.c_str()).right;
+    EXPECT_NE(file, sans);
+    EXPECT_EQ(ink_of(0, "HHH", "DejaVu Serif").right, file) << "the family is known from then on";
+  };
   EXPECT_EXIT(
       {
-        namespace fs = std::filesystem;
-        const fs::path shipped = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
-        if (!fs::is_regular_file(shipped)) {
-          std::fputs("no DejaVu Serif to ship\n", stderr);
-          std::exit(1);
-        }
-        const orv::testing::TempFolder folder("orv-canvas-fonts");
-        const fs::path& root = folder.path();
-        fs::copy_file(shipped, root / "Travel Serif#1.ttf");
-
-        const int sans = ink_of(0, "HHH", "DejaVu Sans").right;
-        const bool was_new = ink_of(0, "HHH", "DejaVu Serif").right == sans;
-        const std::string url = "file://" + root.string() + "/Travel%20Serif%231.ttf#DejaVu Serif";
-        const int file = ink_of(0, "HHH", url.c_str()).right;
-        const bool kept = ink_of(0, "HHH", "DejaVu Serif").right == file;
-        if (!was_new) std::fputs("the family must be new to the configuration\n", stderr);
-        if (file == sans) std::fputs("the file draws in its own family\n", stderr);
-        if (!kept) std::fputs("the family is known from then on\n", stderr);
-        std::exit(was_new && file != sans && kept ? 0 : 1);
+        body();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -138,41 +137,39 @@ TEST_F(Labels, RunStylesAndRelativeSizes) {
 
 // Noto Serif stands for a font the application ships beside its
 // executable: the project's configuration leaves it out, so only the
-// packaged source can find it. Once added it stays for the process, so the
-// case runs in a process of its own, where the family is still new.
+// packaged source can find it.
 TEST_F(Labels, APackagedFontSourceDrawsInTheFontBesideTheExecutable) {
+  // Once added the family stays for the process: a process of its own, where it is still new.
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
+  auto body = [&] {
+    namespace fs = std::filesystem;
+    const fs::path shipped = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
+    ASSERT_TRUE(fs::is_regular_file(shipped));
+    const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / "fonts";
+    const std::string name = "labels-test-" + std::to_string(::getpid()) + ".ttf";
+    fs::create_directories(folder);
+    fs::copy_file(shipped, folder / name, fs::copy_options::overwrite_existing);
+
+    ElementHandle* label = placed_label(10, 10);
+    orv_xaml_label_set_font(label, 14, 0, 0, 0);
+    auto width_in = [&](const std::string& source) {
+      orv_xaml_label_set_font_family(label, source.c_str());
+      return orv_xaml_label_text_size(label, "WWWWWWWW");  // wider in the serif face
+    };
+    const double sans = width_in("DejaVu Sans");
+    ASSERT_EQ(width_in("Noto Serif"), sans) << "the family must be new to the configuration";
+    const double packaged = width_in("ms-appx:///fonts/" + name + "#Noto Serif");
+    EXPECT_NE(packaged, sans);
+    EXPECT_EQ(width_in("Noto Serif"), packaged) << "the family is known from then on";
+    orv_xaml_destroy_element(label);
+    fs::remove(folder / name);
+    std::error_code ignored;
+    fs::remove(folder, ignored);  // only when nothing else is in it
+  };
   EXPECT_EXIT(
       {
-        namespace fs = std::filesystem;
-        const fs::path shipped = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
-        if (!fs::is_regular_file(shipped)) {
-          std::fputs("no Noto Serif to ship\n", stderr);
-          std::exit(1);
-        }
-        const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / "fonts";
-        const std::string name = "labels-test-" + std::to_string(::getpid()) + ".ttf";
-        fs::create_directories(folder);
-        fs::copy_file(shipped, folder / name, fs::copy_options::overwrite_existing);
-
-        ElementHandle* label = placed_label(10, 10);
-        orv_xaml_label_set_font(label, 14, 0, 0, 0);
-        auto width_in = [&](const std::string& source) {
-          orv_xaml_label_set_font_family(label, source.c_str());
-          return orv_xaml_label_text_size(label, "WWWWWWWW");  // wider in the serif face
-        };
-        const double sans = width_in("DejaVu Sans");
-        const bool was_new = width_in("Noto Serif") == sans;
-        const double packaged = width_in("ms-appx:///fonts/" + name + "#Noto Serif");
-        const bool kept = width_in("Noto Serif") == packaged;
-        orv_xaml_destroy_element(label);
-        fs::remove(folder / name);
-        std::error_code ignored;
-        fs::remove(folder, ignored);  // only when nothing else is in it
-        if (!was_new) std::fputs("the family must be new to the configuration\n", stderr);
-        if (packaged == sans) std::fputs("the packaged font draws in its own family\n", stderr);
-        if (!kept) std::fputs("the family is known from then on\n", stderr);
-        std::exit(was_new && packaged != sans && kept ? 0 : 1);
+        body();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");
 }
