@@ -82,7 +82,11 @@ TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
   cases.push_back({"orv.piece.combobox", AnyValue::of(tree::ComboProps{{"a"}})});
   cases.push_back({"orv.piece.datepicker", AnyValue::of(tree::DatePickerProps{})});
   cases.push_back({"orv.piece.timepicker", AnyValue::of(tree::TimeProps{})});
-  cases.push_back({"orv.piece.unheard_of", AnyValue()});
+  // The warning comes once per kind for the life of the process: a kind no
+  // earlier run of this test used.
+  static int runs = 0;
+  const std::string unheard_of = "orv.piece.unheard_of_" + std::to_string(++runs);
+  cases.push_back({unheard_of, AnyValue()});
   std::vector<orv_core::NativeHandle> views;
   for (const Case& c : cases) {
     views.push_back(rendering.create_view(c.kind, c.props, 9));
@@ -92,10 +96,10 @@ TEST_F(NativeViews, EveryKindCreatedThenDisposedLeavesNothing) {
   EXPECT_TRUE(shim.live_handles().empty());
   EXPECT_EQ(testing::filled_registries(), std::vector<std::string>{});
   EXPECT_TRUE(applier_snapshot().empty());
-  EXPECT_EQ(shim.last("orv_xaml_label_new").text(0), "\u27E8orv.piece.unheard_of\u27E9");
-  EXPECT_EQ(std::ranges::count(log.messages("orv_spec::placeholder"), std::string(
-                "no renderer for piece kind \"orv.piece.unheard_of\" on xaml — is the piece's xaml feature enabled? "
-                "(rendering a placeholder)")),
+  EXPECT_EQ(shim.last("orv_xaml_label_new").text(0), "\u27E8" + unheard_of + "\u27E9");
+  EXPECT_EQ(std::ranges::count(log.messages("orv_spec::placeholder"),
+                               "no renderer for piece kind \"" + unheard_of +
+                                   "\" on xaml — is the piece's xaml feature enabled? (rendering a placeholder)"),
             1);
 }
 

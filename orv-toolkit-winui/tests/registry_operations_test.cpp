@@ -92,9 +92,13 @@ TEST_F(RegistryOperations, GesturesAreEnabledOncePerElement) {
 
 TEST_F(RegistryOperations, AMissingFontFamilyIsLoggedOnce) {
   orv::testing::LogCapture log;
+  // Each family is logged once for the life of the process: one no earlier
+  // run of this test asked for.
+  static int runs = 0;
+  const std::string family = "Surely Not A Family " + std::to_string(++runs);
   ElementHandle* label = orv_xaml_label_new("a", 0);
-  apply_label_font_family(label, "Surely Not A Family");
-  apply_label_font_family(label, "Surely Not A Family");
+  apply_label_font_family(label, family);
+  apply_label_font_family(label, family);
   EXPECT_EQ(log.messages("orv_toolkit_winui").size(), 1u);
   EXPECT_EQ(shim.count("orv_xaml_label_set_font_family"), 0u);
 }

@@ -81,13 +81,16 @@ TEST_F(WindowCallbacks, PresentationAnswers) {
 }
 
 TEST_F(WindowCallbacks, ForwardedCommandLinesReachTheOpenedFiles) {
+  // The batches wait for the program's handler, for the life of the process:
+  // only those this test adds count.
+  const std::size_t before = orv_core::documents::pending_opened_files().size();
   const std::string bytes("--orv-open-file\0/trips/a.trip\0", 30);
   on_forwarded_args(bytes.data(), static_cast<std::int32_t>(bytes.size()));
   on_forwarded_args(bytes.data(), 0);
-  EXPECT_TRUE(orv_core::documents::pending_opened_files().empty());  // not inside the callback
+  EXPECT_EQ(orv_core::documents::pending_opened_files().size(), before);  // not inside the callback
   EXPECT_EQ(shim.run_posted(), 1u);
   const auto batches = orv_core::documents::pending_opened_files();
-  ASSERT_FALSE(batches.empty());
+  ASSERT_EQ(batches.size(), before + 1);
   EXPECT_THAT(batches.back(), ::testing::ElementsAre("/trips/a.trip"));
 }
 

@@ -1,14 +1,20 @@
 #include "orv/core/toolbar/toolbar_model.hpp"
 
+#include <cstdlib>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "orv/core/menu/menu_registry.hpp"
 #include "orv/core/shell/core_state.hpp"
 #include "orv/core/toolbar/toolbar_scope.hpp"
 #include "orv/core/toolbar/toolbar_sync.hpp"
+#include "orv/reactive/poster.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/testing/ui_loop.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/null_node_ops.hpp"
+#include "support/ui_loop_post.hpp"
 
 namespace orv_core::toolbar {
 namespace {
@@ -268,26 +274,56 @@ TEST(Toolbar, ARequestDuringTheSyncRunsAsAnotherPass) {
 
 // A send that asks again on every pass would otherwise never let the
 // synchronisation end.
+void register_a_send_that_asks_again(int& sends, const bool& asking) {
+  toolbar_register(kOwner, {item("a")}, std::make_shared<const std::function<bool()>>([&] {
+                     // Bounded here only so that the old code fails instead of hanging.
+                     if (++sends < 1000 && asking) toolbar_register(kOwner, {item("b")});
+                     return true;
+                   }));
+}
+
+constexpr std::string_view kStopWarning =
+    "toolbar synchronisation still asked for another pass after 16 passes; deferring the rest to a later turn";
+
 TEST(Toolbar, ASyncThatAsksAgainOnEveryPassStopsWithAWarning) {
   on_fresh_thread([] {
+    orv::testing::UiLoop loop;
+    auto posting = orv_core::testing::post_to(loop);
     Installed installed;
     orv::testing::LogCapture log;
     int sends = 0;
     bool asking = true;
-    toolbar_register(kOwner, {item("a")}, std::make_shared<const std::function<bool()>>([&] {
-                       // Bounded here only so that the old code fails instead of hanging.
-                       if (++sends < 1000 && asking) toolbar_register(kOwner, {item("b")});
-                       return true;
-                     }));
+    register_a_send_that_asks_again(sends, asking);
     EXPECT_EQ(sends, 16);
-    EXPECT_EQ(log.messages("orv_core::toolbar").back(),
-              "toolbar synchronisation still asked for another pass after 16 passes; deferring the rest to a "
-              "later turn");
-    // The next request synchronises again.
+    EXPECT_EQ(log.messages("orv_core::toolbar").back(), kStopWarning);
+    // The rest is posted: requests meanwhile find it scheduled, and the
+    // loop's next turn synchronises once more.
     asking = false;
     toolbar_register(kOwner, {item("c")});
+    EXPECT_EQ(sends, 16);
+    loop.run_until_idle();
     EXPECT_EQ(sends, 17);
   });
+}
+
+// Whether a poster exists is process-wide and outlives the tests that
+// install one, so the case without one runs in a process of its own.
+TEST(Toolbar, WithoutAPosterTheStoppedSyncWaitsForTheNextRequest) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
+  EXPECT_EXIT(
+      on_fresh_thread([] {
+        Installed installed;
+        orv::testing::LogCapture log;
+        int sends = 0;
+        bool asking = true;
+        register_a_send_that_asks_again(sends, asking);
+        const bool warned = !log.messages("orv_core::toolbar").empty() &&
+                            log.messages("orv_core::toolbar").back() == kStopWarning;
+        asking = false;
+        toolbar_register(kOwner, {item("c")});
+        std::exit(!orv_reactive::main_poster_installed() && warned && sends == 17 ? 0 : 1);
+      }),
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

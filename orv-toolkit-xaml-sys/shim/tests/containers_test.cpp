@@ -422,6 +422,8 @@ int escapes = 0;
 uint64_t escape_ctx = 0;
 
 TEST_F(Containers, EscapeInsideACoverCallsItsCallbackOnceAndIsHandled) {
+  escapes = 0;
+  escape_ctx = 0;
   ElementHandle* cover = sized_container();
   ElementHandle* field = add(Kind::button, cover, 0, 0, 50, 20);
   orv_xaml_cover_escape(cover, 42, [](uint64_t ctx) {

@@ -92,19 +92,29 @@ TEST(CanvasText, AFontSourceDrawsInTheFamilyItNames) {
 // DejaVu Serif stands for a font from the application's font folder: the
 // project's configuration leaves it out, so only the file URL finds it.
 TEST(CanvasText, AFontFileTheSourceNamesDrawsInItsFamily) {
-  namespace fs = std::filesystem;
-  const fs::path shipped = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
-  ASSERT_TRUE(fs::is_regular_file(shipped));
-  const orv::testing::TempFolder folder("orv-canvas-fonts");
-  const fs::path& root = folder.path();
-  fs::copy_file(shipped, root / "Travel Serif#1.ttf");
+  // Once added the family stays for the process: a process of its own, where it is still new.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
+  auto body = [&] {
+    namespace fs = std::filesystem;
+    const fs::path shipped = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    ASSERT_TRUE(fs::is_regular_file(shipped));
+    const orv::testing::TempFolder folder("orv-canvas-fonts");
+    const fs::path& root = folder.path();
+    fs::copy_file(shipped, root / "Travel Serif#1.ttf");
 
-  const int sans = ink_of(0, "HHH", "DejaVu Sans").right;
-  ASSERT_EQ(ink_of(0, "HHH", "DejaVu Serif").right, sans) << "the family must be new to the configuration";
-  const std::string url = "file://" + root.string() + "/Travel%20Serif%231.ttf#DejaVu Serif";
-  const int file = ink_of(0, "HHH", url.c_str()).right;
-  EXPECT_NE(file, sans);
-  EXPECT_EQ(ink_of(0, "HHH", "DejaVu Serif").right, file) << "the family is known from then on";
+    const int sans = ink_of(0, "HHH", "DejaVu Sans").right;
+    ASSERT_EQ(ink_of(0, "HHH", "DejaVu Serif").right, sans) << "the family must be new to the configuration";
+    const std::string url = "file://" + root.string() + "/Travel%20Serif%231.ttf#DejaVu Serif";
+    const int file = ink_of(0, "HHH", url.c_str()).right;
+    EXPECT_NE(file, sans);
+    EXPECT_EQ(ink_of(0, "HHH", "DejaVu Serif").right, file) << "the family is known from then on";
+  };
+  EXPECT_EXIT(
+      {
+        body();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Records a fuzzer would send, each between a save and a restore and

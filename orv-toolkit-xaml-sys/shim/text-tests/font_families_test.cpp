@@ -1,5 +1,6 @@
 // The font list: its text form, and agreement with what fontconfig's own
-// lister reports under the project's font configuration.
+// lister reports under the project's font configuration, plus the fonts the
+// program added itself.
 
 #include <cstdio>
 #include <map>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include "font_families.hpp"
@@ -92,6 +94,29 @@ std::vector<ListedFace> fc_list() {
   return faces;
 }
 
+// The faces of fonts this program added (a font source naming a file, as
+// earlier tests in the same run do): fontconfig's lister, a process of its
+// own, cannot see them.
+std::vector<ListedFace> application_faces() {
+  std::vector<ListedFace> faces;
+  const FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
+  for (int i = 0; set && i < set->nfont; ++i) {
+    ListedFace face;
+    FcChar8* text = nullptr;
+    for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &text) == FcResultMatch; ++n)
+      face.families.insert(reinterpret_cast<const char*>(text));
+    for (int n = 0; FcPatternGetString(set->fonts[i], FC_STYLE, n, &text) == FcResultMatch; ++n)
+      face.styles.insert(reinterpret_cast<const char*>(text));
+    double weight = 0;
+    if (FcPatternGetDouble(set->fonts[i], FC_WEIGHT, 0, &weight) == FcResultMatch)
+      face.weight = static_cast<int>(weight);
+    else
+      FcPatternGetInteger(set->fonts[i], FC_WEIGHT, 0, &face.weight);
+    faces.push_back(std::move(face));
+  }
+  return faces;
+}
+
 // fontconfig's named weights on the list's hundreds.
 int list_weight_of(int fc_weight) {
   static const std::map<int, int> table = {{0, 100},   {40, 200},  {50, 300},  {55, 400},  {75, 400}, {80, 400},
@@ -109,6 +134,7 @@ TEST_F(FontFamilies, ListEqualsWhatFontconfigsListerReports) {
   orv_xaml_c_string_free(text);
   std::vector<ListedFace> listed = fc_list();
   ASSERT_FALSE(listed.empty());
+  for (ListedFace& face : application_faces()) listed.push_back(std::move(face));
   std::size_t faces = 0;
   for (const std::string& record : split(list, '\x1E')) {
     std::vector<std::string> fields = split(record, '\x1F');

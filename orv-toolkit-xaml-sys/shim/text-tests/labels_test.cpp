@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -138,29 +139,39 @@ TEST_F(Labels, RunStylesAndRelativeSizes) {
 // executable: the project's configuration leaves it out, so only the
 // packaged source can find it.
 TEST_F(Labels, APackagedFontSourceDrawsInTheFontBesideTheExecutable) {
-  namespace fs = std::filesystem;
-  const fs::path shipped = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
-  ASSERT_TRUE(fs::is_regular_file(shipped));
-  const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / "fonts";
-  const std::string name = "labels-test-" + std::to_string(::getpid()) + ".ttf";
-  fs::create_directories(folder);
-  fs::copy_file(shipped, folder / name, fs::copy_options::overwrite_existing);
+  // Once added the family stays for the process: a process of its own, where it is still new.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
+  auto body = [&] {
+    namespace fs = std::filesystem;
+    const fs::path shipped = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
+    ASSERT_TRUE(fs::is_regular_file(shipped));
+    const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path() / "fonts";
+    const std::string name = "labels-test-" + std::to_string(::getpid()) + ".ttf";
+    fs::create_directories(folder);
+    fs::copy_file(shipped, folder / name, fs::copy_options::overwrite_existing);
 
-  ElementHandle* label = placed_label(10, 10);
-  orv_xaml_label_set_font(label, 14, 0, 0, 0);
-  auto width_in = [&](const std::string& source) {
-    orv_xaml_label_set_font_family(label, source.c_str());
-    return orv_xaml_label_text_size(label, "WWWWWWWW");  // wider in the serif face
+    ElementHandle* label = placed_label(10, 10);
+    orv_xaml_label_set_font(label, 14, 0, 0, 0);
+    auto width_in = [&](const std::string& source) {
+      orv_xaml_label_set_font_family(label, source.c_str());
+      return orv_xaml_label_text_size(label, "WWWWWWWW");  // wider in the serif face
+    };
+    const double sans = width_in("DejaVu Sans");
+    ASSERT_EQ(width_in("Noto Serif"), sans) << "the family must be new to the configuration";
+    const double packaged = width_in("ms-appx:///fonts/" + name + "#Noto Serif");
+    EXPECT_NE(packaged, sans);
+    EXPECT_EQ(width_in("Noto Serif"), packaged) << "the family is known from then on";
+    orv_xaml_destroy_element(label);
+    fs::remove(folder / name);
+    std::error_code ignored;
+    fs::remove(folder, ignored);  // only when nothing else is in it
   };
-  const double sans = width_in("DejaVu Sans");
-  ASSERT_EQ(width_in("Noto Serif"), sans) << "the family must be new to the configuration";
-  const double packaged = width_in("ms-appx:///fonts/" + name + "#Noto Serif");
-  EXPECT_NE(packaged, sans);
-  EXPECT_EQ(width_in("Noto Serif"), packaged) << "the family is known from then on";
-  orv_xaml_destroy_element(label);
-  fs::remove(folder / name);
-  std::error_code ignored;
-  fs::remove(folder, ignored);  // only when nothing else is in it
+  EXPECT_EXIT(
+      {
+        body();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> selections;

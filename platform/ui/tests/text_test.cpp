@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -91,33 +92,43 @@ std::string matched_file(const char* family) {
 // configuration leaves it out, so its family falls back to DejaVu Sans
 // until the file is added, also in text laid out before.
 TEST(Fonts, AnAddedFontFileIsFoundByItsFamily) {
-  namespace fs = std::filesystem;
-  const fs::path shipped = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
-  ASSERT_TRUE(fs::is_regular_file(shipped));
-  const orv::testing::TempFolder folder("orv-ui-fonts");
-  const fs::path& root = folder.path();
-  fs::copy_file(shipped, root / "Shipped.ttf");
-  std::ofstream(root / "Notes.ttf") << "not a font";
-  fs::create_directory(root / "empty.ttf");
+  // Once added the family stays for the process: a process of its own, where it is still new.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
+  auto body = [&] {
+    namespace fs = std::filesystem;
+    const fs::path shipped = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    ASSERT_TRUE(fs::is_regular_file(shipped));
+    const orv::testing::TempFolder folder("orv-ui-fonts");
+    const fs::path& root = folder.path();
+    fs::copy_file(shipped, root / "Shipped.ttf");
+    std::ofstream(root / "Notes.ttf") << "not a font";
+    fs::create_directory(root / "empty.ttf");
 
-  TextStyle serif, sans;
-  serif.font_family = "DejaVu Serif";
-  sans.font_family = "DejaVu Sans";
-  auto width = [](const TextStyle& style) { return TextLayout({run("Hello, world")}, style, INFINITY).size().width; };
-  const double fallback = width(sans);
-  ASSERT_EQ(width(serif), fallback) << "the family must be new to the configuration";
+    TextStyle serif, sans;
+    serif.font_family = "DejaVu Serif";
+    sans.font_family = "DejaVu Sans";
+    auto width = [](const TextStyle& style) { return TextLayout({run("Hello, world")}, style, INFINITY).size().width; };
+    const double fallback = width(sans);
+    ASSERT_EQ(width(serif), fallback) << "the family must be new to the configuration";
 
-  struct Case {
-    fs::path file;
-    bool holds_a_font;
+    struct Case {
+      fs::path file;
+      bool holds_a_font;
+    };
+    const Case cases[] = {{root / "missing.ttf", false}, {root / "Notes.ttf", false}, {root / "empty.ttf", false},
+                          {root / "Shipped.ttf", true},  {root / "Shipped.ttf", true}};
+    for (const Case& c : cases) EXPECT_EQ(add_application_font(c.file), c.holds_a_font) << c.file;
+
+    EXPECT_EQ(matched_file("DejaVu Serif"), (root / "Shipped.ttf").string());
+    EXPECT_NE(width(serif), fallback) << "a layout finds the added family";
+    EXPECT_EQ(width(sans), fallback) << "the installed families are as they were";
   };
-  const Case cases[] = {{root / "missing.ttf", false}, {root / "Notes.ttf", false}, {root / "empty.ttf", false},
-                        {root / "Shipped.ttf", true},  {root / "Shipped.ttf", true}};
-  for (const Case& c : cases) EXPECT_EQ(add_application_font(c.file), c.holds_a_font) << c.file;
-
-  EXPECT_EQ(matched_file("DejaVu Serif"), (root / "Shipped.ttf").string());
-  EXPECT_NE(width(serif), fallback) << "a layout finds the added family";
-  EXPECT_EQ(width(sans), fallback) << "the installed families are as they were";
+  EXPECT_EXIT(
+      {
+        body();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(TextLayout, MeasuresTheSameTextTheSameWayEveryTime) {
