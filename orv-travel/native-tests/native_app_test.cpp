@@ -411,6 +411,79 @@ TEST(TravelOnTheNativeBackend, TabCyclesTheOtherScreensInReadingOrder) {
   }
 }
 
+// A mouse press and release at the centre of `e`, delivered at once.
+void click(orv_ui::Window& window, const orv_ui::Element& e) {
+  const orv_ui::Size size = e.actual_size();
+  orv_ui::PointerInput input{orv_ui::PointerPhase::down, {}};
+  input.data.position = e.transform_to_window().apply({size.width / 2, size.height / 2});
+  input.data.buttons = 1;
+  window.dispatch(input);
+  input.phase = orv_ui::PointerPhase::up;
+  input.data.buttons = 0;
+  window.dispatch(input);
+  window.update_layout();
+}
+
+// The shown rows under `e`, as a screen reader calls them.
+void collect_row_names(const orv_ui::Element& e, std::vector<std::string>& names) {
+  if (e.get_enum<orv_ui::Visibility>(orv_ui::Prop::visibility) == orv_ui::Visibility::collapsed) return;
+  if (e.kind() == orv_ui::Kind::list_view_item && e.is_enabled_in_tree())
+    names.push_back(testing::plain(orv_ui::automation_peer(e).name));
+  for (const auto& child : e.children()) collect_row_names(*child, names);
+}
+
+// The sidebar's toggle closes it to its icons, giving the page the width,
+// and the rows still answer their names; pressed again it looks as before.
+TEST(TravelOnTheNativeBackend, TheSidebarToggleClosesThePaneToItsIconsAndOpensIt) {
+  for (const auto& [locale, close, open] : {std::tuple{"en", "Close Navigation", "Open Navigation"},
+                                            std::tuple{"ar", "إغلاق التنقل", "فتح التنقل"}}) {
+    SCOPED_TRACE(locale);
+    std::optional<orv_ui::Bitmap> before, closed, reopened;
+    std::vector<double> page_widths;
+    std::vector<std::vector<std::string>> row_names;
+    testing::on_fresh_thread([&] {
+      run_tokyo_then(locale, "trip_name", [&] {
+        orv_ui::Window& window = main_window();
+        window.update_layout();
+        const orv_ui::Element* pane = nullptr;
+        const orv_ui::Element* page = nullptr;
+        orv_core::shell::backend_call([&](NodeOps& tree) {
+          const auto nav = tree.find_by_element_id("city_sidebar");
+          const orv_ui::Element* navigation = nav ? native_element(tree, *nav) : nullptr;
+          if (!navigation || navigation->children().size() < 2) return;
+          pane = navigation->children()[0].get();
+          page = navigation->children()[1].get();
+        });
+        ASSERT_TRUE(pane && page);
+        const auto look = [&] {
+          page_widths.push_back(page->actual_size().width);
+          row_names.emplace_back();
+          collect_row_names(*pane, row_names.back());
+          return window.snapshot();
+        };
+        before = look();
+        for (const char* name : {close, open}) {
+          orv_ui::Element* toggle = element_called(*window.content(), name);
+          ASSERT_TRUE(toggle) << name;
+          click(window, *toggle);
+          (closed ? reopened : closed) = look();
+        }
+        quit_app();
+      });
+    });
+    ASSERT_TRUE(before && closed && reopened);
+    ASSERT_EQ(page_widths.size(), 3u);
+    EXPECT_GT(page_widths[1], page_widths[0] + 100) << "the page takes the width the labels leave";
+    EXPECT_EQ(page_widths[2], page_widths[0]);
+    ASSERT_FALSE(row_names[0].empty());
+    for (const std::string& name : row_names[0]) EXPECT_FALSE(name.empty());
+    EXPECT_EQ(row_names[1], row_names[0]) << "rows showing only their icons keep their names";
+    EXPECT_EQ(row_names[2], row_names[0]);
+    EXPECT_GT(testing::differing_share(*closed, *before, 16), 0);
+    EXPECT_EQ(testing::differing_share(*reopened, *before, 16), 0);
+  }
+}
+
 // The travellers field steps on the vertical arrows, held or pressed, and
 // what was typed counts first.
 TEST(TravelOnTheNativeBackend, TheArrowKeysStepTheTravellers) {

@@ -42,6 +42,10 @@ std::string content_text(const Element& e) {
 
 }  // namespace
 
+std::string name_from_content(const Element& content) {
+  return content.kind() == Kind::text_block ? text_of(content) : content_text(content);
+}
+
 AutomationPeer automation_peer(const Element& e) {
   AutomationPeer peer;
   peer.name = e.get_string(Prop::automation_name);

@@ -5,6 +5,7 @@
 #include "builtin_texts.hpp"
 #include "composed_parts.hpp"
 #include "flow_direction.hpp"
+#include "orv/ui/automation.hpp"
 #include "orv/ui/grid_length.hpp"
 
 namespace orv_ui {
@@ -16,6 +17,7 @@ constexpr double kIconSlot = 16;
 constexpr double kHeaderFontSize = 28;
 constexpr double kBackSize = 40;
 constexpr Thickness kHeaderTextIndent{12, 0, 0, 0};
+constexpr Thickness kItemPadding{16, 0, 12, 0};
 constexpr std::int64_t kSemiBold = 600;
 
 using composed::must;
@@ -184,9 +186,11 @@ void NavigationView::set_flow_direction(FlowDirection direction) {
 void NavigationView::relayout() {
   set_builtin_name(*toggle_, pane_open_ ? BuiltinText::close_navigation : BuiltinText::open_navigation);
   const bool top = mode_ == PaneDisplayMode::top;
-  // The compact pane shows icons only unless it is opened over the content;
-  // the minimal pane is not there at all until opened.
-  const bool labels = !(mode_ == PaneDisplayMode::left_compact && !pane_open_);
+  // Closed, the left and compact panes are a strip of icons and the content
+  // takes the width the labels leave; the minimal pane is not there at all
+  // until opened.
+  const bool strip = !pane_open_ && (mode_ == PaneDisplayMode::left || mode_ == PaneDisplayMode::left_compact);
+  const bool labels = !strip;
   const bool pane_shown = mode_ != PaneDisplayMode::left_minimal || pane_open_;
   show(*toggle_, toggle_visible_ && !top);
   show(*pane_, pane_shown);
@@ -221,8 +225,17 @@ void NavigationView::relayout() {
   }
   content_host_->set(Prop::grid_row, std::int64_t{top ? 1 : 0});
   content_host_->set(Prop::grid_column, std::int64_t{top ? 0 : 1});
-  for (const Entry& entry : entries_)
-    if (Element* label = entry.header ? nullptr : label_of(*entry.element)) show(*label, labels);
+  for (const Entry& entry : entries_) {
+    Element* label = entry.header ? nullptr : label_of(*entry.element);
+    if (!label) continue;
+    show(*label, labels);
+    // Without the trailing padding a row fits the strip, so taps and the
+    // focus ring keep to it.
+    entry.element->set(Prop::padding, labels ? kItemPadding : Thickness{kItemPadding.left, 0, 0, 0});
+    // A row is read by its label, which the strip hides: it keeps that name
+    // while only its icon shows.
+    entry.element->set(Prop::automation_name, labels ? std::string() : name_from_content(*label));
+  }
 }
 
 void NavigationView::clear_menu() {
@@ -261,7 +274,7 @@ std::expected<Element*, UiError> NavigationView::add_item(Ref<Element> content, 
   if (auto added = grid->append_child(content); !added) return std::unexpected(added.error());
   Ref<Element> row = made(Kind::list_view_item);
   row->set(Prop::min_height, kItemHeight);
-  row->set(Prop::padding, Thickness{16, 0, 12, 0});
+  row->set(Prop::padding, kItemPadding);
   must(row->set_child(grid));
   must(menu_->append_child(row));
   entries_.push_back({row, false});

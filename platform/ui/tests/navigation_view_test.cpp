@@ -197,6 +197,69 @@ TEST(NavigationViewPane, TheKeyboardReachesNamedButtonsAndRowsAndEnterSelects) {
   EXPECT_EQ(focused_name(), "Tokyo") << "and comes back to the selected row";
 }
 
+// The element under `e` that assistive technology reads as `name`.
+const Element* named(const Element& e, const std::string& name) {
+  if (automation_peer(e).name == name) return &e;
+  for (const auto& child : e.children())
+    if (const Element* found = named(*child, name)) return found;
+  return nullptr;
+}
+
+// In the left mode the toggle closes the pane to its strip of icons and
+// opens it again, by mouse and keyboard alike, either way round; the rows
+// keep their labels' names, and their boxes (what a tap and the focus ring
+// follow) are the strip's.
+TEST(NavigationViewPane, TheToggleClosesTheLeftPaneToItsIconsAndOpensIt) {
+  for (const bool keyboard : {false, true})
+    for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+      const bool rtl = direction == FlowDirection::right_to_left;
+      SCOPED_TRACE(std::string(keyboard ? "keyboard, " : "mouse, ") + (rtl ? "right to left" : "left to right"));
+      NavScene scene;
+      ASSERT_TRUE(scene.view->add_item(text("Tokyo"), Element::make(Kind::path_icon)));
+      std::vector<Element*> selected;
+      scene.view->on_selection_changed = [&](Element* row) { selected.push_back(row); };
+      scene.view->set_flow_direction(direction);
+      scene.ui.settle();
+      auto press_toggle = [&](const char* name) {
+        const Element* toggle = named(scene.view->root(), name);
+        ASSERT_TRUE(toggle) << name;
+        if (keyboard) {
+          ASSERT_TRUE(scene.ui.window->focused());
+          ASSERT_EQ(automation_peer(*scene.ui.window->focused()).name, name);
+          test_control::inject_key(*scene.ui.window, kKeySpace, true);
+          test_control::inject_key(*scene.ui.window, kKeySpace, false);
+        } else {
+          test_control::click_at(*scene.ui.window, centre_of(*toggle));
+        }
+        scene.ui.settle();
+      };
+      auto expect_pane = [&](double width, const char* toggle_name) {
+        EXPECT_DOUBLE_EQ(scene.pane_width(), width);
+        EXPECT_EQ(scene.view->pane().transform_to_window().apply({0, 0}).x, rtl ? 600 - width : 0);
+        EXPECT_DOUBLE_EQ(scene.view->root().children()[1]->actual_size().width, 600 - width) << "the content";
+        EXPECT_TRUE(named(scene.view->root(), toggle_name));
+        for (std::size_t i = 0; i < 2; ++i) {
+          const Element& row = *scene.view->entries()[i].element;
+          const AutomationPeer peer = automation_peer(row);
+          EXPECT_EQ(peer.name, i == 0 ? "Paris" : "Tokyo");
+          ASSERT_TRUE(peer.bounds);
+          EXPECT_DOUBLE_EQ(peer.bounds->width, width);
+          EXPECT_EQ(peer.bounds->x, rtl ? 600 - width : 0);
+        }
+      };
+      press_toggle("Close Navigation");
+      EXPECT_FALSE(scene.view->pane_open());
+      expect_pane(NavigationView::kCompactPaneLength, "Open Navigation");
+      const Element& tokyo = *scene.view->entries()[1].element;
+      test_control::click_at(*scene.ui.window, centre_of(tokyo));
+      scene.ui.settle();
+      EXPECT_EQ(selected, (std::vector<Element*>{const_cast<Element*>(&tokyo)})) << "a tap on the strip";
+      press_toggle("Open Navigation");
+      EXPECT_TRUE(scene.view->pane_open());
+      expect_pane(NavigationView::kDefaultOpenPaneLength, "Close Navigation");
+    }
+}
+
 // The platform's own words follow the language its parts inherit; an
 // application's name for a part still wins.
 TEST(BuiltinTexts, FollowTheInheritedLanguageWithEnglishForTheRest) {

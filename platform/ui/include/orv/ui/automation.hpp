@@ -23,4 +23,8 @@ struct AutomationPeer {
 
 AutomationPeer automation_peer(const Element& e);
 
+// The name a control takes from `content`: a text block's own text, else the
+// first text shown under it; read whether or not `content` itself shows.
+std::string name_from_content(const Element& content);
+
 }  // namespace orv_ui
