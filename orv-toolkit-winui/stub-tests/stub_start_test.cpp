@@ -5,6 +5,7 @@
 
 #include "orv/core/lifecycle/lifecycle.hpp"
 #include "orv/core/shell/start.hpp"
+#include "orv/testing/fresh_process.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 
 namespace {
@@ -14,7 +15,6 @@ using orv_core::lifecycle::LifecyclePhase;
 TEST(StubStart, NoWindowMeansNoReadyStepAndTheRunEnds) {
   // The handlers stay registered and the run ends once for the life of the
   // process: a process of its own.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
   auto body = [&] {
     std::vector<std::uint8_t> phases;
     for (LifecyclePhase phase : {LifecyclePhase::WillLaunch, LifecyclePhase::DidLaunch, LifecyclePhase::DidExit})
@@ -32,12 +32,7 @@ TEST(StubStart, NoWindowMeansNoReadyStepAndTheRunEnds) {
     EXPECT_THAT(phases, ::testing::ElementsAre(0, 8));
     EXPECT_THAT(shim_lines, ::testing::HasSubstr("orv-toolkit-winui: "));
   };
-  EXPECT_EXIT(
-      {
-        body();
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  orv::testing::in_fresh_process(body);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_replay.hpp"
+#include "orv/testing/fresh_process.hpp"
 #include "orv/testing/temp_folder.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -93,7 +94,6 @@ TEST(CanvasText, AFontSourceDrawsInTheFamilyItNames) {
 // project's configuration leaves it out, so only the file URL finds it.
 TEST(CanvasText, AFontFileTheSourceNamesDrawsInItsFamily) {
   // Once added the family stays for the process: a process of its own, where it is still new.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
   auto body = [&] {
     namespace fs = std::filesystem;
     const fs::path shipped = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
@@ -109,12 +109,7 @@ TEST(CanvasText, AFontFileTheSourceNamesDrawsInItsFamily) {
     EXPECT_NE(file, sans);
     EXPECT_EQ(ink_of(0, "HHH", "DejaVu Serif").right, file) << "the family is known from then on";
   };
-  EXPECT_EXIT(
-      {
-        body();
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  orv::testing::in_fresh_process(body);
 }
 
 // Records a fuzzer would send, each between a save and a restore and

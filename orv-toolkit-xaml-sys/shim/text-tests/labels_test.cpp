@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "labels.hpp"
+#include "orv/testing/fresh_process.hpp"
 #include "orv/ui/test_control.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "text_fixture.hpp"
@@ -140,7 +141,6 @@ TEST_F(Labels, RunStylesAndRelativeSizes) {
 // packaged source can find it.
 TEST_F(Labels, APackagedFontSourceDrawsInTheFontBesideTheExecutable) {
   // Once added the family stays for the process: a process of its own, where it is still new.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
   auto body = [&] {
     namespace fs = std::filesystem;
     const fs::path shipped = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
@@ -166,12 +166,7 @@ TEST_F(Labels, APackagedFontSourceDrawsInTheFontBesideTheExecutable) {
     std::error_code ignored;
     fs::remove(folder, ignored);  // only when nothing else is in it
   };
-  EXPECT_EXIT(
-      {
-        body();
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  orv::testing::in_fresh_process(body);
 }
 
 std::vector<std::pair<uint32_t, uint32_t>> selections;

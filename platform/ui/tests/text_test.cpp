@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "orv/testing/fresh_process.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "orv/ui/element.hpp"
 #include "orv/ui/font_config.hpp"
@@ -93,7 +94,6 @@ std::string matched_file(const char* family) {
 // until the file is added, also in text laid out before.
 TEST(Fonts, AnAddedFontFileIsFoundByItsFamily) {
   // Once added the family stays for the process: a process of its own, where it is still new.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
   auto body = [&] {
     namespace fs = std::filesystem;
     const fs::path shipped = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
@@ -123,12 +123,7 @@ TEST(Fonts, AnAddedFontFileIsFoundByItsFamily) {
     EXPECT_NE(width(serif), fallback) << "a layout finds the added family";
     EXPECT_EQ(width(sans), fallback) << "the installed families are as they were";
   };
-  EXPECT_EXIT(
-      {
-        body();
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  orv::testing::in_fresh_process(body);
 }
 
 TEST(TextLayout, MeasuresTheSameTextTheSameWayEveryTime) {
