@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "orv/base/number.hpp"
+#include "orv/base/private_file.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/source/gzip.hpp"
 #include "orv/piece_map/source/pmtiles_format.hpp"
@@ -114,16 +115,9 @@ int main(int argc, char** argv) {
   const fs::path target = argv[2];
   fs::path partial = target;
   partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
-    // The last bytes reach the file only when it is closed, and a full disk
-    // may refuse them then.
-    out.close();
-    if (!out) {
-      fs::remove(partial, error);
-      return fail("cannot write " + partial.string());
-    }
+  if (!orv::file::write_regular(partial, {reinterpret_cast<const char*>(archive.data()), archive.size()})) {
+    fs::remove(partial, error);
+    return fail("cannot write " + partial.string());
   }
   fs::rename(partial, target, error);
   if (error) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "orv/base/number.hpp"
+#include "orv/base/private_file.hpp"
 #include "orv/piece_map/writer/topojson.hpp"
 #include "orv/piece_map/writer/world_tiles.hpp"
 
@@ -28,15 +29,6 @@ constexpr const char* kUsage =
 int fail(const std::string& message) {
   std::fprintf(stderr, "orv-tiles-build: %s\n", message.c_str());
   return 1;
-}
-
-bool write_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  // A small tile sits in the stream's buffer until the file is closed, and
-  // a full disk may refuse it then.
-  out.close();
-  return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -92,10 +84,10 @@ int main(int argc, char** argv) {
     const fs::path folder = dir / std::to_string(tile.z) / std::to_string(tile.x);
     fs::create_directories(folder, error);
     const std::string_view bytes(reinterpret_cast<const char*>(tile.mvt.data()), tile.mvt.size());
-    if (!write_file(folder / (std::to_string(tile.y) + ".mvt"), bytes))
+    if (!orv::file::write_regular(folder / (std::to_string(tile.y) + ".mvt"), bytes))
       return fail("cannot write " + (folder / (std::to_string(tile.y) + ".mvt")).string());
   }
-  if (!write_file(dir / "metadata.json", *metadata))
+  if (!orv::file::write_regular(dir / "metadata.json", *metadata))
     return fail("cannot write " + (dir / "metadata.json").string());
   std::printf("orv-tiles-build: %zu tiles at zooms 0..%d in %s\n", tiles->size(), options.max_zoom, argv[2]);
   return 0;
