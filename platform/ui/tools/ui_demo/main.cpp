@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "usage: ui_demo [--out FILE.png] [--frames N]\n"
     "  --out FILE.png  write a snapshot of the window to FILE.png\n"
     "  --frames N      (sdl) close the window after N frames\n"
-    "The driver comes from ORV_DISPLAY_DRIVER (headless or sdl).\n";
+    "The driver comes from ORV_DISPLAY_DRIVER (headless or sdl; unset, sdl\n"
+    "when DISPLAY or WAYLAND_DISPLAY is set, else headless).\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "ui_demo: %s\n", message.c_str());
