@@ -27,6 +27,11 @@ TEST_F(ShareSheet, ThePackageCarriesExactlyTheTitleAndTheWebLink) {
   EXPECT_EQ(package->web_link(), os::Uri{"orvtravel://trip/3"});
 }
 
+TEST_F(ShareSheet, ATitleThatIsNotUtf8ShowsReplacementCharacters) {
+  ASSERT_TRUE(share_sheet_show("orvtravel://trip/3", "Lisb\xC3on \xF0\x9F\x97\xBA\xED\xA0\x80"));
+  EXPECT_EQ(os::testing::request_share_data(kWindow)->title(), "Lisb\uFFFDon \U0001F5FA\uFFFD\uFFFD\uFFFD");
+}
+
 TEST_F(ShareSheet, AnEmptyTitleShowsTheLink) {
   ASSERT_TRUE(share_sheet_show("https://example.org/a", ""));
   EXPECT_EQ(os::testing::request_share_data(kWindow)->title(), "https://example.org/a");

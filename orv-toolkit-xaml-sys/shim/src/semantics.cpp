@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "buttons.hpp"
 #include "containers.hpp"
@@ -12,6 +14,7 @@
 #include "host.hpp"
 #include "orv/ui/automation.hpp"
 #include "orv/ui/brush.hpp"
+#include "orv/ui/platform_string.hpp"
 #include "pickers.hpp"
 #include "records.hpp"
 #include "utilities.hpp"
@@ -260,7 +263,10 @@ void announce(const char* text, int32_t assertive) {
   if (!peer) return;
   auto& spoken = announcements();
   if (assertive) spoken.clear();  // it interrupts what is queued
-  spoken.push_back({text, assertive != 0, kAnnounceActivity, peer});
+  // The platform's notification takes the text as every string it is given.
+  std::string said = text;
+  orv_ui::hold_as_platform_string(said);
+  spoken.push_back({std::move(said), assertive != 0, kAnnounceActivity, peer});
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -30,12 +30,10 @@ using ReportingFlag = std::shared_ptr<bool>;
 SideTable<ReportingFlag> rebuildable_fields;
 SideTable<std::shared_ptr<bool>> textarea_selectable;
 
+// The control converts what is not UTF-8 as it takes the text, so a text
+// that reads back different may still be the one it holds: setting it again
+// changes nothing and reports nothing.
 std::string text_of(const char* text) { return text ? text : ""; }
-
-// A text as the platform's control holds it: what is not UTF-8 becomes
-// replacement characters, so no edit can join stray bytes into a character
-// and the control only ever reports UTF-8.
-std::string held_text(const char* text) { return orv::utf8::sanitize(text_of(text)); }
 
 bool is_field(const Element* e) { return e && (e->kind() == Kind::text_box || e->kind() == Kind::password_box); }
 
@@ -136,18 +134,18 @@ void blank_silently(Element& field) {
 }  // namespace
 
 ElementHandle* text_field_new(const char* text, const char* placeholder, uint64_t ctx, OrvXamlTextCallback on_change) {
-  return make_field(false, held_text(text), held_text(placeholder), ctx, on_change);
+  return make_field(false, text_of(text), text_of(placeholder), ctx, on_change);
 }
 
 void text_field_set_text(ElementHandle* handle, const char* text) {
   Element* field = field_of(handle);
   if (!field) return;
-  std::string held = held_text(text);
-  if (field->get_string(Prop::text) != held) field->set(Prop::text, std::move(held));
+  std::string given = text_of(text);
+  if (field->get_string(Prop::text) != given) field->set(Prop::text, std::move(given));
 }
 
 void text_field_set_placeholder(ElementHandle* handle, const char* text) {
-  if (Element* field = field_of(handle)) field->set(Prop::placeholder_text, held_text(text));
+  if (Element* field = field_of(handle)) field->set(Prop::placeholder_text, text_of(text));
 }
 
 void text_field_set_plain(ElementHandle* handle) {
@@ -240,8 +238,8 @@ ElementHandle* textarea_new(const char* placeholder, const char* text, uint64_t 
   Ref<Element> area = create_element(Kind::text_box);
   area->set(Prop::accepts_return, true);
   area->set(Prop::text_wrapping, orv_ui::enum_value(orv_ui::TextWrapping::wrap));
-  area->set(Prop::placeholder_text, held_text(placeholder));
-  if (text && *text) area->set(Prop::text, held_text(text));
+  area->set(Prop::placeholder_text, text_of(placeholder));
+  if (text && *text) area->set(Prop::text, text_of(text));
   area->add_handler(Event::text_changed, [ctx, on_change](Element& self, EventArgs&) {
     if (on_change) on_change(ctx, normalize_line_breaks(self.get_string(Prop::text)).c_str());
   });
@@ -261,7 +259,7 @@ ElementHandle* textarea_new(const char* placeholder, const char* text, uint64_t 
 void textarea_set_text(ElementHandle* handle, const char* text) {
   Element* area = area_of(handle);
   if (area && normalize_line_breaks(area->get_string(Prop::text)) != text_of(text))
-    area->set(Prop::text, held_text(text));
+    area->set(Prop::text, text_of(text));
 }
 
 void textarea_set_editable(ElementHandle* handle, int32_t editable) {

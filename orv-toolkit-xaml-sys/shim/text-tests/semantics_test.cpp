@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "orv/ui/automation.hpp"
+#include "records.hpp"
 #include "semantics.hpp"
 #include "text_fixture.hpp"
 
@@ -202,6 +205,71 @@ TEST_F(Semantics, AnAssertiveAnnouncementInterruptsTheQueue) {
   EXPECT_EQ(announcements()[0].text, "Offline");
   EXPECT_TRUE(announcements()[0].assertive);
   EXPECT_EQ(announcements()[0].activity_id, "orv-announce");
+}
+
+// Texts that are not UTF-8 reach the platform as it converts them: each
+// stray byte is one replacement character in what it shows and in what the
+// automation reads back, valid text passes as given.
+TEST_F(Semantics, TextThatIsNotUtf8ReadsBackAsReplacementCharacters) {
+  struct Case {
+    const char* what;
+    std::string given, held;
+  };
+  const std::vector<Case> cases = {
+      {"lone continuation byte", "Ky\x80oto", "Ky\uFFFDoto"},
+      {"truncated sequence", "Nice \xE2\x82", "Nice \uFFFD\uFFFD"},
+      {"overlong slash", "a\xC0\xAF" "b", "a\uFFFD\uFFFD" "b"},
+      {"surrogate", "x\xED\xA0\x80", "x\uFFFD\uFFFD\uFFFD"},
+      {"byte above F4", "\xF5\x80" "z", "\uFFFD\uFFFD" "z"},
+      {"map beside a stray byte", "\xF0\x9F\x97\xBA\xFF", "\U0001F5FA\uFFFD"},
+      {"valid text", "T\xC5\x8Dky\xC5\x8D \U0001F5FA", "T\xC5\x8Dky\xC5\x8D \U0001F5FA"},
+  };
+  ElementHandle* list = keep(orv_xaml_navlist_new(0, ignore_int));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ElementHandle* label = shown(orv_xaml_label_new(c.given.c_str(), 0), root);
+    {
+      Read r(label);
+      EXPECT_EQ(or_null(r.text), c.held) << "a label's text";
+      char* text = orv_xaml_label_text(label);
+      EXPECT_EQ(std::string(text), c.held);
+      std::free(text);
+    }
+    orv_xaml_label_runs_clear(label, 0);
+    orv_xaml_label_runs_add(label, c.given.c_str(), 0, 0, 0, 1000, nullptr);
+    char* runs = orv_xaml_label_text(label);
+    EXPECT_EQ(std::string(runs), c.held) << "a label of runs";
+    std::free(runs);
+
+    ElementHandle* button = shown(orv_xaml_button_new(c.given.c_str(), 0, [](uint64_t) {}), root, 10, 60);
+    orv_xaml_set_name(button, c.given.c_str());
+    {
+      Read r(button);
+      EXPECT_EQ(or_null(r.name), c.held) << "a button named by its content";
+      EXPECT_EQ(or_null(r.text), c.held);
+      EXPECT_EQ(or_null(r.automation_id), c.held);
+    }
+    orv_xaml_semantics(button, c.given.c_str(), c.given.c_str(), c.given.c_str(), 1, 0, 0);
+    {
+      Read r(button);
+      EXPECT_EQ(or_null(r.name), c.held) << "an accessible name";
+      EXPECT_EQ(or_null(r.status), c.held) << "an accessible value";
+    }
+
+    orv_xaml_window_set_title(main, c.given.c_str());
+    EXPECT_EQ(window().title(), c.held) << "a window title";
+
+    orv_xaml_navlist_set_items(list, ("Paris\n" + c.given).c_str(), nullptr);
+    ASSERT_EQ(element_of(list)->children().size(), 2u);
+    ElementHandle row{orv_ui::Ref<Element>(element_of(list)->children()[1]), 0};
+    EXPECT_EQ(orv_ui::automation_peer(*row.element).name, c.held) << "a list row";
+    Read r(&row);
+    EXPECT_EQ(or_null(r.name), c.held) << "a list row";
+
+    orv_xaml_announce(c.given.c_str(), 1);
+    ASSERT_EQ(announcements().size(), 1u);
+    EXPECT_EQ(announcements()[0].text, c.held) << "an announcement";
+  }
 }
 
 }  // namespace

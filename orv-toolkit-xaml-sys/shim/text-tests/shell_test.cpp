@@ -2,6 +2,7 @@
 // them and for the badge, taskbar progress, the jump list, opening URLs,
 // and posts that outlive the main window.
 
+#include <string>
 #include <utility>
 
 #include <gmock/gmock.h>
@@ -201,6 +202,39 @@ TEST_F(Shell, JumpListTasks) {
   orv_xaml_set_jump_list("orv.travel", "A\tb");
   orv_xaml_set_jump_list("orv.travel", nullptr);
   EXPECT_FALSE(shell::jump_list("orv.travel"));
+}
+
+// The shell shows menu items and tasks as it converts them: each byte that
+// is not UTF-8 is one replacement character, valid text passes as given.
+TEST_F(Shell, MenuAndTaskTitlesThatAreNotUtf8ShowReplacementCharacters) {
+  const struct {
+    std::string given, shown;
+  } cases[] = {
+      {"Ky\x80oto", "Ky\uFFFDoto"},
+      {"Nice \xE2\x82", "Nice \uFFFD\uFFFD"},
+      {"\xC0\xAF\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xF0\x9F\x97\xBA\xF5", "\U0001F5FA\uFFFD"},
+      {"T\xC5\x8Dky\xC5\x8D", "T\xC5\x8Dky\xC5\x8D"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    orv_xaml_status_item_set("a", "A", "", "", 0, 0,
+                             ("A\t3\t-1\t0\t0\t1\t" + c.given + "\nS\t0\t-1\t0\t0\t1\t" + c.given +
+                              "\nA\t4\t-1\t0\t0\t1\tInside\nE\n")
+                                 .c_str());
+    shell::click_tray_icon(1, TrayInput::context_menu);
+    auto menus = shell::shown_tray_menus();
+    ASSERT_FALSE(menus.empty());
+    ASSERT_EQ(menus.back().size(), 2u);
+    EXPECT_EQ(menus.back()[0].title, c.shown) << "an item";
+    EXPECT_EQ(menus.back()[1].title, c.shown) << "a submenu";
+
+    orv_xaml_set_jump_list("orv.travel", (c.given + "\thttps://orv.example/trip").c_str());
+    auto tasks = shell::jump_list("orv.travel");
+    ASSERT_TRUE(tasks);
+    ASSERT_EQ(tasks->size(), 1u);
+    EXPECT_EQ((*tasks)[0].title, c.shown) << "a task";
+  }
 }
 
 TEST_F(Shell, OnlyWebAndMailUrlsAreOpened) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform_string.hpp"
 #include "uri_scheme.hpp"
 
 namespace platform_os {
@@ -45,6 +46,7 @@ std::expected<Uri, PlatformError> create_uri(std::string_view text) {
 }
 
 HResult DataPackage::set_title(std::string title) {
+  hold_as_platform_string(title);
   title_ = std::move(title);
   return kOk;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <thread>
 
+#include "platform_string.hpp"
 #include "uri_scheme.hpp"
 
 extern char** environ;
@@ -31,6 +32,13 @@ ShellState& shell() {
   return state;
 }
 
+void hold_titles(std::vector<TrayMenuItem>& items) {
+  for (TrayMenuItem& item : items) {
+    hold_as_platform_string(item.title);
+    hold_titles(item.children);
+  }
+}
+
 }  // namespace
 
 void notify_tray(TrayRecord record) { shell().tray.push_back(std::move(record)); }
@@ -41,6 +49,7 @@ void set_tray_input_handler(std::function<void(std::uint32_t, TrayInput)> handle
 
 std::uint32_t track_tray_menu(std::vector<TrayMenuItem> items) {
   ShellState& s = shell();
+  hold_titles(items);
   s.menus.push_back(std::move(items));
   return std::exchange(s.next_choice, 0);
 }
@@ -54,6 +63,7 @@ void set_jump_list(std::string_view app_id, std::vector<JumpTask> tasks) {
     if (auto found = s.jump_lists.find(app_id); found != s.jump_lists.end()) s.jump_lists.erase(found);
     return;
   }
+  for (JumpTask& task : tasks) hold_as_platform_string(task.title);
   s.jump_lists[std::string(app_id)] = std::move(tasks);
 }
 

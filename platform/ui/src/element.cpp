@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "orv/base/panic.hpp"
-#include "orv/base/utf8.hpp"
 #include "orv/ui/failure.hpp"
 #include "orv/ui/layout.hpp"
+#include "orv/ui/platform_string.hpp"
 #include "orv/ui/resources.hpp"
 #include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
@@ -211,12 +211,10 @@ void Element::uncheck_group() {
 }
 
 void Element::coerce(Prop prop, Value& value) const {
+  // Every string is held as the platform converts it: what is shown and
+  // reported is UTF-8, and no edit can join stray bytes into a character.
+  if (auto* string = std::get_if<std::string>(&value)) hold_as_platform_string(*string);
   auto* text = prop == Prop::text ? std::get_if<std::string>(&value) : nullptr;
-  // Text that can be edited is held as the platform holds it, in UTF-16:
-  // bytes that are not UTF-8 become replacement characters, so no edit can
-  // join them into a character and every report is UTF-8.
-  if (text && (has(kEditable) || kind_ == Kind::combo_box) && !orv::utf8::is_valid(*text))
-    *text = orv::utf8::sanitize(*text);
   if (text && kind_ == Kind::text_box && get_bool(Prop::accepts_return)) {
     // A multi-line box keeps one carriage return per line break, so a
     // carriage return and line feed pair reads back as one break, not two.
@@ -443,12 +441,14 @@ void Element::invoke_handlers(EventArgs& args) {
 // --- Text, grid and scrolling -------------------------------------------------
 
 void Element::set_runs(std::vector<TextRun> runs) {
+  for (TextRun& run : runs) hold_as_platform_string(run.text);
   if (std::ranges::equal(runs, this->runs())) return;
   runs_ = std::make_shared<std::vector<TextRun>>(std::move(runs));
   invalidate_measure();
 }
 
 void Element::append_run(TextRun run) {
+  hold_as_platform_string(run.text);
   if (!runs_ || runs_.use_count() > 1) {
     const std::span<const TextRun> held = runs();
     runs_ = std::make_shared<std::vector<TextRun>>(held.begin(), held.end());

@@ -183,9 +183,6 @@ TEST_F(Controls, EditableTextHoldsBytesThatAreNotUtf8AsReplacementCharacters) {
   area->set(Prop::accepts_return, true);
   area->set(Prop::text, std::string("a\r\n\xFF"));
   EXPECT_EQ(area->get_string(Prop::text), "a\r\uFFFD");
-  Ref<Element> label = add(Kind::text_block, 10, 120, 200, 20);
-  label->set(Prop::text, given);
-  EXPECT_EQ(label->get_string(Prop::text), given) << "a label is only shown";
 }
 
 // Typed text from the window system is taken a code point at a time: what
