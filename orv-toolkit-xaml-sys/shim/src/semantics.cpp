@@ -12,9 +12,9 @@
 #include "containers.hpp"
 #include "elements.hpp"
 #include "host.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/ui/automation.hpp"
 #include "orv/ui/brush.hpp"
-#include "orv/ui/platform_string.hpp"
 #include "pickers.hpp"
 #include "records.hpp"
 #include "utilities.hpp"
@@ -265,7 +265,7 @@ void announce(const char* text, int32_t assertive) {
   if (assertive) spoken.clear();  // it interrupts what is queued
   // The platform's notification takes the text as every string it is given.
   std::string said = text;
-  orv_ui::hold_as_platform_string(said);
+  orv::utf8::make_valid(said);
   spoken.push_back({std::move(said), assertive != 0, kAnnounceActivity, peer});
 }
 

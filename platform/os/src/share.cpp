@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform_string.hpp"
+#include "orv/base/utf8.hpp"
 #include "uri_scheme.hpp"
 
 namespace platform_os {
@@ -46,7 +46,7 @@ std::expected<Uri, PlatformError> create_uri(std::string_view text) {
 }
 
 HResult DataPackage::set_title(std::string title) {
-  hold_as_platform_string(title);
+  orv::utf8::make_valid(title);  // held in UTF-16, as the shell shows it
   title_ = std::move(title);
   return kOk;
 }

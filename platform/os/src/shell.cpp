@@ -7,7 +7,7 @@
 #include <utility>
 #include <thread>
 
-#include "platform_string.hpp"
+#include "orv/base/utf8.hpp"
 #include "uri_scheme.hpp"
 
 extern char** environ;
@@ -32,9 +32,11 @@ ShellState& shell() {
   return state;
 }
 
+// The shell holds what it shows in UTF-16: bytes that are not UTF-8 become
+// replacement characters on the way in.
 void hold_titles(std::vector<TrayMenuItem>& items) {
   for (TrayMenuItem& item : items) {
-    hold_as_platform_string(item.title);
+    orv::utf8::make_valid(item.title);
     hold_titles(item.children);
   }
 }
@@ -63,7 +65,7 @@ void set_jump_list(std::string_view app_id, std::vector<JumpTask> tasks) {
     if (auto found = s.jump_lists.find(app_id); found != s.jump_lists.end()) s.jump_lists.erase(found);
     return;
   }
-  for (JumpTask& task : tasks) hold_as_platform_string(task.title);
+  for (JumpTask& task : tasks) orv::utf8::make_valid(task.title);
   s.jump_lists[std::string(app_id)] = std::move(tasks);
 }
 

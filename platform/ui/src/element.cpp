@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "orv/base/panic.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/ui/failure.hpp"
 #include "orv/ui/layout.hpp"
-#include "orv/ui/platform_string.hpp"
 #include "orv/ui/resources.hpp"
 #include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
@@ -213,7 +213,7 @@ void Element::uncheck_group() {
 void Element::coerce(Prop prop, Value& value) const {
   // Every string is held as the platform converts it: what is shown and
   // reported is UTF-8, and no edit can join stray bytes into a character.
-  if (auto* string = std::get_if<std::string>(&value)) hold_as_platform_string(*string);
+  if (auto* string = std::get_if<std::string>(&value)) orv::utf8::make_valid(*string);
   auto* text = prop == Prop::text ? std::get_if<std::string>(&value) : nullptr;
   if (text && kind_ == Kind::text_box && get_bool(Prop::accepts_return)) {
     // A multi-line box keeps one carriage return per line break, so a
@@ -441,14 +441,14 @@ void Element::invoke_handlers(EventArgs& args) {
 // --- Text, grid and scrolling -------------------------------------------------
 
 void Element::set_runs(std::vector<TextRun> runs) {
-  for (TextRun& run : runs) hold_as_platform_string(run.text);
+  for (TextRun& run : runs) orv::utf8::make_valid(run.text);
   if (std::ranges::equal(runs, this->runs())) return;
   runs_ = std::make_shared<std::vector<TextRun>>(std::move(runs));
   invalidate_measure();
 }
 
 void Element::append_run(TextRun run) {
-  hold_as_platform_string(run.text);
+  orv::utf8::make_valid(run.text);
   if (!runs_ || runs_.use_count() > 1) {
     const std::span<const TextRun> held = runs();
     runs_ = std::make_shared<std::vector<TextRun>>(held.begin(), held.end());

@@ -15,7 +15,6 @@
 #include "orv/ui/loop.hpp"
 #include "orv/ui/menu.hpp"
 #include "orv/ui/painter.hpp"
-#include "orv/ui/platform_string.hpp"
 #include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "control_input.hpp"
@@ -88,7 +87,8 @@ std::vector<Window*>& open_windows() {
 
 Window::Window(Loop& loop, WindowOptions options)
     : loop_(loop), options_(std::move(options)), gestures_(std::make_unique<PointerGestures>(*this)) {
-  hold_as_platform_string(options_.title);
+  // Held as the platform's UTF-16 title holds it, like every string it takes.
+  orv::utf8::make_valid(options_.title);
 }
 
 std::expected<std::unique_ptr<Window>, UiError> Window::open(Loop& loop, WindowOptions options) {
@@ -139,7 +139,7 @@ void Window::resize(Size size) {
 }
 
 void Window::set_title(std::string title) {
-  hold_as_platform_string(title);
+  orv::utf8::make_valid(title);
   if (title == options_.title) return;
   options_.title = std::move(title);
   loop_.driver().update_window(*this);

@@ -29,6 +29,10 @@ std::size_t count_code_points(std::string_view text);
 std::size_t utf16_length(std::string_view text);
 // Replaces every invalid sequence with U+FFFD.
 std::string sanitize(std::string_view text);
+// `sanitize` in place; valid text, the common case, is only scanned.
+inline void make_valid(std::string& text) {
+  if (!is_valid(text)) text = sanitize(text);
+}
 
 // The Unicode White_Space property.
 bool is_white_space(char32_t cp);
