@@ -44,11 +44,19 @@ std::size_t caret_stop_beside(std::string_view text, std::size_t utf16_offset, b
 // Runs a layout shares with their owner instead of keeping a copy.
 using SharedRuns = std::shared_ptr<const std::vector<TextRun>>;
 
+// A text is laid out in blocks of whole paragraphs, each about this many
+// bytes or one longer paragraph, stacked as one layout would place their
+// lines: the font engine's cost per paragraph grows with the text after it,
+// so one layout of a long text of many lines costs its square.
+constexpr std::size_t kTextBlockBytes = 4096;
+
 class TextLayout {
  public:
   // `max_width` limits wrapping and trimming; infinity for none.
-  TextLayout(std::vector<TextRun> runs, TextStyle style, double max_width);
-  TextLayout(SharedRuns runs, TextStyle style, double max_width);
+  // `block_bytes` only changes how the work is split, never the result.
+  TextLayout(std::vector<TextRun> runs, TextStyle style, double max_width,
+             std::size_t block_bytes = kTextBlockBytes);
+  TextLayout(SharedRuns runs, TextStyle style, double max_width, std::size_t block_bytes = kTextBlockBytes);
   ~TextLayout();
   TextLayout(const TextLayout&) = delete;
   TextLayout& operator=(const TextLayout&) = delete;
@@ -89,11 +97,25 @@ class TextLayout {
   // them on the device.
   void draw(cairo_t* cr) const;
 
+  // Paragraphs [start, end) of the text, without the line break after the
+  // last one, laid out together with their first line at `top`.
+  struct Block {
+    std::size_t start = 0, end = 0;
+    PangoLayout* layout = nullptr;
+    double top = 0;
+  };
+  // The text [start, end) laid out; runs and the style's spacing reach to
+  // `reach`, past the text's end.
+  PangoLayout* layout_for(std::size_t start, std::size_t end, std::size_t reach) const;
+  // The block holding the byte: the last one starting at or before it.
+  const Block& block_at(std::size_t byte) const;
+
   SharedRuns runs_;
   TextStyle style_;
   double max_width_;
   std::string text_;
-  PangoLayout* layout_ = nullptr;
+  std::vector<std::size_t> run_starts_;  // each run's first byte in the text
+  std::vector<Block> blocks_;
   Size size_;
   double largest_em_ = 0;  // the largest font size, in pixels, as Pango has it
   bool one_colour_ = true;  // no run has a colour or background of its own
