@@ -1,11 +1,12 @@
 // A wrapping label and a text field holding 10 KB to 1 MB of text on the
-// headless driver: setting the text and laying the window out, then one
-// more character (appended to the label, typed at the end of the field)
-// and the layout after it. Each should cost about ten times more per ten
-// times the text, no faster.
+// headless driver: setting a new text and laying the window out, which
+// should cost about ten times more per ten times the text, no faster; then
+// one more character (appended to the label, typed at the end of the field)
+// and the layout after it, which lays out only the paragraph it changed.
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -36,6 +37,12 @@ std::string prose(std::int64_t bytes) {
   return text;
 }
 
+// The same text in capitals: no paragraph of it is laid out as before.
+std::string shouted(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
 struct Window {
   Window() {
     setenv("ORV_DISPLAY_DRIVER", "headless", 1);
@@ -58,7 +65,7 @@ struct Window {
 };
 
 void BM_LabelSetText(benchmark::State& state) {
-  const std::string texts[] = {prose(state.range(0)), prose(state.range(0)) + "x"};
+  const std::string texts[] = {prose(state.range(0)), shouted(prose(state.range(0)))};
   Window w;
   ElementHandle* label = orv_xaml_label_new("", 1);
   w.place(label);
@@ -91,7 +98,7 @@ BENCHMARK(BM_LabelAppendOneCharacter)->RangeMultiplier(10)->Range(10'000, 1'000'
 void ignore_change(uint64_t, const char*) {}
 
 void BM_TextFieldSetText(benchmark::State& state) {
-  const std::string texts[] = {prose(state.range(0)), prose(state.range(0)) + "x"};
+  const std::string texts[] = {prose(state.range(0)), shouted(prose(state.range(0)))};
   Window w;
   ElementHandle* field = orv_xaml_text_field_new("", "", 1, ignore_change);
   w.place(field);

@@ -3,11 +3,14 @@
 // paragraphs and, as the baseline in the same run, as one layout of the
 // font engine. Blocks should cost ten times more per ten times the text;
 // one layout costs about its square, as every paragraph's cost grows with
-// the text after it.
+// the text after it. Then one character typed at the end or in the middle,
+// laid out taking the unchanged blocks of the layout before, against laying
+// it out afresh.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "orv/ui/text_layout.hpp"
@@ -49,5 +52,30 @@ BENCHMARK(BM_LayOutInBlocks)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Uni
 
 void BM_LayOutAsOneLayout(benchmark::State& state) { lay_out(state, SIZE_MAX); }
 BENCHMARK(BM_LayOutAsOneLayout)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void type(benchmark::State& state, bool taking, bool in_the_middle) {
+  TextRun run;
+  run.text = prose(state.range(0));
+  TextStyle style;
+  style.wrapping = TextWrapping::wrap;
+  auto layout = std::make_unique<TextLayout>(std::vector<TextRun>{run}, style, 780);
+  const std::size_t middle = run.text.size() / 2;
+  for (auto _ : state) {
+    run.text.insert(in_the_middle ? middle : run.text.size(), 1, 'x');
+    layout = std::make_unique<TextLayout>(std::make_shared<const std::vector<TextRun>>(std::vector<TextRun>{run}),
+                                          style, 780, kTextBlockBytes, taking ? layout.get() : nullptr);
+    benchmark::DoNotOptimize(layout->size());
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_TypeAtEndTakingBlocks(benchmark::State& state) { type(state, true, false); }
+BENCHMARK(BM_TypeAtEndTakingBlocks)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_TypeAtEndAfresh(benchmark::State& state) { type(state, false, false); }
+BENCHMARK(BM_TypeAtEndAfresh)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_TypeInTheMiddleTakingBlocks(benchmark::State& state) { type(state, true, true); }
+BENCHMARK(BM_TypeInTheMiddleTakingBlocks)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

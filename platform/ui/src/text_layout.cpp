@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
 
 #include "orv/base/utf8.hpp"
 #include "orv/ui/font_config.hpp"
@@ -121,11 +124,13 @@ void insert(PangoAttrList* list, PangoAttribute* attr, std::size_t start, std::s
 
 }  // namespace
 
-TextLayout::TextLayout(std::vector<TextRun> runs, TextStyle style, double max_width, std::size_t block_bytes)
+TextLayout::TextLayout(std::vector<TextRun> runs, TextStyle style, double max_width, std::size_t block_bytes,
+                       TextLayout* earlier)
     : TextLayout(std::make_shared<const std::vector<TextRun>>(std::move(runs)), std::move(style), max_width,
-                 block_bytes) {}
+                 block_bytes, earlier) {}
 
-TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::size_t block_bytes)
+TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::size_t block_bytes,
+                       TextLayout* earlier)
     : runs_(std::move(runs)), style_(std::move(style)), max_width_(max_width) {
   run_starts_.reserve(runs_->size());
   largest_em_ = from_pango(to_pango(font_px(style_.font_size)));
@@ -136,16 +141,37 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
     if (run.font_size) largest_em_ = std::max(largest_em_, from_pango(to_pango(font_px(*run.font_size))));
   }
 
+  shared_context(style_.direction);  // notes fonts added since the last layout
+  fonts_ = font_set_generation();
+  if (earlier && !(earlier->style_ == style_ && earlier->fonts_ == fonts_ &&
+                   (earlier->max_width_ == max_width_ || (std::isnan(earlier->max_width_) && std::isnan(max_width_)))))
+    earlier = nullptr;
+
+  // The earlier layout's blocks by their bytes.
+  std::unordered_multimap<std::string_view, std::size_t> lendable;
+  if (earlier)
+    for (std::size_t i = 0; i < earlier->blocks_.size(); ++i) {
+      const Block& block = earlier->blocks_[i];
+      lendable.emplace(std::string_view(earlier->text_).substr(block.start, block.end - block.start), i);
+    }
+
   // Blocks end at a line feed (and a carriage return before it) once they
-  // hold `block_bytes`; the break itself belongs to neither block.
-  std::size_t start = 0;
-  for (std::size_t at = text_.find('\n'); at != std::string::npos; at = text_.find('\n', at + 1)) {
+  // hold `block_bytes`, at the end of a paragraph its bytes pick, or at four
+  // times that: where a block ends depends on the paragraphs near it, not
+  // on the text before it, so the blocks after an edit are those before.
+  // The break itself belongs to neither block.
+  const std::size_t most = block_bytes > SIZE_MAX / 4 ? SIZE_MAX : block_bytes * 4;
+  std::size_t start = 0, paragraph = 0;
+  for (std::size_t at = text_.find('\n'); at != std::string::npos; paragraph = at + 1, at = text_.find('\n', at + 1)) {
     if (at - start < block_bytes) continue;
     const std::size_t end = at > start && text_[at - 1] == '\r' ? at - 1 : at;
-    blocks_.push_back({start, end, layout_for(start, end, at + 1), 0});
+    const bool picked = std::hash<std::string_view>()(std::string_view(text_).substr(paragraph, end - paragraph)) % 4 == 0;
+    if (!picked && at - start < most) continue;
+    blocks_.push_back({start, end, at + 1, block_layout(start, end, at + 1, earlier, lendable), 0});
     start = at + 1;
   }
-  blocks_.push_back({start, text_.size(), layout_for(start, text_.size(), text_.size()), 0});
+  blocks_.push_back(
+      {start, text_.size(), text_.size(), block_layout(start, text_.size(), text_.size(), earlier, lendable), 0});
 
   int left = INT32_MAX, right = INT32_MIN, height = 0;
   for (Block& block : blocks_) {
@@ -172,18 +198,11 @@ PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::siz
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
 
-  // The runs over [start, reach), their ranges counted from `start`: past
-  // the text, to the break after it, so an empty paragraph keeps the look
-  // of the run it lies in.
+  // The runs over [start, reach): past the text, to the break after it, so
+  // an empty paragraph keeps the look of the run it lies in.
   PangoAttrList* attrs = pango_attr_list_new();
-  std::size_t first = static_cast<std::size_t>(
-      std::lower_bound(run_starts_.begin(), run_starts_.end(), start) - run_starts_.begin());
-  if (first > 0 && run_starts_[first - 1] + (*runs_)[first - 1].text.size() > start) --first;  // reaches in
-  for (std::size_t i = first; i < runs_->size() && run_starts_[i] <= reach; ++i) {
-    const TextRun& run = (*runs_)[i];
-    const std::size_t run_end = run_starts_[i] + run.text.size();
-    const std::size_t from = std::max(run_starts_[i], start) - start;
-    const std::size_t to = std::min(run_end, reach) - start;
+  for (const auto& [from, to, run_index] : runs_over(start, reach)) {
+    const TextRun& run = (*runs_)[run_index];
     if (run.bold) insert(attrs, pango_attr_weight_new(*run.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL), from, to);
     if (run.italic) insert(attrs, pango_attr_style_new(*run.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), from, to);
     if (run.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), from, to);
@@ -229,6 +248,42 @@ PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::siz
   return layout;
 }
 
+std::vector<TextLayout::RunPiece> TextLayout::runs_over(std::size_t start, std::size_t reach) const {
+  std::vector<RunPiece> pieces;
+  std::size_t first = static_cast<std::size_t>(
+      std::lower_bound(run_starts_.begin(), run_starts_.end(), start) - run_starts_.begin());
+  if (first > 0 && run_starts_[first - 1] + (*runs_)[first - 1].text.size() > start) --first;  // reaches in
+  for (std::size_t i = first; i < runs_->size() && run_starts_[i] <= reach; ++i) {
+    const std::size_t run_end = run_starts_[i] + (*runs_)[i].text.size();
+    pieces.push_back({std::max(run_starts_[i], start) - start, std::min(run_end, reach) - start, i});
+  }
+  return pieces;
+}
+
+PangoLayout* TextLayout::block_layout(std::size_t start, std::size_t end, std::size_t reach, TextLayout* earlier,
+                                      const std::unordered_multimap<std::string_view, std::size_t>& lendable) const {
+  auto [first, last] = lendable.equal_range(std::string_view(text_).substr(start, end - start));
+  for (; first != last; ++first) {
+    Block& block = earlier->blocks_[first->second];
+    if (block.layout && block.reach - block.start == reach - start &&
+        same_looks(start, reach, *earlier, block.start, block.reach))
+      return std::exchange(block.layout, nullptr);
+  }
+  return layout_for(start, end, reach);
+}
+
+bool TextLayout::same_looks(std::size_t start, std::size_t reach, const TextLayout& other, std::size_t other_start,
+                            std::size_t other_reach) const {
+  const std::vector<RunPiece> mine = runs_over(start, reach), theirs = other.runs_over(other_start, other_reach);
+  auto looks = [](const TextRun& r) {
+    return std::tie(r.bold, r.italic, r.underline, r.strikethrough, r.foreground, r.font_size, r.font_family,
+                    r.background, r.typography);
+  };
+  return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(), [&](const RunPiece& a, const RunPiece& b) {
+    return a.from == b.from && a.to == b.to && looks((*runs_)[a.run]) == looks((*other.runs_)[b.run]);
+  });
+}
+
 const TextLayout::Block& TextLayout::block_at(std::size_t byte) const {
   auto after = std::upper_bound(blocks_.begin(), blocks_.end(), byte,
                                 [](std::size_t b, const Block& block) { return b < block.start; });
@@ -236,7 +291,8 @@ const TextLayout::Block& TextLayout::block_at(std::size_t byte) const {
 }
 
 TextLayout::~TextLayout() {
-  for (const Block& block : blocks_) g_object_unref(block.layout);
+  for (const Block& block : blocks_)
+    if (block.layout) g_object_unref(block.layout);
 }
 
 bool TextLayout::built_from(std::span<const TextRun> runs, const TextStyle& style, double max_width) const {

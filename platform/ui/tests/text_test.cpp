@@ -186,10 +186,60 @@ TEST(TextLayout, MaxLinesAndEllipsisLimitTheHeight) {
   EXPECT_LT(limited.size().height, free.size().height);
 }
 
+std::vector<unsigned char> painted(const TextLayout& layout) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+  cairo_t* cr = cairo_create(surface);
+  layout.paint(cr, {3, 4}, 190);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  std::vector<unsigned char> out(data, data + cairo_image_surface_get_stride(surface) * 200);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return out;
+}
+
+bool same_rect(const Rect& a, const Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// Every answer of `layout` is the one `one` gives: sizes, lines, carets,
+// hits, caret moves, selection boxes and pixels.
+void expect_answers_of(const TextLayout& one, const TextLayout& layout, const std::string& where) {
+  ASSERT_EQ(layout.text(), one.text()) << where;
+  EXPECT_EQ(layout.size().width, one.size().width) << where;
+  EXPECT_EQ(layout.size().height, one.size().height) << where;
+  EXPECT_EQ(layout.line_count(), one.line_count()) << where;
+  EXPECT_EQ(layout.baseline(), one.baseline()) << where;
+  EXPECT_TRUE(same_rect(layout.ink_bounds(), one.ink_bounds())) << where << " ink";
+  const std::size_t units = orv::utf8::utf16_length(one.text());
+  for (std::size_t i = 0; i <= units; ++i) {
+    const Rect a = layout.caret(i), b = one.caret(i);
+    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.height == b.height) << where << " caret " << i;
+    for (bool rightward : {false, true})
+      EXPECT_EQ(layout.caret_moved_visually(i, rightward), one.caret_moved_visually(i, rightward))
+          << where << " move from " << i << (rightward ? " right" : " left");
+    for (std::size_t length = 1; i + length <= units; ++length) {
+      const std::vector<Rect> a_boxes = layout.range_boxes(i, length), b_boxes = one.range_boxes(i, length);
+      ASSERT_EQ(a_boxes.size(), b_boxes.size()) << where << " range " << i << "+" << length;
+      for (std::size_t k = 0; k < a_boxes.size(); ++k)
+        EXPECT_TRUE(same_rect(a_boxes[k], b_boxes[k])) << where << " range " << i << "+" << length << " box " << k;
+    }
+  }
+  for (double y = -5; y < one.size().height + 10; y += 3)
+    for (double x = -10; x < one.size().width + 20; x += 7)
+      EXPECT_EQ(layout.hit_test({x, y}), one.hit_test({x, y})) << where << " at " << x << "," << y;
+  EXPECT_TRUE(painted(layout) == painted(one)) << where << " pixels";
+}
+
+TextStyle style_with(const std::function<void(TextStyle&)>& change) {
+  TextStyle style;
+  change(style);
+  return style;
+}
+
 // A text laid out in blocks of paragraphs answers exactly as one layout of
-// it: sizes, lines, carets, hits, caret moves across the blocks' edges,
-// selection boxes and pixels, for the styles whose placement depends on
-// the other lines (right to left, wrapped, justified, limited).
+// it, for the styles whose placement depends on the other lines (right to
+// left, wrapped, justified, limited).
 TEST(TextLayout, BlocksOfParagraphsAnswerAsOneLayout) {
   const std::string arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD9\x83";  // "مرحبا بك"
   TextRun bold = run("bold\nacross ");
@@ -200,11 +250,6 @@ TEST(TextLayout, BlocksOfParagraphsAnswerAsOneLayout) {
       {run("alpha beta\ngamma\n\ndelta epsilon zeta eta\r\ntheta iota\n")},
       {run("\nwide line of words here\nx\n" + arabic + " mixed\n")},
       {run("one "), bold, run("two\n"), big, run(" three\n\nlast")},
-  };
-  auto style_with = [](auto change) {
-    TextStyle style;
-    change(style);
-    return style;
   };
   const struct {
     const char* name;
@@ -232,55 +277,44 @@ TEST(TextLayout, BlocksOfParagraphsAnswerAsOneLayout) {
          s.character_spacing = 200;
        }), INFINITY},
   };
-  auto pixels = [](const TextLayout& layout) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
-    cairo_t* cr = cairo_create(surface);
-    layout.paint(cr, {3, 4}, 190);
-    cairo_surface_flush(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    std::vector<unsigned char> out(data, data + cairo_image_surface_get_stride(surface) * 200);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
-    return out;
-  };
-  for (const auto& runs : texts) {
-    for (const auto& c : styles) {
-     for (std::size_t block_bytes : {0, 12}) {  // a block per paragraph, or a few together
-      const TextLayout one(runs, c.style, c.width, SIZE_MAX), blocks(runs, c.style, c.width, block_bytes);
-      const std::string where = std::string(c.name) + " on " + testing::PrintToString(one.text()) + " in blocks of " +
-                                std::to_string(block_bytes);
-      ASSERT_EQ(blocks.text(), one.text());
-      EXPECT_EQ(blocks.size().width, one.size().width) << where;
-      EXPECT_EQ(blocks.size().height, one.size().height) << where;
-      EXPECT_EQ(blocks.line_count(), one.line_count()) << where;
-      EXPECT_EQ(blocks.baseline(), one.baseline()) << where;
-      const Rect ink = blocks.ink_bounds(), one_ink = one.ink_bounds();
-      EXPECT_TRUE(ink.x == one_ink.x && ink.y == one_ink.y && ink.width == one_ink.width &&
-                  ink.height == one_ink.height)
-          << where << " ink " << ink.x << "," << ink.y << " " << ink.width << "x" << ink.height << " against "
-          << one_ink.x << "," << one_ink.y << " " << one_ink.width << "x" << one_ink.height;
-      const std::size_t units = orv::utf8::utf16_length(one.text());
-      for (std::size_t i = 0; i <= units; ++i) {
-        const Rect a = blocks.caret(i), b = one.caret(i);
-        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.height == b.height) << where << " caret " << i;
-        for (bool rightward : {false, true})
-          EXPECT_EQ(blocks.caret_moved_visually(i, rightward), one.caret_moved_visually(i, rightward))
-              << where << " move from " << i << (rightward ? " right" : " left");
-        for (std::size_t length = 1; i + length <= units; ++length) {
-          const std::vector<Rect> a_boxes = blocks.range_boxes(i, length), b_boxes = one.range_boxes(i, length);
-          ASSERT_EQ(a_boxes.size(), b_boxes.size()) << where << " range " << i << "+" << length;
-          for (std::size_t k = 0; k < a_boxes.size(); ++k)
-            EXPECT_TRUE(a_boxes[k].x == b_boxes[k].x && a_boxes[k].y == b_boxes[k].y &&
-                        a_boxes[k].width == b_boxes[k].width && a_boxes[k].height == b_boxes[k].height)
-                << where << " range " << i << "+" << length << " box " << k;
-        }
-      }
-      for (double y = -5; y < one.size().height + 10; y += 3)
-        for (double x = -10; x < one.size().width + 20; x += 7)
-          EXPECT_EQ(blocks.hit_test({x, y}), one.hit_test({x, y})) << where << " at " << x << "," << y;
-      EXPECT_TRUE(pixels(blocks) == pixels(one)) << where;
-     }
+  for (const auto& runs : texts)
+    for (const auto& c : styles)
+      for (std::size_t block_bytes : {0, 3, 12})  // a block per paragraph, or a few together
+        expect_answers_of(TextLayout(runs, c.style, c.width, SIZE_MAX), TextLayout(runs, c.style, c.width, block_bytes),
+                          std::string(c.name) + " on " + testing::PrintToString(TextLayout(runs, {}, 0).text()) +
+                              " in blocks of " + std::to_string(block_bytes));
+}
+
+// A layout that takes over the unchanged blocks of the one it replaces
+// answers as one laid out afresh, whatever the edit: typing at the end or
+// in the middle, a paragraph taken out, a run's look changed, the style
+// changed.
+TEST(TextLayout, BlocksTakenFromTheLayoutBeforeAnEditAnswerAsAFreshOne) {
+  auto runs_of = [](std::vector<std::pair<std::string, bool>> parts) {
+    std::vector<TextRun> runs;
+    for (auto& [text, bold] : parts) {
+      runs.push_back(run(text));
+      if (bold) runs.back().bold = true;
     }
+    return runs;
+  };
+  const auto before = runs_of({{"first line\nsecond\n", false}, {"bold one\n", true}, {"\nlast line", false}});
+  const TextStyle wrapped = style_with([](TextStyle& s) { s.wrapping = TextWrapping::wrap; });
+  const struct {
+    const char* edit;
+    std::vector<TextRun> after;
+    TextStyle style;
+  } cases[] = {
+      {"typed at the end", runs_of({{"first line\nsecond\n", false}, {"bold one\n", true}, {"\nlast lines", false}}), {}},
+      {"typed in the middle", runs_of({{"first line\nseconds\n", false}, {"bold one\n", true}, {"\nlast line", false}}), {}},
+      {"paragraph taken out", runs_of({{"first line\n", false}, {"bold one\n", true}, {"\nlast line", false}}), {}},
+      {"look changed", runs_of({{"first line\nsecond\n", false}, {"bold one\n", false}, {"\nlast line", false}}), {}},
+      {"style changed", before, wrapped},
+  };
+  for (const auto& c : cases) {
+    TextLayout earlier(before, {}, 70, 0);
+    const TextLayout taking(std::make_shared<const std::vector<TextRun>>(c.after), c.style, 70, 0, &earlier);
+    expect_answers_of(TextLayout(c.after, c.style, 70, SIZE_MAX), taking, c.edit);
   }
 }
 
