@@ -499,8 +499,10 @@ const TextLayout& Element::text_layout(double max_width) const {
   // Runs without links are laid out as they are, shared rather than copied.
   const std::span<const TextRun> held = this->runs();
   if (!held.empty() && std::ranges::none_of(held, [](const TextRun& run) { return run.link >= 0; })) {
+    // The layout it replaces lends the paragraphs an edit left alone.
     if (!text_cache_ || !text_cache_->built_from(held, style, max_width))
-      text_cache_ = std::make_unique<TextLayout>(SharedRuns(runs_), std::move(style), max_width);
+      text_cache_ = std::make_unique<TextLayout>(SharedRuns(runs_), std::move(style), max_width, kTextBlockBytes,
+                                                 text_cache_.get());
     return *text_cache_;
   }
   std::vector<TextRun> runs(held.begin(), held.end());
@@ -529,7 +531,8 @@ const TextLayout& Element::text_layout(double max_width) const {
     runs.push_back(std::move(plain));
   }
   if (!text_cache_ || !text_cache_->built_from(runs, style, max_width))
-    text_cache_ = std::make_unique<TextLayout>(std::move(runs), std::move(style), max_width);
+    text_cache_ =
+        std::make_unique<TextLayout>(std::move(runs), std::move(style), max_width, kTextBlockBytes, text_cache_.get());
   return *text_cache_;
 }
 

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
 
 #include "orv/base/utf8.hpp"
 #include "orv/ui/font_config.hpp"
@@ -121,84 +124,175 @@ void insert(PangoAttrList* list, PangoAttribute* attr, std::size_t start, std::s
 
 }  // namespace
 
-TextLayout::TextLayout(std::vector<TextRun> runs, TextStyle style, double max_width)
-    : TextLayout(std::make_shared<const std::vector<TextRun>>(std::move(runs)), std::move(style), max_width) {}
+TextLayout::TextLayout(std::vector<TextRun> runs, TextStyle style, double max_width, std::size_t block_bytes,
+                       TextLayout* earlier)
+    : TextLayout(std::make_shared<const std::vector<TextRun>>(std::move(runs)), std::move(style), max_width,
+                 block_bytes, earlier) {}
 
-TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width)
+TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::size_t block_bytes,
+                       TextLayout* earlier)
     : runs_(std::move(runs)), style_(std::move(style)), max_width_(max_width) {
-  layout_ = pango_layout_new(shared_context(style_.direction));
-  for (const TextRun& run : *runs_) text_ += run.text;
-  pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
+  run_starts_.reserve(runs_->size());
+  largest_em_ = from_pango(to_pango(font_px(style_.font_size)));
+  for (const TextRun& run : *runs_) {
+    run_starts_.push_back(text_.size());
+    text_ += run.text;
+    one_colour_ = one_colour_ && !run.foreground && !run.background;
+    if (run.font_size) largest_em_ = std::max(largest_em_, from_pango(to_pango(font_px(*run.font_size))));
+  }
+
+  shared_context(style_.direction);  // notes fonts added since the last layout
+  fonts_ = font_set_generation();
+  if (earlier && !(earlier->style_ == style_ && earlier->fonts_ == fonts_ &&
+                   (earlier->max_width_ == max_width_ || (std::isnan(earlier->max_width_) && std::isnan(max_width_)))))
+    earlier = nullptr;
+
+  // The earlier layout's blocks by their bytes.
+  std::unordered_multimap<std::string_view, std::size_t> lendable;
+  if (earlier)
+    for (std::size_t i = 0; i < earlier->blocks_.size(); ++i) {
+      const Block& block = earlier->blocks_[i];
+      lendable.emplace(std::string_view(earlier->text_).substr(block.start, block.end - block.start), i);
+    }
+
+  // Blocks end at a line feed (and a carriage return before it) once they
+  // hold `block_bytes`, at the end of a paragraph its bytes pick, or at four
+  // times that: where a block ends depends on the paragraphs near it, not
+  // on the text before it, so the blocks after an edit are those before.
+  // The break itself belongs to neither block.
+  const std::size_t most = block_bytes > SIZE_MAX / 4 ? SIZE_MAX : block_bytes * 4;
+  std::size_t start = 0, paragraph = 0;
+  for (std::size_t at = text_.find('\n'); at != std::string::npos; paragraph = at + 1, at = text_.find('\n', at + 1)) {
+    if (at - start < block_bytes) continue;
+    const std::size_t end = at > start && text_[at - 1] == '\r' ? at - 1 : at;
+    const bool picked = std::hash<std::string_view>()(std::string_view(text_).substr(paragraph, end - paragraph)) % 4 == 0;
+    if (!picked && at - start < most) continue;
+    blocks_.push_back({start, end, at + 1, block_layout(start, end, at + 1, earlier, lendable), 0});
+    start = at + 1;
+  }
+  blocks_.push_back(
+      {start, text_.size(), text_.size(), block_layout(start, text_.size(), text_.size(), earlier, lendable), 0});
+
+  int left = INT32_MAX, right = INT32_MIN, height = 0;
+  for (Block& block : blocks_) {
+    PangoRectangle logical;
+    pango_layout_get_extents(block.layout, nullptr, &logical);
+    block.top = from_pango(height);
+    left = std::min(left, logical.x);
+    right = std::max(right, logical.x + logical.width);
+    height += logical.height;
+  }
+  size_ = {from_pango(right - left), from_pango(height)};
+}
+
+PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::size_t reach) const {
+  PangoLayout* layout = pango_layout_new(shared_context(style_.direction));
+  pango_layout_set_text(layout, text_.data() + start, static_cast<int>(end - start));
 
   PangoFontDescription* font = pango_font_description_from_string(style_.font_family.c_str());
   pango_font_description_set_absolute_size(font, to_pango(font_px(style_.font_size)));
-  largest_em_ = from_pango(to_pango(font_px(style_.font_size)));
   const int weight = style_.weight > 0 ? std::clamp(style_.weight, 100, 1000)
                                        : (style_.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_weight(font, static_cast<PangoWeight>(weight));
   pango_font_description_set_style(font, style_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_layout_set_font_description(layout_, font);
+  pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
 
+  // The runs over [start, reach): past the text, to the break after it, so
+  // an empty paragraph keeps the look of the run it lies in.
   PangoAttrList* attrs = pango_attr_list_new();
-  std::size_t start = 0;
-  for (const TextRun& run : *runs_) {
-    std::size_t end = start + run.text.size();
-    one_colour_ = one_colour_ && !run.foreground && !run.background;
-    if (run.bold) insert(attrs, pango_attr_weight_new(*run.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL), start, end);
-    if (run.italic) insert(attrs, pango_attr_style_new(*run.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), start, end);
-    if (run.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
-    if (run.strikethrough) insert(attrs, pango_attr_strikethrough_new(TRUE), start, end);
-    if (run.font_size) {
-      insert(attrs, pango_attr_size_new_absolute(to_pango(font_px(*run.font_size))), start, end);
-      largest_em_ = std::max(largest_em_, from_pango(to_pango(font_px(*run.font_size))));
-    }
-    if (run.font_family) insert(attrs, pango_attr_family_new(run.font_family->c_str()), start, end);
+  for (const auto& [from, to, run_index] : runs_over(start, reach)) {
+    const TextRun& run = (*runs_)[run_index];
+    if (run.bold) insert(attrs, pango_attr_weight_new(*run.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL), from, to);
+    if (run.italic) insert(attrs, pango_attr_style_new(*run.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), from, to);
+    if (run.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), from, to);
+    if (run.strikethrough) insert(attrs, pango_attr_strikethrough_new(TRUE), from, to);
+    if (run.font_size) insert(attrs, pango_attr_size_new_absolute(to_pango(font_px(*run.font_size))), from, to);
+    if (run.font_family) insert(attrs, pango_attr_family_new(run.font_family->c_str()), from, to);
     if (run.background) {
       const Color& c = *run.background;
-      insert(attrs, pango_attr_background_new(channel(c.r), channel(c.g), channel(c.b)), start, end);
-      insert(attrs, pango_attr_background_alpha_new(channel(c.a)), start, end);
+      insert(attrs, pango_attr_background_new(channel(c.r), channel(c.g), channel(c.b)), from, to);
+      insert(attrs, pango_attr_background_alpha_new(channel(c.a)), from, to);
     }
     if (std::string features = feature_text(run.typography | style_.typography); !features.empty())
-      insert(attrs, pango_attr_font_features_new(features.c_str()), start, end);
+      insert(attrs, pango_attr_font_features_new(features.c_str()), from, to);
     if (run.foreground) {
       const Color& c = *run.foreground;
-      insert(attrs, pango_attr_foreground_new(channel(c.r), channel(c.g), channel(c.b)), start, end);
-      insert(attrs, pango_attr_foreground_alpha_new(channel(c.a)), start, end);
+      insert(attrs, pango_attr_foreground_new(channel(c.r), channel(c.g), channel(c.b)), from, to);
+      insert(attrs, pango_attr_foreground_alpha_new(channel(c.a)), from, to);
     }
-    start = end;
   }
   if (style_.character_spacing != 0)
     insert(attrs, pango_attr_letter_spacing_new(to_pango(style_.character_spacing / 1000.0 * style_.font_size)),
-           0, text_.size());
+           0, reach - start);
   if (style_.line_height > 0)
-    insert(attrs, pango_attr_line_height_new_absolute(to_pango(style_.line_height)), 0, text_.size());
-  pango_layout_set_attributes(layout_, attrs);
+    insert(attrs, pango_attr_line_height_new_absolute(to_pango(style_.line_height)), 0, reach - start);
+  pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
 
   bool limited = std::isfinite(max_width_) && max_width_ > 0;
   if (limited && style_.wrapping == TextWrapping::wrap) {
-    pango_layout_set_width(layout_, to_pango(max_width_));
-    pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_width(layout, to_pango(max_width_));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   }
   if (style_.trimming == TextTrimming::character_ellipsis) {
-    if (limited) pango_layout_set_width(layout_, to_pango(max_width_));
-    pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
+    if (limited) pango_layout_set_width(layout, to_pango(max_width_));
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
   }
   if (style_.max_lines > 0) {
-    pango_layout_set_height(layout_, -style_.max_lines);
-    if (style_.trimming == TextTrimming::none) pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_END);
+    pango_layout_set_height(layout, -style_.max_lines);
+    if (style_.trimming == TextTrimming::none) pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
   }
-  pango_layout_set_auto_dir(layout_, FALSE);
-  pango_layout_set_justify(layout_, style_.alignment == TextAlignment::justify);
+  pango_layout_set_auto_dir(layout, FALSE);
+  pango_layout_set_justify(layout, style_.alignment == TextAlignment::justify);
+  return layout;
+}
 
-  PangoRectangle logical;
-  pango_layout_get_extents(layout_, nullptr, &logical);
-  size_ = {from_pango(logical.width), from_pango(logical.height)};
+std::vector<TextLayout::RunPiece> TextLayout::runs_over(std::size_t start, std::size_t reach) const {
+  std::vector<RunPiece> pieces;
+  std::size_t first = static_cast<std::size_t>(
+      std::lower_bound(run_starts_.begin(), run_starts_.end(), start) - run_starts_.begin());
+  if (first > 0 && run_starts_[first - 1] + (*runs_)[first - 1].text.size() > start) --first;  // reaches in
+  for (std::size_t i = first; i < runs_->size() && run_starts_[i] <= reach; ++i) {
+    const std::size_t run_end = run_starts_[i] + (*runs_)[i].text.size();
+    pieces.push_back({std::max(run_starts_[i], start) - start, std::min(run_end, reach) - start, i});
+  }
+  return pieces;
+}
+
+PangoLayout* TextLayout::block_layout(std::size_t start, std::size_t end, std::size_t reach, TextLayout* earlier,
+                                      const std::unordered_multimap<std::string_view, std::size_t>& lendable) const {
+  auto [first, last] = lendable.equal_range(std::string_view(text_).substr(start, end - start));
+  for (; first != last; ++first) {
+    Block& block = earlier->blocks_[first->second];
+    if (block.layout && block.reach - block.start == reach - start &&
+        same_looks(start, reach, *earlier, block.start, block.reach))
+      return std::exchange(block.layout, nullptr);
+  }
+  return layout_for(start, end, reach);
+}
+
+bool TextLayout::same_looks(std::size_t start, std::size_t reach, const TextLayout& other, std::size_t other_start,
+                            std::size_t other_reach) const {
+  const std::vector<RunPiece> mine = runs_over(start, reach), theirs = other.runs_over(other_start, other_reach);
+  auto looks = [](const TextRun& r) {
+    return std::tie(r.bold, r.italic, r.underline, r.strikethrough, r.foreground, r.font_size, r.font_family,
+                    r.background, r.typography);
+  };
+  return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(), [&](const RunPiece& a, const RunPiece& b) {
+    return a.from == b.from && a.to == b.to && looks((*runs_)[a.run]) == looks((*other.runs_)[b.run]);
+  });
+}
+
+const TextLayout::Block& TextLayout::block_at(std::size_t byte) const {
+  auto after = std::upper_bound(blocks_.begin(), blocks_.end(), byte,
+                                [](std::size_t b, const Block& block) { return b < block.start; });
+  return after == blocks_.begin() ? blocks_.front() : *std::prev(after);
 }
 
 TextLayout::~TextLayout() {
-  if (layout_) g_object_unref(layout_);
+  for (const Block& block : blocks_)
+    if (block.layout) g_object_unref(block.layout);
 }
 
 bool TextLayout::built_from(std::span<const TextRun> runs, const TextStyle& style, double max_width) const {
@@ -211,20 +305,39 @@ bool TextLayout::built_from(std::span<const TextRun> runs, const TextStyle& styl
 }
 
 Rect TextLayout::ink_bounds() const {
-  PangoRectangle ink;
-  pango_layout_get_extents(layout_, &ink, nullptr);
-  return {from_pango(ink.x), from_pango(ink.y), from_pango(ink.width), from_pango(ink.height)};
+  // The union of the blocks' own, as one layout unites its lines', empty
+  // ones included.
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const Block& block : blocks_) {
+    PangoRectangle ink;
+    pango_layout_get_extents(block.layout, &ink, nullptr);
+    x0 = std::min(x0, from_pango(ink.x));
+    y0 = std::min(y0, block.top + from_pango(ink.y));
+    x1 = std::max(x1, from_pango(ink.x + ink.width));
+    y1 = std::max(y1, block.top + from_pango(ink.y + ink.height));
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
-double TextLayout::baseline() const { return from_pango(pango_layout_get_baseline(layout_)); }
+double TextLayout::baseline() const { return from_pango(pango_layout_get_baseline(blocks_.front().layout)); }
 
-int TextLayout::line_count() const { return pango_layout_get_line_count(layout_); }
+int TextLayout::line_count() const {
+  int lines = 0;
+  for (const Block& block : blocks_) lines += pango_layout_get_line_count(block.layout);
+  return lines;
+}
 
 std::size_t TextLayout::hit_test(Point p) const {
+  // The block whose lines span the point's height; the first above them
+  // all, the last below.
+  auto below = std::upper_bound(blocks_.begin(), blocks_.end(), p.y,
+                                [](double y, const Block& block) { return y < block.top; });
+  const Block& block = below == blocks_.begin() ? blocks_.front() : *std::prev(below);
   int index = 0, trailing = 0;
-  pango_layout_xy_to_index(layout_, to_pango(p.x), to_pango(p.y), &index, &trailing);
+  pango_layout_xy_to_index(block.layout, to_pango(p.x), to_pango(p.y - block.top), &index, &trailing);
   // `trailing` counts the characters of the cluster the point lies past.
-  return byte_to_utf16_offset(text_, advance_characters(text_, static_cast<std::size_t>(index), trailing));
+  const std::size_t byte = block.start + static_cast<std::size_t>(index);
+  return byte_to_utf16_offset(text_, advance_characters(text_, byte, trailing));
 }
 
 std::size_t caret_stop_beside(std::string_view text, std::size_t utf16_offset, bool forward) {
@@ -253,42 +366,92 @@ std::size_t caret_stop_beside(std::string_view text, std::size_t utf16_offset, b
 }
 
 Rect TextLayout::caret(std::size_t utf16_offset) const {
+  const std::size_t byte = utf16_to_byte_offset(text_, utf16_offset);
+  const Block& block = block_at(byte);
+  const int index = static_cast<int>(std::min(byte, block.end) - block.start);
   PangoRectangle strong;
-  int index = static_cast<int>(utf16_to_byte_offset(text_, utf16_offset));
-  pango_layout_get_cursor_pos(layout_, index, &strong, nullptr);
-  return {from_pango(strong.x), from_pango(strong.y), from_pango(strong.width), from_pango(strong.height)};
+  pango_layout_get_cursor_pos(block.layout, index, &strong, nullptr);
+  Rect box{from_pango(strong.x), block.top + from_pango(strong.y), from_pango(strong.width), from_pango(strong.height)};
+  const bool paragraph_empty = (byte == block.start || text_[byte - 1] == '\n') &&
+                               (byte >= text_.size() || text_[byte] == '\n' || text_[byte] == '\r');
+  if (&block != &blocks_.front() && paragraph_empty) {
+    // On an empty line the font engine sizes the caret by the font at its
+    // layout's start, set on the line's baseline: in one layout, the text's.
+    PangoLayoutIter* iter = pango_layout_get_iter(block.layout);
+    int baseline = 0;
+    do {
+      if (pango_layout_iter_get_line_readonly(iter)->start_index == index) {
+        baseline = pango_layout_iter_get_baseline(iter);
+        break;
+      }
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    PangoLayout* probe = layout_for(0, 0, std::min<std::size_t>(1, text_.size()));
+    PangoRectangle first;
+    pango_layout_get_cursor_pos(probe, 0, &first, nullptr);
+    const int ascent = pango_layout_get_baseline(probe) - first.y;
+    g_object_unref(probe);
+    box.y = block.top + from_pango(baseline - ascent);
+    box.height = from_pango(first.height);
+  }
+  return box;
 }
 
 std::size_t TextLayout::caret_moved_visually(std::size_t utf16_offset, bool rightward) const {
-  int index = static_cast<int>(utf16_to_byte_offset(text_, utf16_offset)), moved = 0, trailing = 0;
-  pango_layout_move_cursor_visually(layout_, TRUE, index, 0, rightward ? 1 : -1, &moved, &trailing);
+  const std::size_t byte = utf16_to_byte_offset(text_, utf16_offset);
+  const std::size_t block_index = static_cast<std::size_t>(&block_at(byte) - blocks_.data());
+  const Block& block = blocks_[block_index];
+  int index = static_cast<int>(std::min(byte, block.end) - block.start), moved = 0, trailing = 0;
+  pango_layout_move_cursor_visually(block.layout, TRUE, index, 0, rightward ? 1 : -1, &moved, &trailing);
+  std::size_t base = block.start;
+  const bool before = moved < 0, after = moved == G_MAXINT;
+  if ((before && block_index > 0) || (after && block_index + 1 < blocks_.size())) {
+    // Across a block's edge: the move between the two paragraphs that meet
+    // there, laid out together as in one layout.
+    const Block& upper = blocks_[before ? block_index - 1 : block_index];
+    const Block& lower = blocks_[before ? block_index : block_index + 1];
+    const std::size_t last_break = upper.end > upper.start ? text_.rfind('\n', upper.end - 1) : std::string::npos;
+    const std::size_t from =
+        last_break == std::string::npos || last_break < upper.start ? upper.start : last_break + 1;
+    const std::size_t first_break = text_.find('\n', lower.start);
+    const std::size_t to = first_break == std::string::npos || first_break > lower.end ? lower.end : first_break;
+    PangoLayout* pair = layout_for(from, to, std::min(text_.size(), to + 2));
+    index = static_cast<int>(std::min(byte, block.end) - from);
+    pango_layout_move_cursor_visually(pair, TRUE, index, 0, rightward ? 1 : -1, &moved, &trailing);
+    g_object_unref(pair);
+    base = from;
+  }
   if (moved < 0 || moved == G_MAXINT) return utf16_offset;  // past the start or the end
   // `trailing` counts the characters of the cluster the caret moved past.
-  return byte_to_utf16_offset(text_, advance_characters(text_, static_cast<std::size_t>(moved), trailing));
+  return byte_to_utf16_offset(text_, advance_characters(text_, base + static_cast<std::size_t>(moved), trailing));
 }
 
 std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t utf16_length) const {
   std::vector<Rect> boxes;
-  int first = static_cast<int>(utf16_to_byte_offset(text_, utf16_start));
-  int last = static_cast<int>(utf16_to_byte_offset(text_, utf16_start + utf16_length));
+  const std::size_t first = utf16_to_byte_offset(text_, utf16_start);
+  const std::size_t last = utf16_to_byte_offset(text_, utf16_start + utf16_length);
   if (last <= first) return boxes;
-  PangoLayoutIter* iter = pango_layout_get_iter(layout_);
-  do {
-    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
-    int top = 0, bottom = 0;
-    pango_layout_iter_get_line_yrange(iter, &top, &bottom);
-    PangoRectangle extents;
-    pango_layout_iter_get_line_extents(iter, nullptr, &extents);
-    int* ranges = nullptr;
-    int count = 0;
-    pango_layout_line_get_x_ranges(line, first, last, &ranges, &count);
-    for (int i = 0; i < count; ++i) {
-      double x0 = from_pango(ranges[2 * i]), x1 = from_pango(ranges[2 * i + 1]);
-      if (x1 > x0) boxes.push_back({x0, from_pango(top), x1 - x0, from_pango(bottom - top)});
-    }
-    g_free(ranges);
-  } while (pango_layout_iter_next_line(iter));
-  pango_layout_iter_free(iter);
+  for (const Block& block : blocks_) {
+    // Every line answers, as in one layout, with the range counted from its
+    // block: lines the range passes reach the layout's edge.
+    const int from = static_cast<int>(first) - static_cast<int>(block.start);
+    const int to = static_cast<int>(last) - static_cast<int>(block.start);
+    PangoLayoutIter* iter = pango_layout_get_iter(block.layout);
+    do {
+      PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+      int top = 0, bottom = 0;
+      pango_layout_iter_get_line_yrange(iter, &top, &bottom);
+      int* ranges = nullptr;
+      int count = 0;
+      pango_layout_line_get_x_ranges(line, from, to, &ranges, &count);
+      for (int i = 0; i < count; ++i) {
+        double x0 = from_pango(ranges[2 * i]), x1 = from_pango(ranges[2 * i + 1]);
+        if (x1 > x0) boxes.push_back({x0, block.top + from_pango(top), x1 - x0, from_pango(bottom - top)});
+      }
+      g_free(ranges);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+  }
   return boxes;
 }
 
@@ -314,15 +477,36 @@ double TextLayout::aligned_x(double width) const {
 void TextLayout::draw(cairo_t* cr) const {
   const double device_em = largest_em_ * largest_stretch(cr);
   if (!(device_em <= kMaxDeviceEm)) return;
+  double x = 0, y = 0;
+  cairo_get_current_point(cr, &x, &y);
+  // Blocks wholly above or below the clip show nothing.
+  double clip_x0 = 0, clip_top = 0, clip_x1 = 0, clip_bottom = 0;
+  cairo_clip_extents(cr, &clip_x0, &clip_top, &clip_x1, &clip_bottom);
+  auto shown = [&](const Block& block) {
+    if (blocks_.size() == 1) return true;
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(block.layout, &ink, &logical);
+    const double top = y + block.top + from_pango(std::min(ink.y, logical.y));
+    const double bottom = y + block.top + from_pango(std::max(ink.y + ink.height, logical.y + logical.height));
+    return bottom >= clip_top && top <= clip_bottom;
+  };
   // Outlines take one source: runs of their own colours keep their bitmaps.
   if (device_em > kMaxBitmapEm && one_colour_) {
     cairo_save(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);  // as glyph outlines are drawn
-    pango_cairo_layout_path(cr, layout_);
+    for (const Block& block : blocks_) {
+      if (!shown(block)) continue;
+      cairo_move_to(cr, x, y + block.top);
+      pango_cairo_layout_path(cr, block.layout);
+    }
     cairo_fill(cr);
     cairo_restore(cr);
   } else {
-    pango_cairo_show_layout(cr, layout_);
+    for (const Block& block : blocks_) {
+      if (!shown(block)) continue;
+      cairo_move_to(cr, x, y + block.top);
+      pango_cairo_show_layout(cr, block.layout);
+    }
   }
 }
 

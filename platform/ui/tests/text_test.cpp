@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "orv/base/utf8.hpp"
 #include "orv/testing/fresh_process.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "orv/ui/element.hpp"
@@ -183,6 +184,138 @@ TEST(TextLayout, MaxLinesAndEllipsisLimitTheHeight) {
   EXPECT_GT(free.line_count(), 2);
   EXPECT_EQ(limited.line_count(), 2);
   EXPECT_LT(limited.size().height, free.size().height);
+}
+
+std::vector<unsigned char> painted(const TextLayout& layout) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+  cairo_t* cr = cairo_create(surface);
+  layout.paint(cr, {3, 4}, 190);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  std::vector<unsigned char> out(data, data + cairo_image_surface_get_stride(surface) * 200);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return out;
+}
+
+bool same_rect(const Rect& a, const Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// Every answer of `layout` is the one `one` gives: sizes, lines, carets,
+// hits, caret moves, selection boxes and pixels.
+void expect_answers_of(const TextLayout& one, const TextLayout& layout, const std::string& where) {
+  ASSERT_EQ(layout.text(), one.text()) << where;
+  EXPECT_EQ(layout.size().width, one.size().width) << where;
+  EXPECT_EQ(layout.size().height, one.size().height) << where;
+  EXPECT_EQ(layout.line_count(), one.line_count()) << where;
+  EXPECT_EQ(layout.baseline(), one.baseline()) << where;
+  EXPECT_TRUE(same_rect(layout.ink_bounds(), one.ink_bounds())) << where << " ink";
+  const std::size_t units = orv::utf8::utf16_length(one.text());
+  for (std::size_t i = 0; i <= units; ++i) {
+    const Rect a = layout.caret(i), b = one.caret(i);
+    EXPECT_TRUE(a.x == b.x && a.y == b.y && a.height == b.height) << where << " caret " << i;
+    for (bool rightward : {false, true})
+      EXPECT_EQ(layout.caret_moved_visually(i, rightward), one.caret_moved_visually(i, rightward))
+          << where << " move from " << i << (rightward ? " right" : " left");
+    for (std::size_t length = 1; i + length <= units; ++length) {
+      const std::vector<Rect> a_boxes = layout.range_boxes(i, length), b_boxes = one.range_boxes(i, length);
+      ASSERT_EQ(a_boxes.size(), b_boxes.size()) << where << " range " << i << "+" << length;
+      for (std::size_t k = 0; k < a_boxes.size(); ++k)
+        EXPECT_TRUE(same_rect(a_boxes[k], b_boxes[k])) << where << " range " << i << "+" << length << " box " << k;
+    }
+  }
+  for (double y = -5; y < one.size().height + 10; y += 3)
+    for (double x = -10; x < one.size().width + 20; x += 7)
+      EXPECT_EQ(layout.hit_test({x, y}), one.hit_test({x, y})) << where << " at " << x << "," << y;
+  EXPECT_TRUE(painted(layout) == painted(one)) << where << " pixels";
+}
+
+TextStyle style_with(const std::function<void(TextStyle&)>& change) {
+  TextStyle style;
+  change(style);
+  return style;
+}
+
+// A text laid out in blocks of paragraphs answers exactly as one layout of
+// it, for the styles whose placement depends on the other lines (right to
+// left, wrapped, justified, limited).
+TEST(TextLayout, BlocksOfParagraphsAnswerAsOneLayout) {
+  const std::string arabic = "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD9\x83";  // "مرحبا بك"
+  TextRun bold = run("bold\nacross ");
+  bold.bold = true;
+  TextRun big = run("big");
+  big.font_size = 22;
+  const std::vector<std::vector<TextRun>> texts = {
+      {run("alpha beta\ngamma\n\ndelta epsilon zeta eta\r\ntheta iota\n")},
+      {run("\nwide line of words here\nx\n" + arabic + " mixed\n")},
+      {run("one "), bold, run("two\n"), big, run(" three\n\nlast")},
+  };
+  const struct {
+    const char* name;
+    TextStyle style;
+    double width;
+  } styles[] = {
+      {"plain", {}, INFINITY},
+      {"wrapped", style_with([](TextStyle& s) { s.wrapping = TextWrapping::wrap; }), 70},
+      {"right to left", style_with([](TextStyle& s) { s.direction = FlowDirection::right_to_left; }), INFINITY},
+      {"right to left wrapped", style_with([](TextStyle& s) {
+         s.direction = FlowDirection::right_to_left;
+         s.wrapping = TextWrapping::wrap;
+       }), 70},
+      {"justified", style_with([](TextStyle& s) {
+         s.wrapping = TextWrapping::wrap;
+         s.alignment = TextAlignment::justify;
+       }), 90},
+      {"two lines a paragraph", style_with([](TextStyle& s) {
+         s.wrapping = TextWrapping::wrap;
+         s.max_lines = 2;
+       }), 50},
+      {"ellipsis", style_with([](TextStyle& s) { s.trimming = TextTrimming::character_ellipsis; }), 60},
+      {"line height and spacing", style_with([](TextStyle& s) {
+         s.line_height = 30;
+         s.character_spacing = 200;
+       }), INFINITY},
+  };
+  for (const auto& runs : texts)
+    for (const auto& c : styles)
+      for (std::size_t block_bytes : {0, 3, 12})  // a block per paragraph, or a few together
+        expect_answers_of(TextLayout(runs, c.style, c.width, SIZE_MAX), TextLayout(runs, c.style, c.width, block_bytes),
+                          std::string(c.name) + " on " + testing::PrintToString(TextLayout(runs, {}, 0).text()) +
+                              " in blocks of " + std::to_string(block_bytes));
+}
+
+// A layout that takes over the unchanged blocks of the one it replaces
+// answers as one laid out afresh, whatever the edit: typing at the end or
+// in the middle, a paragraph taken out, a run's look changed, the style
+// changed.
+TEST(TextLayout, BlocksTakenFromTheLayoutBeforeAnEditAnswerAsAFreshOne) {
+  auto runs_of = [](std::vector<std::pair<std::string, bool>> parts) {
+    std::vector<TextRun> runs;
+    for (auto& [text, bold] : parts) {
+      runs.push_back(run(text));
+      if (bold) runs.back().bold = true;
+    }
+    return runs;
+  };
+  const auto before = runs_of({{"first line\nsecond\n", false}, {"bold one\n", true}, {"\nlast line", false}});
+  const TextStyle wrapped = style_with([](TextStyle& s) { s.wrapping = TextWrapping::wrap; });
+  const struct {
+    const char* edit;
+    std::vector<TextRun> after;
+    TextStyle style;
+  } cases[] = {
+      {"typed at the end", runs_of({{"first line\nsecond\n", false}, {"bold one\n", true}, {"\nlast lines", false}}), {}},
+      {"typed in the middle", runs_of({{"first line\nseconds\n", false}, {"bold one\n", true}, {"\nlast line", false}}), {}},
+      {"paragraph taken out", runs_of({{"first line\n", false}, {"bold one\n", true}, {"\nlast line", false}}), {}},
+      {"look changed", runs_of({{"first line\nsecond\n", false}, {"bold one\n", false}, {"\nlast line", false}}), {}},
+      {"style changed", before, wrapped},
+  };
+  for (const auto& c : cases) {
+    TextLayout earlier(before, {}, 70, 0);
+    const TextLayout taking(std::make_shared<const std::vector<TextRun>>(c.after), c.style, 70, 0, &earlier);
+    expect_answers_of(TextLayout(c.after, c.style, 70, SIZE_MAX), taking, c.edit);
+  }
 }
 
 TEST(TextLayout, RebuildsOnlyWhenAnInputChanges) {

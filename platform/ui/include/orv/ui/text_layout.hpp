@@ -3,10 +3,12 @@
 // pixels; every offset at this interface counts UTF-16 units.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "orv/ui/geometry.hpp"
@@ -44,11 +46,24 @@ std::size_t caret_stop_beside(std::string_view text, std::size_t utf16_offset, b
 // Runs a layout shares with their owner instead of keeping a copy.
 using SharedRuns = std::shared_ptr<const std::vector<TextRun>>;
 
+// A text is laid out in blocks of whole paragraphs, each of this many
+// bytes to four times as many (or one longer paragraph), stacked as one
+// layout would place their lines: the font engine's cost per paragraph
+// grows with the text after it, so one layout of a long text of many lines
+// costs its square.
+constexpr std::size_t kTextBlockBytes = 2048;
+
 class TextLayout {
  public:
   // `max_width` limits wrapping and trimming; infinity for none.
-  TextLayout(std::vector<TextRun> runs, TextStyle style, double max_width);
-  TextLayout(SharedRuns runs, TextStyle style, double max_width);
+  // `block_bytes` only changes how the work is split, never the result.
+  // `earlier`, a layout the new one replaces, gives up its blocks whose
+  // paragraphs and looks are unchanged, so an edit lays out only the
+  // paragraphs it touches; it is only to be destroyed after that.
+  TextLayout(std::vector<TextRun> runs, TextStyle style, double max_width,
+             std::size_t block_bytes = kTextBlockBytes, TextLayout* earlier = nullptr);
+  TextLayout(SharedRuns runs, TextStyle style, double max_width, std::size_t block_bytes = kTextBlockBytes,
+             TextLayout* earlier = nullptr);
   ~TextLayout();
   TextLayout(const TextLayout&) = delete;
   TextLayout& operator=(const TextLayout&) = delete;
@@ -89,11 +104,40 @@ class TextLayout {
   // them on the device.
   void draw(cairo_t* cr) const;
 
+  // Paragraphs [start, end) of the text, without the line break after the
+  // last one, laid out together with their first line at `top`.
+  struct Block {
+    std::size_t start = 0, end = 0;
+    std::size_t reach = 0;  // where the runs laid out with it stop
+    PangoLayout* layout = nullptr;
+    double top = 0;
+  };
+  // The text [start, end) laid out; runs and the style's spacing reach to
+  // `reach`, past the text's end.
+  PangoLayout* layout_for(std::size_t start, std::size_t end, std::size_t reach) const;
+  // The block holding the byte: the last one starting at or before it.
+  const Block& block_at(std::size_t byte) const;
+  // The layout of [start, end) reaching to `reach`: one of `earlier`'s
+  // blocks, found by its bytes in `lendable`, when it holds the same bytes
+  // in the same looks, else a new one.
+  PangoLayout* block_layout(std::size_t start, std::size_t end, std::size_t reach, TextLayout* earlier,
+                            const std::unordered_multimap<std::string_view, std::size_t>& lendable) const;
+  // The runs over [start, reach), their ranges counted from `start`.
+  struct RunPiece {
+    std::size_t from = 0, to = 0, run = 0;
+  };
+  std::vector<RunPiece> runs_over(std::size_t start, std::size_t reach) const;
+  // Whether the runs over [start, reach) look as `other`'s over its range.
+  bool same_looks(std::size_t start, std::size_t reach, const TextLayout& other, std::size_t other_start,
+                  std::size_t other_reach) const;
+
   SharedRuns runs_;
   TextStyle style_;
   double max_width_;
   std::string text_;
-  PangoLayout* layout_ = nullptr;
+  std::vector<std::size_t> run_starts_;  // each run's first byte in the text
+  std::vector<Block> blocks_;
+  std::uint64_t fonts_ = 0;  // the font set the blocks were laid out with
   Size size_;
   double largest_em_ = 0;  // the largest font size, in pixels, as Pango has it
   bool one_colour_ = true;  // no run has a colour or background of its own
