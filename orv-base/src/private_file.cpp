@@ -1,15 +1,16 @@
 #include "orv/base/private_file.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -69,6 +70,23 @@ void remove_stale_temporaries(std::string_view temp_prefix, std::string_view tem
   }
 }
 
+constexpr std::string_view kUniqueCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// Opens `name` for writing as a new file (O_CREAT | O_EXCL, never inherited
+// by a child started meanwhile) of `mode` less the umask, after putting six
+// unguessable characters at `at`, trying names until one is new.
+int create_exclusively(std::string& name, std::size_t at, mode_t mode) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char noise[6];
+    if (::getrandom(noise, sizeof noise, 0) != static_cast<ssize_t>(sizeof noise)) return -1;
+    for (std::size_t i = 0; i < sizeof noise; ++i) name[at + i] = kUniqueCharacters[noise[i] % kUniqueCharacters.size()];
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 }  // namespace
 
 std::expected<std::string, ReadError> read_regular(const std::filesystem::path& path, std::size_t max_bytes) {
@@ -108,31 +126,54 @@ std::expected<void, std::string> write_regular(const std::filesystem::path& path
   return {};
 }
 
-std::expected<void, std::string> replace_privately(const std::filesystem::path& path, std::string_view temp_prefix,
-                                                   std::string_view temp_suffix, std::string_view text,
-                                                   RenameFunction rename, bool durable) {
-  std::string temp = std::string(temp_prefix) + "XXXXXX" + std::string(temp_suffix);
-  // Opened with O_CREAT | O_EXCL and mode 0600, trying names until one is
-  // new, and never inherited by a child started meanwhile.
-  const int fd = ::mkostemps(temp.data(), static_cast<int>(temp_suffix.size()), O_CLOEXEC);
-  if (fd < 0) return std::unexpected("cannot create the temporary file: " + system_text(errno));
-  const auto failure = [&](std::string_view step) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return std::unexpected(std::string(step) + ": " + system_text(error));
-  };
-  const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, text) && (!durable || ::fsync(fd) == 0);
-  if (!written) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return failure("cannot write the temporary file");
+std::expected<void, std::string> replace_file_with(const std::filesystem::path& path, std::string_view temp_prefix,
+                                                   std::string_view temp_suffix, ReplaceMode mode,
+                                                   const ContentWriter& write, RenameFunction rename, bool durable) {
+  std::optional<mode_t> kept;
+  if (mode.keep_existing) {
+    // Never followed nor opened: only its kind and mode are looked at.
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) {
+      if (!S_ISREG(existing.st_mode)) return std::unexpected(std::string("not a regular file"));
+      kept = existing.st_mode & 0777;
+    }
   }
-  if (::close(fd) != 0) return failure("cannot write the temporary file");
-  if (rename(temp.c_str(), path.c_str()) != 0) return failure("cannot rename it into place");
+  // Created with its final mode, so nobody can open it for reading before
+  // it is narrowed; the umask only narrows it further.
+  const mode_t final_mode = kept.value_or(mode.mode);
+  std::string temp = std::string(temp_prefix) + "XXXXXX" + std::string(temp_suffix);
+  const int fd = create_exclusively(temp, temp_prefix.size(), final_mode);
+  if (fd < 0) return std::unexpected("cannot create the temporary file: " + system_text(errno));
+  const auto failure = [&](std::string_view step, std::string reason) {
+    ::unlink(temp.c_str());
+    return std::unexpected(std::string(step) + ": " + reason);
+  };
+  // Only a new file beside nothing to keep is left with the umask's say.
+  const bool moded = (mode.keep_existing && !kept) || ::fchmod(fd, final_mode) == 0;
+  std::expected<void, std::string> written = moded ? write(fd) : std::unexpected(system_text(errno));
+  if (written && durable && ::fsync(fd) != 0) written = std::unexpected(system_text(errno));
+  if (::close(fd) != 0 && written) written = std::unexpected(system_text(errno));
+  if (!written) return failure("cannot write the temporary file", written.error());
+  if (rename(temp.c_str(), path.c_str()) != 0) return failure("cannot rename it into place", system_text(errno));
   if (durable) sync_folder(path.parent_path());
   remove_stale_temporaries(temp_prefix, temp_suffix);
   return {};
+}
+
+std::expected<void, std::string> replace_file(const std::filesystem::path& path, std::string_view temp_prefix,
+                                              std::string_view temp_suffix, ReplaceMode mode, std::string_view bytes,
+                                              RenameFunction rename, bool durable) {
+  const auto write = [bytes](int fd) -> std::expected<void, std::string> {
+    if (!write_all(fd, bytes)) return std::unexpected(system_text(errno));
+    return {};
+  };
+  return replace_file_with(path, temp_prefix, temp_suffix, mode, write, rename, durable);
+}
+
+std::expected<void, std::string> replace_privately(const std::filesystem::path& path, std::string_view temp_prefix,
+                                                   std::string_view temp_suffix, std::string_view text,
+                                                   RenameFunction rename, bool durable) {
+  return replace_file(path, temp_prefix, temp_suffix, kPrivateMode, text, rename, durable);
 }
 
 }  // namespace orv::file

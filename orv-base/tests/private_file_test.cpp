@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/base/fd_write.hpp"
+#include "orv/base/scope_guard.hpp"
 #include "orv/testing/file_size_limit.hpp"
 #include "orv/testing/temp_folder.hpp"
 
@@ -110,6 +112,83 @@ TEST_F(PrivateFileTest, AReplacementTheDiskRefusesHalfWayKeepsTheOldFile) {
   }
   EXPECT_EQ(read_regular(path, 16).value(), "old");
   EXPECT_EQ(names(), std::vector<std::string>{"store"});
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 0777;
+}
+
+// A file others may read (a picture) keeps the permissions of the file it
+// replaces, and a new one takes the umask's say; only a regular file is
+// ever replaced.
+TEST_F(PrivateFileTest, AReplacementOfKeptModeKeepsTheOldPermissionsAndRefusesAnythingButARegularFile) {
+  const ReplaceMode kept{0644, true};
+  {
+    const mode_t saved_umask = ::umask(027);
+    const orv::ScopeExit restore_umask([saved_umask] { ::umask(saved_umask); });
+    ASSERT_TRUE(replace_file(dir_ / "new.png", (dir_ / ".t-").string(), ".png", kept, "fresh"));
+    EXPECT_EQ(mode_of(dir_ / "new.png"), 0640u);
+    std::ofstream(dir_ / "private.png") << "old";
+    ASSERT_EQ(::chmod((dir_ / "private.png").c_str(), 0600), 0);
+    std::ofstream(dir_ / "shared.png") << "old";
+    ASSERT_EQ(::chmod((dir_ / "shared.png").c_str(), 0664), 0);  // wider than the umask lets a new file be
+    for (const auto* name : {"private.png", "shared.png"}) {
+      const mode_t before = mode_of(dir_ / name);
+      ASSERT_TRUE(replace_file(dir_ / name, (dir_ / ".t-").string(), ".png", kept, "new")) << name;
+      EXPECT_EQ(read_regular(dir_ / name, 16).value(), "new") << name;
+      EXPECT_EQ(mode_of(dir_ / name), before) << name;
+    }
+  }
+
+  std::ofstream(dir_ / "target") << "keep";
+  std::filesystem::create_symlink(dir_ / "target", dir_ / "link.png");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.png").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_ / "folder.png");
+  for (const auto* name : {"link.png", "fifo.png", "folder.png"}) {
+    const auto refused = replace_file(dir_ / name, (dir_ / ".t-").string(), ".png", kept, "new");
+    ASSERT_FALSE(refused) << name;
+    EXPECT_EQ(refused.error(), "not a regular file") << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.png"));
+  EXPECT_EQ(read_regular(dir_ / "target", 16).value(), "keep");
+  EXPECT_EQ(names(), (std::vector<std::string>{"fifo.png", "folder.png", "link.png", "new.png", "private.png",
+                                               "shared.png", "target"}));
+}
+
+// Content written by a function, as an encoder streams it: what it says
+// when it fails is the reason given, and a disk that fills up half way
+// keeps the old file, with its mode, and leaves no temporary.
+TEST_F(PrivateFileTest, AStreamedReplacementThatFailsKeepsTheOldFileWhole) {
+  const auto path = dir_ / "picture.png";
+  std::ofstream(path) << "old";
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  const auto in_two_parts = [](int fd) -> std::expected<void, std::string> {
+    if (!orv::write_all(fd, "first part, ") || !orv::write_all(fd, "second part")) return std::unexpected("cut");
+    return {};
+  };
+  const auto refusing = [](int fd) -> std::expected<void, std::string> {
+    orv::write_all(fd, "half");
+    return std::unexpected("the encoder gave up");
+  };
+  std::expected<void, std::string> full;
+  {
+    const orv::testing::FileSizeLimit limit(4);
+    full = replace_file_with(path, (dir_ / ".t-").string(), ".png", {0644, true}, in_two_parts);
+  }
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error(), "cannot write the temporary file: cut");
+  const auto refused = replace_file_with(path, (dir_ / ".t-").string(), ".png", {0644, true}, refusing);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "cannot write the temporary file: the encoder gave up");
+  EXPECT_EQ(read_regular(path, 64).value(), "old");
+  EXPECT_EQ(names(), std::vector<std::string>{"picture.png"});
+
+  ASSERT_TRUE(replace_file_with(path, (dir_ / ".t-").string(), ".png", {0644, true}, in_two_parts));
+  EXPECT_EQ(read_regular(path, 64).value(), "first part, second part");
+  EXPECT_EQ(mode_of(path), 0640u);
+  EXPECT_EQ(names(), std::vector<std::string>{"picture.png"});
 }
 
 // A save killed before its rename leaves its temporary file behind; the

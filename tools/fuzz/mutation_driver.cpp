@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "orv/base/program_output.hpp"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 // Each target's entry file gives the well-formed inputs mutation starts from.
 std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds();
@@ -81,6 +83,7 @@ int write_seeds(const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / ("seed-" + std::to_string(n++));
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
+    out.close();  // a full disk may refuse the buffered bytes only now
     if (!out) {
       std::fprintf(stderr, "cannot write %s\n", file.c_str());
       return 1;
@@ -89,9 +92,7 @@ int write_seeds(const std::filesystem::path& folder) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   unsigned long runs = 10000, seed = 1;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
@@ -130,4 +131,11 @@ int main(int argc, char** argv) {
   }
   std::printf("{\"runs\": %lu, \"seed\": %lu}\n", runs, seed);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "orv_fuzz_driver";
+  return orv::finish_output(name, run_program(argc, argv));
 }

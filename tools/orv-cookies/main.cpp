@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "orv/base/program_output.hpp"
 #include "orv/http/client/cookie_jar.hpp"
 
 namespace {
@@ -17,9 +18,7 @@ constexpr std::string_view kUsage =
     "received from SET_URL, and prints the Cookie header a request to GET_URL\n"
     "would carry (an empty line when no cookie applies).\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   using orv_part_http::client::CookieJar;
   using orv_part_http::client::HeaderList;
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
@@ -50,3 +49,7 @@ int main(int argc, char** argv) {
   std::cout << jar.cookie_header(*get_url).value_or("") << "\n";
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return orv::finish_output("orv-cookies", run_program(argc, argv)); }

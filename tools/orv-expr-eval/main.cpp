@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string>
 
+#include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/expression/json_value.hpp"
 #include "orv/piece_map/expression/parser.hpp"
@@ -78,7 +79,9 @@ constexpr const char* kUsage =
     "(every member optional), and prints one JSON line per input: the value, or\n"
     "{\"error\": \"...\"}. A parse failure prints {\"error\": \"...\"} and exits 1.\n";
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_program(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::cout << kUsage;
     return 0;
@@ -168,3 +171,7 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return orv::finish_output("orv-expr-eval", run_program(argc, argv)); }

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "orv/base/program_output.hpp"
 #include "orv/fluent/bundle.hpp"
 #include "orv/fluent/parser.hpp"
 #include "orv/localization/fluent_functions.hpp"
@@ -31,9 +32,7 @@ int usage_error(std::string_view message) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   std::string locale;
   bool isolating = true;
   std::vector<std::string> positional;
@@ -103,3 +102,7 @@ int main(int argc, char** argv) {
   std::cout << text << "\n";
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return orv::finish_output("orv-fluent", run_program(argc, argv)); }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/geo/geography.hpp"
 #include "orv/piece_map/render/item_text.hpp"
@@ -162,9 +163,7 @@ int run(std::vector<std::string> args) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kUsage, stdout);
@@ -177,3 +176,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return orv::finish_output("orv-map-draw", run_program(argc, argv)); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "orv/base/program_output.hpp"
 #include "orv/json/writer.hpp"
 #include "orv/piece_map/mvt/tile.hpp"
 #include "orv/piece_map/source/gzip.hpp"
@@ -73,9 +74,7 @@ std::string to_json(const std::vector<mvt::TileLayer>& layers) {
   return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   if (argc != 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
     std::fputs(kUsage, argc == 2 ? stdout : stderr);
     return argc == 2 ? 0 : 2;
@@ -102,3 +101,7 @@ int main(int argc, char** argv) {
   std::cout << to_json(*layers) << '\n';
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return orv::finish_output("orv-mvt-dump", run_program(argc, argv)); }

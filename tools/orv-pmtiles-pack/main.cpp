@@ -15,6 +15,7 @@
 
 #include "orv/base/number.hpp"
 #include "orv/base/private_file.hpp"
+#include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/source/gzip.hpp"
 #include "orv/piece_map/source/pmtiles_format.hpp"
@@ -56,9 +57,7 @@ double tile_lat(std::uint32_t y, std::uint8_t z) {
   return std::atan(std::sinh(n)) * 180 / std::numbers::pi;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -129,3 +128,7 @@ int main(int argc, char** argv) {
               archive.size(), argv[2]);
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return orv::finish_output("orv-pmtiles-pack", run_program(argc, argv)); }

@@ -2,15 +2,14 @@
 // writes one tile's bytes to standard output. The archive is a file or an
 // http:// or https:// URL, read by ranges through the HTTP client.
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "http_ranges.hpp"
 #include "orv/base/number.hpp"
+#include "orv/base/program_output.hpp"
 #include "orv/json/writer.hpp"
 #include "orv/piece_map/source/pmtiles_source.hpp"
 
@@ -66,18 +65,7 @@ std::string header_json(const PmtilesSource& source) {
   return out;
 }
 
-// The output is usually sent to a file; a full disk there must fail the
-// run instead of leaving a cut tile behind a status of success.
-int finish_output() {
-  std::cout.flush();
-  if (std::cout) return 0;
-  std::fprintf(stderr, "orv-pmtiles: cannot write the output: %s\n", std::strerror(errno));
-  return 1;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -100,7 +88,7 @@ int main(int argc, char** argv) {
   }
   if (argc == 2) {
     std::cout << header_json(**source) << '\n';
-    return finish_output();
+    return 0;
   }
   auto z = orv::number::parse_int<std::uint8_t>(argv[2]);
   auto x = orv::number::parse_int<std::uint32_t>(argv[3]);
@@ -119,5 +107,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout.write(reinterpret_cast<const char*>((*tile)->data()), static_cast<std::streamsize>((*tile)->size()));
-  return finish_output();
+  return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return orv::finish_output("orv-pmtiles", run_program(argc, argv)); }

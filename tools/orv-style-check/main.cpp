@@ -12,6 +12,7 @@
 #include <string>
 
 #include "orv/base/number.hpp"
+#include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/expression/json_value.hpp"
 #include "orv/piece_map/style/label_language.hpp"
@@ -64,9 +65,7 @@ void print_layer(const st::StyleLayer& layer, const ex::EvaluationContext& ctx) 
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   std::string language;
   std::string path;
   double zoom = 0;
@@ -124,3 +123,7 @@ int main(int argc, char** argv) {
   std::cout << "ok: " << style->sources.size() << " sources, " << style->layers.size() << " layers\n";
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return orv::finish_output("orv-style-check", run_program(argc, argv)); }

@@ -11,6 +11,7 @@
 
 #include "orv/base/number.hpp"
 #include "orv/base/private_file.hpp"
+#include "orv/base/program_output.hpp"
 #include "orv/piece_map/writer/topojson.hpp"
 #include "orv/piece_map/writer/world_tiles.hpp"
 
@@ -31,9 +32,7 @@ int fail(const std::string& message) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -92,3 +91,7 @@ int main(int argc, char** argv) {
   std::printf("orv-tiles-build: %zu tiles at zooms 0..%d in %s\n", tiles->size(), options.max_zoom, argv[2]);
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return orv::finish_output("orv-tiles-build", run_program(argc, argv)); }

@@ -1,6 +1,7 @@
 #include "orv/core/autodrive/autodrive.hpp"
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,13 @@ void take_shot(const Command& command, AutodriveHost& host) {
     ORV_LOG(orv::log::warn, "orv_core", "orv autodrive: snapshot failed: {}", png.error());
     return;
   }
-  // A failed write is not reported: the run goes on. A FIFO or a device at
-  // the path is refused rather than holding the UI thread.
-  (void)orv::file::write_regular(path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+  // The picture replaces the old one whole or not at all, and a replaced
+  // file keeps its permissions. Anything but a regular file at the path (a
+  // FIFO, a device, a link) is refused rather than opened or replaced. A
+  // failed write is not reported: the run goes on.
+  const std::string temp_prefix = (std::filesystem::path(path).parent_path() / ".orv-shot-").string();
+  (void)orv::file::replace_file(path, temp_prefix, ".png", {0666, true},
+                                std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
 }
 
 std::pair<double, double> drag_translation(std::optional<std::string_view> value) {

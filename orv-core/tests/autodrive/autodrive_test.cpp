@@ -12,6 +12,7 @@
 #include <future>
 #include <map>
 
+#include "orv/testing/file_size_limit.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "support/fresh_thread.hpp"
@@ -126,6 +127,43 @@ TEST(Autodrive, ShotRefusesAFifoInsteadOfWaitingOnIt) {
       ::close(reader);
     }
   }
+}
+
+// A disk that fills up half way through a shot over an earlier one: the
+// earlier picture stays whole, with its permissions, and nothing is left
+// beside it; the next shot replaces it. Checked once the limit is lifted.
+TEST(Autodrive, AShotThatFailsHalfWayKeepsTheEarlierPicture) {
+  struct SnapshotHost : ScriptedHost {
+    PngResult snapshot_png() override { return std::vector<std::uint8_t>(64, 'n'); }
+  };
+  const orv::testing::TempFolder folder("orv-autodrive");
+  const auto path = folder / "shot.png";
+  std::ofstream(path) << "the earlier picture";
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  SnapshotHost host;
+  {
+    const orv::testing::FileSizeLimit full(16);
+    run_autodrive("shot:" + path.string() + ";save:press", host);
+  }
+  EXPECT_EQ(host.events.size(), 1u);
+  const auto contents = [&] {
+    std::ifstream file(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(file), {}};
+  };
+  EXPECT_EQ(contents(), "the earlier picture");
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) found.push_back(entry.path().filename());
+    return found;
+  };
+  EXPECT_EQ(names(), std::vector<std::string>{"shot.png"});
+
+  run_autodrive("shot:" + path.string(), host);
+  EXPECT_EQ(contents(), std::string(64, 'n'));
+  EXPECT_EQ(names(), std::vector<std::string>{"shot.png"});
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 struct TreeHost : TreeAutodriveHost {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "orv/base/program_output.hpp"
 #include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/layout/node_layout.hpp"
 #include "orv/core/shell/event_pump.hpp"
@@ -55,9 +56,7 @@ void root_view(NodeId parent) {
   say("root view built");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
     say("usage: shell_smoke   (reads ORV_WINDOW, ORV_OPEN_URL, ORV_AUTODRIVE, ORV_LOG)");
     return 0;
@@ -77,3 +76,7 @@ int main(int argc, char** argv) {
   say("terminated; a task spawned now gets id " + std::to_string(late));
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return orv::finish_output("shell_smoke", run_program(argc, argv)); }

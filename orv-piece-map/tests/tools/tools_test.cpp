@@ -60,15 +60,29 @@ TEST_F(ToolsTest, PmtilesPrintsTheHeaderAndWritesTiles) {
   EXPECT_EQ(broken.out, "orv-pmtiles: invalid: PMTiles: header shorter than 127 bytes\n");
 }
 
-// Output sent to a full disk fails the run with the reason.
-TEST_F(ToolsTest, PmtilesFailsWhenItsOutputCannotBeWritten) {
+// Output sent to a full disk fails the run with the reason, whatever the
+// tool prints: a tile's layers, a style's summary, an archive's header or
+// one of its tiles.
+TEST_F(ToolsTest, ToolsFailWhenTheirOutputCannotBeWritten) {
   ArchiveSpec spec;
   spec.tiles = {{orv_piece_map::source::tile_id(1, 1, 0), sample_tile()}};
   const std::string archive = write("a.pmtiles", pmtiles_archive(spec));
-  for (const char* tile : {"", " 1 1 0"}) {
-    const ToolRun full = run_tool("{ " + std::string(ORV_PMTILES) + " " + archive + tile + " > /dev/full; }");
-    EXPECT_EQ(full.status, 1 << 8) << tile;
-    EXPECT_EQ(full.out, "orv-pmtiles: cannot write the output: No space left on device\n") << tile;
+  const std::string tile = write("tile.mvt", sample_tile());
+  const std::string style = write("style.json", R"({"version": 8, "sources": {}, "layers": []})");
+  struct Case {
+    std::string name, command;
+  };
+  const Case cases[] = {
+      {"orv-mvt-dump", std::string(ORV_MVT_DUMP) + " " + tile},
+      {"orv-style-check", std::string(ORV_STYLE_CHECK) + " " + style},
+      {"orv-pmtiles", std::string(ORV_PMTILES) + " " + archive},
+      {"orv-pmtiles", std::string(ORV_PMTILES) + " " + archive + " 1 1 0"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(run_tool(c.command).status, 0) << c.command;
+    const ToolRun full = run_tool("{ " + c.command + " > /dev/full; }");
+    EXPECT_EQ(full.status, 1 << 8) << c.command;
+    EXPECT_EQ(full.out, c.name + ": cannot write the output: No space left on device\n") << c.command;
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/program_output.hpp"
 #include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/layout/node_layout.hpp"
 #include "orv/core/shell/event_pump.hpp"
@@ -75,9 +76,7 @@ void root_view(NodeId parent) {
   });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
     say("usage: winui_smoke   (reads ORV_WINDOW, ORV_OPEN_URL, ORV_AUTODRIVE, ORV_LOG, ORV_DISPLAY_DRIVER)");
     return 0;
@@ -93,3 +92,7 @@ int main(int argc, char** argv) {
   say("loop ended with code 0");
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return orv::finish_output("winui_smoke", run_program(argc, argv)); }

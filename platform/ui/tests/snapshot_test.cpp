@@ -155,7 +155,7 @@ TEST(Snapshot, WritingRefusesLinksAndFifosAndReportsArmedFailures) {
   EXPECT_LE(::read(reader, &byte, 1), 0);
   ::close(reader);
   ASSERT_FALSE(into_fifo);
-  EXPECT_NE(into_fifo.error().message.find("is not a regular file"), std::string::npos) << into_fifo.error().message;
+  EXPECT_NE(into_fifo.error().message.find(": not a regular file"), std::string::npos) << into_fifo.error().message;
   fs::remove(fifo);
 
   test_control::arm_failure("Snapshot.write");

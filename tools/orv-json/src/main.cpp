@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/json/writer.hpp"
 
@@ -18,9 +19,7 @@ constexpr std::string_view kUsage =
     "output, object members in name order. On a malformed document prints the\n"
     "error (with its line and column) on standard error and exits with status 1.\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -47,5 +46,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << *text << "\n";
-  return std::cout.good() ? 0 : 1;
+  return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return orv::finish_output("orv-json", run_program(argc, argv)); }

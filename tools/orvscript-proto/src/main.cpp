@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orv/base/program_output.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/json/writer.hpp"
 #include "orv/script_protocol/format.hpp"
@@ -37,9 +38,7 @@ std::string response_line(const proto::Response& response) {
   return line;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   std::optional<std::string> token;
   bool yaml = false;
   for (int i = 1; i < argc; ++i) {
@@ -87,3 +86,7 @@ int main(int argc, char** argv) {
   if (yaml) std::cout << proto::steps_to_yaml(good);
   return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return orv::finish_output("orvscript-proto", run_program(argc, argv)); }

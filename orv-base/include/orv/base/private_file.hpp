@@ -1,14 +1,17 @@
 #pragma once
 // Whole files that must never hang the thread that reads or writes them nor
-// be left half written: the preferences store, the cookie jar, autodrive's
-// screenshots. Reading and writing in place refuse anything but a regular
-// file; replacing writes a new private file under a unique name and renames
-// it into place.
+// be left half written: the preferences store, the cookie jar, window
+// snapshots and autodrive's screenshots. Reading and writing in place refuse
+// anything but a regular file; replacing writes a new file under a unique
+// name and renames it into place.
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,20 +39,49 @@ std::expected<void, std::string> write_regular(const std::filesystem::path& path
 
 using RenameFunction = int (*)(const char* from, const char* to);
 
-// Replaces the file at `path` with `text`. The text goes to a new file of
-// mode 0600 named `temp_prefix`, six unique characters, then `temp_suffix`,
-// created exclusively so that nothing planted under a temporary name (a
-// hard link, a symbolic link, a FIFO) is ever opened; it is flushed to disk,
-// renamed over `path`, and the folder is synced so that the rename survives
-// a power loss. On failure the temporary file is removed and the old file is
-// left as it was; the message names the step and the system's reason.
-// The first replacement of a file in the process also removes temporary
-// files an earlier save left when it was killed before its rename: regular
-// files of this user, named as above and untouched for ten minutes.
-// `durable` false skips both syncs, for a file rewritten so often that
-// waiting for the disk each time costs too much: a crash of the process
+// The mode a replacement gets.
+struct ReplaceMode {
+  mode_t mode = 0600;
+  // False: exactly `mode`, whatever the umask or the file replaced, for a
+  // file that holds secrets. True: a regular file there keeps its own
+  // permissions (a private picture stays private), a new one gets `mode`
+  // less the umask, and anything else at the path (a link, a FIFO, a
+  // device, a folder) is refused with "not a regular file" rather than
+  // replaced.
+  bool keep_existing = false;
+};
+
+inline constexpr ReplaceMode kPrivateMode{0600, false};
+
+// Writes a file's whole content to the open descriptor (left open), or
+// says why it could not.
+using ContentWriter = std::function<std::expected<void, std::string>(int fd)>;
+
+// Replaces the file at `path` with what `write` puts into a new file named
+// `temp_prefix`, six unique characters, then `temp_suffix`, created
+// exclusively so that nothing planted under a temporary name (a hard link,
+// a symbolic link, a FIFO) is ever opened, and given `mode`; it is flushed
+// to disk, renamed over `path`, and the folder is synced so that the rename
+// survives a power loss. On failure the temporary file is removed and the
+// old file is left as it was; the message names the step and the reason.
+// The first replacement under a temporary name in the process also removes
+// temporary files an earlier save left when it was killed before its
+// rename: regular files of this user, named as above and untouched for ten
+// minutes. `durable` false skips both syncs, for a file rewritten so often
+// that waiting for the disk each time costs too much: a crash of the process
 // still finds the old file or the new one, only a power loss may lose the
 // latest replacement.
+std::expected<void, std::string> replace_file_with(const std::filesystem::path& path, std::string_view temp_prefix,
+                                                   std::string_view temp_suffix, ReplaceMode mode,
+                                                   const ContentWriter& write, RenameFunction rename = &std::rename,
+                                                   bool durable = true);
+
+// The same with the content in memory.
+std::expected<void, std::string> replace_file(const std::filesystem::path& path, std::string_view temp_prefix,
+                                              std::string_view temp_suffix, ReplaceMode mode, std::string_view bytes,
+                                              RenameFunction rename = &std::rename, bool durable = true);
+
+// A replacement of mode 0600: the preferences store, the cookie jar.
 std::expected<void, std::string> replace_privately(const std::filesystem::path& path, std::string_view temp_prefix,
                                                    std::string_view temp_suffix, std::string_view text,
                                                    RenameFunction rename = &std::rename, bool durable = true);

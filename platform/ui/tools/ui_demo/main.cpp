@@ -8,6 +8,7 @@
 
 #include "demo_scene.hpp"
 #include "orv/base/number.hpp"
+#include "orv/base/program_output.hpp"
 #include "orv/ui/driver.hpp"
 #include "orv/ui/loop.hpp"
 #include "orv/ui/snapshot.hpp"
@@ -27,9 +28,7 @@ int fail(const std::string& message) {
   return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_program(int argc, char** argv) {
   std::optional<std::string> out;
   std::optional<int> frames;
   for (int i = 1; i < argc; ++i) {
@@ -84,3 +83,7 @@ int main(int argc, char** argv) {
   if (!frames) snapshot();
   return status;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return orv::finish_output("ui_demo", run_program(argc, argv)); }
