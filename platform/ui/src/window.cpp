@@ -501,11 +501,15 @@ void Window::dispatch_pointer(const PointerInput& input) {
         focus(*hit, FocusState::pointer);
         slide_to(*hit, data.position);
       }
-      // The first click places the caret, also in a box focused by the
-      // program or the keyboard (the window's first stop, say).
-      if (!handled && hit && takes_typing(*hit) && hit->is_enabled_in_tree() &&
-          (focused() != hit.get() || focus_state_ != FocusState::pointer)) {
-        if (focus(*hit, FocusState::pointer)) caret_to_end(*hit);
+      // A press places the caret where it lands in the text, and with Shift
+      // extends the selection there; a right press keeps the selection its
+      // menu acts on, placing the caret only in a box it focuses.
+      if (!handled && hit && takes_typing(*hit) && hit->is_enabled_in_tree()) {
+        const bool focusing = focused() != hit.get() || focus_state_ != FocusState::pointer;
+        if (!secondary && focus(*hit, FocusState::pointer))
+          place_caret(*hit, caret_offset_at(*hit, data.position), loop_.driver().held_modifiers() & kModShift);
+        else if (secondary && focusing && focus(*hit, FocusState::pointer))
+          caret_to_end(*hit);
       }
       if (!handled && !secondary && button && button->is_enabled_in_tree()) {
         set_pressed(button);
