@@ -636,7 +636,7 @@ void Window::dispatch_key(const KeyInput& input) {
     return;
   }
   if (input.down && source->kind() == Kind::list_view_item && list_item_key(*this, *source, key)) return;
-  if (input.down && (drop_down_key(*source, key) || calendar_key(*source, key))) return;
+  if (input.down && (drop_down_key(*source, input.data) || calendar_key(*source, key))) return;
   if (input.down && takes_typing(*source) && edit_key(*source, input.data)) return;
   if (input.down && source->kind() == Kind::slider && source->is_enabled_in_tree() && slider_key(*source, key)) return;
   Element* button = source->kind() == Kind::button || toggles_on_click(*source) ? source.get() : nullptr;
