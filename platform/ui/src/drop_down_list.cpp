@@ -178,7 +178,7 @@ bool combo_key(Element& combo, const KeyData& data) {
         combo.set(Prop::highlighted_index, to);
         repaint_all(combo);
       } else {
-        highlight(combo, to);
+        choose_row(combo, to);
       }
       return true;
     }

@@ -273,9 +273,15 @@ TEST(ComboBoxList, AnEditableBoxsOpenListMarksARowThatEnterChooses) {
   c.settle();
   keys({{kKeyF4, 0}, {kKeyUp, 0}, {kKeyDown, 0}, {kKeyF4, 0}});
   EXPECT_EQ(c.combo->get_string(Prop::text), "Train") << "the marked row was the selected one";
+  // Closed, the arrows choose the next row and show its text.
+  test_control::inject_text(*c.window, "z");
+  c.settle();
+  keys({{kKeyDown, 0}});
+  EXPECT_EQ(c.combo->get_string(Prop::text), "Plane");
+  EXPECT_EQ(c.combo->get_int(Prop::selection_end), 5) << "the caret after it";
   EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "closed", "opened", "closed", "submitted Carx", "opened",
                                              "selected 1", "closed", "submitted Train", "opened", "closed",
-                                             "submitted Train"}));
+                                             "submitted Train", "selected 2"}));
 }
 
 // A list with no room below its box opens above it, its last row next to
