@@ -154,5 +154,58 @@ TEST_F(Pickers, TheComboBoxReportsPickedAndSubmittedTextAndKeepsTypedText) {
   EXPECT_FALSE(c.get_bool(Prop::is_drop_down_open));
 }
 
+// Typing on after a row was chosen keeps what is typed: the caret moving in
+// the text is no new choice of row.
+TEST_F(Pickers, TheComboBoxKeepsWhatIsTypedAfterARowWasChosen) {
+  ElementHandle* combo = orv_combo_xaml_new("Rome\nParis", "Oslo", "City", 3, record_text);
+  keep(combo);
+  placed(combo, 10, 10);
+  Element& c = *element_of(combo);
+  orv_xaml_control_focus(combo, 1);
+  auto press = [&](std::uint32_t key, std::uint32_t modifiers = 0) {
+    tc::inject_key(window(), key, true, modifiers);
+    tc::inject_key(window(), key, false, modifiers);
+    settle();
+  };
+  press(orv_ui::kKeyDown);
+  EXPECT_EQ(c.get_string(Prop::text), "Rome");
+  press(orv_ui::kKeyEnd);
+  tc::inject_text(window(), " Nord");
+  settle();
+  EXPECT_EQ(c.get_string(Prop::text), "Rome Nord");
+  press(orv_ui::kKeyEnter);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Rome", "Rome Nord"}));
+}
+
+// The keys of the open list choose the marked row and report its text, the
+// caret after it; choosing the selected row again brings its text back over
+// what was typed since.
+TEST_F(Pickers, TheComboBoxsOpenListChoosesTheMarkedRowByKeys) {
+  ElementHandle* combo = orv_combo_xaml_new("Rome\nParis", "Oslo", "City", 3, record_text);
+  keep(combo);
+  placed(combo, 10, 10);
+  Element& c = *element_of(combo);
+  orv_xaml_control_focus(combo, 1);
+  auto press = [&](std::uint32_t key, std::uint32_t modifiers = 0) {
+    tc::inject_key(window(), key, true, modifiers);
+    tc::inject_key(window(), key, false, modifiers);
+    settle();
+  };
+  press(orv_ui::kKeyDown, orv_ui::kModAlt);
+  press(orv_ui::kKeyDown);
+  press(orv_ui::kKeyDown);
+  press(orv_ui::kKeyEnter);
+  EXPECT_EQ(c.get_string(Prop::text), "Paris");
+  tc::inject_text(window(), " Nord");
+  settle();
+  press(orv_ui::kKeyF4);
+  press(orv_ui::kKeyDown);
+  press(orv_ui::kKeyDown);
+  press(orv_ui::kKeyF4);
+  EXPECT_EQ(c.get_string(Prop::text), "Paris");
+  EXPECT_FALSE(c.get_bool(Prop::is_drop_down_open));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Paris", "Paris", "Paris"}));
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing

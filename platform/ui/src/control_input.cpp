@@ -9,6 +9,7 @@
 #include "orv/ui/utf16_offsets.hpp"
 #include "drop_down_list.hpp"
 #include "flow_direction.hpp"
+#include "word_stops.hpp"
 
 namespace orv_ui {
 namespace {
@@ -21,14 +22,25 @@ struct Selection {
   std::size_t lo, hi;  // UTF-16 units
 };
 
-Selection selection_of(const Element& box) {
+// The selection as the user made it: Shift moves the active end and keeps
+// the anchor.
+struct Ends {
+  std::size_t anchor, active;  // UTF-16 units
+};
+
+Ends ends_of(const Element& box) {
   auto a = static_cast<std::size_t>(std::max<std::int64_t>(0, box.get_int(Prop::selection_start)));
   auto b = static_cast<std::size_t>(std::max<std::int64_t>(0, box.get_int(Prop::selection_end)));
   const std::string text = box.get_string(Prop::text);
   // An end inside a surrogate pair counts from the pair's end, where the
   // text is edited.
   auto whole = [&](std::size_t units) { return byte_to_utf16_offset(text, utf16_to_byte_offset(text, units)); };
-  return {whole(std::min(a, b)), whole(std::max(a, b))};
+  return {whole(a), whole(b)};
+}
+
+Selection selection_of(const Element& box) {
+  Ends ends = ends_of(box);
+  return {std::min(ends.anchor, ends.active), std::max(ends.anchor, ends.active)};
 }
 
 // Replaces units [lo, hi) by `insert` and leaves the caret after it.
@@ -76,6 +88,13 @@ std::size_t caret_beside(const Element& box, const std::string& text, std::size_
     if (layout.text() == text) return layout.caret_moved_visually(at, rightward);
   }
   return caret_stop_beside(text, at, forward);
+}
+
+// The caret one word along the text, toward its end or its start. A
+// password shows no words: it goes to the end.
+std::size_t word_beside(const Element& box, const std::string& text, std::size_t at, bool toward_end) {
+  if (box.kind() == Kind::password_box) return toward_end ? orv::utf8::utf16_length(text) : 0;
+  return word_stop_beside(text, at, toward_end);
 }
 
 bool writable(const Element& box) { return box.is_enabled_in_tree() && !box.get_bool(Prop::is_read_only); }
@@ -145,34 +164,48 @@ void type_code_point(Element& box, char32_t cp) {
 
 bool edit_key(Element& box, const KeyData& key) {
   std::string text = box.get_string(Prop::text);
+  const Ends ends = ends_of(box);
   Selection s = selection_of(box);
   std::size_t length = orv::utf8::utf16_length(text);
-  bool control = key.modifiers & kModControl;
+  const bool control = key.modifiers & kModControl, shift = key.modifiers & kModShift;
+  // Shift moves only the active end of the selection; without it the caret
+  // goes there alone.
+  auto move_to = [&](std::size_t caret) {
+    box.select_text(shift ? ends.anchor : caret, caret);
+    return true;
+  };
   switch (key.key) {
     case kKeyBack:
     case kKeyDelete: {
       if (!writable(box)) return false;
-      // Whole grapheme clusters go, as the arrows step over them; a
-      // password's dots are one code point each.
+      // Whole grapheme clusters go, as the arrows step over them, or with
+      // Ctrl a word; a password's dots are one code point each.
       if (s.lo == s.hi) {
-        const bool dots = box.kind() == Kind::password_box;
-        if (key.key == kKeyBack) s.lo = dots ? step(text, s.lo, false) : caret_stop_beside(text, s.lo, false);
-        else s.hi = dots ? step(text, s.hi, true) : caret_stop_beside(text, s.hi, true);
+        const bool dots = box.kind() == Kind::password_box, back = key.key == kKeyBack;
+        std::size_t& end = back ? s.lo : s.hi;
+        end = control ? word_beside(box, text, end, !back) : dots ? step(text, end, !back)
+                                                                   : caret_stop_beside(text, end, !back);
       }
       if (s.lo != s.hi) replace(box, s, "");
       return true;
     }
     case kKeyLeft:
     case kKeyRight: {
-      // A selection collapses to its end on the arrow's side: right to left,
-      // the end of the text is on the left.
+      // Right to left, the end of the text is on the left.
       bool rightward = key.key == kKeyRight, toward_end = rightward != is_right_to_left(box);
-      std::size_t caret = s.lo != s.hi ? (toward_end ? s.hi : s.lo) : caret_beside(box, text, s.lo, rightward);
-      box.select_text(caret, caret);
-      return true;
+      if (shift)
+        return move_to(control ? word_beside(box, text, ends.active, toward_end)
+                               : caret_beside(box, text, ends.active, rightward));
+      // A selection collapses to its end on the arrow's side, where Ctrl
+      // steps a word on from.
+      if (s.lo != s.hi) {
+        std::size_t edge = toward_end ? s.hi : s.lo;
+        return move_to(control ? word_beside(box, text, edge, toward_end) : edge);
+      }
+      return move_to(control ? word_beside(box, text, s.lo, toward_end) : caret_beside(box, text, s.lo, rightward));
     }
-    case kKeyHome: box.select_text(0, 0); return true;
-    case kKeyEnd: box.select_text(length, length); return true;
+    case kKeyHome: return move_to(0);
+    case kKeyEnd: return move_to(length);
     case kKeyEnter:
       // A multi-line box keeps a carriage return, as the platform's does.
       if (box.kind() != Kind::text_box || !box.get_bool(Prop::accepts_return) || !writable(box)) return false;
@@ -189,6 +222,36 @@ bool edit_key(Element& box, const KeyData& key) {
 void caret_to_end(Element& box) {
   std::size_t length = orv::utf8::utf16_length(box.get_string(Prop::text));
   box.select_text(length, length);
+}
+
+void place_caret(Element& box, std::size_t at, bool extend) {
+  const std::string text = box.get_string(Prop::text);
+  at = byte_to_utf16_offset(text, utf16_to_byte_offset(text, at));
+  box.select_text(extend ? ends_of(box).anchor : at, at);
+}
+
+std::size_t caret_offset_at(const Element& box, Point position) {
+  const std::string text = box.get_string(Prop::text);
+  // An empty box shows its placeholder, where no caret goes.
+  if (text.empty()) return 0;
+  const Point local = box.transform_to_window().inverse().apply(position);
+  const Thickness p = box.get_thickness(Prop::padding);
+  if (box.kind() == Kind::password_box) {
+    // One dot per code point, kDotPitch apart from the leading padding, as
+    // the painter draws them.
+    constexpr double kDotPitch = 10;
+    const double from_leading = is_right_to_left(box) ? box.actual_size().width - local.x : local.x;
+    const auto count = static_cast<double>(orv::utf8::count_code_points(text));
+    std::size_t pos = 0;
+    for (auto n = static_cast<std::size_t>(std::clamp(std::round((from_leading - p.left) / kDotPitch), 0.0, count));
+         n > 0; --n)
+      orv::utf8::decode(text, pos);
+    return byte_to_utf16_offset(text, pos);
+  }
+  const double width = std::max(0.0, box.actual_size().width - p.horizontal());
+  const TextLayout& layout = box.text_layout(width);
+  if (layout.text() != text) return orv::utf8::utf16_length(text);
+  return layout.hit_test({local.x - p.left - layout.aligned_x(width), local.y - p.top});
 }
 
 }  // namespace orv_ui

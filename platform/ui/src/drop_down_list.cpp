@@ -42,20 +42,34 @@ void raise(Element& box, Event event) {
   box.invoke_handlers(args);
 }
 
-// A fixed list marks rows apart from its selection while it shows, so the
-// arrows browse it and only Enter (or a click) changes what is chosen.
-bool browses(const Element& box) { return box.kind() == Kind::combo_box && !box.get_bool(Prop::is_editable); }
+// A combo box's list marks rows apart from its selection while it shows,
+// so the arrows browse it and only Enter (or a click) changes what is chosen.
+bool browses(const Element& box) { return box.kind() == Kind::combo_box; }
+bool editable(const Element& box) { return box.get_bool(Prop::is_editable); }
 
-// The marked row; a list the program opened starts at the selection.
+// Where the mark starts: at the selection; in an editable box at the row
+// that reads as its text, none when it reads as no row.
+std::int64_t first_mark(const Element& box) {
+  const std::int64_t selected = box.get_int(Prop::selected_index);
+  if (!editable(box)) return selected;
+  const std::string text = box.get_string(Prop::text);
+  const auto rows = box.children();
+  if (selected >= 0 && selected < row_count(box) && row_text(*rows[std::size_t(selected)]) == text) return selected;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (row_text(*rows[i]) == text) return std::int64_t(i);
+  return -1;
+}
+
+// The marked row; a list the program opened starts at the first mark.
 std::int64_t marked_row(const Element& box) {
   const std::int64_t marked = box.get_int(Prop::highlighted_index);
-  return marked >= 0 && marked < row_count(box) ? marked : box.get_int(Prop::selected_index);
+  return marked >= 0 && marked < row_count(box) ? marked : first_mark(box);
 }
 
 void set_open(Element& box, bool open) {
   if (box.get_bool(open_prop(box)) == open) return;
   Ref<Element> keep(&box);
-  if (browses(box)) box.set(Prop::highlighted_index, open ? box.get_int(Prop::selected_index) : std::int64_t{-1});
+  if (browses(box)) box.set(Prop::highlighted_index, open ? first_mark(box) : std::int64_t{-1});
   box.set(open_prop(box), open);
   repaint_all(box);
   if (box.kind() == Kind::combo_box) raise(box, open ? Event::opened : Event::closed);
@@ -75,6 +89,31 @@ void choose_suggestion(Element& box, std::int64_t index) {
     caret_to_end(box);
   });
   raise(box, Event::suggestion_chosen);
+}
+
+// Chooses row `index` of a combo box; an editable one shows its text, also
+// when the row was chosen before and the user typed since, with the caret
+// after it.
+void choose_row(Element& combo, std::int64_t index) {
+  Ref<Element> keep(&combo);
+  highlight(combo, index);
+  if (!editable(combo) || index < 0 || index >= row_count(combo)) return;
+  if (std::string text = row_text(*combo.children()[std::size_t(index)]); text != combo.get_string(Prop::text))
+    combo.set(Prop::text, std::move(text));
+  caret_to_end(combo);
+}
+
+// Closes an open combo box's list choosing its marked row, as Enter does;
+// answers whether that changed the text.
+bool choose_marked(Element& combo) {
+  Ref<Element> keep(&combo);
+  const std::string before = combo.get_string(Prop::text);
+  if (list_open(combo)) {
+    const std::int64_t marked = marked_row(combo);
+    if (marked >= 0 && marked < row_count(combo)) choose_row(combo, marked);
+  }
+  set_open(combo, false);
+  return combo.get_string(Prop::text) != before;
 }
 
 void submit(Element& box) {
@@ -110,13 +149,27 @@ bool suggestion_key(Element& box, std::uint32_t key) {
   }
 }
 
-bool combo_key(Element& combo, std::uint32_t key) {
+bool combo_key(Element& combo, const KeyData& data) {
   const std::int64_t count = row_count(combo), current = combo.get_int(Prop::selected_index);
+  const std::uint32_t key = data.key;
+  const bool alt = data.modifiers & kModAlt, control = data.modifiers & kModControl;
+  // Alt+Down and F4 open the list, Alt+Up and F4 close it choosing the
+  // marked row, as the platform's combo box does (Alt+F4 and Ctrl+F4 close
+  // windows and tabs).
+  if ((key == kKeyF4 && !alt && !control) || (alt && (key == kKeyDown || key == kKeyUp))) {
+    const bool open = combo.get_bool(Prop::is_drop_down_open);
+    const bool opening = key == kKeyF4 ? !open : key == kKeyDown;
+    // An editable box submits the text a chosen row gave it, which may be
+    // the row chosen before the user typed.
+    if (opening && !open) set_open(combo, true);
+    else if (!opening && open && choose_marked(combo) && editable(combo)) raise(combo, Event::text_submitted);
+    return true;
+  }
   switch (key) {
     case kKeyDown:
     case kKeyUp: {
-      // The arrows move the selection, stopping at the ends; in a fixed
-      // list that shows, only its mark.
+      // The arrows move the selection, stopping at the ends; in a list
+      // that shows, only its mark.
       if (count == 0) return true;
       const bool marking = browses(combo) && list_open(combo);
       const std::int64_t from = marking ? marked_row(combo) : current;
@@ -125,25 +178,24 @@ bool combo_key(Element& combo, std::uint32_t key) {
         combo.set(Prop::highlighted_index, to);
         repaint_all(combo);
       } else {
-        highlight(combo, to);
+        choose_row(combo, to);
       }
       return true;
     }
     case kKeyEnter:
     case kKeySpace:
-      if (combo.get_bool(Prop::is_editable)) {
-        // In an editable box a space is typed, and Enter submits the text.
+      if (editable(combo)) {
+        // In an editable box a space is typed, and Enter submits the text,
+        // the marked row's when the list shows one.
         if (key == kKeySpace) return false;
-        set_open(combo, false);
+        Ref<Element> keep(&combo);
+        choose_marked(combo);
         raise(combo, Event::text_submitted);
         return true;
       }
       if (list_open(combo)) {
         // The marked row is chosen, as a click on it would be.
-        const std::int64_t marked = marked_row(combo);
-        Ref<Element> keep(&combo);
-        if (marked >= 0 && marked < count) highlight(combo, marked);
-        set_open(combo, false);
+        choose_marked(combo);
         return true;
       }
       set_open(combo, !combo.get_bool(Prop::is_drop_down_open));
@@ -164,14 +216,14 @@ void after_user_edit(Element& box) {
   set_open(box, row_count(box) > 0);
 }
 
-bool drop_down_key(Element& box, std::uint32_t key) {
+bool drop_down_key(Element& box, const KeyData& key) {
   if (!has_list(box) || !box.is_enabled_in_tree()) return false;
-  if (key == kKeyEscape) {
+  if (key.key == kKeyEscape) {
     if (!list_open(box)) return false;
     close_drop_down_list(box);
     return true;
   }
-  return box.kind() == Kind::combo_box ? combo_key(box, key) : suggestion_key(box, key);
+  return box.kind() == Kind::combo_box ? combo_key(box, key) : suggestion_key(box, key.key);
 }
 
 void close_drop_down_list(Element& box) {
@@ -186,7 +238,7 @@ bool press_drop_down(Window& window, Point position, Element* hit) {
     Ref<Element> keep(box);
     const auto row = std::int64_t((local.y - list.y) / kDropDownRowHeight);
     if (box->kind() == Kind::combo_box) {
-      highlight(*box, row);
+      choose_row(*box, row);
       set_open(*box, false);
     } else {
       choose_suggestion(*box, row);

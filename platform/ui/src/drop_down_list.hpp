@@ -21,7 +21,7 @@ void after_user_edit(Element& box);
 
 // Keys on a focused combo box or auto-suggest box; answers whether the key
 // was used.
-bool drop_down_key(Element& box, std::uint32_t key);
+bool drop_down_key(Element& box, const KeyData& key);
 // Closes an open list unchanged, as Escape does; nothing for anything else.
 void close_drop_down_list(Element& box);
 // A press at `position` (window coordinates) on what `hit` names: a row of

@@ -468,6 +468,9 @@ void Element::select_text(std::size_t anchor, std::size_t active) {
   if (get_int(Prop::selection_start) == a && get_int(Prop::selection_end) == b) return;
   set(Prop::selection_start, a);
   set(Prop::selection_end, b);
+  // A combo box's SelectionChanged tells of its chosen item, as the
+  // platform's does: the caret in its typed text raises none.
+  if (kind_ == Kind::combo_box) return;
   EventArgs args{Event::selection_changed, this, false, {}};
   invoke_handlers(args);
 }

@@ -505,11 +505,15 @@ void Window::dispatch_pointer(const PointerInput& input) {
         focus(*hit, FocusState::pointer);
         slide_to(*hit, data.position);
       }
-      // The first click places the caret, also in a box focused by the
-      // program or the keyboard (the window's first stop, say).
-      if (!handled && hit && takes_typing(*hit) && hit->is_enabled_in_tree() &&
-          (focused() != hit.get() || focus_state_ != FocusState::pointer)) {
-        if (focus(*hit, FocusState::pointer)) caret_to_end(*hit);
+      // A press places the caret where it lands in the text, and with Shift
+      // extends the selection there; a right press keeps the selection its
+      // menu acts on, placing the caret only in a box it focuses.
+      if (!handled && hit && takes_typing(*hit) && hit->is_enabled_in_tree()) {
+        const bool focusing = focused() != hit.get() || focus_state_ != FocusState::pointer;
+        if (!secondary && focus(*hit, FocusState::pointer))
+          place_caret(*hit, caret_offset_at(*hit, data.position), loop_.driver().held_modifiers() & kModShift);
+        else if (secondary && focusing && focus(*hit, FocusState::pointer))
+          caret_to_end(*hit);
       }
       if (!handled && !secondary && button && button->is_enabled_in_tree()) {
         set_pressed(button);
@@ -636,7 +640,7 @@ void Window::dispatch_key(const KeyInput& input) {
     return;
   }
   if (input.down && source->kind() == Kind::list_view_item && list_item_key(*this, *source, key)) return;
-  if (input.down && (drop_down_key(*source, key) || calendar_key(*source, key))) return;
+  if (input.down && (drop_down_key(*source, input.data) || calendar_key(*source, key))) return;
   if (input.down && takes_typing(*source) && edit_key(*source, input.data)) return;
   if (input.down && source->kind() == Kind::slider && source->is_enabled_in_tree() && slider_key(*source, key)) return;
   Element* button = source->kind() == Kind::button || toggles_on_click(*source) ? source.get() : nullptr;

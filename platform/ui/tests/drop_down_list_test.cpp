@@ -202,6 +202,88 @@ TEST(ComboBoxList, InTheOpenListTheArrowsMarkARowThatEnterChoosesAndEscapeDrops)
                                              "selected 0", "closed", "selected 1", "closed"}));
 }
 
+// Alt+Down and F4 open the list, Alt+Up and F4 close it choosing the marked
+// row, as Enter does; Escape drops the mark. Alt+Down on a closed list moves
+// no selection, and Alt+F4 and Ctrl+F4 are left to the window.
+TEST(ComboBoxList, AltArrowsAndF4OpenAndCloseTheList) {
+  Combo c;
+  c.combo->set(Prop::selected_index, std::int64_t{0});
+  c.log.clear();
+  c.window->focus(*c.combo);
+  std::vector<std::uint32_t> unhandled;
+  c.window->unhandled_key = [&](const KeyInput& input) {
+    if (input.down) unhandled.push_back(input.data.key);
+  };
+  struct Step {
+    std::uint32_t key, modifiers;
+    bool open;
+    std::int64_t selected;
+  };
+  const Step steps[] = {
+      {kKeyDown, kModAlt, true, 0}, {kKeyDown, kModAlt, true, 0},  {kKeyDown, 0, true, 0},
+      {kKeyUp, kModAlt, false, 1},  {kKeyUp, kModAlt, false, 1},   {kKeyF4, 0, true, 1},
+      {kKeyDown, 0, true, 1},       {kKeyF4, 0, false, 2},         {kKeyF4, 0, true, 2},
+      {kKeyUp, 0, true, 2},         {kKeyEscape, 0, false, 2},     {kKeyF4, kModAlt, false, 2},
+      {kKeyF4, kModControl, false, 2},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(::testing::Message() << "step " << i);
+    testing_support::press(c, steps[i].key, steps[i].modifiers);
+    EXPECT_EQ(c.combo->get_bool(Prop::is_drop_down_open), steps[i].open);
+    EXPECT_EQ(c.combo->get_int(Prop::selected_index), steps[i].selected);
+  }
+  EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "selected 1", "closed", "opened", "selected 2", "closed",
+                                             "opened", "closed"}));
+  EXPECT_EQ(unhandled, (std::vector<std::uint32_t>{kKeyF4, kKeyF4}));
+}
+
+// An editable combo box's open list is browsed as a fixed one's: the mark
+// starts at the row that reads as the typed text (none when no row does),
+// Enter or F4 chooses the marked row and shows its text, also the row
+// chosen before the user typed, and submits; Escape keeps selection and
+// text, and the caret moving in the text selects no row.
+TEST(ComboBoxList, AnEditableBoxsOpenListMarksARowThatEnterChooses) {
+  Combo c;
+  c.combo->set(Prop::is_editable, true);
+  c.combo->set(Prop::selected_index, std::int64_t{0});
+  c.combo->set(Prop::text, std::string("Car"));
+  c.combo->add_handler(Event::text_submitted, [&](Element& e, EventArgs&) {
+    c.log.push_back("submitted " + e.get_string(Prop::text));
+  });
+  c.log.clear();
+  c.window->focus(*c.combo);
+  auto keys = [&](std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> ks) {
+    for (auto [k, modifiers] : ks) testing_support::press(c, k, modifiers);
+  };
+  keys({{kKeyDown, kModAlt}, {kKeyDown, 0}});
+  EXPECT_EQ(c.combo->get_int(Prop::highlighted_index), 1) << "from the row reading Car";
+  EXPECT_EQ(c.combo->get_int(Prop::selected_index), 0) << "browsing chooses nothing";
+  keys({{kKeyEscape, 0}});
+  EXPECT_EQ(c.combo->get_string(Prop::text), "Car");
+  keys({{kKeyEnd, 0}});
+  test_control::inject_text(*c.window, "x");
+  c.settle();
+  keys({{kKeyDown, kModAlt}});
+  EXPECT_EQ(c.combo->get_int(Prop::highlighted_index), -1) << "no row reads Carx";
+  keys({{kKeyEnter, 0}});
+  EXPECT_EQ(c.combo->get_string(Prop::text), "Carx") << "the typed text is submitted";
+  keys({{kKeyDown, kModAlt}, {kKeyDown, 0}, {kKeyDown, 0}, {kKeyEnter, 0}});
+  EXPECT_EQ(c.combo->get_string(Prop::text), "Train");
+  test_control::inject_text(*c.window, "s");
+  c.settle();
+  keys({{kKeyF4, 0}, {kKeyUp, 0}, {kKeyDown, 0}, {kKeyF4, 0}});
+  EXPECT_EQ(c.combo->get_string(Prop::text), "Train") << "the marked row was the selected one";
+  // Closed, the arrows choose the next row and show its text.
+  test_control::inject_text(*c.window, "z");
+  c.settle();
+  keys({{kKeyDown, 0}});
+  EXPECT_EQ(c.combo->get_string(Prop::text), "Plane");
+  EXPECT_EQ(c.combo->get_int(Prop::selection_end), 5) << "the caret after it";
+  EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "closed", "opened", "closed", "submitted Carx", "opened",
+                                             "selected 1", "closed", "submitted Train", "opened", "closed",
+                                             "submitted Train", "selected 2"}));
+}
+
 // A list with no room below its box opens above it, its last row next to
 // the box, and stays there for clicks.
 TEST(ComboBoxList, NearTheWindowsBottomTheListOpensAbove) {

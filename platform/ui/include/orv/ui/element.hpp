@@ -145,7 +145,8 @@ class Element : public RefCounted {
   void append_run(TextRun run);
   std::span<const TextHighlighter> highlighters() const { return highlighters_; }
   // Sets the selection's anchor and active end and raises SelectionChanged
-  // once when either moved.
+  // once when either moved (but for a combo box, whose SelectionChanged is
+  // its chosen item's).
   void select_text(std::size_t anchor, std::size_t active);
   void set_highlighters(std::vector<TextHighlighter> highlighters);
   // The layout of the text for the given width limit, cached while its

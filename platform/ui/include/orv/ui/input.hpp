@@ -42,6 +42,7 @@ using InputEvent = std::variant<PointerInput, KeyInput, TextInput, OutsideDropIn
 inline constexpr std::uint32_t kKeyBack = 0x08, kKeyTab = 0x09, kKeyEnter = 0x0D,
                                kKeyEscape = 0x1B, kKeySpace = 0x20, kKeyPageUp = 0x21, kKeyPageDown = 0x22,
                                kKeyEnd = 0x23, kKeyHome = 0x24,
-                               kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28;
+                               kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28,
+                               kKeyF4 = 0x73;
 
 }  // namespace orv_ui

@@ -1,0 +1,228 @@
+// The keys and presses that place the caret and the selection in editable
+// text: Shift extends from the anchor, Ctrl steps and deletes words, a press
+// puts the caret where it lands.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "orv/ui/text_layout.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::box;
+using testing_support::UiFixture;
+namespace tc = test_control;
+
+constexpr std::uint32_t kKeyDelete = 0x2E, kKeyA = 0x41;
+constexpr std::uint32_t kShift = kModShift, kCtrl = kModControl;
+
+struct TextSelection : ::testing::Test {
+  UiFixture ui;
+  Ref<Element> root = Element::make(Kind::canvas);
+  void SetUp() override { ui.window->set_content(root); }
+  Ref<Element> add(Kind kind, double x, double y, double w, double h) {
+    Ref<Element> e = box(kind, x, y, w, h);
+    EXPECT_TRUE(root->append_child(e));
+    ui.settle();
+    EXPECT_TRUE(ui.window->focus(*e));
+    return e;
+  }
+  void key(std::uint32_t k, std::uint32_t modifiers = 0) { testing_support::press(ui, k, modifiers); }
+  // The selection as anchor and active end.
+  static std::pair<std::int64_t, std::int64_t> ends(const Element& e) {
+    return {e.get_int(Prop::selection_start), e.get_int(Prop::selection_end)};
+  }
+};
+
+// "a", "é" as e and a combining accent, a grinning face (a surrogate pair),
+// "b": caret stops 0, 1, 3, 5, 6 in UTF-16 units. Shift moves the active end
+// a cluster at a time and keeps the anchor; a plain arrow collapses the
+// selection to its side; Home and End with Shift select to the ends.
+TEST_F(TextSelection, ShiftExtendsTheSelectionFromItsAnchorByWholeClusters) {
+  Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
+  field->set(Prop::text, std::string("ae\xCC\x81\xF0\x9F\x98\x80" "b"));
+  field->select_text(0, 0);
+  struct Step {
+    std::uint32_t key, modifiers;
+    std::int64_t anchor, active;
+  };
+  const Step steps[] = {
+      {kKeyRight, kShift, 0, 1}, {kKeyRight, kShift, 0, 3}, {kKeyRight, kShift, 0, 5}, {kKeyLeft, kShift, 0, 3},
+      {kKeyRight, 0, 3, 3},      {kKeyEnd, kShift, 3, 6},   {kKeyHome, kShift, 3, 0},  {kKeyRight, kShift, 3, 1},
+      {kKeyLeft, 0, 1, 1},       {kKeyRight, kShift, 1, 3}, {kKeyRight, kShift, 1, 5}, {kKeyRight, 0, 5, 5},
+      {kKeyA, kCtrl, 0, 6},      {kKeyLeft, kShift, 0, 5},  {kKeyEnd, 0, 6, 6},        {kKeyLeft, kShift, 6, 5},
+      {kKeyLeft, kShift, 6, 3},  {kKeyHome, 0, 0, 0},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(::testing::Message() << "step " << i);
+    key(steps[i].key, steps[i].modifiers);
+    EXPECT_EQ(ends(*field), std::make_pair(steps[i].anchor, steps[i].active));
+  }
+  // What Shift selected is what Back deletes: the face and the "b".
+  key(kKeyEnd);
+  key(kKeyLeft, kShift);
+  key(kKeyLeft, kShift);
+  key(kKeyBack);
+  EXPECT_EQ(field->get_string(Prop::text), "ae\xCC\x81");
+  EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{3}, std::int64_t{3}));
+}
+
+// Ctrl+Right goes past the word or punctuation at the caret and the spaces
+// after it; Ctrl+Left back to the start of a word. Digits with a decimal
+// point are one word, Japanese splits into its words, a right-to-left word
+// in left-to-right text is stepped over along the text, and a stop is
+// always a caret stop.
+TEST_F(TextSelection, CtrlWithAnArrowStepsByWord) {
+  Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::int64_t> stops;  // from the start, each Ctrl+Right
+  };
+  const Case cases[] = {
+      {"spaces and punctuation", "foo, bar  baz", {0, 3, 5, 10, 13}},
+      {"digits", "pay 123.45 now", {0, 4, 11, 14}},
+      {"Japanese", "\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8", {0, 3, 4, 8}},
+      {"a right-to-left word", "see \u05E9\u05DC\u05D5\u05DD now", {0, 4, 9, 12}},
+      {"a combining mark and an emoji", "cafe\xCC\x81 x\xF0\x9F\x98\x80 y", {0, 6, 7, 10, 11}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    field->set(Prop::text, c.text);
+    field->select_text(0, 0);
+    for (std::size_t i = 1; i < c.stops.size(); ++i) {
+      key(kKeyRight, kCtrl);
+      EXPECT_EQ(ends(*field), std::make_pair(c.stops[i], c.stops[i])) << "right to " << i;
+    }
+    key(kKeyRight, kCtrl);
+    EXPECT_EQ(field->get_int(Prop::selection_end), c.stops.back()) << "stays at the end";
+    for (std::size_t i = c.stops.size() - 1; i-- > 0;) {
+      key(kKeyLeft, kCtrl);
+      EXPECT_EQ(ends(*field), std::make_pair(c.stops[i], c.stops[i])) << "left to " << i;
+    }
+  }
+  // Inside a word Ctrl+Left goes to its start; with Shift a word is added
+  // to the selection; with a selection the step starts from its side.
+  field->set(Prop::text, std::string("foo, bar  baz"));
+  field->select_text(7, 7);
+  key(kKeyLeft, kCtrl);
+  EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{5}, std::int64_t{5}));
+  key(kKeyRight, kCtrl | kShift);
+  key(kKeyRight, kCtrl | kShift);
+  EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{5}, std::int64_t{13}));
+  key(kKeyLeft, kCtrl | kShift);
+  EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{5}, std::int64_t{10}));
+  key(kKeyLeft, kCtrl);
+  EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{3}, std::int64_t{3}));
+}
+
+// Ctrl+Back and Ctrl+Delete take the word the Ctrl arrows would step over;
+// a password shows no words, so they take all before or after the caret,
+// where its Ctrl arrows go. Right to left, Ctrl+Left steps toward the end.
+TEST_F(TextSelection, CtrlBackAndDeleteTakeAWord) {
+  Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
+  struct Case {
+    std::string text;
+    std::int64_t caret;
+    std::uint32_t key;
+    std::string left;
+    std::int64_t caret_after;
+  };
+  const Case cases[] = {
+      {"foo, bar baz", 8, kKeyBack, "foo,  baz", 5},
+      {"foo, bar baz", 9, kKeyBack, "foo, baz", 5},
+      {"foo, bar baz", 0, kKeyDelete, ", bar baz", 0},
+      {"foo, bar baz", 5, kKeyDelete, "foo, baz", 5},
+      {"x\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 5, kKeyBack, "x\xF0\x9F\x98\x80", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " at " + std::to_string(c.caret));
+    field->set(Prop::text, c.text);
+    field->select_text(std::size_t(c.caret), std::size_t(c.caret));
+    key(c.key, kCtrl);
+    EXPECT_EQ(field->get_string(Prop::text), c.left);
+    EXPECT_EQ(ends(*field), std::make_pair(c.caret_after, c.caret_after));
+  }
+  field->set(Prop::text, std::string("foo bar"));
+  field->select_text(1, 5);
+  key(kKeyBack, kCtrl);
+  EXPECT_EQ(field->get_string(Prop::text), "far") << "a selection goes alone";
+
+  Ref<Element> secret = add(Kind::password_box, 10, 50, 400, 32);
+  secret->set(Prop::text, std::string("two words"));
+  secret->select_text(5, 5);
+  key(kKeyLeft, kCtrl);
+  EXPECT_EQ(ends(*secret), std::make_pair(std::int64_t{0}, std::int64_t{0}));
+  key(kKeyRight, kCtrl | kShift);
+  EXPECT_EQ(ends(*secret), std::make_pair(std::int64_t{0}, std::int64_t{9}));
+  secret->select_text(5, 5);
+  key(kKeyBack, kCtrl);
+  EXPECT_EQ(secret->get_string(Prop::text), "ords");
+
+  root->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+  Ref<Element> rtl = add(Kind::text_box, 10, 90, 300, 32);
+  rtl->set(Prop::text, std::string("\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645"));
+  rtl->select_text(0, 0);
+  key(kKeyLeft, kCtrl);
+  EXPECT_EQ(ends(*rtl), std::make_pair(std::int64_t{5}, std::int64_t{5}));
+  key(kKeyRight, kCtrl);
+  EXPECT_EQ(ends(*rtl), std::make_pair(std::int64_t{0}, std::int64_t{0}));
+}
+
+// A press puts the caret at the place in the text nearest to it, on the
+// first press as on later ones; Shift+press extends the selection from its
+// anchor; a right press keeps the selection its menu acts on. A password's
+// caret goes between the dots it shows.
+TEST_F(TextSelection, APressPlacesTheCaretAndShiftPressExtends) {
+  Ref<Element> field = box(Kind::text_box, 10, 10, 400, 32);
+  ASSERT_TRUE(root->append_child(field));
+  field->set(Prop::text, std::string("hello world"));
+  ui.settle();
+  const Thickness p = field->get_thickness(Prop::padding);
+  const double width = 400 - p.horizontal();
+  const TextLayout& layout = field->text_layout(width);
+  auto at = [&](std::size_t offset) {
+    // A pixel into the character after the caret place.
+    return Point{11 + p.left + layout.aligned_x(width) + layout.caret(offset).x, 10 + p.top + layout.size().height / 2};
+  };
+  tc::click_at(*ui.window, at(6));
+  ui.settle();
+  ASSERT_EQ(ui.window->focused(), field.get());
+  EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{6}, std::int64_t{6})) << "the first press";
+  tc::click_at(*ui.window, at(2));
+  ui.settle();
+  EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{2}, std::int64_t{2})) << "a later press";
+  tc::hold_modifiers(*ui.loop, kModShift);
+  tc::click_at(*ui.window, at(8));
+  ui.settle();
+  tc::hold_modifiers(*ui.loop, 0);
+  EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{2}, std::int64_t{8}));
+  tc::right_click_at(*ui.window, at(4));
+  ui.settle();
+  EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{2}, std::int64_t{8})) << "a right press";
+  tc::click_at(*ui.window, {380, 26});
+  ui.settle();
+  EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{11}, std::int64_t{11})) << "past the text's end";
+
+  // Dots 10 pixels apart from the padding, one per code point: between the
+  // face and the "b" is UTF-16 offset 3.
+  Ref<Element> secret = box(Kind::password_box, 10, 50, 400, 32);
+  ASSERT_TRUE(root->append_child(secret));
+  secret->set(Prop::text, std::string("a\xF0\x9F\x98\x80" "b"));
+  ui.settle();
+  const double left = 10 + secret->get_thickness(Prop::padding).left;
+  tc::click_at(*ui.window, {left + 20, 66});
+  ui.settle();
+  ASSERT_EQ(ui.window->focused(), secret.get());
+  EXPECT_EQ(ends(*secret), std::make_pair(std::int64_t{3}, std::int64_t{3}));
+  tc::click_at(*ui.window, {left + 1, 66});
+  ui.settle();
+  EXPECT_EQ(ends(*secret), std::make_pair(std::int64_t{0}, std::int64_t{0}));
+}
+
+}  // namespace
+}  // namespace orv_ui
