@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/fresh_process.hpp"
+
 namespace orv_spec {
 namespace {
 
@@ -52,20 +54,21 @@ TEST(OrvCivilDate, DayCountsMapToProlepticGregorianDates) {
 
 TEST(OrvCivilDate, CurrentFollowsTheLocalTimeZone) {
   // Far east and far west of UTC the local date differs by a day for most of
-  // every day; both must equal what the C library says for "now".
-  for (const char* zone : {"UTC", "Pacific/Kiritimati", "Etc/GMT+12"}) {
-    setenv("TZ", zone, 1);
-    tzset();
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const OrvCivilDate today = OrvCivilDate::current();
-    EXPECT_EQ(today.year, local.tm_year + 1900) << zone;
-    EXPECT_EQ(today.month, local.tm_mon + 1) << zone;
-    EXPECT_EQ(today.day, local.tm_mday) << zone;
-  }
-  unsetenv("TZ");
-  tzset();
+  // every day; both must equal what the C library says for "now". The zones
+  // are set in a process of their own, so the suite's own TZ stays as given.
+  orv::testing::in_fresh_process([] {
+    for (const char* zone : {"UTC", "Pacific/Kiritimati", "Etc/GMT+12"}) {
+      setenv("TZ", zone, 1);
+      tzset();
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      const OrvCivilDate today = OrvCivilDate::current();
+      EXPECT_EQ(today.year, local.tm_year + 1900) << zone;
+      EXPECT_EQ(today.month, local.tm_mon + 1) << zone;
+      EXPECT_EQ(today.day, local.tm_mday) << zone;
+    }
+  });
 }
 
 TEST(Icons, DocumentsHoldOneEvenOddPath) {

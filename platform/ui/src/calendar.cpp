@@ -37,12 +37,16 @@ std::optional<CivilDate> local_date(const Element& e, Prop prop) {
   return CivilDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-// Noon local time of the day, as dates are kept.
-std::int64_t local_noon(CivilDate c) {
+// Noon local time of the day, as dates are kept; none for a day the zone
+// skipped (Samoa's 30 December 2011), whose noon the C library would move
+// onto the next day.
+std::optional<std::int64_t> local_noon(CivilDate c) {
   std::tm tm{};
   tm.tm_year = c.year - 1900, tm.tm_mon = c.month - 1, tm.tm_mday = c.day;
   tm.tm_hour = 12, tm.tm_isdst = -1;
-  return std::int64_t(std::mktime(&tm));
+  const std::time_t t = std::mktime(&tm);
+  if (tm.tm_year != c.year - 1900 || tm.tm_mon != c.month - 1 || tm.tm_mday != c.day) return std::nullopt;
+  return std::int64_t(t);
 }
 
 std::int64_t month_index(int year, int month) { return std::int64_t(year) * 12 + (month - 1); }
@@ -99,7 +103,17 @@ bool within_range(const Element& calendar, std::int64_t noon) {
 // Days as the keyboard counts them: whole days, whatever the time zone.
 using Day = std::chrono::sys_days;
 
-bool pickable(const Element& calendar, Day d) { return within_range(calendar, local_noon(CivilDate::of(d))); }
+bool pickable(const Element& calendar, Day d) {
+  const std::optional<std::int64_t> noon = local_noon(CivilDate::of(d));
+  return noon && within_range(calendar, *noon);
+}
+
+// `d`, or when the zone skipped it the next day on in the direction `step`
+// (+1 or -1), so the keyboard passes over a day no date can name.
+Day existing(Day d, int step) {
+  for (int tries = 0; tries < 2 && !local_noon(CivilDate::of(d)); ++tries) d += std::chrono::days{step};
+  return d;
+}
 
 // The nearest day to `d` within the calendar's range (the range's first or
 // last day when `d` lies outside it).
@@ -185,11 +199,11 @@ Point flyout_origin(const Element& picker) {
 // A day chosen by a click or from the keyboard, when the range allows it:
 // the calendar's date and its keyboard's day; a picker's flyout closes.
 void pick(Element& calendar, CivilDate day) {
-  const std::int64_t noon = local_noon(day);
-  if (!within_range(calendar, noon)) return;
+  const std::optional<std::int64_t> noon = local_noon(day);
+  if (!noon || !within_range(calendar, *noon)) return;
   Ref<Element> keep(&calendar);
-  calendar.set(Prop::focused_date, noon);
-  calendar.set(Prop::date, noon);
+  calendar.set(Prop::focused_date, *noon);
+  calendar.set(Prop::date, *noon);
   if (calendar.kind() == Kind::calendar_date_picker) set_open(calendar, false);
 }
 
@@ -270,7 +284,7 @@ void paint_month(cairo_t* cr, const Element& calendar, Point origin) {
       cairo_set_source_rgb(cr, 0.0, 0.37, 0.72);
       cairo_fill(cr);
     }
-    const bool enabled = within_range(calendar, local_noon({month.year, month.month, day}));
+    const bool enabled = pickable(calendar, CivilDate{month.year, month.month, day}.days());
     show_text(cr, calendar, day_number_text(language, day), box, chosen ? kWhite : enabled ? ink : faint);
   }
   // The keyboard's day, ringed around where the chosen day's disc goes.
@@ -326,9 +340,14 @@ bool calendar_key(Element& calendar, std::uint32_t key) {
   }
   const std::optional<Day> to = moved(calendar, from, key);
   if (!to) return false;
-  const CivilDate day = CivilDate::of(clamped(calendar, *to));
+  // Past a skipped day: on into the month from Home and End, else on the
+  // way the key moved.
+  const int step = key == kKeyHome ? 1 : key == kKeyEnd || *to < from ? -1 : 1;
+  const CivilDate day = CivilDate::of(clamped(calendar, existing(clamped(calendar, *to), step)));
+  const std::optional<std::int64_t> noon = local_noon(day);
+  if (!noon) return true;  // hemmed in by the range and a skipped day: it stays
   Ref<Element> keep(&calendar);
-  calendar.set(Prop::focused_date, local_noon(day));
+  calendar.set(Prop::focused_date, *noon);
   calendar.set(Prop::displayed_month, month_index(day.year, day.month));
   // Moving among the days is keyboard navigation: the ring shows.
   if (Window* window = calendar.window()) window->focus(calendar, FocusState::keyboard);

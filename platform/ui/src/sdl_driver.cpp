@@ -16,6 +16,7 @@
 #include "orv/ui/loop.hpp"
 #include "orv/ui/window.hpp"
 #include "sdl_library.hpp"
+#include "sdl_wait.hpp"
 
 namespace orv_ui {
 namespace {
@@ -244,9 +245,8 @@ class SdlDriver final : public Driver {
 
   void wait(Loop& loop, std::chrono::nanoseconds timeout) override {
     SDL_Event event;
-    int got = timeout.count() < 0
-                  ? sdl().SDL_WaitEvent(&event)
-                  : sdl().SDL_WaitEventTimeout(&event, static_cast<int>((timeout.count() + 999'999) / 1'000'000));
+    const int ms = sdl_wait_ms(timeout);
+    int got = ms < 0 ? sdl().SDL_WaitEvent(&event) : sdl().SDL_WaitEventTimeout(&event, ms);
     while (got) {
       translate(loop, event);
       got = sdl().SDL_PollEvent(&event);

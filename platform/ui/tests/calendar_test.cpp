@@ -16,6 +16,7 @@
 #include "layout_kinds.hpp"
 #include "orv/ui/layout.hpp"
 #include "orv/ui/text_layout.hpp"
+#include "orv/testing/fresh_process.hpp"
 #include "orv/ui/test_control.hpp"
 #include "ui_fixture.hpp"
 
@@ -199,6 +200,35 @@ TEST(CalendarKeys, MoveTheFocusedDayAcrossMonthsAndTheRange) {
     EXPECT_EQ(c.picker->get_int(Prop::displayed_month), std::int64_t(to.tm_year + 1900) * 12 + to.tm_mon) << k.what;
     EXPECT_EQ(c.picker->get_int(Prop::date), k.date) << k.what << ": moving picks nothing";
   }
+}
+
+// Samoa went from 29 to 31 December 2011 across the date line: no noon
+// names the 30th there, so it is neither picked as the 31st nor a day the
+// keyboard sticks on.
+TEST(CalendarKeys, PassOverADayTheZoneSkippedAndClicksCannotPickIt) {
+  orv::testing::in_fresh_process([] {
+    setenv("TZ", "Pacific/Apia", 1);
+    tzset();
+    Calendars c;
+    c.picker->set(Prop::date, noon(2011, 12, 29));
+    c.open();
+    ASSERT_TRUE(c.is_open());
+    const int changes = c.changes;
+    // 1 December 2011 is a Thursday: the 30th is the sixth cell of the fifth week.
+    c.click_cell(5, 5);
+    EXPECT_EQ(c.picker->get_int(Prop::date), noon(2011, 12, 29));
+    EXPECT_TRUE(c.is_open());
+    EXPECT_EQ(c.changes, changes);
+    c.click_cell(6, 5);
+    EXPECT_EQ(c.picker->get_int(Prop::date), noon(2011, 12, 31));
+    c.window->focus(*c.picker, FocusState::keyboard);
+    press(c, kKeyEnter);
+    ASSERT_TRUE(c.is_open());
+    press(c, kKeyLeft);
+    EXPECT_EQ(focused(*c.picker), noon(2011, 12, 29));
+    press(c, kKeyRight);
+    EXPECT_EQ(focused(*c.picker), noon(2011, 12, 31));
+  });
 }
 
 TEST(CalendarKeys, EnterAndSpacePickAsAClickDoesEscapeClosesWithoutChange) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -9,6 +12,7 @@
 #include "orv/ui/loop.hpp"
 #include "orv/ui/test_control.hpp"
 #include "orv/ui/window.hpp"
+#include "sdl_wait.hpp"
 
 namespace orv_ui {
 namespace {
@@ -87,6 +91,27 @@ TEST(HeadlessDriver, RepaintsOnlyWindowsThatChanged) {
   window->content()->set(Prop::background, solid(kBlack));
   loop.run_pending();
   EXPECT_EQ(driver->frames_presented(), 2u);
+}
+
+TEST(SdlDriver, WaitsHoldEveryDeadlineAndNeverWrapToWaitingForEver) {
+  using std::chrono::milliseconds, std::chrono::nanoseconds;
+  constexpr int kLongest = std::numeric_limits<int>::max();
+  const struct {
+    nanoseconds timeout;
+    int ms;
+  } cases[] = {
+      {nanoseconds(-1), -1},  // no deadline
+      {nanoseconds(0), 0},
+      {nanoseconds(1), 1},  // up, never a zero wait short of the deadline
+      {milliseconds(16), 16},
+      {milliseconds(16) + nanoseconds(1), 17},
+      {milliseconds(kLongest), kLongest},
+      // Delays the shim takes but an int cannot hold: the longest wait.
+      {milliseconds(std::int64_t{kLongest} + 1), kLongest},
+      {milliseconds(std::numeric_limits<std::uint32_t>::max()), kLongest},
+      {nanoseconds::max(), kLongest},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sdl_wait_ms(c.timeout), c.ms) << c.timeout.count() << " ns";
 }
 
 TEST(SystemSettings, ChangesReachOpenWindowsAsAMessage) {
