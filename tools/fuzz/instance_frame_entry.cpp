@@ -50,6 +50,7 @@ struct Server {
                                        [this](std::string payload) {
                                          std::lock_guard lock(mutex);
                                          outcome.payload = std::move(payload);
+                                         return true;
                                        },
                                        [this](os::FrameRefusal why) {
                                          std::lock_guard lock(mutex);

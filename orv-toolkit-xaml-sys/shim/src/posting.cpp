@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "host.hpp"
+#include "single_instance.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
@@ -49,7 +50,10 @@ void post_quit() {
     loop->post_quit();
 }
 
-void run() { host().loop->run(); }
+void run() {
+  host().loop->run();
+  stop_taking_forwards();
+}
 
 void request_frame(uint64_t ctx, OrvXamlFrameCallback on_frame) {
   if (!on_frame) return;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -53,21 +54,46 @@ std::string each_argument(std::string_view arguments, Change change) {
   }
 }
 
+// How long a forwarded line may wait for the UI thread to take it: less
+// than a sender waits for its answer, so a busy instance says no in time.
+constexpr auto kTakeWait = std::chrono::milliseconds(4000);
+
 // On the server's thread: the forwarded line goes to the UI thread, where
-// the main window comes to the front before the backend sees it.
-void received(std::string payload) {
+// the main window comes to the front before the backend sees it. The sender
+// hears that it was delivered only once the UI thread has taken it, as a
+// sent window message is answered by the receiver's own loop: a line posted
+// to a loop that has ended, or that stays busy, would otherwise be lost
+// while the sender ends as if it had been handled.
+bool received(std::string payload) {
   // Each argument repaired on its own, so the separating NULs survive.
   std::string repaired =
       each_argument(payload, [](std::string_view argument) { return orv::utf8::sanitize(argument); });
+  enum class Turn { waiting, taken, abandoned };
+  auto turn = std::make_shared<Turn>(Turn::waiting);
   {
     std::unique_lock lock(instance_lock);
     loop_settled.wait(lock, [] { return loop_state != LoopState::pending; });
-    if (loop_state == LoopState::failed) return;
+    if (loop_state == LoopState::failed) return false;
   }
-  host().loop->post([payload = std::move(repaired)] {
+  // Outside the lock: the host is made and reset under a lock of its own,
+  // which is taken before this one.
+  host().loop->post([turn, payload = std::move(repaired)] {
+    {
+      std::lock_guard taking(instance_lock);
+      // The sender was told no and goes on by itself: handling the line too
+      // would open it twice.
+      if (*turn == Turn::abandoned) return;
+      *turn = Turn::taken;
+    }
+    loop_settled.notify_all();
     if (OrvHostWindow* main = host().main_record.get(); main && main->window) raise(main);
     if (OrvXamlForwardCallback forward = callbacks().forward) forward(payload.data(), int32_t(payload.size()));
   });
+  std::unique_lock lock(instance_lock);
+  loop_settled.wait_for(lock, kTakeWait, [&] { return *turn == Turn::taken || loop_state != LoopState::made; });
+  if (*turn == Turn::taken) return true;
+  *turn = Turn::abandoned;
+  return false;
 }
 
 // The running instance resolves a relative name against its own working
@@ -158,6 +184,8 @@ int32_t claim_instance(const char* app_id) {
   }
   return 1;
 }
+
+void stop_taking_forwards() { settle_loop(LoopState::failed); }
 
 void release_instance() {
   std::unique_ptr<platform_os::InstanceServer> server;

@@ -19,6 +19,9 @@ int32_t claim_instance(const char* app_id);
 // Fails when the command line cannot be read whole (it is longer than a
 // forwarded frame may be).
 std::expected<std::string, std::string> own_arguments();
+// The loop has ended: a line forwarded from now on is not taken, and its
+// sender is not told it was.
+void stop_taking_forwards();
 void release_instance();
 
 }  // namespace orv_toolkit_xaml_sys::shim

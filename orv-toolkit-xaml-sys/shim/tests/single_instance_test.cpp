@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -65,9 +67,21 @@ class SingleInstance : public ShimWindowTest {
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
+    // The UI loop keeps turning meanwhile: the second hears it was heard
+    // only once this instance's UI thread has taken its line.
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, WNOHANG) == 0) pump();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // `send` on a thread of its own while the UI loop turns; its answer.
+  bool while_pumping(std::function<bool()> send) {
+    std::future<bool> answer = std::async(std::launch::async, std::move(send));
+    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) pump();
+    return answer.get();
+  }
+  void pump() {
+    settle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   void wait_for_forwarded(std::size_t n) {
     for (int i = 0; i < 200 && forwarded.size() < n; ++i) {
@@ -166,9 +180,33 @@ TEST_F(SingleInstance, RefusedFramesForwardNothing) {
   ASSERT_TRUE(paths);
   EXPECT_FALSE(platform_os::send_instance_bytes(*paths, std::string("XXXX\0\0\0\0", 8), quick));
   // Invalid UTF-8 is repaired, argument by argument.
-  EXPECT_TRUE(platform_os::forward_to_instance(*paths, std::string("\xff\0ok", 4), quick));
+  EXPECT_TRUE(
+      while_pumping([&] { return platform_os::forward_to_instance(*paths, std::string("\xff\0ok", 4), quick); }));
   wait_for_forwarded(1);
   EXPECT_EQ(forwarded, std::vector<std::string>{std::string("\xEF\xBF\xBD\0ok", 6)});
+}
+
+// An instance whose loop has ended cannot open what it is sent: the second
+// process is not told it was delivered, and goes on by itself.
+TEST_F(SingleInstance, AnInstanceWhoseLoopHasEndedDoesNotTakeALine) {
+  ASSERT_EQ(orv_xaml_claim_instance(app_id.c_str()), 1);
+  orv_xaml_post_quit();
+  orv_xaml_run(main);
+  EXPECT_EQ(run_second({"travel://city-3"}), 3);
+  settle();
+  EXPECT_TRUE(forwarded.empty());
+}
+
+// A UI thread that does not come to the line in time: the second process
+// goes on by itself, and the instance does not open the line later too.
+TEST_F(SingleInstance, ALineTheUiThreadDoesNotTakeInTimeIsNotOpenedLater) {
+  ASSERT_EQ(orv_xaml_claim_instance(app_id.c_str()), 1);
+  auto paths = platform_os::instance_paths(app_id);
+  ASSERT_TRUE(paths);
+  const platform_os::ForwardTiming patient{3, std::chrono::milliseconds(10), std::chrono::milliseconds(6000)};
+  EXPECT_FALSE(platform_os::forward_to_instance(*paths, "travel://city-3", patient));
+  settle();
+  EXPECT_TRUE(forwarded.empty());
 }
 
 TEST_F(SingleInstance, AnEmptyIdNeverBlocks) {

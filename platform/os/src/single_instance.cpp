@@ -199,8 +199,7 @@ void InstanceServer::handle(int connection) {
   if (length > kInstanceFrameLimit) return refuse(FrameRefusal::too_long);
   std::string payload(length, '\0');
   if (length && !read_exactly(connection, payload.data(), length, deadline)) return refuse(FrameRefusal::short_read);
-  receive_(std::move(payload));
-  write_all(connection, std::string_view("\x01", 1));
+  if (receive_(std::move(payload))) write_all(connection, std::string_view("\x01", 1));
 }
 
 InstanceClaim claim_instance(const InstancePaths& paths, ClaimOptions options) {

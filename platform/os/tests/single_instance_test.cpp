@@ -41,6 +41,7 @@ class SingleInstance : public ::testing::Test {
                                   [this](std::string payload) {
                                     std::lock_guard lock(mutex);
                                     received.push_back(std::move(payload));
+                                    return take.load();
                                   },
                                   [this](FrameRefusal why) {
                                     std::lock_guard lock(mutex);
@@ -54,6 +55,7 @@ class SingleInstance : public ::testing::Test {
   }
 
   std::filesystem::path folder;
+  std::atomic<bool> take = true;
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::string> received;
@@ -100,6 +102,19 @@ TEST_F(SingleInstance, FirstClaimsSecondFindsItHeldAndForwards) {
   EXPECT_TRUE(forward_to_instance(*paths, "", kQuick));
   std::lock_guard lock(mutex);
   EXPECT_EQ(received, (std::vector<std::string>{std::string("a\0\0b", 4), ""}));
+}
+
+// A holder that cannot take the line any more (its loop has ended) sends no
+// answer, so the sender does not end as if the line had been handled.
+TEST_F(SingleInstance, APayloadTheReceiverDoesNotTakeIsNotAnswered) {
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths);
+  InstanceClaim first = claim(*paths, geteuid());
+  ASSERT_EQ(first.result, InstanceClaim::Result::first) << first.message;
+  take = false;
+  EXPECT_FALSE(forward_to_instance(*paths, "travel://city-3", kQuick));
+  take = true;
+  EXPECT_TRUE(forward_to_instance(*paths, "travel://city-4", kQuick));
 }
 
 TEST_F(SingleInstance, IdsThatCleanAlikeEachClaimTheirOwn) {

@@ -9,7 +9,8 @@
 // arrives whole within 2 s.
 //
 // Frame: "ORV1", the payload's length as 4 bytes little-endian, the payload.
-// The answer is one byte, 1, once the payload was accepted.
+// The answer is one byte, 1, once the receiver took the payload; a payload
+// it did not take is not answered, so the sender goes on by itself.
 
 #include <sys/types.h>
 
@@ -49,7 +50,8 @@ std::string_view describe(FrameRefusal refusal);
 
 class InstanceServer {
  public:
-  using Receiver = std::function<void(std::string payload)>;
+  // True once the payload was taken; only then does the sender hear so.
+  using Receiver = std::function<bool(std::string payload)>;
   using Refused = std::function<void(FrameRefusal)>;
 
   // Serves on a thread of its own: each accepted payload goes to `receive`
