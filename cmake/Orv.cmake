@@ -13,10 +13,13 @@ set(ORV_TEST_PRECOMPILED_HEADERS
 
 # Every public header of a library compiles on its own, so a header that
 # leans on what its includer happened to include first is caught where it is
-# written. One translation unit per header, holding only its #include, built
-# only when the check runs: ctest builds <target>_headers through the build
-# tree (one check at a time, as they share it). The label "headers" keeps the
-# check out of the sanitizer stages, which would only repeat it.
+# written. One translation unit per header, holding only its #include and
+# built without the tests' precompiled headers. Left out of "all": ctest
+# builds <target>_headers through the build tree (one check at a time, as
+# they share it), and a build of orv_header_checks beside "all" compiles
+# every header alongside the rest, in parallel, leaving the checks to find
+# them done (scripts/test). The label "headers" keeps the check out of the
+# sanitizer stages, which would only repeat it.
 function(orv_header_check target library label)
   set(include_dir ${CMAKE_CURRENT_SOURCE_DIR}/include)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${include_dir} ${include_dir}/*.hpp ${include_dir}/*.h)
