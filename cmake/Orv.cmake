@@ -11,12 +11,33 @@ set(ORV_TEST_PRECOMPILED_HEADERS
     <gmock/gmock.h> <fmt/format.h> <algorithm> <cmath> <filesystem> <functional> <map>
     <memory> <optional> <string> <vector>)
 
+# The test framework and the standard headers most tests use, precompiled
+# once for every test program: the headers and the flags are the same for
+# all of them (a program built with other macros would be warned that the
+# header is not used, -Winvalid-pch). The owner is an empty program built
+# with test programs' flags. ccache caches objects built with it only with the sloppiness
+# pch_defines,time_macros; -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns it off.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test_pch/main.cpp CONTENT "int main() { return 0; }\n")
+add_executable(orv_test_pch EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/test_pch/main.cpp)
+target_link_libraries(orv_test_pch PRIVATE GTest::gmock fmt::fmt)
+target_precompile_headers(orv_test_pch PRIVATE ${ORV_TEST_PRECOMPILED_HEADERS})
+# Through a precompiled header, GCC 12 takes libstdc++'s own string appends
+# for overflows (a known false report). Most suites also run under
+# AddressSanitizer, which checks those bounds for real. -pthread, which the
+# drawing libraries' flags give platform/ui's suite, goes to every suite,
+# as a precompiled header serves only programs built with the same macros.
+set(ORV_TEST_COMPILE_OPTIONS -Wno-array-bounds -Wno-stringop-overflow -pthread)
+target_compile_options(orv_test_pch PRIVATE ${ORV_TEST_COMPILE_OPTIONS})
+
 # Every public header of a library compiles on its own, so a header that
 # leans on what its includer happened to include first is caught where it is
-# written. One translation unit per header, holding only its #include, built
-# only when the check runs: ctest builds <target>_headers through the build
-# tree (one check at a time, as they share it). The label "headers" keeps the
-# check out of the sanitizer stages, which would only repeat it.
+# written. One translation unit per header, holding only its #include and
+# built without the tests' precompiled headers. Left out of "all": ctest
+# builds <target>_headers through the build tree (one check at a time, as
+# they share it), and a build of orv_header_checks beside "all" compiles
+# every header alongside the rest, in parallel, leaving the checks to find
+# them done (scripts/test). The label "headers" keeps the check out of the
+# sanitizer stages, which would only repeat it.
 function(orv_header_check target library label)
   set(include_dir ${CMAKE_CURRENT_SOURCE_DIR}/include)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${include_dir} ${include_dir}/*.hpp ${include_dir}/*.h)
@@ -109,15 +130,8 @@ function(orv_library name)
     endif()
     target_link_libraries(${test_target} PRIVATE ${target} ${ARG_TEST_DEPS} orv_testing
                           GTest::gmock GTest::gmock_main)
-    # The test framework and the standard headers most tests use, parsed once
-    # per test program instead of once per file. ccache caches such objects
-    # only with the sloppiness pch_defines,time_macros;
-    # -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON turns them off.
-    target_precompile_headers(${test_target} PRIVATE ${ORV_TEST_PRECOMPILED_HEADERS})
-    # Through a precompiled header, GCC 12 takes libstdc++'s own string
-    # appends for overflows (a known false report). Most suites also run
-    # under AddressSanitizer, which checks those bounds for real.
-    target_compile_options(${test_target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+    target_precompile_headers(${test_target} REUSE_FROM orv_test_pch)
+    target_compile_options(${test_target} PRIVATE ${ORV_TEST_COMPILE_OPTIONS})
     if(ARG_PURE)
       set_property(GLOBAL APPEND PROPERTY ORV_PURE_TESTS ${test_target})
       set_property(GLOBAL APPEND PROPERTY ORV_PURE_LABELS ${label})

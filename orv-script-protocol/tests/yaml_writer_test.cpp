@@ -3,6 +3,7 @@
 #include <yaml.h>
 
 #include <charconv>
+#include <numeric>
 #include <regex>
 
 #include "orv/json/writer.hpp"
