@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "orv/base/number.hpp"
+#include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -70,9 +72,8 @@ Bytes mutate(Bytes input, std::mt19937& random, const std::vector<Bytes>& pool) 
   return input;
 }
 
-int usage(FILE* to) {
-  std::fputs("usage: orv_fuzz_<target>_driver [--runs N] [--seed S] [--seeds-to DIR] [file...]\n", to);
-  return to == stdout ? 0 : 2;
+std::string usage_text(std::string_view program) {
+  return "usage: " + std::string(program) + " [--runs N] [--seed S] [--seeds-to DIR] [file...]\n";
 }
 
 int write_seeds(const std::filesystem::path& folder) {
@@ -92,25 +93,22 @@ int write_seeds(const std::filesystem::path& folder) {
   return 0;
 }
 
-int run_program(int argc, char** argv) {
-  unsigned long runs = 10000, seed = 1;
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help") return usage(stdout);
-    if ((arg == "--runs" || arg == "--seed") && i + 1 < argc) {
-      char* end = nullptr;
-      const unsigned long value = std::strtoul(argv[++i], &end, 10);
-      if (end == argv[i] || *end != '\0') return usage(stderr);
-      (arg == "--runs" ? runs : seed) = value;
-    } else if (arg == "--seeds-to" && i + 1 < argc) {
-      return write_seeds(argv[++i]);
-    } else if (arg.starts_with("--")) {
-      return usage(stderr);
-    } else {
-      files.push_back(arg);
-    }
+int run_program(std::string_view program, int argc, char** argv) {
+  static constexpr orv::OptionSpec kOptions[] = {{"--runs", true}, {"--seed", true}, {"--seeds-to", true}};
+  const auto args = orv::read_program_args(argc, argv, kOptions);
+  if (!args) return orv::usage_error(program, args.error(), usage_text(program));
+  if (args->help) {
+    std::fputs(usage_text(program).c_str(), stdout);
+    return 0;
   }
+  unsigned long runs = 10000, seed = 1;
+  for (const auto& [option, value] : args->options) {
+    if (option == "--seeds-to") return write_seeds(value);
+    const auto number = orv::number::parse_int<unsigned long>(value);
+    if (!number) return orv::usage_error(program, option + " takes a whole number, not " + value, usage_text(program));
+    (option == "--runs" ? runs : seed) = *number;
+  }
+  const std::vector<std::string>& files = args->operands;
   for (const std::string& file : files) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -137,5 +135,5 @@ int run_program(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "orv_fuzz_driver";
-  return orv::finish_output(name, run_program(argc, argv));
+  return orv::finish_output(name, run_program(name, argc, argv));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/http/client/cookie_jar.hpp"
 
@@ -21,16 +22,15 @@ constexpr std::string_view kUsage =
 int run_program(int argc, char** argv) {
   using orv_part_http::client::CookieJar;
   using orv_part_http::client::HeaderList;
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+  const auto args = orv::read_program_args(argc, argv, {});
+  if (!args) return orv::usage_error("orv-cookies", args.error(), kUsage);
+  if (args->help) {
     std::cout << kUsage;
     return 0;
   }
-  if (argc != 3) {
-    std::cerr << kUsage;
-    return 2;
-  }
-  auto set_url = orv_url::Url::parse(argv[1]);
-  auto get_url = orv_url::Url::parse(argv[2]);
+  if (args->operands.size() != 2) return orv::usage_error("orv-cookies", "expected SET_URL GET_URL", kUsage);
+  auto set_url = orv_url::Url::parse(args->operands[0]);
+  auto get_url = orv_url::Url::parse(args->operands[1]);
   for (const auto* parsed : {&set_url, &get_url}) {
     if (!*parsed) {
       std::cerr << "orv-cookies: " << parsed->error().message() << "\n";

@@ -12,6 +12,8 @@
 #include <iostream>
 #include <string>
 
+#include "orv/base/number.hpp"
+#include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/expression/json_value.hpp"
@@ -44,11 +46,8 @@ std::optional<std::optional<ex::ExprType>> parse_type(std::string_view text) {
     if (const auto comma = inner.find(','); comma != std::string_view::npos) {
       std::string_view count = inner.substr(comma + 1);
       while (!count.empty() && count.front() == ' ') count.remove_prefix(1);
-      try {
-        length = std::stoul(std::string(count));
-      } catch (...) {
-        return std::nullopt;
-      }
+      length = orv::number::parse_int<std::size_t>(count);
+      if (!length) return std::nullopt;
       inner = inner.substr(0, comma);
     }
     auto item = parse_type(inner);
@@ -82,33 +81,22 @@ constexpr const char* kUsage =
 namespace {
 
 int run_program(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+  static constexpr orv::OptionSpec kOptions[] = {{"--type", true}};
+  const auto args = orv::read_program_args(argc, argv, kOptions);
+  if (!args) return orv::usage_error("orv-expr-eval", args.error(), kUsage);
+  if (args->help) {
     std::cout << kUsage;
     return 0;
   }
+  if (args->operands.size() != 1) return orv::usage_error("orv-expr-eval", "expected one EXPRESSION", kUsage);
   std::optional<ex::ExprType> type;
-  std::optional<std::string> expression;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--type" && i + 1 < argc) {
-      auto parsed = parse_type(argv[++i]);
-      if (!parsed) {
-        std::cerr << "orv-expr-eval: unknown type " << argv[i] << "\n";
-        return 2;
-      }
-      type = *parsed;
-    } else if (!expression) {
-      expression = arg;
-    } else {
-      expression.reset();
-      break;
-    }
+  if (const auto name = args->value("--type")) {
+    auto parsed = parse_type(*name);
+    if (!parsed) return orv::usage_error("orv-expr-eval", "unknown type " + *name, kUsage);
+    type = *parsed;
   }
-  if (!expression) {
-    std::cerr << kUsage;
-    return 2;
-  }
-  const auto json = orv_json::parse(*expression);
+  const std::string& expression = args->operands[0];
+  const auto json = orv_json::parse(expression);
   if (!json) {
     print_error("expression JSON: " + json.error().message);
     return 1;

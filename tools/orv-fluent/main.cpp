@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/fluent/bundle.hpp"
 #include "orv/fluent/parser.hpp"
@@ -27,30 +28,19 @@ constexpr std::string_view kUsage =
     "errors are reported on standard error; the exit status is 1 when the message\n"
     "cannot be found or the input cannot be read, 2 for a usage error.\n";
 
-int usage_error(std::string_view message) {
-  std::cerr << "orv-fluent: " << message << "\n" << kUsage;
-  return 2;
-}
+int usage_error(std::string_view message) { return orv::usage_error("orv-fluent", message, kUsage); }
 
 int run_program(int argc, char** argv) {
-  std::string locale;
-  bool isolating = true;
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (arg == "--locale") {
-      if (++i == argc) return usage_error("--locale needs a value");
-      locale = argv[i];
-    } else if (arg == "--no-isolating") {
-      isolating = false;
-    } else {
-      positional.emplace_back(arg);
-    }
+  static constexpr orv::OptionSpec kOptions[] = {{"--locale", true}, {"--no-isolating", false}};
+  const auto read = orv::read_program_args(argc, argv, kOptions);
+  if (!read) return usage_error(read.error());
+  if (read->help) {
+    std::cout << kUsage;
+    return 0;
   }
+  const std::string locale = read->value("--locale").value_or("");
+  const bool isolating = !read->has("--no-isolating");
+  const std::vector<std::string>& positional = read->operands;
   if (locale.empty()) return usage_error("--locale is required");
   if (positional.size() < 2 || positional.size() > 3) return usage_error("expected FILE.ftl MESSAGE_ID [ARGS_JSON]");
 

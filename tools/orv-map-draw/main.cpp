@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "orv/base/number.hpp"
+#include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/geo/geography.hpp"
@@ -38,6 +40,11 @@ struct Failure {
   std::string message;
 };
 
+// An argument that does not say what it must: a usage error, not a failed run.
+struct BadArgument {
+  std::string message;
+};
+
 std::string read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw Failure{"cannot read " + path};
@@ -54,20 +61,20 @@ template <class T>
 T number_part(std::string_view text, std::string_view what) {
   T value{};
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) throw Failure{"bad " + std::string(what)};
+  if (error != std::errc() || end != text.data() + text.size()) throw BadArgument{"bad " + std::string(what)};
   return value;
 }
 
 camera::TileId parse_tile_id(std::string_view text) {
   const std::size_t a = text.find('/'), b = text.find('/', a == std::string_view::npos ? a : a + 1);
-  if (a == std::string_view::npos || b == std::string_view::npos) throw Failure{"tile id is not Z/X/Y"};
+  if (a == std::string_view::npos || b == std::string_view::npos) throw BadArgument{"tile id is not Z/X/Y"};
   camera::TileId id;
   const auto z = number_part<unsigned>(text.substr(0, a), "tile zoom");
-  if (z > 22) throw Failure{"tile zoom above 22"};
+  if (z > 22) throw BadArgument{"tile zoom above 22"};
   id.z = static_cast<std::uint8_t>(z);
   id.x = number_part<std::uint32_t>(text.substr(a + 1, b - a - 1), "tile column");
   id.y = number_part<std::uint32_t>(text.substr(b + 1), "tile row");
-  if (id.x >> id.z != 0 || id.y >> id.z != 0) throw Failure{"tile outside its zoom level"};
+  if (id.x >> id.z != 0 || id.y >> id.z != 0) throw BadArgument{"tile outside its zoom level"};
   return id;
 }
 
@@ -105,30 +112,25 @@ MarkerList markers_from(const std::string& path) {
   return out;
 }
 
-int run(std::vector<std::string> args) {
+int run(const orv::ProgramArgs& args) {
+  if (args.operands.size() != 3) throw BadArgument{"expected STYLE TILE Z/X/Y"};
+  const std::vector<std::string>& positional = args.operands;
+  const camera::TileId id = parse_tile_id(positional[2]);
   std::optional<double> zoom;
   std::optional<camera::TileId> at;
-  std::shared_ptr<const render::SpriteSheet> sprite;
-  MarkerList markers;
-  std::vector<std::string> positional;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const bool has_value = i + 1 < args.size();
-    if (args[i] == "--zoom" && has_value) {
-      zoom = std::strtod(args[++i].c_str(), nullptr);
-      if (!std::isfinite(*zoom)) throw Failure{"bad zoom"};
-    } else if (args[i] == "--at" && has_value) {
-      at = parse_tile_id(args[++i]);
-    } else if (args[i] == "--sprite" && has_value) {
-      sprite = sprite_from(args[++i]);
-    } else if (args[i] == "--markers" && has_value) {
-      markers = markers_from(args[++i]);
-    } else {
-      positional.push_back(args[i]);
+  for (const auto& [option, value] : args.options) {
+    if (option == "--zoom") {
+      zoom = orv::number::parse_double(value);
+      if (!zoom || !std::isfinite(*zoom)) throw BadArgument{"bad zoom " + value};
+    } else if (option == "--at") {
+      at = parse_tile_id(value);
     }
   }
-  if (positional.size() != 3) {
-    std::fputs(kUsage, stderr);
-    return 2;
+  std::shared_ptr<const render::SpriteSheet> sprite;
+  MarkerList markers;
+  for (const auto& [option, value] : args.options) {
+    if (option == "--sprite") sprite = sprite_from(value);
+    else if (option == "--markers") markers = markers_from(value);
   }
   auto style = style::parse_style(read_json(positional[0]));
   if (!style) throw Failure{positional[0] + ": " + style.error().to_string()};
@@ -141,7 +143,6 @@ int run(std::vector<std::string> args) {
   }
   auto layers = mvt::decode_tile(bytes);
   if (!layers) throw Failure{layers.error().to_string()};
-  const camera::TileId id = parse_tile_id(positional[2]);
   const auto tile = std::make_shared<const render::DecodedTile>(id, std::move(*layers));
   std::vector<std::pair<std::string, render::SharedTile>> tiles;
   for (const auto& [name, source] : style->sources)
@@ -164,13 +165,18 @@ int run(std::vector<std::string> args) {
 }
 
 int run_program(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+  static constexpr orv::OptionSpec kOptions[] = {
+      {"--zoom", true}, {"--at", true}, {"--sprite", true}, {"--markers", true}};
+  const auto args = orv::read_program_args(argc, argv, kOptions);
+  if (!args) return orv::usage_error("orv-map-draw", args.error(), kUsage);
+  if (args->help) {
     std::fputs(kUsage, stdout);
     return 0;
   }
   try {
-    return run(std::move(args));
+    return run(*args);
+  } catch (const BadArgument& bad) {
+    return orv::usage_error("orv-map-draw", bad.message, kUsage);
   } catch (const Failure& failure) {
     std::fprintf(stderr, "orv-map-draw: %s\n", failure.message.c_str());
     return 1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/json/writer.hpp"
 #include "orv/piece_map/mvt/tile.hpp"
@@ -75,13 +76,17 @@ std::string to_json(const std::vector<mvt::TileLayer>& layers) {
 }
 
 int run_program(int argc, char** argv) {
-  if (argc != 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
-    std::fputs(kUsage, argc == 2 ? stdout : stderr);
-    return argc == 2 ? 0 : 2;
+  const auto args = orv::read_program_args(argc, argv, {});
+  if (!args) return orv::usage_error("orv-mvt-dump", args.error(), kUsage);
+  if (args->help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  std::ifstream file(argv[1], std::ios::binary);
+  if (args->operands.size() != 1) return orv::usage_error("orv-mvt-dump", "expected one TILE_FILE", kUsage);
+  const std::string& path = args->operands[0];
+  std::ifstream file(path, std::ios::binary);
   if (!file) {
-    std::fprintf(stderr, "orv-mvt-dump: cannot read %s\n", argv[1]);
+    std::fprintf(stderr, "orv-mvt-dump: cannot read %s\n", path.c_str());
     return 1;
   }
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -15,6 +15,7 @@
 
 #include "orv/base/number.hpp"
 #include "orv/base/private_file.hpp"
+#include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/source/gzip.hpp"
@@ -58,15 +59,14 @@ double tile_lat(std::uint32_t y, std::uint8_t z) {
 }
 
 int run_program(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+  const auto args = orv::read_program_args(argc, argv, {});
+  if (!args) return orv::usage_error("orv-pmtiles-pack", args.error(), kUsage);
+  if (args->help) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc != 3) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  const fs::path dir = argv[1];
+  if (args->operands.size() != 2) return orv::usage_error("orv-pmtiles-pack", "expected DIR ARCHIVE", kUsage);
+  const fs::path dir = args->operands[0];
   writer::PackInput input;
   if (const auto metadata = read_file(dir / "metadata.json")) {
     const auto parsed = orv_json::parse(*metadata);
@@ -111,7 +111,7 @@ int run_program(int argc, char** argv) {
 
   const writer::Bytes archive = writer::pack_archive(input);
   // Written beside the target and renamed, so a failed run leaves no half archive.
-  const fs::path target = argv[2];
+  const fs::path target = args->operands[1];
   fs::path partial = target;
   partial += ".partial";
   if (!orv::file::write_regular(partial, {reinterpret_cast<const char*>(archive.data()), archive.size()})) {
@@ -125,7 +125,7 @@ int run_program(int argc, char** argv) {
     return fail("cannot write " + target.string() + ": " + error.message());
   }
   std::printf("orv-pmtiles-pack: %zu tiles, zooms %d..%d, %zu bytes in %s\n", input.tiles.size(), min_zoom, max_zoom,
-              archive.size(), argv[2]);
+              archive.size(), args->operands[1].c_str());
   return 0;
 }
 

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "http_ranges.hpp"
 #include "orv/base/number.hpp"
+#include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/json/writer.hpp"
 #include "orv/piece_map/source/pmtiles_source.hpp"
@@ -66,15 +69,25 @@ std::string header_json(const PmtilesSource& source) {
 }
 
 int run_program(int argc, char** argv) {
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+  const auto args = orv::read_program_args(argc, argv, {});
+  if (!args) return orv::usage_error("orv-pmtiles", args.error(), kUsage);
+  if (args->help) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc != 2 && argc != 5) {
-    std::fputs(kUsage, stderr);
-    return 2;
+  const std::vector<std::string>& operands = args->operands;
+  if (operands.size() != 1 && operands.size() != 4)
+    return orv::usage_error("orv-pmtiles", "expected ARCHIVE or ARCHIVE Z X Y", kUsage);
+  // A bad tile id is told before the archive is opened: it is a usage error.
+  std::optional<std::uint8_t> z;
+  std::optional<std::uint32_t> x, y;
+  if (operands.size() == 4) {
+    z = orv::number::parse_int<std::uint8_t>(operands[1]);
+    x = orv::number::parse_int<std::uint32_t>(operands[2]);
+    y = orv::number::parse_int<std::uint32_t>(operands[3]);
+    if (!z || !x || !y) return orv::usage_error("orv-pmtiles", "Z X Y must be non-negative integers", kUsage);
   }
-  const std::string archive = argv[1];
+  const std::string& archive = operands[0];
   const bool remote = archive.starts_with("http://") || archive.starts_with("https://");
   // Both readers answer before they return, so each future completes on its
   // first poll.
@@ -86,16 +99,9 @@ int run_program(int argc, char** argv) {
     std::fprintf(stderr, "orv-pmtiles: %s\n", source.error().to_string().c_str());
     return 1;
   }
-  if (argc == 2) {
+  if (!z) {
     std::cout << header_json(**source) << '\n';
     return 0;
-  }
-  auto z = orv::number::parse_int<std::uint8_t>(argv[2]);
-  auto x = orv::number::parse_int<std::uint32_t>(argv[3]);
-  auto y = orv::number::parse_int<std::uint32_t>(argv[4]);
-  if (!z || !x || !y) {
-    std::fputs("orv-pmtiles: Z X Y must be non-negative integers\n", stderr);
-    return 2;
   }
   auto tile = poll_now(PmtilesSource::fetch(*source, {*z, *x, *y})).value();
   if (!tile) {
@@ -103,7 +109,8 @@ int run_program(int argc, char** argv) {
     return 1;
   }
   if (!*tile) {
-    std::fprintf(stderr, "orv-pmtiles: the archive has no tile %s/%s/%s\n", argv[2], argv[3], argv[4]);
+    std::fprintf(stderr, "orv-pmtiles: the archive has no tile %s/%s/%s\n", operands[1].c_str(), operands[2].c_str(),
+                 operands[3].c_str());
     return 1;
   }
   std::cout.write(reinterpret_cast<const char*>((*tile)->data()), static_cast<std::streamsize>((*tile)->size()));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "orv/base/number.hpp"
+#include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/expression/json_value.hpp"
@@ -66,34 +67,21 @@ void print_layer(const st::StyleLayer& layer, const ex::EvaluationContext& ctx) 
 }
 
 int run_program(int argc, char** argv) {
-  std::string language;
-  std::string path;
-  double zoom = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (arg == "--lang" && i + 1 < argc) {
-      language = argv[++i];
-    } else if (arg == "--zoom" && i + 1 < argc) {
-      const auto z = orv::number::parse_double(argv[++i]);
-      if (!z) {
-        std::cerr << kUsage;
-        return 2;
-      }
-      zoom = *z;
-    } else if (path.empty() && !arg.starts_with("--")) {
-      path = arg;
-    } else {
-      std::cerr << kUsage;
-      return 2;
-    }
+  static constexpr orv::OptionSpec kOptions[] = {{"--lang", true}, {"--zoom", true}};
+  const auto args = orv::read_program_args(argc, argv, kOptions);
+  if (!args) return orv::usage_error("orv-style-check", args.error(), kUsage);
+  if (args->help) {
+    std::cout << kUsage;
+    return 0;
   }
-  if (path.empty()) {
-    std::cerr << kUsage;
-    return 2;
+  if (args->operands.size() != 1) return orv::usage_error("orv-style-check", "expected one STYLE_FILE", kUsage);
+  const std::string& path = args->operands[0];
+  const std::string language = args->value("--lang").value_or("");
+  double zoom = 0;
+  if (const auto text = args->value("--zoom")) {
+    const auto z = orv::number::parse_double(*text);
+    if (!z) return orv::usage_error("orv-style-check", "bad zoom " + *text, kUsage);
+    zoom = *z;
   }
 
   std::ifstream file(path, std::ios::binary);

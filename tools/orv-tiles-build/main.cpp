@@ -11,6 +11,7 @@
 
 #include "orv/base/number.hpp"
 #include "orv/base/private_file.hpp"
+#include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/piece_map/writer/topojson.hpp"
 #include "orv/piece_map/writer/world_tiles.hpp"
@@ -33,46 +34,45 @@ int fail(const std::string& message) {
 }
 
 int run_program(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+  static constexpr orv::OptionSpec kOptions[] = {
+      {"--max-zoom", true}, {"--attribution", true}, {"--land", true}, {"--countries", true}};
+  const auto args = orv::read_program_args(argc, argv, kOptions);
+  if (!args) return orv::usage_error("orv-tiles-build", args.error(), kUsage);
+  if (args->help) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (argc < 3 || argc % 2 == 0) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  if (args->operands.size() != 2) return orv::usage_error("orv-tiles-build", "expected TOPOJSON DIR", kUsage);
   WorldTileOptions options;
   std::string attribution;
-  for (int i = 3; i + 1 < argc; i += 2) {
-    const std::string_view flag = argv[i];
+  for (const auto& [flag, value] : args->options) {
     if (flag == "--max-zoom") {
-      const auto zoom = orv::number::parse_int<std::uint8_t>(argv[i + 1]);
-      if (!zoom) return fail("--max-zoom takes a zoom level");
+      const auto zoom = orv::number::parse_int<std::uint8_t>(value);
+      if (!zoom) return orv::usage_error("orv-tiles-build", "--max-zoom takes a zoom level", kUsage);
       options.max_zoom = *zoom;
     } else if (flag == "--attribution") {
-      attribution = argv[i + 1];
+      attribution = value;
     } else if (flag == "--land") {
-      options.land_object = argv[i + 1];
+      options.land_object = value;
     } else if (flag == "--countries") {
-      options.countries_object = argv[i + 1];
-    } else {
-      std::fputs(kUsage, stderr);
-      return 2;
+      options.countries_object = value;
     }
   }
+  const std::string& topology_path = args->operands[0];
+  const std::string& dir_name = args->operands[1];
 
   const auto metadata = world_tile_metadata(options, attribution);
   if (!metadata) return fail(metadata.error());
 
   // Tiles of an earlier run (other zooms, other data) would be packed with
   // these, so the folder must be new or empty.
-  const fs::path dir = argv[2];
+  const fs::path dir = dir_name;
   std::error_code error;
   if (fs::exists(dir, error) && !fs::is_empty(dir, error))
     return fail(dir.string() + " is not empty; give a new or empty folder");
 
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) return fail(std::string("cannot read ") + argv[1]);
+  std::ifstream in(topology_path, std::ios::binary);
+  if (!in) return fail("cannot read " + topology_path);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto topology = read_topojson(text);
   if (!topology) return fail(topology.error());
@@ -88,7 +88,7 @@ int run_program(int argc, char** argv) {
   }
   if (!orv::file::write_regular(dir / "metadata.json", *metadata))
     return fail("cannot write " + (dir / "metadata.json").string());
-  std::printf("orv-tiles-build: %zu tiles at zooms 0..%d in %s\n", tiles->size(), options.max_zoom, argv[2]);
+  std::printf("orv-tiles-build: %zu tiles at zooms 0..%d in %s\n", tiles->size(), options.max_zoom, dir_name.c_str());
   return 0;
 }
 

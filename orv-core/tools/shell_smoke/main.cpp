@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/layout/node_layout.hpp"
@@ -57,10 +58,14 @@ void root_view(NodeId parent) {
 }
 
 int run_program(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    say("usage: shell_smoke   (reads ORV_WINDOW, ORV_OPEN_URL, ORV_AUTODRIVE, ORV_LOG)");
+  constexpr std::string_view kUsage = "usage: shell_smoke   (reads ORV_WINDOW, ORV_OPEN_URL, ORV_AUTODRIVE, ORV_LOG)\n";
+  const auto args = orv::read_program_args(argc, argv, {});
+  if (!args) return orv::usage_error("shell_smoke", args.error(), kUsage);
+  if (args->help) {
+    std::fputs(kUsage.data(), stdout);
     return 0;
   }
+  if (!args->operands.empty()) return orv::usage_error("shell_smoke", "unexpected operand " + args->operands[0], kUsage);
   orv_core::urls::add_url_handler([](std::string_view url) {
     say("opened URL " + std::string(url));
     return true;

@@ -22,6 +22,8 @@
 
 #include "conformance_tests.hpp"
 #include "input_fixture.hpp"
+#include "orv/base/number.hpp"
+#include "orv/base/program_args.hpp"
 #include "orv/base/registry.hpp"
 #include "orv/core/element_id/declarations.hpp"
 #include "orv/core/layout/builtin_layouts.hpp"
@@ -176,13 +178,34 @@ ORV_REGISTER(DECLARATIONS, DeclarationEntry{"greeting", "orv-script-harness", "1
 ORV_REGISTER(DECLARATIONS, DeclarationEntry{"go", "orv-script-harness", "1.0.0", "", 0, false});
 ORV_REGISTER(DECLARATIONS, DeclarationEntry{"late", "orv-script-harness", "1.0.0", "", 0, false});
 
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: orv-script-harness [SECONDS]\n"
+    "Runs the harness application for SECONDS (default 120) or until standard\n"
+    "input closes, with its script server on ORVSCRIPT_PORT and ORVSCRIPT_TOKEN.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::atoi(argv[1]) : 120;
+  const auto args = orv::read_program_args(argc, argv, {});
+  if (!args) return orv::usage_error("orv-script-harness", args.error(), kUsage);
+  if (args->help) {
+    std::fputs(kUsage.data(), stdout);
+    return 0;
+  }
+  if (args->operands.size() > 1) return orv::usage_error("orv-script-harness", "expected at most SECONDS", kUsage);
+  int seconds = 120;
+  if (!args->operands.empty()) {
+    const auto given = orv::number::parse_int<int>(args->operands[0]);
+    if (!given || *given < 1) return orv::usage_error("orv-script-harness", "SECONDS must be a positive whole number", kUsage);
+    seconds = *given;
+  }
   // Never destroyed: the stdin reader's, the web engine's and the script
   // server's threads may still post to it while the process exits.
   static auto* const kept_loop = new orv::testing::UiLoop;
   orv::testing::UiLoop& loop = *kept_loop;
-  orv::testing::FakeStart backend(loop, std::chrono::seconds(seconds > 0 ? seconds : 120), say);
+  orv::testing::FakeStart backend(loop, std::chrono::seconds(seconds), say);
   backend.fake().native_sizes["orv.label"] = {160, 20};
   // Text measures 8 units a byte by 20.
   backend.fake().text_measurer = [](std::string_view text, double) {

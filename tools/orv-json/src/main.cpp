@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/json/writer.hpp"
@@ -20,15 +21,13 @@ constexpr std::string_view kUsage =
     "error (with its line and column) on standard error and exits with status 1.\n";
 
 int run_program(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    std::cerr << "orv-json: unknown argument " << arg << "\n" << kUsage;
-    return 2;
+  const auto args = orv::read_program_args(argc, argv, {});
+  if (!args) return orv::usage_error("orv-json", args.error(), kUsage);
+  if (args->help) {
+    std::cout << kUsage;
+    return 0;
   }
+  if (!args->operands.empty()) return orv::usage_error("orv-json", "unexpected operand " + args->operands[0], kUsage);
 
   std::string input(std::istreambuf_iterator<char>(std::cin), {});
   if (std::cin.bad()) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/json/writer.hpp"
@@ -39,23 +40,17 @@ std::string response_line(const proto::Response& response) {
 }
 
 int run_program(int argc, char** argv) {
-  std::optional<std::string> token;
-  bool yaml = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (arg == "--yaml") {
-      yaml = true;
-    } else if (arg == "--token" && i + 1 < argc) {
-      token = argv[++i];
-    } else {
-      std::cerr << "orvscript-proto: unknown argument " << arg << "\n" << kUsage;
-      return 2;
-    }
+  static constexpr orv::OptionSpec kOptions[] = {{"--token", true}, {"--yaml", false}};
+  const auto args = orv::read_program_args(argc, argv, kOptions);
+  if (!args) return orv::usage_error("orvscript-proto", args.error(), kUsage);
+  if (args->help) {
+    std::cout << kUsage;
+    return 0;
   }
+  if (!args->operands.empty())
+    return orv::usage_error("orvscript-proto", "unexpected operand " + args->operands[0], kUsage);
+  const std::optional<std::string> token = args->value("--token");
+  const bool yaml = args->has("--yaml");
 
   std::vector<proto::Step> good;
   std::string line;

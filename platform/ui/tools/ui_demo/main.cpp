@@ -8,6 +8,7 @@
 
 #include "demo_scene.hpp"
 #include "orv/base/number.hpp"
+#include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/ui/driver.hpp"
 #include "orv/ui/loop.hpp"
@@ -29,23 +30,19 @@ int fail(const std::string& message) {
 }
 
 int run_program(int argc, char** argv) {
-  std::optional<std::string> out;
+  static constexpr orv::OptionSpec kOptions[] = {{"--out", true}, {"--frames", true}};
+  const auto args = orv::read_program_args(argc, argv, kOptions);
+  if (!args) return orv::usage_error("ui_demo", args.error(), kUsage);
+  if (args->help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (!args->operands.empty()) return orv::usage_error("ui_demo", "unexpected operand " + args->operands[0], kUsage);
+  const std::optional<std::string> out = args->value("--out");
   std::optional<int> frames;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if ((arg == "--out" || arg == "--frames") && i + 1 >= argc) return fail(arg + " needs a value");
-    if (arg == "--out") {
-      out = argv[++i];
-    } else if (arg == "--frames") {
-      frames = orv::number::parse_int<int>(argv[++i]);
-      if (!frames || *frames < 1) return fail("--frames needs a positive whole number");
-    } else {
-      return fail("unknown argument " + arg + "\n" + kUsage);
-    }
+  if (const auto text = args->value("--frames")) {
+    frames = orv::number::parse_int<int>(*text);
+    if (!frames || *frames < 1) return orv::usage_error("ui_demo", "--frames needs a positive whole number", kUsage);
   }
 
   auto driver = orv_ui::make_driver_from_environment();

@@ -1,0 +1,65 @@
+#include "orv/base/program_args.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+namespace orv {
+
+namespace {
+
+bool looks_like_option(std::string_view arg) {
+  if (arg.size() < 2 || arg.front() != '-') return false;
+  const char next = arg[1];
+  return !(next == '.' || (next >= '0' && next <= '9'));
+}
+
+}  // namespace
+
+bool ProgramArgs::has(std::string_view name) const {
+  return std::ranges::any_of(options, [&](const auto& option) { return option.first == name; });
+}
+
+std::optional<std::string> ProgramArgs::value(std::string_view name) const {
+  for (auto it = options.rbegin(); it != options.rend(); ++it)
+    if (it->first == name) return it->second;
+  return std::nullopt;
+}
+
+std::expected<ProgramArgs, std::string> read_program_args(int argc, char** argv, std::span<const OptionSpec> options) {
+  ProgramArgs args;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (options_ended || !looks_like_option(arg)) {
+      args.operands.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      args.help = true;
+      return args;
+    }
+    const auto spec = std::ranges::find(options, arg, &OptionSpec::name);
+    if (spec == options.end()) return std::unexpected(fmt::format("unknown option {}", arg));
+    if (!spec->takes_value) {
+      args.options.emplace_back(arg, std::string());
+      continue;
+    }
+    if (i + 1 == argc) return std::unexpected(fmt::format("{} needs a value", arg));
+    args.options.emplace_back(arg, argv[++i]);
+  }
+  return args;
+}
+
+int usage_error(std::string_view program, std::string_view message, std::string_view usage) {
+  std::fflush(stdout);
+  fmt::print(stderr, "{}: {}\n{}", program, message, usage);
+  return 2;
+}
+
+}  // namespace orv
