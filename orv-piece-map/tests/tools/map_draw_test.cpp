@@ -2,6 +2,7 @@
 // item by item, as the raster tile painter records them.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "support/draw_fixtures.hpp"
 #include "support/tool_run.hpp"
@@ -160,12 +161,14 @@ TEST_F(MapDrawTest, BadArgumentsAreRefused) {
       {"--at 1/x/0", "orv-map-draw: bad tile column\n"},
       {"--at 23/0/0", "orv-map-draw: tile zoom above 22\n"},
       {"--at 1-0-0", "orv-map-draw: tile id is not Z/X/Y\n"},
-      {"--zoom nan", "orv-map-draw: bad zoom\n"},
+      {"--zoom nan", "orv-map-draw: bad zoom nan\n"},
   };
+  // A usage error: the fault named on the first line, the usage after it.
   for (const Case& c : cases) {
     const ToolRun run = draw({kSquare}, "", c.options);
-    EXPECT_NE(run.status, 0) << c.options;
-    EXPECT_EQ(run.out, c.message) << c.options;
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 2) << c.options;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), c.message) << c.options;
+    EXPECT_NE(run.out.find("usage: orv-map-draw"), std::string::npos) << c.options;
   }
 }
 
