@@ -157,6 +157,12 @@ class PingingPeer {
     if (thread_.joinable()) thread_.join();
     return pongs_;
   }
+  // Whether the client closed the connection, rather than the peer giving
+  // up on a client that kept it open.
+  bool client_closed() {
+    if (thread_.joinable()) thread_.join();
+    return client_closed_;
+  }
 
  private:
   void serve(std::size_t pings) {
@@ -176,6 +182,7 @@ class PingingPeer {
     char buffer[65536];
     for (;;) {
       const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      client_closed_ = n == 0;
       if (n <= 0) break;
       in.append(buffer, static_cast<std::size_t>(n));
       std::size_t length;
@@ -193,6 +200,7 @@ class PingingPeer {
   std::uint16_t port_ = 0;
   std::thread thread_;
   std::size_t pongs_ = 0;
+  bool client_closed_ = false;
 };
 
 // A peer that answers the upgrade with `fields` (see accept_upgrade), then
@@ -641,6 +649,7 @@ TEST_F(WebSocketLoopbackTest, PingsFromAPeerThatDoesNotReadAreAnsweredByTheNewes
   const std::size_t pongs = peer.pongs();
   EXPECT_GE(pongs, 1u);
   EXPECT_LT(pongs, kPings / 2);
+  EXPECT_TRUE(peer.client_closed()) << "the ended connection kept its socket";
 }
 
 TEST_F(WebSocketLoopbackTest, AClosingHandshakeThePeerNeverAnswersEndsAfterTheOperationTimeOut) {
@@ -658,6 +667,8 @@ TEST_F(WebSocketLoopbackTest, AClosingHandshakeThePeerNeverAnswersEndsAfterTheOp
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->error.message(), "request timed out");
   EXPECT_FALSE(sink->extra_after_end());
+  // With our handle still held: the ended connection lets go of its socket.
+  EXPECT_TRUE(peer.client_closed()) << "the ended connection kept its socket";
 }
 
 TEST_F(WebSocketLoopbackTest, ASendThePeerNeverTakesEndsAfterTheOperationTimeOut) {

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -346,6 +348,38 @@ TEST(ModuleCallsTest, UnknownHandlesAndSplittingHeadersAreRefused) {
   api.close(connection);
   api.close(session);
   ModuleControls::get().take_misuse();
+}
+
+std::size_t thread_count() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// A session's engine thread ends with the session, even when the last work
+// the engine took was ending a request and nothing wakes it after: what it
+// ran must not keep the request, and through it the session, alive.
+TEST(ModuleCallsTest, AClosedSessionEndsItsEngineThread) {
+  const Api& api = Api::get();
+  const auto open_and_close_all = [&] {
+    HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+    HINTERNET connection = api.connect(session, u"127.0.0.1", 80, 0);
+    HINTERNET request = api.open_request(connection, u"GET", u"/", nullptr, nullptr, nullptr, 0);
+    // The close wakes an engine that is asleep, which then sleeps again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    api.close(request);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    api.close(connection);
+    api.close(session);
+  };
+  // Once first, so that threads started once for the process are counted.
+  open_and_close_all();
+  const std::size_t before = thread_count();
+  open_and_close_all();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (thread_count() > before && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_LE(thread_count(), before) << "the engine thread outlived its session";
 }
 
 TEST(ModuleCallsTest, AnUpgradeHeadWithAControlCharacterIsRefusedBeforeConnecting) {

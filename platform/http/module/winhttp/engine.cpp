@@ -425,8 +425,12 @@ void Engine::loop() {
       commands.swap(commands_);
       stopping = stopping_;
     }
+    const bool idle = commands.empty();
     for (auto& command : commands) command();
-    if (stopping && commands.empty()) break;
+    // What the commands hold (a closed handle, and through it its session)
+    // is let go now, not when the thread next wakes, which may be never.
+    commands.clear();
+    if (stopping && idle) break;
     int running = 0;
     curl_multi_perform(multi_, &running);
     int left = 0;
