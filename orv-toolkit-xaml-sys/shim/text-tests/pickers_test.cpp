@@ -50,6 +50,12 @@ class Pickers : public TextWindowTest {
     tc::click_at(window(), centre_of(h, i));
     settle();
   }
+  // A key pressed and let go on the focused control.
+  void press(std::uint32_t key, std::uint32_t modifiers = 0) {
+    tc::inject_key(window(), key, true, modifiers);
+    tc::inject_key(window(), key, false, modifiers);
+    settle();
+  }
   std::vector<bool> checked(ElementHandle* h) {
     std::vector<bool> out;
     for (const auto& c : element_of(h)->children()) out.push_back(c->get_bool(Prop::is_checked));
@@ -162,11 +168,6 @@ TEST_F(Pickers, TheComboBoxKeepsWhatIsTypedAfterARowWasChosen) {
   placed(combo, 10, 10);
   Element& c = *element_of(combo);
   orv_xaml_control_focus(combo, 1);
-  auto press = [&](std::uint32_t key, std::uint32_t modifiers = 0) {
-    tc::inject_key(window(), key, true, modifiers);
-    tc::inject_key(window(), key, false, modifiers);
-    settle();
-  };
   press(orv_ui::kKeyDown);
   EXPECT_EQ(c.get_string(Prop::text), "Rome");
   press(orv_ui::kKeyEnd);
@@ -186,11 +187,6 @@ TEST_F(Pickers, TheComboBoxsOpenListChoosesTheMarkedRowByKeys) {
   placed(combo, 10, 10);
   Element& c = *element_of(combo);
   orv_xaml_control_focus(combo, 1);
-  auto press = [&](std::uint32_t key, std::uint32_t modifiers = 0) {
-    tc::inject_key(window(), key, true, modifiers);
-    tc::inject_key(window(), key, false, modifiers);
-    settle();
-  };
   press(orv_ui::kKeyDown, orv_ui::kModAlt);
   press(orv_ui::kKeyDown);
   press(orv_ui::kKeyDown);
