@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <limits>
 #include <utility>
 
@@ -374,11 +377,33 @@ std::int64_t now_ms() {
       .count();
 }
 
+namespace {
+
+// Engines told to stop whose threads have not yet let go of the transfer
+// library's state. A thread that frees it while the process exits would race
+// the libraries' own clean-up at exit, so exit waits for them a little.
+std::mutex ending_mutex;
+std::condition_variable ending_changed;
+int ending_engines = 0;
+
+void wait_for_ending_engines() {
+  std::unique_lock lock(ending_mutex);
+  ending_changed.wait_for(lock, std::chrono::seconds(2), [] { return ending_engines == 0; });
+}
+
+}  // namespace
+
 std::shared_ptr<Engine> Engine::start() {
   std::shared_ptr<Engine> engine(new Engine);
   engine->multi_ = armed_failure("curl_multi_init") ? nullptr : curl_multi_init();
   if (!engine->multi_) return nullptr;
-  std::thread([engine] { engine->loop(); }).detach();
+  std::thread([engine]() mutable {
+    engine->loop();  // which only a stop ends
+    engine.reset();  // the last reference frees the state here
+    std::lock_guard lock(ending_mutex);
+    --ending_engines;
+    ending_changed.notify_all();
+  }).detach();
   return engine;
 }
 
@@ -395,8 +420,16 @@ void Engine::run(std::function<void()> command) {
 }
 
 void Engine::stop() {
+  // Registered once the transfer library has set itself up, so that exit
+  // runs the wait before that library's own clean-up.
+  static const bool waits_at_exit = std::atexit(wait_for_ending_engines) == 0;
+  (void)waits_at_exit;
   {
     std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    // Counted before the thread can see the stop and end.
+    std::lock_guard ending(ending_mutex);
+    ++ending_engines;
     stopping_ = true;
   }
   curl_multi_wakeup(multi_);
