@@ -382,13 +382,21 @@ namespace {
 // Engines told to stop whose threads have not yet let go of the transfer
 // library's state. A thread that frees it while the process exits would race
 // the libraries' own clean-up at exit, so exit waits for them a little.
-std::mutex ending_mutex;
-std::condition_variable ending_changed;
-int ending_engines = 0;
+// Never destroyed: a thread still ending uses it while the process exits.
+struct EndingEngines {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+};
+EndingEngines& ending_engines() {
+  static EndingEngines* const ending = new EndingEngines;
+  return *ending;
+}
 
 void wait_for_ending_engines() {
-  std::unique_lock lock(ending_mutex);
-  ending_changed.wait_for(lock, std::chrono::seconds(2), [] { return ending_engines == 0; });
+  EndingEngines& ending = ending_engines();
+  std::unique_lock lock(ending.mutex);
+  ending.changed.wait_for(lock, std::chrono::seconds(2), [&] { return ending.count == 0; });
 }
 
 }  // namespace
@@ -400,9 +408,10 @@ std::shared_ptr<Engine> Engine::start() {
   std::thread([engine]() mutable {
     engine->loop();  // which only a stop ends
     engine.reset();  // the last reference frees the state here
-    std::lock_guard lock(ending_mutex);
-    --ending_engines;
-    ending_changed.notify_all();
+    EndingEngines& ending = ending_engines();
+    std::lock_guard lock(ending.mutex);
+    --ending.count;
+    ending.changed.notify_all();
   }).detach();
   return engine;
 }
@@ -428,8 +437,9 @@ void Engine::stop() {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
     // Counted before the thread can see the stop and end.
-    std::lock_guard ending(ending_mutex);
-    ++ending_engines;
+    EndingEngines& ending = ending_engines();
+    std::lock_guard counting(ending.mutex);
+    ++ending.count;
     stopping_ = true;
   }
   curl_multi_wakeup(multi_);
