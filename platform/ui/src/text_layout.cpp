@@ -147,9 +147,11 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
                    (earlier->max_width_ == max_width_ || (std::isnan(earlier->max_width_) && std::isnan(max_width_)))))
     earlier = nullptr;
 
-  // The earlier layout's blocks by their bytes.
+  // The earlier layout's blocks by their bytes. A layout of one block, the
+  // usual short text, seldom has any to lend (its text is what changed), so
+  // a label's every change builds no table.
   std::unordered_multimap<std::string_view, std::size_t> lendable;
-  if (earlier)
+  if (earlier && earlier->blocks_.size() > 1)
     for (std::size_t i = 0; i < earlier->blocks_.size(); ++i) {
       const Block& block = earlier->blocks_[i];
       lendable.emplace(std::string_view(earlier->text_).substr(block.start, block.end - block.start), i);
