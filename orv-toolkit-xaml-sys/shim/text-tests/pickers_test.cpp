@@ -50,6 +50,10 @@ class Pickers : public TextWindowTest {
     tc::click_at(window(), centre_of(h, i));
     settle();
   }
+  // An editable combo box of two cities showing "Oslo", placed in the window.
+  ElementHandle* city_combo() {
+    return placed(keep(orv_combo_xaml_new("Rome\nParis", "Oslo", "City", 3, record_text)), 10, 10);
+  }
   // A key pressed and let go on the focused control.
   void press(std::uint32_t key, std::uint32_t modifiers = 0) {
     tc::inject_key(window(), key, true, modifiers);
@@ -135,9 +139,7 @@ TEST_F(Pickers, SetSelectedReportsNewIndexesAndIgnoresOthers) {
 }
 
 TEST_F(Pickers, TheComboBoxReportsPickedAndSubmittedTextAndKeepsTypedText) {
-  ElementHandle* combo = orv_combo_xaml_new("Rome\nParis", "Oslo", "City", 3, record_text);
-  keep(combo);
-  placed(combo, 10, 10);
+  ElementHandle* combo = city_combo();
   Element& c = *element_of(combo);
   EXPECT_EQ(c.get_string(Prop::text), "Oslo");
   orv_combo_xaml_set_items(combo, "Lima\nQuito");
@@ -163,9 +165,7 @@ TEST_F(Pickers, TheComboBoxReportsPickedAndSubmittedTextAndKeepsTypedText) {
 // Typing on after a row was chosen keeps what is typed: the caret moving in
 // the text is no new choice of row.
 TEST_F(Pickers, TheComboBoxKeepsWhatIsTypedAfterARowWasChosen) {
-  ElementHandle* combo = orv_combo_xaml_new("Rome\nParis", "Oslo", "City", 3, record_text);
-  keep(combo);
-  placed(combo, 10, 10);
+  ElementHandle* combo = city_combo();
   Element& c = *element_of(combo);
   orv_xaml_control_focus(combo, 1);
   press(orv_ui::kKeyDown);
@@ -182,9 +182,7 @@ TEST_F(Pickers, TheComboBoxKeepsWhatIsTypedAfterARowWasChosen) {
 // caret after it; choosing the selected row again brings its text back over
 // what was typed since.
 TEST_F(Pickers, TheComboBoxsOpenListChoosesTheMarkedRowByKeys) {
-  ElementHandle* combo = orv_combo_xaml_new("Rome\nParis", "Oslo", "City", 3, record_text);
-  keep(combo);
-  placed(combo, 10, 10);
+  ElementHandle* combo = city_combo();
   Element& c = *element_of(combo);
   orv_xaml_control_focus(combo, 1);
   press(orv_ui::kKeyDown, orv_ui::kModAlt);
