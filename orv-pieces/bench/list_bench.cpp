@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_rows.hpp"
 #include "orv/core/shell/list_cell_driver.hpp"
 #include "orv/core/shell/list_wrappers.hpp"
 #include "orv/core/shell/rebind_cells.hpp"
@@ -37,19 +38,9 @@ using orv_pieces::leaves::LabelPiece;
 using orv_pieces::sources::TextSource;
 using orv_reactive::Signal;
 
-struct Row {
-  std::uint64_t id = 0;
-  std::string label;
-};
-using Rows = std::vector<Row>;
-
-Rows fresh_rows(std::uint64_t first_id, std::size_t count) {
-  Rows rows;
-  rows.reserve(count);
-  for (std::size_t i = 0; i < count; ++i)
-    rows.push_back({first_id + i, fmt::format("row {}", first_id + i)});
-  return rows;
-}
+using bench::fresh_rows;
+using bench::Row;
+using bench::Rows;
 
 // Each operation as the rows before it and after it.
 enum Op { Create, ReplaceAll, UpdateEvery10th, SwapTwo, RemoveOne, Append, Clear };

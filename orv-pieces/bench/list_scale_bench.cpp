@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_rows.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/structure/list.hpp"
 #include "orv/pieces/structure/row_key.hpp"
@@ -29,19 +30,13 @@ using orv_pieces::leaves::LabelPiece;
 using orv_pieces::sources::TextSource;
 using orv_reactive::Signal;
 
-struct Row {
-  std::uint64_t id = 0;
-  std::string label;
-};
-using Rows = std::vector<Row>;
+using bench::Row;
+using bench::Rows;
 using Shared = orv_pieces::structure::SharedItems<Row>;
 using RowList = orv_pieces::structure::List<Row, std::uint64_t>;
 
 Shared fresh_rows(std::uint64_t first_id, std::size_t count) {
-  auto rows = std::make_shared<Rows>();
-  rows->reserve(count);
-  for (std::size_t i = 0; i < count; ++i) rows->push_back({first_id + i, fmt::format("row {}", first_id + i)});
-  return rows;
+  return std::make_shared<const Rows>(bench::fresh_rows(first_id, count));
 }
 
 // A list of `items` with a keyed single selection, its native side and

@@ -66,6 +66,11 @@ std::vector<std::pair<double, LayoutTraits>> widths(std::initializer_list<double
 NodeId nth_child(LayoutFixture& f, NodeId parent, std::size_t i) {
   return f.tree->node(parent)->children.at(i);
 }
+// The frame of child `i` once `parent` is placed in a 100 x 100 box.
+Rect placed_child(LayoutFixture& f, NodeId parent, std::size_t i) {
+  f.place(parent, 100, 100);
+  return f.frame(nth_child(f, parent, i));
+}
 
 TEST(StackFlowLayouts, EdgeCaseNumbers) {
   check_numbers({
@@ -154,19 +159,13 @@ TEST(StackFlowLayouts, EdgeCaseNumbers) {
          return f.measure(flow_of(f, widths({40, 40, 40})), {100, std::nullopt}).height / 10;
        }},
       {"flow: third child starts the second row", 0, [](LayoutFixture& f) {
-         NodeId flow = flow_of(f, widths({40, 40, 40}), false, 5);
-         f.place(flow, 100, 100);
-         return f.frame(nth_child(f, flow, 2)).x;
+         return placed_child(f, flow_of(f, widths({40, 40, 40}), false, 5), 2).x;
        }},
       {"flow: second row y", 15, [](LayoutFixture& f) {
-         NodeId flow = flow_of(f, widths({40, 40, 40}), false, 5);
-         f.place(flow, 100, 100);
-         return f.frame(nth_child(f, flow, 2)).y;
+         return placed_child(f, flow_of(f, widths({40, 40, 40}), false, 5), 2).y;
        }},
       {"flow: second child x", 50, [](LayoutFixture& f) {
-         NodeId flow = flow_of(f, widths({40, 40, 40}));
-         f.place(flow, 100, 100);
-         return f.frame(nth_child(f, flow, 1)).x;
+         return placed_child(f, flow_of(f, widths({40, 40, 40})), 1).x;
        }},
       {"flow: a 100.4 row still fits", 1, [](LayoutFixture& f) {
          return f.measure(flow_of(f, widths({45.2, 45.2})), {100, std::nullopt}).height / 10;
@@ -175,37 +174,25 @@ TEST(StackFlowLayouts, EdgeCaseNumbers) {
          return f.measure(flow_of(f, widths({45.3, 45.3})), {100, std::nullopt}).height / 10;
        }},
       {"flow: a child wider than the flow keeps its width", 150, [](LayoutFixture& f) {
-         NodeId flow = flow_of(f, widths({20, 150, 20}));
-         f.place(flow, 100, 100);
-         return f.frame(nth_child(f, flow, 1)).width;
+         return placed_child(f, flow_of(f, widths({20, 150, 20})), 1).width;
        }},
       {"flow: ... alone in its row", 10, [](LayoutFixture& f) {
-         NodeId flow = flow_of(f, widths({20, 150, 20}));
-         f.place(flow, 100, 100);
-         return f.frame(nth_child(f, flow, 1)).y;
+         return placed_child(f, flow_of(f, widths({20, 150, 20})), 1).y;
        }},
       {"flow: expanding child takes the spare width", 60, [](LayoutFixture& f) {
-         NodeId flow = flow_of(f, {{30, traits_with(expand_w)}, {30, {}}});
-         f.place(flow, 100, 100);
-         return f.frame(nth_child(f, flow, 0)).width;
+         return placed_child(f, flow_of(f, {{30, traits_with(expand_w)}, {30, {}}}), 0).width;
        }},
       {"grid: floor(110 / 40) columns, 4th child in column 2", 40, [](LayoutFixture& f) {
-         NodeId grid = flow_of(f, widths({30, 20, 25, 10}), true);
-         f.place(grid, 100, 100);
-         return f.frame(nth_child(f, grid, 3)).x;
+         return placed_child(f, flow_of(f, widths({30, 20, 25, 10}), true), 3).x;
        }},
       {"grid: cell width", 30, [](LayoutFixture& f) {
-         NodeId grid = flow_of(f, widths({30, 20, 25, 10}), true);
-         f.place(grid, 100, 100);
-         return f.frame(nth_child(f, grid, 1)).width;
+         return placed_child(f, flow_of(f, widths({30, 20, 25, 10}), true), 1).width;
        }},
       {"grid: two rows", 20, [](LayoutFixture& f) {
          return f.measure(flow_of(f, widths({30, 20, 25, 10}), true), {100, std::nullopt}).height;
        }},
       {"grid with an expanding child: cells (100 - 10) / 2", 45, [](LayoutFixture& f) {
-         NodeId grid = flow_of(f, {{30, {}}, {20, traits_with(expand_w)}, {25, {}}, {10, {}}}, true);
-         f.place(grid, 100, 100);
-         return f.frame(nth_child(f, grid, 3)).width;
+         return placed_child(f, flow_of(f, {{30, {}}, {20, traits_with(expand_w)}, {25, {}}, {10, {}}}, true), 3).width;
        }},
       {"grid of zero widths: one column per child, one row", 10, [](LayoutFixture& f) {
          return f.measure(flow_of(f, widths({0, 0, 0, 0}), true), {100, std::nullopt}).height;

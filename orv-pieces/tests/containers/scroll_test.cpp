@@ -30,6 +30,15 @@ Binding<T> bind(Signal<T> signal) {
       [signal] { return signal.get(); }, [signal](T v) { signal.set(std::move(v)); }}));
 }
 
+// A label scrolled with its zoom bound to `zoom` within `range`.
+ScrollPiece zoomable(Signal<double> zoom, ZoomRange range) {
+  ScrollPiece piece;
+  piece.content = LabelPiece("x");
+  piece.zoom = bind(zoom);
+  piece.zoom_range = range;
+  return piece;
+}
+
 // Posts and delayed posts go to the harness's virtual clock.
 struct Clocked : PieceHarness {
   Clocked() {
@@ -123,11 +132,7 @@ TEST(ScrollPiece, ZoomIsClampedToItsRangeAndAReportedZoomIsNotEchoed) {
   on_fresh_thread([] {
     PieceHarness h;
     auto zoom = Signal<double>::create(1.0);
-    ScrollPiece piece;
-    piece.content = LabelPiece("x");
-    piece.zoom = bind(zoom);
-    piece.zoom_range = ZoomRange{1, 3};
-    const NodeId node = h.build(std::move(piece));
+    const NodeId node = h.build(zoomable(zoom, {1, 3}));
     PieceHarness::write(zoom, 5.0);
     EXPECT_EQ(h.updates_of<tree::ScrollUpdate>(node), (std::vector{tree::ScrollUpdate{3, 1}}));
     PieceHarness::send(node, event_kind::zoomed, tree::AnyValue::of(2.0));
@@ -312,11 +317,7 @@ TEST(ScrollPiece, AnUnorderedZoomRangeIsAProgrammingError) {
   on_fresh_thread([] {
     PieceHarness h;
     auto zoom = Signal<double>::create(1.0);
-    ScrollPiece piece;
-    piece.content = LabelPiece("x");
-    piece.zoom = bind(zoom);
-    piece.zoom_range = ZoomRange{3, 1};
-    h.build(std::move(piece));
+    h.build(zoomable(zoom, {3, 1}));
     EXPECT_THROW(PieceHarness::write(zoom, 2.0), orv::Panic);
   });
 }

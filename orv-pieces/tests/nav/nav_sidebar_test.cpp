@@ -44,6 +44,15 @@ NavDestination place(std::string title, std::optional<NavSection> section = std:
   return d;
 }
 
+// A harness whose backend notes the reorder list, with posts delivered:
+// the list posts its selection.
+struct ReorderHarness : PieceHarness {
+  testing::PostingToBackend posting{*backend};
+  ReorderHarness() {
+    backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavReorder)] = orv_core::Support::Noted;
+  }
+};
+
 // home, then the section "cities" (paris, rome), then a section without id
 // opened by "trip".
 NavPiece<Place> sectioned(Path path) {
@@ -141,9 +150,7 @@ TEST(NavSidebar, TheRowsSignalIsWrittenOnlyWhenTheRowsChange) {
 
 TEST(NavSidebar, TheReorderListChecksMovesWithTheRules) {
   on_fresh_thread([] {
-    PieceHarness h;
-    testing::PostingToBackend posting(*h.backend);  // the list posts its selection
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavReorder)] = orv_core::Support::Noted;
+    ReorderHarness h;
     auto path = Path::create({});
     std::vector<std::pair<RouteKey, RouteKey>> told;
     NavReorderRules rules{
@@ -182,9 +189,7 @@ TEST(NavSidebar, ADragTellsTheApplicationOnlyOfTheMoveItDrops) {
   for (const auto& c : cases) {
     told->clear();
     on_fresh_thread([&] {
-      PieceHarness h;
-      testing::PostingToBackend posting(*h.backend);
-      h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavReorder)] = orv_core::Support::Noted;
+      ReorderHarness h;
       auto path = Path::create({});
       h.build(sectioned(path).edit_rules(c.rules));
       const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
@@ -214,9 +219,7 @@ std::vector<NodeId> nodes_of_kind(const PieceHarness& h, NodeId node, std::strin
 
 TEST(NavSidebar, ReorderListRowsCarryTheirDestinationsMenusAndSecondIcons) {
   on_fresh_thread([] {
-    PieceHarness h;
-    testing::PostingToBackend posting(*h.backend);  // the list posts its selection
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavReorder)] = orv_core::Support::Noted;
+    ReorderHarness h;
     auto path = Path::create({});
     NavDestination pinned = place("Lisbon");
     pinned.second_icon = "pin";
@@ -257,9 +260,7 @@ TEST(NavSidebar, ReorderListRowsCarryTheirDestinationsMenusAndSecondIcons) {
 
 TEST(NavSidebar, TheReorderListSelectsTheRowOfTheRouteShown) {
   on_fresh_thread([] {
-    PieceHarness h;
-    testing::PostingToBackend posting(*h.backend);
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavReorder)] = orv_core::Support::Noted;
+    ReorderHarness h;
     auto path = Path::create({{"paris"}});
     h.build(sectioned(path).edit_rules(NavReorderRules{[](const RouteKey&) { return RowPolicy::Movable; }, nullptr}));
     const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});

@@ -33,19 +33,13 @@ class RangeControls : public ShimWindowTest {
     toggles.clear();
     slides.clear();
   }
-  ElementHandle* place(ElementHandle* control, double x, double y, double w, double h) {
-    orv_xaml_set_geometry(control, x, y, w, h);
-    orv_xaml_add_child(root, control);
-    settle();
-    return keep(control);
-  }
 };
 
 TEST_F(RangeControls, TogglesReportRealChangesOnlyFromClicksAndSetters) {
   using Maker = ElementHandle* (*)(int32_t, uint64_t, OrvXamlIntCallback);
   for (Maker make : {Maker(orv_xaml_toggle_new), Maker(orv_xaml_checkbox_new)}) {
     toggles.clear();
-    ElementHandle* toggle = place(make(0, 9, record_toggle), 10, 10, 60, 30);
+    ElementHandle* toggle = place_in_root(make(0, 9, record_toggle), 10, 10, 60, 30);
     orv_xaml_toggle_set_on(toggle, 0);
     EXPECT_TRUE(toggles.empty());
     orv_xaml_toggle_set_on(toggle, 1);
@@ -57,7 +51,7 @@ TEST_F(RangeControls, TogglesReportRealChangesOnlyFromClicksAndSetters) {
 }
 
 TEST_F(RangeControls, AnUnsetCheckBoxReportsNothingAndIsAlwaysWritten) {
-  ElementHandle* box = place(orv_xaml_checkbox_new(1, 3, record_toggle), 10, 10, 30, 30);
+  ElementHandle* box = place_in_root(orv_xaml_checkbox_new(1, 3, record_toggle), 10, 10, 30, 30);
   element_of(box)->set(Prop::is_checked, orv_ui::Value{});
   EXPECT_TRUE(toggles.empty());
   orv_xaml_toggle_set_on(box, 0);
@@ -70,7 +64,7 @@ TEST_F(RangeControls, AnUnsetCheckBoxReportsNothingAndIsAlwaysWritten) {
 }
 
 TEST_F(RangeControls, SliderSetValueReportsNothingEvenWhenClamped) {
-  ElementHandle* slider = place(orv_xaml_slider_new(20, 0, 100, 0, 1, record_slide), 0, 0, 200, 32);
+  ElementHandle* slider = place_in_root(orv_xaml_slider_new(20, 0, 100, 0, 1, record_slide), 0, 0, 200, 32);
   orv_xaml_slider_set_value(slider, 20);
   orv_xaml_slider_set_value(slider, 70);
   orv_xaml_slider_set_value(slider, 500);
@@ -81,7 +75,7 @@ TEST_F(RangeControls, SliderSetValueReportsNothingEvenWhenClamped) {
 }
 
 TEST_F(RangeControls, ADragReportsIntermediateValuesThenOneFinal) {
-  place(orv_xaml_slider_new(0, 0, 100, 10, 1, record_slide), 0, 0, 200, 32);
+  place_in_root(orv_xaml_slider_new(0, 0, 100, 10, 1, record_slide), 0, 0, 200, 32);
   tc::inject_pointer(window(), PointerPhase::down, {40, 16});
   tc::inject_pointer(window(), PointerPhase::move, {100, 16});
   tc::inject_pointer(window(), PointerPhase::move, {300, 16});
@@ -91,7 +85,7 @@ TEST_F(RangeControls, ADragReportsIntermediateValuesThenOneFinal) {
 }
 
 TEST_F(RangeControls, AnArrowKeyReportsTheValueThenFinalOnRelease) {
-  ElementHandle* slider = place(orv_xaml_slider_new(50, 0, 100, 5, 1, record_slide), 0, 0, 200, 32);
+  ElementHandle* slider = place_in_root(orv_xaml_slider_new(50, 0, 100, 5, 1, record_slide), 0, 0, 200, 32);
   orv_xaml_control_focus(slider, 1);
   tc::inject_key(window(), orv_ui::kKeyRight, true);
   tc::inject_key(window(), orv_ui::kKeyRight, false);
@@ -100,7 +94,7 @@ TEST_F(RangeControls, AnArrowKeyReportsTheValueThenFinalOnRelease) {
 }
 
 TEST_F(RangeControls, ProgressCountsThousandthsAndWritesOnlyChanges) {
-  ElementHandle* bar = place(orv_xaml_progress_new(1, 250), 0, 0, 200, 4);
+  ElementHandle* bar = place_in_root(orv_xaml_progress_new(1, 250), 0, 0, 200, 4);
   Element& e = *element_of(bar);
   EXPECT_DOUBLE_EQ(e.get_double(Prop::maximum), 1000);
   EXPECT_DOUBLE_EQ(e.get_double(Prop::range_value), 250);

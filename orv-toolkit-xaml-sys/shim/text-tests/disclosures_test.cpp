@@ -30,12 +30,6 @@ class Disclosures : public TextWindowTest {
     dismissals.clear();
     sizes.clear();
   }
-  ElementHandle* placed(ElementHandle* h, int x, int y, int w, int height) {
-    orv_xaml_set_geometry(h, x, y, w, height);
-    orv_xaml_add_child(root, h);
-    settle();
-    return keep(h);
-  }
   void click(double x, double y) {
     tc::click_at(window(), {x, y});
     settle();
@@ -43,8 +37,8 @@ class Disclosures : public TextWindowTest {
 };
 
 TEST_F(Disclosures, OnlyUserChangesReportAndOnlyTheHeaderToggles) {
-  ElementHandle* d = placed(orv_xaml_disclosure_new("Details", 0, 3, [](uint64_t, int32_t on) { toggles.push_back(on); }),
-                            10, 10, 300, 200);
+  ElementHandle* d = place_in_root(
+      orv_xaml_disclosure_new("Details", 0, 3, [](uint64_t, int32_t on) { toggles.push_back(on); }), 10, 10, 300, 200);
   ElementHandle* body = orv_xaml_label_new("Body", 0);
   orv_xaml_add_child(d, body);
   keep(body);
@@ -68,7 +62,7 @@ TEST_F(Disclosures, OnlyUserChangesReportAndOnlyTheHeaderToggles) {
 }
 
 TEST_F(Disclosures, APopoverReportsALightDismissOnceAndACloseNever) {
-  ElementHandle* anchor = placed(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
   ElementHandle* content = keep(orv_xaml_container_new());
   auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
   ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 7, dismissed), 1);
@@ -111,7 +105,8 @@ TEST_F(Disclosures, APopoverOpensInsideTheWindow) {
       {"larger, right to left", 100, 10, 1200, 900, true, -160, 0},
   };
   for (const Case& c : cases) {
-    ElementHandle* anchor = placed(orv_xaml_button_new("Open", 1, [](uint64_t) {}), c.anchor_x, c.anchor_y, 30, 32);
+    ElementHandle* anchor =
+        place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), c.anchor_x, c.anchor_y, 30, 32);
     orv_xaml_set_flow_direction(anchor, c.rtl);
     ElementHandle* content = keep(orv_xaml_container_new());
     ASSERT_EQ(orv_xaml_popover(anchor, content, c.width, c.height, 1, nullptr), 1) << c.what;
@@ -124,7 +119,7 @@ TEST_F(Disclosures, APopoverOpensInsideTheWindow) {
 }
 
 TEST_F(Disclosures, ANewPopoverForTheSameContentReplacesTheOldSilently) {
-  ElementHandle* anchor = placed(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
   ElementHandle* content = keep(orv_xaml_container_new());
   auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
   ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 1, dismissed), 1);
@@ -140,7 +135,7 @@ TEST_F(Disclosures, ANewPopoverForTheSameContentReplacesTheOldSilently) {
 // Focus moving within the popover keeps it; moving out of it dismisses a
 // light-dismiss popover and leaves any other open.
 TEST_F(Disclosures, APopoverClosesWhenTheFocusLeavesIt) {
-  ElementHandle* anchor = placed(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
   ElementHandle* content = keep(orv_xaml_container_new());
   ElementHandle* inner[2];
   for (int i = 0; i < 2; ++i) {
@@ -172,7 +167,7 @@ TEST_F(Disclosures, APopoverClosesWhenTheFocusLeavesIt) {
 // taking the popover down: the keyboard opens it, chooses its row, and the
 // popover is still there.
 TEST_F(Disclosures, AContextMenuOpenedInsideAPopoverKeepsItOpen) {
-  ElementHandle* anchor = placed(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
   ElementHandle* content = keep(orv_xaml_container_new());
   ElementHandle* inner = keep(orv_xaml_button_new("Inner", 1, [](uint64_t) {}));
   orv_xaml_set_geometry(inner, 10, 10, 80, 32);
@@ -203,7 +198,7 @@ TEST_F(Disclosures, TheInspectorReportsTruncatedSizesOfBothParts) {
       &pane);
   keep(content);
   keep(pane);
-  placed(split, 0, 0, 600, 300);
+  place_in_root(split, 0, 0, 600, 300);
   EXPECT_EQ(sizes, (std::vector<std::array<int32_t, 3>>{{0, 400, 300}, {1, 199, 300}}));
   EXPECT_GT(element_of(pane)->transform_to_window().apply({0, 0}).x, 400);  // on the right
   sizes.clear();
@@ -215,7 +210,7 @@ TEST_F(Disclosures, TheInspectorReportsTruncatedSizesOfBothParts) {
 TEST_F(Disclosures, ASwatchOpensItsPickerInAFlyoutAndReportsUserColours) {
   static std::vector<std::array<double, 4>> colours;
   colours.clear();
-  ElementHandle* swatch = placed(orv_colorpicker_xaml_new(1, 0, 0, 1, 0, "Colour", 2,
+  ElementHandle* swatch = place_in_root(orv_colorpicker_xaml_new(1, 0, 0, 1, 0, "Colour", 2,
                                                           [](uint64_t, double r, double g, double b, double a) {
                                                             colours.push_back({r, g, b, a});
                                                           }),

@@ -9,30 +9,14 @@
 
 #include "orv/base/utf8.hpp"
 #include "orv/ui/text_layout.hpp"
-#include "ui_fixture.hpp"
+#include "canvas_fixture.hpp"
 
 namespace orv_ui {
 namespace {
 
-using testing_support::box;
-using testing_support::UiFixture;
 namespace tc = test_control;
 
-struct Controls : ::testing::Test {
-  UiFixture ui;
-  Ref<Element> root = Element::make(Kind::canvas);
-  void SetUp() override { ui.window->set_content(root); }
-  Ref<Element> add(Kind kind, double x, double y, double w, double h) {
-    Ref<Element> e = box(kind, x, y, w, h);
-    EXPECT_TRUE(root->append_child(e));
-    ui.settle();
-    return e;
-  }
-  void key(std::uint32_t k, std::uint32_t modifiers = 0) {
-    tc::inject_key(*ui.window, k, true, modifiers);
-    tc::inject_key(*ui.window, k, false, modifiers);
-    ui.settle();
-  }
+struct Controls : testing_support::CanvasTest {
   void type(std::string text) {
     tc::inject_text(*ui.window, std::move(text));
     ui.settle();

@@ -8,30 +8,24 @@
 #include <vector>
 
 #include "orv/ui/text_layout.hpp"
-#include "ui_fixture.hpp"
+#include "canvas_fixture.hpp"
 
 namespace orv_ui {
 namespace {
 
 using testing_support::box;
-using testing_support::UiFixture;
 namespace tc = test_control;
 
 constexpr std::uint32_t kKeyDelete = 0x2E, kKeyA = 0x41;
 constexpr std::uint32_t kShift = kModShift, kCtrl = kModControl;
 
-struct TextSelection : ::testing::Test {
-  UiFixture ui;
-  Ref<Element> root = Element::make(Kind::canvas);
-  void SetUp() override { ui.window->set_content(root); }
+struct TextSelection : testing_support::CanvasTest {
+  // Placed and focused, ready for keys.
   Ref<Element> add(Kind kind, double x, double y, double w, double h) {
-    Ref<Element> e = box(kind, x, y, w, h);
-    EXPECT_TRUE(root->append_child(e));
-    ui.settle();
+    Ref<Element> e = CanvasTest::add(kind, x, y, w, h);
     EXPECT_TRUE(ui.window->focus(*e));
     return e;
   }
-  void key(std::uint32_t k, std::uint32_t modifiers = 0) { testing_support::press(ui, k, modifiers); }
   // The selection as anchor and active end.
   static std::pair<std::int64_t, std::int64_t> ends(const Element& e) {
     return {e.get_int(Prop::selection_start), e.get_int(Prop::selection_end)};
