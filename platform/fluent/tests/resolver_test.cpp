@@ -133,6 +133,45 @@ TEST(FluentResolver, ResolvesReferencesSelectsAndLiterals) {
   EXPECT_EQ(format(bundle, "term-sees-no-outer-args", &outer).text, "a thing");
 }
 
+class Stamp final : public CustomValue {
+ public:
+  std::string format(Memo&) const override { return "stamp"; }
+  std::string format_plain() const override { return "stamp"; }
+  bool equals(const CustomValue& other) const override { return dynamic_cast<const Stamp*>(&other); }
+  std::string debug_text() const override { return "Stamp"; }
+};
+
+TEST(FluentResolver, ShowsAndSelectsEachKindOfArgument) {
+  // Text matches a key only by equality, a number by value or by plural
+  // category; any other kind takes the default variant.
+  Bundle bundle = make_bundle("en", "show = { $v }\npick = { $v ->\n [one] one\n [1] text 1\n *[other] other\n}\n");
+  NumberOptions one_fraction_digit;
+  one_fraction_digit.minimum_fraction_digits = 1;
+  struct Case {
+    FluentValue value;
+    std::string_view shown;
+    std::string_view picked;
+  };
+  const Case cases[] = {
+      {FluentValue("one"), "one", "one"},
+      {FluentValue("1"), "1", "other"},
+      {FluentValue(1.0), "1", "text 1"},
+      {FluentValue(FluentNumber{1, one_fraction_digit}), "1.0", "text 1"},
+      {FluentValue(std::make_shared<const Stamp>()), "stamp", "other"},
+      {FluentValue::error(), "{$v}", "other"},
+  };
+  for (const auto& c : cases) {
+    FluentArgs args;
+    args.set("v", c.value);
+    EXPECT_EQ(format(bundle, "show", &args).text, c.shown) << c.shown;
+    EXPECT_EQ(format(bundle, "pick", &args).text, c.picked) << c.shown;
+  }
+  // Terms are not messages: no key reaches them.
+  Bundle terms = make_bundle("en", "-brand = Orv\n");
+  EXPECT_EQ(terms.find_pattern("-brand"), nullptr);
+  EXPECT_EQ(terms.find_pattern("brand"), nullptr);
+}
+
 TEST(FluentResolver, SelectsExactNumbersBeforePluralCategories) {
   Bundle bundle = make_bundle("en", kMessages);
   const std::pair<double, std::string_view> cases[] = {
