@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -578,17 +579,32 @@ class Parser {
 }  // namespace
 
 Resource parse_resource(std::string_view source) {
+  // Editors on Windows often save UTF-8 with a byte order mark; it marks the
+  // encoding and is no part of the first entry.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const std::size_t mark = source.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  source.remove_prefix(mark);
   // Line ends are "\n" or "\r\n"; reading one form keeps every rule simple.
+  // Where each dropped "\r" stood (as the offset of its "\n" in the read
+  // text) lets errors name their offset in the source as given.
   std::string normalized;
+  std::vector<std::size_t> dropped;
   if (source.find('\r') != std::string_view::npos) {
     normalized.reserve(source.size());
     for (std::size_t i = 0; i < source.size(); ++i) {
-      if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') continue;
+      if (source[i] == '\r' && i + 1 < source.size() && source[i + 1] == '\n') {
+        dropped.push_back(normalized.size());
+        continue;
+      }
       normalized.push_back(source[i]);
     }
     source = normalized;
   }
-  return Parser(source).parse();
+  Resource resource = Parser(source).parse();
+  for (ParseError& error : resource.errors)
+    error.offset += mark + static_cast<std::size_t>(std::upper_bound(dropped.begin(), dropped.end(), error.offset) -
+                                                    dropped.begin());
+  return resource;
 }
 
 }  // namespace orv::fluent

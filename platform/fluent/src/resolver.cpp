@@ -127,19 +127,25 @@ class Resolver {
     return &*message->value;
   }
 
+  const Pattern* term_pattern(const TermReference& reference) {
+    const Term* term = bundle_.get_term(reference.id);
+    if (!term) {
+      errors_.push_back({FluentError::Kind::reference, fmt::format("Unknown term: -{}", reference.id)});
+      return nullptr;
+    }
+    if (!reference.attribute) return &term->value;
+    for (const Attribute& attribute : term->attributes)
+      if (attribute.id == *reference.attribute) return &attribute.value;
+    errors_.push_back({FluentError::Kind::reference,
+                       fmt::format("Unknown attribute: -{}.{}", reference.id, *reference.attribute)});
+    return nullptr;
+  }
+
   // A term sees only the arguments its reference passes, never the
   // caller's: terms are the translator's vocabulary, not the program's.
   void write_term(std::string& out, const TermReference& reference, const Expression& expression) {
-    const Term* term = bundle_.get_term(reference.id);
-    const Pattern* pattern = nullptr;
-    if (term && !reference.attribute) {
-      pattern = &term->value;
-    } else if (term) {
-      for (const Attribute& attribute : term->attributes)
-        if (attribute.id == *reference.attribute) pattern = &attribute.value;
-    }
+    const Pattern* pattern = term_pattern(reference);
     if (!pattern) {
-      errors_.push_back({FluentError::Kind::reference, fmt::format("Unknown term: {}", fallback_text(expression))});
       out += fallback_text(expression);
       return;
     }

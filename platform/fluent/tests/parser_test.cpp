@@ -83,6 +83,14 @@ TEST(FtlParser, DedentsAndTrimsPatterns) {
       {"a = { \"\\u00e9\\U01F600 \\\\ \\\"\" }\n", "a", "\u00e9\U0001F600 \\ \""},
       {"a = { \"\\uD800\" }\n", "a", "\uFFFD"},
       {"a = tab\there\n", "a", "tab\there"},
+      {"\xEF\xBB\xBF" "a = after a byte order mark\n", "a", "after a byte order mark"},
+      {"a = x\r\n\r\n    y\r\n", "a", "x\n\ny"},
+      {"a =\n\n    leading blank lines dropped\n", "a", "leading blank lines dropped"},
+      {"a =\n    one\n          \n    two\n", "a", "one\n\ntwo"},  // a line of spaces is a blank line
+      {"a = .x *y [z] on the first line\n", "a", ".x *y [z] on the first line"},
+      {"a =\n    first\n    {\"[\"}second {\"*\"} {\".\"}\n", "a", "first\n[second * ."},
+      {"a = { \"\\U110000\" }\n", "a", "\uFFFD"},
+      {"a = { -1.5 } { 007 } { 1.000 }\n", "a", "-1.5 7 1.000"},
   };
   for (const auto& c : cases) EXPECT_EQ(value_of(c.ftl, c.key), c.expected) << c.ftl;
 }
@@ -114,6 +122,15 @@ TEST(FtlParser, TurnsBrokenEntriesIntoJunkAndKeepsTheRest) {
       {"a = { F(x: 1, 2) }\n", "E0021"},
       {"a = { F(x: 1, x: 2) }\n", "E0022"},
       {"a = { F(x: $y) }\n", "E0014"},
+      {"####x\n", "E0003"},
+      {"a =\n    .attr\n", "E0003"},
+      {"a = { 1. }\n", "E0004"},
+      {"a = { \"\\U01F60\" }\n", "E0026"},
+      {"a = { $x -> *[a] A }\n", "E0003"},        // variants begin on a line of their own
+      {"a = { $x ->\n  *[a b] A\n}\n", "E0003"},  // a key is one identifier or number
+      {"a = { $x ->\n  *[a]\n}\n", "E0012"},
+      {"a = { { $x } ->\n  *[a] A\n}\n", "E0029"},
+      {"a = { msg.attr ->\n  *[a] A\n}\n", "E0018"},
   };
   for (const auto& c : cases) {
     std::string ftl = std::string("good = Good\n") + std::string(c.ftl) + "after = After\n";
@@ -123,6 +140,53 @@ TEST(FtlParser, TurnsBrokenEntriesIntoJunkAndKeepsTheRest) {
     EXPECT_GE(resource.errors[0].line, 2u) << c.ftl;
     EXPECT_EQ(count(resource), (EntryCounts{2, 0, 0, 1})) << c.ftl;
     EXPECT_EQ(value_of(ftl, "after"), "After") << c.ftl;
+  }
+}
+
+TEST(FtlParser, ContinuationLinesThatBeginWithSyntaxEndThePattern) {
+  // "[", "*" and "." begin a variant or an attribute, never text, so a
+  // continuation line beginning with one ends the pattern there.
+  struct Case {
+    std::string_view ftl;
+    std::string_view key;
+    std::string_view expected;
+    std::size_t errors;
+  };
+  const Case cases[] = {
+      {"a =\n    text\n    [x] more\n", "a", "text", 1},
+      {"a =\n    text\n    *x\n", "a", "text", 1},
+      {"a =\n    text\n    .x = attribute\n", "a", "text", 0},
+      {"a =\n    text\n    .x = attribute\n", "a.x", "attribute", 0},
+      {"a =\n    text\n    .x\n", "a", "<missing>", 1},  // not an attribute: the message is junk
+      {"a =\n    [x]\n", "a", "<missing>", 1},
+  };
+  for (const auto& c : cases) {
+    std::string ftl = std::string(c.ftl) + "b = B\n";
+    EXPECT_EQ(parse_resource(ftl).errors.size(), c.errors) << c.ftl;
+    EXPECT_EQ(value_of(ftl, c.key), c.expected) << c.ftl;
+    EXPECT_EQ(value_of(ftl, "b"), "B") << c.ftl;
+  }
+}
+
+TEST(FtlParser, ErrorsNameTheLineAndOffsetOfTheFault) {
+  struct Case {
+    std::string_view ftl;
+    std::size_t line;
+    std::string_view at;  // the source text from the error's offset on
+  };
+  const Case cases[] = {
+      {"good = Good\n\nbad = { $x ]\n", 3, "]\n"},
+      {"good = Good\r\n\r\nbad = { $x ]\r\n", 3, "]\r\n"},
+      {"\xEF\xBB\xBF" "good = Good\nbad = { $x ]\n", 2, "]\n"},
+      {"a = { $n ->\n    [one] One\n}\n", 3, "}\n"},  // no default variant
+      {"a = { $n ->\r\n    [one] One\r\n}\r\n", 3, "}\r\n"},
+  };
+  for (const auto& c : cases) {
+    Resource resource = parse_resource(c.ftl);
+    ASSERT_EQ(resource.errors.size(), 1u) << c.ftl;
+    EXPECT_EQ(resource.errors[0].line, c.line) << c.ftl;
+    ASSERT_LE(resource.errors[0].offset, c.ftl.size()) << c.ftl;
+    EXPECT_EQ(c.ftl.substr(resource.errors[0].offset), c.at) << c.ftl;
   }
 }
 

@@ -72,6 +72,30 @@ unknown-fn = { NOPE(1) }
 cycle-a = A { cycle-b }
 cycle-b = B { cycle-a }
 self = { self }
+term-cycle = { -loop }
+-loop = { term-cycle }
+only-attrs =
+    .title = Title
+ref-only-attrs = { only-attrs }
+missing-term-attr = { -brand.nope ->
+    [feminine] She
+   *[other] It
+}
+nested-select = { $count ->
+    [one] { $kind ->
+        [cat] One cat
+       *[dog] One dog
+    }
+   *[other] { $kind ->
+        [cat] Cats
+       *[dog] Dogs
+    }
+}
+fraction-key = { $count ->
+    [1.0] Exactly one
+   *[other] Other
+}
+ref-with-var = Hi. { hello }
 )";
 
 TEST(FluentResolver, ResolvesReferencesSelectsAndLiterals) {
@@ -79,6 +103,7 @@ TEST(FluentResolver, ResolvesReferencesSelectsAndLiterals) {
   FluentArgs args;
   args.set("name", "Ada");
   args.set("kind", "cat");
+  args.set("count", 1.0);
   struct Case {
     std::string_view key;
     std::string_view expected;
@@ -93,6 +118,9 @@ TEST(FluentResolver, ResolvesReferencesSelectsAndLiterals) {
       {"kind", "Meow"},
       {"literal", "1.50 and text"},
       {"nested", "Ada"},
+      {"only-attrs.title", "Title"},
+      {"nested-select", "One cat"},
+      {"fraction-key", "Exactly one"},  // a number key matches by value, not by how it is written
   };
   for (const auto& c : cases) {
     Formatted out = format(bundle, c.key, &args);
@@ -103,6 +131,45 @@ TEST(FluentResolver, ResolvesReferencesSelectsAndLiterals) {
   FluentArgs outer;
   outer.set("article", "definite");
   EXPECT_EQ(format(bundle, "term-sees-no-outer-args", &outer).text, "a thing");
+}
+
+class Stamp final : public CustomValue {
+ public:
+  std::string format(Memo&) const override { return "stamp"; }
+  std::string format_plain() const override { return "stamp"; }
+  bool equals(const CustomValue& other) const override { return dynamic_cast<const Stamp*>(&other); }
+  std::string debug_text() const override { return "Stamp"; }
+};
+
+TEST(FluentResolver, ShowsAndSelectsEachKindOfArgument) {
+  // Text matches a key only by equality, a number by value or by plural
+  // category; any other kind takes the default variant.
+  Bundle bundle = make_bundle("en", "show = { $v }\npick = { $v ->\n [one] one\n [1] text 1\n *[other] other\n}\n");
+  NumberOptions one_fraction_digit;
+  one_fraction_digit.minimum_fraction_digits = 1;
+  struct Case {
+    FluentValue value;
+    std::string_view shown;
+    std::string_view picked;
+  };
+  const Case cases[] = {
+      {FluentValue("one"), "one", "one"},
+      {FluentValue("1"), "1", "other"},
+      {FluentValue(1.0), "1", "text 1"},
+      {FluentValue(FluentNumber{1, one_fraction_digit}), "1.0", "text 1"},
+      {FluentValue(std::make_shared<const Stamp>()), "stamp", "other"},
+      {FluentValue::error(), "{$v}", "other"},
+  };
+  for (const auto& c : cases) {
+    FluentArgs args;
+    args.set("v", c.value);
+    EXPECT_EQ(format(bundle, "show", &args).text, c.shown) << c.shown;
+    EXPECT_EQ(format(bundle, "pick", &args).text, c.picked) << c.shown;
+  }
+  // Terms are not messages: no key reaches them.
+  Bundle terms = make_bundle("en", "-brand = Orv\n");
+  EXPECT_EQ(terms.find_pattern("-brand"), nullptr);
+  EXPECT_EQ(terms.find_pattern("brand"), nullptr);
 }
 
 TEST(FluentResolver, SelectsExactNumbersBeforePluralCategories) {
@@ -179,21 +246,27 @@ TEST(FluentResolver, ShowsFallbacksForWhatCannotBeResolved) {
     std::string_view key;
     std::string_view expected;
     FluentError::Kind error;
+    std::string_view message;
   };
+  using enum FluentError::Kind;
   const Case cases[] = {
-      {"missing-var", "Hi {$who}", FluentError::Kind::reference},
-      {"missing-msg", "See {nothing}", FluentError::Kind::reference},
-      {"missing-term", "Use {-nothing}", FluentError::Kind::reference},
-      {"missing-attr", "{login.nope}", FluentError::Kind::reference},
-      {"unknown-fn", "{NOPE()}", FluentError::Kind::reference},
-      {"cycle-a", "A B {???}", FluentError::Kind::cyclic},
-      {"self", "{???}", FluentError::Kind::cyclic},
+      {"missing-var", "Hi {$who}", reference, "Unknown variable: $who"},
+      {"missing-msg", "See {nothing}", reference, "Unknown message: nothing"},
+      {"missing-term", "Use {-nothing}", reference, "Unknown term: -nothing"},
+      {"missing-attr", "{login.nope}", reference, "Unknown attribute: login.nope"},
+      {"missing-term-attr", "It", reference, "Unknown attribute: -brand.nope"},
+      {"ref-only-attrs", "{only-attrs}", no_value, "No value: only-attrs"},
+      {"unknown-fn", "{NOPE()}", reference, "Unknown function: NOPE()"},
+      {"cycle-a", "A B {???}", cyclic, "Cyclic reference"},
+      {"self", "{???}", cyclic, "Cyclic reference"},
+      {"term-cycle", "{???}", cyclic, "Cyclic reference"},
   };
   for (const auto& c : cases) {
     Formatted out = format(bundle, c.key);
     EXPECT_EQ(out.text, c.expected) << c.key;
     ASSERT_FALSE(out.errors.empty()) << c.key;
     EXPECT_EQ(out.errors.front().kind, c.error) << c.key;
+    EXPECT_EQ(out.errors.front().message, c.message) << c.key;
   }
 }
 
@@ -206,6 +279,8 @@ TEST(FluentResolver, IsolatesOutsideValuesInLongerPatterns) {
   EXPECT_EQ(format(bundle, "brand-line").text, "Made with Orv");
   EXPECT_EQ(format(bundle, "literal").text, "1.50 and text");
   EXPECT_EQ(format(bundle, "kind", &args).text, "Woof");
+  // A referenced message is isolated by its own length; the reference is not.
+  EXPECT_EQ(format(bundle, "ref-with-var", &args).text, fmt::format("Hi. Hello, {}Ada{}!", kFsi, kPdi));
   Bundle functions = make_bundle("en", "m = [{ F() }] [{ { $name } }]\n", true);
   functions.add_function("F", [](auto, const auto&) { return FluentValue("f"); });
   EXPECT_EQ(format(functions, "m", &args).text, fmt::format("[{0}f{1}] [{0}Ada{1}]", kFsi, kPdi));
