@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "orv/base/number.hpp"
 #include "orv/base/private_file.hpp"
 #include "orv/base/program_args.hpp"
@@ -25,8 +27,8 @@ constexpr const char* kUsage =
     "usage: orv-tiles-build TOPOJSON DIR [--max-zoom N] [--attribution TEXT]\n"
     "                       [--land OBJECT] [--countries OBJECT]\n"
     "Writes the layers water, land, boundaries and country_labels for zooms\n"
-    "0..N (default 6) as DIR/Z/X/Y.mvt, and DIR/metadata.json; DIR must be\n"
-    "new or empty.\n";
+    "0..N (N at most 8, default 6) as DIR/Z/X/Y.mvt, and DIR/metadata.json;\n"
+    "DIR must be new or empty.\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "orv-tiles-build: %s\n", message.c_str());
@@ -48,7 +50,8 @@ int run_program(int argc, char** argv) {
   for (const auto& [flag, value] : args->options) {
     if (flag == "--max-zoom") {
       const auto zoom = orv::number::parse_int<std::uint8_t>(value);
-      if (!zoom) return orv::usage_error("orv-tiles-build", "--max-zoom takes a zoom level", kUsage);
+      if (!zoom || *zoom > kMaxWorldTileZoom)
+        return orv::usage_error("orv-tiles-build", fmt::format("--max-zoom takes a zoom level 0..{}, not {}", kMaxWorldTileZoom, value), kUsage);
       options.max_zoom = *zoom;
     } else if (flag == "--attribution") {
       attribution = value;
