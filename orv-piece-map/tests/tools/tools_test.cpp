@@ -35,9 +35,10 @@ TEST_F(ToolsTest, MvtDumpPrintsLayersAsJsonForRawAndGzippedTiles) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, expected);
   }
-  ToolRun bad = run_tool(std::string(ORV_MVT_DUMP) + " " + write("bad.mvt", Bytes{0x1B}));
+  const std::string bad_path = write("bad.mvt", Bytes{0x1B});
+  ToolRun bad = run_tool(std::string(ORV_MVT_DUMP) + " " + bad_path);
   EXPECT_NE(bad.status, 0);
-  EXPECT_EQ(bad.out, "orv-mvt-dump: invalid: mvt: wire type 3\n");
+  EXPECT_EQ(bad.out, "orv-mvt-dump: " + bad_path + ": invalid: mvt: wire type 3\n");
 }
 
 TEST_F(ToolsTest, PmtilesPrintsTheHeaderAndWritesTiles) {
