@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -15,6 +16,7 @@
 #include "orv/base/program_args.hpp"
 #include "orv/base/program_input.hpp"
 #include "orv/base/program_output.hpp"
+#include "orv/base/scope_guard.hpp"
 #include "orv/piece_map/writer/topojson.hpp"
 #include "orv/piece_map/writer/world_tiles.hpp"
 
@@ -85,6 +87,23 @@ int run_program(int argc, char** argv) {
   const auto tiles = build_world_tiles(*topology, options);
   if (!tiles) return fail(topology_path + ": " + tiles.error());
 
+  // A run that fails part way takes back what it wrote, so no folder of
+  // some tiles is left to be packed as if it were whole; the folder was new
+  // or empty, so all it holds is this run's.
+  const bool dir_was_there = fs::exists(status);
+  bool written = false;
+  orv::ScopeExit take_back([&] {
+    if (written) return;
+    std::error_code ignored;
+    if (!dir_was_there) {
+      fs::remove_all(dir, ignored);
+      return;
+    }
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(dir, ignored), end; !ignored && it != end; it.increment(ignored))
+      entries.push_back(it->path());
+    for (const fs::path& entry : entries) fs::remove_all(entry, ignored);
+  });
   const auto write = [&](const fs::path& path, std::string_view bytes) -> std::expected<void, std::string> {
     fs::create_directories(path.parent_path(), error);
     if (error) return std::unexpected("cannot write " + path.string() + ": " + error.message());
@@ -98,6 +117,7 @@ int run_program(int argc, char** argv) {
       return fail(wrote.error());
   }
   if (const auto wrote = write(dir / "metadata.json", *metadata); !wrote) return fail(wrote.error());
+  written = true;
   std::printf("orv-tiles-build: %zu tiles at zooms 0..%d in %s\n", tiles->size(), options.max_zoom, dir_name.c_str());
   return 0;
 }

@@ -213,6 +213,14 @@ TEST(WorldMapToolsTest, AFullDiskIsAnErrorAndLeavesNoArchive) {
                                  (scratch / "cut").string() + " --max-zoom 0");
   EXPECT_EQ(tiles.status, 1 << 8) << tiles.out;
   EXPECT_EQ(tiles.out, "orv-tiles-build: cannot write " + (scratch / "cut/0/0/0.mvt").string() + ": File too large\n");
+  EXPECT_FALSE(fs::exists(scratch / "cut")) << "a folder of some tiles would pack as if whole";
+  // A folder that was there, empty, stays and is left empty.
+  fs::create_directory(scratch / "empty");
+  const ToolRun into_empty = run_tool(full + ORV_TILES_BUILD + " " + (scratch / "square.json").string() + " " +
+                                      (scratch / "empty").string() + " --max-zoom 0");
+  EXPECT_EQ(into_empty.status, 1 << 8) << into_empty.out;
+  EXPECT_TRUE(fs::is_directory(scratch / "empty"));
+  EXPECT_TRUE(fs::is_empty(scratch / "empty"));
 }
 
 }  // namespace
