@@ -22,6 +22,13 @@ printf '{"version":8,"sources":{},"layers":[]}' >style.json
 printf '{"version":8,"sources":{' >ünï.json
 printf 'hello = Hello\n' >hello.ftl
 printf '%s' '{"type":"Topology","arcs":[[[0,0],[10,0],[10,10],[0,10],[0,0]]],"objects":{"land":{"type":"Polygon","arcs":[[0]]},"countries":{"type":"GeometryCollection","geometries":[{"type":"Polygon","arcs":[[0]],"properties":{"name":"Square"}}]}}}' >square.json
+# A PMTiles header whose root directory is 8 GB long, in a 10 GB sparse file.
+{
+  printf 'PMTiles\3\177\0\0\0\0\0\0\0\0\120\326\334\1\0\0\0'
+  head -c 72 /dev/zero
+  printf '\0\1\1\1'
+} >lying.pmtiles
+truncate -s 10G lying.pmtiles
 long=.
 for _ in $(seq 25); do long=$long/$(printf 'd%.0s' $(seq 200)); done
 long=$long/x
@@ -55,6 +62,7 @@ cases=(
   "orv-pmtiles|1|orv-pmtiles: sparse: invalid: PMTiles: not a PMTiles archive|sparse"
   "orv-pmtiles|1|orv-pmtiles: request failed: cannot read dir: Is a directory|dir"
   "orv-pmtiles|1|orv-pmtiles: request failed: cannot read fifo: not a regular file*|fifo"
+  "orv-pmtiles|1|orv-pmtiles: request failed: cannot read lying.pmtiles: the archive asks for 8000000000 bytes at once, more than 64 MiB|lying.pmtiles"
   "orv-pmtiles|1|orv-pmtiles: invalid: PMTiles: cut.pmtiles ends before byte *: the archive is cut short|cut.pmtiles 0 0 0"
   "orv-tiles-build|1|orv-tiles-build: cannot read dir: Is a directory|dir out"
   "orv-tiles-build|1|orv-tiles-build: sparse is larger than 64 MiB|sparse out"

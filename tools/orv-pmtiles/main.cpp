@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "http_ranges.hpp"
 #include "orv/base/number.hpp"
 #include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/base/scope_guard.hpp"
+#include "orv/http/client/config.hpp"
 #include "orv/json/writer.hpp"
 #include "orv/piece_map/source/pmtiles_source.hpp"
 #include "orv/url/redacted.hpp"
@@ -52,6 +55,12 @@ RangeGet file_ranges(std::string path) {
     const auto size = static_cast<std::uint64_t>(info.st_size);
     const auto slice = requested_slice(range, size);
     if (!slice) return HttpAnswer{416, {}, {}};
+    // Offsets and lengths come from the archive: a lying header in a huge
+    // file must not have it all read into memory. Bodies over HTTP have the
+    // client's bound; a file gets the same.
+    if (slice->end - slice->first > orv_part_http::client::kDefaultByteLimitLarge)
+      return cannot_read(fmt::format("the archive asks for {} bytes at once, more than {} MiB", slice->end - slice->first,
+                                     orv_part_http::client::kDefaultByteLimitLarge >> 20));
     HttpAnswer answer{206, std::vector<std::uint8_t>(static_cast<std::size_t>(slice->end - slice->first)), {}};
     std::size_t done = 0;
     while (done < answer.body.size()) {
