@@ -50,13 +50,11 @@ std::expected<std::string, std::string> read_descriptor(int fd, std::string_view
 
 std::expected<std::string, std::string> read_program_input(std::string_view path, std::size_t max_bytes) {
   const std::string name(path);
-  // Opened without blocking, so a FIFO without a writer does not hold the
-  // program in open(); reads block again, for a pipe whose writer is slow.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // A FIFO waits here for its writer, as with any other program that reads
+  // one: `mkfifo f; tool f & producer > f` must see what the producer wrote.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return cannot_read(name, errno);
   ScopeExit close_file([fd] { ::close(fd); });
-  if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-    return cannot_read(name, errno);
   return read_descriptor(fd, name, max_bytes);
 }
 

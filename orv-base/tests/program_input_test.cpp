@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,11 +18,9 @@ namespace {
 
 TEST(ProgramInput, EachOddFileGivesItsOwnMessageAtOnce) {
   const orv::testing::TempFolder dir{"orv-program-input"};
-  const std::string folder = (dir / "folder").string(), fifo = (dir / "fifo").string(),
-                    sparse = (dir / "sparse").string(), text = (dir / "text").string(),
+  const std::string folder = (dir / "folder").string(), sparse = (dir / "sparse").string(), text = (dir / "text").string(),
                     missing = (dir / "missing").string();
   std::filesystem::create_directory(folder);
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::ofstream(text) << "some text";
   // Ten GB of holes: refused from its size, never read.
   std::ofstream(sparse).close();
@@ -39,8 +39,6 @@ TEST(ProgramInput, EachOddFileGivesItsOwnMessageAtOnce) {
       {text + "/below", 100, "cannot read " + text + "/below: Not a directory", false},
       {folder, 100, "cannot read " + folder + ": Is a directory", false},
       {sparse, kProgramInputLimit, sparse + " is larger than 64 MiB", false},
-      // Nobody writes to it: it ends at once instead of holding the program.
-      {fifo, 100, "", true},
       // A device without end stops at the bound.
       {"/dev/zero", 1 << 20, "/dev/zero is larger than 1 MiB", false},
       {std::string(5000, 'a'), 100, "cannot read " + std::string(5000, 'a') + ": File name too long", false},
@@ -51,6 +49,20 @@ TEST(ProgramInput, EachOddFileGivesItsOwnMessageAtOnce) {
     ASSERT_EQ(read.has_value(), c.ok) << where;
     EXPECT_EQ(c.ok ? *read : read.error(), c.result) << where;
   }
+}
+
+TEST(ProgramInput, AFifoIsReadFromAWriterThatComesLater) {
+  const orv::testing::TempFolder dir{"orv-program-input"};
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ofstream(fifo) << "written late";
+  });
+  const auto read = read_program_input(fifo);
+  writer.join();
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(*read, "written late");
 }
 
 TEST(ProgramInput, FilesThatClaimNoSizeAreReadToTheirEnd) {

@@ -2,9 +2,8 @@
 // The input of a command-line program: a file named on its command line,
 // or its standard input, read whole or by lines. The user chose the file,
 // so besides a regular file it may be a pipe, a FIFO or /dev/stdin; but a
-// folder is refused at once, a FIFO nobody writes to reads as empty instead
-// of waiting for ever, and no more than the bound is ever read, so a huge
-// or endless input (a 10 GB sparse file, /dev/zero) is refused without
+// folder is refused at once, and no more than the bound is ever read, so a
+// huge or endless input (a 10 GB sparse file, /dev/zero) is refused without
 // reading it or exhausting memory.
 
 #include <cstddef>
