@@ -40,18 +40,27 @@ std::expected<ProgramArgs, std::string> read_program_args(int argc, char** argv,
       options_ended = true;
       continue;
     }
-    if (arg == "--help" || arg == "-h") {
+    // "--name=value" is the same as "--name value"; the value may be empty.
+    const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+    const std::string_view name = arg.substr(0, equals);
+    if (name == "--help" || name == "-h") {
+      if (equals != std::string_view::npos) return std::unexpected(fmt::format("{} takes no value", name));
       args.help = true;
       return args;
     }
-    const auto spec = std::ranges::find(options, arg, &OptionSpec::name);
-    if (spec == options.end()) return std::unexpected(fmt::format("unknown option {}", arg));
+    const auto spec = std::ranges::find(options, name, &OptionSpec::name);
+    if (spec == options.end()) return std::unexpected(fmt::format("unknown option {}", name));
     if (!spec->takes_value) {
-      args.options.emplace_back(arg, std::string());
+      if (equals != std::string_view::npos) return std::unexpected(fmt::format("{} takes no value", name));
+      args.options.emplace_back(name, std::string());
       continue;
     }
-    if (i + 1 == argc) return std::unexpected(fmt::format("{} needs a value", arg));
-    args.options.emplace_back(arg, argv[++i]);
+    if (equals != std::string_view::npos) {
+      args.options.emplace_back(name, arg.substr(equals + 1));
+      continue;
+    }
+    if (i + 1 == argc) return std::unexpected(fmt::format("{} needs a value", name));
+    args.options.emplace_back(name, argv[++i]);
   }
   return args;
 }

@@ -39,6 +39,15 @@ TEST(ProgramArgs, ReadsOptionsAndOperandsTheUsualWay) {
       {{"a", "--help", "--x"}, "", {"a"}, {}, true},
       {{"-h"}, "", {}, {}, true},
       {{"--", "--help"}, "", {"--help"}},
+      // "--name=value" gives the value like "--name value"; only the first '=' splits.
+      {{"--zoom=3", "a"}, "", {"a"}, {{"--zoom", "3"}}},
+      {{"--zoom=", "a"}, "", {"a"}, {{"--zoom", ""}}},
+      {{"--zoom=a=b"}, "", {}, {{"--zoom", "a=b"}}},
+      {{"--zoom=-2"}, "", {}, {{"--zoom", "-2"}}},
+      {{"--yaml=1"}, "--yaml takes no value"},
+      {{"--help=1"}, "--help takes no value"},
+      {{"--x=1"}, "unknown option --x"},
+      {{"--", "--zoom=3"}, "", {"--zoom=3"}},
   };
   for (const Case& c : cases) {
     const auto args = read(c.args);

@@ -13,13 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "orv/base/number.hpp"
 #include "orv/base/program_args.hpp"
+#include "orv/base/program_input.hpp"
 #include "orv/base/program_output.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -76,7 +76,7 @@ std::string usage_text(std::string_view program) {
   return "usage: " + std::string(program) + " [--runs N] [--seed S] [--seeds-to DIR] [file...]\n";
 }
 
-int write_seeds(const std::filesystem::path& folder) {
+int write_seeds(std::string_view program, const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   int n = 0;
@@ -86,7 +86,7 @@ int write_seeds(const std::filesystem::path& folder) {
     out.write(reinterpret_cast<const char*>(seed.data()), static_cast<std::streamsize>(seed.size()));
     out.close();  // a full disk may refuse the buffered bytes only now
     if (!out) {
-      std::fprintf(stderr, "cannot write %s\n", file.c_str());
+      std::fprintf(stderr, "%s: cannot write %s\n", std::string(program).c_str(), file.c_str());
       return 1;
     }
   }
@@ -103,19 +103,19 @@ int run_program(std::string_view program, int argc, char** argv) {
   }
   unsigned long runs = 10000, seed = 1;
   for (const auto& [option, value] : args->options) {
-    if (option == "--seeds-to") return write_seeds(value);
+    if (option == "--seeds-to") return write_seeds(program, value);
     const auto number = orv::number::parse_int<unsigned long>(value);
     if (!number) return orv::usage_error(program, option + " takes a whole number, not " + value, usage_text(program));
     (option == "--runs" ? runs : seed) = *number;
   }
   const std::vector<std::string>& files = args->operands;
   for (const std::string& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "cannot read %s\n", file.c_str());
+    const auto read = orv::read_program_input(file);
+    if (!read) {
+      std::fprintf(stderr, "%s: %s\n", std::string(program).c_str(), read.error().c_str());
       return 1;
     }
-    const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Bytes bytes(read->begin(), read->end());
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   }
   if (runs == 0) return 0;

@@ -18,7 +18,7 @@ fi
 mkdir "$dir/full" && ln -s /dev/full "$dir/full/seed-0"
 err=$("$driver" --seeds-to "$dir/full" 2>&1)
 status=$?
-if [[ "$status" != 1 || "$err" != "cannot write $dir/full/seed-0" ]]; then
+if [[ "$status" != 1 || "$err" != "$(basename "$driver"): cannot write $dir/full/seed-0" ]]; then
   echo "FAIL --seeds-to a full disk: status $status, stderr '$err'" >&2
   failures=$((failures + 1))
 fi

@@ -3,11 +3,13 @@
 // prints the Cookie header the jar would send to GET_URL, or an empty line.
 
 #include <cstdio>
+#include <expected>
 #include <iostream>
 #include <string>
 #include <string_view>
 
 #include "orv/base/program_args.hpp"
+#include "orv/base/program_input.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/http/client/cookie_jar.hpp"
 
@@ -40,9 +42,14 @@ int run_program(int argc, char** argv) {
 
   HeaderList headers;
   std::string line;
-  while (std::getline(std::cin, line)) {
+  std::expected<bool, std::string> more;
+  while ((more = orv::read_line(stdin, line)) && *more) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     headers.push_back({"Set-Cookie", line});
+  }
+  if (!more) {
+    std::cerr << "orv-cookies: " << more.error() << "\n";
+    return 1;
   }
   CookieJar jar;
   jar.store_response_cookies(*set_url, headers);

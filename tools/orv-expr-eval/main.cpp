@@ -9,11 +9,13 @@
 //           "feature-state": {...}, "global-state": {...}, "available-images": [...]}
 
 #include <cstdio>
+#include <expected>
 #include <iostream>
 #include <string>
 
 #include "orv/base/number.hpp"
 #include "orv/base/program_args.hpp"
+#include "orv/base/program_input.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/expression/json_value.hpp"
@@ -111,7 +113,8 @@ int run_program(int argc, char** argv) {
   }
 
   std::string line;
-  while (std::getline(std::cin, line)) {
+  std::expected<bool, std::string> more;
+  while ((more = orv::read_line(stdin, line)) && *more) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     const auto input = orv_json::parse(line);
     if (!input || !input->is_object()) {
@@ -156,6 +159,10 @@ int run_program(int argc, char** argv) {
     const ex::EvalResult value = ex::evaluate(*parsed->expression, ctx);
     if (value) std::cout << ex::json_value_text(ex::to_json_value(*value)) << "\n";
     else print_error(value.error().to_string());
+  }
+  if (!more) {
+    std::cerr << "orv-expr-eval: " << more.error() << "\n";
+    return 1;
   }
   return 0;
 }

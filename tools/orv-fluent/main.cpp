@@ -3,9 +3,7 @@
 // marks), so translators and tests can check a catalogue from the shell.
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "orv/base/program_args.hpp"
+#include "orv/base/program_input.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/fluent/bundle.hpp"
 #include "orv/fluent/parser.hpp"
@@ -45,13 +44,11 @@ int run_program(int argc, char** argv) {
   if (positional.size() < 2 || positional.size() > 3) return usage_error("expected FILE.ftl MESSAGE_ID [ARGS_JSON]");
 
   const std::string& path = positional[0];
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    std::cerr << "orv-fluent: cannot read " << path << "\n";
+  const auto source = orv::read_program_input(path);
+  if (!source) {
+    std::cerr << "orv-fluent: " << source.error() << "\n";
     return 1;
   }
-  std::stringstream source;
-  source << file.rdbuf();
 
   orv::fluent::FluentArgs args;
   if (positional.size() == 3) {
@@ -70,7 +67,7 @@ int run_program(int argc, char** argv) {
     }
   }
 
-  auto resource = std::make_shared<orv::fluent::Resource>(orv::fluent::parse_resource(source.str()));
+  auto resource = std::make_shared<orv::fluent::Resource>(orv::fluent::parse_resource(*source));
   for (const auto& error : resource->errors)
     std::cerr << path << ":" << error.line << ": " << error.code << ": " << error.message << "\n";
   if (!resource->errors.empty()) std::cerr << path << ": " << resource->errors.size() << " syntax error(s)\n";

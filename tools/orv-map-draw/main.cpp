@@ -4,9 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +12,7 @@
 
 #include "orv/base/number.hpp"
 #include "orv/base/program_args.hpp"
+#include "orv/base/program_input.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/geo/geography.hpp"
@@ -46,9 +45,9 @@ struct BadArgument {
 };
 
 std::string read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw Failure{"cannot read " + path};
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  auto bytes = orv::read_program_input(path);
+  if (!bytes) throw Failure{bytes.error()};
+  return std::move(*bytes);
 }
 
 orv_json::Value read_json(const std::string& path) {
@@ -138,11 +137,11 @@ int run(const orv::ProgramArgs& args) {
   std::vector<std::uint8_t> bytes(bytes_text.begin(), bytes_text.end());
   if (source::looks_gzipped(bytes)) {
     auto expanded = source::read_gzip_member(bytes);
-    if (!expanded) throw Failure{expanded.error().to_string()};
+    if (!expanded) throw Failure{positional[1] + ": " + expanded.error().to_string()};
     bytes = std::move(*expanded);
   }
   auto layers = mvt::decode_tile(bytes);
-  if (!layers) throw Failure{layers.error().to_string()};
+  if (!layers) throw Failure{positional[1] + ": " + layers.error().to_string()};
   const auto tile = std::make_shared<const render::DecodedTile>(id, std::move(*layers));
   std::vector<std::pair<std::string, render::SharedTile>> tiles;
   for (const auto& [name, source] : style->sources)

@@ -3,13 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "orv/base/program_args.hpp"
+#include "orv/base/program_input.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/json/writer.hpp"
 #include "orv/piece_map/mvt/tile.hpp"
@@ -84,23 +83,23 @@ int run_program(int argc, char** argv) {
   }
   if (args->operands.size() != 1) return orv::usage_error("orv-mvt-dump", "expected one TILE_FILE", kUsage);
   const std::string& path = args->operands[0];
-  std::ifstream file(path, std::ios::binary);
+  const auto file = orv::read_program_input(path);
   if (!file) {
-    std::fprintf(stderr, "orv-mvt-dump: cannot read %s\n", path.c_str());
+    std::fprintf(stderr, "orv-mvt-dump: %s\n", file.error().c_str());
     return 1;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes(file->begin(), file->end());
   if (source::looks_gzipped(bytes)) {
     auto expanded = source::read_gzip_member(bytes);
     if (!expanded) {
-      std::fprintf(stderr, "orv-mvt-dump: %s\n", expanded.error().to_string().c_str());
+      std::fprintf(stderr, "orv-mvt-dump: %s: %s\n", path.c_str(), expanded.error().to_string().c_str());
       return 1;
     }
     bytes = std::move(*expanded);
   }
   auto layers = mvt::decode_tile(bytes);
   if (!layers) {
-    std::fprintf(stderr, "orv-mvt-dump: %s\n", layers.error().to_string().c_str());
+    std::fprintf(stderr, "orv-mvt-dump: %s: %s\n", path.c_str(), layers.error().to_string().c_str());
     return 1;
   }
   std::cout << to_json(*layers) << '\n';

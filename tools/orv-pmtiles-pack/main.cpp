@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -16,6 +14,7 @@
 #include "orv/base/number.hpp"
 #include "orv/base/private_file.hpp"
 #include "orv/base/program_args.hpp"
+#include "orv/base/program_input.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/source/gzip.hpp"
@@ -41,12 +40,6 @@ int fail(const std::string& message) {
   return 1;
 }
 
-std::optional<std::string> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 template <class T>
 std::optional<T> number_named(const fs::path& path) {
   return orv::number::parse_int<T>(path.filename().string());
@@ -68,14 +61,18 @@ int run_program(int argc, char** argv) {
   if (args->operands.size() != 2) return orv::usage_error("orv-pmtiles-pack", "expected DIR ARCHIVE", kUsage);
   const fs::path dir = args->operands[0];
   writer::PackInput input;
-  if (const auto metadata = read_file(dir / "metadata.json")) {
+  // The metadata is optional; one that is there but cannot be read is not.
+  const fs::path metadata_path = dir / "metadata.json";
+  std::error_code error;
+  if (fs::symlink_status(metadata_path, error).type() != fs::file_type::not_found) {
+    const auto metadata = orv::read_program_input(metadata_path.string());
+    if (!metadata) return fail(metadata.error());
     const auto parsed = orv_json::parse(*metadata);
     if (!parsed || !parsed->is_object()) return fail("metadata.json is not a JSON object");
     input.metadata = *metadata;
   }
 
   // Only Z/X/Y.mvt names count; anything else in the folder is left alone.
-  std::error_code error;
   double min_lon = 180, max_lon = -180, min_lat = 90, max_lat = -90;
   std::uint8_t min_zoom = kMaxZoom, max_zoom = 0;
   for (const auto& zoom_dir : fs::directory_iterator(dir, error)) {
@@ -90,9 +87,8 @@ int run_program(int argc, char** argv) {
         const auto y = orv::number::parse_int<std::uint32_t>(file.path().stem().string());
         if (!y) continue;
         if (*x >> *z || *y >> *z) return fail(fmt::format("tile {}/{}/{} lies outside its zoom", *z, *x, *y));
-        if (file.file_size(error) > kMaxTileBytes) return fail("tile " + file.path().string() + " is too large");
-        const auto bytes = read_file(file.path());
-        if (!bytes) return fail("cannot read " + file.path().string());
+        const auto bytes = orv::read_program_input(file.path().string(), kMaxTileBytes);
+        if (!bytes) return fail(bytes.error());
         const writer::Bytes raw(bytes->begin(), bytes->end());
         // "7.mvt" and "07.mvt" name one tile; which one won would depend on
         // the listing order, so neither does.
@@ -114,9 +110,10 @@ int run_program(int argc, char** argv) {
   const fs::path target = args->operands[1];
   fs::path partial = target;
   partial += ".partial";
-  if (!orv::file::write_regular(partial, {reinterpret_cast<const char*>(archive.data()), archive.size()})) {
+  if (const auto wrote = orv::file::write_regular(partial, {reinterpret_cast<const char*>(archive.data()), archive.size()});
+      !wrote) {
     fs::remove(partial, error);
-    return fail("cannot write " + partial.string());
+    return fail("cannot write " + partial.string() + ": " + wrote.error());
   }
   fs::rename(partial, target, error);
   if (error) {

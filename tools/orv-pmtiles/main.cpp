@@ -2,19 +2,29 @@
 // writes one tile's bytes to standard output. The archive is a file or an
 // http:// or https:// URL, read by ranges through the HTTP client.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "http_ranges.hpp"
 #include "orv/base/number.hpp"
 #include "orv/base/program_args.hpp"
 #include "orv/base/program_output.hpp"
+#include "orv/base/scope_guard.hpp"
+#include "orv/http/client/config.hpp"
 #include "orv/json/writer.hpp"
 #include "orv/piece_map/source/pmtiles_source.hpp"
+#include "orv/url/redacted.hpp"
 
 namespace {
 
@@ -28,18 +38,41 @@ constexpr const char* kUsage =
 
 // Reads ranges of a local file the way an HTTP server answers them. The
 // range comes from offsets in the archive, so it is checked before use.
+// Ranges need a file that can seek: a folder, a pipe or a device is refused
+// before anything is read.
 RangeGet file_ranges(std::string path) {
   return immediate_range_get([path](const std::string&, const std::string& range) -> std::expected<HttpAnswer, MapError> {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
-    if (size < 0) return std::unexpected(MapError::request("cannot read " + path));
-    const auto slice = requested_slice(range, static_cast<std::uint64_t>(size));
+    const auto cannot_read = [&](const std::string& reason) {
+      return std::unexpected(MapError::request("cannot read " + path + ": " + reason));
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return cannot_read(std::strerror(errno));
+    orv::ScopeExit close_file([fd] { ::close(fd); });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return cannot_read(std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return cannot_read(std::strerror(EISDIR));
+    if (!S_ISREG(info.st_mode)) return cannot_read("not a regular file, which an archive read by ranges must be");
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const auto slice = requested_slice(range, size);
     if (!slice) return HttpAnswer{416, {}, {}};
+    // Offsets and lengths come from the archive: a lying header in a huge
+    // file must not have it all read into memory. Bodies over HTTP have the
+    // client's bound; a file gets the same.
+    if (slice->end - slice->first > orv_part_http::client::kDefaultByteLimitLarge)
+      return cannot_read(fmt::format("the archive asks for {} bytes at once, more than {} MiB", slice->end - slice->first,
+                                     orv_part_http::client::kDefaultByteLimitLarge >> 20));
     HttpAnswer answer{206, std::vector<std::uint8_t>(static_cast<std::size_t>(slice->end - slice->first)), {}};
-    file.seekg(static_cast<std::streamoff>(slice->first));
-    file.read(reinterpret_cast<char*>(answer.body.data()), static_cast<std::streamsize>(answer.body.size()));
-    if (!file) return std::unexpected(MapError::request("cannot read " + path));
-    answer.content_range = content_range_of(*slice, static_cast<std::uint64_t>(size));
+    std::size_t done = 0;
+    while (done < answer.body.size()) {
+      const ssize_t got = ::pread(fd, answer.body.data() + done, answer.body.size() - done,
+                                  static_cast<off_t>(slice->first + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return cannot_read(std::strerror(errno));
+      if (got == 0) break;  // the file shrank meanwhile: the short answer fails the read
+      done += static_cast<std::size_t>(got);
+    }
+    answer.body.resize(done);
+    answer.content_range = content_range_of(ByteSlice{slice->first, slice->first + done}, size);
     return answer;
   });
 }
@@ -66,6 +99,19 @@ std::string header_json(const PmtilesSource& source) {
   w.key("metadata").value(source.metadata());
   w.end_object();
   return out;
+}
+
+// The error's text with the archive named in front, unless it names it
+// already; a URL is named without the secrets its query may hold.
+std::string naming(const std::string& archive, const MapError& error) {
+  const bool remote = archive.starts_with("http://") || archive.starts_with("https://");
+  const std::string name = remote ? orv_url::redacted(archive) : archive;
+  const std::string text = error.to_string();
+  for (std::size_t at = text.find(" " + name); at != std::string::npos; at = text.find(" " + name, at + 1)) {
+    const std::size_t after = at + 1 + name.size();
+    if (after == text.size() || text[after] == ' ' || text[after] == ':') return text;
+  }
+  return name + ": " + text;
 }
 
 int run_program(int argc, char** argv) {
@@ -96,7 +142,7 @@ int run_program(int argc, char** argv) {
                                    archive))
           .value();
   if (!source) {
-    std::fprintf(stderr, "orv-pmtiles: %s\n", source.error().to_string().c_str());
+    std::fprintf(stderr, "orv-pmtiles: %s\n", naming(archive, source.error()).c_str());
     return 1;
   }
   if (!z) {
@@ -105,7 +151,7 @@ int run_program(int argc, char** argv) {
   }
   auto tile = poll_now(PmtilesSource::fetch(*source, {*z, *x, *y})).value();
   if (!tile) {
-    std::fprintf(stderr, "orv-pmtiles: %s\n", tile.error().to_string().c_str());
+    std::fprintf(stderr, "orv-pmtiles: %s\n", naming(archive, tile.error()).c_str());
     return 1;
   }
   if (!*tile) {

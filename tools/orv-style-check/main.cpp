@@ -6,13 +6,12 @@
 // or the error text the map would show.
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include "orv/base/number.hpp"
 #include "orv/base/program_args.hpp"
+#include "orv/base/program_input.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/expression/json_value.hpp"
@@ -84,21 +83,20 @@ int run_program(int argc, char** argv) {
     zoom = *z;
   }
 
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    std::cerr << "orv-style-check: cannot read " << path << "\n";
+  const auto text = orv::read_program_input(path);
+  if (!text) {
+    std::cerr << "orv-style-check: " << text.error() << "\n";
     return 1;
   }
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  auto document = orv_json::parse_lossy(text);
+  auto document = orv_json::parse_lossy(*text);
   if (!document) {
-    std::cerr << "orv-style-check: style JSON: " << document.error().message << "\n";
+    std::cerr << "orv-style-check: " << path << ": style JSON: " << document.error().message << "\n";
     return 1;
   }
   if (!language.empty()) st::localize_text_fields(*document, language);
   const auto style = st::parse_style(*document);
   if (!style) {
-    std::cerr << "orv-style-check: style: " << style.error().to_string() << "\n";
+    std::cerr << "orv-style-check: " << path << ": style: " << style.error().to_string() << "\n";
     return 1;
   }
 

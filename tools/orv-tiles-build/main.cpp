@@ -3,16 +3,20 @@
 // archive metadata in DIR/metadata.json, ready for orv-pmtiles-pack.
 
 #include <cstdio>
+#include <expected>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "orv/base/number.hpp"
 #include "orv/base/private_file.hpp"
 #include "orv/base/program_args.hpp"
+#include "orv/base/program_input.hpp"
 #include "orv/base/program_output.hpp"
+#include "orv/base/scope_guard.hpp"
 #include "orv/piece_map/writer/topojson.hpp"
 #include "orv/piece_map/writer/world_tiles.hpp"
 
@@ -25,8 +29,8 @@ constexpr const char* kUsage =
     "usage: orv-tiles-build TOPOJSON DIR [--max-zoom N] [--attribution TEXT]\n"
     "                       [--land OBJECT] [--countries OBJECT]\n"
     "Writes the layers water, land, boundaries and country_labels for zooms\n"
-    "0..N (default 6) as DIR/Z/X/Y.mvt, and DIR/metadata.json; DIR must be\n"
-    "new or empty.\n";
+    "0..N (N at most 8, default 6) as DIR/Z/X/Y.mvt, and DIR/metadata.json;\n"
+    "DIR must be new or empty.\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "orv-tiles-build: %s\n", message.c_str());
@@ -48,7 +52,8 @@ int run_program(int argc, char** argv) {
   for (const auto& [flag, value] : args->options) {
     if (flag == "--max-zoom") {
       const auto zoom = orv::number::parse_int<std::uint8_t>(value);
-      if (!zoom) return orv::usage_error("orv-tiles-build", "--max-zoom takes a zoom level", kUsage);
+      if (!zoom || *zoom > kMaxWorldTileZoom)
+        return orv::usage_error("orv-tiles-build", fmt::format("--max-zoom takes a zoom level 0..{}, not {}", kMaxWorldTileZoom, value), kUsage);
       options.max_zoom = *zoom;
     } else if (flag == "--attribution") {
       attribution = value;
@@ -68,26 +73,51 @@ int run_program(int argc, char** argv) {
   // these, so the folder must be new or empty.
   const fs::path dir = dir_name;
   std::error_code error;
-  if (fs::exists(dir, error) && !fs::is_empty(dir, error))
+  const fs::file_status status = fs::status(dir, error);
+  if (fs::exists(status) && !fs::is_directory(status)) return fail(dir.string() + " is not a folder");
+  if (fs::exists(status) && !fs::is_empty(dir, error))
     return fail(dir.string() + " is not empty; give a new or empty folder");
+  if (error && error != std::errc::no_such_file_or_directory)
+    return fail("cannot use " + dir.string() + ": " + error.message());
 
-  std::ifstream in(topology_path, std::ios::binary);
-  if (!in) return fail("cannot read " + topology_path);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto topology = read_topojson(text);
-  if (!topology) return fail(topology.error());
+  const auto text = orv::read_program_input(topology_path);
+  if (!text) return fail(text.error());
+  const auto topology = read_topojson(*text);
+  if (!topology) return fail(topology_path + ": " + topology.error());
   const auto tiles = build_world_tiles(*topology, options);
-  if (!tiles) return fail(tiles.error());
+  if (!tiles) return fail(topology_path + ": " + tiles.error());
 
+  // A run that fails part way takes back what it wrote, so no folder of
+  // some tiles is left to be packed as if it were whole; the folder was new
+  // or empty, so all it holds is this run's.
+  const bool dir_was_there = fs::exists(status);
+  bool written = false;
+  orv::ScopeExit take_back([&] {
+    if (written) return;
+    std::error_code ignored;
+    if (!dir_was_there) {
+      fs::remove_all(dir, ignored);
+      return;
+    }
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(dir, ignored), end; !ignored && it != end; it.increment(ignored))
+      entries.push_back(it->path());
+    for (const fs::path& entry : entries) fs::remove_all(entry, ignored);
+  });
+  const auto write = [&](const fs::path& path, std::string_view bytes) -> std::expected<void, std::string> {
+    fs::create_directories(path.parent_path(), error);
+    if (error) return std::unexpected("cannot write " + path.string() + ": " + error.message());
+    if (const auto wrote = orv::file::write_regular(path, bytes); !wrote)
+      return std::unexpected("cannot write " + path.string() + ": " + wrote.error());
+    return {};
+  };
   for (const auto& tile : *tiles) {
-    const fs::path folder = dir / std::to_string(tile.z) / std::to_string(tile.x);
-    fs::create_directories(folder, error);
-    const std::string_view bytes(reinterpret_cast<const char*>(tile.mvt.data()), tile.mvt.size());
-    if (!orv::file::write_regular(folder / (std::to_string(tile.y) + ".mvt"), bytes))
-      return fail("cannot write " + (folder / (std::to_string(tile.y) + ".mvt")).string());
+    const fs::path path = dir / std::to_string(tile.z) / std::to_string(tile.x) / (std::to_string(tile.y) + ".mvt");
+    if (const auto wrote = write(path, {reinterpret_cast<const char*>(tile.mvt.data()), tile.mvt.size()}); !wrote)
+      return fail(wrote.error());
   }
-  if (!orv::file::write_regular(dir / "metadata.json", *metadata))
-    return fail("cannot write " + (dir / "metadata.json").string());
+  if (const auto wrote = write(dir / "metadata.json", *metadata); !wrote) return fail(wrote.error());
+  written = true;
   std::printf("orv-tiles-build: %zu tiles at zooms 0..%d in %s\n", tiles->size(), options.max_zoom, dir_name.c_str());
   return 0;
 }

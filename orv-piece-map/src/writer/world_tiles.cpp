@@ -26,7 +26,6 @@ using ClipperLib::PolyTree;
 // y southward; a tile pixel at zoom z is 2^(20 - z) units.
 constexpr int kWorldBits = 32;
 constexpr int kExtentBits = 12;
-constexpr std::uint8_t kMaxZoom = 8;
 constexpr double kMaxLatitude = 85.0511287798066;
 // Douglas-Peucker tolerance in tile units: about half a pixel of a 512-pixel
 // tile, finer at the last zoom, which deeper views magnify.
@@ -454,7 +453,8 @@ class Pyramid {
 
 std::expected<std::vector<BuiltTile>, std::string> build_world_tiles(const Topology& topology,
                                                                      const WorldTileOptions& options) {
-  if (options.max_zoom > kMaxZoom) return std::unexpected(fmt::format("max zoom {} above {}", options.max_zoom, kMaxZoom));
+  if (options.max_zoom > kMaxWorldTileZoom)
+    return std::unexpected(fmt::format("max zoom {} above {}", options.max_zoom, kMaxWorldTileZoom));
   const auto land = topology.objects.find(options.land_object);
   if (land == topology.objects.end()) return std::unexpected(fmt::format("no object \"{}\"", options.land_object));
   const auto countries = topology.objects.find(options.countries_object);

@@ -43,19 +43,20 @@ TEST_F(StyleCheckTest, PrintsLayersWithResolvedProperties) {
 
 TEST_F(StyleCheckTest, PrintsTheErrorText) {
   const std::pair<std::string, std::string> cases[] = {
-      {R"({"version": 7})", "orv-style-check: style: invalid: style version must be 8\n"},
+      {R"({"version": 7})", "style: invalid: style version must be 8\n"},
       {R"({"version": 8, "layers": [{"id": "l", "type": "line", "paint": {"line-width": "wide"}}]})",
-       "orv-style-check: style: invalid: layer l: line-width: invalid: expression: Expected number but found "
+       "style: invalid: layer l: line-width: invalid: expression: Expected number but found "
        "string instead.\n"},
   };
   for (const auto& [document, text] : cases) {
     const ToolRun run = check(document);
     EXPECT_NE(run.status, 0);
-    EXPECT_EQ(run.out, text);
+    EXPECT_EQ(run.out, "orv-style-check: " + (dir_ / "style.json").string() + ": " + text);
   }
   const ToolRun broken = check("{\"version\": 8,");
   EXPECT_NE(broken.status, 0);
-  EXPECT_TRUE(broken.out.starts_with("orv-style-check: style JSON: ")) << broken.out;
+  EXPECT_TRUE(broken.out.starts_with("orv-style-check: " + (dir_ / "style.json").string() + ": style JSON: "))
+      << broken.out;
 }
 
 }  // namespace

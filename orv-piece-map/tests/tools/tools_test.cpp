@@ -35,9 +35,10 @@ TEST_F(ToolsTest, MvtDumpPrintsLayersAsJsonForRawAndGzippedTiles) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, expected);
   }
-  ToolRun bad = run_tool(std::string(ORV_MVT_DUMP) + " " + write("bad.mvt", Bytes{0x1B}));
+  const std::string bad_path = write("bad.mvt", Bytes{0x1B});
+  ToolRun bad = run_tool(std::string(ORV_MVT_DUMP) + " " + bad_path);
   EXPECT_NE(bad.status, 0);
-  EXPECT_EQ(bad.out, "orv-mvt-dump: invalid: mvt: wire type 3\n");
+  EXPECT_EQ(bad.out, "orv-mvt-dump: " + bad_path + ": invalid: mvt: wire type 3\n");
 }
 
 TEST_F(ToolsTest, PmtilesPrintsTheHeaderAndWritesTiles) {
@@ -56,8 +57,12 @@ TEST_F(ToolsTest, PmtilesPrintsTheHeaderAndWritesTiles) {
   ToolRun absent = run_tool(std::string(ORV_PMTILES) + " " + archive + " 1 0 0");
   EXPECT_NE(absent.status, 0);
   EXPECT_EQ(absent.out, "orv-pmtiles: the archive has no tile 1/0/0\n");
-  ToolRun broken = run_tool(std::string(ORV_PMTILES) + " " + write("x.pmtiles", Bytes(10, 0)));
-  EXPECT_EQ(broken.out, "orv-pmtiles: invalid: PMTiles: header shorter than 127 bytes\n");
+  const std::string broken_path = write("x.pmtiles", Bytes(10, 0));
+  ToolRun broken = run_tool(std::string(ORV_PMTILES) + " " + broken_path);
+  EXPECT_EQ(broken.out, "orv-pmtiles: " + broken_path + ": invalid: PMTiles: header shorter than 127 bytes\n");
+  const std::string empty_path = write("empty.pmtiles", Bytes());
+  ToolRun empty = run_tool(std::string(ORV_PMTILES) + " " + empty_path);
+  EXPECT_EQ(empty.out, "orv-pmtiles: invalid: PMTiles: " + empty_path + " is empty\n");
 }
 
 // Output sent to a full disk fails the run with the reason, whatever the
@@ -101,10 +106,10 @@ TEST_F(ToolsTest, PmtilesRefusesArchivesWhoseRangesLie) {
   set_header_field(cut, 8, 127);
   set_header_field(cut, 16, 1);
   const Case cases[] = {
-      {"root length wraps", 16, kMax, "", "orv-pmtiles: invalid: PMTiles: offset 127 + 18446744073709551615 overflows 64 bits\n"},
-      {"root offset past the end", 8, 1u << 20, "", "a.pmtiles answered 416\n"},
-      {"tile data past the end", 56, kMax - 1, " 0 0 0", "a.pmtiles answered 416\n"},
-      {"tile data wraps", 56, kMax, " 0 0 0", "orv-pmtiles: invalid: PMTiles: offset 18446744073709551615 + 1 overflows 64 bits\n"},
+      {"root length wraps", 16, kMax, "", "a.pmtiles: invalid: PMTiles: offset 127 + 18446744073709551615 overflows 64 bits\n"},
+      {"root offset past the end", 8, 1u << 20, "", "a.pmtiles ends before byte 1048576: the archive is cut short\n"},
+      {"tile data past the end", 56, kMax - 1, " 0 0 0", "a.pmtiles ends before byte 18446744073709551614: the archive is cut short\n"},
+      {"tile data wraps", 56, kMax, " 0 0 0", "a.pmtiles: invalid: PMTiles: offset 18446744073709551615 + 1 overflows 64 bits\n"},
   };
   for (const Case& c : cases) {
     Bytes archive = c.tile[0] ? pmtiles_archive({}) : cut;

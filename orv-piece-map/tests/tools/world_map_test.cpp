@@ -173,10 +173,11 @@ TEST(WorldMapToolsTest, BadInputGetsAnErrorAndNoArchive) {
   const ToolRun tiles = run_tool(std::string(ORV_TILES_BUILD) + " " + (scratch / "bad.json").string() + " " +
                             (scratch / "cut").string());
   EXPECT_EQ(tiles.status, 1 << 8);
-  EXPECT_EQ(tiles.out, "orv-tiles-build: TopoJSON: arc index 0 out of range\n");
+  EXPECT_EQ(tiles.out, "orv-tiles-build: " + (scratch / "bad.json").string() + ": TopoJSON: arc index 0 out of range\n");
   const ToolRun missing = run_tool(std::string(ORV_TILES_BUILD) + " " + (scratch / "none.json").string() + " " +
                               (scratch / "cut").string());
-  EXPECT_EQ(missing.out, "orv-tiles-build: cannot read " + (scratch / "none.json").string() + "\n");
+  EXPECT_EQ(missing.out,
+            "orv-tiles-build: cannot read " + (scratch / "none.json").string() + ": No such file or directory\n");
   const ToolRun reused = run_tool(std::string(ORV_TILES_BUILD) + " " + (scratch / "bad.json").string() + " " +
                              (scratch / "tiles").string());
   EXPECT_EQ(reused.out, "orv-tiles-build: " + (scratch / "tiles").string() + " is not empty; give a new or empty folder\n");
@@ -211,7 +212,15 @@ TEST(WorldMapToolsTest, AFullDiskIsAnErrorAndLeavesNoArchive) {
   const ToolRun tiles = run_tool(full + ORV_TILES_BUILD + " " + (scratch / "square.json").string() + " " +
                                  (scratch / "cut").string() + " --max-zoom 0");
   EXPECT_EQ(tiles.status, 1 << 8) << tiles.out;
-  EXPECT_EQ(tiles.out, "orv-tiles-build: cannot write " + (scratch / "cut/0/0/0.mvt").string() + "\n");
+  EXPECT_EQ(tiles.out, "orv-tiles-build: cannot write " + (scratch / "cut/0/0/0.mvt").string() + ": File too large\n");
+  EXPECT_FALSE(fs::exists(scratch / "cut")) << "a folder of some tiles would pack as if whole";
+  // A folder that was there, empty, stays and is left empty.
+  fs::create_directory(scratch / "empty");
+  const ToolRun into_empty = run_tool(full + ORV_TILES_BUILD + " " + (scratch / "square.json").string() + " " +
+                                      (scratch / "empty").string() + " --max-zoom 0");
+  EXPECT_EQ(into_empty.status, 1 << 8) << into_empty.out;
+  EXPECT_TRUE(fs::is_directory(scratch / "empty"));
+  EXPECT_TRUE(fs::is_empty(scratch / "empty"));
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "orv/base/program_args.hpp"
+#include "orv/base/program_input.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/json/parse.hpp"
 #include "orv/json/writer.hpp"
@@ -29,12 +29,12 @@ int run_program(int argc, char** argv) {
   }
   if (!args->operands.empty()) return orv::usage_error("orv-json", "unexpected operand " + args->operands[0], kUsage);
 
-  std::string input(std::istreambuf_iterator<char>(std::cin), {});
-  if (std::cin.bad()) {
-    std::cerr << "orv-json: cannot read standard input\n";
+  const auto input = orv::read_standard_input();
+  if (!input) {
+    std::cerr << "orv-json: " << input.error() << "\n";
     return 1;
   }
-  auto value = orv_json::parse(input);
+  auto value = orv_json::parse(*input);
   if (!value) {
     std::cerr << value.error().message << "\n";
     return 1;

@@ -5,6 +5,7 @@
 // all good steps instead.
 
 #include <cstdio>
+#include <expected>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "orv/base/program_args.hpp"
+#include "orv/base/program_input.hpp"
 #include "orv/base/program_output.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/json/writer.hpp"
@@ -55,7 +57,8 @@ int run_program(int argc, char** argv) {
   std::vector<proto::Step> good;
   std::string line;
   std::size_t number = 0;
-  while (std::getline(std::cin, line)) {
+  std::expected<bool, std::string> more;
+  while ((more = orv::read_line(stdin, line)) && *more) {
     ++number;
     // The server ends a connection on a line that is not UTF-8, unanswered.
     if (!orv::utf8::is_valid(line)) {
@@ -77,6 +80,11 @@ int run_program(int argc, char** argv) {
       out = written ? *written : std::string(proto::kFallbackResponse);
     }
     if (!yaml) std::cout << out << '\n';
+  }
+  // Like the server, nothing after a line too long is read.
+  if (!more) {
+    std::cerr << "orvscript-proto: " << more.error() << "\n";
+    return 1;
   }
   if (yaml) std::cout << proto::steps_to_yaml(good);
   return 0;

@@ -1,6 +1,6 @@
 #pragma once
 // The arguments of a command-line program, read as users expect: options
-// ("-h", "--name", "--name VALUE") anywhere among the operands, "--" ending
+// ("-h", "--name", "--name VALUE" or "--name=VALUE") anywhere among the operands, "--" ending
 // the options so that an operand may start with '-', and "-" alone or a
 // negative number ("-1", "-.5") an operand. An unknown option, or one whose
 // value is missing, is a usage error naming it, never a file name.

@@ -22,6 +22,9 @@ inline constexpr std::uint32_t kWorldTileBuffer = 64;
 // The tile layers, in drawing order.
 inline constexpr std::array<std::string_view, 4> kWorldLayers = {"water", "land", "boundaries", "country_labels"};
 
+// The deepest zoom cut: each zoom has four times the tiles of the one above.
+inline constexpr std::uint8_t kMaxWorldTileZoom = 8;
+
 struct WorldTileOptions {
   std::uint8_t max_zoom = 6;  // tiles are made for every zoom 0..max_zoom
   std::string land_object = "land";
@@ -35,7 +38,8 @@ struct BuiltTile {
 };
 
 // Every tile of every zoom (none is empty: each has land or water), ordered
-// by zoom, then x, then y. Fails when an object is missing or max_zoom > 8.
+// by zoom, then x, then y. Fails when an object is missing or max_zoom is
+// above kMaxWorldTileZoom.
 std::expected<std::vector<BuiltTile>, std::string> build_world_tiles(const Topology& topology,
                                                                      const WorldTileOptions& options);
 
