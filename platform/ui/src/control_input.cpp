@@ -9,6 +9,7 @@
 #include "orv/ui/utf16_offsets.hpp"
 #include "drop_down_list.hpp"
 #include "flow_direction.hpp"
+#include "text_input_view.hpp"
 #include "word_stops.hpp"
 
 namespace orv_ui {
@@ -235,23 +236,22 @@ std::size_t caret_offset_at(const Element& box, Point position) {
   // An empty box shows its placeholder, where no caret goes.
   if (text.empty()) return 0;
   const Point local = box.transform_to_window().inverse().apply(position);
-  const Thickness p = box.get_thickness(Prop::padding);
+  const Rect view = text_viewport(box);
+  const Point scroll = text_scroll(box);
   if (box.kind() == Kind::password_box) {
-    // One dot per code point, kDotPitch apart from the leading padding, as
-    // the painter draws them.
-    constexpr double kDotPitch = 10;
-    const double from_leading = is_right_to_left(box) ? box.actual_size().width - local.x : local.x;
+    // Between the dots as the painter draws them, from the leading padding.
+    const double lead =
+        is_right_to_left(box) ? view.right() - scroll.x - local.x : local.x - view.x + scroll.x;
     const auto count = static_cast<double>(orv::utf8::count_code_points(text));
     std::size_t pos = 0;
-    for (auto n = static_cast<std::size_t>(std::clamp(std::round((from_leading - p.left) / kDotPitch), 0.0, count));
-         n > 0; --n)
+    for (auto n = static_cast<std::size_t>(std::clamp(std::round(lead / kDotPitch), 0.0, count)); n > 0; --n)
       orv::utf8::decode(text, pos);
     return byte_to_utf16_offset(text, pos);
   }
-  const double width = std::max(0.0, box.actual_size().width - p.horizontal());
-  const TextLayout& layout = box.text_layout(width);
+  const TextLayout& layout = box.text_layout(view.width);
   if (layout.text() != text) return orv::utf8::utf16_length(text);
-  return layout.hit_test({local.x - p.left - layout.aligned_x(width), local.y - p.top});
+  const Point origin = text_origin(box);
+  return layout.hit_test({local.x - origin.x, local.y - origin.y});
 }
 
 }  // namespace orv_ui
