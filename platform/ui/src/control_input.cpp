@@ -50,10 +50,7 @@ void replace(Element& box, Selection range, std::string_view insert) {
   std::size_t from = utf16_to_byte_offset(text, range.lo), to = utf16_to_byte_offset(text, range.hi);
   text.replace(from, to - from, insert);
   std::size_t caret = range.lo + orv::utf8::utf16_length(insert);
-  edit_with_reason(box, TextChangeReason::user_input, [&] {
-    box.set(Prop::text, std::move(text));
-    box.select_text(caret, caret);
-  });
+  edit_with_reason(box, TextChangeReason::user_input, [&] { box.edit_text(std::move(text), caret); });
 }
 
 // The UTF-16 offset one code point before or after `at`.

@@ -224,5 +224,27 @@ TEST_F(TextSelection, APressPlacesTheCaretAndShiftPressExtends) {
   EXPECT_EQ(ends(*secret), std::make_pair(std::int64_t{0}, std::int64_t{0}));
 }
 
+// A text the program writes puts the caret after it, so typing goes on at
+// its end, also where the old caret lay past the new text; typing places
+// its own caret.
+TEST_F(TextSelection, TextFromCodePutsTheCaretAfterIt) {
+  for (Kind kind : {Kind::text_box, Kind::password_box}) {
+    Ref<Element> field = add(kind, 10, 10, 400, 32);
+    field->set(Prop::text, std::string("hello"));
+    EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{5}, std::int64_t{5}));
+    field->set(Prop::text, std::string("hi"));
+    EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{2}, std::int64_t{2})) << "not past the text";
+    tc::inject_text(*ui.window, "!");
+    ui.settle();
+    EXPECT_EQ(field->get_string(Prop::text), "hi!");
+    field->select_text(1, 1);
+    tc::inject_text(*ui.window, "x");
+    ui.settle();
+    EXPECT_EQ(field->get_string(Prop::text), "hxi!");
+    EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{2}, std::int64_t{2}));
+    (void)root->remove_child(*field);
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui
