@@ -5,7 +5,10 @@
 #include <string>
 
 #include "orv/base/utf8.hpp"
+#include "orv/ui/driver.hpp"
+#include "orv/ui/loop.hpp"
 #include "orv/ui/text_layout.hpp"
+#include "orv/ui/window.hpp"
 #include "orv/ui/utf16_offsets.hpp"
 #include "drop_down_list.hpp"
 #include "flow_direction.hpp"
@@ -15,7 +18,7 @@
 namespace orv_ui {
 namespace {
 
-constexpr std::uint32_t kKeyDelete = 0x2E, kKeyA = 0x41;
+constexpr std::uint32_t kKeyDelete = 0x2E, kKeyA = 0x41, kKeyC = 0x43, kKeyV = 0x56, kKeyX = 0x58;
 
 std::size_t units_of(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
 
@@ -96,6 +99,21 @@ std::size_t word_beside(const Element& box, const std::string& text, std::size_t
 }
 
 bool writable(const Element& box) { return box.is_enabled_in_tree() && !box.get_bool(Prop::is_read_only); }
+
+Driver* driver_of(const Element& box) { return box.window() ? &box.window()->loop().driver() : nullptr; }
+
+// What a paste puts in: all of it in a multi-line box, each line break a
+// carriage return as Enter types it, else its first line.
+std::string pasted_into(const Element& box, std::string text) {
+  if (box.kind() == Kind::text_box && box.get_bool(Prop::accepts_return)) {
+    std::string breaks;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] != '\n' || i == 0 || text[i - 1] != '\r') breaks += text[i] == '\n' ? '\r' : text[i];
+    return breaks;
+  }
+  if (const std::size_t line_end = text.find_first_of("\r\n"); line_end != std::string::npos) text.resize(line_end);
+  return text;
+}
 
 }  // namespace
 
@@ -213,6 +231,27 @@ bool edit_key(Element& box, const KeyData& key) {
       if (!control) return false;
       box.select_text(0, length);
       return true;
+    case kKeyC:
+    case kKeyX: {
+      if (!control) return false;
+      // A password is never copied out; a cut takes only what it may delete.
+      if (box.kind() == Kind::password_box || s.lo == s.hi) return true;
+      Driver* driver = driver_of(box);
+      if (!driver) return false;
+      const std::size_t from = utf16_to_byte_offset(text, s.lo), to = utf16_to_byte_offset(text, s.hi);
+      driver->set_clipboard_text(text.substr(from, to - from));
+      if (key.key == kKeyX && writable(box)) replace(box, s, "");
+      return true;
+    }
+    case kKeyV: {
+      if (!control || !writable(box)) return false;
+      Driver* driver = driver_of(box);
+      if (!driver) return false;
+      std::string pasted = pasted_into(box, driver->clipboard_text());
+      orv::utf8::make_valid(pasted);
+      if (!pasted.empty()) replace(box, s, pasted);
+      return true;
+    }
     default: return false;
   }
 }
@@ -220,6 +259,13 @@ bool edit_key(Element& box, const KeyData& key) {
 void caret_to_end(Element& box) {
   std::size_t length = orv::utf8::utf16_length(box.get_string(Prop::text));
   box.select_text(length, length);
+}
+
+void select_word_at(Element& box, std::size_t at) {
+  const std::string text = box.get_string(Prop::text);
+  at = byte_to_utf16_offset(text, utf16_to_byte_offset(text, at));
+  const std::size_t end = word_beside(box, text, at, true);
+  box.select_text(word_beside(box, text, end, false), end);
 }
 
 void place_caret(Element& box, std::size_t at, bool extend) {

@@ -156,6 +156,7 @@ TEST_F(TextCaret, TheTextScrollsToKeepTheCaretInView) {
   EXPECT_GE(field->get_int(Prop::selection_end), length - 1) << "a press finds the scrolled text";
 
   testing_support::press(ui, kKeyHome);
+  tc::advance_clock(*ui.loop, std::chrono::milliseconds(1000));  // no double click
   b = ui.window->snapshot();
   EXPECT_EQ(dark_rows(b, int(20 + p.left), *field), 10) << "back at the start";
   tc::click_at(*ui.window, {double(inside_right - 2), double(centre_y)});
