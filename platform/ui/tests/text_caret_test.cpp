@@ -163,6 +163,18 @@ TEST_F(TextCaret, TheTextScrollsToKeepTheCaretInView) {
   ui.settle();
   EXPECT_LT(field->get_int(Prop::selection_end), length / 2);
 
+  // Lines scroll up alike: the last one shows at the bottom.
+  Ref<Element> notes = add(Kind::text_box, 140, "", 200);
+  notes->set(Prop::accepts_return, true);
+  notes->set(Prop::height, 48.0);
+  notes->set(Prop::text, std::string("one\rtwo\rthree\rfour\rfive"));
+  ui.settle();
+  ASSERT_TRUE(ui.window->focus(*notes));
+  (void)ui.window->snapshot();
+  tc::click_at(*ui.window, {20 + notes->get_thickness(Prop::padding).left + 1, 140 + 48 - 10});
+  ui.settle();
+  EXPECT_GE(notes->get_int(Prop::selection_end), 19) << "a press at the bottom finds the last line";
+
   // A password's dots scroll alike.
   Ref<Element> secret = add(Kind::password_box, 80, std::string(30, 's'), 100);
   ASSERT_TRUE(ui.window->focus(*secret));
