@@ -477,6 +477,8 @@ void Element::edit_text(std::string text, std::size_t caret) {
     ~Editing() { flag = was; }
   } editing{editing_};
   set(Prop::text, std::move(text));
+  // A TextChanged handler may have written a shorter text meanwhile.
+  caret = std::min(caret, orv::utf8::utf16_length(get_string(Prop::text)));
   select_text(caret, caret);
 }
 

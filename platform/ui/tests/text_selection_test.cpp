@@ -244,6 +244,17 @@ TEST_F(TextSelection, TextFromCodePutsTheCaretAfterIt) {
     EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{2}, std::int64_t{2}));
     (void)root->remove_child(*field);
   }
+  // A TextChanged handler that cuts what was typed leaves the caret inside
+  // the text it kept.
+  Ref<Element> capped = add(Kind::text_box, 10, 50, 400, 32);
+  capped->add_handler(Event::text_changed, [](Element& e, EventArgs&) {
+    if (e.get_string(Prop::text).size() > 3) e.set(Prop::text, std::string("abc"));
+  });
+  capped->set(Prop::text, std::string("abc"));
+  tc::inject_text(*ui.window, "d");
+  ui.settle();
+  EXPECT_EQ(capped->get_string(Prop::text), "abc");
+  EXPECT_EQ(ends(*capped), std::make_pair(std::int64_t{3}, std::int64_t{3}));
 }
 
 // Ctrl+C copies the selection, Ctrl+X cuts it, Ctrl+V puts the clipboard
