@@ -256,10 +256,9 @@ bool shows_caret(const Element& e, const Window* window) {
 // from the leading edge) and the caret in the text's colour. Only the
 // focused box shows its selection, as the platform's does.
 void paint_input_text(cairo_t* cr, const Element& e, Rect box, const Window* window) {
-  const Rect view = text_viewport(e);
-  const Thickness border = e.get_thickness(Prop::border_thickness);
+  const Rect view = text_viewport(e), clip = text_clip(e);
   cairo_save(cr);
-  cairo_rectangle(cr, view.x, border.top, view.width, std::max(0.0, box.height - border.vertical()));
+  cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
   cairo_clip(cr);
   const bool focused = window && window->focused() == &e;
   if (focused) paint_selection(cr, e);

@@ -100,6 +100,17 @@ Rect text_viewport(const Element& box) {
   return {p.left, p.top, std::max(0.0, size.width - p.horizontal()), std::max(0.0, size.height - p.vertical())};
 }
 
+Rect text_clip(const Element& box) {
+  const Rect view = text_viewport(box);
+  const Thickness border = box.get_thickness(Prop::border_thickness);
+  const Size size = box.actual_size();
+  const Extent e = extent_of(box);
+  const bool wide = e.x0 < 0 || e.x1 > view.width, tall = e.multi_line && e.height > view.height;
+  const double x0 = wide ? view.x : border.left, x1 = wide ? view.right() : size.width - border.right;
+  const double y0 = tall ? view.y : border.top, y1 = tall ? view.bottom() : size.height - border.bottom;
+  return {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+}
+
 Point text_scroll(const Element& box) {
   const ScrollState& s = box.scroll();
   return clamped(box, {s.horizontal_offset, s.vertical_offset});

@@ -13,6 +13,10 @@ inline constexpr double kDotPitch = 10, kDotRadius = 3;
 
 // The part of `box` (its coordinates) the text shows in: inside the padding.
 Rect text_viewport(const Element& box);
+// Where the text draws: inside the border, and inside the padding on the
+// sides where it reaches past it (scrolled, or too long), so none shows in
+// the padding; glyphs that fit keep the ink that overhangs their advance.
+Rect text_clip(const Element& box);
 // How far the text is scrolled to the left and up within the viewport.
 Point text_scroll(const Element& box);
 // The top-left corner of the text's layout in `box`'s coordinates, as
