@@ -142,19 +142,24 @@ void paint_bitmap_icon(cairo_t* cr, const Element& e, Rect box) {
   cairo_pattern_destroy(mask);
 }
 
-// Highlighter backgrounds go under the text they mark.
-void paint_text(cairo_t* cr, const Element& e, Size size) {
-  Thickness p = e.get_thickness(Prop::padding);
-  double width = std::max(0.0, size.width - p.horizontal());
+// The element's text in a box `width` wide from `origin`; highlighter
+// backgrounds go under the text they mark.
+void paint_text_at(cairo_t* cr, const Element& e, Point origin, double width) {
   const TextLayout& layout = e.text_layout(width);
-  double x = p.left + layout.aligned_x(width);
+  const double x = origin.x + layout.aligned_x(width);
   for (const TextHighlighter& h : e.highlighters()) {
     cairo_set_source_rgba(cr, h.background.r / 255.0, h.background.g / 255.0, h.background.b / 255.0,
                           h.background.a / 255.0);
-    for (const Rect& r : layout.range_boxes(h.start, h.length)) cairo_rectangle(cr, x + r.x, p.top + r.y, r.width, r.height);
+    for (const Rect& r : layout.range_boxes(h.start, h.length))
+      cairo_rectangle(cr, x + r.x, origin.y + r.y, r.width, r.height);
     cairo_fill(cr);
   }
-  layout.paint(cr, {p.left, p.top}, width);
+  layout.paint(cr, origin, width);
+}
+
+void paint_text(cairo_t* cr, const Element& e, Size size) {
+  Thickness p = e.get_thickness(Prop::padding);
+  paint_text_at(cr, e, {p.left, p.top}, std::max(0.0, size.width - p.horizontal()));
 }
 
 // The selected item of a list view shows the accent behind its content.
@@ -281,17 +286,7 @@ void paint_input_text(cairo_t* cr, const Element& e, Rect box, const Window* win
       cairo_fill(cr);
     }
   } else {  // the text, or the placeholder
-    const TextLayout& layout = e.text_layout(view.width);
-    const Point origin{view.x - scroll.x, view.y - scroll.y};
-    for (const TextHighlighter& h : e.highlighters()) {
-      cairo_set_source_rgba(cr, h.background.r / 255.0, h.background.g / 255.0, h.background.b / 255.0,
-                            h.background.a / 255.0);
-      const double x = origin.x + layout.aligned_x(view.width);
-      for (const Rect& r : layout.range_boxes(h.start, h.length))
-        cairo_rectangle(cr, x + r.x, origin.y + r.y, r.width, r.height);
-      cairo_fill(cr);
-    }
-    layout.paint(cr, origin, view.width);
+    paint_text_at(cr, e, {view.x - scroll.x, view.y - scroll.y}, view.width);
   }
   if (shows_caret(e, window)) {
     const Rect caret = caret_box(e);
