@@ -5,16 +5,20 @@
 #include <string>
 
 #include "orv/base/utf8.hpp"
+#include "orv/ui/driver.hpp"
+#include "orv/ui/loop.hpp"
 #include "orv/ui/text_layout.hpp"
+#include "orv/ui/window.hpp"
 #include "orv/ui/utf16_offsets.hpp"
 #include "drop_down_list.hpp"
 #include "flow_direction.hpp"
+#include "text_input_view.hpp"
 #include "word_stops.hpp"
 
 namespace orv_ui {
 namespace {
 
-constexpr std::uint32_t kKeyDelete = 0x2E, kKeyA = 0x41;
+constexpr std::uint32_t kKeyDelete = 0x2E, kKeyA = 0x41, kKeyC = 0x43, kKeyV = 0x56, kKeyX = 0x58;
 
 std::size_t units_of(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
 
@@ -49,10 +53,7 @@ void replace(Element& box, Selection range, std::string_view insert) {
   std::size_t from = utf16_to_byte_offset(text, range.lo), to = utf16_to_byte_offset(text, range.hi);
   text.replace(from, to - from, insert);
   std::size_t caret = range.lo + orv::utf8::utf16_length(insert);
-  edit_with_reason(box, TextChangeReason::user_input, [&] {
-    box.set(Prop::text, std::move(text));
-    box.select_text(caret, caret);
-  });
+  edit_with_reason(box, TextChangeReason::user_input, [&] { box.edit_text(std::move(text), caret); });
 }
 
 // The UTF-16 offset one code point before or after `at`.
@@ -98,6 +99,21 @@ std::size_t word_beside(const Element& box, const std::string& text, std::size_t
 }
 
 bool writable(const Element& box) { return box.is_enabled_in_tree() && !box.get_bool(Prop::is_read_only); }
+
+Driver* driver_of(const Element& box) { return box.window() ? &box.window()->loop().driver() : nullptr; }
+
+// What a paste puts in: all of it in a multi-line box, each line break a
+// carriage return as Enter types it, else its first line.
+std::string pasted_into(const Element& box, std::string text) {
+  if (box.kind() == Kind::text_box && box.get_bool(Prop::accepts_return)) {
+    std::string breaks;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] != '\n' || i == 0 || text[i - 1] != '\r') breaks += text[i] == '\n' ? '\r' : text[i];
+    return breaks;
+  }
+  if (const std::size_t line_end = text.find_first_of("\r\n"); line_end != std::string::npos) text.resize(line_end);
+  return text;
+}
 
 }  // namespace
 
@@ -215,6 +231,27 @@ bool edit_key(Element& box, const KeyData& key) {
       if (!control) return false;
       box.select_text(0, length);
       return true;
+    case kKeyC:
+    case kKeyX: {
+      if (!control) return false;
+      // A password is never copied out; a cut takes only what it may delete.
+      if (box.kind() == Kind::password_box || s.lo == s.hi) return true;
+      Driver* driver = driver_of(box);
+      if (!driver) return false;
+      const std::size_t from = utf16_to_byte_offset(text, s.lo), to = utf16_to_byte_offset(text, s.hi);
+      driver->set_clipboard_text(text.substr(from, to - from));
+      if (key.key == kKeyX && writable(box)) replace(box, s, "");
+      return true;
+    }
+    case kKeyV: {
+      if (!control || !writable(box)) return false;
+      Driver* driver = driver_of(box);
+      if (!driver) return false;
+      std::string pasted = pasted_into(box, driver->clipboard_text());
+      orv::utf8::make_valid(pasted);
+      if (!pasted.empty()) replace(box, s, pasted);
+      return true;
+    }
     default: return false;
   }
 }
@@ -222,6 +259,13 @@ bool edit_key(Element& box, const KeyData& key) {
 void caret_to_end(Element& box) {
   std::size_t length = orv::utf8::utf16_length(box.get_string(Prop::text));
   box.select_text(length, length);
+}
+
+void select_word_at(Element& box, std::size_t at) {
+  const std::string text = box.get_string(Prop::text);
+  at = byte_to_utf16_offset(text, utf16_to_byte_offset(text, at));
+  const std::size_t end = word_beside(box, text, at, true);
+  box.select_text(word_beside(box, text, end, false), end);
 }
 
 void place_caret(Element& box, std::size_t at, bool extend) {
@@ -235,23 +279,22 @@ std::size_t caret_offset_at(const Element& box, Point position) {
   // An empty box shows its placeholder, where no caret goes.
   if (text.empty()) return 0;
   const Point local = box.transform_to_window().inverse().apply(position);
-  const Thickness p = box.get_thickness(Prop::padding);
+  const Rect view = text_viewport(box);
+  const Point scroll = text_scroll(box);
   if (box.kind() == Kind::password_box) {
-    // One dot per code point, kDotPitch apart from the leading padding, as
-    // the painter draws them.
-    constexpr double kDotPitch = 10;
-    const double from_leading = is_right_to_left(box) ? box.actual_size().width - local.x : local.x;
+    // Between the dots as the painter draws them, from the leading padding.
+    const double lead =
+        is_right_to_left(box) ? view.right() - scroll.x - local.x : local.x - view.x + scroll.x;
     const auto count = static_cast<double>(orv::utf8::count_code_points(text));
     std::size_t pos = 0;
-    for (auto n = static_cast<std::size_t>(std::clamp(std::round((from_leading - p.left) / kDotPitch), 0.0, count));
-         n > 0; --n)
+    for (auto n = static_cast<std::size_t>(std::clamp(std::round(lead / kDotPitch), 0.0, count)); n > 0; --n)
       orv::utf8::decode(text, pos);
     return byte_to_utf16_offset(text, pos);
   }
-  const double width = std::max(0.0, box.actual_size().width - p.horizontal());
-  const TextLayout& layout = box.text_layout(width);
+  const TextLayout& layout = box.text_layout(view.width);
   if (layout.text() != text) return orv::utf8::utf16_length(text);
-  return layout.hit_test({local.x - p.left - layout.aligned_x(width), local.y - p.top});
+  const Point origin = text_origin(box);
+  return layout.hit_test({local.x - origin.x, local.y - origin.y});
 }
 
 }  // namespace orv_ui

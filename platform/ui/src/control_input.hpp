@@ -31,15 +31,19 @@ bool slider_key(Element& slider, std::uint32_t key);
 bool takes_typing(const Element& e);
 // Inserts a code point at the caret, replacing the selection.
 void type_code_point(Element& box, char32_t cp);
-// Editing keys (Back, Delete, arrows, Home, End, Enter, Ctrl+A; Ctrl steps
-// and deletes words, Shift extends the selection); answers whether the key
-// edited or moved.
+// Editing keys (Back, Delete, arrows, Home, End, Enter, Ctrl+A, and Ctrl+C,
+// Ctrl+X and Ctrl+V through the driver's clipboard; Ctrl steps and deletes
+// words, Shift extends the selection); answers whether the key edited or
+// moved.
 bool edit_key(Element& box, const KeyData& key);
 // An empty selection after the last character.
 void caret_to_end(Element& box);
 // The caret at the UTF-16 offset, or with `extend` the selection from its
 // anchor to there, as a press and a Shift+press place them.
 void place_caret(Element& box, std::size_t at, bool extend);
+// Selects the word at the UTF-16 offset with the spaces after it, as a
+// double click does; all of a password.
+void select_word_at(Element& box, std::size_t at);
 // Where a press at a window point places the caret: the nearest caret
 // place in the text, or between a password's dots.
 std::size_t caret_offset_at(const Element& box, Point position);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <fmt/format.h>
 
 #include "orv/base/panic.hpp"
@@ -263,6 +264,12 @@ void Element::notify(Prop prop, const Value& before) {
     else event = !on ? Event::indeterminate : *on ? Event::checked : Event::unchecked;
   }
   if (prop == Prop::text && has(kEditable)) event = Event::text_changed;
+  // A text the program writes puts the caret after it, before anyone hears
+  // of the change; an edit places its own.
+  if (prop == Prop::text && !editing_ && (has(kEditable) || (kind_ == Kind::combo_box && get_bool(Prop::is_editable)))) {
+    const std::size_t end = orv::utf8::utf16_length(get_string(Prop::text));
+    select_text(end, end);
+  }
   if (prop == Prop::is_checked && kind_ == Kind::radio_button && get_bool(Prop::is_checked)) uncheck_group();
   if (prop == Prop::is_open && kind_ == Kind::popup)
     event = std::get<bool>(after) ? Event::opened : Event::closed;
@@ -461,6 +468,18 @@ void Element::set_highlighters(std::vector<TextHighlighter> highlighters) {
   if (highlighters == highlighters_) return;
   highlighters_ = std::move(highlighters);
   invalidate_render();
+}
+
+void Element::edit_text(std::string text, std::size_t caret) {
+  struct Editing {
+    bool& flag;
+    bool was = std::exchange(flag, true);
+    ~Editing() { flag = was; }
+  } editing{editing_};
+  set(Prop::text, std::move(text));
+  // A TextChanged handler may have written a shorter text meanwhile.
+  caret = std::min(caret, orv::utf8::utf16_length(get_string(Prop::text)));
+  select_text(caret, caret);
 }
 
 void Element::select_text(std::size_t anchor, std::size_t active) {

@@ -21,6 +21,7 @@
 #include "shadow.hpp"
 #include "drop_down_list.hpp"
 #include "focus_visual.hpp"
+#include "text_input_view.hpp"
 #include "damage.hpp"
 #include "z_order.hpp"
 
@@ -141,19 +142,24 @@ void paint_bitmap_icon(cairo_t* cr, const Element& e, Rect box) {
   cairo_pattern_destroy(mask);
 }
 
-// Highlighter backgrounds go under the text they mark.
-void paint_text(cairo_t* cr, const Element& e, Size size) {
-  Thickness p = e.get_thickness(Prop::padding);
-  double width = std::max(0.0, size.width - p.horizontal());
+// The element's text in a box `width` wide from `origin`; highlighter
+// backgrounds go under the text they mark.
+void paint_text_at(cairo_t* cr, const Element& e, Point origin, double width) {
   const TextLayout& layout = e.text_layout(width);
-  double x = p.left + layout.aligned_x(width);
+  const double x = origin.x + layout.aligned_x(width);
   for (const TextHighlighter& h : e.highlighters()) {
     cairo_set_source_rgba(cr, h.background.r / 255.0, h.background.g / 255.0, h.background.b / 255.0,
                           h.background.a / 255.0);
-    for (const Rect& r : layout.range_boxes(h.start, h.length)) cairo_rectangle(cr, x + r.x, p.top + r.y, r.width, r.height);
+    for (const Rect& r : layout.range_boxes(h.start, h.length))
+      cairo_rectangle(cr, x + r.x, origin.y + r.y, r.width, r.height);
     cairo_fill(cr);
   }
-  layout.paint(cr, {p.left, p.top}, width);
+  layout.paint(cr, origin, width);
+}
+
+void paint_text(cairo_t* cr, const Element& e, Size size) {
+  Thickness p = e.get_thickness(Prop::padding);
+  paint_text_at(cr, e, {p.left, p.top}, std::max(0.0, size.width - p.horizontal()));
 }
 
 // The selected item of a list view shows the accent behind its content.
@@ -230,25 +236,74 @@ BrushRef theme_brush(const Element& e, const char* key) {
   return b ? *b : nullptr;
 }
 
-// A text or password box: its box, then the text (a dot per character when
-// masked, from the leading edge) at the padding; the caret shows while it
-// has focus.
-void paint_text_input(cairo_t* cr, const Element& e, Rect box, const Window* window) {
-  paint_box(cr, e, box, e.get_brush(Prop::background), e.get_brush(Prop::border_brush));
-  Thickness p = e.get_thickness(Prop::padding);
-  std::string text = e.get_string(Prop::text);
-  if (e.kind() == Kind::password_box) {
-    std::size_t n = orv::utf8::count_code_points(text);
-    double r = 3, height = std::max(0.0, box.height - p.vertical());
+// The selection shows in the accent, faint enough for the text to read
+// over it: a quarter strength on light, a third on dark.
+void paint_selection(cairo_t* cr, const Element& e) {
+  BrushRef accent = theme_brush(e, "SystemControlHighlightAccentBrush");
+  auto* solid = accent ? std::get_if<SolidBrush>(accent.get()) : nullptr;
+  if (!solid) return;
+  const double strength = e.actual_theme() == Theme::dark ? 0.35 : 0.25;
+  const Color c = solid->color;
+  cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0 * strength);
+  for (const Rect& r : selection_boxes(e)) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  cairo_fill(cr);
+}
+
+// Whether the caret shows: in the focused box of the active window, while
+// nothing is selected.
+bool shows_caret(const Element& e, const Window* window) {
+  return window && window->focused() == &e && window->is_active() &&
+         e.get_int(Prop::selection_start) == e.get_int(Prop::selection_end);
+}
+
+// What an input box shows inside its padding, scrolled to keep the caret in
+// view: the selection behind the text (a dot per character when masked,
+// from the leading edge) and the caret in the text's colour. Only the
+// focused box shows its selection, as the platform's does.
+void paint_input_text(cairo_t* cr, const Element& e, Rect box, const Window* window) {
+  const Rect view = text_viewport(e), clip = text_clip(e);
+  cairo_save(cr);
+  cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
+  cairo_clip(cr);
+  const bool focused = window && window->focused() == &e;
+  if (focused) paint_selection(cr, e);
+  const std::string text = e.get_string(Prop::text);
+  const Point scroll = text_scroll(e);
+  if (e.kind() == Kind::password_box && !text.empty()) {
     if (fill_with(cr, e.get_brush(Prop::foreground), box)) {
-      for (std::size_t i = 0; i < n && p.left + i * 10 < box.width; ++i) {
+      const bool rtl = is_right_to_left(e);
+      const std::size_t n = orv::utf8::count_code_points(text);
+      const double y = view.y + view.height / 2;
+      // Only the dots in view are drawn: a long password costs no more.
+      const double first = std::max(0.0, std::floor((rtl ? -scroll.x : scroll.x) / kDotPitch) - 1);
+      for (auto i = static_cast<std::size_t>(first); i < n; ++i) {
+        const double lead = static_cast<double>(i) * kDotPitch + kDotRadius;
+        const double x = view.x + (rtl ? view.width - lead : lead) - scroll.x;
+        if (rtl ? x < view.x - kDotRadius : x > view.right() + kDotRadius) break;
         cairo_new_sub_path(cr);
-        cairo_arc(cr, from_leading(e, box, p.left + r + i * 10.0, 0), p.top + height / 2, r, 0, 2 * M_PI);
+        cairo_arc(cr, x, y, kDotRadius, 0, 2 * M_PI);
       }
       cairo_fill(cr);
     }
+  } else {  // the text, or the placeholder
+    paint_text_at(cr, e, {view.x - scroll.x, view.y - scroll.y}, view.width);
   }
-  if (e.kind() != Kind::password_box || text.empty()) paint_text(cr, e, box.size());  // or the placeholder
+  if (shows_caret(e, window)) {
+    const Rect caret = caret_box(e);
+    BrushRef fg = e.get_brush(Prop::foreground);
+    if (fg) set_brush_source(cr, *fg, box);
+    else cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_rectangle(cr, caret.x, caret.y, caret.width, caret.height);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+}
+
+// A text or password box: its box, then its text; an accent line along its
+// bottom while it has focus.
+void paint_text_input(cairo_t* cr, const Element& e, Rect box, const Window* window) {
+  paint_box(cr, e, box, e.get_brush(Prop::background), e.get_brush(Prop::border_brush));
+  paint_input_text(cr, e, box, window);
   if (window && window->focused() == &e && fill_with(cr, theme_brush(e, "SystemControlHighlightAccentBrush"), box)) {
     cairo_rectangle(cr, 0, box.height - 2, box.width, 2);
     cairo_fill(cr);
@@ -451,7 +506,7 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
       paint_box(cr, e, box, state_brush(e, Prop::background, "Background", window),
                 state_brush(e, Prop::border_brush, "BorderBrush", window));
       // An editable box shows what was typed in place of the selected item.
-      if (e.get_bool(Prop::is_editable)) paint_text(cr, e, box.size());
+      if (e.get_bool(Prop::is_editable)) paint_input_text(cr, e, box, window);
       paint_combo_chevron(cr, e, box);
       break;
     case Kind::combo_box_item:

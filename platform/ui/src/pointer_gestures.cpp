@@ -9,6 +9,7 @@
 #include "orv/ui/scroll_viewer.hpp"
 #include "orv/ui/settings.hpp"
 #include "orv/ui/window.hpp"
+#include "control_input.hpp"
 
 namespace orv_ui {
 namespace {
@@ -144,6 +145,9 @@ bool PointerGestures::released(Element* hit, const PointerData& data) {
   last_tap_ = second ? Tap{} : Tap{Weak<Element>(hit), data.position, now};
   EventArgs args{second ? Event::double_tapped : Event::tapped, hit, false, data};
   window_.route(hit, args);
+  // A double click nobody handled selects the word in the box it focused.
+  if (second && !args.handled && takes_typing(*hit) && window_.focused() == hit)
+    select_word_at(*hit, caret_offset_at(*hit, data.position));
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/utf8.hpp"
 #include "orv/ui/drag_drop.hpp"
 #include "orv/ui/driver.hpp"
 #include "orv/ui/loop.hpp"
@@ -242,6 +243,18 @@ class SdlDriver final : public Driver {
   }
 
   std::uint32_t held_modifiers() const override { return modifiers(); }
+
+  // Another program's text is held as every string is: bytes that are not
+  // UTF-8 become replacement characters.
+  std::string clipboard_text() const override {
+    char* held = sdl().SDL_GetClipboardText();
+    if (!held) return {};
+    std::string text(held);
+    sdl().SDL_free(held);
+    orv::utf8::make_valid(text);
+    return text;
+  }
+  void set_clipboard_text(std::string text) override { sdl().SDL_SetClipboardText(text.c_str()); }
 
   void wait(Loop& loop, std::chrono::nanoseconds timeout) override {
     SDL_Event event;

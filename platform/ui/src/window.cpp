@@ -24,6 +24,7 @@
 #include "damage.hpp"
 #include "drop_down_list.hpp"
 #include "tab_navigation.hpp"
+#include "text_input_view.hpp"
 #include "window_registry.hpp"
 #include "z_order.hpp"
 
@@ -319,6 +320,9 @@ void Window::paint() {
       update_layout();
     }
   }
+  // The focused box's text scrolls to keep its caret in view, which
+  // repaints the box.
+  if (Element* f = focused(); f && takes_typing(*f) && keep_caret_in_view(*f)) invalidate_own_looks(*f);
   ensure_surface();
   painting_region_ = !full_damage_;
   // A region that cuts turned or skewed elements takes them in and is
@@ -684,6 +688,14 @@ void Window::handle_message(const WindowMessage& message) {
     case WindowMessage::Type::resized: resize(message.size); break;
     case WindowMessage::Type::settings_changed: invalidate_layout(); break;
     case WindowMessage::Type::scale_changed: set_scale(message.scale); break;
+    case WindowMessage::Type::activated:
+    case WindowMessage::Type::deactivated:
+      // The focused text box shows its caret only while the window is active.
+      if (const bool active = message.type == WindowMessage::Type::activated; active != active_) {
+        active_ = active;
+        if (Element* f = focused(); f && takes_typing(*f)) invalidate_own_looks(*f);
+      }
+      break;
     default: break;
   }
   if (on_message) {

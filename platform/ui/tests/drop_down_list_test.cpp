@@ -54,7 +54,7 @@ struct Search : UiFixture {
 
 TEST(SuggestionList, TypingOpensItAndArrowsWriteSuggestionsIn) {
   Search s;
-  s.field->set(Prop::text, std::string("x"));  // from code: no list, the caret stays at 0
+  s.field->set(Prop::text, std::string("x"));  // from code: no list, the caret after it
   EXPECT_FALSE(s.open());
   test_control::inject_text(*s.window, "P");
   s.settle();
@@ -64,7 +64,7 @@ TEST(SuggestionList, TypingOpensItAndArrowsWriteSuggestionsIn) {
   s.key(kKeyUp);
   s.key(kKeyUp);  // back to nothing highlighted
   s.key(kKeyUp);  // and round to the last
-  EXPECT_EQ(s.log, (std::vector<std::string>{"text x reason 1", "text Px reason 0", "text Paris reason 2", "chosen 0",
+  EXPECT_EQ(s.log, (std::vector<std::string>{"text x reason 1", "text xP reason 0", "text Paris reason 2", "chosen 0",
                                              "text Prague reason 2", "chosen 1", "text Paris reason 2", "chosen 0",
                                              "text Porto reason 2", "chosen 2"}));
   s.log.clear();

@@ -16,7 +16,7 @@ namespace {
 using testing_support::box;
 namespace tc = test_control;
 
-constexpr std::uint32_t kKeyDelete = 0x2E, kKeyA = 0x41;
+constexpr std::uint32_t kKeyDelete = 0x2E, kKeyA = 0x41, kKeyC = 0x43, kKeyV = 0x56, kKeyX = 0x58;
 constexpr std::uint32_t kShift = kModShift, kCtrl = kModControl;
 
 struct TextSelection : testing_support::CanvasTest {
@@ -216,6 +216,140 @@ TEST_F(TextSelection, APressPlacesTheCaretAndShiftPressExtends) {
   tc::click_at(*ui.window, {left + 1, 66});
   ui.settle();
   EXPECT_EQ(ends(*secret), std::make_pair(std::int64_t{0}, std::int64_t{0}));
+}
+
+// A text the program writes puts the caret after it, so typing goes on at
+// its end, also where the old caret lay past the new text; typing places
+// its own caret.
+TEST_F(TextSelection, TextFromCodePutsTheCaretAfterIt) {
+  for (Kind kind : {Kind::text_box, Kind::password_box}) {
+    Ref<Element> field = add(kind, 10, 10, 400, 32);
+    field->set(Prop::text, std::string("hello"));
+    EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{5}, std::int64_t{5}));
+    field->set(Prop::text, std::string("hi"));
+    EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{2}, std::int64_t{2})) << "not past the text";
+    tc::inject_text(*ui.window, "!");
+    ui.settle();
+    EXPECT_EQ(field->get_string(Prop::text), "hi!");
+    field->select_text(1, 1);
+    tc::inject_text(*ui.window, "x");
+    ui.settle();
+    EXPECT_EQ(field->get_string(Prop::text), "hxi!");
+    EXPECT_EQ(ends(*field), std::make_pair(std::int64_t{2}, std::int64_t{2}));
+    (void)root->remove_child(*field);
+  }
+  // A TextChanged handler that cuts what was typed leaves the caret inside
+  // the text it kept.
+  Ref<Element> capped = add(Kind::text_box, 10, 50, 400, 32);
+  capped->add_handler(Event::text_changed, [](Element& e, EventArgs&) {
+    if (e.get_string(Prop::text).size() > 3) e.set(Prop::text, std::string("abc"));
+  });
+  capped->set(Prop::text, std::string("abc"));
+  tc::inject_text(*ui.window, "d");
+  ui.settle();
+  EXPECT_EQ(capped->get_string(Prop::text), "abc");
+  EXPECT_EQ(ends(*capped), std::make_pair(std::int64_t{3}, std::int64_t{3}));
+}
+
+// Ctrl+C copies the selection, Ctrl+X cuts it, Ctrl+V puts the clipboard
+// in its place (a single-line box takes the first line, bytes that are not
+// UTF-8 come in as replacement characters); Delete takes a selection whole.
+// A read-only box copies but does not change; a password is never copied.
+TEST_F(TextSelection, ClipboardKeysCopyCutAndPasteTheSelection) {
+  Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
+  struct Step {
+    const char* what;
+    std::int64_t from, to;
+    std::uint32_t key, modifiers;
+    const char* clipboard_before;  // null: as it is
+    const char* text_after;
+    const char* clipboard_after;
+    std::int64_t caret_after;  // -1: the selection stays
+  };
+  const Step steps[] = {
+      {"copy", 0, 5, kKeyC, kCtrl, nullptr, "hello world", "hello", -1},
+      {"cut", 5, 11, kKeyX, kCtrl, nullptr, "hello", " world", 5},
+      {"paste at the caret", 5, 5, kKeyV, kCtrl, nullptr, "hello world", " world", 11},
+      {"paste over a selection", 0, 5, kKeyV, kCtrl, "hi", "hi world", "hi", 2},
+      {"copy of nothing keeps the clipboard", 3, 3, kKeyC, kCtrl, nullptr, "hi world", "hi", -1},
+      {"the first line", 8, 8, kKeyV, kCtrl, "!\r\nmore", "hi world!", nullptr, 9},
+      {"not UTF-8", 0, 0, kKeyV, kCtrl, "\xFF", "\xEF\xBF\xBDhi world!", nullptr, 1},
+      {"an empty clipboard", 0, 1, kKeyV, kCtrl, "", "\xEF\xBF\xBDhi world!", nullptr, -1},
+      {"delete a selection", 0, 3, kKeyDelete, 0, nullptr, " world!", nullptr, 0},
+      {"a plain C types", 0, 0, kKeyC, 0, nullptr, " world!", nullptr, -1},
+  };
+  field->set(Prop::text, std::string("hello world"));
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.clipboard_before) ui.driver->set_clipboard_text(step.clipboard_before);
+    field->select_text(std::size_t(step.from), std::size_t(step.to));
+    key(step.key, step.modifiers);
+    EXPECT_EQ(field->get_string(Prop::text), step.text_after);
+    if (step.clipboard_after) EXPECT_EQ(ui.driver->clipboard_text(), step.clipboard_after);
+    const auto caret = step.caret_after;
+    EXPECT_EQ(ends(*field), caret < 0 ? std::make_pair(step.from, step.to) : std::make_pair(caret, caret));
+  }
+
+  Ref<Element> notes = add(Kind::text_box, 10, 50, 400, 64);
+  notes->set(Prop::accepts_return, true);
+  ui.driver->set_clipboard_text("one\r\ntwo\nthree");
+  key(kKeyV, kCtrl);
+  EXPECT_EQ(notes->get_string(Prop::text), "one\rtwo\rthree") << "a multi-line box takes every line";
+  EXPECT_EQ(ends(*notes), std::make_pair(std::int64_t{13}, std::int64_t{13}));
+  notes->set(Prop::is_read_only, true);
+  notes->select_text(0, 3);
+  key(kKeyX, kCtrl);
+  EXPECT_EQ(ui.driver->clipboard_text(), "one");
+  key(kKeyV, kCtrl);
+  EXPECT_EQ(notes->get_string(Prop::text), "one\rtwo\rthree") << "read-only";
+
+  Ref<Element> secret = add(Kind::password_box, 10, 130, 400, 32);
+  secret->set(Prop::text, std::string("s3cret"));
+  ui.driver->set_clipboard_text("kept");
+  for (std::uint32_t k : {kKeyC, kKeyX}) {
+    secret->select_text(0, 6);
+    key(k, kCtrl);
+  }
+  EXPECT_EQ(ui.driver->clipboard_text(), "kept");
+  EXPECT_EQ(secret->get_string(Prop::text), "s3cret") << "nor cut";
+  key(kKeyV, kCtrl);
+  EXPECT_EQ(secret->get_string(Prop::text), "kept") << "a paste is taken";
+}
+
+// A double click selects the word under it with the spaces after it; in a
+// password box, everything.
+TEST_F(TextSelection, ADoubleClickSelectsAWord) {
+  Ref<Element> field = box(Kind::text_box, 10, 10, 400, 32);
+  ASSERT_TRUE(root->append_child(field));
+  field->set(Prop::text, std::string("foo, bar  baz"));
+  ui.settle();
+  const Thickness p = field->get_thickness(Prop::padding);
+  const double width = 400 - p.horizontal();
+  const TextLayout& layout = field->text_layout(width);
+  auto at = [&](std::size_t offset) {
+    return Point{11 + p.left + layout.aligned_x(width) + layout.caret(offset).x, 10 + p.top + layout.size().height / 2};
+  };
+  struct Case {
+    std::size_t in;
+    std::int64_t from, to;
+  };
+  for (const Case& c : {Case{6, 5, 10}, Case{1, 0, 3}, Case{11, 10, 13}}) {
+    SCOPED_TRACE(c.in);
+    tc::click_at(*ui.window, at(c.in));
+    tc::click_at(*ui.window, at(c.in));
+    ui.settle();
+    EXPECT_EQ(ends(*field), std::make_pair(c.from, c.to));
+    tc::advance_clock(*ui.loop, std::chrono::milliseconds(1000));  // the next click starts afresh
+    ui.settle();
+  }
+  Ref<Element> secret = box(Kind::password_box, 10, 50, 400, 32);
+  ASSERT_TRUE(root->append_child(secret));
+  secret->set(Prop::text, std::string("two words"));
+  ui.settle();
+  tc::click_at(*ui.window, {10 + p.left + 22, 66});
+  tc::click_at(*ui.window, {10 + p.left + 22, 66});
+  ui.settle();
+  EXPECT_EQ(ends(*secret), std::make_pair(std::int64_t{0}, std::int64_t{9}));
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ class Driver {
   virtual void set_owner(Window& /*window*/, Window* /*owner*/, bool /*modal*/) {}
   // The modifier keys held now (kModShift, kModControl, kModAlt, kModMeta).
   virtual std::uint32_t held_modifiers() const = 0;
+  // The desktop's clipboard, as text: what text boxes copy and paste.
+  virtual std::string clipboard_text() const = 0;
+  virtual void set_clipboard_text(std::string text) = 0;
 };
 
 struct HeadlessOptions {

@@ -148,6 +148,9 @@ class Element : public RefCounted {
   // once when either moved (but for a combo box, whose SelectionChanged is
   // its chosen item's).
   void select_text(std::size_t anchor, std::size_t active);
+  // Replaces an input's text as typing does, the caret at the UTF-16
+  // offset after it; a text written any other way puts the caret at its end.
+  void edit_text(std::string text, std::size_t caret);
   void set_highlighters(std::vector<TextHighlighter> highlighters);
   // The layout of the text for the given width limit, cached while its
   // inputs stay the same.
@@ -258,6 +261,7 @@ class Element : public RefCounted {
   LayoutState layout_;
   ScrollState scroll_;
   mutable std::unique_ptr<TextLayout> text_cache_;
+  bool editing_ = false;  // inside edit_text
   DrawHandler draw_handler_;
 };
 

@@ -23,6 +23,9 @@ class HeadlessDriver final : public Driver {
   void wake() override;
   std::vector<Monitor> monitors() const override;
   std::uint32_t held_modifiers() const override { return held_modifiers_; }
+  // A clipboard of its own, which tests read and fill.
+  std::string clipboard_text() const override { return clipboard_; }
+  void set_clipboard_text(std::string text) override { clipboard_ = std::move(text); }
 
   // Test control: the modifier keys the keyboard reports as held.
   void set_held_modifiers(std::uint32_t modifiers) { held_modifiers_ = modifiers; }
@@ -41,6 +44,7 @@ class HeadlessDriver final : public Driver {
   std::vector<Monitor> monitors_;
   std::uint64_t frames_presented_ = 0;
   std::atomic<std::uint32_t> held_modifiers_{0};
+  std::string clipboard_;
 };
 
 }  // namespace orv_ui

@@ -130,6 +130,10 @@ class Window {
   Element* focused() const { return focused_.lock().get(); }
   FocusState focus_state() const { return focus_state_; }
 
+  // Whether the desktop has this window in front, taking the keyboard: so
+  // until it says otherwise. A focused text box shows its caret only then.
+  bool is_active() const { return active_; }
+
   // Driver data (an SDL window, for instance).
   void* driver_data = nullptr;
 
@@ -180,6 +184,7 @@ class Window {
   cairo_surface_t* surface_ = nullptr;
   std::size_t popup_count_ = 0;  // popups in the tree, open or not
   bool shown_ = false;         // painted while visible: focus went to the first stop
+  bool active_ = true;
   bool layout_dirty_ = true;
   bool render_dirty_ = true;
   bool full_damage_ = true;   // the next paint covers the whole window
