@@ -150,11 +150,11 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
   // The earlier layout's blocks by their bytes. A layout of one block, the
   // usual short text, seldom has any to lend (its text is what changed), so
   // a label's every change builds no table.
-  std::unordered_multimap<std::string_view, std::size_t> lendable;
+  Lendable lendable;
   if (earlier && earlier->blocks_.size() > 1)
     for (std::size_t i = 0; i < earlier->blocks_.size(); ++i) {
       const Block& block = earlier->blocks_[i];
-      lendable.emplace(std::string_view(earlier->text_).substr(block.start, block.end - block.start), i);
+      lendable[std::string_view(earlier->text_).substr(block.start, block.end - block.start)].push_back(i);
     }
 
   // Blocks end at a line feed (and a carriage return before it) once they
@@ -263,13 +263,16 @@ std::vector<TextLayout::RunPiece> TextLayout::runs_over(std::size_t start, std::
 }
 
 PangoLayout* TextLayout::block_layout(std::size_t start, std::size_t end, std::size_t reach, TextLayout* earlier,
-                                      const std::unordered_multimap<std::string_view, std::size_t>& lendable) const {
-  auto [first, last] = lendable.equal_range(std::string_view(text_).substr(start, end - start));
-  for (; first != last; ++first) {
-    Block& block = earlier->blocks_[first->second];
-    if (block.layout && block.reach - block.start == reach - start &&
-        same_looks(start, reach, *earlier, block.start, block.reach))
+                                      Lendable& lendable) const {
+  auto found = lendable.find(std::string_view(text_).substr(start, end - start));
+  if (found == lendable.end()) return layout_for(start, end, reach);
+  std::vector<std::size_t>& same_bytes = found->second;
+  for (auto it = same_bytes.begin(); it != same_bytes.end(); ++it) {
+    Block& block = earlier->blocks_[*it];
+    if (block.reach - block.start == reach - start && same_looks(start, reach, *earlier, block.start, block.reach)) {
+      same_bytes.erase(it);
       return std::exchange(block.layout, nullptr);
+    }
   }
   return layout_for(start, end, reach);
 }

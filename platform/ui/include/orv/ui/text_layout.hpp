@@ -117,11 +117,14 @@ class TextLayout {
   PangoLayout* layout_for(std::size_t start, std::size_t end, std::size_t reach) const;
   // The block holding the byte: the last one starting at or before it.
   const Block& block_at(std::size_t byte) const;
+  // The earlier layout's blocks not yet lent, by their bytes: blocks of
+  // the same bytes (a text that repeats itself) share one entry.
+  using Lendable = std::unordered_map<std::string_view, std::vector<std::size_t>>;
   // The layout of [start, end) reaching to `reach`: one of `earlier`'s
-  // blocks, found by its bytes in `lendable`, when it holds the same bytes
-  // in the same looks, else a new one.
+  // blocks, found by its bytes in `lendable` and taken out of it, when it
+  // holds the same bytes in the same looks, else a new one.
   PangoLayout* block_layout(std::size_t start, std::size_t end, std::size_t reach, TextLayout* earlier,
-                            const std::unordered_multimap<std::string_view, std::size_t>& lendable) const;
+                            Lendable& lendable) const;
   // The runs over [start, reach), their ranges counted from `start`.
   struct RunPiece {
     std::size_t from = 0, to = 0, run = 0;
