@@ -303,7 +303,24 @@ TextLayout::~TextLayout() {
 bool TextLayout::built_from(std::span<const TextRun> runs, const TextStyle& style, double max_width) const {
   const bool same_runs = (runs.data() == runs_->data() && runs.size() == runs_->size()) ||
                          std::equal(runs.begin(), runs.end(), runs_->begin(), runs_->end());
-  if (style != style_ || !same_runs) return false;
+  return same_runs && built_for(style, max_width);
+}
+
+bool TextLayout::built_from_text(std::string_view text, const std::optional<Color>& foreground, const TextStyle& style,
+                                 double max_width) const {
+  if (runs_->size() != 1) return false;
+  const TextRun& run = runs_->front();
+  TextRun looks;  // every field but the text, which is compared where it is
+  looks.foreground = foreground;
+  auto all_but_text = [](const TextRun& r) {
+    return std::tie(r.bold, r.italic, r.underline, r.strikethrough, r.foreground, r.font_size, r.font_family,
+                    r.background, r.typography, r.link);
+  };
+  return all_but_text(run) == all_but_text(looks) && run.text == text && built_for(style, max_width);
+}
+
+bool TextLayout::built_for(const TextStyle& style, double max_width) const {
+  if (style != style_) return false;
   // The width matters only when something wraps or trims.
   bool width_matters = style_.wrapping == TextWrapping::wrap || style_.trimming != TextTrimming::none;
   return !width_matters || max_width == max_width_ || (std::isnan(max_width) && std::isnan(max_width_));

@@ -376,6 +376,36 @@ TEST(TextLayout, AnElementSharesItsRunsWithItsLayout) {
   EXPECT_EQ(label->text_layout(INFINITY).run_at(3), &label->runs()[1]);
 }
 
+// A plain text's layout is kept while the text, the placeholder shown in
+// its place and their colour stay, and follows each of them.
+TEST(TextLayout, AnInputsPlainLayoutFollowsItsTextAndPlaceholder) {
+  Ref<Element> box = Element::make(Kind::text_box);
+  box->set(Prop::placeholder_text, std::string("hint"));
+  const TextLayout* first = &box->text_layout(INFINITY);
+  EXPECT_EQ(first->text(), "hint");
+  ASSERT_TRUE(first->run_at(0) && first->run_at(0)->foreground) << "the placeholder in the secondary colour";
+  EXPECT_EQ(&box->text_layout(INFINITY), first) << "kept while nothing changed";
+  const struct {
+    Prop prop;
+    const char* value;
+    const char* shown;
+    bool coloured;
+  } steps[] = {
+      {Prop::text, "typed", "typed", false},
+      {Prop::text, "typed", "typed", false},
+      {Prop::placeholder_text, "other hint", "typed", false},
+      {Prop::text, "", "other hint", true},
+      {Prop::text, "typed", "typed", false},
+  };
+  for (const auto& step : steps) {
+    box->set(step.prop, std::string(step.value));
+    const TextLayout& layout = box->text_layout(INFINITY);
+    EXPECT_EQ(layout.text(), step.shown) << step.value;
+    ASSERT_TRUE(layout.run_at(0)) << step.value;
+    EXPECT_EQ(layout.run_at(0)->foreground.has_value(), step.coloured) << step.value;
+  }
+}
+
 // An image of `draw` on a fresh context: premultiplied ARGB, one word a pixel.
 struct Painted {
   int width;

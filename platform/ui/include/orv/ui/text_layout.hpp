@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,6 +70,10 @@ class TextLayout {
   TextLayout& operator=(const TextLayout&) = delete;
 
   bool built_from(std::span<const TextRun> runs, const TextStyle& style, double max_width) const;
+  // `built_from` one run of `text` with no look of its own but `foreground`,
+  // read where the text is kept rather than from a copy.
+  bool built_from_text(std::string_view text, const std::optional<Color>& foreground, const TextStyle& style,
+                       double max_width) const;
 
   const std::string& text() const { return text_; }
   Size size() const { return size_; }            // logical extents
@@ -100,6 +105,8 @@ class TextLayout {
   void show(cairo_t* cr, Point origin) const;
 
  private:
+  // Whether the style and the width are the ones it was laid out for.
+  bool built_for(const TextStyle& style, double max_width) const;
   // Draws the lines from the current point, as the font engine can size
   // them on the device.
   void draw(cairo_t* cr) const;
