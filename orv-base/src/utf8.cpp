@@ -1,5 +1,8 @@
 #include "orv/base/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace orv::utf8 {
 namespace {
 
@@ -36,10 +39,20 @@ std::size_t valid_sequence_length(std::string_view text, std::size_t pos, char32
 
 }  // namespace
 
+std::size_t ascii_run_end(std::string_view text, std::size_t pos) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  for (std::uint64_t word; pos + sizeof word <= text.size(); pos += sizeof word) {
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
 std::optional<std::size_t> first_invalid(std::string_view text) {
   std::size_t pos = 0;
   char32_t cp;
-  while (pos < text.size()) {
+  while ((pos = ascii_run_end(text, pos)) < text.size()) {
     const std::size_t length = valid_sequence_length(text, pos, &cp);
     if (length == 0) return pos;
     pos += length;
@@ -85,20 +98,38 @@ std::string encode(char32_t cp) {
 
 std::size_t count_code_points(std::string_view text) {
   std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); ++count) decode(text, pos);
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t run = ascii_run_end(text, pos);
+    count += run - pos;
+    pos = run;
+    if (pos < text.size()) {
+      decode(text, pos);
+      ++count;
+    }
+  }
   return count;
 }
 
 std::size_t utf16_length(std::string_view text) {
   std::size_t units = 0;
-  for (std::size_t pos = 0; pos < text.size();) units += decode(text, pos) >= 0x10000 ? 2 : 1;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t run = ascii_run_end(text, pos);
+    units += run - pos;
+    pos = run;
+    if (pos < text.size()) units += decode(text, pos) >= 0x10000 ? 2 : 1;
+  }
   return units;
 }
 
 std::string sanitize(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) append(out, decode(text, pos));
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t run = ascii_run_end(text, pos);
+    out.append(text, pos, run - pos);
+    pos = run;
+    if (pos < text.size()) append(out, decode(text, pos));
+  }
   return out;
 }
 

@@ -41,6 +41,36 @@ TEST(Utf8, CountsCodePointsAndUtf16Units) {
   EXPECT_EQ(utf8::utf16_length("a\xF0\x9F\x97\xBA"), 3u);
 }
 
+// Long ASCII runs are stepped through by the word: every length of run
+// before and after each kind of sequence, valid or not, reads as it does
+// one code point at a time.
+TEST(Utf8, AsciiRunsOfEveryLengthReadAsTheCodePointsAroundThem) {
+  const std::string_view sequences[] = {"\xC3\xA9", "\xF0\x9F\x97\xBA", "\xFF", "\xE2\x82", "\xC0\xAF", "\x80"};
+  for (std::string_view sequence : sequences) {
+    for (std::size_t before = 0; before <= 19; ++before) {
+      for (std::size_t after : {0u, 1u, 7u, 8u, 9u, 17u}) {
+        const std::string text = std::string(before, 'a') + std::string(sequence) + std::string(after, 'b');
+        std::size_t points = 0, units = 0;
+        std::string sane;
+        std::optional<std::size_t> invalid;
+        for (std::size_t pos = 0; pos < text.size(); ++points) {
+          const std::size_t at = pos;
+          const char32_t cp = utf8::decode(text, pos);
+          if (cp == utf8::kReplacement && !invalid) invalid = at;
+          units += cp >= 0x10000 ? 2 : 1;
+          utf8::append(sane, cp);
+        }
+        SCOPED_TRACE(testing::Message() << before << " before, " << after << " after " << text);
+        EXPECT_EQ(utf8::count_code_points(text), points);
+        EXPECT_EQ(utf8::utf16_length(text), units);
+        EXPECT_EQ(utf8::sanitize(text), sane);
+        EXPECT_EQ(utf8::first_invalid(text), invalid);
+        EXPECT_EQ(utf8::ascii_run_end(text, 0), before);
+      }
+    }
+  }
+}
+
 TEST(Utf8, EncodesEveryRangeAndRefusesSurrogates) {
   for (char32_t cp : {U'\u0041', U'\u00E9', U'\u20AC', U'\U0001F5FA'}) {
     std::string text = utf8::encode(cp);

@@ -399,6 +399,53 @@ LIST_ROWS_TEST(RebindingTellsSurvivingCellsTheirNewRows) {
   EXPECT_THAT(told[cell_of_30], ElementsAre(0));
 }
 
+// Rows before a top spacer's cell count from the rows, not the display.
+LIST_ROWS_TEST(RebindingBesideADecorationTellsCellsTheirRows) {
+  auto c = config();
+  c.insets.top = 8;
+  configure(std::move(c));
+  native->realise(0, 3, 300);  // the spacer, then rows 10, 20 and 30
+  NodeId cell_of_20 = cell_node(2);
+  NodeId cell_of_30 = cell_node(3);
+  told.clear();
+
+  RowKeys before{keys, std::nullopt};
+  keys = {5, 10, 20, 30};
+  EXPECT_EQ(list_apply_rows(list, before, RowKeys{keys, std::nullopt}), RowsApplied::Changed);
+  EXPECT_THAT(told[cell_of_20], ElementsAre(2));
+  EXPECT_THAT(told[cell_of_30], ElementsAre(3));
+}
+
+// Many bound cells, some sure to share a bit of the key filter: each still
+// learns its own row.
+LIST_ROWS_TEST(RebindingManyCellsTellsEachItsRow) {
+  keys.clear();
+  for (std::uint64_t k = 1; k <= 300; ++k) keys.push_back(k);
+  configure(config());
+  native->realise(0, 199, 300);
+  std::vector<NodeId> shown;
+  for (std::uint64_t i = 0; i < 200; ++i) shown.push_back(cell_node(i));
+  told.clear();
+
+  RowKeys before{keys, std::nullopt};
+  keys.insert(keys.begin(), 1000);
+  list_apply_rows(list, before, RowKeys{keys, std::nullopt});
+  for (std::uint64_t i = 0; i < shown.size(); ++i) EXPECT_THAT(told[shown[i]], ElementsAre(i + 1)) << i;
+}
+
+// Keys handed over that are not the list's rows are not trusted: the
+// configuration says what each row now is.
+LIST_ROWS_TEST(RebindingWithKeysOfAnotherCountReadsTheListsOwn) {
+  configure(config());
+  native->realise(0, 2, 300);
+  NodeId cell_of_30 = cell_node(2);
+  told.clear();
+
+  keys = {30, 10, 20};
+  shell::list_rebind_cells(list, std::vector<std::uint64_t>{});
+  EXPECT_THAT(told[cell_of_30], ElementsAre(0));
+}
+
 LIST_ROWS_TEST(RepeatedVisibleRowReportsAreSentOnceUntilAReset) {
   auto c = config();
   c.report_visible_rows = 1;

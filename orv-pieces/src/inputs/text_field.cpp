@@ -32,9 +32,9 @@ struct BindingOps {
       return text->get();
     return stepper_value_text(std::get<NumberValueSpec>(binding));
   }
-  void live_input(const std::string& edited) const {
+  void live_input(std::string edited) const {
     if (const auto* text = std::get_if<orv_reactive::Signal<std::string>>(&binding))
-      text->set(edited);
+      text->set(std::move(edited));
   }
   // A text binding writes the text again, so its subscribers hear the commit.
   void commit(const std::string& typed) const {
@@ -138,7 +138,7 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
       }
       *echo = edited;
       *pending = edited;
-      ops.live_input(edited);
+      ops.live_input(std::move(edited));
     } else if (event.kind == event_kind::submit) {
       commit_pending(ops, pending);
       if (on_submit) on_submit();

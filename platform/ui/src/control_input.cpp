@@ -32,24 +32,23 @@ struct Ends {
   std::size_t anchor, active;  // UTF-16 units
 };
 
-Ends ends_of(const Element& box) {
+// `text` is the box's text, read once by the caller for the whole edit.
+Ends ends_of(const Element& box, const std::string& text) {
   auto a = static_cast<std::size_t>(std::max<std::int64_t>(0, box.get_int(Prop::selection_start)));
   auto b = static_cast<std::size_t>(std::max<std::int64_t>(0, box.get_int(Prop::selection_end)));
-  const std::string text = box.get_string(Prop::text);
   // An end inside a surrogate pair counts from the pair's end, where the
   // text is edited.
   auto whole = [&](std::size_t units) { return byte_to_utf16_offset(text, utf16_to_byte_offset(text, units)); };
   return {whole(a), whole(b)};
 }
 
-Selection selection_of(const Element& box) {
-  Ends ends = ends_of(box);
+Selection selection_of(Ends ends) {
   return {std::min(ends.anchor, ends.active), std::max(ends.anchor, ends.active)};
 }
 
-// Replaces units [lo, hi) by `insert` and leaves the caret after it.
-void replace(Element& box, Selection range, std::string_view insert) {
-  std::string text = box.get_string(Prop::text);
+// Replaces units [lo, hi) of `text`, the box's, by `insert` and leaves the
+// caret after it.
+void replace(Element& box, std::string text, Selection range, std::string_view insert) {
   std::size_t from = utf16_to_byte_offset(text, range.lo), to = utf16_to_byte_offset(text, range.hi);
   text.replace(from, to - from, insert);
   std::size_t caret = range.lo + orv::utf8::utf16_length(insert);
@@ -175,13 +174,15 @@ bool takes_typing(const Element& e) {
 
 void type_code_point(Element& box, char32_t cp) {
   if (!writable(box) || cp < 0x20 || cp == 0x7F) return;
-  replace(box, selection_of(box), orv::utf8::encode(cp));
+  std::string text = box.get_string(Prop::text);
+  const Selection range = selection_of(ends_of(box, text));
+  replace(box, std::move(text), range, orv::utf8::encode(cp));
 }
 
 bool edit_key(Element& box, const KeyData& key) {
   std::string text = box.get_string(Prop::text);
-  const Ends ends = ends_of(box);
-  Selection s = selection_of(box);
+  const Ends ends = ends_of(box, text);
+  Selection s = selection_of(ends);
   std::size_t length = orv::utf8::utf16_length(text);
   const bool control = key.modifiers & kModControl, shift = key.modifiers & kModShift;
   // Shift moves only the active end of the selection; without it the caret
@@ -202,7 +203,7 @@ bool edit_key(Element& box, const KeyData& key) {
         end = control ? word_beside(box, text, end, !back) : dots ? step(text, end, !back)
                                                                    : caret_stop_beside(text, end, !back);
       }
-      if (s.lo != s.hi) replace(box, s, "");
+      if (s.lo != s.hi) replace(box, std::move(text), s, "");
       return true;
     }
     case kKeyLeft:
@@ -225,7 +226,7 @@ bool edit_key(Element& box, const KeyData& key) {
     case kKeyEnter:
       // A multi-line box keeps a carriage return, as the platform's does.
       if (box.kind() != Kind::text_box || !box.get_bool(Prop::accepts_return) || !writable(box)) return false;
-      replace(box, s, "\r");
+      replace(box, std::move(text), s, "\r");
       return true;
     case kKeyA:
       if (!control) return false;
@@ -271,7 +272,7 @@ void select_word_at(Element& box, std::size_t at) {
 void place_caret(Element& box, std::size_t at, bool extend) {
   const std::string text = box.get_string(Prop::text);
   at = byte_to_utf16_offset(text, utf16_to_byte_offset(text, at));
-  box.select_text(extend ? ends_of(box).anchor : at, at);
+  box.select_text(extend ? ends_of(box, text).anchor : at, at);
 }
 
 std::size_t caret_offset_at(const Element& box, Point position) {

@@ -237,10 +237,11 @@ template <class Write>
 void Element::change(Prop prop, Write&& write) {
   Value before = raw(prop);
   write();
-  notify(prop, before);
+  notify(prop, std::move(before));
 }
 
-void Element::notify(Prop prop, const Value& before) {
+// Both values move into the change event: a long text is not copied for it.
+void Element::notify(Prop prop, Value before) {
   Value after = raw(prop);
   if (same_value(before, after)) return;
   Ref<Element> keep_alive(this);
@@ -275,7 +276,7 @@ void Element::notify(Prop prop, const Value& before) {
     event = std::get<bool>(after) ? Event::opened : Event::closed;
   if (prop == Prop::range_value && !has(kRange)) event.reset();
   if (event) {
-    EventArgs args{*event, this, false, ValueChangeData{prop, before, after}};
+    EventArgs args{*event, this, false, ValueChangeData{prop, std::move(before), std::move(after)}};
     invoke_handlers(args);
   }
 }
@@ -311,7 +312,7 @@ void Element::set_style(StyleRef style) {
         if (std::none_of(before.begin(), before.end(), [&](const auto& b) { return b.first == p; }))
           before.emplace_back(p, raw(p));
   style_ = std::move(style);
-  for (const auto& [p, v] : before) notify(p, v);
+  for (auto& [p, v] : before) notify(p, std::move(v));
 }
 
 Value Element::resolve(const ThemeKey& key, Prop prop) const {
@@ -527,6 +528,32 @@ const TextLayout& Element::text_layout(double max_width) const {
                                                  text_cache_.get());
     return *text_cache_;
   }
+  if (held.empty()) {
+    // The text is compared where it is kept: a long one is copied only for
+    // a layout of a new text.
+    return *visit_value(Prop::text, [&](const Value& value) -> const TextLayout* {
+      const std::string* own = std::get_if<std::string>(&value);
+      std::string_view text = own ? std::string_view(*own) : std::string_view();
+      std::optional<Color> foreground;
+      std::string placeholder;
+      // An empty input shows its placeholder in the secondary text colour.
+      if (text.empty() && has(kEditable)) {
+        placeholder = get_string(Prop::placeholder_text);
+        text = placeholder;
+        auto secondary = application_resources().lookup("TextFillColorSecondaryBrush", theme_name(actual_theme()));
+        if (auto* b = secondary ? std::get_if<BrushRef>(&*secondary) : nullptr; b && *b)
+          if (auto* s = std::get_if<SolidBrush>(b->get())) foreground = s->color;
+      }
+      if (!text_cache_ || !text_cache_->built_from_text(text, foreground, style, max_width)) {
+        TextRun plain;
+        plain.text = std::string(text);
+        plain.foreground = foreground;
+        text_cache_ = std::make_unique<TextLayout>(std::vector<TextRun>{std::move(plain)}, std::move(style), max_width,
+                                                   kTextBlockBytes, text_cache_.get());
+      }
+      return text_cache_.get();
+    });
+  }
   std::vector<TextRun> runs(held.begin(), held.end());
   // Hyperlinks show underlined in the theme's link colour unless their run
   // asks for another.
@@ -539,18 +566,6 @@ const TextLayout& Element::text_layout(double max_width) const {
         if (auto* b = std::get_if<BrushRef>(&*link); b && *b)
           if (auto* s = std::get_if<SolidBrush>(b->get())) run.foreground = s->color;
     }
-  }
-  if (runs.empty()) {
-    TextRun plain;
-    plain.text = get_string(Prop::text);
-    // An empty input shows its placeholder in the secondary text colour.
-    if (plain.text.empty() && has(kEditable)) {
-      plain.text = get_string(Prop::placeholder_text);
-      auto secondary = application_resources().lookup("TextFillColorSecondaryBrush", theme_name(actual_theme()));
-      if (auto* b = secondary ? std::get_if<BrushRef>(&*secondary) : nullptr; b && *b)
-        if (auto* s = std::get_if<SolidBrush>(b->get())) plain.foreground = s->color;
-    }
-    runs.push_back(std::move(plain));
   }
   if (!text_cache_ || !text_cache_->built_from(runs, style, max_width))
     text_cache_ =

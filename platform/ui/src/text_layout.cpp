@@ -150,11 +150,11 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
   // The earlier layout's blocks by their bytes. A layout of one block, the
   // usual short text, seldom has any to lend (its text is what changed), so
   // a label's every change builds no table.
-  std::unordered_multimap<std::string_view, std::size_t> lendable;
+  Lendable lendable;
   if (earlier && earlier->blocks_.size() > 1)
     for (std::size_t i = 0; i < earlier->blocks_.size(); ++i) {
       const Block& block = earlier->blocks_[i];
-      lendable.emplace(std::string_view(earlier->text_).substr(block.start, block.end - block.start), i);
+      lendable[std::string_view(earlier->text_).substr(block.start, block.end - block.start)].push_back(i);
     }
 
   // Blocks end at a line feed (and a carriage return before it) once they
@@ -263,13 +263,16 @@ std::vector<TextLayout::RunPiece> TextLayout::runs_over(std::size_t start, std::
 }
 
 PangoLayout* TextLayout::block_layout(std::size_t start, std::size_t end, std::size_t reach, TextLayout* earlier,
-                                      const std::unordered_multimap<std::string_view, std::size_t>& lendable) const {
-  auto [first, last] = lendable.equal_range(std::string_view(text_).substr(start, end - start));
-  for (; first != last; ++first) {
-    Block& block = earlier->blocks_[first->second];
-    if (block.layout && block.reach - block.start == reach - start &&
-        same_looks(start, reach, *earlier, block.start, block.reach))
+                                      Lendable& lendable) const {
+  auto found = lendable.find(std::string_view(text_).substr(start, end - start));
+  if (found == lendable.end()) return layout_for(start, end, reach);
+  std::vector<std::size_t>& same_bytes = found->second;
+  for (auto it = same_bytes.begin(); it != same_bytes.end(); ++it) {
+    Block& block = earlier->blocks_[*it];
+    if (block.reach - block.start == reach - start && same_looks(start, reach, *earlier, block.start, block.reach)) {
+      same_bytes.erase(it);
       return std::exchange(block.layout, nullptr);
+    }
   }
   return layout_for(start, end, reach);
 }
@@ -300,7 +303,24 @@ TextLayout::~TextLayout() {
 bool TextLayout::built_from(std::span<const TextRun> runs, const TextStyle& style, double max_width) const {
   const bool same_runs = (runs.data() == runs_->data() && runs.size() == runs_->size()) ||
                          std::equal(runs.begin(), runs.end(), runs_->begin(), runs_->end());
-  if (style != style_ || !same_runs) return false;
+  return same_runs && built_for(style, max_width);
+}
+
+bool TextLayout::built_from_text(std::string_view text, const std::optional<Color>& foreground, const TextStyle& style,
+                                 double max_width) const {
+  if (runs_->size() != 1) return false;
+  const TextRun& run = runs_->front();
+  TextRun looks;  // every field but the text, which is compared where it is
+  looks.foreground = foreground;
+  auto all_but_text = [](const TextRun& r) {
+    return std::tie(r.bold, r.italic, r.underline, r.strikethrough, r.foreground, r.font_size, r.font_family,
+                    r.background, r.typography, r.link);
+  };
+  return all_but_text(run) == all_but_text(looks) && run.text == text && built_for(style, max_width);
+}
+
+bool TextLayout::built_for(const TextStyle& style, double max_width) const {
+  if (style != style_) return false;
   // The width matters only when something wraps or trims.
   bool width_matters = style_.wrapping == TextWrapping::wrap || style_.trimming != TextTrimming::none;
   return !width_matters || max_width == max_width_ || (std::isnan(max_width) && std::isnan(max_width_));

@@ -50,6 +50,46 @@ TEST_F(Controls, ATextBoxTakesTypingAtItsCaret) {
 // The arrows step over whole grapheme clusters, as every platform's text box
 // does: a caret inside one would split an emoji or strip a letter's accent
 // at the next keystroke. A password steps by the dots it shows.
+// Edits among long runs of ASCII and wider characters land where the
+// selection says, and each change event carries the text before and after.
+TEST_F(Controls, EditsInALongTextCarryTheTextBeforeAndAfter) {
+  Ref<Element> field = add(Kind::text_box, 10, 10, 200, 32);
+  std::vector<std::pair<std::string, std::string>> seen;
+  field->add_handler(Event::text_changed, [&](Element&, EventArgs& args) {
+    const auto& change = std::get<ValueChangeData>(args.payload);
+    seen.emplace_back(std::get<std::string>(change.old_value), std::get<std::string>(change.new_value));
+  });
+  tc::click_at(*ui.window, {50, 20});
+  ui.settle();
+  ASSERT_EQ(ui.window->focused(), field.get());
+  constexpr std::uint32_t kKeyDelete = 0x2E;
+  const std::string start = "departures from Lisbon \xC3\xA9 \xF0\x9F\x9A\x86 arrivals in Porto at noon";
+  const struct {
+    const char* edit;
+    std::size_t anchor, active;  // UTF-16 units
+    std::uint32_t key;           // 0: type "x"
+    std::string after;
+    std::int64_t caret;
+  } cases[] = {
+      {"typed past the wide ones", 30, 30, 0,
+       "departures from Lisbon \xC3\xA9 \xF0\x9F\x9A\x86 arxrivals in Porto at noon", 31},
+      {"typed over a selection", 30, 25, 0, "departures from Lisbon \xC3\xA9 xrivals in Porto at noon", 26},
+      {"a pair taken back", 27, 27, kKeyBack, "departures from Lisbon \xC3\xA9  arrivals in Porto at noon", 25},
+      {"a character deleted", 23, 23, kKeyDelete, "departures from Lisbon  \xF0\x9F\x9A\x86 arrivals in Porto at noon", 23},
+  };
+  for (const auto& c : cases) {
+    field->set(Prop::text, start);
+    field->select_text(c.anchor, c.active);
+    seen.clear();
+    if (c.key == 0) type("x");
+    else key(c.key);
+    EXPECT_EQ(field->get_string(Prop::text), c.after) << c.edit;
+    EXPECT_EQ(field->get_int(Prop::selection_end), c.caret) << c.edit;
+    ASSERT_EQ(seen.size(), 1u) << c.edit;
+    EXPECT_EQ(seen[0], std::pair(start, c.after)) << c.edit;
+  }
+}
+
 TEST_F(Controls, ArrowsStepOverWholeGraphemeClusters) {
   Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
   ASSERT_TRUE(ui.window->focus(*field));

@@ -37,6 +37,35 @@ TEST(Utf16Offsets, ConvertBetweenUtf16UnitsAndUtf8Bytes) {
   for (auto [units, byte] : to_units) EXPECT_EQ(byte_to_utf16_offset(text, byte), units) << byte;
 }
 
+// ASCII runs are skipped by the word: every offset of texts with runs of
+// every length around wide, invalid and paired sequences converts as a walk
+// one code point at a time does.
+TEST(Utf16Offsets, LongAsciiRunsConvertAsEachCodePointWould) {
+  const std::string_view sequences[] = {"\xC3\xA9", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82"};
+  for (std::string_view sequence : sequences) {
+    for (std::size_t before = 0; before <= 18; ++before) {
+      const std::string text = std::string(before, 'a') + std::string(sequence) + std::string(11, 'b');
+      // The units before each byte, and the byte each unit count ends at.
+      std::vector<std::size_t> units_at(text.size() + 1), byte_of;
+      std::size_t units = 0;
+      for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        const std::size_t width = orv::utf8::decode(text, pos) >= 0x10000 ? 2 : 1;
+        for (std::size_t b = start; b < pos; ++b) units_at[b] = units;
+        for (std::size_t u = 0; u < width; ++u) byte_of.push_back(u == 0 ? start : pos);
+        units += width;
+      }
+      units_at[text.size()] = units;
+      byte_of.push_back(text.size());
+      SCOPED_TRACE(before);
+      for (std::size_t byte = 0; byte <= text.size() + 1; ++byte)
+        EXPECT_EQ(byte_to_utf16_offset(text, byte), units_at[std::min(byte, text.size())]) << "byte " << byte;
+      for (std::size_t u = 0; u <= units + 1; ++u)
+        EXPECT_EQ(utf16_to_byte_offset(text, u), byte_of[std::min(u, units)]) << "units " << u;
+    }
+  }
+}
+
 TEST(Fonts, TheProjectConfigurationPicksTheExpectedFaces) {
   struct Case {
     const char* family;
@@ -288,7 +317,7 @@ TEST(TextLayout, BlocksOfParagraphsAnswerAsOneLayout) {
 // A layout that takes over the unchanged blocks of the one it replaces
 // answers as one laid out afresh, whatever the edit: typing at the end or
 // in the middle, a paragraph taken out, a run's look changed, the style
-// changed.
+// changed; in a text that repeats a paragraph, in one look or two.
 TEST(TextLayout, BlocksTakenFromTheLayoutBeforeAnEditAnswerAsAFreshOne) {
   auto runs_of = [](std::vector<std::pair<std::string, bool>> parts) {
     std::vector<TextRun> runs;
@@ -299,20 +328,24 @@ TEST(TextLayout, BlocksTakenFromTheLayoutBeforeAnEditAnswerAsAFreshOne) {
     return runs;
   };
   const auto before = runs_of({{"first line\nsecond\n", false}, {"bold one\n", true}, {"\nlast line", false}});
+  const auto repeated = runs_of({{"same\nsame\n", false}, {"same\n", true}, {"same\nsame", false}});
   const TextStyle wrapped = style_with([](TextStyle& s) { s.wrapping = TextWrapping::wrap; });
   const struct {
     const char* edit;
     std::vector<TextRun> after;
     TextStyle style;
+    const std::vector<TextRun>* before;
   } cases[] = {
-      {"typed at the end", runs_of({{"first line\nsecond\n", false}, {"bold one\n", true}, {"\nlast lines", false}}), {}},
-      {"typed in the middle", runs_of({{"first line\nseconds\n", false}, {"bold one\n", true}, {"\nlast line", false}}), {}},
-      {"paragraph taken out", runs_of({{"first line\n", false}, {"bold one\n", true}, {"\nlast line", false}}), {}},
-      {"look changed", runs_of({{"first line\nsecond\n", false}, {"bold one\n", false}, {"\nlast line", false}}), {}},
-      {"style changed", before, wrapped},
+      {"typed at the end", runs_of({{"first line\nsecond\n", false}, {"bold one\n", true}, {"\nlast lines", false}}), {}, &before},
+      {"typed in the middle", runs_of({{"first line\nseconds\n", false}, {"bold one\n", true}, {"\nlast line", false}}), {}, &before},
+      {"paragraph taken out", runs_of({{"first line\n", false}, {"bold one\n", true}, {"\nlast line", false}}), {}, &before},
+      {"look changed", runs_of({{"first line\nsecond\n", false}, {"bold one\n", false}, {"\nlast line", false}}), {}, &before},
+      {"style changed", before, wrapped, &before},
+      {"typed after a repeated paragraph", runs_of({{"same\nsame\n", false}, {"same\n", true}, {"same\nsames", false}}), {}, &repeated},
+      {"repeated paragraph's look moved", runs_of({{"same\n", true}, {"same\nsame\nsame\nsame", false}}), {}, &repeated},
   };
   for (const auto& c : cases) {
-    TextLayout earlier(before, {}, 70, 0);
+    TextLayout earlier(*c.before, {}, 70, 0);
     const TextLayout taking(std::make_shared<const std::vector<TextRun>>(c.after), c.style, 70, 0, &earlier);
     expect_answers_of(TextLayout(c.after, c.style, 70, SIZE_MAX), taking, c.edit);
   }
@@ -341,6 +374,36 @@ TEST(TextLayout, AnElementSharesItsRunsWithItsLayout) {
   label->append_run(run("cd"));
   EXPECT_EQ(label->text_layout(INFINITY).text(), "abcd");
   EXPECT_EQ(label->text_layout(INFINITY).run_at(3), &label->runs()[1]);
+}
+
+// A plain text's layout is kept while the text, the placeholder shown in
+// its place and their colour stay, and follows each of them.
+TEST(TextLayout, AnInputsPlainLayoutFollowsItsTextAndPlaceholder) {
+  Ref<Element> box = Element::make(Kind::text_box);
+  box->set(Prop::placeholder_text, std::string("hint"));
+  const TextLayout* first = &box->text_layout(INFINITY);
+  EXPECT_EQ(first->text(), "hint");
+  ASSERT_TRUE(first->run_at(0) && first->run_at(0)->foreground) << "the placeholder in the secondary colour";
+  EXPECT_EQ(&box->text_layout(INFINITY), first) << "kept while nothing changed";
+  const struct {
+    Prop prop;
+    const char* value;
+    const char* shown;
+    bool coloured;
+  } steps[] = {
+      {Prop::text, "typed", "typed", false},
+      {Prop::text, "typed", "typed", false},
+      {Prop::placeholder_text, "other hint", "typed", false},
+      {Prop::text, "", "other hint", true},
+      {Prop::text, "typed", "typed", false},
+  };
+  for (const auto& step : steps) {
+    box->set(step.prop, std::string(step.value));
+    const TextLayout& layout = box->text_layout(INFINITY);
+    EXPECT_EQ(layout.text(), step.shown) << step.value;
+    ASSERT_TRUE(layout.run_at(0)) << step.value;
+    EXPECT_EQ(layout.run_at(0)->foreground.has_value(), step.coloured) << step.value;
+  }
 }
 
 // An image of `draw` on a fresh context: premultiplied ARGB, one word a pixel.

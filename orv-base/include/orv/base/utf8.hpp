@@ -19,6 +19,11 @@ inline bool is_valid(std::string_view text) { return !first_invalid(text); }
 // sequence yields U+FFFD and advances by one byte. Requires pos < size.
 char32_t decode(std::string_view text, std::size_t& pos);
 
+// The end of the run of ASCII bytes from `pos`: the first byte at or past
+// it that is not ASCII, or the size. Each of those bytes is a code point of
+// its own, so walks over long text step through the run at once.
+std::size_t ascii_run_end(std::string_view text, std::size_t pos);
+
 // Appends the UTF-8 form of `cp` (U+FFFD for surrogates and values past U+10FFFF).
 void append(std::string& out, char32_t cp);
 std::string encode(char32_t cp);

@@ -3,6 +3,8 @@
 // the native list learns the changes, then the realised cells whose entries
 // survived learn their new indices.
 
+#include <span>
+
 #include "orv/core/list/apply_rows.hpp"
 
 namespace orv_core::shell {
@@ -14,7 +16,9 @@ list::RowsApplied list_apply_rows(tree::NodeId list, const list::RowKeys& old_ro
 
 // Tells the content of every bound cell whose entry survived a row change
 // the index it now shows, then lays those cells out again. Cells whose
-// display key is gone are left for the native list to recycle.
-void list_rebind_cells(tree::NodeId list);
+// display key is gone are left for the native list to recycle. `row_keys`
+// are the rows' keys as the change left them; when their count is not the
+// list's, the list's configuration is read for them instead.
+void list_rebind_cells(tree::NodeId list, std::span<const std::uint64_t> row_keys);
 
 }  // namespace orv_core::shell

@@ -233,7 +233,7 @@ class Element : public RefCounted {
   template <class Write>
   void change(Prop prop, Write&& write);
   // Raises what a changed effective value raises, if it changed.
-  void notify(Prop prop, const Value& before);
+  void notify(Prop prop, Value before);
   void coerce(Prop prop, Value& value) const;
   void uncheck_group();
   // Writes (or, with no value, clears) one layer of a property.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,6 +70,10 @@ class TextLayout {
   TextLayout& operator=(const TextLayout&) = delete;
 
   bool built_from(std::span<const TextRun> runs, const TextStyle& style, double max_width) const;
+  // `built_from` one run of `text` with no look of its own but `foreground`,
+  // read where the text is kept rather than from a copy.
+  bool built_from_text(std::string_view text, const std::optional<Color>& foreground, const TextStyle& style,
+                       double max_width) const;
 
   const std::string& text() const { return text_; }
   Size size() const { return size_; }            // logical extents
@@ -100,6 +105,8 @@ class TextLayout {
   void show(cairo_t* cr, Point origin) const;
 
  private:
+  // Whether the style and the width are the ones it was laid out for.
+  bool built_for(const TextStyle& style, double max_width) const;
   // Draws the lines from the current point, as the font engine can size
   // them on the device.
   void draw(cairo_t* cr) const;
@@ -117,11 +124,14 @@ class TextLayout {
   PangoLayout* layout_for(std::size_t start, std::size_t end, std::size_t reach) const;
   // The block holding the byte: the last one starting at or before it.
   const Block& block_at(std::size_t byte) const;
+  // The earlier layout's blocks not yet lent, by their bytes: blocks of
+  // the same bytes (a text that repeats itself) share one entry.
+  using Lendable = std::unordered_map<std::string_view, std::vector<std::size_t>>;
   // The layout of [start, end) reaching to `reach`: one of `earlier`'s
-  // blocks, found by its bytes in `lendable`, when it holds the same bytes
-  // in the same looks, else a new one.
+  // blocks, found by its bytes in `lendable` and taken out of it, when it
+  // holds the same bytes in the same looks, else a new one.
   PangoLayout* block_layout(std::size_t start, std::size_t end, std::size_t reach, TextLayout* earlier,
-                            const std::unordered_multimap<std::string_view, std::size_t>& lendable) const;
+                            Lendable& lendable) const;
   // The runs over [start, reach), their ranges counted from `start`.
   struct RunPiece {
     std::size_t from = 0, to = 0, run = 0;
