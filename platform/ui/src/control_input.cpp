@@ -241,7 +241,7 @@ bool edit_key(Element& box, const KeyData& key) {
       if (!driver) return false;
       const std::size_t from = utf16_to_byte_offset(text, s.lo), to = utf16_to_byte_offset(text, s.hi);
       driver->set_clipboard_text(text.substr(from, to - from));
-      if (key.key == kKeyX && writable(box)) replace(box, s, "");
+      if (key.key == kKeyX && writable(box)) replace(box, std::move(text), s, "");
       return true;
     }
     case kKeyV: {
@@ -250,7 +250,7 @@ bool edit_key(Element& box, const KeyData& key) {
       if (!driver) return false;
       std::string pasted = pasted_into(box, driver->clipboard_text());
       orv::utf8::make_valid(pasted);
-      if (!pasted.empty()) replace(box, s, pasted);
+      if (!pasted.empty()) replace(box, std::move(text), s, pasted);
       return true;
     }
     default: return false;
