@@ -40,7 +40,7 @@ TEST(RuntimeAccess, AnUnsupportedStepperCountsAsLimited) {
                         Case{Support::Unsupported, Support::Noted}}) {
     testing::on_fresh_thread([&] {
       testing::PieceHarness h;
-      h.backend->capabilities[static_cast<std::size_t>(Cap::Stepper)] = c.backend;
+      h.backend->set_capability(Cap::Stepper, c.backend);
       EXPECT_EQ(stepper_support(), c.answer) << static_cast<int>(c.backend);
       EXPECT_EQ(backend_capability_by_ref(Cap::Stepper), c.backend);
     });

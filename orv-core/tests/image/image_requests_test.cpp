@@ -77,7 +77,7 @@ TEST_F(ImageFixture, UndecodableBytesAndMissingSupportFail) {
   ASSERT_TRUE(garbage.is_ready());
   EXPECT_EQ(orv_spec::message(garbage.value().error()), "the bytes are not a decodable image");
 
-  fake->capabilities[static_cast<std::size_t>(Cap::ImageDecode)] = Support::Unsupported;
+  fake->set_capability(Cap::ImageDecode, Support::Unsupported);
   auto before = state->next_request();
   auto unsupported = decode_image(state, std::make_shared<const Bytes>(kPng)).poll(waker);
   ASSERT_TRUE(unsupported.is_ready());

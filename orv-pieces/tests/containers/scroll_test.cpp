@@ -62,8 +62,7 @@ void scrolled(NodeId node, double x, double y) {
 TEST(ScrollPiece, WithoutNativePhasesScrollingEndsAFixedTimeAfterTheLastOffset) {
   on_fresh_thread([] {
     Clocked h;
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::ScrollPhases)] =
-        orv_core::Support::Unsupported;
+    h.backend->set_capability(orv_core::Cap::ScrollPhases, orv_core::Support::Unsupported);
     auto scrolling = Signal<bool>::create(false);
     std::vector<bool> seen;
     orv_reactive::Effect::create([&] { seen.push_back(scrolling.get()); });
@@ -90,8 +89,7 @@ TEST(ScrollPiece, WithoutNativePhasesScrollingEndsAFixedTimeAfterTheLastOffset) 
 TEST(ScrollPiece, APieceGoneBeforeScrollingEndsLeavesItsFlagAlone) {
   on_fresh_thread([] {
     Clocked h;
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::ScrollPhases)] =
-        orv_core::Support::Unsupported;
+    h.backend->set_capability(orv_core::Cap::ScrollPhases, orv_core::Support::Unsupported);
     const auto page = orv_reactive::Scope::new_child();
     const NodeId node = orv_reactive::with_scope(page, [&] {
       ScrollPiece piece;
@@ -110,10 +108,8 @@ TEST(ScrollPiece, APieceGoneBeforeScrollingEndsLeavesItsFlagAlone) {
 TEST(ScrollPiece, WhereTheBackendCannotDismissTheKeyboardAScrollStartTakesTheFocus) {
   on_fresh_thread([] {
     Clocked h;
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::ScrollKeyboardDismiss)] =
-        orv_core::Support::Noted;
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::ScrollPhases)] =
-        orv_core::Support::Unsupported;
+    h.backend->set_capability(orv_core::Cap::ScrollKeyboardDismiss, orv_core::Support::Noted);
+    h.backend->set_capability(orv_core::Cap::ScrollPhases, orv_core::Support::Unsupported);
     ScrollPiece piece;
     piece.content = LabelPiece("x");
     piece.dismiss_keyboard = 1;

@@ -128,8 +128,7 @@ TEST(NodeDecorators, ALinkLabelWithoutNativeLinksFollowsItsLinkSafelyOnATap) {
   for (const LinkCase& c : cases) {
     on_fresh_thread([&c] {
       PieceHarness h;
-      h.backend->capabilities[static_cast<int>(orv_core::Cap::TextLinks)] =
-          orv_core::Support::Unsupported;
+      h.backend->set_capability(orv_core::Cap::TextLinks, orv_core::Support::Unsupported);
       shell::set_url_capture(1);
       std::vector<std::string> routed;
       shell::start_services().route_url = [&](std::string_view url) {

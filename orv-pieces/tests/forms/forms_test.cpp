@@ -26,10 +26,6 @@ using orv_reactive::Signal;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
 
-void answer(PieceHarness& h, Cap cap, Support support) {
-  h.backend->capabilities[static_cast<std::size_t>(cap)] = support;
-}
-
 // A layout node of a natural size that takes less width when offered less
 // (like text), or keeps its size whatever it is offered.
 class BoxLayout final : public layout::NodeLayout {
@@ -162,7 +158,7 @@ TEST(FormRow, WithoutFieldLabelsTheLabelComesFirstAndNamesTheControl) {
 TEST(FormRow, AControlThatShowsTheLabelItselfHasNoLabelNode) {
   on_fresh_thread([] {
     PieceHarness h;
-    answer(h, Cap::FieldLabel, Support::Supported);
+    h.backend->set_capability(Cap::FieldLabel, Support::Supported);
     const NodeId field_row =
         h.build(FormRow{inputs::TextFieldPiece(Signal<std::string>::create("")), "Name"});
     EXPECT_EQ(h.dump(field_row), "orv.layout(formrow)\n  orv.text_field\n");
@@ -197,7 +193,7 @@ TEST(Section, CardsHeadersAndGroupedRows) {
 TEST(Section, GroupedSectionsHoldTheirRowsDirectlyWithoutAMinimumHeight) {
   on_fresh_thread([] {
     PieceHarness h;
-    answer(h, Cap::FormTrailing, Support::Supported);
+    h.backend->set_capability(Cap::FormTrailing, Support::Supported);
     ASSERT_TRUE(grouped_form_sections());
     const NodeId stack = h.build(containers::StackPiece{
         containers::children(

@@ -33,10 +33,6 @@ StepperPiece one_to_nine(Signal<double> value, std::uint8_t mode) {
   return piece;
 }
 
-void set_stepper_support(PieceHarness& h, orv_core::Support support) {
-  h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::Stepper)] = support;
-}
-
 void custom(NodeId node, std::string name, std::string value) {
   PieceHarness::send(node, event_kind::custom,
                      tree::AnyValue::of(tree::CustomEvent{std::move(value), std::move(name), 0}));
@@ -62,7 +58,7 @@ TEST(Stepper, TheFormFollowsTheModeTheFormatAndTheBackend) {
   for (const Case& c : cases) {
     on_fresh_thread([&] {
       PieceHarness h;
-      set_stepper_support(h, c.support);
+      h.backend->set_capability(orv_core::Cap::Stepper, c.support);
       EXPECT_EQ(stepper_is_composed(c.mode, c.formatted), c.composed)
           << "mode " << int(c.mode) << " formatted " << c.formatted;
     });

@@ -66,7 +66,7 @@ TEST(LabelBuild, WithoutNativeTextLinksALinkLabelTakesTheLinkColourAndOpensOnTap
   for (auto support : {orv_core::Support::Noted, orv_core::Support::Unsupported}) {
     on_fresh_thread([support] {
       PieceHarness h;
-      h.backend->capabilities[static_cast<int>(orv_core::Cap::TextLinks)] = support;
+      h.backend->set_capability(orv_core::Cap::TextLinks, support);
       orv_core::shell::set_url_capture(1);
       std::vector<std::string> handed;
       const NodeId plain = h.build(LabelPiece("Terms").link("https://example.org/terms"));

@@ -47,8 +47,7 @@ TEST(ListItemPiece, ComposedRowKeepsFourPositionsAndShowsTheCheckMarkOnlyWhileCh
 TEST(ListItemPiece, NativeItemCarriesEverythingAndSendsChangedTexts) {
   on_fresh_thread([] {
     PieceHarness h;
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::ListItem)] =
-        orv_core::Support::Supported;
+    h.backend->set_capability(orv_core::Cap::ListItem, orv_core::Support::Supported);
     auto subtitle = Signal<std::string>::create("sub");
     ListItemPiece item{"Oslo"};
     item.subtitle = sources::TextSource::computed([subtitle] { return subtitle.get(); });

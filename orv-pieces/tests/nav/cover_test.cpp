@@ -227,7 +227,7 @@ TEST(Cover, SystemBackDismissesAShownCover) {
 TEST(Cover, ASheetTheBackendCannotShowIsDrawnInATransparentCover) {
   on_fresh_thread([] {
     PieceHarness h;
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::CoverSheet)] = orv_core::Support::Unsupported;
+    h.backend->set_capability(orv_core::Cap::CoverSheet, orv_core::Support::Unsupported);
     auto presented = Presented::create(std::optional<std::string>("share"));
     CoverPiece cover;
     cover.presented = presented;

@@ -175,7 +175,7 @@ TEST(NavPiece, TheShownPagesHeaderFollowsItsComputedTitleWhileThePageLives) {
 TEST(NavPiece, AHiddenTabsTitleLeavesTheHeaderToTheShownTab) {
   on_fresh_thread([] {
     PieceHarness h;
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavTabs)] = orv_core::Support::Supported;
+    h.backend->set_capability(orv_core::Cap::NavTabs, orv_core::Support::Supported);
     auto path = Path::create({});
     auto language = Signal<std::string>::create("en");
     const auto in_language = [language](std::string en, std::string fr) {
@@ -278,7 +278,7 @@ std::vector<std::uint8_t> holds(const PieceHarness& h, NodeId nav) {
 TEST(NavGates, AGateThatDoesNotBlockHoldsNavigationOnGatedRoutes) {
   on_fresh_thread([] {
     PieceHarness h;
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavContentList)] = orv_core::Support::Noted;
+    h.backend->set_capability(orv_core::Cap::NavContentList, orv_core::Support::Noted);
     auto path = Path::create({});
     auto gate = std::make_shared<HeldGate>();
     const NodeId nav = h.build(travel(path)
@@ -309,7 +309,7 @@ TEST(NavGates, AGateThatDoesNotBlockHoldsNavigationOnGatedRoutes) {
 TEST(NavGates, BackOnAGatedRouteWithOnePageAnswersTheGate) {
   on_fresh_thread([] {
     PieceHarness h;  // no content list: no second page, and the route counts as gated
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavContentList)] = orv_core::Support::Unsupported;
+    h.backend->set_capability(orv_core::Cap::NavContentList, orv_core::Support::Unsupported);
     auto gate = std::make_shared<HeldGate>();
     const NodeId nav = h.build(travel(Path::create({{TripRoute::City, 1}})).gate(GateSignal::create(gate)));
     PieceHarness::send(nav, event_kind::back_requested, tree::AnyValue::of(std::uint8_t{0}));
@@ -339,7 +339,7 @@ bool is_trip(const TripRoute& r) { return r.kind == TripRoute::Trip; }
 TEST(NavGates, AnOpeningGateLetsTheHeldRouteOpenAndAClosedOneGoesBack) {
   on_fresh_thread([] {
     PieceHarness h;
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavContentList)] = orv_core::Support::Noted;
+    h.backend->set_capability(orv_core::Cap::NavContentList, orv_core::Support::Noted);
     auto path = Path::create({{TripRoute::City, 1}});
     auto gate = std::make_shared<SignalGate>();
     const NodeId nav = h.build(travel(path).mode(NavMode::Stack).gate(GateSignal::create(gate), is_trip).gate_placeholder(
@@ -369,7 +369,7 @@ TEST(NavGates, AnOpeningGateLetsTheHeldRouteOpenAndAClosedOneGoesBack) {
 TEST(NavGates, WithoutAPaneAGatedRouteHoldsTheElementOnce) {
   on_fresh_thread([] {
     PieceHarness h;  // no content list: no second page
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavContentList)] = orv_core::Support::Unsupported;
+    h.backend->set_capability(orv_core::Cap::NavContentList, orv_core::Support::Unsupported);
     auto path = Path::create({});
     const NodeId nav = h.build(travel(path).gate(GateSignal::create(std::make_shared<SignalGate>()), is_trip)
                                    .gate_placeholder([](const TripRoute&) -> AnyPiece { return leaves::LabelPiece("held"); }));
@@ -515,7 +515,7 @@ TEST(NavPiece, MenuEventsFoldTheDrawerOnlyInASplitThatCollapses) {
   for (const Case& c : cases) {
     on_fresh_thread([&] {
       PieceHarness h;
-      h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavDrawer)] = orv_core::Support::Supported;
+      h.backend->set_capability(orv_core::Cap::NavDrawer, orv_core::Support::Supported);
       auto path = Path::create({});
       NavPiece<TripRoute> piece = travel(path);
       if (c.forced) piece = std::move(piece).mode(*c.forced);
@@ -619,7 +619,7 @@ TEST(NavPiece, TurningIntoTabsKeepsTheShownPageAndTurningBackRebuildsIt) {
     namespace ambient = orv_core::ambient;
     PieceHarness h;
     for (const auto cap : {orv_core::Cap::NavRepresent, orv_core::Cap::NavSplit, orv_core::Cap::NavTabsAdaptive})
-      h.backend->capabilities[static_cast<std::size_t>(cap)] = orv_core::Support::Supported;
+      h.backend->set_capability(cap, orv_core::Support::Supported);
     const auto resize = [](ambient::HeightClass height) {
       orv_reactive::batch([&] { ambient::pin_size_class({ambient::WidthClass::Large, height}); });
     };
@@ -653,7 +653,7 @@ TEST(NavPiece, TurningIntoTabsKeepsTheShownPageAndTurningBackRebuildsIt) {
 TEST(NavPiece, TabsOfDestinationsThatLeaveTheGroupAreDisposed) {
   on_fresh_thread([] {
     PieceHarness h;
-    h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavTabs)] = orv_core::Support::Supported;
+    h.backend->set_capability(orv_core::Cap::NavTabs, orv_core::Support::Supported);
     auto cities = Signal<std::vector<int>>::create({0, 1, 2});
     auto disposed = std::make_shared<std::vector<std::string>>();
     auto path = Path::create({{TripRoute::City, 0}});

@@ -20,8 +20,6 @@ using orv_reactive::Signal;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
 
-void answer(PieceHarness& h, Cap cap, Support s) { h.backend->capabilities[static_cast<std::size_t>(cap)] = s; }
-
 TEST(NavSearch, PlacementFollowsWhatTheToolbarCanHold) {
   struct Case {
     SearchPlacement requested;
@@ -40,8 +38,8 @@ TEST(NavSearch, PlacementFollowsWhatTheToolbarCanHold) {
   for (const Case& c : cases) {
     on_fresh_thread([&] {
       PieceHarness h;
-      answer(h, Cap::Toolbar, c.toolbar);
-      answer(h, Cap::ToolbarSearch, c.search);
+      h.backend->set_capability(Cap::Toolbar, c.toolbar);
+      h.backend->set_capability(Cap::ToolbarSearch, c.search);
       EXPECT_EQ(resolve_search_placement(c.requested), c.resolved) << int(c.requested);
     });
   }
@@ -105,7 +103,7 @@ TEST(NavSearch, TheToolbarFieldFollowsTheQueryAndTypingIsNotSentBack) {
 TEST(NavSearch, AnInlineSearchTellsTheElementOncePerDistinctText) {
   on_fresh_thread([] {
     PieceHarness h;
-    answer(h, Cap::ToolbarSearch, Support::Unsupported);
+    h.backend->set_capability(Cap::ToolbarSearch, Support::Unsupported);
     SearchFixture f;
     const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
     const NavPageSearch search = f.search();
@@ -129,7 +127,7 @@ struct InlineSearch {
   NodeId nav;
   NavPageSearch search;
   InlineSearch() {
-    answer(h, Cap::ToolbarSearch, Support::Unsupported);
+    h.backend->set_capability(Cap::ToolbarSearch, Support::Unsupported);
     nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
     search = f.scoped_search();
     nav_search_install(search, nav, nav_search_props(search));
@@ -178,7 +176,7 @@ TEST(NavSearch, ANewQueryBindingOrScopeSourceIsFollowed) {
 TEST(NavSearch, AnInlineSearchBelongsToTheWindowOfTheOpenToolbarScope) {
   on_fresh_thread([] {
     PieceHarness h;
-    answer(h, Cap::ToolbarSearch, Support::Unsupported);
+    h.backend->set_capability(Cap::ToolbarSearch, Support::Unsupported);
     SearchFixture f;
     const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
     const NodeId other_window = build_native_node(h.root_ctx(), "orv.container", tree::AnyValue());

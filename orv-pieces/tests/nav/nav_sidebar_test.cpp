@@ -49,7 +49,7 @@ NavDestination place(std::string title, std::optional<NavSection> section = std:
 struct ReorderHarness : PieceHarness {
   testing::PostingToBackend posting{*backend};
   ReorderHarness() {
-    backend->capabilities[static_cast<std::size_t>(orv_core::Cap::NavReorder)] = orv_core::Support::Noted;
+    backend->set_capability(orv_core::Cap::NavReorder, orv_core::Support::Noted);
   }
 };
 

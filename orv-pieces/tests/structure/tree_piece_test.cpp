@@ -366,8 +366,8 @@ std::vector<std::string> shown_rows(NodeId list) {
 
 struct ComposedFixture : TreeFixture {
   ComposedFixture() {
-    h.backend->capabilities[static_cast<int>(Cap::Tree)] = Support::Unsupported;
-    h.backend->capabilities[static_cast<int>(Cap::TreeSections)] = Support::Noted;
+    h.backend->set_capability(Cap::Tree, Support::Unsupported);
+    h.backend->set_capability(Cap::TreeSections, Support::Noted);
   }
   orv_pieces::testing::PostingToBackend posting{*h.backend};
   void build(Tree tree) { node = h.build(std::move(tree)); }
@@ -511,7 +511,7 @@ TEST(ComposedTree, SelectingASectionHeaderSelectsNothingAndSetsTheListBack) {
 TEST(ComposedTree, AMultiSelectTreeWithSectionsAsksForTheTreeAlone) {
   on_fresh_thread([] {
     ComposedFixture f;
-    f.h.backend->capabilities[static_cast<int>(Cap::Tree)] = Support::Supported;
+    f.h.backend->set_capability(Cap::Tree, Support::Supported);
     auto tree = entry_tree(Signal<Entries>::create({{"a", {}}}));
     tree.sections = 1;
     tree.multi_select = 1;

@@ -188,7 +188,7 @@ TEST(NavToolbar, TheSidebarToggleComesFirstWhereTheBackendHasAToolbar) {
     EXPECT_EQ(items[0].icon, core::ToolbarIcon(orv_core::menu::SymbolIcon{20}));
     EXPECT_EQ(core::toolbar_scope_node(), depth_before) << "the scope is closed again";
 
-    f.h.backend->capabilities[static_cast<std::size_t>(orv_core::Cap::Toolbar)] = orv_core::Support::Unsupported;
+    f.h.backend->set_capability(orv_core::Cap::Toolbar, orv_core::Support::Unsupported);
     const NodeId other = build_native_node(f.h.root_ctx(), "orv.label", tree::AnyValue::of(tree::LabelProps{}));
     nav::nav_toolbar_install(other, nav::kToolbarContent, nullptr, {{toolbar_item_new("more", "More")}, true, other, [] {}});
     EXPECT_EQ(ids(core::toolbar_all_items()), (std::vector<std::string>{kSidebarToggleId, "share", "more"}))

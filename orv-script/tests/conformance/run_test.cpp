@@ -127,8 +127,8 @@ core::TestCase probe_faults() {
 TEST(ConformanceRun, RecordsEveryVerdictOfTestsThatNeverSuspend) {
   on_own_thread([] {
     orv_script::testing::InstalledTree tree;
-    tree.fake->capabilities[static_cast<std::size_t>(orv_core::Cap::Lottie)] = orv_core::Support::Unsupported;
-    tree.fake->capabilities[static_cast<std::size_t>(orv_core::Cap::Stepper)] = orv_core::Support::Noted;
+    tree.fake->set_capability(orv_core::Cap::Lottie, orv_core::Support::Unsupported);
+    tree.fake->set_capability(orv_core::Cap::Stepper, orv_core::Support::Noted);
     core::register_runtime_test({"a::x", &twin});
     core::register_runtime_test({"b::x", &other_twin});
     core::register_runtime_test({"t::throws_boom", &throws_boom});

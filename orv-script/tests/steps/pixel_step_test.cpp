@@ -81,7 +81,7 @@ TEST(PixelStep, ReadsTheCapturedPixelAndWaitsOrReportsItUnread) {
   EXPECT_EQ(sample(centre), "failed sample_pixel capture: no window (retryable)");
   tree.fake->idle = false;
   EXPECT_EQ(sample(centre), "failed ui transitions still settling (retryable)");
-  tree.fake->capabilities[static_cast<std::size_t>(orv_core::Cap::Snapshot)] = orv_core::Support::Unsupported;
+  tree.fake->set_capability(orv_core::Cap::Snapshot, orv_core::Support::Unsupported);
   EXPECT_EQ(sample({.id = "gone", .x = 0.5, .y = 0.5, .color = "#123456"}), R"(ok data {"unread":["pixel"]})")
       << "nothing else is looked at";
 }

@@ -112,7 +112,7 @@ void prepare_assertion_screen(orv::testing::FakeBackend& fake, orv_spec::AppConf
     for (std::string name; std::getline(list, name, ',');) fake.withheld.insert(name);
   }
   if (switched_on("ORV_HARNESS_NO_SNAPSHOTS"))
-    fake.capabilities[static_cast<std::size_t>(orv_core::Cap::Snapshot)] = orv_core::Support::Unsupported;
+    fake.set_capability(orv_core::Cap::Snapshot, orv_core::Support::Unsupported);
   fake.native_sizes["orv.harness_swatch"] = {120, 60};
   fake.native_sizes["orv.harness_wide"] = {201.5, 20};
   fake.native_sizes["orv.toggle"] = {50, 30};

@@ -47,7 +47,7 @@ core::TestCase needs_lottie() {
 }  // namespace
 
 void prepare_conformance_tests(orv::testing::FakeBackend& backend) {
-  backend.capabilities[static_cast<std::size_t>(kMissingCap)] = orv_core::Support::Unsupported;
+  backend.set_capability(kMissingCap, orv_core::Support::Unsupported);
   // The screen is always on show; a test page needs nothing more.
   core::set_test_host([] {});
 }

@@ -552,6 +552,9 @@ Support FakeBackend::capability(Cap cap) {
   auto index = static_cast<std::size_t>(cap);
   return index < capabilities.size() ? capabilities[index] : Support::Unsupported;
 }
+void FakeBackend::set_capability(Cap cap, Support support) {
+  capabilities.at(static_cast<std::size_t>(cap)) = support;
+}
 std::vector<std::string> FakeBackend::font_families() { return font_family_list; }
 std::optional<orv_spec::TextMetrics> FakeBackend::measure_text(std::string_view text, double width,
                                                                const orv_core::TextStyle&) {

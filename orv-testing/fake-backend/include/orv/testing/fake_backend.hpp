@@ -103,6 +103,8 @@ class FakeBackend : public orv_core::Backend {
   bool idle = true;
   std::array<orv_geometry::Rgba, 16> system_colors{};
   std::array<orv_core::Support, orv_core::kCapCount> capabilities;  // the WinUI answers
+  // capability(cap) answers `support` from now on.
+  void set_capability(orv_core::Cap cap, orv_core::Support support);
   std::vector<orv_core::Monitor> monitor_list{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1}};
   std::optional<orv_core::layout::Size> content_size_answer;
   std::map<NativeHandle, orv_core::layout::Rect> window_frames;
