@@ -1,6 +1,7 @@
 #include "orv/http/client/client.hpp"
 
 #include "body_collector.hpp"
+#include "deferred_transport.hpp"
 #include "orv/http/client/exchange.hpp"
 
 namespace orv_part_http::client {
@@ -29,11 +30,19 @@ HttpClient::HttpClient() : HttpClient(from_config(ClientConfig{})) {}
 HttpClient HttpClient::from_config(ClientConfig config) {
   auto inner = std::make_shared<ClientInner>();
 
-  // A client without a transport of its own gets the platform's; only an
-  // application's transport can declare that it keeps cookies itself.
+  // A client without a transport of its own gets the platform's, made when
+  // something first asks it: every request of such a client goes through the
+  // simulation slot, which makes its own real transport, so this one is
+  // seldom needed. Its record is not read here: the platform's transport
+  // never keeps cookies, and only an application's transport can declare
+  // that it does.
   std::shared_ptr<Transport> base = config.transport;
-  if (!base) base = make_platform_transport(transport_settings_of(config, false));
-  inner->capabilities = base->capabilities();
+  if (base) {
+    inner->capabilities = base->capabilities();
+  } else {
+    base = std::make_shared<DeferredTransport>(
+        [settings = transport_settings_of(config, false)] { return make_platform_transport(settings); });
+  }
 
   inner->cookie_jar = config.cookie_jar;
   if (!inner->cookie_jar && !inner->capabilities.has(TransportCapabilities::kKeepsCookies)) {

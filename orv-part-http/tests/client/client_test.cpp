@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "client/deferred_transport.hpp"
 #include "fake_transport.hpp"
 #include "orv/http/client/client.hpp"
 #include "transport/winhttp_transport.hpp"
@@ -135,6 +141,59 @@ TEST(HttpClientTest, ThePlatformTransportWithoutItsLibraryRefusesEveryRequest) {
   auto result = wait_for(future);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().message(), "not supported on this platform");
+}
+
+// Whether this process has mapped the platform's HTTP module.
+bool platform_module_loaded() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("liborv_winhttp") != std::string::npos) return true;
+  return false;
+}
+
+TEST(HttpClientTest, APlatformClientLoadsNothingUntilARequestNeedsTheNetwork) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
+  EXPECT_EXIT(
+      {
+        const HttpClient client;
+        const HttpClient second;
+        const bool loaded_early = platform_module_loaded();
+        if (loaded_early) std::fputs("building a client loaded the platform's module\n", stderr);
+        // A real request makes the platform's transport, which loads it.
+        auto future = client.send(HttpRequest::get("http://127.0.0.1:9/"));
+        (void)wait_for(future);
+        const bool loaded_late = platform_module_loaded();
+        if (!loaded_late) std::fputs("a real request did not reach the platform's module\n", stderr);
+        std::exit(!loaded_early && loaded_late ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DeferredTransportTest, MakesItsTransportOnceOnFirstUseFromAnyThread) {
+  std::atomic<int> made = 0;
+  auto real = std::make_shared<FakeTransport>();
+  real->caps = {1, 4, 12};
+  real->responder = respond_with(200, {}, "made");
+  DeferredTransport deferred([&] {
+    ++made;
+    return real;
+  });
+  EXPECT_EQ(made, 0);
+
+  std::vector<std::jthread> askers;
+  std::vector<TransportCapabilities> answers(8);
+  for (std::size_t i = 0; i < answers.size(); ++i)
+    askers.emplace_back([&, i] { answers[i] = deferred.capabilities(); });
+  askers.clear();
+  EXPECT_EQ(made, 1);
+  for (const TransportCapabilities& caps : answers) EXPECT_EQ(caps, real->capabilities());
+
+  ClientConfig config;
+  config.transport = std::make_shared<DeferredTransport>([real] { return real; });
+  auto future = HttpClient::from_config(std::move(config)).send(HttpRequest::get("https://a.example/"));
+  auto result = wait_for(future);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->text(), "made");
 }
 
 TEST(TransportChoiceTest, RealTransportIsMadeOncePerGeneration) {

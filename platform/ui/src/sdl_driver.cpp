@@ -430,6 +430,13 @@ std::expected<std::unique_ptr<Driver>, UiError> make_sdl_driver() {
   // that a window that may not close stays open; SDL_QUIT then only carries
   // the termination signals.
   sdl().SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Frames are drawn on the CPU, so showing them needs no GL context: its
+  // start-up (the GL libraries and, without a GPU, a software rasteriser's
+  // compiler and threads) would sit before the first frame. At this
+  // priority SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION in the
+  // environment still choose.
+  sdl().SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return std::unexpected(UiError{kFailure, fmt::format("SDL could not start: {}", sdl().SDL_GetError())});
   return std::unique_ptr<Driver>(new SdlDriver());

@@ -41,6 +41,8 @@ struct ClientInner {
   std::shared_ptr<CredentialCache> credential_cache = std::make_shared<CredentialCache>();
   std::shared_ptr<TrustCheck> trust_check;
   std::vector<KeyPin> pinned_keys;
+  // In a per-request copy the chosen transport's record; in the client, the
+  // record of the application's own transport, or none for the platform's.
   TransportCapabilities capabilities;
 
   // The copy for one exchange: the transport (wrapped for recording), clock
