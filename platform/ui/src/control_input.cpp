@@ -265,8 +265,22 @@ void caret_to_end(Element& box) {
 void select_word_at(Element& box, std::size_t at) {
   const std::string text = box.get_string(Prop::text);
   at = byte_to_utf16_offset(text, utf16_to_byte_offset(text, at));
-  const std::size_t end = word_beside(box, text, at, true);
-  box.select_text(word_beside(box, text, end, false), end);
+  std::size_t end = word_beside(box, text, at, true);
+  const std::size_t start = word_beside(box, text, end, false);
+  // The spaces after a word end with its line: the line break stays out,
+  // so typing over the word keeps the lines apart, and a double click on a
+  // blank line or past a line's end selects nothing.
+  if (box.kind() != Kind::password_box) {
+    const std::size_t line_end = text.find_first_of("\r\n", utf16_to_byte_offset(text, start));
+    if (line_end < utf16_to_byte_offset(text, end)) {
+      end = byte_to_utf16_offset(text, line_end);
+      if (at > end) {
+        box.select_text(at, at);
+        return;
+      }
+    }
+  }
+  box.select_text(start, end);
 }
 
 void place_caret(Element& box, std::size_t at, bool extend) {
