@@ -114,6 +114,23 @@ std::string pasted_into(const Element& box, std::string text) {
   return text;
 }
 
+// What a copy hands the clipboard: the line breaks a multi-line box keeps
+// as "\r" go out as "\n", which other programs read as a line break (the
+// driver gives the desktop its own form); a paste turns them back.
+std::string copied_from(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool toggles_on_click(const Element& e) {
@@ -240,7 +257,7 @@ bool edit_key(Element& box, const KeyData& key) {
       Driver* driver = driver_of(box);
       if (!driver) return false;
       const std::size_t from = utf16_to_byte_offset(text, s.lo), to = utf16_to_byte_offset(text, s.hi);
-      driver->set_clipboard_text(text.substr(from, to - from));
+      driver->set_clipboard_text(copied_from(std::string_view(text).substr(from, to - from)));
       if (key.key == kKeyX && writable(box)) replace(box, std::move(text), s, "");
       return true;
     }

@@ -254,7 +254,9 @@ TEST_F(TextSelection, TextFromCodePutsTheCaretAfterIt) {
 // Ctrl+C copies the selection, Ctrl+X cuts it, Ctrl+V puts the clipboard
 // in its place (a single-line box takes the first line, bytes that are not
 // UTF-8 come in as replacement characters); Delete takes a selection whole.
-// A read-only box copies but does not change; a password is never copied.
+// A multi-line box's line breaks go out as "\n" and come back as it keeps
+// them. A read-only box copies but does not change; a password is never
+// copied.
 TEST_F(TextSelection, ClipboardKeysCopyCutAndPasteTheSelection) {
   Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
   struct Step {
@@ -296,6 +298,13 @@ TEST_F(TextSelection, ClipboardKeysCopyCutAndPasteTheSelection) {
   key(kKeyV, kCtrl);
   EXPECT_EQ(notes->get_string(Prop::text), "one\rtwo\rthree") << "a multi-line box takes every line";
   EXPECT_EQ(ends(*notes), std::make_pair(std::int64_t{13}, std::int64_t{13}));
+  notes->select_text(2, 13);
+  key(kKeyC, kCtrl);
+  EXPECT_EQ(ui.driver->clipboard_text(), "e\ntwo\nthree") << "line breaks go out as other programs read them";
+  notes->select_text(0, 0);
+  key(kKeyV, kCtrl);
+  EXPECT_EQ(notes->get_string(Prop::text), "e\rtwo\rthreeone\rtwo\rthree") << "and come back as typed";
+  notes->set(Prop::text, std::string("one\rtwo\rthree"));
   notes->set(Prop::is_read_only, true);
   notes->select_text(0, 3);
   key(kKeyX, kCtrl);
