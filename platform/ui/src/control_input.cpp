@@ -114,6 +114,23 @@ std::string pasted_into(const Element& box, std::string text) {
   return text;
 }
 
+// What a copy hands the clipboard: the line breaks a multi-line box keeps
+// as "\r" go out as "\n", which other programs read as a line break (the
+// driver gives the desktop its own form); a paste turns them back.
+std::string copied_from(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool toggles_on_click(const Element& e) {
@@ -240,7 +257,7 @@ bool edit_key(Element& box, const KeyData& key) {
       Driver* driver = driver_of(box);
       if (!driver) return false;
       const std::size_t from = utf16_to_byte_offset(text, s.lo), to = utf16_to_byte_offset(text, s.hi);
-      driver->set_clipboard_text(text.substr(from, to - from));
+      driver->set_clipboard_text(copied_from(std::string_view(text).substr(from, to - from)));
       if (key.key == kKeyX && writable(box)) replace(box, std::move(text), s, "");
       return true;
     }
@@ -265,8 +282,22 @@ void caret_to_end(Element& box) {
 void select_word_at(Element& box, std::size_t at) {
   const std::string text = box.get_string(Prop::text);
   at = byte_to_utf16_offset(text, utf16_to_byte_offset(text, at));
-  const std::size_t end = word_beside(box, text, at, true);
-  box.select_text(word_beside(box, text, end, false), end);
+  std::size_t end = word_beside(box, text, at, true);
+  const std::size_t start = word_beside(box, text, end, false);
+  // The spaces after a word end with its line: the line break stays out,
+  // so typing over the word keeps the lines apart, and a double click on a
+  // blank line or past a line's end selects nothing.
+  if (box.kind() != Kind::password_box) {
+    const std::size_t line_end = text.find_first_of("\r\n", utf16_to_byte_offset(text, start));
+    if (line_end < utf16_to_byte_offset(text, end)) {
+      end = byte_to_utf16_offset(text, line_end);
+      if (at > end) {
+        box.select_text(at, at);
+        return;
+      }
+    }
+  }
+  box.select_text(start, end);
 }
 
 void place_caret(Element& box, std::size_t at, bool extend) {

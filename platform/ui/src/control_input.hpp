@@ -41,8 +41,8 @@ void caret_to_end(Element& box);
 // The caret at the UTF-16 offset, or with `extend` the selection from its
 // anchor to there, as a press and a Shift+press place them.
 void place_caret(Element& box, std::size_t at, bool extend);
-// Selects the word at the UTF-16 offset with the spaces after it, as a
-// double click does; all of a password.
+// Selects the word at the UTF-16 offset with the spaces after it up to its
+// line's end, as a double click does; all of a password.
 void select_word_at(Element& box, std::size_t at);
 // Where a press at a window point places the caret: the nearest caret
 // place in the text, or between a password's dots.

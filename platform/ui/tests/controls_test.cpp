@@ -47,9 +47,6 @@ TEST_F(Controls, ATextBoxTakesTypingAtItsCaret) {
   EXPECT_EQ(field->get_string(Prop::text), "z");
 }
 
-// The arrows step over whole grapheme clusters, as every platform's text box
-// does: a caret inside one would split an emoji or strip a letter's accent
-// at the next keystroke. A password steps by the dots it shows.
 // Edits among long runs of ASCII and wider characters land where the
 // selection says, and each change event carries the text before and after.
 TEST_F(Controls, EditsInALongTextCarryTheTextBeforeAndAfter) {
@@ -90,6 +87,9 @@ TEST_F(Controls, EditsInALongTextCarryTheTextBeforeAndAfter) {
   }
 }
 
+// The arrows step over whole grapheme clusters, as every platform's text box
+// does: a caret inside one would split an emoji or strip a letter's accent
+// at the next keystroke. A password steps by the dots it shows.
 TEST_F(Controls, ArrowsStepOverWholeGraphemeClusters) {
   Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
   ASSERT_TRUE(ui.window->focus(*field));

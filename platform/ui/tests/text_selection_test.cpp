@@ -254,7 +254,9 @@ TEST_F(TextSelection, TextFromCodePutsTheCaretAfterIt) {
 // Ctrl+C copies the selection, Ctrl+X cuts it, Ctrl+V puts the clipboard
 // in its place (a single-line box takes the first line, bytes that are not
 // UTF-8 come in as replacement characters); Delete takes a selection whole.
-// A read-only box copies but does not change; a password is never copied.
+// A multi-line box's line breaks go out as "\n" and come back as it keeps
+// them. A read-only box copies but does not change; a password is never
+// copied.
 TEST_F(TextSelection, ClipboardKeysCopyCutAndPasteTheSelection) {
   Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
   struct Step {
@@ -296,6 +298,13 @@ TEST_F(TextSelection, ClipboardKeysCopyCutAndPasteTheSelection) {
   key(kKeyV, kCtrl);
   EXPECT_EQ(notes->get_string(Prop::text), "one\rtwo\rthree") << "a multi-line box takes every line";
   EXPECT_EQ(ends(*notes), std::make_pair(std::int64_t{13}, std::int64_t{13}));
+  notes->select_text(2, 13);
+  key(kKeyC, kCtrl);
+  EXPECT_EQ(ui.driver->clipboard_text(), "e\ntwo\nthree") << "line breaks go out as other programs read them";
+  notes->select_text(0, 0);
+  key(kKeyV, kCtrl);
+  EXPECT_EQ(notes->get_string(Prop::text), "e\rtwo\rthreeone\rtwo\rthree") << "and come back as typed";
+  notes->set(Prop::text, std::string("one\rtwo\rthree"));
   notes->set(Prop::is_read_only, true);
   notes->select_text(0, 3);
   key(kKeyX, kCtrl);
@@ -350,6 +359,28 @@ TEST_F(TextSelection, ADoubleClickSelectsAWord) {
   tc::click_at(*ui.window, {10 + p.left + 22, 66});
   ui.settle();
   EXPECT_EQ(ends(*secret), std::make_pair(std::int64_t{0}, std::int64_t{9}));
+  tc::advance_clock(*ui.loop, std::chrono::milliseconds(1000));
+
+  // In a multi-line box the spaces after a word stop at its line's end: the
+  // last word of a line is selected without the line break, and a blank
+  // line gets only the caret.
+  Ref<Element> notes = box(Kind::text_box, 10, 90, 400, 120);
+  ASSERT_TRUE(root->append_child(notes));
+  notes->set(Prop::accepts_return, true);
+  notes->set(Prop::text, std::string("one\rtwo three\r\rfour"));
+  ui.settle();
+  const TextLayout& lines = notes->text_layout(width);
+  for (const Case& c : {Case{1, 0, 3}, Case{5, 4, 8}, Case{10, 8, 13}, Case{14, 14, 14}, Case{17, 15, 19}}) {
+    SCOPED_TRACE(c.in);
+    const Rect caret = lines.caret(c.in);
+    const Point point{11 + p.left + lines.aligned_x(width) + caret.x, 90 + p.top + caret.y + caret.height / 2};
+    tc::click_at(*ui.window, point);
+    tc::click_at(*ui.window, point);
+    ui.settle();
+    EXPECT_EQ(ends(*notes), std::make_pair(c.from, c.to));
+    tc::advance_clock(*ui.loop, std::chrono::milliseconds(1000));
+    ui.settle();
+  }
 }
 
 }  // namespace
