@@ -97,6 +97,39 @@ std::size_t word_beside(const Element& box, const std::string& text, std::size_t
   return word_stop_beside(text, at, toward_end);
 }
 
+// A text box of more than one line, by breaks or by wrapping: Home and End
+// keep to the line the caret is on, Up and Down move between lines.
+bool multi_line(const Element& box) {
+  return box.kind() == Kind::text_box && (box.get_bool(Prop::accepts_return) ||
+                                          box.get_enum<TextWrapping>(Prop::text_wrapping) != TextWrapping::no_wrap);
+}
+
+// The lines the box shows `text` in, or null while its layout is of another.
+const TextLayout* lines_of(const Element& box, const std::string& text) {
+  const TextLayout& layout = box.text_layout(text_viewport(box).width);
+  return layout.text() == text ? &layout : nullptr;
+}
+
+// Where End leaves the caret on `line`: before a wrap, since the offset at
+// the wrap shows the caret at the next line's start.
+std::size_t line_end(const std::string& text, const TextLayout::Line& line) {
+  const bool wrapped = line.end == line.next && line.next < orv::utf8::utf16_length(text);
+  return wrapped ? std::max(line.start, caret_stop_beside(text, line.end, false)) : line.end;
+}
+
+// The caret on the line above or below the one at `at`, nearest to `x` in
+// the layout; from the first line up the text's start, from the last down
+// its end.
+std::size_t caret_across_line(const TextLayout& layout, const std::string& text, std::size_t at, double x,
+                              bool down) {
+  const TextLayout::Line line = layout.line_at(at);
+  const std::size_t length = orv::utf8::utf16_length(text);
+  if (down ? line.end == length : line.start == 0) return down ? length : 0;
+  const TextLayout::Line target = layout.line_at(down ? line.next : caret_stop_beside(text, line.start, false));
+  const Rect row = layout.caret(target.start);
+  return std::clamp(layout.hit_test({x, row.y + row.height / 2}), target.start, line_end(text, target));
+}
+
 bool writable(const Element& box) { return box.is_enabled_in_tree() && !box.get_bool(Prop::is_read_only); }
 
 Driver* driver_of(const Element& box) { return box.window() ? &box.window()->loop().driver() : nullptr; }
@@ -203,8 +236,9 @@ bool edit_key(Element& box, const KeyData& key) {
   std::size_t length = orv::utf8::utf16_length(text);
   const bool control = key.modifiers & kModControl, shift = key.modifiers & kModShift;
   // Shift moves only the active end of the selection; without it the caret
-  // goes there alone.
+  // goes there alone. A move, even one that stays, ends a run of Up and Down.
   auto move_to = [&](std::size_t caret) {
+    box.set_caret_column(std::nullopt);
     box.select_text(shift ? ends.anchor : caret, caret);
     return true;
   };
@@ -238,8 +272,26 @@ bool edit_key(Element& box, const KeyData& key) {
       }
       return move_to(control ? word_beside(box, text, s.lo, toward_end) : caret_beside(box, text, s.lo, rightward));
     }
-    case kKeyHome: return move_to(0);
-    case kKeyEnd: return move_to(length);
+    // In a multi-line box Home and End keep to the active end's line, and
+    // Ctrl takes them to the text's ends, where a single-line box goes.
+    case kKeyHome:
+    case kKeyEnd: {
+      const bool home = key.key == kKeyHome;
+      const TextLayout* layout = control || !multi_line(box) ? nullptr : lines_of(box, text);
+      if (!layout) return move_to(home ? 0 : length);
+      const TextLayout::Line line = layout->line_at(ends.active);
+      return move_to(home ? line.start : line_end(text, line));
+    }
+    // A single-line box leaves Up and Down to a list it drops down.
+    case kKeyUp:
+    case kKeyDown: {
+      const TextLayout* layout = control || !multi_line(box) ? nullptr : lines_of(box, text);
+      if (!layout) return false;
+      const double x = box.caret_column().value_or(layout->caret(ends.active).x);
+      move_to(caret_across_line(*layout, text, ends.active, x, key.key == kKeyDown));
+      box.set_caret_column(x);
+      return true;
+    }
     case kKeyEnter:
       // A multi-line box keeps a carriage return, as the platform's does.
       if (box.kind() != Kind::text_box || !box.get_bool(Prop::accepts_return) || !writable(box)) return false;

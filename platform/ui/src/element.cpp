@@ -245,6 +245,7 @@ void Element::notify(Prop prop, Value before) {
   Value after = raw(prop);
   if (same_value(before, after)) return;
   Ref<Element> keep_alive(this);
+  if (prop == Prop::text || prop == Prop::selection_start || prop == Prop::selection_end) caret_column_.reset();
   const PropertyMeta& m = meta(prop);
   if (m.affects & kAffectsMeasure) invalidate_measure();
   else if (m.affects & kAffectsRender) moves_pixels(prop) ? invalidate_render() : invalidate_appearance();

@@ -362,6 +362,26 @@ std::size_t TextLayout::hit_test(Point p) const {
   return byte_to_utf16_offset(text_, advance_characters(text_, byte, trailing));
 }
 
+TextLayout::Line TextLayout::line_at(std::size_t utf16_offset) const {
+  const std::size_t byte = utf16_to_byte_offset(text_, utf16_offset);
+  const Block& block = block_at(byte);
+  // As `caret` places it: an offset where a wrap falls is on the next line.
+  int number = 0, x = 0;
+  pango_layout_index_to_line_x(block.layout, static_cast<int>(std::min(byte, block.end) - block.start), FALSE,
+                               &number, &x);
+  const PangoLayoutLine* line = pango_layout_get_line_readonly(block.layout, number);
+  std::size_t start = block.start + static_cast<std::size_t>(line->start_index);
+  std::size_t end = std::min(block.end, start + static_cast<std::size_t>(line->length));
+  // The break between paragraphs belongs to neither line.
+  while (end > start && (text_[end - 1] == '\r' || text_[end - 1] == '\n')) --end;
+  std::size_t next = text_.size();
+  if (const PangoLayoutLine* below = pango_layout_get_line_readonly(block.layout, number + 1))
+    next = block.start + static_cast<std::size_t>(below->start_index);
+  else if (&block != &blocks_.back())
+    next = (&block + 1)->start;
+  return {byte_to_utf16_offset(text_, start), byte_to_utf16_offset(text_, end), byte_to_utf16_offset(text_, next)};
+}
+
 std::size_t caret_stop_beside(std::string_view text, std::size_t utf16_offset, bool forward) {
   const std::size_t at = utf16_to_byte_offset(text, utf16_offset);
   // The font engine's break rules want valid UTF-8; other text steps by

@@ -383,5 +383,73 @@ TEST_F(TextSelection, ADoubleClickSelectsAWord) {
   }
 }
 
+// In a multi-line box Home and End keep to the line the caret is on, Up and
+// Down go to the next line at the column a run of them began at, Shift
+// extends; Ctrl+Home and Ctrl+End go to the ends of the text. The lines
+// of "abcdefgh ijklmnop", a break, a blank line and "qrstuvwxyz" as shown,
+// wrapped after the space: [0, 9), [9, 17), [18, 18), [19, 29); every
+// character is one width, so a column is an offset along a line.
+TEST_F(TextSelection, AMultiLineBoxMovesByTheLinesItShows) {
+  const std::string three = "abcdefgh ijklmnop\r\rqrstuvwxyz";
+  struct Step {
+    std::uint32_t key, modifiers;
+    std::int64_t anchor, active;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    bool breaks, right_to_left;  // accepts Enter; flows right to left
+    std::size_t caret;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"Home and End keep to the line, before a wrap or a break; Ctrl goes to the text's ends",
+       three, true, false, 3,
+       {{kKeyEnd, 0, 8, 8}, {kKeyHome, 0, 0, 0}, {kKeyDown, 0, 9, 9}, {kKeyEnd, 0, 17, 17},
+        {kKeyHome, kShift, 17, 9}, {kKeyEnd, 0, 17, 17}, {kKeyHome, kCtrl, 0, 0}, {kKeyEnd, kCtrl, 29, 29},
+        {kKeyHome, 0, 19, 19}, {kKeyEnd, kCtrl | kShift, 19, 29}, {kKeyHome, kCtrl | kShift, 19, 0}}},
+      {"Up and Down keep the column across a blank line; past the first and last lines, the ends",
+       three, true, false, 3,
+       {{kKeyDown, 0, 12, 12}, {kKeyDown, 0, 18, 18}, {kKeyDown, 0, 22, 22}, {kKeyDown, 0, 29, 29},
+        {kKeyUp, 0, 18, 18}, {kKeyUp, 0, 12, 12}, {kKeyUp, 0, 3, 3}, {kKeyUp, 0, 0, 0}, {kKeyEnd, 0, 8, 8},
+        {kKeyDown, 0, 17, 17}, {kKeyLeft, 0, 16, 16}, {kKeyUp, 0, 7, 7}, {kKeyEnd, kCtrl, 29, 29},
+        {kKeyDown, 0, 29, 29}, {kKeyHome, kCtrl, 0, 0}, {kKeyUp, 0, 0, 0}}},
+      {"Shift extends by lines from the anchor; without it the active end moves",
+       three, true, false, 12,
+       {{kKeyDown, kShift, 12, 18}, {kKeyDown, kShift, 12, 22}, {kKeyUp, kShift, 12, 18},
+        {kKeyUp, kShift, 12, 12}, {kKeyUp, kShift, 12, 3}, {kKeyDown, 0, 12, 12}}},
+      {"a short middle line keeps the column", "abcdefghij\rab\rabcdefghij", true, false, 8,
+       {{kKeyDown, 0, 13, 13}, {kKeyDown, 0, 22, 22}, {kKeyUp, 0, 13, 13}, {kKeyUp, 0, 8, 8},
+        {kKeyDown, 0, 13, 13}, {kKeyLeft, 0, 12, 12}, {kKeyDown, 0, 15, 15}}},
+      {"a Home that stays put still ends a run", "ab\r", true, false, 1,
+       {{kKeyDown, 0, 3, 3}, {kKeyHome, 0, 3, 3}, {kKeyUp, 0, 0, 0}}},
+      {"a box that only wraps", "abcdefgh ijklmnop", false, false, 3,
+       {{kKeyDown, 0, 12, 12}, {kKeyEnd, 0, 17, 17}, {kKeyUp, 0, 8, 8}, {kKeyHome, 0, 0, 0}}},
+      {"a carriage return and line feed are one break", "ab\r\ncd", false, false, 1,
+       {{kKeyEnd, 0, 2, 2}, {kKeyDown, 0, 6, 6}, {kKeyHome, 0, 4, 4}, {kKeyUp, 0, 0, 0}}},
+      {"right to left, Home goes to the line's start on the right",
+       "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\r\u05D0\u05D1\u05D2", true, true, 2,
+       {{kKeyEnd, 0, 9, 9}, {kKeyHome, 0, 0, 0}, {kKeyDown, 0, 10, 10}, {kKeyEnd, 0, 13, 13},
+        {kKeyHome, kShift, 13, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ref<Element> notes = add(Kind::text_box, 10, 10, 140, 120);
+    notes->set(Prop::accepts_return, c.breaks);
+    notes->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
+    notes->set(Prop::font_family, std::string("DejaVu Sans Mono"));
+    if (c.right_to_left) notes->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+    notes->set(Prop::text, c.text);
+    ui.settle();
+    notes->select_text(c.caret, c.caret);
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "step " << i);
+      key(c.steps[i].key, c.steps[i].modifiers);
+      EXPECT_EQ(ends(*notes), std::make_pair(c.steps[i].anchor, c.steps[i].active));
+    }
+    root->remove_child(*notes);
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui

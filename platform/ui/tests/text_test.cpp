@@ -244,6 +244,9 @@ void expect_answers_of(const TextLayout& one, const TextLayout& layout, const st
   for (std::size_t i = 0; i <= units; ++i) {
     const Rect a = layout.caret(i), b = one.caret(i);
     EXPECT_TRUE(a.x == b.x && a.y == b.y && a.height == b.height) << where << " caret " << i;
+    const TextLayout::Line a_line = layout.line_at(i), b_line = one.line_at(i);
+    EXPECT_TRUE(a_line.start == b_line.start && a_line.end == b_line.end && a_line.next == b_line.next)
+        << where << " line at " << i;
     for (bool rightward : {false, true})
       EXPECT_EQ(layout.caret_moved_visually(i, rightward), one.caret_moved_visually(i, rightward))
           << where << " move from " << i << (rightward ? " right" : " left");

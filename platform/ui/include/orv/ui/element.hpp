@@ -152,6 +152,11 @@ class Element : public RefCounted {
   // offset after it; a text written any other way puts the caret at its end.
   void edit_text(std::string text, std::size_t caret);
   void set_highlighters(std::vector<TextHighlighter> highlighters);
+  // The x, in the text layout's coordinates, that a run of Up and Down
+  // keys keeps the caret at, so a short line passed on the way does not
+  // lose the column; any change of the text or the selection forgets it.
+  std::optional<double> caret_column() const { return caret_column_; }
+  void set_caret_column(std::optional<double> x) { caret_column_ = x; }
   // The layout of the text for the given width limit, cached while its
   // inputs stay the same.
   const TextLayout& text_layout(double max_width) const;
@@ -262,6 +267,7 @@ class Element : public RefCounted {
   ScrollState scroll_;
   mutable std::unique_ptr<TextLayout> text_cache_;
   bool editing_ = false;  // inside edit_text
+  std::optional<double> caret_column_;
   DrawHandler draw_handler_;
 };
 

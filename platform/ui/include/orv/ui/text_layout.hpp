@@ -84,6 +84,14 @@ class TextLayout {
   std::size_t hit_test(Point p) const;
   // The caret box before the character at the UTF-16 offset.
   Rect caret(std::size_t utf16_offset) const;
+  // The line, as shown, that the caret at the UTF-16 offset stands on:
+  // its first offset, where its text ends (before a line break that ends
+  // it) and where the next line starts (the text's end after the last).
+  // A line ended by a wrap has `end == next` and lies before the text's end.
+  struct Line {
+    std::size_t start = 0, end = 0, next = 0;
+  };
+  Line line_at(std::size_t utf16_offset) const;
   // The caret position one step to the right or left on screen of the one
   // at the UTF-16 offset, across mixed directions and lines; the same
   // position at either end.
