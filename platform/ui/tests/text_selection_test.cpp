@@ -287,7 +287,9 @@ TEST_F(TextSelection, ClipboardKeysCopyCutAndPasteTheSelection) {
     field->select_text(std::size_t(step.from), std::size_t(step.to));
     key(step.key, step.modifiers);
     EXPECT_EQ(field->get_string(Prop::text), step.text_after);
-    if (step.clipboard_after) EXPECT_EQ(ui.driver->clipboard_text(), step.clipboard_after);
+    if (step.clipboard_after) {
+      EXPECT_EQ(ui.driver->clipboard_text(), step.clipboard_after);
+    }
     const auto caret = step.caret_after;
     EXPECT_EQ(ends(*field), caret < 0 ? std::make_pair(step.from, step.to) : std::make_pair(caret, caret));
   }
