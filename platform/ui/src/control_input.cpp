@@ -26,23 +26,7 @@ struct Selection {
   std::size_t lo, hi;  // UTF-16 units
 };
 
-// The selection as the user made it: Shift moves the active end and keeps
-// the anchor.
-struct Ends {
-  std::size_t anchor, active;  // UTF-16 units
-};
-
-// `text` is the box's text, read once by the caller for the whole edit.
-Ends ends_of(const Element& box, const std::string& text) {
-  auto a = static_cast<std::size_t>(std::max<std::int64_t>(0, box.get_int(Prop::selection_start)));
-  auto b = static_cast<std::size_t>(std::max<std::int64_t>(0, box.get_int(Prop::selection_end)));
-  // An end inside a surrogate pair counts from the pair's end, where the
-  // text is edited.
-  auto whole = [&](std::size_t units) { return byte_to_utf16_offset(text, utf16_to_byte_offset(text, units)); };
-  return {whole(a), whole(b)};
-}
-
-Selection selection_of(Ends ends) {
+Selection selection_of(SelectionEnds ends) {
   return {std::min(ends.anchor, ends.active), std::max(ends.anchor, ends.active)};
 }
 
@@ -225,13 +209,13 @@ bool takes_typing(const Element& e) {
 void type_code_point(Element& box, char32_t cp) {
   if (!writable(box) || cp < 0x20 || cp == 0x7F) return;
   std::string text = box.get_string(Prop::text);
-  const Selection range = selection_of(ends_of(box, text));
+  const Selection range = selection_of(selection_ends(box, text));
   replace(box, std::move(text), range, orv::utf8::encode(cp));
 }
 
 bool edit_key(Element& box, const KeyData& key) {
   std::string text = box.get_string(Prop::text);
-  const Ends ends = ends_of(box, text);
+  const SelectionEnds ends = selection_ends(box, text);
   Selection s = selection_of(ends);
   std::size_t length = orv::utf8::utf16_length(text);
   const bool control = key.modifiers & kModControl, shift = key.modifiers & kModShift;
@@ -355,7 +339,7 @@ void select_word_at(Element& box, std::size_t at) {
 void place_caret(Element& box, std::size_t at, bool extend) {
   const std::string text = box.get_string(Prop::text);
   at = byte_to_utf16_offset(text, utf16_to_byte_offset(text, at));
-  box.select_text(extend ? ends_of(box, text).anchor : at, at);
+  box.select_text(extend ? selection_ends(box, text).anchor : at, at);
 }
 
 std::size_t caret_offset_at(const Element& box, Point position) {

@@ -15,18 +15,6 @@ namespace {
 
 bool masked(const Element& box) { return box.kind() == Kind::password_box; }
 
-struct Ends {
-  std::size_t anchor, active;  // UTF-16 units, within the text
-};
-
-Ends ends_of(const Element& box, const std::string& text) {
-  const std::size_t length = orv::utf8::utf16_length(text);
-  auto at = [&](Prop prop) {
-    return std::min(length, static_cast<std::size_t>(std::max<std::int64_t>(0, box.get_int(prop))));
-  };
-  return {at(Prop::selection_start), at(Prop::selection_end)};
-}
-
 std::size_t code_points_before(const std::string& text, std::size_t units) {
   return orv::utf8::count_code_points(std::string_view(text).substr(0, utf16_to_byte_offset(text, units)));
 }
@@ -60,7 +48,7 @@ Rect unscrolled_caret(const Element& box) {
   const Rect view = text_viewport(box);
   const std::string text = box.get_string(Prop::text);
   const bool rtl = is_right_to_left(box);
-  const std::size_t active = ends_of(box, text).active;
+  const std::size_t active = selection_ends(box, text).active;
   if (masked(box) && !text.empty()) {
     const double lead = dot_gap(code_points_before(text, active));
     const double y = std::max(0.0, view.height / 2 - 8);
@@ -93,6 +81,14 @@ Point clamped(const Element& box, Point scroll) {
 }
 
 }  // namespace
+
+SelectionEnds selection_ends(const Element& box, const std::string& text) {
+  auto at = [&](Prop prop) {
+    const auto units = static_cast<std::size_t>(std::max<std::int64_t>(0, box.get_int(prop)));
+    return byte_to_utf16_offset(text, utf16_to_byte_offset(text, units));
+  };
+  return {at(Prop::selection_start), at(Prop::selection_end)};
+}
 
 Rect text_viewport(const Element& box) {
   const Thickness p = box.get_thickness(Prop::padding);
@@ -133,7 +129,7 @@ Rect caret_box(const Element& box) {
 
 std::vector<Rect> selection_boxes(const Element& box) {
   const std::string text = box.get_string(Prop::text);
-  const Ends ends = ends_of(box, text);
+  const SelectionEnds ends = selection_ends(box, text);
   const std::size_t lo = std::min(ends.anchor, ends.active), hi = std::max(ends.anchor, ends.active);
   if (lo == hi) return {};
   const Rect view = text_viewport(box);

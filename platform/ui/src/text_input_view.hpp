@@ -3,6 +3,7 @@
 // padding, with the text scrolled so the caret stays in view. A password's
 // dots stand one per code point, kDotPitch apart from the leading padding.
 
+#include <string>
 #include <vector>
 
 #include "orv/ui/element.hpp"
@@ -10,6 +11,15 @@
 namespace orv_ui {
 
 inline constexpr double kDotPitch = 10, kDotRadius = 3;
+
+// The selection as the user made it, in UTF-16 units within `text` (the
+// box's, read once by the caller): Shift moves the active end and keeps the
+// anchor. An end inside a surrogate pair counts from the pair's end, where
+// the text is edited.
+struct SelectionEnds {
+  std::size_t anchor, active;
+};
+SelectionEnds selection_ends(const Element& box, const std::string& text);
 
 // The part of `box` (its coordinates) the text shows in: inside the padding.
 Rect text_viewport(const Element& box);
