@@ -18,6 +18,7 @@
 
 #include "orv/base/fd_write.hpp"
 #include "orv/base/scope_guard.hpp"
+#include "read_to_end.hpp"
 
 namespace orv::file {
 namespace {
@@ -101,18 +102,10 @@ std::expected<std::string, ReadError> read_regular(const std::filesystem::path& 
   if (!S_ISREG(info.st_mode)) return std::unexpected(ReadError{false, "not a regular file"});
   const auto too_large = [&] { return std::unexpected(ReadError{false, fmt::format("larger than {} bytes", max_bytes)}); };
   if (static_cast<std::uintmax_t>(info.st_size) > max_bytes) return too_large();
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return text;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(ReadError{false, system_text(errno)});
-    }
-    if (static_cast<std::size_t>(got) > max_bytes - text.size()) return too_large();
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
+  detail::ReadToEnd read = detail::read_to_end(fd, max_bytes);
+  if (read.error != 0) return std::unexpected(ReadError{false, system_text(read.error)});
+  if (read.over_limit) return too_large();
+  return std::move(read.bytes);
 }
 
 std::expected<void, std::string> write_regular(const std::filesystem::path& path, std::string_view bytes) {

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "orv/base/scope_guard.hpp"
+#include "read_to_end.hpp"
 
 namespace orv {
 
@@ -31,19 +32,10 @@ std::expected<std::string, std::string> read_descriptor(int fd, std::string_view
   if (S_ISDIR(info.st_mode)) return cannot_read(name, EISDIR);
   const auto too_large = [&] { return std::unexpected(fmt::format("{} is larger than {}", name, size_text(max_bytes))); };
   if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > max_bytes) return too_large();
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) return bytes;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return cannot_read(name, errno);
-    }
-    // A file that grows while it is read, or a device without end, stops here.
-    if (static_cast<std::size_t>(got) > max_bytes - bytes.size()) return too_large();
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
+  detail::ReadToEnd read = detail::read_to_end(fd, max_bytes);
+  if (read.error != 0) return cannot_read(name, read.error);
+  if (read.over_limit) return too_large();
+  return std::move(read.bytes);
 }
 
 }  // namespace
