@@ -247,13 +247,13 @@ bool add_ring(GeometryEncoder& encoder, const Path& path, const TileBox& box, do
   return true;
 }
 
+// An interior ring belongs to the outer ring most recently written, so each
+// polygon's holes are all written before the islands inside them.
 void add_polygons(GeometryEncoder& encoder, const PolyNode& parent, const TileBox& box, double tolerance) {
   for (const PolyNode* outer : parent.Childs) {
     if (!add_ring(encoder, outer->Contour, box, tolerance, false)) continue;
-    for (const PolyNode* hole : outer->Childs) {
-      add_ring(encoder, hole->Contour, box, tolerance, true);
-      add_polygons(encoder, *hole, box, tolerance);  // islands in lakes
-    }
+    for (const PolyNode* hole : outer->Childs) add_ring(encoder, hole->Contour, box, tolerance, true);
+    for (const PolyNode* hole : outer->Childs) add_polygons(encoder, *hole, box, tolerance);  // islands in lakes
   }
 }
 
