@@ -176,6 +176,15 @@ Ring simplify(const Ring& points, double tolerance) {
   return out;
 }
 
+// Simplifying keeps points that may be equal once the ones between them are
+// gone (a loop shrinking to its start); vector tiles forbid a LineTo that
+// does not move, so repeats go, and a ring's closing point is implied.
+Ring without_repeats(Ring points, bool closed) {
+  points.erase(std::ranges::unique(points).begin(), points.end());
+  while (closed && points.size() > 1 && points.back() == points.front()) points.pop_back();
+  return points;
+}
+
 Ring to_tile(const Path& path, const TileBox& box) {
   Ring ring;
   ring.reserve(path.size());
@@ -229,8 +238,7 @@ bool add_ring(GeometryEncoder& encoder, const Path& path, const TileBox& box, do
   Ring ring = to_tile(path, box);
   if (ring.size() < 3) return false;
   ring.push_back(ring.front());
-  ring = simplify(ring, tolerance);
-  ring.pop_back();
+  ring = without_repeats(simplify(ring, tolerance), true);
   if (ring.size() < 3) return false;
   const double area = doubled_area(ring);
   if (std::abs(area) < 2) return false;
@@ -239,13 +247,13 @@ bool add_ring(GeometryEncoder& encoder, const Path& path, const TileBox& box, do
   return true;
 }
 
+// An interior ring belongs to the outer ring most recently written, so each
+// polygon's holes are all written before the islands inside them.
 void add_polygons(GeometryEncoder& encoder, const PolyNode& parent, const TileBox& box, double tolerance) {
   for (const PolyNode* outer : parent.Childs) {
     if (!add_ring(encoder, outer->Contour, box, tolerance, false)) continue;
-    for (const PolyNode* hole : outer->Childs) {
-      add_ring(encoder, hole->Contour, box, tolerance, true);
-      add_polygons(encoder, *hole, box, tolerance);  // islands in lakes
-    }
+    for (const PolyNode* hole : outer->Childs) add_ring(encoder, hole->Contour, box, tolerance, true);
+    for (const PolyNode* hole : outer->Childs) add_polygons(encoder, *hole, box, tolerance);  // islands in lakes
   }
 }
 
@@ -422,7 +430,7 @@ class Pyramid {
                                  polygon_layer(kWorldLayers[1], land_tree, box, tolerance)};
     GeometryEncoder borders;
     for (const auto& path : own.borders) {
-      Ring line = simplify(to_tile(path, box), tolerance);
+      Ring line = without_repeats(simplify(to_tile(path, box), tolerance), false);
       if (line.size() >= 2) borders.line(line, false);
     }
     LayerSpec boundaries = world_layer(kWorldLayers[2]);

@@ -141,6 +141,24 @@ TEST_F(WorldMapTest, ToolsReadTheArchiveAndTheStyle) {
   EXPECT_TRUE(read_file(scratch / "again.pmtiles") == read_file(kDir / "world.pmtiles"));
 }
 
+// The world data's tiles and their archive, read by a checker of the public
+// formats written with Python's standard library alone.
+TEST(WorldMapToolsTest, AnIndependentReaderAcceptsTheTilesAndTheArchive) {
+  const fs::path python = "/usr/bin/python3";
+  if (!fs::exists(python)) GTEST_SKIP() << "no /usr/bin/python3";
+  const fs::path checker = fs::path(__FILE__).parent_path() / "check_archive.py";
+  const orv::testing::TempFolder temp("orv-world-check");
+  const fs::path tiles = temp.path() / "tiles", archive = temp.path() / "world.pmtiles";
+  const ToolRun built =
+      run_tool(std::string(ORV_TILES_BUILD) + " " + ORV_WORLD_ATLAS + " " + tiles.string() + " --max-zoom 3");
+  ASSERT_EQ(built.status, 0) << built.out;
+  const ToolRun packed = run_tool(std::string(ORV_PMTILES_PACK) + " " + tiles.string() + " " + archive.string());
+  ASSERT_EQ(packed.status, 0) << packed.out;
+  const ToolRun checked = run_tool(python.string() + " " + checker.string() + " " + archive.string() + " " + tiles.string());
+  EXPECT_EQ(checked.status, 0) << checked.out;
+  EXPECT_EQ(checked.out, "checked 85 tiles\n");
+}
+
 TEST(WorldMapToolsTest, BadInputGetsAnErrorAndNoArchive) {
   const orv::testing::TempFolder temp("orv-world-tools");
   const fs::path& scratch = temp.path();

@@ -193,6 +193,85 @@ TEST(WorldTilesAntimeridian, ARingAcrossTheAntimeridianStaysAtBothEdges) {
   }
 }
 
+// A country of a fifth of a degree inside another: its border is one closed
+// arc, far below a pixel at zoom 0, as small enclaves are in the world data.
+constexpr std::string_view kEnclave = R"({"type":"Topology",
+  "arcs":[[[0,0],[0.2,0],[0.2,0.2],[0,0.2],[0,0]],
+          [[-20,-20],[20,-20],[20,20],[-20,20],[-20,-20]]],
+  "objects":{
+    "land":{"type":"GeometryCollection","geometries":[{"type":"Polygon","arcs":[[1]]}]},
+    "countries":{"type":"GeometryCollection","geometries":[
+      {"type":"Polygon","arcs":[[1],[-1]],"properties":{"name":"Outer"}},
+      {"type":"Polygon","arcs":[[0]],"properties":{"name":"Inner"}}]}}})";
+
+// Vector tiles forbid a LineTo that does not move; simplifying can bring two
+// equal points together, and a loop can shrink to its start.
+TEST(WorldTilesEnclave, EveryLineMovesAtEveryStepWhereABorderLoopShrinksToAPoint) {
+  auto topology = read_topojson(kEnclave);
+  ASSERT_TRUE(topology) << topology.error();
+  const auto built = build_world_tiles(*topology, {.max_zoom = 8});
+  ASSERT_TRUE(built) << built.error();
+  bool drawn_somewhere = false;
+  for (const auto& t : *built) {
+    const auto layers = decode(t);
+    for (std::string_view name : kWorldLayers)
+      for (const auto& feature : layer(layers, name).features) {
+        if (feature.type == GeometryType::Point) continue;
+        for (std::size_t part = 0; part < feature.geometry.part_count(); ++part) {
+          const auto points = feature.geometry.part(part);
+          const std::string where = fmt::format("{} in tile {}/{}/{}", name, t.z, t.x, t.y);
+          EXPECT_GE(points.size(), feature.type == GeometryType::LineString ? 2u : 3u) << where;
+          for (std::size_t i = 1; i < points.size(); ++i)
+            EXPECT_FALSE(points[i].x == points[i - 1].x && points[i].y == points[i - 1].y) << where << " at " << i;
+          if (name == "boundaries") drawn_somewhere = true;
+        }
+      }
+  }
+  EXPECT_TRUE(drawn_somewhere) << "the deepest zoom still draws the enclave's border";
+}
+
+// Two islands, each with a lake: to the water layer each island is a hole in
+// the sea and each lake a polygon inside that hole.
+constexpr std::string_view kLakes = R"({"type":"Topology",
+  "arcs":[[[-40,-10],[-20,-10],[-20,10],[-40,10],[-40,-10]],
+          [[-35,-5],[-35,5],[-25,5],[-25,-5],[-35,-5]],
+          [[20,-10],[40,-10],[40,10],[20,10],[20,-10]],
+          [[25,-5],[25,5],[35,5],[35,-5],[25,-5]]],
+  "objects":{
+    "land":{"type":"GeometryCollection","geometries":[
+      {"type":"Polygon","arcs":[[0],[1]]},{"type":"Polygon","arcs":[[2],[3]]}]},
+    "countries":{"type":"GeometryCollection","geometries":[
+      {"type":"Polygon","arcs":[[0],[1]],"properties":{"name":"West"}},
+      {"type":"Polygon","arcs":[[2],[3]],"properties":{"name":"East"}}]}}})";
+
+// A vector tile's interior ring belongs to the exterior ring before it, so a
+// polygon's holes come before the next polygon, also one inside a hole.
+TEST(WorldTilesLakes, EveryHoleFollowsTheOuterRingItLiesIn) {
+  auto topology = read_topojson(kLakes);
+  ASSERT_TRUE(topology) << topology.error();
+  const auto built = build_world_tiles(*topology, {.max_zoom = 1});
+  ASSERT_TRUE(built) << built.error();
+  for (const auto& t : *built) {
+    const auto layers = decode(t);
+    for (std::string_view name : {"water", "land"})
+      for (const auto& feature : layer(layers, name).features) {
+        std::span<const TilePoint> outer;
+        for (const auto ring : feature.geometry.parts()) {
+          if (doubled_area(ring) > 0) {
+            outer = ring;
+            continue;
+          }
+          ASSERT_FALSE(outer.empty()) << name << ": a hole before any outer ring";
+          const auto [left, right] = std::ranges::minmax(outer, {}, &TilePoint::x);
+          const auto [top, bottom] = std::ranges::minmax(outer, {}, &TilePoint::y);
+          for (const TilePoint& p : ring)
+            EXPECT_TRUE(p.x >= left.x && p.x <= right.x && p.y >= top.y && p.y <= bottom.y)
+                << name << " in tile " << fmt::format("{}/{}/{}", t.z, t.x, t.y) << ": a hole outside its outer ring";
+        }
+      }
+  }
+}
+
 TEST(WorldTilesErrors, MissingObjectsAndTooDeepZoomsFail) {
   const auto topology = read_topojson(kIsland).value();
   EXPECT_EQ(build_world_tiles(topology, {.land_object = "coast"}).error(), "no object \"coast\"");
