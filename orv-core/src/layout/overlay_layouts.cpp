@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "layout/layout_util.hpp"
+#include "orv/base/quotient.hpp"
 #include "orv/core/layout/builtin_layouts.hpp"
 
 namespace orv_core::layout {
 namespace {
 
 using Children = std::span<const NodeId>;
+using orv::number::quotient;
 
 class OverlayLayout final : public NodeLayout {
  public:
@@ -49,11 +51,12 @@ class AspectLayout final : public NodeLayout {
   explicit AspectLayout(double ratio) : ratio_(ratio) {}
 
   Size measure(LayoutCx& cx, Children, Proposal p) const override {
+    // Divided as IEEE divides, a zero height or ratio included.
     if (p.width && p.height) {
-      if (*p.width / *p.height > ratio_) return {ratio_ * *p.height, *p.height};
-      return {*p.width, *p.width / ratio_};
+      if (quotient(*p.width, *p.height) > ratio_) return {ratio_ * *p.height, *p.height};
+      return {*p.width, quotient(*p.width, ratio_)};
     }
-    if (p.width) return {*p.width, *p.width / ratio_};
+    if (p.width) return {*p.width, quotient(*p.width, ratio_)};
     if (p.height) return {ratio_ * *p.height, *p.height};
     return cx.native_size(p);
   }

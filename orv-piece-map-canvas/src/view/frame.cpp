@@ -54,9 +54,7 @@ std::optional<std::uint8_t> source_zoom(const source::TileSource& source, std::u
 }
 
 std::vector<CoverEntry> capped_cover(const Camera& camera, std::uint8_t z) {
-  auto cover = camera.tile_cover(z);
-  if (cover.size() > kCoverCap) cover.resize(kCoverCap);
-  return cover;
+  return camera.tile_cover(z, kCoverCap);
 }
 
 struct FrameWork {

@@ -157,6 +157,23 @@ TEST(MapFrame, LabelsAreLaidOutWithTheBackendsTextMeasurement) {
   });
 }
 
+TEST(MapFrame, AHugeViewportAsksForABoundedNumberOfTiles) {
+  struct Case {
+    double width, height, zoom;
+  };
+  for (const Case& c : {Case{1e12, 384, 0}, Case{1e308, 1e308, 3}, Case{1e9, 1e9, 10}}) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " at zoom " << c.zoom);
+    on_fresh_thread([&] {
+      testing::ViewHarness h;
+      ASSERT_TRUE(h.load_test_map());
+      h.map.zoom.set(c.zoom);
+      orv_spec::DrawList list;
+      MapView::draw_frame(h.view, list, c.width, c.height);
+      EXPECT_LE(h.slots(), 2u * 4096) << "at most one capped cover per source";
+    });
+  }
+}
+
 TEST(MapFrame, AFullTileCacheDropsTheTilesFarthestInZoomFirstAndKeepsPendingOnes) {
   on_fresh_thread([] {
     testing::ViewHarness h;

@@ -125,7 +125,7 @@ Camera Camera::fit(double lon1, double lat1, double lon2, double lat2, double wi
   return make(centre.lon, centre.lat, zoom, 0, width, height);
 }
 
-std::vector<CoverEntry> Camera::tile_cover(std::uint8_t z) const {
+std::vector<CoverEntry> Camera::tile_cover(std::uint8_t z, std::size_t limit) const {
   const WorldPoint corners[] = {screen_to_world({0, 0}), screen_to_world({width, 0}),
                                 screen_to_world({0, height}), screen_to_world({width, height})};
   double min_x = corners[0].x, max_x = corners[0].x, min_y = corners[0].y, max_y = corners[0].y;
@@ -143,6 +143,7 @@ std::vector<CoverEntry> Camera::tile_cover(std::uint8_t z) const {
   const std::int64_t n = z >= 62 ? std::numeric_limits<std::int64_t>::max() : (std::int64_t{1} << z);
   for (std::int64_t y = std::max<std::int64_t>(y0, 0); y < std::min(y1, n); ++y) {
     for (std::int64_t k = x0; k < x1; ++k) {
+      if (cover.size() >= limit) return cover;
       const std::int64_t column = ((k % n) + n) % n;
       cover.push_back({TileId{z, static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(y)},
                        static_cast<std::int32_t>(floor_div(k, n))});

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "evaluator.hpp"
+#include "orv/base/quotient.hpp"
 #include "orv/piece_map/expression/list_ops.hpp"
 #include "unicode.hpp"
 
@@ -153,7 +154,7 @@ ValueRef Evaluator::node(const Expr& e, const node::Compound& n, ExprValue& out)
     case 14:  // -
       if (args.size() == 1) return unary([](double a) { return -a; });
       return binary([](double a, double b) { return a - b; });
-    case 15: return binary([](double a, double b) { return a / b; });
+    case 15: return binary(orv::number::quotient);
     case 16: return binary([](double a, double b) { return std::fmod(a, b); });
     case 17: return put(out, 0.6931471805599453);
     case 18: return put(out, 3.141592653589793);

@@ -75,6 +75,24 @@ TEST(Camera, TileCoverRepeatsColumnsAcrossWorldCopies) {
   EXPECT_EQ(Camera::make(0, 0, 3, 45, 512, 512).tile_cover(5).size(), 36u) << "bounding box of the turned corners";
 }
 
+TEST(Camera, ALimitedTileCoverIsTheStartOfTheFullOneAndEndsHugeViewports) {
+  const Camera z3 = Camera::make(0, 0, 3, 45, 512, 512);
+  const std::vector<CoverEntry> full = z3.tile_cover(5);
+  EXPECT_EQ(z3.tile_cover(5, 10), std::vector<CoverEntry>(full.begin(), full.begin() + 10));
+  EXPECT_EQ(z3.tile_cover(5, 1000), full);
+  EXPECT_TRUE(z3.tile_cover(5, 0).empty());
+  // Millions of world copies or more: without the limit these would not fit in memory.
+  struct Case {
+    double width, height, bearing;
+  };
+  for (const Case& c : {Case{1e12, 512, 0}, Case{1e308, 1e308, 0}, Case{1e308, 1e308, 30},
+                        Case{1e15, 1e15, 90}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " turned " << c.bearing);
+    const Camera huge = Camera::make(0, 0, 0, c.bearing, c.width, c.height);
+    EXPECT_LE(huge.tile_cover(4, 4096).size(), 4096u);
+  }
+}
+
 TEST(TileId, DebugTextNamesItsFields) {
   EXPECT_EQ((TileId{3, 4, 2}).debug_text(), "TileId { z: 3, x: 4, y: 2 }");
 }

@@ -31,9 +31,11 @@ double curve_value(const Animation& animation, double elapsed, double duration) 
   if (animation.curve == CurveKind::Spring) {
     return spring_value(elapsed, animation.spring_period, animation.spring_damping);
   }
-  double t = elapsed / duration;
+  // A duration that is not positive has arrived at once; deciding that before
+  // dividing keeps a zero duration from dividing by zero.
+  double t = duration > 0 ? elapsed / duration : 1;
   if (t < 0) t = 0;
-  if (!(duration > 0) || t > 1) t = 1;
+  if (t > 1) t = 1;
   switch (animation.curve) {
     case CurveKind::EaseIn: return t * t;
     case CurveKind::EaseOut: return 1 - (1 - t) * (1 - t);

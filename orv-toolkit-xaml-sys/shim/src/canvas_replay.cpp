@@ -547,7 +547,8 @@ class Replay {
     const double a = m.xx * rx, b = m.xy * ry, c = m.yx * rx, d = m.yy * ry;
     const double squares = a * a + b * b + c * c + d * d, det = std::abs(a * d - b * c);
     const double major = std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * det * det))) / 2);
-    const double minor = det / major;
+    // A degenerate ellipse has no major axis either: its minor is 0.
+    const double minor = major > 0 ? det / major : 0;
     // Thinner than the device's finest step, the ellipse covers nothing.
     if (!(minor >= 1.0 / 256) || !std::isfinite(squares)) return nullptr;
     const auto [x1, y1, x2, y2] = device_clip_extents(cr_);

@@ -8,6 +8,9 @@
 namespace orv_ui {
 namespace {
 
+// The largest side of an image surface.
+constexpr double kMaxMaskSide = 32767;
+
 void blur_line(std::uint8_t* base, int count, int step, int radius, std::vector<int>& scratch) {
   scratch.assign(static_cast<std::size_t>(count), 0);
   for (int i = 0; i < count; ++i) scratch[static_cast<std::size_t>(i)] = base[i * step];
@@ -49,10 +52,17 @@ void paint_shadow(cairo_t* cr, Rect box, CornerRadius radii, const Shadow& shado
   cairo_user_to_device_distance(cr, &ux, &uy);
   double scale = std::max(0.01, std::hypot(ux, uy));
   double sigma = std::max(0.0, shadow.blur_radius) / 2 * scale;
+  // The mask's size is worked out in double: a huge box or blur would wrap
+  // an int. Past the largest image surface (or not a number) there is no
+  // mask to blur, and the shadow is left out.
+  if (!(sigma <= kMaxMaskSide)) return;
   int radius = blur_box_radius(sigma);
   int pad = 3 * radius + 2;
-  int width = static_cast<int>(std::ceil(box.width * scale)) + 2 * pad;
-  int height = static_cast<int>(std::ceil(box.height * scale)) + 2 * pad;
+  const double mask_width = std::ceil(box.width * scale) + 2.0 * pad;
+  const double mask_height = std::ceil(box.height * scale) + 2.0 * pad;
+  if (!(mask_width <= kMaxMaskSide) || !(mask_height <= kMaxMaskSide)) return;
+  int width = static_cast<int>(mask_width);
+  int height = static_cast<int>(mask_height);
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
   if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(mask);

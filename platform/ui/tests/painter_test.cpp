@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "orv/ui/resources.hpp"
 #include "ui_fixture.hpp"
 
@@ -133,6 +135,25 @@ TEST(Painter, ShadowsDarkenBelowTheShapeAndFadeOut) {
   EXPECT_GT(further, just_below);
   EXPECT_EQ(far, 255);
   EXPECT_EQ(at(b, 100, 80), kWhite) << "the shadow stays under the card";
+}
+
+TEST(Painter, ShadowsTooLargeToBlurAreLeftOutAndTheBoxStillDraws) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double width, height, blur;
+  };
+  for (const Case& c : {Case{1e30, 60, 12}, Case{100, 1e30, 12}, Case{100, 60, 1e9},
+                        Case{100, 60, 1e30}, Case{100, 60, kInf}, Case{100, 60, kNaN}, Case{1e5, 60, 12}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", blur " << c.blur);
+    Scene s;
+    Ref<Element> card = s.add(box(Kind::border, 50, 50, c.width, c.height));
+    card->set(Prop::background, solid(Color::rgb(255, 0, 0)));
+    card->set(Prop::shadow, Shadow{Color::argb(0xFF000000), c.blur, 0, 8});
+    Bitmap b = s.window->snapshot();
+    EXPECT_EQ(at(b, 60, 60), Color::rgb(255, 0, 0));
+    EXPECT_EQ(at(b, 20, 20), kWhite);
+  }
 }
 
 TEST(Painter, GradientsRunAcrossTheBox) {

@@ -55,7 +55,9 @@ struct Camera {
   Camera panned_by(double dx, double dy) const;
   static Camera fit(double lon1, double lat1, double lon2, double lat2, double width, double height,
                     double padding);
-  std::vector<CoverEntry> tile_cover(std::uint8_t z) const;
+  // The cover in order, stopping after its first `limit` entries: a huge
+  // viewport covers more tiles than memory holds.
+  std::vector<CoverEntry> tile_cover(std::uint8_t z, std::size_t limit = SIZE_MAX) const;
 
   friend bool operator==(const Camera&, const Camera&) = default;
 };
