@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "orv/ui/headless_driver.hpp"
 #include "orv/ui/hit_test.hpp"
@@ -49,6 +50,34 @@ void BM_MoveFrontRowToBack(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MoveFrontRowToBack)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Putting a new row first by appending it and moving every later row behind
+// it, as a client with only append and remove must, beside inserting it at
+// its index: the first costs the rows squared, the baseline the rows.
+void BM_FirstRowByReappendingTheRest(benchmark::State& state) {
+  WidePanel w(state.range(0));
+  for (auto _ : state) {
+    std::vector<Ref<Element>> later(w.panel->children().begin(), w.panel->children().end());
+    (void)w.panel->append_child(row());
+    for (const Ref<Element>& sibling : later) {
+      w.panel->remove_child(*sibling);
+      (void)w.panel->append_child(sibling);
+    }
+    w.window->update_layout();
+    (void)w.panel->remove_child_at(0);
+  }
+}
+BENCHMARK(BM_FirstRowByReappendingTheRest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_FirstRowByInsertingAtIndex(benchmark::State& state) {
+  WidePanel w(state.range(0));
+  for (auto _ : state) {
+    (void)w.panel->insert_child(0, row());
+    w.window->update_layout();
+    (void)w.panel->remove_child_at(0);
+  }
+}
+BENCHMARK(BM_FirstRowByInsertingAtIndex)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_ResizeOneRow(benchmark::State& state) {
   WidePanel w(state.range(0));
