@@ -18,7 +18,7 @@ void LayoutCx::place_child(NodeId child, Rect rect) {
 }
 
 void LayoutCx::place_child_unmirrored(NodeId child, Rect rect) {
-  LayoutPass::place_node(tree, child, rect, origin_x, origin_y, false);
+  LayoutPass::place_node(tree, child, rect, origin_x, origin_y, false, this);
 }
 
 LayoutTraits LayoutCx::child_traits(NodeId child) const {

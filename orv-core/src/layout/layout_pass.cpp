@@ -92,15 +92,25 @@ std::optional<double> LayoutPass::node_baseline(tree::Tree& tree, NodeId id, dou
   return result;
 }
 
-bool LayoutPass::direction_of(const tree::Tree& tree, NodeId id) {
+bool LayoutPass::direction_of(const tree::Tree& tree, NodeId id, const LayoutCx* placer) {
   // Without any override the whole tree follows the application.
   if (tree.direction_overrides_.empty() && tree.applied_directions_.empty())
     return application_rtl();
+  // The placing ancestor already knows its own direction: only the nodes
+  // between it and this one can override it. Walking to the root for every
+  // node instead would make placement quadratic in the depth.
+  if (placer && !tree.direction_overrides_.empty()) {
+    for (NodeId current = id; const tree::TreeNode* n = tree.node(current); current = n->parent) {
+      if (current == placer->node) return placer->right_to_left;
+      if (auto it = tree.direction_overrides_.find(current); it != tree.direction_overrides_.end())
+        return it->second == 1;
+    }
+  }
   return tree.is_rtl(id);
 }
 
 void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origin_x,
-                            double origin_y, bool as_root) {
+                            double origin_y, bool as_root, const LayoutCx* placer) {
   tree::TreeNode* n = tree.node(id);
   if (!n) return;
   const Rect frame{origin_x + rect.x, origin_y + rect.y, rect.width, rect.height};
@@ -148,7 +158,7 @@ void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origi
 
   // With overrides about, a node's own direction also reaches its native
   // view: nodes that joined the tree after the override was set get it here.
-  const bool right_to_left = direction_of(tree, id);
+  const bool right_to_left = direction_of(tree, id, placer);
   if (!tree.direction_overrides_.empty() || !tree.applied_directions_.empty())
     tree.apply_direction(id, right_to_left);
   LayoutCx cx(tree, id, child_x, child_y, rect.width, rect.height, right_to_left);

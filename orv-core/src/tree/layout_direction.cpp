@@ -78,19 +78,23 @@ void Tree::set_layout_direction(NodeId id, std::uint8_t direction) {
     it->second = byte;
   }
   // List and tree-piece cells are detached roots, so the walk reaches them
-  // through their owner's cell records rather than through children.
-  std::vector<NodeId> pending{id};
+  // through their owner's cell records rather than through children. Each
+  // node takes its parent's (or owner's) direction unless it has its own,
+  // so no node walks up to the root again.
+  std::vector<std::pair<NodeId, bool>> pending{{id, is_rtl(id)}};
   while (!pending.empty()) {
-    NodeId current = pending.back();
+    auto [current, inherited] = pending.back();
     pending.pop_back();
     const TreeNode* n = node(current);
     if (!n) continue;
-    apply_direction(current, is_rtl(current));
-    pending.insert(pending.end(), n->children.begin(), n->children.end());
+    const auto own = direction_overrides_.find(current);
+    const bool right_to_left = own != direction_overrides_.end() ? own->second == 1 : inherited;
+    apply_direction(current, right_to_left);
+    for (NodeId child : n->children) pending.emplace_back(child, right_to_left);
     if (auto list = list_entries_.find(current); list != list_entries_.end())
-      for (const auto& [handle, record] : list->second.cells) pending.push_back(record.cell);
+      for (const auto& [handle, record] : list->second.cells) pending.emplace_back(record.cell, right_to_left);
     if (auto piece = tree_entries_.find(current); piece != tree_entries_.end())
-      for (const auto& [handle, record] : piece->second.cells) pending.push_back(record.cell);
+      for (const auto& [handle, record] : piece->second.cells) pending.emplace_back(record.cell, right_to_left);
   }
   invalidate_layout(id);
 }

@@ -222,6 +222,10 @@ void Element::invalidate_measure() {
   if (!window_) return;
   // Not laid out yet: where it will draw is unknown.
   if (!layout_.loaded) return window_->invalidate_layout();
+  // Once the next paint covers the whole window, where the change shows adds
+  // nothing, and finding it out walks every descendant: a panel gaining or
+  // losing children one by one would pay its size for each.
+  if (window_->render_dirty_ && window_->full_damage_) return window_->invalidate_layout();
   window_->invalidate_layout_within(changed_bounds(*this));
 }
 
@@ -229,6 +233,7 @@ void Element::invalidate_appearance() {
   if (!window_) return;
   // Not laid out yet, or about to move: the old place is unknown.
   if (!layout_.loaded) return window_->invalidate_render();
+  if (window_->render_dirty_ && window_->full_damage_) return;
   window_->invalidate_region(changed_bounds(*this));
 }
 

@@ -217,6 +217,28 @@ TEST(Damage, ChangesThatMovePixelsOutsideLayoutRepaintEverything) {
   }
 }
 
+// Changes made while the whole window awaits a repaint take no region of
+// their own: the repaint stays whole and equal to a full one.
+TEST(Damage, ChangesAfterOneThatRepaintsEverythingKeepItWhole) {
+  struct Case {
+    const char* name;
+    void (*change)(Element&);
+  } cases[] = {
+      {"looks", [](Element& e) { e.set(Prop::background, solid(kWhite)); }},
+      {"size", [](Element& e) { e.set(Prop::width, 30.0); }},
+      {"children", [](Element& e) { (void)e.set_child(nullptr); }},
+  };
+  for (const Case& k : cases) {
+    Cards c;
+    c.mark(190, 90);
+    c.cards[1]->set(Prop::render_transform, Matrix::translation(5, 0));
+    k.change(*c.cards[0]);
+    c.window->paint();
+    EXPECT_FALSE(c.marked(190, 90)) << k.name;
+    EXPECT_EQ(unlike_a_full_repaint(c), "") << k.name;
+  }
+}
+
 TEST(Damage, RegionsOfSeveralChangesAddUp) {
   Cards c;
   c.mark(190, 90);

@@ -34,9 +34,10 @@ class LayoutPass {
                                              double height);
   // Gives the node its frame (`rect` offset by the origin, in the space of
   // its nearest native view) and places its subtree. Roots are sized by
-  // their host, so their native frame is never sent.
+  // their host, so their native frame is never sent. `placer` is the
+  // context of the ancestor whose behaviour places the node, if any.
   static void place_node(tree::Tree& tree, NodeId node, Rect rect, double origin_x,
-                         double origin_y, bool as_root);
+                         double origin_y, bool as_root, const LayoutCx* placer = nullptr);
   // The size a popover gives its content: at most 320 wide and 24 units
   // smaller than the anchor's window, at least 1 in each dimension.
   static Size popover_size(tree::Tree& tree, NodeId anchor, NodeId content);
@@ -45,7 +46,7 @@ class LayoutPass {
   friend class tree::Tree;
   static void run(tree::Tree& tree);
   static void invalidate_all(tree::Tree& tree);
-  static bool direction_of(const tree::Tree& tree, NodeId node);
+  static bool direction_of(const tree::Tree& tree, NodeId node, const LayoutCx* placer);
   static void release_pending(tree::Tree& tree);
 };
 
