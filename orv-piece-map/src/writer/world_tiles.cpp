@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <tuple>
@@ -525,13 +526,18 @@ std::vector<Label> country_labels(const std::vector<TopoGeometry>& countries) {
 Bytes label_layer(const std::vector<Label>& labels, const TileBox& box) {
   LayerSpec layer = world_layer(kWorldLayers[3]);
   layer.keys = {"name", "rank"};
+  // Equal values are shared, as vector tiles ask.
+  std::map<Bytes, std::uint32_t> indexes;
+  const auto index_of = [&](Bytes value) {
+    const auto [at, added] = indexes.try_emplace(value, static_cast<std::uint32_t>(layer.values.size()));
+    if (added) layer.values.push_back(std::move(value));
+    return at->second;
+  };
   for (const auto& label : labels) {
     GeometryEncoder encoder;
     encoder.point(to_tile({label.at}, box).front());
-    const auto index = static_cast<std::uint32_t>(layer.values.size());
-    layer.values.push_back(string_value(label.name));
-    layer.values.push_back(sint_value(label.rank));
-    layer.features.push_back(feature_message(std::nullopt, {0, index, 1, index + 1}, 1, encoder.integers()));
+    const std::uint32_t name = index_of(string_value(label.name)), rank = index_of(sint_value(label.rank));
+    layer.features.push_back(feature_message(std::nullopt, {0, name, 1, rank}, 1, encoder.integers()));
   }
   return layer_message(layer);
 }

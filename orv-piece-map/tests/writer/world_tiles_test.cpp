@@ -342,6 +342,21 @@ TEST(WorldTilesSimplifying, NoRingCrossesItselfOrItsPolygonsOtherRings) {
   }
 }
 
+// Vector tiles ask for each value once in a layer's table.
+TEST(WorldTilesLabels, EqualValuesAreSharedByTheFeaturesThatHaveThem) {
+  std::string twins(kIsland);
+  for (std::string_view name : {"\"East\"", "\"West\""}) twins.replace(twins.find(name), name.size(), "\"Twin\"");
+  auto topology = read_topojson(twins);
+  ASSERT_TRUE(topology) << topology.error();
+  const auto built = build_world_tiles(*topology, {.max_zoom = 0});
+  ASSERT_TRUE(built) << built.error();
+  const auto layers = decode(built->front());
+  const auto& labels = layer(layers, "country_labels");
+  ASSERT_EQ(labels.features.size(), 2u);
+  EXPECT_EQ(labels.storage->tables.values.size(), 3u) << "one name, two ranks";
+  for (const auto& feature : labels.features) EXPECT_EQ(*feature.properties.at("name").as_string(), "Twin");
+}
+
 TEST(WorldTilesErrors, MissingObjectsAndTooDeepZoomsFail) {
   const auto topology = read_topojson(kIsland).value();
   EXPECT_EQ(build_world_tiles(topology, {.land_object = "coast"}).error(), "no object \"coast\"");
