@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <tuple>
@@ -30,6 +31,9 @@ constexpr double kMaxLatitude = 85.0511287798066;
 // Douglas-Peucker tolerance in tile units: about half a pixel of a 512-pixel
 // tile, finer at the last zoom, which deeper views magnify.
 constexpr double kTolerance = 4, kLastZoomTolerance = 1;
+// Below this, halving the tolerance where a ring crosses itself changes
+// little on a grid of whole units; the next try keeps every point there.
+constexpr double kFinestRetryTolerance = 0.25;
 
 IntPoint project(const LonLat& p) {
   const double x = (p.lon + 180) / 360;
@@ -148,28 +152,33 @@ double offset_from_segment(const Point& p, const Point& a, const Point& b) {
   return std::hypot(px - t * dx, py - t * dy);
 }
 
-// Douglas-Peucker with an explicit stack, so long coastlines cannot run the
-// call stack out.
-Ring simplify(const Ring& points, double tolerance) {
-  if (points.size() < 3) return points;
-  std::vector<bool> keep(points.size(), false);
-  keep.front() = keep.back() = true;
-  std::vector<std::pair<std::size_t, std::size_t>> spans = {{0, points.size() - 1}};
+// Douglas-Peucker over points[first..last], marking the points it keeps;
+// an explicit stack, so long coastlines cannot run the call stack out.
+void keep_farthest(const Ring& points, std::vector<bool>& keep, std::size_t first, std::size_t last,
+                   double tolerance) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans = {{first, last}};
   while (!spans.empty()) {
-    const auto [first, last] = spans.back();
+    const auto [from, to] = spans.back();
     spans.pop_back();
     double farthest = -1;
-    std::size_t at = first;
-    for (std::size_t i = first + 1; i < last; ++i) {
-      const double d = offset_from_segment(points[i], points[first], points[last]);
+    std::size_t at = from;
+    for (std::size_t i = from + 1; i < to; ++i) {
+      const double d = offset_from_segment(points[i], points[from], points[to]);
       if (d > farthest) farthest = d, at = i;
     }
     if (farthest > tolerance) {
       keep[at] = true;
-      spans.push_back({first, at});
-      spans.push_back({at, last});
+      spans.push_back({from, at});
+      spans.push_back({at, to});
     }
   }
+}
+
+Ring simplify(const Ring& points, double tolerance) {
+  if (points.size() < 3) return points;
+  std::vector<bool> keep(points.size(), false);
+  keep.front() = keep.back() = true;
+  keep_farthest(points, keep, 0, points.size() - 1, tolerance);
   Ring out;
   for (std::size_t i = 0; i < points.size(); ++i)
     if (keep[i]) out.push_back(points[i]);
@@ -232,27 +241,146 @@ class GeometryEncoder {
   Point cursor_{0, 0};
 };
 
-// Adds a closed ring as an outer ring or a hole; rings that simplify away
-// are left out.
-bool add_ring(GeometryEncoder& encoder, const Path& path, const TileBox& box, double tolerance, bool hole) {
-  Ring ring = to_tile(path, box);
-  if (ring.size() < 3) return false;
-  ring.push_back(ring.front());
-  ring = without_repeats(simplify(ring, tolerance), true);
-  if (ring.size() < 3) return false;
-  const double area = doubled_area(ring);
-  if (std::abs(area) < 2) return false;
-  if ((area > 0) == hole) std::ranges::reverse(ring);
-  encoder.line(ring, true);
-  return true;
+int orientation(const Point& a, const Point& b, const Point& c) {
+  const std::int64_t value = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  return (value > 0) - (value < 0);
+}
+
+// Whether the segments cross at a point where neither ends. Touching, at a
+// point or along a stretch, fills the same either way and is left alone, as
+// clipping makes it where land meets the buffer's edge.
+bool segments_cross(const Point& a, const Point& b, const Point& c, const Point& d) {
+  return orientation(c, d, a) * orientation(c, d, b) < 0 && orientation(a, b, c) * orientation(a, b, d) < 0;
+}
+
+// An edge of one of several rings: the one ending at rings[ring][index].
+struct EdgeAt {
+  std::size_t ring, index;
+};
+
+// The edges of the closed rings that cross another, each once per crossing.
+// A sweep along x meets each edge only with those whose x range overlaps its
+// own, which keeps a coast of thousands of short edges far from quadratic.
+std::vector<EdgeAt> crossing_edges(const std::vector<const Ring*>& rings) {
+  struct Edge {
+    std::int64_t x0, x1, y0, y1;
+    EdgeAt at;
+  };
+  std::vector<Edge> edges;
+  for (std::size_t r = 0; r < rings.size(); ++r)
+    for (std::size_t i = 0, j = rings[r]->size() - 1; i < rings[r]->size(); j = i++) {
+      const Point &a = (*rings[r])[j], &b = (*rings[r])[i];
+      edges.push_back({std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), {r, i}});
+    }
+  std::ranges::sort(edges, {}, &Edge::x0);
+  const auto ends = [&](const EdgeAt& e) {
+    const Ring& ring = *rings[e.ring];
+    return std::pair<const Point&, const Point&>{ring[e.index == 0 ? ring.size() - 1 : e.index - 1], ring[e.index]};
+  };
+  std::vector<EdgeAt> crossed;
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    const Edge& e = edges[k];
+    const auto [a, b] = ends(e.at);
+    for (std::size_t m = k + 1; m < edges.size() && edges[m].x0 <= e.x1; ++m) {
+      const Edge& f = edges[m];
+      if (f.y1 < e.y0 || f.y0 > e.y1) continue;
+      const auto [c, d] = ends(f.at);
+      if (segments_cross(a, b, c, d)) crossed.push_back(e.at), crossed.push_back(f.at);
+    }
+  }
+  return crossed;
+}
+
+// A closed ring simplified, and simplified again where it crosses: the
+// stretch of the ring an edge stands for is simplified at half its
+// tolerance, down to none, so the rest of the ring keeps its points.
+class RingSimplifier {
+ public:
+  RingSimplifier(const Path& path, const TileBox& box, double tolerance) : closed_(to_tile(path, box)) {
+    if (closed_.size() < 3) return;
+    closed_.push_back(closed_.front());
+    keep_.assign(closed_.size(), false);
+    keep_.front() = keep_.back() = true;
+    keep_farthest(closed_, keep_, 0, closed_.size() - 1, tolerance);
+    tolerance_from_.assign(closed_.size(), tolerance);
+    update();
+  }
+
+  // The ring as now simplified, without repeats or its closing point; fewer
+  // than three points when it simplifies away.
+  const Ring& ring() const { return ring_; }
+  bool empty() const { return ring_.size() < 3 || std::abs(doubled_area(ring_)) < 2; }
+
+  // Simplifies the stretch under the edge ending at ring()[index] more
+  // finely; false when it already keeps every point.
+  bool refine(std::size_t index) {
+    const std::size_t start = from_[index == 0 ? from_.size() - 1 : index - 1];
+    const std::size_t end = index == 0 ? closed_.size() - 1 : from_[index];
+    if (end - start < 2 || tolerance_from_[start] == 0) return false;
+    const double finer = tolerance_from_[start] > kFinestRetryTolerance ? tolerance_from_[start] / 2 : 0;
+    keep_farthest(closed_, keep_, start, end, finer);
+    std::fill(tolerance_from_.begin() + static_cast<std::ptrdiff_t>(start),
+              tolerance_from_.begin() + static_cast<std::ptrdiff_t>(end), finer);
+    return true;
+  }
+  void update() {
+    ring_.clear(), from_.clear();
+    for (std::size_t i = 0; i < closed_.size(); ++i)
+      if (keep_[i] && (ring_.empty() || ring_.back() != closed_[i])) ring_.push_back(closed_[i]), from_.push_back(i);
+    while (ring_.size() > 1 && ring_.back() == ring_.front()) ring_.pop_back(), from_.pop_back();
+  }
+
+  // The ring turned as an outer ring or a hole.
+  Ring oriented(bool hole) const {
+    Ring ring = ring_;
+    if ((doubled_area(ring) > 0) == hole) std::ranges::reverse(ring);
+    return ring;
+  }
+
+ private:
+  Ring closed_;
+  std::vector<bool> keep_;
+  std::vector<double> tolerance_from_;  // of the stretch from each kept point
+  Ring ring_;
+  std::vector<std::size_t> from_;  // the index in closed_ of each point of ring_
+};
+
+// Refines the crossing edges of the rings until none crosses, or those left
+// cross only where every point is kept: rounding to whole units can fold a
+// ring too, and that fold stays.
+void uncross(const std::vector<RingSimplifier*>& rings) {
+  for (;;) {
+    std::vector<const Ring*> shapes;
+    for (const RingSimplifier* ring : rings) shapes.push_back(&ring->ring());
+    std::vector<EdgeAt> crossed = crossing_edges(shapes);
+    const auto key = [](const EdgeAt& e) { return std::pair{e.ring, e.index}; };
+    std::ranges::sort(crossed, {}, key);
+    crossed.erase(std::ranges::unique(crossed, {}, key).begin(), crossed.end());
+    bool refined = false;
+    for (const EdgeAt& edge : crossed) refined = rings[edge.ring]->refine(edge.index) || refined;
+    if (!refined) return;
+    for (RingSimplifier* ring : rings) ring->update();
+  }
 }
 
 // An interior ring belongs to the outer ring most recently written, so each
-// polygon's holes are all written before the islands inside them.
+// polygon's holes are all written before the islands inside them. Rings that
+// simplify away are left out. Simplifying can fold a ring across itself or
+// a hole across its outer ring or another hole, which fills wrongly; those
+// stretches are simplified again more finely.
 void add_polygons(GeometryEncoder& encoder, const PolyNode& parent, const TileBox& box, double tolerance) {
   for (const PolyNode* outer : parent.Childs) {
-    if (!add_ring(encoder, outer->Contour, box, tolerance, false)) continue;
-    for (const PolyNode* hole : outer->Childs) add_ring(encoder, hole->Contour, box, tolerance, true);
+    RingSimplifier outer_ring(outer->Contour, box, tolerance);
+    if (outer_ring.empty()) continue;
+    std::vector<RingSimplifier> holes;
+    holes.reserve(outer->Childs.size());
+    for (const PolyNode* hole : outer->Childs)
+      if (RingSimplifier& ring = holes.emplace_back(hole->Contour, box, tolerance); ring.empty()) holes.pop_back();
+    std::vector<RingSimplifier*> rings = {&outer_ring};
+    for (RingSimplifier& hole : holes) rings.push_back(&hole);
+    uncross(rings);
+    encoder.line(outer_ring.oriented(false), true);
+    for (const RingSimplifier& hole : holes) encoder.line(hole.oriented(true), true);
     for (const PolyNode* hole : outer->Childs) add_polygons(encoder, *hole, box, tolerance);  // islands in lakes
   }
 }
@@ -398,13 +526,18 @@ std::vector<Label> country_labels(const std::vector<TopoGeometry>& countries) {
 Bytes label_layer(const std::vector<Label>& labels, const TileBox& box) {
   LayerSpec layer = world_layer(kWorldLayers[3]);
   layer.keys = {"name", "rank"};
+  // Equal values are shared, as vector tiles ask.
+  std::map<Bytes, std::uint32_t> indexes;
+  const auto index_of = [&](Bytes value) {
+    const auto [at, added] = indexes.try_emplace(value, static_cast<std::uint32_t>(layer.values.size()));
+    if (added) layer.values.push_back(std::move(value));
+    return at->second;
+  };
   for (const auto& label : labels) {
     GeometryEncoder encoder;
     encoder.point(to_tile({label.at}, box).front());
-    const auto index = static_cast<std::uint32_t>(layer.values.size());
-    layer.values.push_back(string_value(label.name));
-    layer.values.push_back(sint_value(label.rank));
-    layer.features.push_back(feature_message(std::nullopt, {0, index, 1, index + 1}, 1, encoder.integers()));
+    const std::uint32_t name = index_of(string_value(label.name)), rank = index_of(sint_value(label.rank));
+    layer.features.push_back(feature_message(std::nullopt, {0, name, 1, rank}, 1, encoder.integers()));
   }
   return layer_message(layer);
 }

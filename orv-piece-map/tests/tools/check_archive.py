@@ -90,6 +90,34 @@ def inside(point, ring):
     return crossings
 
 
+def orientation(a, b, c):
+    value = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+    return (value > 0) - (value < 0)
+
+
+def segments_cross(a, b, c, d):
+    """Whether the segments cross at a point where neither ends; touching fills the same either way."""
+    return orientation(c, d, a) * orientation(c, d, b) < 0 and orientation(a, b, c) * orientation(a, b, d) < 0
+
+
+def rings_cross(rings):
+    """Whether two edges of the rings cross: a sweep along x, each edge met
+    only by the edges whose x range overlaps its own."""
+    edges = []
+    for ring in rings:
+        for i in range(len(ring)):
+            a, b = ring[i - 1], ring[i]
+            edges.append((min(a[0], b[0]), max(a[0], b[0]), min(a[1], b[1]), max(a[1], b[1]), a, b))
+    edges.sort()
+    for k, (x0, x1, y0, y1, a, b) in enumerate(edges):
+        for other in edges[k + 1:]:
+            if other[0] > x1:
+                break
+            if other[3] >= y0 and other[2] <= y1 and segments_cross(a, b, other[4], other[5]):
+                return True
+    return False
+
+
 def decode_geometry(integers, kind, where):
     """The parts as point lists; MoveTo/LineTo/ClosePath rules checked."""
     parts, x, y, at = [], 0, 0, 0
@@ -121,13 +149,17 @@ def decode_geometry(integers, kind, where):
 
 def check_polygon(parts, where):
     outer = None
+    polygons = []  # each exterior ring with the interior rings after it
     for ring in parts:
         if len(ring) < 3:
             problem(where + ": ring of fewer than three points")
             continue
+        if rings_cross([ring]):
+            problem(where + ": ring that crosses itself")
         area = doubled_area(ring)
         if area > 0:
             outer = ring
+            polygons.append([ring])
         elif area == 0:
             problem(where + ": ring without area")
         elif outer is None:
@@ -137,6 +169,11 @@ def check_polygon(parts, where):
         # one of them outside.
         elif sum(inside((px + 0.25, py + 0.125), outer) for px, py in ring[::max(1, len(ring) // 3)][:3]) < 2:
             problem(where + ": interior ring outside the exterior ring before it")
+        else:
+            polygons[-1].append(ring)
+    for polygon in polygons:
+        if len(polygon) > 1 and rings_cross(polygon):
+            problem(where + ": rings of one polygon that cross")
 
 
 def check_tile(data, where):

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -270,6 +273,88 @@ TEST(WorldTilesLakes, EveryHoleFollowsTheOuterRingItLiesIn) {
         }
       }
   }
+}
+
+// Whether two edges of the rings cross where neither ends.
+bool rings_cross(const std::vector<std::span<const TilePoint>>& rings) {
+  const auto turn = [](const TilePoint& a, const TilePoint& b, const TilePoint& c) {
+    const double v = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return (v > 0) - (v < 0);
+  };
+  std::vector<std::pair<TilePoint, TilePoint>> edges;
+  for (const auto ring : rings)
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) edges.push_back({ring[j], ring[i]});
+  for (std::size_t i = 0; i < edges.size(); ++i)
+    for (std::size_t j = i + 1; j < edges.size(); ++j) {
+      const auto [a, b] = edges[i];
+      const auto [c, d] = edges[j];
+      if (turn(c, d, a) * turn(c, d, b) < 0 && turn(a, b, c) * turn(a, b, d) < 0) return true;
+    }
+  return false;
+}
+
+// Small land near 4°W 3°N, a few tile units across at zoom 0, where the
+// half-pixel tolerance drops a point that keeps the polygon whole.
+struct FoldCase {
+  const char* name;
+  std::string_view topology;
+  std::size_t rings;  // of the land polygon at zoom 0
+} kFoldCases[] = {
+    // A five-point ring whose fourth point, dropped, leaves a bow-tie.
+    {"a ring across itself",
+     R"({"type":"Topology","arcs":[[[-3.955078125,3.425691524],[-3.33984375,3.60114232],[-3.515625,2.811371193],
+        [-4.130859375,3.250208562],[-4.21875,4.039617827],[-3.955078125,3.425691524]]],
+        "objects":{"land":{"type":"Polygon","arcs":[[0]]},"countries":{"type":"GeometryCollection","geometries":[]}}})",
+     1},
+    // A square with a bump its lake reaches into: without the bump the lake
+    // crosses the coast.
+    {"a lake across its coast",
+     R"({"type":"Topology","arcs":[[[-4.21875,4.214943141],[-3.33984375,4.477856486],[-2.4609375,4.214943141],
+        [-2.4609375,2.460181181],[-4.21875,2.460181181],[-4.21875,4.214943141]],
+        [[-2.63671875,3.688855143],[-3.1640625,4.390228926],[-3.1640625,3.864254616],[-2.63671875,3.688855143]]],
+        "objects":{"land":{"type":"Polygon","arcs":[[0],[1]]},"countries":{"type":"GeometryCollection","geometries":[]}}})",
+     2},
+};
+
+TEST(WorldTilesSimplifying, NoRingCrossesItselfOrItsPolygonsOtherRings) {
+  for (const auto& c : kFoldCases) {
+    auto topology = read_topojson(c.topology);
+    ASSERT_TRUE(topology) << c.name << ": " << topology.error();
+    const auto built = build_world_tiles(*topology, {.max_zoom = 1});
+    ASSERT_TRUE(built) << built.error();
+    for (const auto& t : *built) {
+      const auto layers = decode(t);
+      for (std::string_view name : {"water", "land"})
+        for (const auto& feature : layer(layers, name).features) {
+          std::vector<std::vector<std::span<const TilePoint>>> polygons;
+          for (const auto ring : feature.geometry.parts()) {
+            if (doubled_area(ring) > 0 || polygons.empty()) polygons.emplace_back();
+            polygons.back().push_back(ring);
+          }
+          for (const auto& polygon : polygons)
+            EXPECT_FALSE(rings_cross(polygon)) << c.name << ": " << name << fmt::format(" in tile {}/{}/{}", t.z, t.x, t.y);
+        }
+      if (t.z == 0) {
+        ASSERT_EQ(layer(layers, "land").features.size(), 1u) << c.name;
+        EXPECT_EQ(layer(layers, "land").features[0].geometry.part_count(), c.rings) << c.name;
+      }
+    }
+  }
+}
+
+// Vector tiles ask for each value once in a layer's table.
+TEST(WorldTilesLabels, EqualValuesAreSharedByTheFeaturesThatHaveThem) {
+  std::string twins(kIsland);
+  for (std::string_view name : {"\"East\"", "\"West\""}) twins.replace(twins.find(name), name.size(), "\"Twin\"");
+  auto topology = read_topojson(twins);
+  ASSERT_TRUE(topology) << topology.error();
+  const auto built = build_world_tiles(*topology, {.max_zoom = 0});
+  ASSERT_TRUE(built) << built.error();
+  const auto layers = decode(built->front());
+  const auto& labels = layer(layers, "country_labels");
+  ASSERT_EQ(labels.features.size(), 2u);
+  EXPECT_EQ(labels.storage->tables.values.size(), 3u) << "one name, two ranks";
+  for (const auto& feature : labels.features) EXPECT_EQ(*feature.properties.at("name").as_string(), "Twin");
 }
 
 TEST(WorldTilesErrors, MissingObjectsAndTooDeepZoomsFail) {
