@@ -12,22 +12,12 @@
 #include "orv/core/layout/layout_cx.hpp"
 #include "orv/core/layout/stack_flow.hpp"
 #include "orv/core/tree/tree.hpp"
-#include "orv/testing/fake_backend.hpp"
+#include "quiet_backend.hpp"
 
 namespace orv_core::layout {
 namespace {
 
-class QuietBackend final : public orv::testing::FakeBackend {
- public:
-  NativeHandle create_view(std::string_view, const tree::AnyValue&, std::uint64_t) override {
-    return ++next_;
-  }
-  void attach_native(NativeHandle, NativeHandle, std::size_t) override {}
-  void set_view_frame(NativeHandle, Rect, const Animation&) override {}
-
- private:
-  NativeHandle next_ = 1'000'000;
-};
+using bench::QuietBackend;
 
 // Wraps like a text: 400 units of text broken to the proposed width, 20 per
 // line.

@@ -17,7 +17,7 @@
 #include "orv/core/list/display_layout.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/tree.hpp"
-#include "orv/testing/fake_backend.hpp"
+#include "quiet_backend.hpp"
 
 namespace orv_core::list {
 namespace {
@@ -25,19 +25,7 @@ namespace {
 using Keys = std::vector<std::uint64_t>;
 using tree::NodeId;
 
-// Native views and list updates cost nothing here, so the numbers are the
-// tree's and the diff's own.
-class QuietBackend final : public orv::testing::FakeBackend {
- public:
-  NativeHandle create_view(std::string_view, const AnyValue&, std::uint64_t) override { return ++next_; }
-  void attach_native(NativeHandle, NativeHandle, std::size_t) override {}
-  void update_view(NativeHandle, std::string_view, const AnyValue& update, const Animation&) override {
-    benchmark::DoNotOptimize(&update);
-  }
-
- private:
-  NativeHandle next_ = 1000;
-};
+using bench::QuietBackend;
 
 constexpr std::uint64_t kSectionSize = 100;  // rows whose keys share a hundred share a section
 

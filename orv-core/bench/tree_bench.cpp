@@ -8,7 +8,7 @@
 #include <new>
 
 #include "orv/core/tree/tree.hpp"
-#include "orv/testing/fake_backend.hpp"
+#include "quiet_backend.hpp"
 
 namespace {
 
@@ -40,18 +40,7 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 namespace orv_core::tree {
 namespace {
 
-// Native views cost nothing here, so the numbers are the tree's own.
-class QuietBackend final : public orv::testing::FakeBackend {
- public:
-  NativeHandle create_view(std::string_view, const AnyValue&, std::uint64_t) override { return ++next_; }
-  void attach_native(NativeHandle, NativeHandle, std::size_t) override {}
-  void detach_native(NativeHandle, NativeHandle) override {}
-  void dispose_view(NativeHandle) override {}
-  void run_release_hook(std::string_view, NativeHandle) override {}
-
- private:
-  NativeHandle next_ = 1000;
-};
+using bench::QuietBackend;
 
 constexpr int kNodes = 10000;
 

@@ -12,24 +12,12 @@
 #include "orv/core/layout/layout_cx.hpp"
 #include "orv/core/layout/stack_flow.hpp"
 #include "orv/core/tree/tree.hpp"
-#include "orv/testing/fake_backend.hpp"
+#include "quiet_backend.hpp"
 
 namespace orv_core::layout {
 namespace {
 
-class QuietBackend final : public orv::testing::FakeBackend {
- public:
-  NativeHandle create_view(std::string_view, const tree::AnyValue&, std::uint64_t) override { return ++next_; }
-  void attach_native(NativeHandle, NativeHandle, std::size_t) override {}
-  void detach_native(NativeHandle, NativeHandle) override {}
-  void dispose_view(NativeHandle) override {}
-  void run_release_hook(std::string_view, NativeHandle) override {}
-  void set_view_frame(NativeHandle, Rect, const Animation&) override {}
-  void set_flow_direction(NativeHandle, std::string_view, bool) override {}
-
- private:
-  NativeHandle next_ = 1'000'000;
-};
+using bench::QuietBackend;
 
 class FixedLeaf final : public NodeLayout {
  public:
