@@ -191,6 +191,15 @@ void Window::set_content(Ref<Element> content) {
 void Window::connect(Element& element) {
   element.set_window(this);
   walk(element, [&](Element& e) { popup_count_ += e.kind() == Kind::popup; });
+  // Taken out and put back before anyone could see it gone (a container
+  // placing a child at an index can only append): the focus stays where it
+  // was, caret and selection with it, and nobody hears of a change.
+  if (Ref<Element> held = refocus_element_.lock(); held && !focused() && within(held.get(), &element)) {
+    focused_ = Weak<Element>(held.get());
+    focus_state_ = refocus_state_;
+    refocus_within_ = Weak<Element>();
+    refocus_element_ = Weak<Element>();
+  }
   invalidate_layout();
 }
 
@@ -206,6 +215,7 @@ void Window::disconnect(Element& element, Element* parent) {
   });
   if (Element* f = focused(); f && within(f, &element)) {
     refocus_within_ = Weak<Element>(parent);
+    refocus_element_ = Weak<Element>(f);
     refocus_state_ = focus_state_;
     focused_ = Weak<Element>();
     focus_state_ = FocusState::unfocused;
@@ -228,6 +238,13 @@ void Window::update_layout() {
   std::optional<std::vector<PlacedBox>> before;
   if (layout_dirty_ && !full_damage_) before = placed_boxes();
   for (int round = 0; round < kMaxLayoutRounds; ++round) {
+    // What left the tree and is back by now never really left: it stays
+    // loaded and hears neither Unloaded nor Loaded.
+    std::erase_if(pending_unloaded_, [&](const Ref<Element>& e) {
+      if (e->window() != this) return false;
+      e->layout_.loaded = true;
+      return true;
+    });
     // Sizes change and elements arrive only with a pass of layout: without
     // one there is nothing to report.
     const bool laid_out = layout_dirty_ && content_;
@@ -274,6 +291,7 @@ void Window::restore_focus() {
   }
   Ref<Element> place = refocus_within_.lock();
   refocus_within_ = Weak<Element>();
+  refocus_element_ = Weak<Element>();
   if (!place || focused()) return;
   // A page swapped in the same turn is in place by now; the nearest ancestor
   // still here with a tab stop takes the focus, as native focus managers do.
@@ -748,6 +766,7 @@ bool Window::focus(Element& element, FocusState state) {
     return false;
   Ref<Element> previous(focused());
   refocus_within_ = Weak<Element>();
+  refocus_element_ = Weak<Element>();
   // The ring follows the focus and its state: a click on the focused
   // control hides it.
   if (state != focus_state_ || previous.get() != &element) {

@@ -147,6 +147,33 @@ TEST(Lifecycle, LoadedAfterFirstLayoutSizeChangedOnEveryChangeUnloadedOnRemoval)
   EXPECT_EQ(log, (std::vector<std::string>{"size 0->400", "loaded 400", "size 400->300", "unloaded"}));
 }
 
+TEST(Lifecycle, PutBackBeforeTheNextLayoutStaysLoadedAndHearsNothing) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::stack_panel), child = make(Kind::border), inner = make(Kind::border);
+  (void)child->set_child(inner);
+  (void)root->append_child(child);
+  f.window->set_content(root);
+  f.window->update_layout();
+  std::vector<std::string> log;
+  for (Element* e : {child.get(), inner.get()}) {
+    const std::string who = e == child.get() ? "child " : "inner ";
+    e->add_handler(Event::loaded, [&log, who](Element&, EventArgs&) { log.push_back(who + "loaded"); });
+    e->add_handler(Event::unloaded, [&log, who](Element&, EventArgs&) { log.push_back(who + "unloaded"); });
+  }
+  (void)root->insert_child(0, make(Kind::border));
+  ASSERT_TRUE(root->remove_child(*child));
+  (void)root->append_child(child);
+  f.window->update_layout();
+  EXPECT_TRUE(child->is_loaded() && inner->is_loaded());
+  EXPECT_TRUE(log.empty());
+  // Out across a layout, it hears both.
+  ASSERT_TRUE(root->remove_child(*child));
+  f.window->update_layout();
+  (void)root->append_child(child);
+  f.window->update_layout();
+  EXPECT_EQ(log, (std::vector<std::string>{"child unloaded", "inner unloaded", "child loaded", "inner loaded"}));
+}
+
 TEST(ButtonBehaviour, ClickOnReleaseInsideOnlyAndFromEnterAndSpace) {
   UiFixture f;
   Ref<Element> root = make(Kind::canvas);

@@ -232,6 +232,59 @@ TEST(FocusRestore, AControlLeavingWithFocusHandsItToThePlaceItLeft) {
   EXPECT_EQ(focused_name(f), "other");
 }
 
+// A container that can only append places a child at an index by taking
+// the later siblings out and appending them again; a focused box among them
+// must not notice.
+TEST(FocusRestore, AControlPutBackInTheSameTurnKeepsTheFocusQuietly) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::stack_panel), row = make(Kind::stack_panel);
+  Ref<Element> box = named(Kind::text_box, "box");
+  (void)row->append_child(box);
+  (void)root->append_child(named(Kind::button, "above"));
+  (void)root->append_child(row);
+  f.window->set_content(root);
+  f.settle();
+  ASSERT_TRUE(f.window->focus(*box, FocusState::keyboard));
+  tc::inject_text(*f.window, "hello");
+  f.settle();
+  box->select_text(1, 4);
+  std::vector<std::string> news;
+  box->add_handler(Event::got_focus, [&](Element&, EventArgs&) { news.push_back("got"); });
+  box->add_handler(Event::lost_focus, [&](Element&, EventArgs&) { news.push_back("lost"); });
+
+  (void)root->insert_child(0, named(Kind::button, "inserted"));
+  ASSERT_TRUE(root->remove_child(*row));
+  EXPECT_EQ(f.window->focused(), nullptr) << "out of the tree, nothing has the focus";
+  (void)root->append_child(row);
+  EXPECT_EQ(focused_name(f), "box") << "back at once, before any input could go astray";
+  f.settle();
+  EXPECT_EQ(focused_name(f), "box");
+  EXPECT_EQ(f.window->focus_state(), FocusState::keyboard);
+  EXPECT_TRUE(news.empty());
+  EXPECT_EQ(box->get_int(Prop::selection_start), 1);
+  EXPECT_EQ(box->get_int(Prop::selection_end), 4);
+  tc::inject_text(*f.window, "i");
+  f.settle();
+  EXPECT_EQ(box->get_string(Prop::text), "hio");
+
+  // Put back only after a layout: the focus went to the place's first stop
+  // and stays there.
+  ASSERT_TRUE(root->remove_child(*row));
+  f.settle();
+  EXPECT_EQ(focused_name(f), "inserted");
+  (void)root->append_child(row);
+  f.settle();
+  EXPECT_EQ(focused_name(f), "inserted");
+
+  // Focus given elsewhere while it was out stands.
+  ASSERT_TRUE(f.window->focus(*box, FocusState::pointer));
+  ASSERT_TRUE(root->remove_child(*row));
+  ASSERT_TRUE(f.window->focus(*root->children()[0], FocusState::pointer));
+  (void)root->append_child(row);
+  f.settle();
+  EXPECT_EQ(focused_name(f), "inserted");
+}
+
 TEST(FocusRestore, AFocusedControlHiddenOrDisabledPassesTheFocusToTheNextOne) {
   for (const Prop change : {Prop::visibility, Prop::is_enabled}) {
     SCOPED_TRACE(change == Prop::visibility ? "hidden" : "disabled");

@@ -207,8 +207,10 @@ class Window {
   Weak<Element> focused_;
   FocusState focus_state_ = FocusState::unfocused;
   // Where the focused element was when it left the tree, and how it had focus:
-  // once layout settles, focus goes to the first tab stop there.
+  // once layout settles, focus goes to the first tab stop there, unless the
+  // element itself came back first.
   Weak<Element> refocus_within_;
+  Weak<Element> refocus_element_;
   FocusState refocus_state_ = FocusState::unfocused;
   std::unique_ptr<PointerGestures> gestures_;
 };
