@@ -26,7 +26,8 @@ class FocusAcrossReorders : public HeadlessTest {
   void SetUp() override {
     HeadlessTest::SetUp();
     column = backend.create_view("orv.container", orv_core::AnyValue::of(ContainerProps{}), 1);
-    backend.attach_native(handle_of(orv_xaml_window_root(backend.main_window)), column, 0);
+    root = orv_xaml_window_root(backend.main_window);
+    backend.attach_native(handle_of(root), column, 0);
     for (std::uint64_t row = 0; row < 3; ++row) rows.push_back(make_row(10 + row));
     for (std::size_t i = 0; i < rows.size(); ++i) backend.attach_native(column, rows[i].container, i);
     settle();
@@ -39,8 +40,12 @@ class FocusAcrossReorders : public HeadlessTest {
         backend.dispose_view(row.container);
       }
     backend.dispose_view(column);
+    orv_xaml_destroy_element(root);
     HeadlessTest::TearDown();
   }
+
+  // The window's content, through a handle of the test's own.
+  ElementHandle* root = nullptr;
 
   struct Row {
     NativeHandle container;
