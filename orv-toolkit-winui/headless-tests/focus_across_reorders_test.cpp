@@ -2,7 +2,8 @@
 // and move at a position, which this backend places by taking later siblings
 // out and appending them again. The text box the user is typing in must not
 // notice: it keeps the focus, its caret and selection, its loaded state, and
-// the app hears no focus change.
+// the app hears no focus change. Nor may a slider whose thumb the pointer is
+// dragging: the drag goes on and its value turns final only on release.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace {
 
 using orv_core::NativeHandle;
 using orv_core::tree::ContainerProps;
+using orv_core::tree::SliderProps;
 using orv_core::tree::TextFieldProps;
 
 class FocusAcrossReorders : public HeadlessTest {
@@ -137,6 +139,44 @@ TEST_F(FocusAcrossReorders, FocusedBoxKeepsFocusCaretAndLoadedStateAsRowsComeGoA
     settle();
     EXPECT_EQ(box.get_string(orv_ui::Prop::text), "hio");
   }
+}
+
+// The rows lie over each other here, the last on top: its slider takes the press.
+TEST_F(FocusAcrossReorders, ASliderHeldInTheLastRowGoesOnFollowingThePointerAsARowIsInsertedAbove) {
+  SliderProps props;
+  props.maximum = 100;
+  const NativeHandle slider = backend.create_view("orv.slider", orv_core::AnyValue::of(props), 500);
+  backend.attach_native(rows.back().container, slider, 1);
+  settle();
+  orv_ui::Element& thumb = *shim::element_of(element_of(slider));
+  const auto at = [&](double fraction) {
+    const orv_ui::Size size = thumb.actual_size();
+    return thumb.transform_to_window().apply({size.width * fraction, size.height / 2});
+  };
+  const auto slider_news = [&] {
+    std::vector<std::uint8_t> news;
+    for (const Delivered& d : delivered)
+      if (d.context == 500) news.push_back(d.event.kind);
+    return news;
+  };
+  orv_ui::test_control::inject_pointer(window(), orv_ui::PointerPhase::down, at(0.2));
+  settle();
+  ASSERT_EQ(window().pointer_capture(1), &thumb);
+  delivered.clear();
+
+  rows.insert(rows.begin(), make_row(20));
+  backend.attach_native(column, rows.front().container, 0);
+  settle();
+  EXPECT_EQ(window().pointer_capture(1), &thumb);
+  orv_ui::test_control::inject_pointer(window(), orv_ui::PointerPhase::move, at(0.8));
+  settle();
+  using namespace orv_core::tree::event_kind;
+  EXPECT_EQ(slider_news(), (std::vector<std::uint8_t>{value_changed})) << "the thumb follows; nothing is final yet";
+  orv_ui::test_control::inject_pointer(window(), orv_ui::PointerPhase::up, at(0.8));
+  settle();
+  EXPECT_EQ(slider_news(), (std::vector<std::uint8_t>{value_changed, value_changed, value_committed}))
+      << "the release makes the value final";
+  backend.dispose_view(slider);
 }
 
 }  // namespace

@@ -200,6 +200,15 @@ void Window::connect(Element& element) {
     refocus_within_ = Weak<Element>();
     refocus_element_ = Weak<Element>();
   }
+  // A pointer capture stays too, with the drag, press or thumb it carries,
+  // unless the pointer was captured elsewhere meanwhile.
+  std::erase_if(held_captures_, [&](const auto& held) {
+    Ref<Element> e = held.second.lock();
+    if (!e || !within(e.get(), &element)) return false;
+    captures_[held.first] = held.second;
+    std::erase(pending_capture_lost_, std::pair{e, held.first});
+    return true;
+  });
   invalidate_layout();
 }
 
@@ -221,10 +230,14 @@ void Window::disconnect(Element& element, Element* parent) {
     focus_state_ = FocusState::unfocused;
   }
   // A capture ends with its element's place in the tree; the element hears
-  // of it with the other news of the next layout pass.
+  // of it with the other news of the next layout pass, unless it is back by
+  // then.
   std::erase_if(captures_, [&](const auto& entry) {
     Ref<Element> e = entry.second.lock();
-    if (e && within(e.get(), &element)) pending_capture_lost_.push_back({e, entry.first});
+    if (e && within(e.get(), &element)) {
+      pending_capture_lost_.push_back({e, entry.first});
+      held_captures_[entry.first] = entry.second;
+    }
     return !e || within(e.get(), &element);
   });
   element.set_window(nullptr);
@@ -273,6 +286,7 @@ void Window::update_layout() {
     pending_unloaded_.clear();
     auto capture_lost = std::move(pending_capture_lost_);
     pending_capture_lost_.clear();
+    held_captures_.clear();
     for (auto& [e, data] : resized) raise_direct(*e, Event::size_changed, data);
     for (auto& [e, pointer_id] : capture_lost) raise_direct(*e, Event::pointer_capture_lost, lost_pointer(pointer_id));
     for (auto& e : unloaded) raise_direct(*e, Event::unloaded);
@@ -729,6 +743,7 @@ bool Window::capture_pointer(Element& element, std::uint32_t pointer_id) {
   if (element.window() != this || !shown(element)) return false;
   Ref<Element> previous(pointer_capture(pointer_id));
   captures_[pointer_id] = Weak<Element>(&element);
+  held_captures_.erase(pointer_id);
   if (previous && previous.get() != &element) raise_direct(*previous, Event::pointer_capture_lost, lost_pointer(pointer_id));
   return true;
 }

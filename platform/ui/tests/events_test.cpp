@@ -109,6 +109,98 @@ TEST(RoutedEvents, ACapturingElementThatLeavesTheTreeLosesTheCaptureWithThePoint
   EXPECT_EQ(f.window->pointer_capture(1), nullptr);
 }
 
+// A row of pointer-held things under a row of 40 pixels: a slider, a button,
+// and a pad that captures the pointer itself, as an app's drag does.
+struct HeldInARow : UiFixture {
+  HeldInARow() {
+    root = make(Kind::stack_panel);
+    row = make(Kind::stack_panel);
+    (void)root->append_child(sized(make(Kind::border), 40));
+    for (Ref<Element> e : {slider, button, pad}) (void)row->append_child(sized(e, 32));
+    slider->set(Prop::maximum, 100.0);
+    pad->set(Prop::background, solid(kBlack));
+    pad->add_handler(Event::pointer_pressed, [this](Element& e, EventArgs& a) {
+      window->capture_pointer(e, a.pointer().pointer_id);
+    });
+    (void)root->append_child(row);
+    window->set_content(root);
+    settle();
+  }
+  static Ref<Element> sized(Ref<Element> e, double height) {
+    e->set(Prop::width, 100.0);
+    e->set(Prop::height, height);
+    return e;
+  }
+  // What the backends do to place a row at the top: they can only append.
+  void insert_row_above() {
+    (void)root->insert_child(0, sized(make(Kind::border), 40));
+    ASSERT_TRUE(root->remove_child(*row));
+    (void)root->append_child(row);
+  }
+  // A point of an element in window coordinates.
+  static Point at(const Element& e, double x) { return e.transform_to_window().apply({x, 16}); }
+
+  Ref<Element> root, row;
+  Ref<Element> slider = make(Kind::slider), button = make(Kind::button), pad = make(Kind::border);
+};
+
+TEST(PointerCapture, AHeldControlWhoseRowIsPutBackInTheSameTurnKeepsThePointerAndItsPress) {
+  for (Ref<Element> HeldInARow::*held : {&HeldInARow::slider, &HeldInARow::button, &HeldInARow::pad}) {
+    HeldInARow f;
+    Element& e = *(f.*held);
+    SCOPED_TRACE(kind_name(e.kind()));
+    int moved = 0, released = 0, lost = 0, clicks = 0;
+    e.add_handler(Event::pointer_moved, [&](Element&, EventArgs&) { ++moved; }, true);
+    e.add_handler(Event::pointer_released, [&](Element&, EventArgs&) { ++released; }, true);
+    e.add_handler(Event::pointer_capture_lost, [&](Element&, EventArgs&) { ++lost; });
+    e.add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+    const Point pressed_at = HeldInARow::at(e, 20);
+    tc::inject_pointer(*f.window, PointerPhase::down, pressed_at);
+    f.settle();
+    const double value = f.slider->get_double(Prop::range_value);
+
+    f.insert_row_above();
+    f.settle();
+    EXPECT_EQ(f.window->pointer_capture(1), &e);
+    EXPECT_EQ(HeldInARow::at(e, 20).y, pressed_at.y + 40);
+    // Off the element and back onto it where it now is, then released there.
+    tc::inject_pointer(*f.window, PointerPhase::move, {390, 290});
+    tc::inject_pointer(*f.window, PointerPhase::move, HeldInARow::at(e, 80));
+    f.settle();
+    EXPECT_EQ(moved, 2) << "a captured pointer's moves reach it wherever they are";
+    EXPECT_EQ(lost, 0) << "nothing ended mid-press";
+    if (&e == f.slider.get()) EXPECT_GT(f.slider->get_double(Prop::range_value), value) << "the thumb follows";
+    tc::inject_pointer(*f.window, PointerPhase::up, HeldInARow::at(e, 80));
+    f.settle();
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(lost, 1) << "the release ends the capture";
+    EXPECT_EQ(clicks, &e == f.button.get() ? 1 : 0);
+  }
+}
+
+TEST(PointerCapture, OutAcrossALayoutOrCapturedElsewhereMeanwhileTheCaptureEnds) {
+  struct Case {
+    const char* what;
+    bool captured_elsewhere;
+  };
+  for (const Case c : {Case{"out across a layout", false}, Case{"captured elsewhere meanwhile", true}}) {
+    SCOPED_TRACE(c.what);
+    HeldInARow f;
+    int lost = 0;
+    f.pad->add_handler(Event::pointer_capture_lost, [&](Element&, EventArgs&) { ++lost; });
+    tc::inject_pointer(*f.window, PointerPhase::down, HeldInARow::at(*f.pad, 20));
+    f.settle();
+    Element& other = *f.root->children()[0];
+    ASSERT_TRUE(f.root->remove_child(*f.row));
+    if (c.captured_elsewhere) ASSERT_TRUE(f.window->capture_pointer(other, 1));
+    else f.settle();
+    (void)f.root->append_child(f.row);
+    f.settle();
+    EXPECT_EQ(f.window->pointer_capture(1), c.captured_elsewhere ? &other : nullptr);
+    EXPECT_EQ(lost, 1);
+  }
+}
+
 TEST(RoutedEvents, EnteredAndExitedFollowTheHoverPath) {
   Nested f;
   f.record(*f.panel, Event::pointer_entered, "panel-in");

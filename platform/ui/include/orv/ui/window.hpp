@@ -194,6 +194,7 @@ class Window {
   std::vector<Ref<Element>> pending_unloaded_;
   std::map<std::uint32_t, Weak<Element>> captures_;
   std::vector<std::pair<Ref<Element>, std::uint32_t>> pending_capture_lost_;  // element, pointer id
+  std::map<std::uint32_t, Weak<Element>> held_captures_;  // taken out of the tree since the last layout
   std::map<std::uint32_t, PointerData> last_pointers_;  // the last input of each pointer
   std::vector<Weak<Element>> hovered_;  // the hover path, root first
   Weak<Element> pressed_;      // the button the pointer went down on
