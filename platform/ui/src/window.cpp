@@ -763,6 +763,8 @@ PointerData Window::lost_pointer(std::uint32_t pointer_id) const {
 }
 
 void Window::release_pointer_capture(std::uint32_t pointer_id) {
+  // Released while its element is out of the tree: it is not given back.
+  held_captures_.erase(pointer_id);
   auto it = captures_.find(pointer_id);
   if (it == captures_.end()) return;
   Ref<Element> element = it->second.lock();

@@ -169,7 +169,9 @@ TEST(PointerCapture, AHeldControlWhoseRowIsPutBackInTheSameTurnKeepsThePointerAn
     f.settle();
     EXPECT_EQ(moved, 2) << "a captured pointer's moves reach it wherever they are";
     EXPECT_EQ(lost, 0) << "nothing ended mid-press";
-    if (&e == f.slider.get()) EXPECT_GT(f.slider->get_double(Prop::range_value), value) << "the thumb follows";
+    if (&e == f.slider.get()) {
+      EXPECT_GT(f.slider->get_double(Prop::range_value), value) << "the thumb follows";
+    }
     tc::inject_pointer(*f.window, PointerPhase::up, HeldInARow::at(e, 80));
     f.settle();
     EXPECT_EQ(released, 1);
@@ -178,12 +180,15 @@ TEST(PointerCapture, AHeldControlWhoseRowIsPutBackInTheSameTurnKeepsThePointerAn
   }
 }
 
-TEST(PointerCapture, OutAcrossALayoutOrCapturedElsewhereMeanwhileTheCaptureEnds) {
+TEST(PointerCapture, OutAcrossALayoutCapturedElsewhereOrReleasedMeanwhileTheCaptureEnds) {
+  enum class Meanwhile { layout, captured_elsewhere, released };
   struct Case {
     const char* what;
-    bool captured_elsewhere;
+    Meanwhile meanwhile;
   };
-  for (const Case c : {Case{"out across a layout", false}, Case{"captured elsewhere meanwhile", true}}) {
+  for (const Case c : {Case{"out across a layout", Meanwhile::layout},
+                       Case{"captured elsewhere meanwhile", Meanwhile::captured_elsewhere},
+                       Case{"released meanwhile", Meanwhile::released}}) {
     SCOPED_TRACE(c.what);
     HeldInARow f;
     int lost = 0;
@@ -192,11 +197,14 @@ TEST(PointerCapture, OutAcrossALayoutOrCapturedElsewhereMeanwhileTheCaptureEnds)
     f.settle();
     Element& other = *f.root->children()[0];
     ASSERT_TRUE(f.root->remove_child(*f.row));
-    if (c.captured_elsewhere) ASSERT_TRUE(f.window->capture_pointer(other, 1));
-    else f.settle();
+    switch (c.meanwhile) {
+      case Meanwhile::layout: f.settle(); break;
+      case Meanwhile::captured_elsewhere: ASSERT_TRUE(f.window->capture_pointer(other, 1)); break;
+      case Meanwhile::released: f.window->release_pointer_capture(1); break;
+    }
     (void)f.root->append_child(f.row);
     f.settle();
-    EXPECT_EQ(f.window->pointer_capture(1), c.captured_elsewhere ? &other : nullptr);
+    EXPECT_EQ(f.window->pointer_capture(1), c.meanwhile == Meanwhile::captured_elsewhere ? &other : nullptr);
     EXPECT_EQ(lost, 1);
   }
 }
