@@ -187,10 +187,10 @@ Ring simplify(const Ring& points, double tolerance) {
 
 // Simplifying keeps points that may be equal once the ones between them are
 // gone (a loop shrinking to its start); vector tiles forbid a LineTo that
-// does not move, so repeats go, and a ring's closing point is implied.
-Ring without_repeats(Ring points, bool closed) {
+// does not move, so a line's repeats go. Rings drop theirs as they are
+// simplified (`RingSimplifier`).
+Ring without_repeats(Ring points) {
   points.erase(std::ranges::unique(points).begin(), points.end());
-  while (closed && points.size() > 1 && points.back() == points.front()) points.pop_back();
   return points;
 }
 
@@ -563,7 +563,7 @@ class Pyramid {
                                  polygon_layer(kWorldLayers[1], land_tree, box, tolerance)};
     GeometryEncoder borders;
     for (const auto& path : own.borders) {
-      Ring line = without_repeats(simplify(to_tile(path, box), tolerance), false);
+      Ring line = without_repeats(simplify(to_tile(path, box), tolerance));
       if (line.size() >= 2) borders.line(line, false);
     }
     LayerSpec boundaries = world_layer(kWorldLayers[2]);
