@@ -32,14 +32,15 @@ class EventLog {
     changed_.notify_all();
   }
 
-  // False when `done(events)` did not hold within 20 seconds.
+  // False when `done(events)` did not hold within `limit`.
   template <typename Predicate>
-  bool wait(Predicate done) {
+  bool wait(Predicate done, std::chrono::seconds limit = std::chrono::seconds(20)) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return done(events_); });
+    return changed_.wait_for(lock, limit, [&] { return done(events_); });
   }
-  bool wait_final() {
-    return wait([](const std::vector<Event>& events) { return !events.empty() && std::ranges::any_of(events, IsFinal); });
+  bool wait_final(std::chrono::seconds limit = std::chrono::seconds(20)) {
+    return wait([](const std::vector<Event>& events) { return !events.empty() && std::ranges::any_of(events, IsFinal); },
+                limit);
   }
   template <typename Kind>
   bool wait_count(std::size_t n) {

@@ -31,7 +31,7 @@ class RecordingWebSocketSink final : public client::WebSocketEventSink,
                                      public EventLog<WebSocketEvent, is_final_websocket_event> {
  public:
   void on_event(WebSocketEvent event) override { record(std::move(event)); }
-  bool wait_end() { return wait_final(); }
+  bool wait_end(std::chrono::seconds limit = std::chrono::seconds(20)) { return wait_final(limit); }
   // Returns as soon as either happens, so a connection that should fail
   // does not hold the test for the whole wait when it opens.
   bool wait_open_or_end() {
@@ -535,7 +535,9 @@ TEST_F(WebSocketLoopbackTest, AMessageBeyond64MiBIsRefusedWhileAssembled) {
   auto handle = open(server.origin("ws") + "/", sink);
   Completions done;
   handle->send(client::WsText{"huge"}, done.next());
-  ASSERT_TRUE(sink->wait_end());
+  // 64 MiB through TLS takes a second or so in a sanitizer build alone, and
+  // many times that beside a parallel build.
+  ASSERT_TRUE(sink->wait_end(std::chrono::seconds(120)));
   EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::too_large(kMaxAssembledMessage));
   EXPECT_TRUE(sink->messages().empty());
 }
