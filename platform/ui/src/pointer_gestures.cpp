@@ -61,7 +61,16 @@ struct PointerGestures::DragSession {
   bool ready = false;
   std::optional<PointerData> last, released;
   Weak<Element> target;
+  bool target_heard_over = false;  // more than the drag_enter that met it
   std::uint32_t accepted = kOperationNone;
+
+  std::shared_ptr<DragEvent> event_at(Point position) const {
+    auto e = std::make_shared<DragEvent>();
+    e->position = position;
+    e->data = package;
+    e->allowed_operations = allowed;
+    return e;
+  }
 };
 
 std::int64_t PointerGestures::now_ns() const { return window_.loop().clock().now_ns(); }
@@ -92,7 +101,7 @@ void PointerGestures::raise_holding(std::uint32_t pointer_id, std::uint64_t gene
 
 void PointerGestures::moved(Element*, const PointerData& data) {
   if (drag_) {
-    drag_moved(data);
+    drag_moved(data, *drag_);
     return;
   }
   auto found = presses_.find(data.pointer_id);
@@ -153,14 +162,17 @@ bool PointerGestures::released(Element* hit, const PointerData& data) {
 
 void PointerGestures::canceled(const PointerData& data) {
   presses_.erase(data.pointer_id);
-  if (auto session = std::exchange(drag_, nullptr)) {
-    if (Ref<Element> target = session->target.lock())
-      raise_direct(*target, Event::drag_leave, std::make_shared<DragEvent>());
-    if (Ref<Element> source = session->source.lock(); source && session->ready)
-      raise_direct(*source, Event::drop_completed, std::make_shared<DragEvent>());
-    return;
-  }
+  if (drag_) return cancel_drag();
   end_manipulation(data.pointer_id);
+}
+
+void PointerGestures::cancel_drag() {
+  auto session = std::exchange(drag_, nullptr);
+  if (!session) return;
+  const Point at = session->last ? session->last->position : Point{};
+  if (Ref<Element> target = session->target.lock()) raise_direct(*target, Event::drag_leave, session->event_at(at));
+  if (Ref<Element> source = session->source.lock(); source && session->ready)
+    raise_direct(*source, Event::drop_completed, session->event_at(at));
 }
 
 // --- Manipulations ---------------------------------------------------------
@@ -317,35 +329,33 @@ void PointerGestures::start_drag(Element& source, const PointerData& data) {
     session->package = start->data;
     session->allowed = start->allowed_operations;
     session->ready = true;
-    if (session->last) drag_moved(*session->last);
+    if (session->last) drag_moved(*session->last, *session);
     if (session->released) drag_released(*session->released);
   });
 }
 
-void PointerGestures::drag_moved(const PointerData& data) {
-  auto session = drag_;
-  session->last = data;
-  if (!session->ready) return;
-  Element* hit = hit_test(window_, data.position);
-  Element* target = nearest(hit, [](Element& e) { return e.get_bool(Prop::allow_drop); });
-  auto event_at = [&](Point position) {
-    auto e = std::make_shared<DragEvent>();
-    e->position = position;
-    e->data = session->package;
-    e->allowed_operations = session->allowed;
-    return e;
-  };
-  Ref<Element> current = session->target.lock();
+void PointerGestures::drag_moved(const PointerData& data, DragSession& session) {
+  session.last = data;
+  if (!session.ready) return;
+  Element* target = drop_target_at(data.position);
+  Ref<Element> current = session.target.lock();
   if (current.get() != target) {
-    if (current) raise_direct(*current, Event::drag_leave, event_at(data.position));
-    session->target = Weak<Element>(target);
-    session->accepted = kOperationNone;
+    if (current) raise_direct(*current, Event::drag_leave, session.event_at(data.position));
+    session.target = Weak<Element>(target);
+    session.target_heard_over = false;
+    session.accepted = kOperationNone;
     if (!target) return;
   }
   if (!target) return;
-  auto e = event_at(data.position);
-  raise_direct(*target, current.get() == target ? Event::drag_over : Event::drag_enter, e);
-  session->accepted = e->accepted_operation & session->allowed;
+  auto e = session.event_at(data.position);
+  const bool over = current.get() == target;
+  raise_direct(*target, over ? Event::drag_over : Event::drag_enter, e);
+  session.target_heard_over |= over;
+  session.accepted = e->accepted_operation & session.allowed;
+}
+
+Element* PointerGestures::drop_target_at(Point position) const {
+  return nearest(hit_test(window_, position), [](Element& e) { return e.get_bool(Prop::allow_drop); });
 }
 
 void PointerGestures::drag_released(const PointerData& data) {
@@ -354,13 +364,21 @@ void PointerGestures::drag_released(const PointerData& data) {
     session->released = data;
     return;
   }
-  if (!session->last || session->last->position != data.position) drag_moved(data);
-  auto complete = [this, life = std::weak_ptr<int>(life_), session](std::uint32_t result) {
+  // The release ends the pointer's part: a drop that defers holds only the
+  // completion, not the pointer.
+  drag_ = nullptr;
+  // Under a pointer at rest the layout may have changed; and a target that
+  // so far heard only drag_enter is asked with drag_over, as the platform
+  // asks while the pointer rests, before the release decides.
+  if (!session->last || session->last->position != data.position ||
+      drop_target_at(data.position) != session->target.lock().get())
+    drag_moved(data, *session);
+  if (Ref<Element> target = session->target.lock(); target && !session->target_heard_over)
+    drag_moved(data, *session);
+  auto complete = [life = std::weak_ptr<int>(life_), session, at = data.position](std::uint32_t result) {
     if (life.expired()) return;
-    if (drag_ == session) drag_ = nullptr;
     if (Ref<Element> source = session->source.lock()) {
-      auto e = std::make_shared<DragEvent>();
-      e->data = session->package;
+      auto e = session->event_at(at);
       e->accepted_operation = result;
       raise_direct(*source, Event::drop_completed, e);
     }
@@ -368,13 +386,10 @@ void PointerGestures::drag_released(const PointerData& data) {
   Ref<Element> target = session->target.lock();
   if (!target) return complete(kOperationNone);
   if (session->accepted == kOperationNone) {
-    raise_direct(*target, Event::drag_leave, std::make_shared<DragEvent>());
+    raise_direct(*target, Event::drag_leave, session->event_at(data.position));
     return complete(kOperationNone);
   }
-  auto drop = std::make_shared<DragEvent>();
-  drop->position = data.position;
-  drop->data = session->package;
-  drop->allowed_operations = session->allowed;
+  auto drop = session->event_at(data.position);
   raise_direct(*target, Event::drop, drop);
   drop->when_released([drop, complete] { complete(drop->accepted_operation); });
 }

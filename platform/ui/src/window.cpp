@@ -658,6 +658,11 @@ void Window::activate(Element& hit, Point position) {
 }
 
 void Window::dispatch_key(const KeyInput& input) {
+  // Escape belongs to a drag in progress before anything else hears it.
+  if (input.data.key == kKeyEscape && gestures_->dragging()) {
+    if (input.down) gestures_->cancel_drag();
+    return;
+  }
   if (key_preview && key_preview(input)) return;
   update_layout();
   Ref<Element> source(focused() ? focused() : content_.get());
@@ -726,6 +731,8 @@ void Window::handle_message(const WindowMessage& message) {
       if (const bool active = message.type == WindowMessage::Type::activated; active != active_) {
         active_ = active;
         if (Element* f = focused(); f && takes_typing(*f)) invalidate_own_looks(*f);
+        // Its release may land in another window, where this one never sees it.
+        if (!active) gestures_->cancel_drag();
       }
       break;
     default: break;
