@@ -567,6 +567,15 @@ void Window::dispatch_pointer(const PointerInput& input) {
       }
       raise(Event::pointer_moved);
       gestures_->moved(hit.get(), data);
+      // A press that became a drag lets go of what it held: no click, no
+      // thumb or selection following the pointer.
+      if (gestures_->dragging()) {
+        set_pressed(nullptr);
+        selecting_ = Weak<Element>();
+        sliding_ = Weak<Element>();
+        release_pointer_capture(data.pointer_id);
+        break;
+      }
       if (Ref<Element> text = selecting_.lock(); text && captured == text)
         text->select_text(selection_anchor_, text_offset_at(*text, data.position));
       if (Ref<Element> slider = sliding_.lock(); slider && captured == slider) slide_to(*slider, data.position);

@@ -469,5 +469,25 @@ TEST(DragSession, EscapeOrDeactivationCancelsTheDrag) {
   }
 }
 
+// A press that becomes a drag is no longer a press: the button it landed on
+// lets the pointer go and does not click when the drag comes back to it.
+TEST(DragSession, APressThatBecomesADragNeitherHoldsNorClicksItsButton) {
+  DragScene s;
+  Ref<Element> button = box(Kind::button, 0, 0, 30, 30);
+  ASSERT_TRUE(s.source->set_child(button));
+  s.settle();
+  int clicks = 0;
+  button->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+  s.press({15, 15});
+  ASSERT_EQ(s.window->pointer_capture(1), button.get());
+  s.move({15, 40});
+  EXPECT_FALSE(s.window->is_pressed(*button));
+  EXPECT_EQ(s.window->pointer_capture(1), nullptr);
+  s.move({15, 16});
+  s.release({15, 15});
+  EXPECT_EQ(clicks, 0);
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone));
+}
+
 }  // namespace
 }  // namespace orv_ui
