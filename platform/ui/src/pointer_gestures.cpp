@@ -55,6 +55,7 @@ void raise_direct(Element& element, Event event, EventPayload payload) {
 }  // namespace
 
 struct PointerGestures::DragSession {
+  std::uint32_t pointer_id = 0;  // the pointer that drags; others go on as usual
   Weak<Element> source;
   std::shared_ptr<DataPackage> package;
   std::uint32_t allowed = kOperationNone;
@@ -99,8 +100,10 @@ void PointerGestures::raise_holding(std::uint32_t pointer_id, std::uint64_t gene
   window_.route(target.get(), args);
 }
 
+bool PointerGestures::drags(std::uint32_t pointer_id) const { return drag_ && drag_->pointer_id == pointer_id; }
+
 void PointerGestures::moved(Element*, const PointerData& data) {
-  if (drag_) {
+  if (drags(data.pointer_id)) {
     drag_moved(data, *drag_);
     return;
   }
@@ -114,8 +117,10 @@ void PointerGestures::moved(Element*, const PointerData& data) {
         EventArgs args{Event::holding, target.get(), false, HoldingData{data.position, HoldingState::canceled, press.device}};
         window_.route(target.get(), args);
       }
-      Element* source = press.device == PointerDevice::touch ? nullptr
-                                                             : nearest(target.get(), [](Element& e) { return e.get_bool(Prop::can_drag); });
+      // One drag at a time: a second would orphan the first.
+      Element* source = press.device == PointerDevice::touch || drag_
+                            ? nullptr
+                            : nearest(target.get(), [](Element& e) { return e.get_bool(Prop::can_drag); });
       if (source) {
         start_drag(*source, data);
         return;
@@ -126,7 +131,7 @@ void PointerGestures::moved(Element*, const PointerData& data) {
 }
 
 bool PointerGestures::released(Element* hit, const PointerData& data) {
-  if (drag_) {
+  if (drags(data.pointer_id)) {
     presses_.erase(data.pointer_id);
     drag_released(data);
     return false;
@@ -162,7 +167,7 @@ bool PointerGestures::released(Element* hit, const PointerData& data) {
 
 void PointerGestures::canceled(const PointerData& data) {
   presses_.erase(data.pointer_id);
-  if (drag_) return cancel_drag();
+  if (drags(data.pointer_id)) return cancel_drag();
   end_manipulation(data.pointer_id);
 }
 
@@ -313,6 +318,7 @@ void PointerGestures::end_manipulation(std::uint32_t pointer_id) {
 void PointerGestures::start_drag(Element& source, const PointerData& data) {
   manipulation_.reset();
   auto session = std::make_shared<DragSession>();
+  session->pointer_id = data.pointer_id;
   session->source = Weak<Element>(&source);
   session->last = data;
   drag_ = session;

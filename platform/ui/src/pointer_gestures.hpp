@@ -33,6 +33,7 @@ class PointerGestures {
   bool released(Element* hit, const PointerData& data);
   void canceled(const PointerData& data);
   bool dragging() const { return drag_ != nullptr; }
+  bool drags(std::uint32_t pointer_id) const;
   // Ends a drag in progress with nothing dropped (Escape, a lost window).
   void cancel_drag();
 

@@ -561,7 +561,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
     }
     case PointerPhase::move:
       // A drag session takes the pointer until it ends.
-      if (gestures_->dragging()) {
+      if (gestures_->drags(data.pointer_id)) {
         gestures_->moved(hit.get(), data);
         break;
       }
@@ -569,7 +569,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
       gestures_->moved(hit.get(), data);
       // A press that became a drag lets go of what it held: no click, no
       // thumb or selection following the pointer.
-      if (gestures_->dragging()) {
+      if (gestures_->drags(data.pointer_id)) {
         set_pressed(nullptr);
         selecting_ = Weak<Element>();
         sliding_ = Weak<Element>();

@@ -489,5 +489,27 @@ TEST(DragSession, APressThatBecomesADragNeitherHoldsNorClicksItsButton) {
   EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone));
 }
 
+// The drag belongs to the pointer that started it: a touch elsewhere meanwhile
+// neither steers nor drops it, and a pen starts no second drag.
+TEST(DragSession, AnotherPointerNeitherSteersNorDropsTheDrag) {
+  DragScene s;
+  s.press({25, 25});
+  s.move({60, 25});
+  s.press({120, 40}, PointerDevice::touch, 2);
+  s.move({125, 40}, PointerDevice::touch, 2);
+  s.release({125, 40}, PointerDevice::touch, 2);
+  s.press({20, 20}, PointerDevice::pen, 3);
+  s.move({40, 20}, PointerDevice::pen, 3);
+  EXPECT_TRUE(s.seen.empty());
+  EXPECT_TRUE(s.results.empty());
+  s.move({120, 25});
+  s.move({125, 25});
+  s.release({125, 25});
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationCopy));
+  s.release({40, 20}, PointerDevice::pen, 3);
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationCopy));
+}
+
 }  // namespace
 }  // namespace orv_ui
