@@ -104,7 +104,8 @@ bool PointerGestures::drags(std::uint32_t pointer_id) const { return drag_ && dr
 
 void PointerGestures::moved(Element*, const PointerData& data) {
   if (drags(data.pointer_id)) {
-    drag_moved(data, *drag_);
+    auto session = drag_;  // a handler may cancel the drag
+    drag_moved(data, *session);
     return;
   }
   auto found = presses_.find(data.pointer_id);
