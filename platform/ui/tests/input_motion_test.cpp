@@ -467,6 +467,17 @@ TEST(DragSession, EscapeOrDeactivationCancelsTheDrag) {
     EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone)) << name;
     EXPECT_GT(s.root_moves, moves) << name;
   }
+  // Cancelled by a target's own handler, in the middle of the move that asked it.
+  DragScene s;
+  s.target->add_handler(Event::drag_enter, [&](Element&, EventArgs&) {
+    s.window->handle_message({WindowMessage::Type::deactivated, {}});
+  });
+  s.press({25, 25});
+  s.move({60, 25});
+  s.move({120, 25});
+  s.release({120, 25});
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_leave));
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone));
 }
 
 // A press that becomes a drag is no longer a press: the button it landed on
