@@ -105,9 +105,12 @@ void wire_target(Element& e, const std::shared_ptr<State>& s) {
     auto done = drag.take_deferral();
     bool own = is_own_drag(*drag.data);
     auto payload = read_package(*drag.data);
-    if (payload && s->alive && s->bytes && payload->size() <= kMaxTransferBytes &&
-        s->bytes(s->element, p.x, p.y, payload->data(), payload->size(), own))
+    const bool readable = payload && payload->size() <= kMaxTransferBytes;
+    if (readable && s->alive && s->bytes && s->bytes(s->element, p.x, p.y, payload->data(), payload->size(), own))
       drag.accepted_operation = orv_ui::kOperationCopy;
+    // A drop ends the hover, and only the bytes callback tells the backend
+    // so: a drop refused unread says it by the leave callback.
+    if (!readable && s->alive && s->leave) s->leave(s->element);
     done();
   });
 }

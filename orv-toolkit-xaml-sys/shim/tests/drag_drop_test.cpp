@@ -138,6 +138,30 @@ TEST_F(DragDrop, ADestroyedTargetIsAskedNothing) {
   orv_xaml_destroy_element(again);
 }
 
+// A drop too large to read is refused, and the target still hears the drag
+// end there, so nothing it shows while hovered stays behind.
+TEST_F(DragDrop, ADropTooLargeToReadStillEndsTheHover) {
+  ElementHandle* handle = keep(add(Kind::canvas, root, 0, 60, 50, 50));
+  orv_xaml_hit_testable(handle);
+  orv_ui::Element& big = *testing::element_of(handle);
+  big.set(orv_ui::Prop::can_drag, true);
+  big.add_handler(orv_ui::Event::drag_starting, [](orv_ui::Element&, orv_ui::EventArgs& args) {
+    auto& drag = *std::get<orv_ui::DragEventRef>(args.payload);
+    for (std::size_t i = 0; i <= kMaxRepresentations; ++i) drag.data->set_data("text/x-part-" + std::to_string(i), {'x'});
+    drag.allowed_operations = orv_ui::kOperationCopy;
+  });
+  settle();
+  using orv_ui::test_control::inject_pointer;
+  for (auto [phase, at] : {std::pair{PointerPhase::down, orv_ui::Point{25, 85}}, {PointerPhase::move, {40, 85}},
+                           {PointerPhase::move, {120, 25}}, {PointerPhase::move, {125, 25}}, {PointerPhase::up, {125, 25}}}) {
+    inject_pointer(window(), phase, at);
+    settle();
+  }
+  EXPECT_FALSE(calls.accepted_types.empty());
+  EXPECT_TRUE(calls.dropped.empty());
+  EXPECT_EQ(calls.leaves, 1);
+}
+
 TEST_F(DragDrop, AnOutsideDropReachesOnlyAnAcceptingTarget) {
   orv_ui::DataPackage files;
   std::vector<std::string> paths;

@@ -338,6 +338,36 @@ TEST_F(ListInput, DraggingARowOntoAnotherMovesIt) {
   EXPECT_EQ(seen.moves.size(), 1u);
 }
 
+// Where the cells really are decides, scrolled or mirrored; and a release
+// on the move that reached the row still drops there.
+TEST_F(ListInput, ARowDropsOnTheRowUnderThePointer) {
+  for (const std::string layout : {"plain", "scrolled", "right to left"}) {
+    make_list(40, 440, 1, 1, 1);
+    seen.moves.clear();
+    if (layout == "scrolled") wheel(-120 * 5);
+    if (layout == "right to left")
+      element_of(list)->set(orv_ui::Prop::flow_direction, orv_ui::enum_value(orv_ui::FlowDirection::right_to_left));
+    settle();
+    auto centre = [&](int32_t row) {
+      orv_ui::Element& c = *cell_record(row)->item_container;
+      return c.transform_to_window().apply({c.actual_size().width / 4, c.actual_size().height / 2});
+    };
+    const int32_t from = layout == "scrolled" ? 8 : 1, to = from + 3;
+    using orv_ui::test_control::inject_pointer;
+    const orv_ui::Point start = centre(from), end = centre(to);
+    inject_pointer(window(), orv_ui::PointerPhase::down, start);
+    inject_pointer(window(), orv_ui::PointerPhase::move, {start.x, start.y + 8});
+    inject_pointer(window(), orv_ui::PointerPhase::move, end);
+    inject_pointer(window(), orv_ui::PointerPhase::up, end);
+    settle();
+    EXPECT_THAT(seen.moves, ElementsAre(std::pair{from, to})) << layout;
+    EXPECT_FALSE(list_of(list)->dragged_cell.lock()) << layout;
+    orv_winui_list_dispose(list);
+    orv_xaml_destroy_element(list);
+    list = nullptr;
+  }
+}
+
 TEST_F(ListInput, ANewRowCountVoidsADragInProgress) {
   make_list(10, 440, 1, 1, 1);
   using orv_ui::test_control::inject_pointer;

@@ -55,13 +55,23 @@ void raise_direct(Element& element, Event event, EventPayload payload) {
 }  // namespace
 
 struct PointerGestures::DragSession {
+  std::uint32_t pointer_id = 0;  // the pointer that drags; others go on as usual
   Weak<Element> source;
   std::shared_ptr<DataPackage> package;
   std::uint32_t allowed = kOperationNone;
   bool ready = false;
   std::optional<PointerData> last, released;
   Weak<Element> target;
+  bool target_heard_over = false;  // more than the drag_enter that met it
   std::uint32_t accepted = kOperationNone;
+
+  std::shared_ptr<DragEvent> event_at(Point position) const {
+    auto e = std::make_shared<DragEvent>();
+    e->position = position;
+    e->data = package;
+    e->allowed_operations = allowed;
+    return e;
+  }
 };
 
 std::int64_t PointerGestures::now_ns() const { return window_.loop().clock().now_ns(); }
@@ -90,9 +100,12 @@ void PointerGestures::raise_holding(std::uint32_t pointer_id, std::uint64_t gene
   window_.route(target.get(), args);
 }
 
+bool PointerGestures::drags(std::uint32_t pointer_id) const { return drag_ && drag_->pointer_id == pointer_id; }
+
 void PointerGestures::moved(Element*, const PointerData& data) {
-  if (drag_) {
-    drag_moved(data);
+  if (drags(data.pointer_id)) {
+    auto session = drag_;  // a handler may cancel the drag
+    drag_moved(data, *session);
     return;
   }
   auto found = presses_.find(data.pointer_id);
@@ -105,8 +118,10 @@ void PointerGestures::moved(Element*, const PointerData& data) {
         EventArgs args{Event::holding, target.get(), false, HoldingData{data.position, HoldingState::canceled, press.device}};
         window_.route(target.get(), args);
       }
-      Element* source = press.device == PointerDevice::touch ? nullptr
-                                                             : nearest(target.get(), [](Element& e) { return e.get_bool(Prop::can_drag); });
+      // One drag at a time: a second would orphan the first.
+      Element* source = press.device == PointerDevice::touch || drag_
+                            ? nullptr
+                            : nearest(target.get(), [](Element& e) { return e.get_bool(Prop::can_drag); });
       if (source) {
         start_drag(*source, data);
         return;
@@ -117,7 +132,7 @@ void PointerGestures::moved(Element*, const PointerData& data) {
 }
 
 bool PointerGestures::released(Element* hit, const PointerData& data) {
-  if (drag_) {
+  if (drags(data.pointer_id)) {
     presses_.erase(data.pointer_id);
     drag_released(data);
     return false;
@@ -153,14 +168,17 @@ bool PointerGestures::released(Element* hit, const PointerData& data) {
 
 void PointerGestures::canceled(const PointerData& data) {
   presses_.erase(data.pointer_id);
-  if (auto session = std::exchange(drag_, nullptr)) {
-    if (Ref<Element> target = session->target.lock())
-      raise_direct(*target, Event::drag_leave, std::make_shared<DragEvent>());
-    if (Ref<Element> source = session->source.lock(); source && session->ready)
-      raise_direct(*source, Event::drop_completed, std::make_shared<DragEvent>());
-    return;
-  }
+  if (drags(data.pointer_id)) return cancel_drag();
   end_manipulation(data.pointer_id);
+}
+
+void PointerGestures::cancel_drag() {
+  auto session = std::exchange(drag_, nullptr);
+  if (!session) return;
+  const Point at = session->last ? session->last->position : Point{};
+  if (Ref<Element> target = session->target.lock()) raise_direct(*target, Event::drag_leave, session->event_at(at));
+  if (Ref<Element> source = session->source.lock(); source && session->ready)
+    raise_direct(*source, Event::drop_completed, session->event_at(at));
 }
 
 // --- Manipulations ---------------------------------------------------------
@@ -301,6 +319,7 @@ void PointerGestures::end_manipulation(std::uint32_t pointer_id) {
 void PointerGestures::start_drag(Element& source, const PointerData& data) {
   manipulation_.reset();
   auto session = std::make_shared<DragSession>();
+  session->pointer_id = data.pointer_id;
   session->source = Weak<Element>(&source);
   session->last = data;
   drag_ = session;
@@ -317,35 +336,33 @@ void PointerGestures::start_drag(Element& source, const PointerData& data) {
     session->package = start->data;
     session->allowed = start->allowed_operations;
     session->ready = true;
-    if (session->last) drag_moved(*session->last);
+    if (session->last) drag_moved(*session->last, *session);
     if (session->released) drag_released(*session->released);
   });
 }
 
-void PointerGestures::drag_moved(const PointerData& data) {
-  auto session = drag_;
-  session->last = data;
-  if (!session->ready) return;
-  Element* hit = hit_test(window_, data.position);
-  Element* target = nearest(hit, [](Element& e) { return e.get_bool(Prop::allow_drop); });
-  auto event_at = [&](Point position) {
-    auto e = std::make_shared<DragEvent>();
-    e->position = position;
-    e->data = session->package;
-    e->allowed_operations = session->allowed;
-    return e;
-  };
-  Ref<Element> current = session->target.lock();
+void PointerGestures::drag_moved(const PointerData& data, DragSession& session) {
+  session.last = data;
+  if (!session.ready) return;
+  Element* target = drop_target_at(data.position);
+  Ref<Element> current = session.target.lock();
   if (current.get() != target) {
-    if (current) raise_direct(*current, Event::drag_leave, event_at(data.position));
-    session->target = Weak<Element>(target);
-    session->accepted = kOperationNone;
+    if (current) raise_direct(*current, Event::drag_leave, session.event_at(data.position));
+    session.target = Weak<Element>(target);
+    session.target_heard_over = false;
+    session.accepted = kOperationNone;
     if (!target) return;
   }
   if (!target) return;
-  auto e = event_at(data.position);
-  raise_direct(*target, current.get() == target ? Event::drag_over : Event::drag_enter, e);
-  session->accepted = e->accepted_operation & session->allowed;
+  auto e = session.event_at(data.position);
+  const bool over = current.get() == target;
+  raise_direct(*target, over ? Event::drag_over : Event::drag_enter, e);
+  session.target_heard_over |= over;
+  session.accepted = e->accepted_operation & session.allowed;
+}
+
+Element* PointerGestures::drop_target_at(Point position) const {
+  return nearest(hit_test(window_, position), [](Element& e) { return e.get_bool(Prop::allow_drop); });
 }
 
 void PointerGestures::drag_released(const PointerData& data) {
@@ -354,13 +371,21 @@ void PointerGestures::drag_released(const PointerData& data) {
     session->released = data;
     return;
   }
-  if (!session->last || session->last->position != data.position) drag_moved(data);
-  auto complete = [this, life = std::weak_ptr<int>(life_), session](std::uint32_t result) {
+  // The release ends the pointer's part: a drop that defers holds only the
+  // completion, not the pointer.
+  drag_ = nullptr;
+  // Under a pointer at rest the layout may have changed; and a target that
+  // so far heard only drag_enter is asked with drag_over, as the platform
+  // asks while the pointer rests, before the release decides.
+  if (!session->last || session->last->position != data.position ||
+      drop_target_at(data.position) != session->target.lock().get())
+    drag_moved(data, *session);
+  if (Ref<Element> target = session->target.lock(); target && !session->target_heard_over)
+    drag_moved(data, *session);
+  auto complete = [life = std::weak_ptr<int>(life_), session, at = data.position](std::uint32_t result) {
     if (life.expired()) return;
-    if (drag_ == session) drag_ = nullptr;
     if (Ref<Element> source = session->source.lock()) {
-      auto e = std::make_shared<DragEvent>();
-      e->data = session->package;
+      auto e = session->event_at(at);
       e->accepted_operation = result;
       raise_direct(*source, Event::drop_completed, e);
     }
@@ -368,13 +393,10 @@ void PointerGestures::drag_released(const PointerData& data) {
   Ref<Element> target = session->target.lock();
   if (!target) return complete(kOperationNone);
   if (session->accepted == kOperationNone) {
-    raise_direct(*target, Event::drag_leave, std::make_shared<DragEvent>());
+    raise_direct(*target, Event::drag_leave, session->event_at(data.position));
     return complete(kOperationNone);
   }
-  auto drop = std::make_shared<DragEvent>();
-  drop->position = data.position;
-  drop->data = session->package;
-  drop->allowed_operations = session->allowed;
+  auto drop = session->event_at(data.position);
   raise_direct(*target, Event::drop, drop);
   drop->when_released([drop, complete] { complete(drop->accepted_operation); });
 }

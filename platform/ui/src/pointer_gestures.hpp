@@ -33,6 +33,9 @@ class PointerGestures {
   bool released(Element* hit, const PointerData& data);
   void canceled(const PointerData& data);
   bool dragging() const { return drag_ != nullptr; }
+  bool drags(std::uint32_t pointer_id) const;
+  // Ends a drag in progress with nothing dropped (Escape, a lost window).
+  void cancel_drag();
 
  private:
   struct Press {
@@ -73,7 +76,8 @@ class PointerGestures {
   ManipulationData state_of(const Manipulation& m) const;
   void raise_holding(std::uint32_t pointer_id, std::uint64_t generation);
   void start_drag(Element& source, const PointerData& data);
-  void drag_moved(const PointerData& data);
+  void drag_moved(const PointerData& data, DragSession& session);
+  Element* drop_target_at(Point position) const;
   void drag_released(const PointerData& data);
   std::int64_t now_ns() const;
 

@@ -152,6 +152,7 @@ void TabView::begin_drag(std::size_t index) {
 
 void TabView::complete_drag(std::size_t to) {
   if (!std::exchange(dragging_, false)) return;
+  const Ref<Element> source = std::exchange(drag_source_, Ref<Element>());  // alive until told
   const Element* dragged = std::exchange(dragged_, nullptr);
   std::optional<std::size_t> from = dragged ? index_of(*dragged) : std::nullopt;
   if (from) move_tab(*from, std::min(to, tabs_.size() - 1));
@@ -177,6 +178,7 @@ void TabView::add_drag_handlers(Element& row) {
     }
     drag.data->requested_operation = kOperationMove;
     view->begin_drag(*at);
+    view->drag_source_ = view->tabs_[*at].element;
   });
   row.add_handler(Event::drag_over, [weak, drag_of](Element&, EventArgs& args) {
     auto view = weak.lock();

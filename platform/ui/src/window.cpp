@@ -561,12 +561,21 @@ void Window::dispatch_pointer(const PointerInput& input) {
     }
     case PointerPhase::move:
       // A drag session takes the pointer until it ends.
-      if (gestures_->dragging()) {
+      if (gestures_->drags(data.pointer_id)) {
         gestures_->moved(hit.get(), data);
         break;
       }
       raise(Event::pointer_moved);
       gestures_->moved(hit.get(), data);
+      // A press that became a drag lets go of what it held: no click, no
+      // thumb or selection following the pointer.
+      if (gestures_->drags(data.pointer_id)) {
+        set_pressed(nullptr);
+        selecting_ = Weak<Element>();
+        sliding_ = Weak<Element>();
+        release_pointer_capture(data.pointer_id);
+        break;
+      }
       if (Ref<Element> text = selecting_.lock(); text && captured == text)
         text->select_text(selection_anchor_, text_offset_at(*text, data.position));
       if (Ref<Element> slider = sliding_.lock(); slider && captured == slider) slide_to(*slider, data.position);
@@ -658,6 +667,11 @@ void Window::activate(Element& hit, Point position) {
 }
 
 void Window::dispatch_key(const KeyInput& input) {
+  // Escape belongs to a drag in progress before anything else hears it.
+  if (input.data.key == kKeyEscape && gestures_->dragging()) {
+    if (input.down) gestures_->cancel_drag();
+    return;
+  }
   if (key_preview && key_preview(input)) return;
   update_layout();
   Ref<Element> source(focused() ? focused() : content_.get());
@@ -726,6 +740,8 @@ void Window::handle_message(const WindowMessage& message) {
       if (const bool active = message.type == WindowMessage::Type::activated; active != active_) {
         active_ = active;
         if (Element* f = focused(); f && takes_typing(*f)) invalidate_own_looks(*f);
+        // Its release may land in another window, where this one never sees it.
+        if (!active) gestures_->cancel_drag();
       }
       break;
     default: break;

@@ -343,9 +343,13 @@ struct DragScene : Scene {
       target->add_handler(ev, [this, ev](Element&, EventArgs& a) {
         seen.push_back(ev);
         auto& e = *std::get<DragEventRef>(a.payload);
-        if (ev != Event::drag_leave) e.accepted_operation = accept ? kOperationCopy : kOperationNone;
+        // Lists and tab strips answer only drag_over, as their platform lets them.
+        const bool answers = ev == Event::drop || ev == Event::drag_over || (ev == Event::drag_enter && !over_only);
+        if (answers) e.accepted_operation = accept ? kOperationCopy : kOperationNone;
         if (ev == Event::drop) dropped = e.data->text().value_or("");
+        if (ev == Event::drop && defer_drop) resume_drop = e.take_deferral();
       });
+    root->add_handler(Event::pointer_moved, [this](Element&, EventArgs&) { ++root_moves; });
   }
   void drag_over_and_release() {
     press({25, 25});
@@ -355,8 +359,9 @@ struct DragScene : Scene {
     release({125, 25});
   }
   Ref<Element> source, target;
-  bool accept = true, defer = false;
-  std::function<void()> resume;
+  bool accept = true, defer = false, over_only = false, defer_drop = false;
+  std::function<void()> resume, resume_drop;
+  int root_moves = 0;
   std::string dropped;
   std::vector<std::uint32_t> results;
 };
@@ -384,8 +389,137 @@ TEST(DragSession, ADeferredStartWaitsForItsPackage) {
   EXPECT_TRUE(s.seen.empty());
   ASSERT_TRUE(s.resume);
   s.resume();
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drop));
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
   EXPECT_EQ(s.dropped, "hi");
+}
+
+// A target asked only with drag_enter on the move that reached it is asked
+// with drag_over before a release there decides, as the platform asks while
+// the pointer rests.
+TEST(DragSession, AReleaseWhereTheDragEnteredAsksTheTargetOnce) {
+  DragScene s;
+  s.over_only = true;
+  s.press({25, 25});
+  s.move({60, 25});
+  s.move({120, 25});
+  s.release({120, 25});
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
+  EXPECT_EQ(s.dropped, "hi");
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationCopy));
+}
+
+// What lies under a pointer at rest can change: the release asks what is
+// there now, and a target taken out of the tree gets its leave, no drop.
+TEST(DragSession, AReleaseOverATargetThatLeftTheTreeDropsNothing) {
+  DragScene s;
+  s.press({25, 25});
+  s.move({60, 25});
+  s.move({120, 25});
+  s.move({125, 25});
+  ASSERT_TRUE(s.root->remove_child(*s.target));
+  s.settle();
+  s.release({125, 25});
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drag_leave));
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone));
+}
+
+// Once released, the session no longer holds the pointer while the drop
+// reads its data: the pointer moves again, and a click drops nothing more.
+TEST(DragSession, ADeferredDropNeitherHoldsThePointerNorDropsTwice) {
+  DragScene s;
+  s.defer_drop = true;
+  s.drag_over_and_release();
+  ASSERT_TRUE(s.resume_drop);
+  EXPECT_TRUE(s.results.empty());
+  const int moves = s.root_moves;
+  s.move({130, 30});
+  s.press({130, 30});
+  s.release({130, 30});
+  EXPECT_GT(s.root_moves, moves);
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
+  s.resume_drop();
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationCopy));
+  // A second drag starts at once and completes on its own.
+  s.defer_drop = false;
+  s.drag_over_and_release();
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationCopy, kOperationCopy));
+}
+
+// Escape and the window losing activation end a drag in progress: the
+// target hears it leave, the source that nothing took it, and the release
+// that follows drops nothing.
+TEST(DragSession, EscapeOrDeactivationCancelsTheDrag) {
+  const std::vector<std::pair<const char*, std::function<void(DragScene&)>>> cancels = {
+      {"escape", [](DragScene& s) { test_control::inject_key(*s.window, kKeyEscape, true); }},
+      {"deactivated", [](DragScene& s) { s.window->handle_message({WindowMessage::Type::deactivated, {}}); }},
+  };
+  for (const auto& [name, cancel] : cancels) {
+    DragScene s;
+    s.press({25, 25});
+    s.move({60, 25});
+    s.move({120, 25});
+    const int moves = s.root_moves;
+    cancel(s);
+    s.loop->run_pending();
+    s.move({125, 25});
+    s.release({125, 25});
+    EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_leave)) << name;
+    EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone)) << name;
+    EXPECT_GT(s.root_moves, moves) << name;
+  }
+  // Cancelled by a target's own handler, in the middle of the move that asked it.
+  DragScene s;
+  s.target->add_handler(Event::drag_enter, [&](Element&, EventArgs&) {
+    s.window->handle_message({WindowMessage::Type::deactivated, {}});
+  });
+  s.press({25, 25});
+  s.move({60, 25});
+  s.move({120, 25});
+  s.release({120, 25});
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_leave));
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone));
+}
+
+// A press that becomes a drag is no longer a press: the button it landed on
+// lets the pointer go and does not click when the drag comes back to it.
+TEST(DragSession, APressThatBecomesADragNeitherHoldsNorClicksItsButton) {
+  DragScene s;
+  Ref<Element> button = box(Kind::button, 0, 0, 30, 30);
+  ASSERT_TRUE(s.source->set_child(button));
+  s.settle();
+  int clicks = 0;
+  button->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+  s.press({15, 15});
+  ASSERT_EQ(s.window->pointer_capture(1), button.get());
+  s.move({15, 40});
+  EXPECT_FALSE(s.window->is_pressed(*button));
+  EXPECT_EQ(s.window->pointer_capture(1), nullptr);
+  s.move({15, 16});
+  s.release({15, 15});
+  EXPECT_EQ(clicks, 0);
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone));
+}
+
+// The drag belongs to the pointer that started it: a touch elsewhere meanwhile
+// neither steers nor drops it, and a pen starts no second drag.
+TEST(DragSession, AnotherPointerNeitherSteersNorDropsTheDrag) {
+  DragScene s;
+  s.press({25, 25});
+  s.move({60, 25});
+  s.press({120, 40}, PointerDevice::touch, 2);
+  s.move({125, 40}, PointerDevice::touch, 2);
+  s.release({125, 40}, PointerDevice::touch, 2);
+  s.press({20, 20}, PointerDevice::pen, 3);
+  s.move({40, 20}, PointerDevice::pen, 3);
+  EXPECT_TRUE(s.seen.empty());
+  EXPECT_TRUE(s.results.empty());
+  s.move({120, 25});
+  s.move({125, 25});
+  s.release({125, 25});
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationCopy));
+  s.release({40, 20}, PointerDevice::pen, 3);
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationCopy));
 }
 
 }  // namespace

@@ -435,5 +435,32 @@ TEST(TabStrip, ACloseButtonTakesItsTapAndADragEndsEvenWhenItsTabLeft) {
   EXPECT_FALSE(strip->dragging());
 }
 
+// A tab the app closes while the pointer drags it still ends the drag, where
+// the pointer lets go or with Escape, so selection changes are told again.
+TEST(TabStrip, APointerDragOfATabThatClosesMeanwhileStillEnds) {
+  for (bool escape : {false, true}) {
+    UiFixture ui{{600, 100}};
+    std::shared_ptr<TabView> strip = TabView::create();
+    ui.window->set_content(Ref<Element>(&strip->root()));
+    for (const char* tag : {"a", "b", "c"}) strip->insert_tab(strip->tabs().size(), tag, tag);
+    ui.settle();
+    std::vector<bool> ended_with_tab;
+    strip->on_drag_completed = [&](const TabView::Tab* tab) { ended_with_tab.push_back(tab != nullptr); };
+    const Point from = centre_of(*strip->tabs()[0].element);
+    test_control::inject_pointer(*ui.window, PointerPhase::down, from);
+    test_control::inject_pointer(*ui.window, PointerPhase::move, {from.x + 10, from.y + 30});
+    ui.settle();
+    ASSERT_TRUE(strip->dragging());
+    strip->remove_tab(0);
+    ui.settle();
+    if (escape) test_control::inject_key(*ui.window, kKeyEscape, true);
+    test_control::inject_pointer(*ui.window, PointerPhase::move, {from.x + 20, from.y + 40});
+    test_control::inject_pointer(*ui.window, PointerPhase::up, {from.x + 20, from.y + 40});
+    ui.settle();
+    EXPECT_EQ(ended_with_tab, std::vector<bool>{false}) << escape;
+    EXPECT_FALSE(strip->dragging()) << escape;
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui

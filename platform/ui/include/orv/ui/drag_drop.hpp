@@ -4,6 +4,8 @@
 // as a session of the window (pointer_gestures.cpp): drag_starting on the
 // source, then drag_enter / drag_over / drag_leave / drop on the elements
 // that allow drops under the pointer, then drop_completed on the source.
+// The release ends the pointer's part of it; Escape and the window losing
+// activation cancel it (drag_leave, then drop_completed with no operation).
 
 #include <cstdint>
 #include <functional>
