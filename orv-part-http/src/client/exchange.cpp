@@ -205,7 +205,9 @@ void Exchange::on_event(std::uint64_t generation, TransportEvent event) {
     }
   } else if (auto* progress = std::get_if<ProgressEvent>(&event)) {
     if (auto handler = request_.upload_progress) {
-      actions.add([handler, sent = progress->sent, total = progress->total] { (*handler)(sent, total); });
+      actions.add([handler, sent = progress->sent, total = progress->total] {
+        run_application_handler("upload progress handler", [&] { (*handler)(sent, total); });
+      });
     }
   } else if (auto* question = std::get_if<Question>(&event)) {
     handle_question(std::move(*question), actions);
@@ -289,7 +291,7 @@ bool Exchange::follow_redirect(HeadEvent& head, const std::optional<orv_url::Url
   ask_locked(id,
              [hook = plan_->redirect_hook, info = std::move(info)](const std::weak_ptr<Exchange>& weak,
                                                                   std::uint64_t id) {
-               (*hook)(info, RedirectResponder(weak, id));
+               run_application_handler("redirect hook", [&] { (*hook)(info, RedirectResponder(weak, id)); });
              },
              actions);
   return true;

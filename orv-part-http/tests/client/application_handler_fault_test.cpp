@@ -1,0 +1,95 @@
+// The application's handlers run on whatever thread drives an exchange; one
+// that faults is logged and counts as not answering, and the exchange ends
+// as it would then.
+
+#include <gtest/gtest.h>
+
+#include "fake_transport.hpp"
+#include "orv/base/panic.hpp"
+#include "orv/http/client/client.hpp"
+#include "orv/testing/log_capture.hpp"
+#include "scripted_provider.hpp"
+
+namespace orv_part_http::client {
+namespace {
+
+using testing::FakeCall;
+using testing::FakeTransport;
+using testing::respond_with;
+using testing::wait_for;
+
+class PanickingTrustCheck final : public TrustCheck {
+ public:
+  void check_chain(const TrustRequest&, TrustResponder) override { orv::panic("boom"); }
+};
+
+TEST(ApplicationHandlerFault, APanickingHandlerIsContainedAndTheExchangeEnds) {
+  struct Case {
+    const char* name;
+    std::function<void(ClientConfig&, HttpRequest&)> configure;
+    FakeTransport::Responder responder;
+    std::uint16_t status;
+    std::string url;  // where the response came from
+    const char* contained;
+  };
+  const auto redirect_once = [](FakeCall& call) {
+    if (call.request.url.ends_with("/next")) return respond_with(200, {}, "final")(call);
+    call.handle->head(302, {{"Location", "/next"}}, call.request.url);
+    call.handle->end();
+  };
+  const Case cases[] = {
+      {"upload progress handler",
+       [](ClientConfig&, HttpRequest& request) {
+         request.upload_progress = std::make_shared<const UploadProgress>(
+             [](std::uint64_t, std::optional<std::uint64_t>) { orv::panic("boom"); });
+       },
+       [](FakeCall& call) {
+         call.handle->event(ProgressEvent{4, 4});
+         respond_with(200)(call);
+       },
+       200, "https://a.example/", "the upload progress handler panicked and was contained: boom"},
+      // No answer: the redirect is followed once the decision time-out ends.
+      {"redirect hook",
+       [](ClientConfig& config, HttpRequest&) {
+         config.redirect_hook = std::make_shared<const RedirectHook>(
+             [](const RedirectInfo&, RedirectResponder) { orv::panic("boom"); });
+       },
+       redirect_once, 200, "https://a.example/next", "the redirect hook panicked and was contained: boom"},
+      // No credentials: the challenge itself is the response.
+      {"credential provider",
+       [](ClientConfig& config, HttpRequest&) {
+         config.credential_provider = std::make_shared<testing::ScriptedProvider>(
+             [](const CredentialRequest&) -> std::optional<Credentials> { orv::panic("boom"); });
+       },
+       respond_with(401, {{"WWW-Authenticate", "Basic realm=\"shop\""}}), 401, "https://a.example/",
+       "the credential provider panicked and was contained: boom"},
+      {"trust check",
+       [](ClientConfig& config, HttpRequest&) { config.trust_check = std::make_shared<PanickingTrustCheck>(); },
+       [](FakeCall& call) {
+         call.handle->event(Question{9, CertificateQuestion{"a.example", {}, true}});
+         respond_with(200)(call);
+       },
+       200, "https://a.example/", "the trust check panicked and was contained: boom"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    orv::testing::LogCapture capture;
+    auto transport = std::make_shared<testing::FakeTransport>();
+    transport->caps.set(TransportCapabilities::kQuestions);
+    transport->responder = c.responder;
+    ClientConfig config;
+    config.transport = transport;
+    config.decision_timeout = std::chrono::milliseconds(20);
+    HttpRequest request = HttpRequest::get("https://a.example/");
+    c.configure(config, request);
+    auto future = HttpClient::from_config(std::move(config)).send(std::move(request));
+    auto result = wait_for(future);
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    EXPECT_EQ(result->status, c.status);
+    EXPECT_EQ(result->url, c.url);
+    EXPECT_EQ(capture.messages("orv_part_http::client"), std::vector<std::string>{c.contained});
+  }
+}
+
+}  // namespace
+}  // namespace orv_part_http::client
