@@ -110,7 +110,18 @@ void Exchange::start_attempt() {
     request = request_;
     generation = generation_;
   }
-  auto prepared = prepare(request);
+  // The transport may be the application's own; one that faults would leave
+  // the exchange without an outcome for ever.
+  std::expected<TransportRequest, HttpError> prepared =
+      std::unexpected(HttpError::transport("the transport failed to start the request"));
+  std::shared_ptr<RequestHandle> handle;
+  const bool started = run_application_handler("transport", [&] {
+    prepared = prepare(request);
+    if (!prepared) return;
+    handle = plan_->transport->start_request(std::move(*prepared),
+                                             std::make_shared<AttemptContext>(shared_from_this(), generation));
+  });
+  if (!started) prepared = std::unexpected(HttpError::transport("the transport failed to start the request"));
   if (!prepared) {
     // A preparation error only counts for the attempt it was made for.
     Actions actions;
@@ -118,8 +129,6 @@ void Exchange::start_attempt() {
     if (generation == generation_) fail_locked(std::move(prepared.error()), actions);
     return;
   }
-  auto handle = plan_->transport->start_request(
-      std::move(*prepared), std::make_shared<AttemptContext>(shared_from_this(), generation));
 
   Actions actions;
   std::lock_guard lock(mutex_);

@@ -17,10 +17,12 @@ namespace orv_part_http::client {
 // fault ends the process, and a fault would also drop the actions after it.
 // A faulting handler is logged and counts as one that has not answered: its
 // decision, if any, takes the default answer when the decision time-out ends.
+// False when `body` faulted.
 template <class Body>
-void run_application_handler(std::string_view handler, Body&& body) noexcept {
+bool run_application_handler(std::string_view handler, Body&& body) noexcept {
   try {
     body();
+    return true;
   } catch (...) {
     try {
       ORV_LOG(orv::log::warn, "orv_part_http::client", "the {} panicked and was contained: {}", handler,
@@ -28,6 +30,7 @@ void run_application_handler(std::string_view handler, Body&& body) noexcept {
     } catch (...) {
       // A failing logger must not carry the fault on.
     }
+    return false;
   }
 }
 

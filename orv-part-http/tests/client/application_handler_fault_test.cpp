@@ -91,5 +91,35 @@ TEST(ApplicationHandlerFault, APanickingHandlerIsContainedAndTheExchangeEnds) {
   }
 }
 
+TEST(ApplicationHandlerFault, ATransportThatPanicsFailsTheExchangeInsteadOfLeavingItOpen) {
+  struct Case {
+    const char* name;
+    FakeTransport::Responder responder;
+  };
+  const Case cases[] = {
+      {"on the first attempt", [](FakeCall&) { orv::panic("boom"); }},
+      {"on the attempt after a redirect",
+       [](FakeCall& call) {
+         if (call.request.url.ends_with("/next")) orv::panic("boom");
+         call.handle->head(302, {{"Location", "/next"}}, call.request.url);
+         call.handle->end();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    orv::testing::LogCapture capture;
+    auto transport = std::make_shared<FakeTransport>();
+    transport->responder = c.responder;
+    ClientConfig config;
+    config.transport = transport;
+    auto future = HttpClient::from_config(std::move(config)).send(HttpRequest::get("https://a.example/"));
+    auto result = wait_for(future);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), HttpError::transport("the transport failed to start the request"));
+    EXPECT_EQ(capture.messages("orv_part_http::client"),
+              std::vector<std::string>{"the transport panicked and was contained: boom"});
+  }
+}
+
 }  // namespace
 }  // namespace orv_part_http::client
