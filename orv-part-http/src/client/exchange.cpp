@@ -133,7 +133,7 @@ void Exchange::start_attempt() {
   Actions actions;
   std::lock_guard lock(mutex_);
   if (generation != generation_ || transport_done_ || stage_ == Stage::Finished) {
-    actions.add([handle] { handle->cancel(); });
+    actions.add([handle] { run_application_handler("transport", [&] { handle->cancel(); }); });
     return;
   }
   handle_ = std::move(handle);
@@ -310,10 +310,12 @@ void Exchange::send_op_locked(PendingOp op, Actions& actions) {
   if (handle_) {
     auto handle = handle_;
     if (auto* grant = std::get_if<Grant>(&op)) {
-      actions.add([handle, credits = grant->credits] { handle->grant(credits); });
+      actions.add([handle, credits = grant->credits] {
+        run_application_handler("transport", [&] { handle->grant(credits); });
+      });
     } else {
       actions.add([handle, answer = std::move(std::get<Answer>(op))]() mutable {
-        handle->answer(answer.token, std::move(answer.reply));
+        run_application_handler("transport", [&] { handle->answer(answer.token, std::move(answer.reply)); });
       });
     }
   } else if (!transport_done_) {
@@ -407,7 +409,8 @@ void Exchange::settle_locked(Actions& actions) {
 }
 
 void Exchange::cancel_handle_locked(Actions& actions) {
-  if (auto handle = std::move(handle_)) actions.add([handle] { handle->cancel(); });
+  if (auto handle = std::move(handle_))
+    actions.add([handle] { run_application_handler("transport", [&] { handle->cancel(); }); });
 }
 
 void Exchange::cancel() {

@@ -15,6 +15,7 @@ namespace {
 
 using testing::FakeCall;
 using testing::FakeTransport;
+using testing::body_text;
 using testing::respond_with;
 using testing::wait_for;
 
@@ -116,6 +117,74 @@ TEST(ApplicationHandlerFault, ATransportThatPanicsFailsTheExchangeInsteadOfLeavi
     auto result = wait_for(future);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), HttpError::transport("the transport failed to start the request"));
+    EXPECT_EQ(capture.messages("orv_part_http::client"),
+              std::vector<std::string>{"the transport panicked and was contained: boom"});
+  }
+}
+
+TEST(ApplicationHandlerFault, ATransportHandleThatPanicsLeavesTheExchangeToEnd) {
+  // A transport of the application's own whose handle faults on the named
+  // operation; the head, body and end still arrive as usual.
+  enum class Op { Grant, Answer, Cancel };
+  class PanickingHandle final : public RequestHandle {
+   public:
+    explicit PanickingHandle(Op op) : op_(op) {}
+    void grant(std::uint32_t) override { if (op_ == Op::Grant) orv::panic("boom"); }
+    void answer(std::uintptr_t, QuestionReply) override { if (op_ == Op::Answer) orv::panic("boom"); }
+    void cancel() override { if (op_ == Op::Cancel) orv::panic("boom"); }
+
+   private:
+    Op op_;
+  };
+  class OwnTransport final : public Transport {
+   public:
+    explicit OwnTransport(Op op) : op_(op) {}
+    NetworkStatus network_status() override { return {0, 0}; }
+    TransportCapabilities capabilities() override { return caps; }
+    std::shared_ptr<RequestHandle> start_request(TransportRequest request,
+                                                 std::shared_ptr<TransportEventSink> sink) override {
+      url = std::move(request.url);
+      this->sink = std::move(sink);
+      return std::make_shared<PanickingHandle>(op_);
+    }
+    TransportCapabilities caps{1, 2, 3, 4, 11};
+    std::string url;
+    std::shared_ptr<TransportEventSink> sink;
+
+   private:
+    Op op_;
+  };
+  struct Case {
+    const char* name;
+    Op op;
+    bool cancelled;  // the caller drops the future before the head
+  };
+  const Case cases[] = {
+      {"grant", Op::Grant, false},
+      {"answer", Op::Answer, false},
+      {"cancel", Op::Cancel, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    orv::testing::LogCapture capture;
+    auto transport = std::make_shared<OwnTransport>(c.op);
+    transport->caps.set(TransportCapabilities::kQuestions);
+    ClientConfig config;
+    config.transport = transport;
+    std::optional<ResponseFuture> future =
+        HttpClient::from_config(std::move(config)).send(HttpRequest::get("https://a.example/"));
+    ASSERT_TRUE(transport->sink);
+    if (c.cancelled) {
+      future.reset();  // cancels the exchange through its handle
+    } else {
+      transport->sink->on_event(Question{9, CertificateQuestion{"a.example", {}, true}});
+      transport->sink->on_event(HeadEvent{2, {}, transport->url, 200});
+      transport->sink->on_event(ChunkEvent{{'o', 'k'}});
+      transport->sink->on_event(EndEvent{});
+      auto result = wait_for(*future);
+      ASSERT_TRUE(result.has_value()) << result.error().message();
+      EXPECT_EQ(body_text(*result), "ok");
+    }
     EXPECT_EQ(capture.messages("orv_part_http::client"),
               std::vector<std::string>{"the transport panicked and was contained: boom"});
   }
