@@ -146,6 +146,59 @@ TEST_F(Structure, RemovedViewsAreDetachedAtOnceAndReleasedAtTheNextLayoutPass) {
   EXPECT_TRUE(fake->view(va).disposed && fake->view(vb).disposed);
 }
 
+TEST(StructureRelease, AReleaseHookThatFaultsStillLetsEveryRemovedViewGo) {
+  // The release hook of the kinds named here faults; the others' does not.
+  class FaultingReleases final : public orv::testing::FakeBackend {
+   public:
+    void run_release_hook(std::string_view kind, NativeHandle view) override {
+      FakeBackend::run_release_hook(kind, view);
+      if (kind == "orv.label") orv::panic("release failed");
+    }
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> kinds;  // the removed views, in order
+  };
+  const Case cases[] = {
+      {"the first faults", {"orv.label", "orv.button", "orv.button"}},
+      {"one in the middle faults", {"orv.button", "orv.label", "orv.button"}},
+      {"two fault", {"orv.label", "orv.button", "orv.label"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto backend = std::make_unique<FaultingReleases>();
+    FaultingReleases* fake = backend.get();
+    const NativeHandle root_view = fake->make_root_view();
+    Tree tree(std::move(backend), root_view, 800, 600);
+    const NodeId box = tree.create_node("orv.container", {}, layout::native_leaf_layout(), {}, false, false,
+                                        Scope::root());
+    tree.append_child(tree.main_root(), box);
+    std::vector<NativeHandle> views;
+    for (std::string_view kind : c.kinds) {
+      const NodeId id = tree.create_node(kind, {}, layout::native_leaf_layout(), {}, true, false, Scope::root());
+      tree.append_child(box, id);
+      views.push_back(*tree.native_view(id));
+    }
+    tree.layout_if_dirty();
+    fake->clear_calls();
+
+    tree.remove_node(box);
+    try {
+      tree.layout_if_dirty();
+      ADD_FAILURE() << "the fault did not reach the caller";
+    } catch (const orv::Panic& fault) {
+      EXPECT_STREQ(fault.what(), "release failed");
+    }
+    EXPECT_EQ(fake->calls_of("run_release_hook").size(), views.size());
+    for (NativeHandle view : views) EXPECT_TRUE(fake->view(view).disposed) << view;
+    // Released once: the next pass has nothing left to release.
+    fake->clear_calls();
+    tree.mark_layout_dirty();
+    tree.layout_if_dirty();
+    EXPECT_TRUE(fake->calls_of("run_release_hook").empty());
+  }
+}
+
 TEST_F(Structure, ListCellViewsAreNeverReleasedByTheTree) {
   NodeId cell = make("orv.list_cell", true);
   tree->remove_node(cell);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "orv/base/panic.hpp"
 #include "orv/core/layout/layout_cx.hpp"
@@ -239,10 +240,22 @@ void LayoutPass::release_pending(tree::Tree& tree) {
   // Removed views stay alive until now so that a view still animating out,
   // or one whose node moved within the turn, is not torn down early.
   std::vector<tree::PendingRelease> releases = std::exchange(tree.pending_releases_, {});
+  // A renderer's release hook is application code. One that faults must not
+  // keep its view, or the views after it, alive for ever: every view is
+  // released and disposed, and the first fault passes on once all are done.
+  std::exception_ptr fault;
+  const auto contain = [&fault](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!fault) fault = std::current_exception();
+    }
+  };
   for (const tree::PendingRelease& release : releases) {
-    tree.backend().run_release_hook(release.kind, release.view);
-    tree.backend().dispose_view(release.view);
+    contain([&] { tree.backend().run_release_hook(release.kind, release.view); });
+    contain([&] { tree.backend().dispose_view(release.view); });
   }
+  if (fault) std::rethrow_exception(fault);
 }
 
 void LayoutPass::invalidate_all(tree::Tree& tree) {

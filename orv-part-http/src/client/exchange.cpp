@@ -110,7 +110,18 @@ void Exchange::start_attempt() {
     request = request_;
     generation = generation_;
   }
-  auto prepared = prepare(request);
+  // The transport may be the application's own; one that faults would leave
+  // the exchange without an outcome for ever.
+  std::expected<TransportRequest, HttpError> prepared =
+      std::unexpected(HttpError::transport("the transport failed to start the request"));
+  std::shared_ptr<RequestHandle> handle;
+  const bool started = run_application_handler("transport", [&] {
+    prepared = prepare(request);
+    if (!prepared) return;
+    handle = plan_->transport->start_request(std::move(*prepared),
+                                             std::make_shared<AttemptContext>(shared_from_this(), generation));
+  });
+  if (!started) prepared = std::unexpected(HttpError::transport("the transport failed to start the request"));
   if (!prepared) {
     // A preparation error only counts for the attempt it was made for.
     Actions actions;
@@ -118,13 +129,11 @@ void Exchange::start_attempt() {
     if (generation == generation_) fail_locked(std::move(prepared.error()), actions);
     return;
   }
-  auto handle = plan_->transport->start_request(
-      std::move(*prepared), std::make_shared<AttemptContext>(shared_from_this(), generation));
 
   Actions actions;
   std::lock_guard lock(mutex_);
   if (generation != generation_ || transport_done_ || stage_ == Stage::Finished) {
-    actions.add([handle] { handle->cancel(); });
+    actions.add([handle] { run_application_handler("transport", [&] { handle->cancel(); }); });
     return;
   }
   handle_ = std::move(handle);
@@ -205,7 +214,9 @@ void Exchange::on_event(std::uint64_t generation, TransportEvent event) {
     }
   } else if (auto* progress = std::get_if<ProgressEvent>(&event)) {
     if (auto handler = request_.upload_progress) {
-      actions.add([handler, sent = progress->sent, total = progress->total] { (*handler)(sent, total); });
+      actions.add([handler, sent = progress->sent, total = progress->total] {
+        run_application_handler("upload progress handler", [&] { (*handler)(sent, total); });
+      });
     }
   } else if (auto* question = std::get_if<Question>(&event)) {
     handle_question(std::move(*question), actions);
@@ -289,7 +300,7 @@ bool Exchange::follow_redirect(HeadEvent& head, const std::optional<orv_url::Url
   ask_locked(id,
              [hook = plan_->redirect_hook, info = std::move(info)](const std::weak_ptr<Exchange>& weak,
                                                                   std::uint64_t id) {
-               (*hook)(info, RedirectResponder(weak, id));
+               run_application_handler("redirect hook", [&] { (*hook)(info, RedirectResponder(weak, id)); });
              },
              actions);
   return true;
@@ -299,10 +310,12 @@ void Exchange::send_op_locked(PendingOp op, Actions& actions) {
   if (handle_) {
     auto handle = handle_;
     if (auto* grant = std::get_if<Grant>(&op)) {
-      actions.add([handle, credits = grant->credits] { handle->grant(credits); });
+      actions.add([handle, credits = grant->credits] {
+        run_application_handler("transport", [&] { handle->grant(credits); });
+      });
     } else {
       actions.add([handle, answer = std::move(std::get<Answer>(op))]() mutable {
-        handle->answer(answer.token, std::move(answer.reply));
+        run_application_handler("transport", [&] { handle->answer(answer.token, std::move(answer.reply)); });
       });
     }
   } else if (!transport_done_) {
@@ -396,7 +409,8 @@ void Exchange::settle_locked(Actions& actions) {
 }
 
 void Exchange::cancel_handle_locked(Actions& actions) {
-  if (auto handle = std::move(handle_)) actions.add([handle] { handle->cancel(); });
+  if (auto handle = std::move(handle_))
+    actions.add([handle] { run_application_handler("transport", [&] { handle->cancel(); }); });
 }
 
 void Exchange::cancel() {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "transport/caller_code.hpp"
 #include "transport/winhttp_request.hpp"
 
 namespace orv_part_http::transport {
@@ -61,7 +62,11 @@ std::expected<std::size_t, HttpError> WinHttpRequest::read_piece(UploadState& up
     return n;
   }
   if (auto* reader = std::get_if<std::unique_ptr<client::Reader>>(&upload.source)) {
-    auto read = (*reader)->read(std::span<std::uint8_t>(buffer, size));
+    std::expected<std::size_t, client::ReadError> read = 0;
+    const bool ran = run_caller_code("request body stream", [&] {
+      read = (*reader)->read(std::span<std::uint8_t>(buffer, size));
+    });
+    if (!ran) return std::unexpected(HttpError::transport("the request body stream failed"));
     if (!read) return std::unexpected(HttpError::transport(read.error().message));
     return std::min(*read, size);
   }

@@ -6,11 +6,16 @@
 #include <limits>
 
 #include "orv/base/number.hpp"
+#include "transport/caller_code.hpp"
 
 namespace orv_part_http::transport {
 
 namespace {
 using client::header_name_equals;
+
+void notify(client::TransportEventSink& sink, client::TransportEvent event) {
+  run_caller_code("request event sink", [&] { sink.on_event(std::move(event)); });
+}
 
 // The first Content-Length read as a decimal u64 (optional "+", no overflow);
 // none when a transfer coding frames the body, which overrides any length.
@@ -58,7 +63,7 @@ void WinHttpRequest::deliver(client::TransportEvent event) {
     std::lock_guard lock(state_mutex_);
     sink = sink_;
   }
-  if (sink) sink->on_event(std::move(event));
+  if (sink) notify(*sink, std::move(event));
 }
 
 void WinHttpRequest::fail(HttpError error) {
@@ -67,7 +72,7 @@ void WinHttpRequest::fail(HttpError error) {
     std::lock_guard lock(state_mutex_);
     sink = std::move(sink_);
   }
-  if (sink) sink->on_event(client::FailedEvent{std::move(error)});
+  if (sink) notify(*sink, client::FailedEvent{std::move(error)});
   close();
 }
 
@@ -85,7 +90,7 @@ void WinHttpRequest::cancel() {
     std::lock_guard lock(state_mutex_);
     sink = std::move(sink_);
   }
-  if (sink) sink->on_event(client::FailedEvent{HttpError::cancelled()});
+  if (sink) notify(*sink, client::FailedEvent{HttpError::cancelled()});
   close();
 }
 
@@ -183,8 +188,8 @@ void WinHttpRequest::end_of_body() {
                        : (protocol & WINHTTP_PROTOCOL_FLAG_HTTP2) ? "h2"
                                                                   : "http/1.1";
   }
-  sink->on_event(client::MetricsEvent{std::move(metrics)});
-  sink->on_event(client::EndEvent{});
+  notify(*sink, client::MetricsEvent{std::move(metrics)});
+  notify(*sink, client::EndEvent{});
   close();
 }
 
@@ -194,7 +199,7 @@ void WinHttpRequest::on_handle_closing() {
     std::lock_guard lock(state_mutex_);
     sink = std::move(sink_);
   }
-  if (sink) sink->on_event(client::FailedEvent{HttpError::transport("the request closed")});
+  if (sink) notify(*sink, client::FailedEvent{HttpError::transport("the request closed")});
   functions().WinHttpCloseHandle(handles_.connection);
 }
 

@@ -5,11 +5,20 @@
 #include <limits>
 
 #include "orv/base/utf8.hpp"
+#include "transport/caller_code.hpp"
 
 namespace orv_part_http::transport {
 
 namespace {
 HttpError closed_error() { return HttpError::transport("the WebSocket is closed"); }
+
+void notify(client::WebSocketEventSink& sink, client::WebSocketEvent event) {
+  run_caller_code("WebSocket event sink", [&] { sink.on_event(std::move(event)); });
+}
+
+void complete(client::SendCompletion& completion, std::expected<void, HttpError> result) {
+  run_caller_code("WebSocket send completion", [&] { completion(std::move(result)); });
+}
 
 class WinHttpWebSocketHandle final : public client::WebSocketHandle {
  public:
@@ -126,8 +135,8 @@ WinHttpWebSocket::Listeners WinHttpWebSocket::take_listeners_locked() {
 }
 
 void WinHttpWebSocket::end_listeners(Listeners& listeners, std::optional<client::WebSocketEvent> final_event) {
-  if (listeners.sink && final_event) listeners.sink->on_event(std::move(*final_event));
-  for (client::SendCompletion& completion : listeners.completions) completion(std::unexpected(closed_error()));
+  if (listeners.sink && final_event) notify(*listeners.sink, std::move(*final_event));
+  for (client::SendCompletion& completion : listeners.completions) complete(completion, std::unexpected(closed_error()));
 }
 
 void WinHttpWebSocket::close_upgrade_handle() {
@@ -201,7 +210,7 @@ void WinHttpWebSocket::headers_available() {
   }
   close_upgrade_handle();
   if (!sink) return close_socket_handle();
-  sink->on_event(client::WsOpen{std::move(protocol)});
+  notify(*sink, client::WsOpen{std::move(protocol)});
   pump_sends();
   receive_if_possible();
 }
@@ -256,7 +265,7 @@ void WinHttpWebSocket::pump_sends() {
       }
     }
     if (refused) {
-      (*refused)(std::unexpected(HttpError::transport("the message is too large to send")));
+      complete(*refused, std::unexpected(HttpError::transport("the message is too large to send")));
       continue;
     }
     // current_send_ is left alone until this send completes.
@@ -268,7 +277,7 @@ void WinHttpWebSocket::pump_sends() {
       std::lock_guard lock(mutex_);
       failed = std::exchange(send_in_flight_, std::nullopt);
     }
-    if (failed) (*failed)(std::unexpected(map_winhttp_error(error)));
+    if (failed) complete(*failed, std::unexpected(map_winhttp_error(error)));
   }
 }
 
@@ -312,7 +321,7 @@ void WinHttpWebSocket::on_socket_status(DWORD status, void* information, DWORD l
         std::lock_guard lock(mutex_);
         done = std::exchange(send_in_flight_, std::nullopt);
       }
-      if (done) (*done)({});
+      if (done) complete(*done, {});
       return pump_sends();
     }
     case WINHTTP_CALLBACK_STATUS_CLOSE_COMPLETE:
@@ -381,7 +390,7 @@ void WinHttpWebSocket::receive_complete(const WINHTTP_WEB_SOCKET_STATUS& status)
   }
   if (status.eBufferType == WINHTTP_WEB_SOCKET_CLOSE_BUFFER_TYPE) return peer_closed();
   if (message) {
-    if (sink) sink->on_event(client::WsMessageEvent{std::move(*message)});
+    if (sink) notify(*sink, client::WsMessageEvent{std::move(*message)});
     std::lock_guard lock(mutex_);
     receive_in_flight_ = false;
   }

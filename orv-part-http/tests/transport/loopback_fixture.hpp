@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "loopback.hpp"
 #include "module_controls.hpp"
@@ -81,6 +82,19 @@ class EventLog {
   bool final_seen_ = false;
   bool extra_after_final_ = false;
 };
+
+// Waits (bounded, 5 s) until `capture` holds `line` under `target`: a fault
+// in the caller's code is logged on the worker thread just after the event
+// that the test waits for was recorded.
+template <typename Capture>
+std::vector<std::string> wait_for_log(const Capture& capture, std::string_view target, const std::string& line) {
+  for (int i = 0; i < 2500; ++i) {
+    const auto messages = capture.messages(target);
+    if (std::ranges::find(messages, line) != messages.end()) return messages;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return capture.messages(target);
+}
 
 inline bool is_final_event(const TransportEvent& e) {
   return std::holds_alternative<client::EndEvent>(e) || std::holds_alternative<client::FailedEvent>(e);

@@ -8,7 +8,9 @@
 #include "loopback_fixture.hpp"
 #include "orv/http/client/client.hpp"
 #include "orv/http/client/simulation_slot.hpp"
+#include "orv/base/panic.hpp"
 #include "orv/process/sha256.hpp"
+#include "orv/testing/log_capture.hpp"
 #include "orv/testing/temp_folder.hpp"
 
 namespace orv_part_http::transport::testing {
@@ -170,6 +172,85 @@ TEST_F(RequestLoopbackTest, AnUploadAnsweredBeforeItIsTakenDeliversTheAnswer) {
       ASSERT_TRUE(head);
       EXPECT_EQ(head->status, 401);
       EXPECT_TRUE(sink->body() == answer) << sink->body().size() << " bytes";
+    }
+  }
+}
+
+// A sink that records every event and faults once, on the first event the
+// case names; the caller's fault must not end the process or the request.
+template <class Kind>
+bool is(const TransportEvent& event) {
+  return std::holds_alternative<Kind>(event);
+}
+
+class PanickingSink final : public client::TransportEventSink, public EventLog<TransportEvent, is_final_event> {
+ public:
+  using Test = bool (*)(const TransportEvent&);
+  explicit PanickingSink(Test panic_on) : panic_on_(panic_on) {}
+  void on_event(TransportEvent event) override {
+    const bool panic = !panicked_ && panic_on_(event);
+    record(std::move(event));
+    if (panic) {
+      panicked_ = true;
+      orv::panic("boom");
+    }
+  }
+
+ private:
+  Test panic_on_;
+  bool panicked_ = false;
+};
+
+// A body stream that faults on its first read.
+class PanickingReader final : public client::Reader {
+ public:
+  std::expected<std::size_t, client::ReadError> read(std::span<std::uint8_t>) override { orv::panic("boom"); }
+};
+
+TEST_F(RequestLoopbackTest, CallerCodeThatPanicsIsContainedAndTheRequestGoesOn) {
+  struct Case {
+    const char* name;
+    PanickingSink::Test panic_on;
+    bool panicking_body;
+    const char* failure;  // "" when the request ends
+    const char* contained;
+  };
+  const Case cases[] = {
+      {"sink panics on upload progress", is<client::ProgressEvent>, false, "",
+       "a request event sink panicked and was contained: boom"},
+      {"sink panics on the head", is<client::HeadEvent>, false, "",
+       "a request event sink panicked and was contained: boom"},
+      {"sink panics on a chunk", is<client::ChunkEvent>, false, "",
+       "a request event sink panicked and was contained: boom"},
+      {"sink panics on the failure", is<client::FailedEvent>, true, "the request body stream failed",
+       "a request event sink panicked and was contained: boom"},
+      {"body stream panics", is<client::EndEvent>, true, "the request body stream failed",
+       "a request body stream panicked and was contained: boom"},
+  };
+  for (Dispatch mode : {Dispatch::Async, Dispatch::Inline}) {
+    controls().set_dispatch(mode);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      orv::testing::LogCapture capture;
+      client::TransportRequest request = post(url("/upload"), "payload", true);
+      if (c.panicking_body) {
+        request.body = client::StreamSource{7, std::make_shared<client::ReaderSlot>(std::make_unique<PanickingReader>())};
+      }
+      auto sink = std::make_shared<PanickingSink>(c.panic_on);
+      auto handle = transport_->start_request(std::move(request), sink);
+      handle->grant(std::numeric_limits<std::uint32_t>::max());
+      ASSERT_TRUE(sink->wait_final()) << "no final event within 20 s";
+      const auto failed = sink->first<client::FailedEvent>();
+      EXPECT_EQ(failed ? failed->error.message() : "", c.failure);
+      if (!*c.failure) {
+        std::string body;
+        for (const auto& e : sink->events()) {
+          if (const auto* chunk = std::get_if<client::ChunkEvent>(&e)) body.append(chunk->bytes.begin(), chunk->bytes.end());
+        }
+        EXPECT_THAT(body, HasSubstr("length=7 sha256=" + sha256_hex("payload")));
+      }
+      EXPECT_FALSE(sink->extra_after_final());
+      EXPECT_THAT(wait_for_log(capture, "orv_part_http::transport", c.contained), ::testing::Contains(std::string(c.contained)));
     }
   }
 }

@@ -9,12 +9,15 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <ctime>
 #include <thread>
 
 #include "loopback_fixture.hpp"
+#include "orv/base/panic.hpp"
 #include "orv/process/base64.hpp"
+#include "orv/testing/log_capture.hpp"
 #include "transport/winhttp_websocket.hpp"
 
 namespace orv_part_http::transport::testing {
@@ -412,6 +415,68 @@ TEST_F(WebSocketLoopbackTest, EchoesMessagesAndAssemblesFragmentsOverPlainAndTls
     EXPECT_EQ(done.get().at(3), "the WebSocket is closed");
     EXPECT_EQ(done.get().at(4), "not supported on this platform");
     EXPECT_FALSE(sink->extra_after_end());
+  }
+}
+
+TEST_F(WebSocketLoopbackTest, CallerCodeThatPanicsIsContainedAndTheConnectionGoesOn) {
+  // Each case faults once in the caller's code, which WinHTTP's worker
+  // threads run; the connection must go on as if nothing had happened.
+  enum class Panics { OnOpen, OnFirstMessage, InFirstCompletion };
+  struct Case {
+    const char* name;
+    Panics panics;
+    const char* contained;
+  };
+  const Case cases[] = {
+      {"the sink panics on the open", Panics::OnOpen, "a WebSocket event sink panicked and was contained: boom"},
+      {"the sink panics on a message", Panics::OnFirstMessage,
+       "a WebSocket event sink panicked and was contained: boom"},
+      {"a send completion panics", Panics::InFirstCompletion,
+       "a WebSocket send completion panicked and was contained: boom"},
+  };
+  class PanickingSink final : public client::WebSocketEventSink,
+                              public EventLog<WebSocketEvent, is_final_websocket_event> {
+   public:
+    explicit PanickingSink(std::size_t panic_on) : panic_on_(panic_on) {}
+    void on_event(WebSocketEvent event) override {
+      const bool panic = event.index() == panic_on_ && !panicked_.exchange(true);
+      record(std::move(event));
+      if (panic) orv::panic("boom");
+    }
+
+   private:
+    std::size_t panic_on_;
+    std::atomic<bool> panicked_ = false;
+  };
+  ServerProcess server;
+  start_websocket_server(server, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    orv::testing::LogCapture capture;
+    const std::size_t panic_on = c.panics == Panics::OnOpen           ? WebSocketEvent(client::WsOpen{}).index()
+                                 : c.panics == Panics::OnFirstMessage ? WebSocketEvent(client::WsMessageEvent{}).index()
+                                                                      : std::variant_npos;
+    auto sink = std::make_shared<PanickingSink>(panic_on);
+    client::TransportRequest request = get(server.origin("ws") + "/echo");
+    auto handle = transport_->start_websocket(std::move(request), sink);
+    handle->grant(100);
+    Completions done;
+    client::SendCompletion first = done.next();
+    if (c.panics == Panics::InFirstCompletion) {
+      first = [record = std::move(first)](std::expected<void, HttpError> result) mutable {
+        record(std::move(result));
+        orv::panic("boom");
+      };
+    }
+    handle->send(client::WsText{"hello"}, std::move(first));
+    handle->send(client::WsText{"again"}, done.next());
+    ASSERT_TRUE(sink->wait_count<client::WsMessageEvent>(2)) << "the echoes did not arrive";
+    EXPECT_FALSE(sink->first<client::WsError>());
+    EXPECT_EQ(done.wait_for(2), (std::vector<std::string>{"", ""}));
+    handle->close(1000, "");
+    ASSERT_TRUE(sink->wait_final());
+    EXPECT_TRUE(sink->first<client::WsClosed>());
+    EXPECT_THAT(wait_for_log(capture, "orv_part_http::transport", c.contained), ::testing::Contains(std::string(c.contained)));
   }
 }
 
