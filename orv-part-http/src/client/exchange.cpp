@@ -115,7 +115,7 @@ void Exchange::start_attempt() {
   std::expected<TransportRequest, HttpError> prepared =
       std::unexpected(HttpError::transport("the transport failed to start the request"));
   std::shared_ptr<RequestHandle> handle;
-  const bool started = run_application_handler("transport", [&] {
+  const bool started = run_application_handler("the transport", [&] {
     prepared = prepare(request);
     if (!prepared) return;
     handle = plan_->transport->start_request(std::move(*prepared),
@@ -133,7 +133,7 @@ void Exchange::start_attempt() {
   Actions actions;
   std::lock_guard lock(mutex_);
   if (generation != generation_ || transport_done_ || stage_ == Stage::Finished) {
-    actions.add([handle] { run_application_handler("transport", [&] { handle->cancel(); }); });
+    actions.add([handle] { run_application_handler("the transport", [&] { handle->cancel(); }); });
     return;
   }
   handle_ = std::move(handle);
@@ -215,7 +215,7 @@ void Exchange::on_event(std::uint64_t generation, TransportEvent event) {
   } else if (auto* progress = std::get_if<ProgressEvent>(&event)) {
     if (auto handler = request_.upload_progress) {
       actions.add([handler, sent = progress->sent, total = progress->total] {
-        run_application_handler("upload progress handler", [&] { (*handler)(sent, total); });
+        run_application_handler("the upload progress handler", [&] { (*handler)(sent, total); });
       });
     }
   } else if (auto* question = std::get_if<Question>(&event)) {
@@ -300,7 +300,7 @@ bool Exchange::follow_redirect(HeadEvent& head, const std::optional<orv_url::Url
   ask_locked(id,
              [hook = plan_->redirect_hook, info = std::move(info)](const std::weak_ptr<Exchange>& weak,
                                                                   std::uint64_t id) {
-               run_application_handler("redirect hook", [&] { (*hook)(info, RedirectResponder(weak, id)); });
+               run_application_handler("the redirect hook", [&] { (*hook)(info, RedirectResponder(weak, id)); });
              },
              actions);
   return true;
@@ -311,11 +311,11 @@ void Exchange::send_op_locked(PendingOp op, Actions& actions) {
     auto handle = handle_;
     if (auto* grant = std::get_if<Grant>(&op)) {
       actions.add([handle, credits = grant->credits] {
-        run_application_handler("transport", [&] { handle->grant(credits); });
+        run_application_handler("the transport", [&] { handle->grant(credits); });
       });
     } else {
       actions.add([handle, answer = std::move(std::get<Answer>(op))]() mutable {
-        run_application_handler("transport", [&] { handle->answer(answer.token, std::move(answer.reply)); });
+        run_application_handler("the transport", [&] { handle->answer(answer.token, std::move(answer.reply)); });
       });
     }
   } else if (!transport_done_) {
@@ -410,7 +410,7 @@ void Exchange::settle_locked(Actions& actions) {
 
 void Exchange::cancel_handle_locked(Actions& actions) {
   if (auto handle = std::move(handle_))
-    actions.add([handle] { run_application_handler("transport", [&] { handle->cancel(); }); });
+    actions.add([handle] { run_application_handler("the transport", [&] { handle->cancel(); }); });
 }
 
 void Exchange::cancel() {

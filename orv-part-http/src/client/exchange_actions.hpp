@@ -1,37 +1,25 @@
 #pragma once
 // Shared by the exchange's source files; not part of the public interface.
 
-#include <exception>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "orv/base/log.hpp"
-#include "orv/base/panic.hpp"
+#include "orv/base/contained.hpp"
 #include "orv/http/client/exchange.hpp"
 
 namespace orv_part_http::client {
 
-// Runs one of the application's handlers. Actions run on whatever thread
-// drives the exchange, WinHTTP's worker threads included, where an escaping
-// fault ends the process, and a fault would also drop the actions after it.
-// A faulting handler is logged and counts as one that has not answered: its
-// decision, if any, takes the default answer when the decision time-out ends.
-// False when `body` faulted.
+// Runs one of the application's handlers (`handler` names it, "the redirect
+// hook"). Actions run on whatever thread drives the exchange, WinHTTP's
+// worker threads included, where an escaping fault ends the process, and a
+// fault would also drop the actions after it. A faulting handler is logged
+// and counts as one that has not answered: its decision, if any, takes the
+// default answer when the decision time-out ends. False when `body` faulted.
 template <class Body>
 bool run_application_handler(std::string_view handler, Body&& body) noexcept {
-  try {
-    body();
-    return true;
-  } catch (...) {
-    try {
-      ORV_LOG(orv::log::warn, "orv_part_http::client", "the {} panicked and was contained: {}", handler,
-              orv::describe_exception(std::current_exception(), "unknown panic"));
-    } catch (...) {
-      // A failing logger must not carry the fault on.
-    }
-    return false;
-  }
+  return orv::run_contained("orv_part_http::client", handler, std::forward<Body>(body));
 }
 
 // Calls collected under the exchange lock, run in order after unlocking.

@@ -77,7 +77,7 @@ void Exchange::ask_provider_locked(std::uint64_t id, CredentialRequest asked, Ac
   ask_locked(id,
              [provider = plan_->credential_provider, asked = std::move(asked)](
                  const std::weak_ptr<Exchange>& weak, std::uint64_t id) {
-               run_application_handler("credential provider", [&] {
+               run_application_handler("the credential provider", [&] {
                  provider->request_credentials(asked, [weak, id](Credentials credentials) {
                    if (auto alive = weak.lock()) alive->answer_decision(id, std::move(credentials));
                  });
@@ -202,7 +202,7 @@ void Exchange::handle_question(Question question, Actions& actions) {
              [check = plan_->trust_check,
               asked = TrustRequest{std::move(certificate.host), std::move(certificate.chain)}](
                  const std::weak_ptr<Exchange>& weak, std::uint64_t id) {
-               run_application_handler("trust check", [&] { check->check_chain(asked, TrustResponder(weak, id)); });
+               run_application_handler("the trust check", [&] { check->check_chain(asked, TrustResponder(weak, id)); });
              },
              actions);
 }

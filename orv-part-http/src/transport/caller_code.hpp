@@ -4,29 +4,18 @@
 // transport's own next step (closing the handle, the next send or receive).
 // A faulting caller is logged and the transport carries on.
 
-#include <exception>
 #include <string_view>
+#include <utility>
 
-#include "orv/base/log.hpp"
-#include "orv/base/panic.hpp"
+#include "orv/base/contained.hpp"
 
 namespace orv_part_http::transport {
 
-// False when `body` faulted.
+// False when `body` faulted; `what` names the caller's code ("a request
+// event sink").
 template <class Body>
 bool run_caller_code(std::string_view what, Body&& body) noexcept {
-  try {
-    body();
-    return true;
-  } catch (...) {
-    try {
-      ORV_LOG(orv::log::warn, "orv_part_http::transport", "a {} panicked and was contained: {}", what,
-              orv::describe_exception(std::current_exception(), "unknown panic"));
-    } catch (...) {
-      // A failing logger must not carry the fault on.
-    }
-    return false;
-  }
+  return orv::run_contained("orv_part_http::transport", what, std::forward<Body>(body));
 }
 
 }  // namespace orv_part_http::transport

@@ -63,7 +63,7 @@ std::expected<std::size_t, HttpError> WinHttpRequest::read_piece(UploadState& up
   }
   if (auto* reader = std::get_if<std::unique_ptr<client::Reader>>(&upload.source)) {
     std::expected<std::size_t, client::ReadError> read = 0;
-    const bool ran = run_caller_code("request body stream", [&] {
+    const bool ran = run_caller_code("a request body stream", [&] {
       read = (*reader)->read(std::span<std::uint8_t>(buffer, size));
     });
     if (!ran) return std::unexpected(HttpError::transport("the request body stream failed"));

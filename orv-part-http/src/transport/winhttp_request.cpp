@@ -14,7 +14,7 @@ namespace {
 using client::header_name_equals;
 
 void notify(client::TransportEventSink& sink, client::TransportEvent event) {
-  run_caller_code("request event sink", [&] { sink.on_event(std::move(event)); });
+  run_caller_code("a request event sink", [&] { sink.on_event(std::move(event)); });
 }
 
 // The first Content-Length read as a decimal u64 (optional "+", no overflow);

@@ -13,11 +13,11 @@ namespace {
 HttpError closed_error() { return HttpError::transport("the WebSocket is closed"); }
 
 void notify(client::WebSocketEventSink& sink, client::WebSocketEvent event) {
-  run_caller_code("WebSocket event sink", [&] { sink.on_event(std::move(event)); });
+  run_caller_code("a WebSocket event sink", [&] { sink.on_event(std::move(event)); });
 }
 
 void complete(client::SendCompletion& completion, std::expected<void, HttpError> result) {
-  run_caller_code("WebSocket send completion", [&] { completion(std::move(result)); });
+  run_caller_code("a WebSocket send completion", [&] { completion(std::move(result)); });
 }
 
 class WinHttpWebSocketHandle final : public client::WebSocketHandle {
