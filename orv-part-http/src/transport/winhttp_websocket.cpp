@@ -126,8 +126,30 @@ WinHttpWebSocket::Listeners WinHttpWebSocket::take_listeners_locked() {
 }
 
 void WinHttpWebSocket::end_listeners(Listeners& listeners, std::optional<client::WebSocketEvent> final_event) {
-  if (listeners.sink && final_event) listeners.sink->on_event(std::move(*final_event));
+  if (listeners.sink && final_event) {
+    bool held = false;
+    {
+      std::lock_guard lock(mutex_);
+      // The event on its way sends this one once it is through.
+      if (handovers_ != 0) {
+        held_final_ = std::move(final_event);
+        held = true;
+      }
+    }
+    if (!held) listeners.sink->on_event(std::move(*final_event));
+  }
   for (client::SendCompletion& completion : listeners.completions) completion(std::unexpected(closed_error()));
+}
+
+void WinHttpWebSocket::hand_over(const std::shared_ptr<client::WebSocketEventSink>& sink,
+                                 client::WebSocketEvent event) {
+  sink->on_event(std::move(event));
+  std::optional<client::WebSocketEvent> held;
+  {
+    std::lock_guard lock(mutex_);
+    if (--handovers_ == 0) held = std::exchange(held_final_, std::nullopt);
+  }
+  if (held) sink->on_event(std::move(*held));
 }
 
 void WinHttpWebSocket::close_upgrade_handle() {
@@ -198,10 +220,11 @@ void WinHttpWebSocket::headers_available() {
     socket_ = socket;
     open_ = true;
     sink = sink_;
+    if (sink) ++handovers_;
   }
   close_upgrade_handle();
   if (!sink) return close_socket_handle();
-  sink->on_event(client::WsOpen{std::move(protocol)});
+  hand_over(sink, client::WsOpen{std::move(protocol)});
   pump_sends();
   receive_if_possible();
 }
@@ -377,11 +400,12 @@ void WinHttpWebSocket::receive_complete(const WINHTTP_WEB_SOCKET_STATUS& status)
     if (message) {
       if (credits_ > 0) --credits_;
       sink = sink_;
+      if (sink) ++handovers_;
     }
   }
   if (status.eBufferType == WINHTTP_WEB_SOCKET_CLOSE_BUFFER_TYPE) return peer_closed();
   if (message) {
-    if (sink) sink->on_event(client::WsMessageEvent{std::move(*message)});
+    if (sink) hand_over(sink, client::WsMessageEvent{std::move(*message)});
     std::lock_guard lock(mutex_);
     receive_in_flight_ = false;
   }
