@@ -13,6 +13,7 @@
 
 #include "orv/async/blocking.hpp"
 #include "orv/core/documents/opened_files.hpp"
+#include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/task.hpp"
 #include "orv/core/urls/open_urls.hpp"
 #include "support/fresh_thread.hpp"
@@ -105,6 +106,51 @@ TEST(CrossThreadPosts, TasksWokenFromPoolThreadsFinishOrStayCancelled) {
     std::this_thread::sleep_for(20ms);  // late wake-ups of cancelled tasks
     loop.run_until_idle();
     for (int n = 0; n < kTasks; ++n) EXPECT_EQ(finished[n], n % 3 == 0 ? 0 : 1) << "task " << n;
+  });
+}
+
+TEST(CrossThreadPosts, DelayedPostsFromManyThreadsRunOnceEachOnTheUiThreadAfterTheirDelay) {
+  on_fresh_thread([] {
+    orv::testing::UiLoop loop;
+    auto posting = orv_core::testing::post_to(loop);
+    using Clock = std::chrono::steady_clock;
+    struct Run {
+      int count = 0;
+      bool on_ui_thread = false;
+      bool early = false;
+    };
+    std::vector<Run> runs(kThreads * kPosts);
+    const std::thread::id ui = std::this_thread::get_id();
+    std::vector<std::jthread> posters;
+    for (int t = 0; t < kThreads; ++t) {
+      posters.emplace_back([&, t] {
+        for (int i = 0; i < kPosts; ++i) {
+          const int index = t * kPosts + i;
+          const std::uint32_t delay_ms = index % 4;
+          const Clock::time_point posted = Clock::now();
+          app_post_delayed(delay_ms, [&runs, index, posted, delay_ms, ui] {
+            Run& run = runs[index];
+            ++run.count;
+            run.on_ui_thread = std::this_thread::get_id() == ui;
+            run.early = Clock::now() - posted < std::chrono::milliseconds(delay_ms);
+          });
+        }
+      });
+    }
+    posters.clear();
+    const auto all_ran = [&] {
+      for (const Run& run : runs)
+        if (run.count == 0) return false;
+      return true;
+    };
+    EXPECT_TRUE(loop.run_until(all_ran, 10s));
+    std::this_thread::sleep_for(10ms);
+    loop.run_until_idle();
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+      EXPECT_EQ(runs[index].count, 1) << index;
+      EXPECT_TRUE(runs[index].on_ui_thread) << index;
+      EXPECT_FALSE(runs[index].early) << index;
+    }
   });
 }
 
