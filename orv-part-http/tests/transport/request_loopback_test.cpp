@@ -361,6 +361,41 @@ TEST_F(RequestLoopbackTest, ACancelWhileAnEventIsOnItsWayEndsAfterThatEvent) {
   }
 }
 
+TEST_F(RequestLoopbackTest, RequestsFromManyThreadsCancelledAtAnyPointEachEndOnce) {
+  controls().set_dispatch(Dispatch::Chaos);
+  constexpr int kThreads = 3;
+  constexpr int kRequests = 4;
+  std::vector<std::shared_ptr<RecordingSink>> sinks(kThreads * kRequests);
+  std::vector<std::jthread> callers;
+  for (int t = 0; t < kThreads; ++t) {
+    callers.emplace_back([&, t] {
+      for (int i = 0; i < kRequests; ++i) {
+        auto& sink = sinks[t * kRequests + i];
+        sink = std::make_shared<RecordingSink>();
+        auto handle = transport_->start_request(get(url("/bytes/60000")), sink);
+        handle->grant(std::numeric_limits<std::uint32_t>::max());
+        if (i % 2 == 0) {
+          std::this_thread::sleep_for(std::chrono::microseconds(300 * i));
+          handle->cancel();
+        }
+      }
+    });
+  }
+  callers.clear();
+  for (std::size_t n = 0; n < sinks.size(); ++n) {
+    ASSERT_TRUE(sinks[n]->wait_final()) << "request " << n;
+    const std::string failure = sinks[n]->failure();
+    if (n % kRequests % 2 == 1) {
+      EXPECT_EQ(failure, "") << "request " << n;
+      EXPECT_TRUE(sinks[n]->body() == pattern(60000)) << "request " << n;
+    } else {
+      EXPECT_TRUE(failure == "" || failure == "request cancelled") << failure;
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (std::size_t n = 0; n < sinks.size(); ++n) EXPECT_FALSE(sinks[n]->extra_after_final()) << "request " << n;
+}
+
 TEST_F(RequestLoopbackTest, TheCallersFramingHeadersNeverReachThePlatform) {
   client::TransportRequest request = get(url("/headers"));
   request.headers = {{"content-LENGTH", "99"}, {"Transfer-Encoding", "gzip"}, {"X-Test", "1"}};
