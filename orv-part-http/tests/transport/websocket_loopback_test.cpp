@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <ctime>
 #include <thread>
@@ -411,6 +412,39 @@ TEST_F(WebSocketLoopbackTest, ACloseThatCompletesWhileOpenIsOnItsWayEndsAfterOpe
   EXPECT_TRUE(std::holds_alternative<client::WsOpen>(events[0]));
   EXPECT_TRUE(std::holds_alternative<client::WsClosed>(events[1]));
   EXPECT_FALSE(sink->extra_after_final()) << "nothing follows the final event";
+}
+
+TEST_F(WebSocketLoopbackTest, SendsFromManyThreadsWhileTheOwnerClosesAreEachAnsweredOnce) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  constexpr int kThreads = 3;
+  constexpr int kSends = 20;
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/", sink);
+  ASSERT_TRUE(sink->wait_open_or_end());
+  std::vector<std::atomic<int>> answered(kThreads * kSends);
+  std::atomic<int> sent{0};
+  std::vector<std::jthread> senders;
+  for (int t = 0; t < kThreads; ++t) {
+    senders.emplace_back([&, t] {
+      for (int i = 0; i < kSends; ++i) {
+        const int index = t * kSends + i;
+        handle->send(client::WsText{"m"}, [&answered, index](std::expected<void, HttpError>) { ++answered[index]; });
+        if (++sent == kThreads * kSends / 2) handle->close(1000, "bye");
+      }
+    });
+  }
+  senders.clear();
+  ASSERT_TRUE(sink->wait_end());
+  const auto all_answered = [&] {
+    for (auto& count : answered)
+      if (count == 0) return false;
+    return true;
+  };
+  for (int wait = 0; wait < 2000 && !all_answered(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int index = 0; index < kThreads * kSends; ++index) EXPECT_EQ(answered[index], 1) << "send " << index;
+  EXPECT_FALSE(sink->extra_after_end()) << "nothing follows the final event";
 }
 
 TEST_F(WebSocketLoopbackTest, EchoesMessagesAndAssemblesFragmentsOverPlainAndTls) {
