@@ -79,19 +79,10 @@ struct ThreadLogger {
   ~ThreadLogger() { t_cache_gone = true; }
 };
 
-// Calls `use` with the thread's logger. Once the cache has been destroyed at
-// thread exit, a line logged from a later destructor takes the current
-// logger under the lock for that one call instead of reviving the cache.
-template <class F>
-decltype(auto) with_thread_logger(F&& use) {
-  if (t_cache_gone) {
-    std::shared_ptr<Logger> logger;
-    {
-      std::lock_guard lock(logger_mutex());
-      logger = logger_slot();
-    }
-    return use(*logger);
-  }
+// The thread's cache, refreshed when the generation moved; none once it has
+// been destroyed at thread exit.
+ThreadLogger* thread_cache() {
+  if (t_cache_gone) return nullptr;
   thread_local ThreadLogger cached;
   const std::uint64_t now = g_generation.load(std::memory_order_acquire);
   if (cached.generation != now) {
@@ -99,7 +90,21 @@ decltype(auto) with_thread_logger(F&& use) {
     cached.logger = logger_slot();
     cached.generation = g_generation.load(std::memory_order_relaxed);
   }
-  return use(*cached.logger);
+  return &cached;
+}
+
+// Calls `use` with the thread's logger. A line logged from a thread-local
+// destructor that runs after the cache's takes the current logger under the
+// lock for that one call instead of reviving the cache.
+template <class F>
+decltype(auto) with_thread_logger(F&& use) {
+  if (ThreadLogger* cached = thread_cache()) return use(*cached->logger);
+  std::shared_ptr<Logger> logger;
+  {
+    std::lock_guard lock(logger_mutex());
+    logger = logger_slot();
+  }
+  return use(*logger);
 }
 
 }  // namespace
