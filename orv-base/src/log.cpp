@@ -69,12 +69,20 @@ namespace {
 // call that is filtered out costs one atomic load, not a lock.
 std::atomic<std::uint64_t> g_generation{1};
 
+// Raised once the thread's cache is gone. Trivially destructible, so it
+// still reads true from thread-local destructors that run after the cache's.
+thread_local bool t_cache_gone = false;
+
 struct ThreadLogger {
   std::uint64_t generation = 0;
   std::shared_ptr<Logger> logger;
+  ~ThreadLogger() { t_cache_gone = true; }
 };
 
-Logger& thread_logger() {
+// The thread's cache, refreshed when the generation moved; none once it has
+// been destroyed at thread exit.
+ThreadLogger* thread_cache() {
+  if (t_cache_gone) return nullptr;
   thread_local ThreadLogger cached;
   const std::uint64_t now = g_generation.load(std::memory_order_acquire);
   if (cached.generation != now) {
@@ -82,7 +90,21 @@ Logger& thread_logger() {
     cached.logger = logger_slot();
     cached.generation = g_generation.load(std::memory_order_relaxed);
   }
-  return *cached.logger;
+  return &cached;
+}
+
+// Calls `use` with the thread's logger. A line logged from a thread-local
+// destructor that runs after the cache's takes the current logger under the
+// lock for that one call instead of reviving the cache.
+template <class F>
+decltype(auto) with_thread_logger(F&& use) {
+  if (ThreadLogger* cached = thread_cache()) return use(*cached->logger);
+  std::shared_ptr<Logger> logger;
+  {
+    std::lock_guard lock(logger_mutex());
+    logger = logger_slot();
+  }
+  return use(*logger);
 }
 
 }  // namespace
@@ -102,12 +124,12 @@ std::shared_ptr<Logger> current_logger() {
 
 bool enabled(Level level, std::string_view target) {
   if (level == Level::off) return false;
-  return thread_logger().enabled(level, target);
+  return with_thread_logger([&](Logger& logger) { return logger.enabled(level, target); });
 }
 
 void write(Level level, std::string_view target, std::string_view message) {
   if (level == Level::off) return;
-  thread_logger().write(Record{level, target, message});
+  with_thread_logger([&](Logger& logger) { logger.write(Record{level, target, message}); });
 }
 
 }  // namespace orv::log

@@ -1,6 +1,9 @@
 #include <deque>
 #include <functional>
+#include <atomic>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -63,6 +66,39 @@ TEST_F(DeepLinkSlot, TheFirstHookRunsAfterEachStoreAndRoutesTheLatestLinkOnce) {
     }
     EXPECT_EQ(routed, std::vector<std::string>{"trip/2"});
   });
+}
+
+// Links arrive from several threads at once while the UI thread takes them:
+// each stored link is taken at most once, and a thread's links are taken in
+// the order it stored them (a newer one may replace an older one untaken).
+TEST_F(DeepLinkSlot, LinksStoredFromManyThreadsAreTakenAtMostOnceInEachThreadsOrder) {
+  constexpr int kThreads = 4;
+  constexpr int kLinks = 200;
+  std::atomic<int> storing{kThreads};
+  std::vector<std::string> taken;
+  std::thread taker([&] {
+    while (storing > 0)
+      if (auto link = pending_deep_link_take()) taken.push_back(*link);
+  });
+  std::vector<std::thread> storers;
+  for (int t = 0; t < kThreads; ++t) {
+    storers.emplace_back([&, t] {
+      for (int i = 0; i < kLinks; ++i) pending_deep_link_set(std::to_string(t) + "/" + std::to_string(i));
+      --storing;
+    });
+  }
+  for (auto& storer : storers) storer.join();
+  taker.join();
+  if (auto last = pending_deep_link_take()) taken.push_back(*last);
+  EXPECT_EQ(std::set<std::string>(taken.begin(), taken.end()).size(), taken.size()) << "none taken twice";
+  std::vector<int> last_of(kThreads, -1);
+  for (const std::string& link : taken) {
+    const int t = link[0] - '0';
+    const int i = std::stoi(link.substr(2));
+    EXPECT_GT(i, last_of[t]) << link;
+    last_of[t] = i;
+  }
+  EXPECT_EQ(pending_deep_link_peek(), std::nullopt);
 }
 
 }  // namespace

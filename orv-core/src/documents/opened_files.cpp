@@ -23,9 +23,11 @@ struct PendingFiles {
   std::deque<ArgumentList> batches;
 };
 
+// Never destroyed: another thread may still post files while exit destroys
+// static objects.
 PendingFiles& pending() {
-  static PendingFiles files;
-  return files;
+  static PendingFiles* const files = new PendingFiles;
+  return *files;
 }
 
 using SharedHandler = std::shared_ptr<const OpenedFilesHandler>;

@@ -12,20 +12,24 @@
 namespace orv_core::urls {
 namespace {
 
-std::mutex& queue_mutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::deque<std::string>& queue() {
-  static std::deque<std::string> urls;
-  return urls;
+struct UrlQueue {
+  std::mutex mutex;
+  std::deque<std::string> urls;
+};
+
+// Never destroyed: the automation server's thread may still post a URL
+// while exit destroys static objects.
+UrlQueue& queue() {
+  static UrlQueue* const urls = new UrlQueue;
+  return *urls;
 }
 
 std::optional<std::string> pop_url() {
-  std::lock_guard lock(queue_mutex());
-  if (queue().empty()) return std::nullopt;
-  std::string url = std::move(queue().front());
-  queue().pop_front();
+  UrlQueue& q = queue();
+  std::lock_guard lock(q.mutex);
+  if (q.urls.empty()) return std::nullopt;
+  std::string url = std::move(q.urls.front());
+  q.urls.pop_front();
   return url;
 }
 
@@ -36,8 +40,9 @@ orv::BorrowCell<std::vector<UrlHandler>>& handlers() { return shell::core_state(
 void post_open_url(std::string_view url) {
   if (url.empty()) return;
   {
-    std::lock_guard lock(queue_mutex());
-    queue().emplace_back(url);
+    UrlQueue& q = queue();
+    std::lock_guard lock(q.mutex);
+    q.urls.emplace_back(url);
   }
   // Before the poster exists the URL waits for the drain window-ready posts.
   if (orv_reactive::main_poster_installed()) orv_reactive::post_to_main(drain_open_urls);

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "orv/core/urls/open_urls.hpp"
+#include "orv/testing/fresh_process.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/ui_loop_post.hpp"
 
@@ -78,6 +80,29 @@ TEST(OpenedFiles, ForwardedArgumentsRaiseAWindowAfterQueueing) {
     EXPECT_EQ(order, (std::vector<std::string>{"raised", "forwarded.txt"}));
     set_opened_files_handler(nullptr);
   });
+}
+
+// Another thread may post while exit destroys static objects (a forwarded
+// command line, an automation step): both queues still take the post, and
+// what they held before is still there.
+TEST(OpenedFiles, FilesAndLinksPostedWhileExitDestroysStaticsAreKept) {
+  orv::testing::check_after_static_destruction(
+      [] { post_opened_files({"first.txt", "travel://first"}); },
+      [] {
+        post_opened_files({"late.txt", "travel://late"});
+        std::vector<std::string> urls;
+        std::thread([&] {
+          urls::add_url_handler([&](std::string_view url) {
+            urls.emplace_back(url);
+            return true;
+          });
+          urls::drain_open_urls();
+        }).join();
+        const bool files_kept =
+            pending_opened_files() == std::vector<ArgumentList>{{"first.txt"}, {"late.txt"}};
+        const bool links_kept = urls == std::vector<std::string>{"travel://first", "travel://late"};
+        return files_kept && links_kept ? 0 : 1;
+      });
 }
 
 }  // namespace

@@ -33,6 +33,13 @@ std::optional<std::uint64_t> content_length(const HeaderList& headers) {
   }
   return std::nullopt;
 }
+
+template <class... Events>
+std::vector<client::TransportEvent> events_of(Events&&... events) {
+  std::vector<client::TransportEvent> out;
+  (out.emplace_back(std::forward<Events>(events)), ...);
+  return out;
+}
 }  // namespace
 
 WinHttpRequest::WinHttpRequest(std::string url, std::shared_ptr<WinHttpSession> session,
@@ -61,9 +68,31 @@ void WinHttpRequest::deliver(client::TransportEvent event) {
   std::shared_ptr<client::TransportEventSink> sink;
   {
     std::lock_guard lock(state_mutex_);
+    if (!sink_) return;
     sink = sink_;
+    ++handovers_;
   }
-  if (sink) notify(*sink, std::move(event));
+  notify(*sink, std::move(event));
+  std::vector<client::TransportEvent> held;
+  {
+    std::lock_guard lock(state_mutex_);
+    if (--handovers_ == 0) held = std::exchange(held_final_, {});
+  }
+  for (client::TransportEvent& final_event : held) notify(*sink, std::move(final_event));
+}
+
+void WinHttpRequest::finish_with(const std::shared_ptr<client::TransportEventSink>& sink,
+                                 std::vector<client::TransportEvent> events) {
+  {
+    std::lock_guard lock(state_mutex_);
+    // A callback thread is handing an event over as the caller's thread
+    // ends the request: the last handover sends these after its event.
+    if (handovers_ != 0) {
+      held_final_ = std::move(events);
+      return;
+    }
+  }
+  for (client::TransportEvent& event : events) notify(*sink, std::move(event));
 }
 
 void WinHttpRequest::fail(HttpError error) {
@@ -72,7 +101,7 @@ void WinHttpRequest::fail(HttpError error) {
     std::lock_guard lock(state_mutex_);
     sink = std::move(sink_);
   }
-  if (sink) notify(*sink, client::FailedEvent{std::move(error)});
+  if (sink) finish_with(sink, events_of(client::FailedEvent{std::move(error)}));
   close();
 }
 
@@ -90,7 +119,7 @@ void WinHttpRequest::cancel() {
     std::lock_guard lock(state_mutex_);
     sink = std::move(sink_);
   }
-  if (sink) notify(*sink, client::FailedEvent{HttpError::cancelled()});
+  if (sink) finish_with(sink, events_of(client::FailedEvent{HttpError::cancelled()}));
   close();
 }
 
@@ -188,8 +217,7 @@ void WinHttpRequest::end_of_body() {
                        : (protocol & WINHTTP_PROTOCOL_FLAG_HTTP2) ? "h2"
                                                                   : "http/1.1";
   }
-  notify(*sink, client::MetricsEvent{std::move(metrics)});
-  notify(*sink, client::EndEvent{});
+  finish_with(sink, events_of(client::MetricsEvent{std::move(metrics)}, client::EndEvent{}));
   close();
 }
 
@@ -199,7 +227,7 @@ void WinHttpRequest::on_handle_closing() {
     std::lock_guard lock(state_mutex_);
     sink = std::move(sink_);
   }
-  if (sink) notify(*sink, client::FailedEvent{HttpError::transport("the request closed")});
+  if (sink) finish_with(sink, events_of(client::FailedEvent{HttpError::transport("the request closed")}));
   functions().WinHttpCloseHandle(handles_.connection);
 }
 

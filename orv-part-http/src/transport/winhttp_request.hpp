@@ -3,6 +3,9 @@
 // the request handle and the callback context refer to, turned from status
 // notices into transport events. Two locks (state and upload) are never held
 // together, and no platform call or event delivery happens under either.
+// The caller's thread may end a request while a callback thread hands an
+// event over; the final event then waits for it, so nothing follows End or
+// Failed.
 
 #include <chrono>
 #include <cstdint>
@@ -75,7 +78,13 @@ class WinHttpRequest : public std::enable_shared_from_this<WinHttpRequest> {
   void read_if_possible();
   void end_of_body();
   void fail(HttpError error);
+  // Hands a Head, Chunk or Progress event to the sink, unless the request
+  // has already ended.
   void deliver(client::TransportEvent event);
+  // Sends the events that end the request (the last is End or Failed) to
+  // the sink just taken from it, or holds them for the event still on its way.
+  void finish_with(const std::shared_ptr<client::TransportEventSink>& sink,
+                   std::vector<client::TransportEvent> events);
   void close();
 
   const std::string url_;
@@ -97,6 +106,9 @@ class WinHttpRequest : public std::enable_shared_from_this<WinHttpRequest> {
   std::uint32_t credits_ = 0;
   bool head_delivered_ = false;
   bool read_in_flight_ = false;
+  // Events being handed to the sink now, and the final events waiting for them.
+  std::uint32_t handovers_ = 0;
+  std::vector<client::TransportEvent> held_final_;
 
   std::mutex upload_mutex_;
   UploadState upload_;

@@ -135,8 +135,30 @@ WinHttpWebSocket::Listeners WinHttpWebSocket::take_listeners_locked() {
 }
 
 void WinHttpWebSocket::end_listeners(Listeners& listeners, std::optional<client::WebSocketEvent> final_event) {
-  if (listeners.sink && final_event) notify(*listeners.sink, std::move(*final_event));
+  if (listeners.sink && final_event) {
+    bool held = false;
+    {
+      std::lock_guard lock(mutex_);
+      // The event on its way sends this one once it is through.
+      if (handovers_ != 0) {
+        held_final_ = std::move(final_event);
+        held = true;
+      }
+    }
+    if (!held) notify(*listeners.sink, std::move(*final_event));
+  }
   for (client::SendCompletion& completion : listeners.completions) complete(completion, std::unexpected(closed_error()));
+}
+
+void WinHttpWebSocket::hand_over(const std::shared_ptr<client::WebSocketEventSink>& sink,
+                                 client::WebSocketEvent event) {
+  notify(*sink, std::move(event));
+  std::optional<client::WebSocketEvent> held;
+  {
+    std::lock_guard lock(mutex_);
+    if (--handovers_ == 0) held = std::exchange(held_final_, std::nullopt);
+  }
+  if (held) notify(*sink, std::move(*held));
 }
 
 void WinHttpWebSocket::close_upgrade_handle() {
@@ -207,10 +229,11 @@ void WinHttpWebSocket::headers_available() {
     socket_ = socket;
     open_ = true;
     sink = sink_;
+    if (sink) ++handovers_;
   }
   close_upgrade_handle();
   if (!sink) return close_socket_handle();
-  notify(*sink, client::WsOpen{std::move(protocol)});
+  hand_over(sink, client::WsOpen{std::move(protocol)});
   pump_sends();
   receive_if_possible();
 }
@@ -386,11 +409,12 @@ void WinHttpWebSocket::receive_complete(const WINHTTP_WEB_SOCKET_STATUS& status)
     if (message) {
       if (credits_ > 0) --credits_;
       sink = sink_;
+      if (sink) ++handovers_;
     }
   }
   if (status.eBufferType == WINHTTP_WEB_SOCKET_CLOSE_BUFFER_TYPE) return peer_closed();
   if (message) {
-    if (sink) notify(*sink, client::WsMessageEvent{std::move(*message)});
+    if (sink) hand_over(sink, client::WsMessageEvent{std::move(*message)});
     std::lock_guard lock(mutex_);
     receive_in_flight_ = false;
   }

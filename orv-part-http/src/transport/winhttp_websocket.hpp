@@ -2,7 +2,9 @@
 // The WebSocket half of the platform transport: the upgrade, the send queue,
 // credit-paced receives with fragment assembly, and the closing handshake in
 // both directions. One lock guards the state; no platform call, event or
-// completion is made while it is held.
+// completion is made while it is held. A final event that comes while Open
+// or a message is on its way to the sink waits for it, so nothing follows
+// Closed or Error.
 
 #include <cstdint>
 #include <deque>
@@ -76,7 +78,10 @@ class WinHttpWebSocket : public std::enable_shared_from_this<WinHttpWebSocket> {
   client::WsClosed end_with_close_status();
   client::WsClosed query_close_status(HINTERNET socket);
   Listeners take_listeners_locked();
-  static void end_listeners(Listeners& listeners, std::optional<client::WebSocketEvent> final_event);
+  void end_listeners(Listeners& listeners, std::optional<client::WebSocketEvent> final_event);
+  // Hands Open or a message to `sink`, counted as on its way (the count was
+  // raised under the lock when the sink was copied).
+  void hand_over(const std::shared_ptr<client::WebSocketEventSink>& sink, client::WebSocketEvent event);
   void close_upgrade_handle();
   void close_socket_handle();
 
@@ -98,6 +103,8 @@ class WinHttpWebSocket : public std::enable_shared_from_this<WinHttpWebSocket> {
   bool socket_closed_ = false;
   bool closing_ = false;
   bool receive_in_flight_ = false;
+  std::uint32_t handovers_ = 0;
+  std::optional<client::WebSocketEvent> held_final_;
 };
 
 }  // namespace orv_part_http::transport

@@ -12,6 +12,7 @@
 #include "orv/process/sha256.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/temp_folder.hpp"
+#include "simulation/thread_gate.hpp"
 
 namespace orv_part_http::transport::testing {
 namespace {
@@ -403,6 +404,77 @@ TEST_F(RequestLoopbackTest, CancelDeliversCancelledOnceAndNothingAfterTheEnd) {
   finished->cancel();
   EXPECT_EQ(ended->failure(), "");
   EXPECT_FALSE(ended->extra_after_final());
+}
+
+// Holds the first event a platform thread hands over until the test lets
+// it go, then records it as every event.
+class GatedSink final : public client::TransportEventSink,
+                        public EventLog<TransportEvent, is_final_event>,
+                        public simulation::testing::ThreadGate {
+ public:
+  void on_event(TransportEvent event) override {
+    if (!passed_.exchange(true)) pass();
+    record(std::move(event));
+  }
+
+ private:
+  std::atomic<bool> passed_{false};
+};
+
+TEST_F(RequestLoopbackTest, ACancelWhileAnEventIsOnItsWayEndsAfterThatEvent) {
+  for (const Dispatch mode : {Dispatch::Async, Dispatch::Chaos}) {
+    controls().set_dispatch(mode);
+    auto sink = std::make_shared<GatedSink>();
+    auto handle = transport_->start_request(get(url("/bytes/300000")), sink);
+    handle->grant(std::numeric_limits<std::uint32_t>::max());
+    ASSERT_TRUE(sink->wait_until_stopped()) << "a platform thread hands the head over";
+    handle->cancel();  // on this thread, while the head is on its way
+    sink->release();
+    ASSERT_TRUE(sink->wait_final());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto events = sink->events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<client::HeadEvent>(events[0]));
+    const auto failed = sink->first<client::FailedEvent>();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->error.message(), "request cancelled");
+    EXPECT_FALSE(sink->extra_after_final()) << "nothing follows the final event";
+  }
+}
+
+TEST_F(RequestLoopbackTest, RequestsFromManyThreadsCancelledAtAnyPointEachEndOnce) {
+  controls().set_dispatch(Dispatch::Chaos);
+  constexpr int kThreads = 3;
+  constexpr int kRequests = 4;
+  std::vector<std::shared_ptr<RecordingSink>> sinks(kThreads * kRequests);
+  std::vector<std::jthread> callers;
+  for (int t = 0; t < kThreads; ++t) {
+    callers.emplace_back([&, t] {
+      for (int i = 0; i < kRequests; ++i) {
+        auto& sink = sinks[t * kRequests + i];
+        sink = std::make_shared<RecordingSink>();
+        auto handle = transport_->start_request(get(url("/bytes/60000")), sink);
+        handle->grant(std::numeric_limits<std::uint32_t>::max());
+        if (i % 2 == 0) {
+          std::this_thread::sleep_for(std::chrono::microseconds(300 * i));
+          handle->cancel();
+        }
+      }
+    });
+  }
+  callers.clear();
+  for (std::size_t n = 0; n < sinks.size(); ++n) {
+    ASSERT_TRUE(sinks[n]->wait_final()) << "request " << n;
+    const std::string failure = sinks[n]->failure();
+    if (n % kRequests % 2 == 1) {
+      EXPECT_EQ(failure, "") << "request " << n;
+      EXPECT_TRUE(sinks[n]->body() == pattern(60000)) << "request " << n;
+    } else {
+      EXPECT_TRUE(failure == "" || failure == "request cancelled") << failure;
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (std::size_t n = 0; n < sinks.size(); ++n) EXPECT_FALSE(sinks[n]->extra_after_final()) << "request " << n;
 }
 
 TEST_F(RequestLoopbackTest, TheCallersFramingHeadersNeverReachThePlatform) {

@@ -1,0 +1,62 @@
+// Tiles loading while the network delivers on a thread of its own, as a
+// transport's callback threads do, tiles decode on the pool and the UI
+// thread changes the style meanwhile: only the current style's tiles are
+// kept, and every task ends.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "support/view_harness.hpp"
+
+namespace orv_piece_map_canvas::view {
+namespace {
+
+using orv_piece_map::MapStatus;
+using orv_pieces::testing::on_fresh_thread;
+using testing::MapFiles;
+using testing::ViewHarness;
+using State = TileSlot::State;
+using namespace std::chrono_literals;
+
+TEST(MapLoadingThreads, AStyleChangeWhileTheNetworkDeliversOnAnotherThreadKeepsOnlyTheNewTiles) {
+  on_fresh_thread([] {
+    ViewHarness h;
+    MapFiles::write(h.net, "a");
+    MapFiles::write(h.net, "b");  // style.json now names the b files
+    h.net.write("style-a.json", MapFiles::style("a"));
+    std::jthread network([&](std::stop_token stop) {
+      while (!stop.stop_requested()) {
+        h.net.clock->advance(1ms);
+        std::this_thread::yield();
+      }
+    });
+    // The UI thread runs what the network and the pool post to it.
+    const auto run_until = [&](const std::function<bool()>& done) {
+      for (int step = 0; step < 20000; ++step) {
+        h.pieces.backend->run_posted();
+        if (done()) return true;
+        std::this_thread::sleep_for(50us);
+      }
+      return false;
+    };
+    h.load("https://map.test/style-a.json");
+    ASSERT_TRUE(run_until([&] { return h.status() == MapStatus::ready(); }));
+    h.request_all();
+    run_until([&] { return h.count(State::Loaded) >= 5; });  // some of style a's tiles are in
+
+    h.load(std::string(MapFiles::kStyle), "de");
+    ASSERT_TRUE(run_until([&] { return h.status() == MapStatus::ready(); }));
+    h.request_all();
+    ASSERT_TRUE(run_until([&] { return h.count(State::Pending) == 0; }));
+    network.request_stop();
+    network.join();
+    EXPECT_EQ(h.count(State::Loaded), 42u);
+    const auto in = h.view->inner.borrow();
+    for (const auto& [key, slot] : in->tiles)
+      EXPECT_TRUE(slot.tile->layers().at(0).name.ends_with("-b")) << key.source << " " << key.tile.debug_text();
+  });
+}
+
+}  // namespace
+}  // namespace orv_piece_map_canvas::view

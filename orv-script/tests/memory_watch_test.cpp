@@ -1,0 +1,65 @@
+// The memory watch and the server's own answers share one connection from
+// two threads: every line arrives whole, and a watch stopped while the
+// server writes ends with its last sample and writes nothing after it.
+
+#include "orv/script/memory_watch.hpp"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orv_script {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(MemoryWatch, SamplesAndAnswersFromTwoThreadsNeverInterleave) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  auto writer = std::make_shared<ConnectionWriter>(fds[0]);
+  std::vector<std::string> lines;
+  std::jthread reading([&, peer = fds[1]] {
+    LineReader reader(peer, 1 << 20);
+    std::string line;
+    while (reader.read_line(line, std::chrono::steady_clock::now() + 5s) == LineReader::Result::Line)
+      lines.push_back(line);
+    ::close(peer);
+  });
+  constexpr int kAnswers = 300;
+  {
+    MemoryWatchHandle watch = start_memory_watch(writer, 100);
+    const std::string padding(2000, 'x');  // long enough to need several sends
+    for (int i = 0; i < kAnswers; ++i) {
+      ASSERT_TRUE(writer->write_line("answer " + std::to_string(i) + " " + padding + "\n"));
+      if (i % 50 == 0) std::this_thread::sleep_for(10ms);
+    }
+    watch.stop();  // writes its last sample and ends
+  }
+  ASSERT_TRUE(writer->write_line("done\n"));
+  writer.reset();  // closes our end: the reader sees the end
+  reading.join();
+  int answers = 0;
+  int samples = 0;
+  for (const std::string& line : lines) {
+    if (line.starts_with("answer ")) {
+      EXPECT_EQ(line, "answer " + std::to_string(answers) + " " + std::string(2000, 'x'));
+      ++answers;
+    } else if (line != "done") {
+      EXPECT_TRUE(line.starts_with("{") && line.ends_with("}") && line.find("memory") != std::string::npos)
+          << line.substr(0, 80);
+      ++samples;
+    }
+  }
+  EXPECT_EQ(answers, kAnswers);
+  EXPECT_GE(samples, 2) << "the first sample at once, the last at the stop";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "done") << "nothing of the stopped watch follows";
+}
+
+}  // namespace
+}  // namespace orv_script
