@@ -1,10 +1,8 @@
 #include "blocking_pool.hpp"
 
 #include <algorithm>
-#include <exception>
 
-#include "orv/base/log.hpp"
-#include "orv/base/panic.hpp"
+#include "orv/base/contained.hpp"
 
 namespace orv_async {
 
@@ -78,14 +76,9 @@ void BlockingPool::work() {
     BlockingJob job = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    try {
-      job();
-    } catch (...) {
-      // Jobs from spawn_blocking contain their own faults; a bare job's
-      // fault must not end the thread.
-      ORV_LOG(orv::log::warn, "orv_async", "a blocking job panicked and was contained: {}",
-              orv::describe_exception(std::current_exception(), "unknown panic"));
-    }
+    // Jobs from spawn_blocking contain their own faults; a bare job's fault
+    // must not end the thread.
+    orv::run_contained("orv_async", "a blocking job", job);
     job = nullptr;
     lock.lock();
   }

@@ -1,10 +1,8 @@
 #include "timer_service.hpp"
 
 #include <algorithm>
-#include <exception>
 
-#include "orv/base/log.hpp"
-#include "orv/base/panic.hpp"
+#include "orv/base/contained.hpp"
 
 namespace orv_async {
 namespace {
@@ -98,12 +96,7 @@ void TimerService::run() {
     auto due = callbacks_.extract(earliest.id);
     if (!due) continue;  // cancelled
     lock.unlock();
-    try {
-      due.mapped()();
-    } catch (...) {
-      ORV_LOG(orv::log::warn, "orv_async", "a timer callback panicked and was contained: {}",
-              orv::describe_exception(std::current_exception(), "unknown panic"));
-    }
+    orv::run_contained("orv_async", "a timer callback", due.mapped());
     due = {};
     lock.lock();
   }
