@@ -19,13 +19,13 @@ void ItemsRepeater::build() {
   if (auto set = viewer_->set_child(panel_); !set) throw set.error();
   recompute_tops();
   std::weak_ptr<ItemsRepeater> weak = weak_from_this();
-  // The wheel scrolls through the repeater, so the window follows it.
+  // The wheel scrolls through the repeater, so the window follows it. At
+  // either end the turn goes on to a scroll viewer around the repeater.
   viewer_->add_handler(Event::pointer_wheel_changed, [weak](Element&, EventArgs& args) {
     auto repeater = weak.lock();
     const auto* pointer = std::get_if<PointerData>(&args.payload);
     if (!repeater || !pointer || pointer->horizontal_wheel) return;
-    repeater->scroll_to(repeater->offset() - pointer->wheel_delta / 120.0 * kWheelStep);
-    args.handled = true;
+    if (repeater->scroll_to(repeater->offset() - pointer->wheel_delta / 120.0 * kWheelStep)) args.handled = true;
   });
   viewer_->add_handler(Event::size_changed, [weak](Element& self, EventArgs& args) {
     if (args.original_source != &self) return;
@@ -177,7 +177,7 @@ bool ItemsRepeater::scroll_to(double offset) {
   // The scroll viewer learns the new extent at its next layout; clamp here.
   double limit = std::max(0.0, extent_height() - viewport_height());
   double target = std::clamp(offset, 0.0, limit);
-  if (target == this->offset()) return false;
+  if (std::isnan(target) || target == this->offset()) return false;
   viewer_->scroll().extent.height = std::max(viewer_->scroll().extent.height, extent_height());
   viewer_->change_view(std::nullopt, target);
   refresh();

@@ -91,6 +91,37 @@ bool change_view(Element& viewer, std::optional<double> horizontal, std::optiona
   return true;
 }
 
+namespace {
+
+// The view's movement along the turn's axis: a turn away from the user
+// shows what lies above, a turn to the right what lies to the right.
+double wheel_step(const PointerData& wheel) {
+  const double notches = wheel.wheel_delta / 120.0;
+  return (wheel.horizontal_wheel ? notches : -notches) * kWheelPixelsPerNotch;
+}
+
+}  // namespace
+
+Element* wheel_viewer(Element* from, const PointerData& wheel) {
+  const double step = wheel_step(wheel);
+  if (!(step != 0) || std::isnan(step)) return nullptr;
+  for (Element* e = from; e; e = e->parent()) {
+    if (e->kind() != Kind::scroll_viewer || !e->is_enabled_in_tree()) continue;
+    const ScrollState& s = e->scroll();
+    const double offset = wheel.horizontal_wheel ? s.horizontal_offset : s.vertical_offset;
+    const double limit = wheel.horizontal_wheel ? scrollable_width(*e) : scrollable_height(*e);
+    if (step < 0 ? offset > 0 : offset < limit) return e;
+  }
+  return nullptr;
+}
+
+void wheel_scroll(Element& viewer, const PointerData& wheel) {
+  const ScrollState& s = viewer.scroll();
+  const double step = wheel_step(wheel);
+  if (wheel.horizontal_wheel) change_view(viewer, s.horizontal_offset + step, std::nullopt, std::nullopt, true);
+  else change_view(viewer, std::nullopt, s.vertical_offset + step, std::nullopt, true);
+}
+
 void pan_started(Element& viewer) {
   ++viewer.scroll().view_generation;
   raise_view_event(viewer, Event::direct_manipulation_started);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "orv/ui/element.hpp"
+#include "orv/ui/event.hpp"
 
 namespace orv_ui {
 
@@ -23,6 +24,18 @@ bool change_view(Element& viewer, std::optional<double> horizontal, std::optiona
 // The furthest each offset can go at the current zoom.
 double scrollable_width(const Element& viewer);
 double scrollable_height(const Element& viewer);
+
+// How far one wheel notch (a delta of 120) moves a view.
+inline constexpr double kWheelPixelsPerNotch = 48;
+
+// The scroll viewer that a wheel turn over `from` moves: the nearest enabled
+// one with room left in the turn's direction, so that one at its end, or one
+// that does not scroll along the turn's axis, passes the turn outward.
+// Null when none can move (or the delta is zero or no number).
+Element* wheel_viewer(Element* from, const PointerData& wheel);
+
+// Moves `viewer` by a wheel turn, without animation.
+void wheel_scroll(Element& viewer, const PointerData& wheel);
 
 // The touch pan of a viewer's content (the window's input routing drives it).
 void pan_started(Element& viewer);
