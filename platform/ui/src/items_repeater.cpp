@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orv/ui/scroll_viewer.hpp"
+
 namespace orv_ui {
 
 std::shared_ptr<ItemsRepeater> ItemsRepeater::create() {
@@ -21,10 +23,10 @@ void ItemsRepeater::build() {
   std::weak_ptr<ItemsRepeater> weak = weak_from_this();
   // The wheel scrolls through the repeater, so the window follows it. At
   // either end the turn goes on to a scroll viewer around the repeater.
-  viewer_->add_handler(Event::pointer_wheel_changed, [weak](Element&, EventArgs& args) {
+  viewer_->add_handler(Event::pointer_wheel_changed, [weak](Element& self, EventArgs& args) {
     auto repeater = weak.lock();
     const auto* pointer = std::get_if<PointerData>(&args.payload);
-    if (!repeater || !pointer || pointer->horizontal_wheel) return;
+    if (!repeater || !pointer || pointer->horizontal_wheel || wheel_turn_zooms(self)) return;
     if (repeater->scroll_to(repeater->offset() - pointer->wheel_delta / 120.0 * kWheelStep)) args.handled = true;
   });
   viewer_->add_handler(Event::size_changed, [weak](Element& self, EventArgs& args) {

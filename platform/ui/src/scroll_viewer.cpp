@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orv/ui/driver.hpp"
 #include "orv/ui/loop.hpp"
 #include "orv/ui/window.hpp"
 
@@ -102,9 +103,14 @@ double wheel_step(const PointerData& wheel) {
 
 }  // namespace
 
+bool wheel_turn_zooms(const Element& over) {
+  const Window* window = over.window();
+  return window && (window->loop().driver().held_modifiers() & kModControl) != 0;
+}
+
 Element* wheel_viewer(Element* from, const PointerData& wheel) {
   const double step = wheel_step(wheel);
-  if (!(step != 0) || std::isnan(step)) return nullptr;
+  if (!from || !(step != 0) || std::isnan(step) || wheel_turn_zooms(*from)) return nullptr;
   for (Element* e = from; e; e = e->parent()) {
     if (e->kind() != Kind::scroll_viewer || !e->is_enabled_in_tree()) continue;
     const ScrollState& s = e->scroll();

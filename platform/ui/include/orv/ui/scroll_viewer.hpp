@@ -28,10 +28,14 @@ double scrollable_height(const Element& viewer);
 // How far one wheel notch (a delta of 120) moves a view.
 inline constexpr double kWheelPixelsPerNotch = 48;
 
+// Whether a wheel turn over `over` zooms rather than scrolls: Control is
+// held in its window.
+bool wheel_turn_zooms(const Element& over);
+
 // The scroll viewer that a wheel turn over `from` moves: the nearest enabled
 // one with room left in the turn's direction, so that one at its end, or one
 // that does not scroll along the turn's axis, passes the turn outward.
-// Null when none can move (or the delta is zero or no number).
+// Null when none can move, the delta is zero or no number, or the turn zooms.
 Element* wheel_viewer(Element* from, const PointerData& wheel);
 
 // Moves `viewer` by a wheel turn, without animation.
