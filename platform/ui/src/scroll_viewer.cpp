@@ -121,6 +121,24 @@ Element* wheel_viewer(Element* from, const PointerData& wheel) {
   return nullptr;
 }
 
+bool wheel_zoom(Element* from, const PointerData& wheel) {
+  Element* viewer = from;
+  while (viewer && !(viewer->kind() == Kind::scroll_viewer && viewer->get_bool(Prop::zoom_mode) &&
+                     viewer->is_enabled_in_tree()))
+    viewer = viewer->parent();
+  if (!viewer || !std::isfinite(wheel.wheel_delta)) return false;
+  const ScrollState& s = viewer->scroll();
+  const double low = viewer->get_double(Prop::min_zoom_factor), high = viewer->get_double(Prop::max_zoom_factor);
+  if (!(low <= high)) return false;
+  const double zoom = std::clamp(s.zoom * std::exp(wheel.wheel_delta / 1200), low, high);
+  if (zoom == s.zoom) return false;
+  // The content point under the pointer stays under it.
+  const Point at = viewer->transform_to_window().inverse().apply(wheel.position);
+  const double h = (s.horizontal_offset + at.x) / s.zoom * zoom - at.x;
+  const double v = (s.vertical_offset + at.y) / s.zoom * zoom - at.y;
+  return change_view(*viewer, h, v, zoom, true);
+}
+
 void wheel_scroll(Element& viewer, const PointerData& wheel) {
   const ScrollState& s = viewer.scroll();
   const double step = wheel_step(wheel);

@@ -596,8 +596,10 @@ void Window::dispatch_pointer(const PointerInput& input) {
       break;
     case PointerPhase::wheel: {
       if (raise(Event::pointer_wheel_changed)) break;
-      // Unhandled wheel input scrolls the nearest scroll viewer that can move that way.
-      if (Element* viewer = wheel_viewer(target.get(), data)) wheel_scroll(*viewer, data);
+      // Unhandled wheel input scrolls the nearest scroll viewer that can move
+      // that way, or with Control held zooms the nearest that zooms.
+      if (target && wheel_turn_zooms(*target)) wheel_zoom(target.get(), data);
+      else if (Element* viewer = wheel_viewer(target.get(), data)) wheel_scroll(*viewer, data);
       break;
     }
   }

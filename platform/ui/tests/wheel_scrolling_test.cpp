@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,49 @@ TEST(WheelScrolling, SmallTurnsAddUpToOneLargeTurn) {
   one.wheel(kOverInner, -119);
   EXPECT_NEAR(many.inner->scroll().vertical_offset, 119.0 / 120 * 48, 1e-9);
   EXPECT_NEAR(many.inner->scroll().vertical_offset, one.inner->scroll().vertical_offset, 1e-9);
+}
+
+// With Control held the wheel zooms a view that zooms (here to at most 2)
+// about the pointer; it starts 100 down its content, at a zoom of 1.
+TEST(WheelScrolling, ControlAndTheWheelZoomAboutThePointer) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double z = std::exp(0.1);  // one notch
+  struct Case {
+    const char* name;
+    std::vector<double> deltas;
+    Point at;
+    double zoom, h, v;
+  };
+  const Case cases[] = {
+      {"a notch away from the user zooms in", {120}, {100, 50}, z, 100 * z - 100, 150 * z - 50},
+      {"a notch toward the user zooms out", {-120}, {0, 0}, 1 / z, 0, 100 / z},
+      {"ten tenths of a notch zoom as one notch", std::vector<double>(10, 12), {100, 50}, z, 100 * z - 100,
+       150 * z - 50},
+      {"a very large turn stops at the largest zoom", {120000}, {100, 50}, 2, 100, 250},
+      {"a turn that is no number changes nothing", {nan}, {100, 50}, 1, 0, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiFixture f;
+    Ref<Element> root = make(Kind::canvas);
+    Ref<Element> viewer = box(Kind::scroll_viewer, 0, 0, 200, 100);
+    viewer->set(Prop::horizontal_scroll_mode, enum_value(ScrollMode::enabled));
+    viewer->set(Prop::zoom_mode, true);
+    viewer->set(Prop::max_zoom_factor, 2.0);
+    (void)viewer->set_child(filled(Kind::canvas, 0, 0, 400, 1000));
+    (void)root->append_child(viewer);
+    f.window->set_content(root);
+    f.settle();
+    change_view(*viewer, std::nullopt, 100.0, std::nullopt, true);
+    f.settle();
+    test_control::hold_modifiers(*f.loop, kModControl);
+    for (double delta : c.deltas) test_control::inject_wheel(*f.window, c.at, delta);
+    f.settle();
+    const ScrollState& s = viewer->scroll();
+    EXPECT_NEAR(s.zoom, c.zoom, 1e-9);
+    EXPECT_NEAR(s.horizontal_offset, c.h, 1e-9);
+    EXPECT_NEAR(s.vertical_offset, c.v, 1e-9);
+  }
 }
 
 // A repeater inside a page: the wheel scrolls the repeater, and at either

@@ -38,6 +38,11 @@ bool wheel_turn_zooms(const Element& over);
 // Null when none can move, the delta is zero or no number, or the turn zooms.
 Element* wheel_viewer(Element* from, const PointerData& wheel);
 
+// Zooms the nearest enabled zooming viewer around `from` by a wheel turn
+// with Control held, by e^(delta / 1200) a turn within its limits, keeping
+// the content under the pointer in place. False when none zooms any further.
+bool wheel_zoom(Element* from, const PointerData& wheel);
+
 // Moves `viewer` by a wheel turn, without animation.
 void wheel_scroll(Element& viewer, const PointerData& wheel);
 
