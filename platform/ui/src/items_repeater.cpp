@@ -26,7 +26,7 @@ void ItemsRepeater::build() {
   viewer_->add_handler(Event::pointer_wheel_changed, [weak](Element& self, EventArgs& args) {
     auto repeater = weak.lock();
     const auto* pointer = std::get_if<PointerData>(&args.payload);
-    if (!repeater || !pointer || pointer->horizontal_wheel || wheel_turn_zooms(self)) return;
+    if (!repeater || !pointer || wheel_turn_sideways(self, *pointer) || wheel_turn_zooms(self)) return;
     if (repeater->scroll_to(repeater->offset() - pointer->wheel_delta / 120.0 * kWheelStep)) args.handled = true;
   });
   viewer_->add_handler(Event::size_changed, [weak](Element& self, EventArgs& args) {

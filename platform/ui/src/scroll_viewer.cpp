@@ -94,8 +94,14 @@ bool change_view(Element& viewer, std::optional<double> horizontal, std::optiona
 
 namespace {
 
+std::uint32_t held_modifiers(const Element& over) {
+  const Window* window = over.window();
+  return window ? window->loop().driver().held_modifiers() : 0;
+}
+
 // The view's movement along the turn's axis: a turn away from the user
-// shows what lies above, a turn to the right what lies to the right.
+// shows what lies above, or with Shift held what lies to the left; a turn
+// to the right what lies to the right.
 double wheel_step(const PointerData& wheel) {
   const double notches = wheel.wheel_delta / 120.0;
   return (wheel.horizontal_wheel ? notches : -notches) * kWheelPixelsPerNotch;
@@ -103,19 +109,21 @@ double wheel_step(const PointerData& wheel) {
 
 }  // namespace
 
-bool wheel_turn_zooms(const Element& over) {
-  const Window* window = over.window();
-  return window && (window->loop().driver().held_modifiers() & kModControl) != 0;
+bool wheel_turn_zooms(const Element& over) { return (held_modifiers(over) & kModControl) != 0; }
+
+bool wheel_turn_sideways(const Element& over, const PointerData& wheel) {
+  return wheel.horizontal_wheel || (held_modifiers(over) & kModShift) != 0;
 }
 
 Element* wheel_viewer(Element* from, const PointerData& wheel) {
   const double step = wheel_step(wheel);
   if (!from || !(step != 0) || std::isnan(step) || wheel_turn_zooms(*from)) return nullptr;
+  const bool sideways = wheel_turn_sideways(*from, wheel);
   for (Element* e = from; e; e = e->parent()) {
     if (e->kind() != Kind::scroll_viewer || !e->is_enabled_in_tree()) continue;
     const ScrollState& s = e->scroll();
-    const double offset = wheel.horizontal_wheel ? s.horizontal_offset : s.vertical_offset;
-    const double limit = wheel.horizontal_wheel ? scrollable_width(*e) : scrollable_height(*e);
+    const double offset = sideways ? s.horizontal_offset : s.vertical_offset;
+    const double limit = sideways ? scrollable_width(*e) : scrollable_height(*e);
     if (step < 0 ? offset > 0 : offset < limit) return e;
   }
   return nullptr;
@@ -142,7 +150,7 @@ bool wheel_zoom(Element* from, const PointerData& wheel) {
 void wheel_scroll(Element& viewer, const PointerData& wheel) {
   const ScrollState& s = viewer.scroll();
   const double step = wheel_step(wheel);
-  if (wheel.horizontal_wheel) change_view(viewer, s.horizontal_offset + step, std::nullopt, std::nullopt, true);
+  if (wheel_turn_sideways(viewer, wheel)) change_view(viewer, s.horizontal_offset + step, std::nullopt, std::nullopt, true);
   else change_view(viewer, std::nullopt, s.vertical_offset + step, std::nullopt, true);
 }
 

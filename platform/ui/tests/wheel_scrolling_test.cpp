@@ -82,6 +82,10 @@ TEST(WheelScrolling, TheNearestViewThatCanMoveThatWayTakesTheTurn) {
       {"a turn away from the user at the top moves nothing", none, kOverInner, 120, false, 0, 0, 0},
       {"one very large turn stops at the page's end", none, kOverPage, -120000, false, 900, 0, 0},
       {"a delta that is no number moves nothing", none, kOverStrip, nan, false, 0, 0, 0},
+      {"with Shift held a turn toward the user shows more on the right",
+       [](NestedViews& s) { test_control::hold_modifiers(*s.loop, kModShift); }, kOverStrip, -120, false, 0, 48, 0},
+      {"with Shift held a turn over views that scroll only up and down moves nothing",
+       [](NestedViews& s) { test_control::hold_modifiers(*s.loop, kModShift); }, kOverInner, -120, false, 0, 0, 0},
       {"with Control held the turn zooms and scrolls nothing",
        [](NestedViews& s) { test_control::hold_modifiers(*s.loop, kModControl); }, kOverInner, -120, false, 0, 0, 0},
   };
@@ -183,10 +187,12 @@ TEST(WheelScrolling, ARepeaterAtItsEndPassesTheTurnOn) {
   wheel(std::numeric_limits<double>::quiet_NaN());
   EXPECT_EQ(repeater->offset(), 100);
   EXPECT_EQ(page->scroll().vertical_offset, 48);
-  test_control::hold_modifiers(*f.loop, kModControl);  // the turn zooms
-  wheel(360);
-  EXPECT_EQ(repeater->offset(), 100);
-  EXPECT_EQ(page->scroll().vertical_offset, 48);
+  for (std::uint32_t held : {kModControl, kModShift}) {  // a zoom, a sideways turn
+    test_control::hold_modifiers(*f.loop, held);
+    wheel(360);
+    EXPECT_EQ(repeater->offset(), 100);
+    EXPECT_EQ(page->scroll().vertical_offset, 48);
+  }
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ inline constexpr double kWheelPixelsPerNotch = 48;
 // held in its window.
 bool wheel_turn_zooms(const Element& over);
 
+// Whether a wheel turn over `over` moves views sideways: a horizontal
+// wheel, or Shift held in its window.
+bool wheel_turn_sideways(const Element& over, const PointerData& wheel);
+
 // The scroll viewer that a wheel turn over `from` moves: the nearest enabled
 // one with room left in the turn's direction, so that one at its end, or one
 // that does not scroll along the turn's axis, passes the turn outward.
