@@ -23,12 +23,14 @@ void raise_view_event(Element& viewer, Event event, ViewChangeData data = {}) {
 Loop* loop_of(const Element& e) { return e.window() ? &e.window()->loop() : nullptr; }
 
 // Raises the final view change on a later turn, as the platform does after
-// the view settled.
+// the view settled. Changes made before then (a burst of wheel notches)
+// settle as one: only the latest raises it.
 void post_final(Element& viewer) {
   Loop* loop = loop_of(viewer);
   if (!loop) return;
-  loop->post([weak = Weak<Element>(&viewer)] {
-    if (Ref<Element> v = weak.lock()) raise_view_event(*v, Event::view_changed);
+  loop->post([weak = Weak<Element>(&viewer), generation = viewer.scroll().view_generation] {
+    if (Ref<Element> v = weak.lock(); v && v->scroll().view_generation == generation)
+      raise_view_event(*v, Event::view_changed);
   });
 }
 

@@ -110,6 +110,23 @@ TEST(WheelScrolling, SmallTurnsAddUpToOneLargeTurn) {
   EXPECT_NEAR(many.inner->scroll().vertical_offset, one.inner->scroll().vertical_offset, 1e-9);
 }
 
+// Notches that arrive together settle as one view change, which reports
+// where the view came to rest.
+TEST(WheelScrolling, ABurstOfNotchesEndsInOneFinalViewChange) {
+  NestedViews s;
+  std::vector<double> finals;
+  s.page->add_handler(Event::view_changed, [&](Element& v, EventArgs& args) {
+    if (!std::get<ViewChangeData>(args.payload).intermediate) finals.push_back(v.scroll().vertical_offset);
+  });
+  for (int i = 0; i < 5; ++i) test_control::inject_wheel(*s.window, kOverPage, -120);
+  s.settle();
+  s.settle();
+  EXPECT_EQ(finals, std::vector<double>{240});
+  s.wheel(kOverPage, -120);
+  s.settle();
+  EXPECT_EQ(finals, (std::vector<double>{240, 288}));
+}
+
 // With Control held the wheel zooms a view that zooms (here to at most 2)
 // about the pointer; it starts 100 down its content, at a zoom of 1.
 TEST(WheelScrolling, ControlAndTheWheelZoomAboutThePointer) {
