@@ -279,6 +279,10 @@ void PointerGestures::move_manipulation(const PointerData& data) {
     }
   }
   if (m.pans_viewer) {
+    // Fingers that spread or close zoom a viewer that zooms.
+    const double scale = state_of(m).scale;
+    if (scale != m.last_scale && element->get_bool(Prop::zoom_mode)) pan_zoomed(*element, scale / m.last_scale, c);
+    m.last_scale = scale;
     pan_moved(*element, step);
     return;
   }

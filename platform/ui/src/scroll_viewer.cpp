@@ -131,6 +131,18 @@ Element* wheel_viewer(Element* from, const PointerData& wheel) {
   return nullptr;
 }
 
+namespace {
+
+// The offsets at `zoom` that keep the content under `centre` (a window
+// point) where it is.
+Point offsets_keeping(const Element& viewer, double zoom, Point centre) {
+  const ScrollState& s = viewer.scroll();
+  const Point at = viewer.transform_to_window().inverse().apply(centre);
+  return {(s.horizontal_offset + at.x) / s.zoom * zoom - at.x, (s.vertical_offset + at.y) / s.zoom * zoom - at.y};
+}
+
+}  // namespace
+
 bool wheel_zoom(Element* from, const PointerData& wheel) {
   Element* viewer = from;
   while (viewer && !(viewer->kind() == Kind::scroll_viewer && viewer->get_bool(Prop::zoom_mode) &&
@@ -142,11 +154,8 @@ bool wheel_zoom(Element* from, const PointerData& wheel) {
   if (!(low <= high)) return false;
   const double zoom = std::clamp(s.zoom * std::exp(wheel.wheel_delta / 1200), low, high);
   if (zoom == s.zoom) return false;
-  // The content point under the pointer stays under it.
-  const Point at = viewer->transform_to_window().inverse().apply(wheel.position);
-  const double h = (s.horizontal_offset + at.x) / s.zoom * zoom - at.x;
-  const double v = (s.vertical_offset + at.y) / s.zoom * zoom - at.y;
-  return change_view(*viewer, h, v, zoom, true);
+  const Point offsets = offsets_keeping(*viewer, zoom, wheel.position);
+  return change_view(*viewer, offsets.x, offsets.y, zoom, true);
 }
 
 void wheel_scroll(Element& viewer, const PointerData& wheel) {
@@ -165,6 +174,17 @@ void pan_moved(Element& viewer, Point translation) {
   ScrollState& s = viewer.scroll();
   viewer.change_view(s.horizontal_offset - translation.x, s.vertical_offset - translation.y);
   raise_view_event(viewer, Event::view_changed, {.intermediate = true});
+}
+
+void pan_zoomed(Element& viewer, double factor, Point centre) {
+  ScrollState& s = viewer.scroll();
+  const double low = viewer.get_double(Prop::min_zoom_factor), high = viewer.get_double(Prop::max_zoom_factor);
+  if (!(low <= high) || !std::isfinite(factor) || !(factor > 0)) return;
+  const double zoom = std::clamp(s.zoom * factor, low, high);
+  if (zoom == s.zoom) return;
+  const Point offsets = offsets_keeping(viewer, zoom, centre);
+  s.zoom = zoom;
+  viewer.change_view(offsets.x, offsets.y);
 }
 
 void pan_released(Element& viewer, Point velocity) {

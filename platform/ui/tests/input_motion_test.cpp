@@ -256,6 +256,42 @@ TEST(ScrollViewer, ATouchStrokeScrollsTheNearestViewerThatScrollsAlongIt) {
   }
 }
 
+// Two fingers spreading over a viewer that zooms (to at most 3) zoom it
+// about the point between them, which here does not move.
+TEST(ScrollViewer, TwoFingersSpreadingZoomAViewerThatZooms) {
+  struct Case {
+    const char* name;
+    bool zooms;
+    double spread_to;  // each finger's distance from the centre
+    double zoom, vertical;
+  };
+  const Case cases[] = {
+      {"to twice as far apart", true, 40, 2, 50},
+      {"beyond the largest zoom", true, 100, 3, 100},
+      {"over a viewer that does not zoom", false, 40, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollScene s;
+    s.viewer->set(Prop::zoom_mode, c.zooms);
+    s.viewer->set(Prop::max_zoom_factor, 3.0);
+    s.settle();
+    s.press({80, 50}, PointerDevice::touch, 1);
+    s.press({120, 50}, PointerDevice::touch, 2);
+    for (double d : {30.0, c.spread_to}) {
+      s.move({100 - d, 50}, PointerDevice::touch, 1);
+      s.move({100 + d, 50}, PointerDevice::touch, 2);
+    }
+    s.release({100 - c.spread_to, 50}, PointerDevice::touch, 1);
+    s.release({100 + c.spread_to, 50}, PointerDevice::touch, 2);
+    s.loop->advance(3000ms);
+    EXPECT_DOUBLE_EQ(s.viewer->scroll().zoom, c.zoom);
+    EXPECT_DOUBLE_EQ(s.viewer->scroll().vertical_offset, c.vertical);
+    ASSERT_FALSE(s.changes.empty());
+    EXPECT_FALSE(s.changes.back().second);
+  }
+}
+
 TEST(SwipeControl, TouchSwipesSidewaysOpenAndVerticalOnesScrollTheViewer) {
   ScrollScene s;
   Ref<Element> content = make(Kind::canvas);

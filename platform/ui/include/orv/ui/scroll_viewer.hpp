@@ -53,6 +53,9 @@ void wheel_scroll(Element& viewer, const PointerData& wheel);
 // The touch pan of a viewer's content (the window's input routing drives it).
 void pan_started(Element& viewer);
 void pan_moved(Element& viewer, Point translation);
+// A pinch of the pan by `factor`, within the viewer's zoom limits, keeping
+// the content under `centre` (a window point) in place.
+void pan_zoomed(Element& viewer, double factor, Point centre);
 // Coasts with the release velocity (pixels per millisecond), decelerating,
 // then raises the final view change and direct_manipulation_completed.
 void pan_released(Element& viewer, Point velocity);
