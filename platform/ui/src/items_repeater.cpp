@@ -29,6 +29,14 @@ void ItemsRepeater::build() {
     if (!repeater || !pointer || wheel_turn_sideways(self, *pointer) || wheel_turn_zooms(self)) return;
     if (repeater->scroll_to(repeater->offset() - pointer->wheel_delta / 120.0 * kWheelStep)) args.handled = true;
   });
+  // A touch pan moves the view itself: the items it reaches are realised
+  // and the owner hears of the move, as after a wheel turn.
+  viewer_->add_handler(Event::view_changed, [weak](Element&, EventArgs&) {
+    auto repeater = weak.lock();
+    if (!repeater || repeater->offset() == repeater->refreshed_offset_) return;
+    repeater->refresh();
+    if (repeater->on_view_changed) repeater->on_view_changed();
+  });
   viewer_->add_handler(Event::size_changed, [weak](Element& self, EventArgs& args) {
     if (args.original_source != &self) return;
     if (auto repeater = weak.lock()) repeater->refresh();
@@ -139,6 +147,7 @@ void ItemsRepeater::refresh() {
   // The factory may ask for a refresh while one runs (a cell sized on bind).
   if (refreshing_) return;
   refreshing_ = true;
+  refreshed_offset_ = offset();
   // Binding teaches heights, which can move the window once more.
   for (int pass = 0; pass < 2; ++pass) {
     learn_heights();

@@ -1,5 +1,6 @@
 // Which scroll viewer a wheel turn moves, and how far: nested viewers, the
-// ends of their ranges, the horizontal wheel, and the items repeater.
+// ends of their ranges, the horizontal wheel, and the items repeater under
+// the wheel and touch.
 
 #include <cmath>
 #include <functional>
@@ -210,6 +211,35 @@ TEST(WheelScrolling, ARepeaterAtItsEndPassesTheTurnOn) {
     EXPECT_EQ(repeater->offset(), 100);
     EXPECT_EQ(page->scroll().vertical_offset, 48);
   }
+}
+
+// A touch pan moves the repeater's view as the wheel does: the rows it
+// reaches are realised and the repeater hears of the move.
+TEST(WheelScrolling, ATouchPanRealisesTheRowsItReaches) {
+  UiFixture f{{300, 200}};
+  std::shared_ptr<ItemsRepeater> repeater = ItemsRepeater::create();
+  repeater->set_factory({[](std::size_t) { return filled(Kind::canvas, 0, 0, 300, 20); }, [](Element&) {}});
+  repeater->set_estimated_height(20);
+  int moves = 0;
+  repeater->on_view_changed = [&] { ++moves; };
+  f.window->set_content(Ref<Element>(&repeater->scroll_viewer()));
+  f.settle();
+  repeater->set_item_count(100);  // 2000 high in a view of 200
+  f.settle();
+  auto touch = [&](PointerPhase phase, double y) {
+    test_control::inject_pointer(*f.window, phase, {150, y}, PointerDevice::touch);
+    f.settle();
+  };
+  touch(PointerPhase::down, 190);
+  for (double y : {150.0, 100.0, 50.0, 10.0}) touch(PointerPhase::move, y);
+  f.loop->advance(std::chrono::milliseconds(500));
+  touch(PointerPhase::move, 10);  // at rest: no coasting
+  touch(PointerPhase::up, 10);
+  f.loop->advance(std::chrono::milliseconds(1000));
+  EXPECT_EQ(repeater->offset(), 180);
+  EXPECT_GT(moves, 0);
+  for (std::size_t row : {9u, 18u})  // in view now
+    EXPECT_NE(repeater->try_get_element(row), nullptr) << row;
 }
 
 }  // namespace
