@@ -154,8 +154,11 @@ void attach(Element& v, const std::shared_ptr<OrvScrollState>& state) {
   });
   on(
       v, Event::pointer_wheel_changed, weak,
-      [](OrvScrollState& s, Element& self, EventArgs&) {
-        if (s.phase != kIdle) return;
+      [](OrvScrollState& s, Element& self, EventArgs& args) {
+        // Only the view the turn moves starts moving: one the turn passes
+        // over, or whose content took it, would never hear it end.
+        if (s.phase != kIdle || args.handled || orv_ui::wheel_viewer(args.original_source, args.pointer()) != &self)
+          return;
         s.start_offset = s.offset(self);
         s.enter(kUserMoving);
       },

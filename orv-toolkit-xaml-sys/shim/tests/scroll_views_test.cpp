@@ -77,6 +77,63 @@ TEST_F(ScrollViews, AWheelNotchWhileIdleReportsMovingThenIdle) {
   EXPECT_THAT(reports, ::testing::ElementsAre(ScrollReport{1, 1, 0}, ScrollReport{0, 0, 48}, ScrollReport{1, 0, 0}));
 }
 
+std::vector<double> inner_phases;
+void on_inner_scroll(uint64_t, int32_t kind, double a, double) {
+  if (kind == 1) inner_phases.push_back(a);
+}
+
+// A strip that scrolls sideways inside the vertical view: a turn moves one
+// of them, and only that one goes through moving back to idle.
+TEST_F(ScrollViews, AWheelTurnMovesAndPhasesOnlyTheViewItScrolls) {
+  struct Case {
+    const char* name;
+    double delta;
+    bool horizontal;
+    std::vector<double> outer, inner;  // the phases each reports
+  };
+  const Case cases[] = {
+      {"a turn toward the user", -120, false, {1, 0}, {}},
+      {"a horizontal turn", 120, true, {}, {1, 0}},
+      {"a turn with nowhere to go", 120, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElementHandle* strip_content = nullptr;
+    ElementHandle* strip = keep(orv_xaml_scroll_new(&strip_content, 1));
+    keep(strip_content);
+    orv_xaml_add_child(content, strip);
+    orv_xaml_set_geometry(strip, 0, 0, 200, 50);
+    orv_xaml_scroll_set_content_size(strip_content, 600, 50);
+    orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, 0, 1, on_scroll);
+    orv_xaml_scroll_configure(strip, 6, 0, 0, 0, 0, 0, 0, 1, on_inner_scroll);
+    orv_ui::change_view(v(), std::nullopt, 0, std::nullopt, true);
+    settle(10);
+    reports.clear();
+    inner_phases.clear();
+    orv_ui::test_control::inject_wheel(window(), {100, 25}, c.delta, c.horizontal);
+    settle();
+    settle(10);
+    EXPECT_EQ(phases(), c.outer);
+    EXPECT_EQ(inner_phases, c.inner);
+    orv_xaml_remove_child(content, strip);
+  }
+}
+
+// A canvas that pans by the wheel takes the turn: the view around it
+// neither moves nor starts moving.
+TEST_F(ScrollViews, AWheelTurnTheContentTakesLeavesTheViewIdle) {
+  orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, 0, 1, on_scroll);
+  ElementHandle* pad = keep(add(orv_ui::Kind::canvas, content, 0, 0, 200, 50));
+  testing::element_of(pad)->set(orv_ui::Prop::background, orv_ui::solid(orv_ui::Color::rgb(255, 0, 0)));
+  orv_xaml_enable_gesture(pad, 6, 5, [](uint64_t, int32_t, double, double, double, double) {});
+  settle();
+  orv_ui::test_control::inject_wheel(window(), {100, 25}, -120);
+  settle();
+  settle(10);
+  EXPECT_EQ(v().scroll().vertical_offset, 0);
+  EXPECT_THAT(phases(), ::testing::IsEmpty());
+}
+
 TEST_F(ScrollViews, AFinalOffsetNearAPageNeedsNoSnap) {
   orv_xaml_scroll_configure(view, 5, 0, 2, 50, 0, 0, 0, 1, on_scroll);
   orv_ui::change_view(v(), std::nullopt, 150.4, std::nullopt, true);

@@ -593,8 +593,9 @@ bool Element::change_view(std::optional<double> horizontal, std::optional<double
   };
   double max_h = range(Prop::horizontal_scroll_mode, scroll_.extent.width, scroll_.viewport.width);
   double max_v = range(Prop::vertical_scroll_mode, scroll_.extent.height, scroll_.viewport.height);
-  if (horizontal) scroll_.horizontal_offset = std::clamp(*horizontal, 0.0, max_h);
-  if (vertical) scroll_.vertical_offset = std::clamp(*vertical, 0.0, max_v);
+  // An offset that is no number keeps the view where it is.
+  if (horizontal && !std::isnan(*horizontal)) scroll_.horizontal_offset = std::clamp(*horizontal, 0.0, max_h);
+  if (vertical && !std::isnan(*vertical)) scroll_.vertical_offset = std::clamp(*vertical, 0.0, max_v);
   const Matrix view = Matrix::translation(-scroll_.horizontal_offset, -scroll_.vertical_offset)
                           .after(Matrix::scaling(scroll_.zoom, scroll_.zoom));
   // Every arrange restates the view: one that stays put repaints nothing.

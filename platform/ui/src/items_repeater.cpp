@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orv/ui/scroll_viewer.hpp"
+
 namespace orv_ui {
 
 std::shared_ptr<ItemsRepeater> ItemsRepeater::create() {
@@ -19,13 +21,21 @@ void ItemsRepeater::build() {
   if (auto set = viewer_->set_child(panel_); !set) throw set.error();
   recompute_tops();
   std::weak_ptr<ItemsRepeater> weak = weak_from_this();
-  // The wheel scrolls through the repeater, so the window follows it.
-  viewer_->add_handler(Event::pointer_wheel_changed, [weak](Element&, EventArgs& args) {
+  // The wheel scrolls through the repeater, so the window follows it. At
+  // either end the turn goes on to a scroll viewer around the repeater.
+  viewer_->add_handler(Event::pointer_wheel_changed, [weak](Element& self, EventArgs& args) {
     auto repeater = weak.lock();
     const auto* pointer = std::get_if<PointerData>(&args.payload);
-    if (!repeater || !pointer || pointer->horizontal_wheel) return;
-    repeater->scroll_to(repeater->offset() - pointer->wheel_delta / 120.0 * kWheelStep);
-    args.handled = true;
+    if (!repeater || !pointer || wheel_turn_sideways(self, *pointer) || wheel_turn_zooms(self)) return;
+    if (repeater->scroll_to(repeater->offset() - pointer->wheel_delta / 120.0 * kWheelStep)) args.handled = true;
+  });
+  // A touch pan moves the view itself: the items it reaches are realised
+  // and the owner hears of the move, as after a wheel turn.
+  viewer_->add_handler(Event::view_changed, [weak](Element&, EventArgs&) {
+    auto repeater = weak.lock();
+    if (!repeater || repeater->offset() == repeater->refreshed_offset_) return;
+    repeater->refresh();
+    if (repeater->on_view_changed) repeater->on_view_changed();
   });
   viewer_->add_handler(Event::size_changed, [weak](Element& self, EventArgs& args) {
     if (args.original_source != &self) return;
@@ -137,6 +147,7 @@ void ItemsRepeater::refresh() {
   // The factory may ask for a refresh while one runs (a cell sized on bind).
   if (refreshing_) return;
   refreshing_ = true;
+  refreshed_offset_ = offset();
   // Binding teaches heights, which can move the window once more.
   for (int pass = 0; pass < 2; ++pass) {
     learn_heights();
@@ -177,7 +188,7 @@ bool ItemsRepeater::scroll_to(double offset) {
   // The scroll viewer learns the new extent at its next layout; clamp here.
   double limit = std::max(0.0, extent_height() - viewport_height());
   double target = std::clamp(offset, 0.0, limit);
-  if (target == this->offset()) return false;
+  if (std::isnan(target) || target == this->offset()) return false;
   viewer_->scroll().extent.height = std::max(viewer_->scroll().extent.height, extent_height());
   viewer_->change_view(std::nullopt, target);
   refresh();

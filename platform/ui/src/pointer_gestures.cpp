@@ -275,6 +275,20 @@ void PointerGestures::move_manipulation(const PointerData& data) {
         m.pans_viewer = true;
       }
     }
+    // A viewer that cannot scroll along the stroke leaves it to the nearest
+    // one around it that can: a sideways strip in a page lets the page
+    // scroll up and down.
+    if (m.pans_viewer) {
+      const bool vertical = std::abs(c.y - m.start.y) > std::abs(c.x - m.start.x);
+      auto scrolls_along = [vertical](Element& e) {
+        return e.kind() == Kind::scroll_viewer && (vertical ? scrollable_height(e) : scrollable_width(e)) > 0;
+      };
+      if (!scrolls_along(*element))
+        if (Element* outer = nearest(element->parent(), scrolls_along)) {
+          element = Ref<Element>(outer);
+          m.element = Weak<Element>(outer);
+        }
+    }
     if (m.pans_viewer) pan_started(*element);
     else {
       ManipulationData begun;
@@ -283,6 +297,10 @@ void PointerGestures::move_manipulation(const PointerData& data) {
     }
   }
   if (m.pans_viewer) {
+    // Fingers that spread or close zoom a viewer that zooms.
+    const double scale = state_of(m).scale;
+    if (scale != m.last_scale && element->get_bool(Prop::zoom_mode)) pan_zoomed(*element, scale / m.last_scale, c);
+    m.last_scale = scale;
     pan_moved(*element, step);
     return;
   }

@@ -65,6 +65,7 @@ class PointerGestures {
     double base_distance = 0, base_angle = 0;
     double scale_before = 1, rotation_before = 0;
     Point last_centroid, velocity;
+    double last_scale = 1;         // of the pinch a viewer that zooms follows
     std::int64_t last_ns = 0;
   };
   struct DragSession;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orv/ui/driver.hpp"
 #include "orv/ui/loop.hpp"
 #include "orv/ui/window.hpp"
 
@@ -22,12 +23,14 @@ void raise_view_event(Element& viewer, Event event, ViewChangeData data = {}) {
 Loop* loop_of(const Element& e) { return e.window() ? &e.window()->loop() : nullptr; }
 
 // Raises the final view change on a later turn, as the platform does after
-// the view settled.
+// the view settled. Changes made before then (a burst of wheel notches)
+// settle as one: only the latest raises it.
 void post_final(Element& viewer) {
   Loop* loop = loop_of(viewer);
   if (!loop) return;
-  loop->post([weak = Weak<Element>(&viewer)] {
-    if (Ref<Element> v = weak.lock()) raise_view_event(*v, Event::view_changed);
+  loop->post([weak = Weak<Element>(&viewer), generation = viewer.scroll().view_generation] {
+    if (Ref<Element> v = weak.lock(); v && v->scroll().view_generation == generation)
+      raise_view_event(*v, Event::view_changed);
   });
 }
 
@@ -91,6 +94,77 @@ bool change_view(Element& viewer, std::optional<double> horizontal, std::optiona
   return true;
 }
 
+namespace {
+
+std::uint32_t held_modifiers(const Element& over) {
+  const Window* window = over.window();
+  return window ? window->loop().driver().held_modifiers() : 0;
+}
+
+// The view's movement along the turn's axis: a turn away from the user
+// shows what lies above, or with Shift held what lies to the left; a turn
+// to the right what lies to the right.
+double wheel_step(const PointerData& wheel) {
+  const double notches = wheel.wheel_delta / 120.0;
+  return (wheel.horizontal_wheel ? notches : -notches) * kWheelPixelsPerNotch;
+}
+
+}  // namespace
+
+bool wheel_turn_zooms(const Element& over) { return (held_modifiers(over) & kModControl) != 0; }
+
+bool wheel_turn_sideways(const Element& over, const PointerData& wheel) {
+  return wheel.horizontal_wheel || (held_modifiers(over) & kModShift) != 0;
+}
+
+Element* wheel_viewer(Element* from, const PointerData& wheel) {
+  const double step = wheel_step(wheel);
+  if (!from || !(step != 0) || std::isnan(step) || wheel_turn_zooms(*from)) return nullptr;
+  const bool sideways = wheel_turn_sideways(*from, wheel);
+  for (Element* e = from; e; e = e->parent()) {
+    if (e->kind() != Kind::scroll_viewer || !e->is_enabled_in_tree()) continue;
+    const ScrollState& s = e->scroll();
+    const double offset = sideways ? s.horizontal_offset : s.vertical_offset;
+    const double limit = sideways ? scrollable_width(*e) : scrollable_height(*e);
+    if (step < 0 ? offset > 0 : offset < limit) return e;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The offsets at `zoom` that keep the content under `centre` (a window
+// point) where it is.
+Point offsets_keeping(const Element& viewer, double zoom, Point centre) {
+  const ScrollState& s = viewer.scroll();
+  const Point at = viewer.transform_to_window().inverse().apply(centre);
+  return {(s.horizontal_offset + at.x) / s.zoom * zoom - at.x, (s.vertical_offset + at.y) / s.zoom * zoom - at.y};
+}
+
+}  // namespace
+
+bool wheel_zoom(Element* from, const PointerData& wheel) {
+  Element* viewer = from;
+  while (viewer && !(viewer->kind() == Kind::scroll_viewer && viewer->get_bool(Prop::zoom_mode) &&
+                     viewer->is_enabled_in_tree()))
+    viewer = viewer->parent();
+  if (!viewer || !std::isfinite(wheel.wheel_delta)) return false;
+  const ScrollState& s = viewer->scroll();
+  const double low = viewer->get_double(Prop::min_zoom_factor), high = viewer->get_double(Prop::max_zoom_factor);
+  if (!(low <= high)) return false;
+  const double zoom = std::clamp(s.zoom * std::exp(wheel.wheel_delta / 1200), low, high);
+  if (zoom == s.zoom) return false;
+  const Point offsets = offsets_keeping(*viewer, zoom, wheel.position);
+  return change_view(*viewer, offsets.x, offsets.y, zoom, true);
+}
+
+void wheel_scroll(Element& viewer, const PointerData& wheel) {
+  const ScrollState& s = viewer.scroll();
+  const double step = wheel_step(wheel);
+  if (wheel_turn_sideways(viewer, wheel)) change_view(viewer, s.horizontal_offset + step, std::nullopt, std::nullopt, true);
+  else change_view(viewer, std::nullopt, s.vertical_offset + step, std::nullopt, true);
+}
+
 void pan_started(Element& viewer) {
   ++viewer.scroll().view_generation;
   raise_view_event(viewer, Event::direct_manipulation_started);
@@ -100,6 +174,17 @@ void pan_moved(Element& viewer, Point translation) {
   ScrollState& s = viewer.scroll();
   viewer.change_view(s.horizontal_offset - translation.x, s.vertical_offset - translation.y);
   raise_view_event(viewer, Event::view_changed, {.intermediate = true});
+}
+
+void pan_zoomed(Element& viewer, double factor, Point centre) {
+  ScrollState& s = viewer.scroll();
+  const double low = viewer.get_double(Prop::min_zoom_factor), high = viewer.get_double(Prop::max_zoom_factor);
+  if (!(low <= high) || !std::isfinite(factor) || !(factor > 0)) return;
+  const double zoom = std::clamp(s.zoom * factor, low, high);
+  if (zoom == s.zoom) return;
+  const Point offsets = offsets_keeping(viewer, zoom, centre);
+  s.zoom = zoom;
+  viewer.change_view(offsets.x, offsets.y);
 }
 
 void pan_released(Element& viewer, Point velocity) {

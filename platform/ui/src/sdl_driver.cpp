@@ -18,6 +18,7 @@
 #include "orv/ui/window.hpp"
 #include "sdl_library.hpp"
 #include "sdl_wait.hpp"
+#include "sdl_wheel.hpp"
 
 namespace orv_ui {
 namespace {
@@ -119,7 +120,13 @@ struct SdlWindow {
 
 class SdlDriver final : public Driver {
  public:
-  SdlDriver() { wake_event_ = sdl().SDL_RegisterEvents(1); }
+  SdlDriver() {
+    wake_event_ = sdl().SDL_RegisterEvents(1);
+    // Wheel motion in fractions of a notch came with SDL 2.0.18.
+    SDL_version v{};
+    sdl().SDL_GetVersion(&v);
+    precise_wheel_ = SDL_VERSIONNUM(v.major, v.minor, v.patch) >= SDL_VERSIONNUM(2, 0, 18);
+  }
   ~SdlDriver() override {
     for (auto& [id, cursor] : cursors_)
       if (cursor) sdl().SDL_FreeCursor(cursor);
@@ -328,12 +335,10 @@ class SdlDriver final : public Driver {
         if (!w) return;
         int x = 0, y = 0;
         sdl().SDL_GetMouseState(&x, &y);
-        PointerInput p;
-        p.phase = PointerPhase::wheel;
-        p.data.position = {double(x), double(y)};
-        p.data.horizontal_wheel = e.wheel.x != 0 && e.wheel.y == 0;
-        p.data.wheel_delta = 120.0 * (p.data.horizontal_wheel ? e.wheel.x : e.wheel.y);
-        loop.enqueue_input(*w, p);
+        const double notches_x = precise_wheel_ ? e.wheel.preciseX : e.wheel.x;
+        const double notches_y = precise_wheel_ ? e.wheel.preciseY : e.wheel.y;
+        for (const PointerInput& p : sdl_wheel_inputs(notches_x, notches_y, {double(x), double(y)}))
+          loop.enqueue_input(*w, p);
         return;
       }
       case SDL_KEYDOWN:
@@ -416,6 +421,7 @@ class SdlDriver final : public Driver {
   std::shared_ptr<DataPackage> dropped_;
   bool typing_repeat_ = false;  // the last key press was an auto-repeat
   Uint32 wake_event_ = 0;
+  bool precise_wheel_ = false;
   std::atomic<bool> wake_posted_{false};
   std::map<Uint32, std::unique_ptr<SdlWindow>> windows_;
   std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;

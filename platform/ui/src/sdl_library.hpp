@@ -15,7 +15,7 @@ namespace orv_ui {
   X(SDL_CreateRenderer) X(SDL_CreateSystemCursor) X(SDL_CreateTexture) X(SDL_CreateWindow)                       \
   X(SDL_DestroyRenderer) X(SDL_DestroyTexture) X(SDL_DestroyWindow) X(SDL_FlashWindow) X(SDL_FreeCursor)         \
   X(SDL_free) X(SDL_GetDisplayBounds) X(SDL_GetDisplayDPI) X(SDL_GetDisplayName) X(SDL_GetDisplayUsableBounds)   \
-  X(SDL_GetClipboardText) X(SDL_GetError) X(SDL_GetModState) X(SDL_GetMouseState) X(SDL_GetNumVideoDisplays) X(SDL_GetWindowFlags)       \
+  X(SDL_GetClipboardText) X(SDL_GetError) X(SDL_GetModState) X(SDL_GetMouseState) X(SDL_GetNumVideoDisplays) X(SDL_GetVersion) X(SDL_GetWindowFlags)       \
   X(SDL_GetWindowID) X(SDL_HideWindow) X(SDL_InitSubSystem) X(SDL_MaximizeWindow) X(SDL_MinimizeWindow)          \
   X(SDL_PollEvent) X(SDL_PushEvent) X(SDL_QuitSubSystem) X(SDL_RaiseWindow) X(SDL_RegisterEvents)                \
   X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_RestoreWindow) X(SDL_SetClipboardText) X(SDL_SetCursor) X(SDL_SetHint) \

@@ -605,14 +605,10 @@ void Window::dispatch_pointer(const PointerInput& input) {
       break;
     case PointerPhase::wheel: {
       if (raise(Event::pointer_wheel_changed)) break;
-      // Unhandled wheel input scrolls the nearest scroll viewer, 48 pixels a notch.
-      for (Element* e = target.get(); e; e = e->parent())
-        if (e->kind() == Kind::scroll_viewer) {
-          double step = -data.wheel_delta / 120.0 * 48.0;
-          if (data.horizontal_wheel) change_view(*e, e->scroll().horizontal_offset + step, std::nullopt, std::nullopt, true);
-          else change_view(*e, std::nullopt, e->scroll().vertical_offset + step, std::nullopt, true);
-          break;
-        }
+      // Unhandled wheel input scrolls the nearest scroll viewer that can move
+      // that way, or with Control held zooms the nearest that zooms.
+      if (target && wheel_turn_zooms(*target)) wheel_zoom(target.get(), data);
+      else if (Element* viewer = wheel_viewer(target.get(), data)) wheel_scroll(*viewer, data);
       break;
     }
   }

@@ -667,6 +667,10 @@ TEST(Damage, AScrollStepRepaintsOnlyWhatTheViewerShowsAndLooksAsAFullRepaint) {
          test_control::inject_wheel(*s.window, s.inside(), -120);
          s.loop->run_pending();
        }, false},
+      {"a fraction of a wheel notch", [](Scrolling& s) {
+         test_control::inject_wheel(*s.window, s.inside(), -37);
+         s.loop->run_pending();
+       }, false},
       {"offset", [](Scrolling& s) {
          change_view(*s.scrolled, std::nullopt, 30.0, std::nullopt, true);
          s.loop->run_pending();

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "orv/ui/driver.hpp"
 #include "orv/ui/headless_driver.hpp"
@@ -13,6 +14,7 @@
 #include "orv/ui/test_control.hpp"
 #include "orv/ui/window.hpp"
 #include "sdl_wait.hpp"
+#include "sdl_wheel.hpp"
 
 namespace orv_ui {
 namespace {
@@ -112,6 +114,38 @@ TEST(SdlDriver, WaitsHoldEveryDeadlineAndNeverWrapToWaitingForEver) {
       {nanoseconds::max(), kLongest},
   };
   for (const auto& c : cases) EXPECT_EQ(sdl_wait_ms(c.timeout), c.ms) << c.timeout.count() << " ns";
+}
+
+struct Turn {
+  double delta;
+  bool horizontal;
+  friend bool operator==(const Turn&, const Turn&) = default;
+};
+
+TEST(SdlDriver, WheelMotionKeepsFractionsAndBothAxes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    double x, y;
+    std::vector<Turn> turns;
+  } cases[] = {
+      {"a notch away from the user", 0, 1, {{120, false}}},
+      {"a notch to the left", -1, 0, {{-120, true}}},
+      {"a touchpad's fraction of a notch", 0, -0.25, {{-30, false}}},
+      {"a diagonal stroke moves along both axes", 0.5, -1.5, {{-180, false}, {60, true}}},
+      {"no motion", 0, 0, {}},
+      {"motion that is no number", nan, nan, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Turn> turns;
+    for (const PointerInput& input : sdl_wheel_inputs(c.x, c.y, {7, 9})) {
+      EXPECT_EQ(input.phase, PointerPhase::wheel) << c.name;
+      EXPECT_EQ(input.data.position.x, 7) << c.name;
+      EXPECT_EQ(input.data.position.y, 9) << c.name;
+      turns.push_back({input.data.wheel_delta, input.data.horizontal_wheel});
+    }
+    EXPECT_EQ(turns, c.turns) << c.name;
+  }
 }
 
 TEST(SystemSettings, ChangesReachOpenWindowsAsAMessage) {

@@ -221,6 +221,77 @@ TEST(ScrollViewer, TouchFlingCoastsThenSettles) {
   EXPECT_GT(s.changes.back().first, 60);  // coasted past where the finger left it
 }
 
+// A strip that scrolls only sideways, 200 x 50 over 600, at the top of the
+// viewer's content: a touch stroke goes to whichever scrolls along it.
+TEST(ScrollViewer, ATouchStrokeScrollsTheNearestViewerThatScrollsAlongIt) {
+  struct Case {
+    const char* name;
+    Point from, to;
+    double viewer_v, strip_h;
+  };
+  const Case cases[] = {
+      {"an upward stroke over the strip scrolls the page", {100, 45}, {100, 5}, 40, 0},
+      {"a leftward stroke over the strip scrolls the strip", {150, 25}, {50, 25}, 0, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollScene s;
+    Ref<Element> strip = box(Kind::scroll_viewer, 0, 0, 200, 50);
+    strip->set(Prop::horizontal_scroll_mode, enum_value(ScrollMode::enabled));
+    strip->set(Prop::vertical_scroll_mode, enum_value(ScrollMode::disabled));
+    Ref<Element> strip_content = box(Kind::canvas, 0, 0, 600, 50);
+    strip_content->set(Prop::background, solid(Color::argb(0xFF000000)));
+    (void)strip->set_child(strip_content);
+    (void)s.content->append_child(strip);
+    s.settle();
+    s.press(c.from, PointerDevice::touch);
+    s.move({(c.from.x + c.to.x) / 2, (c.from.y + c.to.y) / 2}, PointerDevice::touch);
+    s.move(c.to, PointerDevice::touch);
+    s.loop->advance(500ms);  // no coasting: the finger rests before it lifts
+    s.move(c.to, PointerDevice::touch);
+    s.release(c.to, PointerDevice::touch);
+    s.loop->advance(3000ms);
+    EXPECT_EQ(s.viewer->scroll().vertical_offset, c.viewer_v);
+    EXPECT_EQ(strip->scroll().horizontal_offset, c.strip_h);
+  }
+}
+
+// Two fingers spreading over a viewer that zooms (to at most 3) zoom it
+// about the point between them, which here does not move.
+TEST(ScrollViewer, TwoFingersSpreadingZoomAViewerThatZooms) {
+  struct Case {
+    const char* name;
+    bool zooms;
+    double spread_to;  // each finger's distance from the centre
+    double zoom, vertical;
+  };
+  const Case cases[] = {
+      {"to twice as far apart", true, 40, 2, 50},
+      {"beyond the largest zoom", true, 100, 3, 100},
+      {"over a viewer that does not zoom", false, 40, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollScene s;
+    s.viewer->set(Prop::zoom_mode, c.zooms);
+    s.viewer->set(Prop::max_zoom_factor, 3.0);
+    s.settle();
+    s.press({80, 50}, PointerDevice::touch, 1);
+    s.press({120, 50}, PointerDevice::touch, 2);
+    for (double d : {30.0, c.spread_to}) {
+      s.move({100 - d, 50}, PointerDevice::touch, 1);
+      s.move({100 + d, 50}, PointerDevice::touch, 2);
+    }
+    s.release({100 - c.spread_to, 50}, PointerDevice::touch, 1);
+    s.release({100 + c.spread_to, 50}, PointerDevice::touch, 2);
+    s.loop->advance(3000ms);
+    EXPECT_DOUBLE_EQ(s.viewer->scroll().zoom, c.zoom);
+    EXPECT_DOUBLE_EQ(s.viewer->scroll().vertical_offset, c.vertical);
+    ASSERT_FALSE(s.changes.empty());
+    EXPECT_FALSE(s.changes.back().second);
+  }
+}
+
 TEST(SwipeControl, TouchSwipesSidewaysOpenAndVerticalOnesScrollTheViewer) {
   ScrollScene s;
   Ref<Element> content = make(Kind::canvas);

@@ -94,6 +94,7 @@ class ItemsRepeater : public std::enable_shared_from_this<ItemsRepeater> {
   double cache_length_ = 1.0;
   double estimated_height_ = 44;
   bool refreshing_ = false;
+  double refreshed_offset_ = 0;  // the view's offset the realised items were chosen for
 };
 
 }  // namespace orv_ui

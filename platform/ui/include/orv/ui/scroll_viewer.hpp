@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "orv/ui/element.hpp"
+#include "orv/ui/event.hpp"
 
 namespace orv_ui {
 
@@ -24,9 +25,37 @@ bool change_view(Element& viewer, std::optional<double> horizontal, std::optiona
 double scrollable_width(const Element& viewer);
 double scrollable_height(const Element& viewer);
 
+// How far one wheel notch (a delta of 120) moves a view.
+inline constexpr double kWheelPixelsPerNotch = 48;
+
+// Whether a wheel turn over `over` zooms rather than scrolls: Control is
+// held in its window.
+bool wheel_turn_zooms(const Element& over);
+
+// Whether a wheel turn over `over` moves views sideways: a horizontal
+// wheel, or Shift held in its window.
+bool wheel_turn_sideways(const Element& over, const PointerData& wheel);
+
+// The scroll viewer that a wheel turn over `from` moves: the nearest enabled
+// one with room left in the turn's direction, so that one at its end, or one
+// that does not scroll along the turn's axis, passes the turn outward.
+// Null when none can move, the delta is zero or no number, or the turn zooms.
+Element* wheel_viewer(Element* from, const PointerData& wheel);
+
+// Zooms the nearest enabled zooming viewer around `from` by a wheel turn
+// with Control held, by e^(delta / 1200) a turn within its limits, keeping
+// the content under the pointer in place. False when none zooms any further.
+bool wheel_zoom(Element* from, const PointerData& wheel);
+
+// Moves `viewer` by a wheel turn, without animation.
+void wheel_scroll(Element& viewer, const PointerData& wheel);
+
 // The touch pan of a viewer's content (the window's input routing drives it).
 void pan_started(Element& viewer);
 void pan_moved(Element& viewer, Point translation);
+// A pinch of the pan by `factor`, within the viewer's zoom limits, keeping
+// the content under `centre` (a window point) in place.
+void pan_zoomed(Element& viewer, double factor, Point centre);
 // Coasts with the release velocity (pixels per millisecond), decelerating,
 // then raises the final view change and direct_manipulation_completed.
 void pan_released(Element& viewer, Point velocity);
