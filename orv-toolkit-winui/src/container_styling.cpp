@@ -145,6 +145,10 @@ void apply_container_mode(ElementHandle* element, SurfaceStyle style) {
   }
   store(element, style);
   apply_container_style(element, style, true);
+  // Under an explicit light or dark choice the shim paints a page in a fixed
+  // colour that a theme change leaves as it was: it is covered again then,
+  // unless a background of the style's own lies over it.
+  if (style.mode == 1 && !style.background) note_page_background(element);
 }
 
 void apply_container_background(ElementHandle* element, const std::optional<orv_spec::Paint>& paint,

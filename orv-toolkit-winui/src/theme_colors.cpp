@@ -131,6 +131,10 @@ void apply_background(ElementHandle* element, bool record, const orv_spec::Color
 
 void apply_page_background(ElementHandle* element) {
   orv_xaml_cover_page(element);
+  note_page_background(element);
+}
+
+void note_page_background(ElementHandle* element) {
   theme_note(element, ThemeAspect::Fill,
              applier([](ElementHandle* e, const orv_spec::ThemePalette&) { orv_xaml_cover_page(e); }));
 }

@@ -107,5 +107,28 @@ TEST_F(ContainerStyling, ThemedStylesArePushedAgainOnAThemeChange) {
   EXPECT_EQ(shim.count("orv_xaml_container_set_background"), 0u);
 }
 
+// Under an explicit light or dark choice the page look is a fixed colour, so
+// the page is covered again on each theme change; a background of its own
+// covers the page instead and is left to its own record.
+TEST_F(ContainerStyling, APageIsCoveredAgainOnAThemeChangeUnlessItHasABackground) {
+  SurfaceStyle page;
+  page.mode = 1;
+  page.corner_radius = 12;
+  apply_container_mode(box, page);
+  shim.clear_log();
+  winui_reapply_theme();
+  EXPECT_EQ(shim.count("orv_xaml_cover_page"), 1u);
+  EXPECT_EQ(shim.last("orv_xaml_cover_page").element, box);
+  apply_container_background(box, orv_spec::Paint(Rgba{1, 0, 0, 1}), std::nullopt);
+  shim.clear_log();
+  winui_reapply_theme();
+  EXPECT_EQ(shim.count("orv_xaml_cover_page"), 0u);
+  page.background = orv_spec::Paint(Rgba{0, 0, 1, 1});
+  apply_container_mode(box, page);
+  shim.clear_log();
+  winui_reapply_theme();
+  EXPECT_EQ(shim.count("orv_xaml_cover_page"), 0u);
+}
+
 }  // namespace
 }  // namespace orv_toolkit_winui

@@ -60,6 +60,10 @@ void set_size(Element& e, double width, double height) {
 // Containers whose background rectangle follows their size: one
 // subscription each, however often the rectangle is removed and made again.
 SideTable<bool> bg_rect_followers;
+// Card containers and their card rectangle, filled again whenever the theme
+// is applied, as the platform does when the rectangle's actual theme
+// changes. A container given another fill leaves the table.
+SideTable<orv_ui::Weak<Element>> card_fills;
 
 Element& ensure_bg_rect(Element& container) {
   if (Element* rect = bg_rect_of(container)) return *rect;
@@ -218,6 +222,7 @@ void container_set_background(ElementHandle* element, uint32_t color) {
     s->surface->set(Prop::background, brush_from_argb(color));
     return;
   }
+  card_fills.erase(c);
   ensure_bg_rect(*c).set(Prop::fill, brush_from_argb(color));
 }
 
@@ -234,6 +239,7 @@ void container_animate_color(ElementHandle* element, uint32_t color, const OrvAn
     prop = Prop::background;
   } else {
     painted = &ensure_bg_rect(*c);
+    card_fills.erase(c);
   }
   // Only a solid colour can change gradually; a gradient, a conic image or
   // no fill at all gives way to the new colour at once.
@@ -257,6 +263,21 @@ void apply_card_fill(Element& shape) {
   else shape.set(Prop::fill, brush_from_argb(0x14808080));
 }
 
+// Keeps the card rectangle's look with the theme; a card's rectangle is read
+// only while it is still the background of the container it was made for.
+void follow_card_fill(Element& container, Element& rect) {
+  static const bool following = [] {
+    follow_theme([] {
+      for (const auto& [container, weak] : card_fills.entries())
+        if (Ref<Element> rect = weak.lock(); rect && rect->parent() && bg_rect_of(*rect->parent()) == rect.get())
+          apply_card_fill(*rect);
+    });
+    return true;
+  }();
+  (void)following;
+  card_fills[&container] = orv_ui::Weak<Element>(&rect);
+}
+
 }  // namespace
 
 void container_set_card(ElementHandle* element, double radius) {
@@ -265,6 +286,7 @@ void container_set_card(ElementHandle* element, double radius) {
   stop_color_animation(*c);
   Element& rect = ensure_bg_rect(*c);
   apply_card_fill(rect);
+  follow_card_fill(*c, rect);
   rect.set(Prop::radius_x, radius);
   rect.set(Prop::radius_y, radius);
 }
@@ -273,6 +295,7 @@ void cover_page(ElementHandle* element) {
   Element* c = container_of(element);
   if (!c) return;
   stop_color_animation(*c);
+  card_fills.erase(c);
   Element& rect = ensure_bg_rect(*c);
   if (!theme_override_in_force()) rect.set(Prop::fill, orv_ui::ThemeKey{"ApplicationPageBackgroundThemeBrush"});
   else rect.set(Prop::fill, brush_from_argb(is_dark_theme() ? 0xFF202020 : 0xFFF3F3F3));
@@ -286,6 +309,7 @@ void free_fill(ElementHandle* element) {
     forget_conic(*s);
     s->surface->clear(Prop::background);
   }
+  card_fills.erase(c);
   if (bg_rect_of(*c)) (void)c->remove_child_at(0);
 }
 

@@ -42,6 +42,7 @@ class SideTable final : public SideTableBase {
   bool holds(ElementKey element) const override { return entries_.contains(element); }
   void clear() { entries_.clear(); }
   std::size_t size() const { return entries_.size(); }
+  const std::map<ElementKey, T>& entries() const { return entries_; }
 
  private:
   std::map<ElementKey, T> entries_;

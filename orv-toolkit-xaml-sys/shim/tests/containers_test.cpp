@@ -278,6 +278,29 @@ TEST_F(Containers, CardAndCoverUseFixedColoursUnderAThemeOverride) {
   orv_xaml_destroy_element(cover);
 }
 
+// A card takes the look of each theme applied after it, without a new call;
+// a card given a colour of its own keeps the colour.
+TEST_F(Containers, ACardFollowsThemeChangesUntilItIsGivenAnotherFill) {
+  ElementHandle* card = sized_container();
+  ElementHandle* coloured = sized_container();
+  orv_xaml_container_set_card(card, 8);
+  orv_xaml_container_set_card(coloured, 8);
+  orv_xaml_container_set_background(coloured, 0xFF0000FF);
+  Element& rect = *element_of(card)->children()[0];
+  const struct {
+    uint32_t mode;
+    uint32_t card;  // the card's fill afterwards
+  } steps[] = {{2, 0x14808080}, {1, 0x14808080}, {0, 0xB3FFFFFF}, {2, 0x14808080}, {0, 0xB3FFFFFF}};
+  for (const auto& step : steps) {
+    orv_xaml_set_appearance(step.mode);
+    EXPECT_EQ(rect.get_color(Prop::fill), orv_ui::Color::argb(step.card)) << "mode " << step.mode;
+    EXPECT_EQ(element_of(coloured)->children()[0]->get_color(Prop::fill), orv_ui::Color::argb(0xFF0000FF));
+  }
+  orv_xaml_destroy_element(card);
+  orv_xaml_destroy_element(coloured);
+  orv_xaml_set_appearance(2);  // no card is left to follow
+}
+
 TEST_F(Containers, AFreedFillLeavesNoBackgroundButKeepsTheShape) {
   const double pos[] = {0, 1};
   const uint32_t colors[] = {0xFFFF0000, 0xFF0000FF};

@@ -35,6 +35,8 @@ void theme_forget_all(ElementHandle* element);
 // The setters that record themselves when the colour depends on the theme.
 void apply_background(ElementHandle* element, bool record, const orv_spec::ColorRef& color);
 void apply_page_background(ElementHandle* element);
+// Records the page background alone, for a page already covered.
+void note_page_background(ElementHandle* element);
 void apply_label_color(ElementHandle* element, const orv_spec::ColorRef& color);
 void note_image_tint(ElementHandle* element, const std::optional<orv_spec::ColorRef>& tint);
 // A button style kind as the shim takes it: 3 → 0, 4 → 1, 5 → 2, the tinted

@@ -1,0 +1,248 @@
+// The application on the native backend over the real shim, headless,
+// switched between light and dark while it runs: through the system's
+// setting and through the theme button's choice, with flyouts open, a field
+// being typed in and screens built after the switch. Each switch must give
+// the picture a start in that theme gives, pixel for pixel, keep the focus
+// and the text, and leave nothing behind.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orv/core/settings/system_settings.hpp"
+#include "orv/core/shell/app_localization.hpp"
+#include "orv/core/shell/posters.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/tree/node_ops.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/reactive/runtime.hpp"
+#include "orv/testing/scoped_env.hpp"
+#include "orv/toolkit_winui/winui_start.hpp"
+#include "orv/toolkit_winui/winui_state.hpp"
+#include "orv/travel/app.hpp"
+#include "orv/ui/automation.hpp"
+#include "orv/ui/test_control.hpp"
+#include "orv/xaml_sys/shim_testing.hpp"
+#include "support/picture_compare.hpp"
+#include "support/travel_support.hpp"
+
+namespace orv_travel {
+namespace {
+
+using orv_core::tree::NodeId;
+using orv_core::tree::NodeOps;
+namespace shim = orv_toolkit_xaml_sys::shim::testing;
+
+using Step = std::function<void()>;
+
+// Posted work a step sets off (the reactive flush, window messages) runs
+// before the next step: each step waits behind a few turns of the loop.
+void run_steps(std::shared_ptr<std::vector<Step>> steps, std::size_t at, int turns = 8) {
+  if (at >= steps->size()) return;
+  orv_core::shell::main_poster_call([steps, at, turns] {
+    if (turns > 0) return run_steps(steps, at, turns - 1);
+    (*steps)[at]();
+    run_steps(steps, at + 1);
+  });
+}
+
+// Runs the program's start in English on a fresh headless shim, deep-linked
+// to `link` with the autodrive `script`, under a system in the dark or light
+// theme, then `steps` one after another; the last one is followed by quit.
+void run_app_steps(const char* link, const char* script, bool system_dark, std::vector<Step> steps) {
+  orv::testing::ScopedEnv env;
+  const std::string pid = std::to_string(::getpid());
+  const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / ("orv-travel-theme-" + pid);
+  env.set("ORV_DISPLAY_DRIVER", "headless")
+      .set("FONTCONFIG_FILE", ORV_UI_FONTS_CONF)
+      .set("ORV_IMAGE_ROOT", ORV_TRAVEL_IMAGES)
+      .set("ORV_DATA_DIR", home.string())
+      .set("ORV_APP_ID", "org.orv.travel.theme-test-" + pid)
+      .set("ORV_LOCALE", "en")
+      .set("ORV_LOG", "off")
+      .set("ORV_DEEPLINK", link)
+      .set("ORV_AUTODRIVE", script)
+      .unset("ORV_THEME");
+  shim::reset();
+  orv_ui::SystemSettings settings;
+  settings.dark = system_dark;
+  orv_ui::test_control::set_system_settings(settings);
+  orv_toolkit_winui::WinuiStart backend;
+  backend.exit_process = [](int) { FAIL() << "another instance held the single-instance claim"; };
+  steps.push_back([] { orv_core::shell::backend_call([](NodeOps& tree) { tree.quit(); }); });
+  auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
+  const orv_core::shell::RootView app = app_root_view();
+  orv_core::shell::set_app_catalogs(app_catalogs());
+  orv_core::shell::run_app(app_config(), backend, [&](NodeId parent) {
+    app(parent);
+    orv_core::shell::main_poster_call([shared] {
+      orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, [shared] { run_steps(shared, 0); });
+    });
+  });
+  orv_core::shell::set_app_catalogs({});
+  shim::reset();
+  orv_ui::test_control::reset_system_settings();
+}
+
+orv_ui::Window& main_window() { return *shim::loop().main_window(); }
+
+// The system's light or dark choice changes; the window hears of it at once.
+void set_system_dark(bool dark) {
+  orv_ui::SystemSettings settings = orv_ui::system_settings();
+  settings.dark = dark;
+  orv_ui::test_control::set_system_settings(settings);
+}
+
+// The theme button's explicit choice.
+void choose_dark(bool dark) { orv_core::settings::set_color_scheme(dark); }
+
+orv_ui::Element* element_named(orv_ui::Element& e, std::string_view id) {
+  if (e.get_string(orv_ui::Prop::name) == id) return &e;
+  for (const auto& child : e.children())
+    if (orv_ui::Element* found = element_named(*child, id)) return found;
+  return nullptr;
+}
+
+// The first shown control that a screen reader calls `name`.
+orv_ui::Element* element_called(orv_ui::Element& e, std::string_view name) {
+  if (e.get_enum<orv_ui::Visibility>(orv_ui::Prop::visibility) == orv_ui::Visibility::collapsed) return nullptr;
+  if (testing::plain(orv_ui::automation_peer(e).name) == name) return &e;
+  for (const auto& child : e.children())
+    if (orv_ui::Element* found = element_called(*child, name)) return found;
+  return nullptr;
+}
+
+void click(orv_ui::Element* e) {
+  ASSERT_TRUE(e);
+  orv_ui::Window& window = main_window();
+  const orv_ui::Size size = e->actual_size();
+  orv_ui::PointerInput input{orv_ui::PointerPhase::down, {}};
+  input.data.position = e->transform_to_window().apply({size.width / 2, size.height / 2});
+  input.data.buttons = 1;
+  window.dispatch(input);
+  input.phase = orv_ui::PointerPhase::up;
+  input.data.buttons = 0;
+  window.dispatch(input);
+  window.update_layout();
+}
+
+void click_id(std::string_view id) { click(element_named(*main_window().content(), id)); }
+
+// What must not change with the theme, and what must not grow with switches.
+struct Kept {
+  std::string focused, trip_name;
+  std::int64_t caret = 0;
+  std::size_t elements = 0, theme_records = 0, reactive_nodes = 0, tree_nodes = 0;
+  friend bool operator==(const Kept&, const Kept&) = default;
+};
+
+std::size_t element_count(const orv_ui::Element& e) {
+  std::size_t count = 1;
+  for (const auto& child : e.children()) count += element_count(*child);
+  return count;
+}
+
+Kept kept() {
+  orv_ui::Window& window = main_window();
+  Kept k;
+  if (const orv_ui::Element* focused = window.focused()) k.focused = orv_ui::automation_peer(*focused).automation_id;
+  if (const orv_ui::Element* field = element_named(*window.content(), "trip_name")) {
+    k.trip_name = testing::plain(field->get_string(orv_ui::Prop::text));
+    k.caret = field->get_int(orv_ui::Prop::selection_start);
+  }
+  k.elements = element_count(*window.content());
+  for (const orv_ui::Element* popup : window.open_popups()) k.elements += element_count(*popup);
+  k.theme_records = orv_toolkit_winui::applier_snapshot().size();
+  k.reactive_nodes = orv_reactive::Runtime::current().node_count();
+  orv_core::shell::backend_call(
+      [&](NodeOps& tree) { k.tree_nodes = dynamic_cast<orv_core::tree::Tree&>(tree).node_count(); });
+  return k;
+}
+
+std::ostream& operator<<(std::ostream& out, const Kept& k) {
+  return out << "focus '" << k.focused << "', name '" << k.trip_name << "' caret " << k.caret << ", " << k.elements << " elements, "
+             << k.theme_records << " theme records, " << k.reactive_nodes << " reactive nodes, " << k.tree_nodes
+             << " tree nodes";
+}
+
+struct Case {
+  const char* what;
+  const char* link;
+  const char* script;
+  Step setup;  // before the first switch
+  Step later;  // after the first switch: what it builds is built in the new theme
+};
+
+TEST(TravelThemeSwitch, EverySwitchShowsWhatAStartInThatThemeShowsAndKeepsTheState) {
+  const Case cases[] = {
+      {"the trip form with the calendar open", "city-1", "trip_name", [] { click_id("departure_date"); }, {}},
+      {"a name typed, the caret inside it", "city-1", "trip_name",
+       [] {
+         click_id("trip_name");
+         main_window().dispatch(orv_ui::TextInput{"Spring in Kyoto"});
+         for (int i = 0; i < 5; ++i) {
+           main_window().dispatch(orv_ui::KeyInput{true, {orv_ui::kKeyLeft, false, 0}});
+           main_window().dispatch(orv_ui::KeyInput{false, {orv_ui::kKeyLeft, false, 0}});
+         }
+         main_window().update_layout();
+       },
+       {}},
+      {"the language list open", "settings", "theme_toggle", [] { click_id("language_picker"); }, {}},
+      {"the saved trip", "city-1", "save_trip:press", {}, {}},
+      {"a city page opened after the switch", "settings", "theme_toggle", {},
+       [] { click(element_called(*main_window().content(), "Tokyo")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Step setup = c.setup ? c.setup : [] {};
+    const Step later = c.later ? c.later : [] {};
+    std::optional<orv_ui::Bitmap> started_dark, started_light;
+    for (const bool dark : {true, false}) {
+      testing::on_fresh_thread([&] {
+        run_app_steps(c.link, c.script, dark,
+                      {setup, later, [&] { (dark ? started_dark : started_light) = main_window().snapshot(); }});
+      });
+    }
+    std::vector<std::pair<const char*, orv_ui::Bitmap>> dark_shots, light_shots;
+    std::optional<Kept> before, after_one_round, after_two_rounds;
+    const auto shot = [&](auto& shots, const char* how) {
+      return [&shots, how] { shots.emplace_back(how, main_window().snapshot()); };
+    };
+    testing::on_fresh_thread([&] {
+      run_app_steps(c.link, c.script, false,
+                    {setup, [&] { before = kept(); }, [] { set_system_dark(true); }, later,
+                     shot(dark_shots, "the system's dark"), [] { set_system_dark(false); },
+                     shot(light_shots, "the system's light"), [] { choose_dark(true); },
+                     shot(dark_shots, "the button's dark"), [] { choose_dark(false); },
+                     shot(light_shots, "the button's light"), [&] { after_one_round = kept(); },
+                     [] { set_system_dark(true); }, [] { choose_dark(true); }, [] { set_system_dark(false); },
+                     [] { choose_dark(false); }, [&] { after_two_rounds = kept(); }});
+    });
+    ASSERT_TRUE(started_dark && started_light && before && after_one_round && after_two_rounds);
+    ASSERT_EQ(dark_shots.size(), 2u);
+    ASSERT_EQ(light_shots.size(), 2u);
+    for (const auto& [how, picture] : dark_shots)
+      EXPECT_EQ(testing::differing_share(picture, *started_dark, 0), 0) << how;
+    for (const auto& [how, picture] : light_shots)
+      EXPECT_EQ(testing::differing_share(picture, *started_light, 0), 0) << how;
+    // The page opened after the switch stands where the start was.
+    if (!c.later) {
+      EXPECT_EQ(after_one_round->focused, before->focused);
+      EXPECT_EQ(after_one_round->trip_name, before->trip_name);
+      EXPECT_EQ(after_one_round->caret, before->caret);
+    }
+    EXPECT_EQ(*after_two_rounds, *after_one_round);
+  }
+}
+
+}  // namespace
+}  // namespace orv_travel
