@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "orv/reactive/faults.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "run_observer.hpp"
 
@@ -92,6 +93,11 @@ ValueCell* Runtime::look_up_and_read_memo(ReactiveId id, ReactiveNode* expected)
 
 void Runtime::refresh_memo(ReactiveNode& node) {
   if (!needs_refresh(node)) return;
+  // Held and still to be brought up to date, the memo is computing or
+  // waiting in a walk on a source that leads back to it: computing it again
+  // would recurse without end.
+  if (node.in_use != 0) [[unlikely]]
+    detail::fault_memo_cycle(node.created_at);
   // This call's frames are `check_stack_[base..depth)`; the top one's scan
   // position and finding are kept in locals and stored only when the walk
   // goes down from it. `check_depth_` is only brought up to `depth` before
@@ -119,6 +125,9 @@ void Runtime::refresh_memo(ReactiveNode& node) {
         for (const std::uint32_t size = sources.size(); next < size;) {
           ReactiveNode& source = *sources[next++].node;
           if (needs_refresh(source)) {
+            // A source with a frame of its own leads back to this memo.
+            if (source.in_use != 0) [[unlikely]]
+              detail::fault_memo_cycle(source.created_at);
             unchecked = &source;
             break;
           }
