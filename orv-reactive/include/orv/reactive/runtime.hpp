@@ -465,7 +465,11 @@ class Runtime {
 
   // The cell of every node without a value, held until the nodes are gone.
   Rc<ValueCell> no_value_ = make_rc<ValueCell>(type_id<NoValue>());
-  PagedArena<ReactiveNode> nodes_;
+  // Each runtime's node slots start at a version of their own, so that a
+  // handle carried to another thread names no node there rather than an
+  // unrelated one in the same slot.
+  static std::uint32_t first_node_version();
+  PagedArena<ReactiveNode> nodes_{first_node_version()};
   orv::GenArena<ScopeData> scopes_;
   // The observer stack. Its top is `detail::t_observer`: the running memo
   // or effect, `id_observer_` for an id pushed from outside (looked up on
