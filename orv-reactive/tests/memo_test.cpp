@@ -429,6 +429,29 @@ TEST_F(Memos, AMemoReadingItselfFaultsAndComputesOnceTheLoopIsOpen) {
   }
 }
 
+// Not a loop: a computation that ends a batch drains the effects it woke,
+// and one of them reads the memo still computing, which computes again
+// beneath it.
+TEST_F(Memos, AnEffectDrainedFromTheMemosOwnComputationMayReadIt) {
+  auto poke = Signal<int>::create(0);
+  auto source = Signal<int>::create(1);
+  std::shared_ptr<Memo<int>> memo = std::make_shared<Memo<int>>();
+  int computes = 0;
+  *memo = Memo<int>::create([source, poke, &computes] {
+    ++computes;
+    const int value = source.get() * 10;
+    if (computes == 1) batch([&] { poke.set(1); });
+    return value;
+  });
+  std::vector<int> seen;
+  Effect::create([poke, memo, &seen] {
+    if (poke.get() == 1) seen.push_back(memo->get());
+  });
+  EXPECT_EQ(memo->get(), 10);
+  EXPECT_EQ(seen, std::vector<int>{10});
+  EXPECT_EQ(computes, 2);
+}
+
 TEST_F(Memos, ComputesUnderItsOwnerScope) {
   Scope owner = Scope::new_child();
   Scope seen;

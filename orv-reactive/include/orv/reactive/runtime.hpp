@@ -552,6 +552,12 @@ class Runtime {
   }
   // Answers where the frame at `depth` goes after growing.
   [[gnu::noinline]] CheckFrame* grow_check_stack(std::uint32_t depth);
+  // The check depth when the drain in progress began: frames below it are
+  // those of computations that started the drain.
+  std::uint32_t drain_floor_ = 0;
+  // Faults when `memo`, held and in need of bringing up to date, has a frame
+  // in `check_stack_[drain_floor_..top)`: the walk has come back to it.
+  [[gnu::noinline]] void fault_if_cycle(const ReactiveNode& memo, std::uint32_t top) const;
   // Pops the frames above `base`, dropping their holds.
   void drop_check_frames(std::uint32_t base);
   // Sets the memos of the frames above `base` clean and stale, after a fault.
