@@ -39,6 +39,11 @@ void fault_disposed_memo(const SourceLocation& created_at) {
 
 void fault_memo_type() { orv::panic("orv-reactive: memo type mismatch"); }
 
+void fault_memo_cycle(const SourceLocation& created_at) {
+  orv::panic("orv-reactive: Memo created at " + format_location(created_at) +
+             " read its own value while computing it (directly or through the memos it reads)");
+}
+
 void fault_memo_read(const ValueCell& cell, const SourceLocation& created_at) {
   if (holds_no_value(cell)) fault_disposed_memo(created_at);
   fault_memo_type();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "orv/reactive/faults.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "run_observer.hpp"
 
@@ -92,6 +93,8 @@ ValueCell* Runtime::look_up_and_read_memo(ReactiveId id, ReactiveNode* expected)
 
 void Runtime::refresh_memo(ReactiveNode& node) {
   if (!needs_refresh(node)) return;
+  if (node.in_use != 0) [[unlikely]]
+    fault_if_cycle(node, check_depth_);
   // This call's frames are `check_stack_[base..depth)`; the top one's scan
   // position and finding are kept in locals and stored only when the walk
   // goes down from it. `check_depth_` is only brought up to `depth` before
@@ -119,6 +122,8 @@ void Runtime::refresh_memo(ReactiveNode& node) {
         for (const std::uint32_t size = sources.size(); next < size;) {
           ReactiveNode& source = *sources[next++].node;
           if (needs_refresh(source)) {
+            if (source.in_use != 0) [[unlikely]]
+              fault_if_cycle(source, depth);
             unchecked = &source;
             break;
           }
@@ -177,6 +182,17 @@ void Runtime::refresh_memo(ReactiveNode& node) {
     drop_check_frames(base);
     throw;
   }
+}
+
+// A memo held by a frame of a walk that is still to bring it up to date is
+// computing, or waiting on a source that leads back to it: computing it
+// again would recurse without end. A frame below the drain in progress
+// belongs to a computation that started the drain (a batch it ended), whose
+// effects may read it: that memo computes again, nested, as any read of a
+// memo in need of it does.
+void Runtime::fault_if_cycle(const ReactiveNode& memo, std::uint32_t top) const {
+  for (std::uint32_t i = drain_floor_; i < top; ++i)
+    if (check_stack_[i].node == &memo) detail::fault_memo_cycle(memo.created_at);
 }
 
 // A fault in a computation or an equality test leaves the memos of the walk

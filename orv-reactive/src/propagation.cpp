@@ -328,6 +328,7 @@ void Runtime::run_round(std::uint64_t round) {
 void Runtime::drain() {
   if (draining_) return;
   draining_ = true;
+  const orv::Restore<std::uint32_t> floor(drain_floor_, check_depth_);
   // A fault from a body or callback leaves the turn idle, not stuck draining.
   orv::ScopeExit idle([this, faults = std::uncaught_exceptions()] {
     if (std::uncaught_exceptions() > faults) draining_ = flush_scheduled_ = false;

@@ -1,6 +1,7 @@
 #include "orv/reactive/runtime.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 
@@ -55,6 +56,14 @@ Runtime& Runtime::create_for_thread() {
   t_runtime = new Runtime();
   t_state = SlotState::alive;
   return *t_runtime;
+}
+
+// Runtimes in creation order take turns through the top byte: the first
+// starts at 1, and a slot would have to be reused millions of times before
+// its version reached one that the next runtime starts at.
+std::uint32_t Runtime::first_node_version() {
+  static std::atomic<std::uint32_t> created{0};
+  return (created.fetch_add(1, std::memory_order_relaxed) % 256) << 24 | 1;
 }
 
 Runtime::Runtime() {

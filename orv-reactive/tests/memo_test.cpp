@@ -372,6 +372,86 @@ TEST_F(Memos, AMemoFaultingInACheckIsReleasedWhenDisposed) {
   EXPECT_TRUE(watch.expired());
 }
 
+// A memo that needs its own value, directly or through others, faults
+// naming the memo it came back to, wherever the walk finds the loop; once
+// the loop is open again, every memo computes as usual.
+TEST_F(Memos, AMemoReadingItselfFaultsAndComputesOnceTheLoopIsOpen) {
+  struct Loop {
+    Memo<int> read;
+    Memo<int> named;
+    int open_value;
+  };
+  struct Case {
+    const char* name;
+    // Builds the memos, which read each other once `closed` is set; a memo
+    // read while still open leaves a check walk to find the loop.
+    Loop (*build)(Signal<bool> closed, std::shared_ptr<Memo<int>[]> memos);
+  };
+  const Case cases[] = {
+      {"reads itself",
+       [](Signal<bool> closed, std::shared_ptr<Memo<int>[]> m) {
+         m[0] = Memo<int>::create([closed, m] { return closed.get() ? m[0].get() + 1 : 0; });
+         return Loop{m[0], m[0], 0};
+       }},
+      {"through another on its first compute",
+       [](Signal<bool> closed, std::shared_ptr<Memo<int>[]> m) {
+         m[0] = Memo<int>::create([closed, m] { return closed.get() ? m[1].get() + 1 : 0; });
+         m[1] = Memo<int>::create([m] { return m[0].get() + 1; });
+         return Loop{m[0], m[0], 0};
+       }},
+      {"by a check walk computing a source",
+       [](Signal<bool> closed, std::shared_ptr<Memo<int>[]> m) {
+         m[0] = Memo<int>::create([m] { return m[1].get() + 1; });
+         m[1] = Memo<int>::create([closed, m] { return closed.get() ? m[0].get() + 1 : 0; });
+         (void)m[0].get();
+         return Loop{m[0], m[0], 1};
+       }},
+      {"by a check walk scanning a source in use",
+       [](Signal<bool> closed, std::shared_ptr<Memo<int>[]> m) {
+         m[0] = Memo<int>::create([m] { return m[1].get() + 1; });
+         m[1] = Memo<int>::create([closed, m] { return closed.get() ? m[0].get() + 1 : 0; });
+         (void)m[0].get();
+         return Loop{m[1], m[1], 0};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto closed = Signal<bool>::create(false);
+    Loop loop = c.build(closed, std::shared_ptr<Memo<int>[]>(new Memo<int>[2]));
+    closed.set(true);
+    EXPECT_EQ(fault_of([&] { (void)loop.read.get(); }),
+              "orv-reactive: Memo created at " + format_location(loop.named.created_at()) +
+                  " read its own value while computing it (directly or through the memos it reads)");
+    EXPECT_EQ(fault_of([&] { (void)loop.read.get(); }), fault_of([&] { (void)loop.read.get(); }))
+        << "still a loop, still the same fault";
+    closed.set(false);
+    EXPECT_EQ(loop.read.get(), loop.open_value);
+  }
+}
+
+// Not a loop: a computation that ends a batch drains the effects it woke,
+// and one of them reads the memo still computing, which computes again
+// beneath it.
+TEST_F(Memos, AnEffectDrainedFromTheMemosOwnComputationMayReadIt) {
+  auto poke = Signal<int>::create(0);
+  auto source = Signal<int>::create(1);
+  std::shared_ptr<Memo<int>> memo = std::make_shared<Memo<int>>();
+  int computes = 0;
+  *memo = Memo<int>::create([source, poke, &computes] {
+    ++computes;
+    const int value = source.get() * 10;
+    if (computes == 1) batch([&] { poke.set(1); });
+    return value;
+  });
+  std::vector<int> seen;
+  Effect::create([poke, memo, &seen] {
+    if (poke.get() == 1) seen.push_back(memo->get());
+  });
+  EXPECT_EQ(memo->get(), 10);
+  EXPECT_EQ(seen, std::vector<int>{10});
+  EXPECT_EQ(computes, 2);
+}
+
 TEST_F(Memos, ComputesUnderItsOwnerScope) {
   Scope owner = Scope::new_child();
   Scope seen;

@@ -234,6 +234,39 @@ TEST(Runtime, FreshThreadStartsWithItsOwnClockSerialsAndRoot) {
   });
 }
 
+// A handle carried to another thread names nothing there, even where that
+// thread's runtime holds a node in the same slot: reads fault as for a
+// disposed node and writes change nothing, instead of reaching the node
+// that happens to sit there.
+TEST(Runtime, HandlesOfAnotherThreadNameNothingThere) {
+  Signal<int> signal;
+  Memo<int> memo;
+  Effect effect;
+  on_new_thread([&] {
+    signal = Signal<int>::create(1);
+    memo = Memo<int>::create([] { return 2; });
+    effect = Effect::create([] {});
+  });
+  on_new_thread([&] {
+    auto own_signal = Signal<int>::create(10);
+    auto own_memo = Memo<int>::create([] { return 20; });
+    Effect own_effect = Effect::create([] {});
+    ASSERT_EQ(own_signal.id().index, signal.id().index) << "both threads filled the same slots";
+    ASSERT_EQ(own_memo.id().index, memo.id().index);
+    EXPECT_EQ(fault_of([&] { (void)signal.get(); }),
+              "orv-reactive: read of disposed Signal created at " + format_location(signal.created_at()) +
+                  " (use try_with in closures that can outlive their scope)");
+    EXPECT_EQ(signal.try_get(), std::nullopt);
+    signal.set(99);
+    EXPECT_EQ(own_signal.get(), 10) << "the write reached nothing";
+    EXPECT_EQ(fault_of([&] { (void)memo.get(); }),
+              "orv-reactive: read of disposed Memo created at " + format_location(memo.created_at()));
+    EXPECT_EQ(own_memo.get(), 20);
+    EXPECT_FALSE(effect.is_alive());
+    EXPECT_TRUE(own_effect.is_alive());
+  });
+}
+
 TEST(Runtime, IdsNeverCarryVersionZero) {
   on_new_thread([] {
     for (int i = 0; i < 4; ++i) {

@@ -16,6 +16,9 @@ void fault_if_held_for_writing(const ValueCell& cell, const SourceLocation& crea
 [[noreturn]] void fault_write_during_read();
 [[noreturn]] void fault_disposed_memo(const SourceLocation& created_at);
 [[noreturn]] void fault_memo_type();
+// A memo asked for its own value while computing it, directly or through
+// memos it reads: no order of computing can settle it.
+[[noreturn]] void fault_memo_cycle(const SourceLocation& created_at);
 // A typed read of a memo's cell that found no value of its type: the memo
 // is gone or without value, or of another type.
 [[noreturn]] void fault_memo_read(const ValueCell& cell, const SourceLocation& created_at);

@@ -11,7 +11,8 @@
 //
 // Versioning as in orv::GenArena: live versions are odd, retiring adds one,
 // reuse adds one again, and a slot whose version would wrap to 0 is never
-// reused.
+// reused. New slots start at `first_version` (odd), so that arenas started
+// at different versions hand out different keys for the same slot.
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,8 @@ namespace orv_reactive {
 template <class T>
 class PagedArena {
  public:
+  explicit PagedArena(std::uint32_t first_version = 1) : first_version_(first_version | 1) {}
+
   T* get(orv::ArenaKey key) {
     if (key.index >= slot_count_) return nullptr;
     T& value = at(key.index);
@@ -47,10 +50,10 @@ class PagedArena {
     if (index % kPageSize == 0) pages_.push_back(std::make_unique<T[]>(kPageSize));
     T& value = at(index);
     value.index = index;
-    value.version = 1;
+    value.version = first_version_;
     ++slot_count_;
     ++live_;
-    return {index, 1};
+    return {index, first_version_};
   }
 
   // Makes `key` stale; the value stays in its slot until `release`.
@@ -77,6 +80,7 @@ class PagedArena {
   std::uint32_t slot_count_ = 0;
   std::vector<std::uint32_t> free_;
   std::size_t live_ = 0;
+  std::uint32_t first_version_;
 };
 
 }  // namespace orv_reactive

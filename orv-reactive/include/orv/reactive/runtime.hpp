@@ -465,7 +465,11 @@ class Runtime {
 
   // The cell of every node without a value, held until the nodes are gone.
   Rc<ValueCell> no_value_ = make_rc<ValueCell>(type_id<NoValue>());
-  PagedArena<ReactiveNode> nodes_;
+  // Each runtime's node slots start at a version of their own, so that a
+  // handle carried to another thread names no node there rather than an
+  // unrelated one in the same slot.
+  static std::uint32_t first_node_version();
+  PagedArena<ReactiveNode> nodes_{first_node_version()};
   orv::GenArena<ScopeData> scopes_;
   // The observer stack. Its top is `detail::t_observer`: the running memo
   // or effect, `id_observer_` for an id pushed from outside (looked up on
@@ -548,6 +552,12 @@ class Runtime {
   }
   // Answers where the frame at `depth` goes after growing.
   [[gnu::noinline]] CheckFrame* grow_check_stack(std::uint32_t depth);
+  // The check depth when the drain in progress began: frames below it are
+  // those of computations that started the drain.
+  std::uint32_t drain_floor_ = 0;
+  // Faults when `memo`, held and in need of bringing up to date, has a frame
+  // in `check_stack_[drain_floor_..top)`: the walk has come back to it.
+  [[gnu::noinline]] void fault_if_cycle(const ReactiveNode& memo, std::uint32_t top) const;
   // Pops the frames above `base`, dropping their holds.
   void drop_check_frames(std::uint32_t base);
   // Sets the memos of the frames above `base` clean and stale, after a fault.
