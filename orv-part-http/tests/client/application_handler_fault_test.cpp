@@ -119,6 +119,10 @@ TEST(ApplicationHandlerFault, ATransportThatPanicsFailsTheExchangeInsteadOfLeavi
     EXPECT_EQ(result.error(), HttpError::transport("the transport failed to start the request"));
     EXPECT_EQ(capture.messages("orv_part_http::client"),
               std::vector<std::string>{"the transport panicked and was contained: boom"});
+    // The fake keeps the sink of a call that faulted, and with it the
+    // exchange, which holds the fake: ending the call lets both go.
+    for (std::size_t i = 0; i < transport->call_count(); ++i)
+      transport->call(i)->handle->fail(HttpError::cancelled());
   }
 }
 
@@ -187,6 +191,7 @@ TEST(ApplicationHandlerFault, ATransportHandleThatPanicsLeavesTheExchangeToEnd) 
     }
     EXPECT_EQ(capture.messages("orv_part_http::client"),
               std::vector<std::string>{"the transport panicked and was contained: boom"});
+    transport->sink.reset();  // it holds the exchange, which holds the transport
   }
 }
 
