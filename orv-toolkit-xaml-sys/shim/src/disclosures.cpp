@@ -33,6 +33,12 @@ struct Popover {
 };
 SideTable<Popover> popovers;
 
+bool holds(const Element& top, const Element* e) {
+  for (; e; e = e->parent())
+    if (e == &top) return true;
+  return false;
+}
+
 Element* disclosure_of(ElementHandle* handle) { return element_of_kind(handle, Kind::expander); }
 
 // Hides a popover's flyout without reporting and lets its content go.
@@ -120,6 +126,23 @@ Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
           self.set(Prop::is_open, false);
       },
       true);
+  // Escape closes the flyout, as it does the platform's menus.
+  popup->add_handler(Event::key_down, [](Element& self, EventArgs& args) {
+    constexpr uint32_t kModifiers = orv_ui::kModShift | orv_ui::kModControl | orv_ui::kModAlt | orv_ui::kModMeta;
+    const orv_ui::KeyData& key = args.key();
+    if (key.key != orv_ui::kKeyEscape || (key.modifiers & kModifiers) || !self.get_bool(Prop::is_open)) return;
+    args.handled = true;
+    self.set(Prop::is_open, false);
+  });
+  // Focus the flyout still holds when it closes goes back to its anchor,
+  // before anyone hears of the close: left inside, it would stay on a
+  // control no one sees. Focus that moved out stays where it went.
+  popup->add_handler(Event::closed, [opener = orv_ui::Weak<Element>(&anchor)](Element& self, EventArgs&) {
+    orv_ui::Window* window = self.window();
+    const Ref<Element> to = opener.lock();
+    if (!window || !to || to->window() != window || !holds(self, window->focused())) return;
+    window->focus(*to, window->focus_state());
+  });
   if (auto set = popup->set_child(content); !set) fail(set.error());
   // Below the anchor from its leading edge, in the root's coordinates: right
   // to left, the flyout ends where the anchor does, once its width is known.

@@ -251,5 +251,55 @@ TEST_F(Disclosures, ASwatchLeavingTheWindowClosesItsPickerWhichReportsNothing) {
   EXPECT_EQ(reports, 0);
 }
 
+// Each way a popover ends with the focus inside it: Escape (reported once,
+// as the user's dismissal), a press outside (reported) and the program's
+// close (not reported). The focus goes back to the anchor every time, the
+// first two before the dismissal is heard.
+TEST_F(Disclosures, APopoverClosedWithTheFocusInsideGivesItBackToItsAnchor) {
+  static orv_ui::Window* shown_in = nullptr;
+  static std::vector<Element*> focused_when_dismissed;
+  shown_in = &window();
+  struct Case {
+    const char* what;
+    int ends;  // 0: Escape, 1: a press outside, 2: close_popover
+    std::vector<uint64_t> reported;
+  };
+  const Case cases[] = {{"Escape", 0, {5}}, {"a press outside", 1, {5}}, {"the program's close", 2, {}}};
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* content = keep(orv_xaml_container_new());
+  ElementHandle* inner = keep(orv_xaml_button_new("Inner", 1, [](uint64_t) {}));
+  orv_xaml_set_geometry(inner, 10, 10, 80, 32);
+  orv_xaml_add_child(content, inner);
+  auto dismissed = [](uint64_t ctx) {
+    dismissals.push_back(ctx);
+    focused_when_dismissed.push_back(shown_in->focused());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dismissals.clear();
+    focused_when_dismissed.clear();
+    ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 5, dismissed), 1);
+    orv_ui::Ref<Element> popup(element_of(content)->parent());
+    settle();
+    orv_xaml_control_focus(inner, 1);
+    ASSERT_EQ(window().focused(), element_of(inner));
+    if (c.ends == 0) {
+      tc::inject_key(window(), orv_ui::kKeyEscape, true);
+      tc::inject_key(window(), orv_ui::kKeyEscape, false);
+      tc::inject_key(window(), orv_ui::kKeyEscape, true);  // already closed: nothing more
+    } else if (c.ends == 1) {
+      click(600, 600);
+    } else {
+      orv_xaml_close_popover(content);
+    }
+    settle();
+    EXPECT_FALSE(popup->get_bool(Prop::is_open));
+    EXPECT_EQ(dismissals, c.reported);
+    EXPECT_EQ(window().focused(), element_of(anchor));
+    EXPECT_EQ(focused_when_dismissed, std::vector<Element*>(c.reported.size(), element_of(anchor)));
+    orv_xaml_close_popover(content);
+  }
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing
