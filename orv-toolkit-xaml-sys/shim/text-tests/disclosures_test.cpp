@@ -301,5 +301,35 @@ TEST_F(Disclosures, APopoverClosedWithTheFocusInsideGivesItBackToItsAnchor) {
   }
 }
 
+// A press outside closes every open popover once. A dismissal handler
+// that closes another popover and opens a new one in its place must neither
+// touch the one it closed nor see the new one closed by the same press.
+TEST_F(Disclosures, ADismissalHandlerMayCloseAndOpenPopoversDuringThePress) {
+  static ElementHandle *first_content, *second_anchor, *second_content, *third_content;
+  ElementHandle* first_anchor = place_in_root(orv_xaml_button_new("One", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  second_anchor = place_in_root(orv_xaml_button_new("Two", 1, [](uint64_t) {}), 300, 10, 80, 32);
+  first_content = keep(orv_xaml_container_new());
+  second_content = keep(orv_xaml_container_new());
+  third_content = keep(orv_xaml_container_new());
+  auto dismissed = [](uint64_t ctx) {
+    dismissals.push_back(ctx);
+    if (ctx != 1) return;
+    orv_xaml_close_popover(first_content);
+    orv_xaml_close_popover(second_content);
+    ASSERT_EQ(orv_xaml_popover(second_anchor, third_content, 200, 100, 3,
+                               [](uint64_t ctx) { dismissals.push_back(ctx); }),
+              1);
+  };
+  ASSERT_EQ(orv_xaml_popover(first_anchor, first_content, 200, 100, 1, dismissed), 1);
+  ASSERT_EQ(orv_xaml_popover(second_anchor, second_content, 200, 100, 2, dismissed), 1);
+  settle();
+  ASSERT_EQ(window().open_popups().size(), 2u);
+  click(600, 600);
+  EXPECT_EQ(dismissals, (std::vector<uint64_t>{1}));
+  ASSERT_EQ(window().open_popups().size(), 1u);
+  EXPECT_EQ(window().open_popups().front(), element_of(third_content)->parent());
+  orv_xaml_close_popover(third_content);
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing
