@@ -116,6 +116,9 @@ Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
   if (!anchor.window() || !top->has(orv_ui::kPanel)) return nullptr;
   Ref<Element> popup = create_element(Kind::popup);
   popup->set(Prop::is_light_dismiss_enabled, true);
+  // A flyout opened from inside another flyout or a menu belongs to it: a
+  // press or the focus in this one leaves that one open.
+  orv_ui::set_popup_opener(*popup, &anchor);
   // Light dismiss: the focus moving out of the flyout closes it, as it does
   // the platform's menus.
   popup->add_handler(

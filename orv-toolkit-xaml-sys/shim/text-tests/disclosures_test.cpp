@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -329,6 +330,37 @@ TEST_F(Disclosures, ADismissalHandlerMayCloseAndOpenPopoversDuringThePress) {
   ASSERT_EQ(window().open_popups().size(), 1u);
   EXPECT_EQ(window().open_popups().front(), element_of(third_content)->parent());
   orv_xaml_close_popover(third_content);
+}
+
+// A popover anchored in another's content belongs to it: a press or the
+// focus in the inner one leaves the outer open, a press outside both
+// dismisses both, each once.
+TEST_F(Disclosures, APopoverOpenedFromAPopoverKeepsItOpen) {
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* outer = keep(orv_xaml_container_new());
+  ElementHandle* inner_anchor = keep(orv_xaml_button_new("More", 1, [](uint64_t) {}));
+  orv_xaml_set_geometry(inner_anchor, 10, 10, 80, 32);
+  orv_xaml_add_child(outer, inner_anchor);
+  ElementHandle* inner = keep(orv_xaml_container_new());
+  ElementHandle* inner_button = keep(orv_xaml_button_new("Deep", 1, [](uint64_t) {}));
+  orv_xaml_set_geometry(inner_button, 10, 10, 80, 32);
+  orv_xaml_add_child(inner, inner_button);
+  auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
+  ASSERT_EQ(orv_xaml_popover(anchor, outer, 300, 200, 1, dismissed), 1);
+  settle();
+  ASSERT_EQ(orv_xaml_popover(inner_anchor, inner, 200, 100, 2, dismissed), 1);
+  settle();
+  const orv_ui::Point at = element_of(inner_button)->transform_to_window().apply({5, 5});
+  click(at.x, at.y);
+  orv_xaml_control_focus(inner_button, 1);
+  settle();
+  EXPECT_TRUE(dismissals.empty());
+  EXPECT_EQ(window().open_popups().size(), 2u);
+  click(900, 700);
+  std::sort(dismissals.begin(), dismissals.end());
+  EXPECT_EQ(dismissals, (std::vector<uint64_t>{1, 2}));
+  orv_xaml_close_popover(inner);
+  orv_xaml_close_popover(outer);
 }
 
 }  // namespace
