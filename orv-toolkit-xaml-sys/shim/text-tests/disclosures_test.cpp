@@ -363,5 +363,30 @@ TEST_F(Disclosures, APopoverOpenedFromAPopoverKeepsItOpen) {
   orv_xaml_close_popover(outer);
 }
 
+// So does a colour swatch's picker opened from a popover.
+TEST_F(Disclosures, ASwatchPickerOpenedFromAPopoverKeepsItOpen) {
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* outer = keep(orv_xaml_container_new());
+  ElementHandle* swatch =
+      keep(orv_colorpicker_xaml_new(1, 0, 0, 1, 0, "Colour", 2, [](uint64_t, double, double, double, double) {}));
+  orv_xaml_set_geometry(swatch, 10, 10, 100, 30);
+  orv_xaml_add_child(outer, swatch);
+  ASSERT_EQ(orv_xaml_popover(anchor, outer, 300, 200, 1, [](uint64_t ctx) { dismissals.push_back(ctx); }), 1);
+  settle();
+  const orv_ui::Point on_swatch = element_of(swatch)->transform_to_window().apply({20, 15});
+  click(on_swatch.x, on_swatch.y);
+  ASSERT_EQ(window().open_popups().size(), 2u);
+  Element& picker = *window().open_popups()[1]->child();
+  ASSERT_EQ(picker.kind(), Kind::color_picker);
+  const orv_ui::Point in_picker = picker.transform_to_window().apply({10, 10});
+  click(in_picker.x, in_picker.y);
+  EXPECT_TRUE(dismissals.empty());
+  EXPECT_EQ(window().open_popups().size(), 2u);
+  click(900, 700);
+  EXPECT_EQ(dismissals, (std::vector<uint64_t>{1}));
+  EXPECT_EQ(picker.parent(), nullptr);
+  orv_xaml_close_popover(outer);
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing
