@@ -39,6 +39,13 @@ bool holds(const Element& top, const Element* e) {
   return false;
 }
 
+// A control whose drop-down list or calendar is open: it closes that on
+// Escape itself.
+bool shows_own_flyout(const Element& e) {
+  return e.get_bool(Prop::is_drop_down_open) || e.get_bool(Prop::is_suggestion_list_open) ||
+         e.get_bool(Prop::is_calendar_open);
+}
+
 Element* disclosure_of(ElementHandle* handle) { return element_of_kind(handle, Kind::expander); }
 
 // Hides a popover's flyout without reporting and lets its content go.
@@ -129,11 +136,13 @@ Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
           self.set(Prop::is_open, false);
       },
       true);
-  // Escape closes the flyout, as it does the platform's menus.
+  // Escape closes the flyout, as it does the platform's menus, once a
+  // list or calendar open inside it has had its own Escape.
   popup->add_handler(Event::key_down, [](Element& self, EventArgs& args) {
     constexpr uint32_t kModifiers = orv_ui::kModShift | orv_ui::kModControl | orv_ui::kModAlt | orv_ui::kModMeta;
     const orv_ui::KeyData& key = args.key();
     if (key.key != orv_ui::kKeyEscape || (key.modifiers & kModifiers) || !self.get_bool(Prop::is_open)) return;
+    if (const Element* source = args.original_source; source && shows_own_flyout(*source)) return;
     args.handled = true;
     self.set(Prop::is_open, false);
   });

@@ -302,6 +302,33 @@ TEST_F(Disclosures, APopoverClosedWithTheFocusInsideGivesItBackToItsAnchor) {
   }
 }
 
+// Escape belongs first to a list a control inside the popover has open:
+// the first closes the list, the second the popover.
+TEST_F(Disclosures, EscapeClosesAnOpenListInsideAPopoverBeforeThePopover) {
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* content = keep(orv_xaml_container_new());
+  ElementHandle* combo = keep(orv_combo_xaml_new("Rome\nOslo", "", "City", 0, [](uint64_t, const char*) {}));
+  orv_xaml_set_geometry(combo, 10, 10, 180, 34);
+  orv_xaml_add_child(content, combo);
+  ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 5, [](uint64_t ctx) { dismissals.push_back(ctx); }), 1);
+  orv_ui::Ref<Element> popup(element_of(content)->parent());
+  settle();
+  orv_xaml_control_focus(combo, 1);
+  tc::inject_key(window(), orv_ui::kKeyF4, true);
+  settle();
+  ASSERT_TRUE(element_of(combo)->get_bool(Prop::is_drop_down_open));
+  tc::inject_key(window(), orv_ui::kKeyEscape, true);
+  settle();
+  EXPECT_FALSE(element_of(combo)->get_bool(Prop::is_drop_down_open));
+  EXPECT_TRUE(popup->get_bool(Prop::is_open));
+  EXPECT_TRUE(dismissals.empty());
+  tc::inject_key(window(), orv_ui::kKeyEscape, true);
+  settle();
+  EXPECT_FALSE(popup->get_bool(Prop::is_open));
+  EXPECT_EQ(dismissals, (std::vector<uint64_t>{5}));
+  orv_xaml_close_popover(content);
+}
+
 // A press outside closes every open popover once. A dismissal handler
 // that closes another popover and opens a new one in its place must neither
 // touch the one it closed nor see the new one closed by the same press.
