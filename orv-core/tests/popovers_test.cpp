@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "layout/layout_fixture.hpp"
@@ -119,6 +121,39 @@ TEST(Popovers, DismissalRemovesTheContentAndFreesTheAnchor) {
   // Dismissing what is already gone does nothing.
   f.tree->dismiss_popover(anchor, shown);
   EXPECT_EQ(f.fake->calls_of("close_popover").size(), 1u);
+}
+
+// Whatever takes an open popover away (its anchor, an ancestor of the
+// anchor, or the content on its own) closes its flyout once, drops its
+// window-root entry and releases its views, nested popovers included.
+TEST(Popovers, RemovingTheAnchorOrTheContentClosesThePopoverOnce) {
+  for (const char* removed : {"anchor", "anchor's parent", "content"}) {
+    SCOPED_TRACE(removed);
+    Popover f;
+    NodeId holder = f.node(f.root, native_leaf_layout(), {}, true);
+    NodeId anchor = f.anchor_in(holder);
+    NodeId outer = f.content({50, 50});
+    ASSERT_TRUE(f.tree->show_popover(anchor, outer));
+    NodeId inner_anchor = f.anchor_in(outer);
+    NodeId inner = f.content({20, 20});
+    ASSERT_TRUE(f.tree->show_popover(inner_anchor, inner));
+    const NativeHandle outer_view = f.view_of(outer), inner_view = f.view_of(inner);
+    const std::string which(removed);
+    f.tree->remove_node(which == "anchor" ? anchor : which == "content" ? outer : holder);
+    f.tree->layout_if_dirty();
+    std::vector<std::string> closes = f.fake->calls_of("close_popover");
+    std::sort(closes.begin(), closes.end());
+    std::vector<std::string> expected{fmt::format("close_popover({})", outer_view),
+                                      fmt::format("close_popover({})", inner_view)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(closes, expected);
+    EXPECT_FALSE(f.tree->contains(outer));
+    EXPECT_FALSE(f.tree->contains(inner));
+    EXPECT_EQ(f.tree->window_roots().size(), 1u);
+    for (NativeHandle view : {outer_view, inner_view})
+      EXPECT_NE(std::find(f.fake->disposed().begin(), f.fake->disposed().end(), view), f.fake->disposed().end());
+    if (which == "content") EXPECT_TRUE(f.tree->show_popover(anchor, f.content({50, 50})));
+  }
 }
 
 }  // namespace

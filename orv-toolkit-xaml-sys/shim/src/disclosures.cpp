@@ -33,6 +33,19 @@ struct Popover {
 };
 SideTable<Popover> popovers;
 
+bool holds(const Element& top, const Element* e) {
+  for (; e; e = e->parent())
+    if (e == &top) return true;
+  return false;
+}
+
+// A control whose drop-down list or calendar is open: it closes that on
+// Escape itself.
+bool shows_own_flyout(const Element& e) {
+  return e.get_bool(Prop::is_drop_down_open) || e.get_bool(Prop::is_suggestion_list_open) ||
+         e.get_bool(Prop::is_calendar_open);
+}
+
 Element* disclosure_of(ElementHandle* handle) { return element_of_kind(handle, Kind::expander); }
 
 // Hides a popover's flyout without reporting and lets its content go.
@@ -110,6 +123,9 @@ Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
   if (!anchor.window() || !top->has(orv_ui::kPanel)) return nullptr;
   Ref<Element> popup = create_element(Kind::popup);
   popup->set(Prop::is_light_dismiss_enabled, true);
+  // A flyout opened from inside another flyout or a menu belongs to it: a
+  // press or the focus in this one leaves that one open.
+  orv_ui::set_popup_opener(*popup, &anchor);
   // Light dismiss: the focus moving out of the flyout closes it, as it does
   // the platform's menus.
   popup->add_handler(
@@ -120,6 +136,25 @@ Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
           self.set(Prop::is_open, false);
       },
       true);
+  // Escape closes the flyout, as it does the platform's menus, once a
+  // list or calendar open inside it has had its own Escape.
+  popup->add_handler(Event::key_down, [](Element& self, EventArgs& args) {
+    constexpr uint32_t kModifiers = orv_ui::kModShift | orv_ui::kModControl | orv_ui::kModAlt | orv_ui::kModMeta;
+    const orv_ui::KeyData& key = args.key();
+    if (key.key != orv_ui::kKeyEscape || (key.modifiers & kModifiers) || !self.get_bool(Prop::is_open)) return;
+    if (const Element* source = args.original_source; source && shows_own_flyout(*source)) return;
+    args.handled = true;
+    self.set(Prop::is_open, false);
+  });
+  // Focus the flyout still holds when it closes goes back to its anchor,
+  // before anyone hears of the close: left inside, it would stay on a
+  // control no one sees. Focus that moved out stays where it went.
+  popup->add_handler(Event::closed, [opener = orv_ui::Weak<Element>(&anchor)](Element& self, EventArgs&) {
+    orv_ui::Window* window = self.window();
+    const Ref<Element> to = opener.lock();
+    if (!window || !to || to->window() != window || !holds(self, window->focused())) return;
+    window->focus(*to, window->focus_state());
+  });
   if (auto set = popup->set_child(content); !set) fail(set.error());
   // Below the anchor from its leading edge, in the root's coordinates: right
   // to left, the flyout ends where the anchor does, once its width is known.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -249,6 +250,169 @@ TEST_F(Disclosures, ASwatchLeavingTheWindowClosesItsPickerWhichReportsNothing) {
   EXPECT_EQ(picker->parent(), nullptr);
   picker->set(Prop::color, orv_ui::Color{255, 0, 128, 0});
   EXPECT_EQ(reports, 0);
+}
+
+// Each way a popover ends with the focus inside it: Escape (reported once,
+// as the user's dismissal), a press outside (reported) and the program's
+// close (not reported). The focus goes back to the anchor every time, the
+// first two before the dismissal is heard.
+TEST_F(Disclosures, APopoverClosedWithTheFocusInsideGivesItBackToItsAnchor) {
+  static orv_ui::Window* shown_in = nullptr;
+  static std::vector<Element*> focused_when_dismissed;
+  shown_in = &window();
+  struct Case {
+    const char* what;
+    int ends;  // 0: Escape, 1: a press outside, 2: close_popover
+    std::vector<uint64_t> reported;
+  };
+  const Case cases[] = {{"Escape", 0, {5}}, {"a press outside", 1, {5}}, {"the program's close", 2, {}}};
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* content = keep(orv_xaml_container_new());
+  ElementHandle* inner = keep(orv_xaml_button_new("Inner", 1, [](uint64_t) {}));
+  orv_xaml_set_geometry(inner, 10, 10, 80, 32);
+  orv_xaml_add_child(content, inner);
+  auto dismissed = [](uint64_t ctx) {
+    dismissals.push_back(ctx);
+    focused_when_dismissed.push_back(shown_in->focused());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dismissals.clear();
+    focused_when_dismissed.clear();
+    ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 5, dismissed), 1);
+    orv_ui::Ref<Element> popup(element_of(content)->parent());
+    settle();
+    orv_xaml_control_focus(inner, 1);
+    ASSERT_EQ(window().focused(), element_of(inner));
+    if (c.ends == 0) {
+      tc::inject_key(window(), orv_ui::kKeyEscape, true);
+      tc::inject_key(window(), orv_ui::kKeyEscape, false);
+      tc::inject_key(window(), orv_ui::kKeyEscape, true);  // already closed: nothing more
+    } else if (c.ends == 1) {
+      click(600, 600);
+    } else {
+      orv_xaml_close_popover(content);
+    }
+    settle();
+    EXPECT_FALSE(popup->get_bool(Prop::is_open));
+    EXPECT_EQ(dismissals, c.reported);
+    EXPECT_EQ(window().focused(), element_of(anchor));
+    EXPECT_EQ(focused_when_dismissed, std::vector<Element*>(c.reported.size(), element_of(anchor)));
+    orv_xaml_close_popover(content);
+  }
+}
+
+// Escape belongs first to a list a control inside the popover has open:
+// the first closes the list, the second the popover.
+TEST_F(Disclosures, EscapeClosesAnOpenListInsideAPopoverBeforeThePopover) {
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* content = keep(orv_xaml_container_new());
+  ElementHandle* combo = keep(orv_combo_xaml_new("Rome\nOslo", "", "City", 0, [](uint64_t, const char*) {}));
+  orv_xaml_set_geometry(combo, 10, 10, 180, 34);
+  orv_xaml_add_child(content, combo);
+  ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 5, [](uint64_t ctx) { dismissals.push_back(ctx); }), 1);
+  orv_ui::Ref<Element> popup(element_of(content)->parent());
+  settle();
+  orv_xaml_control_focus(combo, 1);
+  tc::inject_key(window(), orv_ui::kKeyF4, true);
+  settle();
+  ASSERT_TRUE(element_of(combo)->get_bool(Prop::is_drop_down_open));
+  tc::inject_key(window(), orv_ui::kKeyEscape, true);
+  settle();
+  EXPECT_FALSE(element_of(combo)->get_bool(Prop::is_drop_down_open));
+  EXPECT_TRUE(popup->get_bool(Prop::is_open));
+  EXPECT_TRUE(dismissals.empty());
+  tc::inject_key(window(), orv_ui::kKeyEscape, true);
+  settle();
+  EXPECT_FALSE(popup->get_bool(Prop::is_open));
+  EXPECT_EQ(dismissals, (std::vector<uint64_t>{5}));
+  orv_xaml_close_popover(content);
+}
+
+// A press outside closes every open popover once. A dismissal handler
+// that closes another popover and opens a new one in its place must neither
+// touch the one it closed nor see the new one closed by the same press.
+TEST_F(Disclosures, ADismissalHandlerMayCloseAndOpenPopoversDuringThePress) {
+  static ElementHandle *first_content, *second_anchor, *second_content, *third_content;
+  ElementHandle* first_anchor = place_in_root(orv_xaml_button_new("One", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  second_anchor = place_in_root(orv_xaml_button_new("Two", 1, [](uint64_t) {}), 300, 10, 80, 32);
+  first_content = keep(orv_xaml_container_new());
+  second_content = keep(orv_xaml_container_new());
+  third_content = keep(orv_xaml_container_new());
+  auto dismissed = [](uint64_t ctx) {
+    dismissals.push_back(ctx);
+    if (ctx != 1) return;
+    orv_xaml_close_popover(first_content);
+    orv_xaml_close_popover(second_content);
+    ASSERT_EQ(orv_xaml_popover(second_anchor, third_content, 200, 100, 3,
+                               [](uint64_t ctx) { dismissals.push_back(ctx); }),
+              1);
+  };
+  ASSERT_EQ(orv_xaml_popover(first_anchor, first_content, 200, 100, 1, dismissed), 1);
+  ASSERT_EQ(orv_xaml_popover(second_anchor, second_content, 200, 100, 2, dismissed), 1);
+  settle();
+  ASSERT_EQ(window().open_popups().size(), 2u);
+  click(600, 600);
+  EXPECT_EQ(dismissals, (std::vector<uint64_t>{1}));
+  ASSERT_EQ(window().open_popups().size(), 1u);
+  EXPECT_EQ(window().open_popups().front(), element_of(third_content)->parent());
+  orv_xaml_close_popover(third_content);
+}
+
+// A popover anchored in another's content belongs to it: a press or the
+// focus in the inner one leaves the outer open, a press outside both
+// dismisses both, each once.
+TEST_F(Disclosures, APopoverOpenedFromAPopoverKeepsItOpen) {
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* outer = keep(orv_xaml_container_new());
+  ElementHandle* inner_anchor = keep(orv_xaml_button_new("More", 1, [](uint64_t) {}));
+  orv_xaml_set_geometry(inner_anchor, 10, 10, 80, 32);
+  orv_xaml_add_child(outer, inner_anchor);
+  ElementHandle* inner = keep(orv_xaml_container_new());
+  ElementHandle* inner_button = keep(orv_xaml_button_new("Deep", 1, [](uint64_t) {}));
+  orv_xaml_set_geometry(inner_button, 10, 10, 80, 32);
+  orv_xaml_add_child(inner, inner_button);
+  auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
+  ASSERT_EQ(orv_xaml_popover(anchor, outer, 300, 200, 1, dismissed), 1);
+  settle();
+  ASSERT_EQ(orv_xaml_popover(inner_anchor, inner, 200, 100, 2, dismissed), 1);
+  settle();
+  const orv_ui::Point at = element_of(inner_button)->transform_to_window().apply({5, 5});
+  click(at.x, at.y);
+  orv_xaml_control_focus(inner_button, 1);
+  settle();
+  EXPECT_TRUE(dismissals.empty());
+  EXPECT_EQ(window().open_popups().size(), 2u);
+  click(900, 700);
+  std::sort(dismissals.begin(), dismissals.end());
+  EXPECT_EQ(dismissals, (std::vector<uint64_t>{1, 2}));
+  orv_xaml_close_popover(inner);
+  orv_xaml_close_popover(outer);
+}
+
+// So does a colour swatch's picker opened from a popover.
+TEST_F(Disclosures, ASwatchPickerOpenedFromAPopoverKeepsItOpen) {
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* outer = keep(orv_xaml_container_new());
+  ElementHandle* swatch =
+      keep(orv_colorpicker_xaml_new(1, 0, 0, 1, 0, "Colour", 2, [](uint64_t, double, double, double, double) {}));
+  orv_xaml_set_geometry(swatch, 10, 10, 100, 30);
+  orv_xaml_add_child(outer, swatch);
+  ASSERT_EQ(orv_xaml_popover(anchor, outer, 300, 200, 1, [](uint64_t ctx) { dismissals.push_back(ctx); }), 1);
+  settle();
+  const orv_ui::Point on_swatch = element_of(swatch)->transform_to_window().apply({20, 15});
+  click(on_swatch.x, on_swatch.y);
+  ASSERT_EQ(window().open_popups().size(), 2u);
+  Element& picker = *window().open_popups()[1]->child();
+  ASSERT_EQ(picker.kind(), Kind::color_picker);
+  const orv_ui::Point in_picker = picker.transform_to_window().apply({10, 10});
+  click(in_picker.x, in_picker.y);
+  EXPECT_TRUE(dismissals.empty());
+  EXPECT_EQ(window().open_popups().size(), 2u);
+  click(900, 700);
+  EXPECT_EQ(dismissals, (std::vector<uint64_t>{1}));
+  EXPECT_EQ(picker.parent(), nullptr);
+  orv_xaml_close_popover(outer);
 }
 
 }  // namespace

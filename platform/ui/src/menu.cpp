@@ -37,7 +37,15 @@ struct ContextRecord {
   std::vector<HandlerToken> tokens;
 };
 
+// Popups other than menus opened for an element, such as a flyout shown
+// at an anchor.
+struct OpenerRecord {
+  Weak<Element> popup;
+  Weak<Element> opener;
+};
+
 std::map<const Element*, FlyoutRecord> flyout_records;
+std::map<const Element*, OpenerRecord> popup_openers;
 std::map<const Element*, BarRecord> bar_records;
 std::map<const Element*, ContextRecord> context_records;
 
@@ -361,14 +369,24 @@ bool within_menu_tree(const Element* e, const Element& popup) {
 const Element* opener_of_menu_holding(const Element* e) {
   for (; e; e = e->parent())
     if (e->kind() == Kind::popup) {
-      FlyoutRecord* record = flyout_record(*e);
+      if (FlyoutRecord* record = flyout_record(*e)) {
+        Ref<Element> opener = record->opener.lock();
+        return opener && is_menu_flyout_open(*e) ? opener.get() : nullptr;
+      }
+      OpenerRecord* record = live(popup_openers, e, &OpenerRecord::popup);
       Ref<Element> opener = record ? record->opener.lock() : Ref<Element>{};
-      return opener && is_menu_flyout_open(*e) ? opener.get() : nullptr;
+      return opener && e->get_bool(Prop::is_open) ? opener.get() : nullptr;
     }
   return nullptr;
 }
 
 }  // namespace
+
+void set_popup_opener(Element& popup, const Element* opener) {
+  purge(popup_openers, &OpenerRecord::popup);
+  if (opener) popup_openers[&popup] = OpenerRecord{Weak<Element>(&popup), Weak<Element>(opener)};
+  else popup_openers.erase(&popup);
+}
 
 bool within_menu(const Element* e, const Element& popup) {
   // A menu opened for an element of another menu opened for ... : a few

@@ -517,8 +517,12 @@ void Window::dispatch_pointer(const PointerInput& input) {
       if (press_calendar(*this, data.position, hit.get())) return;
       press_origin_ = data.position;
       press_target_ = Weak<Element>(hit.get());
-      // A press outside a light-dismiss popup closes it.
-      for (Element* popup : open_popups())
+      // A press outside a light-dismiss popup closes it. Held: a Closed
+      // handler may close, drop or open popups; one it opened is not closed
+      // by this press.
+      std::vector<Ref<Element>> popups;
+      for (Element* popup : open_popups()) popups.emplace_back(popup);
+      for (const Ref<Element>& popup : popups)
         if (popup->get_bool(Prop::is_light_dismiss_enabled) && !within_menu(hit.get(), *popup))
           popup->set(Prop::is_open, false);
       bool handled = raise(Event::pointer_pressed);

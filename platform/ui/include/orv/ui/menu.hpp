@@ -69,6 +69,10 @@ bool is_menu_flyout_open(const Element& flyout);
 // in an open menu opened for an element that does: a press or the focus
 // there leaves `popup` open.
 bool within_menu(const Element* e, const Element& popup);
+// A popup that is no menu, opened for `opener` (a flyout at its anchor):
+// while open it counts, as a menu would, as part of whatever holds the
+// opener, so a press or the focus in it leaves that open.
+void set_popup_opener(Element& popup, const Element* opener);
 
 // What a flyout shows, row by row, for callers that inspect it.
 struct MenuRow {
