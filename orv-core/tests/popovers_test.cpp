@@ -152,7 +152,9 @@ TEST(Popovers, RemovingTheAnchorOrTheContentClosesThePopoverOnce) {
     EXPECT_EQ(f.tree->window_roots().size(), 1u);
     for (NativeHandle view : {outer_view, inner_view})
       EXPECT_NE(std::find(f.fake->disposed().begin(), f.fake->disposed().end(), view), f.fake->disposed().end());
-    if (which == "content") EXPECT_TRUE(f.tree->show_popover(anchor, f.content({50, 50})));
+    if (which == "content") {
+      EXPECT_TRUE(f.tree->show_popover(anchor, f.content({50, 50})));
+    }
   }
 }
 
