@@ -664,6 +664,7 @@ TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
 TEST_F(WebSocketLoopbackTest, AMessageBeyond64MiBIsRefusedWhileAssembled) {
   ServerProcess server;
   start_websocket_server(server, false);
+  const int threads_before = controls().connection_threads();
   auto sink = std::make_shared<RecordingWebSocketSink>();
   auto handle = open(server.origin("ws") + "/", sink);
   Completions done;
@@ -673,6 +674,9 @@ TEST_F(WebSocketLoopbackTest, AMessageBeyond64MiBIsRefusedWhileAssembled) {
   ASSERT_TRUE(sink->wait_end(std::chrono::seconds(120)));
   EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::too_large(kMaxAssembledMessage));
   EXPECT_TRUE(sink->messages().empty());
+  // The refusal closes the connection, whose thread then frees the rest of
+  // the message and the TLS session: the program must not end while it does.
+  EXPECT_EQ(controls().wait_connection_threads(threads_before, std::chrono::seconds(20)), threads_before);
 }
 
 TEST_F(WebSocketLoopbackTest, AMessageBufferedWithoutCreditsWaitsWithoutSpinning) {

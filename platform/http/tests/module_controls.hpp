@@ -2,6 +2,8 @@
 // The HTTP module's test controls, resolved from the module the transport
 // loads.
 
+#include <chrono>
+#include <limits>
 #include <string>
 
 #include "orv/winhttp/loader.hpp"
@@ -38,6 +40,13 @@ class ModuleControls {
   int socket_wait() { return socket_wait_(); }
   // How many turns the frame loops of all WebSocket connections have taken.
   long socket_turns() { return socket_turns_(); }
+  // Waits up to `limit` until at most `at_most` WebSocket connection threads
+  // run (a connection's thread outlives its handle while it closes the
+  // socket); answers how many do.
+  int wait_connection_threads(int at_most, std::chrono::milliseconds limit) {
+    return wait_connection_threads_(at_most, static_cast<int>(limit.count()));
+  }
+  int connection_threads() { return wait_connection_threads_(std::numeric_limits<int>::max(), 0); }
 
  private:
   ModuleControls() {
@@ -54,6 +63,7 @@ class ModuleControls {
     resolve(loader, module, "orv_winhttp_test_engine_wait", engine_wait_);
     resolve(loader, module, "orv_winhttp_test_socket_wait", socket_wait_);
     resolve(loader, module, "orv_winhttp_test_socket_turns", socket_turns_);
+    resolve(loader, module, "orv_winhttp_test_wait_connection_threads", wait_connection_threads_);
     record_sent(true);
   }
   template <typename F>
@@ -80,6 +90,7 @@ class ModuleControls {
   int (*engine_wait_)() = nullptr;
   int (*socket_wait_)() = nullptr;
   long (*socket_turns_)() = nullptr;
+  int (*wait_connection_threads_)(int, int) = nullptr;
 };
 
 }  // namespace orv_winhttp::testing

@@ -47,6 +47,11 @@ void note_socket_wait(int wait_ms);
 // Counts the turns of every WebSocket connection's frame loop, for the
 // tests: a loop that turns with nothing to do shows as a count that runs on.
 void note_socket_turn();
+// Counts the WebSocket connection threads still running, for the tests: a
+// thread outlives its handle while it closes the socket, and a test that
+// ends meanwhile would cut it off.
+void connection_thread_started();
+void connection_thread_ended();
 
 enum class DispatchMode : int { Async = 0, Inline = 1, Chaos = 2 };
 DispatchMode dispatch_mode();

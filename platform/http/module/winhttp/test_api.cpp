@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 
@@ -33,6 +35,8 @@ struct State {
   std::vector<std::string> trusted;
   std::map<std::string, ArmedFailure> failures;
   std::map<std::string, std::string> addresses;
+  int connection_threads = 0;
+  std::condition_variable connection_thread_ended;
 };
 State& state() {
   static auto* instance = new State;
@@ -59,6 +63,19 @@ void set_last_error(DWORD code) {
 void note_engine_wait(int wait_ms) { latest_engine_wait.store(wait_ms); }
 void note_socket_wait(int wait_ms) { latest_socket_wait.store(wait_ms); }
 void note_socket_turn() { socket_turns.fetch_add(1, std::memory_order_relaxed); }
+
+void connection_thread_started() {
+  std::lock_guard lock(state().mutex);
+  ++state().connection_threads;
+}
+
+void connection_thread_ended() {
+  {
+    std::lock_guard lock(state().mutex);
+    --state().connection_threads;
+  }
+  state().connection_thread_ended.notify_all();
+}
 
 void note_misuse(std::string text) {
   std::lock_guard lock(state().mutex);
@@ -178,5 +195,14 @@ __attribute__((visibility("default"))) int orv_winhttp_test_socket_wait() { retu
 
 // How many turns the frame loops of all WebSocket connections have taken.
 __attribute__((visibility("default"))) long orv_winhttp_test_socket_turns() { return socket_turns.load(); }
+
+// Waits up to `timeout_ms` until at most `at_most` WebSocket connection
+// threads run; answers how many do.
+__attribute__((visibility("default"))) int orv_winhttp_test_wait_connection_threads(int at_most, int timeout_ms) {
+  std::unique_lock lock(state().mutex);
+  state().connection_thread_ended.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                           [&] { return state().connection_threads <= at_most; });
+  return state().connection_threads;
+}
 
 }  // extern "C"

@@ -491,7 +491,12 @@ BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
   connection->request_handle = handle;
   connection->wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   handle->socket = connection;
-  std::thread([connection] { connection->run(); }).detach();
+  connection_thread_started();
+  std::thread([connection]() mutable {
+    connection->run();
+    connection.reset();  // closes the socket unless the handle still holds it
+    connection_thread_ended();
+  }).detach();
   return 1;
 }
 
