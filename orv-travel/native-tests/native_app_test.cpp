@@ -9,18 +9,21 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
 #include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "orv/core/urls/open_urls.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
@@ -482,6 +485,103 @@ TEST(TravelOnTheNativeBackend, TheSidebarToggleClosesThePaneToItsIconsAndOpensIt
     EXPECT_GT(testing::differing_share(*closed, *before, 16), 0);
     EXPECT_EQ(testing::differing_share(*reopened, *before, 16), 0);
   }
+}
+
+// What the window shows of the navigation: the sidebar row selected, the
+// pages its content holds, the control with the focus and the route.
+struct NavSeen {
+  std::string row;
+  std::size_t pages = 0;
+  std::string focus;
+  std::string route;
+  friend bool operator==(const NavSeen&, const NavSeen&) = default;
+};
+
+void PrintTo(const NavSeen& s, std::ostream* out) {
+  *out << "row '" << s.row << "', " << s.pages << " pages, focus on '" << s.focus << "', route '" << s.route << "'";
+}
+
+const orv_ui::Element* first_of_kind(const orv_ui::Element& e, orv_ui::Kind kind) {
+  if (e.kind() == kind) return &e;
+  for (const auto& child : e.children())
+    if (const orv_ui::Element* found = first_of_kind(*child, kind)) return found;
+  return nullptr;
+}
+
+NavSeen nav_seen(orv_ui::Window& window) {
+  window.update_layout();
+  NavSeen seen;
+  orv_core::shell::backend_call([&](NodeOps& tree) {
+    const auto nav = tree.find_by_element_id("city_sidebar");
+    const auto* node = nav ? dynamic_cast<orv_core::tree::Tree&>(tree).node(*nav) : nullptr;
+    const orv_ui::Element* navigation = nav ? native_element(tree, *nav) : nullptr;
+    if (!node || !navigation) return;
+    if (const orv_ui::Element* menu = first_of_kind(*navigation, orv_ui::Kind::list_view)) {
+      const std::int64_t at = menu->get_int(orv_ui::Prop::selected_index);
+      if (at >= 0 && static_cast<std::size_t>(at) < menu->children().size())
+        seen.row = testing::plain(orv_ui::automation_peer(*menu->children()[static_cast<std::size_t>(at)]).name);
+    }
+    if (node->children.size() > 1)
+      if (const orv_ui::Element* page = native_element(tree, node->children.back()); page && page->parent())
+        seen.pages = page->parent()->children().size();
+  });
+  if (window.focused()) seen.focus = testing::plain(orv_ui::automation_peer(*window.focused()).name);
+  seen.route = orv_core::nav::current_route_path().value_or("(none)");
+  return seen;
+}
+
+// Runs `then` once the loop has gone round `passes` times: work posted
+// before (a link's routing, the effects it wakes) has run by then.
+void after_passes(int passes, std::function<void()> then) {
+  if (passes == 0) return then();
+  orv_core::shell::main_poster_call(
+      [passes, then = std::move(then)]() mutable { after_passes(passes - 1, std::move(then)); });
+}
+
+void click_row(orv_ui::Window& window, std::string_view name) {
+  orv_ui::Element* row = element_called(*window.content(), name);
+  ASSERT_TRUE(row) << name;
+  click(window, *row);
+}
+
+// Rows clicked one after another, a link arriving as a row is clicked, the
+// keyboard in the sidebar: each time the last request shows, on one page,
+// under its own row.
+TEST(TravelOnTheNativeBackend, QuickAndMixedNavigationEndsOnTheLastRequestUnderItsRow) {
+  std::vector<NavSeen> seen;
+  testing::on_fresh_thread([&] {
+    run_tokyo_then("en", "trip_name", [&seen] {
+      orv_ui::Window& window = main_window();
+      window.update_layout();
+      // Three rows in one go, before the application's turn.
+      for (const char* name : {"Paris", "London", "Rome"}) click_row(window, name);
+      after_passes(10, [&seen, &window] {
+        seen.push_back(nav_seen(window));
+        // A link that arrives as a row is clicked opens after the click.
+        orv_core::urls::post_open_url("travel://settings");
+        click_row(window, "Tokyo");
+        after_passes(10, [&seen, &window] {
+          seen.push_back(nav_seen(window));
+          // From the selected row, the one above chosen with the keyboard.
+          orv_ui::Element* row = element_called(*window.content(), "Settings");
+          const bool focused = row && window.focus(*row, orv_ui::FocusState::keyboard);
+          EXPECT_TRUE(focused);
+          press(window, orv_ui::kKeyUp);
+          press(window, orv_ui::kKeyEnter);
+          after_passes(10, [&seen, &window] {
+            seen.push_back(nav_seen(window));
+            quit_app();
+          });
+        });
+      });
+    });
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  // Where a click leaves the focus is the platform's; not asked here.
+  seen[0].focus = seen[1].focus = "";
+  EXPECT_EQ(seen, (std::vector<NavSeen>{{"Rome", 1, "", "city-4"},
+                                        {"Settings", 1, "", "settings"},
+                                        {"My trip", 1, "My trip", "trip"}}));
 }
 
 // The travellers field steps on the vertical arrows, held or pressed, and

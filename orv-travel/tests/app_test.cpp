@@ -9,15 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "orv/reactive/runtime.hpp"
 #include "orv/testing/fake_start.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "orv/travel/app.hpp"
+#include "orv/travel/cities.hpp"
+#include "orv/travel/city_table.hpp"
 #include "orv/pieces/containers/stacks.hpp"
 #include "orv/travel/map_piece.hpp"
 #include "orv/travel/texts.hpp"
@@ -227,6 +231,72 @@ TEST(TravelApp, AReadyMapShowsTheHintAndMarksTheCityMapReady) {
     EXPECT_EQ(view.urls->front(), "https://tiles.example/styles/liberty");
     set_map_view_factory({});
     detached.dispose();
+  });
+}
+
+// Every screen visited again and again, by every way in: the sidebar, a
+// link, the application's own buttons and the path, several at once.
+// The session ends holding what it held after the first round.
+TEST(TravelApp, ALongSessionThroughEveryScreenKeepsNothingOfTheScreensItLeft) {
+  testing::on_fresh_thread([] {
+    TravelRun app("en");
+    app.start();
+    const auto select_row = [&](std::int64_t row) {
+      const auto menu = app.find("nav_menu");
+      ASSERT_TRUE(menu);
+      orv_core::shell::send_node_event(menu->to_word(),
+                                       {orv_core::tree::event_kind::selected, orv_core::tree::AnyValue::of(row)});
+      app.backend.fake().run_posted();
+    };
+    const auto path = [&] { return app.state->trip.navigation_path.get_untracked(); };
+    const auto round = [&] {
+      for (std::uint64_t city = 0; city < kCityCount; ++city) {
+        const std::string key = app_route_path(AppRoute::city_page(city));
+        switch (city % 3) {
+          case 0: select_row(static_cast<std::int64_t>(city) + 1); break;
+          case 1:
+            EXPECT_TRUE(orv_core::nav::route_url(key));
+            app.backend.fake().run_posted();
+            break;
+          case 2:
+            orv_reactive::batch([&] {
+              app.state->trip.navigation_path.set({AppRoute::settings()});
+              app.state->trip.navigation_path.set({});
+              app.state->trip.navigation_path.set({AppRoute::city_page(city)});
+            });
+            break;
+        }
+        orv_core::nav::open_url(key);  // the page shown: nothing happens
+        app.backend.fake().run_posted();
+        EXPECT_EQ(app.text("trip_title"), testing::plain(city_name_key(city).resolve())) << key;
+        EXPECT_EQ(orv_core::nav::current_route_path(), key);
+        app.press("save_trip");
+        EXPECT_EQ(path(), (std::vector<AppRoute>{AppRoute::city_page(city), AppRoute::trip()}));
+        EXPECT_EQ(app.text("saved_city"), testing::plain(city_name_key(city).resolve()));
+        EXPECT_FALSE(orv_core::nav::nav_back()) << "one page in a split: nothing to go back to";
+        app.press("edit_trip");
+        EXPECT_EQ(path(), std::vector<AppRoute>{AppRoute::city_page(city)});
+        EXPECT_TRUE(app.find("travel_screen"));
+      }
+      app.go({});
+      app.press("open_settings");
+      EXPECT_TRUE(app.find("language_picker"));
+      select_row(0);
+      EXPECT_TRUE(path().empty());
+      app.press("open_trip");
+      EXPECT_TRUE(app.find("saved_screen"));
+      app.go({});
+      EXPECT_TRUE(app.find("home_screen"));
+    };
+    const auto live = [] {
+      const std::size_t nodes = orv_core::shell::with_tree(
+          [](NodeOps& ops) { return dynamic_cast<Tree&>(ops).node_count(); });
+      return std::pair{orv_reactive::Runtime::current().node_count(), nodes};
+    };
+    round();
+    const auto after_one = live();
+    for (int i = 0; i < 4; ++i) round();
+    EXPECT_EQ(live(), after_one) << "(reactive nodes, tree nodes) after four more rounds";
   });
 }
 

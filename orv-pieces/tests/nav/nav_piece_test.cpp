@@ -10,12 +10,15 @@
 #include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/nav/nav_store.hpp"
 #include "orv/core/nav/route_table.hpp"
+#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
+#include "orv/core/tree/tree.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/nav/cover.hpp"
 #include "orv/pieces/nav/nav_page.hpp"
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/runtime.hpp"
 
 namespace orv_pieces::nav {
 
@@ -737,6 +740,71 @@ TEST(NavPiece, ANavigationAskedForWhileAPageBuildsOpensAfterIt) {
     EXPECT_EQ(h.props_of<tree::NavPageProps>(pages[1]).title, "City 2");
     EXPECT_EQ(orv_core::nav::current_route_path(), "city-2");
     EXPECT_FALSE(orv_core::nav::nav_back());
+  });
+}
+
+// What a session keeps alive: reactive nodes and element-tree nodes.
+std::pair<std::size_t, std::size_t> live_counts() {
+  const std::size_t nodes =
+      shell::with_tree([](tree::NodeOps& ops) { return dynamic_cast<tree::Tree&>(ops).node_count(); });
+  return {orv_reactive::Runtime::current().node_count(), nodes};
+}
+
+// Every way of moving at once and out of order, over and over: a session
+// keeps one page, and nothing of the pages it left.
+TEST(NavPiece, ALongSessionOfNavigationsInAnyOrderKeepsOnlyTheShownPage) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = Path::create({});
+    const NodeId nav = h.build(travel(path).root_route(
+        [](const std::vector<TripRoute>& routes) -> std::optional<TripRoute> { return routes.front(); }));
+    const NodeId menu = *shell::tree_find_element({"nav_menu"});
+    const auto round = [&] {
+      for (int i = 0; i < 28; ++i) {
+        switch (i % 5) {
+          case 0: PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, i}}); break;
+          case 1: orv_reactive::batch([&] { EXPECT_TRUE(orv_core::nav::route_url(fmt::format("city-{}", i))); }); break;
+          case 2: PieceHarness::send(menu, event_kind::selected, tree::AnyValue::of(std::int64_t{i + 1})); break;
+          case 3:
+            // Several writes in one turn, one of them back home: only the last opens.
+            orv_reactive::batch([&] {
+              path.set({{TripRoute::Trip}});
+              path.set({});
+              path.set({{TripRoute::City, i}});
+            });
+            break;
+          case 4:
+            // Out there and back in the same turn: nothing changes.
+            orv_reactive::batch([&] {
+              path.set({{TripRoute::City, 0}});
+              path.set({{TripRoute::City, i - 1}});
+            });
+            PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, i}});
+            break;
+        }
+        const std::vector<NodeId> pages = pages_of(h, nav);
+        ASSERT_EQ(pages.size(), 2u) << i;
+        EXPECT_EQ(h.props_of<tree::NavPageProps>(pages[1]).title, fmt::format("City {}", i));
+        EXPECT_EQ(orv_core::nav::current_route_path(), fmt::format("city-{}", i));
+        // The page shown asked for again, and back pressed every way: the
+        // page stays, built once, and its row is not selected again.
+        const std::size_t menu_updates = h.updates_of<tree::NavMenuUpdate>(menu).size();
+        orv_reactive::batch([&] { EXPECT_TRUE(orv_core::nav::route_url(fmt::format("city-{}", i))); });
+        PieceHarness::send(nav, event_kind::back_requested, tree::AnyValue::of(std::uint8_t{0}));
+        EXPECT_FALSE(orv_core::nav::nav_back()) << "a split has one page: nothing to go back to";
+        EXPECT_EQ(pages_of(h, nav), pages) << i;
+        EXPECT_EQ(h.updates_of<tree::NavMenuUpdate>(menu).size(), menu_updates) << i;
+      }
+      orv_reactive::batch([&] { EXPECT_TRUE(orv_core::nav::route_url("")); });
+      EXPECT_EQ(orv_core::nav::current_route_path(), "discover");
+      PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::Trip}});
+      PieceHarness::write(path, std::vector<TripRoute>{});
+      EXPECT_EQ(orv_core::nav::current_route_path(), "discover");
+    };
+    round();
+    const auto after_one = live_counts();
+    for (int i = 0; i < 10; ++i) round();
+    EXPECT_EQ(live_counts(), after_one) << "(reactive nodes, tree nodes) after ten more rounds";
   });
 }
 
