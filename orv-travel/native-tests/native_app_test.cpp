@@ -33,6 +33,7 @@
 #include "orv/ui/automation.hpp"
 #include "orv/ui/window_message.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
+#include "headless_start.hpp"
 #include "support/picture_compare.hpp"
 #include "support/travel_support.hpp"
 
@@ -130,33 +131,7 @@ constexpr std::string_view kFormControls[] = {"departure_date",  "stay_slider", 
 // thread once the script ran; `once_run` quits the application, at once or
 // later.
 void run_linked_then(const char* locale, const char* link, const char* script, std::function<void()> once_run) {
-  orv::testing::ScopedEnv env;
-  const std::string pid = std::to_string(::getpid());
-  const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / ("orv-travel-native-" + pid);
-  env.set("ORV_DISPLAY_DRIVER", "headless")
-      .set("FONTCONFIG_FILE", ORV_UI_FONTS_CONF)
-      .set("ORV_IMAGE_ROOT", ORV_TRAVEL_IMAGES)
-      .set("ORV_DATA_DIR", home.string())
-      .set("ORV_APP_ID", "org.orv.travel.native-test-" + pid)
-      .set("ORV_LOCALE", locale)
-      .set("ORV_LOG", "off")
-      .set("ORV_DEEPLINK", link)
-      .set("ORV_AUTODRIVE", script)
-      .unset("ORV_THEME");
-  shim::reset();
-  orv_toolkit_winui::WinuiStart backend;
-  // The claim is this process's own; another instance holding it is a fault here.
-  backend.exit_process = [](int) { FAIL() << "another instance held the single-instance claim"; };
-  const orv_core::shell::RootView app = app_root_view();
-  orv_core::shell::set_app_catalogs(app_catalogs());
-  orv_core::shell::run_app(app_config(), backend, [&](NodeId parent) {
-    app(parent);
-    // Scheduled after the script, with its delay: runs once it ran.
-    orv_core::shell::main_poster_call(
-        [&] { orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, std::move(once_run)); });
-  });
-  orv_core::shell::set_app_catalogs({});
-  shim::reset();
+  testing::run_headless_then({"native", locale, link, script}, std::move(once_run));
 }
 
 // The same deep-linked to Tokyo's page.

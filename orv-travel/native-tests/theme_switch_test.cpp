@@ -32,6 +32,7 @@
 #include "orv/ui/automation.hpp"
 #include "orv/ui/test_control.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
+#include "headless_start.hpp"
 #include "support/picture_compare.hpp"
 #include "support/travel_support.hpp"
 
@@ -59,37 +60,12 @@ void run_steps(std::shared_ptr<std::vector<Step>> steps, std::size_t at, int tur
 // to `link` with the autodrive `script`, under a system in the dark or light
 // theme, then `steps` one after another; the last one is followed by quit.
 void run_app_steps(const char* link, const char* script, bool system_dark, std::vector<Step> steps) {
-  orv::testing::ScopedEnv env;
-  const std::string pid = std::to_string(::getpid());
-  const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / ("orv-travel-theme-" + pid);
-  env.set("ORV_DISPLAY_DRIVER", "headless")
-      .set("FONTCONFIG_FILE", ORV_UI_FONTS_CONF)
-      .set("ORV_IMAGE_ROOT", ORV_TRAVEL_IMAGES)
-      .set("ORV_DATA_DIR", home.string())
-      .set("ORV_APP_ID", "org.orv.travel.theme-test-" + pid)
-      .set("ORV_LOCALE", "en")
-      .set("ORV_LOG", "off")
-      .set("ORV_DEEPLINK", link)
-      .set("ORV_AUTODRIVE", script)
-      .unset("ORV_THEME");
-  shim::reset();
   orv_ui::SystemSettings settings;
   settings.dark = system_dark;
   orv_ui::test_control::set_system_settings(settings);
-  orv_toolkit_winui::WinuiStart backend;
-  backend.exit_process = [](int) { FAIL() << "another instance held the single-instance claim"; };
   steps.push_back([] { orv_core::shell::backend_call([](NodeOps& tree) { tree.quit(); }); });
   auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
-  const orv_core::shell::RootView app = app_root_view();
-  orv_core::shell::set_app_catalogs(app_catalogs());
-  orv_core::shell::run_app(app_config(), backend, [&](NodeId parent) {
-    app(parent);
-    orv_core::shell::main_poster_call([shared] {
-      orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, [shared] { run_steps(shared, 0); });
-    });
-  });
-  orv_core::shell::set_app_catalogs({});
-  shim::reset();
+  testing::run_headless_then({"theme", "en", link, script}, [shared] { run_steps(shared, 0); });
   orv_ui::test_control::reset_system_settings();
 }
 

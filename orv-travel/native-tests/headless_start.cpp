@@ -1,0 +1,52 @@
+#include "headless_start.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "orv/core/shell/app_localization.hpp"
+#include "orv/core/shell/posters.hpp"
+#include "orv/testing/scoped_env.hpp"
+#include "orv/toolkit_winui/winui_start.hpp"
+#include "orv/travel/app.hpp"
+#include "orv/xaml_sys/shim_testing.hpp"
+
+namespace orv_travel::testing {
+
+namespace shim = orv_toolkit_xaml_sys::shim::testing;
+
+void run_headless_then(const HeadlessStart& start, std::function<void()> once_run) {
+  orv::testing::ScopedEnv env;
+  const std::string name = "orv-travel-" + std::string(start.suite) + "-" + std::to_string(::getpid());
+  const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / name;
+  env.set("ORV_DISPLAY_DRIVER", "headless")
+      .set("FONTCONFIG_FILE", ORV_UI_FONTS_CONF)
+      .set("ORV_IMAGE_ROOT", ORV_TRAVEL_IMAGES)
+      .set("ORV_DATA_DIR", home.string())
+      .set("ORV_APP_ID", "org.orv.travel." + std::string(start.suite) + "-test-" + std::to_string(::getpid()))
+      .set("ORV_LOCALE", start.locale)
+      .set("ORV_LOG", "off")
+      .set("ORV_DEEPLINK", start.link)
+      .set("ORV_AUTODRIVE", start.script)
+      .unset("ORV_THEME");
+  shim::reset();
+  orv_toolkit_winui::WinuiStart backend;
+  // The claim is this process's own; another instance holding it is a fault here.
+  backend.exit_process = [](int) { FAIL() << "another instance held the single-instance claim"; };
+  const orv_core::shell::RootView app = app_root_view();
+  orv_core::shell::set_app_catalogs(app_catalogs());
+  orv_core::shell::run_app(app_config(), backend, [&](orv_core::tree::NodeId parent) {
+    app(parent);
+    // Scheduled after the script, with its delay: runs once it ran.
+    orv_core::shell::main_poster_call(
+        [&] { orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, std::move(once_run)); });
+  });
+  orv_core::shell::set_app_catalogs({});
+  shim::reset();
+}
+
+}  // namespace orv_travel::testing

@@ -1,0 +1,22 @@
+#pragma once
+// Orv Travel started on the native backend over a fresh headless shim, as
+// the program starts, for the tests that drive it there.
+
+#include <functional>
+#include <string_view>
+
+namespace orv_travel::testing {
+
+struct HeadlessStart {
+  std::string_view suite;  // names the run's own app id and data folder
+  const char* locale;
+  const char* link;    // ORV_DEEPLINK
+  const char* script;  // ORV_AUTODRIVE
+};
+
+// Runs the program's start as `start` says and calls `once_run` on the UI
+// thread once the autodrive script ran; `once_run` quits the application,
+// at once or later.
+void run_headless_then(const HeadlessStart& start, std::function<void()> once_run);
+
+}  // namespace orv_travel::testing
