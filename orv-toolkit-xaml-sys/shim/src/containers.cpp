@@ -9,6 +9,7 @@
 #include "elements.hpp"
 #include "island.hpp"
 #include "orv/ui/brush.hpp"
+#include "orv/ui/own_flyout.hpp"
 #include "orv/ui/window.hpp"
 #include "records.hpp"
 #include "utilities.hpp"
@@ -317,8 +318,10 @@ void cover_escape(ElementHandle* element, uint64_t ctx, OrvXamlCallback callback
   Element* e = element_of(element);
   if (!e || !callback) return;
   // Focus inside the cover: its Escape goes first, before the window sees it.
+  // A list or calendar open inside takes the first Escape.
   e->add_handler(orv_ui::Event::key_down, [ctx, callback](Element&, orv_ui::EventArgs& a) {
     if (a.handled || !is_plain_escape(a.key())) return;
+    if (a.original_source && orv_ui::shows_own_flyout(*a.original_source)) return;
     callback(ctx);
     a.handled = true;
   });

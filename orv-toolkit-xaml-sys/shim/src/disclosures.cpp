@@ -10,6 +10,7 @@
 #include "measurement.hpp"
 #include "orv/ui/flyout_placement.hpp"
 #include "orv/ui/menu.hpp"
+#include "orv/ui/own_flyout.hpp"
 #include "orv/ui/window.hpp"
 #include "records.hpp"
 
@@ -37,13 +38,6 @@ bool holds(const Element& top, const Element* e) {
   for (; e; e = e->parent())
     if (e == &top) return true;
   return false;
-}
-
-// A control whose drop-down list or calendar is open: it closes that on
-// Escape itself.
-bool shows_own_flyout(const Element& e) {
-  return e.get_bool(Prop::is_drop_down_open) || e.get_bool(Prop::is_suggestion_list_open) ||
-         e.get_bool(Prop::is_calendar_open);
 }
 
 Element* disclosure_of(ElementHandle* handle) { return element_of_kind(handle, Kind::expander); }
@@ -142,7 +136,7 @@ Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
     constexpr uint32_t kModifiers = orv_ui::kModShift | orv_ui::kModControl | orv_ui::kModAlt | orv_ui::kModMeta;
     const orv_ui::KeyData& key = args.key();
     if (key.key != orv_ui::kKeyEscape || (key.modifiers & kModifiers) || !self.get_bool(Prop::is_open)) return;
-    if (const Element* source = args.original_source; source && shows_own_flyout(*source)) return;
+    if (const Element* source = args.original_source; source && orv_ui::shows_own_flyout(*source)) return;
     args.handled = true;
     self.set(Prop::is_open, false);
   });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -302,31 +303,70 @@ TEST_F(Disclosures, APopoverClosedWithTheFocusInsideGivesItBackToItsAnchor) {
   }
 }
 
-// Escape belongs first to a list a control inside the popover has open:
-// the first closes the list, the second the popover.
-TEST_F(Disclosures, EscapeClosesAnOpenListInsideAPopoverBeforeThePopover) {
-  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
-  ElementHandle* content = keep(orv_xaml_container_new());
-  ElementHandle* combo = keep(orv_combo_xaml_new("Rome\nOslo", "", "City", 0, [](uint64_t, const char*) {}));
-  orv_xaml_set_geometry(combo, 10, 10, 180, 34);
-  orv_xaml_add_child(content, combo);
-  ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 5, [](uint64_t ctx) { dismissals.push_back(ctx); }), 1);
-  orv_ui::Ref<Element> popup(element_of(content)->parent());
-  settle();
-  orv_xaml_control_focus(combo, 1);
-  tc::inject_key(window(), orv_ui::kKeyF4, true);
-  settle();
-  ASSERT_TRUE(element_of(combo)->get_bool(Prop::is_drop_down_open));
-  tc::inject_key(window(), orv_ui::kKeyEscape, true);
-  settle();
-  EXPECT_FALSE(element_of(combo)->get_bool(Prop::is_drop_down_open));
-  EXPECT_TRUE(popup->get_bool(Prop::is_open));
-  EXPECT_TRUE(dismissals.empty());
-  tc::inject_key(window(), orv_ui::kKeyEscape, true);
-  settle();
-  EXPECT_FALSE(popup->get_bool(Prop::is_open));
-  EXPECT_EQ(dismissals, (std::vector<uint64_t>{5}));
-  orv_xaml_close_popover(content);
+// Escape belongs first to a list or calendar a control inside a popover
+// or a cover has open: the first closes that, the second the surface.
+TEST_F(Disclosures, EscapeClosesAnOpenListInsideAPopoverOrCoverBeforeIt) {
+  struct Control {
+    const char* name;
+    ElementHandle* (*make)();
+    uint32_t opener;
+    Prop open;
+  };
+  const Control controls[] = {
+      {"a combo box's list",
+       [] { return orv_combo_xaml_new("Rome\nOslo", "", "City", 0, [](uint64_t, const char*) {}); }, orv_ui::kKeyF4,
+       Prop::is_drop_down_open},
+      {"a date picker's calendar",
+       [] {
+         const OrvCivilDate day{2026, 3, 31};
+         return orv_datetime_xaml_date_new(0, day, 0, day, 0, day, 0, [](uint64_t, int32_t, int32_t, int32_t) {});
+       },
+       orv_ui::kKeyEnter, Prop::is_calendar_open},
+  };
+  struct Surface {
+    const char* name;
+    void (*show)(ElementHandle* root, ElementHandle* anchor, ElementHandle* content);
+    void (*end)(ElementHandle* content);
+  };
+  const Surface surfaces[] = {
+      {"popover",
+       [](ElementHandle*, ElementHandle* anchor, ElementHandle* content) {
+         ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 5, [](uint64_t ctx) { dismissals.push_back(ctx); }), 1);
+       },
+       [](ElementHandle* content) { orv_xaml_close_popover(content); }},
+      {"cover",
+       [](ElementHandle* root, ElementHandle*, ElementHandle* content) {
+         orv_xaml_set_geometry(content, 0, 0, 400, 300);
+         orv_xaml_add_child(root, content);
+         orv_xaml_cover_escape(content, 5, [](uint64_t ctx) { dismissals.push_back(ctx); });
+       },
+       [](ElementHandle* content) { orv_xaml_set_visible(content, 0); }},
+  };
+  for (const Surface& surface : surfaces) {
+    for (const Control& control : controls) {
+      SCOPED_TRACE(std::string(control.name) + " in a " + surface.name);
+      dismissals.clear();
+      ElementHandle* content = keep(orv_xaml_container_new());
+      ElementHandle* inside = keep(control.make());
+      orv_xaml_set_geometry(inside, 10, 10, 180, 34);
+      orv_xaml_add_child(content, inside);
+      ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+      surface.show(root, anchor, content);
+      settle();
+      orv_xaml_control_focus(inside, 1);
+      tc::inject_key(window(), control.opener, true);
+      settle();
+      ASSERT_TRUE(element_of(inside)->get_bool(control.open));
+      tc::inject_key(window(), orv_ui::kKeyEscape, true);
+      settle();
+      EXPECT_FALSE(element_of(inside)->get_bool(control.open));
+      EXPECT_TRUE(dismissals.empty());
+      tc::inject_key(window(), orv_ui::kKeyEscape, true);
+      settle();
+      EXPECT_EQ(dismissals, (std::vector<uint64_t>{5}));
+      surface.end(content);
+    }
+  }
 }
 
 // A press outside closes every open popover once. A dismissal handler

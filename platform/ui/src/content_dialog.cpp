@@ -2,6 +2,7 @@
 
 #include "orv/ui/brush.hpp"
 #include "orv/ui/loop.hpp"
+#include "orv/ui/own_flyout.hpp"
 #include "orv/ui/window.hpp"
 #include "z_order.hpp"
 
@@ -71,8 +72,10 @@ void ContentDialog::build() {
   (void)smoke->append_child(card_);
   (void)overlay_->set_child(smoke);
   std::weak_ptr<ContentDialog> self = weak_from_this();
+  // A list or calendar open inside takes the first Escape.
   overlay_->add_handler(Event::key_down, [self](Element&, EventArgs& args) {
     if (args.key().key != kKeyEscape) return;
+    if (args.original_source && shows_own_flyout(*args.original_source)) return;
     args.handled = true;
     if (auto d = self.lock()) d->finish(DialogResult::none);
   });

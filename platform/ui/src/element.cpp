@@ -15,6 +15,7 @@
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/window.hpp"
 #include "damage.hpp"
+#include "flow_direction.hpp"
 
 namespace orv_ui {
 namespace {
@@ -596,8 +597,11 @@ bool Element::change_view(std::optional<double> horizontal, std::optional<double
   // An offset that is no number keeps the view where it is.
   if (horizontal && !std::isnan(*horizontal)) scroll_.horizontal_offset = std::clamp(*horizontal, 0.0, max_h);
   if (vertical && !std::isnan(*vertical)) scroll_.vertical_offset = std::clamp(*vertical, 0.0, max_v);
-  const Matrix view = Matrix::translation(-scroll_.horizontal_offset, -scroll_.vertical_offset)
-                          .after(Matrix::scaling(scroll_.zoom, scroll_.zoom));
+  // Right to left, the content starts at its right edge and the offset
+  // counts from there, as the reader's start is.
+  const double left = is_right_to_left(*this) ? max_h - scroll_.horizontal_offset : scroll_.horizontal_offset;
+  const Matrix view =
+      Matrix::translation(-left, -scroll_.vertical_offset).after(Matrix::scaling(scroll_.zoom, scroll_.zoom));
   // Every arrange restates the view: one that stays put repaints nothing.
   if (view == layout_.child_transform) return true;
   layout_.child_transform = view;

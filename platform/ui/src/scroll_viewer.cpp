@@ -6,6 +6,7 @@
 #include "orv/ui/driver.hpp"
 #include "orv/ui/loop.hpp"
 #include "orv/ui/window.hpp"
+#include "flow_direction.hpp"
 
 namespace orv_ui {
 namespace {
@@ -67,6 +68,11 @@ double scrollable_height(const Element& viewer) {
   return std::max(0.0, s.extent.height * s.zoom - s.viewport.height);
 }
 
+double horizontal_offset_moved(const Element& viewer, double rightward) {
+  const double offset = viewer.scroll().horizontal_offset;
+  return is_right_to_left(viewer) ? offset - rightward : offset + rightward;
+}
+
 bool change_view(Element& viewer, std::optional<double> horizontal, std::optional<double> vertical,
                  std::optional<double> zoom, bool disable_animation) {
   if (viewer.kind() != Kind::scroll_viewer) return false;
@@ -109,6 +115,11 @@ double wheel_step(const PointerData& wheel) {
   return (wheel.horizontal_wheel ? notches : -notches) * kWheelPixelsPerNotch;
 }
 
+// The same movement as a change of `viewer`'s offset along the axis.
+double offset_step(const Element& viewer, double step, bool sideways) {
+  return sideways ? horizontal_offset_moved(viewer, step) - viewer.scroll().horizontal_offset : step;
+}
+
 }  // namespace
 
 bool wheel_turn_zooms(const Element& over) { return (held_modifiers(over) & kModControl) != 0; }
@@ -126,7 +137,7 @@ Element* wheel_viewer(Element* from, const PointerData& wheel) {
     const ScrollState& s = e->scroll();
     const double offset = sideways ? s.horizontal_offset : s.vertical_offset;
     const double limit = sideways ? scrollable_width(*e) : scrollable_height(*e);
-    if (step < 0 ? offset > 0 : offset < limit) return e;
+    if (offset_step(*e, step, sideways) < 0 ? offset > 0 : offset < limit) return e;
   }
   return nullptr;
 }
@@ -138,7 +149,11 @@ namespace {
 Point offsets_keeping(const Element& viewer, double zoom, Point centre) {
   const ScrollState& s = viewer.scroll();
   const Point at = viewer.transform_to_window().inverse().apply(centre);
-  return {(s.horizontal_offset + at.x) / s.zoom * zoom - at.x, (s.vertical_offset + at.y) / s.zoom * zoom - at.y};
+  if (!is_right_to_left(viewer))
+    return {(s.horizontal_offset + at.x) / s.zoom * zoom - at.x, (s.vertical_offset + at.y) / s.zoom * zoom - at.y};
+  // Right to left, the offsets count from the right edge of the content.
+  const double right = s.horizontal_offset + s.viewport.width - at.x;
+  return {right / s.zoom * zoom - (s.viewport.width - at.x), (s.vertical_offset + at.y) / s.zoom * zoom - at.y};
 }
 
 }  // namespace
@@ -161,7 +176,7 @@ bool wheel_zoom(Element* from, const PointerData& wheel) {
 void wheel_scroll(Element& viewer, const PointerData& wheel) {
   const ScrollState& s = viewer.scroll();
   const double step = wheel_step(wheel);
-  if (wheel_turn_sideways(viewer, wheel)) change_view(viewer, s.horizontal_offset + step, std::nullopt, std::nullopt, true);
+  if (wheel_turn_sideways(viewer, wheel)) change_view(viewer, horizontal_offset_moved(viewer, step), std::nullopt, std::nullopt, true);
   else change_view(viewer, std::nullopt, s.vertical_offset + step, std::nullopt, true);
 }
 
@@ -172,7 +187,7 @@ void pan_started(Element& viewer) {
 
 void pan_moved(Element& viewer, Point translation) {
   ScrollState& s = viewer.scroll();
-  viewer.change_view(s.horizontal_offset - translation.x, s.vertical_offset - translation.y);
+  viewer.change_view(horizontal_offset_moved(viewer, -translation.x), s.vertical_offset - translation.y);
   raise_view_event(viewer, Event::view_changed, {.intermediate = true});
 }
 
@@ -190,7 +205,7 @@ void pan_zoomed(Element& viewer, double factor, Point centre) {
 void pan_released(Element& viewer, Point velocity) {
   ScrollState& s = viewer.scroll();
   // The content moves with the finger, so the view moves against it.
-  double vx = scrollable_width(viewer) > 0 ? -velocity.x : 0, vy = scrollable_height(viewer) > 0 ? -velocity.y : 0;
+  double vx = scrollable_width(viewer) > 0 ? horizontal_offset_moved(viewer, -velocity.x) - s.horizontal_offset : 0, vy = scrollable_height(viewer) > 0 ? -velocity.y : 0;
   double speed = std::hypot(vx, vy);
   auto finish = [](Element& v) {
     raise_view_event(v, Event::view_changed);

@@ -18,6 +18,7 @@
 #include "orv/ui/window.hpp"
 #include "sdl_library.hpp"
 #include "sdl_wait.hpp"
+#include "sdl_wake.hpp"
 #include "sdl_wheel.hpp"
 
 namespace orv_ui {
@@ -274,12 +275,12 @@ class SdlDriver final : public Driver {
   }
 
   void wake() override {
-    // One wake event at a time; the items themselves never pass through
-    // SDL's bounded queue.
-    if (wake_posted_.exchange(true)) return;
-    SDL_Event event{};
-    event.type = wake_event_;
-    sdl().SDL_PushEvent(&event);
+    // The items themselves never pass through SDL's bounded queue.
+    (void)post_sdl_wake(wake_posted_, [this] {
+      SDL_Event event{};
+      event.type = wake_event_;
+      return sdl().SDL_PushEvent(&event);
+    });
   }
 
   std::vector<Monitor> monitors() const override {

@@ -108,7 +108,7 @@ void bring_into_view(Element& e) {
     if (dx == 0 && dy == 0) continue;
     const ScrollState& s = viewer->scroll();
     const double zoom = s.zoom > 0 ? s.zoom : 1;
-    change_view(*viewer, dx != 0 ? std::optional(s.horizontal_offset + dx / zoom) : std::nullopt,
+    change_view(*viewer, dx != 0 ? std::optional(horizontal_offset_moved(*viewer, dx / zoom)) : std::nullopt,
                 dy != 0 ? std::optional(s.vertical_offset + dy / zoom) : std::nullopt, std::nullopt, true);
     // An outer viewer measures where the inner one left the element.
     if (Window* window = viewer->window()) window->update_layout();

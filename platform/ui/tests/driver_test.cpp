@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "orv/ui/test_control.hpp"
 #include "orv/ui/window.hpp"
 #include "sdl_wait.hpp"
+#include "sdl_wake.hpp"
 #include "sdl_wheel.hpp"
 
 namespace orv_ui {
@@ -114,6 +116,41 @@ TEST(SdlDriver, WaitsHoldEveryDeadlineAndNeverWrapToWaitingForEver) {
       {nanoseconds::max(), kLongest},
   };
   for (const auto& c : cases) EXPECT_EQ(sdl_wait_ms(c.timeout), c.ms) << c.timeout.count() << " ns";
+}
+
+// Wake-ups as SDL answers the pushes: one event waits in its queue at a
+// time, and a push it refuses leaves the next wake-up free to push again.
+TEST(SdlDriver, ARefusedWakePushDoesNotSwallowLaterWakeUps) {
+  const struct {
+    const char* name;
+    int answer;  // SDL_PushEvent's
+    bool queued;
+  } cases[] = {
+      {"a queued push", 1, true},
+      {"a full queue", -1, false},
+      {"an event filter dropping it", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> posted{false};
+    int pushes = 0;
+    auto push = [&] {
+      ++pushes;
+      return c.answer;
+    };
+    EXPECT_EQ(post_sdl_wake(posted, push), c.queued);
+    EXPECT_EQ(post_sdl_wake(posted, push), false);
+    // Queued, the second waits for the loop to take the first; refused, it
+    // tries again.
+    EXPECT_EQ(pushes, c.queued ? 1 : 2);
+    posted.store(false);  // the loop took the event, or none was there
+    EXPECT_EQ(post_sdl_wake(posted, [&] {
+                ++pushes;
+                return 1;
+              }),
+              true);
+    EXPECT_TRUE(posted.load());
+  }
 }
 
 struct Turn {

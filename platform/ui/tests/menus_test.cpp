@@ -389,6 +389,48 @@ TEST(ContentDialogs, WithoutButtonsEscapeStillCloses) {
   EXPECT_EQ(results, std::vector<DialogResult>{DialogResult::none});
 }
 
+// A list or calendar open inside a dialog takes the first Escape; the
+// next closes the dialog.
+TEST(ContentDialogs, EscapeClosesAnOpenListInsideBeforeTheDialog) {
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::uint32_t opener;
+    Prop open;
+  };
+  const Case cases[] = {{"a combo box's list", Kind::combo_box, kKeyF4, Prop::is_drop_down_open},
+                        {"a date picker's calendar", Kind::calendar_date_picker, kKeyEnter, Prop::is_calendar_open}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuFixture f;
+    Ref<Element> control = testing_support::box(c.kind, 0, 0, 160, 32);
+    for (const char* city : {"Rome", "Oslo"}) {
+      if (c.kind != Kind::combo_box) break;
+      Ref<Element> row = make(Kind::combo_box_item);
+      Ref<Element> label = make(Kind::text_block);
+      label->set(Prop::text, std::string(city));
+      (void)row->set_child(label);
+      (void)control->append_child(row);
+    }
+    auto dialog = ContentDialog::make({"Where to?", control, "Go", "", "Cancel"});
+    std::vector<DialogResult> results;
+    ASSERT_TRUE(dialog->show(*f.root, [&](DialogResult r) { results.push_back(r); }));
+    f.settle();
+    ASSERT_TRUE(f.window->focus(*control, FocusState::keyboard));
+    test_control::inject_key(*f.window, c.opener, true);
+    f.settle();
+    ASSERT_TRUE(control->get_bool(c.open));
+    test_control::inject_key(*f.window, kKeyEscape, true);
+    f.settle();
+    EXPECT_FALSE(control->get_bool(c.open));
+    EXPECT_TRUE(dialog->is_showing());
+    EXPECT_TRUE(results.empty());
+    test_control::inject_key(*f.window, kKeyEscape, true);
+    f.settle();
+    EXPECT_EQ(results, std::vector<DialogResult>{DialogResult::none});
+  }
+}
+
 // Three buttons in a row, the middle one focused from the keyboard: where a
 // menu or dialog opened from it must hand the focus back.
 struct ThreeButtons : MenuFixture {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/ui/hit_test.hpp"
 #include "orv/ui/items_repeater.hpp"
 #include "orv/ui/scroll_viewer.hpp"
 #include "ui_fixture.hpp"
@@ -240,6 +241,76 @@ TEST(WheelScrolling, ATouchPanRealisesTheRowsItReaches) {
   EXPECT_GT(moves, 0);
   for (std::size_t row : {9u, 18u})  // in view now
     EXPECT_NE(repeater->try_get_element(row), nullptr) << row;
+}
+
+// A right-to-left strip 200 wide over three buttons of 200 each: it opens
+// on its start, the first button at its right edge, and the offset counts
+// from there. The wheel, a touch pan and the focus move it the way they
+// would a strip read left to right, seen in a mirror.
+TEST(WheelScrolling, ARightToLeftStripStartsAtItsRightEdge) {
+  struct Strip : UiFixture {
+    Strip() {
+      Ref<Element> root = make(Kind::canvas);
+      window->set_content(root);
+      viewer = box(Kind::scroll_viewer, 0, 0, 200, 50);
+      viewer->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+      viewer->set(Prop::horizontal_scroll_mode, enum_value(ScrollMode::enabled));
+      viewer->set(Prop::vertical_scroll_mode, enum_value(ScrollMode::disabled));
+      Ref<Element> row = make(Kind::stack_panel);
+      row->set(Prop::orientation, enum_value(Orientation::horizontal));
+      for (int i = 0; i < 3; ++i) {
+        items.push_back(filled(Kind::button, 0, 0, 200, 50));
+        (void)row->append_child(items.back());
+      }
+      (void)viewer->set_child(row);
+      (void)root->append_child(viewer);
+      settle();
+    }
+    double left_of(int item) const { return items[std::size_t(item)]->transform_to_window().apply({0, 0}).x; }
+    Ref<Element> viewer;
+    std::vector<Ref<Element>> items;
+  };
+  auto touch_pan = [](Strip& s, double dx) {
+    test_control::inject_pointer(*s.window, PointerPhase::down, {50, 25}, PointerDevice::touch);
+    s.settle();
+    test_control::inject_pointer(*s.window, PointerPhase::move, {50 + dx, 25}, PointerDevice::touch);
+    s.settle();
+    s.loop->advance(std::chrono::milliseconds(500));
+    test_control::inject_pointer(*s.window, PointerPhase::move, {50 + dx, 25}, PointerDevice::touch);
+    test_control::inject_pointer(*s.window, PointerPhase::up, {50 + dx, 25}, PointerDevice::touch);
+    s.settle();
+    s.loop->advance(std::chrono::milliseconds(1000));
+    s.settle();
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Strip&)> act;
+    double offset;
+    int shown;            // the item whose left edge the window shows at `shown_at`
+    double shown_at;
+  };
+  const Case cases[] = {
+      {"it opens on the first item", [](Strip&) {}, 0, 0, 0},
+      {"a horizontal turn to the right at the start moves nothing",
+       [](Strip& s) { test_control::inject_wheel(*s.window, {100, 25}, 120, true); }, 0, 0, 0},
+      {"a horizontal turn to the left shows more on the left",
+       [](Strip& s) { test_control::inject_wheel(*s.window, {100, 25}, -120, true); }, 48, 0, 48},
+      {"a finger moving right brings in what lies to the left", [&](Strip& s) { touch_pan(s, 100); }, 100, 0, 100},
+      {"a finger moving left at the start moves nothing", [&](Strip& s) { touch_pan(s, -100); }, 0, 0, 0},
+      {"the focus on the last item brings it into view",
+       [](Strip& s) { s.window->focus(*s.items[2], FocusState::keyboard); }, 400, 2, 0},
+      {"an offset the program sets counts from the start",
+       [](Strip& s) { change_view(*s.viewer, 200.0, std::nullopt, std::nullopt, true); }, 200, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Strip s;
+    c.act(s);
+    s.settle();
+    EXPECT_NEAR(s.viewer->scroll().horizontal_offset, c.offset, 1e-9);
+    EXPECT_NEAR(s.left_of(c.shown), c.shown_at, 1e-9);
+    EXPECT_EQ(hit_test(*s.window, {c.shown_at + 10, 25}), s.items[std::size_t(c.shown)].get());
+  }
 }
 
 }  // namespace

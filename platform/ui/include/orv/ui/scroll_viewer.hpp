@@ -25,6 +25,11 @@ bool change_view(Element& viewer, std::optional<double> horizontal, std::optiona
 double scrollable_width(const Element& viewer);
 double scrollable_height(const Element& viewer);
 
+// The horizontal offset of `viewer` once its view moves `rightward` pixels
+// to the right. Right to left the offset counts from the content's right
+// edge, its start, so the view moves right as the offset falls.
+double horizontal_offset_moved(const Element& viewer, double rightward);
+
 // How far one wheel notch (a delta of 120) moves a view.
 inline constexpr double kWheelPixelsPerNotch = 48;
 
