@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -72,13 +73,33 @@ struct AppStart {
                          }));
     orv_reactive::Runtime::current().drain();  // the end of the turn
   }
-  void event(std::uint8_t kind, tree::AnyValue payload = {}) {
+  void event(std::uint8_t kind, tree::AnyValue payload = {}) { event_to(root, kind, std::move(payload)); }
+  static void event_to(NodeId window, std::uint8_t kind, tree::AnyValue payload = {}) {
     BackendEvent e;
     e.kind = kind;
-    e.node_word = root.to_word();
+    e.node_word = window.to_word();
     e.payload = std::move(payload);
     shell::queue_backend_event(std::move(e));
     shell::pump_events();
+  }
+  // A further window the application opens and registers, as its
+  // new-window command does.
+  static NodeId open_window(std::string title) {
+    const NodeId opened = *shell::backend_call([&](tree::NodeOps& t) {
+      WindowSpec spec;
+      spec.title = title;
+      spec.width = 400;
+      spec.height = 300;
+      return t.open_window(spec, false);
+    });
+    register_window(opened, std::move(title), 0, orv_reactive::with_scope(orv_reactive::Scope::root(), [] {
+                      return orv_reactive::Scope::new_child();
+                    }),
+                    NativeWindow{});
+    return opened;
+  }
+  bool in_tree(NodeId node) const {
+    return shell::backend_call([&](tree::NodeOps& t) { return t.contains(node); });
   }
 
   WindowBackend* backend = nullptr;
@@ -285,6 +306,44 @@ TEST_F(WindowRegistry, AFaultDuringQuitLeavesTheLastWindowSequenceWorking) {
     close_window_now(second);
     EXPECT_TRUE(start.backend->quit_requested());
   });
+}
+
+// Each window's close button closes that window only, in whatever order;
+// only the last one ends the application.
+TEST_F(WindowRegistry, WindowsCloseFromTheirOwnCloseButtonsInAnyOrder) {
+  for (const std::array<int, 3> order : {std::array{1, 2, 0}, std::array{2, 1, 0}}) {
+    on_fresh_thread([&] {
+      orv::testing::UiLoop loop;
+      auto posting = orv_core::testing::post_to(loop);
+      AppStart start(false);
+      start.register_main();
+      const std::array<NodeId, 3> windows{start.root, AppStart::open_window("second"),
+                                          AppStart::open_window("third")};
+      std::array<NativeHandle, 3> views{};
+      for (std::size_t i = 0; i < 3; ++i)
+        views[i] = *shell::backend_call([&](tree::NodeOps& t) { return t.native_view(windows[i]); });
+      AppStart::event_to(windows[2], window_event::content_resized,
+                         tree::AnyValue::of(shell::RootResized{1300, 500}));
+      EXPECT_EQ(ambient::window_size_class_untracked(windows[2]),
+                (ambient::SizeClass{ambient::WidthClass::Large, ambient::HeightClass::Medium}))
+          << "the third window's size is its own";
+      std::vector<NodeId> open(windows.begin(), windows.end());
+      for (const int closing : order) {
+        ASSERT_FALSE(start.backend->quit_requested());
+        AppStart::event_to(windows[closing], window_event::close_requested);
+        loop.run_until_idle();
+        std::erase(open, windows[closing]);
+        EXPECT_EQ(window_ids(), open) << "closing window " << closing;
+        if (!open.empty()) {  // the tree keeps the last root it has
+          EXPECT_FALSE(start.in_tree(windows[closing]));
+          EXPECT_TRUE(start.backend->view(views[closing]).disposed);
+        }
+        AppStart::event_to(windows[closing], window_event::close_requested);  // a late second click
+        loop.run_until_idle();
+      }
+      EXPECT_EQ(start.backend->calls_of("quit").size(), 1u);
+    });
+  }
 }
 
 TEST_F(WindowRegistry, WillTerminateSavesFramesBeforeItsHandlersRun) {
