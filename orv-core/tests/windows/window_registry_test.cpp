@@ -311,7 +311,7 @@ TEST_F(WindowRegistry, AFaultDuringQuitLeavesTheLastWindowSequenceWorking) {
 // Each window's close button closes that window only, in whatever order;
 // only the last one ends the application.
 TEST_F(WindowRegistry, WindowsCloseFromTheirOwnCloseButtonsInAnyOrder) {
-  for (const std::array<int, 3> order : {std::array{1, 2, 0}, std::array{2, 1, 0}}) {
+  for (const std::array<int, 3> order : {std::array{0, 1, 2}, std::array{2, 0, 1}, std::array{1, 2, 0}}) {
     on_fresh_thread([&] {
       orv::testing::UiLoop loop;
       auto posting = orv_core::testing::post_to(loop);
