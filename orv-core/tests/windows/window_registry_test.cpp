@@ -346,6 +346,57 @@ TEST_F(WindowRegistry, WindowsCloseFromTheirOwnCloseButtonsInAnyOrder) {
   }
 }
 
+// A window closed by a button of its own, with a popover of it open: all of
+// it goes, nothing reaches its handlers afterwards, and the main window
+// carries on.
+TEST_F(WindowRegistry, AWindowClosedFromItsOwnHandlerTakesItsPopoverAlong) {
+  on_fresh_thread([] {
+    AppStart start(false);
+    start.register_main();
+    const NodeId second = AppStart::open_window("second");
+    const auto add = [](NodeId parent) {
+      return shell::backend_call([&](tree::NodeOps& t) {
+        const NodeId id = t.create_node("orv.button", {}, layout::native_leaf_layout(), {}, true, false,
+                                        orv_reactive::Scope::root());
+        if (parent != NodeId::null()) t.append_child(parent, id);
+        return id;
+      });
+    };
+    const NodeId button = add(second);
+    const NodeId content = add(NodeId::null());
+    ASSERT_TRUE(shell::backend_call([&](tree::NodeOps& t) { return t.show_popover(button, content); }));
+    const NativeHandle content_view = *shell::backend_call([&](tree::NodeOps& t) { return t.native_view(content); });
+
+    class Closer final : public tree::NodeHandler {
+     public:
+      Closer(NodeId window, int& runs) : window_(window), runs_(runs) {}
+      void handle(const tree::NativeEvent&) override {
+        ++runs_;
+        close_window_now(window_);
+      }
+
+     private:
+      NodeId window_;
+      int& runs_;
+    };
+    int runs = 0;
+    shell::backend_call([&](tree::NodeOps& t) { t.add_handler(button, std::make_shared<Closer>(second, runs)); });
+    AppStart::event_to(button, tree::event_kind::click);
+    AppStart::event_to(button, tree::event_kind::click);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(window_ids(), std::vector<NodeId>{start.root});
+    EXPECT_FALSE(start.in_tree(button));
+    EXPECT_FALSE(start.in_tree(content));
+    EXPECT_EQ(start.backend->calls_of("close_popover").size(), 1u);
+    EXPECT_TRUE(start.backend->view(content_view).disposed);
+    EXPECT_EQ(shell::backend_call([](tree::NodeOps& t) { return t.main_root(); }), start.root);
+    EXPECT_FALSE(start.backend->quit_requested());
+    const NodeId in_main = add(start.root);
+    shell::tree_layout_now();
+    EXPECT_TRUE(start.in_tree(in_main));
+  });
+}
+
 TEST_F(WindowRegistry, WillTerminateSavesFramesBeforeItsHandlersRun) {
   on_fresh_thread([this] {
     AppStart start;
