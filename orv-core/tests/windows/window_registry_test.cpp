@@ -327,6 +327,8 @@ TEST_F(WindowRegistry, WindowsCloseFromTheirOwnCloseButtonsInAnyOrder) {
       EXPECT_EQ(ambient::window_size_class_untracked(windows[2]),
                 (ambient::SizeClass{ambient::WidthClass::Large, ambient::HeightClass::Medium}))
           << "the third window's size is its own";
+      AppStart::event_to(windows[1], window_event::activation, tree::AnyValue::of(std::uint8_t{1}));
+      EXPECT_EQ(focused_window(), windows[1]) << "the second window became the key window";
       std::vector<NodeId> open(windows.begin(), windows.end());
       for (const int closing : order) {
         ASSERT_FALSE(start.backend->quit_requested());
