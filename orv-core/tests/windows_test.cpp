@@ -21,6 +21,30 @@ TEST_F(Windows, WindowCheckKnowsLiveAndGoneWindows) {
   EXPECT_EQ(tree->snapshot_window(*second).error(), "window is gone");
 }
 
+// The main window closed first goes as any other; the next window leads and
+// is captured as itself, not as the main window that is gone.
+TEST_F(Windows, TheMainWindowClosesWhileAnotherStaysOpen) {
+  auto second = tree->open_window(window_spec("Two", 400, 300), true);
+  ASSERT_TRUE(second);
+  const NativeHandle second_view = *tree->native_view(*second);
+  NodeId in_main = make("orv.button", true);
+  tree->append_child(root, in_main);
+  tree->layout_if_dirty();
+  tree->close_window(root);
+  tree->layout_if_dirty();
+  EXPECT_FALSE(tree->contains(root));
+  EXPECT_FALSE(tree->contains(in_main));
+  EXPECT_TRUE(fake->view(root_view).disposed) << "the main window's native view goes with it";
+  ASSERT_EQ(tree->window_roots().size(), 1u);
+  EXPECT_EQ(tree->main_root(), *second);
+  EXPECT_EQ(tree->main_window_content_size(), std::nullopt);
+  fake->clear_calls();
+  (void)tree->snapshot_window(*second);
+  EXPECT_EQ(fake->calls(), std::vector<std::string>{fmt::format("snapshot_window({})", second_view)});
+  tree->close_window(*second);
+  EXPECT_EQ(tree->main_root(), *second) << "the last window keeps its entry";
+}
+
 TEST_F(Windows, FailedOpenLeavesOnlyTheFreedSlot) {
   fake->open_window_failure = "no more windows";
   std::size_t before = tree->node_count();

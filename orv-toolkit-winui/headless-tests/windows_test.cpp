@@ -65,6 +65,24 @@ TEST_F(HeadlessWindows, ContentSizeChangesAndTheCloseRequestReachTheWindow) {
   backend.dispose_view(root);
 }
 
+// The main window may close first: its native window goes, and the window
+// left open still takes its commands and is captured as itself.
+TEST_F(HeadlessWindows, TheMainWindowClosesWhileASecondStaysOpen) {
+  backend.root_element = orv_xaml_window_root(backend.main_window);
+  ASSERT_NE(backend.root_element, nullptr);
+  const orv_core::NativeHandle root = open(400, 300);
+  backend.dispose_view(handle_of(backend.root_element));
+  EXPECT_EQ(shim::window_of(backend.main_window), nullptr);
+  EXPECT_FALSE(backend.snapshot_view().has_value()) << "the main window is gone";
+  backend.set_window_title(root, "Trip notes");
+  EXPECT_EQ(native().title(), "Trip notes");
+  const orv_core::PngResult png = backend.snapshot_window(root);
+  ASSERT_TRUE(png.has_value()) << png.error();
+  EXPECT_FALSE(png->empty());
+  backend.dispose_view(root);
+  EXPECT_TRUE(backend.windows.empty());
+}
+
 TEST_F(HeadlessWindows, WindowSettingsReachTheRealWindow) {
   const orv_core::NativeHandle root = open(400, 300);
   const auto apply = [&](windows::WindowChange change) {

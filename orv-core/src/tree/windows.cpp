@@ -45,8 +45,16 @@ bool Tree::adopt_native_view(NodeId id, NativeHandle view, double width, double 
 }
 
 void Tree::close_window(NodeId root) {
-  if (window_roots_.size() > 1 && root != main_root())
+  // Any window may close while another stays open, the main one too: the
+  // next window then leads. The last one keeps its entry, for every walk
+  // that finds no window falls back to it.
+  const bool another_window = std::any_of(window_roots_.begin(), window_roots_.end(), [&](const WindowRoot& w) {
+    return w.root != root && !w.link;
+  });
+  if (another_window) {
+    if (root == main_root()) main_window_open_ = false;
     std::erase_if(window_roots_, [&](const WindowRoot& w) { return w.root == root; });
+  }
   tree_remove_node(root);
   layout_dirty_ = true;
 }
@@ -98,11 +106,11 @@ std::optional<Rect> Tree::window_frame(NodeId root) {
 }
 
 std::optional<Size> Tree::main_window_content_size() {
-  return window_view(main_root()) ? backend_->main_window_content_size() : std::nullopt;
+  return main_window_open_ && window_view(main_root()) ? backend_->main_window_content_size() : std::nullopt;
 }
 
 PngResult Tree::snapshot_window(NodeId root) {
-  if (root == main_root()) return backend_->snapshot_view();
+  if (root == main_root() && main_window_open_) return backend_->snapshot_view();
   if (auto view = window_view(root)) return backend_->snapshot_window(*view);
   return std::unexpected(std::string(kWindowGone));
 }

@@ -123,15 +123,6 @@ const std::optional<orv_spec::AppConfig>& window_config() { return state().confi
 
 void register_main_window(NodeId root, Scope scope) {
   register_window(root, std::nullopt, 0, scope, NativeWindow{});
-  class WindowHandler final : public tree::NodeHandler {
-   public:
-    explicit WindowHandler(NodeId root) : root_(root) {}
-    void handle(const tree::NativeEvent& event) override { on_window_event(root_, event); }
-
-   private:
-    NodeId root_;
-  };
-  shell::backend_call([&](tree::NodeOps& t) { t.add_handler(root, std::make_shared<WindowHandler>(root)); });
   state().current_window = root;
   const std::optional<orv_spec::AppConfig>& config = state().config;
   if (config && config->frame_key) restore_window_frame(root, std::string(*config->frame_key));
@@ -164,12 +155,26 @@ void register_window(NodeId root, std::optional<std::string> name, std::uint8_t 
       *last = wanted;
     });
   });
+  const bool native = std::holds_alternative<NativeWindow>(record.kind);
   {
     auto registry = state().registry.borrow_mut();
     for (WindowRecord& other : *registry) other.key = false;
     registry->push_back(std::move(record));
   }
   notify_windows();
+  // Every native window hears its own close button, size and activation;
+  // without this a further window could only hide, never close.
+  if (native) {
+    class WindowHandler final : public tree::NodeHandler {
+     public:
+      explicit WindowHandler(NodeId root) : root_(root) {}
+      void handle(const tree::NativeEvent& event) override { on_window_event(root_, event); }
+
+     private:
+      NodeId root_;
+    };
+    shell::backend_call([&](tree::NodeOps& t) { t.add_handler(root, std::make_shared<WindowHandler>(root)); });
+  }
 }
 
 NodeId key_window() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -72,13 +73,33 @@ struct AppStart {
                          }));
     orv_reactive::Runtime::current().drain();  // the end of the turn
   }
-  void event(std::uint8_t kind, tree::AnyValue payload = {}) {
+  void event(std::uint8_t kind, tree::AnyValue payload = {}) { event_to(root, kind, std::move(payload)); }
+  static void event_to(NodeId window, std::uint8_t kind, tree::AnyValue payload = {}) {
     BackendEvent e;
     e.kind = kind;
-    e.node_word = root.to_word();
+    e.node_word = window.to_word();
     e.payload = std::move(payload);
     shell::queue_backend_event(std::move(e));
     shell::pump_events();
+  }
+  // A further window the application opens and registers, as its
+  // new-window command does.
+  static NodeId open_window(std::string title) {
+    const NodeId opened = *shell::backend_call([&](tree::NodeOps& t) {
+      WindowSpec spec;
+      spec.title = title;
+      spec.width = 400;
+      spec.height = 300;
+      return t.open_window(spec, false);
+    });
+    register_window(opened, std::move(title), 0, orv_reactive::with_scope(orv_reactive::Scope::root(), [] {
+                      return orv_reactive::Scope::new_child();
+                    }),
+                    NativeWindow{});
+    return opened;
+  }
+  bool in_tree(NodeId node) const {
+    return shell::backend_call([&](tree::NodeOps& t) { return t.contains(node); });
   }
 
   WindowBackend* backend = nullptr;
@@ -284,6 +305,97 @@ TEST_F(WindowRegistry, AFaultDuringQuitLeavesTheLastWindowSequenceWorking) {
     ASSERT_FALSE(start.backend->quit_requested());
     close_window_now(second);
     EXPECT_TRUE(start.backend->quit_requested());
+  });
+}
+
+// Each window's close button closes that window only, in whatever order;
+// only the last one ends the application.
+TEST_F(WindowRegistry, WindowsCloseFromTheirOwnCloseButtonsInAnyOrder) {
+  for (const std::array<int, 3> order : {std::array{0, 1, 2}, std::array{2, 0, 1}, std::array{1, 2, 0}}) {
+    on_fresh_thread([&] {
+      orv::testing::UiLoop loop;
+      auto posting = orv_core::testing::post_to(loop);
+      AppStart start(false);
+      start.register_main();
+      const std::array<NodeId, 3> windows{start.root, AppStart::open_window("second"),
+                                          AppStart::open_window("third")};
+      std::array<NativeHandle, 3> views{};
+      for (std::size_t i = 0; i < 3; ++i)
+        views[i] = *shell::backend_call([&](tree::NodeOps& t) { return t.native_view(windows[i]); });
+      AppStart::event_to(windows[2], window_event::content_resized,
+                         tree::AnyValue::of(shell::RootResized{1300, 500}));
+      EXPECT_EQ(ambient::window_size_class_untracked(windows[2]),
+                (ambient::SizeClass{ambient::WidthClass::Large, ambient::HeightClass::Medium}))
+          << "the third window's size is its own";
+      AppStart::event_to(windows[1], window_event::activation, tree::AnyValue::of(std::uint8_t{1}));
+      EXPECT_EQ(focused_window(), windows[1]) << "the second window became the key window";
+      std::vector<NodeId> open(windows.begin(), windows.end());
+      for (const int closing : order) {
+        ASSERT_FALSE(start.backend->quit_requested());
+        AppStart::event_to(windows[closing], window_event::close_requested);
+        loop.run_until_idle();
+        std::erase(open, windows[closing]);
+        EXPECT_EQ(window_ids(), open) << "closing window " << closing;
+        if (!open.empty()) {  // the tree keeps the last root it has
+          EXPECT_FALSE(start.in_tree(windows[closing]));
+          EXPECT_TRUE(start.backend->view(views[closing]).disposed);
+        }
+        AppStart::event_to(windows[closing], window_event::close_requested);  // a late second click
+        loop.run_until_idle();
+      }
+      EXPECT_EQ(start.backend->calls_of("quit").size(), 1u);
+    });
+  }
+}
+
+// A window closed by a button of its own, with a popover of it open: all of
+// it goes, nothing reaches its handlers afterwards, and the main window
+// carries on.
+TEST_F(WindowRegistry, AWindowClosedFromItsOwnHandlerTakesItsPopoverAlong) {
+  on_fresh_thread([] {
+    AppStart start(false);
+    start.register_main();
+    const NodeId second = AppStart::open_window("second");
+    const auto add = [](NodeId parent) {
+      return shell::backend_call([&](tree::NodeOps& t) {
+        const NodeId id = t.create_node("orv.button", {}, layout::native_leaf_layout(), {}, true, false,
+                                        orv_reactive::Scope::root());
+        if (parent != NodeId::null()) t.append_child(parent, id);
+        return id;
+      });
+    };
+    const NodeId button = add(second);
+    const NodeId content = add(NodeId::null());
+    ASSERT_TRUE(shell::backend_call([&](tree::NodeOps& t) { return t.show_popover(button, content); }));
+    const NativeHandle content_view = *shell::backend_call([&](tree::NodeOps& t) { return t.native_view(content); });
+
+    class Closer final : public tree::NodeHandler {
+     public:
+      Closer(NodeId window, int& runs) : window_(window), runs_(runs) {}
+      void handle(const tree::NativeEvent&) override {
+        ++runs_;
+        close_window_now(window_);
+      }
+
+     private:
+      NodeId window_;
+      int& runs_;
+    };
+    int runs = 0;
+    shell::backend_call([&](tree::NodeOps& t) { t.add_handler(button, std::make_shared<Closer>(second, runs)); });
+    AppStart::event_to(button, tree::event_kind::click);
+    AppStart::event_to(button, tree::event_kind::click);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(window_ids(), std::vector<NodeId>{start.root});
+    EXPECT_FALSE(start.in_tree(button));
+    EXPECT_FALSE(start.in_tree(content));
+    EXPECT_EQ(start.backend->calls_of("close_popover").size(), 1u);
+    EXPECT_TRUE(start.backend->view(content_view).disposed);
+    EXPECT_EQ(shell::backend_call([](tree::NodeOps& t) { return t.main_root(); }), start.root);
+    EXPECT_FALSE(start.backend->quit_requested());
+    const NodeId in_main = add(start.root);
+    shell::tree_layout_now();
+    EXPECT_TRUE(start.in_tree(in_main));
   });
 }
 

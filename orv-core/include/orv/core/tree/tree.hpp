@@ -405,6 +405,8 @@ class Tree final : public NodeOps {
   std::unique_ptr<Backend> backend_;
   orv::GenArena<TreeNode> nodes_;
   std::vector<WindowRoot> window_roots_;
+  // False once the main window closed with another window left to lead.
+  bool main_window_open_ = true;
   std::unordered_map<NodeId, std::vector<SharedHandler>> handlers_;
   std::unordered_map<NodeId, std::vector<std::uint8_t>> listened_kinds_;
   std::unordered_set<NodeId> disabled_;
