@@ -13,7 +13,9 @@
 #include "orv/testing/scoped_env.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/travel/app.hpp"
+#include "orv/ui/automation.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
+#include "support/travel_support.hpp"
 
 namespace orv_travel::testing {
 
@@ -47,6 +49,21 @@ void run_headless_then(const HeadlessStart& start, std::function<void()> once_ru
   });
   orv_core::shell::set_app_catalogs({});
   shim::reset();
+}
+
+orv_ui::Element* element_named(orv_ui::Element& e, std::string_view id) {
+  if (e.get_string(orv_ui::Prop::name) == id) return &e;
+  for (const auto& child : e.children())
+    if (orv_ui::Element* found = element_named(*child, id)) return found;
+  return nullptr;
+}
+
+orv_ui::Element* element_called(orv_ui::Element& e, std::string_view name) {
+  if (e.get_enum<orv_ui::Visibility>(orv_ui::Prop::visibility) == orv_ui::Visibility::collapsed) return nullptr;
+  if (plain(orv_ui::automation_peer(e).name) == name) return &e;
+  for (const auto& child : e.children())
+    if (orv_ui::Element* found = element_called(*child, name)) return found;
+  return nullptr;
 }
 
 }  // namespace orv_travel::testing

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "orv/ui/element.hpp"
+
 namespace orv_travel::testing {
 
 struct HeadlessStart {
@@ -18,5 +20,10 @@ struct HeadlessStart {
 // thread once the autodrive script ran; `once_run` quits the application,
 // at once or later.
 void run_headless_then(const HeadlessStart& start, std::function<void()> once_run);
+
+// The first element under `e` (itself included) whose name is `id`.
+orv_ui::Element* element_named(orv_ui::Element& e, std::string_view id);
+// The first shown control under `e` that a screen reader calls `name`.
+orv_ui::Element* element_called(orv_ui::Element& e, std::string_view name);
 
 }  // namespace orv_travel::testing

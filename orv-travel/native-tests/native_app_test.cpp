@@ -42,6 +42,8 @@ namespace {
 
 using orv_core::tree::NodeId;
 using orv_core::tree::NodeOps;
+using testing::element_called;
+using testing::element_named;
 
 // What the running application showed once its autodrive script ran.
 struct Seen {
@@ -244,13 +246,6 @@ void press(orv_ui::Window& window, std::uint32_t key, std::uint32_t modifiers = 
   window.update_layout();
 }
 
-orv_ui::Element* element_named(orv_ui::Element& e, std::string_view id) {
-  if (e.get_string(orv_ui::Prop::name) == id) return &e;
-  for (const auto& child : e.children())
-    if (orv_ui::Element* found = element_named(*child, id)) return found;
-  return nullptr;
-}
-
 struct Stop {
   std::string id, name;
   friend bool operator==(const Stop&, const Stop&) = default;
@@ -337,15 +332,6 @@ TEST(TravelOnTheNativeBackend, TabVisitsTheSidebarOnceThenTheTripFormInReadingOr
     EXPECT_EQ(stops[8].name, economy) << "a segment is named by its label";
     EXPECT_EQ(stops.back(), stops.front()) << "Tab wraps";
   }
-}
-
-// The first shown control under `e` that a screen reader calls `name`.
-orv_ui::Element* element_called(orv_ui::Element& e, std::string_view name) {
-  if (e.get_enum<orv_ui::Visibility>(orv_ui::Prop::visibility) == orv_ui::Visibility::collapsed) return nullptr;
-  if (testing::plain(orv_ui::automation_peer(e).name) == name) return &e;
-  for (const auto& child : e.children())
-    if (orv_ui::Element* found = element_called(*child, name)) return found;
-  return nullptr;
 }
 
 // Every other screen: the pane's toggle, the sidebar at the screen's row,

@@ -41,6 +41,8 @@ namespace {
 
 using orv_core::tree::NodeId;
 using orv_core::tree::NodeOps;
+using testing::element_called;
+using testing::element_named;
 namespace shim = orv_toolkit_xaml_sys::shim::testing;
 
 using Step = std::function<void()>;
@@ -80,22 +82,6 @@ void set_system_dark(bool dark) {
 
 // The theme button's explicit choice.
 void choose_dark(bool dark) { orv_core::settings::set_color_scheme(dark); }
-
-orv_ui::Element* element_named(orv_ui::Element& e, std::string_view id) {
-  if (e.get_string(orv_ui::Prop::name) == id) return &e;
-  for (const auto& child : e.children())
-    if (orv_ui::Element* found = element_named(*child, id)) return found;
-  return nullptr;
-}
-
-// The first shown control that a screen reader calls `name`.
-orv_ui::Element* element_called(orv_ui::Element& e, std::string_view name) {
-  if (e.get_enum<orv_ui::Visibility>(orv_ui::Prop::visibility) == orv_ui::Visibility::collapsed) return nullptr;
-  if (testing::plain(orv_ui::automation_peer(e).name) == name) return &e;
-  for (const auto& child : e.children())
-    if (orv_ui::Element* found = element_called(*child, name)) return found;
-  return nullptr;
-}
 
 void click(orv_ui::Element* e) {
   ASSERT_TRUE(e);
