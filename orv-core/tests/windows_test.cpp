@@ -45,6 +45,24 @@ TEST_F(Windows, TheMainWindowClosesWhileAnotherStaysOpen) {
   EXPECT_EQ(tree->main_root(), *second) << "the last window keeps its entry";
 }
 
+// A popover shown before the second window opened stands between the two
+// entries; it goes with the main window and the second window still leads.
+TEST_F(Windows, TheMainWindowClosesWithAPopoverShownBeforeTheNextWindow) {
+  NodeId anchor = make("orv.button", true);
+  tree->append_child(root, anchor);
+  NodeId content = make("orv.stack", true);
+  tree->layout_if_dirty();
+  ASSERT_TRUE(tree->show_popover(anchor, content));
+  auto second = tree->open_window(window_spec("Two", 400, 300), true);
+  ASSERT_TRUE(second);
+  tree->close_window(root);
+  tree->layout_if_dirty();
+  EXPECT_FALSE(tree->contains(content));
+  ASSERT_EQ(tree->window_roots().size(), 1u);
+  EXPECT_EQ(tree->main_root(), *second);
+  EXPECT_TRUE(tree->contains(tree->main_root()));
+}
+
 TEST_F(Windows, FailedOpenLeavesOnlyTheFreedSlot) {
   fake->open_window_failure = "no more windows";
   std::size_t before = tree->node_count();

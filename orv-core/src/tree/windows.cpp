@@ -54,6 +54,9 @@ void Tree::close_window(NodeId root) {
   if (another_window) {
     if (root == main_root()) main_window_open_ = false;
     std::erase_if(window_roots_, [&](const WindowRoot& w) { return w.root == root; });
+    // A popover's entry may now come first; the leading window is a window.
+    const auto lead = std::find_if(window_roots_.begin(), window_roots_.end(), [](const WindowRoot& w) { return !w.link; });
+    std::rotate(window_roots_.begin(), lead, lead + 1);
   }
   tree_remove_node(root);
   layout_dirty_ = true;

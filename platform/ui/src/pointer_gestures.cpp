@@ -355,7 +355,8 @@ void PointerGestures::start_drag(Element& source, const PointerData& data) {
     session->allowed = start->allowed_operations;
     session->ready = true;
     if (session->last) drag_moved(*session->last, *session);
-    if (session->released) drag_released(*session->released);
+    // A handler of those moves may have cancelled the drag.
+    if (session->released && drag_ == session) drag_released(*session->released);
   });
 }
 

@@ -551,6 +551,21 @@ TEST(DragSession, EscapeOrDeactivationCancelsTheDrag) {
   EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone));
 }
 
+// A deferred start that completes after the release runs the moves it held
+// back: a handler that cancels the drag there leaves no release to run.
+TEST(DragSession, ADeferredStartCancelledByItsFirstTargetEndsThere) {
+  DragScene s;
+  s.defer = true;
+  s.target->add_handler(Event::drag_enter, [&](Element&, EventArgs&) {
+    s.window->handle_message({WindowMessage::Type::deactivated, {}});
+  });
+  s.drag_over_and_release();
+  ASSERT_TRUE(s.resume);
+  s.resume();
+  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_leave));
+  EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone));
+}
+
 // A press that becomes a drag is no longer a press: the button it landed on
 // lets the pointer go and does not click when the drag comes back to it.
 TEST(DragSession, APressThatBecomesADragNeitherHoldsNorClicksItsButton) {
