@@ -96,7 +96,6 @@ void TabView::remove_tab(std::size_t index) {
   if (index >= tabs_.size()) return;
   std::int64_t at = selected_index();
   const Element* selected = at >= 0 && std::size_t(at) != index ? tabs_[std::size_t(at)].element.get() : nullptr;
-  if (dragged_ == tabs_[index].element.get()) dragged_ = nullptr;
   must(strip_->remove_child_at(index));
   tabs_.erase(tabs_.begin() + std::ptrdiff_t(index));
   restore_selection(selected);
@@ -143,7 +142,7 @@ void TabView::set_add_button_visible(bool visible) {
 
 void TabView::begin_drag(std::size_t index) {
   if (index >= tabs_.size()) return;
-  dragged_ = tabs_[index].element.get();
+  dragged_ = tabs_[index].element;
   dragging_ = true;
   if (on_drag_starting) on_drag_starting(tabs_[index]);
   // The pressed tab is selected as the drag begins.
@@ -152,8 +151,7 @@ void TabView::begin_drag(std::size_t index) {
 
 void TabView::complete_drag(std::size_t to) {
   if (!std::exchange(dragging_, false)) return;
-  const Ref<Element> source = std::exchange(drag_source_, Ref<Element>());  // alive until told
-  const Element* dragged = std::exchange(dragged_, nullptr);
+  const Ref<Element> dragged = std::exchange(dragged_, Ref<Element>());  // alive until told
   std::optional<std::size_t> from = dragged ? index_of(*dragged) : std::nullopt;
   if (from) move_tab(*from, std::min(to, tabs_.size() - 1));
   const Tab* tab = from ? &tabs_[*index_of(*dragged)] : nullptr;
@@ -178,7 +176,6 @@ void TabView::add_drag_handlers(Element& row) {
     }
     drag.data->requested_operation = kOperationMove;
     view->begin_drag(*at);
-    view->drag_source_ = view->tabs_[*at].element;
   });
   row.add_handler(Event::drag_over, [weak, drag_of](Element&, EventArgs& args) {
     auto view = weak.lock();

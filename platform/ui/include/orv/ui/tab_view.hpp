@@ -69,10 +69,9 @@ class TabView : public std::enable_shared_from_this<TabView> {
 
   Ref<Element> root_, strip_, add_;
   std::vector<Tab> tabs_;
-  const Element* dragged_ = nullptr;
-  // The row a pointer drag started on, kept until the drag ends: a tab
-  // closed meanwhile still hears that end.
-  Ref<Element> drag_source_;
+  // The row a drag started on, kept until the drag ends: a tab closed
+  // meanwhile still hears that end, and is no longer found in the strip.
+  Ref<Element> dragged_;
   bool dragging_ = false;
 };
 
