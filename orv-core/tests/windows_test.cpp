@@ -40,7 +40,10 @@ TEST_F(Windows, TheMainWindowClosesWhileAnotherStaysOpen) {
   EXPECT_EQ(tree->main_window_content_size(), std::nullopt);
   fake->clear_calls();
   (void)tree->snapshot_window(*second);
-  EXPECT_EQ(fake->calls(), std::vector<std::string>{fmt::format("snapshot_window({})", second_view)});
+  (void)tree->snapshot_png();
+  (void)tree->capture_window_png();
+  const std::string capture = fmt::format("snapshot_window({})", second_view);
+  EXPECT_EQ(fake->calls(), (std::vector<std::string>{capture, capture, capture}));
   tree->close_window(*second);
   EXPECT_EQ(tree->main_root(), *second) << "the last window keeps its entry";
 }

@@ -118,8 +118,10 @@ PngResult Tree::snapshot_window(NodeId root) {
   return std::unexpected(std::string(kWindowGone));
 }
 
-PngResult Tree::snapshot_png() { return backend_->snapshot_view(); }
-PngResult Tree::capture_window_png() { return backend_->snapshot_view(); }
+// The main window is the one leading now: after the first main window closed,
+// the window that took its place.
+PngResult Tree::snapshot_png() { return snapshot_window(main_root()); }
+PngResult Tree::capture_window_png() { return snapshot_window(main_root()); }
 void Tree::quit() { backend_->quit(); }
 
 }  // namespace orv_core::tree
