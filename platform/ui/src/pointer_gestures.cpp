@@ -275,19 +275,17 @@ void PointerGestures::move_manipulation(const PointerData& data) {
         m.pans_viewer = true;
       }
     }
-    // A viewer that cannot scroll along the stroke leaves it to the nearest
-    // one around it that can: a sideways strip in a page lets the page
-    // scroll up and down.
+    // A viewer that cannot move along the stroke, because it does not
+    // scroll that way or is at its end, leaves it to the nearest one around
+    // it that can: a sideways strip in a page lets the page scroll up and
+    // down, and a list at its end lets the page go on.
     if (m.pans_viewer) {
-      const bool vertical = std::abs(c.y - m.start.y) > std::abs(c.x - m.start.x);
-      auto scrolls_along = [vertical](Element& e) {
-        return e.kind() == Kind::scroll_viewer && (vertical ? scrollable_height(e) : scrollable_width(e)) > 0;
-      };
-      if (!scrolls_along(*element))
-        if (Element* outer = nearest(element->parent(), scrolls_along)) {
-          element = Ref<Element>(outer);
-          m.element = Weak<Element>(outer);
-        }
+      m.sideways = std::abs(c.y - m.start.y) <= std::abs(c.x - m.start.x);
+      const double along = m.sideways ? m.start.x - c.x : m.start.y - c.y;
+      if (Element* viewer = viewer_with_room(element.get(), along, m.sideways)) {
+        element = Ref<Element>(viewer);
+        m.element = Weak<Element>(viewer);
+      }
     }
     if (m.pans_viewer) pan_started(*element);
     else {
@@ -301,6 +299,16 @@ void PointerGestures::move_manipulation(const PointerData& data) {
     const double scale = state_of(m).scale;
     if (scale != m.last_scale && element->get_bool(Prop::zoom_mode)) pan_zoomed(*element, scale / m.last_scale, c);
     m.last_scale = scale;
+    // A one-finger pan that takes a viewer to its end goes on in the one
+    // around it with room that way, as the platform chains scrolling.
+    if (m.pointers.size() == 1)
+      if (Element* viewer = viewer_with_room(element.get(), m.sideways ? -step.x : -step.y, m.sideways);
+          viewer && viewer != element.get()) {
+        pan_released(*element, {0, 0});
+        element = Ref<Element>(viewer);
+        m.element = Weak<Element>(viewer);
+        pan_started(*element);
+      }
     pan_moved(*element, step);
     return;
   }

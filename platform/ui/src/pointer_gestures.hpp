@@ -56,6 +56,7 @@ class PointerGestures {
   struct Manipulation {
     Weak<Element> element;  // the manipulated element, or the scroll viewer a touch pans
     bool pans_viewer = false;
+    bool sideways = false;  // the axis a touch pan took when it started
     std::map<std::uint32_t, Point> pointers;
     bool started = false;
     bool completed = false;

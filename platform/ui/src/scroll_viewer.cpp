@@ -128,10 +128,8 @@ bool wheel_turn_sideways(const Element& over, const PointerData& wheel) {
   return wheel.horizontal_wheel || (held_modifiers(over) & kModShift) != 0;
 }
 
-Element* wheel_viewer(Element* from, const PointerData& wheel) {
-  const double step = wheel_step(wheel);
-  if (!from || !(step != 0) || std::isnan(step) || wheel_turn_zooms(*from)) return nullptr;
-  const bool sideways = wheel_turn_sideways(*from, wheel);
+Element* viewer_with_room(Element* from, double step, bool sideways) {
+  if (!(step != 0) || std::isnan(step)) return nullptr;
   for (Element* e = from; e; e = e->parent()) {
     if (e->kind() != Kind::scroll_viewer || !e->is_enabled_in_tree()) continue;
     const ScrollState& s = e->scroll();
@@ -140,6 +138,11 @@ Element* wheel_viewer(Element* from, const PointerData& wheel) {
     if (offset_step(*e, step, sideways) < 0 ? offset > 0 : offset < limit) return e;
   }
   return nullptr;
+}
+
+Element* wheel_viewer(Element* from, const PointerData& wheel) {
+  if (!from || wheel_turn_zooms(*from)) return nullptr;
+  return viewer_with_room(from, wheel_step(wheel), wheel_turn_sideways(*from, wheel));
 }
 
 namespace {

@@ -256,6 +256,44 @@ TEST(ScrollViewer, ATouchStrokeScrollsTheNearestViewerThatScrollsAlongIt) {
   }
 }
 
+// A list 200 x 50 over 80 at the top of the page's content: a touch pan
+// moves it until its end, then the page goes on, in the same stroke or from
+// its start when the list is already there.
+TEST(ScrollViewer, ATouchPanThatTakesAViewerToItsEndGoesOnInTheOneAroundIt) {
+  struct Case {
+    const char* name;
+    double list_before;
+    std::vector<double> finger_ys;  // after the press at 45
+    double list, page;
+  };
+  const Case cases[] = {
+      {"within the list's room", 0, {35, 25}, 20, 0},
+      {"past the list's end", 0, {25, 5, -15}, 30, 20},
+      {"from the list's end", 30, {35, 25}, 30, 20},
+      {"back from the list's end", 30, {55, 65}, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScrollScene s;
+    Ref<Element> list = box(Kind::scroll_viewer, 0, 0, 200, 50);
+    Ref<Element> rows = box(Kind::canvas, 0, 0, 200, 80);
+    rows->set(Prop::background, solid(Color::argb(0xFF000000)));
+    (void)list->set_child(rows);
+    (void)s.content->append_child(list);
+    s.settle();
+    ASSERT_TRUE(change_view(*list, std::nullopt, c.list_before, std::nullopt, true));
+    s.loop->run_pending();
+    s.press({100, 45}, PointerDevice::touch);
+    for (double y : c.finger_ys) s.move({100, y}, PointerDevice::touch);
+    s.loop->advance(500ms);  // no coasting: the finger rests before it lifts
+    s.move({100, c.finger_ys.back()}, PointerDevice::touch);
+    s.release({100, c.finger_ys.back()}, PointerDevice::touch);
+    s.loop->advance(3000ms);
+    EXPECT_EQ(list->scroll().vertical_offset, c.list);
+    EXPECT_EQ(s.viewer->scroll().vertical_offset, c.page);
+  }
+}
+
 // Two fingers spreading over a viewer that zooms (to at most 3) zoom it
 // about the point between them, which here does not move.
 TEST(ScrollViewer, TwoFingersSpreadingZoomAViewerThatZooms) {

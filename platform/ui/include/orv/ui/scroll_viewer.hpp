@@ -41,6 +41,12 @@ bool wheel_turn_zooms(const Element& over);
 // wheel, or Shift held in its window.
 bool wheel_turn_sideways(const Element& over, const PointerData& wheel);
 
+// `from` or the nearest enabled scroll viewer around it whose view can move
+// `step` pixels along one axis (rightward or downward when positive): one at
+// its end that way, or one that does not scroll along the axis, passes the
+// move outward. Null when none can, or the step is zero or no number.
+Element* viewer_with_room(Element* from, double step, bool sideways);
+
 // The scroll viewer that a wheel turn over `from` moves: the nearest enabled
 // one with room left in the turn's direction, so that one at its end, or one
 // that does not scroll along the turn's axis, passes the turn outward.
