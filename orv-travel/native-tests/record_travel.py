@@ -12,6 +12,7 @@ at a time), sets the stay, the class and the trip type, scrolls, saves, and
 waits for the saved trip. Any failed check exits non-zero with the reason;
 the pictures of both runs are left in <folder>."""
 
+import json
 import os
 import re
 import subprocess
@@ -24,6 +25,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from drive_harness import check, connect, free_port, png_of  # noqa: E402
 
 TOKEN = "travel-record-token-0123456789"
+# Typed as the trip's name: quotes, a backslash, a comment sign, a colon and
+# letters beyond ASCII, which the script must keep as they are.
+NAME = "Spring in Paris: \"été\" \\ #1 東京"
 # A text no element shows: asserting it answers with the text shown.
 PROBE = "\u2400 never shown \u2400"
 
@@ -88,8 +92,9 @@ def session(run):
     run.step({"op": "wait_idle"})
     run.step({"op": "navigate", "route": "city-2"})
     run.step({"op": "wait_for", "id": "trip_name"})
-    for typed in ("S", "Sp", "Spring in Par", "Spring in Paris"):
+    for typed in ("S", "Sp", "Spring in Par", NAME):
         run.step({"op": "input", "id": "trip_name", "text": typed})
+    run.step({"op": "tap", "id": "stepper_increment:travelers_stepper"})
     run.step({"op": "set_value", "id": "stay_slider", "value": 9})
     run.step({"op": "select", "id": "ticket_picker", "index": 2})
     run.step({"op": "toggle", "id": "round_trip_toggle", "value": False})
@@ -111,7 +116,8 @@ def main(program, fonts, folder):
         text = f.read()
     recorded.close()
 
-    check(recorded_tree.get("saved_name") == '"Spring in Paris"', "the saved trip: %s" % recorded_tree)
+    check(recorded_tree.get("saved_name") == json.dumps(NAME, ensure_ascii=False) and
+          recorded_tree.get("saved_travelers") == '"Travelers: 3"', "the saved trip: %s" % recorded_tree)
     flow = yaml.safe_load(text)["flow"]
     # The save navigates to the saved trip; the tap stays before that route.
     check([next(iter(entry)) for entry in flow][-2:] == ["tap", "navigate"], "the save's steps:\n%s" % text)
