@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "orv/base/panic.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/base/private_file.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/shell/event_pump.hpp"
@@ -91,8 +92,12 @@ std::optional<Step> step_for(const NativeEvent& event, const ActedNode& node) {
     case kind::click:
     case kind::tap: return steps::Tap{.id = id, .repeat = 1};
     case kind::text_changed:
-      if (auto text = payload<std::string>(event))
+      if (auto text = payload<std::string>(event)) {
+        // The script is YAML, which holds Unicode only: bytes of a pasted
+        // text that are no UTF-8 would leave the script unwritable.
+        orv::utf8::make_valid(*text);
         return steps::Input{.id = id, .text = node.secure ? std::string(kRedacted) : std::move(*text)};
+      }
       return std::nullopt;
     case kind::value_committed:
       if (auto value = payload<double>(event)) return steps::SetValue{.id = id, .value = *value};

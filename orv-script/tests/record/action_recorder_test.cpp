@@ -261,6 +261,23 @@ TEST(ActionRecorder, NavigationsFoldAndFollowTheTapThatCausedThem) {
   });
 }
 
+// A field may hand over bytes that are no UTF-8 (a paste from elsewhere):
+// the recording goes on, with each bad sequence as U+FFFD, and stays a
+// script that can be written and read.
+TEST(ActionRecorder, TextThatIsNoUtf8IsRecordedWithReplacementCharacters) {
+  on_fresh_thread([] {
+    Recording recording;
+    const NodeId note = recording.add("orv.text_field", "note",
+                                      AnyValue::of(orv_core::tree::TextFieldProps{.text = ""}), "Note");
+    ::testing::internal::CaptureStdout();
+    Recording::type(note, "caf\xE9 \xFF\xFE ok");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Input{.id = "note", .text = "caf\uFFFD \uFFFD\uFFFD ok"}}));
+    EXPECT_EQ(read_file(recording.path),
+              "flow:\n- input:\n    id: note # \"Note\"\n    text: caf\uFFFD \uFFFD\uFFFD ok\n");
+  });
+}
+
 TEST(ActionRecorder, ASecureFieldsTextIsNeitherRecordedNorLoggedNorALabel) {
   on_fresh_thread([] {
     Recording recording;
