@@ -250,5 +250,49 @@ TEST(StepEdges, EveryFieldAtItsEdgesComesBackFromEveryWrittenForm) {
   }(std::make_index_sequence<kStepKindCount>{});
 }
 
+// A number that is not finite is written as null (steps read from text never
+// hold one): an optional number then reads back as none, and a required one,
+// or a coordinate, does not read back at all.
+template <typename Kind, std::size_t I>
+void check_non_finite_numbers() {
+  steps::for_each_field<Kind>([&](const auto& field, auto) {
+    using F = std::remove_cvref_t<decltype(field)>;
+    using Form = typename F::form;
+    constexpr bool number = std::is_same_v<Form, form::Number>;
+    constexpr bool optional = std::is_same_v<Form, form::Opt<form::Number>>;
+    constexpr bool point = std::is_same_v<Form, form::Point> || std::is_same_v<Form, form::Opt<form::Point>>;
+    if constexpr (number || optional || point) {
+      using L = std::numeric_limits<double>;
+      for (double odd : {L::quiet_NaN(), L::infinity(), -L::infinity()}) {
+        Kind record = base_record<Kind>();
+        if constexpr (point) {
+          record.*F::member = Point{odd, 1};
+        } else {
+          record.*F::member = odd;
+        }
+        const Step step(std::in_place_index<I>, record);
+        const Object written = *serialize_step(step);
+        const Value& member = written.find(std::string(field.name))->second;
+        const std::string where = std::string(step_op_name(step)) + "." + std::string(field.name);
+        EXPECT_TRUE(point ? member.as_array() && (*member.as_array())[0].is_null() : member.is_null()) << where;
+        const auto read = read_step_from_value(written);
+        if constexpr (optional) {
+          Kind none = base_record<Kind>();
+          EXPECT_EQ(read, Step(std::in_place_index<I>, none)) << where;
+        } else {
+          EXPECT_EQ(read.error().message, "invalid type: null, expected f64") << where;
+        }
+      }
+    }
+    return true;
+  });
+}
+
+TEST(StepEdges, NumbersThatAreNotFiniteAreWrittenAsNull) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (check_non_finite_numbers<steps::KindAt<I>, I>(), ...);
+  }(std::make_index_sequence<kStepKindCount>{});
+}
+
 }  // namespace
 }  // namespace orv_script_protocol
