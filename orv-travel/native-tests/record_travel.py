@@ -9,7 +9,7 @@ text each element shows).
 
 The session plans a trip: it picks a city, names the trip (typed a letter
 at a time), sets the stay, the class and the trip type, scrolls, saves, and
-waits for the saved trip. Any failed check exits non-zero with the reason;
+waits for the saved trip, then shows it in Japanese. Any failed check exits non-zero with the reason;
 the pictures of both runs are left in <folder>."""
 
 import json
@@ -30,6 +30,7 @@ TOKEN = "travel-record-token-0123456789"
 NAME = "Spring in Paris: \"été\" \\ #1 東京"
 # A text no element shows: asserting it answers with the text shown.
 PROBE = "\u2400 never shown \u2400"
+JAPANESE = 3  # the language picker's entries: en-US, fr, de, ja, zh-CN, ko, ar
 
 
 class Run:
@@ -101,6 +102,11 @@ def session(run):
     run.step({"op": "tap", "id": "save_trip"})
     run.step({"op": "wait_for", "id": "saved_name"})
     run.step({"op": "assert_route", "route": "trip"})
+    # Then in Japanese.
+    run.step({"op": "navigate", "route": "settings"})
+    run.step({"op": "select", "id": "language_picker", "index": JAPANESE})
+    run.step({"op": "navigate", "route": "trip"})
+    run.step({"op": "assert_text", "id": "saved_trip_type", "text": "片道"})
 
 
 def main(program, fonts, folder):
@@ -117,10 +123,11 @@ def main(program, fonts, folder):
     recorded.close()
 
     check(recorded_tree.get("saved_name") == json.dumps(NAME, ensure_ascii=False) and
-          recorded_tree.get("saved_travelers") == '"Travelers: 3"', "the saved trip: %s" % recorded_tree)
+          recorded_tree.get("saved_travelers") == '"旅行者: 3人"', "the saved trip: %s" % recorded_tree)
     flow = yaml.safe_load(text)["flow"]
-    # The save navigates to the saved trip; the tap stays before that route.
-    check([next(iter(entry)) for entry in flow][-2:] == ["tap", "navigate"], "the save's steps:\n%s" % text)
+    # The save navigates to the saved trip: the tap stays, before that route.
+    saves = [i for i, entry in enumerate(flow) if entry.get("tap", {}).get("id") == "save_trip"]
+    check(len(saves) == 1 and flow[saves[0] + 1] == {"navigate": {"route": "settings"}}, "the save:\n%s" % text)
 
     replay = Run(program, fonts, folder, "replayed")
     replay.step({"op": "wait_for", "id": "home_screen"})
