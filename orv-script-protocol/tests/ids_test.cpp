@@ -35,6 +35,26 @@ constexpr Case kIds[] = {
     {"city_row:%41", "unnecessary element key escape"},
     {"city_row:%FF", "element key is not UTF-8"},
     {"city_row:%41%FF", "unnecessary element key escape"},
+    // Odd characters: every reserved byte escaped, control bytes, edges of UTF-8.
+    {"city_row:-._~", "city_row"},
+    {"city_row:%2F%3A%25%20%22%5C%23", "city_row"},
+    {"city_row:%00%0A%7F", "city_row"},
+    {"city_row:%E2%80%A8%F0%9F%99%82%F4%8F%BF%BF", "city_row"},
+    {"city_row:%7E", "unnecessary element key escape"},
+    {"city_row:%c3%a9", "element key escapes require uppercase hexadecimal"},
+    {"city_row:%%41", "element key escapes require uppercase hexadecimal"},
+    {"city_row:%G0", "element key escapes require uppercase hexadecimal"},
+    {"city_row:%", "noncanonical element key; use percent-encoded UTF-8"},
+    {"city_row:a\n", "noncanonical element key; use percent-encoded UTF-8"},
+    {"city_row:%C0%AF", "element key is not UTF-8"},
+    {"city_row:%ED%A0%80", "element key is not UTF-8"},
+    {"city_row:%F4%90%80%80", "element key is not UTF-8"},
+    {"city_row:%E2%80", "element key is not UTF-8"},
+    {"orv::search:", "element ID orv::search: has wrong static/keyed shape"},
+    {"::", "undeclared element ID ::"},
+    {":", "undeclared element ID "},
+    {"café:x", "undeclared element ID café"},
+    {"save_trip\n", "undeclared element ID save_trip\n"},
 };
 
 TEST(ElementIds, CatalogueCheckAndCanonicalKeys) {

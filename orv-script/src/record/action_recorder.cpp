@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "orv/base/panic.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/base/private_file.hpp"
 #include "orv/core/nav/route_table.hpp"
-#include "orv/core/shell/core_state.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/event_kinds.hpp"
@@ -23,8 +23,6 @@ using orv_core::tree::NodeId;
 constexpr std::string_view kStateInUse = "orv-script: the recorder's state is already borrowed";
 // What a secure field's text is recorded and logged as.
 constexpr std::string_view kRedacted = "<redacted>";
-
-std::uint64_t pump_count() { return orv_core::shell::core_state().pump_count; }
 
 void bump_revision() {
   orv_script_protocol::recorder_revision_signal().update([](std::uint64_t& revision) { ++revision; });
@@ -94,8 +92,12 @@ std::optional<Step> step_for(const NativeEvent& event, const ActedNode& node) {
     case kind::click:
     case kind::tap: return steps::Tap{.id = id, .repeat = 1};
     case kind::text_changed:
-      if (auto text = payload<std::string>(event))
+      if (auto text = payload<std::string>(event)) {
+        // The script is YAML, which holds Unicode only: bytes of a pasted
+        // text that are no UTF-8 would leave the script unwritable.
+        orv::utf8::make_valid(*text);
         return steps::Input{.id = id, .text = node.secure ? std::string(kRedacted) : std::move(*text)};
+      }
       return std::nullopt;
     case kind::value_committed:
       if (auto value = payload<double>(event)) return steps::SetValue{.id = id, .value = *value};
@@ -188,25 +190,18 @@ void ActionRecorder::record_action(Step step, std::optional<std::string> label, 
   last_click_ = event_kind == kind::click ? std::optional<std::string>(std::move(element_id)) : std::nullopt;
   action_log_line(step, label, recording);
   if (!recording) return;
-  const bool may_lead_to_a_route = is_one_of<steps::Tap, steps::Select>(step);
   push_step(std::move(step), std::move(label));
-  input_gen_ = may_lead_to_a_route ? std::optional<std::uint64_t>(pump_count()) : std::nullopt;
   flush();
 }
 
 void ActionRecorder::record(Step navigate, std::optional<std::string> label, bool recording) {
   action_log_line(navigate, label, recording);
   if (!recording) return;
-  const std::uint64_t now = pump_count();
-  // A tap or a choice that navigated within one pump pass is recorded as
-  // the navigation it caused.
-  const bool replaces = input_gen_ && (now > *input_gen_ ? now - *input_gen_ : 0) <= 1 && !steps_.empty() &&
-                        is_one_of<steps::Tap, steps::Select>(steps_.back());
-  if (replaces)
-    replace_last(std::move(navigate), std::move(label));
-  else
-    push_step(std::move(navigate), std::move(label));
-  input_gen_.reset();
+  // A navigation that a tap or a choice caused follows it and never stands
+  // in for it: the action may have done more (a button that saves and then
+  // shows what it saved), and replayed, the navigation finds its route
+  // shown already and does nothing.
+  push_step(std::move(navigate), std::move(label));
   flush();
 }
 
@@ -241,7 +236,6 @@ void ActionRecorder::replace_last(Step step, std::optional<std::string> label) {
 
 void ActionRecorder::check_invariants() const {
   if (labels_.size() != steps_.size() || step_texts_.size() != steps_.size()) orv::panic("labels align with steps");
-  if (input_gen_ && steps_.empty()) orv::panic("input_gen implies a last step");
 }
 
 void ActionRecorder::flush() const {

@@ -230,32 +230,51 @@ struct Routes {
   std::string shown = "home";
 };
 
-TEST(ActionRecorder, NavigationsFoldAndStandInForTheTapThatCausedThem) {
+TEST(ActionRecorder, NavigationsFoldAndFollowTheTapThatCausedThem) {
   on_fresh_thread([] {
     Recording recording;
     Routes routes;
-    const NodeId open = recording.add("orv.button", "open", {}, "Open");
+    const NodeId save = recording.add("orv.button", "save", {}, "Save");
     ::testing::internal::CaptureStdout();
     routes.go("a", "A");
     routes.go("b", "B");
     EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Navigate{.route = "b"}}));
     EXPECT_EQ(Recording::labels(), (Labels{"B"}));
 
-    // Within the pump pass that delivered the click: the navigation replaces the tap.
-    Recording::send(open, kind::click);
+    // A button that saves and shows what it saved, within one pump pass:
+    // replayed without the tap, the script would show a trip never saved.
+    Recording::send(save, kind::click);
     routes.go("trip", "Trip");
-    // Two passes later: both stay.
-    Recording::send(open, kind::click);
+    // Two passes later: the same.
+    Recording::send(save, kind::click);
     orv_core::shell::pump_events();
     routes.go("", std::nullopt);
     const auto lines = stdout_lines(::testing::internal::GetCapturedStdout());
-    EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Navigate{.route = "b"}, steps::Navigate{.route = "trip"},
-                                                     steps::Tap{.id = "open", .repeat = 1},
-                                                     steps::Navigate{.route = ""}}));
-    EXPECT_EQ(Recording::labels(), (Labels{"B", "Trip", "Open", std::nullopt}));
-    EXPECT_EQ(lines.size(), 6u) << "the replaced tap was still logged";
+    EXPECT_EQ(Recording::steps(),
+              (std::vector<Step>{steps::Navigate{.route = "b"}, steps::Tap{.id = "save", .repeat = 1},
+                                 steps::Navigate{.route = "trip"}, steps::Tap{.id = "save", .repeat = 1},
+                                 steps::Navigate{.route = ""}}));
+    EXPECT_EQ(Recording::labels(), (Labels{"B", "Save", "Trip", "Save", std::nullopt}));
+    EXPECT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines.back(), "orv record \u25B8 navigate \u2192 /");
     EXPECT_EQ(read_file(recording.path), render_recorded_script(Recording::steps(), Recording::labels()));
+  });
+}
+
+// A field may hand over bytes that are no UTF-8 (a paste from elsewhere):
+// the recording goes on, with each bad sequence as U+FFFD, and stays a
+// script that can be written and read.
+TEST(ActionRecorder, TextThatIsNoUtf8IsRecordedWithReplacementCharacters) {
+  on_fresh_thread([] {
+    Recording recording;
+    const NodeId note = recording.add("orv.text_field", "note",
+                                      AnyValue::of(orv_core::tree::TextFieldProps{.text = ""}), "Note");
+    ::testing::internal::CaptureStdout();
+    Recording::type(note, "caf\xE9 \xFF\xFE ok");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Input{.id = "note", .text = "caf\uFFFD \uFFFD\uFFFD ok"}}));
+    EXPECT_EQ(read_file(recording.path),
+              "flow:\n- input:\n    id: note # \"Note\"\n    text: caf\uFFFD \uFFFD\uFFFD ok\n");
   });
 }
 

@@ -54,9 +54,6 @@ class ActionRecorder {
   void replace_last(Step step, std::optional<std::string> label);
   void check_invariants() const;
 
-  // The pump count when the last recorded step was a tap or a select: a
-  // navigation within one more pump pass stands in for it.
-  std::optional<std::uint64_t> input_gen_;
   std::vector<Step> steps_;
   std::vector<std::optional<std::string>> labels_;
   // Each step's lines of the script, kept so that a flush after a long
