@@ -101,7 +101,9 @@ bool task_exists(std::uint64_t id) {
 }
 
 orv_async::Waker task_waker(std::uint64_t id) {
-  return orv_async::Waker([id] { orv_reactive::post_to_main([id] { poll_task(id); }); });
+  // The id is the waker's whole data, so every poll hands one out for free.
+  return orv_async::Waker([](std::uint64_t task) { orv_reactive::post_to_main([task] { poll_task(task); }); },
+                          id);
 }
 
 void shutdown_tasks() {

@@ -10,6 +10,7 @@
 #include "orv/core/shell/core_state.hpp"
 #include "orv/testing/log_capture.hpp"
 
+#include "support/allocation_count.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/ui_loop_post.hpp"
 
@@ -55,6 +56,35 @@ TEST(Tasks, WakesDeliveredDuringAPollCostOneImmediateRepoll) {
     loop.run_until_idle();
     EXPECT_EQ(polls, 4) << "the third posted poll finds the task gone";
     EXPECT_FALSE(task_exists(id));
+  });
+}
+
+TEST(Tasks, PollsHandOutTheirWakerWithoutAllocating) {
+  // A streaming producer re-polls its task for every chunk; the waker each
+  // poll hands out, and the copy the task keeps, must cost nothing.
+  on_fresh_thread([] {
+    orv::testing::UiLoop loop;
+    auto posting = orv_core::testing::post_to(loop);
+    int polls = 0;
+    Waker kept;
+    const std::uint64_t id = spawn_task([&](const Waker& waker) {
+      ++polls;
+      kept = waker;
+      return pending();
+    });
+    std::size_t allocations = 0;
+    {
+      const orv_core::testing::AllocationCount counted;
+      for (int i = 0; i < 10; ++i) poll_task(id);
+      allocations = counted.count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_TRUE(kept.same_as(task_waker(id)));
+    EXPECT_FALSE(kept.same_as(task_waker(id + 1)));
+    kept.wake();
+    loop.run_until_idle();
+    EXPECT_EQ(polls, 12) << "the kept waker still brings the task back";
+    cancel_task(id);
   });
 }
 

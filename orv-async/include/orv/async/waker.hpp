@@ -4,6 +4,7 @@
 // future with its waker; a pending future keeps a copy of the waker and wakes
 // it once the result is there, from whatever thread produced it.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,18 +17,29 @@ namespace orv_async {
 // times, and an empty waker wakes nobody.
 class Waker {
  public:
+  // Wakes what one word names (a task id): made and copied without
+  // allocating, for executors that hand out a waker on every poll.
+  using WordWake = void (*)(std::uint64_t);
+
   Waker() = default;
   explicit Waker(std::function<void()> wake)
       : wake_(std::make_shared<const std::function<void()>>(std::move(wake))) {}
+  Waker(WordWake wake, std::uint64_t word) : word_wake_(wake), word_(word) {}
 
   void wake() const {
-    if (wake_ && *wake_) (*wake_)();
+    if (word_wake_) word_wake_(word_);
+    else if (wake_ && *wake_) (*wake_)();
   }
-  // True when both copies come from the same original waker.
-  bool same_as(const Waker& other) const { return wake_ == other.wake_; }
+  // True when both wake the same thing: copies of one callable, or the same
+  // word with the same function.
+  bool same_as(const Waker& other) const {
+    return wake_ == other.wake_ && word_wake_ == other.word_wake_ && word_ == other.word_;
+  }
 
  private:
   std::shared_ptr<const std::function<void()>> wake_;
+  WordWake word_wake_ = nullptr;
+  std::uint64_t word_ = 0;
 };
 
 struct Pending {};
