@@ -1,10 +1,17 @@
 // Vector icon descriptions: the reader, the outline data, the viewbox route,
 // the combined geometry and the path icons built from it.
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "item_icons.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "orv/ui/geometry_ops.hpp"
+#include "orv/ui/png.hpp"
+#include "orv/ui/test_control.hpp"
 #include "shim_fixture.hpp"
 #include "vector_icons.hpp"
 
@@ -131,6 +138,87 @@ TEST_F(VectorContent, TintScalesEachPathsAlphaAndThemeModeUsesSharedStyles) {
             orv_ui::PenLineJoin::miter);
   EXPECT_EQ(vector_icon_element("V 24 24", 0, 0, 0), nullptr);
   EXPECT_EQ(vector_icon_element("V 0 24\nP #FF000000 0 none 0\tM0 0 L1 1", 0, 0, 0), nullptr);
+}
+
+class VectorContentPixels : public ShimWindowTest {};
+
+// Descriptions shown in a 48 x 48 image element at scales 1 and 2, against
+// the same drawing as SVG from an independent renderer: within 2/255 on
+// average over every channel of every pixel.
+TEST_F(VectorContentPixels, MatchTheirSvgReferenceAtEachScale) {
+  if (std::system("command -v rsvg-convert >/dev/null") != 0) GTEST_SKIP() << "rsvg-convert is not installed";
+  constexpr int kSide = 48;
+  struct Scene {
+    const char* name;
+    const char* description;
+    int32_t stretch;
+    uint32_t tint;
+    int32_t mode;
+    const char* view_box;
+    const char* svg;
+  } scenes[] = {
+      {"holes and a round stroke",
+       "V 24 24\nP #FF000000 1 none 0\tM 2 2 L 22 2 L 22 22 L 2 22 Z M 8 8 L 16 8 L 16 16 L 8 16 Z\n"
+       "P none 0 #80FF0000 2 Round Round\tM 4 20 C 8 4, 16 4, 20 20",
+       0, 0, 0, "0 0 24 24",
+       R"svg(<path fill-rule="evenodd" d="M 2 2 L 22 2 L 22 22 L 2 22 Z M 8 8 L 16 8 L 16 16 L 8 16 Z"/>)svg"
+       R"svg(<path fill="none" stroke="#FF0000" stroke-opacity="0.502" stroke-width="2" stroke-linecap="round")svg"
+       R"svg( stroke-linejoin="round" d="M 4 20 C 8 4 16 4 20 20"/>)svg"},
+      {"filled and stroked, square caps and bevels",
+       "V 24 24\nP #FF2060C0 0 #FF000000 3 Square Bevel\tM 4 6 L 20 6 L 12 20",
+       0, 0, 0, "0 0 24 24",
+       R"svg(<path fill="#2060C0" stroke="#000000" stroke-width="3" stroke-linecap="square" stroke-linejoin="bevel")svg"
+       R"svg( d="M 4 6 L 20 6 L 12 20"/>)svg"},
+      {"mitred joins, flat ends",
+       "V 24 24\nP none 0 #FF000000 2 Flat\tM 4 4 L 20 12 L 4 20",
+       0, 0, 0, "0 0 24 24",
+       R"svg(<path fill="none" stroke="#000000" stroke-width="2" stroke-miterlimit="10" d="M 4 4 L 20 12 L 4 20"/>)svg"},
+      {"wide viewport, fitted and centred", "V 32 16\nP #FF2060C0 0 none 0\tM 0 0 L 32 0 L 32 16 Z", 0, 0, 0,
+       "0 0 32 16", R"svg(<path fill="#2060C0" d="M 0 0 L 32 0 L 32 16 Z"/>)svg"},
+      {"tinted", "V 24 24\nP #80000000 0 none 0\tM 4 4 L 20 4 L 20 20 L 4 20 Z", 0, 0xFF00A000, 1, "0 0 24 24",
+       R"svg(<path fill="#00A000" fill-opacity="0.502" d="M 4 4 L 20 4 L 20 20 L 4 20 Z"/>)svg"},
+  };
+  const orv::testing::TempFolder folder("orv-vector-reference");
+  for (double scale : {1.0, 2.0}) {
+    orv_ui::test_control::move_to_scale(window(), scale);
+    settle();
+    const int side = int(kSide * scale);
+    for (const Scene& scene : scenes) {
+      ElementHandle* image = orv_xaml_vector_icon_new(scene.description, scene.stretch, scene.tint, scene.mode);
+      ASSERT_NE(image, nullptr) << scene.name;
+      Element* e = element_of(image);
+      e->set(Prop::width, double(kSide));
+      e->set(Prop::height, double(kSide));
+      orv_xaml_add_child(root, image);
+      settle();
+      const orv_ui::Bitmap shot = window().snapshot();
+      orv_xaml_remove_child(root, image);
+      orv_xaml_destroy_element(image);
+      // The page behind the icon, from a corner the icon never reaches.
+      const std::uint8_t* page = shot.pixel(side + 4, side + 4);
+      char background[16];
+      std::snprintf(background, sizeof background, "#%02X%02X%02X", page[2], page[1], page[0]);
+
+      const std::string svg_path = (folder.path() / "icon.svg").string(), png_path = (folder.path() / "icon.png").string();
+      std::ofstream(svg_path) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48">)"
+                              << R"(<rect width="48" height="48" fill=")" << background << R"("/>)"
+                              << R"(<svg width="48" height="48" viewBox=")" << scene.view_box << R"(">)" << scene.svg
+                              << "</svg></svg>";
+      const std::string command = "rsvg-convert -w " + std::to_string(side) + " -h " + std::to_string(side) + " -o " +
+                                  png_path + " " + svg_path;
+      ASSERT_EQ(std::system(command.c_str()), 0) << scene.name;
+      const auto reference = orv_ui::read_png_file(png_path);
+      ASSERT_TRUE(reference) << scene.name;
+      long long total = 0, drawn = 0;
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+          for (int c = 0; c < 4; ++c) total += std::abs(int(shot.pixel(x, y)[c]) - int(reference->pixel(x, y)[c]));
+          drawn += std::abs(int(shot.pixel(x, y)[1]) - int(page[1])) > 8;
+        }
+      EXPECT_LE(double(total) / (side * side * 4), 2.0) << scene.name << " at scale " << scale;
+      EXPECT_GT(drawn, 0) << scene.name << " at scale " << scale;
+    }
+  }
 }
 
 TEST(CombinedIconGeometry, UnitesFillsWithWidenedStrokes) {
