@@ -1,9 +1,11 @@
 // Vector icon descriptions: the reader, the outline data, the viewbox route,
 // the combined geometry and the path icons built from it.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,65 @@ TEST(VectorIconReader, PathDataValidity) {
       EXPECT_EQ(g->figures.size(), c.figures) << c.data;
     }
   }
+}
+
+// Every number is read as strtod and strtof read it in the C locale:
+// hexadecimal digits, one sign at most, and out-of-range values as
+// infinity or zero.
+TEST(VectorIconReader, NumbersReadAsTheCLibraryReadsThem) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Header {
+    const char* text;
+    double width, height;
+    std::size_t paths;
+    double stroke_width = 0;
+  } headers[] = {
+      {"V 0x18 0x1.8p4", 24, 24, 0},
+      {"V 1e400 24", kInf, 24, 0},
+      {"V +-3 4", 0, 0, 0},  // no number, so neither is read
+      {"V 1,5 2", 1, 0, 0},  // the C locale's decimal point only
+      {"V 2 2\nP #FF000000 0 none 0x2\tM0 0", 2, 2, 1, 2},
+      {"V 2 2\nP #FF000000 0 none +-1\tM0 0", 2, 2, 0},
+      {"V 2 2\nP #FF000000 0 none 1e-400\tM0 0", 2, 2, 1, 0},
+      {"V 2 2\nP #FF000000 0 none -1.5e+1 Round\tM0 0", 2, 2, 1, -15},
+  };
+  for (const Header& c : headers) {
+    VectorIcon icon = parse_vector_icon(c.text);
+    EXPECT_EQ(icon.width, c.width) << c.text;
+    EXPECT_EQ(icon.height, c.height) << c.text;
+    ASSERT_EQ(icon.paths.size(), c.paths) << c.text;
+    if (c.paths) {
+      EXPECT_EQ(icon.paths[0].width, c.stroke_width) << c.text;
+    }
+  }
+  struct Data {
+    const char* data;
+    bool valid;
+    float x = 0, y = 0;
+  } data[] = {
+      {"M 0x10 0X1p-1", true, 16, 0.5f},
+      {"M 0x 1", false},  // "0" is read and "x" is no command
+      {"M +-1 2", false},
+      {"M 1e39 -1e39", true, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()},
+      {"M 1e-50 .5e1", true, 0, 5},
+      {"M infinity -inf", true, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()},
+      {"M 1e+ 2", false},  // the number is 1 and "e" is no command
+      {"M1-2", true, 1, -2},
+  };
+  for (const Data& c : data) {
+    VectorPath p;
+    p.data = c.data;
+    orv_ui::GeometryRef g = build_path_geometry(p, false);
+    ASSERT_EQ(g != nullptr, c.valid) << c.data;
+    if (!g) continue;
+    EXPECT_EQ(g->figures[0].start.x, c.x) << c.data;
+    EXPECT_EQ(g->figures[0].start.y, c.y) << c.data;
+  }
+  VectorPath nan;
+  nan.data = "M nan(1) NaN";
+  orv_ui::GeometryRef g = build_path_geometry(nan, false);
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(std::isnan(g->figures[0].start.x) && std::isnan(g->figures[0].start.y));
 }
 
 TEST(VectorIconReader, CrlfLinesLeaveOnlyTheLastPathValid) {
