@@ -238,6 +238,10 @@ TEST_F(VectorContentPixels, MatchTheirSvgReferenceAtEachScale) {
        "0 0 32 16", R"svg(<path fill="#2060C0" d="M 0 0 L 32 0 L 32 16 Z"/>)svg"},
       {"tinted", "V 24 24\nP #80000000 0 none 0\tM 4 4 L 20 4 L 20 20 L 4 20 Z", 0, 0xFF00A000, 1, "0 0 24 24",
        R"svg(<path fill="#00A000" fill-opacity="0.502" d="M 4 4 L 20 4 L 20 20 L 4 20 Z"/>)svg"},
+      // The light theme's primary text colour, 0xE4000000, for the fill and the stroke alike.
+      {"themed", "V 24 24\nP #FFFF0000 0 #FF00FF00 2\tM 4 4 L 20 4 L 20 20 L 4 20 Z", 0, 0xFF0000FF, 2, "0 0 24 24",
+       R"svg(<path fill="#000000" fill-opacity="0.894" d="M 4 4 L 20 4 L 20 20 L 4 20 Z"/>)svg"
+       R"svg(<path fill="none" stroke="#000000" stroke-opacity="0.894" stroke-width="2" d="M 4 4 L 20 4 L 20 20 L 4 20 Z"/>)svg"},
   };
   const orv::testing::TempFolder folder("orv-vector-reference");
   for (double scale : {1.0, 2.0}) {
