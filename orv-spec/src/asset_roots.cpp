@@ -49,9 +49,21 @@ bool has_extension(std::string_view name) {
   return last.size() > 1 && last.find('.', 1) != std::string_view::npos;
 }
 
+// A name is a file inside a root: an absolute name, a ".." step or a NUL
+// (which would end the path early) could reach any file on the system.
+bool stays_inside_root(std::string_view name) {
+  if (name.starts_with('/') || name.find('\0') != std::string_view::npos) return false;
+  for (const fs::path& part : fs::path(name))
+    if (part == "..") return false;
+  return true;
+}
+
 std::vector<std::string_view> candidates(std::string_view name) {
-  std::vector<std::string_view> names{name};
-  if (auto stem = weight_stem(name)) names.push_back(*stem);
+  std::vector<std::string_view> names;
+  if (!stays_inside_root(name)) return names;
+  names.push_back(name);
+  // "sub/..__bold" stems to "sub/..".
+  if (auto stem = weight_stem(name); stem && stays_inside_root(*stem)) names.push_back(*stem);
   return names;
 }
 

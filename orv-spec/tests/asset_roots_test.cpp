@@ -85,6 +85,38 @@ TEST_F(AssetRoots, VectorsAlwaysGetTheirExtension) {
   EXPECT_EQ(find_vector_xaml("plus.xamlgeom"), doubled);
 }
 
+// A name finds files inside its root only, however it is spelt.
+TEST_F(AssetRoots, NamesNeverReachOutsideTheirRoot) {
+  const fs::path images = folder("images"), vectors = folder("vectors");
+  setenv("ORV_IMAGE_ROOT", images.c_str(), 1);
+  setenv("ORV_VECTOR_XAML_ROOT", vectors.c_str(), 1);
+  const fs::path outside = touch(dir_.path() / "secret.png");
+  touch(dir_.path() / "secret.xamlgeom");
+  fs::create_directories(images / "sub");
+  const fs::path nested = touch(images / "sub" / "pin.png");
+  const fs::path dotted = touch(images / "v1.2.png");
+  struct Case {
+    std::string name;
+    std::optional<fs::path> image;
+  } cases[] = {
+      {"../secret.png", std::nullopt},
+      {"../secret", std::nullopt},
+      {"sub/../../secret.png", std::nullopt},
+      {"sub/../../secret__bold", std::nullopt},
+      {outside.string(), std::nullopt},
+      {(dir_.path() / "secret").string(), std::nullopt},
+      {std::string("sub/pin.png\0", 12), std::nullopt},  // no file name holds a NUL
+      {"sub/pin", nested},
+      {"./sub/pin.png", images / "./sub/pin.png"},
+      {"sub/pin__light", nested},
+      {"v1.2", std::nullopt},  // has an extension: none is guessed
+      {"v1.2.png", dotted},
+  };
+  for (const Case& c : cases) EXPECT_EQ(find_image_asset(c.name), c.image) << c.name;
+  for (const std::string& name : std::vector<std::string>{"../secret", "sub/../../secret", (dir_.path() / "secret").string()})
+    EXPECT_EQ(find_vector_xaml(name), std::nullopt) << name;
+}
+
 // A minimal sfnt file: the version tag, one "name" table record and a name
 // table with the given records (platform, encoding, language, id, bytes).
 struct NameRecord {

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "orv/base/private_file.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/core/menu/menu_lines.hpp"
 #include "orv/core/shortcuts/launcher_shortcuts.hpp"
@@ -81,11 +80,9 @@ std::string image_file_name(std::string_view name) {
 std::optional<std::string> vector_icon_text(std::string_view name) {
   const auto path = orv_spec::find_vector_xaml(name);
   if (!path) return std::nullopt;
-  std::ifstream file(*path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad() || !orv::utf8::is_valid(text)) return std::nullopt;
-  return text;
+  std::expected<std::string, orv::file::ReadError> text = orv::file::read_regular(*path, kMaxVectorIconFileBytes);
+  if (!text || !orv::utf8::is_valid(*text)) return std::nullopt;
+  return std::move(*text);
 }
 
 std::optional<std::string> font_source_url(std::string_view path, std::string_view family) {

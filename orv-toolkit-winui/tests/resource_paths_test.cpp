@@ -51,6 +51,13 @@ TEST(ResourcePaths, VectorIconsTravelAsOneLinePerEntry) {
   env.set("ORV_VECTOR_XAML_ROOT", dir.path.string());
   EXPECT_EQ(vector_icon_text("pin"), "M0 0\nL1 1");
   EXPECT_EQ(vector_icon_text("bad"), std::nullopt);
+  // A file too large for any icon is not read into memory.
+  dir.write("fits.xamlgeom", "");
+  fs::resize_file(dir.path / "fits.xamlgeom", kMaxVectorIconFileBytes);  // sparse: costs no disk
+  EXPECT_EQ(vector_icon_text("fits")->size(), kMaxVectorIconFileBytes);
+  dir.write("huge.xamlgeom", "");
+  fs::resize_file(dir.path / "huge.xamlgeom", kMaxVectorIconFileBytes + 1);
+  EXPECT_FALSE(vector_icon_text("huge").has_value());
   EXPECT_EQ(vector_icon_list({"pin", std::nullopt, "missing", "pin"}),
             "M0 0\x1FL1 1\n\n\nM0 0\x1FL1 1");
 }

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
+#include "c_numbers.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "image_views.hpp"
@@ -59,19 +61,17 @@ struct Scanner {
     if (read.ec != std::errc() || v > INT32_MAX || v < INT32_MIN) return -1;
     return int(v);
   }
+  // As strtod and strtof read (and so "%lf"); nothing read leaves the
+  // cursor where it was.
   template <class T>
   std::optional<T> number() {
-    skip_blanks();
-    std::size_t start = at;
-    if (at < text.size() && text[at] == '+') ++at;
-    T v{};
-    auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), v);
-    if (error != std::errc() && error != std::errc::result_out_of_range) {
-      at = start;
-      return std::nullopt;
-    }
-    at = std::size_t(end - text.data());
-    return v;
+    const std::string_view rest = text.substr(at);
+    std::optional<CNumber<T>> read;
+    if constexpr (std::is_same_v<T, float>) read = read_c_float(rest);
+    else read = read_c_double(rest);
+    if (!read) return std::nullopt;
+    at += read->length;
+    return read->value;
   }
 };
 

@@ -1,10 +1,19 @@
 // Vector icon descriptions: the reader, the outline data, the viewbox route,
 // the combined geometry and the path icons built from it.
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "item_icons.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "orv/ui/geometry_ops.hpp"
+#include "orv/ui/png.hpp"
+#include "orv/ui/test_control.hpp"
 #include "shim_fixture.hpp"
 #include "vector_icons.hpp"
 
@@ -93,6 +102,65 @@ TEST(VectorIconReader, PathDataValidity) {
   }
 }
 
+// Every number is read as strtod and strtof read it in the C locale:
+// hexadecimal digits, one sign at most, and out-of-range values as
+// infinity or zero.
+TEST(VectorIconReader, NumbersReadAsTheCLibraryReadsThem) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Header {
+    const char* text;
+    double width, height;
+    std::size_t paths;
+    double stroke_width = 0;
+  } headers[] = {
+      {"V 0x18 0x1.8p4", 24, 24, 0},
+      {"V 1e400 24", kInf, 24, 0},
+      {"V +-3 4", 0, 0, 0},  // no number, so neither is read
+      {"V 1,5 2", 1, 0, 0},  // the C locale's decimal point only
+      {"V 2 2\nP #FF000000 0 none 0x2\tM0 0", 2, 2, 1, 2},
+      {"V 2 2\nP #FF000000 0 none +-1\tM0 0", 2, 2, 0},
+      {"V 2 2\nP #FF000000 0 none 1e-400\tM0 0", 2, 2, 1, 0},
+      {"V 2 2\nP #FF000000 0 none -1.5e+1 Round\tM0 0", 2, 2, 1, -15},
+  };
+  for (const Header& c : headers) {
+    VectorIcon icon = parse_vector_icon(c.text);
+    EXPECT_EQ(icon.width, c.width) << c.text;
+    EXPECT_EQ(icon.height, c.height) << c.text;
+    ASSERT_EQ(icon.paths.size(), c.paths) << c.text;
+    if (c.paths) {
+      EXPECT_EQ(icon.paths[0].width, c.stroke_width) << c.text;
+    }
+  }
+  struct Data {
+    const char* data;
+    bool valid;
+    float x = 0, y = 0;
+  } data[] = {
+      {"M 0x10 0X1p-1", true, 16, 0.5f},
+      {"M 0x 1", false},  // "0" is read and "x" is no command
+      {"M +-1 2", false},
+      {"M 1e39 -1e39", true, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()},
+      {"M 1e-50 .5e1", true, 0, 5},
+      {"M infinity -inf", true, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()},
+      {"M 1e+ 2", false},  // the number is 1 and "e" is no command
+      {"M1-2", true, 1, -2},
+  };
+  for (const Data& c : data) {
+    VectorPath p;
+    p.data = c.data;
+    orv_ui::GeometryRef g = build_path_geometry(p, false);
+    ASSERT_EQ(g != nullptr, c.valid) << c.data;
+    if (!g) continue;
+    EXPECT_EQ(g->figures[0].start.x, c.x) << c.data;
+    EXPECT_EQ(g->figures[0].start.y, c.y) << c.data;
+  }
+  VectorPath nan;
+  nan.data = "M nan(1) NaN";
+  orv_ui::GeometryRef g = build_path_geometry(nan, false);
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(std::isnan(g->figures[0].start.x) && std::isnan(g->figures[0].start.y));
+}
+
 TEST(VectorIconReader, CrlfLinesLeaveOnlyTheLastPathValid) {
   std::string text = std::string("V 10 10\r\nP #FF000000 0 none 0\t") + kSquare + "\r\nP #FF000000 0 none 0\t" + kSquare;
   VectorIcon icon = parse_vector_icon(text.c_str());
@@ -131,6 +199,91 @@ TEST_F(VectorContent, TintScalesEachPathsAlphaAndThemeModeUsesSharedStyles) {
             orv_ui::PenLineJoin::miter);
   EXPECT_EQ(vector_icon_element("V 24 24", 0, 0, 0), nullptr);
   EXPECT_EQ(vector_icon_element("V 0 24\nP #FF000000 0 none 0\tM0 0 L1 1", 0, 0, 0), nullptr);
+}
+
+class VectorContentPixels : public ShimWindowTest {};
+
+// Descriptions shown in a 48 x 48 image element at scales 1 and 2, against
+// the same drawing as SVG from an independent renderer: within 2/255 on
+// average over every channel of every pixel.
+TEST_F(VectorContentPixels, MatchTheirSvgReferenceAtEachScale) {
+  if (std::system("command -v rsvg-convert >/dev/null") != 0) GTEST_SKIP() << "rsvg-convert is not installed";
+  constexpr int kSide = 48;
+  struct Scene {
+    const char* name;
+    const char* description;
+    int32_t stretch;
+    uint32_t tint;
+    int32_t mode;
+    const char* view_box;
+    const char* svg;
+  } scenes[] = {
+      {"holes and a round stroke",
+       "V 24 24\nP #FF000000 1 none 0\tM 2 2 L 22 2 L 22 22 L 2 22 Z M 8 8 L 16 8 L 16 16 L 8 16 Z\n"
+       "P none 0 #80FF0000 2 Round Round\tM 4 20 C 8 4, 16 4, 20 20",
+       0, 0, 0, "0 0 24 24",
+       R"svg(<path fill-rule="evenodd" d="M 2 2 L 22 2 L 22 22 L 2 22 Z M 8 8 L 16 8 L 16 16 L 8 16 Z"/>)svg"
+       R"svg(<path fill="none" stroke="#FF0000" stroke-opacity="0.502" stroke-width="2" stroke-linecap="round")svg"
+       R"svg( stroke-linejoin="round" d="M 4 20 C 8 4 16 4 20 20"/>)svg"},
+      {"filled and stroked, square caps and bevels",
+       "V 24 24\nP #FF2060C0 0 #FF000000 3 Square Bevel\tM 4 6 L 20 6 L 12 20",
+       0, 0, 0, "0 0 24 24",
+       R"svg(<path fill="#2060C0" stroke="#000000" stroke-width="3" stroke-linecap="square" stroke-linejoin="bevel")svg"
+       R"svg( d="M 4 6 L 20 6 L 12 20"/>)svg"},
+      {"mitred joins, flat ends",
+       "V 24 24\nP none 0 #FF000000 2 Flat\tM 4 4 L 20 12 L 4 20",
+       0, 0, 0, "0 0 24 24",
+       R"svg(<path fill="none" stroke="#000000" stroke-width="2" stroke-miterlimit="10" d="M 4 4 L 20 12 L 4 20"/>)svg"},
+      {"wide viewport, fitted and centred", "V 32 16\nP #FF2060C0 0 none 0\tM 0 0 L 32 0 L 32 16 Z", 0, 0, 0,
+       "0 0 32 16", R"svg(<path fill="#2060C0" d="M 0 0 L 32 0 L 32 16 Z"/>)svg"},
+      {"tinted", "V 24 24\nP #80000000 0 none 0\tM 4 4 L 20 4 L 20 20 L 4 20 Z", 0, 0xFF00A000, 1, "0 0 24 24",
+       R"svg(<path fill="#00A000" fill-opacity="0.502" d="M 4 4 L 20 4 L 20 20 L 4 20 Z"/>)svg"},
+      // The light theme's primary text colour, 0xE4000000, for the fill and the stroke alike.
+      {"themed", "V 24 24\nP #FFFF0000 0 #FF00FF00 2\tM 4 4 L 20 4 L 20 20 L 4 20 Z", 0, 0xFF0000FF, 2, "0 0 24 24",
+       R"svg(<path fill="#000000" fill-opacity="0.894" d="M 4 4 L 20 4 L 20 20 L 4 20 Z"/>)svg"
+       R"svg(<path fill="none" stroke="#000000" stroke-opacity="0.894" stroke-width="2" d="M 4 4 L 20 4 L 20 20 L 4 20 Z"/>)svg"},
+  };
+  const orv::testing::TempFolder folder("orv-vector-reference");
+  for (double scale : {1.0, 2.0}) {
+    orv_ui::test_control::move_to_scale(window(), scale);
+    settle();
+    const int side = int(kSide * scale);
+    for (const Scene& scene : scenes) {
+      ElementHandle* image = orv_xaml_vector_icon_new(scene.description, scene.stretch, scene.tint, scene.mode);
+      ASSERT_NE(image, nullptr) << scene.name;
+      Element* e = element_of(image);
+      e->set(Prop::width, double(kSide));
+      e->set(Prop::height, double(kSide));
+      orv_xaml_add_child(root, image);
+      settle();
+      const orv_ui::Bitmap shot = window().snapshot();
+      orv_xaml_remove_child(root, image);
+      orv_xaml_destroy_element(image);
+      // The page behind the icon, from a corner the icon never reaches.
+      const std::uint8_t* page = shot.pixel(side + 4, side + 4);
+      char background[16];
+      std::snprintf(background, sizeof background, "#%02X%02X%02X", page[2], page[1], page[0]);
+
+      const std::string svg_path = (folder.path() / "icon.svg").string(), png_path = (folder.path() / "icon.png").string();
+      std::ofstream(svg_path) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48">)"
+                              << R"(<rect width="48" height="48" fill=")" << background << R"("/>)"
+                              << R"(<svg width="48" height="48" viewBox=")" << scene.view_box << R"(">)" << scene.svg
+                              << "</svg></svg>";
+      const std::string command = "rsvg-convert -w " + std::to_string(side) + " -h " + std::to_string(side) + " -o " +
+                                  png_path + " " + svg_path;
+      ASSERT_EQ(std::system(command.c_str()), 0) << scene.name;
+      const auto reference = orv_ui::read_png_file(png_path);
+      ASSERT_TRUE(reference) << scene.name;
+      long long total = 0, drawn = 0;
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+          for (int c = 0; c < 4; ++c) total += std::abs(int(shot.pixel(x, y)[c]) - int(reference->pixel(x, y)[c]));
+          drawn += std::abs(int(shot.pixel(x, y)[1]) - int(page[1])) > 8;
+        }
+      EXPECT_LE(double(total) / (side * side * 4), 2.0) << scene.name << " at scale " << scale;
+      EXPECT_GT(drawn, 0) << scene.name << " at scale " << scale;
+    }
+  }
 }
 
 TEST(CombinedIconGeometry, UnitesFillsWithWidenedStrokes) {

@@ -1,7 +1,8 @@
 #pragma once
 // Finding images, vector icons and fonts by short name: environment
 // variables first, then folders beside the running executable. Lookups answer
-// a path or nothing; they never report errors and never cache.
+// a path or nothing; they never report errors and never cache. A name stays
+// inside its root: absolute names and names with a ".." step find nothing.
 
 #include <filesystem>
 #include <optional>

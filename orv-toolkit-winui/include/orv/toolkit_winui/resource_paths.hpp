@@ -5,6 +5,7 @@
 // here reports an error: an empty or absent answer makes the caller fall
 // back.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,8 +40,11 @@ void publish_jump_list(const JumpListEntries& extra);
 std::string image_path_text(std::string_view name);
 // The last component of that path when it is a plain file name, else empty.
 std::string image_file_name(std::string_view name);
-// The whole vector icon file found for `name`, when it exists, is readable
-// and is UTF-8.
+// Far beyond any icon; a larger file (or a FIFO, a device) is no icon
+// rather than a read that fills memory or never ends.
+inline constexpr std::size_t kMaxVectorIconFileBytes = 4u << 20;
+// The whole vector icon file found for `name`, when it exists, is readable,
+// holds at most `kMaxVectorIconFileBytes` and is UTF-8.
 std::optional<std::string> vector_icon_text(std::string_view name);
 // "file:///…#Family": a font file as the shim's font family strings name it.
 std::optional<std::string> font_source_url(std::string_view path, std::string_view family);
