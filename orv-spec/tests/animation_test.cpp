@@ -95,4 +95,35 @@ TEST(AnimationSamples, HugeOrNonFiniteDurationsStayBounded) {
   EXPECT_DOUBLE_EQ(capped[18000].y, 0.5);
 }
 
+// Spring parameters come from the caller; none of them may put a
+// not-a-number progress on an element.
+TEST(AnimationSamples, ExtremeSpringsGiveFiniteProgress) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double huge = std::numeric_limits<double>::max();
+  const double periods[] = {std::numeric_limits<double>::denorm_min(), 1e-300, 0.5, 1e300, inf, std::nan("")};
+  const double dampings[] = {-inf, 0, 0.3, 1, 2, 1e200, huge, inf, std::nan("")};
+  const double durations[] = {300, 1e300, huge};
+  for (double period : periods)
+    for (double damping : dampings)
+      for (double duration : durations)
+        for (const SamplePoint& point : animation_samples({CurveKind::Spring, period, damping, duration}))
+          ASSERT_TRUE(std::isfinite(point.y)) << period << " " << damping << " " << duration << " at " << point.x;
+
+  struct Case {
+    double period, damping, elapsed, value;
+  };
+  const Case cases[] = {
+      {inf, 0.3, 0.2, 0},            // an endless period never moves
+      {inf, 2, 0.2, 0},
+      {0.5, inf, 0.2, 0},            // nor does an endless damper
+      {0.5, 1e200, 0.2, 0},
+      {0.5, std::nan(""), 0.125, 1},  // taken as undamped: 1 − cos(π/2)
+      {1e-300, 0.3, 0.2, 1},         // a vanishing period has arrived
+      {0.5, 2, 0.1, 0.23136150910208753},  // an ordinary overdamped spring as before
+  };
+  for (auto [period, damping, elapsed, value] : cases)
+    EXPECT_NEAR(curve_value({CurveKind::Spring, period, damping}, elapsed, 1), value, 1e-9)
+        << period << " " << damping;
+}
+
 }  // namespace

@@ -9,20 +9,37 @@ namespace {
 double spring_value(double elapsed, double period, double damping) {
   if (!(elapsed > 0)) return 0;
   if (!(period > 0)) return 1;
-  double zeta = damping < 0 ? 0 : damping;
+  // An endless period never leaves the start; a vanishing one (its frequency
+  // overflows) has arrived at once. Either way the formulas below would turn
+  // 0 × ∞ into not-a-number progress.
+  if (std::isinf(period)) return 0;
   double omega = 2 * std::numbers::pi / period;
+  if (std::isinf(omega)) return 1;
+  double zeta = damping > 0 ? damping : 0;  // negative or not a number: undamped
   if (std::fabs(zeta - 1) < 0.001) {
-    return 1 - (1 + omega * elapsed) * std::exp(-omega * elapsed);
+    double decay = std::exp(-omega * elapsed);
+    return decay == 0 ? 1 : 1 - (1 + omega * elapsed) * decay;
   }
   if (zeta < 1) {
+    double decay = std::exp(-zeta * omega * elapsed);
+    if (decay == 0) return 1;
     double damped = omega * std::sqrt(1 - zeta * zeta);
-    return 1 - std::exp(-zeta * omega * elapsed) *
-                   (std::cos(damped * elapsed) + (zeta * omega / damped) * std::sin(damped * elapsed));
+    double phase = damped * elapsed;
+    // Past any representable phase an undamped swing has no position; its
+    // centre stands for it.
+    if (std::isinf(phase)) return 1;
+    return 1 - decay * (std::cos(phase) + (zeta * omega / damped) * std::sin(phase));
   }
-  double s = std::sqrt(zeta * zeta - 1);
-  double r1 = -omega * (zeta - s);
-  double r2 = -omega * (zeta + s);
-  return 1 - (r2 * std::exp(r1 * elapsed) - r1 * std::exp(r2 * elapsed)) / (r2 - r1);
+  // The same overdamped response as 1 − (r2 e^(r1 a) − r1 e^(r2 a)) / (r2 − r1)
+  // with r1 = −ω(ζ − s), r2 = −ω(ζ + s), s = √(ζ² − 1), written so that a
+  // large ratio neither overflows ζ² nor cancels ζ − s, and the ratio r1 / r2
+  // stays finite: a very stiff damper barely moves instead of giving NaN.
+  double s = std::sqrt(zeta - 1) * std::sqrt(zeta + 1);
+  double sum = zeta + s;
+  double r1 = -omega / sum;
+  double r2 = -omega * sum;
+  double ratio = 1 / (sum * sum);  // r1 / r2
+  return 1 - (std::exp(r1 * elapsed) - ratio * std::exp(r2 * elapsed)) / (1 - ratio);
 }
 
 }  // namespace

@@ -191,5 +191,120 @@ TEST_F(Animations, AnAnimatedResizeEndsAtTheTarget) {
   EXPECT_EQ(e().get_double(Prop::height), 60);
 }
 
+TEST_F(Animations, ARetargetedFrameOrColourGoesOnFromWhatShows) {
+  std::vector<double> samples{0, 1};
+  OrvAnim anim = timing(0, 300, samples);
+  orv_xaml_set_geometry_animated(box, 100, 0, 200, 100, &anim);
+  ElementHandle* container = keep(orv_xaml_container_new());
+  orv_xaml_add_child(root, container);
+  orv_xaml_container_set_background(container, 0xFF000000);
+  orv_xaml_container_animate_color(container, 0xFFFF0000, &anim);
+  orv_ui::Element& c = *testing::element_of(container);
+  auto fill = [&] {
+    for (const auto& child : c.children())
+      if (child->kind() == Kind::rectangle) return child->get_color(Prop::fill);
+    return orv_ui::Color{};
+  };
+  settle(150);
+  const double left = e().get_double(Prop::canvas_left), width = e().get_double(Prop::width);
+  const orv_ui::Color colour = fill();
+  ASSERT_GT(left, 20);
+  ASSERT_GT(colour.r, 50);
+
+  orv_xaml_set_geometry_animated(box, 0, 0, 50, 100, &anim);
+  orv_xaml_container_animate_color(container, 0xFF0000FF, &anim);
+  EXPECT_NEAR(e().get_double(Prop::canvas_left), left, 1e-9);
+  EXPECT_NEAR(e().get_double(Prop::width), width, 1e-9);
+  EXPECT_EQ(fill(), colour);
+  settle(1000);
+  EXPECT_EQ(e().get_double(Prop::canvas_left), 0);
+  EXPECT_EQ(e().get_double(Prop::width), 50);
+  EXPECT_EQ(fill(), orv_ui::Color::argb(0xFF0000FF));
+  EXPECT_FALSE(testing::loop().wants_frames());
+}
+
+// Hundreds of rows animate at once; each ends exactly at its own target, and
+// a row destroyed or taken out on the way costs nothing afterwards.
+TEST_F(Animations, HundredsOfRowsEndExactlyAtTheirTargets) {
+  std::vector<double> samples;
+  for (int i = 0; i <= 18; ++i) samples.push_back(1 - (1 - i / 18.0) * (1 - i / 18.0));
+  OrvAnim anim = timing(0, 300, samples);
+  constexpr int kRows = 400;
+  std::vector<ElementHandle*> rows;
+  for (int i = 0; i < kRows; ++i) rows.push_back(keep(add(Kind::border, root, 0, i * 10, 100, 10)));
+  for (int i = 0; i < kRows; ++i) {
+    orv_xaml_set_geometry_animated(rows[i], 5, i * 10 + 3.5, 97.25, 11, &anim);
+    orv_xaml_set_opacity(rows[i], 0.37, &anim);
+    orv_xaml_set_transform(rows[i], 1.1, 2.2, 0.3, 0.7, 33.3, &anim);
+  }
+  settle(50);
+  std::erase(owned, rows[7]);
+  orv_xaml_destroy_element(rows[7]);  // still in its parent
+  rows[7] = nullptr;
+  orv_xaml_remove_child(root, rows[8]);
+  settle(1000);
+  EXPECT_FALSE(testing::loop().wants_frames());
+  for (int i = 0; i < kRows; ++i) {
+    if (!rows[i]) continue;
+    orv_ui::Element& row = *testing::element_of(rows[i]);
+    EXPECT_EQ(row.get_double(Prop::canvas_top), i * 10 + 3.5) << i;
+    EXPECT_EQ(row.get_double(Prop::width), 97.25) << i;
+    EXPECT_EQ(row.get_double(Prop::opacity), 0.37) << i;
+    const CompositeTransform& t = composite_transform_of(row);
+    EXPECT_EQ(t.value(CompositeTransform::kRotation), 33.3) << i;
+    EXPECT_EQ(t.value(CompositeTransform::kScaleY), 0.7) << i;
+  }
+}
+
+// Every kind of animation goes with an element destroyed while it is still
+// in the tree: no frame keeps coming for it and no delayed write lands.
+TEST_F(Animations, DestroyingMidFlightEndsEveryKindOfAnimation) {
+  std::vector<double> samples{0, 1};
+  std::vector<double> jump{1};
+  OrvAnim endless = timing(0, 300, samples, 0xFFFFFFFFu, 1);
+  OrvAnim delayed = timing(200, 0, jump);
+  ElementHandle* moving = add(Kind::border, root, 0, 0, 10, 10);
+  orv_xaml_set_geometry_animated(moving, 5, 5, 20, 20, &endless);
+  orv_xaml_set_transform(moving, 5, 5, 2, 2, 90, &endless);
+  ElementHandle* container = orv_xaml_container_new();
+  orv_xaml_add_child(root, container);
+  orv_xaml_container_set_background(container, 0xFF000000);
+  orv_xaml_container_animate_color(container, 0xFFFF0000, &endless);
+  orv_xaml_set_opacity(container, 0.5, &delayed);
+  settle(100);
+  ASSERT_TRUE(testing::loop().wants_frames());
+  orv_xaml_destroy_element(moving);
+  orv_xaml_destroy_element(container);
+  settle(500);
+  EXPECT_FALSE(testing::loop().wants_frames());
+}
+
+TEST_F(Animations, OddTimingsEndOrWaitAsTheirNumbersSay) {
+  struct Case {
+    int32_t delay_ms, duration_ms;
+    double at_100ms, at_1100ms;
+  };
+  const Case cases[] = {
+      {0, -5, 0, 0},                        // no key frames: at once
+      {100, -5, 0, 0},                      // ... after the delay
+      {-100, 0, 0, 0},                      // a negative delay is none
+      {-2147483647 - 1, 300, 0, 0},         // begun long ago: ended at once
+      {2147483647, 300, 1, 1},              // the start shows all through the delay
+      {0, 2147483647, 1, 1},                // barely moved in a second
+  };
+  std::vector<double> samples{0, 0.5, 1};
+  for (const Case& c : cases) {
+    orv_xaml_set_opacity(box, 1.0, nullptr);
+    OrvAnim anim = timing(c.delay_ms, c.duration_ms, samples);
+    orv_xaml_set_opacity(box, 0.0, &anim);
+    settle(100);
+    EXPECT_NEAR(opacity(), c.at_100ms, 1e-5) << c.delay_ms << " " << c.duration_ms;
+    settle(1000);
+    EXPECT_NEAR(opacity(), c.at_1100ms, 1e-5) << c.delay_ms << " " << c.duration_ms;
+  }
+  orv_xaml_set_opacity(box, 1.0, nullptr);
+  EXPECT_FALSE(testing::loop().wants_frames());
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -23,7 +23,7 @@ inline constexpr std::uint64_t kMaxSampleIntervals = 36000;
 
 // Progress at `elapsed` seconds of a `duration` in seconds. Easings clamp the
 // normalised time to 0..1; a spring follows the elapsed time alone and may
-// overshoot 1.
+// overshoot 1, but stays finite whatever its period and damping ratio.
 double curve_value(const Animation& animation, double elapsed, double duration);
 
 struct SamplePoint {
