@@ -286,6 +286,15 @@ bool invertible(const Matrix& m) {
          std::isfinite(m.x0) && std::isfinite(m.y0) && cairo_matrix_invert(&copy) == CAIRO_STATUS_SUCCESS;
 }
 
+// Whether any record sets a blend mode other than normal.
+bool composes_other_than_over(const CanvasDisplayList& list) {
+  for (std::size_t at = 0; at + 9 <= list.commands.size(); at += 9) {
+    const std::int32_t mode = to_i32(list.commands[at + 1]);
+    if (to_i32(list.commands[at]) == kBlend && mode >= 1 && mode <= 7) return true;
+  }
+  return false;
+}
+
 class Replay {
  public:
   Replay(cairo_t* cr, const CanvasDisplayList& list, float scale) : cr_(cr), list_(list), scale_(scale) {
@@ -760,7 +769,15 @@ void paint_canvas(cairo_t* cr, const CanvasDisplayList& list, float width, float
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, width, height);
   cairo_clip(cr);
+  // A canvas is a surface of its own: blends and erasing meet only what it
+  // drew, and the result goes over what lies below like any drawing.
+  const bool isolated = composes_other_than_over(list);
+  if (isolated) cairo_push_group(cr);
   Replay(cr, list, scale).run();
+  if (isolated) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+  }
   cairo_restore(cr);
 }
 
