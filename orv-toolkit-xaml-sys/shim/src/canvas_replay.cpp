@@ -16,6 +16,7 @@
 #include "conic_sweep.hpp"
 #include "font_sources.hpp"
 #include "orv/ui/blur.hpp"
+#include "orv/ui/gradient_stops.hpp"
 #include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -531,11 +532,7 @@ class Replay {
       pattern = cairo_pattern_create_linear(bx + bw * gradient_[0], by + bh * gradient_[1], bx + bw * gradient_[2],
                                             by + bh * gradient_[3]);
     }
-    for (const GradientStop& s : stops_) {
-      if (!std::isfinite(s.position)) continue;
-      const Rgba c = rgba_of(s.color);
-      cairo_pattern_add_color_stop_rgba(pattern, std::clamp(double(s.position), 0.0, 1.0), c.r, c.g, c.b, c.a);
-    }
+    add_stops(pattern);
     return pattern;
   }
 
@@ -576,12 +573,23 @@ class Replay {
     return pattern;
   }
 
-  // A solid pattern of the colour a padded gradient shows beyond its last stop.
+  void add_stops(cairo_pattern_t* pattern) const {
+    std::vector<orv_ui::GradientStop> stops;
+    for (const GradientStop& s : stops_) stops.push_back({s.position, orv_ui::Color::argb(s.color)});
+    orv_ui::add_gradient_stops(pattern, stops);
+  }
+
+  // A solid pattern of the colour a padded gradient shows beyond its end:
+  // the last of the stops as fitted into 0..1.
   cairo_pattern_t* outer_stop() const {
-    const auto last = std::find_if(stops_.rbegin(), stops_.rend(), [](auto& s) { return std::isfinite(s.position); });
-    if (last == stops_.rend()) return cairo_pattern_create_rgba(0, 0, 0, 0);
-    const Rgba c = rgba_of(last->color);
-    return cairo_pattern_create_rgba(c.r, c.g, c.b, c.a);
+    cairo_pattern_t* fitted = cairo_pattern_create_linear(0, 0, 1, 0);
+    add_stops(fitted);
+    int count = 0;
+    double offset, r = 0, g = 0, b = 0, a = 0;
+    if (cairo_pattern_get_color_stop_count(fitted, &count) == CAIRO_STATUS_SUCCESS && count > 0)
+      cairo_pattern_get_color_stop_rgba(fitted, count - 1, &offset, &r, &g, &b, &a);
+    cairo_pattern_destroy(fitted);
+    return cairo_pattern_create_rgba(r, g, b, a);
   }
 
   void draw_shape(const Matrix& at, std::int32_t op, const Figures& geometry, const Record& r) {

@@ -1,6 +1,6 @@
-// Blend modes and erasing of the drawing-command replay against a
-// per-pixel model written from the compositing formulas, on small
-// canvases drawn over a page.
+// Blend modes, erasing and gradients of the drawing-command replay against
+// a per-pixel model written from the compositing and gradient formulas,
+// on small canvases drawn over a page.
 
 #include <cairo.h>
 
@@ -99,7 +99,9 @@ std::vector<Pixel> render_over(std::uint32_t page, const std::vector<Rec>& recor
                                        << want.b * 255 << "," << want.a * 255 << " (premultiplied)";
 }
 
-Rec fill_rect(double x, double y, double w, double h, std::uint32_t color) { return {0, x, y, w, h, 0, 0, 0, double(color)}; }
+Rec fill_rect(double x, double y, double w, double h, std::uint32_t color) {
+  return {0, x, y, w, h, 0, 0, 0, double(color)};
+}
 
 // The canvas draws a backdrop over its left three quarters, then a source
 // in a mode over its bottom three quarters: the overlap shows the blend,
@@ -130,6 +132,46 @@ TEST(CanvasCompositing, EveryModeComposesAsItsFormulaOverWhatTheCanvasDrew) {
                 << std::hex << "page " << page << ", backdrop " << backdrop << ", source " << source << std::dec
                 << ", mode " << mode << " at " << at.x << "," << at.y;
         }
+}
+
+// The colour of a gradient at t: the stops sorted by position, the first
+// stop's colour up to it, the last one's beyond it, in between the
+// premultiplied blend of its neighbours.
+Pixel gradient_at(std::vector<std::pair<double, std::uint32_t>> stops, double t) {
+  std::stable_sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  if (t <= stops.front().first) return premultiplied(stops.front().second);
+  for (std::size_t i = 1; i < stops.size(); ++i) {
+    if (t > stops[i].first) continue;
+    const Pixel p = premultiplied(stops[i - 1].second), q = premultiplied(stops[i].second);
+    const double f = (t - stops[i - 1].first) / (stops[i].first - stops[i - 1].first);
+    return {p.r + (q.r - p.r) * f, p.g + (q.g - p.g) * f, p.b + (q.b - p.b) * f, p.a + (q.a - p.a) * f};
+  }
+  return premultiplied(stops.back().second);
+}
+
+// Linear and radial gradients over an 8 x 8 box: t runs along x, or out
+// from the middle to the radius of half the box.
+TEST(CanvasCompositing, LinearAndRadialGradientsBlendTheirStopsPremultipliedAcross0To1) {
+  struct Case {
+    const char* name;
+    const char* stops_text;
+    std::vector<std::pair<double, std::uint32_t>> stops;
+  };
+  const Case cases[] = {
+      {"fading to a clear colour keeps the hue", "0 FFFF0000 1 000000FF", {{0, 0xFFFF0000}, {1, 0x000000FF}}},
+      {"stops beyond both ends", "-1 FFFF0000 2 FF0000FF", {{-1, 0xFFFF0000}, {2, 0xFF0000FF}}},
+      {"out of order, beyond 1, translucent", "1.5 800000FF 0.25 FF00FF00", {{0.25, 0xFF00FF00}, {1.5, 0x800000FF}}},
+  };
+  for (const Case& c : cases)
+    for (int kind : {0, 1}) {
+      const Rec gradient = kind == 0 ? Rec{14, 0, 0, 1, 0, 0, 0} : Rec{14, 0.5, 0.5, 0.5, 0, 0, 1};
+      const std::vector<Pixel> pixels = render_over(0, {gradient, fill_rect(0, 0, 8, 8, 0xFF00FF00)}, c.stops_text);
+      for (int x = 0; x < kSize; ++x) {
+        const double t = kind == 0 ? (x + 0.5) / kSize : std::hypot(x + 0.5 - 4, 3.5 - 4) / 4;
+        EXPECT_TRUE(near(pixels[3 * kSize + x], gradient_at(c.stops, t)))
+            << c.name << (kind ? ", radial" : ", linear") << " at x " << x;
+      }
+    }
 }
 
 }  // namespace

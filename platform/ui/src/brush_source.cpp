@@ -1,13 +1,9 @@
 #include "brush_source.hpp"
 
+#include "orv/ui/gradient_stops.hpp"
+
 namespace orv_ui {
 namespace {
-
-void add_stops(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops) {
-  for (const GradientStop& s : stops)
-    cairo_pattern_add_color_stop_rgba(pattern, s.offset, s.color.r / 255.0, s.color.g / 255.0, s.color.b / 255.0,
-                                      s.color.a / 255.0);
-}
 
 Point place(Point p, Rect box, bool absolute) {
   return absolute ? p : Point{box.x + p.x * box.width, box.y + p.y * box.height};
@@ -28,7 +24,7 @@ void set_brush_source(cairo_t* cr, const Brush& brush, Rect box) {
   } else if (auto* l = std::get_if<LinearGradientBrush>(&brush)) {
     Point a = place(l->start, box, l->absolute), b = place(l->end, box, l->absolute);
     cairo_pattern_t* p = cairo_pattern_create_linear(a.x, a.y, b.x, b.y);
-    add_stops(p, l->stops);
+    add_gradient_stops(p, l->stops);
     cairo_set_source(cr, p);
     cairo_pattern_destroy(p);
   } else if (auto* r = std::get_if<RadialGradientBrush>(&brush)) {
@@ -37,7 +33,7 @@ void set_brush_source(cairo_t* cr, const Brush& brush, Rect box) {
     double ry = r->absolute ? r->radius_y : r->radius_y * box.height;
     // A unit circle stretched into the ellipse through the pattern matrix.
     cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-    add_stops(p, r->stops);
+    add_gradient_stops(p, r->stops);
     cairo_matrix_t m;
     cairo_matrix_init(&m, rx > 0 ? rx : 1e-6, 0, 0, ry > 0 ? ry : 1e-6, c.x, c.y);
     cairo_matrix_invert(&m);
