@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <numbers>
@@ -305,6 +306,7 @@ class Replay {
 
   void run() {
     for (std::size_t at = 0; at + 9 <= list_.commands.size(); at += 9) step(Record(list_.commands.data() + at, 9));
+    close_clips(0);
   }
 
  private:
@@ -331,6 +333,7 @@ class Replay {
       case kRestore:
         if (saved_.empty()) return;
         transform_ = saved_.back().transform;
+        close_clips(saved_.back().clips);
         clips_.resize(saved_.back().clips);
         shadow_color_ = saved_.back().shadow_color;
         shadow_dx_ = saved_.back().shadow_dx, shadow_dy_ = saved_.back().shadow_dy;
@@ -434,21 +437,36 @@ class Replay {
     }
   }
 
-  // Draws through the clips in force, with `at` as the user space.
-  template <class F>
-  void clipped(const Matrix& at, F draw) {
-    cairo_save(cr_);
-    bool visible = true;
-    for (const Clip& clip : clips_) {
+  // Clips stay set on the context from the first drawing after them until
+  // their restore, each in a saved state of its own, so a drawing costs
+  // the same under one clip as under thousands.
+  void open_clips() {
+    for (; open_clips_ < clips_.size(); ++open_clips_) {
+      const Clip& clip = clips_[open_clips_];
+      cairo_save(cr_);
       if (!use(clip.transform)) {
-        visible = false;  // a clip flattened to nothing hides everything
-        break;
+        // A clip flattened to nothing hides everything until its restore.
+        hidden_from_ = std::min(hidden_from_, open_clips_);
+        continue;
       }
       cairo_new_path(cr_);
       append_figures(cr_, clip.geometry);
       cairo_set_fill_rule(cr_, clip.geometry.rule);
       cairo_clip(cr_);
     }
+  }
+
+  void close_clips(std::size_t count) {
+    for (; open_clips_ > count; --open_clips_) cairo_restore(cr_);
+    if (hidden_from_ >= open_clips_) hidden_from_ = SIZE_MAX;
+  }
+
+  // Draws through the clips in force, with `at` as the user space.
+  template <class F>
+  void clipped(const Matrix& at, F draw) {
+    open_clips();
+    cairo_save(cr_);
+    const bool visible = hidden_from_ == SIZE_MAX;
     if (visible && (shadow_color_ >> 24) != 0 && finite({shadow_dx_, shadow_dy_})) draw_shadow(at, draw);
     if (visible && blend_ != 0) {
       // The primitive is drawn whole, then composed onto what is there.
@@ -750,6 +768,8 @@ class Replay {
   std::size_t text_cursor_ = 0;
   std::vector<Saved> saved_;
   std::vector<Clip> clips_;
+  std::size_t open_clips_ = 0;         // how many of clips_ are set on the context
+  std::size_t hidden_from_ = SIZE_MAX;  // the first open clip that hides everything
   std::uint32_t shadow_color_ = 0;
   float shadow_dx_ = 0, shadow_dy_ = 0, shadow_blur_ = 0;
   int blend_ = 0;
