@@ -107,4 +107,17 @@ void add_gradient_stops(cairo_pattern_t* pattern, std::span<const GradientStop> 
   }
 }
 
+Color gradient_end_color(std::span<const GradientStop> stops) {
+  // The last stop as fitted into 0..1 is the colour at 1.
+  cairo_pattern_t* fitted = cairo_pattern_create_linear(0, 0, 1, 0);
+  add_gradient_stops(fitted, stops);
+  int count = 0;
+  double offset, r = 0, g = 0, b = 0, a = 0;
+  if (cairo_pattern_get_color_stop_count(fitted, &count) == CAIRO_STATUS_SUCCESS && count > 0)
+    cairo_pattern_get_color_stop_rgba(fitted, count - 1, &offset, &r, &g, &b, &a);
+  cairo_pattern_destroy(fitted);
+  auto byte = [](double v) { return std::uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return {byte(a), byte(r), byte(g), byte(b)};
+}
+
 }  // namespace orv_ui

@@ -17,4 +17,8 @@ namespace orv_ui {
 // that are not numbers ignored) to a linear or radial pattern.
 void add_gradient_stops(cairo_pattern_t* pattern, std::span<const GradientStop> stops);
 
+// The colour a gradient of `stops` shows at its end and beyond it;
+// transparent without stops.
+Color gradient_end_color(std::span<const GradientStop> stops);
+
 }  // namespace orv_ui
