@@ -591,23 +591,18 @@ class Replay {
     return pattern;
   }
 
-  void add_stops(cairo_pattern_t* pattern) const {
+  std::vector<orv_ui::GradientStop> platform_stops() const {
     std::vector<orv_ui::GradientStop> stops;
     for (const GradientStop& s : stops_) stops.push_back({s.position, orv_ui::Color::argb(s.color)});
-    orv_ui::add_gradient_stops(pattern, stops);
+    return stops;
   }
 
-  // A solid pattern of the colour a padded gradient shows beyond its end:
-  // the last of the stops as fitted into 0..1.
+  void add_stops(cairo_pattern_t* pattern) const { orv_ui::add_gradient_stops(pattern, platform_stops()); }
+
+  // A solid pattern of the colour a padded gradient shows beyond its end.
   cairo_pattern_t* outer_stop() const {
-    cairo_pattern_t* fitted = cairo_pattern_create_linear(0, 0, 1, 0);
-    add_stops(fitted);
-    int count = 0;
-    double offset, r = 0, g = 0, b = 0, a = 0;
-    if (cairo_pattern_get_color_stop_count(fitted, &count) == CAIRO_STATUS_SUCCESS && count > 0)
-      cairo_pattern_get_color_stop_rgba(fitted, count - 1, &offset, &r, &g, &b, &a);
-    cairo_pattern_destroy(fitted);
-    return cairo_pattern_create_rgba(r, g, b, a);
+    const orv_ui::Color end = orv_ui::gradient_end_color(platform_stops());
+    return cairo_pattern_create_rgba(end.r / 255.0, end.g / 255.0, end.b / 255.0, end.a / 255.0);
   }
 
   void draw_shape(const Matrix& at, std::int32_t op, const Figures& geometry, const Record& r) {
