@@ -1,6 +1,7 @@
 // Replaying drawing-command records against the same Cairo and Pango calls
 // made directly: 10,000 rectangles, paths and texts into a 1040 x 860 surface.
 // The ratio of the two is the cost of the record format and its checks.
+// Also the same rectangles under one clip and under many.
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -130,6 +131,34 @@ void BM_SameCallsDirectly(benchmark::State& state) {
   pango_font_description_free(font);
 }
 BENCHMARK(BM_SameCallsDirectly)->Unit(benchmark::kMillisecond);
+
+// Rectangles under one clip and under 2,000 nested ones: a drawing should
+// cost about the same however many clips are in force.
+CanvasDisplayList clipped_rectangles(int clips) {
+  CanvasDisplayList list;
+  for (int i = 0; i < clips; ++i) {
+    const double clip[9] = {17, i * 1e-3, i * 1e-3, kWidth - i * 2e-3, kHeight - i * 2e-3, 0, 0, 0, 0};
+    list.commands.insert(list.commands.end(), clip, clip + 9);
+  }
+  for (int i = 0; i < kRecords; ++i) {
+    const double x = (i * 37) % (kWidth - 60), y = (i * 53) % (kHeight - 30);
+    const double record[9] = {0, x, y, 40, 20, 0, 0, 0, double(0xFF000000u | std::uint32_t(i * 2654435761u >> 8))};
+    list.commands.insert(list.commands.end(), record, record + 9);
+  }
+  return list;
+}
+
+void BM_RectanglesUnderOneClip(benchmark::State& state) {
+  const CanvasDisplayList list = clipped_rectangles(1);
+  run(state, [&](cairo_t* cr) { paint_canvas(cr, list, kWidth, kHeight, 1); });
+}
+BENCHMARK(BM_RectanglesUnderOneClip)->Unit(benchmark::kMillisecond);
+
+void BM_RectanglesUnderNestedClips(benchmark::State& state) {
+  const CanvasDisplayList list = clipped_rectangles(2'000);
+  run(state, [&](cairo_t* cr) { paint_canvas(cr, list, kWidth, kHeight, 1); });
+}
+BENCHMARK(BM_RectanglesUnderNestedClips)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim

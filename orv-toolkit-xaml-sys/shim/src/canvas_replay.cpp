@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <numbers>
@@ -16,6 +17,7 @@
 #include "conic_sweep.hpp"
 #include "font_sources.hpp"
 #include "orv/ui/blur.hpp"
+#include "orv/ui/gradient_stops.hpp"
 #include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -286,6 +288,15 @@ bool invertible(const Matrix& m) {
          std::isfinite(m.x0) && std::isfinite(m.y0) && cairo_matrix_invert(&copy) == CAIRO_STATUS_SUCCESS;
 }
 
+// Whether any record sets a blend mode other than normal.
+bool composes_other_than_over(const CanvasDisplayList& list) {
+  for (std::size_t at = 0; at + 9 <= list.commands.size(); at += 9) {
+    const std::int32_t mode = to_i32(list.commands[at + 1]);
+    if (to_i32(list.commands[at]) == kBlend && mode >= 1 && mode <= 7) return true;
+  }
+  return false;
+}
+
 class Replay {
  public:
   Replay(cairo_t* cr, const CanvasDisplayList& list, float scale) : cr_(cr), list_(list), scale_(scale) {
@@ -295,6 +306,7 @@ class Replay {
 
   void run() {
     for (std::size_t at = 0; at + 9 <= list_.commands.size(); at += 9) step(Record(list_.commands.data() + at, 9));
+    close_clips(0);
   }
 
  private:
@@ -321,6 +333,7 @@ class Replay {
       case kRestore:
         if (saved_.empty()) return;
         transform_ = saved_.back().transform;
+        close_clips(saved_.back().clips);
         clips_.resize(saved_.back().clips);
         shadow_color_ = saved_.back().shadow_color;
         shadow_dx_ = saved_.back().shadow_dx, shadow_dy_ = saved_.back().shadow_dy;
@@ -424,21 +437,36 @@ class Replay {
     }
   }
 
-  // Draws through the clips in force, with `at` as the user space.
-  template <class F>
-  void clipped(const Matrix& at, F draw) {
-    cairo_save(cr_);
-    bool visible = true;
-    for (const Clip& clip : clips_) {
+  // Clips stay set on the context from the first drawing after them until
+  // their restore, each in a saved state of its own, so a drawing costs
+  // the same under one clip as under thousands.
+  void open_clips() {
+    for (; open_clips_ < clips_.size(); ++open_clips_) {
+      const Clip& clip = clips_[open_clips_];
+      cairo_save(cr_);
       if (!use(clip.transform)) {
-        visible = false;  // a clip flattened to nothing hides everything
-        break;
+        // A clip flattened to nothing hides everything until its restore.
+        hidden_from_ = std::min(hidden_from_, open_clips_);
+        continue;
       }
       cairo_new_path(cr_);
       append_figures(cr_, clip.geometry);
       cairo_set_fill_rule(cr_, clip.geometry.rule);
       cairo_clip(cr_);
     }
+  }
+
+  void close_clips(std::size_t count) {
+    for (; open_clips_ > count; --open_clips_) cairo_restore(cr_);
+    if (hidden_from_ >= open_clips_) hidden_from_ = SIZE_MAX;
+  }
+
+  // Draws through the clips in force, with `at` as the user space.
+  template <class F>
+  void clipped(const Matrix& at, F draw) {
+    open_clips();
+    cairo_save(cr_);
+    const bool visible = hidden_from_ == SIZE_MAX;
     if (visible && (shadow_color_ >> 24) != 0 && finite({shadow_dx_, shadow_dy_})) draw_shadow(at, draw);
     if (visible && blend_ != 0) {
       // The primitive is drawn whole, then composed onto what is there.
@@ -522,11 +550,7 @@ class Replay {
       pattern = cairo_pattern_create_linear(bx + bw * gradient_[0], by + bh * gradient_[1], bx + bw * gradient_[2],
                                             by + bh * gradient_[3]);
     }
-    for (const GradientStop& s : stops_) {
-      if (!std::isfinite(s.position)) continue;
-      const Rgba c = rgba_of(s.color);
-      cairo_pattern_add_color_stop_rgba(pattern, std::clamp(double(s.position), 0.0, 1.0), c.r, c.g, c.b, c.a);
-    }
+    add_stops(pattern);
     return pattern;
   }
 
@@ -567,12 +591,18 @@ class Replay {
     return pattern;
   }
 
-  // A solid pattern of the colour a padded gradient shows beyond its last stop.
+  std::vector<orv_ui::GradientStop> platform_stops() const {
+    std::vector<orv_ui::GradientStop> stops;
+    for (const GradientStop& s : stops_) stops.push_back({s.position, orv_ui::Color::argb(s.color)});
+    return stops;
+  }
+
+  void add_stops(cairo_pattern_t* pattern) const { orv_ui::add_gradient_stops(pattern, platform_stops()); }
+
+  // A solid pattern of the colour a padded gradient shows beyond its end.
   cairo_pattern_t* outer_stop() const {
-    const auto last = std::find_if(stops_.rbegin(), stops_.rend(), [](auto& s) { return std::isfinite(s.position); });
-    if (last == stops_.rend()) return cairo_pattern_create_rgba(0, 0, 0, 0);
-    const Rgba c = rgba_of(last->color);
-    return cairo_pattern_create_rgba(c.r, c.g, c.b, c.a);
+    const orv_ui::Color end = orv_ui::gradient_end_color(platform_stops());
+    return cairo_pattern_create_rgba(end.r / 255.0, end.g / 255.0, end.b / 255.0, end.a / 255.0);
   }
 
   void draw_shape(const Matrix& at, std::int32_t op, const Figures& geometry, const Record& r) {
@@ -733,6 +763,8 @@ class Replay {
   std::size_t text_cursor_ = 0;
   std::vector<Saved> saved_;
   std::vector<Clip> clips_;
+  std::size_t open_clips_ = 0;         // how many of clips_ are set on the context
+  std::size_t hidden_from_ = SIZE_MAX;  // the first open clip that hides everything
   std::uint32_t shadow_color_ = 0;
   float shadow_dx_ = 0, shadow_dy_ = 0, shadow_blur_ = 0;
   int blend_ = 0;
@@ -760,7 +792,15 @@ void paint_canvas(cairo_t* cr, const CanvasDisplayList& list, float width, float
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, width, height);
   cairo_clip(cr);
+  // A canvas is a surface of its own: blends and erasing meet only what it
+  // drew, and the result goes over what lies below like any drawing.
+  const bool isolated = composes_other_than_over(list);
+  if (isolated) cairo_push_group(cr);
   Replay(cr, list, scale).run();
+  if (isolated) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+  }
   cairo_restore(cr);
 }
 

@@ -27,7 +27,8 @@ struct CanvasDisplayList {
 void set_display_list(CanvasDisplayList& list, const double* commands, std::int32_t count, const char* texts);
 
 // Draws `list` in the context's current user space, clipped to
-// width x height, with everything scaled by `scale`.
+// width x height, with everything scaled by `scale`. Blend modes and
+// erasing compose with what the list drew, never with what lies below it.
 void paint_canvas(cairo_t* cr, const CanvasDisplayList& list, float width, float height, float scale);
 
 // One line of text, unwrapped; the family is a font source

@@ -83,13 +83,17 @@ std::vector<GradientStop> parse_gradient_stops(std::string_view text) {
     more = digits > 0 && color <= 0xFFFFFFFFu;
     if (more) stops.push_back({*position, static_cast<std::uint32_t>(color)});
   }
+  sort_gradient_stops(stops);
+  return stops;
+}
+
+void sort_gradient_stops(std::vector<GradientStop>& stops) {
   // NaN positions go last, so the order stays a strict weak one.
   auto before = [](const GradientStop& a, const GradientStop& b) {
     const bool a_nan = std::isnan(a.position), b_nan = std::isnan(b.position);
     return a_nan != b_nan ? b_nan : a.position < b.position;
   };
   std::stable_sort(stops.begin(), stops.end(), before);
-  return stops;
 }
 
 std::vector<float> parse_dash_lengths(std::string_view text) { return parse_numbers(text, " "); }

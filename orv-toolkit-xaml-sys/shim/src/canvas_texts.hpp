@@ -29,6 +29,10 @@ struct GradientStop {
 // equal positions in text order.
 std::vector<GradientStop> parse_gradient_stops(std::string_view text);
 
+// Sorts by position, equal positions in the order given, positions that
+// are no number last.
+void sort_gradient_stops(std::vector<GradientStop>& stops);
+
 // Numbers separated by spaces, up to the first that does not parse.
 std::vector<float> parse_dash_lengths(std::string_view text);
 

@@ -113,6 +113,29 @@ TEST(CanvasReplay, ClipsLastUntilTheirRestore) {
   EXPECT_EQ(image.count(0xFF0000FF), 32);
   EXPECT_EQ(image.at(5, 4), 0u);
   EXPECT_EQ(image.at(7, 0), 0xFFFF0000u);
+
+  // Nested clips narrow what each level draws, and each restore widens it again.
+  Image nested = render({
+      {8},
+      {17, 0, 0, 6, 8, 0, 0},         // columns 0 to 5
+      fill_rect(0, 0, 8, 1, kBlue),   // row 0: columns 0 to 5
+      {8},
+      {17, 2, 0, 6, 8, 0, 0},         // and columns 2 to 7
+      fill_rect(0, 1, 8, 1, kBlue),   // row 1: columns 2 to 5
+      {8},
+      {17, 0, 0, 8, 2, 0, 0},         // and rows 0 and 1
+      fill_rect(0, 2, 8, 1, kBlue),   // row 2: nothing
+      {9},
+      fill_rect(0, 3, 8, 1, kBlue),   // row 3: columns 2 to 5 again
+      {9},
+      fill_rect(0, 4, 8, 1, kBlue),   // row 4: columns 0 to 5
+      {9},
+      fill_rect(0, 5, 8, 1, kBlue),   // row 5: all
+  });
+  const int first[] = {0, 2, 8, 2, 0, 0}, last[] = {5, 5, -1, 5, 5, 7};
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(nested.at(x, y), x >= first[y] && x <= last[y] ? 0xFF0000FFu : 0u) << x << "," << y;
 }
 
 TEST(CanvasReplay, InstancesRepeatTheNextDrawingOnly) {

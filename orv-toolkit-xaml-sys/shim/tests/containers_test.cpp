@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,33 @@ TEST_F(Containers, GradientsNeedStopsAndASurfaceAndConicImagesFollowTheSize) {
   element_of(c)->set(Prop::width, 250.0);
   settle();
   EXPECT_TRUE(std::holds_alternative<orv_ui::SolidBrush>(*surface.get_brush(Prop::background)));
+  orv_xaml_destroy_element(c);
+}
+
+// Positions that are no number go after the others, as the canvas reads
+// them, and positions beyond a float's range hold its nearest end: a
+// sweep from red to blue stays one, whatever else is listed.
+TEST_F(Containers, ConicStopsWithoutAPlaceLeaveTheSweepAlone) {
+  ElementHandle* c = sized_container();
+  orv_xaml_container_set_surface(c, 0, 15, 0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double pos[] = {0, nan, 1, 1e300};
+  const uint32_t colors[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF00FF00};
+  orv_xaml_container_set_conic_gradient(c, 0.5, 0.5, 0, pos, colors, 4);
+  const std::vector<GradientStop>& stops = surface_state_of(element_of(c))->conic_stops;
+  ASSERT_EQ(stops.size(), 4u);
+  EXPECT_EQ(stops[1].color, 0xFF0000FFu);
+  EXPECT_EQ(stops[2].position, std::numeric_limits<float>::infinity());
+  EXPECT_TRUE(std::isnan(stops[3].position));
+  Element& surface = *element_of(c)->children()[0];
+  auto* image = std::get_if<orv_ui::ImageBrush>(surface.get_brush(Prop::background).get());
+  ASSERT_NE(image, nullptr);
+  const orv_ui::Bitmap& b = *image->image;
+  // Below the centre, a quarter of the way round from the start.
+  const std::uint8_t* quarter = b.pixel(b.width / 2, b.height - 2);
+  EXPECT_NEAR(quarter[2], 191, 8) << "red";
+  EXPECT_EQ(quarter[1], 0) << "green";
+  EXPECT_NEAR(quarter[0], 64, 8) << "blue";
   orv_xaml_destroy_element(c);
 }
 

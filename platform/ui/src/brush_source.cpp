@@ -1,16 +1,30 @@
 #include "brush_source.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include "orv/ui/gradient_stops.hpp"
+
 namespace orv_ui {
 namespace {
 
-void add_stops(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops) {
-  for (const GradientStop& s : stops)
-    cairo_pattern_add_color_stop_rgba(pattern, s.offset, s.color.r / 255.0, s.color.g / 255.0, s.color.b / 255.0,
-                                      s.color.a / 255.0);
-}
-
 Point place(Point p, Rect box, bool absolute) {
   return absolute ? p : Point{box.x + p.x * box.width, box.y + p.y * box.height};
+}
+
+// Whether a unit circle mapped through `m` onto the device is wide enough
+// for Cairo to sample: it holds the inverse mapping in 16.16 fixed point,
+// and one that overflows stops the context for good. The test is on the
+// ellipse's smallest radius on the device, the smaller singular value.
+bool samples_within_range(cairo_t* cr, const cairo_matrix_t& m) {
+  cairo_matrix_t ctm, device;
+  cairo_get_matrix(cr, &ctm);
+  cairo_matrix_multiply(&device, &m, &ctm);
+  const double a = device.xx, b = device.xy, c = device.yx, d = device.yy;
+  const double squares = a * a + b * b + c * c + d * d, det = std::abs(a * d - b * c);
+  const double major = std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * det * det))) / 2);
+  const double minor = major > 0 ? det / major : 0;
+  return minor >= 1.0 / 256 && std::isfinite(squares) && std::isfinite(device.x0) && std::isfinite(device.y0);
 }
 
 }  // namespace
@@ -28,7 +42,7 @@ void set_brush_source(cairo_t* cr, const Brush& brush, Rect box) {
   } else if (auto* l = std::get_if<LinearGradientBrush>(&brush)) {
     Point a = place(l->start, box, l->absolute), b = place(l->end, box, l->absolute);
     cairo_pattern_t* p = cairo_pattern_create_linear(a.x, a.y, b.x, b.y);
-    add_stops(p, l->stops);
+    add_gradient_stops(p, l->stops);
     cairo_set_source(cr, p);
     cairo_pattern_destroy(p);
   } else if (auto* r = std::get_if<RadialGradientBrush>(&brush)) {
@@ -36,10 +50,16 @@ void set_brush_source(cairo_t* cr, const Brush& brush, Rect box) {
     double rx = r->absolute ? r->radius_x : r->radius_x * box.width;
     double ry = r->absolute ? r->radius_y : r->radius_y * box.height;
     // A unit circle stretched into the ellipse through the pattern matrix.
-    cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-    add_stops(p, r->stops);
     cairo_matrix_t m;
-    cairo_matrix_init(&m, rx > 0 ? rx : 1e-6, 0, 0, ry > 0 ? ry : 1e-6, c.x, c.y);
+    cairo_matrix_init(&m, rx, 0, 0, ry, c.x, c.y);
+    if (!samples_within_range(cr, m)) {
+      // Everything painted lies beyond so thin an ellipse.
+      const Color end = gradient_end_color(r->stops);
+      cairo_set_source_rgba(cr, end.r / 255.0, end.g / 255.0, end.b / 255.0, end.a / 255.0);
+      return;
+    }
+    cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+    add_gradient_stops(p, r->stops);
     cairo_matrix_invert(&m);
     cairo_pattern_set_matrix(p, &m);
     cairo_set_source(cr, p);

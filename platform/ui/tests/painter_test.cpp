@@ -167,6 +167,35 @@ TEST(Painter, GradientsRunAcrossTheBox) {
   EXPECT_GT(at(b, 197, 10).r, 245);
 }
 
+// An ellipse too thin to sample shows the colour beyond its end, and what
+// is painted after it still paints.
+TEST(Painter, RadialGradientsWithoutRoomPaintTheirOuterColour) {
+  const Color red = Color::rgb(255, 0, 0), blue = Color::rgb(0, 0, 255), green = Color::rgb(0, 255, 0);
+  struct Case {
+    const char* name;
+    double width, radius_x, radius_y;
+    bool absolute;
+  };
+  const Case cases[] = {
+      {"no radius", 40, 0, 0, false},
+      {"no radius across", 40, 0, 0.5, false},
+      {"a radius of a millionth", 40, 1e-6, 1e-6, true},
+      {"a radius that is no number", 40, std::numeric_limits<double>::quiet_NaN(), 0.5, false},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    Ref<Element> e = s.add(box(Kind::border, 0, 0, c.width, 40));
+    e->set(Prop::background,
+           BrushRef(std::make_shared<Brush>(RadialGradientBrush{
+               c.absolute ? Point{20, 20} : Point{0.5, 0.5}, c.radius_x, c.radius_y, {{0, red}, {1, blue}}, c.absolute})));
+    Ref<Element> later = s.add(box(Kind::border, 100, 100, 20, 20));
+    later->set(Prop::background, solid(green));
+    Bitmap b = s.window->snapshot();
+    EXPECT_EQ(at(b, 20, 20), blue) << c.name;
+    EXPECT_EQ(at(b, 110, 110), green) << c.name << ": the window goes on painting";
+  }
+}
+
 TEST(Painter, OpenPopupsPaintOverLaterSiblings) {
   Scene s;
   Ref<Element> popup = s.add(make(Kind::popup));

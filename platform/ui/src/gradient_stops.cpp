@@ -1,0 +1,123 @@
+#include "orv/ui/gradient_stops.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace orv_ui {
+namespace {
+
+// A colour in 0..1 components, colour channels premultiplied.
+struct Premultiplied {
+  double r, g, b, a;
+};
+
+Premultiplied premultiplied(Color c) {
+  const double a = c.a / 255.0;
+  return {c.r / 255.0 * a, c.g / 255.0 * a, c.b / 255.0 * a, a};
+}
+
+Premultiplied mix(const Premultiplied& p, const Premultiplied& q, double f) {
+  return {p.r + (q.r - p.r) * f, p.g + (q.g - p.g) * f, p.b + (q.b - p.b) * f, p.a + (q.a - p.a) * f};
+}
+
+// Between two sub-stops Cairo blends straight colours; the premultiplied
+// product then strays from the true blend by at most a quarter of the
+// alpha step times the colour step, so steps of 1/64 in alpha keep within
+// one 8-bit level.
+constexpr double kAlphaStepsPerUnit = 64;
+// Cairo looks a stop up from the first one each time a pixel leaves the
+// span of its neighbour, so long lists of stops cost time per pixel: the
+// steps of all segments together stay within this.
+constexpr std::size_t kMaxSteps = 256;
+
+class StopWriter {
+ public:
+  explicit StopWriter(cairo_pattern_t* pattern) : pattern_(pattern) {}
+
+  // `fallback` gives the hue of a fully transparent point: the colour it
+  // blends towards, so that Cairo's straight blend does not darken.
+  void add(double offset, const Premultiplied& c, Color fallback) {
+    offset = std::clamp(offset, 0.0, 1.0);
+    double r = fallback.r / 255.0, g = fallback.g / 255.0, b = fallback.b / 255.0;
+    if (c.a > 0) {
+      r = std::clamp(c.r / c.a, 0.0, 1.0), g = std::clamp(c.g / c.a, 0.0, 1.0);
+      b = std::clamp(c.b / c.a, 0.0, 1.0);
+    }
+    // A segment's start repeats the end of the one before unless a hard
+    // step lies there.
+    const Stop stop{offset, r, g, b, c.a};
+    if (last_ && *last_ == stop) return;
+    cairo_pattern_add_color_stop_rgba(pattern_, offset, r, g, b, c.a);
+    last_ = stop;
+  }
+
+ private:
+  struct Stop {
+    double offset, r, g, b, a;
+    friend bool operator==(const Stop&, const Stop&) = default;
+  };
+  cairo_pattern_t* pattern_;
+  std::optional<Stop> last_;
+};
+
+}  // namespace
+
+void add_gradient_stops(cairo_pattern_t* pattern, std::span<const GradientStop> given) {
+  std::vector<GradientStop> stops;
+  for (const GradientStop& s : given)
+    if (!std::isnan(s.offset)) stops.push_back(s);
+  std::stable_sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
+  if (stops.empty()) return;
+  StopWriter out(pattern);
+  // All on one side of 0..1 (or a single stop): the nearest stop fills it.
+  if (stops.size() == 1 || stops.front().offset >= 1 || stops.back().offset <= 0) {
+    const GradientStop& s = stops.back().offset <= 0 ? stops.back() : stops.front();
+    out.add(0, premultiplied(s.color), s.color);
+    return;
+  }
+  for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+    const GradientStop &from = stops[i], &to = stops[i + 1];
+    const double lo = std::max(from.offset, 0.0), hi = std::min(to.offset, 1.0);
+    if (lo > hi) continue;  // wholly outside 0..1
+    const Premultiplied p = premultiplied(from.color), q = premultiplied(to.color);
+    const double span = to.offset - from.offset;
+    // An infinite end is reached only in the limit: the other end holds.
+    auto at = [&](double t) {
+      if (std::isinf(to.offset)) return p;
+      if (std::isinf(from.offset)) return q;
+      return mix(p, q, (t - from.offset) / span);
+    };
+    if (!(span > 0)) {  // a hard step
+      out.add(lo, p, from.color);
+      out.add(hi, q, to.color);
+      continue;
+    }
+    const Color fallback_from = from.color.a ? from.color : to.color, fallback_to = to.color.a ? to.color : from.color;
+    const bool same_hue = from.color.r == to.color.r && from.color.g == to.color.g && from.color.b == to.color.b;
+    const double alpha_change = std::abs(at(hi).a - at(lo).a);
+    const int most = int(std::max<std::size_t>(1, kMaxSteps / stops.size()));
+    const int steps = same_hue ? 1 : std::clamp(int(std::ceil(alpha_change * kAlphaStepsPerUnit)), 1, most);
+    out.add(lo, at(lo), fallback_from);
+    for (int k = 1; k < steps; ++k) out.add(lo + (hi - lo) * k / steps, at(lo + (hi - lo) * k / steps), fallback_from);
+    out.add(hi, at(hi), fallback_to);
+  }
+}
+
+Color gradient_end_color(std::span<const GradientStop> stops) {
+  // The last stop as fitted into 0..1 is the colour at 1.
+  cairo_pattern_t* fitted = cairo_pattern_create_linear(0, 0, 1, 0);
+  add_gradient_stops(fitted, stops);
+  int count = 0;
+  double offset, r = 0, g = 0, b = 0, a = 0;
+  if (cairo_pattern_get_color_stop_count(fitted, &count) == CAIRO_STATUS_SUCCESS && count > 0)
+    cairo_pattern_get_color_stop_rgba(fitted, count - 1, &offset, &r, &g, &b, &a);
+  cairo_pattern_destroy(fitted);
+  auto byte = [](double v) { return std::uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return {byte(a), byte(r), byte(g), byte(b)};
+}
+
+}  // namespace orv_ui

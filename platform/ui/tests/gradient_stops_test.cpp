@@ -1,0 +1,102 @@
+// Gradient stops against the colour a gradient has at each point: stops in
+// any order, beyond 0..1 or at one position, blended in premultiplied space.
+
+#include "orv/ui/gradient_stops.hpp"
+
+#include <cairo.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace orv_ui {
+namespace {
+
+constexpr int kWidth = 64;
+
+// Premultiplied 0..1 components of the gradient at t, from the stops'
+// definition: sorted by position (ties in order), the first stop's colour
+// up to it, the last one's beyond it, in between the premultiplied blend
+// of the two neighbours, the first at or beyond t being the second.
+std::array<double, 4> expected_at(std::vector<GradientStop> stops, double t) {
+  std::erase_if(stops, [](auto& s) { return std::isnan(s.offset); });
+  std::stable_sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
+  auto pre = [](Color c) {
+    const double a = c.a / 255.0;
+    return std::array<double, 4>{c.r / 255.0 * a, c.g / 255.0 * a, c.b / 255.0 * a, a};
+  };
+  if (stops.empty()) return {0, 0, 0, 0};
+  if (t <= stops.front().offset) return pre(stops.front().color);
+  for (std::size_t i = 1; i < stops.size(); ++i) {
+    if (t > stops[i].offset) continue;
+    const auto p = pre(stops[i - 1].color), q = pre(stops[i].color);
+    const double p0 = stops[i - 1].offset, p1 = stops[i].offset;
+    // An infinite neighbour is reached only in the limit: the other one holds.
+    const double f = std::isinf(p1) ? 0 : std::isinf(p0) ? 1 : p1 > p0 ? (t - p0) / (p1 - p0) : 1;
+    return {p[0] + (q[0] - p[0]) * f, p[1] + (q[1] - p[1]) * f, p[2] + (q[2] - p[2]) * f, p[3] + (q[3] - p[3]) * f};
+  }
+  return pre(stops.back().color);
+}
+
+// Premultiplied B, G, R, A bytes of a row painted with the stops from
+// x = 0 (t = 0) to x = kWidth (t = 1).
+std::vector<std::uint8_t> paint_row(const std::vector<GradientStop>& stops) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, 1);
+  cairo_t* cr = cairo_create(surface);
+  cairo_pattern_t* pattern = cairo_pattern_create_linear(0, 0, kWidth, 0);
+  add_gradient_stops(pattern, stops);
+  cairo_set_source(cr, pattern);
+  cairo_paint(cr);
+  cairo_pattern_destroy(pattern);
+  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const std::uint8_t* data = cairo_image_surface_get_data(surface);
+  std::vector<std::uint8_t> row(data, data + kWidth * 4);
+  cairo_surface_destroy(surface);
+  return row;
+}
+
+TEST(GradientStops, EveryPixelHasTheColourOfItsPlaceOnTheGradient) {
+  const Color red = Color::argb(0xFFFF0000), blue = Color::argb(0xFF0000FF), clear_blue = Color::argb(0x000000FF);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<GradientStop> stops;
+  };
+  const Case cases[] = {
+      {"opaque", {{0, red}, {1, blue}}},
+      {"fading out keeps its hue", {{0, red}, {1, clear_blue}}},
+      {"fading in keeps its hue", {{0, Color::argb(0x00FF0000)}, {0.5, Color::argb(0x8000FF00)}, {1, blue}}},
+      {"two alphas, two hues", {{0, Color::argb(0x20FF0000)}, {1, Color::argb(0xF00000FF)}}},
+      {"out of order", {{1, blue}, {0, red}}},
+      {"inside 0..1 only", {{0.25, red}, {0.75, blue}}},
+      {"reaching beyond both ends", {{-1, red}, {2, Color::argb(0x400000FF)}}},
+      {"a hard step", {{0, red}, {0.5, red}, {0.5, blue}, {1, blue}}},
+      {"a hard step into transparency",
+       {{0, red}, {0.5, Color::argb(0x00FF0000)}, {0.5, Color::argb(0x000000FF)}, {1, blue}}},
+      {"all beyond 1", {{2, red}, {3, blue}}},
+      {"all below 0", {{-2, red}, {-1, blue}}},
+      {"one stop", {{0.3, Color::argb(0x80FF0000)}}},
+      {"a position that is no number", {{0, red}, {nan, Color::argb(0xFF00FF00)}, {1, blue}}},
+      {"an infinite position", {{0, red}, {inf, blue}}},
+      {"from minus infinity", {{-inf, red}, {1, blue}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> row = paint_row(c.stops);
+    for (int x = 0; x < kWidth; ++x) {
+      const auto want = expected_at(c.stops, (x + 0.5) / kWidth);
+      // Cairo's bytes are B, G, R, A.
+      const int got[4] = {row[x * 4 + 2], row[x * 4 + 1], row[x * 4], row[x * 4 + 3]};
+      for (int k = 0; k < 4; ++k)
+        ASSERT_NEAR(got[k], want[k] * 255, 2) << c.name << " at x " << x << ", channel " << "RGBA"[k];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv_ui
