@@ -216,6 +216,8 @@ TEST(TravelAmbientSwitch, EveryChangeShowsWhatAStartUnderItShowsAndBackTheFirstP
   const Change changes[] = {
       {"French", "fr", {}, choose_language("fr"), choose_language("en-US")},
       {"Japanese", "ja", {}, choose_language("ja"), choose_language("en-US")},
+      // A start in it settles on English.
+      {"the pseudo-locale", nullptr, {}, choose_language("en-XA"), choose_language("en-US")},
       // The layout direction is the start's; the text is Arabic.
       {"Arabic", nullptr, {}, choose_language("ar"), choose_language("en-US")},
       {"text at 150 %", "en", scaled_text(1.5), set_text_scale(1.5), set_text_scale(1)},
