@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "orv/core/shell/tree_access.hpp"
 #include "orv/localization/negotiation.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
@@ -15,6 +16,12 @@ orv_reactive::Scope follow_ui_language() {
     orv_reactive::Effect::create([] {
       const std::string language = to_shim_text(orv_localization::current_locale_signal().get());
       orv_xaml_set_language(language.c_str());
+      // What the controls show in it (dates, their own words) takes other
+      // sizes: the sizes measured in the old language are stale.
+      orv_core::shell::try_backend_call([](orv_core::tree::NodeOps& tree) {
+        tree.invalidate_all_layout();
+        tree.layout_if_dirty();
+      });
     });
   });
   return scope;

@@ -51,6 +51,15 @@ void run_headless_then(const HeadlessStart& start, std::function<void()> once_ru
   shim::reset();
 }
 
+void run_steps(std::shared_ptr<std::vector<Step>> steps, std::size_t at, int turns) {
+  if (at >= steps->size()) return;
+  orv_core::shell::main_poster_call([steps, at, turns] {
+    if (turns > 0) return run_steps(steps, at, turns - 1);
+    (*steps)[at]();
+    run_steps(steps, at + 1);
+  });
+}
+
 orv_ui::Element* element_named(orv_ui::Element& e, std::string_view id) {
   if (e.get_string(orv_ui::Prop::name) == id) return &e;
   for (const auto& child : e.children())

@@ -2,8 +2,11 @@
 // Orv Travel started on the native backend over a fresh headless shim, as
 // the program starts, for the tests that drive it there.
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "orv/ui/element.hpp"
 
@@ -20,6 +23,13 @@ struct HeadlessStart {
 // thread once the autodrive script ran; `once_run` quits the application,
 // at once or later.
 void run_headless_then(const HeadlessStart& start, std::function<void()> once_run);
+
+using Step = std::function<void()>;
+
+// Runs `steps` from `at` on, one after another on the UI thread. Posted work
+// a step sets off (the reactive flush, window messages) runs before the next
+// step: each step waits behind a few turns of the loop.
+void run_steps(std::shared_ptr<std::vector<Step>> steps, std::size_t at, int turns = 8);
 
 // The first element under `e` (itself included) whose name is `id`.
 orv_ui::Element* element_named(orv_ui::Element& e, std::string_view id);

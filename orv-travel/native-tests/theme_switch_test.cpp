@@ -43,20 +43,8 @@ using orv_core::tree::NodeId;
 using orv_core::tree::NodeOps;
 using testing::element_called;
 using testing::element_named;
+using testing::Step;
 namespace shim = orv_toolkit_xaml_sys::shim::testing;
-
-using Step = std::function<void()>;
-
-// Posted work a step sets off (the reactive flush, window messages) runs
-// before the next step: each step waits behind a few turns of the loop.
-void run_steps(std::shared_ptr<std::vector<Step>> steps, std::size_t at, int turns = 8) {
-  if (at >= steps->size()) return;
-  orv_core::shell::main_poster_call([steps, at, turns] {
-    if (turns > 0) return run_steps(steps, at, turns - 1);
-    (*steps)[at]();
-    run_steps(steps, at + 1);
-  });
-}
 
 // Runs the program's start in English on a fresh headless shim, deep-linked
 // to `link` with the autodrive `script`, under a system in the dark or light
@@ -67,7 +55,7 @@ void run_app_steps(const char* link, const char* script, bool system_dark, std::
   orv_ui::test_control::set_system_settings(settings);
   steps.push_back([] { orv_core::shell::backend_call([](NodeOps& tree) { tree.quit(); }); });
   auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
-  testing::run_headless_then({"theme", "en", link, script}, [shared] { run_steps(shared, 0); });
+  testing::run_headless_then({"theme", "en", link, script}, [shared] { testing::run_steps(shared, 0); });
   orv_ui::test_control::reset_system_settings();
 }
 

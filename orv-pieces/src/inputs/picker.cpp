@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
+#include "orv/base/scope_guard.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/builtin_props.hpp"
@@ -33,13 +35,19 @@ struct PickerState {
   // own choosing, so the next selection found is sent whatever its index.
   std::optional<std::uint64_t> shown_index = 0;
   bool shown_enabled = false;
+  // While the piece itself changes the control: a selection the control
+  // reports then is its answer to the change (a refilled list picking a row
+  // of its own), not the user's choice, and must not reach the value.
+  bool applying = false;
 
   std::optional<std::uint64_t> index_of(const V& value) const {
     const auto found = std::find(values.begin(), values.end(), value);
     if (found == values.end()) return std::nullopt;
     return static_cast<std::uint64_t>(found - values.begin());
   }
-  void send(Update update, bool relayout) const {
+  void send(Update update, bool relayout) {
+    const bool outer = std::exchange(applying, true);
+    const orv::ScopeExit restore([this, outer] { applying = outer; });
     orv_core::shell::tree_update_props(node, AnyValue::of(std::move(update)), relayout);
     orv_core::shell::after_backend_call();
   }
@@ -128,7 +136,7 @@ NodeId PickerPiece<V>::build(BuildCtx ctx) && {
   });
 
   bind_node_handler(state->node, [state, selection = selection](const NativeEvent& event) {
-    if (event.kind != event_kind::selected) return;
+    if (event.kind != event_kind::selected || state->applying) return;
     const auto* index = event.payload_as<std::int64_t>();
     if (!index || *index < 0 || static_cast<std::uint64_t>(*index) >= state->values.size()) return;
     // Even the selected option is written again: its subscribers hear the

@@ -162,8 +162,9 @@ struct StepperValueField {
 
 AnyPiece step_button(const char* message, std::uint8_t icon, ElementIdText id,
                      std::function<void()> action) {
-  const std::string title = orv_reactive::untrack([&] { return orv_localization::translate(message); });
-  leaves::ButtonPiece button{sources::TextSource(std::string_view(title))};
+  // Computed, so the title (and the name a screen reader gives the button)
+  // follows a language chosen while the stepper is shown.
+  leaves::ButtonPiece button{sources::TextSource::computed([message] { return orv_localization::translate(message); })};
   button.icon = sources::Source<tree::ButtonIcon>(tree::ButtonIcon{icon});
   button.base_style.kind = 7;
   button.action = std::move(action);

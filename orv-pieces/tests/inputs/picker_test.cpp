@@ -95,6 +95,28 @@ TEST(PickerPiece, AfterLabelsWithoutTheSelectionTheNextSelectionFoundIsSent) {
   });
 }
 
+// A control refilled with new labels picks a row of its own and reports it,
+// as the native list does: with a value among no option that row is not a
+// choice, and the value stays. A choice on the control afterwards is one.
+TEST(PickerPiece, TheRowARefilledControlPicksItselfIsNoChoice) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto options = Signal<Options>::create(options_of({"A", "B"}));
+    auto selection = Signal<std::string>::create("Z");
+    PickerPiece<std::string> piece([options] { return options.get(); }, selection);
+    const NodeId node = h.build(std::move(piece));
+    const orv_core::NativeHandle view = h.handle(node);
+    h.backend->on_update = [&h, view](orv_core::NativeHandle updated) {
+      if (updated == view) h.backend->report_native_event(view, {event_kind::selected, tree::AnyValue::of(std::int64_t{0})});
+    };
+    PieceHarness::write(options, options_of({"A2", "B2"}));
+    EXPECT_EQ(selection.get_untracked(), "Z");
+    h.backend->on_update = nullptr;
+    choose(node, 1);
+    EXPECT_EQ(selection.get_untracked(), "B2");
+  });
+}
+
 TEST(PickerPiece, APickerWithoutOptionsIsDisabledUntilTheyArrive) {
   on_fresh_thread([] {
     PieceHarness h;

@@ -6,9 +6,13 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
+#include "orv/localization/negotiation.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/reactive/effect.hpp"
@@ -150,6 +154,29 @@ TEST(Stepper, ComposedRowHasKeyedButtonsAroundARedirectedField) {
     EXPECT_EQ(h.props_of<tree::TextFieldProps>(field).text, "3");
     EXPECT_EQ(h.props_of<tree::TextFieldProps>(field).alignment, 1);
     EXPECT_EQ(h.dump(items[1]), "orv.layout(fixedsize)\n  orv.text_field #a b\n");
+  });
+}
+
+// The buttons' titles are the screen reader's names for them: a language
+// chosen while the stepper is shown renames both, once each.
+TEST(Stepper, ComposedButtonTitlesFollowTheLanguage) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    const NodeId row = h.build(one_to_nine(Signal<double>::create(3), StepperPiece::Composed));
+    const NodeId minus = h.children(row)[0];
+    const NodeId plus = h.children(row)[2];
+    EXPECT_EQ(h.props_of<tree::ButtonProps>(minus).title, "Decrease");
+    PieceHarness::write(orv_localization::current_locale_signal(), std::string("fr"));
+    const auto titles = [&](NodeId button) {
+      std::vector<std::string> seen;
+      for (const auto& update : h.updates_of<tree::ButtonUpdate>(button))
+        if (const auto* content = std::get_if<tree::ButtonUpdate::Content>(&update.change)) seen.push_back(content->title);
+      return seen;
+    };
+    EXPECT_EQ(titles(minus), std::vector<std::string>{"Diminuer"});
+    EXPECT_EQ(titles(plus), std::vector<std::string>{"Augmenter"});
+    PieceHarness::write(orv_localization::current_locale_signal(), std::string("fr"));
+    EXPECT_EQ(titles(minus).size(), 1u) << "the same language again renames nothing";
   });
 }
 

@@ -274,6 +274,9 @@ void Element::notify(Prop prop, Value before) {
     select_text(end, end);
   }
   if (prop == Prop::is_checked && kind_ == Kind::radio_button && get_bool(Prop::is_checked)) uncheck_group();
+  // A selection the program makes while the list shows takes the mark along,
+  // so Enter keeps it rather than choosing the row marked before.
+  if (prop == Prop::selected_index && kind_ == Kind::combo_box) set(Prop::highlighted_index, std::int64_t{-1});
   if (prop == Prop::is_open && kind_ == Kind::popup)
     event = std::get<bool>(after) ? Event::opened : Event::closed;
   if (prop == Prop::range_value && !has(kRange)) event.reset();

@@ -202,6 +202,30 @@ TEST(ComboBoxList, InTheOpenListTheArrowsMarkARowThatEnterChoosesAndEscapeDrops)
                                              "selected 0", "closed", "selected 1", "closed"}));
 }
 
+// The program choosing a row while the list shows (another control's doing)
+// moves the mark there: Enter then keeps that choice.
+TEST(ComboBoxList, ASelectionTheProgramMakesWhileTheListShowsMovesTheMark) {
+  Combo c;
+  c.combo->set(Prop::selected_index, std::int64_t{0});
+  c.window->focus(*c.combo);
+  const auto key = [&](std::uint32_t k) {
+    test_control::inject_key(*c.window, k, true);
+    test_control::inject_key(*c.window, k, false);
+    c.settle();
+  };
+  key(kKeySpace);
+  c.combo->set(Prop::selected_index, std::int64_t{2});
+  EXPECT_EQ(c.combo->get_int(Prop::highlighted_index), -1) << "the mark is the selection's";
+  key(kKeyEnter);
+  EXPECT_EQ(c.combo->get_int(Prop::selected_index), 2);
+  key(kKeySpace);
+  key(kKeyDown);
+  c.combo->set(Prop::selected_index, std::int64_t{0});
+  key(kKeyDown);
+  key(kKeyEnter);
+  EXPECT_EQ(c.combo->get_int(Prop::selected_index), 1) << "browsed on from the new selection";
+}
+
 // Alt+Down and F4 open the list, Alt+Up and F4 close it choosing the marked
 // row, as Enter does; Escape drops the mark. Alt+Down on a closed list moves
 // no selection, and Alt+F4 and Ctrl+F4 are left to the window.

@@ -1,7 +1,8 @@
 #pragma once
 // The native controls' language is the current locale: handed to the shim
 // before the first control exists and again whenever the locale changes, so
-// a language switch rewrites the dates that controls show in place.
+// a language switch rewrites the dates that controls show in place and
+// lays every view out again for their new sizes.
 
 #include "orv/reactive/scope.hpp"
 
