@@ -12,13 +12,18 @@ thread_local bool counting = false;
 thread_local std::size_t in_use = 0;
 thread_local std::size_t peak = 0;
 
-void* allocate(std::size_t size) {
+void* allocate_or_null(std::size_t size) noexcept {
   void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  if (counting) {
+  if (p != nullptr && counting) {
     in_use += malloc_usable_size(p);
     if (in_use > peak) peak = in_use;
   }
+  return p;
+}
+
+void* allocate(std::size_t size) {
+  void* p = allocate_or_null(size);
+  if (p == nullptr) throw std::bad_alloc();
   return p;
 }
 
@@ -35,10 +40,16 @@ void release(void* p) noexcept {
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
+// The forms that answer null instead of throwing (the library's temporary
+// buffers use them) must pair with the deletes below as well.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate_or_null(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate_or_null(size); }
 void operator delete(void* p) noexcept { release(p); }
 void operator delete[](void* p) noexcept { release(p); }
 void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 PeakHeap::PeakHeap() {
   in_use = 0;
