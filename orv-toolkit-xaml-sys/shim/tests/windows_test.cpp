@@ -168,6 +168,15 @@ TEST_F(Windows, AFrameBeyondThePixelRangeSaturates) {
   }
 }
 
+TEST_F(Windows, AContentSizeBeyondThePixelRangeReportsTheRangesEnd) {
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 640, 480, 3, 0, nullptr);
+  events.clear();
+  orv_xaml_window_set_content_size(second, 0, 0, 0, 1, 1e300, 1e300);
+  layout_window(*window_of(second));
+  EXPECT_THAT(events, ElementsAre("resize 3 2147483647x2147483647"));
+  orv_xaml_window_destroy(second);
+}
+
 TEST_F(Windows, BehavioursReachTheFrameAndTheRegistry) {
   struct Case {
     int32_t kind;
