@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "orv/base/saturating_cast.hpp"
+
 namespace orv_toolkit_xaml_sys::shim::chrome {
 namespace {
 
@@ -11,8 +13,9 @@ int32_t scaled(int32_t pixels_at_96, int32_t dpi) {
   return static_cast<int32_t>(std::lround(double(pixels_at_96) * effective_dpi(dpi) / 96.0));
 }
 double scale_of(int32_t dpi) { return effective_dpi(dpi) / 96.0; }
+// Half away from zero; a limit asked for beyond the range saturates.
 int32_t to_pixels(double logical, double scale) {
-  return static_cast<int32_t>(std::lround(logical * scale));
+  return orv::number::saturating_cast<int32_t>(std::round(logical * scale));
 }
 
 // The band along the top edge that resizes.
@@ -86,7 +89,7 @@ std::optional<TrackLimits> apply_size_limits(const WindowEntry* entry, const Win
       geometry.window.height() - geometry.client.height() + entry->bars_height;
   auto track = [&](double limit, int32_t frame) -> std::optional<int32_t> {
     if (limit <= 0) return std::nullopt;
-    return frame + to_pixels(limit, scale);
+    return int32_t(std::clamp<int64_t>(int64_t{frame} + to_pixels(limit, scale), INT32_MIN, INT32_MAX));
   };
   return TrackLimits{track(entry->min_width, frame_width), track(entry->min_height, frame_height),
                      track(entry->max_width, frame_width), track(entry->max_height, frame_height)};

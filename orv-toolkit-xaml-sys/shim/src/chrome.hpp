@@ -4,6 +4,7 @@
 // and the inset reports. The window code feeds them what it measured and
 // applies what they answer, so each rule is tested without a window.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,9 +30,16 @@ FrameMetrics frame_metrics(int32_t dpi);
 
 struct IntRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
-  int32_t width() const { return right - left; }
-  int32_t height() const { return bottom - top; }
+  // Saturating: the ends of a window asked for far away may lie more than
+  // the range apart.
+  int32_t width() const { return span(left, right); }
+  int32_t height() const { return span(top, bottom); }
   friend bool operator==(const IntRect&, const IntRect&) = default;
+
+ private:
+  static int32_t span(int32_t from, int32_t to) {
+    return int32_t(std::clamp<int64_t>(int64_t(to) - from, INT32_MIN, INT32_MAX));
+  }
 };
 
 // What the window registry keeps per top-level window.

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "orv/base/saturating_cast.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "measurement.hpp"
@@ -190,7 +191,8 @@ ElementHandle* inspector_new(uint64_t ctx, double pane_width, int32_t open, int3
     parts[part]->add_handler(Event::size_changed, [ctx, on_resize, part](Element& self, EventArgs& args) {
       if (args.original_source != &self || !on_resize) return;
       orv_ui::Size s = self.actual_size();
-      on_resize(ctx, part, int32_t(std::trunc(s.width)), int32_t(std::trunc(s.height)));
+      on_resize(ctx, part, orv::number::saturating_cast<int32_t>(s.width),
+                orv::number::saturating_cast<int32_t>(s.height));
     });
     if (auto added = split->append_child(parts[part]); !added) fail(added.error());
   }

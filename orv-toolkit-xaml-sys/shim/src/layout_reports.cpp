@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "orv/base/saturating_cast.hpp"
 #include "callbacks.hpp"
 #include "chrome.hpp"
 #include "host.hpp"
@@ -54,10 +55,11 @@ void layout_window(orv_ui::Window& window) {
   orv_ui::Element* content = content_of(window);
   if (!slot || !content) return;
   const double scale = window.scale() > 0 ? window.scale() : 1;
-  const int32_t width = int32_t(std::lround(window.client_size().width * scale));
-  const int32_t height = int32_t(std::lround(window.client_size().height * scale));
+  // A size a program asked for beyond the range saturates.
+  const int32_t width = orv::number::saturating_cast<int32_t>(std::round(window.client_size().width * scale));
+  const int32_t height = orv::number::saturating_cast<int32_t>(std::round(window.client_size().height * scale));
   chrome::WindowGeometry geometry{{0, 0, width, height}, {0, 0, width, height},
-                                  int32_t(std::lround(96 * scale)),
+                                  orv::number::saturating_cast<int32_t>(std::round(96 * scale)),
                                   window.frame().show == orv_ui::ShowState::maximised
                                       ? chrome::ShowState::maximised
                                       : chrome::ShowState::normal,
@@ -82,8 +84,8 @@ void layout_window(orv_ui::Window& window) {
   if (layout.inset_to_report && c.chrome_inset &&
       chrome::should_report_inset(slot->entry, *layout.inset_to_report))
     c.chrome_inset(slot->entry.window_id, *layout.inset_to_report);
-  const int32_t w = int32_t(std::lround(layout.content_width / scale));
-  const int32_t h = int32_t(std::lround(layout.content_height / scale));
+  const int32_t w = orv::number::saturating_cast<int32_t>(std::round(layout.content_width / scale));
+  const int32_t h = orv::number::saturating_cast<int32_t>(std::round(layout.content_height / scale));
   if (slot->entry.window_id == kMainWindowId) {
     if (c.main_content_size) c.main_content_size(w, h);
   } else if (c.window2_resize) {

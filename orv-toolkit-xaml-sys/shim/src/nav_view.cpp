@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "orv/base/saturating_cast.hpp"
 #include "doc_tabs.hpp"
 #include "elements.hpp"
 #include "image_views.hpp"
@@ -192,7 +193,7 @@ Ref<Element> nav_content_canvas(uint64_t ctx, OrvXamlSizeCallback on_resize) {
   canvas->add_handler(Event::size_changed, [ctx, on_resize](Element& self, EventArgs& args) {
     if (args.original_source != &self || !on_resize) return;
     orv_ui::Size s = self.actual_size();
-    on_resize(ctx, 0, int32_t(std::trunc(s.width)), int32_t(std::trunc(s.height)));
+    on_resize(ctx, 0, orv::number::saturating_cast<int32_t>(s.width), orv::number::saturating_cast<int32_t>(s.height));
   });
   return canvas;
 }

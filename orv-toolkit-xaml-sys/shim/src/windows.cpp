@@ -12,6 +12,7 @@
 #include "island.hpp"
 #include "layout_reports.hpp"
 #include "menus.hpp"
+#include "orv/base/saturating_cast.hpp"
 #include "orv/ui/settings.hpp"
 #include "records.hpp"
 #include "theme.hpp"
@@ -64,7 +65,8 @@ orv_ui::ShowState show_of(ShowState show) {
   }
 }
 
-int32_t px(double v) { return static_cast<int32_t>(std::lround(v)); }
+// Half away from zero; a window asked for beyond the range saturates.
+int32_t px(double v) { return orv::number::saturating_cast<int32_t>(std::round(v)); }
 
 IntRect rect_of(const orv_ui::Rect& r) { return {px(r.x), px(r.y), px(r.right()), px(r.bottom())}; }
 

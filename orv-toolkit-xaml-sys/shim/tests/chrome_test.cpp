@@ -112,6 +112,17 @@ TEST(SizeLimits, AddTheFrameAndBarsToScaledLimits) {
   EXPECT_EQ(limits->min_height, 39 + 40 + 600);
   EXPECT_EQ(limits->max_width, 16 + 1500);
   EXPECT_EQ(limits->max_height, std::nullopt);
+
+  // Limits beyond the pixel range saturate, the frame added, rather than
+  // coming out as no limit or wrapping round.
+  WindowEntry huge{
+      .bars_height = 40, .min_width = 1e300, .min_height = 3e9, .max_width = 1431655764, .max_height = 1e300};
+  limits = apply_size_limits(&huge, g);
+  ASSERT_TRUE(limits);
+  EXPECT_EQ(limits->min_width, INT32_MAX);
+  EXPECT_EQ(limits->min_height, INT32_MAX);
+  EXPECT_EQ(limits->max_width, INT32_MAX);  // 2147483646 pixels and the frame
+  EXPECT_EQ(limits->max_height, INT32_MAX);
 }
 
 TEST(IslandLayout, BarsAboveTheContentOrInsideTheCaption) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +142,39 @@ TEST_F(Windows, FullScreenAndBackRestoresTheSavedFrame) {
   EXPECT_EQ(frame_of(main), before);
   EXPECT_EQ(window_of(main)->frame().show, orv_ui::ShowState::normal);
   EXPECT_THAT(events, ElementsAre("state -1 3", "state -1 0", "state -1 2", "state -1 3", "state -1 0"));
+}
+
+// A frame asked for beyond the pixel range reads back at the range's ends,
+// and a width spanning more than the range saturates rather than wrapping.
+TEST_F(Windows, AFrameBeyondThePixelRangeSaturates) {
+  constexpr double kMax = INT32_MAX, kMin = INT32_MIN;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    double x, y, width, height;
+    std::vector<double> frame;
+  } cases[] = {
+      {0, 0, 1e300, 1e300, {0, 0, kMax, kMax}},
+      {1e300, -1e300, 800, 600, {kMax, kMin, 0, 600}},
+      {-2e9, -2e9, 4e9, 4e9, {-2e9, -2e9, kMax, kMax}},
+      {0, 0, kInf, 600, {0, 0, kMax, 600}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " " << c.width << "x" << c.height);
+    orv_xaml_window_set_content_size(main, 1, c.x, c.y, 1, c.width, c.height);
+    EXPECT_EQ(frame_of(main), c.frame);
+    (void)window_of(main)->snapshot();  // paints, whatever the size
+    orv_xaml_window_set_content_size(main, 1, 10, 20, 1, 900, 700);
+    EXPECT_THAT(frame_of(main), ElementsAre(10, 20, 900, 700));
+  }
+}
+
+TEST_F(Windows, AContentSizeBeyondThePixelRangeReportsTheRangesEnd) {
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 640, 480, 3, 0, nullptr);
+  events.clear();
+  orv_xaml_window_set_content_size(second, 0, 0, 0, 1, 1e300, 1e300);
+  layout_window(*window_of(second));
+  EXPECT_THAT(events, ElementsAre("resize 3 2147483647x2147483647"));
+  orv_xaml_window_destroy(second);
 }
 
 TEST_F(Windows, BehavioursReachTheFrameAndTheRegistry) {

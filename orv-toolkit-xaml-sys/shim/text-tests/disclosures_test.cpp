@@ -1,5 +1,6 @@
 // Disclosures, popovers and the inspector, through injected clicks.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,6 +208,21 @@ TEST_F(Disclosures, TheInspectorReportsTruncatedSizesOfBothParts) {
   orv_xaml_inspector_set_open(split, 0);
   settle();
   EXPECT_EQ(sizes.front(), (std::array<int32_t, 3>{0, 600, 300}));
+}
+
+TEST_F(Disclosures, TheInspectorsSizesBeyondThePixelRangeSaturate) {
+  ElementHandle *content = nullptr, *pane = nullptr;
+  ElementHandle* split = orv_xaml_inspector_new(
+      4, 199.9, 1, 0, [](uint64_t, int32_t part, int32_t w, int32_t h) { sizes.push_back({part, w, h}); }, &content,
+      &pane);
+  keep(content);
+  keep(pane);
+  place_in_root(split, 0, 0, 600, 300);
+  sizes.clear();
+  orv_xaml_resize(split, 5e9, 1e300);
+  settle();
+  EXPECT_THAT(sizes, ::testing::UnorderedElementsAre(std::array<int32_t, 3>{0, INT32_MAX, INT32_MAX},
+                                                     std::array<int32_t, 3>{1, 199, INT32_MAX}));
 }
 
 TEST_F(Disclosures, ASwatchOpensItsPickerInAFlyoutAndReportsUserColours) {

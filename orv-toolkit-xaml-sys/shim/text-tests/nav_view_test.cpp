@@ -193,6 +193,29 @@ TEST_F(NavView, BackAndContentSizeReachTheBackend) {
   EXPECT_EQ(reports.backs, 1);
 }
 
+// A view sized beyond the pixel range reports its content at the range's
+// end, not at whatever an out-of-range conversion gives.
+TEST_F(NavView, AContentSizeBeyondThePixelRangeSaturates) {
+  make_nav();
+  const struct {
+    double width, height;
+    std::pair<int32_t, int32_t> reported;
+  } cases[] = {
+      {1e300, 1e300, {INT32_MAX, INT32_MAX}},
+      {1e300, 400, {INT32_MAX, 400}},
+      {5e9, 3e9, {INT32_MAX, INT32_MAX}},
+      {640, 400, {400, 400}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+    reports.sizes.clear();
+    orv_xaml_resize(nav, c.width, c.height);
+    settle();
+    ASSERT_FALSE(reports.sizes.empty());
+    EXPECT_EQ(reports.sizes.back(), c.reported);
+  }
+}
+
 TEST_F(NavView, IconsComeFromDescriptionsThenImagesAndNeedAlphaForTheirColour) {
   make_nav();
   const char* square = "V 24 24\x1FP #FF000000 1 none 0\tM 2 2 L 22 2 L 22 22 L 2 22 Z";

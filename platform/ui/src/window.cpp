@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "orv/base/saturating_cast.hpp"
 #include "orv/base/utf8.hpp"
 
 #include "orv/ui/failure.hpp"
@@ -320,11 +321,13 @@ namespace {
 
 // Device pixels for a length in layout pixels: a part pixel counts, but a
 // product that is whole up to the floating-point error stays whole
-// (480 × 100/96 is a hair above 500).
+// (480 × 100/96 is a hair above 500). A size beyond the int range, which a
+// program may ask for, saturates; the surface then fails as any too large.
 int device_pixels(double length, double scale) {
   const double exact = length * scale;
   const double nearest = std::round(exact);
-  return static_cast<int>(std::abs(exact - nearest) <= 1e-9 * std::max(1.0, nearest) ? nearest : std::ceil(exact));
+  return orv::number::saturating_cast<int>(std::abs(exact - nearest) <= 1e-9 * std::max(1.0, nearest) ? nearest
+                                                                                                   : std::ceil(exact));
 }
 
 }  // namespace

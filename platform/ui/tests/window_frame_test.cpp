@@ -119,6 +119,30 @@ TEST(WindowFrame, ThePictureHasTheWindowsSizeInDevicePixels) {
   }
 }
 
+// A size or scale a program asks for beyond what a picture can have paints
+// nothing, and the window paints again once it is back within reach.
+TEST(WindowFrame, ASizeBeyondAnyPicturePaintsNothing) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    Size size;
+    double scale;
+  } cases[] = {{{1e300, 1e300}, 1}, {{kInf, 600}, 1}, {{800, 600}, 1e300}, {{800, 600}, kInf}, {{3e9, 3e9}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size.width << "x" << c.size.height << " at " << c.scale);
+    UiFixture f;
+    f.window->resize(c.size);
+    f.window->set_scale(c.scale);
+    const Bitmap picture = f.window->snapshot();
+    EXPECT_EQ(picture.width, 0);
+    EXPECT_EQ(picture.height, 0);
+    f.window->set_scale(1);
+    f.window->resize({300, 200});
+    const Bitmap again = f.window->snapshot();
+    EXPECT_EQ(again.width, 300);
+    EXPECT_EQ(again.height, 200);
+  }
+}
+
 TEST(WindowFrame, KeyPreviewConsumesBeforeTheFocusedElement) {
   UiFixture f;
   Ref<Element> button = Element::make(Kind::button);
