@@ -302,11 +302,14 @@ void PointerGestures::move_manipulation(const PointerData& data) {
     // A one-finger pan that takes a viewer to its end goes on in the one
     // around it with room that way, as the platform chains scrolling.
     if (m.pointers.size() == 1)
-      if (Element* viewer = viewer_with_room(element.get(), m.sideways ? -step.x : -step.y, m.sideways);
-          viewer && viewer != element.get()) {
+      if (Element* outer = viewer_with_room(element.get(), m.sideways ? -step.x : -step.y, m.sideways);
+          outer && outer != element.get()) {
+        Ref<Element> next(outer);
         pan_released(*element, {0, 0});
-        element = Ref<Element>(viewer);
-        m.element = Weak<Element>(viewer);
+        // The release's handlers may have ended the manipulation.
+        if (!manipulation_) return;
+        element = std::move(next);
+        m.element = Weak<Element>(element.get());
         pan_started(*element);
       }
     pan_moved(*element, step);
