@@ -10,6 +10,10 @@ namespace orv_toolkit_xaml_sys::shim {
 
 uint32_t sample_color_stops(std::span<const ColorStop> stops, double x) {
   if (stops.empty()) return 0;
+  // Stops without a place sort last; beside a placed one they take no part.
+  std::size_t placed = stops.size();
+  while (placed > 1 && std::isnan(stops[placed - 1].offset)) --placed;
+  stops = stops.first(placed);
   auto pack = [](const uint8_t* c) {
     return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
   };

@@ -18,6 +18,8 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // Stops without positions, behind one the sampling must never reach.
 const ColorStop kUnplaced[] = {{0.0f, {9, 9, 9, 9}}, {kNaN, {1, 2, 3, 4}}, {kNaN, {5, 6, 7, 8}}};
 const ColorStop kLastUnplaced[] = {{0.2f, {1, 2, 3, 4}}, {kNaN, {5, 6, 7, 8}}};
+const ColorStop kPlacedThenUnplaced[] = {
+    {0.0f, {0, 0, 255, 255}}, {0.5f, {255, 0, 0, 255}}, {kNaN, {0, 255, 0, 255}}};
 
 TEST(ColorStops, Sampling) {
   struct Case {
@@ -36,7 +38,9 @@ TEST(ColorStops, Sampling) {
       // read before the first stop.
       {std::span(kUnplaced + 1, 2), 0.5, 0x04030201},
       {kRedToBlue, std::numeric_limits<double>::quiet_NaN(), 0xFF0000FF},
-      {kLastUnplaced, 0.5, 0x08070605},
+      // Beside placed stops, those without a place take no part.
+      {kLastUnplaced, 0.5, 0x04030201},
+      {kPlacedThenUnplaced, 0.75, 0xFF0000FF},
   };
   for (const Case& c : cases) EXPECT_EQ(sample_color_stops(c.stops, c.x), c.expected) << c.x;
 }
