@@ -74,9 +74,27 @@ void add_gradient_stops(cairo_pattern_t* pattern, std::span<const GradientStop> 
   if (stops.empty()) return;
   StopWriter out(pattern);
   // All on one side of 0..1 (or a single stop): the nearest stop fills it.
+  // Several stops right at that end make a hard step there, whose far side
+  // (the first stop at 0, or the last one at 1) shows beyond the end.
   if (stops.size() == 1 || stops.front().offset >= 1 || stops.back().offset <= 0) {
-    const GradientStop& s = stops.back().offset <= 0 ? stops.back() : stops.front();
-    out.add(0, premultiplied(s.color), s.color);
+    const bool below = stops.back().offset <= 0;
+    const GradientStop& fill = below ? stops.back() : stops.front();
+    const GradientStop* far = &fill;
+    for (const GradientStop& s : stops) {
+      if (below && s.offset == 0) {
+        far = &s;
+        break;
+      }
+      if (!below && s.offset == 1) far = &s;
+    }
+    if (far == &fill) {
+      out.add(0, premultiplied(fill.color), fill.color);
+      return;
+    }
+    const GradientStop& first = below ? *far : fill;
+    const GradientStop& second = below ? fill : *far;
+    out.add(below ? 0 : 1, premultiplied(first.color), first.color);
+    out.add(below ? 0 : 1, premultiplied(second.color), second.color);
     return;
   }
   for (std::size_t i = 0; i + 1 < stops.size(); ++i) {

@@ -98,5 +98,43 @@ TEST(GradientStops, EveryPixelHasTheColourOfItsPlaceOnTheGradient) {
   }
 }
 
+// A hard step right at an end: the far side of the step is what lies
+// beyond that end, the near side fills 0..1.
+TEST(GradientStops, AHardStepAtAnEndShowsItsFarSideBeyondIt) {
+  const Color red = Color::argb(0xFFFF0000), blue = Color::argb(0xFF0000FF), green = Color::argb(0xFF00FF00);
+  struct Case {
+    const char* name;
+    std::vector<GradientStop> stops;
+    Color before, inside, after;
+  };
+  const Case cases[] = {
+      {"two stops at 1", {{1, red}, {1, blue}}, red, red, blue},
+      {"a stop before a step at 1", {{0, red}, {1, red}, {1, blue}}, red, red, blue},
+      {"two stops at 0", {{0, red}, {0, blue}}, red, blue, blue},
+      {"three stops at 0", {{0, red}, {0, green}, {0, blue}}, red, blue, blue},
+      {"all beyond 1", {{2, red}, {3, blue}}, red, red, red},
+  };
+  for (const Case& c : cases) {
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(0, 0, 1, 0);
+    add_gradient_stops(pattern, c.stops);
+    int count = 0;
+    ASSERT_EQ(cairo_pattern_get_color_stop_count(pattern, &count), CAIRO_STATUS_SUCCESS);
+    ASSERT_GT(count, 0) << c.name;
+    auto colour = [&](int index) {
+      double offset, r, g, b, a;
+      cairo_pattern_get_color_stop_rgba(pattern, index, &offset, &r, &g, &b, &a);
+      auto byte = [](double v) { return std::uint8_t(std::lround(v * 255)); };
+      return Color{byte(a), byte(r), byte(g), byte(b)};
+    };
+    EXPECT_EQ(colour(0), c.before) << c.name;
+    EXPECT_EQ(colour(count - 1), c.after) << c.name;
+    EXPECT_EQ(gradient_end_color(c.stops), c.after) << c.name;
+    cairo_pattern_destroy(pattern);
+    const std::vector<std::uint8_t> row = paint_row(c.stops);
+    const std::uint8_t* near_end = &row[(kWidth - 2) * 4];  // B, G, R, A
+    EXPECT_EQ((Color{near_end[3], near_end[2], near_end[1], near_end[0]}), c.inside) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui
