@@ -10,6 +10,7 @@
 #include "orv/toolkit_winui/container_styling.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
 #include "orv/toolkit_winui/element_tables.hpp"
+#include "orv/toolkit_winui/icon_documents.hpp"
 #include "orv/toolkit_winui/input_controls.hpp"
 #include "orv/toolkit_winui/native_lists.hpp"
 #include "orv/toolkit_winui/native_trees.hpp"
@@ -261,6 +262,11 @@ std::int32_t progress_thousandths(double value) {
   return to_shim_int(std::round(std::clamp(value, 0.0, 1.0) * 1000));
 }
 
+std::optional<std::string> icon_description_of(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes) {
+  if (!bytes) return std::nullopt;
+  return icon_document_description(*bytes);
+}
+
 ElementHandle* create_image(const ImageProps& props) {
   const std::int32_t scaling = props.content_mode;
   ElementHandle* element = nullptr;
@@ -271,6 +277,11 @@ ElementHandle* create_image(const ImageProps& props) {
         if constexpr (std::is_same_v<T, ImageUpdate::Path>) {
           element = create_named_image(source.path, scaling, props.tint, props.template_image != 0);
         } else if constexpr (std::is_same_v<T, ImageUpdate::Bytes>) {
+          if (const std::optional<std::string> icon = icon_description_of(source.bytes)) {
+            element = orv_xaml_vector_icon_new(icon->c_str(), scaling, pack_optional_argb(props.tint),
+                                               (props.template_image != 0 ? 2 : 0) + (props.tint ? 1 : 0));
+            if (element != nullptr) return;
+          }
           const bool fits = source.bytes && source.bytes->size() <= static_cast<std::size_t>(INT32_MAX);
           element = orv_xaml_image_new_data(fits ? source.bytes->data() : nullptr,
                                             fits ? static_cast<std::int32_t>(source.bytes->size()) : 0,
@@ -301,7 +312,9 @@ void update_image(ElementHandle* element, const ImageUpdate& update) {
             orv_xaml_image_view_set_source(element, to_shim_text(image_path_text(change.path)).c_str());
           }
         } else if constexpr (std::is_same_v<T, ImageUpdate::Bytes>) {
-          if (change.bytes && change.bytes->size() <= static_cast<std::size_t>(INT32_MAX))
+          if (const std::optional<std::string> icon = icon_description_of(change.bytes))
+            orv_xaml_image_view_set_vector(element, icon->c_str());
+          else if (change.bytes && change.bytes->size() <= static_cast<std::size_t>(INT32_MAX))
             orv_xaml_image_view_set_data(element, change.bytes->data(),
                                          static_cast<std::int32_t>(change.bytes->size()));
         } else {
