@@ -3,11 +3,13 @@
 
 #include "orv/toolkit_winui/icon_documents.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orv/core/tree/builtin_props.hpp"
@@ -22,9 +24,13 @@ using orv_core::AnyValue;
 using orv_core::tree::ImageProps;
 using orv_core::tree::ImageUpdate;
 
-constexpr const char* kBuiltIn = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill-rule="evenodd" d=")";
-constexpr const char* kFromPath = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path d=")";
-constexpr const char* kEnd = R"("/></svg>)";
+constexpr std::string_view kBuiltIn =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill-rule="evenodd" d=")";
+constexpr std::string_view kFromPath = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path d=")";
+constexpr std::string_view kEnd = R"("/></svg>)";
+
+// A document as `svg_icon_from_path` writes it around `data`.
+std::string from_path(std::string_view data) { return fmt::format("{}{}{}", kFromPath, data, kEnd); }
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -38,22 +44,22 @@ TEST(IconDocuments, OwnDocumentsBecomeOnePathInA24UnitViewport) {
       // Relative moves, implicit lines and the close made absolute.
       {check_mark_svg(), "V 24 24\nP #FF000000 1 none 0\tM 9 16.2 L 4.8 12 L 3.4 13.4 L 9 19 L 21 7 L 19.6 5.6 Z"},
       // From path data: the SVG default fill rule, the writer's escapes undone.
-      {std::string(kFromPath) + "M0 0h10v10z m2 2 h1" + kEnd,
+      {from_path("M0 0h10v10z m2 2 h1"),
        "V 24 24\nP #FF000000 0 none 0\tM 0 0 L 10 0 L 10 10 Z M 2 2 L 3 2"},
-      {std::string(kFromPath) + "M0 0L1 1&quot;L5 5" + kEnd, "V 24 24\nP #FF000000 0 none 0\tM 0 0 L 1 1"},
-      {std::string(kFromPath) + "M0 0C1 2 3 4 5 6" + kEnd, "V 24 24\nP #FF000000 0 none 0\tM 0 0 C 1 2 3 4 5 6"},
+      {from_path("M0 0L1 1&quot;L5 5"), "V 24 24\nP #FF000000 0 none 0\tM 0 0 L 1 1"},
+      {from_path("M0 0C1 2 3 4 5 6"), "V 24 24\nP #FF000000 0 none 0\tM 0 0 C 1 2 3 4 5 6"},
       // Anything else is left to the picture decoder.
-      {std::string(kFromPath) + "M0 0L1 1&#34;" + kEnd, std::nullopt},
-      {std::string(kFromPath) + kEnd, std::nullopt},         // draws nothing
-      {std::string(kFromPath) + "L1 1" + kEnd, std::nullopt},  // no move first
-      {std::string(kFromPath) + "M0 0L1 1" + R"("/><path d="M2 2L3 3)" + kEnd, std::nullopt},
-      {std::string(kFromPath) + "M3e38 0l3e38 0" + kEnd, std::nullopt},  // beyond the description's numbers
-      {std::string(kFromPath) + "M0 0L1 1", std::nullopt},
-      {std::string(kFromPath) + "M0 0L1 1" + kEnd + " ", std::nullopt},
+      {from_path("M0 0L1 1&#34;"), std::nullopt},
+      {from_path(""), std::nullopt},         // draws nothing
+      {from_path("L1 1"), std::nullopt},  // no move first
+      {from_path(R"(M0 0L1 1"/><path d="M2 2L3 3)"), std::nullopt},
+      {from_path("M3e38 0l3e38 0"), std::nullopt},  // beyond the description's numbers
+      {fmt::format("{}M0 0L1 1", kFromPath), std::nullopt},
+      {from_path("M0 0L1 1") + " ", std::nullopt},
       {R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 48"><path d="M0 0L1 1"/></svg>)", std::nullopt},
       {R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="red" d="M0 0L1 1"/></svg>)",
        std::nullopt},
-      {std::string(kBuiltIn).substr(0, 20), std::nullopt},
+      {std::string(kBuiltIn.substr(0, 20)), std::nullopt},
       {"\x89PNG\r\n\x1a\n", std::nullopt},
       {"", std::nullopt},
   };
