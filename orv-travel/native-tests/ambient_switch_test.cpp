@@ -35,6 +35,7 @@ namespace {
 
 using orv_core::tree::NodeOps;
 using testing::element_called;
+using testing::element_count;
 using testing::element_named;
 using testing::Step;
 namespace shim = orv_toolkit_xaml_sys::shim::testing;
@@ -80,16 +81,7 @@ Step move_to_scale(double scale) {
 
 void click(orv_ui::Element* e) {
   ASSERT_TRUE(e);
-  orv_ui::Window& window = main_window();
-  const orv_ui::Size size = e->actual_size();
-  orv_ui::PointerInput input{orv_ui::PointerPhase::down, {}};
-  input.data.position = e->transform_to_window().apply({size.width / 2, size.height / 2});
-  input.data.buttons = 1;
-  window.dispatch(input);
-  input.phase = orv_ui::PointerPhase::up;
-  input.data.buttons = 0;
-  window.dispatch(input);
-  window.update_layout();
+  testing::click(main_window(), *e);
 }
 
 void click_id(std::string_view id) { click(element_named(*main_window().content(), id)); }
@@ -113,12 +105,6 @@ struct Kept {
   std::size_t elements = 0, popups = 0, reactive_nodes = 0, tree_nodes = 0;
   friend bool operator==(const Kept&, const Kept&) = default;
 };
-
-std::size_t element_count(const orv_ui::Element& e) {
-  std::size_t count = 1;
-  for (const auto& child : e.children()) count += element_count(*child);
-  return count;
-}
 
 double scroll_offsets(const orv_ui::Element& e) {
   double sum = e.scroll().vertical_offset;

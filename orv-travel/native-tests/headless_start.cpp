@@ -60,6 +60,24 @@ void run_steps(std::shared_ptr<std::vector<Step>> steps, std::size_t at, int tur
   });
 }
 
+void click(orv_ui::Window& window, const orv_ui::Element& e) {
+  const orv_ui::Size size = e.actual_size();
+  orv_ui::PointerInput input{orv_ui::PointerPhase::down, {}};
+  input.data.position = e.transform_to_window().apply({size.width / 2, size.height / 2});
+  input.data.buttons = 1;
+  window.dispatch(input);
+  input.phase = orv_ui::PointerPhase::up;
+  input.data.buttons = 0;
+  window.dispatch(input);
+  window.update_layout();
+}
+
+std::size_t element_count(const orv_ui::Element& e) {
+  std::size_t count = 1;
+  for (const auto& child : e.children()) count += element_count(*child);
+  return count;
+}
+
 orv_ui::Element* element_named(orv_ui::Element& e, std::string_view id) {
   if (e.get_string(orv_ui::Prop::name) == id) return &e;
   for (const auto& child : e.children())

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "orv/ui/element.hpp"
+#include "orv/ui/window.hpp"
 
 namespace orv_travel::testing {
 
@@ -35,5 +36,12 @@ void run_steps(std::shared_ptr<std::vector<Step>> steps, std::size_t at, int tur
 orv_ui::Element* element_named(orv_ui::Element& e, std::string_view id);
 // The first shown control under `e` that a screen reader calls `name`.
 orv_ui::Element* element_called(orv_ui::Element& e, std::string_view name);
+
+// A mouse press and release at the centre of `e`, delivered at once, then
+// the window's layout brought up to date.
+void click(orv_ui::Window& window, const orv_ui::Element& e);
+
+// `e` and every element below it.
+std::size_t element_count(const orv_ui::Element& e);
 
 }  // namespace orv_travel::testing

@@ -43,6 +43,7 @@ namespace {
 using orv_core::tree::NodeId;
 using orv_core::tree::NodeOps;
 using testing::element_called;
+using testing::click;
 using testing::element_named;
 
 // What the running application showed once its autodrive script ran.
@@ -373,19 +374,6 @@ TEST(TravelOnTheNativeBackend, TabCyclesTheOtherScreensInReadingOrder) {
     EXPECT_EQ(stops[1].name, c.row) << "the sidebar is one stop, at the screen's row";
     EXPECT_EQ(stops.back(), stops.front()) << "Tab wraps";
   }
-}
-
-// A mouse press and release at the centre of `e`, delivered at once.
-void click(orv_ui::Window& window, const orv_ui::Element& e) {
-  const orv_ui::Size size = e.actual_size();
-  orv_ui::PointerInput input{orv_ui::PointerPhase::down, {}};
-  input.data.position = e.transform_to_window().apply({size.width / 2, size.height / 2});
-  input.data.buttons = 1;
-  window.dispatch(input);
-  input.phase = orv_ui::PointerPhase::up;
-  input.data.buttons = 0;
-  window.dispatch(input);
-  window.update_layout();
 }
 
 // The shown rows under `e`, as a screen reader calls them.

@@ -42,6 +42,7 @@ namespace {
 using orv_core::tree::NodeId;
 using orv_core::tree::NodeOps;
 using testing::element_called;
+using testing::element_count;
 using testing::element_named;
 using testing::Step;
 namespace shim = orv_toolkit_xaml_sys::shim::testing;
@@ -73,16 +74,7 @@ void choose_dark(bool dark) { orv_core::settings::set_color_scheme(dark); }
 
 void click(orv_ui::Element* e) {
   ASSERT_TRUE(e);
-  orv_ui::Window& window = main_window();
-  const orv_ui::Size size = e->actual_size();
-  orv_ui::PointerInput input{orv_ui::PointerPhase::down, {}};
-  input.data.position = e->transform_to_window().apply({size.width / 2, size.height / 2});
-  input.data.buttons = 1;
-  window.dispatch(input);
-  input.phase = orv_ui::PointerPhase::up;
-  input.data.buttons = 0;
-  window.dispatch(input);
-  window.update_layout();
+  testing::click(main_window(), *e);
 }
 
 void click_id(std::string_view id) { click(element_named(*main_window().content(), id)); }
@@ -94,12 +86,6 @@ struct Kept {
   std::size_t elements = 0, theme_records = 0, reactive_nodes = 0, tree_nodes = 0;
   friend bool operator==(const Kept&, const Kept&) = default;
 };
-
-std::size_t element_count(const orv_ui::Element& e) {
-  std::size_t count = 1;
-  for (const auto& child : e.children()) count += element_count(*child);
-  return count;
-}
 
 Kept kept() {
   orv_ui::Window& window = main_window();
