@@ -47,6 +47,7 @@ TEST_F(IconImages, BuiltInIconDocumentsShowTheirShape) {
     const orv_ui::Bitmap shot = window().snapshot();
     orv_xaml_remove_child(root, image);
     backend.dispose_view(view);  // destroys the element
+    settle();  // runs what the element's loading posted, which would leak unrun
 
     const std::uint8_t* page = shot.pixel(kSide + 8, kSide + 8);
     auto at = [&](orv_ui::Point p) { return shot.pixel(int(p.x * 2), int(p.y * 2)); };
