@@ -34,12 +34,6 @@ std::int64_t to_i64(double v) {
 }
 std::uint32_t to_u32(double v) { return v > -1.0 && v < 4294967296.0 ? std::uint32_t(v) : 0; }
 std::uint64_t to_u64(double v) { return v > -1.0 && v < 18446744073709551616.0 ? std::uint64_t(v) : 0; }
-float to_f32(double v) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  if (v > kMax) return std::numeric_limits<float>::infinity();
-  if (v < -kMax) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(v);
-}
 
 bool finite(std::initializer_list<float> values) {
   return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
-#include <limits>
 
 #include "animations.hpp"
 #include "conic_sweep.hpp"
@@ -141,15 +140,6 @@ void resize(Element& container, SurfaceState& s, double width, double height) {
 void forget_conic(SurfaceState& s) {
   s.conic_stops.clear();
   s.rendered_width = s.rendered_height = -1;
-}
-
-// Beyond a float's range, the infinity of that sign (converting such a
-// double is undefined).
-float nearest_float(double v) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  if (v > kMax) return std::numeric_limits<float>::infinity();
-  if (v < -kMax) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(v);
 }
 
 // Stops from the parallel arrays; empty when the call gives none.
@@ -486,11 +476,11 @@ void container_set_conic_gradient(ElementHandle* element, double cx, double cy, 
   if (!s || !positions || !colors || count < 1) return;
   stop_color_animation(*c);
   s->conic_stops.clear();
-  for (int32_t i = 0; i < count; ++i) s->conic_stops.push_back({nearest_float(positions[i]), colors[i]});
+  for (int32_t i = 0; i < count; ++i) s->conic_stops.push_back({to_f32(positions[i]), colors[i]});
   sort_gradient_stops(s->conic_stops);
-  s->conic_cx = nearest_float(cx);
-  s->conic_cy = nearest_float(cy);
-  s->conic_angle = nearest_float(angle);
+  s->conic_cx = to_f32(cx);
+  s->conic_cy = to_f32(cy);
+  s->conic_angle = to_f32(angle);
   s->rendered_width = s->rendered_height = -1;
   render_conic(*s);
 }

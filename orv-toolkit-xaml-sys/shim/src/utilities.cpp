@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -33,6 +34,13 @@ uint32_t sample_color_stops(std::span<const ColorStop> stops, double x) {
   for (int i = 0; i < 4; ++i)
     mixed[i] = uint8_t(std::lround(from.c[i] + (double(to.c[i]) - from.c[i]) * t));
   return pack(mixed);
+}
+
+float to_f32(double v) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (v > kMax) return std::numeric_limits<float>::infinity();
+  if (v < -kMax) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(v);
 }
 
 std::vector<double> sample_positions(std::span<const ColorStop> stops, int32_t count) {

@@ -25,6 +25,10 @@ uint32_t sample_color_stops(std::span<const ColorStop> stops, double x);
 // (0, 1), ascending, without exact duplicates.
 std::vector<double> sample_positions(std::span<const ColorStop> stops, int32_t count);
 
+// `v` as a float; beyond a float's range, the infinity of that sign
+// (converting such a double is undefined).
+float to_f32(double v);
+
 // Copies `text` into a field of `size` bytes, at most size − 1 of them and a
 // NUL, never cutting inside a UTF-8 character.
 void copy_utf8_truncated(char* field, std::size_t size, std::string_view text);
