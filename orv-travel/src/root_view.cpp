@@ -26,11 +26,12 @@ namespace {
 void settle_ui_locale() {
   const auto locale = orv_localization::current_locale_signal();
   const std::string now = locale.get_untracked();
+  // Before the English rule, which "en-XA" would otherwise fall under.
+  if (orv_localization::is_pseudo_locale(now)) return;
   if (now.size() >= 2 && now.starts_with("en")) {
     locale.set_if_changed("en-US");
     return;
   }
-  if (orv_localization::is_pseudo_locale(now)) return;
   if (auto covering = orv_localization::covering_app_locale(now)) locale.set_if_changed(std::move(*covering));
 }
 

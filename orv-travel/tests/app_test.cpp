@@ -16,6 +16,7 @@
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "orv/localization/lookup.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "orv/testing/fake_start.hpp"
 #include "orv/testing/scoped_env.hpp"
@@ -128,6 +129,20 @@ TEST(TravelApp, ARegionalLocaleSettlesOnItsCataloguesIdSoThePickerShowsIt) {
     std::string settled_as;
     EXPECT_EQ(picker_label(requested, &settled_as), plain) << requested;
     EXPECT_EQ(settled_as, settled) << requested;
+  }
+}
+
+// A pseudo-locale stays as given, English based or not, so the texts show
+// marked instead of in plain English.
+TEST(TravelApp, APseudoLocaleStaysAndMarksItsTexts) {
+  const std::pair<const char*, const char*> cases[] = {{"en-XA", "Where will you go?"}, {"fr-XA", "Où irez-vous ?"}};
+  for (const auto& [locale, heading] : cases) {
+    testing::on_fresh_thread([locale, heading] {
+      TravelRun app(locale);
+      app.start();
+      EXPECT_EQ(orv_localization::current_locale_signal().get_untracked(), locale);
+      EXPECT_TRUE(app.shows(orv_localization::pseudo_accent(heading) + " \u30FB\u30ED\u30F3\u30B0")) << locale;
+    });
   }
 }
 
