@@ -171,21 +171,41 @@ class SvgPathReader {
     double phi = *rotation * std::numbers::pi / 180, cs = std::cos(phi), sn = std::sin(phi);
     double dx = (from.x - to.x) / 2, dy = (from.y - to.y) / 2;
     double x1 = cs * dx + sn * dy, y1 = -sn * dx + cs * dy;
-    double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
-    if (lambda > 1) {
-      rx *= std::sqrt(lambda);
-      ry *= std::sqrt(lambda);
+    // The end point in the frame where the ellipse is the unit circle, so
+    // that no square of a radius or a distance can overflow or underflow.
+    double px = x1 / rx, py = y1 / ry;
+    const double reach = std::hypot(px, py);
+    // Ends that meet at this precision, or radii nothing beside their
+    // distance: the arc is no more than its chord.
+    if (reach == 0 || !std::isfinite(reach)) {
+      line_to(to);
+      return true;
     }
-    double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
-    double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
-    double k = std::sqrt(std::max(0.0, num / den)) * (*large == *sweep ? -1 : 1);
-    double cxp = k * rx * y1 / ry, cyp = -k * ry * x1 / rx;
+    // Radii too small to join the ends grow until they just do.
+    if (reach > 1) {
+      rx *= reach;
+      ry *= reach;
+      px /= reach;
+      py /= reach;
+      // An ellipse beyond the doubles is drawn as its chord.
+      if (!std::isfinite(rx) || !std::isfinite(ry)) {
+        line_to(to);
+        return true;
+      }
+    }
+    // The centre lies off the chord's middle by k times the end point
+    // turned a quarter; k·px and k·py are formed without k, which is as
+    // large as the ends are close.
+    const double unit = std::min(reach, 1.0);
+    const double root = std::sqrt(std::max(0.0, (1 - unit) * (1 + unit))) * (*large == *sweep ? -1 : 1);
+    const double kx = root * (px / unit), ky = root * (py / unit);
+    double cxp = rx * ky, cyp = -ry * kx;
     double cx = cs * cxp - sn * cyp + (from.x + to.x) / 2, cy = sn * cxp + cs * cyp + (from.y + to.y) / 2;
     auto angle = [](double ux, double uy, double vx, double vy) {
       return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
     };
-    double theta = angle(1, 0, (x1 - cxp) / rx, (y1 - cyp) / ry);
-    double delta = angle((x1 - cxp) / rx, (y1 - cyp) / ry, (-x1 - cxp) / rx, (-y1 - cyp) / ry);
+    double theta = angle(1, 0, px - ky, py + kx);
+    double delta = angle(px - ky, py + kx, -px - ky, -py + kx);
     if (!*sweep && delta > 0) delta -= 2 * std::numbers::pi;
     if (*sweep && delta < 0) delta += 2 * std::numbers::pi;
     int pieces = std::max(1, int(std::ceil(std::abs(delta) / (std::numbers::pi / 2) - 1e-9)));
@@ -198,7 +218,9 @@ class SvgPathReader {
     };
     for (int i = 0; i < pieces; ++i) {
       double a0 = theta + step * i, a1 = a0 + step;
-      Point p0 = on(a0), p1 = i + 1 == pieces ? to : on(a1), d0 = tangent(a0), d1 = tangent(a1);
+      // The ends are the data's own: on a large ellipse the angles' rounding
+      // would move them far.
+      Point p0 = i == 0 ? from : on(a0), p1 = i + 1 == pieces ? to : on(a1), d0 = tangent(a0), d1 = tangent(a1);
       curve_to({p0.x + t * d0.x, p0.y + t * d0.y}, {p1.x - t * d1.x, p1.y - t * d1.y}, p1);
     }
     return true;

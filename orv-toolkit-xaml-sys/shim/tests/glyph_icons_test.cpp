@@ -114,6 +114,41 @@ TEST(SvgPathData, ArcsFollowTheEndpointParameterisation) {
   EXPECT_GT(top("M0 0A10 10 0 0 0 10 0"), -1e-9);
 }
 
+// Radii whose squares leave the range of a double, and ends apart by less
+// than a double halves, still draw finite arcs ending where the data says.
+TEST(SvgPathData, ArcsBeyondTheSquaresOfTheirRadiiStayFinite) {
+  constexpr double kPi = 3.141592653589793;
+  const std::string apart_by_nothing = "M0 0A1 1 0 0 0 0." + std::string(320, '0') + "5 0";
+  struct Case {
+    std::string data;
+    double end_x, area;
+  } cases[] = {
+      {"M0 0A1e-301 1e-301 0 0 1 10 0z", 10, 12.5 * kPi},  // scaled up as any radii too small
+      {"M0 0A1e200 1e200 0 0 1 10 0z", 10, 0},             // as good as the chord
+      {"M0 0A1e200 1e-200 30 1 1 10 0z", 10, 0},
+      {apart_by_nothing, 5e-321, 0},
+  };
+  for (const Case& c : cases) {
+    const orv_ui::GeometryRef g = svg_path_geometry(c.data);
+    ASSERT_NE(g, nullptr) << c.data;
+    auto finite = [](orv_ui::Point p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    orv_ui::Point end;
+    for (const orv_ui::PathSegment& segment : g->figures.at(0).segments) {
+      if (const auto* line = std::get_if<orv_ui::LineSegment>(&segment)) {
+        EXPECT_TRUE(finite(line->to)) << c.data;
+        end = line->to;
+      } else {
+        const auto& curve = std::get<orv_ui::BezierSegment>(segment);
+        EXPECT_TRUE(finite(curve.control1) && finite(curve.control2) && finite(curve.to)) << c.data;
+        end = curve.to;
+      }
+    }
+    EXPECT_EQ(end.x, c.end_x) << c.data;
+    EXPECT_EQ(end.y, 0) << c.data;
+    EXPECT_NEAR(orv_ui::filled_area(*g, 0.001), c.area, 0.01 * c.area + 1e-3) << c.data;
+  }
+}
+
 // Every built-in icon, drawn from its geometry, against the icon's SVG
 // document drawn by an independent renderer.
 TEST(SvgPathData, BuiltInIconsMatchTheirSvgReference) {

@@ -106,9 +106,12 @@ cl::Paths combine(std::span<const cl::Paths> parts, cl::ClipType operation) {
 // (a curve repeated a hundred times) also grows with a high power of them.
 constexpr std::size_t kPiecePoints = 256;
 
-// The even-odd area of one closed figure. Winding numbers add up over fans
-// closed at the first point, so a long figure is the exclusive or of its
-// pieces'.
+// The even-odd area of one closed figure. Winding numbers add up over
+// cycles, so a long figure is the exclusive or of its runs of points, each
+// closed by its chord, and of the polygon through the runs' ends, whose
+// edges undo the chords. Chords stay as local as the runs (closing every
+// run at the figure's first point instead crosses the whole figure each
+// time, and a long zigzag then took many seconds).
 cl::Paths even_odd_area(const cl::Path& figure) {
   cl::Paths out;
   if (figure.size() <= kPiecePoints) {
@@ -116,13 +119,16 @@ cl::Paths even_odd_area(const cl::Path& figure) {
     return out;
   }
   std::vector<cl::Paths> pieces;
-  for (std::size_t first = 1; first < figure.size(); first += kPiecePoints - 2) {
-    const std::size_t last = std::min(figure.size(), first + kPiecePoints - 2);
-    cl::Path piece{figure.front()};
-    piece.insert(piece.end(), figure.begin() + std::ptrdiff_t(first) - 1, figure.begin() + std::ptrdiff_t(last));
-    cl::SimplifyPolygon(piece, pieces.emplace_back(), cl::pftEvenOdd);
-    if (last == figure.size()) break;
+  cl::Path ends;
+  for (std::size_t first = 0; first + 1 < figure.size();) {
+    const std::size_t last = std::min(figure.size() - 1, first + kPiecePoints - 1);
+    ends.push_back(figure[first]);
+    const cl::Path run(figure.begin() + std::ptrdiff_t(first), figure.begin() + std::ptrdiff_t(last) + 1);
+    cl::SimplifyPolygon(run, pieces.emplace_back(), cl::pftEvenOdd);
+    first = last;
   }
+  ends.push_back(figure.back());
+  pieces.push_back(even_odd_area(ends));
   return combine(pieces, cl::ctXor);
 }
 

@@ -110,6 +110,22 @@ TEST(GeometryOps, ManyCoincidingFiguresKeepTheirArea) {
   EXPECT_NEAR(filled_area(widen(circles, {1.5, PenLineCap::flat, PenLineJoin::round, 10}, 0.01), 0.01),
               2 * 3.14159265 * 10 * 1.5, 0.5);
 
+  // A comb of 100 teeth, one figure of 403 points, filled even-odd in
+  // runs: 100 teeth of 0.5 x 10 on a spine of 100 x 1. A loop of it
+  // drawn twice over itself cancels out.
+  PathGeometry comb;
+  comb.figures.push_back({{0, 0}, {}, true, true});
+  for (int i = 0; i < 100; ++i)
+    for (Point p : {Point{i + 0.0, 10}, Point{i + 0.5, 10}, Point{i + 0.5, 0}, Point{i + 1.0, 0}})
+      comb.figures[0].segments.push_back(LineSegment{p});
+  comb.figures[0].segments.insert(comb.figures[0].segments.end(), {LineSegment{{100, -1}}, LineSegment{{0, -1}}});
+  EXPECT_NEAR(filled_area(comb, 0.01), 600, 1e-3);
+  PathGeometry twice = comb;
+  twice.figures[0].segments.push_back(LineSegment{{0, 0}});
+  twice.figures[0].segments.insert(twice.figures[0].segments.end(), comb.figures[0].segments.begin(),
+                                   comb.figures[0].segments.end());
+  EXPECT_NEAR(filled_area(twice, 0.01), 0, 1e-3);
+
   // One open figure going round a square 1000 times: its stroke is one
   // square's outline with mitred corners, its caps inside the corner it
   // starts from. Clipper's fill of edges retraced exactly is not exact, so
