@@ -1,8 +1,9 @@
 #pragma once
 // The platform transport against loopback servers: a sink that records
 // events, waits that time out instead of hanging, certificates made for the
-// run, and a check after every test that the transport never misused the
-// platform's interface.
+// run, and checks after every test that the transport never misused the
+// platform's interface and that the test left no session or connection
+// behind.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -176,6 +177,16 @@ class LoopbackTest : public ::testing::Test {
     controls().clear_failures();
     controls().set_dispatch(orv_winhttp::testing::Dispatch::Async);
     EXPECT_EQ(controls().take_misuse(), "") << "the transport misused the platform interface";
+  }
+
+  // After the test fixture's own members are gone (a transport among them):
+  // every session the test opened has ended and every WebSocket connection's
+  // thread with it, their TLS connections closed, so that nothing is still
+  // being freed while the program ends and tears OpenSSL down.
+  ~LoopbackTest() override {
+    constexpr auto kLimit = std::chrono::seconds(20);
+    EXPECT_EQ(controls().wait_engine_threads(0, kLimit), 0) << "a session outlived the test";
+    EXPECT_EQ(controls().wait_connection_threads(0, kLimit), 0) << "a WebSocket connection outlived the test";
   }
 
   static orv_winhttp::testing::ModuleControls& controls() { return orv_winhttp::testing::ModuleControls::get(); }

@@ -664,7 +664,6 @@ TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
 TEST_F(WebSocketLoopbackTest, AMessageBeyond64MiBIsRefusedWhileAssembled) {
   ServerProcess server;
   start_websocket_server(server, false);
-  const int threads_before = controls().connection_threads();
   auto sink = std::make_shared<RecordingWebSocketSink>();
   auto handle = open(server.origin("ws") + "/", sink);
   Completions done;
@@ -675,8 +674,7 @@ TEST_F(WebSocketLoopbackTest, AMessageBeyond64MiBIsRefusedWhileAssembled) {
   EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::too_large(kMaxAssembledMessage));
   EXPECT_TRUE(sink->messages().empty());
   // The refusal closes the connection, whose thread then frees the rest of
-  // the message and the TLS session: the program must not end while it does.
-  EXPECT_EQ(controls().wait_connection_threads(threads_before, std::chrono::seconds(20)), threads_before);
+  // the message: the fixture waits for it before the program ends.
 }
 
 TEST_F(WebSocketLoopbackTest, AMessageBufferedWithoutCreditsWaitsWithoutSpinning) {
@@ -707,6 +705,9 @@ TEST_F(WebSocketLoopbackTest, AMessageBufferedWithoutCreditsWaitsWithoutSpinning
   const auto messages = sink->messages();
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(text_of(messages[1]), "text:Grüße 🌍");
+  // Letting go of the handle would leave the connection open.
+  handle->close(1000, "");
+  EXPECT_TRUE(sink->wait_end());
 }
 
 TEST_F(WebSocketLoopbackTest, AnOpenConnectionWithNothingToDoSleepsUntilGivenWork) {

@@ -47,6 +47,12 @@ class ModuleControls {
     return wait_connection_threads_(at_most, static_cast<int>(limit.count()));
   }
   int connection_threads() { return wait_connection_threads_(std::numeric_limits<int>::max(), 0); }
+  // Waits up to `limit` until at most `at_most` sessions' engine threads run
+  // (a thread outlives its session while it closes the session's
+  // connections); answers how many do.
+  int wait_engine_threads(int at_most, std::chrono::milliseconds limit) {
+    return wait_engine_threads_(at_most, static_cast<int>(limit.count()));
+  }
 
  private:
   ModuleControls() {
@@ -64,6 +70,7 @@ class ModuleControls {
     resolve(loader, module, "orv_winhttp_test_socket_wait", socket_wait_);
     resolve(loader, module, "orv_winhttp_test_socket_turns", socket_turns_);
     resolve(loader, module, "orv_winhttp_test_wait_connection_threads", wait_connection_threads_);
+    resolve(loader, module, "orv_winhttp_test_wait_engine_threads", wait_engine_threads_);
     record_sent(true);
   }
   template <typename F>
@@ -91,6 +98,7 @@ class ModuleControls {
   int (*socket_wait_)() = nullptr;
   long (*socket_turns_)() = nullptr;
   int (*wait_connection_threads_)(int, int) = nullptr;
+  int (*wait_engine_threads_)(int, int) = nullptr;
 };
 
 }  // namespace orv_winhttp::testing

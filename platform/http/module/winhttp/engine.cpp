@@ -379,45 +379,64 @@ std::int64_t now_ms() {
 
 namespace {
 
-// Engines told to stop whose threads have not yet let go of the transfer
-// library's state. A thread that frees it while the process exits would race
-// the libraries' own clean-up at exit, so exit waits for them a little.
-// Never destroyed: a thread still ending uses it while the process exits.
-struct EndingEngines {
+// The engine threads still running, and those among them told to stop. A
+// thread that frees the transfer library's state while the process exits
+// would race the libraries' own clean-up at exit, so exit waits a little for
+// the ones told to stop. Never destroyed: a thread still ending uses it while
+// the process exits.
+struct EngineThreads {
   std::mutex mutex;
   std::condition_variable changed;
-  int count = 0;
+  int running = 0;
+  int ending = 0;
 };
-EndingEngines& ending_engines() {
-  static EndingEngines* const ending = new EndingEngines;
-  return *ending;
+EngineThreads& engine_threads() {
+  static EngineThreads* const threads = new EngineThreads;
+  return *threads;
 }
 
 void wait_for_ending_engines() {
-  EndingEngines& ending = ending_engines();
-  std::unique_lock lock(ending.mutex);
-  ending.changed.wait_for(lock, std::chrono::seconds(2), [&] { return ending.count == 0; });
+  EngineThreads& threads = engine_threads();
+  std::unique_lock lock(threads.mutex);
+  threads.changed.wait_for(lock, std::chrono::seconds(2), [&] { return threads.ending == 0; });
 }
 
 }  // namespace
+
+void release_thread_tls_state() {
+  // OpenSSL keeps per-thread state (the thread's random generators and error
+  // queue) that it frees as the thread ends, unless its clean-up at exit has
+  // run by then: a thread counted as ended could still leave it behind.
+  OPENSSL_thread_stop();
+}
+
+int wait_for_engine_threads(int at_most, std::chrono::milliseconds limit) {
+  EngineThreads& threads = engine_threads();
+  std::unique_lock lock(threads.mutex);
+  threads.changed.wait_for(lock, limit, [&] { return threads.running <= at_most; });
+  return threads.running;
+}
 
 std::shared_ptr<Engine> Engine::start() {
   std::shared_ptr<Engine> engine(new Engine);
   engine->multi_ = armed_failure("curl_multi_init") ? nullptr : curl_multi_init();
   if (!engine->multi_) return nullptr;
+  {
+    EngineThreads& threads = engine_threads();
+    std::lock_guard lock(threads.mutex);
+    ++threads.running;
+  }
   std::thread([engine]() mutable {
     engine->loop();  // which only a stop ends
-    engine.reset();  // the last reference frees the state here
-    EndingEngines& ending = ending_engines();
-    std::lock_guard lock(ending.mutex);
-    --ending.count;
-    ending.changed.notify_all();
+    engine.reset();
+    release_thread_tls_state();
+    EngineThreads& threads = engine_threads();
+    std::lock_guard lock(threads.mutex);
+    --threads.running;
+    --threads.ending;
+    threads.changed.notify_all();
   }).detach();
   return engine;
-}
-
-Engine::~Engine() {
-  if (multi_) curl_multi_cleanup(multi_);
 }
 
 void Engine::run(std::function<void()> command) {
@@ -437,12 +456,14 @@ void Engine::stop() {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
     // Counted before the thread can see the stop and end.
-    EndingEngines& ending = ending_engines();
-    std::lock_guard counting(ending.mutex);
-    ++ending.count;
+    EngineThreads& threads = engine_threads();
+    std::lock_guard counting(threads.mutex);
+    ++threads.ending;
     stopping_ = true;
+    // Woken while the stop is still unseen: once the thread sees it, it
+    // frees the multi handle.
+    curl_multi_wakeup(multi_);
   }
-  curl_multi_wakeup(multi_);
 }
 
 void Engine::wake() { curl_multi_wakeup(multi_); }
@@ -495,6 +516,11 @@ void Engine::loop() {
     handle->request->easy = nullptr;
   }
   active_.clear();
+  // Here, before the thread counts as ended, and not wherever the last
+  // reference to the engine goes: the connections kept for reuse close with
+  // the multi handle, their TLS state freed. Nothing calls into the engine
+  // once it is told to stop.
+  curl_multi_cleanup(std::exchange(multi_, nullptr));
 }
 
 DWORD Engine::begin(const std::shared_ptr<Handle>& handle, const Session& session) {

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -28,15 +29,24 @@ std::int64_t now_ms();
 void post_head_if_ready(Request& request, const std::shared_ptr<Handle>& handle,
                         std::unique_lock<std::mutex>& lock);
 
+// Frees what OpenSSL keeps for the calling thread; a thread that used it
+// calls this last, before anything counts the thread as ended.
+void release_thread_tls_state();
+
+// Waits up to `limit` until at most `at_most` engine threads run; answers
+// how many do. A thread runs until its engine has closed every connection.
+int wait_for_engine_threads(int at_most, std::chrono::milliseconds limit);
+
 class Engine : public std::enable_shared_from_this<Engine> {
  public:
   // Null when the engine cannot be set up.
   static std::shared_ptr<Engine> start();
-  ~Engine();
 
   // Runs `command` on the engine thread, after the commands queued before it.
   void run(std::function<void()> command);
-  // The thread ends once the queued commands have run.
+  // The thread ends once the queued commands have run, with every transfer
+  // and connection of the engine closed. Called once its session is gone,
+  // after which nothing calls the engine.
   void stop();
   // Has the thread look again at its transfers' time-outs: a call that
   // starts a wait for the network starts a deadline the thread sleeps past

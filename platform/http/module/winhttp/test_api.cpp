@@ -1,8 +1,8 @@
 // The module's test controls, outside the platform interface: the dispatch
 // mode, failures armed for named calls, extra trusted certificate
 // authorities (verification itself is never switched off), addresses for
-// names WebSocket connections look up, and read-back of what was sent and of
-// every misuse the checker saw.
+// names WebSocket connections look up, read-back of what was sent and of
+// every misuse the checker saw, and waits for the threads still ending.
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 
+#include "engine.hpp"
 #include "handles.hpp"
 
 namespace orv_winhttp_module {
@@ -203,6 +204,13 @@ __attribute__((visibility("default"))) int orv_winhttp_test_wait_connection_thre
   state().connection_thread_ended.wait_for(lock, std::chrono::milliseconds(timeout_ms),
                                            [&] { return state().connection_threads <= at_most; });
   return state().connection_threads;
+}
+
+// Waits up to `timeout_ms` until at most `at_most` sessions' engine threads
+// run; answers how many do. A thread runs until its session is gone and
+// every connection it opened, kept for reuse or was still opening is closed.
+__attribute__((visibility("default"))) int orv_winhttp_test_wait_engine_threads(int at_most, int timeout_ms) {
+  return wait_for_engine_threads(at_most, std::chrono::milliseconds(timeout_ms));
 }
 
 }  // extern "C"

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <deque>
 #include <thread>
+#include <utility>
 
 #include "engine.hpp"
 #include "websocket_framing.hpp"
@@ -455,6 +456,14 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     if (ssl) SSL_shutdown(ssl);
   }
 
+  // Once the thread is done with the connection: its TLS state goes with
+  // the thread, not with the last handle, which any thread may let go of
+  // at any time.
+  void free_tls() {
+    if (ssl) SSL_free(std::exchange(ssl, nullptr));
+    if (context) SSL_CTX_free(std::exchange(context, nullptr));
+  }
+
   void halt() {
     {
       std::lock_guard lock(mutex);
@@ -494,7 +503,9 @@ BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
   connection_thread_started();
   std::thread([connection]() mutable {
     connection->run();
+    connection->free_tls();
     connection.reset();  // closes the socket unless the handle still holds it
+    release_thread_tls_state();
     connection_thread_ended();
   }).detach();
   return 1;
