@@ -22,24 +22,23 @@
 #include "orv/script/step_executor.hpp"
 #include "orv/testing/temp_folder.hpp"
 
-namespace orv_script {
+namespace orv_script::replay_test {
 
 struct Stop {
   int index = 0;  // 0: the start
   bool operator==(const Stop&) const = default;
 };
 
-}  // namespace orv_script
+}  // namespace orv_script::replay_test
 
 template <>
-struct orv_pieces::nav::NavRouteTraits<orv_script::Stop> {
-  static std::string path(const orv_script::Stop& s) {
-    return s.index == 0 ? "start" : fmt::format("stop-{}", s.index);
-  }
-  static std::optional<orv_script::Stop> parse(std::string_view text) {
-    if (text == "start") return orv_script::Stop{};
+struct orv_pieces::nav::NavRouteTraits<orv_script::replay_test::Stop> {
+  using Stop = orv_script::replay_test::Stop;
+  static std::string path(const Stop& s) { return s.index == 0 ? "start" : fmt::format("stop-{}", s.index); }
+  static std::optional<Stop> parse(std::string_view text) {
+    if (text == "start") return Stop{};
     for (int i = 1; i <= 3; ++i)
-      if (text == fmt::format("stop-{}", i)) return orv_script::Stop{i};
+      if (text == fmt::format("stop-{}", i)) return Stop{i};
     return std::nullopt;
   }
 };
@@ -51,6 +50,7 @@ namespace steps = orv_script_protocol::steps;
 using orv_core::tree::NativeEvent;
 using orv_core::tree::NodeId;
 using orv_pieces::nav::NavRouteTraits;
+using replay_test::Stop;
 using Path = orv_reactive::Signal<std::vector<Stop>>;
 
 // A navigation over three stops, shown at stop 1, and an "add" button that
