@@ -427,7 +427,9 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
     router.open = [controller, route_or_root, set_route = spec.set_route](std::string_view segment) {
       const auto route = route_or_root(RouteKey(segment));
       if (!route || !nav_route_position(*controller->routes, *route)) return false;
-      set_route(*route);
+      // The route on screen stays as it is, with the path that led to it:
+      // making it the only route of the path would drop the routes below it.
+      if (controller->current_path != *route || controller->current_key() != *route) set_route(*route);
       return true;
     };
     router.back = [controller](bool) {
