@@ -10,6 +10,7 @@
 #include "orv/process/ffi_guard.hpp"
 #include "orv/spec/key_input.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/own_writes.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
 
 namespace orv_toolkit_winui {
@@ -204,6 +205,7 @@ extern "C" void on_label_selection(std::uint64_t context, std::uint32_t start, s
 
 extern "C" void on_index_selected(std::uint64_t context, std::int32_t index) {
   orv_process::ffi_guard([&] {
+    if (OwnWrite::active()) return;  // the picker answering the backend's write
     emit_native_event(context, native_event(kind::selected, std::int64_t{index}));
   });
 }

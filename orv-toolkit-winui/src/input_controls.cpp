@@ -6,6 +6,7 @@
 
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
+#include "orv/toolkit_winui/own_writes.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
 
@@ -128,6 +129,8 @@ ElementHandle* create_picker(const orv_core::tree::PickerProps& props, ContextWo
 }
 
 void update_picker(ElementHandle* picker, const PickerUpdate& update) {
+  // A refill or a new index moves the control's selection, which it reports.
+  const OwnWrite own;
   std::visit(
       [&](const auto& change) {
         using T = std::decay_t<decltype(change)>;

@@ -12,6 +12,7 @@
 #include "orv/process/ffi_guard.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
 #include "orv/toolkit_winui/input_controls.hpp"
+#include "orv/toolkit_winui/own_writes.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
@@ -174,6 +175,7 @@ orv_spec::Renderer datepicker_renderer() {
         const auto* change = value.get_if<tree::DatePickerUpdate>();
         if (change == nullptr) return;
         if (const auto* date = std::get_if<tree::DatePickerUpdate::Value>(&change->change)) {
+          const OwnWrite own;
           orv_datetime_xaml_date_set(element_of(view), shim_date(date->date));
         } else {
           set_enabled(view, std::get<tree::DatePickerUpdate::Enabled>(change->change).enabled);
@@ -196,6 +198,7 @@ orv_spec::Renderer timepicker_renderer() {
         const auto* change = value.get_if<tree::TimeChange>();
         if (change == nullptr) return;
         if (const auto* time = std::get_if<tree::TimeChange::Value>(&change->change)) {
+          const OwnWrite own;
           orv_datetime_xaml_time_set(element_of(view), seconds_of(time->hour, time->minute, time->second));
         } else {
           set_enabled(view, std::get<tree::TimeChange::Enabled>(change->change).enabled);
@@ -245,7 +248,7 @@ extern "C" void text_choice_on_change(std::uint64_t context, const char* text) {
 extern "C" void datepicker_on_change(std::uint64_t context, std::int32_t year, std::int32_t month,
                                      std::int32_t day) {
   orv_process::ffi_guard([&] {
-    if (month < 1 || day < 1) return;
+    if (OwnWrite::active() || month < 1 || day < 1) return;  // an echo, or no date
     const std::optional<orv_spec::OrvCivilDate> date =
         orv_spec::OrvCivilDate::make(year, static_cast<std::uint32_t>(month), static_cast<std::uint32_t>(day));
     if (!date) return;  // no such day: nothing to report
@@ -257,6 +260,7 @@ extern "C" void datepicker_on_change(std::uint64_t context, std::int32_t year, s
 
 extern "C" void timepicker_on_change(std::uint64_t context, std::int64_t seconds) {
   orv_process::ffi_guard([&] {
+    if (OwnWrite::active()) return;  // the picker answering the backend's write
     emit_native_event(context,
                       native_event(kind::custom, tree::CustomEvent{{}, "timepicker:value", static_cast<double>(seconds)}));
   });

@@ -8,6 +8,7 @@
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/own_writes.hpp"
 #include "orv/toolkit_winui/resource_paths.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
 #include "orv/toolkit_winui/theme_colors.hpp"
@@ -118,6 +119,8 @@ void send_hosted_items(Element nav, const NavMenuItems& items) {
 }
 
 void send_list_items(Element list, const NavMenuItems& items) {
+  // The list reports the selection a refill clears and sets, as a choice.
+  const OwnWrite own;
   orv_xaml_navlist_set_items(list, to_shim_text(join_items(items.titles, '\n')).c_str(),
                              to_shim_text(glyph_lines(items)).c_str());
   orv_xaml_navlist_set_selected(list, menu_selection(items.selected));
@@ -374,6 +377,7 @@ void update_nav_menu(ElementHandle* menu, const NavMenuUpdate& update) {
     if (nav) {
       orv_xaml_nav_set_selected(*nav, index);
     } else {
+      const OwnWrite own;
       orv_xaml_navlist_set_selected(menu, index);
     }
   } else if (const auto* rows = std::get_if<NavMenuUpdate::Items>(&update.change)) {

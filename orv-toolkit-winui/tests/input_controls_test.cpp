@@ -202,6 +202,24 @@ TEST_F(InputControls, PickerOptionsOnePerLine) {
   backend.dispose_view(picker);
 }
 
+// The control reports the selection a refill or a new index gives it, as a
+// user's choice is reported, and inside the backend's call: that report is
+// the backend's own echo. A choice after the call is the user's.
+TEST_F(InputControls, APickersAnswerToTheBackendsWriteIsNoChoice) {
+  using Update = tree::PickerUpdate;
+  const orv_core::NativeHandle picker = create("orv.picker", AnyValue::of(tree::PickerProps{1, {"a", "b"}}));
+  const Update kWrites[] = {Update{Update::Options{{"x", "y", "z"}}}, Update{Update::SelectedIndex{2}}};
+  for (const char* entry : {"orv_picker_xaml_set_options", "orv_picker_xaml_set_selected"})
+    shim.on(entry, [this](orv::testing::FakeCall&) { shim.fire<OrvXamlIntCallback>("orv_picker_xaml_new", 0); });
+  for (const Update& write : kWrites) backend.update_view(picker, "orv.picker", AnyValue::of(write), std::nullopt);
+  EXPECT_EQ(shim.count("orv_picker_xaml_set_options") + shim.count("orv_picker_xaml_set_selected"), 2u);
+  EXPECT_TRUE(delivered.empty());
+  shim.fire<OrvXamlIntCallback>("orv_picker_xaml_new", 1);
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(payload<std::int64_t>(0), 1);
+  backend.dispose_view(picker);
+}
+
 class SecureFields : public InputControls {
  protected:
   orv_core::Rebuild secure(orv_core::NativeHandle field, std::uint8_t on, std::uint8_t keyboard) {

@@ -88,6 +88,30 @@ TEST_F(NativeRenderers, TimesAreSecondsSinceMidnight) {
   EXPECT_EQ(payload<tree::CustomEvent>(0).number, 600);
 }
 
+// A date or time the backend writes comes back from the control as a change,
+// inside the write: an echo, not the user's pick, which still comes through.
+TEST_F(NativeRenderers, TheDateOrTimeTheBackendWritesIsNoPick) {
+  const orv_core::NativeHandle date = create("orv.piece.datepicker", AnyValue::of(tree::DatePickerProps{}));
+  const orv_core::NativeHandle time = create("orv.piece.timepicker", AnyValue::of(tree::TimeProps{true, 9, 30, 0}));
+  shim.on("orv_datetime_xaml_date_set", [this](orv::testing::FakeCall&) {
+    shim.fire<OrvXamlDateCallback>("orv_datetime_xaml_date_new", 2024, 5, 6);
+  });
+  shim.on("orv_datetime_xaml_time_set",
+          [this](orv::testing::FakeCall&) { shim.fire<OrvXamlTimeCallback>("orv_datetime_xaml_time_new", std::int64_t{600}); });
+  backend.update_view(date, "orv.piece.datepicker",
+                      AnyValue::of(tree::DatePickerUpdate{tree::DatePickerUpdate::Value{{2024, 5, 6}}}), std::nullopt);
+  backend.update_view(time, "orv.piece.timepicker", AnyValue::of(tree::TimeChange{tree::TimeChange::Value{0, 10, 0}}),
+                      std::nullopt);
+  EXPECT_EQ(shim.count("orv_datetime_xaml_date_set") + shim.count("orv_datetime_xaml_time_set"), 2u);
+  EXPECT_TRUE(delivered.empty());
+
+  shim.fire<OrvXamlDateCallback>("orv_datetime_xaml_date_new", 2024, 5, 7);
+  shim.fire<OrvXamlTimeCallback>("orv_datetime_xaml_time_new", std::int64_t{660});
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_EQ(payload<tree::CustomEvent>(0).name, "datepicker:value");
+  EXPECT_EQ(payload<tree::CustomEvent>(1).number, 660);
+}
+
 TEST_F(NativeRenderers, TextsAndItems) {
   struct Case {
     std::vector<std::string> items;

@@ -147,6 +147,11 @@ TEST_F(NavigationHosting, AMenuWithoutNavigationIsAList) {
   items.titles = {"One", "Two"};
   items.glyphs = {"star", std::nullopt};
   items.selected = 1;
+  // The list reports the selection the backend gives it, as a choice: that
+  // echo is no choice of the user's.
+  shim.on("orv_xaml_navlist_set_selected", [this](orv::testing::FakeCall& call) {
+    shim.fire<OrvXamlIntCallback>("orv_xaml_navlist_new", static_cast<std::int32_t>(call.integer(1)));
+  });
   const orv_core::NativeHandle menu = create("orv.nav_menu", AnyValue::of(items), 2);
   EXPECT_EQ(shim.last("orv_xaml_navlist_set_items").text(2), "star\n");
   EXPECT_EQ(shim.last("orv_xaml_navlist_set_selected").integer(1), 1);
@@ -154,6 +159,12 @@ TEST_F(NavigationHosting, AMenuWithoutNavigationIsAList) {
   backend.update_view(menu, "orv.nav_menu",
                       AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Selection{std::nullopt}}), std::nullopt);
   EXPECT_EQ(shim.last("orv_xaml_navlist_set_selected").integer(1), -1);
+  backend.update_view(menu, "orv.nav_menu", AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Items{items}}),
+                      std::nullopt);
+  EXPECT_TRUE(delivered.empty());
+  shim.fire<OrvXamlIntCallback>("orv_xaml_navlist_new", 0);
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(payload<std::int64_t>(0), 0);
 }
 
 TEST_F(NavigationHosting, APendingNavigationGoneBeforeItsMenuIsNotTaken) {

@@ -37,7 +37,10 @@ struct PickerState {
   bool shown_enabled = false;
   // While the piece itself changes the control: a selection the control
   // reports then is its answer to the change (a refilled list picking a row
-  // of its own), not the user's choice, and must not reach the value.
+  // of its own), not the user's choice, and must not reach the value. The
+  // shell may dispatch such a report only after the change returned, so a
+  // backend keeps its controls' answers to its own writes from coming back
+  // at all; this catches one that still arrives inside the call.
   bool applying = false;
 
   std::optional<std::uint64_t> index_of(const V& value) const {

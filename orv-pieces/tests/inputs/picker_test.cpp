@@ -117,6 +117,28 @@ TEST(PickerPiece, TheRowARefilledControlPicksItselfIsNoChoice) {
   });
 }
 
+// The backend reports only the user's choices, so the piece takes every
+// report as one, whenever the shell dispatches it: here a choice queued
+// while a handler refills the list arrives after the refill, on the same
+// pump, and picks among the new options.
+TEST(PickerPiece, AChoiceDispatchedAfterARefillPicksAmongTheNewOptions) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto options = Signal<Options>::create(options_of({"A", "B"}));
+    auto selection = Signal<std::string>::create("A");
+    const NodeId node = h.build(PickerPiece<std::string>([options] { return options.get(); }, selection));
+    const orv_core::NativeHandle view = h.handle(node);
+    bind_node_handler(node, [&h, options, view](const tree::NativeEvent& event) {
+      if (event.kind != event_kind::click) return;
+      options.set(options_of({"A2", "B2", "C2"}));
+      h.backend->report_native_event(view, {event_kind::selected, tree::AnyValue::of(std::int64_t{2})});
+    });
+    PieceHarness::send(node, event_kind::click);
+    EXPECT_EQ(log(h, node).front(), "options:A2,B2,C2") << "the refill ran first";
+    EXPECT_EQ(selection.get_untracked(), "C2");
+  });
+}
+
 TEST(PickerPiece, APickerWithoutOptionsIsDisabledUntilTheyArrive) {
   on_fresh_thread([] {
     PieceHarness h;

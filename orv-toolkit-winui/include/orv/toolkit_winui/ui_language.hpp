@@ -2,7 +2,8 @@
 // The native controls' language is the current locale: handed to the shim
 // before the first control exists and again whenever the locale changes, so
 // a language switch rewrites the dates that controls show in place and
-// lays every view out again for their new sizes.
+// lays every view out again for their new sizes. A write of the locale
+// already in force does neither.
 
 #include "orv/reactive/scope.hpp"
 
