@@ -13,6 +13,7 @@
 
 #include "canvas_bitmap_cache.hpp"
 #include "canvas_figures.hpp"
+#include "canvas_paints.hpp"
 #include "canvas_texts.hpp"
 #include "conic_sweep.hpp"
 #include "font_sources.hpp"
@@ -365,7 +366,7 @@ class Replay {
       case kGradient:
         gradient_ = {to_f32(r[1]), to_f32(r[2]), to_f32(r[3]), to_f32(r[4])};
         gradient_kind_ = to_i32(r[6]);
-        stops_ = parse_gradient_stops(text);
+        paint_ = &paints_.of(text);
         return;
       case kStrokeStyle: {
         StrokeStyle style;
@@ -390,7 +391,7 @@ class Replay {
         draw_record(op, r, text);
         // One-shot modifiers apply to one drawing record only.
         instances_.clear();
-        stops_.clear();
+        paint_ = nullptr;
         stroke_style_.reset();
         font_weight_ = 0, font_italic_ = false, font_family_.clear();
         source_.reset();
@@ -524,14 +525,17 @@ class Replay {
     cairo_restore(cr_);
   }
 
+  // Whether a gradient replaces the next drawing's colour.
+  bool gradient_pending() const { return paint_ && paint_->stops.size() >= 2; }
+
   cairo_pattern_t* conic_sweep(double cx, double cy, double rotation, double x1, double y1, double x2, double y2) {
-    return conic_sweep_paint(cr_, stops_, cx, cy, rotation, x1, y1, x2, y2);
+    return conic_sweep_paint(cr_, std::span<const ColorStop>(paint_->sweep), cx, cy, rotation, x1, y1, x2, y2);
   }
 
   // The gradient over the geometry's bounds in the current user space,
   // or null for the solid colour.
   cairo_pattern_t* gradient_over(double bx, double by, double bw, double bh) const {
-    if (stops_.size() < 2) return nullptr;
+    if (!gradient_pending()) return nullptr;
     // Cairo stops drawing for good on a pattern it cannot place.
     if (!finite({gradient_[0], gradient_[1], gradient_[2], gradient_[3]})) return nullptr;
     cairo_pattern_t* pattern = nullptr;
@@ -585,17 +589,11 @@ class Replay {
     return pattern;
   }
 
-  std::vector<orv_ui::GradientStop> platform_stops() const {
-    std::vector<orv_ui::GradientStop> stops;
-    for (const GradientStop& s : stops_) stops.push_back({s.position, orv_ui::Color::argb(s.color)});
-    return stops;
-  }
-
-  void add_stops(cairo_pattern_t* pattern) const { orv_ui::add_gradient_stops(pattern, platform_stops()); }
+  void add_stops(cairo_pattern_t* pattern) const { orv_ui::add_fitted_stops(pattern, paint_->fitted); }
 
   // A solid pattern of the colour a padded gradient shows beyond its end.
   cairo_pattern_t* outer_stop() const {
-    const orv_ui::Color end = orv_ui::gradient_end_color(platform_stops());
+    const orv_ui::Color end = orv_ui::gradient_end_color(std::span<const orv_ui::FittedStop>(paint_->fitted));
     return cairo_pattern_create_rgba(end.r / 255.0, end.g / 255.0, end.b / 255.0, end.a / 255.0);
   }
 
@@ -610,7 +608,7 @@ class Replay {
       double x1 = geometry.x1, y1 = geometry.y1, x2 = geometry.x2, y2 = geometry.y2;
       if (append_figures(cr_, geometry, stroke ? pen_reach(width) : 0, stroke))
         cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
-      if (gradient_kind_ == 2 && stops_.size() >= 2) {
+      if (gradient_kind_ == 2 && gradient_pending()) {
         // The painted area's own bounds set the sweep's reach.
         double px1 = x1, py1 = y1, px2 = x2, py2 = y2;
         if (stroke) cairo_stroke_extents(cr_, &px1, &py1, &px2, &py2);
@@ -766,7 +764,8 @@ class Replay {
   std::vector<float> instances_;  // x, y pairs
   std::array<float, 4> gradient_{};
   std::int32_t gradient_kind_ = 0;
-  std::vector<GradientStop> stops_;
+  GradientPaints paints_;
+  const GradientPaint* paint_ = nullptr;  // the gradient for the next drawing
   std::optional<StrokeStyle> stroke_style_;
   std::int32_t font_weight_ = 0;
   bool font_italic_ = false;

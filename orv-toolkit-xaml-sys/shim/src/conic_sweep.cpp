@@ -37,6 +37,11 @@ cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> st
   for (const GradientStop& g : stops_in)
     stops.push_back({g.position, {std::uint8_t(g.color), std::uint8_t(g.color >> 8), std::uint8_t(g.color >> 16),
                                   std::uint8_t(g.color >> 24)}});
+  return conic_sweep_paint(cr, std::span<const ColorStop>(stops), cx, cy, rotation, x1, y1, x2, y2);
+}
+
+cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy,
+                                   double rotation, double x1, double y1, double x2, double y2) {
   if (!std::isfinite(cx) || !std::isfinite(cy)) return nullptr;  // no centre to sweep around
   double r = 0;
   for (double x : {x1, x2})
