@@ -6,6 +6,7 @@ const GradientPaint& GradientPaints::of(std::string_view text) {
   if (auto found = paints_.find(text); found != paints_.end()) return found->second;
   if (paints_.size() >= kMostKept) paints_.clear();
   GradientPaint paint;
+  paint.id = next_id_++;
   paint.stops = parse_gradient_stops(text);
   std::vector<orv_ui::GradientStop> platform;
   for (const GradientStop& s : paint.stops) {

@@ -3,6 +3,7 @@
 // paints thousands of shapes with one gradient, and reading, sorting and
 // fitting its stops again for each would cost more than drawing them.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ namespace orv_toolkit_xaml_sys::shim {
 
 // One stops text in the forms the painters take.
 struct GradientPaint {
+  std::uint64_t id;                          // distinct for each text read
   std::vector<GradientStop> stops;           // sorted, as the text gives them
   std::vector<orv_ui::FittedStop> fitted;    // for linear and radial patterns
   std::vector<ColorStop> sweep;              // for conic sweeps
@@ -33,6 +35,7 @@ class GradientPaints {
   // every shape starts the cache afresh rather than growing it.
   static constexpr std::size_t kMostKept = 256;
   std::map<std::string, GradientPaint, std::less<>> paints_;
+  std::uint64_t next_id_ = 0;
 };
 
 }  // namespace orv_toolkit_xaml_sys::shim

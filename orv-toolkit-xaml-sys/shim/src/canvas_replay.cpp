@@ -298,6 +298,11 @@ class Replay {
     cairo_get_matrix(cr, &base_);
     cairo_matrix_init_scale(&transform_, scale, scale);
   }
+  Replay(const Replay&) = delete;
+  Replay& operator=(const Replay&) = delete;
+  ~Replay() {
+    for (const KeptSweep& kept : sweeps_) cairo_surface_destroy(kept.surface);
+  }
 
   void run() {
     for (std::size_t at = 0; at + 9 <= list_.commands.size(); at += 9) step(Record(list_.commands.data() + at, 9));
@@ -528,8 +533,56 @@ class Replay {
   // Whether a gradient replaces the next drawing's colour.
   bool gradient_pending() const { return paint_ && paint_->stops.size() >= 2; }
 
-  cairo_pattern_t* conic_sweep(double cx, double cy, double rotation, double x1, double y1, double x2, double y2) {
-    return conic_sweep_paint(cr_, std::span<const ColorStop>(paint_->sweep), cx, cy, rotation, x1, y1, x2, y2);
+  // The sweep over a shape whose bounds are (x1, y1)-(x2, y2), painted
+  // within (px1, py1)-(px2, py2), in the current user space.
+  cairo_pattern_t* conic_sweep(double x1, double y1, double x2, double y2, double px1, double py1, double px2,
+                               double py2) {
+    const double cx = x1 + (x2 - x1) * gradient_[0], cy = y1 + (y2 - y1) * gradient_[1];
+    auto make = [&] {
+      return conic_sweep_paint(cr_, std::span<const ColorStop>(paint_->sweep), cx, cy, gradient_[2], px1, py1, px2,
+                               py2);
+    };
+    Matrix m;
+    cairo_get_matrix(cr_, &m);
+    double ox = x1, oy = y1;
+    cairo_matrix_transform_point(&m, &ox, &oy);
+    if (!std::isfinite(ox) || !std::isfinite(oy) || !clip_is_rectangular(cr_)) return make();
+    const double whole_x = std::floor(ox), whole_y = std::floor(oy);
+    const SweepKey key{paint_->id, gradient_, x2 - x1,      y2 - y1, px1 - x1, py1 - y1, px2 - x1, py2 - y1,
+                       m.xx,       m.yx,      m.xy,         m.yy,    ox - whole_x, oy - whole_y};
+    for (const KeptSweep& kept : sweeps_) {
+      if (!(kept.key == key)) continue;
+      // The kept sweep, moved by the whole pixels between the two shapes.
+      cairo_pattern_t* moved = cairo_pattern_create_for_surface(kept.surface);
+      Matrix shift, placed;
+      cairo_matrix_init_translate(&shift, kept.whole_x - whole_x, kept.whole_y - whole_y);
+      cairo_matrix_multiply(&placed, &m, &shift);
+      cairo_pattern_set_matrix(moved, &placed);
+      return moved;
+    }
+    cairo_pattern_t* sweep = make();
+    cairo_surface_t* surface = nullptr;
+    if (sweep && cairo_pattern_get_surface(sweep, &surface) == CAIRO_STATUS_SUCCESS && box_uncut(px1, py1, px2, py2)) {
+      if (sweeps_.size() == kMostSweepsKept) {
+        cairo_surface_destroy(sweeps_.front().surface);
+        sweeps_.erase(sweeps_.begin());
+      }
+      sweeps_.push_back({key, cairo_surface_reference(surface), whole_x, whole_y});
+    }
+    return sweep;
+  }
+
+  // Whether the device pixels of the box (in user space) lie within the clip.
+  bool box_uncut(double x1, double y1, double x2, double y2) const {
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (double x : {x1, x2})
+      for (double y : {y1, y2}) {
+        double dx = x, dy = y;
+        cairo_user_to_device(cr_, &dx, &dy);
+        left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
+      }
+    const auto [cx1, cy1, cx2, cy2] = device_clip_extents(cr_);
+    return std::floor(left) >= cx1 && std::floor(top) >= cy1 && std::ceil(right) <= cx2 && std::ceil(bottom) <= cy2;
   }
 
   // The gradient over the geometry's bounds in the current user space,
@@ -613,8 +666,7 @@ class Replay {
         double px1 = x1, py1 = y1, px2 = x2, py2 = y2;
         if (stroke) cairo_stroke_extents(cr_, &px1, &py1, &px2, &py2);
         if (!(px2 > px1 && py2 > py1)) return;
-        cairo_pattern_t* sweep = conic_sweep(x1 + (x2 - x1) * gradient_[0], y1 + (y2 - y1) * gradient_[1],
-                                             gradient_[2], px1, py1, px2, py2);
+        cairo_pattern_t* sweep = conic_sweep(x1, y1, x2, y2, px1, py1, px2, py2);
         if (!sweep) return;
         cairo_set_source(cr_, sweep);
         cairo_pattern_destroy(sweep);
@@ -765,6 +817,25 @@ class Replay {
   std::array<float, 4> gradient_{};
   std::int32_t gradient_kind_ = 0;
   GradientPaints paints_;
+  // Sweeps composed whole under a rectangular clip, for shapes of the same
+  // size, paint and transform a whole number of device pixels away: those
+  // see the same wedges, moved. Under any other clip, Cairo composes the
+  // wedges with the clip, so they are composed afresh there.
+  struct SweepKey {
+    std::uint64_t paint;
+    std::array<float, 4> gradient;
+    double width, height, px1, py1, px2, py2;  // relative to the shape's corner
+    double xx, yx, xy, yy;                      // the user space's own scale, turn and skew
+    double fraction_x, fraction_y;              // where the corner falls within its device pixel
+    friend bool operator==(const SweepKey&, const SweepKey&) = default;
+  };
+  struct KeptSweep {
+    SweepKey key;
+    cairo_surface_t* surface;
+    double whole_x, whole_y;  // the corner's device pixel
+  };
+  static constexpr std::size_t kMostSweepsKept = 16;
+  std::vector<KeptSweep> sweeps_;
   const GradientPaint* paint_ = nullptr;  // the gradient for the next drawing
   std::optional<StrokeStyle> stroke_style_;
   std::int32_t font_weight_ = 0;

@@ -29,14 +29,6 @@ void fill_polygon(cairo_t* cr, std::initializer_list<double> points) {
   cairo_fill(cr);
 }
 
-// Whether the clip in force is made of whole device pixels' rectangles.
-bool clip_is_rectangular(cairo_t* cr) {
-  cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
-  const bool rectangular = rectangles->status == CAIRO_STATUS_SUCCESS;
-  cairo_rectangle_list_destroy(rectangles);
-  return rectangular;
-}
-
 // Clips to the device pixels the box (in user space) touches. The sweep is
 // only ever seen within its box, and a group takes the size of what can be
 // painted: without this clip a small shape's sweep would clear and compose
@@ -69,6 +61,13 @@ void clip_to_box_pixels(cairo_t* cr, double x1, double y1, double x2, double y2)
 }
 
 }  // namespace
+
+bool clip_is_rectangular(cairo_t* cr) {
+  cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
+  const bool rectangular = rectangles->status == CAIRO_STATUS_SUCCESS;
+  cairo_rectangle_list_destroy(rectangles);
+  return rectangular;
+}
 
 cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> stops_in, double cx, double cy,
                                    double rotation, double x1, double y1, double x2, double y2) {

@@ -21,4 +21,7 @@ cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> st
 cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy,
                                    double rotation, double x1, double y1, double x2, double y2);
 
+// Whether the clip in force is made of whole device pixels' rectangles.
+bool clip_is_rectangular(cairo_t* cr);
+
 }  // namespace orv_toolkit_xaml_sys::shim
