@@ -1,7 +1,8 @@
 // Replaying drawing-command records against the same Cairo and Pango calls
 // made directly: 10,000 rectangles, paths and texts into a 1040 x 860 surface.
 // The ratio of the two is the cost of the record format and its checks.
-// Also the same rectangles under one clip and under many.
+// Also the same rectangles under one clip and under many, and small shapes
+// painted with gradients against the same shapes painted with a colour.
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -159,6 +160,69 @@ void BM_RectanglesUnderNestedClips(benchmark::State& state) {
   run(state, [&](cairo_t* cr) { paint_canvas(cr, list, kWidth, kHeight, 1); });
 }
 BENCHMARK(BM_RectanglesUnderNestedClips)->Unit(benchmark::kMillisecond);
+
+// Rectangles under nested clips that are not rectangles: rounded
+// rectangles or curved paths, each a little inside the one before. Drawing
+// under them should cost about what it does under one rectangle.
+CanvasDisplayList rectangles_under_curved_clips(int kind, int clips) {
+  CanvasDisplayList list;
+  for (int i = 0; i < clips; ++i) {
+    const double inset = i * 0.5, w = kWidth - 2 * inset, h = kHeight - 2 * inset;
+    const double clip[9] = {17, inset, inset, w, h, kind == 1 ? 60.0 : 0, double(kind), 0, 0};
+    list.commands.insert(list.commands.end(), clip, clip + 9);
+    if (kind == 3) {
+      const auto n = [](double v) { return std::to_string(v); };
+      list.texts.push_back("M " + n(inset + 80) + " " + n(inset) + " L " + n(inset + w - 80) + " " + n(inset) +
+                           " C " + n(inset + w) + " " + n(inset) + " " + n(inset + w) + " " + n(inset + h) + " " +
+                           n(inset + w - 80) + " " + n(inset + h) + " L " + n(inset + 80) + " " + n(inset + h) +
+                           " C " + n(inset) + " " + n(inset + h) + " " + n(inset) + " " + n(inset) + " " +
+                           n(inset + 80) + " " + n(inset) + " Z");
+    }
+  }
+  for (int i = 0; i < kRecords; ++i) {
+    const double x = (i * 37) % (kWidth - 60), y = (i * 53) % (kHeight - 30);
+    const double record[9] = {0, x, y, 40, 20, 0, 0, 0, double(0xFF000000u | std::uint32_t(i * 2654435761u >> 8))};
+    list.commands.insert(list.commands.end(), record, record + 9);
+  }
+  return list;
+}
+
+void BM_RectanglesUnderNestedRoundedClips(benchmark::State& state) {
+  const CanvasDisplayList list = rectangles_under_curved_clips(1, int(state.range(0)));
+  run(state, [&](cairo_t* cr) { paint_canvas(cr, list, kWidth, kHeight, 1); });
+}
+BENCHMARK(BM_RectanglesUnderNestedRoundedClips)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_RectanglesUnderNestedPathClips(benchmark::State& state) {
+  const CanvasDisplayList list = rectangles_under_curved_clips(3, int(state.range(0)));
+  run(state, [&](cairo_t* cr) { paint_canvas(cr, list, kWidth, kHeight, 1); });
+}
+BENCHMARK(BM_RectanglesUnderNestedPathClips)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// Small rectangles and ellipses all painted with one paint, as the bars
+// and dots of a chart are: a colour (kind -1) or a linear (0), radial (1)
+// or conic (2) gradient of three stops, one of them half transparent.
+CanvasDisplayList small_painted_shapes(int kind) {
+  CanvasDisplayList list;
+  const double gradients[3][9] = {{14, 0, 0, 1, 1, 3, 0, 0, 0}, {14, 0.5, 0.5, 0.5, 0, 3, 1, 0, 0},
+                                  {14, 0.5, 0.5, 30, 0, 3, 2, 0, 0}};
+  for (int i = 0; i < kRecords; ++i) {
+    if (kind >= 0) {
+      list.commands.insert(list.commands.end(), gradients[kind], gradients[kind] + 9);
+      list.texts.push_back("0,ff3366cc 0.5,80ffcc00 1,ff00aa55");
+    }
+    const double x = (i * 37) % (kWidth - 60), y = (i * 53) % (kHeight - 30);
+    const double record[9] = {i % 2 ? 3.0 : 0.0, x, y, 24, 16, 0, 0, 0, kind >= 0 ? 4294967295.0 : 4281558732.0};
+    list.commands.insert(list.commands.end(), record, record + 9);
+  }
+  return list;
+}
+
+void BM_SmallShapesPainted(benchmark::State& state) {
+  const CanvasDisplayList list = small_painted_shapes(int(state.range(0)));
+  run(state, [&](cairo_t* cr) { paint_canvas(cr, list, kWidth, kHeight, 1); });
+}
+BENCHMARK(BM_SmallShapesPainted)->ArgName("paint")->DenseRange(-1, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim

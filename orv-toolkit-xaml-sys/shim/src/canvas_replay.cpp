@@ -13,6 +13,7 @@
 
 #include "canvas_bitmap_cache.hpp"
 #include "canvas_figures.hpp"
+#include "canvas_paints.hpp"
 #include "canvas_texts.hpp"
 #include "conic_sweep.hpp"
 #include "font_sources.hpp"
@@ -297,6 +298,11 @@ class Replay {
     cairo_get_matrix(cr, &base_);
     cairo_matrix_init_scale(&transform_, scale, scale);
   }
+  Replay(const Replay&) = delete;
+  Replay& operator=(const Replay&) = delete;
+  ~Replay() {
+    for (const KeptSweep& kept : sweeps_) cairo_surface_destroy(kept.surface);
+  }
 
   void run() {
     for (std::size_t at = 0; at + 9 <= list_.commands.size(); at += 9) step(Record(list_.commands.data() + at, 9));
@@ -365,7 +371,7 @@ class Replay {
       case kGradient:
         gradient_ = {to_f32(r[1]), to_f32(r[2]), to_f32(r[3]), to_f32(r[4])};
         gradient_kind_ = to_i32(r[6]);
-        stops_ = parse_gradient_stops(text);
+        paint_ = &paints_.of(text);
         return;
       case kStrokeStyle: {
         StrokeStyle style;
@@ -390,7 +396,7 @@ class Replay {
         draw_record(op, r, text);
         // One-shot modifiers apply to one drawing record only.
         instances_.clear();
-        stops_.clear();
+        paint_ = nullptr;
         stroke_style_.reset();
         font_weight_ = 0, font_italic_ = false, font_family_.clear();
         source_.reset();
@@ -524,14 +530,65 @@ class Replay {
     cairo_restore(cr_);
   }
 
-  cairo_pattern_t* conic_sweep(double cx, double cy, double rotation, double x1, double y1, double x2, double y2) {
-    return conic_sweep_paint(cr_, stops_, cx, cy, rotation, x1, y1, x2, y2);
+  // Whether a gradient replaces the next drawing's colour.
+  bool gradient_pending() const { return paint_ && paint_->stops.size() >= 2; }
+
+  // The sweep over a shape whose bounds are (x1, y1)-(x2, y2), painted
+  // within (px1, py1)-(px2, py2), in the current user space.
+  cairo_pattern_t* conic_sweep(double x1, double y1, double x2, double y2, double px1, double py1, double px2,
+                               double py2) {
+    const double cx = x1 + (x2 - x1) * gradient_[0], cy = y1 + (y2 - y1) * gradient_[1];
+    auto make = [&] {
+      return conic_sweep_paint(cr_, std::span<const ColorStop>(paint_->sweep), cx, cy, gradient_[2], px1, py1, px2,
+                               py2);
+    };
+    Matrix m;
+    cairo_get_matrix(cr_, &m);
+    double ox = x1, oy = y1;
+    cairo_matrix_transform_point(&m, &ox, &oy);
+    if (!std::isfinite(ox) || !std::isfinite(oy) || !clip_is_rectangular(cr_)) return make();
+    const double whole_x = std::floor(ox), whole_y = std::floor(oy);
+    const SweepKey key{paint_->id, gradient_, x2 - x1,      y2 - y1, px1 - x1, py1 - y1, px2 - x1, py2 - y1,
+                       m.xx,       m.yx,      m.xy,         m.yy,    ox - whole_x, oy - whole_y};
+    for (const KeptSweep& kept : sweeps_) {
+      if (!(kept.key == key)) continue;
+      // The kept sweep, moved by the whole pixels between the two shapes.
+      cairo_pattern_t* moved = cairo_pattern_create_for_surface(kept.surface);
+      Matrix shift, placed;
+      cairo_matrix_init_translate(&shift, kept.whole_x - whole_x, kept.whole_y - whole_y);
+      cairo_matrix_multiply(&placed, &m, &shift);
+      cairo_pattern_set_matrix(moved, &placed);
+      return moved;
+    }
+    cairo_pattern_t* sweep = make();
+    cairo_surface_t* surface = nullptr;
+    if (sweep && cairo_pattern_get_surface(sweep, &surface) == CAIRO_STATUS_SUCCESS && box_uncut(px1, py1, px2, py2)) {
+      if (sweeps_.size() == kMostSweepsKept) {
+        cairo_surface_destroy(sweeps_.front().surface);
+        sweeps_.erase(sweeps_.begin());
+      }
+      sweeps_.push_back({key, cairo_surface_reference(surface), whole_x, whole_y});
+    }
+    return sweep;
+  }
+
+  // Whether the device pixels of the box (in user space) lie within the clip.
+  bool box_uncut(double x1, double y1, double x2, double y2) const {
+    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (double x : {x1, x2})
+      for (double y : {y1, y2}) {
+        double dx = x, dy = y;
+        cairo_user_to_device(cr_, &dx, &dy);
+        left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
+      }
+    const auto [cx1, cy1, cx2, cy2] = device_clip_extents(cr_);
+    return std::floor(left) >= cx1 && std::floor(top) >= cy1 && std::ceil(right) <= cx2 && std::ceil(bottom) <= cy2;
   }
 
   // The gradient over the geometry's bounds in the current user space,
   // or null for the solid colour.
   cairo_pattern_t* gradient_over(double bx, double by, double bw, double bh) const {
-    if (stops_.size() < 2) return nullptr;
+    if (!gradient_pending()) return nullptr;
     // Cairo stops drawing for good on a pattern it cannot place.
     if (!finite({gradient_[0], gradient_[1], gradient_[2], gradient_[3]})) return nullptr;
     cairo_pattern_t* pattern = nullptr;
@@ -585,17 +642,11 @@ class Replay {
     return pattern;
   }
 
-  std::vector<orv_ui::GradientStop> platform_stops() const {
-    std::vector<orv_ui::GradientStop> stops;
-    for (const GradientStop& s : stops_) stops.push_back({s.position, orv_ui::Color::argb(s.color)});
-    return stops;
-  }
-
-  void add_stops(cairo_pattern_t* pattern) const { orv_ui::add_gradient_stops(pattern, platform_stops()); }
+  void add_stops(cairo_pattern_t* pattern) const { orv_ui::add_fitted_stops(pattern, paint_->fitted); }
 
   // A solid pattern of the colour a padded gradient shows beyond its end.
   cairo_pattern_t* outer_stop() const {
-    const orv_ui::Color end = orv_ui::gradient_end_color(platform_stops());
+    const orv_ui::Color end = orv_ui::gradient_end_color(std::span<const orv_ui::FittedStop>(paint_->fitted));
     return cairo_pattern_create_rgba(end.r / 255.0, end.g / 255.0, end.b / 255.0, end.a / 255.0);
   }
 
@@ -610,13 +661,12 @@ class Replay {
       double x1 = geometry.x1, y1 = geometry.y1, x2 = geometry.x2, y2 = geometry.y2;
       if (append_figures(cr_, geometry, stroke ? pen_reach(width) : 0, stroke))
         cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
-      if (gradient_kind_ == 2 && stops_.size() >= 2) {
+      if (gradient_kind_ == 2 && gradient_pending()) {
         // The painted area's own bounds set the sweep's reach.
         double px1 = x1, py1 = y1, px2 = x2, py2 = y2;
         if (stroke) cairo_stroke_extents(cr_, &px1, &py1, &px2, &py2);
         if (!(px2 > px1 && py2 > py1)) return;
-        cairo_pattern_t* sweep = conic_sweep(x1 + (x2 - x1) * gradient_[0], y1 + (y2 - y1) * gradient_[1],
-                                             gradient_[2], px1, py1, px2, py2);
+        cairo_pattern_t* sweep = conic_sweep(x1, y1, x2, y2, px1, py1, px2, py2);
         if (!sweep) return;
         cairo_set_source(cr_, sweep);
         cairo_pattern_destroy(sweep);
@@ -766,7 +816,27 @@ class Replay {
   std::vector<float> instances_;  // x, y pairs
   std::array<float, 4> gradient_{};
   std::int32_t gradient_kind_ = 0;
-  std::vector<GradientStop> stops_;
+  GradientPaints paints_;
+  // Sweeps composed whole under a rectangular clip, for shapes of the same
+  // size, paint and transform a whole number of device pixels away: those
+  // see the same wedges, moved. Under any other clip, Cairo composes the
+  // wedges with the clip, so they are composed afresh there.
+  struct SweepKey {
+    std::uint64_t paint;
+    std::array<float, 4> gradient;
+    double width, height, px1, py1, px2, py2;  // relative to the shape's corner
+    double xx, yx, xy, yy;                      // the user space's own scale, turn and skew
+    double fraction_x, fraction_y;              // where the corner falls within its device pixel
+    friend bool operator==(const SweepKey&, const SweepKey&) = default;
+  };
+  struct KeptSweep {
+    SweepKey key;
+    cairo_surface_t* surface;
+    double whole_x, whole_y;  // the corner's device pixel
+  };
+  static constexpr std::size_t kMostSweepsKept = 16;
+  std::vector<KeptSweep> sweeps_;
+  const GradientPaint* paint_ = nullptr;  // the gradient for the next drawing
   std::optional<StrokeStyle> stroke_style_;
   std::int32_t font_weight_ = 0;
   bool font_italic_ = false;

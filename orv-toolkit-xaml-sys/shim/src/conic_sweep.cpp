@@ -29,7 +29,45 @@ void fill_polygon(cairo_t* cr, std::initializer_list<double> points) {
   cairo_fill(cr);
 }
 
+// Clips to the device pixels the box (in user space) touches. The sweep is
+// only ever seen within its box, and a group takes the size of what can be
+// painted: without this clip a small shape's sweep would clear and compose
+// a group the size of the whole canvas. The pixels within are as they
+// were; under a clip that is not rectangular Cairo composes the wedges
+// differently once a rectangle is added, so the group stays as large.
+void clip_to_box_pixels(cairo_t* cr, double x1, double y1, double x2, double y2) {
+  double most_x = -INFINITY, most_y = -INFINITY, least_x = INFINITY, least_y = INFINITY;
+  for (double x : {x1, x2})
+    for (double y : {y1, y2}) {
+      double dx = x, dy = y;
+      cairo_user_to_device(cr, &dx, &dy);
+      least_x = std::min(least_x, dx), most_x = std::max(most_x, dx);
+      least_y = std::min(least_y, dy), most_y = std::max(most_y, dy);
+    }
+  if (!std::isfinite(least_x + most_x + least_y + most_y)) return;  // as large as what can be painted
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  cairo_identity_matrix(cr);
+  if (clip_is_rectangular(cr)) {
+    double left, top, right, bottom;
+    cairo_clip_extents(cr, &left, &top, &right, &bottom);
+    left = std::max(left, std::floor(least_x)), right = std::min(right, std::ceil(most_x));
+    top = std::max(top, std::floor(least_y)), bottom = std::min(bottom, std::ceil(most_y));
+    cairo_new_path(cr);
+    cairo_rectangle(cr, left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
+    cairo_clip(cr);
+  }
+  cairo_set_matrix(cr, &m);
+}
+
 }  // namespace
+
+bool clip_is_rectangular(cairo_t* cr) {
+  cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
+  const bool rectangular = rectangles->status == CAIRO_STATUS_SUCCESS;
+  cairo_rectangle_list_destroy(rectangles);
+  return rectangular;
+}
 
 cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> stops_in, double cx, double cy,
                                    double rotation, double x1, double y1, double x2, double y2) {
@@ -37,6 +75,11 @@ cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> st
   for (const GradientStop& g : stops_in)
     stops.push_back({g.position, {std::uint8_t(g.color), std::uint8_t(g.color >> 8), std::uint8_t(g.color >> 16),
                                   std::uint8_t(g.color >> 24)}});
+  return conic_sweep_paint(cr, std::span<const ColorStop>(stops), cx, cy, rotation, x1, y1, x2, y2);
+}
+
+cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy,
+                                   double rotation, double x1, double y1, double x2, double y2) {
   if (!std::isfinite(cx) || !std::isfinite(cy)) return nullptr;  // no centre to sweep around
   double r = 0;
   for (double x : {x1, x2})
@@ -47,6 +90,8 @@ cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> st
   const double turn = std::isfinite(rotation) ? rotation / 360 : 0;
 
   cairo_path_t* shape = cairo_copy_path(cr);
+  cairo_save(cr);
+  clip_to_box_pixels(cr, x1, y1, x2, y2);
   cairo_push_group(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -61,6 +106,7 @@ cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> st
                       cy + reach * std::sin(to)});
   }
   cairo_pattern_t* sweep = cairo_pop_group(cr);
+  cairo_restore(cr);
   cairo_new_path(cr);
   cairo_append_path(cr, shape);
   cairo_path_destroy(shape);

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "canvas_texts.hpp"
+#include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 
@@ -16,5 +17,11 @@ namespace orv_toolkit_xaml_sys::shim {
 // Null when the centre is not a point.
 cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> stops, double cx, double cy,
                                    double rotation, double x1, double y1, double x2, double y2);
+// The same with the stops as colour bytes, sorted.
+cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy,
+                                   double rotation, double x1, double y1, double x2, double y2);
+
+// Whether the clip in force is made of whole device pixels' rectangles.
+bool clip_is_rectangular(cairo_t* cr);
 
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -263,6 +263,50 @@ TEST(CanvasReplay, ConicGradientsSweepClockwiseFromTheirRotation) {
   EXPECT_GT(red(ring.at(14, 8)), 200);
 }
 
+// A gradient drawn again, over a shape like one before it or after another
+// gradient, looks as it does drawn alone: what the replay keeps of one
+// drawing for the next never shows on a drawing it does not fit.
+TEST(CanvasReplay, GradientsDrawnAgainLookAsDrawnAlone) {
+  const Rec sweep = {14, 0.3, 0.6, 40, 0, 0, 2}, other_sweep = {14, 0.5, 0.5, 0, 0, 0, 2};
+  const Rec linear = {14, 0, 0, 1, 1, 0, 0};
+  const std::string one = "0,ffff0000 0.5,800000ff 1,ff00ff00", two = "0,ff00ffff 1,40ff00ff";
+  auto ellipse = [](double x, double y, double w = 12, double h = 10) { return Rec{3, x, y, w, h, 0, 0, 0, kBlue}; };
+  struct Case {
+    const char* name;
+    std::vector<Rec> before;  // drawn on the left half first
+    std::string before_texts;
+    std::vector<Rec> then;  // drawn on the right half
+    std::string then_texts;
+  };
+  const Case cases[] = {
+      {"the same sweep, whole pixels away", {sweep, ellipse(2, 2)}, one, {sweep, ellipse(18, 2)}, one},
+      {"the same sweep, a fraction of a pixel further", {sweep, ellipse(2, 2)}, one, {sweep, ellipse(18.5, 2.25)}, one},
+      {"another sweep's stops", {sweep, ellipse(2, 2)}, one, {sweep, ellipse(18, 2)}, two},
+      {"another sweep's centre", {sweep, ellipse(2, 2)}, one, {other_sweep, ellipse(18, 2)}, one},
+      {"a taller shape", {sweep, ellipse(2, 2)}, one, {sweep, ellipse(18, 2, 12, 11)}, one},
+      {"a stroke of the same box", {sweep, {4, 2, 2, 12, 10, 0, 0, 2, kBlue}}, one, {sweep, ellipse(18, 2)}, one},
+      {"a sweep cut by a clip first", {{8}, {17, 0, 0, 8, 32, 0, 0}, sweep, ellipse(2, 2), {9}}, one,
+       {sweep, ellipse(18, 2)}, one},
+      {"a sweep under a rounded clip first", {{8}, {17, 0, 0, 14, 14, 4, 1}, sweep, ellipse(2, 2), {9}}, one,
+       {sweep, ellipse(18, 2)}, one},
+      {"a linear gradient after another", {linear, ellipse(2, 2)}, two, {linear, ellipse(18, 2)}, one},
+  };
+  for (const Case& c : cases) {
+    std::vector<Rec> both = c.before;
+    both.insert(both.end(), c.then.begin(), c.then.end());
+    const std::string both_texts = c.before_texts + '\x1F' + c.then_texts;
+    const Image together = render(both, both_texts.c_str(), 48, 1.5f);
+    const Image alone = render(c.then, c.then_texts.c_str(), 48, 1.5f);
+    int most = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 24; x < 48; ++x)
+        for (int shift : {0, 8, 16, 24})
+          most = std::max(most, std::abs(int(together.at(x, y) >> shift & 0xFF) - int(alone.at(x, y) >> shift & 0xFF)));
+    EXPECT_EQ(most, 0) << c.name;
+    EXPECT_GT(48 * 48 - alone.count(0), 100) << c.name << ": something is drawn";
+  }
+}
+
 TEST(CanvasReplay, BlendModesComposeEachPrimitiveOntoWhatIsDrawn) {
   struct Case {
     double mode;

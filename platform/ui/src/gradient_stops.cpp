@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace orv_ui {
@@ -36,7 +35,7 @@ constexpr std::size_t kMaxSteps = 256;
 
 class StopWriter {
  public:
-  explicit StopWriter(cairo_pattern_t* pattern) : pattern_(pattern) {}
+  explicit StopWriter(std::vector<FittedStop>& out) : out_(out) {}
 
   // `fallback` gives the hue of a fully transparent point: the colour it
   // blends towards, so that Cairo's straight blend does not darken.
@@ -49,30 +48,25 @@ class StopWriter {
     }
     // A segment's start repeats the end of the one before unless a hard
     // step lies there.
-    const Stop stop{offset, r, g, b, c.a};
-    if (last_ && *last_ == stop) return;
-    cairo_pattern_add_color_stop_rgba(pattern_, offset, r, g, b, c.a);
-    last_ = stop;
+    const FittedStop stop{offset, r, g, b, c.a};
+    if (!out_.empty() && out_.back() == stop) return;
+    out_.push_back(stop);
   }
 
  private:
-  struct Stop {
-    double offset, r, g, b, a;
-    friend bool operator==(const Stop&, const Stop&) = default;
-  };
-  cairo_pattern_t* pattern_;
-  std::optional<Stop> last_;
+  std::vector<FittedStop>& out_;
 };
 
 }  // namespace
 
-void add_gradient_stops(cairo_pattern_t* pattern, std::span<const GradientStop> given) {
+std::vector<FittedStop> fit_gradient_stops(std::span<const GradientStop> given) {
   std::vector<GradientStop> stops;
   for (const GradientStop& s : given)
     if (!std::isnan(s.offset)) stops.push_back(s);
   std::stable_sort(stops.begin(), stops.end(), [](auto& a, auto& b) { return a.offset < b.offset; });
-  if (stops.empty()) return;
-  StopWriter out(pattern);
+  std::vector<FittedStop> fitted;
+  if (stops.empty()) return fitted;
+  StopWriter out(fitted);
   // All on one side of 0..1 (or a single stop): the nearest stop fills it.
   // Several stops right at that end make a hard step there, whose far side
   // (the first stop at 0, or the last one at 1) shows beyond the end.
@@ -89,13 +83,13 @@ void add_gradient_stops(cairo_pattern_t* pattern, std::span<const GradientStop> 
     }
     if (far == &fill) {
       out.add(0, premultiplied(fill.color), fill.color);
-      return;
+      return fitted;
     }
     const GradientStop& first = below ? *far : fill;
     const GradientStop& second = below ? fill : *far;
     out.add(below ? 0 : 1, premultiplied(first.color), first.color);
     out.add(below ? 0 : 1, premultiplied(second.color), second.color);
-    return;
+    return fitted;
   }
   for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
     const GradientStop &from = stops[i], &to = stops[i + 1];
@@ -123,19 +117,25 @@ void add_gradient_stops(cairo_pattern_t* pattern, std::span<const GradientStop> 
     for (int k = 1; k < steps; ++k) out.add(lo + (hi - lo) * k / steps, at(lo + (hi - lo) * k / steps), fallback_from);
     out.add(hi, at(hi), fallback_to);
   }
+  return fitted;
 }
 
-Color gradient_end_color(std::span<const GradientStop> stops) {
-  // The last stop as fitted into 0..1 is the colour at 1.
-  cairo_pattern_t* fitted = cairo_pattern_create_linear(0, 0, 1, 0);
-  add_gradient_stops(fitted, stops);
-  int count = 0;
-  double offset, r = 0, g = 0, b = 0, a = 0;
-  if (cairo_pattern_get_color_stop_count(fitted, &count) == CAIRO_STATUS_SUCCESS && count > 0)
-    cairo_pattern_get_color_stop_rgba(fitted, count - 1, &offset, &r, &g, &b, &a);
-  cairo_pattern_destroy(fitted);
-  auto byte = [](double v) { return std::uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-  return {byte(a), byte(r), byte(g), byte(b)};
+void add_fitted_stops(cairo_pattern_t* pattern, std::span<const FittedStop> fitted) {
+  for (const FittedStop& s : fitted) cairo_pattern_add_color_stop_rgba(pattern, s.offset, s.r, s.g, s.b, s.a);
 }
+
+void add_gradient_stops(cairo_pattern_t* pattern, std::span<const GradientStop> stops) {
+  add_fitted_stops(pattern, fit_gradient_stops(stops));
+}
+
+Color gradient_end_color(std::span<const FittedStop> fitted) {
+  // The last stop as fitted into 0..1 is the colour at 1.
+  if (fitted.empty()) return {0, 0, 0, 0};
+  const FittedStop& end = fitted.back();
+  auto byte = [](double v) { return std::uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return {byte(end.a), byte(end.r), byte(end.g), byte(end.b)};
+}
+
+Color gradient_end_color(std::span<const GradientStop> stops) { return gradient_end_color(fit_gradient_stops(stops)); }
 
 }  // namespace orv_ui
