@@ -25,7 +25,7 @@ class HeadlessPickers : public HeadlessTest {
     props.selected = 2;
     props.style = style;
     view = backend.create_view("orv.picker", AnyValue::of(props), 5);
-    content = orv_xaml_window_content(backend.main_window);
+    if (!content) content = orv_xaml_window_content(backend.main_window);  // a handle of its own each call
     orv_xaml_add_child(content, element_of(view));
     backend.set_view_frame(view, {10, 10, 400, 120}, std::nullopt);
     settle();
