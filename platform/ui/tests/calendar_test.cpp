@@ -29,7 +29,13 @@ using testing_support::make;
 using testing_support::press;
 using testing_support::UiFixture;
 
-constexpr double kCell = 40;
+// At text scale 1: a day's cell, the weekday names' row between the
+// header and the weeks, and the whole month's height.
+constexpr double kCell = 40, kNames = 32, kGridHeight = kCell + kNames + 6 * kCell;
+
+// The middle of a month's row from its top: 0 the header, then the weeks
+// from 1, below the weekday names.
+constexpr double row_middle(int row) { return (row == 0 ? 0 : kNames) + kCell * row + kCell / 2; }
 
 std::int64_t noon(int year, int month, int day) {
   std::tm tm{};
@@ -67,7 +73,7 @@ struct Calendars : UiFixture {
   }
   // Clicks the flyout's cell at (column, row); row 0 is the header.
   void click_cell(int column, int row) {
-    test_control::click_at(*window, {10 + kCell * column + kCell / 2, 42 + kCell * row + kCell / 2});
+    test_control::click_at(*window, {10 + kCell * column + kCell / 2, 42 + row_middle(row)});
     settle();
   }
   void open() {
@@ -282,7 +288,7 @@ TEST(CalendarKeys, TheKeyboardsDayShowsTheRingOnlyAfterTheKeyboardMovedIt) {
   ASSERT_EQ(c.window->focused(), c.picker.get());
   // 1 April 2026 is a Wednesday: the fourth column of the first week. Its
   // ring's top, 18 pixels above the cell's centre.
-  constexpr int kX = 10 + 3 * 40 + 20, kY = 42 + 40 + 20 - 18;
+  constexpr int kX = 10 + 3 * 40 + 20, kY = 42 + row_middle(1) - 18;
   const int page = darkness(c.window->snapshot(), kX, kY);
   press(c, kKeyRight);
   EXPECT_GT(darkness(c.window->snapshot(), kX, kY), page + 100);
@@ -290,7 +296,7 @@ TEST(CalendarKeys, TheKeyboardsDayShowsTheRingOnlyAfterTheKeyboardMovedIt) {
 
 TEST(Calendar, AnInlineCalendarPicksInItsOwnBox) {
   InlineCalendar f(noon(2026, 3, 1));
-  test_control::click_at(*f.window, {2 * kCell + 20, 5 * kCell + 20});  // the 31st
+  test_control::click_at(*f.window, {2 * kCell + 20, row_middle(5)});  // the 31st
   f.settle();
   EXPECT_EQ(f.view->get_int(Prop::date), noon(2026, 3, 31));
 }
@@ -424,7 +430,9 @@ TEST(Calendar, RightToLeftTheFlyoutOpensFromTheRightEdgeAndReadsFromTheRight) {
   auto open = [&] { click(300, 26); };
   // The flyout's seven columns end at the picker's right edge (360); the
   // first of them, Sunday, is the rightmost.
-  auto click_cell = [&](int from_left, int row) { click(360 - 7 * kCell + kCell * from_left + kCell / 2, 42 + kCell * row + kCell / 2); };
+  auto click_cell = [&](int from_left, int row) {
+    click(360 - 7 * kCell + kCell * from_left + kCell / 2, 42 + row_middle(row));
+  };
   open();
   click_cell(6, 1);  // 1 March 2026, a Sunday
   EXPECT_EQ(picker->get_int(Prop::date), noon(2026, 3, 1));
@@ -438,7 +446,7 @@ TEST(Calendar, RightToLeftTheFlyoutOpensFromTheRightEdgeAndReadsFromTheRight) {
   // Where a left-to-right flyout would reach, past the picker's right edge,
   // a press only closes it.
   open();
-  click(380, 42 + kCell * 1.5);
+  click(380, 42 + row_middle(1));
   EXPECT_FALSE(picker->get_bool(Prop::is_calendar_open));
   EXPECT_EQ(picker->get_int(Prop::date), noon(2026, 2, 1));
 }
@@ -459,17 +467,17 @@ TEST(Calendar, TheFlyoutStaysInsideTheWindow) {
   constexpr FlowDirection ltr = FlowDirection::left_to_right, rtl = FlowDirection::right_to_left;
   const Case cases[] = {
       // Its leftmost column at the window's left edge: right to left, Saturday.
-      {"right to left near the left edge", rtl, {10, 10, 120, 32}, {400, 400}, {20, 42 + kCell * 1.5}, noon(2026, 3, 7)},
+      {"right to left near the left edge", rtl, {10, 10, 120, 32}, {400, 400}, {20, 42 + row_middle(1)}, noon(2026, 3, 7)},
       // Its leftmost column at 400 - 7 * 40.
-      {"near the right edge", ltr, {300, 10, 80, 32}, {400, 400}, {130, 42 + kCell * 1.5}, noon(2026, 3, 1)},
-      // Above the picker: the first week's row is the flyout's second, 280 above it.
-      {"near the bottom", ltr, {10, 340, 120, 32}, {400, 400}, {30, 340 - 7 * kCell + kCell * 1.5}, noon(2026, 3, 1)},
+      {"near the right edge", ltr, {300, 10, 80, 32}, {400, 400}, {130, 42 + row_middle(1)}, noon(2026, 3, 1)},
+      // Above the picker: the flyout's bottom on the picker's top.
+      {"near the bottom", ltr, {10, 340, 120, 32}, {400, 400}, {30, 340 - kGridHeight + row_middle(1)}, noon(2026, 3, 1)},
       // Room neither below nor above: the bottom edge on the window's.
-      {"in a short window", ltr, {10, 100, 120, 32}, {400, 300}, {30, 300 - 7 * kCell + kCell * 1.5}, noon(2026, 3, 1)},
+      {"in a short window", ltr, {10, 100, 120, 32}, {400, 330}, {30, 330 - kGridHeight + row_middle(1)}, noon(2026, 3, 1)},
       // Wider than the window: its leading edge on the window's, Sunday first from it.
-      {"in a narrow window", ltr, {10, 10, 120, 32}, {200, 400}, {20, 42 + kCell * 1.5}, noon(2026, 3, 1)},
-      {"right to left in a narrow window", rtl, {70, 10, 120, 32}, {200, 400}, {180, 42 + kCell * 1.5}, noon(2026, 3, 1)},
-      {"where it fits", ltr, {10, 10, 120, 32}, {400, 400}, {30, 42 + kCell * 1.5}, noon(2026, 3, 1)},
+      {"in a narrow window", ltr, {10, 10, 120, 32}, {200, 400}, {20, 42 + row_middle(1)}, noon(2026, 3, 1)},
+      {"right to left in a narrow window", rtl, {70, 10, 120, 32}, {200, 400}, {180, 42 + row_middle(1)}, noon(2026, 3, 1)},
+      {"where it fits", ltr, {10, 10, 120, 32}, {400, 400}, {30, 42 + row_middle(1)}, noon(2026, 3, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
