@@ -28,9 +28,10 @@ namespace {
 
 constexpr int kColumns = 7, kWeeks = 6;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// At text scale 1: the weekday names' row, lower than a week's, and the
-// size of every text the calendar writes.
-constexpr double kNamesRow = 32, kFontSize = 14;
+// At text scale 1: the weekday names' row, lower than a week's so the
+// month keeps to the inline calendar's 300 by 300 box, and the size of
+// every text the calendar writes.
+constexpr double kNamesRow = 20, kFontSize = 14;
 // The least room between two weekday names.
 constexpr double kNamesGap = 4;
 
@@ -277,6 +278,11 @@ TextLayout line_layout(const Element& owner, std::string_view text, double width
   return TextLayout({std::move(run)}, style, width);
 }
 
+// How wide a line of the calendar's text is.
+double line_width(const Element& owner, std::string_view text) {
+  return line_layout(owner, text, kInfinity, kBlack, false, Place::centred).size().width;
+}
+
 // One line, as a paragraph in the owner's direction: centred in the cell,
 // or at its reading start and trimmed to it.
 void show_text(cairo_t* cr, const Element& owner, std::string_view text, Rect cell, Color color,
@@ -298,9 +304,9 @@ std::array<std::string, kColumns> column_names(const Element& calendar, const Gr
   for (WeekdayForm form : {WeekdayForm::short_name, WeekdayForm::narrow}) {
     bool fit = true;
     for (int column = 0; column < kColumns; ++column) {
-      names[std::size_t(column)] = weekday_text(language, first + column, form);
-      const double width = line_layout(calendar, names[std::size_t(column)], kInfinity, kBlack, false, Place::centred).size().width;
-      fit = fit && width <= grid.cell - kNamesGap * text_scale();
+      std::string& name = names[std::size_t(column)];
+      name = weekday_text(language, first + column, form);
+      fit = fit && line_width(calendar, name) <= grid.cell - kNamesGap * text_scale();
     }
     if (fit) break;
   }
@@ -426,15 +432,12 @@ std::string picker_text(const Element& picker) {
 // shown year, not only the shown one (28 December: the most digits), so
 // picking another day never needs a wider box.
 Size picker_size(const Element& picker) {
-  const auto width = [&](const std::string& text) {
-    return line_layout(picker, text, kInfinity, kBlack, false, Place::centred).size().width;
-  };
-  const TextLayout shown = line_layout(picker, picker_text(picker), kInfinity, kBlack, false, Place::centred);
-  double text = shown.size().width;
+  const Size shown = line_layout(picker, picker_text(picker), kInfinity, kBlack, false, Place::centred).size();
+  double text = shown.width;
   if (const std::optional<CivilDate> date = local_date(picker, Prop::date))
-    text = std::max(text, width(short_date_text(picker.get_string(Prop::language), {date->year, 12, 28})));
+    text = std::max(text, line_width(picker, short_date_text(picker.get_string(Prop::language), {date->year, 12, 28})));
   // Taller than the platform's box only for a line a large text scale grows.
-  const double line = std::ceil(shown.size().height) + metrics::kButtonPadding.vertical();
+  const double line = std::ceil(shown.height) + metrics::kButtonPadding.vertical();
   return {std::max(kPickerMinWidth, metrics::kButtonPadding.left + std::ceil(text) + kComboChevron),
           std::max(kPickerHeight, line)};
 }

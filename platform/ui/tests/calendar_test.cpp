@@ -34,7 +34,7 @@ using testing_support::UiFixture;
 
 // At text scale 1: a day's cell, the weekday names' row between the
 // header and the weeks, and the whole month's height.
-constexpr double kCell = 40, kNames = 32, kGridHeight = kCell + kNames + 6 * kCell;
+constexpr double kCell = 40, kNames = 20, kGridHeight = kCell + kNames + 6 * kCell;
 
 // The middle of a month's row from its top: 0 the header, then the weeks
 // from 1, below the weekday names.
@@ -547,7 +547,8 @@ Ink ink_in(const Bitmap& picture, Rect box) {
 std::vector<std::uint8_t> pixels_of(const Bitmap& picture, Rect box) {
   std::vector<std::uint8_t> bytes;
   for (int y = int(box.y); y < int(box.bottom()); ++y)
-    for (int x = int(box.x); x < int(box.right()); ++x) bytes.insert(bytes.end(), picture.pixel(x, y), picture.pixel(x, y) + 4);
+    for (int x = int(box.x); x < int(box.right()); ++x)
+      bytes.insert(bytes.end(), picture.pixel(x, y), picture.pixel(x, y) + 4);
   return bytes;
 }
 
