@@ -3,14 +3,16 @@
 // calendar date picker opens below itself on a click (above, or moved
 // sideways, where the window has no room for it). A month shows as a
 // header row (previous, the month's title, next) over the weekdays' short
-// names and six weeks of seven days, each from the day the calendar's
-// `language` starts weeks with; right to left, the columns and the buttons
-// are mirrored and the flyout opens from the picker's right edge. Dates,
-// titles, weekday names and day numbers are written in that language too,
-// and they, the cells and the picker grow with the system text scale. A click on a day within the picker's range
-// sets `date` to noon local time of that day, as dates are kept; the flyout
-// then closes. The keyboard moves a focused day (`focused_date`), ringed
-// while the focus came from the keyboard, and picks it as a click does.
+// names (narrow ones where a short one is too wide for its column) and six
+// weeks of seven days, each from the day the calendar's `language` starts
+// weeks with; right to left, the columns and the buttons are mirrored and
+// the flyout opens from the picker's right edge. Dates, titles, weekday
+// names and day numbers are written in that language too; they, the cells
+// and the picker grow with the system text scale. A click on a day within
+// the picker's range sets `date` to noon local time of that day, as dates
+// are kept; the flyout then closes. The keyboard moves a focused day
+// (`focused_date`), ringed while the focus came from the keyboard, and
+// picks it as a click does.
 
 #include <string>
 
