@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -15,6 +17,7 @@
 #include "focus_visual.hpp"
 #include "layout_kinds.hpp"
 #include "orv/ui/layout.hpp"
+#include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/window.hpp"
 #include "overlays.hpp"
@@ -25,7 +28,29 @@ namespace {
 
 constexpr int kColumns = 7, kWeeks = 6;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kSide = kCalendarCell * kColumns;  // the grid is square: a header and six weeks
+// At text scale 1: the weekday names' row, lower than a week's so the
+// month keeps to the inline calendar's 300 by 300 box, and the size of
+// every text the calendar writes.
+constexpr double kNamesRow = 20, kFontSize = 14;
+// The least room between two weekday names.
+constexpr double kNamesGap = 4;
+
+// The system text scale, by which the calendar's texts and cells grow as
+// every other text does; one that is not finite and positive counts as 1.
+double text_scale() {
+  const double scale = system_settings().text_scale;
+  return std::isfinite(scale) && scale > 0 ? scale : 1;
+}
+
+// A month's grid at the text scale: the header row, the weekday names'
+// row, then six weeks of square cells.
+struct Grid {
+  double cell = kCalendarCell * text_scale(), names = kNamesRow * text_scale();
+
+  double width() const { return cell * kColumns; }
+  double weeks_top() const { return cell + names; }
+  double height() const { return weeks_top() + cell * kWeeks; }
+};
 
 std::optional<CivilDate> local_date(const Element& e, Prop prop) {
   Value v = e.get(prop);
@@ -78,13 +103,13 @@ Month month_of(const Element& calendar) {
 
 // Columns count in reading order: right to left, the first (with the
 // previous-month button above it) is on the right.
-int reading_column(const Element& calendar, double x) {
-  const int column = int(x / kCalendarCell);
+int reading_column(const Element& calendar, const Grid& grid, double x) {
+  const int column = std::clamp(int(x / grid.cell), 0, kColumns - 1);
   return is_right_to_left(calendar) ? kColumns - 1 - column : column;
 }
 
-double column_left(const Element& calendar, int column) {
-  return (is_right_to_left(calendar) ? kColumns - 1 - column : column) * kCalendarCell;
+double column_left(const Element& calendar, const Grid& grid, int column) {
+  return (is_right_to_left(calendar) ? kColumns - 1 - column : column) * grid.cell;
 }
 
 // The day in a column of a week row (0 the first week), or 0.
@@ -191,7 +216,8 @@ void set_open(Element& picker, bool open) {
 // it, from its leading edge, within the window.
 Point flyout_origin(const Element& picker) {
   const Size size = picker.actual_size();
-  const Rect below{is_right_to_left(picker) ? size.width - kSide : 0, size.height, kSide, kSide};
+  const Grid grid;
+  const Rect below{is_right_to_left(picker) ? size.width - grid.width() : 0, size.height, grid.width(), grid.height()};
   const Rect placed = fitted_in_window(picker, below);
   return {placed.x, placed.y};
 }
@@ -210,10 +236,11 @@ void pick(Element& calendar, CivilDate day) {
 // Acts on a press at `p` in the grid's coordinates; answers whether the
 // press was inside the grid.
 bool press_grid(Element& calendar, Point p) {
-  if (p.x < 0 || p.y < 0 || p.x >= kSide || p.y >= kSide) return false;
+  const Grid grid;
+  if (p.x < 0 || p.y < 0 || p.x >= grid.width() || p.y >= grid.height()) return false;
   const std::int64_t shown = shown_month(calendar);
-  const int column = reading_column(calendar, p.x);
-  if (p.y < kCalendarCell) {
+  const int column = reading_column(calendar, grid, p.x);
+  if (p.y < grid.cell) {
     const bool previous = column == 0, next = column == kColumns - 1;
     if (previous || next) {
       calendar.set(Prop::displayed_month, shown + (next ? 1 : -1));
@@ -221,8 +248,11 @@ bool press_grid(Element& calendar, Point p) {
     }
     return true;
   }
+  // The weekday names only label the columns.
+  if (p.y < grid.weeks_top()) return true;
   const Month month = month_of(calendar);
-  const int day = day_at(month, column, int((p.y - kCalendarCell) / kCalendarCell));
+  const int week = std::min(int((p.y - grid.weeks_top()) / grid.cell), kWeeks - 1);
+  const int day = day_at(month, column, week);
   if (day != 0) pick(calendar, {month.year, month.month, day});
   return true;
 }
@@ -238,7 +268,7 @@ enum class Place { centred, at_start };
 TextLayout line_layout(const Element& owner, std::string_view text, double width, Color color, bool bold,
                        Place place) {
   TextStyle style;
-  style.font_size = 14;
+  style.font_size = kFontSize * text_scale();
   style.bold = bold;
   style.foreground = color;
   style.direction = owner.get_enum<FlowDirection>(Prop::flow_direction);
@@ -246,6 +276,11 @@ TextLayout line_layout(const Element& owner, std::string_view text, double width
   TextRun run;
   run.text = std::string(text);
   return TextLayout({std::move(run)}, style, width);
+}
+
+// How wide a line of the calendar's text is.
+double line_width(const Element& owner, std::string_view text) {
+  return line_layout(owner, text, kInfinity, kBlack, false, Place::centred).size().width;
 }
 
 // One line, as a paragraph in the owner's direction: centred in the cell,
@@ -259,28 +294,54 @@ void show_text(cairo_t* cr, const Element& owner, std::string_view text, Rect ce
   layout.paint(cr, {x, cell.y + (cell.height - size.height) / 2}, size.width);
 }
 
+// The weekdays' names over the columns in reading order, from the day the
+// week starts with: the short ones, or all narrow where a short one would
+// run into its neighbours (Arabic's).
+std::array<std::string, kColumns> column_names(const Element& calendar, const Grid& grid) {
+  const std::string language = calendar.get_string(Prop::language);
+  const int first = week_start(language);
+  std::array<std::string, kColumns> names;
+  for (WeekdayForm form : {WeekdayForm::short_name, WeekdayForm::narrow}) {
+    bool fit = true;
+    for (int column = 0; column < kColumns; ++column) {
+      std::string& name = names[std::size_t(column)];
+      name = weekday_text(language, first + column, form);
+      fit = fit && line_width(calendar, name) <= grid.cell - kNamesGap * text_scale();
+    }
+    if (fit) break;
+  }
+  return names;
+}
+
 void paint_month(cairo_t* cr, const Element& calendar, Point origin) {
   const bool dark = calendar.actual_theme() == Theme::dark;
   const Color ink = dark ? kWhite : kBlack, faint = dark ? Color{255, 110, 110, 110} : Color{255, 160, 160, 160};
   const Month month = month_of(calendar);
   const std::string language = calendar.get_string(Prop::language);
-  auto cell_box = [&](int column, int row) {
-    return Rect{origin.x + column_left(calendar, column), origin.y + row * kCalendarCell, kCalendarCell, kCalendarCell};
+  const Grid grid;
+  auto cell_box = [&](int column, double top, double height) {
+    return Rect{origin.x + column_left(calendar, grid, column), origin.y + top, grid.cell, height};
+  };
+  // A day's cell, counted from the first column of the first week.
+  auto day_box = [&](int cell) {
+    return cell_box(cell % kColumns, grid.weeks_top() + (cell / kColumns) * grid.cell, grid.cell);
   };
   // The buttons point away from the title, to the earlier and the later month.
   const bool rtl = is_right_to_left(calendar);
-  show_text(cr, calendar, rtl ? "\u203A" : "\u2039", cell_box(0, 0), ink);
+  show_text(cr, calendar, rtl ? "\u203A" : "\u2039", cell_box(0, 0, grid.cell), ink);
   show_text(cr, calendar, month_title_text(language, month.year, month.month),
-            {origin.x + kCalendarCell, origin.y, kSide - 2 * kCalendarCell, kCalendarCell}, ink, true);
-  show_text(cr, calendar, rtl ? "\u2039" : "\u203A", cell_box(kColumns - 1, 0), ink);
+            {origin.x + grid.cell, origin.y, grid.width() - 2 * grid.cell, grid.cell}, ink, true);
+  show_text(cr, calendar, rtl ? "\u2039" : "\u203A", cell_box(kColumns - 1, 0, grid.cell), ink);
+  const std::array<std::string, kColumns> names = column_names(calendar, grid);
+  for (int column = 0; column < kColumns; ++column)
+    show_text(cr, calendar, names[std::size_t(column)], cell_box(column, grid.cell, grid.names), ink);
   const std::optional<CivilDate> selected = local_date(calendar, Prop::date);
   for (int day = 1; day <= month.days; ++day) {
-    const int cell = month.first_column + day - 1;
-    const Rect box = cell_box(cell % kColumns, 1 + cell / kColumns);
+    const Rect box = day_box(month.first_column + day - 1);
     const bool chosen = selected && selected->year == month.year && selected->month == month.month && selected->day == day;
     if (chosen) {
       cairo_new_sub_path(cr);
-      cairo_arc(cr, box.x + box.width / 2, box.y + box.height / 2, kCalendarCell / 2 - 4, 0, 2 * M_PI);
+      cairo_arc(cr, box.x + box.width / 2, box.y + box.height / 2, grid.cell / 2 - 4, 0, 2 * M_PI);
       cairo_set_source_rgb(cr, 0.0, 0.37, 0.72);
       cairo_fill(cr);
     }
@@ -292,10 +353,9 @@ void paint_month(cairo_t* cr, const Element& calendar, Point origin) {
   if (!window || window->focused() != &calendar || window->focus_state() != FocusState::keyboard) return;
   const CivilDate day = CivilDate::of(focused_day(calendar));
   if (month_index(day.year, day.month) != month_index(month.year, month.month)) return;
-  const int cell = month.first_column + day.day - 1;
-  const Rect box = cell_box(cell % kColumns, 1 + cell / kColumns);
-  constexpr double kRing = kCalendarCell - 2;
-  stroke_focus_ring(cr, calendar, {box.x + 1, box.y + 1, kRing, kRing}, CornerRadius::uniform(kRing / 2));
+  const Rect box = day_box(month.first_column + day.day - 1);
+  const double ring = grid.cell - 2;
+  stroke_focus_ring(cr, calendar, {box.x + 1, box.y + 1, ring, ring}, CornerRadius::uniform(ring / 2));
 }
 
 }  // namespace
@@ -372,13 +432,14 @@ std::string picker_text(const Element& picker) {
 // shown year, not only the shown one (28 December: the most digits), so
 // picking another day never needs a wider box.
 Size picker_size(const Element& picker) {
-  const auto width = [&](const std::string& text) {
-    return line_layout(picker, text, kInfinity, kBlack, false, Place::centred).size().width;
-  };
-  double text = width(picker_text(picker));
+  const Size shown = line_layout(picker, picker_text(picker), kInfinity, kBlack, false, Place::centred).size();
+  double text = shown.width;
   if (const std::optional<CivilDate> date = local_date(picker, Prop::date))
-    text = std::max(text, width(short_date_text(picker.get_string(Prop::language), {date->year, 12, 28})));
-  return {std::max(kPickerMinWidth, metrics::kButtonPadding.left + std::ceil(text) + kComboChevron), kPickerHeight};
+    text = std::max(text, line_width(picker, short_date_text(picker.get_string(Prop::language), {date->year, 12, 28})));
+  // Taller than the platform's box only for a line a large text scale grows.
+  const double line = std::ceil(shown.height) + metrics::kButtonPadding.vertical();
+  return {std::max(kPickerMinWidth, metrics::kButtonPadding.left + std::ceil(text) + kComboChevron),
+          std::max(kPickerHeight, line)};
 }
 
 void paint_picker_date(cairo_t* cr, const Element& picker) {
@@ -392,7 +453,13 @@ void paint_picker_date(cairo_t* cr, const Element& picker) {
 Rect open_flyout_box(const Element& picker) {
   if (picker.kind() != Kind::calendar_date_picker || !picker.get_bool(Prop::is_calendar_open)) return {};
   const Point origin = flyout_origin(picker);
-  return {origin.x, origin.y, kSide, kSide};
+  const Grid grid;
+  return {origin.x, origin.y, grid.width(), grid.height()};
+}
+
+Size calendar_view_size() {
+  const Grid grid;
+  return {std::max(kCalendarViewMin, grid.width()), std::max(kCalendarViewMin, grid.height())};
 }
 
 void paint_calendar_flyouts(Window& window, cairo_t* cr) {
@@ -402,7 +469,8 @@ void paint_calendar_flyouts(Window& window, cairo_t* cr) {
     const Point origin = flyout_origin(*picker);
     cairo_save(cr);
     apply_transform(cr, m);
-    paint_overlay_panel(cr, {origin.x, origin.y, kSide, kSide}, dark);
+    const Grid grid;
+    paint_overlay_panel(cr, {origin.x, origin.y, grid.width(), grid.height()}, dark);
     paint_month(cr, *picker, origin);
     cairo_restore(cr);
   }

@@ -2,14 +2,17 @@
 // Month calendars: the inline calendar view's own box, and the flyout a
 // calendar date picker opens below itself on a click (above, or moved
 // sideways, where the window has no room for it). A month shows as a
-// header row (previous, the month's title, next) over six weeks of seven
-// days, each from the day the calendar's `language` starts weeks with;
-// right to left, the columns and the buttons are mirrored and the flyout
-// opens from the picker's right edge. Dates, titles and day numbers are
-// written in that language too. A click on a day within the picker's range
-// sets `date` to noon local time of that day, as dates are kept; the flyout
-// then closes. The keyboard moves a focused day (`focused_date`), ringed
-// while the focus came from the keyboard, and picks it as a click does.
+// header row (previous, the month's title, next) over the weekdays' short
+// names (narrow ones where a short one is too wide for its column) and six
+// weeks of seven days, each from the day the calendar's `language` starts
+// weeks with; right to left, the columns and the buttons are mirrored and
+// the flyout opens from the picker's right edge. Dates, titles, weekday
+// names and day numbers are written in that language too; they, the cells
+// and the picker grow with the system text scale. A click on a day within
+// the picker's range sets `date` to noon local time of that day, as dates
+// are kept; the flyout then closes. The keyboard moves a focused day
+// (`focused_date`), ringed while the focus came from the keyboard, and
+// picks it as a click does.
 
 #include <string>
 
@@ -22,6 +25,7 @@ namespace orv_ui {
 
 class Window;
 
+// A day's square cell at text scale 1.
 inline constexpr double kCalendarCell = 40;
 
 // A press at `position` (window coordinates): on a calendar's header or
@@ -41,11 +45,15 @@ bool calendar_key(Element& calendar, std::uint32_t key);
 void close_calendar_flyout(Element& picker);
 // The inline calendar's month, in its own box (layout pixels).
 void paint_calendar_view(cairo_t* cr, const Element& calendar);
+// An inline calendar's natural size: the platform's, or its month's grid
+// where a large text scale makes that larger.
+inline constexpr double kCalendarViewMin = 300;
+Size calendar_view_size();
 // What a date picker shows: its date in its language's short form, or
 // "select a date" (in its language) without one.
 std::string picker_text(const Element& picker);
 // A closed date picker's natural size: wide enough for any day of the year
-// it shows, never below the platform's minimum.
+// it shows and tall enough for its line, never below the platform's size.
 inline constexpr double kPickerMinWidth = 120, kPickerHeight = 32;
 Size picker_size(const Element& picker);
 void paint_picker_date(cairo_t* cr, const Element& picker);

@@ -1,11 +1,14 @@
 #include "date_text.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <fmt/format.h>
 #include <unicode/calendar.h>
+#include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -43,11 +46,32 @@ std::unique_ptr<icu::SimpleDateFormat> make_format(const icu::Locale& locale, co
   return format;
 }
 
+using Weekdays = std::array<std::string, 7>;
+
 struct Formats {
   std::string language;
   std::unique_ptr<icu::SimpleDateFormat> date, title, day;
+  Weekdays weekdays, narrow_weekdays;  // from Sunday
   int week_start = 0;
 };
+
+// The language's standalone weekday names of one width, from Sunday; the
+// fallback's where the locale data has none.
+Weekdays weekdays_of(const icu::Locale& locale, icu::DateFormatSymbols::DtWidthType width, Weekdays fallback) {
+  Weekdays names = std::move(fallback);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::DateFormatSymbols symbols(locale, status);
+  if (U_FAILURE(status)) return names;
+  std::int32_t count = 0;
+  const icu::UnicodeString* written = symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE, width);
+  // Indexed by the calendar's day numbers: UCAL_SUNDAY (1) to UCAL_SATURDAY.
+  if (!written || count < UCAL_SATURDAY + 1) return names;
+  for (int day = 0; day < 7; ++day) {
+    std::string utf8;
+    if (!written[UCAL_SUNDAY + day].isEmpty()) names[std::size_t(day)] = written[UCAL_SUNDAY + day].toUTF8String(utf8);
+  }
+  return names;
+}
 
 // The language's first day of the week, 0 Sunday to 6 Saturday; Sunday
 // when the locale data says nothing usable.
@@ -76,6 +100,8 @@ const Formats& formats_for(std::string_view language) {
   }
   // The bare number in the language's digits: a grid cell is no date ("27日").
   made->day = make_format(locale, icu::UnicodeString("d"));
+  made->weekdays = weekdays_of(locale, icu::DateFormatSymbols::SHORT, {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"});
+  made->narrow_weekdays = weekdays_of(locale, icu::DateFormatSymbols::NARROW, {"S", "M", "T", "W", "T", "F", "S"});
   made->week_start = week_start_of(locale);
   kept = std::move(made);
   return *kept;
@@ -102,6 +128,12 @@ std::string month_title_text(std::string_view language, int year, int month) {
 }
 
 int week_start(std::string_view language) { return formats_for(language).week_start; }
+
+std::string weekday_text(std::string_view language, int weekday, WeekdayForm form) {
+  const Formats& formats = formats_for(language);
+  const auto& names = form == WeekdayForm::narrow ? formats.narrow_weekdays : formats.weekdays;
+  return names[std::size_t((weekday % 7 + 7) % 7)];
+}
 
 std::string day_number_text(std::string_view language, int day) {
   std::string text = written(formats_for(language).day.get(), {2000, 1, day});

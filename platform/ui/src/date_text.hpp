@@ -1,7 +1,7 @@
 #pragma once
 // Dates written as a language writes them, from the system's locale data,
 // as the native calendars show them: the short numeric date of a picker, a
-// month's title and the numbers of its days. The calendars page through the
+// month's title, the names over its columns and the numbers of its days. The calendars page through the
 // Gregorian calendar, so every language counts in it (never a Hijri or
 // Buddhist year beside a Gregorian grid). An empty language, or one that is
 // no language tag, is US English, the platform's own.
@@ -32,6 +32,11 @@ std::string short_date_text(std::string_view language, CivilDate date);
 std::string month_title_text(std::string_view language, int year, int month);
 // "27" in most languages, "٢٧" in ar.
 std::string day_number_text(std::string_view language, int day);
+// The name a calendar writes over a weekday's column (0 Sunday to 6
+// Saturday): short, "Su" in en-US, "Mo." in de, "日" in ja, "سبت" in ar; or
+// narrow, "S", "M", "س", for columns too narrow for the short ones.
+enum class WeekdayForm { short_name, narrow };
+std::string weekday_text(std::string_view language, int weekday, WeekdayForm form = WeekdayForm::short_name);
 // The day a week of the language's calendars starts with, 0 Sunday to 6
 // Saturday: Sunday in en-US and ja, Monday in de and fr.
 int week_start(std::string_view language);

@@ -69,7 +69,7 @@ Size measure_leaf(Element& e, Size available) {
     case Kind::progress_ring: return {32, 32};
     case Kind::calendar_date_picker: return picker_size(e);
     case Kind::time_picker: return {kPickerMinWidth, kPickerHeight};
-    case Kind::calendar_view: return {300, 300};
+    case Kind::calendar_view: return calendar_view_size();
     case Kind::color_picker: return {300, 360};
     case Kind::text_box:
     case Kind::auto_suggest_box:

@@ -1,12 +1,14 @@
 // Calendars through injected clicks and keys: a date picker's flyout opens
 // below it, pages through months and picks days within its range, in time
 // zones far on either side of the date line, mirrored right to left; the
-// keyboard's day moves, shows its ring and is picked; dates written, and
-// weeks started, as the language the picker inherits does.
+// keyboard's day moves, shows its ring and is picked; dates and weekday
+// names written, and weeks started, as the language the picker inherits
+// does; texts, cells and the picker grown by the system text scale.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -15,6 +17,7 @@
 #include "date_text.hpp"
 #include "layout_kinds.hpp"
 #include "orv/ui/layout.hpp"
+#include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "orv/testing/fresh_process.hpp"
 #include "orv/ui/test_control.hpp"
@@ -29,7 +32,13 @@ using testing_support::make;
 using testing_support::press;
 using testing_support::UiFixture;
 
-constexpr double kCell = 40;
+// At text scale 1: a day's cell, the weekday names' row between the
+// header and the weeks, and the whole month's height.
+constexpr double kCell = 40, kNames = 20, kGridHeight = kCell + kNames + 6 * kCell;
+
+// The middle of a month's row from its top: 0 the header, then the weeks
+// from 1, below the weekday names.
+constexpr double row_middle(int row) { return (row == 0 ? 0 : kNames) + kCell * row + kCell / 2; }
 
 std::int64_t noon(int year, int month, int day) {
   std::tm tm{};
@@ -67,7 +76,7 @@ struct Calendars : UiFixture {
   }
   // Clicks the flyout's cell at (column, row); row 0 is the header.
   void click_cell(int column, int row) {
-    test_control::click_at(*window, {10 + kCell * column + kCell / 2, 42 + kCell * row + kCell / 2});
+    test_control::click_at(*window, {10 + kCell * column + kCell / 2, 42 + row_middle(row)});
     settle();
   }
   void open() {
@@ -282,7 +291,7 @@ TEST(CalendarKeys, TheKeyboardsDayShowsTheRingOnlyAfterTheKeyboardMovedIt) {
   ASSERT_EQ(c.window->focused(), c.picker.get());
   // 1 April 2026 is a Wednesday: the fourth column of the first week. Its
   // ring's top, 18 pixels above the cell's centre.
-  constexpr int kX = 10 + 3 * 40 + 20, kY = 42 + 40 + 20 - 18;
+  constexpr int kX = 10 + 3 * 40 + 20, kY = 42 + row_middle(1) - 18;
   const int page = darkness(c.window->snapshot(), kX, kY);
   press(c, kKeyRight);
   EXPECT_GT(darkness(c.window->snapshot(), kX, kY), page + 100);
@@ -290,7 +299,7 @@ TEST(CalendarKeys, TheKeyboardsDayShowsTheRingOnlyAfterTheKeyboardMovedIt) {
 
 TEST(Calendar, AnInlineCalendarPicksInItsOwnBox) {
   InlineCalendar f(noon(2026, 3, 1));
-  test_control::click_at(*f.window, {2 * kCell + 20, 5 * kCell + 20});  // the 31st
+  test_control::click_at(*f.window, {2 * kCell + 20, row_middle(5)});  // the 31st
   f.settle();
   EXPECT_EQ(f.view->get_int(Prop::date), noon(2026, 3, 31));
 }
@@ -326,15 +335,21 @@ TEST(Calendar, APickerWritesItsDateInTheLanguageItInherits) {
   }
 }
 
+// A picker's date line at a text scale.
+Size line_size(const std::string& text, double scale = 1) {
+  TextStyle style;
+  style.font_size = 14 * scale;
+  TextRun run;
+  run.text = text;
+  return TextLayout({run}, style, 1e9).size();
+}
+
+// The date's line, the padding before it and the glyph's room after it.
+double room_for(const std::string& text, double scale = 1) {
+  return metrics::kButtonPadding.left + std::ceil(line_size(text, scale).width) + kComboChevron;
+}
+
 TEST(Calendar, AClosedPickerIsWideEnoughForTheDateItShows) {
-  // The date's line, the padding before it and the glyph's room after it.
-  const auto room_for = [](const std::string& text) {
-    TextStyle style;
-    style.font_size = 14;
-    TextRun run;
-    run.text = text;
-    return metrics::kButtonPadding.left + std::ceil(TextLayout({run}, style, 1e9).size().width) + kComboChevron;
-  };
   UiFixture f({400, 100});
   Ref<Element> root = make(Kind::stack_panel);
   Ref<Element> picker = make(Kind::calendar_date_picker);
@@ -378,6 +393,25 @@ TEST(Calendar, MonthTitlesAndDayNumbersFollowTheLanguage) {
   for (const Case& k : cases) {
     EXPECT_EQ(month_title_text(k.language, 2027, 1), k.title) << k.language;
     EXPECT_EQ(day_number_text(k.language, 27), k.day) << k.language;
+  }
+  struct Names {
+    const char* language;
+    const char* sunday;
+    const char* saturday;
+    const char* narrow_saturday;
+  };
+  const Names names[] = {
+      {"", "Su", "Sa", "S"},
+      {"de", "So.", "Sa.", "S"},
+      {"fr", "di", "sa", "S"},
+      {"ja", "\u65E5", "\u571F", "\u571F"},
+      {"ar", "\u0623\u062D\u062F", "\u0633\u0628\u062A", "\u0633"},
+      {"not a tag!", "Su", "Sa", "S"},
+  };
+  for (const Names& k : names) {
+    EXPECT_EQ(weekday_text(k.language, 0), k.sunday) << k.language;
+    EXPECT_EQ(weekday_text(k.language, 6), k.saturday) << k.language;
+    EXPECT_EQ(weekday_text(k.language, 6, WeekdayForm::narrow), k.narrow_saturday) << k.language;
   }
   // Days before 1582 stay in the Gregorian calendar; years past a picker's
   // range are written plainly.
@@ -424,7 +458,9 @@ TEST(Calendar, RightToLeftTheFlyoutOpensFromTheRightEdgeAndReadsFromTheRight) {
   auto open = [&] { click(300, 26); };
   // The flyout's seven columns end at the picker's right edge (360); the
   // first of them, Sunday, is the rightmost.
-  auto click_cell = [&](int from_left, int row) { click(360 - 7 * kCell + kCell * from_left + kCell / 2, 42 + kCell * row + kCell / 2); };
+  auto click_cell = [&](int from_left, int row) {
+    click(360 - 7 * kCell + kCell * from_left + kCell / 2, 42 + row_middle(row));
+  };
   open();
   click_cell(6, 1);  // 1 March 2026, a Sunday
   EXPECT_EQ(picker->get_int(Prop::date), noon(2026, 3, 1));
@@ -438,7 +474,7 @@ TEST(Calendar, RightToLeftTheFlyoutOpensFromTheRightEdgeAndReadsFromTheRight) {
   // Where a left-to-right flyout would reach, past the picker's right edge,
   // a press only closes it.
   open();
-  click(380, 42 + kCell * 1.5);
+  click(380, 42 + row_middle(1));
   EXPECT_FALSE(picker->get_bool(Prop::is_calendar_open));
   EXPECT_EQ(picker->get_int(Prop::date), noon(2026, 2, 1));
 }
@@ -459,17 +495,17 @@ TEST(Calendar, TheFlyoutStaysInsideTheWindow) {
   constexpr FlowDirection ltr = FlowDirection::left_to_right, rtl = FlowDirection::right_to_left;
   const Case cases[] = {
       // Its leftmost column at the window's left edge: right to left, Saturday.
-      {"right to left near the left edge", rtl, {10, 10, 120, 32}, {400, 400}, {20, 42 + kCell * 1.5}, noon(2026, 3, 7)},
+      {"right to left near the left edge", rtl, {10, 10, 120, 32}, {400, 400}, {20, 42 + row_middle(1)}, noon(2026, 3, 7)},
       // Its leftmost column at 400 - 7 * 40.
-      {"near the right edge", ltr, {300, 10, 80, 32}, {400, 400}, {130, 42 + kCell * 1.5}, noon(2026, 3, 1)},
-      // Above the picker: the first week's row is the flyout's second, 280 above it.
-      {"near the bottom", ltr, {10, 340, 120, 32}, {400, 400}, {30, 340 - 7 * kCell + kCell * 1.5}, noon(2026, 3, 1)},
+      {"near the right edge", ltr, {300, 10, 80, 32}, {400, 400}, {130, 42 + row_middle(1)}, noon(2026, 3, 1)},
+      // Above the picker: the flyout's bottom on the picker's top.
+      {"near the bottom", ltr, {10, 340, 120, 32}, {400, 400}, {30, 340 - kGridHeight + row_middle(1)}, noon(2026, 3, 1)},
       // Room neither below nor above: the bottom edge on the window's.
-      {"in a short window", ltr, {10, 100, 120, 32}, {400, 300}, {30, 300 - 7 * kCell + kCell * 1.5}, noon(2026, 3, 1)},
+      {"in a short window", ltr, {10, 100, 120, 32}, {400, 330}, {30, 330 - kGridHeight + row_middle(1)}, noon(2026, 3, 1)},
       // Wider than the window: its leading edge on the window's, Sunday first from it.
-      {"in a narrow window", ltr, {10, 10, 120, 32}, {200, 400}, {20, 42 + kCell * 1.5}, noon(2026, 3, 1)},
-      {"right to left in a narrow window", rtl, {70, 10, 120, 32}, {200, 400}, {180, 42 + kCell * 1.5}, noon(2026, 3, 1)},
-      {"where it fits", ltr, {10, 10, 120, 32}, {400, 400}, {30, 42 + kCell * 1.5}, noon(2026, 3, 1)},
+      {"in a narrow window", ltr, {10, 10, 120, 32}, {200, 400}, {20, 42 + row_middle(1)}, noon(2026, 3, 1)},
+      {"right to left in a narrow window", rtl, {70, 10, 120, 32}, {200, 400}, {180, 42 + row_middle(1)}, noon(2026, 3, 1)},
+      {"where it fits", ltr, {10, 10, 120, 32}, {400, 400}, {30, 42 + row_middle(1)}, noon(2026, 3, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -488,6 +524,169 @@ TEST(Calendar, TheFlyoutStaysInsideTheWindow) {
     f.settle();
     EXPECT_EQ(picker->get_int(Prop::date), c.picked);
     EXPECT_FALSE(picker->get_bool(Prop::is_calendar_open));
+  }
+}
+
+// Where dark pixels lie within a box of a picture.
+struct Ink {
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+  bool any() const { return right >= 0; }
+  int height() const { return any() ? bottom - top + 1 : 0; }
+};
+
+Ink ink_in(const Bitmap& picture, Rect box) {
+  Ink ink;
+  for (int y = int(box.y); y < int(box.bottom()); ++y)
+    for (int x = int(box.x); x < int(box.right()); ++x)
+      if (darkness(picture, x, y) > 100)
+        ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x), std::max(ink.bottom, y)};
+  return ink;
+}
+
+// The pixels of a box of a picture, row by row.
+std::vector<std::uint8_t> pixels_of(const Bitmap& picture, Rect box) {
+  std::vector<std::uint8_t> bytes;
+  for (int y = int(box.y); y < int(box.bottom()); ++y)
+    for (int x = int(box.x); x < int(box.right()); ++x)
+      bytes.insert(bytes.end(), picture.pixel(x, y), picture.pixel(x, y) + 4);
+  return bytes;
+}
+
+// A picker of its natural size at (10, 10) dated 31 March 2026, in a
+// language and a direction, at a text scale.
+struct SizedPicker : UiFixture {
+  explicit SizedPicker(const char* language = "en-US", FlowDirection direction = FlowDirection::left_to_right,
+                       double scale = 1)
+      : UiFixture({800, 800}) {
+    set_scale(scale);
+    Ref<Element> root = make(Kind::canvas);
+    root->set(Prop::language, std::string(language));
+    picker->set(Prop::canvas_left, 10.0);
+    picker->set(Prop::canvas_top, 10.0);
+    picker->set(Prop::flow_direction, enum_value(direction));
+    picker->set(Prop::date, noon(2026, 3, 31));
+    (void)root->append_child(picker);
+    window->set_content(root);
+    settle();
+  }
+  void set_scale(double scale) {
+    SystemSettings settings;
+    settings.text_scale = scale;
+    test_control::set_system_settings(settings);
+  }
+  void open() {
+    test_control::click_at(*window, {20, 20});
+    settle();
+  }
+  // The open flyout, in the window.
+  Rect flyout() const {
+    const Rect box = open_flyout_box(*picker);
+    const Point at = picker->transform_to_window().apply({box.x, box.y});
+    return {at.x, at.y, box.width, box.height};
+  }
+  // The weekday names' box over the column `from_left`, at a text scale,
+  // within the flyout's border.
+  Rect names_cell(int from_left, double scale = 1) const {
+    const Rect f = flyout();
+    return {f.x + from_left * kCell * scale + 1, f.y + kCell * scale, kCell * scale - 2, kNames * scale};
+  }
+  Ref<Element> picker = make(Kind::calendar_date_picker);
+};
+
+// The names stand over the days in the week's order from its first day,
+// mirrored right to left as the days are.
+TEST(Calendar, WeekdayNamesHeadTheColumnsInTheWeeksOrder) {
+  SizedPicker sunday_first("en-US"), monday_first("en-GB"), mirrored("en-US", FlowDirection::right_to_left);
+  for (SizedPicker* f : {&sunday_first, &monday_first, &mirrored}) f->open();
+  const Bitmap us = sunday_first.window->snapshot(), gb = monday_first.window->snapshot(),
+               rtl = mirrored.window->snapshot();
+  for (int column = 0; column < 7; ++column) {
+    SCOPED_TRACE(column);
+    const std::vector<std::uint8_t> name = pixels_of(us, sunday_first.names_cell(column));
+    EXPECT_TRUE(ink_in(us, sunday_first.names_cell(column)).any());
+    EXPECT_EQ(pixels_of(gb, monday_first.names_cell((column + 6) % 7)), name);
+    EXPECT_EQ(pixels_of(rtl, mirrored.names_cell(6 - column)), name);
+  }
+}
+
+// Each name keeps clear of its neighbours: where the language's short
+// names are too wide for a column (Arabic's), the narrow ones stand there.
+TEST(Calendar, EveryWeekdayNameKeepsWithinItsColumn) {
+  constexpr FlowDirection ltr = FlowDirection::left_to_right, rtl = FlowDirection::right_to_left;
+  const std::pair<const char*, FlowDirection> cases[] = {{"en-US", ltr}, {"de", ltr}, {"fr", ltr},
+                                                         {"ja", ltr},    {"zh-CN", ltr}, {"ar", rtl},
+                                                         {"fa", rtl},    {"he", rtl}};
+  for (double scale : {1.0, 2.0}) {
+    for (auto [language, direction] : cases) {
+      SCOPED_TRACE(::testing::Message() << language << " at " << scale);
+      SizedPicker f(language, direction, scale);
+      f.open();
+      const Bitmap picture = f.window->snapshot();
+      for (int column = 0; column < 7; ++column) {
+        const Rect cell = f.names_cell(column, scale);
+        const Ink ink = ink_in(picture, cell);
+        ASSERT_TRUE(ink.any()) << column;
+        // Two pixels clear of the column's edges, so four between two names.
+        EXPECT_GE(ink.left, cell.x + 1) << column;
+        EXPECT_LE(ink.right, cell.right() - 2) << column;
+      }
+    }
+  }
+}
+
+TEST(Calendar, APressOnTheWeekdayNamesPicksNothing) {
+  Calendars c;
+  c.open();
+  for (int column = 0; column < 7; ++column)
+    test_control::click_at(*c.window, {10 + kCell * column + kCell / 2, 42 + kCell + kNames / 2});
+  c.settle();
+  EXPECT_TRUE(c.is_open());
+  EXPECT_EQ(c.changes, 0);
+  EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 3, 31));
+}
+
+// Opened at text scale 1 and then scaled while shown: the date's line, the
+// picker's box, the flyout's cells and their texts all grow with the scale,
+// and a click finds the day where it is now drawn.
+TEST(Calendar, ThePickerAndItsCalendarGrowWithTheTextScale) {
+  const Rect day_box{0, kCell + kNames + 2 * kCell, kCell, kCell};  // 15 March 2026: Sunday, third week
+  Ink plain_date, plain_day;
+  for (double scale : {1.0, 1.25, 1.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    SizedPicker f;
+    f.open();
+    ASSERT_TRUE(f.picker->get_bool(Prop::is_calendar_open));
+    (void)f.window->snapshot();  // painted at scale 1: the new scale's picture is a repaint
+    f.set_scale(scale);
+    f.settle();
+    const std::string date = picker_text(*f.picker);
+    EXPECT_EQ(f.picker->actual_size().width, std::max(120.0, room_for("12/28/2026", scale)));
+    EXPECT_EQ(f.picker->actual_size().height,
+              std::max(32.0, std::ceil(line_size(date, scale).height) + metrics::kButtonPadding.vertical()));
+    const Rect flyout = f.flyout();
+    EXPECT_EQ(flyout.width, 7 * kCell * scale);
+    EXPECT_EQ(flyout.height, kGridHeight * scale);
+    EXPECT_EQ(flyout.y, 10 + f.picker->actual_size().height);
+
+    const Bitmap picture = f.window->snapshot();
+    const Size size = f.picker->actual_size();
+    const Ink date_ink = ink_in(picture, {10, 10, size.width - kComboChevron, size.height});
+    const Rect day{flyout.x + day_box.x * scale, flyout.y + day_box.y * scale, kCell * scale, kCell * scale};
+    const Ink day_ink = ink_in(picture, day);
+    if (scale == 1) plain_date = date_ink, plain_day = day_ink;
+    EXPECT_NEAR(date_ink.height(), plain_date.height() * scale, 2);
+    EXPECT_NEAR(day_ink.height(), plain_day.height() * scale, 2);
+
+    test_control::click_at(*f.window, {day.x + day.width / 2, day.y + day.height / 2});
+    f.settle();
+    EXPECT_EQ(f.picker->get_int(Prop::date), noon(2026, 3, 15));
+    EXPECT_FALSE(f.picker->get_bool(Prop::is_calendar_open));
+
+    // An inline calendar's box holds its grown month.
+    Ref<Element> view = make(Kind::calendar_view);
+    measure(*view, {1e9, 1e9});
+    EXPECT_EQ(view->layout().desired.width, std::max(300.0, 7 * kCell * scale));
+    EXPECT_EQ(view->layout().desired.height, std::max(300.0, kGridHeight * scale));
   }
 }
 
