@@ -572,7 +572,10 @@ class Replay {
     return sweep;
   }
 
-  // Whether the device pixels of the box (in user space) lie within the clip.
+  // Whether the device pixels of the box (in user space) lie within one of
+  // the clip's rectangles. The clip's bounds are not enough: a clip of
+  // several rectangles (a frame, an L) bounds pixels it cuts away, and a
+  // sweep made over them would keep their hole.
   bool box_uncut(double x1, double y1, double x2, double y2) const {
     double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
     for (double x : {x1, x2})
@@ -581,8 +584,19 @@ class Replay {
         cairo_user_to_device(cr_, &dx, &dy);
         left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
       }
-    const auto [cx1, cy1, cx2, cy2] = device_clip_extents(cr_);
-    return std::floor(left) >= cx1 && std::floor(top) >= cy1 && std::ceil(right) <= cx2 && std::ceil(bottom) <= cy2;
+    left = std::floor(left), top = std::floor(top), right = std::ceil(right), bottom = std::ceil(bottom);
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr_);
+    cairo_restore(cr_);
+    bool within = false;
+    if (rectangles->status == CAIRO_STATUS_SUCCESS)
+      for (int i = 0; i < rectangles->num_rectangles && !within; ++i) {
+        const cairo_rectangle_t& r = rectangles->rectangles[i];
+        within = left >= r.x && top >= r.y && right <= r.x + r.width && bottom <= r.y + r.height;
+      }
+    cairo_rectangle_list_destroy(rectangles);
+    return within;
   }
 
   // The gradient over the geometry's bounds in the current user space,

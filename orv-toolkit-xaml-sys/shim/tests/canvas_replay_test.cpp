@@ -289,6 +289,9 @@ TEST(CanvasReplay, GradientsDrawnAgainLookAsDrawnAlone) {
        {sweep, ellipse(18, 2)}, one},
       {"a sweep under a rounded clip first", {{8}, {17, 0, 0, 14, 14, 4, 1}, sweep, ellipse(2, 2), {9}}, one,
        {sweep, ellipse(18, 2)}, one},
+      // Rectangles the clip's bounds cover but its hole does not.
+      {"a sweep under a clip with a hole first", {{8}, {17, 0, 0, 0, 0, 1, 3}, sweep, ellipse(2, 2), {9}},
+       "M 0 0 L 32 0 L 32 32 L 0 32 Z M 4 4 L 8 4 L 8 8 L 4 8 Z\x1F" + one, {sweep, ellipse(18, 2)}, one},
       {"a linear gradient after another", {linear, ellipse(2, 2)}, two, {linear, ellipse(18, 2)}, one},
   };
   for (const Case& c : cases) {
