@@ -1,5 +1,7 @@
 #include "canvas_paints.hpp"
 
+#include "conic_sweep.hpp"
+
 namespace orv_toolkit_xaml_sys::shim {
 
 const GradientPaint& GradientPaints::of(std::string_view text) {
@@ -9,12 +11,9 @@ const GradientPaint& GradientPaints::of(std::string_view text) {
   paint.id = next_id_++;
   paint.stops = parse_gradient_stops(text);
   std::vector<orv_ui::GradientStop> platform;
-  for (const GradientStop& s : paint.stops) {
-    platform.push_back({s.position, orv_ui::Color::argb(s.color)});
-    paint.sweep.push_back({s.position, {std::uint8_t(s.color), std::uint8_t(s.color >> 8),
-                                        std::uint8_t(s.color >> 16), std::uint8_t(s.color >> 24)}});
-  }
+  for (const GradientStop& s : paint.stops) platform.push_back({s.position, orv_ui::Color::argb(s.color)});
   paint.fitted = orv_ui::fit_gradient_stops(platform);
+  paint.sweep = sweep_stops(paint.stops);
   return paints_.emplace(std::string(text), std::move(paint)).first->second;
 }
 

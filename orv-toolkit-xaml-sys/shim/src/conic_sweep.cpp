@@ -69,13 +69,19 @@ bool clip_is_rectangular(cairo_t* cr) {
   return rectangular;
 }
 
-cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> stops_in, double cx, double cy,
+std::vector<ColorStop> sweep_stops(std::span<const GradientStop> stops) {
+  std::vector<ColorStop> out;
+  out.reserve(stops.size());
+  for (const GradientStop& g : stops)
+    out.push_back({g.position, {std::uint8_t(g.color), std::uint8_t(g.color >> 8), std::uint8_t(g.color >> 16),
+                                std::uint8_t(g.color >> 24)}});
+  return out;
+}
+
+cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> stops, double cx, double cy,
                                    double rotation, double x1, double y1, double x2, double y2) {
-  std::vector<ColorStop> stops;
-  for (const GradientStop& g : stops_in)
-    stops.push_back({g.position, {std::uint8_t(g.color), std::uint8_t(g.color >> 8), std::uint8_t(g.color >> 16),
-                                  std::uint8_t(g.color >> 24)}});
-  return conic_sweep_paint(cr, std::span<const ColorStop>(stops), cx, cy, rotation, x1, y1, x2, y2);
+  const std::vector<ColorStop> bytes = sweep_stops(stops);
+  return conic_sweep_paint(cr, std::span<const ColorStop>(bytes), cx, cy, rotation, x1, y1, x2, y2);
 }
 
 cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy,

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <span>
+#include <vector>
 
 #include "canvas_texts.hpp"
 #include "utilities.hpp"
@@ -20,6 +21,10 @@ cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> st
 // The same with the stops as colour bytes, sorted.
 cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const ColorStop> stops, double cx, double cy,
                                    double rotation, double x1, double y1, double x2, double y2);
+
+// The stops as colour bytes, the lowest byte of 0xAARRGGBB first, as the
+// sweep takes them.
+std::vector<ColorStop> sweep_stops(std::span<const GradientStop> stops);
 
 // Whether the clip in force is made of whole device pixels' rectangles.
 bool clip_is_rectangular(cairo_t* cr);

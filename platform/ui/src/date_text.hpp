@@ -1,10 +1,11 @@
 #pragma once
 // Dates written as a language writes them, from the system's locale data,
 // as the native calendars show them: the short numeric date of a picker, a
-// month's title, the names over its columns and the numbers of its days. The calendars page through the
-// Gregorian calendar, so every language counts in it (never a Hijri or
-// Buddhist year beside a Gregorian grid). An empty language, or one that is
-// no language tag, is US English, the platform's own.
+// month's title, the names over its columns and the numbers of its days.
+// The calendars page through the Gregorian calendar, so every language
+// counts in it (never a Hijri or Buddhist year beside a Gregorian grid).
+// An empty language, or one that is no language tag, is US English, the
+// platform's own.
 
 #include <chrono>
 #include <string>
