@@ -61,6 +61,9 @@ Page form_page() {
   (void)rows->append_child(named(Kind::button, "menu_row"));
   (void)p.menu->set_child(rows);
   (void)p.root->append_child(p.menu);
+  // Indicators show progress; nothing on them answers a key.
+  (void)p.root->append_child(named(Kind::progress_bar, "progress"));
+  (void)p.root->append_child(named(Kind::progress_ring, "spinner"));
   (void)p.root->append_child(named(Kind::text_box, "field"));
   return p;
 }
