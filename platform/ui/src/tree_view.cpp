@@ -87,11 +87,11 @@ void TreeView::tap(TreeViewNode& node) {
   }
 }
 
-void TreeView::make_current(const TreeViewNode* node, bool focus) {
+void TreeView::make_current(const TreeViewNode* node, FocusState focus) {
   current_ = node;
   for (const auto& [shown, row] : containers_) row->set(Prop::is_tab_stop, shown == node);
   Element* row = node ? container_from_node(*node) : nullptr;
-  if (focus && row && row->window()) row->window()->focus(*row, FocusState::keyboard);
+  if (focus != FocusState::unfocused && row && row->window()) row->window()->focus(*row, focus);
 }
 
 bool TreeView::row_key(TreeViewNode& node, std::uint32_t key) {
@@ -120,7 +120,7 @@ bool TreeView::row_key(TreeViewNode& node, std::uint32_t key) {
     case kKeySpace: tap(node); break;
     default: return false;
   }
-  if (target && target != &node) make_current(target, true);
+  if (target && target != &node) make_current(target, FocusState::keyboard);
   return true;
 }
 
@@ -179,7 +179,10 @@ Ref<Element> TreeView::make_row(TreeViewNode& node, int depth) {
   row->add_handler(Event::tapped, [alive, key](Element& r, EventArgs& args) {
     for (const Element* e = args.original_source; e && e != &r; e = e->parent())
       if (e->has(kControl)) return;  // the expand button
-    if (auto view = alive(r)) view->tap(*key);
+    if (auto view = alive(r)) {
+      view->make_current(key, FocusState::pointer);
+      view->tap(*key);
+    }
   });
   // Keys on the row itself; a control in its content keeps its own.
   row->add_handler(Event::key_down, [alive, key](Element& r, EventArgs& args) {
@@ -188,7 +191,7 @@ Ref<Element> TreeView::make_row(TreeViewNode& node, int depth) {
   });
   row->add_handler(Event::got_focus, [alive, key](Element& r, EventArgs& args) {
     if (args.original_source != &r) return;
-    if (auto view = alive(r)) view->make_current(key, false);
+    if (auto view = alive(r)) view->make_current(key);
   });
   return row;
 }
@@ -232,7 +235,7 @@ void TreeView::refresh() {
     const auto selected = std::ranges::find_if(selected_, [&](TreeViewNode* n) { return containers_.contains(n); });
     current_ = selected != selected_.end() ? *selected : shown_.empty() ? nullptr : shown_.front();
   }
-  make_current(current_, false);
+  make_current(current_);
 }
 
 }  // namespace orv_ui

@@ -563,6 +563,17 @@ TEST(TreeKeys, TheTreeIsOneStopWhoseArrowsWalkOpenAndCloseItsRows) {
                                               "Asia", "field", "Asia"}));
     EXPECT_EQ(p.selected(), std::vector<std::string>{"Asia"}) << "only Enter selected";
     EXPECT_EQ(f.window->focus_state(), FocusState::keyboard);
+
+    // A row tapped takes the focus, and Tab comes back to it.
+    const Element& europe = *p.tree->container_from_node(*p.nodes[0].second);
+    const Size size = europe.actual_size();
+    tc::click_at(*f.window, europe.transform_to_window().apply({size.width / 2, size.height / 2}));
+    f.settle();
+    seen = {p.focused(f)};
+    step(kKeyTab);
+    step(kKeyTab, kModShift);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Europe", "field", "Europe"}));
+    EXPECT_EQ(p.selected(), std::vector<std::string>{"Europe"});
   }
 }
 

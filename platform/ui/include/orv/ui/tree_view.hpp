@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "orv/ui/element.hpp"
+#include "orv/ui/window.hpp"
 
 namespace orv_ui {
 
@@ -71,8 +72,9 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
   Ref<Element> make_row(TreeViewNode& node, int depth);
   void show_selected(TreeViewNode& node);
   bool row_key(TreeViewNode& node, std::uint32_t key);
-  // Makes the node's row the tree's one tab stop and, when asked, focuses it.
-  void make_current(const TreeViewNode* node, bool focus);
+  // Makes the node's row the tree's one tab stop and, unless `focus` is
+  // unfocused, gives it the focus so.
+  void make_current(const TreeViewNode* node, FocusState focus = FocusState::unfocused);
 
   Ref<Element> viewer_, rows_;
   TreeViewNode hidden_root_;
