@@ -51,6 +51,8 @@ AutomationPeer automation_peer(const Element& e) {
   peer.name = e.get_string(Prop::automation_name);
   if (peer.name.empty()) peer.name = builtin_name_of(e);
   if (peer.name.empty() && named_by_content(e.kind())) peer.name = content_text(e);
+  // A text reads out what it shows.
+  if (peer.name.empty() && e.kind() == Kind::text_block) peer.name = text_of(e);
   peer.automation_id = e.get_string(Prop::name);
   peer.help_text = e.get_string(Prop::automation_help_text);
   peer.item_status = e.get_string(Prop::automation_item_status);

@@ -59,7 +59,9 @@ std::optional<Value> build_kind_default(Kind kind, Prop prop) {
       default: break;
     }
   }
-  if ((caps & kControl) && prop == Prop::is_tab_stop) return kind != Kind::progress_ring;
+  // Indicators take no keys, so Tab passes them by.
+  if ((caps & kControl) && prop == Prop::is_tab_stop)
+    return kind != Kind::progress_ring && kind != Kind::progress_bar;
   return std::nullopt;
 }
 

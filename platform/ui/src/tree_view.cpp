@@ -6,6 +6,9 @@
 
 #include "builtin_texts.hpp"
 #include "composed_parts.hpp"
+#include "flow_direction.hpp"
+#include "orv/ui/input.hpp"
+#include "orv/ui/window.hpp"
 
 namespace orv_ui {
 namespace {
@@ -48,6 +51,7 @@ void TreeView::append(TreeViewNode& parent, std::shared_ptr<TreeViewNode> node) 
 
 void TreeView::clear() {
   set_selected_nodes({});
+  current_ = nullptr;
   hidden_root_.children.clear();
   refresh();
 }
@@ -83,6 +87,43 @@ void TreeView::tap(TreeViewNode& node) {
   }
 }
 
+void TreeView::make_current(const TreeViewNode* node, FocusState focus) {
+  current_ = node;
+  for (const auto& [shown, row] : containers_) row->set(Prop::is_tab_stop, shown == node);
+  Element* row = node ? container_from_node(*node) : nullptr;
+  if (focus != FocusState::unfocused && row && row->window()) row->window()->focus(*row, focus);
+}
+
+bool TreeView::row_key(TreeViewNode& node, std::uint32_t key) {
+  const auto at = std::find(shown_.begin(), shown_.end(), &node);
+  if (at == shown_.end()) return false;
+  const std::size_t i = std::size_t(at - shown_.begin());
+  const Element* row = container_from_node(node);
+  // Right to left, the arrow towards the reading end is the one that enters.
+  if (row && is_right_to_left(*row) && (key == kKeyLeft || key == kKeyRight))
+    key = key == kKeyLeft ? kKeyRight : kKeyLeft;
+  const TreeViewNode* target = nullptr;
+  switch (key) {
+    case kKeyUp: target = i > 0 ? shown_[i - 1] : nullptr; break;
+    case kKeyDown: target = i + 1 < shown_.size() ? shown_[i + 1] : nullptr; break;
+    case kKeyHome: target = shown_.front(); break;
+    case kKeyEnd: target = shown_.back(); break;
+    case kKeyRight:
+      if (has_children(node) && !node.expanded) set_expanded(node, true);
+      else if (node.expanded && !node.children.empty()) target = node.children.front().get();
+      break;
+    case kKeyLeft:
+      if (has_children(node) && node.expanded) set_expanded(node, false);
+      else if (node.parent && node.parent != &hidden_root_) target = node.parent;
+      break;
+    case kKeyEnter:
+    case kKeySpace: tap(node); break;
+    default: return false;
+  }
+  if (target && target != &node) make_current(target, FocusState::keyboard);
+  return true;
+}
+
 Element* TreeView::container_from_node(const TreeViewNode& node) const {
   auto found = containers_.find(&node);
   return found == containers_.end() ? nullptr : found->second.get();
@@ -112,6 +153,8 @@ Ref<Element> TreeView::make_row(TreeViewNode& node, int depth) {
   expand->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::right));
   expand->set(Prop::background, solid(Color::argb(0)));
   expand->set(Prop::border_thickness, Thickness{0, 0, 0, 0});
+  // The arrows expand and collapse from the row, so Tab does not stop here.
+  expand->set(Prop::is_tab_stop, false);
   Ref<Element> glyph = Element::make(Kind::text_block);
   glyph->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::center));
   must(expand->set_child(glyph));
@@ -136,7 +179,19 @@ Ref<Element> TreeView::make_row(TreeViewNode& node, int depth) {
   row->add_handler(Event::tapped, [alive, key](Element& r, EventArgs& args) {
     for (const Element* e = args.original_source; e && e != &r; e = e->parent())
       if (e->has(kControl)) return;  // the expand button
-    if (auto view = alive(r)) view->tap(*key);
+    if (auto view = alive(r)) {
+      view->make_current(key, FocusState::pointer);
+      view->tap(*key);
+    }
+  });
+  // Keys on the row itself; a control in its content keeps its own.
+  row->add_handler(Event::key_down, [alive, key](Element& r, EventArgs& args) {
+    if (args.handled || args.original_source != &r) return;
+    if (auto view = alive(r)) args.handled = view->row_key(*key, args.key().key);
+  });
+  row->add_handler(Event::got_focus, [alive, key](Element& r, EventArgs& args) {
+    if (args.original_source != &r) return;
+    if (auto view = alive(r)) view->make_current(key);
   });
   return row;
 }
@@ -144,6 +199,7 @@ Ref<Element> TreeView::make_row(TreeViewNode& node, int depth) {
 void TreeView::refresh() {
   std::map<const TreeViewNode*, Ref<Element>> kept;
   std::vector<Ref<Element>> order;
+  shown_.clear();
   std::function<void(TreeViewNode&, int)> walk = [&](TreeViewNode& parent, int depth) {
     for (const auto& child : parent.children) {
       Ref<Element> row;
@@ -160,6 +216,7 @@ void TreeView::refresh() {
       }
       kept.emplace(child.get(), row);
       order.push_back(row);
+      shown_.push_back(child.get());
       if (child->expanded) walk(*child, depth + 1);
     }
   };
@@ -172,6 +229,13 @@ void TreeView::refresh() {
   while (!rows_->children().empty()) must(rows_->remove_child_at(rows_->children().size() - 1));
   for (const Ref<Element>& row : order) must(rows_->append_child(row));
   for (const auto& [node, row] : containers_) show_selected(*const_cast<TreeViewNode*>(node));
+  // The tab stop stays on its row while shown, else goes to the first
+  // selected row shown, else to the first row.
+  if (!current_ || !containers_.contains(current_)) {
+    const auto selected = std::ranges::find_if(selected_, [&](TreeViewNode* n) { return containers_.contains(n); });
+    current_ = selected != selected_.end() ? *selected : shown_.empty() ? nullptr : shown_.front();
+  }
+  make_current(current_);
 }
 
 }  // namespace orv_ui

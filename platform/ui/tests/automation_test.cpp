@@ -43,6 +43,13 @@ TEST(Automation, ControlsWithoutANameAreNamedByTheTextTheyShow) {
     if (*c.given) e->set(Prop::automation_name, std::string(c.given));
     EXPECT_EQ(automation_peer(*e).name, c.name) << kind_name(c.kind);
   }
+  // A text says what it shows, runs and all, unless it was named.
+  Ref<Element> city = text("Lisbon");
+  EXPECT_EQ(automation_peer(*city).name, "Lisbon");
+  city->set_runs({TextRun{.text = "Porto "}, TextRun{.text = "and Faro", .link = 0}});
+  EXPECT_EQ(automation_peer(*city).name, "Porto and Faro");
+  city->set(Prop::automation_name, std::string("Two cities"));
+  EXPECT_EQ(automation_peer(*city).name, "Two cities");
 }
 
 TEST(Automation, PeersReadPropertiesStateAndBounds) {

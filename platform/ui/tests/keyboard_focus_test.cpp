@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orv/ui/content_dialog.hpp"
+#include "orv/ui/tree_view.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -61,6 +62,9 @@ Page form_page() {
   (void)rows->append_child(named(Kind::button, "menu_row"));
   (void)p.menu->set_child(rows);
   (void)p.root->append_child(p.menu);
+  // Indicators show progress; nothing on them answers a key.
+  (void)p.root->append_child(named(Kind::progress_bar, "progress"));
+  (void)p.root->append_child(named(Kind::progress_ring, "spinner"));
   (void)p.root->append_child(named(Kind::text_box, "field"));
   return p;
 }
@@ -476,6 +480,100 @@ TEST(TabOrder, LeavesAListFromAnyItemTheArrowsReached) {
     ASSERT_NE(f.window->focused(), stop) << "the arrows moved off the list's stop";
     press(f, kKeyTab, c.back ? kModShift : Modifier{});
     EXPECT_EQ(focused_name(f), c.lands);
+  }
+}
+
+}  // namespace
+}  // namespace orv_ui
+
+namespace orv_ui {
+namespace {
+
+// Europe (Rome, Paris) and Asia (Tokyo), between a button and a field.
+struct TreePage {
+  Ref<Element> root = make(Kind::stack_panel);
+  std::shared_ptr<TreeView> tree = TreeView::create();
+  std::vector<std::pair<std::string, std::shared_ptr<TreeViewNode>>> nodes;
+
+  TreePage() {
+    auto add = [&](TreeViewNode& parent, const char* name) -> TreeViewNode& {
+      auto node = std::make_shared<TreeViewNode>();
+      nodes.emplace_back(name, node);
+      tree->append(parent, node);
+      return *node;
+    };
+    TreeViewNode& europe = add(tree->root_node(), "Europe");
+    add(europe, "Rome");
+    add(europe, "Paris");
+    add(add(tree->root_node(), "Asia"), "Tokyo");
+    (void)root->append_child(named(Kind::button, "first"));
+    (void)root->append_child(Ref<Element>(&tree->root()));
+    (void)root->append_child(named(Kind::text_box, "field"));
+  }
+  // The focused element by name, a row by its node's.
+  std::string focused(const UiFixture& f) const {
+    for (const auto& [name, node] : nodes)
+      if (f.window->focused() && f.window->focused() == tree->container_from_node(*node)) return name;
+    return focused_name(f);
+  }
+  std::vector<std::string> selected() const {
+    std::vector<std::string> names;
+    for (const TreeViewNode* chosen : tree->selected_nodes())
+      for (const auto& [name, node] : nodes)
+        if (node.get() == chosen) names.push_back(name);
+    return names;
+  }
+};
+
+// The tree is one stop in tab order, at its current row; the arrows walk
+// the shown rows, open and close them, and Enter selects.
+TEST(TreeKeys, TheTreeIsOneStopWhoseArrowsWalkOpenAndCloseItsRows) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    UiFixture f;
+    TreePage p;
+    if (rtl) p.root->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+    f.window->set_content(p.root);
+    f.settle();
+    const std::uint32_t enter = rtl ? kKeyLeft : kKeyRight, leave = rtl ? kKeyRight : kKeyLeft;
+    std::vector<std::string> seen{p.focused(f)};
+    const auto step = [&](std::uint32_t key, std::uint32_t modifiers = 0) {
+      press(f, key, modifiers);
+      seen.push_back(p.focused(f));
+    };
+    step(kKeyTab);                 // the first row stands for the tree
+    step(kKeyTab);                 // past the expanders, out of the tree
+    step(kKeyTab, kModShift);      // back to the tree's row
+    step(enter);                   // opens Europe
+    step(enter);                   // into Rome
+    step(kKeyDown);
+    step(kKeyDown);                // Asia, after Europe's last child
+    step(leave);                   // Asia is closed and at the top: nothing
+    step(kKeyUp);
+    step(leave);                   // up to Europe
+    step(leave);                   // closes it
+    step(kKeyDown);                // Asia, right below
+    step(kKeyEnter);
+    step(kKeyHome);
+    step(kKeyEnd);
+    step(kKeyTab);
+    step(kKeyTab, kModShift);      // back at the row the arrows left
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "Europe", "field", "Europe", "Europe", "Rome", "Paris",
+                                              "Asia", "Asia", "Paris", "Europe", "Europe", "Asia", "Asia", "Europe",
+                                              "Asia", "field", "Asia"}));
+    EXPECT_EQ(p.selected(), std::vector<std::string>{"Asia"}) << "only Enter selected";
+    EXPECT_EQ(f.window->focus_state(), FocusState::keyboard);
+
+    // A row tapped takes the focus, and Tab comes back to it.
+    const Element& europe = *p.tree->container_from_node(*p.nodes[0].second);
+    const Size size = europe.actual_size();
+    tc::click_at(*f.window, europe.transform_to_window().apply({size.width / 2, size.height / 2}));
+    f.settle();
+    seen = {p.focused(f)};
+    step(kKeyTab);
+    step(kKeyTab, kModShift);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Europe", "field", "Europe"}));
+    EXPECT_EQ(p.selected(), std::vector<std::string>{"Europe"});
   }
 }
 

@@ -5,6 +5,11 @@
 // content grid the caller fills. Rows are made for shown nodes and recycled
 // when their node is hidden or removed. Selection is none, single or
 // multiple; taps select, the expand button expands and collapses.
+//
+// From the keyboard the tree is one tab stop, its current row: the arrows
+// move among the shown rows (Right expands or enters a row, Left collapses
+// or goes up to the parent), Home and End go to the ends, and Enter or Space
+// does what a tap does.
 
 #include <cstddef>
 #include <functional>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "orv/ui/element.hpp"
+#include "orv/ui/window.hpp"
 
 namespace orv_ui {
 
@@ -65,12 +71,18 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
   void build();
   Ref<Element> make_row(TreeViewNode& node, int depth);
   void show_selected(TreeViewNode& node);
+  bool row_key(TreeViewNode& node, std::uint32_t key);
+  // Makes the node's row the tree's one tab stop and, unless `focus` is
+  // unfocused, gives it the focus so.
+  void make_current(const TreeViewNode* node, FocusState focus = FocusState::unfocused);
 
   Ref<Element> viewer_, rows_;
   TreeViewNode hidden_root_;
   TreeSelectionMode mode_ = TreeSelectionMode::single;
   std::vector<TreeViewNode*> selected_;
   std::map<const TreeViewNode*, Ref<Element>> containers_;
+  std::vector<TreeViewNode*> shown_;       // the nodes with rows, top to bottom
+  const TreeViewNode* current_ = nullptr;  // whose row is the tab stop
 };
 
 }  // namespace orv_ui
