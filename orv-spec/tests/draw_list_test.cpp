@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "orv/spec/drawing/draw_item.hpp"
+#include "orv/spec/theme/palette.hpp"
 
 namespace orv_spec {
 namespace {
@@ -71,6 +72,34 @@ TEST(DrawList, AppendOperationsFillTheirItems) {
   EXPECT_EQ(std::get<DrawItem::Image>(items[4].value).image_id, 9u);
   EXPECT_EQ(std::get<DrawItem::Transform>(items[5].value).matrix.apply({1, 1}),
             (orv_geometry::Point{6, 7}));
+}
+
+// The palette reader counts its reads and answers the dark palette.
+int palette_reads = 0;
+ThemePalette counting_reader() {
+  ++palette_reads;
+  return dark_palette();
+}
+
+TEST(DrawList, ThemedColoursAreResolvedThroughTheThreadsPaletteReader) {
+  palette_reads = 0;
+  set_drawing_palette_reader(&counting_reader);
+  const ColorRef accent = ColorRef::role(ThemeRole::Accent);
+  DrawList list;
+  list.stroke(Shape::Line{0, 0, 1, 1}, ColorRef(Rgba{1, 0, 0, 1}), 1);
+  list.text("a", 0, 0, CanvasTextStyle{.color = ColorRef(Rgba{0, 0, 1, 1})});
+  list.push(DrawItem::Fill{Shape::Rect{0, 0, 1, 1}, Paint(Rgba{0, 1, 0, 1})});
+  EXPECT_EQ(palette_reads, 0) << "literal colours read no theme";
+  list.stroke(Shape::Line{0, 0, 1, 1}, accent, 1);
+  list.text("a", 0, 0, CanvasTextStyle{.color = accent});
+  list.push(DrawItem::Fill{Shape::Rect{0, 0, 1, 1}, Paint(accent)});
+  set_drawing_palette_reader(nullptr);
+  EXPECT_EQ(palette_reads, 3);
+  const auto items = list.items();
+  const Rgba dark_accent = dark_palette()[ThemeRole::Accent];
+  EXPECT_EQ(std::get<DrawItem::Stroke>(items[3].value).paint, Paint(dark_accent));
+  EXPECT_EQ(std::get<DrawItem::Text>(items[4].value).color, dark_accent);
+  EXPECT_EQ(std::get<DrawItem::Fill>(items[5].value).paint, Paint(dark_accent));
 }
 
 }  // namespace

@@ -37,9 +37,15 @@ std::optional<CellNode> Tree::list_make_cell(NodeId id, std::uint64_t handle, Na
       if (!record.stale) restore_element_ids(record.cell);
       return CellNode{record.cell, false, record.content.first, record.content.second};
     }
-    // A cell of another class keeps nothing of its old content.
+    // A cell of another class keeps nothing of its old content. The native
+    // cell stays the list's and takes the new content, so the old content's
+    // views leave it first.
     ListCell old = std::move(record);
     cells.erase(found);
+    if (const TreeNode* c = node(old.cell)) {
+      const std::vector<NodeId> children = c->children;
+      for (NodeId child : children) detach_native_views(child, old.cell);
+    }
     discard_list_cell(old);
   }
   Scope scope = Scope::new_child();

@@ -82,6 +82,11 @@ orv_spec::ThemePalette system_theme() {
   return s.theme->get();
 }
 
+orv_spec::ThemePalette drawing_theme() {
+  const SettingsState* s = shell::thread_record_if_alive<SettingsState>();
+  return s && s->theme ? s->theme->get() : orv_spec::theme_palette();
+}
+
 bool system_dark_mode() { return dark_mode_signal().get(); }
 
 void refresh_appearance() {

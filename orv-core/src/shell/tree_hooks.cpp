@@ -50,6 +50,9 @@ void install_tree_slot(TreeSlot tree) {
   // Made now, from the new tree's palette, so the first reader does not
   // make it inside a tree operation.
   orv_reactive::untrack([] { return settings::system_theme(); });
+  // Drawings resolve their themed colours through the theme signal, so a
+  // drawing built in an effect is built again when the theme changes.
+  orv_spec::set_drawing_palette_reader(&settings::drawing_theme);
   (void)image::thread_images()->canvas_support_cached();
 }
 

@@ -69,6 +69,23 @@ TEST_F(ListCellsFixture, ReleasingACellRemovesItsNodes) {
   tree->list_release_row(list, 7);  // unknown handles do nothing
 }
 
+// The native list hands back one of its cells for another class of row (a
+// header cell reused for the empty state): the old content's views leave
+// the native cell, which takes the new content.
+TEST_F(ListCellsFixture, ACellReusedForAnotherClassLetsGoOfItsOldViews) {
+  bind(7);
+  const auto cell_view = handle(cell), content_view = handle(content);
+  fake->clear_calls();
+  const auto same = tree->list_make_cell(list, 7, cell_view, 5, 11);
+  ASSERT_TRUE(same && !same->fresh);
+  EXPECT_TRUE(fake->calls_of("detach_native").empty()) << "a cell of the same class keeps its content";
+  const auto other = tree->list_make_cell(list, 7, cell_view, 6, 12);
+  ASSERT_TRUE(other && other->fresh);
+  EXPECT_THAT(fake->calls_of("detach_native"),
+              ::testing::ElementsAre(fmt::format("detach_native({}, {})", cell_view, content_view)));
+  EXPECT_FALSE(tree->contains(content));
+}
+
 TEST_F(ListCellsFixture, RemovingTheListRemovesItsCells) {
   bind(7);
   tree->remove_node(list);

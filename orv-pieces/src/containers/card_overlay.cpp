@@ -73,7 +73,8 @@ NodeId CardOverlayPiece::build(BuildCtx ctx) && {
   dimmed.surface_kind = 2;
   const NodeId backdrop = build_native_node_with_layout(
       {root}, "orv.container", AnyValue::of(dimmed), std::make_shared<FillLayout>(), expanding());
-  if (on_dismiss) {
+  const bool dismissable = static_cast<bool>(on_dismiss);
+  if (dismissable) {
     orv_core::shell::tree_add_tap_gesture(backdrop, orv_core::tree::GestureKind::Tap);
     bind_node_handler(backdrop, [dismiss = std::move(on_dismiss)](const NativeEvent& event) {
       if (event.kind == event_kind::tap) dismiss();
@@ -85,6 +86,10 @@ NodeId CardOverlayPiece::build(BuildCtx ctx) && {
   card.clip = 1;
   const NodeId card_node = build_native_node_with_layout(
       {root}, "orv.container", AnyValue::of(card), std::make_shared<FillLayout>(), expanding(), true);
+  // The card's surface takes no pointer input of its own, so a tap on the
+  // card between its controls would land on the backdrop below and dismiss
+  // it: the card takes taps itself and does nothing with them.
+  if (dismissable) orv_core::shell::tree_add_tap_gesture(card_node, orv_core::tree::GestureKind::Tap);
   std::move(content).build({card_node});
   return root;
 }

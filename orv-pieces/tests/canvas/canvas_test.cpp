@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/leaves/label.hpp"
@@ -86,6 +87,30 @@ TEST(CanvasPiece, HandlersRunWhileTheFrameIsReadDoNotSubscribeTheDrawing) {
     ASSERT_EQ(draws, 2);
     PieceHarness::write(heard, 1);
     EXPECT_EQ(draws, 2) << "the handler's read is not the drawing's";
+  });
+}
+
+// A drawing that strokes with a palette role follows the theme; one with
+// literal colours only is not drawn again for it.
+TEST(CanvasPiece, AThemedStrokeIsDrawnAgainWhenTheThemeChanges) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    int themed = 0, literal = 0;
+    h.build(CanvasPiece{[&themed](DrawList& list, double, double) {
+      ++themed;
+      list.stroke(orv_spec::Shape::Rect{0, 0, 4, 4}, orv_spec::ColorRef::role(orv_spec::ThemeRole::Accent), 1);
+    }});
+    h.build(CanvasPiece{[&literal](DrawList& list, double, double) {
+      ++literal;
+      list.stroke(orv_spec::Shape::Rect{0, 0, 4, 4}, orv_spec::ColorRef(orv_spec::Rgba{1, 0, 0, 1}), 1);
+    }});
+    ASSERT_EQ(lists_sent(h), 2u);
+    h.backend->dark_mode = true;
+    h.backend->system_colors[static_cast<std::size_t>(orv_spec::ThemeRole::Accent)] = {0.2, 0.4, 0.9, 1};
+    orv_reactive::batch([] { orv_core::settings::refresh_appearance(); });
+    EXPECT_EQ(themed, 2);
+    EXPECT_EQ(literal, 1);
+    EXPECT_EQ(lists_sent(h), 3u) << "the themed drawing in its new colour";
   });
 }
 

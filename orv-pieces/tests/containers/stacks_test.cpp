@@ -1,5 +1,7 @@
 #include "orv/pieces/containers/stacks.hpp"
 
+#include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -79,6 +81,23 @@ TEST(CardOverlay, BuildsBackdropAndCardAndPlacesThemInTheWindow) {
     PieceHarness::send(layers[0], event_kind::tap);
     PieceHarness::send(layers[0], event_kind::tap);
     EXPECT_EQ(dismissed, 2);
+  });
+}
+
+// Taps between the card's controls reach the card, not the backdrop below
+// it: both take taps natively, and only the backdrop's dismiss.
+TEST(CardOverlay, ATapOnTheCardDoesNotDismissIt) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    int dismissed = 0;
+    const NodeId root = h.build(CardOverlayPiece{LabelPiece("x"), [&] { ++dismissed; }, false});
+    const auto layers = h.children(root);
+    ASSERT_EQ(layers.size(), 2u);
+    const auto taking_taps = h.backend->calls_of("enable_gesture");
+    for (const NodeId layer : layers)
+      EXPECT_THAT(taking_taps, ::testing::Contains(::testing::HasSubstr(fmt::format("({}, {}, 0)", h.handle(layer), layer.index))));
+    PieceHarness::send(layers[1], event_kind::tap);
+    EXPECT_EQ(dismissed, 0);
   });
 }
 

@@ -1,6 +1,16 @@
 #include "orv/spec/drawing/draw_item.hpp"
 
+#include "orv/spec/theme/palette.hpp"
+
 namespace orv_spec {
+namespace {
+
+// Only a themed colour reads the theme.
+Rgba resolved(const ColorRef& color) {
+  return color.is_literal() ? color.resolve(ThemePalette{}) : color.resolve(drawing_palette());
+}
+
+}  // namespace
 
 std::size_t PathElement::point_count() const {
   switch (kind) {
@@ -18,14 +28,15 @@ void DrawList::push(DrawItem item) {
   if (auto* fill = std::get_if<DrawItem::Fill>(&item.value)) paint = &fill->paint;
   if (auto* stroke = std::get_if<DrawItem::Stroke>(&item.value)) paint = &stroke->paint;
   if (auto* instanced = std::get_if<DrawItem::Instanced>(&item.value)) paint = &instanced->paint;
-  if (paint && paint->uses_theme()) *paint = paint->resolve(theme_palette());
+  if (paint && paint->uses_theme()) *paint = paint->resolve(drawing_palette());
   items_.push_back(std::move(item));
 }
 
 void DrawList::stroke(Shape shape, ColorRef color, double width) {
   StrokeStyle style;
   style.width = width;
-  push(DrawItem::Stroke{std::move(shape), std::move(style), Paint(color.resolve_current())});
+  // A themed colour is resolved by the push, which reads the theme.
+  push(DrawItem::Stroke{std::move(shape), std::move(style), Paint(std::move(color))});
 }
 
 void DrawList::text(std::string text, double x, double y, const CanvasTextStyle& style) {
@@ -37,7 +48,7 @@ void DrawList::text(std::string text, double x, double y, const CanvasTextStyle&
   item.x = x;
   item.y = y;
   item.size = style.size;
-  item.color = style.color.resolve_current();
+  item.color = resolved(style.color);
   item.horizontal = style.horizontal;
   item.vertical = style.vertical;
   push(std::move(item));

@@ -39,6 +39,7 @@ constinit const ThemePalette kLightPalette = build(kLight, false);
 constinit const ThemePalette kDarkPalette = build(kDark, true);
 
 thread_local std::optional<ThemePalette> stored_palette;
+thread_local PaletteReader drawing_reader = nullptr;
 
 }  // namespace
 
@@ -53,5 +54,9 @@ ThemePalette theme_palette() {
 }
 
 void set_theme_palette(const ThemePalette& palette) { stored_palette = palette; }
+
+ThemePalette drawing_palette() { return drawing_reader ? drawing_reader() : theme_palette(); }
+
+void set_drawing_palette_reader(PaletteReader reader) { drawing_reader = reader; }
 
 }  // namespace orv_spec

@@ -16,6 +16,10 @@
 namespace orv_core::settings {
 
 orv_spec::ThemePalette system_theme();
+// The palette drawings resolve their themed colours against: the theme
+// signal read with tracking once it exists, else the spec layer's palette;
+// never creates the signal, so it is safe while the thread ends.
+orv_spec::ThemePalette drawing_theme();
 bool system_dark_mode();
 // Re-reads dark mode and the palette; nothing without a free tree.
 void refresh_appearance();

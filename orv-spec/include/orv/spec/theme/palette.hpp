@@ -55,4 +55,13 @@ ThemePalette theme_palette();
 // Replaces this thread's current palette; other threads are unaffected.
 void set_theme_palette(const ThemePalette& palette);
 
+// The palette drawing items resolve a themed colour against when they are
+// pushed: this thread's reader when one is set, else theme_palette(). The
+// shell sets a reader that reads its theme signal with tracking, so a
+// drawing built inside an effect is built again when the theme changes.
+using PaletteReader = ThemePalette (*)();
+ThemePalette drawing_palette();
+// Sets (or, with nullptr, clears) this thread's reader.
+void set_drawing_palette_reader(PaletteReader reader);
+
 }  // namespace orv_spec
