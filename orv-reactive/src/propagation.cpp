@@ -24,7 +24,7 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
   ReactiveNode* node = nodes_.get(id);
   if (!node || !changed) return nullptr;
   node->changed_at = clock_++;
-  mark_from(*node, NodeState::dirty);
+  mark_from<NodeState::dirty>(*node);
   if (batch_depth_ == 0 && !draining_ && !flush_scheduled_) {
     flush_scheduled_ = true;
     return flush_waker_;
@@ -34,7 +34,12 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
 
 void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
   if (level == NodeState::clean) return;
-  if (ReactiveNode* node = nodes_.get(id)) mark_from(*node, level);
+  ReactiveNode* node = nodes_.get(id);
+  if (!node) return;
+  if (level == NodeState::check)
+    mark_from<NodeState::check>(*node);
+  else
+    mark_from<NodeState::dirty>(*node);
 }
 
 // Keeps track of whether `pending_` is still in drain order, so that the
@@ -55,8 +60,10 @@ void Runtime::queue_effect(ReactiveNode& effect) {
 // queue already sorted. Marking runs no user code, so node pointers stay
 // valid throughout. The direct subscribers of a signal are mostly effects:
 // they go straight into room made for all of them, with the order check in
-// locals, while memos hand over to `mark_behind`. `level` is above clean.
-void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
+// locals, while memos hand over to `mark_behind`. The level, above clean, is
+// a constant, so that marking an effect stores one.
+template <NodeState level>
+void Runtime::mark_from(ReactiveNode& changed) {
   const LinkList& direct = changed.subscribers;
   bool in_order = pending_.empty() || pending_in_order_;
   std::uint64_t last = pending_.empty() ? 0 : last_queued_;
@@ -83,8 +90,7 @@ void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
         continue;
       }
     }
-    node->state = level;
-    node->queued = true;
+    node->queue_resting<level>();
     const std::uint64_t key = node->drain_key;
     // Serials are unique, so only keys of 0 fail here without cause; the
     // drain then checks the order.
@@ -161,14 +167,15 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   node.code = std::move(body);
   node.order = order;
   set_drain_key(node, serial_of(node));
+  // Created clean.
   run_effect<false>(surroundings(), node, node.owned);
   return id;
 }
 
+// The caller has set the effect clean.
 template <bool kLeave>
 [[gnu::always_inline]] inline void Runtime::run_effect(const Surroundings& around, ReactiveNode& node,
                                                        bool owned) {
-  node.state = NodeState::clean;
   // The body stays in the node while it runs, also if it disposes its own
   // effect. Whether or not the body ran, the run takes a tick of the clock.
   if (run_held<kLeave>(around, node, owned, [&] { node.code.run(); })) node.last_run = clock_;
@@ -235,7 +242,6 @@ void Runtime::sort_in_drain_order(EffectQueue& ids) {
 
 [[gnu::always_inline]] inline bool Runtime::over_cap(const Surroundings& around, ReactiveNode& node,
                                                      std::uint64_t first_take) {
-  node.queued = false;
   if (static_cast<std::uint32_t>(node.round_takes) == static_cast<std::uint32_t>(first_take)) [[unlikely]]
     return over_cap_again(around, node);
   node.round_takes = first_take;
@@ -253,8 +259,10 @@ bool Runtime::over_cap_again(const Surroundings& around, ReactiveNode& node) {
 [[gnu::always_inline]] inline void Runtime::take_up(const Surroundings& around, ReactiveNode& node,
                                                     std::uint64_t first_take) {
   // The usual effect is told by its flag word alone; the others (removed,
-  // clean, in check, without owner) take the long way.
+  // clean, in check, without owner) take the long way. Taking it up sets
+  // it clean, also when the cap skips it.
   if (node.due()) [[likely]] {
+    node.take_due();
     if (!over_cap(around, node, first_take)) run_effect<true>(around, node, true);
     return;
   }
@@ -266,8 +274,11 @@ void Runtime::take_up_other(const Surroundings& around, ReactiveNode& node, std:
     dequeue_removed(node);
     return;
   }
+  node.queued = false;
   if (over_cap(around, node, first_take)) return;
-  if (node.state != NodeState::dirty) {
+  if (node.state == NodeState::dirty) {
+    node.state = NodeState::clean;
+  } else {
     if (node.state == NodeState::clean) return;
     // The memos refreshed here compute within the round's surroundings, and
     // may dispose the effect.

@@ -69,20 +69,24 @@ using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 // second what the drain adds to run an effect or a memo.
 struct alignas(64) ReactiveNode {
   // The flags fill the node's first word, placed so that each hot test
-  // below is one load and compare (runtime.cpp checks the layout): `state`
-  // and `stale` tell a current memo and are stored together when a memo
-  // computes, so that the read after loads what one store wrote; with
-  // `removed` and `owned` they tell an effect the drain runs at once
-  // (`kDueBits`); `kind`, `state`, `queued` and `in_use` tell a resting
-  // effect (`kRestingMask`, `kRestingBits`).
-  static constexpr std::uint32_t kDueBits = 0x0100'0002;
-  static constexpr std::uint64_t kRestingMask = 0xFF00'FFFF'0000'00FF;
-  static constexpr std::uint64_t kRestingBits = 0x0002'0000'0000;
-  NodeState state = NodeState::clean;
+  // below is one load and compare, and each hot change one store (runtime.cpp
+  // checks the layout): `stale` and `state` tell a current memo and are
+  // stored together when a memo computes, so that the read after loads what
+  // one store wrote; `state` and `queued` change together when marking
+  // queues an effect and when the drain takes it up; with `removed` and
+  // `owned` they tell an effect the drain runs at once (`kDueBits`); `state`,
+  // `queued`, `kind` and `in_use` tell a resting effect (`kRestingMask`,
+  // `kRestingBits`). Where a test has proved the bytes around them, the
+  // changes store a whole word of four.
+  static constexpr std::uint32_t kDueBits = 0x0100'0102;
+  static constexpr std::uint64_t kRestingMask = 0xFF00'FF00'FFFF'FFFF;
+  static constexpr std::uint64_t kRestingBits = 0x0000'0200'0000'0000;
   // A memo set clean although its value may be out of date (see
   // `set_clean_unrun`): it computes on its next read like a dirty one.
   // Never set on an effect.
   bool stale = false;
+  NodeState state = NodeState::clean;
+  bool queued = false;
   // Disposed while in use; the last user releases the slot.
   bool removed = false;
   // Whether the owner scope was alive at creation. Disposing a scope removes
@@ -90,7 +94,6 @@ struct alignas(64) ReactiveNode {
   // does.
   bool owned = false;
   NodeKind kind = NodeKind::signal;
-  bool queued = false;
   EffectOrder order = EffectOrder::late;
   // Holds on the node (its runs, value stores, check frames) in progress;
   // only a node re-entered through its own code nests them.
@@ -100,27 +103,34 @@ struct alignas(64) ReactiveNode {
   // comparison.
   std::uint32_t index = 0;
   std::uint32_t version = 0;
-  // Whether the node is clean and not stale: `state` and `stale` in one test.
-  bool current() const {
-    std::uint16_t bits;
-    std::memcpy(&bits, &state, sizeof bits);
-    return bits == 0;
-  }
+  // Whether the node is clean and not stale: `stale` and `state` in one test.
+  bool current() const { return flag_bits<std::uint16_t, 0>() == 0; }
   // A queued effect that the drain runs without further ado, the usual one:
-  // dirty (and not stale, as no effect is), not removed, its owner alive at
-  // creation, in one test.
-  bool due() const {
-    std::uint32_t bits;
-    std::memcpy(&bits, &state, sizeof bits);
-    return bits == kDueBits;
-  }
+  // dirty and queued (and not stale, as no effect is), not removed, its owner
+  // alive at creation, in one test.
+  bool due() const { return flag_bits<std::uint32_t, 1>() == kDueBits; }
   // An effect in state clean, not queued and not running, the usual
-  // subscriber of a signal that changed: `kind`, `state`, `queued` and
-  // `in_use` in one test.
-  bool resting_effect() const {
-    std::uint64_t bits;
-    std::memcpy(&bits, &state, sizeof bits);
-    return (bits & kRestingMask) == kRestingBits;
+  // subscriber of a signal that changed: `state`, `queued`, `kind` and
+  // `in_use` in one test, which also sees `stale` and `removed` clear (as
+  // they are on every effect that a link reaches).
+  bool resting_effect() const { return (flag_bits<std::uint64_t, 0>() & kRestingMask) == kRestingBits; }
+  // Marks and queues an effect found resting: `state` and `queued` in one
+  // store, with the two flags beside them as the test found them.
+  template <NodeState kLevel>
+  void queue_resting() {
+    set_flag_bits<std::uint32_t, 0>(std::uint32_t{static_cast<std::uint8_t>(kLevel)} << 8 | 1u << 16);
+  }
+  // Sets a due effect clean and no longer queued, in one store.
+  void take_due() { set_flag_bits<std::uint32_t, 1>(kDueBits & 0xFFFF'0000); }
+  template <class Bits, std::size_t kOffset>
+  Bits flag_bits() const {
+    Bits bits;
+    std::memcpy(&bits, reinterpret_cast<const unsigned char*>(this) + kOffset, sizeof bits);
+    return bits;
+  }
+  template <class Bits, std::size_t kOffset>
+  void set_flag_bits(Bits bits) {
+    std::memcpy(reinterpret_cast<unsigned char*>(this) + kOffset, &bits, sizeof bits);
   }
   // `index` and `version` as the bits of the id naming the node.
   std::uint64_t key_bits() const {
@@ -430,7 +440,8 @@ class Runtime {
   // Stores the value the memo's computation kept and stamps the memo. The
   // caller holds the node in use.
   [[gnu::noinline]] void store_kept_value(const Surroundings& around, ReactiveNode& node);
-  void mark_from(ReactiveNode& node, NodeState level);
+  template <NodeState level>
+  void mark_from(ReactiveNode& node);
   // Whether the link is to an effect whose run is in progress from a source
   // that run has not read again: a run starts from no sources, so a write
   // there does not reach it.
@@ -451,8 +462,8 @@ class Runtime {
   // `take_up` of an effect that is not due (see `ReactiveNode::due`).
   [[gnu::noinline]] void take_up_other(const Surroundings& around, ReactiveNode& effect,
                                        std::uint64_t first_take);
-  // Counts a take of the effect in this round; true when it is over the
-  // re-run cap, which then skips it.
+  // Counts a take of the effect in this round, its `queued` flag cleared; true
+  // when it is over the re-run cap, which then skips it.
   bool over_cap(const Surroundings& around, ReactiveNode& effect, std::uint64_t first_take);
   // `over_cap` of a take after the first in the round; out of line, so that
   // the first take compares and stores the word alone.
