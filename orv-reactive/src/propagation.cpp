@@ -71,7 +71,9 @@ void Runtime::mark_from(ReactiveNode& changed) {
   const Link* const end = direct.end();
   for (const Link* link = direct.begin(); link != end; ++link) {
     ReactiveNode* node = link->node;
-    if (!node->resting_effect()) [[unlikely]] {
+    if (node->resting_effect()) [[likely]] {
+      node->queue_resting<level>();
+    } else {
       if (node->state >= level) continue;
       if (node->kind == NodeKind::memo) {
         node->state = level;
@@ -85,12 +87,10 @@ void Runtime::mark_from(ReactiveNode& changed) {
         continue;
       }
       if (running_unread(*link)) continue;
-      if (node->queued) {
-        node->state = level;
-        continue;
-      }
+      node->state = level;
+      if (node->queued) continue;
+      node->queued = true;
     }
-    node->queue_resting<level>();
     const std::uint64_t key = node->drain_key;
     // Serials are unique, so only keys of 0 fail here without cause; the
     // drain then checks the order.
@@ -168,11 +168,11 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   node.order = order;
   set_drain_key(node, serial_of(node));
   // Created clean.
+  ++node.in_use;
   run_effect<false>(surroundings(), node, node.owned);
   return id;
 }
 
-// The caller has set the effect clean.
 template <bool kLeave>
 [[gnu::always_inline]] inline void Runtime::run_effect(const Surroundings& around, ReactiveNode& node,
                                                        bool owned) {
@@ -259,11 +259,15 @@ bool Runtime::over_cap_again(const Surroundings& around, ReactiveNode& node) {
 [[gnu::always_inline]] inline void Runtime::take_up(const Surroundings& around, ReactiveNode& node,
                                                     std::uint64_t first_take) {
   // The usual effect is told by its flag word alone; the others (removed,
-  // clean, in check, without owner) take the long way. Taking it up sets
-  // it clean, also when the cap skips it.
+  // clean, in check, without owner, in use) take the long way. Taking it
+  // up sets it clean, also when the cap skips it.
   if (node.due()) [[likely]] {
-    node.take_due();
-    if (!over_cap(around, node, first_take)) run_effect<true>(around, node, true);
+    node.hold_due();
+    if (over_cap(around, node, first_take)) [[unlikely]] {
+      drop_hold(node);
+      return;
+    }
+    run_effect<true>(around, node, true);
     return;
   }
   take_up_other(around, node, first_take);
@@ -289,6 +293,7 @@ void Runtime::take_up_other(const Surroundings& around, ReactiveNode& node, std:
     node.state = NodeState::clean;
     if (!effect_sources_changed(effect) || !effect.get()) return;
   }
+  ++node.in_use;
   run_effect<true>(around, node, node.owned);
 }
 

@@ -51,11 +51,9 @@ template <bool kLeave, class F>
   return true;
 }
 
-// `run_observer_within` with the node held in use meanwhile.
 template <bool kLeave, class F>
 [[gnu::always_inline]] inline bool Runtime::run_held(const Surroundings& around, ReactiveNode& node,
                                                      bool owned, F&& body) {
-  ++node.in_use;
   bool alive;
   try {
     alive = run_observer_within<kLeave>(around, node, owned, std::forward<F>(body));

@@ -72,32 +72,34 @@ struct alignas(64) ReactiveNode {
   // below is one load and compare, and each hot change one store (runtime.cpp
   // checks the layout): `stale` and `state` tell a current memo and are
   // stored together when a memo computes, so that the read after loads what
-  // one store wrote; `state` and `queued` change together when marking
-  // queues an effect and when the drain takes it up; with `removed` and
+  // one store wrote; `state`, `queued` and `in_use` change together when
+  // marking queues an effect and when the drain takes it up to run, and with
   // `owned` they tell an effect the drain runs at once (`kDueBits`); `state`,
-  // `queued`, `kind` and `in_use` tell a resting effect (`kRestingMask`,
+  // `queued`, `in_use` and `kind` tell a resting effect (`kRestingMask`,
   // `kRestingBits`). Where a test has proved the bytes around them, the
   // changes store a whole word of four.
   static constexpr std::uint32_t kDueBits = 0x0100'0102;
-  static constexpr std::uint64_t kRestingMask = 0xFF00'FF00'FFFF'FFFF;
-  static constexpr std::uint64_t kRestingBits = 0x0000'0200'0000'0000;
+  static constexpr std::uint64_t kRestingMask = 0x00FF'FF00'FFFF'FFFF;
+  static constexpr std::uint64_t kRestingBits = 0x0002'0000'0000'0000;
   // A memo set clean although its value may be out of date (see
   // `set_clean_unrun`): it computes on its next read like a dirty one.
   // Never set on an effect.
   bool stale = false;
   NodeState state = NodeState::clean;
   bool queued = false;
-  // Disposed while in use; the last user releases the slot.
-  bool removed = false;
+  // Holds on the node (its runs, value stores, check frames) in progress;
+  // only a node re-entered through its own code nests them.
+  std::uint8_t in_use = 0;
   // Whether the owner scope was alive at creation. Disposing a scope removes
   // the nodes it lists, so while the node lives this tells whether its owner
   // does.
   bool owned = false;
+  // Disposed while in use or queued; the last user releases the slot. A
+  // removed node is clean, so that no test for a node to run or compute
+  // passes.
+  bool removed = false;
   NodeKind kind = NodeKind::signal;
   EffectOrder order = EffectOrder::late;
-  // Holds on the node (its runs, value stores, check frames) in progress;
-  // only a node re-entered through its own code nests them.
-  std::uint8_t in_use = 0;
   // The node's slot and its version there, kept by the arena; in the order
   // of `ReactiveId`'s fields, so that comparing a node with an id is one
   // comparison.
@@ -106,22 +108,23 @@ struct alignas(64) ReactiveNode {
   // Whether the node is clean and not stale: `stale` and `state` in one test.
   bool current() const { return flag_bits<std::uint16_t, 0>() == 0; }
   // A queued effect that the drain runs without further ado, the usual one:
-  // dirty and queued (and not stale, as no effect is), not removed, its owner
-  // alive at creation, in one test.
+  // dirty and queued (and not stale, as no effect is, nor removed, as no
+  // dirty node is), not in use, its owner alive at creation, in one test.
   bool due() const { return flag_bits<std::uint32_t, 1>() == kDueBits; }
   // An effect in state clean, not queued and not running, the usual
-  // subscriber of a signal that changed: `state`, `queued`, `kind` and
-  // `in_use` in one test, which also sees `stale` and `removed` clear (as
-  // they are on every effect that a link reaches).
+  // subscriber of a signal that changed: `state`, `queued`, `in_use` and
+  // `kind` in one test, which also sees `stale` and `removed` clear (as they
+  // are on every effect that a link reaches).
   bool resting_effect() const { return (flag_bits<std::uint64_t, 0>() & kRestingMask) == kRestingBits; }
   // Marks and queues an effect found resting: `state` and `queued` in one
-  // store, with the two flags beside them as the test found them.
+  // store, with the flags beside them as the test found them.
   template <NodeState kLevel>
   void queue_resting() {
     set_flag_bits<std::uint32_t, 0>(std::uint32_t{static_cast<std::uint8_t>(kLevel)} << 8 | 1u << 16);
   }
-  // Sets a due effect clean and no longer queued, in one store.
-  void take_due() { set_flag_bits<std::uint32_t, 1>(kDueBits & 0xFFFF'0000); }
+  // Sets a due effect clean, no longer queued and held for its run, in one
+  // store.
+  void hold_due() { set_flag_bits<std::uint32_t, 1>((kDueBits & 0xFF00'0000) | 1u << 16); }
   template <class Bits, std::size_t kOffset>
   Bits flag_bits() const {
     Bits bits;
@@ -397,7 +400,8 @@ class Runtime {
   // (`expected` is null) or needs refreshing; kept out of line so that the
   // common read stays small.
   [[gnu::noinline]] static ValueCell* look_up_and_read_memo(ReactiveId id, ReactiveNode* expected);
-  // With `kLeave` and `owned`, see `run_observer_within`.
+  // With `kLeave` and `owned`, see `run_observer_within`. The caller has set
+  // the effect clean and holds it in use; the run drops that hold.
   template <bool kLeave>
   void run_effect(const Surroundings& around, ReactiveNode& node, bool owned);
   // Runs the memo's computation and stores the result, for the check walk.
@@ -422,6 +426,8 @@ class Runtime {
   // the node in use.
   template <bool kLeave, class F>
   bool run_observer_within(const Surroundings& around, ReactiveNode& node, bool owned, F&& body);
+  // `run_observer_within` of a node the caller holds in use, dropping that
+  // hold at its end.
   template <bool kLeave, class F>
   bool run_held(const Surroundings& around, ReactiveNode& node, bool owned, F&& body);
   // A hold (`in_use`) keeps a node in place; ends one hold of `node`, and the
