@@ -42,12 +42,16 @@ template <bool kLeave, class F>
       end_observing(around);
     }
   }
-  if (node.removed) [[unlikely]] {
-    // Releasing the node runs destructors, which must not see it observing.
-    if constexpr (kLeave) end_observing(around);
-    return false;
+  // One test finds both a run that left sources of its last run unread and
+  // a node removed meanwhile, whose count is past every list.
+  if (node.tracked != node.sources.size()) [[unlikely]] {
+    if (node.removed) {
+      // Releasing the node runs destructors, which must not see it observing.
+      if constexpr (kLeave) end_observing(around);
+      return false;
+    }
+    unlink_unread(node);
   }
-  end_tracking(node);
   return true;
 }
 

@@ -144,7 +144,9 @@ struct alignas(64) ReactiveNode {
   std::uint32_t depth = 0;
   // Sources confirmed so far by the run in progress (the count of the last
   // run once it is over); the rest of `sources` are those of the last run
-  // not read again yet.
+  // not read again yet. A removed node, which has no sources, has
+  // `kRemovedTracked`: no read confirms a source past its list.
+  static constexpr std::uint32_t kRemovedTracked = 0xFFFF'FFFF;
   std::uint32_t tracked = 0;
   // The drain order (class, depth, creation serial) packed into one word, so
   // that marking compares one key per effect: class in the top bit, depth in
