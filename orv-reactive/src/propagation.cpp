@@ -128,6 +128,16 @@ void Runtime::mark_behind(ReactiveNode& first) {
     if (subscribers.size() == 1) [[likely]] {
       // A memo read by one node, as along a chain of memos.
       next = reach(subscribers[0]);
+    } else if (subscribers.size() == 2) {
+      // A memo read by two, as where a graph branches: the second waits
+      // when both are memos to mark through.
+      next = reach(subscribers[0]);
+      if (ReactiveNode* second = reach(subscribers[1])) {
+        if (next)
+          mark_work_.push_back(second);
+        else
+          next = second;
+      }
     } else {
       // Effects are queued in list order. The first memo reached is marked
       // through next; the others wait on the list, reversed so that they
