@@ -177,6 +177,8 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   node.code = std::move(body);
   node.order = order;
   set_drain_key(node, serial_of(node));
+  // Not taken up yet in the round in progress, if any, though it runs now.
+  node.round_takes = static_cast<std::uint32_t>(drain_rounds_);
   // Created clean.
   ++node.in_use;
   run_effect<false>(surroundings(), node, node.owned);
@@ -250,11 +252,14 @@ void Runtime::sort_in_drain_order(EffectQueue& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = order_keys_[i].effect;
 }
 
+// A round's first pass over the queue takes every effect in it once, and a
+// due effect taken there runs: its take is told by its run (`last_run` at or
+// past the round's start) rather than by a stamp. Any other take is stamped.
 [[gnu::always_inline]] inline bool Runtime::over_cap(const Surroundings& around, ReactiveNode& node,
                                                      std::uint64_t first_take) {
   if (static_cast<std::uint32_t>(node.round_takes) == static_cast<std::uint32_t>(first_take)) [[unlikely]]
     return over_cap_again(around, node);
-  node.round_takes = first_take;
+  node.round_takes = node.last_run >= round_clock_ ? first_take + kOneTake : first_take;
   return false;
 }
 
@@ -266,6 +271,7 @@ bool Runtime::over_cap_again(const Surroundings& around, ReactiveNode& node) {
   return true;
 }
 
+template <bool kFirstPass>
 [[gnu::always_inline]] inline void Runtime::take_up(const Surroundings& around, ReactiveNode& node,
                                                     std::uint64_t first_take) {
   // The usual effect is told by its flag word alone; the others (removed,
@@ -273,7 +279,7 @@ bool Runtime::over_cap_again(const Surroundings& around, ReactiveNode& node) {
   // up sets it clean, also when the cap skips it.
   if (node.due()) [[likely]] {
     node.hold_due();
-    if (over_cap(around, node, first_take)) [[unlikely]] {
+    if (!kFirstPass && over_cap(around, node, first_take)) [[unlikely]] {
       drop_hold(node);
       return;
     }
@@ -323,6 +329,8 @@ void Runtime::run_round(std::uint64_t round) {
   // Every run of the round puts back what the round started with.
   const Surroundings around = surroundings();
   const std::uint64_t first_take = kOneTake | static_cast<std::uint32_t>(round);
+  round_clock_ = clock_;
+  bool first_pass = true;
   orv::ScopeExit keep_buffer([&] {
     taken.clear();
     spare_taken_ = std::move(taken);
@@ -346,7 +354,10 @@ void Runtime::run_round(std::uint64_t round) {
     });
     // Each run leaves its observer and scope for the next to replace; a
     // body that faults puts them back itself.
-    while (next < end) take_up(around, **next++, first_take);
+    if (std::exchange(first_pass, false))
+      while (next < end) take_up<true>(around, **next++, first_take);
+    else
+      while (next < end) take_up<false>(around, **next++, first_take);
     end_observing(around);
   }
 }

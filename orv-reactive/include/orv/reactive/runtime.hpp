@@ -161,9 +161,10 @@ struct alignas(64) ReactiveNode {
   std::uint64_t last_run = 0;
   // The drain round that took this effect up last, as the low 32 bits of
   // its number, and in the high half how often it did: one word, so that a
-  // round's first take is one store. Only a node untaken for exactly 2^32
-  // rounds could see an old count carried over, and then only towards the
-  // re-run cap.
+  // round's first take is one store, and none in the round's first pass
+  // (see `Runtime::over_cap`). An effect created during a round holds that
+  // round with no take. Only a node untaken for exactly 2^32 rounds could
+  // see an old count carried over, and then only towards the re-run cap.
   std::uint64_t round_takes = 0;
   ReactiveId owner;
   SourceLocation created_at;
@@ -465,7 +466,9 @@ class Runtime {
   void set_clean_unrun(ReactiveNode& effect);
   void run_round(std::uint64_t round);
   // `first_take` is the round's `ReactiveNode::round_takes` after an
-  // effect's first take in it.
+  // effect's first take in it; `kFirstPass` tells the round's first pass
+  // over the queue (see `over_cap`).
+  template <bool kFirstPass>
   void take_up(const Surroundings& around, ReactiveNode& effect, std::uint64_t first_take);
   // `take_up` of an effect that is not due (see `ReactiveNode::due`).
   [[gnu::noinline]] void take_up_other(const Surroundings& around, ReactiveNode& effect,
@@ -523,6 +526,7 @@ class Runtime {
   bool draining_ = false;
   bool flush_scheduled_ = false;
   std::uint64_t drain_rounds_ = 0;  // rounds ever started; stamps run counts
+  std::uint64_t round_clock_ = 0;   // the clock when the round in progress began
   // Scratch lists reused so that marking and sorting allocate nothing.
   std::vector<ReactiveNode*> mark_work_;
   struct OrderKey {
