@@ -17,7 +17,7 @@ static_assert(offsetof(ReactiveNode, version) == offsetof(ReactiveNode, index) +
               "a node's index and version lie as an id's fields do");
 static_assert(std::endian::native == std::endian::little && offsetof(ReactiveNode, stale) == 0 &&
                   offsetof(ReactiveNode, state) == 1 && offsetof(ReactiveNode, queued) == 2 &&
-                  offsetof(ReactiveNode, in_use) == 3 && offsetof(ReactiveNode, owned) == 4 &&
+                  offsetof(ReactiveNode, owned) == 3 && offsetof(ReactiveNode, in_use) == 4 &&
                   offsetof(ReactiveNode, removed) == 5 && offsetof(ReactiveNode, kind) == 6,
               "the flags lie in the first word where its masks say");
 static_assert(static_cast<int>(NodeState::clean) == 0 && static_cast<int>(NodeState::dirty) == 2 &&

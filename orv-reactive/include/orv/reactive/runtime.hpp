@@ -78,22 +78,23 @@ struct alignas(64) ReactiveNode {
   // `queued`, `in_use` and `kind` tell a resting effect (`kRestingMask`,
   // `kRestingBits`). Where a test has proved the bytes around them, the
   // changes store a whole word of four.
-  static constexpr std::uint32_t kDueBits = 0x0100'0102;
-  static constexpr std::uint64_t kRestingMask = 0x00FF'FF00'FFFF'FFFF;
-  static constexpr std::uint64_t kRestingBits = 0x0002'0000'0000'0000;
+  static constexpr std::uint32_t kDueBits = 0x0001'0102;
+  static constexpr std::uint64_t kRestingMask = 0x00FF'FFFF'FFFF'FFFF;
+  static constexpr std::uint64_t kRestingBits = 0x0002'0000'0100'0000;
   // A memo set clean although its value may be out of date (see
   // `set_clean_unrun`): it computes on its next read like a dirty one.
   // Never set on an effect.
   bool stale = false;
   NodeState state = NodeState::clean;
+  // Never set on a memo.
   bool queued = false;
-  // Holds on the node (its runs, value stores, check frames) in progress;
-  // only a node re-entered through its own code nests them.
-  std::uint8_t in_use = 0;
   // Whether the owner scope was alive at creation. Disposing a scope removes
   // the nodes it lists, so while the node lives this tells whether its owner
   // does.
   bool owned = false;
+  // Holds on the node (its runs, value stores, check frames) in progress;
+  // only a node re-entered through its own code nests them.
+  std::uint8_t in_use = 0;
   // Disposed while in use or queued; the last user releases the slot. A
   // removed node is clean, so that no test for a node to run or compute
   // passes.
@@ -114,17 +115,20 @@ struct alignas(64) ReactiveNode {
   // An effect in state clean, not queued and not running, the usual
   // subscriber of a signal that changed: `state`, `queued`, `in_use` and
   // `kind` in one test, which also sees `stale` and `removed` clear (as they
-  // are on every effect that a link reaches).
+  // are on every effect that a link reaches) and `owned` set.
   bool resting_effect() const { return (flag_bits<std::uint64_t, 0>() & kRestingMask) == kRestingBits; }
   // Marks and queues an effect found resting: `state` and `queued` in one
   // store, with the flags beside them as the test found them.
   template <NodeState kLevel>
   void queue_resting() {
-    set_flag_bits<std::uint32_t, 0>(std::uint32_t{static_cast<std::uint8_t>(kLevel)} << 8 | 1u << 16);
+    set_flag_bits<std::uint32_t, 0>(std::uint32_t{static_cast<std::uint8_t>(kLevel)} << 8 | 1u << 16 | 1u << 24);
   }
   // Sets a due effect clean, no longer queued and held for its run, in one
   // store.
-  void hold_due() { set_flag_bits<std::uint32_t, 1>((kDueBits & 0xFF00'0000) | 1u << 16); }
+  void hold_due() { set_flag_bits<std::uint32_t, 1>(1u << 16 | 1u << 24); }
+  // Sets a memo whose computation ran clean and not stale, in one store: it
+  // is owned, as its computation ran, and not queued, as it is a memo.
+  void settle_computed() { set_flag_bits<std::uint32_t, 0>(1u << 24); }
   template <class Bits, std::size_t kOffset>
   Bits flag_bits() const {
     Bits bits;
