@@ -160,7 +160,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
       memo = top->node;
       next = top->next;
       if (!done.removed) [[likely]] {
-        changed = top->changed || done.changed_at > memo->last_run;
+        changed = top->changed | (done.changed_at > memo->last_run);
         --done.in_use;
       } else {
         changed = top->changed;
