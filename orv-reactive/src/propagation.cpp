@@ -61,7 +61,7 @@ void Runtime::queue_effect(ReactiveNode& effect) {
 // valid throughout. The direct subscribers of a signal are mostly effects:
 // they go straight into room made for all of them, with the order check in
 // locals, while memos hand over to `mark_behind`. The level, above clean, is
-// a constant, so that marking an effect stores one.
+// a constant, so that marking an effect stores one without a register.
 template <NodeState level>
 void Runtime::mark_from(ReactiveNode& changed) {
   const LinkList& direct = changed.subscribers;
@@ -72,7 +72,8 @@ void Runtime::mark_from(ReactiveNode& changed) {
   for (const Link* link = direct.begin(); link != end; ++link) {
     ReactiveNode* node = link->node;
     if (node->resting_effect()) [[likely]] {
-      node->queue_resting<level>();
+      node->state = level;
+      node->queued = true;
     } else {
       if (node->state >= level) continue;
       if (node->kind == NodeKind::memo) {

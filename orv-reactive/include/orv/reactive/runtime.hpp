@@ -69,15 +69,14 @@ using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 // second what the drain adds to run an effect or a memo.
 struct alignas(64) ReactiveNode {
   // The flags fill the node's first word, placed so that each hot test
-  // below is one load and compare, and each hot change one store (runtime.cpp
-  // checks the layout): `stale` and `state` tell a current memo and are
-  // stored together when a memo computes, so that the read after loads what
-  // one store wrote; `state`, `queued` and `in_use` change together when
-  // marking queues an effect and when the drain takes it up to run, and with
-  // `owned` they tell an effect the drain runs at once (`kDueBits`); `state`,
-  // `queued`, `in_use` and `kind` tell a resting effect (`kRestingMask`,
-  // `kRestingBits`). Where a test has proved the bytes around them, the
-  // changes store a whole word of four.
+  // below is one load and compare (runtime.cpp checks the layout): `stale`
+  // and `state` tell a current memo and are stored together when a memo
+  // computes, so that the read after loads what one store wrote; `state`,
+  // `queued`, `in_use` and `owned` tell an effect the drain runs at once
+  // (`kDueBits`); `state`, `queued`, `in_use` and `kind` tell a resting
+  // effect (`kRestingMask`, `kRestingBits`). Marking and the drain set an
+  // effect's flags a byte at a time: storing a word of four over them took
+  // fewer instructions but ran slower.
   static constexpr std::uint32_t kDueBits = 0x0001'0102;
   static constexpr std::uint64_t kRestingMask = 0x00FF'FFFF'FFFF'FFFF;
   static constexpr std::uint64_t kRestingBits = 0x0002'0000'0100'0000;
@@ -117,15 +116,13 @@ struct alignas(64) ReactiveNode {
   // `kind` in one test, which also sees `stale` and `removed` clear (as they
   // are on every effect that a link reaches) and `owned` set.
   bool resting_effect() const { return (flag_bits<std::uint64_t, 0>() & kRestingMask) == kRestingBits; }
-  // Marks and queues an effect found resting: `state` and `queued` in one
-  // store, with the flags beside them as the test found them.
-  template <NodeState kLevel>
-  void queue_resting() {
-    set_flag_bits<std::uint32_t, 0>(std::uint32_t{static_cast<std::uint8_t>(kLevel)} << 8 | 1u << 16 | 1u << 24);
+  // Sets a due effect clean, no longer queued and held for its run, the only
+  // hold on it.
+  void hold_due() {
+    state = NodeState::clean;
+    queued = false;
+    in_use = 1;
   }
-  // Sets a due effect clean, no longer queued and held for its run, in one
-  // store.
-  void hold_due() { set_flag_bits<std::uint32_t, 1>(1u << 16 | 1u << 24); }
   // Sets a memo whose computation ran clean and not stale, in one store: it
   // is owned, as its computation ran, and not queued, as it is a memo.
   void settle_computed() { set_flag_bits<std::uint32_t, 0>(1u << 24); }
