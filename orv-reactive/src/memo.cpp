@@ -22,8 +22,7 @@ ReactiveId Runtime::create_memo(NodeCode computation,
 [[gnu::always_inline]] inline void Runtime::stamp_memo(ReactiveNode& node, bool changed) {
   const std::uint64_t now = clock_;
   node.last_run = now;
-  node.state = NodeState::clean;
-  node.stale = false;
+  node.settle_computed();
   if (!changed) return;
   node.changed_at = now;
   clock_ = now + 1;
@@ -161,7 +160,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
       memo = top->node;
       next = top->next;
       if (!done.removed) [[likely]] {
-        changed = top->changed || done.changed_at > memo->last_run;
+        changed = top->changed | (done.changed_at > memo->last_run);
         --done.in_use;
       } else {
         changed = top->changed;

@@ -24,7 +24,7 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
   ReactiveNode* node = nodes_.get(id);
   if (!node || !changed) return nullptr;
   node->changed_at = clock_++;
-  mark_from(*node, NodeState::dirty);
+  mark_from<NodeState::dirty>(*node);
   if (batch_depth_ == 0 && !draining_ && !flush_scheduled_) {
     flush_scheduled_ = true;
     return flush_waker_;
@@ -34,7 +34,12 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
 
 void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
   if (level == NodeState::clean) return;
-  if (ReactiveNode* node = nodes_.get(id)) mark_from(*node, level);
+  ReactiveNode* node = nodes_.get(id);
+  if (!node) return;
+  if (level == NodeState::check)
+    mark_from<NodeState::check>(*node);
+  else
+    mark_from<NodeState::dirty>(*node);
 }
 
 // Keeps track of whether `pending_` is still in drain order, so that the
@@ -55,8 +60,10 @@ void Runtime::queue_effect(ReactiveNode& effect) {
 // queue already sorted. Marking runs no user code, so node pointers stay
 // valid throughout. The direct subscribers of a signal are mostly effects:
 // they go straight into room made for all of them, with the order check in
-// locals, while memos hand over to `mark_behind`. `level` is above clean.
-void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
+// locals, while memos hand over to `mark_behind`. The level, above clean, is
+// a constant, so that marking an effect stores one without a register.
+template <NodeState level>
+void Runtime::mark_from(ReactiveNode& changed) {
   const LinkList& direct = changed.subscribers;
   bool in_order = pending_.empty() || pending_in_order_;
   std::uint64_t last = pending_.empty() ? 0 : last_queued_;
@@ -64,7 +71,10 @@ void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
   const Link* const end = direct.end();
   for (const Link* link = direct.begin(); link != end; ++link) {
     ReactiveNode* node = link->node;
-    if (!node->resting_effect()) [[unlikely]] {
+    if (node->resting_effect()) [[likely]] {
+      node->state = level;
+      node->queued = true;
+    } else {
       if (node->state >= level) continue;
       if (node->kind == NodeKind::memo) {
         node->state = level;
@@ -78,13 +88,10 @@ void Runtime::mark_from(ReactiveNode& changed, NodeState level) {
         continue;
       }
       if (running_unread(*link)) continue;
-      if (node->queued) {
-        node->state = level;
-        continue;
-      }
+      node->state = level;
+      if (node->queued) continue;
+      node->queued = true;
     }
-    node->state = level;
-    node->queued = true;
     const std::uint64_t key = node->drain_key;
     // Serials are unique, so only keys of 0 fail here without cause; the
     // drain then checks the order.
@@ -122,6 +129,16 @@ void Runtime::mark_behind(ReactiveNode& first) {
     if (subscribers.size() == 1) [[likely]] {
       // A memo read by one node, as along a chain of memos.
       next = reach(subscribers[0]);
+    } else if (subscribers.size() == 2) {
+      // A memo read by two, as where a graph branches: the second waits
+      // when both are memos to mark through.
+      next = reach(subscribers[0]);
+      if (ReactiveNode* second = reach(subscribers[1])) {
+        if (next)
+          mark_work_.push_back(second);
+        else
+          next = second;
+      }
     } else {
       // Effects are queued in list order. The first memo reached is marked
       // through next; the others wait on the list, reversed so that they
@@ -161,6 +178,10 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   node.code = std::move(body);
   node.order = order;
   set_drain_key(node, serial_of(node));
+  // Not taken up yet in the round in progress, if any, though it runs now.
+  node.round_takes = static_cast<std::uint32_t>(drain_rounds_);
+  // Created clean.
+  ++node.in_use;
   run_effect<false>(surroundings(), node, node.owned);
   return id;
 }
@@ -168,7 +189,6 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
 template <bool kLeave>
 [[gnu::always_inline]] inline void Runtime::run_effect(const Surroundings& around, ReactiveNode& node,
                                                        bool owned) {
-  node.state = NodeState::clean;
   // The body stays in the node while it runs, also if it disposes its own
   // effect. Whether or not the body ran, the run takes a tick of the clock.
   if (run_held<kLeave>(around, node, owned, [&] { node.code.run(); })) node.last_run = clock_;
@@ -233,12 +253,14 @@ void Runtime::sort_in_drain_order(EffectQueue& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = order_keys_[i].effect;
 }
 
+// A round's first pass over the queue takes every effect in it once, and a
+// due effect taken there runs: its take is told by its run (`last_run` at or
+// past the round's start) rather than by a stamp. Any other take is stamped.
 [[gnu::always_inline]] inline bool Runtime::over_cap(const Surroundings& around, ReactiveNode& node,
                                                      std::uint64_t first_take) {
-  node.queued = false;
   if (static_cast<std::uint32_t>(node.round_takes) == static_cast<std::uint32_t>(first_take)) [[unlikely]]
     return over_cap_again(around, node);
-  node.round_takes = first_take;
+  node.round_takes = node.last_run >= round_clock_ ? first_take + kOneTake : first_take;
   return false;
 }
 
@@ -250,12 +272,19 @@ bool Runtime::over_cap_again(const Surroundings& around, ReactiveNode& node) {
   return true;
 }
 
+template <bool kFirstPass>
 [[gnu::always_inline]] inline void Runtime::take_up(const Surroundings& around, ReactiveNode& node,
                                                     std::uint64_t first_take) {
   // The usual effect is told by its flag word alone; the others (removed,
-  // clean, in check, without owner) take the long way.
+  // clean, in check, without owner, in use) take the long way. Taking it
+  // up sets it clean, also when the cap skips it.
   if (node.due()) [[likely]] {
-    if (!over_cap(around, node, first_take)) run_effect<true>(around, node, true);
+    node.hold_due();
+    if (!kFirstPass && over_cap(around, node, first_take)) [[unlikely]] {
+      drop_hold(node);
+      return;
+    }
+    run_effect<true>(around, node, true);
     return;
   }
   take_up_other(around, node, first_take);
@@ -266,8 +295,11 @@ void Runtime::take_up_other(const Surroundings& around, ReactiveNode& node, std:
     dequeue_removed(node);
     return;
   }
+  node.queued = false;
   if (over_cap(around, node, first_take)) return;
-  if (node.state != NodeState::dirty) {
+  if (node.state == NodeState::dirty) {
+    node.state = NodeState::clean;
+  } else {
     if (node.state == NodeState::clean) return;
     // The memos refreshed here compute within the round's surroundings, and
     // may dispose the effect.
@@ -278,6 +310,7 @@ void Runtime::take_up_other(const Surroundings& around, ReactiveNode& node, std:
     node.state = NodeState::clean;
     if (!effect_sources_changed(effect) || !effect.get()) return;
   }
+  ++node.in_use;
   run_effect<true>(around, node, node.owned);
 }
 
@@ -297,6 +330,8 @@ void Runtime::run_round(std::uint64_t round) {
   // Every run of the round puts back what the round started with.
   const Surroundings around = surroundings();
   const std::uint64_t first_take = kOneTake | static_cast<std::uint32_t>(round);
+  round_clock_ = clock_;
+  bool first_pass = true;
   orv::ScopeExit keep_buffer([&] {
     taken.clear();
     spare_taken_ = std::move(taken);
@@ -320,7 +355,10 @@ void Runtime::run_round(std::uint64_t round) {
     });
     // Each run leaves its observer and scope for the next to replace; a
     // body that faults puts them back itself.
-    while (next < end) take_up(around, **next++, first_take);
+    if (std::exchange(first_pass, false))
+      while (next < end) take_up<true>(around, **next++, first_take);
+    else
+      while (next < end) take_up<false>(around, **next++, first_take);
     end_observing(around);
   }
 }

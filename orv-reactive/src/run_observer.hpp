@@ -42,20 +42,22 @@ template <bool kLeave, class F>
       end_observing(around);
     }
   }
-  if (node.removed) [[unlikely]] {
-    // Releasing the node runs destructors, which must not see it observing.
-    if constexpr (kLeave) end_observing(around);
-    return false;
+  // One test finds both a run that left sources of its last run unread and
+  // a node removed meanwhile, whose count is past every list.
+  if (node.tracked != node.sources.size()) [[unlikely]] {
+    if (node.removed) {
+      // Releasing the node runs destructors, which must not see it observing.
+      if constexpr (kLeave) end_observing(around);
+      return false;
+    }
+    unlink_unread(node);
   }
-  end_tracking(node);
   return true;
 }
 
-// `run_observer_within` with the node held in use meanwhile.
 template <bool kLeave, class F>
 [[gnu::always_inline]] inline bool Runtime::run_held(const Surroundings& around, ReactiveNode& node,
                                                      bool owned, F&& body) {
-  ++node.in_use;
   bool alive;
   try {
     alive = run_observer_within<kLeave>(around, node, owned, std::forward<F>(body));

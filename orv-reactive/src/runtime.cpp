@@ -15,10 +15,10 @@ static_assert(sizeof(ReactiveNode) == 128, "a node is two cache lines");
 static_assert(offsetof(ReactiveNode, version) == offsetof(ReactiveNode, index) + 4 &&
                   std::bit_cast<std::uint64_t>(ReactiveId{1, 2}) == (std::uint64_t{2} << 32 | 1),
               "a node's index and version lie as an id's fields do");
-static_assert(std::endian::native == std::endian::little && offsetof(ReactiveNode, state) == 0 &&
-                  offsetof(ReactiveNode, stale) == 1 && offsetof(ReactiveNode, removed) == 2 &&
-                  offsetof(ReactiveNode, owned) == 3 && offsetof(ReactiveNode, kind) == 4 &&
-                  offsetof(ReactiveNode, queued) == 5 && offsetof(ReactiveNode, in_use) == 7,
+static_assert(std::endian::native == std::endian::little && offsetof(ReactiveNode, stale) == 0 &&
+                  offsetof(ReactiveNode, state) == 1 && offsetof(ReactiveNode, queued) == 2 &&
+                  offsetof(ReactiveNode, owned) == 3 && offsetof(ReactiveNode, in_use) == 4 &&
+                  offsetof(ReactiveNode, removed) == 5 && offsetof(ReactiveNode, kind) == 6,
               "the flags lie in the first word where its masks say");
 static_assert(static_cast<int>(NodeState::clean) == 0 && static_cast<int>(NodeState::dirty) == 2 &&
                   static_cast<int>(NodeKind::effect) == 2,

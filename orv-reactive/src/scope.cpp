@@ -34,6 +34,8 @@ void Runtime::remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard) {
   if (node->drain_key == 0) unpacked_serials_.erase(id.index);
   nodes_.retire(id);
   node->removed = true;
+  node->state = NodeState::clean;
+  node->tracked = ReactiveNode::kRemovedTracked;
   if (node->in_use > 0) return;
   graveyard.push_back(std::move(*node));
   if (!node->queued) nodes_.release(id.index);

@@ -90,6 +90,28 @@ TEST_F(Drain, SelfFeedingEffectIsCappedWarnedOnceAndRearmedByTheNextWrite) {
   EXPECT_EQ(log.messages("orv_reactive"), (std::vector{warning, warning}));
 }
 
+// Created by a body during a round, an effect runs at once, which is no take:
+// the cap still allows it 100 takes in that round.
+TEST_F(Drain, EffectCreatedDuringARoundIsTakenUpToTheCapThere) {
+  orv::testing::LogCapture log;
+  auto start = Signal<int>::create(0);
+  auto count = Signal<int>::create(0);
+  int runs = 0;
+  std::optional<Effect> created;
+  Effect::create([&] {
+    if (start.get() == 0 || created) return;
+    created = Effect::create([&] {
+      int c = count.get();
+      ++runs;
+      count.set(c + 1);
+    });
+  });
+  start.set(1);
+  rt().drain();
+  EXPECT_EQ(runs, 101) << "its run at creation, then 100 takes";
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
 // A capped effect behind a memo: the memo it left marked must not stop the
 // next write from re-arming it.
 TEST_F(Drain, CappedEffectBehindAMemoIsRearmedByTheNextWrite) {

@@ -69,58 +69,72 @@ using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 // second what the drain adds to run an effect or a memo.
 struct alignas(64) ReactiveNode {
   // The flags fill the node's first word, placed so that each hot test
-  // below is one load and compare (runtime.cpp checks the layout): `state`
-  // and `stale` tell a current memo and are stored together when a memo
-  // computes, so that the read after loads what one store wrote; with
-  // `removed` and `owned` they tell an effect the drain runs at once
-  // (`kDueBits`); `kind`, `state`, `queued` and `in_use` tell a resting
-  // effect (`kRestingMask`, `kRestingBits`).
-  static constexpr std::uint32_t kDueBits = 0x0100'0002;
-  static constexpr std::uint64_t kRestingMask = 0xFF00'FFFF'0000'00FF;
-  static constexpr std::uint64_t kRestingBits = 0x0002'0000'0000;
-  NodeState state = NodeState::clean;
+  // below is one load and compare (runtime.cpp checks the layout): `stale`
+  // and `state` tell a current memo and are stored together when a memo
+  // computes, so that the read after loads what one store wrote; `state`,
+  // `queued`, `in_use` and `owned` tell an effect the drain runs at once
+  // (`kDueBits`); `state`, `queued`, `in_use` and `kind` tell a resting
+  // effect (`kRestingMask`, `kRestingBits`). Marking and the drain set an
+  // effect's flags a byte at a time: storing a word of four over them took
+  // fewer instructions but ran slower.
+  static constexpr std::uint32_t kDueBits = 0x0001'0102;
+  static constexpr std::uint64_t kRestingMask = 0x00FF'FFFF'FFFF'FFFF;
+  static constexpr std::uint64_t kRestingBits = 0x0002'0000'0100'0000;
   // A memo set clean although its value may be out of date (see
   // `set_clean_unrun`): it computes on its next read like a dirty one.
   // Never set on an effect.
   bool stale = false;
-  // Disposed while in use; the last user releases the slot.
-  bool removed = false;
+  NodeState state = NodeState::clean;
+  // Never set on a memo.
+  bool queued = false;
   // Whether the owner scope was alive at creation. Disposing a scope removes
   // the nodes it lists, so while the node lives this tells whether its owner
   // does.
   bool owned = false;
-  NodeKind kind = NodeKind::signal;
-  bool queued = false;
-  EffectOrder order = EffectOrder::late;
   // Holds on the node (its runs, value stores, check frames) in progress;
   // only a node re-entered through its own code nests them.
   std::uint8_t in_use = 0;
+  // Disposed while in use or queued; the last user releases the slot. A
+  // removed node is clean, so that no test for a node to run or compute
+  // passes.
+  bool removed = false;
+  NodeKind kind = NodeKind::signal;
+  EffectOrder order = EffectOrder::late;
   // The node's slot and its version there, kept by the arena; in the order
   // of `ReactiveId`'s fields, so that comparing a node with an id is one
   // comparison.
   std::uint32_t index = 0;
   std::uint32_t version = 0;
-  // Whether the node is clean and not stale: `state` and `stale` in one test.
-  bool current() const {
-    std::uint16_t bits;
-    std::memcpy(&bits, &state, sizeof bits);
-    return bits == 0;
-  }
+  // Whether the node is clean and not stale: `stale` and `state` in one test.
+  bool current() const { return flag_bits<std::uint16_t, 0>() == 0; }
   // A queued effect that the drain runs without further ado, the usual one:
-  // dirty (and not stale, as no effect is), not removed, its owner alive at
-  // creation, in one test.
-  bool due() const {
-    std::uint32_t bits;
-    std::memcpy(&bits, &state, sizeof bits);
-    return bits == kDueBits;
-  }
+  // dirty and queued (and not stale, as no effect is, nor removed, as no
+  // dirty node is), not in use, its owner alive at creation, in one test.
+  bool due() const { return flag_bits<std::uint32_t, 1>() == kDueBits; }
   // An effect in state clean, not queued and not running, the usual
-  // subscriber of a signal that changed: `kind`, `state`, `queued` and
-  // `in_use` in one test.
-  bool resting_effect() const {
-    std::uint64_t bits;
-    std::memcpy(&bits, &state, sizeof bits);
-    return (bits & kRestingMask) == kRestingBits;
+  // subscriber of a signal that changed: `state`, `queued`, `in_use` and
+  // `kind` in one test, which also sees `stale` and `removed` clear (as they
+  // are on every effect that a link reaches) and `owned` set.
+  bool resting_effect() const { return (flag_bits<std::uint64_t, 0>() & kRestingMask) == kRestingBits; }
+  // Sets a due effect clean, no longer queued and held for its run, the only
+  // hold on it.
+  void hold_due() {
+    state = NodeState::clean;
+    queued = false;
+    in_use = 1;
+  }
+  // Sets a memo whose computation ran clean and not stale, in one store: it
+  // is owned, as its computation ran, and not queued, as it is a memo.
+  void settle_computed() { set_flag_bits<std::uint32_t, 0>(1u << 24); }
+  template <class Bits, std::size_t kOffset>
+  Bits flag_bits() const {
+    Bits bits;
+    std::memcpy(&bits, reinterpret_cast<const unsigned char*>(this) + kOffset, sizeof bits);
+    return bits;
+  }
+  template <class Bits, std::size_t kOffset>
+  void set_flag_bits(Bits bits) {
+    std::memcpy(reinterpret_cast<unsigned char*>(this) + kOffset, &bits, sizeof bits);
   }
   // `index` and `version` as the bits of the id naming the node.
   std::uint64_t key_bits() const {
@@ -131,7 +145,9 @@ struct alignas(64) ReactiveNode {
   std::uint32_t depth = 0;
   // Sources confirmed so far by the run in progress (the count of the last
   // run once it is over); the rest of `sources` are those of the last run
-  // not read again yet.
+  // not read again yet. A removed node, which has no sources, has
+  // `kRemovedTracked`: no read confirms a source past its list.
+  static constexpr std::uint32_t kRemovedTracked = 0xFFFF'FFFF;
   std::uint32_t tracked = 0;
   // The drain order (class, depth, creation serial) packed into one word, so
   // that marking compares one key per effect: class in the top bit, depth in
@@ -146,9 +162,10 @@ struct alignas(64) ReactiveNode {
   std::uint64_t last_run = 0;
   // The drain round that took this effect up last, as the low 32 bits of
   // its number, and in the high half how often it did: one word, so that a
-  // round's first take is one store. Only a node untaken for exactly 2^32
-  // rounds could see an old count carried over, and then only towards the
-  // re-run cap.
+  // round's first take is one store, and none in the round's first pass
+  // (see `Runtime::over_cap`). An effect created during a round holds that
+  // round with no take. Only a node untaken for exactly 2^32 rounds could
+  // see an old count carried over, and then only towards the re-run cap.
   std::uint64_t round_takes = 0;
   ReactiveId owner;
   SourceLocation created_at;
@@ -387,7 +404,8 @@ class Runtime {
   // (`expected` is null) or needs refreshing; kept out of line so that the
   // common read stays small.
   [[gnu::noinline]] static ValueCell* look_up_and_read_memo(ReactiveId id, ReactiveNode* expected);
-  // With `kLeave` and `owned`, see `run_observer_within`.
+  // With `kLeave` and `owned`, see `run_observer_within`. The caller has set
+  // the effect clean and holds it in use; the run drops that hold.
   template <bool kLeave>
   void run_effect(const Surroundings& around, ReactiveNode& node, bool owned);
   // Runs the memo's computation and stores the result, for the check walk.
@@ -412,6 +430,8 @@ class Runtime {
   // the node in use.
   template <bool kLeave, class F>
   bool run_observer_within(const Surroundings& around, ReactiveNode& node, bool owned, F&& body);
+  // `run_observer_within` of a node the caller holds in use, dropping that
+  // hold at its end.
   template <bool kLeave, class F>
   bool run_held(const Surroundings& around, ReactiveNode& node, bool owned, F&& body);
   // A hold (`in_use`) keeps a node in place; ends one hold of `node`, and the
@@ -430,7 +450,8 @@ class Runtime {
   // Stores the value the memo's computation kept and stamps the memo. The
   // caller holds the node in use.
   [[gnu::noinline]] void store_kept_value(const Surroundings& around, ReactiveNode& node);
-  void mark_from(ReactiveNode& node, NodeState level);
+  template <NodeState level>
+  void mark_from(ReactiveNode& node);
   // Whether the link is to an effect whose run is in progress from a source
   // that run has not read again: a run starts from no sources, so a write
   // there does not reach it.
@@ -446,13 +467,15 @@ class Runtime {
   void set_clean_unrun(ReactiveNode& effect);
   void run_round(std::uint64_t round);
   // `first_take` is the round's `ReactiveNode::round_takes` after an
-  // effect's first take in it.
+  // effect's first take in it; `kFirstPass` tells the round's first pass
+  // over the queue (see `over_cap`).
+  template <bool kFirstPass>
   void take_up(const Surroundings& around, ReactiveNode& effect, std::uint64_t first_take);
   // `take_up` of an effect that is not due (see `ReactiveNode::due`).
   [[gnu::noinline]] void take_up_other(const Surroundings& around, ReactiveNode& effect,
                                        std::uint64_t first_take);
-  // Counts a take of the effect in this round; true when it is over the
-  // re-run cap, which then skips it.
+  // Counts a take of the effect in this round, its `queued` flag cleared; true
+  // when it is over the re-run cap, which then skips it.
   bool over_cap(const Surroundings& around, ReactiveNode& effect, std::uint64_t first_take);
   // `over_cap` of a take after the first in the round; out of line, so that
   // the first take compares and stores the word alone.
@@ -504,6 +527,7 @@ class Runtime {
   bool draining_ = false;
   bool flush_scheduled_ = false;
   std::uint64_t drain_rounds_ = 0;  // rounds ever started; stamps run counts
+  std::uint64_t round_clock_ = 0;   // the clock when the round in progress began
   // Scratch lists reused so that marking and sorting allocate nothing.
   std::vector<ReactiveNode*> mark_work_;
   struct OrderKey {
