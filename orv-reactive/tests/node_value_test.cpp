@@ -232,6 +232,8 @@ TEST_F(KeptValues, TypeErasedPathsServeBothKindsOfStorage) {
   EXPECT_EQ(count.try_get(), std::nullopt);
   EXPECT_EQ(Signal<std::string>::from_id(count.id(), count.created_at()).get(), "text");
   EXPECT_TRUE(rt().cell_for_write(count.id()));
+  rt().set_cell(count.id(), make_rc<ValueCell>(TypeId{}));
+  EXPECT_EQ(count.try_get(), std::nullopt) << "a cell of no type, as one held for writing, stays a cell";
   rt().set_cell(count.id(), nullptr);
   EXPECT_FALSE(rt().read_value_cell(count.id()));
   count.set(3);

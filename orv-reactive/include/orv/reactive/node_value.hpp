@@ -82,10 +82,12 @@ class NodeValue {
   // let go; any other stays in the cell. Answers what the value replaced.
   NodeValue store_cell(Rc<ValueCell> cell) {
     NodeValue old(std::move(*this));
-    if (cell && cell->type().tag->unbox) {
+    // A cell held for writing answers no type, and stays a cell.
+    const TypeTag* tag = cell ? cell->type().tag : nullptr;
+    if (tag && tag->unbox) {
       type_ = cell->type();
       bits_ = 0;
-      type_.tag->unbox(*cell, &bits_);
+      tag->unbox(*cell, &bits_);
     } else {
       cell_ = cell.release();
     }
