@@ -17,13 +17,14 @@ namespace {
 
 }  // namespace
 
-void fault_signal_read(const ValueCell* cell, const SourceLocation& created_at) {
-  if (cell && cell->read_count() < 0) fault_read_during_write(created_at);
+void fault_signal_read(const ReactiveNode& node, const SourceLocation& created_at) {
+  fault_if_held_for_writing(node, created_at);
   fault_disposed_signal(created_at);
 }
 
-void fault_if_held_for_writing(const ValueCell& cell, const SourceLocation& created_at) {
-  if (cell.read_count() < 0) fault_read_during_write(created_at);
+// An effect's value never reads as held (see `NodeValue`).
+void fault_if_held_for_writing(const ReactiveNode& node, const SourceLocation& created_at) {
+  if (node.value.held_for_writing()) fault_read_during_write(created_at);
 }
 
 void fault_write_during_read() {
@@ -44,8 +45,8 @@ void fault_memo_cycle(const SourceLocation& created_at) {
              " read its own value while computing it (directly or through the memos it reads)");
 }
 
-void fault_memo_read(const ValueCell& cell, const SourceLocation& created_at) {
-  if (holds_no_value(cell)) fault_disposed_memo(created_at);
+void fault_memo_read(const ReactiveNode& node, const SourceLocation& created_at) {
+  if (!node.holds_value()) fault_disposed_memo(created_at);
   fault_memo_type();
 }
 

@@ -78,7 +78,7 @@ void Runtime::refresh_memo(ReactiveId id) {
 
 // The refresh runs code, which may dispose the memo or unlink it from the
 // observer: the read that follows finds it again.
-ValueCell* Runtime::look_up_and_read_memo(ReactiveId id, ReactiveNode* expected) {
+ReactiveNode& Runtime::look_up_and_read_memo(ReactiveId id, ReactiveNode* expected) {
   Runtime& runtime = current();
   ReactiveNode* node = expected ? expected : runtime.nodes_.get(id);
   if (node && needs_refresh(*node)) {
@@ -87,7 +87,7 @@ ValueCell* Runtime::look_up_and_read_memo(ReactiveId id, ReactiveNode* expected)
   }
   if (!expected) return look_up_and_read(id);
   ++detail::t_observer->tracked;
-  return expected->value.get();
+  return *expected;
 }
 
 void Runtime::refresh_memo(ReactiveNode& node) {

@@ -48,7 +48,7 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
 // where they stand does not matter.
 void Runtime::queue_effect(ReactiveNode& effect) {
   effect.queued = true;
-  const std::uint64_t key = effect.drain_key;
+  const std::uint64_t key = effect.drain_key();
   const bool first = pending_.empty();
   pending_in_order_ = (first || pending_in_order_) & (key > (first ? 0 : last_queued_));
   last_queued_ = key;
@@ -92,7 +92,7 @@ void Runtime::mark_from(ReactiveNode& changed) {
       if (node->queued) continue;
       node->queued = true;
     }
-    const std::uint64_t key = node->drain_key;
+    const std::uint64_t key = node->drain_key();
     // Serials are unique, so only keys of 0 fail here without cause; the
     // drain then checks the order.
     if (key <= last) [[unlikely]]

@@ -8,10 +8,13 @@
 #include <fmt/format.h>
 
 #include "orv/base/panic.hpp"
+#include "orv/reactive/faults.hpp"
 
 namespace orv_reactive {
 
 static_assert(sizeof(ReactiveNode) == 128, "a node is two cache lines");
+static_assert(sizeof(NodeValue) == 16 && offsetof(ReactiveNode, value) + sizeof(NodeValue) <= 64,
+              "a read finds the value in the node's first cache line");
 static_assert(offsetof(ReactiveNode, version) == offsetof(ReactiveNode, index) + 4 &&
                   std::bit_cast<std::uint64_t>(ReactiveId{1, 2}) == (std::uint64_t{2} << 32 | 1),
               "a node's index and version lie as an id's fields do");
@@ -92,38 +95,47 @@ ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLoc
   node.owner = owner;
   node.created_at = location;
   node.kind = kind;
-  node.depth = owner_scope ? owner_scope->depth : 0;
   node.owned = owner_scope != nullptr;
-  node.value = no_value_;
-  set_drain_key(node, next_serial_++);
+  const std::uint64_t serial = next_serial_++;
+  if (kind == NodeKind::effect) {
+    node.depth = owner_scope ? owner_scope->depth : 0;
+    set_drain_key(node, serial);
+  } else {
+    node.serial = serial;
+  }
   if (owner_scope) owner_scope->nodes.push_back(id);
   return id;
 }
 
+// The key takes the place of a value's type in the node. No type's identity,
+// the address of a static, lies at or above 2^62, which every packed key does
+// through its mark bit; so no typed access takes an effect for a value.
 void Runtime::set_drain_key(ReactiveNode& node, std::uint64_t serial) {
-  constexpr std::uint64_t kDepthLimit = std::uint64_t{1} << 23, kSerialLimit = std::uint64_t{1} << 40;
+  constexpr std::uint64_t kMark = std::uint64_t{1} << 62;
+  constexpr std::uint64_t kDepthLimit = std::uint64_t{1} << 22, kSerialLimit = std::uint64_t{1} << 40;
   if (node.depth < kDepthLimit && serial < kSerialLimit) [[likely]] {
-    node.drain_key = std::uint64_t{static_cast<std::uint8_t>(node.order)} << 63 |
-                     std::uint64_t{node.depth} << 40 | serial;
+    node.value.set_drain_key(std::uint64_t{static_cast<std::uint8_t>(node.order)} << 63 | kMark |
+                             std::uint64_t{node.depth} << 40 | serial);
   } else {
-    node.drain_key = 0;
+    node.value.set_drain_key(0);
     unpacked_serials_[node.index] = serial;
   }
 }
 
 std::uint64_t Runtime::serial_of(const ReactiveNode& node) const {
   constexpr std::uint64_t kSerialMask = (std::uint64_t{1} << 40) - 1;
-  if (node.drain_key != 0) return node.drain_key & kSerialMask;
+  if (node.kind != NodeKind::effect) return node.serial;
+  if (node.drain_key() != 0) return node.drain_key() & kSerialMask;
   auto unpacked = unpacked_serials_.find(node.index);
   return unpacked != unpacked_serials_.end() ? unpacked->second : 0;
 }
 
-ValueCell* Runtime::look_up_and_read(ReactiveId id) {
+ReactiveNode& Runtime::look_up_and_read(ReactiveId id) {
   Runtime& runtime = current();
   ReactiveNode* node = runtime.nodes_.get(id);
-  if (!node) return runtime.no_value_.get();
+  if (!node) return detail::no_node;
   runtime.track_read_of(*node);
-  return node->value.get();
+  return *node;
 }
 
 void Runtime::track_read(ReactiveId id) {
@@ -184,13 +196,23 @@ void Runtime::unlink_unread(ReactiveNode& observer) {
 
 Rc<ValueCell> Runtime::cell_for_write(ReactiveId id) const {
   const ReactiveNode* node = nodes_.get(id);
-  return node && !holds_no_value(*node->value) ? node->value : nullptr;
+  return node && node->kind != NodeKind::effect ? Rc<ValueCell>(node->value.cell()) : nullptr;
+}
+
+ReactiveNode* Runtime::node_for_write(ReactiveId id) {
+  ReactiveNode* node = nodes_.get(id);
+  if (!node || !node->holds_value()) return nullptr;
+  const ValueCell* cell = node->value.cell();
+  if (node->reads != 0 || node->value.held_for_writing() || (cell && cell->read_count() != 0))
+    detail::fault_write_during_read();
+  return node;
 }
 
 void Runtime::set_cell(ReactiveId id, Rc<ValueCell> cell) {
-  if (!cell) cell = no_value_;
-  if (ReactiveNode* node = nodes_.get(id)) std::swap(node->value, cell);
-  // The replaced cell (if any) is released here, after the bookkeeping.
+  ReactiveNode* node = nodes_.get(id);
+  if (!node || node->kind == NodeKind::effect) return;
+  // The replaced value is released at return, after the bookkeeping.
+  NodeValue replaced = node->value.store_cell(std::move(cell));
 }
 
 // Removes source.subscribers[index], moving the last entry into its place and

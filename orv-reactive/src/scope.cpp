@@ -31,7 +31,7 @@ void Runtime::remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard) {
   clear_sources(*node);
   for (const Link& link : node->subscribers) unlink_source(*link.node, link.mirror);
   node->subscribers.clear();
-  if (node->drain_key == 0) unpacked_serials_.erase(id.index);
+  if (node->kind == NodeKind::effect && node->drain_key() == 0) unpacked_serials_.erase(id.index);
   nodes_.retire(id);
   node->removed = true;
   node->state = NodeState::clean;

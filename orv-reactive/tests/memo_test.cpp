@@ -98,13 +98,13 @@ TEST_F(Memos, TwoSourcesChangedInOneBatchRecomputeOnce) {
 
 TEST_F(Memos, AReaderHoldingTheOldCellKeepsTheOldValue) {
   auto source = Signal<int>::create(1);
-  auto memo = Memo<int>::create([&] { return source.get() * 10; });
-  EXPECT_EQ(memo.get(), 10);
-  Rc<ValueCell> old_cell = rt().node(memo.id())->value;
+  auto memo = Memo<std::string>::create([&] { return std::to_string(source.get() * 10); });
+  EXPECT_EQ(memo.get(), "10");
+  Rc<ValueCell> old_cell(rt().node(memo.id())->value.cell());
   source.set(2);
-  EXPECT_EQ(memo.get(), 20);
-  EXPECT_EQ(*cell_value<int>(*old_cell), 10);
-  EXPECT_NE(rt().node(memo.id())->value, old_cell);
+  EXPECT_EQ(memo.get(), "20");
+  EXPECT_EQ(*cell_value<std::string>(*old_cell), "10");
+  EXPECT_NE(rt().node(memo.id())->value.cell(), old_cell.get());
 }
 
 TEST_F(Memos, WithReadsTheValueInPlace) {

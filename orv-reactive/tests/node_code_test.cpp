@@ -18,7 +18,7 @@ template <std::size_t kPadding>
 struct Counting {
   std::shared_ptr<int> calls;
   std::array<char, kPadding> padding{};
-  StepResult operator()(MemoStep, Rc<ValueCell>&) {
+  StepResult operator()(MemoStep, NodeValue&) {
     ++*calls;
     return StepResult::changed;
   }
@@ -27,7 +27,7 @@ struct Counting {
 template <class Closure>
 void expect_called_moved_and_destroyed_once() {
   auto calls = std::make_shared<int>(0);
-  Rc<ValueCell> cell;
+  NodeValue cell;
   NodeCode code(Closure{calls});
   EXPECT_EQ(code(MemoStep::compute, cell), StepResult::changed);
   NodeCode moved(std::move(code));
@@ -54,14 +54,14 @@ TEST(NodeCode, InlineAndHeapClosuresAreCalledMovedAndDestroyedOnce) {
 struct Seen {
   int bare_calls = 0;
   std::vector<MemoStep> steps;
-  std::vector<bool> cells_of_no_value;
+  std::vector<bool> values_of_its_own;
 };
 
 struct MemoLike {
   Seen* seen;
-  StepResult operator()(MemoStep step, Rc<ValueCell>& cell) {
+  StepResult operator()(MemoStep step, NodeValue& value) {
     seen->steps.push_back(step);
-    seen->cells_of_no_value.push_back(cell && holds_no_value(*cell));
+    seen->values_of_its_own.push_back(!value.has_value());
     return StepResult::changed;
   }
 };
@@ -72,8 +72,8 @@ struct BodyLike : MemoLike {
 };
 
 // Run as an effect's body, code that takes no arguments is called so; other
-// code computes into a cell of its own, which holds no value.
-TEST(NodeCode, RunCallsBodiesBareAndOtherCodeWithACellOfItsOwn) {
+// code computes into a value of its own, empty at first.
+TEST(NodeCode, RunCallsBodiesBareAndOtherCodeWithAValueOfItsOwn) {
   Seen seen;
   NodeCode body(BodyLike{{&seen}});
   body.run();
@@ -82,7 +82,7 @@ TEST(NodeCode, RunCallsBodiesBareAndOtherCodeWithACellOfItsOwn) {
   NodeCode memo(MemoLike{&seen});
   memo.run();
   EXPECT_EQ(seen.steps, std::vector{MemoStep::compute});
-  EXPECT_EQ(seen.cells_of_no_value, std::vector{true});
+  EXPECT_EQ(seen.values_of_its_own, std::vector{true});
   NodeCode().run();  // empty code runs as a body too
 }
 

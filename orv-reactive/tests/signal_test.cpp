@@ -122,7 +122,7 @@ TEST_F(Signals, NestedReadsAreAllowedButWritesDuringAReadFault) {
   auto text = Signal<std::string>::create("a");
   std::string nested = text.with([&](const std::string& outer) {
     return text.with([&](const std::string& inner) {
-      EXPECT_EQ(rt().node(text.id())->value->read_count(), 2);
+      EXPECT_EQ(rt().node(text.id())->value.cell()->read_count(), 2);
       return outer + inner;
     });
   });
@@ -130,7 +130,7 @@ TEST_F(Signals, NestedReadsAreAllowedButWritesDuringAReadFault) {
   EXPECT_EQ(fault_of([&] { text.with([&](const std::string&) { text.set("b"); }); }), kWriteDuringRead);
   EXPECT_EQ(fault_of([&] { text.try_with([&](const std::string&) { text.update([](std::string&) {}); }); }),
             kWriteDuringRead);
-  EXPECT_EQ(rt().node(text.id())->value->read_count(), 0) << "the read is released on the fault";
+  EXPECT_EQ(rt().node(text.id())->value.cell()->read_count(), 0) << "the read is released on the fault";
   text.set("c");
   EXPECT_EQ(text.get(), "c");
 }

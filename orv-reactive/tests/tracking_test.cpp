@@ -1,5 +1,6 @@
 // Dependency tracking and the node arena.
 
+#include <utility>
 #include <vector>
 
 #include "reactive_fixture.hpp"
@@ -211,8 +212,11 @@ TEST_F(Tracking, NodeUnderDisposedScopeHasDepthZeroAndNoOwnerList) {
   Scope child = Scope::new_child();
   Scope grandchild = Scope::new_child_of(child);
   child.dispose();
-  auto orphan = with_scope(grandchild, [] { return Signal<int>::create(1); });
-  EXPECT_EQ(rt().node(orphan.id())->depth, 0u);
+  auto [orphan, effect] = with_scope(grandchild, [] {
+    auto signal = Signal<int>::create(1);
+    return std::pair(signal, Effect::create([signal] { signal.get(); }));
+  });
+  EXPECT_EQ(rt().node(effect.id())->depth, 0u) << "the depth orders effects";
   EXPECT_EQ(orphan.get(), 1);
 }
 

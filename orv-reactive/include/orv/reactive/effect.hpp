@@ -18,7 +18,7 @@ template <class F>
 struct EffectBody {
   F body;
   void operator()() { body(); }
-  StepResult operator()(MemoStep, Rc<ValueCell>&) {
+  StepResult operator()(MemoStep, NodeValue&) {
     body();
     return StepResult::unchanged;
   }

@@ -20,15 +20,15 @@ class MemoRecord {
  public:
   explicit MemoRecord(F compute) : compute_(std::move(compute)) {}
 
-  StepResult operator()(MemoStep step, Rc<ValueCell>& cell) {
+  StepResult operator()(MemoStep step, NodeValue& value) {
     if constexpr (kPlain) {
-      return store_plain(cell, compute_());
+      return store_plain(value, compute_());
     } else {
       if (step == MemoStep::compute) {
         kept_.emplace(compute_());
         return StepResult::kept;
       }
-      return store(cell);
+      return store(value);
     }
   }
 
@@ -37,29 +37,36 @@ class MemoRecord {
   // it is stored in the step that computes it.
   static constexpr bool kPlain = std::is_scalar_v<T>;
 
-  // A node's cell is never null; before the first value it holds no type.
-  static StepResult store_plain(Rc<ValueCell>& cell, T value) {
-    if (T* current = cell_value<T>(*cell)) [[likely]] {
+  // Nobody reads a value kept in the node in place but the memo's own code;
+  // a cell may have readers that must keep the old value.
+  static StepResult store_plain(NodeValue& node_value, T value) {
+    if (T* current = node_value.get_if<T>()) [[likely]] {
       if (*current == value) return StepResult::unchanged;
-      if (cell->ref_count() == 1) [[likely]] {
+      if (kKeptInNode<T> || node_value.cell()->ref_count() == 1) [[likely]] {
         *current = value;
         return StepResult::changed;
       }
     }
-    return store_in_new_cell(cell, value);
+    return store_first(node_value, value);
   }
   // The first value, or one that readers of the old cell must not see.
-  [[gnu::noinline]] static StepResult store_in_new_cell(Rc<ValueCell>& cell, T value) {
-    cell = make_rc<TypedCell<T>>(value);
+  [[gnu::noinline]] static StepResult store_first(NodeValue& node_value, T value) {
+    if constexpr (kKeptInNode<T>)
+      node_value.store(value);
+    else
+      node_value.store_cell(make_rc<TypedCell<T>>(value));
     return StepResult::changed;
   }
 
-  StepResult store(Rc<ValueCell>& cell) {
+  StepResult store(NodeValue& node_value) {
     if constexpr (std::equality_comparable<T>) {
-      if (const T* value = cell_value<T>(*cell)) {
+      if (const T* value = node_value.get_if<T>()) {
         bool equal;
-        {
-          CellRead read(*cell);
+        if constexpr (kKeptInNode<T>) {
+          const T old = *value;
+          equal = old == *kept_;
+        } else {
+          CellRead read(*node_value.cell());
           equal = *value == *kept_;
         }
         if (equal) {
@@ -68,17 +75,24 @@ class MemoRecord {
         }
       }
     }
-    if (cell->ref_count() == 1) {
-      if (T* value = cell_value<T>(*cell)) {
-        *value = std::move(*kept_);
-        kept_.reset();
-        return StepResult::changed;
+    if constexpr (kKeptInNode<T>) {
+      node_value.store(*kept_);
+      kept_.reset();
+      return StepResult::changed;
+    } else {
+      ValueCell* cell = node_value.cell();
+      if (cell && cell->ref_count() == 1) {
+        if (T* value = cell_value<T>(*cell)) {
+          *value = std::move(*kept_);
+          kept_.reset();
+          return StepResult::changed;
+        }
       }
+      // The old value goes after the node holds the new one.
+      NodeValue old = node_value.store_cell(make_rc<TypedCell<T>>(std::move(*kept_)));
+      kept_.reset();
+      return StepResult::changed;
     }
-    // The old cell goes after the node holds the new one.
-    Rc<ValueCell> old = std::exchange(cell, make_rc<TypedCell<T>>(std::move(*kept_)));
-    kept_.reset();
-    return StepResult::changed;
   }
 
   struct NoValue {};
@@ -111,11 +125,11 @@ class Memo {
   // Brings the memo up to date, then reads it tracked.
   T get() const {
     if constexpr (std::is_trivially_copyable_v<T>) {
-      // As for signals: a plain copy cannot replace or drop the cell.
-      ValueCell* cell = Runtime::thread_read_memo_value(id_);
-      const T* value = cell_value<T>(*cell);
+      // As for signals: a plain copy cannot replace or drop the value.
+      const ReactiveNode& node = Runtime::thread_read_memo_node(id_);
+      const T* value = node.value.get_if<T>();
       if (!value) [[unlikely]]
-        detail::fault_memo_read(*cell, created_at_);
+        detail::fault_memo_read(node, created_at_);
       return *value;
     } else {
       return with([](const T& value) { return value; });
@@ -124,15 +138,23 @@ class Memo {
 
   // As `get`, but calls `f` with the value where it is instead of copying it
   // out. The cell is held meanwhile: a recompute that `f` sets off stores
-  // into a new cell and leaves the value `f` sees alone.
+  // into a new cell and leaves the value `f` sees alone. A value kept in the
+  // node is passed as a copy, which a recompute leaves alone as well.
   template <class F>
   auto with(F&& f) const {
-    Rc<ValueCell> cell = Runtime::current().read_memo_cell(id_);
-    if (!cell) detail::fault_disposed_memo(created_at_);
-    CellRead read(*cell);
-    const T* value = cell_value<T>(*cell);
-    if (!value) detail::fault_memo_type();
-    return std::forward<F>(f)(*value);
+    ReactiveNode& node = Runtime::thread_read_memo_node(id_);
+    if (!node.holds_value()) detail::fault_disposed_memo(created_at_);
+    const T* value = node.value.get_if<T>();
+    if constexpr (kKeptInNode<T>) {
+      if (!value) detail::fault_memo_type();
+      const T copy = *value;
+      return std::forward<F>(f)(copy);
+    } else {
+      Rc<ValueCell> cell(node.value.cell());
+      if (!value) detail::fault_memo_type();
+      CellRead read(*cell);
+      return std::forward<F>(f)(*value);
+    }
   }
 
  private:

@@ -11,21 +11,21 @@
 #include <type_traits>
 #include <utility>
 
-#include "orv/reactive/rc.hpp"
-#include "orv/reactive/value_cell.hpp"
+#include "orv/reactive/node_value.hpp"
 
 namespace orv_reactive {
 
-// What the runtime asks of a memo's code, with the node's cell.
+// What the runtime asks of a memo's code, with the node's value.
 enum class MemoStep : std::uint8_t {
   // Compute the value. A value whose comparison and copy run no code of
   // their own (a number, an enum, a pointer) is stored at once, as `store`
   // would; any other is kept for the `store` step.
   compute,
-  // Store the kept value unless it equals the one in the cell (compared
-  // while the cell is held for reading). It goes into the cell itself when
-  // nobody else holds the cell and it has the memo's type, else into a new
-  // cell, so that readers holding the old cell keep the old value.
+  // Store the kept value unless it equals the node's (compared while a cell
+  // it lives in is held for reading). A value kept in nodes goes into the
+  // node; any other into its cell when nobody else holds the cell and it has
+  // the memo's type, else into a new cell, so that readers holding the old
+  // cell keep the old value.
   store,
 };
 // What a step did. Effect bodies answer `unchanged`.
@@ -37,7 +37,7 @@ class NodeCode {
   constexpr NodeCode() : storage_{} {}
   template <class F>
     requires(!std::is_same_v<std::decay_t<F>, NodeCode> &&
-             std::is_invocable_r_v<StepResult, std::decay_t<F>&, MemoStep, Rc<ValueCell>&>)
+             std::is_invocable_r_v<StepResult, std::decay_t<F>&, MemoStep, NodeValue&>)
   explicit NodeCode(F&& f) {
     using Held = std::decay_t<F>;
     if constexpr (fits_inline<Held>()) {
@@ -64,10 +64,10 @@ class NodeCode {
   }
 
   explicit operator bool() const { return ops_ != &kNoOps; }
-  StepResult operator()(MemoStep step, Rc<ValueCell>& cell) { return ops_->invoke(storage_, step, cell); }
+  StepResult operator()(MemoStep step, NodeValue& value) { return ops_->invoke(storage_, step, value); }
   // Runs the code as an effect's body. A callable that also takes no
   // arguments (an effect body) is called so, which spares every run the
-  // step, the cell and the answer; any other computes into a cell of its
+  // step, the value and the answer; any other computes into a value of its
   // own that is dropped.
   void run() { ops_->run(storage_); }
 
@@ -75,7 +75,7 @@ class NodeCode {
   static constexpr std::size_t kInlineSize = 24;
 
   struct Ops {
-    StepResult (*invoke)(void* storage, MemoStep step, Rc<ValueCell>& cell);
+    StepResult (*invoke)(void* storage, MemoStep step, NodeValue& value);
     void (*run)(void* storage);
     // Moves the callable from `from` into the raw storage `to`, leaving
     // `from` raw.
@@ -86,7 +86,7 @@ class NodeCode {
   // Empty code does nothing and answers `unchanged`, so that callers need
   // no test before a call.
   static constexpr Ops kNoOps{
-      [](void*, MemoStep, Rc<ValueCell>&) { return StepResult::unchanged; },
+      [](void*, MemoStep, NodeValue&) { return StepResult::unchanged; },
       [](void*) {},
       [](void*, void*) noexcept {},
       [](void*) noexcept {},
@@ -103,19 +103,15 @@ class NodeCode {
     if constexpr (std::is_invocable_v<Held&>) {
       held();
     } else {
-      Rc<ValueCell> own = cell_of_no_value();
+      NodeValue own;
       held(MemoStep::compute, own);
     }
-  }
-  // Out of line: the code must not count on what cell it computes into.
-  [[gnu::noinline]] static Rc<ValueCell> cell_of_no_value() {
-    return make_rc<ValueCell>(type_id<NoValue>());
   }
 
   template <class Held>
   static constexpr Ops kInlineOps{
-      [](void* storage, MemoStep step, Rc<ValueCell>& cell) -> StepResult {
-        return (*std::launder(static_cast<Held*>(storage)))(step, cell);
+      [](void* storage, MemoStep step, NodeValue& value) -> StepResult {
+        return (*std::launder(static_cast<Held*>(storage)))(step, value);
       },
       [](void* storage) { run_as_body(*std::launder(static_cast<Held*>(storage))); },
       [](void* from, void* to) noexcept {
@@ -128,8 +124,8 @@ class NodeCode {
 
   template <class Held>
   static constexpr Ops kHeapOps{
-      [](void* storage, MemoStep step, Rc<ValueCell>& cell) -> StepResult {
-        return (**static_cast<Held**>(storage))(step, cell);
+      [](void* storage, MemoStep step, NodeValue& value) -> StepResult {
+        return (**static_cast<Held**>(storage))(step, value);
       },
       [](void* storage) { run_as_body(**static_cast<Held**>(storage)); },
       [](void* from, void* to) noexcept { *static_cast<Held**>(to) = *static_cast<Held**>(from); },

@@ -58,6 +58,12 @@ class Rc {
   void reset() {
     if (T* object = std::exchange(object_, nullptr); object && --counter(object) == 0) delete object;
   }
+  // Takes over a reference that `release` gave up.
+  static Rc adopt(T* object) {
+    Rc taken;
+    taken.object_ = object;
+    return taken;
+  }
   // Gives up this reference without releasing it.
   T* release() { return std::exchange(object_, nullptr); }
 

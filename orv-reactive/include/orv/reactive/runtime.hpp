@@ -27,8 +27,8 @@
 #include "orv/reactive/effect_queue.hpp"
 #include "orv/reactive/link_list.hpp"
 #include "orv/reactive/node_code.hpp"
+#include "orv/reactive/node_value.hpp"
 #include "orv/reactive/paged_arena.hpp"
-#include "orv/reactive/value_cell.hpp"
 
 // The runtime's thread-local slots. Code built position-independent for a
 // library would reach them through a call into the dynamic linker; the
@@ -65,8 +65,11 @@ using FlushWaker = std::shared_ptr<const std::function<void()>>;
 using SpawnedWork = std::move_only_function<bool(const std::function<void()>& wake)>;
 using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 
-// Two cache lines: the first holds what marking and tracking touch, the
-// second what the drain adds to run an effect or a memo.
+// Two cache lines: the first holds what marking, tracking and reads touch,
+// the second what the drain adds to run an effect or a memo. Where a field
+// serves one kind only, a field of the other kinds shares its place, under a
+// name of its own: effects hold no value, and signals and memos have no
+// drain order.
 struct alignas(64) ReactiveNode {
   // The flags fill the node's first word, placed so that each hot test
   // below is one load and compare (runtime.cpp checks the layout): `stale`
@@ -136,37 +139,53 @@ struct alignas(64) ReactiveNode {
   void set_flag_bits(Bits bits) {
     std::memcpy(reinterpret_cast<unsigned char*>(this) + kOffset, &bits, sizeof bits);
   }
+  // An effect's drain order (class, depth, creation serial) packed into one
+  // word, so that marking compares one key per effect: class in the top bit,
+  // a mark bit that keeps every key apart from the types of values, depth in
+  // the next 22 bits, serial in the low 40. An effect whose depth or serial
+  // does not fit has key 0, which never counts as queued in order, and the
+  // runtime keeps its serial.
+  std::uint64_t drain_key() const { return value.drain_key(); }
+  // Whether the node is a signal or memo holding a value.
+  bool holds_value() const { return kind != NodeKind::effect && value.has_value(); }
   // `index` and `version` as the bits of the id naming the node.
   std::uint64_t key_bits() const {
     std::uint64_t bits;
     std::memcpy(&bits, &index, sizeof bits);
     return bits;
   }
-  std::uint32_t depth = 0;
+  union {
+    // Effects: the depth of the owner scope at creation (0 when it was gone).
+    std::uint32_t depth = 0;
+    // Signals and memos: the `with` closures in flight over a value kept in
+    // the node (a value in a cell counts its readers there).
+    std::uint32_t reads;
+  };
   // Sources confirmed so far by the run in progress (the count of the last
   // run once it is over); the rest of `sources` are those of the last run
   // not read again yet. A removed node, which has no sources, has
   // `kRemovedTracked`: no read confirms a source past its list.
   static constexpr std::uint32_t kRemovedTracked = 0xFFFF'FFFF;
   std::uint32_t tracked = 0;
-  // The drain order (class, depth, creation serial) packed into one word, so
-  // that marking compares one key per effect: class in the top bit, depth in
-  // the next 23, serial in the low 40. A node whose depth or serial does not
-  // fit has key 0, which never counts as queued in order, and the runtime
-  // keeps its serial.
-  std::uint64_t drain_key = 0;
+  // A signal's or memo's value; in an effect, its drain key (see
+  // `drain_key`).
+  NodeValue value;
   std::uint64_t changed_at = 0;
   LinkList sources;      // read in the last run (memos, effects)
   LinkList subscribers;  // memos and effects that read this node
-  Rc<ValueCell> value;
   std::uint64_t last_run = 0;
-  // The drain round that took this effect up last, as the low 32 bits of
-  // its number, and in the high half how often it did: one word, so that a
-  // round's first take is one store, and none in the round's first pass
-  // (see `Runtime::over_cap`). An effect created during a round holds that
-  // round with no take. Only a node untaken for exactly 2^32 rounds could
-  // see an old count carried over, and then only towards the re-run cap.
-  std::uint64_t round_takes = 0;
+  union {
+    // Effects: the drain round that took the effect up last, as the low 32
+    // bits of its number, and in the high half how often it did: one word,
+    // so that a round's first take is one store, and none in the round's
+    // first pass (see `Runtime::over_cap`). An effect created during a round
+    // holds that round with no take. Only a node untaken for exactly 2^32
+    // rounds could see an old count carried over, and then only towards the
+    // re-run cap.
+    std::uint64_t round_takes = 0;
+    // Signals and memos: the creation serial.
+    std::uint64_t serial;
+  };
   ReactiveId owner;
   SourceLocation created_at;
   NodeCode code;
@@ -175,6 +194,9 @@ struct alignas(64) ReactiveNode {
 inline ReactiveId Link::id() const { return {node->index, node->version}; }
 
 namespace detail {
+// What reads of a node that is gone find: a node without value. Never
+// written.
+inline constinit ReactiveNode no_node;
 // What a thread without runtime (none yet, or torn down) observes: having
 // no sources, it sends every tracked read to the slow path, which creates
 // the runtime or faults. Never written.
@@ -246,24 +268,38 @@ class Runtime {
   // thread, also outside a drain (an effect's first run, a memo read from
   // plain code) and inside regions pushed within it. Not for hot paths.
   bool running_code() const;
-  // Tracks the read, then the node's cell (null when gone or without value).
-  Rc<ValueCell> read_value_cell(ReactiveId id) { return Rc<ValueCell>(read_value(id)); }
-  // As `read_value_cell`, without a reference: the cell may go as soon as
-  // code runs that can write or dispose the node.
-  ValueCell* read_value(ReactiveId id) { return value_or_null(thread_read_value(id)); }
-  // `read_value` on the calling thread's runtime, without looking it up (the
-  // read finds the observer directly, see `detail::t_observer`), and never
-  // null: a cell of `NoValue` stands for none.
-  static ValueCell* thread_read_value(ReactiveId id) {
+  // Tracks the read, then answers the node's value as a cell: its own cell,
+  // or a new one holding a copy of a value kept in the node; null when the
+  // node is gone, holds no value or a value being written in the node.
+  Rc<ValueCell> read_value_cell(ReactiveId id) { return shared_value(thread_read_node(id)); }
+  // A tracked read of the node on the calling thread's runtime, without
+  // looking the runtime up (the read finds the observer directly, see
+  // `detail::t_observer`); `detail::no_node` when it is gone. Its value may
+  // change or go as soon as code runs that can write or dispose the node.
+  static ReactiveNode& thread_read_node(ReactiveId id) {
     ReactiveNode& observer = *detail::t_observer;
     if (ReactiveNode* source = expected_source(observer, id)) [[likely]] {
       ++observer.tracked;
-      return source->value.get();
+      return *source;
     }
     return look_up_and_read(id);
   }
-  // The cell a write replaces or mutates; null when the node is gone.
+  // The cell a write of a value in a cell replaces or mutates; null when the
+  // node is gone or holds none (values kept in the node are written through
+  // `node_for_write`).
   Rc<ValueCell> cell_for_write(ReactiveId id) const;
+  // The signal or memo a write of its value goes to; null when it is gone or
+  // holds no value. Faults while a read closure or a write of its value is
+  // in flight.
+  ReactiveNode* node_for_write(ReactiveId id);
+  // The value of a signal or memo, for its first store; null when the node
+  // is gone or an effect.
+  NodeValue* value_of(ReactiveId id) {
+    ReactiveNode* node = nodes_.get(id);
+    return node && node->kind != NodeKind::effect ? &node->value : nullptr;
+  }
+  // Stores the cell's value in the node (see `NodeValue::store_cell`);
+  // nothing for an effect.
   void set_cell(ReactiveId id, Rc<ValueCell> cell);
   void clear_sources(ReactiveId id);
   // A run of a memo or effect re-reads its sources: those read again keep
@@ -314,22 +350,20 @@ class Runtime {
   // --- memos ---
   ReactiveId create_memo(NodeCode computation, const SourceLocation& location);
   void refresh_memo(ReactiveId id);
-  // Refreshes the memo, then tracks the read and answers its cell (null when
-  // gone or without value): `refresh_memo` and `read_value_cell` in one.
-  Rc<ValueCell> read_memo_cell(ReactiveId id) { return Rc<ValueCell>(read_memo_value(id)); }
-  // As `read_memo_cell`, without a reference (see `read_value`).
-  // A computation mostly reads the memos it read last time, in the same
-  // order, and the check walk has just brought them up to date: the running
-  // observer's next source then names the memo (see `expected_source`).
-  ValueCell* read_memo_value(ReactiveId id) { return value_or_null(thread_read_memo_value(id)); }
-  // `read_memo_value` as `thread_read_value` does it.
-  static ValueCell* thread_read_memo_value(ReactiveId id) {
+  // Refreshes the memo, then tracks the read and answers its value as a
+  // cell: `refresh_memo` and `read_value_cell` in one.
+  Rc<ValueCell> read_memo_cell(ReactiveId id) { return shared_value(thread_read_memo_node(id)); }
+  // `thread_read_node` after `refresh_memo`. A computation mostly reads the
+  // memos it read last time, in the same order, and the check walk has just
+  // brought them up to date: the running observer's next source then names
+  // the memo (see `expected_source`).
+  static ReactiveNode& thread_read_memo_node(ReactiveId id) {
     ReactiveNode& observer = *detail::t_observer;
     ReactiveNode* source = expected_source(observer, id);
     // Whatever kind of node that is, a clean one needs no refresh.
     if (source && source->current()) [[likely]] {
       ++observer.tracked;
-      return source->value.get();
+      return *source;
     }
     return look_up_and_read_memo(id, source);
   }
@@ -386,9 +420,11 @@ class Runtime {
     ReactiveNode* source = observer.sources[next].node;
     return source->key_bits() == std::bit_cast<std::uint64_t>(id) ? source : nullptr;
   }
-  static ValueCell* value_or_null(ValueCell* cell) { return holds_no_value(*cell) ? nullptr : cell; }
-  // `thread_read_value` of any other read.
-  [[gnu::noinline]] static ValueCell* look_up_and_read(ReactiveId id);
+  static Rc<ValueCell> shared_value(const ReactiveNode& node) {
+    return node.kind != NodeKind::effect ? node.value.share_cell() : nullptr;
+  }
+  // `thread_read_node` of any other read.
+  [[gnu::noinline]] static ReactiveNode& look_up_and_read(ReactiveId id);
   // A read that is not the observer's next source of its last run (also
   // every read under an observer pushed by id).
   [[gnu::noinline]] void link_read(ReactiveNode& source, ReactiveNode& observer);
@@ -400,10 +436,10 @@ class Runtime {
   }
   static Runtime& create_for_thread();
   void refresh_memo(ReactiveNode& node);
-  // `read_memo_value` of a memo that is not the observer's next source
+  // `thread_read_memo_node` of a memo that is not the observer's next source
   // (`expected` is null) or needs refreshing; kept out of line so that the
   // common read stays small.
-  [[gnu::noinline]] static ValueCell* look_up_and_read_memo(ReactiveId id, ReactiveNode* expected);
+  [[gnu::noinline]] static ReactiveNode& look_up_and_read_memo(ReactiveId id, ReactiveNode* expected);
   // With `kLeave` and `owned`, see `run_observer_within`. The caller has set
   // the effect clean and holds it in use; the run drops that hold.
   template <bool kLeave>
@@ -486,8 +522,6 @@ class Runtime {
   void run_turn_end_hooks();
   void remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard);
 
-  // The cell of every node without a value, held until the nodes are gone.
-  Rc<ValueCell> no_value_ = make_rc<ValueCell>(type_id<NoValue>());
   // Each runtime's node slots start at a version of their own, so that a
   // handle carried to another thread names no node there rather than an
   // unrelated one in the same slot.

@@ -14,6 +14,59 @@
 #include "orv/reactive/runtime.hpp"
 
 namespace orv_reactive {
+namespace detail {
+
+// Holds a value kept in the node for reading while a `with` closure runs
+// over a copy of it: a write meanwhile faults as one during a read of a
+// cell does. A node disposed meanwhile has no count left to lower.
+class NodeRead {
+ public:
+  explicit NodeRead(ReactiveNode& node) : node_{&node, node.version} { ++node.reads; }
+  NodeRead(const NodeRead&) = delete;
+  NodeRead& operator=(const NodeRead&) = delete;
+  ~NodeRead() {
+    if (ReactiveNode* node = node_.get()) --node->reads;
+  }
+
+ private:
+  NodeRef node_;
+};
+
+// Holds a value kept in the node for writing while the write changes a copy
+// of it, which goes into the node once the change is over; until then typed
+// reads find no value. The copy, not the node, is what user code changes,
+// so a node disposed or a value replaced meanwhile loses nothing else: the
+// write then stores nothing, and a write that faults leaves the old value.
+template <class T>
+class NodeWrite {
+ public:
+  NodeWrite(ReactiveNode& node, const T& value)
+      : node_{&node, node.version}, value_(value), type_(node.value.begin_write()) {}
+  NodeWrite(const NodeWrite&) = delete;
+  NodeWrite& operator=(const NodeWrite&) = delete;
+  ~NodeWrite() {
+    if (NodeValue* held = still_held()) held->end_write(type_);
+  }
+
+  T& value() { return value_; }
+  void commit() {
+    if (NodeValue* held = still_held()) {
+      held->store(value_);
+      node_.node = nullptr;
+    }
+  }
+
+ private:
+  NodeValue* still_held() const {
+    ReactiveNode* node = node_.node ? node_.get() : nullptr;
+    return node && node->value.held_for_writing() && !node->value.cell() ? &node->value : nullptr;
+  }
+  NodeRef node_;
+  T value_;
+  TypeId type_;
+};
+
+}  // namespace detail
 
 template <class T>
 class Signal {
@@ -26,7 +79,10 @@ class Signal {
   static Signal create(T initial, SourceLocation location = SourceLocation::current()) {
     Runtime& runtime = Runtime::current();
     ReactiveId id = runtime.create_node(NodeKind::signal, runtime.current_scope(), location);
-    runtime.set_cell(id, make_rc<TypedCell<T>>(std::move(initial)));
+    if constexpr (kKeptInNode<T>)
+      runtime.value_of(id)->store(initial);
+    else
+      runtime.set_cell(id, make_rc<TypedCell<T>>(std::move(initial)));
     return Signal(id, location);
   }
 
@@ -37,14 +93,22 @@ class Signal {
   const SourceLocation& created_at() const { return created_at_; }
   friend bool operator==(const Signal& a, const Signal& b) { return a.id_ == b.id_; }
 
-  // Tracked read: calls `f` with the value, held for reading meanwhile.
+  // Tracked read: calls `f` with the value, held for reading meanwhile (a
+  // value kept in the node is passed as a copy).
   template <class F>
   auto with(F&& f) const {
-    Rc<ValueCell> cell = Runtime::current().read_value_cell(id_);
-    const T* value = cell_value<T>(cell.get());
-    if (!value) detail::fault_signal_read(cell.get(), created_at_);
-    CellRead read(*cell);
-    return std::forward<F>(f)(*value);
+    ReactiveNode& node = Runtime::thread_read_node(id_);
+    const T* value = node.value.get_if<T>();
+    if (!value) detail::fault_signal_read(node, created_at_);
+    if constexpr (kKeptInNode<T>) {
+      const T copy = *value;
+      detail::NodeRead read(node);
+      return std::forward<F>(f)(copy);
+    } else {
+      Rc<ValueCell> cell(node.value.cell());
+      CellRead read(*cell);
+      return std::forward<F>(f)(*value);
+    }
   }
 
   // As `with`, but none (false for a closure without result) where `with`
@@ -53,18 +117,28 @@ class Signal {
   auto try_with(F&& f) const {
     using Result = std::invoke_result_t<F, const T&>;
     using Answer = std::conditional_t<std::is_void_v<Result>, bool, std::optional<std::decay_t<Result>>>;
-    Rc<ValueCell> cell = Runtime::current().read_value_cell(id_);
-    const T* value = cell_value<T>(cell.get());
+    ReactiveNode& node = Runtime::thread_read_node(id_);
+    const T* value = node.value.get_if<T>();
     if (!value) {
-      if (cell) detail::fault_if_held_for_writing(*cell, created_at_);
+      detail::fault_if_held_for_writing(node, created_at_);
       return Answer{};
     }
-    CellRead read(*cell);
-    if constexpr (std::is_void_v<Result>) {
-      std::forward<F>(f)(*value);
-      return true;
+    auto call = [&](const T& current) {
+      if constexpr (std::is_void_v<Result>) {
+        std::forward<F>(f)(current);
+        return true;
+      } else {
+        return Answer(std::forward<F>(f)(current));
+      }
+    };
+    if constexpr (kKeptInNode<T>) {
+      const T copy = *value;
+      detail::NodeRead read(node);
+      return call(copy);
     } else {
-      return Answer(std::forward<F>(f)(*value));
+      Rc<ValueCell> cell(node.value.cell());
+      CellRead read(*cell);
+      return call(*value);
     }
   }
 
@@ -75,12 +149,12 @@ class Signal {
 
   T get() const {
     if constexpr (std::is_trivially_copyable_v<T>) {
-      // Copying the value runs no code that could replace or drop the cell,
-      // so the read needs neither a reference to it nor a read hold.
-      ValueCell* cell = Runtime::thread_read_value(id_);
-      const T* value = cell_value<T>(*cell);
+      // Copying the value runs no code that could replace or drop it, so the
+      // read needs neither a reference to a cell nor a read hold.
+      const ReactiveNode& node = Runtime::thread_read_node(id_);
+      const T* value = node.value.get_if<T>();
       if (!value) [[unlikely]]
-        detail::fault_signal_read(cell, created_at_);
+        detail::fault_signal_read(node, created_at_);
       return *value;
     } else {
       return with([](const T& value) { return value; });
@@ -127,13 +201,21 @@ class Signal {
   template <class Change>
   bool write(Change&& change) const {
     Runtime& runtime = Runtime::current();
-    Rc<ValueCell> cell = runtime.cell_for_write(id_);
-    if (!cell) return false;
-    if (cell->read_count() != 0) detail::fault_write_during_read();
+    ReactiveNode* node = runtime.node_for_write(id_);
+    if (!node) return false;
     bool changed = false;
-    if (T* current = cell_value<T>(*cell)) {
-      CellWrite hold(*cell);
-      changed = change(*current);
+    if constexpr (kKeptInNode<T>) {
+      if (const T* current = node->value.get_if<T>()) {
+        detail::NodeWrite<T> hold(*node, *current);
+        changed = change(hold.value());
+        hold.commit();
+      }
+    } else {
+      Rc<ValueCell> cell(node->value.cell());
+      if (T* current = cell_value<T>(cell.get())) {
+        CellWrite hold(*cell);
+        changed = change(*current);
+      }
     }
     detail::finish_write(runtime, id_, changed);
     return changed;
@@ -161,7 +243,7 @@ class Trigger {
   }
   // Subscribes the running observer; answers the count (0 when gone), never faults.
   std::uint64_t track() const {
-    const std::uint64_t* count = cell_value<std::uint64_t>(*Runtime::thread_read_value(counter_.id()));
+    const std::uint64_t* count = Runtime::thread_read_node(counter_.id()).value.get_if<std::uint64_t>();
     return count ? *count : 0;
   }
 

@@ -5,25 +5,44 @@
 // A cell held for writing answers no type, so the one test of a typed read
 // also turns it away during the write.
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "orv/reactive/rc.hpp"
 
 namespace orv_reactive {
 
+class ValueCell;
+
+// Whether a node keeps values of T itself, beside their type, instead of in
+// a cell: values that copy as plain bytes and fit a word (numbers, enums,
+// pointers, small plain structs) and can be copied. Their comparison may
+// still run code.
+template <class T>
+inline constexpr bool kKeptInNode = std::is_trivially_copyable_v<T> && std::is_copy_constructible_v<T> &&
+                                    sizeof(T) <= 8 && alignof(T) <= 8;
+
+// What a type-erased path needs of a type kept in nodes; empty for others.
+struct TypeTag {
+  // A new cell holding the value whose bytes `bits` holds.
+  Rc<ValueCell> (*box)(const void* bits) = nullptr;
+  // Copies the value of a cell of the type into `bits`.
+  void (*unbox)(const ValueCell& cell, void* bits) = nullptr;
+};
+
 // Identity of a value type: the address of a per-type tag. Inline function
 // statics are unique across the whole program, so equal types give equal ids.
 struct TypeId {
-  const void* tag = nullptr;
+  const TypeTag* tag = nullptr;
   friend bool operator==(TypeId, TypeId) = default;
 };
 
 template <class T>
-TypeId type_id() {
-  static constexpr char tag = 0;
-  return TypeId{&tag};
-}
+TypeId type_id();
 
 class ValueCell : public RcObject {
  public:
@@ -48,11 +67,25 @@ class TypedCell final : public ValueCell {
   T value;
 };
 
-// The type of the cell that a runtime gives every node without a value and
-// answers for a node that is gone: a typed read then makes one test, of the
-// type, and none for a missing cell.
-struct NoValue {};
-inline bool holds_no_value(const ValueCell& cell) { return cell.type() == type_id<NoValue>(); }
+template <class T>
+TypeId type_id() {
+  if constexpr (kKeptInNode<T>) {
+    static constexpr TypeTag tag{
+        [](const void* bits) -> Rc<ValueCell> {
+          std::array<unsigned char, sizeof(T)> bytes;
+          std::memcpy(bytes.data(), bits, sizeof(T));
+          return make_rc<TypedCell<T>>(std::bit_cast<T>(bytes));
+        },
+        [](const ValueCell& cell, void* bits) {
+          std::memcpy(bits, &static_cast<const TypedCell<T>&>(cell).value, sizeof(T));
+        },
+    };
+    return TypeId{&tag};
+  } else {
+    static constexpr TypeTag tag{};
+    return TypeId{&tag};
+  }
+}
 
 // The cell's value as T when the stored type is T, else null.
 template <class T>
