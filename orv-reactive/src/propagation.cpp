@@ -309,6 +309,9 @@ void Runtime::take_up_other(const Surroundings& around, ReactiveNode& node, std:
     // (a memo's computation may write) marks and queues it like any other.
     node.state = NodeState::clean;
     if (!effect_sources_changed(effect) || !effect.get()) return;
+    // The run that follows covers what such a write marked: set clean
+    // again, the queue's later entry for it is skipped.
+    node.state = NodeState::clean;
   }
   ++node.in_use;
   run_effect<true>(around, node, node.owned);

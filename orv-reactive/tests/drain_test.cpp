@@ -114,6 +114,30 @@ TEST_F(Drain, EffectCreatedDuringARoundIsTakenUpToTheCapThere) {
 
 // A capped effect behind a memo: the memo it left marked must not stop the
 // next write from re-arming it.
+// A memo that writes while the drain checks an effect's sources marks and
+// queues the effect again; the run that follows sees the write, so the
+// effect runs once.
+TEST_F(Drain, AWriteDuringTheSourceCheckRunsTheEffectOnce) {
+  auto s = Signal<int>::create(0), t = Signal<int>::create(0);
+  auto m = Memo<int>::create([&] {
+    const int v = s.get();
+    untrack([&] { t.set(v * 10); });
+    return v;
+  });
+  int runs = 0, seen = -1;
+  Effect::create([&] {
+    m.get();
+    seen = t.get();
+    ++runs;
+  });
+  rt().drain();
+  runs = 0;
+  s.set(1);
+  rt().drain();
+  EXPECT_EQ(seen, 10);
+  EXPECT_EQ(runs, 1);
+}
+
 TEST_F(Drain, CappedEffectBehindAMemoIsRearmedByTheNextWrite) {
   orv::testing::LogCapture log;
   auto count = Signal<int>::create(0);
