@@ -180,7 +180,7 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   set_drain_key(node, serial_of(node));
   // Not taken up yet in the round in progress, if any, though it runs now.
   node.round_takes = static_cast<std::uint32_t>(drain_rounds_);
-  // Created clean.
+  // Created clean; held for its first run, which drops the hold.
   ++node.in_use;
   run_effect<false>(surroundings(), node, node.owned);
   return id;
@@ -297,9 +297,7 @@ void Runtime::take_up_other(const Surroundings& around, ReactiveNode& node, std:
   }
   node.queued = false;
   if (over_cap(around, node, first_take)) return;
-  if (node.state == NodeState::dirty) {
-    node.state = NodeState::clean;
-  } else {
+  if (node.state != NodeState::dirty) {
     if (node.state == NodeState::clean) return;
     // The memos refreshed here compute within the round's surroundings, and
     // may dispose the effect.
@@ -309,10 +307,10 @@ void Runtime::take_up_other(const Surroundings& around, ReactiveNode& node, std:
     // (a memo's computation may write) marks and queues it like any other.
     node.state = NodeState::clean;
     if (!effect_sources_changed(effect) || !effect.get()) return;
-    // The run that follows covers what such a write marked: set clean
-    // again, the queue's later entry for it is skipped.
-    node.state = NodeState::clean;
   }
+  // Clean as its run starts, which covers what a write during the check
+  // marked: the queue's later entry for it is then skipped.
+  node.state = NodeState::clean;
   ++node.in_use;
   run_effect<true>(around, node, node.owned);
 }
