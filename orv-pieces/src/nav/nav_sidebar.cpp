@@ -97,12 +97,22 @@ SidebarReorder nav_sidebar_moves(Signal<Rows> rows, NavEditRules rules) {
   const auto outcome = [rows, policy = regroup.policy](std::uint64_t from, std::uint64_t to) {
     return nav_regroup_row(nav_section_starts_from_rows(rows.get_untracked()), policy, from, to);
   };
+  // A drag starts by asking for the row onto itself, which asks whether the
+  // row may move at all. A regroup onto itself is refused where the row's own
+  // section holds it in place (a sorted row, a fixed neighbour), though the
+  // row may still go to another section: any destination row not fixed may start.
+  const auto may_start = [rows, policy = regroup.policy](std::uint64_t row) {
+    const Rows now = rows.get_untracked();
+    return row < now.size() && !is_header(now[row]) && policy(*now[row].route) != RowPolicy::Fixed;
+  };
   return SidebarReorder{
       [outcome, on_regroup = regroup.on_regroup](std::uint64_t from, std::uint64_t to) {
         const RegroupOutcome move = outcome(from, to);
         if (move && *move && on_regroup) on_regroup(**move);
       },
-      [outcome](std::uint64_t from, std::uint64_t to) { return verdict(outcome(from, to).has_value()); }};
+      [outcome, may_start](std::uint64_t from, std::uint64_t to) {
+        return verdict(from == to ? may_start(from) : outcome(from, to).has_value());
+      }};
 }
 
 }  // namespace

@@ -207,6 +207,40 @@ TEST(NavSidebar, ADragTellsTheApplicationOnlyOfTheMoveItDrops) {
   }
 }
 
+// A row its own section holds in place may still be dragged to another
+// section: the drag's start, which asks for the row onto itself, lets it go.
+TEST(NavSidebar, ARowHeldInItsOwnSectionStartsADragToAnother) {
+  const auto told = std::make_shared<std::vector<std::string>>();
+  const struct {
+    const char* name;
+    RowPolicyFn policy;
+  } cases[] = {
+      {"sorted rome", [](const RouteKey& key) { return key == "home" ? RowPolicy::Fixed : key == "rome" ? RowPolicy::Sorted : RowPolicy::Movable; }},
+      {"rome beside a fixed paris", [](const RouteKey& key) { return key == "home" || key == "paris" ? RowPolicy::Fixed : RowPolicy::Movable; }},
+  };
+  for (const auto& c : cases) {
+    told->clear();
+    on_fresh_thread([&] {
+      ReorderHarness h;
+      auto path = Path::create({});
+      h.build(sectioned(path).edit_rules(NavRegroupRules{
+          c.policy, [told](const RegroupMove& m) { told->push_back(m.route + ">" + m.before.value_or("end")); }}));
+      const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
+      orv_core::list::ListDriver& driver = h.backend->list_drivers.at(h.handle(node));
+      // Rows: home, header, paris, rome, header, trip.
+      EXPECT_EQ(driver.move_target(0, 0), -1) << c.name << ": the fixed home stays";
+      EXPECT_EQ(driver.move_target(1, 1), -1) << c.name << ": a header stays";
+      EXPECT_EQ(driver.move_target(3, 3), 3) << c.name << ": the drag starts";
+      EXPECT_EQ(driver.move_target(3, 2), -1) << c.name << ": not within its own section";
+      EXPECT_EQ(driver.move_target(3, 5), 5) << c.name << ": over trip's section";
+      driver.move(3, 3);
+      EXPECT_EQ(*told, std::vector<std::string>{}) << c.name << ": a drop in place moves nothing";
+      driver.move(3, 5);
+      EXPECT_EQ(*told, std::vector<std::string>{"rome>end"}) << c.name;
+    });
+  }
+}
+
 // The nodes of a kind in the subtree under `node`, depth first.
 std::vector<NodeId> nodes_of_kind(const PieceHarness& h, NodeId node, std::string_view kind) {
   std::vector<NodeId> out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "orv/base/saturating_cast.hpp"
@@ -68,10 +69,12 @@ void layout_window(orv_ui::Window& window) {
   WindowBars* bars = bars_of(&window);
   orv_ui::Element* menu_bar = bars ? bars->menu_bar.get() : nullptr;
   orv_ui::Element* toolbar = bars ? bars->toolbar.get() : nullptr;
+  // A bar is offered unlimited height: one that fills what it is offered
+  // (the toolbar's grid does) would otherwise leave no room for the content.
   auto desired_height = [&](orv_ui::Element* bar) {
     if (!bar) return 0.0;
     bar->set(orv_ui::Prop::width, window.client_size().width);
-    return orv_ui::measure(*bar, window.client_size()).height;
+    return orv_ui::measure(*bar, {window.client_size().width, std::numeric_limits<double>::infinity()}).height;
   };
   const double menu_height = desired_height(menu_bar), toolbar_height = desired_height(toolbar);
   chrome::IslandLayout layout = chrome::layout_island_children(slot->entry, width, height, scale, inset,

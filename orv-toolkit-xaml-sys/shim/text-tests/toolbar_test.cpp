@@ -76,7 +76,8 @@ TEST_F(Toolbar, SaveButtonReportsItsCommandAndTheBarComesAndGoes) {
   EXPECT_EQ(bars_of(&window())->toolbar.get(), &bar().element());
   ASSERT_EQ(primary().size(), 1u);
   EXPECT_EQ(bar().overflow_order(*item("save")), 1);
-  EXPECT_LT(heights.back(), 860);
+  // The bar takes its own height, 40, and leaves the rest to the content.
+  EXPECT_EQ(heights.back(), 820);
 
   settle();
   Element* save = item("save");
