@@ -192,7 +192,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
 // memo in need of it does.
 void Runtime::fault_if_cycle(const ReactiveNode& memo, std::uint32_t top) const {
   for (std::uint32_t i = drain_floor_; i < top; ++i)
-    if (check_stack_[i].node == &memo) detail::fault_memo_cycle(memo.created_at);
+    if (check_stack_[i].node == &memo) detail::fault_memo_cycle(created_at(memo));
 }
 
 // A fault in a computation or an equality test leaves the memos of the walk

@@ -10,12 +10,16 @@ namespace {
 
 std::vector<ReactiveId> sources_of(ReactiveId id) {
   std::vector<ReactiveId> out;
-  for (const Link& link : Runtime::current().node(id)->sources) out.push_back(link.id());
+  const ReactiveNode* node = Runtime::current().node(id);
+  if (node->has_sources())
+    for (const Link& link : node->sources) out.push_back(link.id());
   return out;
 }
 std::vector<ReactiveId> subscribers_of(ReactiveId id) {
   std::vector<ReactiveId> out;
-  for (const Link& link : Runtime::current().node(id)->subscribers) out.push_back(link.id());
+  const ReactiveNode* node = Runtime::current().node(id);
+  if (node->has_subscribers())
+    for (const Link& link : node->subscribers) out.push_back(link.id());
   return out;
 }
 
