@@ -114,9 +114,10 @@ void Runtime::refresh_memo(ReactiveNode& node) {
       // at once, as a dirty memo does.
       if (memo->state == NodeState::check) {
         // No code runs during the scan, and a removed memo has no sources
-        // left.
+        // left. The memo's last run lies in its second cache line, which a
+        // scan that goes down at once never needs: it is read only beside a
+        // source that is current.
         const LinkList& sources = memo->sources;
-        const std::uint64_t last_run = memo->last_run;
         ReactiveNode* unchecked = nullptr;
         for (const std::uint32_t size = sources.size(); next < size;) {
           ReactiveNode& source = *sources[next++].node;
@@ -126,7 +127,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
             unchecked = &source;
             break;
           }
-          changed |= source.changed_at > last_run;
+          changed |= source.changed_at > memo->last_run;
         }
         if (unchecked) {
           top->next = next;
@@ -191,7 +192,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
 // memo in need of it does.
 void Runtime::fault_if_cycle(const ReactiveNode& memo, std::uint32_t top) const {
   for (std::uint32_t i = drain_floor_; i < top; ++i)
-    if (check_stack_[i].node == &memo) detail::fault_memo_cycle(memo.created_at);
+    if (check_stack_[i].node == &memo) detail::fault_memo_cycle(created_at(memo));
 }
 
 // A fault in a computation or an equality test leaves the memos of the walk

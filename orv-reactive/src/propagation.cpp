@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kRoundLimit = 8;
 constexpr std::uint32_t kRerunCap = 100;
-// One take in the high half of `ReactiveNode::round_takes`.
+// One take in the high half of `EffectRecord::round_takes`.
 constexpr std::uint64_t kOneTake = std::uint64_t{1} << 32;
 constexpr std::string_view kLogTarget = "orv_reactive";
 
@@ -22,7 +22,7 @@ constexpr std::string_view kLogTarget = "orv_reactive";
 
 FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
   ReactiveNode* node = nodes_.get(id);
-  if (!node || !changed) return nullptr;
+  if (!node || !changed || !node->has_subscribers()) return nullptr;
   node->changed_at = clock_++;
   mark_from<NodeState::dirty>(*node);
   if (batch_depth_ == 0 && !draining_ && !flush_scheduled_) {
@@ -35,7 +35,7 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
 void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
   if (level == NodeState::clean) return;
   ReactiveNode* node = nodes_.get(id);
-  if (!node) return;
+  if (!node || !node->has_subscribers()) return;
   if (level == NodeState::check)
     mark_from<NodeState::check>(*node);
   else
@@ -179,7 +179,7 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   node.order = order;
   set_drain_key(node, serial_of(node));
   // Not taken up yet in the round in progress, if any, though it runs now.
-  node.round_takes = static_cast<std::uint32_t>(drain_rounds_);
+  node.record.round_takes = static_cast<std::uint32_t>(drain_rounds_);
   // Created clean; held for its first run, which drops the hold.
   ++node.in_use;
   run_effect<false>(surroundings(), node, node.owned);
@@ -258,15 +258,16 @@ void Runtime::sort_in_drain_order(EffectQueue& ids) {
 // past the round's start) rather than by a stamp. Any other take is stamped.
 [[gnu::always_inline]] inline bool Runtime::over_cap(const Surroundings& around, ReactiveNode& node,
                                                      std::uint64_t first_take) {
-  if (static_cast<std::uint32_t>(node.round_takes) == static_cast<std::uint32_t>(first_take)) [[unlikely]]
+  const std::uint64_t takes = node.record.round_takes;
+  if (static_cast<std::uint32_t>(takes) == static_cast<std::uint32_t>(first_take)) [[unlikely]]
     return over_cap_again(around, node);
-  node.round_takes = node.last_run >= round_clock_ ? first_take + kOneTake : first_take;
+  node.record.round_takes = node.last_run >= round_clock_ ? first_take + kOneTake : first_take;
   return false;
 }
 
 bool Runtime::over_cap_again(const Surroundings& around, ReactiveNode& node) {
-  node.round_takes += kOneTake;
-  if (node.round_takes >> 32 <= kRerunCap) return false;
+  node.record.round_takes += kOneTake;
+  if (node.record.round_takes >> 32 <= kRerunCap) return false;
   end_observing(around);
   skip_over_cap(node);
   return true;
@@ -316,11 +317,11 @@ void Runtime::take_up_other(const Surroundings& around, ReactiveNode& node, std:
 }
 
 void Runtime::skip_over_cap(ReactiveNode& effect) {
-  if (effect.round_takes >> 32 == kRerunCap + 1)
+  if (effect.record.round_takes >> 32 == kRerunCap + 1)
     ORV_LOG(orv::log::warn, kLogTarget,
             "orv-reactive: effect created at {} exceeded the re-run cap; skipping it for the rest "
             "of this drain (the next source write re-arms it)",
-            format_location(effect.created_at));
+            format_location(effect.record.created_at));
   set_clean_unrun(effect);
 }
 

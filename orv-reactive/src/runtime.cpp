@@ -13,6 +13,10 @@
 namespace orv_reactive {
 
 static_assert(sizeof(ReactiveNode) == 128, "a node is two cache lines");
+static_assert(offsetof(ReactiveNode, subscribers) + sizeof(LinkList) <= 64 &&
+                  offsetof(ReactiveNode, record) == offsetof(ReactiveNode, subscribers) &&
+                  offsetof(ReactiveNode, origin) == offsetof(ReactiveNode, sources),
+              "marking finds the subscribers in the node's first cache line");
 static_assert(sizeof(NodeValue) == 16 && offsetof(ReactiveNode, value) + sizeof(NodeValue) <= 64,
               "a read finds the value in the node's first cache line");
 static_assert(offsetof(ReactiveNode, version) == offsetof(ReactiveNode, index) + 4 &&
@@ -93,15 +97,22 @@ ReactiveId Runtime::create_node(NodeKind kind, ReactiveId owner, const SourceLoc
   ReactiveId id = nodes_.insert();
   ReactiveNode& node = nodes_.at(id.index);
   node.owner = owner;
-  node.created_at = location;
   node.kind = kind;
   node.owned = owner_scope != nullptr;
   const std::uint64_t serial = next_serial_++;
-  if (kind == NodeKind::effect) {
-    node.depth = owner_scope ? owner_scope->depth : 0;
-    set_drain_key(node, serial);
-  } else {
-    node.serial = serial;
+  switch (kind) {
+    case NodeKind::signal:
+      node.origin = {location, serial};
+      break;
+    case NodeKind::memo:
+      // A slot reused from an earlier memo replaces its record.
+      memo_origins_.assign(id.index, {location, serial});
+      break;
+    case NodeKind::effect:
+      node.record = {0, location};
+      node.depth = owner_scope ? owner_scope->depth : 0;
+      set_drain_key(node, serial);
+      break;
   }
   if (owner_scope) owner_scope->nodes.push_back(id);
   return id;
@@ -124,10 +135,33 @@ void Runtime::set_drain_key(ReactiveNode& node, std::uint64_t serial) {
 
 std::uint64_t Runtime::serial_of(const ReactiveNode& node) const {
   constexpr std::uint64_t kSerialMask = (std::uint64_t{1} << 40) - 1;
-  if (node.kind != NodeKind::effect) return node.serial;
+  switch (node.kind) {
+    case NodeKind::signal:
+      return node.origin.serial;
+    case NodeKind::memo: {
+      const Origin* origin = memo_origins_.find(node.index);
+      return origin ? origin->serial : 0;
+    }
+    case NodeKind::effect:
+      break;
+  }
   if (node.drain_key() != 0) return node.drain_key() & kSerialMask;
   auto unpacked = unpacked_serials_.find(node.index);
   return unpacked != unpacked_serials_.end() ? unpacked->second : 0;
+}
+
+SourceLocation Runtime::created_at(const ReactiveNode& node) const {
+  switch (node.kind) {
+    case NodeKind::signal:
+      return node.origin.created_at;
+    case NodeKind::memo: {
+      const Origin* origin = memo_origins_.find(node.index);
+      return origin ? origin->created_at : SourceLocation{};
+    }
+    case NodeKind::effect:
+      return node.record.created_at;
+  }
+  return {};
 }
 
 ReactiveNode& Runtime::look_up_and_read(ReactiveId id) {
@@ -153,7 +187,10 @@ void Runtime::link_read(ReactiveNode& source, ReactiveNode& reader) {
   }
   ReactiveNode& observer = *found_observer;
   // A node is never its own source, and a removed one has no sources left.
-  if (observer.removed || &observer == &source) return;
+  // Only memos and effects read, and only signals and memos are read (an
+  // effect's id may reach a read through a handle of another kind).
+  if (observer.removed || &observer == &source || !observer.has_sources() || !source.has_subscribers())
+    return;
   LinkList& sources = observer.sources;
   std::uint32_t next = observer.tracked;
   for (std::uint32_t i = 0; i < next; ++i)
@@ -251,6 +288,7 @@ void Runtime::clear_sources(ReactiveId id) {
 }
 
 void Runtime::clear_sources(ReactiveNode& observer) {
+  if (!observer.has_sources()) return;
   for (const Link& link : observer.sources) unlink_subscriber(*link.node, link.mirror);
   observer.sources.clear();
   observer.tracked = 0;

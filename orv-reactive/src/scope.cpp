@@ -29,8 +29,11 @@ void Runtime::remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard) {
   ReactiveNode* node = nodes_.get(id);
   if (!node) return;
   clear_sources(*node);
-  for (const Link& link : node->subscribers) unlink_source(*link.node, link.mirror);
-  node->subscribers.clear();
+  if (node->has_subscribers()) {
+    for (const Link& link : node->subscribers) unlink_source(*link.node, link.mirror);
+    node->subscribers.clear();
+  }
+  if (node->kind == NodeKind::memo) memo_origins_.erase(id.index);
   if (node->kind == NodeKind::effect && node->drain_key() == 0) unpacked_serials_.erase(id.index);
   nodes_.retire(id);
   node->removed = true;

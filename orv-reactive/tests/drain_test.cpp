@@ -76,7 +76,8 @@ TEST_F(Drain, SelfFeedingEffectIsCappedWarnedOnceAndRearmedByTheNextWrite) {
   rt().drain();
   EXPECT_EQ(runs, 100);
   EXPECT_EQ(count.get_untracked(), 101);
-  std::string warning = "orv-reactive: effect created at " + format_location(rt().node(e.id())->created_at) +
+  std::string warning = "orv-reactive: effect created at " +
+                        format_location(rt().created_at(*rt().node(e.id()))) +
                         " exceeded the re-run cap; skipping it for the rest of this drain (the next "
                         "source write re-arms it)";
   ASSERT_EQ(log.lines().size(), 1u);

@@ -30,7 +30,7 @@ void expect_links_mirrored(const std::vector<ReactiveId>& ids) {
   for (ReactiveId id : ids) {
     const ReactiveNode* node = runtime.node(id);
     RC_ASSERT(node != nullptr);
-    for (std::uint32_t i = 0; i < node->sources.size(); ++i) {
+    for (std::uint32_t i = 0; node->has_sources() && i < node->sources.size(); ++i) {
       const Link& link = node->sources[i];
       RC_ASSERT(!link.node->removed);
       const Link& back = runtime.node(link.id())->subscribers.at(link.mirror);
@@ -38,7 +38,7 @@ void expect_links_mirrored(const std::vector<ReactiveId>& ids) {
       RC_ASSERT(back.mirror == i);
       for (std::uint32_t j = 0; j < i; ++j) RC_ASSERT(node->sources[j].node != link.node);
     }
-    for (std::uint32_t i = 0; i < node->subscribers.size(); ++i) {
+    for (std::uint32_t i = 0; node->has_subscribers() && i < node->subscribers.size(); ++i) {
       const Link& link = node->subscribers[i];
       RC_ASSERT(!link.node->removed);
       const Link& back = runtime.node(link.id())->sources.at(link.mirror);

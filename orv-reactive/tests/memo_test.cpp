@@ -372,6 +372,23 @@ TEST_F(Memos, AMemoFaultingInACheckIsReleasedWhenDisposed) {
   EXPECT_TRUE(watch.expired());
 }
 
+// The fault names where the memo in the loop was created, also when it
+// took the slot of a memo disposed before.
+TEST_F(Memos, ALoopFaultNamesTheMemoInAReusedSlot) {
+  auto closed = Signal<bool>::create(false);
+  Scope earlier = Scope::new_child();
+  const ReactiveId gone = with_scope(earlier, [] { return Memo<int>::create([] { return 1; }).id(); });
+  earlier.dispose();
+  auto m = std::make_shared<Memo<int>>();
+  *m = Memo<int>::create([closed, m = m.get()] { return closed.get() ? m->get() + 1 : 0; });
+  ASSERT_EQ(m->id().index, gone.index) << "the slot the disposed memo left";
+  EXPECT_EQ(m->get(), 0);
+  closed.set(true);
+  EXPECT_EQ(fault_of([&] { (void)m->get(); }),
+            "orv-reactive: Memo created at " + format_location(m->created_at()) +
+                " read its own value while computing it (directly or through the memos it reads)");
+}
+
 // A memo that needs its own value, directly or through others, faults
 // naming the memo it came back to, wherever the walk finds the loop; once
 // the loop is open again, every memo computes as usual.

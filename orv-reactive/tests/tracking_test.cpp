@@ -1,5 +1,6 @@
 // Dependency tracking and the node arena.
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -10,13 +11,32 @@ namespace {
 
 std::vector<ReactiveId> sources_of(ReactiveId id) {
   std::vector<ReactiveId> out;
-  for (const Link& link : Runtime::current().node(id)->sources) out.push_back(link.id());
+  const ReactiveNode* node = Runtime::current().node(id);
+  if (node->has_sources())
+    for (const Link& link : node->sources) out.push_back(link.id());
   return out;
 }
 std::vector<ReactiveId> subscribers_of(ReactiveId id) {
   std::vector<ReactiveId> out;
-  for (const Link& link : Runtime::current().node(id)->subscribers) out.push_back(link.id());
+  const ReactiveNode* node = Runtime::current().node(id);
+  if (node->has_subscribers())
+    for (const Link& link : node->subscribers) out.push_back(link.id());
   return out;
+}
+// Every link of the node finds its mirror where it says, in either list.
+void expect_mirrored(ReactiveId id) {
+  const Runtime& rt = Runtime::current();
+  const ReactiveNode* node = rt.node(id);
+  for (std::uint32_t i = 0; node->has_sources() && i < node->sources.size(); ++i) {
+    const Link& mirror = rt.node(node->sources[i].id())->subscribers.at(node->sources[i].mirror);
+    EXPECT_EQ(mirror.id(), id);
+    EXPECT_EQ(mirror.mirror, i);
+  }
+  for (std::uint32_t i = 0; node->has_subscribers() && i < node->subscribers.size(); ++i) {
+    const Link& mirror = rt.node(node->subscribers[i].id())->sources.at(node->subscribers[i].mirror);
+    EXPECT_EQ(mirror.id(), id);
+    EXPECT_EQ(mirror.mirror, i);
+  }
 }
 
 using Tracking = ReactiveTest;
@@ -208,6 +228,85 @@ TEST_F(Tracking, SourceAndSubscriberListsStayMirrored) {
   }
 }
 
+// A list keeps one link in place and moves to a block from two up: lists
+// growing past one and shrinking back, on either side of a link, and links
+// whose two ends are in different forms keep their mirrors, and marking and
+// disposal find them.
+TEST_F(Tracking, ListsGrowPastOneLinkAndShrinkBackOnEitherSide) {
+  std::vector<Signal<int>> inputs;
+  for (int i = 0; i < 4; ++i) inputs.push_back(Signal<int>::create(i));
+  auto count = Signal<int>::create(1);
+  int sum = 0;
+  // Reads the first `count` inputs: its sources grow and shrink.
+  Scope reader_scope = Scope::new_child();
+  Effect reader = with_scope(reader_scope, [&] {
+    return Effect::create([&] {
+      sum = 0;
+      for (int i = 0; i < count.get_untracked(); ++i) sum += inputs[i].get();
+    });
+  });
+  // Each read of the first input while its gate is open: its subscribers grow
+  // and shrink, and each of these readers has two sources or one.
+  std::vector<Signal<bool>> gates;
+  std::vector<Effect> gated;
+  std::vector<Scope> gated_scopes;
+  int gated_runs = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto gate = Signal<bool>::create(false);
+    gates.push_back(gate);
+    gated_scopes.push_back(Scope::new_child());
+    gated.push_back(with_scope(gated_scopes.back(), [&] {
+      return Effect::create([&, gate] {
+        if (gate.get()) (void)inputs[0].get();
+        ++gated_runs;
+      });
+    }));
+  }
+  auto check = [&](std::size_t sources, std::size_t subscribers) {
+    EXPECT_EQ(sources_of(reader.id()).size(), sources);
+    EXPECT_EQ(subscribers_of(inputs[0].id()).size(), subscribers);
+    for (const Signal<int>& input : inputs) expect_mirrored(input.id());
+    for (const Signal<bool>& gate : gates) expect_mirrored(gate.id());
+    for (const Effect& effect : gated) expect_mirrored(effect.id());
+    expect_mirrored(reader.id());
+  };
+  check(1, 1);
+  struct Step {
+    int count;
+    std::vector<bool> open;
+    std::size_t sources, subscribers;
+  };
+  const std::vector<Step> steps = {
+      {4, {true, false, true}, 4, 3}, {1, {false, false, true}, 1, 2}, {3, {false, false, false}, 3, 1},
+      {1, {true, true, true}, 1, 4},  {2, {false, true, false}, 2, 2}, {1, {false, false, false}, 1, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.count);
+    count.set(step.count);
+    for (std::size_t i = 0; i < gates.size(); ++i) gates[i].set(step.open[i]);
+    inputs[0].set(inputs[0].get_untracked() + 10);  // re-runs the reader
+    rt().drain();
+    check(step.sources, step.subscribers);
+    int expected = 0;
+    for (int i = 0; i < step.count; ++i) expected += inputs[i].get_untracked();
+    EXPECT_EQ(sum, expected);
+  }
+  // Disposal unlinks from lists in either form: an effect with two sources
+  // from one in place, and the reader's one source from a list of two.
+  const int runs = gated_runs;
+  gates[1].set(true);
+  rt().drain();
+  gated_scopes[1].dispose();
+  EXPECT_EQ(subscribers_of(inputs[0].id()), (std::vector{reader.id()}));
+  expect_mirrored(inputs[0].id());
+  inputs[0].set(100);
+  rt().drain();
+  EXPECT_EQ(sum, 100);
+  EXPECT_EQ(gated_runs, runs + 1) << "the disposed effect's last run only";
+  reader_scope.dispose();
+  EXPECT_TRUE(subscribers_of(inputs[0].id()).empty());
+}
+
 TEST_F(Tracking, NodeUnderDisposedScopeHasDepthZeroAndNoOwnerList) {
   Scope child = Scope::new_child();
   Scope grandchild = Scope::new_child_of(child);
@@ -218,6 +317,54 @@ TEST_F(Tracking, NodeUnderDisposedScopeHasDepthZeroAndNoOwnerList) {
   });
   EXPECT_EQ(rt().node(effect.id())->depth, 0u) << "the depth orders effects";
   EXPECT_EQ(orphan.get(), 1);
+}
+
+// Each kind keeps its creation serial and location where its node has room
+// (a memo's outside the node): slots reused by other kinds answer the new
+// node's, never the old one's.
+TEST_F(Tracking, EveryKindKeepsItsSerialAndLocationThroughSlotReuse) {
+  enum class Kind { signal, memo, effect };
+  // Each node is created at a location of its own.
+  auto create = [](Kind kind, SourceLocation at) -> ReactiveId {
+    switch (kind) {
+      case Kind::signal:
+        return Signal<int>::create(0, at).id();
+      case Kind::memo:
+        return Memo<int>::create([] { return 0; }, at).id();
+      case Kind::effect:
+        break;
+    }
+    return Effect::create([] {}, at).id();
+  };
+  const SourceLocation locations[] = {SourceLocation::current(), SourceLocation::current(),
+                                      SourceLocation::current()};
+  const std::vector<std::vector<Kind>> rounds = {
+      {Kind::signal, Kind::memo, Kind::effect},
+      {Kind::effect, Kind::signal, Kind::memo},
+      {Kind::memo, Kind::effect, Kind::signal},
+  };
+  std::vector<std::uint32_t> first_slots;
+  std::uint64_t first_serial = 0;
+  for (std::size_t round = 0; round < rounds.size(); ++round) {
+    SCOPED_TRACE(round);
+    Scope scope = Scope::new_child();
+    std::vector<ReactiveId> created;
+    with_scope(scope, [&] {
+      for (std::size_t i = 0; i < 3; ++i) created.push_back(create(rounds[round][i], locations[i]));
+    });
+    if (round == 0) first_serial = rt().serial_of(*rt().node(created[0]));
+    std::vector<std::uint32_t> slots;
+    for (std::size_t i = 0; i < created.size(); ++i) {
+      const ReactiveNode& node = *rt().node(created[i]);
+      EXPECT_EQ(rt().serial_of(node), first_serial + 3 * round + i);
+      EXPECT_EQ(format_location(rt().created_at(node)), format_location(locations[i]));
+      slots.push_back(created[i].index);
+    }
+    std::ranges::sort(slots);
+    if (round == 0) first_slots = slots;
+    EXPECT_EQ(slots, first_slots) << "the slots of the round before, each now of another kind";
+    scope.dispose();
+  }
 }
 
 TEST(Runtime, FreshThreadStartsWithItsOwnClockSerialsAndRoot) {

@@ -1,13 +1,14 @@
 #pragma once
-// A node's list of dependency links. The node holds one pointer; the size and
-// capacity sit in front of the entries, so the many nodes without links of a
-// kind (the sources of a signal, the subscribers of an effect) cost a single
-// pointer, to a shared empty header, which spares every access a null test.
+// A node's list of dependency links, in 16 bytes: most lists hold one link
+// (a memo in a chain reads one node and is read by one), which the list
+// keeps in place beside its size; from two links up the entries live in a
+// block on the heap, whose address and capacity take the place of the one
+// link. The size tells the two forms apart, so a read costs no extra load.
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <stdexcept>
-#include <utility>
 
 #include "orv/base/gen_arena.hpp"
 
@@ -22,76 +23,98 @@ struct ReactiveNode;
 // mirror entry in that node's opposite list, so either entry is removed in
 // constant time. Links only ever join live nodes (a node is unlinked on both
 // sides before it is removed), so the address needs no version beside it.
-struct Link {
+// Packed into 12 bytes, so that a list's one link leaves room for its size.
+struct [[gnu::packed]] Link {
   ReactiveNode* node;
   std::uint32_t mirror;
   // The id of the node at the other end.
   ReactiveId id() const;
 };
+static_assert(sizeof(Link) == 12);
 
-class LinkList {
+// Trivially movable and without destructor, so that a node can share its
+// place with fields of the kinds that never use the list: the node frees it
+// (`clear`), and moves only once unlinked, when its lists hold no block.
+class alignas(8) LinkList {
  public:
-  LinkList() = default;
+  constexpr LinkList() = default;
   LinkList(const LinkList&) = delete;
   LinkList& operator=(const LinkList&) = delete;
-  LinkList(LinkList&& other) noexcept : block_(std::exchange(other.block_, empty_block())) {}
-  LinkList& operator=(LinkList&& other) noexcept {
-    std::swap(block_, other.block_);
-    return *this;
-  }
-  ~LinkList() {
-    if (block_->capacity != 0) ::operator delete(block_);
-  }
+  LinkList(LinkList&&) = default;
+  LinkList& operator=(LinkList&&) = default;
 
-  std::uint32_t size() const { return block_->size; }
-  bool empty() const { return size() == 0; }
+  std::uint32_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
   Link& operator[](std::size_t i) { return entries()[i]; }
   const Link& operator[](std::size_t i) const { return entries()[i]; }
   const Link& at(std::size_t i) const {
-    if (i >= size()) throw std::out_of_range("LinkList::at");
+    if (i >= size_) throw std::out_of_range("LinkList::at");
     return entries()[i];
   }
-  Link& back() { return entries()[block_->size - 1]; }
+  Link& back() { return entries()[size_ - 1]; }
   Link* begin() { return entries(); }
-  Link* end() { return entries() + size(); }
+  Link* end() { return entries() + size_; }
   const Link* begin() const { return entries(); }
-  const Link* end() const { return entries() + size(); }
+  const Link* end() const { return entries() + size_; }
 
   void push_back(Link link) {
-    if (block_->size == block_->capacity) grow();
-    entries()[block_->size++] = link;
+    if (size_ == 0) {
+      one_ = link;
+    } else if (size_ == 1) {
+      spill(link);
+    } else {
+      if (size_ == heap_.capacity) grow();
+      heap_.entries[size_] = link;
+    }
+    ++size_;
   }
-  void pop_back() { --block_->size; }
-  // Keeps the storage: a run that relinks reuses it.
+  void pop_back() {
+    if (size_ == 2) {
+      // Back to one link: it moves in place and the block goes.
+      Link* block = heap_.entries;
+      one_ = block[0];
+      ::operator delete(block);
+    }
+    --size_;
+  }
+  // Drops every link and frees the block.
   void clear() {
-    if (block_->capacity != 0) block_->size = 0;
+    if (size_ > 1) ::operator delete(heap_.entries);
+    size_ = 0;
   }
 
  private:
-  struct alignas(8) Block {
-    std::uint32_t size;
+  struct [[gnu::packed]] Heap {
+    Link* entries;
     std::uint32_t capacity;
   };
-  static_assert(alignof(Link) <= alignof(Block));
 
-  Link* entries() const { return reinterpret_cast<Link*>(block_ + 1); }
+  bool in_place() const { return size_ <= 1; }
+  Link* entries() { return in_place() ? &one_ : heap_.entries; }
+  const Link* entries() const { return in_place() ? &one_ : heap_.entries; }
 
-  // Never written: its capacity of 0 makes the first push_back allocate.
-  // A constant, so that lists can be constant-initialized.
-  static constinit inline Block empty_{0, 0};
-  static constexpr Block* empty_block() { return &empty_; }
-
+  // The second link: the one in place and `link` move to a block.
+  void spill(Link link) {
+    constexpr std::uint32_t kFirstCapacity = 2;
+    auto* block = static_cast<Link*>(::operator new(kFirstCapacity * sizeof(Link)));
+    block[0] = one_;
+    block[1] = link;
+    heap_ = {block, kFirstCapacity};
+  }
   void grow() {
-    const std::uint32_t capacity = block_->capacity == 0 ? 1 : block_->capacity * 2;
-    auto* grown = static_cast<Block*>(::operator new(sizeof(Block) + capacity * sizeof(Link)));
-    grown->size = size();
-    grown->capacity = capacity;
-    for (std::uint32_t i = 0; i < grown->size; ++i) reinterpret_cast<Link*>(grown + 1)[i] = entries()[i];
-    Block* old = std::exchange(block_, grown);
-    if (old->capacity != 0) ::operator delete(old);
+    const std::uint32_t capacity = heap_.capacity * 2;
+    auto* grown = static_cast<Link*>(::operator new(capacity * sizeof(Link)));
+    std::memcpy(static_cast<void*>(grown), heap_.entries, size_ * sizeof(Link));
+    ::operator delete(heap_.entries);
+    heap_ = {grown, capacity};
   }
 
-  Block* block_ = empty_block();
+  union {
+    Link one_{nullptr, 0};  // while the size is at most 1
+    Heap heap_;             // from two links up
+  };
+  std::uint32_t size_ = 0;
 };
+static_assert(sizeof(LinkList) == 16);
 
 }  // namespace orv_reactive

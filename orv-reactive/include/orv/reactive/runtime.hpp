@@ -28,6 +28,7 @@
 #include "orv/reactive/link_list.hpp"
 #include "orv/reactive/node_code.hpp"
 #include "orv/reactive/node_value.hpp"
+#include "orv/reactive/origin_table.hpp"
 #include "orv/reactive/paged_arena.hpp"
 
 // The runtime's thread-local slots. Code built position-independent for a
@@ -65,8 +66,23 @@ using FlushWaker = std::shared_ptr<const std::function<void()>>;
 using SpawnedWork = std::move_only_function<bool(const std::function<void()>& wake)>;
 using SpawnHook = std::shared_ptr<const std::function<OneShot(SpawnedWork)>>;
 
-// Two cache lines: the first holds what marking, tracking and reads touch,
-// the second what the drain adds to run an effect or a memo. Where a field
+// An effect's creation location, and the count of its takes in the drain
+// (an effect's serial is in its drain key, see `ReactiveNode::drain_key`).
+struct EffectRecord {
+  // The drain round that took the effect up last, as the low 32 bits of its
+  // number, and in the high half how often it did: one word, so that a
+  // round's first take is one store, and none in the round's first pass
+  // (see `Runtime::over_cap`). An effect created during a round holds that
+  // round with no take. Only a node untaken for exactly 2^32 rounds could
+  // see an old count carried over, and then only towards the re-run cap.
+  std::uint64_t round_takes;
+  SourceLocation created_at;
+};
+
+// Two cache lines: the first holds what marking and reads touch, the
+// second what a run of an effect or a memo adds, its sources among them (a
+// tracked read confirms a source of the running node, whose second line its
+// run has at hand; the check walk reads them beside `last_run`). Where a field
 // serves one kind only, a field of the other kinds shares its place, under a
 // name of its own: effects hold no value, and signals and memos have no
 // drain order.
@@ -171,24 +187,33 @@ struct alignas(64) ReactiveNode {
   // `drain_key`).
   NodeValue value;
   std::uint64_t changed_at = 0;
-  LinkList sources;      // read in the last run (memos, effects)
-  LinkList subscribers;  // memos and effects that read this node
-  std::uint64_t last_run = 0;
+  // Whether the node's kind has the list (see below).
+  bool has_subscribers() const { return kind != NodeKind::effect; }
+  bool has_sources() const { return kind != NodeKind::signal; }
+  // Each kind lacks one of the two lists (a signal reads nothing, nothing
+  // reads an effect) and keeps its creation record in that list's place; a
+  // memo, which has both, keeps it in the runtime (see `Runtime::created_at`).
   union {
-    // Effects: the drain round that took the effect up last, as the low 32
-    // bits of its number, and in the high half how often it did: one word,
-    // so that a round's first take is one store, and none in the round's
-    // first pass (see `Runtime::over_cap`). An effect created during a round
-    // holds that round with no take. Only a node untaken for exactly 2^32
-    // rounds could see an old count carried over, and then only towards the
-    // re-run cap.
-    std::uint64_t round_takes = 0;
-    // Signals and memos: the creation serial.
-    std::uint64_t serial;
+    LinkList subscribers;  // signals, memos: the memos and effects reading it
+    EffectRecord record;   // effects
   };
+  union {
+    LinkList sources;  // memos, effects: read in the last run
+    Origin origin;     // signals
+  };
+  std::uint64_t last_run = 0;
   ReactiveId owner;
-  SourceLocation created_at;
   NodeCode code;
+
+  // Starts as a signal without links.
+  constexpr ReactiveNode() : subscribers(), sources() {}
+  // Moved only once unlinked (see `LinkList`), by the arena and disposal.
+  ReactiveNode(ReactiveNode&&) = default;
+  ReactiveNode& operator=(ReactiveNode&&) = default;
+  ~ReactiveNode() {
+    if (has_subscribers()) subscribers.clear();
+    if (has_sources()) sources.clear();
+  }
 };
 
 inline ReactiveId Link::id() const { return {node->index, node->version}; }
@@ -246,8 +271,9 @@ class Runtime {
   const ReactiveNode* node(ReactiveId id) const { return nodes_.get(id); }
   bool is_alive(ReactiveId id) const { return nodes_.contains(id); }
   std::size_t node_count() const { return nodes_.size(); }
-  // The node's creation serial.
+  // The node's creation serial and location.
   std::uint64_t serial_of(const ReactiveNode& node) const;
+  SourceLocation created_at(const ReactiveNode& node) const;
 
   void track_read(ReactiveId id);
   void push_observer(ReactiveId id) {
@@ -309,7 +335,8 @@ class Runtime {
   ReactiveNode* end_tracking(ReactiveId id);
   // As above, for a node in use.
   void end_tracking(ReactiveNode& observer) {
-    if (observer.sources.size() > observer.tracked) unlink_unread(observer);
+    if (observer.has_sources() && observer.sources.size() > observer.tracked)
+      unlink_unread(observer);
   }
   void set_flush_waker(std::function<void()> waker);
   // Replaces the host's executor for asynchronous work.
@@ -502,7 +529,7 @@ class Runtime {
   bool effect_sources_changed(NodeRef effect);
   void set_clean_unrun(ReactiveNode& effect);
   void run_round(std::uint64_t round);
-  // `first_take` is the round's `ReactiveNode::round_takes` after an
+  // `first_take` is the round's `EffectRecord::round_takes` after an
   // effect's first take in it; `kFirstPass` tells the round's first pass
   // over the queue (see `over_cap`).
   template <bool kFirstPass>
@@ -580,6 +607,9 @@ class Runtime {
   void set_drain_key(ReactiveNode& node, std::uint64_t serial);
   // The serials of the nodes whose key could not hold them, by slot.
   std::unordered_map<std::uint32_t, std::uint64_t> unpacked_serials_;
+  // The creation records of the live memos: a memo uses both of its lists,
+  // and no hot path reads the record.
+  OriginTable memo_origins_;
   bool pending_in_order_ = true;
   EffectQueue spare_taken_;
   // A memo in `refresh_memo`'s check walk, held in use while its frame is
