@@ -36,7 +36,7 @@ class PagedArena {
   bool contains(orv::ArenaKey key) const { return get(key) != nullptr; }
 
   // The slot at `index`, live or not.
-  T& at(std::uint32_t index) { return pages_[index / kPageSize][index % kPageSize]; }
+  T& at(std::uint32_t index) { return pages_[index / kPageSize]->values[index % kPageSize]; }
 
   // A key naming a default-constructed value.
   orv::ArenaKey insert() {
@@ -47,7 +47,7 @@ class PagedArena {
       return {index, ++at(index).version};
     }
     std::uint32_t index = slot_count_;
-    if (index % kPageSize == 0) pages_.push_back(std::make_unique<T[]>(kPageSize));
+    if (index % kPageSize == 0) pages_.push_back(std::make_unique<Page>());
     T& value = at(index);
     value.index = index;
     value.version = first_version_;
@@ -76,7 +76,13 @@ class PagedArena {
  private:
   static constexpr std::uint32_t kPageSize = 128;
 
-  std::vector<std::unique_ptr<T[]>> pages_;
+  // A whole page rather than an array of values: an array of a type with a
+  // destructor would carry its length in front, which an aligned type pads
+  // to a whole alignment step.
+  struct Page {
+    T values[kPageSize];
+  };
+  std::vector<std::unique_ptr<Page>> pages_;
   std::uint32_t slot_count_ = 0;
   std::vector<std::uint32_t> free_;
   std::size_t live_ = 0;
