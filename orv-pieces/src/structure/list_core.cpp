@@ -5,7 +5,6 @@
 
 #include "orv/core/list/visible_rows.hpp"
 #include "orv/core/shell/list_wrappers.hpp"
-#include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/rebind_cells.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/pieces/handlers.hpp"
@@ -254,30 +253,6 @@ void create_selection_effects(const std::shared_ptr<ListCells>& cells, const Row
 }
 
 }  // namespace
-
-void settle_local_edit(const std::shared_ptr<ListCells>& cells, const RowsView& rows,
-                       const ListBehaviour& behaviour, orv_reactive::Scope scope,
-                       RowKeys shown_natively) {
-  shell::run_or_defer([cells, rows, scope, has_empty = behaviour.has_empty_state,
-                       selection = behaviour.selection, native = std::move(shown_natively)] {
-    // Taken: the rows effect has seen the application's answer.
-    if (!cells->expected_keys || !scope.is_alive()) return;
-    cells->expected_keys.reset();
-    untrack([&] {
-      RowKeys now = rows.refresh();
-      if (!native.sections) now.sections.reset();
-      cells->shown = std::move(now);
-      // The native list removed the last row itself and never showed the
-      // empty state: only a reload brings it in.
-      if (native.rows.empty() && has_empty)
-        shell::backend_list_reload(cells->node);
-      else if (shell::list_apply_rows(cells->node, native, cells->shown) ==
-               orv_core::list::RowsApplied::Unchanged)
-        return;
-      if (selection) apply_selection(cells, rows, *selection);
-    });
-  });
-}
 
 void create_list_effects(const std::shared_ptr<ListCells>& cells, const RowsView& rows,
                          const ListBehaviour& behaviour) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "orv/core/list/list_registry.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/shell/tree_access.hpp"
@@ -241,36 +239,6 @@ TEST(NavSidebar, ARowHeldInItsOwnSectionStartsADragToAnother) {
       EXPECT_EQ(*told, std::vector<std::string>{"rome>end"}) << c.name;
     });
   }
-}
-
-// The application declines a drop by leaving its destinations as they
-// were: the native list goes back to them, so dragging the same row onto
-// the same neighbour again names the same two routes.
-TEST(NavSidebar, ADeclinedDropPutsTheNativeRowsBack) {
-  on_fresh_thread([] {
-    ReorderHarness h;
-    auto path = Path::create({});
-    std::vector<std::string> told;
-    h.build(sectioned(path).edit_rules(NavReorderRules{
-        [](const RouteKey& key) { return key == "home" ? RowPolicy::Fixed : RowPolicy::Movable; },
-        [&](const RouteKey& from, const RouteKey& to) { told.push_back(from + ">" + to); }}));
-    const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
-    ASSERT_EQ(h.kind(node), "orv.list");
-    orv::testing::FakeNativeList native(h.backend->list_drivers.at(h.handle(node)));
-    const std::vector<std::uint64_t> rows = native.keys();
-    const auto shown_at = [&](std::string_view key) {
-      const auto& keys = native.keys();
-      return static_cast<std::uint64_t>(std::ranges::find(keys, structure::key_hash_str(key)) - keys.begin());
-    };
-    std::size_t delivered = h.backend->list_updates.size();  // the native list has read those
-    for (int drop = 0; drop < 2; ++drop) {
-      EXPECT_TRUE(native.drag(shown_at("item:paris"), shown_at("item:rome"))) << "drop " << drop;
-      for (const auto& updates = h.backend->list_updates; delivered < updates.size(); ++delivered)
-        if (updates[delivered].first == h.handle(node)) native.apply(updates[delivered].second);
-      EXPECT_EQ(native.keys(), rows) << "drop " << drop;
-    }
-    EXPECT_EQ(told, (std::vector<std::string>{"paris>rome", "paris>rome"}));
-  });
 }
 
 // The nodes of a kind in the subtree under `node`, depth first.

@@ -214,17 +214,15 @@ TEST(List, TheFirstRunSendsNothingAndAKeyedChangeIsOneIncrementalApply) {
 // writes its items.
 TEST(List, ALocalDeleteTheItemsMirrorIsNotAppliedTwiceAndAMismatchReloads) {
   struct Case {
-    std::optional<Texts> items_after;  // none: the application writes nothing
+    Texts items_after;
     bool empty_state;
     std::size_t reloads;
     std::size_t changes;
   };
   const Case cases[] = {
-      {Texts{"a", "c"}, false, 0, 0},  // mirrored: the native list already shows it
-      {Texts{"a", "b", "c"}, false, 1, 0},
-      {std::nullopt, false, 0, 1},  // kept: the row comes back
-      {Texts{}, true, 1, 0},  // an empty list with an empty state always reloads
-      {std::nullopt, true, 1, 0},
+      {{"a", "c"}, false, 0, 0},  // mirrored: the native list already shows it
+      {{"a", "b", "c"}, false, 1, 0},
+      {{}, true, 1, 0},  // an empty list with an empty state always reloads
   };
   for (const Case& c : cases) {
     on_fresh_thread([&] {
@@ -236,23 +234,19 @@ TEST(List, ALocalDeleteTheItemsMirrorIsNotAppliedTwiceAndAMismatchReloads) {
       row_list.remove = TextList::Delete{};
       row_list.remove->on_delete = [&](std::uint64_t row) {
         deleted.push_back(row);
-        if (c.items_after) items.set(*c.items_after);
+        items.set(c.items_after);
       };
       if (c.empty_state) row_list.empty_state = [] { return AnyPiece(leaves::LabelPiece("none")); };
       f.build(std::move(row_list));
       // With an empty state the list has a layout; its row 0 is removed by row.
       if (c.empty_state)
         shell::backend_list_model(f.node)->config.remove->remove(0);
-      else {
-        f.native->apply({list::RowOp::remove(1)});  // the native list removes it itself
+      else
         f.native->driver().remove(1);
-      }
       const auto updates = f.deliver();
-      const auto name = c.items_after ? fmt::format("{} after", c.items_after->size()) : "kept";
       EXPECT_EQ(deleted.size(), 1u);
-      EXPECT_EQ(count_of<list::ListReload>(updates), c.reloads) << name;
-      EXPECT_EQ(count_of<list::ListRowChanges>(updates), c.changes) << name;
-      if (!c.empty_state) EXPECT_EQ(f.native->keys(), keys_of(items.get_untracked())) << name;
+      EXPECT_EQ(count_of<list::ListReload>(updates), c.reloads) << c.items_after.size();
+      EXPECT_EQ(count_of<list::ListRowChanges>(updates), c.changes) << c.items_after.size();
     });
   }
 }
@@ -298,52 +292,8 @@ TEST(List, AMoveReordersTheRowsAndReportsTheMove) {
   });
 }
 
-// The user drags a row natively; the application mirrors the move, or
-// declines it and keeps its items. Either way the native list ends showing
-// the items, and a second drag of the same rows names the rows it shows.
-TEST(List, ANativeMoveEndsShowingTheItemsWhetherTheApplicationMirrorsIt) {
-  struct Case {
-    const char* name;
-    bool mirrors;
-    Texts reported;        // "from to" of each drag of the row shown first onto the second
-    std::size_t changes;   // row-change batches sent back to the native list
-  };
-  const Case cases[] = {
-      {"mirrors", true, {"a b", "b a"}, 0},
-      {"declines", false, {"a b", "a b"}, 2},
-  };
-  for (const Case& c : cases) {
-    on_fresh_thread([&] {
-      ListFixture f;
-      auto items = Signal<Texts>::create({"a", "b", "c"});
-      Texts reported;
-      auto row_list = text_list(items, std::make_shared<CellCounter>());
-      row_list.reorder = TextList::Reorder{};
-      row_list.reorder->on_move = [&](std::uint64_t from, std::uint64_t to) {
-        Texts now = items.get_untracked();
-        reported.push_back(now[from] + " " + now[to]);
-        if (!c.mirrors) return;
-        std::swap(now[from], now[to]);
-        items.set(now);
-      };
-      f.build(std::move(row_list));
-      std::vector<list::ListUpdate> updates;
-      for (int drag = 0; drag < 2; ++drag) {
-        EXPECT_EQ(f.native->drag(0, 1), 1u) << c.name;
-        for (auto& update : f.deliver()) updates.push_back(std::move(update));
-        EXPECT_EQ(f.native->keys(), keys_of(items.get_untracked())) << c.name << " drag " << drag;
-      }
-      EXPECT_EQ(reported, c.reported) << c.name;
-      EXPECT_EQ(count_of<list::ListRowChanges>(updates), c.changes) << c.name;
-      EXPECT_EQ(count_of<list::ListReload>(updates), 0u) << c.name;
-      EXPECT_EQ(updates.size(), c.changes) << c.name << ": nothing else is sent";
-    });
-  }
-}
-
 // Items the application keeps shared are read in place; a native move or
-// delete changes the list's own view of them, never the application's, and
-// when the application keeps its items the list reads them again.
+// delete changes the list's own view of them, never the application's.
 TEST(List, SharedItemsAreReadInPlaceAndNeverChangedByTheList) {
   on_fresh_thread([] {
     ListFixture f;
@@ -356,27 +306,20 @@ TEST(List, SharedItemsAreReadInPlaceAndNeverChangedByTheList) {
                         return s;
                       },
                       label_rows<std::string, std::string>(std::make_shared<CellCounter>()));
-    const list::ListConfig* config = nullptr;
-    const auto list_keys = [&] {
-      std::vector<std::uint64_t> keys;
-      for (std::uint64_t i = 0; i < config->row_count(); ++i) keys.push_back(config->row_key(i));
-      return keys;
-    };
-    std::vector<std::vector<std::uint64_t>> told;  // the list's own rows as each edit is told
     row_list.reorder = TextList::Reorder{};
-    row_list.reorder->on_move = [&](std::uint64_t, std::uint64_t) { told.push_back(list_keys()); };
+    row_list.reorder->on_move = [](std::uint64_t, std::uint64_t) {};
     row_list.remove = TextList::Delete{};
-    row_list.remove->on_delete = [&](std::uint64_t) { told.push_back(list_keys()); };
+    row_list.remove->on_delete = [](std::uint64_t) {};
     f.build(std::move(row_list));
     EXPECT_EQ(shown, items.get_untracked().get()) << "keys come from the application's vector";
 
-    config = &shell::backend_list_model(f.node)->config;
+    const auto& config = shell::backend_list_model(f.node)->config;
     f.native->driver().move(0, 2);
-    config->remove->remove(0);
+    config.remove->remove(0);
     EXPECT_EQ(*items.get_untracked(), (Texts{"a", "b", "c"}));
-    EXPECT_EQ(told, (std::vector<std::vector<std::uint64_t>>{keys_of({"b", "c", "a"}), keys_of({"b", "c"})}));
-    EXPECT_EQ(list_keys(), keys_of({"a", "b", "c"}));
-    EXPECT_EQ(shown, items.get_untracked().get());
+    std::vector<std::uint64_t> keys;
+    for (std::uint64_t i = 0; i < config.row_count(); ++i) keys.push_back(config.row_key(i));
+    EXPECT_EQ(keys, keys_of({"c", "a"}));
   });
 }
 

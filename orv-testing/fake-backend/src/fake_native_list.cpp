@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <type_traits>
 
 namespace orv::testing {
@@ -75,18 +74,6 @@ void FakeNativeList::apply(const orv_core::list::ListUpdate& update) {
     cell->second.height = height->height;
     ++height_updates_;
   }
-}
-
-std::optional<std::uint64_t> FakeNativeList::drag(std::uint64_t from, std::uint64_t to) {
-  if (!driver_.move_target || !driver_.move || from >= keys_.size() || to >= keys_.size())
-    return std::nullopt;
-  const std::int64_t target = driver_.move_target(from, to);
-  if (target < 0) return std::nullopt;
-  const auto place = std::min(static_cast<std::uint64_t>(target), keys_.size() - 1);
-  if (place == from) return place;
-  apply({RowOp::move(from, place)});
-  driver_.move(from, place);
-  return place;
 }
 
 void FakeNativeList::realise(std::uint64_t first, std::uint64_t last, double width) {

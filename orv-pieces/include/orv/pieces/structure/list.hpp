@@ -271,22 +271,6 @@ NodeId List<T, K>::build(BuildCtx ctx) && {
   config.row_builder = [cell_build](std::uint64_t row, NodeId cell) {
     return make_cell(cell_build, row, cell);
   };
-  // A native move or delete changes the list's own rows first; once the
-  // application has answered, the native list ends showing its items.
-  struct Settle {
-    std::shared_ptr<Rows> rows;
-    std::shared_ptr<detail::ListCells> cells;
-    detail::RowsView view;
-    detail::ListBehaviour behaviour;
-    orv_reactive::Scope scope;
-    list::RowKeys shown() const {
-      return {rows->keys, behaviour.sectioned ? std::optional(rows->sections) : std::nullopt};
-    }
-    void operator()(list::RowKeys shown_natively) const {
-      detail::settle_local_edit(cells, view, behaviour, scope, std::move(shown_natively));
-    }
-  };
-  const Settle settle{rows, cells, view, behaviour, scope};
   if (reorder && reorder->on_move) {
     config.move = list::MovePair{
         [rows, guard = reorder->guard, reorderable = reorder->reorderable](
@@ -298,7 +282,7 @@ NodeId List<T, K>::build(BuildCtx ctx) && {
           return static_cast<std::int64_t>(verdict.kind == MoveVerdict::Redirect ? verdict.target
                                                                                   : to);
         },
-        [rows, cells, settle](std::uint64_t from, std::uint64_t to) {
+        [rows, cells](std::uint64_t from, std::uint64_t to) {
           const std::uint64_t count = rows->count();
           if (from >= count || to >= count) return;
           auto shift = [&](auto& values) {
@@ -310,10 +294,8 @@ NodeId List<T, K>::build(BuildCtx ctx) && {
           shift(rows->keys);
           if (from < rows->sections.size() && to < rows->sections.size()) shift(rows->sections);
           cells->expected_keys = rows->keys;
-          list::RowKeys shown = settle.shown();
           detail::send_list_event(cells->node, event_kind::row_moved,
                                   orv_core::tree::AnyValue::of(orv_core::tree::RowMove{from, to}));
-          settle(std::move(shown));
         }};
   }
   if (remove) {
@@ -322,16 +304,14 @@ NodeId List<T, K>::build(BuildCtx ctx) && {
           if (!deletable.get_untracked()) return false;
           return !guard || guard(row);
         },
-        [rows, cells, settle](std::uint64_t row) {
+        [rows, cells](std::uint64_t row) {
           if (row >= rows->count()) return;
           rows->change_items([row](std::vector<T>& items) { items.erase(items.begin() + row); });
           rows->keys.erase(rows->keys.begin() + row);
           if (row < rows->sections.size()) rows->sections.erase(rows->sections.begin() + row);
           cells->expected_keys = rows->keys;
-          list::RowKeys shown = settle.shown();
           detail::send_list_event(cells->node, event_kind::row_deleted,
                                   orv_core::tree::AnyValue::of(std::uint64_t{row}));
-          settle(std::move(shown));
         }};
   }
   if (leading_swipe || trailing_swipe) {

@@ -15,7 +15,6 @@
 #include "orv/core/list/apply_rows.hpp"
 #include "orv/pieces/containers/scroll_state.hpp"
 #include "orv/pieces/structure/list_options.hpp"
-#include "orv/reactive/scope.hpp"
 #include "orv/reactive/signal.hpp"
 
 namespace orv_pieces::structure::detail {
@@ -81,15 +80,6 @@ void bind_selection_handler(const std::shared_ptr<ListCells>& cells, const RowsV
 // whether a saved position waits to be restored.
 bool bind_scrolling_handler(const std::shared_ptr<ListCells>& cells, const RowsView& rows,
                             const ListBehaviour& behaviour);
-// After a local move or delete the native list shows `shown_natively` and
-// the application has been told. When its reaction left the items as they
-// were, no rows effect runs to take the expected keys and nothing else would
-// put the native list back: this reads the items again and sends the native
-// list the difference. It runs once the event's reaction has run (later,
-// when the tree is borrowed now).
-void settle_local_edit(const std::shared_ptr<ListCells>& cells, const RowsView& rows,
-                       const ListBehaviour& behaviour, orv_reactive::Scope scope,
-                       RowKeys shown_natively);
 // The rows, scroll-to-end, scroll-request, editing, keyed-selection and
 // selected-rows effects, in that order, under the current scope.
 void create_list_effects(const std::shared_ptr<ListCells>& cells, const RowsView& rows,

@@ -36,12 +36,6 @@ class FakeNativeList {
   // inserted slots read none.
   const std::vector<std::optional<std::uint64_t>>& survivors() const { return survivors_; }
 
-  // A user's drag of entry `from` dropped on entry `to`: the driver's move
-  // check answers the place; the list moves the entry there itself, then
-  // tells the driver. Answers the place, or none when refused (nothing
-  // moves) or past the entries.
-  std::optional<std::uint64_t> drag(std::uint64_t from, std::uint64_t to);
-
   // Realises a cell for each display index in [first, last] (reusing
   // unbound cells first), offers `width` and reads back the heights.
   void realise(std::uint64_t first, std::uint64_t last, double width);
