@@ -53,6 +53,8 @@ function(orv_header_check target library label)
     list(APPEND units ${unit})
   endforeach()
   add_library(${target}_headers OBJECT EXCLUDE_FROM_ALL ${units})
+  # Batched, a header would compile after its neighbours and lean on them.
+  set_target_properties(${target}_headers PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${target}_headers PRIVATE ${library})
   add_test(NAME ${label}.headers
            COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${target}_headers)
