@@ -14,7 +14,7 @@ using orv_piece_map::expression::json_to_value;
 using orv_piece_map::expression::json_value_text;
 using orv_piece_map::expression::testing::json;
 
-std::string converted(std::string_view filter) {
+std::string converted_filter(std::string_view filter) {
   ExpectedTypes types;
   return json_value_text(convert_filter(json(filter), types));
 }
@@ -29,7 +29,7 @@ void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.filter; }
 class ConvertFilter : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(ConvertFilter, GivesTheExpectedExpression) {
-  EXPECT_EQ(converted(GetParam().filter), json_value_text(json(GetParam().expected))) << GetParam().filter;
+  EXPECT_EQ(converted_filter(GetParam().filter), json_value_text(json(GetParam().expected))) << GetParam().filter;
 }
 
 INSTANTIATE_TEST_SUITE_P(
