@@ -62,6 +62,14 @@ function(orv_header_check target library label)
   set_property(GLOBAL APPEND PROPERTY ORV_HEADER_CHECKS ${target}_headers)
 endfunction()
 
+# Files of the current folder that replace the global allocation functions
+# (to count what the code under test allocates) are compiled on their own,
+# as without batches: batched, the code they count would see the
+# replacement's body and could be optimised around it.
+function(orv_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # orv_library(<folder-name>
 #             [DEPS <targets...>]          public dependencies
 #             [PRIVATE_DEPS <targets...>]  private dependencies

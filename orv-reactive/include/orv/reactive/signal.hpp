@@ -152,7 +152,8 @@ class Signal {
   // Replaces the value and notifies, also when the new value equals the old.
   void set(T value) const {
     write([&](T& current) {
-      std::swap(current, value);  // the old value is dropped after the write
+      using std::swap;  // a type's own swap, where it has one
+      swap(current, value);  // the old value is dropped after the write
       return true;
     });
   }
@@ -163,7 +164,8 @@ class Signal {
   {
     return write([&](T& current) {
       if (current == value) return false;
-      std::swap(current, value);
+      using std::swap;
+      swap(current, value);
       return true;
     });
   }
