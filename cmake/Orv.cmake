@@ -53,11 +53,21 @@ function(orv_header_check target library label)
     list(APPEND units ${unit})
   endforeach()
   add_library(${target}_headers OBJECT EXCLUDE_FROM_ALL ${units})
+  # Batched, a header would compile after its neighbours and lean on them.
+  set_target_properties(${target}_headers PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${target}_headers PRIVATE ${library})
   add_test(NAME ${label}.headers
            COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${target}_headers)
   set_tests_properties(${label}.headers PROPERTIES LABELS headers RESOURCE_LOCK build_tree)
   set_property(GLOBAL APPEND PROPERTY ORV_HEADER_CHECKS ${target}_headers)
+endfunction()
+
+# Files of the current folder that replace the global allocation functions
+# (to count what the code under test allocates) are compiled on their own,
+# as without batches: batched, the code they count would see the
+# replacement's body and could be optimised around it.
+function(orv_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # orv_library(<folder-name>

@@ -12,7 +12,7 @@ TEST(Log, LevelNamesParseBackInAnyCase) {
   EXPECT_EQ(orv::log::parse_level("verbose"), std::nullopt);
 }
 
-class CountingLogger final : public orv::log::Logger {
+class WarnCountingLogger final : public orv::log::Logger {
  public:
   bool enabled(orv::log::Level level, std::string_view) const override {
     return level <= orv::log::warn;
@@ -22,7 +22,7 @@ class CountingLogger final : public orv::log::Logger {
 };
 
 TEST(Log, MessagesAreFormattedOnlyWhenTheLoggerKeepsThem) {
-  auto logger = std::make_shared<CountingLogger>();
+  auto logger = std::make_shared<WarnCountingLogger>();
   auto previous = orv::log::set_logger(logger);
   int formatted = 0;
   auto costly = [&] { return ++formatted; };

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
+
+#include "ieee_specials.hpp"
 
 namespace {
 
 using orv::number::saturating_cast;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using orv_base::testing::kInf;
+using orv_base::testing::kNaN;
 
 TEST(SaturatingCast, TruncatesInRangeAndSaturatesBeyondIt) {
   struct Case {

@@ -32,9 +32,9 @@ class FrameCountingBackend final : public orv::testing::FakeBackend {
 };
 
 // A leaf whose natural width a benchmark can change.
-class ResizableLeaf final : public NodeLayout {
+class MeasureCountingLeaf final : public NodeLayout {
  public:
-  explicit ResizableLeaf(std::shared_ptr<double> width) : width_(std::move(width)) {}
+  explicit MeasureCountingLeaf(std::shared_ptr<double> width) : width_(std::move(width)) {}
   Size measure(LayoutCx&, std::span<const NodeId>, Proposal) const override {
     ++measures;
     return {*width_, 20};
@@ -65,7 +65,7 @@ struct StackTree {
       NodeId id;
       if (depth == levels) {
         auto width = std::make_shared<double>(10);
-        id = tree->create_node("orv.label", {}, std::make_shared<ResizableLeaf>(width), {}, true,
+        id = tree->create_node("orv.label", {}, std::make_shared<MeasureCountingLeaf>(width), {}, true,
                                false, scope);
         // The last leaf: widening it moves no sibling at any level, so
         // only its path has new frames.
@@ -89,7 +89,7 @@ struct StackTree {
 
 void BM_FirstLayout(benchmark::State& state) {
   const auto leaves = static_cast<std::int64_t>(std::pow(10, state.range(0)));
-  ResizableLeaf::measures = 0;
+  MeasureCountingLeaf::measures = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto t = std::make_unique<StackTree>(static_cast<int>(state.range(0)));
@@ -103,7 +103,7 @@ void BM_FirstLayout(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * leaves);
   // The measure caches keep this near the number of distinct proposals.
   state.counters["leaf_measures_per_leaf"] =
-      static_cast<double>(ResizableLeaf::measures) / static_cast<double>(state.iterations() * leaves);
+      static_cast<double>(MeasureCountingLeaf::measures) / static_cast<double>(state.iterations() * leaves);
 }
 BENCHMARK(BM_FirstLayout)->DenseRange(2, 4)->Unit(benchmark::kMicrosecond);
 

@@ -88,7 +88,7 @@ void BM_Build(benchmark::State& state, Shape shape) {
   state.SetComplexityN(state.range(0));
 }
 
-void BM_FirstLayout(benchmark::State& state, Shape shape) {
+void BM_FirstLayoutOfShape(benchmark::State& state, Shape shape) {
   for (auto _ : state) {
     state.PauseTiming();
     auto t = std::make_unique<ShapedTree>(shape, state.range(0));
@@ -129,7 +129,7 @@ void BM_RemoveSubtree(benchmark::State& state, Shape shape) {
 void register_all() {
   using Fn = void (*)(benchmark::State&, Shape);
   const std::pair<const char*, Fn> ops[] = {{"Build", BM_Build},
-                                            {"FirstLayout", BM_FirstLayout},
+                                            {"FirstLayout", BM_FirstLayoutOfShape},
                                             {"RelayoutOneLeaf", BM_RelayoutOneLeaf},
                                             {"RemoveSubtree", BM_RemoveSubtree}};
   for (const auto& [name, fn] : ops) {

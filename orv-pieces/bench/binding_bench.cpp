@@ -19,14 +19,14 @@
 
 namespace {
 
-constexpr int kLabels = 10'000;
+constexpr int kBoundLabels = 10'000;
 
 // Short enough to stay inside the string's own buffer: the computation
 // itself allocates nothing, so every allocation counted is the binding's.
 std::string label_text(int value) { return value >= 0 ? "Paris" : "Rome"; }
 
 void report(benchmark::State& state, std::size_t allocated) {
-  const double runs = static_cast<double>(state.iterations()) * kLabels;
+  const double runs = static_cast<double>(state.iterations()) * kBoundLabels;
   state.counters["ns_per_binding"] =
       benchmark::Counter(runs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_write"] =
@@ -37,7 +37,7 @@ void BM_UnchangedLabelBindings(benchmark::State& state) {
   std::thread([&] {
     orv_pieces::testing::PieceHarness h;
     auto value = orv_reactive::Signal<int>::create(0);
-    for (int i = 0; i < kLabels; ++i)
+    for (int i = 0; i < kBoundLabels; ++i)
       h.build(orv_pieces::leaves::LabelPiece(
           orv_pieces::sources::TextSource::computed([value] { return label_text(value.get()); })));
     orv_reactive::Runtime& runtime = orv_reactive::Runtime::current();
@@ -58,14 +58,14 @@ void BM_UnchangedLabelBindings(benchmark::State& state) {
 
 void BM_SameComputationsInALoop(benchmark::State& state) {
   std::vector<std::function<std::string()>> computations;
-  std::vector<std::string> applied(kLabels, label_text(0));
+  std::vector<std::string> applied(kBoundLabels, label_text(0));
   int current = 0;
-  for (int i = 0; i < kLabels; ++i) computations.push_back([&current] { return label_text(current); });
+  for (int i = 0; i < kBoundLabels; ++i) computations.push_back([&current] { return label_text(current); });
   std::size_t changed = 0;
   const std::size_t before = bench::allocations();
   for (auto _ : state) {
     ++current;
-    for (int i = 0; i < kLabels; ++i) {
+    for (int i = 0; i < kBoundLabels; ++i) {
       std::string text = computations[i]();
       if (text != applied[i]) ++changed;
     }

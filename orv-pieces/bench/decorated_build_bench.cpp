@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kLabels = 1'000;
+constexpr int kDecoratedLabels = 1'000;
 
 template <class Build>
 void build_labels(benchmark::State& state, Build build) {
@@ -32,7 +32,7 @@ void build_labels(benchmark::State& state, Build build) {
                                         orv_core::tree::AnyValue::of(orv_core::tree::ContainerProps{}));
       const std::size_t before = bench::allocations();
       orv_reactive::with_scope(scope, [&] {
-        for (int i = 0; i < kLabels; ++i) build({stack});
+        for (int i = 0; i < kDecoratedLabels; ++i) build({stack});
       });
       allocated += bench::allocations() - before;
       state.PauseTiming();
@@ -41,7 +41,7 @@ void build_labels(benchmark::State& state, Build build) {
       state.ResumeTiming();
     }
     state.counters["allocs_per_label"] =
-        static_cast<double>(allocated) / (static_cast<double>(state.iterations()) * kLabels);
+        static_cast<double>(allocated) / (static_cast<double>(state.iterations()) * kDecoratedLabels);
   }).join();
 }
 

@@ -35,7 +35,7 @@ using bench::Rows;
 using Shared = orv_pieces::structure::SharedItems<Row>;
 using RowList = orv_pieces::structure::List<Row, std::uint64_t>;
 
-Shared fresh_rows(std::uint64_t first_id, std::size_t count) {
+Shared fresh_shared_rows(std::uint64_t first_id, std::size_t count) {
   return std::make_shared<const Rows>(bench::fresh_rows(first_id, count));
 }
 
@@ -94,7 +94,7 @@ void on_thread(F body) {
 
 void BM_FirstBuild(benchmark::State& state) {
   on_thread([&] {
-    const Shared rows = fresh_rows(1, static_cast<std::size_t>(state.range(0)));
+    const Shared rows = fresh_shared_rows(1, static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
       auto f = std::make_unique<Fixture>(rows);
       state.PauseTiming();
@@ -107,7 +107,7 @@ void BM_FirstBuild(benchmark::State& state) {
 
 void BM_Scroll(benchmark::State& state) {
   on_thread([&] {
-    Fixture f(fresh_rows(1, static_cast<std::size_t>(state.range(0))));
+    Fixture f(fresh_shared_rows(1, static_cast<std::size_t>(state.range(0))));
     std::uint64_t first = 0;
     for (auto _ : state) {
       first = first == 0 ? static_cast<std::uint64_t>(state.range(0)) / 2 : 0;
@@ -134,14 +134,14 @@ void change(benchmark::State& state, const Shared& before, const Shared& after) 
 }
 
 void BM_InsertMiddle(benchmark::State& state) {
-  const Shared before = fresh_rows(1, static_cast<std::size_t>(state.range(0)));
+  const Shared before = fresh_shared_rows(1, static_cast<std::size_t>(state.range(0)));
   auto after = std::make_shared<Rows>(*before);
   after->insert(after->begin() + static_cast<std::ptrdiff_t>(after->size() / 2), Row{0, "new"});
   change(state, before, after);
 }
 
 void BM_RemoveMiddle(benchmark::State& state) {
-  const Shared before = fresh_rows(1, static_cast<std::size_t>(state.range(0)));
+  const Shared before = fresh_shared_rows(1, static_cast<std::size_t>(state.range(0)));
   auto after = std::make_shared<Rows>(*before);
   after->erase(after->begin() + static_cast<std::ptrdiff_t>(after->size() / 2));
   change(state, before, after);
@@ -149,13 +149,13 @@ void BM_RemoveMiddle(benchmark::State& state) {
 
 void BM_ReplaceAll(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
-  change(state, fresh_rows(1, n), fresh_rows(n + 1, n));
+  change(state, fresh_shared_rows(1, n), fresh_shared_rows(n + 1, n));
 }
 
 void BM_SelectOne(benchmark::State& state) {
   on_thread([&] {
     const auto n = static_cast<std::uint64_t>(state.range(0));
-    Fixture f(fresh_rows(1, n));
+    Fixture f(fresh_shared_rows(1, n));
     std::uint64_t id = 0;
     for (auto _ : state) {
       id = id == n / 2 ? n / 2 + 1 : n / 2;

@@ -36,10 +36,10 @@ TEST_F(DeepLinkSlot, TakePeekAndReplace) {
 // Stands in for the UI thread's queue that the navigation hook posts to.
 std::deque<std::function<void()>> ui_queue;
 std::vector<std::string> routed;
-int hook_calls = 0;
+int posting_hook_calls = 0;
 
 void posting_hook() {
-  ++hook_calls;
+  ++posting_hook_calls;
   ui_queue.push_back([] {
     if (auto link = pending_deep_link_take()) routed.push_back(*link);
   });
@@ -51,14 +51,14 @@ TEST_F(DeepLinkSlot, TheFirstHookRunsAfterEachStoreAndRoutesTheLatestLinkOnce) {
   orv::testing::in_fresh_process([&] {
     pending_deep_link_set("before-hook");
     pending_deep_link_install_hook(posting_hook);
-    EXPECT_EQ(hook_calls, 0);  // installing does not fire for the pending link
+    EXPECT_EQ(posting_hook_calls, 0);  // installing does not fire for the pending link
     pending_deep_link_install_hook([] { FAIL() << "a second hook must not replace the first"; });
 
     pending_deep_link_set("");
-    EXPECT_EQ(hook_calls, 0);
+    EXPECT_EQ(posting_hook_calls, 0);
     pending_deep_link_set("trip/1");
     pending_deep_link_set("trip/2");
-    EXPECT_EQ(hook_calls, 2);
+    EXPECT_EQ(posting_hook_calls, 2);
     while (!ui_queue.empty()) {
       auto task = std::move(ui_queue.front());
       ui_queue.pop_front();

@@ -11,14 +11,14 @@
 namespace orv_process {
 namespace {
 
-struct Case {
+struct FaultCase {
   const char* name;
   std::function<void()> fault;
   std::string logged;
 };
 
 TEST(FfiGuard, ContainsEveryFaultAndLogsItsMessage) {
-  const Case cases[] = {
+  const FaultCase cases[] = {
       {"framework fault", [] { orv::panic("node 7 is gone"); },
        "panic contained at an FFI boundary: node 7 is gone"},
       {"std exception", [] { throw std::runtime_error("bad state"); },
@@ -28,7 +28,7 @@ TEST(FfiGuard, ContainsEveryFaultAndLogsItsMessage) {
        "panic contained at an FFI boundary: owned"},
       {"number", [] { throw 42; }, "panic contained at an FFI boundary: <non-string panic>"},
   };
-  for (const Case& c : cases) {
+  for (const FaultCase& c : cases) {
     orv::testing::LogCapture capture;
     EXPECT_FALSE(ffi_guard(false, [&] {
       c.fault();
@@ -51,7 +51,7 @@ TEST(FfiGuard, ACompletedBodyReturnsItsOwnResultAndLogsNothing) {
   EXPECT_TRUE(capture.lines().empty());
 }
 
-int hook_calls = 0;
+int first_hook_calls = 0;
 int second_hook_calls = 0;
 std::vector<std::string> log_seen_by_hook;
 orv::testing::LogCapture* active_capture = nullptr;
@@ -64,16 +64,16 @@ TEST(FfiGuard, TheFirstAfterPanicHookRunsAfterTheLogLine) {
     active_capture = &capture;
     ffi_guard([] { throw 1; });  // before any hook: logged, nothing else
     EXPECT_EQ(capture.lines().size(), 1u);
-    EXPECT_EQ(hook_calls, 0);
+    EXPECT_EQ(first_hook_calls, 0);
 
     set_after_panic_hook([] {
-      ++hook_calls;
+      ++first_hook_calls;
       log_seen_by_hook = active_capture->messages();
     });
     set_after_panic_hook([] { ++second_hook_calls; });
     capture.clear();
     ffi_guard([] { orv::panic("in an effect"); });
-    EXPECT_EQ(hook_calls, 1);
+    EXPECT_EQ(first_hook_calls, 1);
     EXPECT_EQ(second_hook_calls, 0);
     EXPECT_EQ(log_seen_by_hook,
               std::vector<std::string>{"panic contained at an FFI boundary: in an effect"});

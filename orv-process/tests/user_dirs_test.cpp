@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kVariables[] = {"ORV_DATA_DIR", "ORV_CACHE_DIR", "XDG_DATA_HOME",
                                       "XDG_CONFIG_HOME", "HOME"};
 
-struct Case {
+struct DirsCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> env;  // every other variable unset
   std::optional<std::string> data, cache, config;
@@ -22,7 +22,7 @@ std::optional<std::string> as_text(const std::optional<std::filesystem::path>& p
 }
 
 TEST(UserDirs, ChoosesEachKindsDirectoryFromTheEnvironment) {
-  const std::vector<Case> cases = {
+  const std::vector<DirsCase> cases = {
       {"home only", {{"HOME", "/home/u"}},
        "/home/u/.local/share/id", "/home/u/.local/share/id/cache", "/home/u/.config/id"},
       {"xdg bases", {{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CONFIG_HOME", "/c"}},
@@ -39,7 +39,7 @@ TEST(UserDirs, ChoosesEachKindsDirectoryFromTheEnvironment) {
        std::nullopt, std::nullopt, std::nullopt},
       {"nothing at all", {}, std::nullopt, std::nullopt, std::nullopt},
   };
-  for (const Case& c : cases) {
+  for (const DirsCase& c : cases) {
     orv::testing::ScopedEnv env;
     for (const char* variable : kVariables) env.unset(variable);
     for (const auto& [name, value] : c.env) env.set(name, value);

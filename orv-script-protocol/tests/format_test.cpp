@@ -15,13 +15,13 @@
 namespace orv_script_protocol {
 namespace {
 
-struct Case {
+struct FormatCase {
   std::vector<Step> steps;
   std::string_view yaml;
 };
 
 TEST(ScriptDocument, RecorderLayout) {
-  const Case cases[] = {
+  const FormatCase cases[] = {
       {{}, "flow: []\n"},
       {{steps::Tap{.id = "save_trip"}},
        "flow:\n- tap:\n    id: save_trip\n    if_present: false\n    modifiers: []\n"},

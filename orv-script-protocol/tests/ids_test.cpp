@@ -8,12 +8,12 @@ namespace {
 const std::vector<IdDeclaration> kCatalogue{
     {.family = "save_trip"}, {.family = "orv::search"}, {.family = "city_row", .keyed = true}};
 
-struct Case {
+struct IdCase {
   std::string_view id;
   std::string_view result;  // the family found, or the error
 };
 
-constexpr Case kIds[] = {
+constexpr IdCase kIds[] = {
     {"save_trip", "save_trip"},
     {"orv::search", "orv::search"},
     {"city_row:paris", "city_row"},

@@ -10,14 +10,14 @@
 namespace orv_script_protocol {
 namespace {
 
-struct Case {
+struct MemoryCase {
   std::string_view text;
   std::optional<std::uint64_t> bytes;
 };
 
 constexpr std::optional<std::uint64_t> kNone;
 
-constexpr Case kTexts[] = {
+constexpr MemoryCase kTexts[] = {
     {"0", 0},
     {"4096", 4096},
     {"500MB", 500'000'000},

@@ -13,6 +13,12 @@
 
 namespace orv_script_protocol::testing {
 
+// A row of a table of such outcomes.
+struct OutcomeCase {
+  std::string_view input;
+  std::string_view expected;  // the written step, or the error message
+};
+
 inline std::string without_position(std::string message) {
   const std::size_t at = message.rfind(" at line ");
   return at == std::string::npos ? message : message.substr(0, at);

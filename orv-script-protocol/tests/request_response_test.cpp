@@ -13,12 +13,12 @@ std::string read_outcome(std::string_view line) {
   return request->token + " " + std::string(step_op_name(request->step));
 }
 
-struct Case {
+struct RequestCase {
   std::string_view line;
   std::string_view expected;  // "token op", or the error message
 };
 
-constexpr Case kRequests[] = {
+constexpr RequestCase kRequests[] = {
     {R"({"token":"t","step":{"op":"wait_idle"}})", "t wait_idle"},
     {R"({"step":["wait_idle"],"token":"t"})", "t wait_idle"},
     {R"({"note":{"deep":[1,{"x":null}]},"token":"t","step":["wait_idle"]})", "t wait_idle"},

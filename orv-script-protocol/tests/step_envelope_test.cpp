@@ -7,16 +7,12 @@ namespace orv_script_protocol {
 namespace {
 
 using testing::outcome;
+using testing::OutcomeCase;
 using testing::written;
-
-struct Case {
-  std::string_view input;
-  std::string_view expected;  // the written step, or the error message
-};
 
 constexpr std::string_view kWaitFor = R"({"id":"list","op":"wait_for","timeout_secs":2.0})";
 
-constexpr Case kEnvelope[] = {
+constexpr OutcomeCase kEnvelope[] = {
     {R"({"op":"wait_for","id":"list","timeout_secs":2})", kWaitFor},
     {R"({"timeout_secs":2,"id":"list","op":"wait_for"})", kWaitFor},
     {R"(["wait_for","list",2])", kWaitFor},

@@ -8,17 +8,13 @@ namespace orv_script_protocol {
 namespace {
 
 using testing::outcome;
+using testing::OutcomeCase;
 
-struct Case {
-  std::string_view input;
-  std::string_view expected;  // the written step, or the error message
-};
-
-void expect_all(std::span<const Case> cases) {
+void expect_all(std::span<const OutcomeCase> cases) {
   for (const auto& [input, expected] : cases) EXPECT_EQ(outcome(input), expected) << input;
 }
 
-constexpr Case kNumbersAndTexts[] = {
+constexpr OutcomeCase kNumbersAndTexts[] = {
     {R"({"op":"tap","id":"a","repeat":1.5})",
      "invalid type: floating point `1.5`, expected u32"},
     {R"({"op":"tap","id":"a","repeat":2.0})",
@@ -63,7 +59,7 @@ constexpr Case kNumbersAndTexts[] = {
      R"(invalid value: string "x\u0000", expected UTF-8 text without NUL characters)"},
 };
 
-constexpr Case kPointsAndLists[] = {
+constexpr OutcomeCase kPointsAndLists[] = {
     {R"({"op":"drag","id":"a","from":{"x":1,"y":2},"to":[0,0]})",
      "invalid type: map, expected an array of length 2"},
     {R"({"op":"drag","id":"a","from":[1],"to":[0,0]})",
@@ -106,7 +102,7 @@ constexpr Case kPointsAndLists[] = {
     {R"({"op":"run_tests","filter":[1]})", "invalid type: integer `1`, expected a string"},
 };
 
-constexpr Case kEnumerations[] = {
+constexpr OutcomeCase kEnumerations[] = {
     {R"({"op":"dialog_mode","mode":"scripted"})", R"({"mode":"scripted","op":"dialog_mode"})"},
     {R"({"op":"dialog_mode","mode":{"scripted":null}})", R"({"mode":"scripted","op":"dialog_mode"})"},
     {R"({"op":"dialog_mode","mode":{"scripted":{}}})", R"({"mode":"scripted","op":"dialog_mode"})"},
@@ -128,7 +124,7 @@ constexpr Case kEnumerations[] = {
 };
 
 // What an absent member, null and the array form give, kind by kind.
-constexpr Case kDefaults[] = {
+constexpr OutcomeCase kDefaults[] = {
     {R"({"op":"memory_usage"})", R"({"fail_if_above":null,"op":"memory_usage"})"},
     {R"(["memory_usage",null])", R"({"fail_if_above":null,"op":"memory_usage"})"},
     {R"(["memory_usage",1,2])", "invalid length 2, expected 1 element in sequence"},

@@ -11,13 +11,14 @@
 #include "orv/toolkit_winui/native_lists.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
 
+#include "native_lists_borrowed.hpp"
+
 namespace orv_toolkit_winui {
 namespace {
 
 using orv_core::list::ListDriver;
 using orv_core::list::SwipeSide;
 
-constexpr const char* kBorrowed = "native lists already borrowed";
 constexpr const char* kDeleteGlyph = "E74D";
 constexpr std::int32_t kDestructiveRole = 1;
 
@@ -62,7 +63,7 @@ extern "C" void on_list_tap(ElementHandle* list, std::int32_t row, std::int32_t 
     ContextWord node = kNoNode;
     std::uint64_t serial = 0;
     {
-      const auto lists = native_lists().borrow(kBorrowed);
+      const auto lists = native_lists().borrow(kNativeListsBorrowed);
       const auto it = lists->find(list);
       if (it == lists->end()) return;
       selection = it->second.selection;
@@ -73,7 +74,7 @@ extern "C" void on_list_tap(ElementHandle* list, std::int32_t row, std::int32_t 
     std::optional<orv_core::tree::NativeEvent> event =
         apply_list_tap(selection, props, flags, row, count, *callbacks);
     {
-      auto lists = native_lists().borrow_mut(kBorrowed);
+      auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
       const auto it = lists->find(list);
       if (it == lists->end()) return;
       if (it->second.serial == serial) it->second.selection = std::move(selection);
@@ -102,7 +103,7 @@ extern "C" void on_list_cell_actions(ElementHandle* list, ElementHandle* cell, s
     if (can_delete(*callbacks, at)) {
       std::string title;
       {
-        const auto lists = native_lists().borrow(kBorrowed);
+        const auto lists = native_lists().borrow(kNativeListsBorrowed);
         if (const auto it = lists->find(list); it != lists->end()) title = it->second.props.delete_label;
       }
       const std::string shim_title = to_shim_text(title);

@@ -10,12 +10,13 @@
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "orv/toolkit_winui/native_lists.hpp"
 
+#include "native_lists_borrowed.hpp"
+
 namespace orv_toolkit_winui {
 namespace {
 
 using orv_core::list::ListDriver;
 
-constexpr const char* kBorrowed = "native lists already borrowed";
 // Size changes this small are not worth a layout pass.
 constexpr double kSizeSlack = 0.25;
 constexpr std::uint64_t kShimRowLimit = INT32_MAX;
@@ -29,7 +30,7 @@ struct RefreshStart {
 };
 
 std::optional<RefreshStart> start_refresh(Element list, std::uint64_t serial) {
-  auto lists = native_lists().borrow_mut(kBorrowed);
+  auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
   const auto it = lists->find(list);
   if (it == lists->end() || it->second.serial != serial) return std::nullopt;
   NativeList& entry = it->second;
@@ -47,7 +48,7 @@ std::optional<RefreshStart> start_refresh(Element list, std::uint64_t serial) {
 // Runs `write` on the entry while it is still the one the refresh began with.
 template <class Write>
 void write_back(Element list, std::uint64_t serial, Write&& write) {
-  auto lists = native_lists().borrow_mut(kBorrowed);
+  auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
   const auto it = lists->find(list);
   if (it != lists->end() && it->second.serial == serial) write(it->second);
 }

@@ -8,6 +8,8 @@
 #include "orv/toolkit_winui/event_delivery.hpp"
 #include "orv/toolkit_winui/thread_state.hpp"
 
+#include "native_lists_borrowed.hpp"
+
 namespace orv_toolkit_winui {
 namespace {
 
@@ -16,7 +18,6 @@ using orv_core::list::ListDriver;
 using orv_core::list::ListUpdate;
 using orv_core::tree::NativeEvent;
 
-constexpr const char* kBorrowed = "native lists already borrowed";
 constexpr std::int32_t kActivate = 4;
 constexpr std::int32_t kSelectAll = 16;
 constexpr std::int32_t kAdd = 32;
@@ -41,7 +42,7 @@ void post_reveal(Element list, std::uint64_t serial, std::optional<std::uint64_t
                  std::int32_t alignment, bool animated) {
   post_call([=] {
     {
-      auto lists = native_lists().borrow_mut(kBorrowed);
+      auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
       const auto it = lists->find(list);
       if (it == lists->end()) return;
       NativeList& entry = it->second;
@@ -59,7 +60,7 @@ void post_reveal(Element list, std::uint64_t serial, std::optional<std::uint64_t
 bool reveal(Element list, std::optional<std::uint64_t> row, std::int32_t alignment, bool animated) {
   std::uint64_t serial = 0;
   {
-    auto lists = native_lists().borrow_mut(kBorrowed);
+    auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
     const auto it = lists->find(list);
     if (it == lists->end()) return false;
     ++it->second.pending_reveals;
@@ -82,12 +83,12 @@ void send_selection(Element list, const std::set<std::uint64_t>& rows) {
 }
 
 ListCallbacks list_callbacks(Element list) {
-  const auto lists = native_lists().borrow(kBorrowed);
+  const auto lists = native_lists().borrow(kNativeListsBorrowed);
   const auto it = lists->find(list);
   return it == lists->end() ? nullptr : it->second.callbacks;
 }
 
-bool is_native_list(Element list) { return native_lists().borrow(kBorrowed)->contains(list); }
+bool is_native_list(Element list) { return native_lists().borrow(kNativeListsBorrowed)->contains(list); }
 
 ElementHandle* create_native_list(const orv_core::list::ListProps& props, ContextWord node) {
   // A fixed height below one pixel (or not a number) would give rows no
@@ -103,19 +104,19 @@ ElementHandle* create_native_list(const orv_core::list::ListProps& props, Contex
   entry.serial = registry().next_serial++;
   entry.node = node;
   entry.props = props;
-  native_lists().borrow_mut(kBorrowed)->insert_or_assign(list, std::move(entry));
+  native_lists().borrow_mut(kNativeListsBorrowed)->insert_or_assign(list, std::move(entry));
   return list;
 }
 
 void configure_native_list(Element list, ListDriver driver) {
   auto callbacks = std::make_shared<const ListDriver>(std::move(driver));
-  if (!swap_callbacks(native_lists(), list, callbacks, kBorrowed)) return;
+  if (!swap_callbacks(native_lists(), list, callbacks, kNativeListsBorrowed)) return;
   callbacks.reset();
   schedule_list_flush(list, kRebindAll);
 }
 
 void dispose_list(Element list) {
-  const std::optional<NativeList> entry = take_record(native_lists(), list, kBorrowed);
+  const std::optional<NativeList> entry = take_record(native_lists(), list, kNativeListsBorrowed);
   if (!entry) return;
   if (entry->callbacks && entry->pinned_header && entry->callbacks->unbind_cell)
     entry->callbacks->unbind_cell(handle_of(entry->pinned_header->cell));
@@ -125,7 +126,7 @@ void dispose_list(Element list) {
 void schedule_list_flush(Element list, std::uint8_t bits) {
   std::uint64_t serial = 0;
   {
-    auto lists = native_lists().borrow_mut(kBorrowed);
+    auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
     const auto it = lists->find(list);
     if (it == lists->end()) return;
     NativeList& entry = it->second;
@@ -149,7 +150,7 @@ void apply_list_update(Element list, const ListUpdate& update) {
       const auto& indices = std::get<orv_core::list::ListSelection>(update).display_indices;
       std::set<std::uint64_t> rows(indices.begin(), indices.end());
       {
-        auto lists = native_lists().borrow_mut(kBorrowed);
+        auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
         const auto it = lists->find(list);
         if (it == lists->end()) return;
         RowSelection& selection = it->second.selection;
@@ -171,7 +172,7 @@ bool request_list_reveal(Element list, const orv_core::list::ListScrollRequest& 
 
 void set_list_frame(Element list, double width, double height) {
   {
-    auto lists = native_lists().borrow_mut(kBorrowed);
+    auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
     const auto it = lists->find(list);
     if (it == lists->end()) return;
     NativeList& entry = it->second;
@@ -232,7 +233,7 @@ std::optional<NativeEvent> apply_list_tap(RowSelection& selection, const orv_cor
 }
 
 bool lists_busy(std::chrono::steady_clock::time_point now) {
-  const auto lists = native_lists().borrow(kBorrowed);
+  const auto lists = native_lists().borrow(kNativeListsBorrowed);
   return std::ranges::any_of(*lists, [&](const auto& item) {
     const NativeList& entry = item.second;
     return entry.pending_reveals > 0 ||
@@ -241,7 +242,7 @@ bool lists_busy(std::chrono::steady_clock::time_point now) {
 }
 
 std::vector<Element> list_elements() {
-  const auto lists = native_lists().borrow(kBorrowed);
+  const auto lists = native_lists().borrow(kNativeListsBorrowed);
   std::vector<Element> elements;
   elements.reserve(lists->size());
   for (const auto& item : *lists) elements.push_back(item.first);

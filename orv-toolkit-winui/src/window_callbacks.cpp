@@ -24,14 +24,14 @@
 #include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/thread_state.hpp"
 
+#include "log_target.hpp"
+
 namespace orv_toolkit_winui {
 namespace {
 
 namespace kind = orv_core::tree::event_kind;
 using orv_core::tree::NodeId;
 using orv_core::tree::SizeReport;
-
-constexpr const char* kTarget = "orv_toolkit_winui";
 
 struct HostWindows {
   OrvHostWindow* main = nullptr;
@@ -124,7 +124,7 @@ extern "C" void on_window2_active(std::uint64_t window, std::int32_t active) {
 
 extern "C" void on_title_bar_inset(std::uint64_t window, double inset) {
   orv_process::ffi_guard([&] {
-    ORV_LOG(orv::log::debug, kTarget, "xaml: overlay title bar inset {}", inset);
+    ORV_LOG(orv::log::debug, kLogTarget, "xaml: overlay title bar inset {}", inset);
     const orv_core::ambient::SafeAreaInsets insets{inset, 0, 0, 0};
     if (window != kNoNode) {
       orv_core::ambient::set_window_safe_area(NodeId::from_word(window), insets);
@@ -142,7 +142,7 @@ extern "C" void on_window_state(std::uint64_t window, std::int32_t state) {
   orv_process::ffi_guard([&] {
     const auto value = static_cast<std::uint32_t>(state);
     const std::uint8_t known = value < 4 ? static_cast<std::uint8_t>(value) : 0;
-    ORV_LOG(orv::log::debug, kTarget, "xaml: window state now {}", kStateNames[known]);
+    ORV_LOG(orv::log::debug, kLogTarget, "xaml: window state now {}", kStateNames[known]);
     emit_native_event(window, native_event(kind::window_state_changed, known));
   });
 }

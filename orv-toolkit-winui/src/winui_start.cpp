@@ -23,13 +23,13 @@
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
 
+#include "log_target.hpp"
+
 namespace orv_toolkit_winui {
 namespace {
 
 namespace fs = std::filesystem;
 using orv_geometry::Rgba;
-
-constexpr const char* kTarget = "orv_toolkit_winui";
 
 // 0x00RRGGBB, each channel clamped, scaled and rounded; alpha is not carried.
 std::uint32_t palette_word(const Rgba& color) {
@@ -62,7 +62,7 @@ void stage_fonts(const fs::path& exe_dir) {
     fs::create_directories(target, error);
     if (!error) fs::copy_file(source, destination, fs::copy_options::overwrite_existing, error);
     if (error)
-      ORV_LOG(orv::log::warn, kTarget, "orv-toolkit-winui: could not stage bundled font {}: {}",
+      ORV_LOG(orv::log::warn, kLogTarget, "orv-toolkit-winui: could not stage bundled font {}: {}",
               source.string(), error.message());
   }
 }
@@ -160,7 +160,7 @@ void WinuiStart::run(orv_spec::RendererMap renderers, const orv_spec::AppConfig&
       orv_xaml_window_new(title.c_str(), to_shim_int(config.window_size.width),
                           to_shim_int(config.window_size.height), min_width, min_height, &chrome);
   if (window == nullptr) {
-    ORV_LOG(orv::log::error, kTarget,
+    ORV_LOG(orv::log::error, kLogTarget,
             "orv-toolkit-winui: could not create the XAML window (see error above)");
     return;  // the ready step is dropped unrun
   }

@@ -34,13 +34,14 @@ namespace orv_travel {
 namespace {
 
 using orv_core::tree::NodeOps;
+using testing::click;
+using testing::click_id;
 using testing::element_called;
 using testing::element_count;
 using testing::element_named;
+using testing::main_window;
 using testing::Step;
 namespace shim = orv_toolkit_xaml_sys::shim::testing;
-
-orv_ui::Window& main_window() { return *shim::loop().main_window(); }
 
 // Runs the program's start in `locale` on a fresh headless shim, deep-linked
 // to `link` with the autodrive `script`, under `settings`, then `steps` one
@@ -78,13 +79,6 @@ Step set_animations(bool enabled) {
 Step move_to_scale(double scale) {
   return [scale] { orv_ui::test_control::move_to_scale(main_window(), scale); };
 }
-
-void click(orv_ui::Element* e) {
-  ASSERT_TRUE(e);
-  testing::click(main_window(), *e);
-}
-
-void click_id(std::string_view id) { click(element_named(*main_window().content(), id)); }
 
 void type_into_trip_name() {
   click_id("trip_name");

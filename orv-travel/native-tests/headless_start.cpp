@@ -60,6 +60,8 @@ void run_steps(std::shared_ptr<std::vector<Step>> steps, std::size_t at, int tur
   });
 }
 
+orv_ui::Window& main_window() { return *shim::loop().main_window(); }
+
 void click(orv_ui::Window& window, const orv_ui::Element& e) {
   const orv_ui::Size size = e.actual_size();
   orv_ui::PointerInput input{orv_ui::PointerPhase::down, {}};
@@ -71,6 +73,13 @@ void click(orv_ui::Window& window, const orv_ui::Element& e) {
   window.dispatch(input);
   window.update_layout();
 }
+
+void click(orv_ui::Element* e) {
+  ASSERT_TRUE(e);
+  click(main_window(), *e);
+}
+
+void click_id(std::string_view id) { click(element_named(*main_window().content(), id)); }
 
 std::size_t element_count(const orv_ui::Element& e) {
   std::size_t count = 1;

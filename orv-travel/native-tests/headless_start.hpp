@@ -32,6 +32,9 @@ using Step = std::function<void()>;
 // step: each step waits behind a few turns of the loop.
 void run_steps(std::shared_ptr<std::vector<Step>> steps, std::size_t at, int turns = 8);
 
+// The window the program opened first, on the running shim.
+orv_ui::Window& main_window();
+
 // The first element under `e` (itself included) whose name is `id`.
 orv_ui::Element* element_named(orv_ui::Element& e, std::string_view id);
 // The first shown control under `e` that a screen reader calls `name`.
@@ -40,6 +43,10 @@ orv_ui::Element* element_called(orv_ui::Element& e, std::string_view name);
 // A mouse press and release at the centre of `e`, delivered at once, then
 // the window's layout brought up to date.
 void click(orv_ui::Window& window, const orv_ui::Element& e);
+// The same in the main window; a missing `e` fails the test.
+void click(orv_ui::Element* e);
+// A click on the main window's first element named `id`.
+void click_id(std::string_view id);
 
 // `e` and every element below it.
 std::size_t element_count(const orv_ui::Element& e);

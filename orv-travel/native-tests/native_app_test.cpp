@@ -45,6 +45,7 @@ using orv_core::tree::NodeOps;
 using testing::element_called;
 using testing::click;
 using testing::element_named;
+using testing::main_window;
 
 // What the running application showed once its autodrive script ran.
 struct Seen {
@@ -238,8 +239,6 @@ TEST(TravelOnTheNativeBackend, TheSidebarSitsOnTheReadingStartSide) {
 
 namespace orv_travel {
 namespace {
-
-orv_ui::Window& main_window() { return *shim::loop().main_window(); }
 
 void press(orv_ui::Window& window, std::uint32_t key, std::uint32_t modifiers = 0) {
   window.dispatch(orv_ui::KeyInput{true, {key, false, modifiers}});
@@ -653,7 +652,7 @@ std::optional<std::string> accessible_name(NodeOps& tree, std::string_view id) {
 
 std::string resolved(std::string_view message_id) { return testing::plain(message(message_id).resolve()); }
 
-struct Screen {
+struct NamedScreen {
   const char* link;
   const char* script;
   // Element id, and the message it is called by.
@@ -661,7 +660,7 @@ struct Screen {
 };
 
 TEST(TravelOnTheNativeBackend, EveryControlOnEachScreenIsNamedAsTheApplicationCallsIt) {
-  const Screen screens[] = {
+  const NamedScreen screens[] = {
       {"city-1",
        "trip_name",
        {{"save_trip", "save_trip"},
@@ -680,7 +679,7 @@ TEST(TravelOnTheNativeBackend, EveryControlOnEachScreenIsNamedAsTheApplicationCa
       {"settings", "theme_toggle", {{"language_picker", "language"}}},
   };
   for (const char* locale : {"en", "fr", "de", "ja", "ko", "zh-CN", "ar"}) {
-    for (const Screen& screen : screens) {
+    for (const NamedScreen& screen : screens) {
       SCOPED_TRACE(std::string(locale) + " " + screen.link + " " + screen.script);
       std::vector<std::string> unnamed;
       std::vector<std::tuple<std::string, std::optional<std::string>, std::string>> names;

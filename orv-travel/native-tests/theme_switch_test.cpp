@@ -41,16 +41,19 @@ namespace {
 
 using orv_core::tree::NodeId;
 using orv_core::tree::NodeOps;
+using testing::click;
+using testing::click_id;
 using testing::element_called;
 using testing::element_count;
 using testing::element_named;
+using testing::main_window;
 using testing::Step;
 namespace shim = orv_toolkit_xaml_sys::shim::testing;
 
 // Runs the program's start in English on a fresh headless shim, deep-linked
 // to `link` with the autodrive `script`, under a system in the dark or light
 // theme, then `steps` one after another; the last one is followed by quit.
-void run_app_steps(const char* link, const char* script, bool system_dark, std::vector<Step> steps) {
+void run_themed_app_steps(const char* link, const char* script, bool system_dark, std::vector<Step> steps) {
   orv_ui::SystemSettings settings;
   settings.dark = system_dark;
   orv_ui::test_control::set_system_settings(settings);
@@ -59,8 +62,6 @@ void run_app_steps(const char* link, const char* script, bool system_dark, std::
   testing::run_headless_then({"theme", "en", link, script}, [shared] { testing::run_steps(shared, 0); });
   orv_ui::test_control::reset_system_settings();
 }
-
-orv_ui::Window& main_window() { return *shim::loop().main_window(); }
 
 // The system's light or dark choice changes; the window hears of it at once.
 void set_system_dark(bool dark) {
@@ -72,24 +73,17 @@ void set_system_dark(bool dark) {
 // The theme button's explicit choice.
 void choose_dark(bool dark) { orv_core::settings::set_color_scheme(dark); }
 
-void click(orv_ui::Element* e) {
-  ASSERT_TRUE(e);
-  testing::click(main_window(), *e);
-}
-
-void click_id(std::string_view id) { click(element_named(*main_window().content(), id)); }
-
 // What must not change with the theme, and what must not grow with switches.
-struct Kept {
+struct ThemeKept {
   std::string focused, trip_name;
   std::int64_t caret = 0;
   std::size_t elements = 0, theme_records = 0, reactive_nodes = 0, tree_nodes = 0;
-  friend bool operator==(const Kept&, const Kept&) = default;
+  friend bool operator==(const ThemeKept&, const ThemeKept&) = default;
 };
 
-Kept kept() {
+ThemeKept theme_kept() {
   orv_ui::Window& window = main_window();
-  Kept k;
+  ThemeKept k;
   if (const orv_ui::Element* focused = window.focused()) k.focused = orv_ui::automation_peer(*focused).automation_id;
   if (const orv_ui::Element* field = element_named(*window.content(), "trip_name")) {
     k.trip_name = testing::plain(field->get_string(orv_ui::Prop::text));
@@ -104,13 +98,13 @@ Kept kept() {
   return k;
 }
 
-std::ostream& operator<<(std::ostream& out, const Kept& k) {
+std::ostream& operator<<(std::ostream& out, const ThemeKept& k) {
   return out << "focus '" << k.focused << "', name '" << k.trip_name << "' caret " << k.caret << ", " << k.elements << " elements, "
              << k.theme_records << " theme records, " << k.reactive_nodes << " reactive nodes, " << k.tree_nodes
              << " tree nodes";
 }
 
-struct Case {
+struct ThemeCase {
   const char* what;
   const char* link;
   const char* script;
@@ -119,7 +113,7 @@ struct Case {
 };
 
 TEST(TravelThemeSwitch, EverySwitchShowsWhatAStartInThatThemeShowsAndKeepsTheState) {
-  const Case cases[] = {
+  const ThemeCase cases[] = {
       {"the trip form with the calendar open", "city-1", "trip_name", [] { click_id("departure_date"); }, {}},
       {"a name typed, the caret inside it", "city-1", "trip_name",
        [] {
@@ -137,31 +131,31 @@ TEST(TravelThemeSwitch, EverySwitchShowsWhatAStartInThatThemeShowsAndKeepsTheSta
       {"a city page opened after the switch", "settings", "theme_toggle", {},
        [] { click(element_called(*main_window().content(), "Tokyo")); }},
   };
-  for (const Case& c : cases) {
+  for (const ThemeCase& c : cases) {
     SCOPED_TRACE(c.what);
     const Step setup = c.setup ? c.setup : [] {};
     const Step later = c.later ? c.later : [] {};
     std::optional<orv_ui::Bitmap> started_dark, started_light;
     for (const bool dark : {true, false}) {
       testing::on_fresh_thread([&] {
-        run_app_steps(c.link, c.script, dark,
-                      {setup, later, [&] { (dark ? started_dark : started_light) = main_window().snapshot(); }});
+        run_themed_app_steps(c.link, c.script, dark,
+                             {setup, later, [&] { (dark ? started_dark : started_light) = main_window().snapshot(); }});
       });
     }
     std::vector<std::pair<const char*, orv_ui::Bitmap>> dark_shots, light_shots;
-    std::optional<Kept> before, after_one_round, after_two_rounds;
+    std::optional<ThemeKept> before, after_one_round, after_two_rounds;
     const auto shot = [&](auto& shots, const char* how) {
       return [&shots, how] { shots.emplace_back(how, main_window().snapshot()); };
     };
     testing::on_fresh_thread([&] {
-      run_app_steps(c.link, c.script, false,
-                    {setup, [&] { before = kept(); }, [] { set_system_dark(true); }, later,
-                     shot(dark_shots, "the system's dark"), [] { set_system_dark(false); },
-                     shot(light_shots, "the system's light"), [] { choose_dark(true); },
-                     shot(dark_shots, "the button's dark"), [] { choose_dark(false); },
-                     shot(light_shots, "the button's light"), [&] { after_one_round = kept(); },
-                     [] { set_system_dark(true); }, [] { choose_dark(true); }, [] { set_system_dark(false); },
-                     [] { choose_dark(false); }, [&] { after_two_rounds = kept(); }});
+      run_themed_app_steps(c.link, c.script, false,
+                           {setup, [&] { before = theme_kept(); }, [] { set_system_dark(true); }, later,
+                            shot(dark_shots, "the system's dark"), [] { set_system_dark(false); },
+                            shot(light_shots, "the system's light"), [] { choose_dark(true); },
+                            shot(dark_shots, "the button's dark"), [] { choose_dark(false); },
+                            shot(light_shots, "the button's light"), [&] { after_one_round = theme_kept(); },
+                            [] { set_system_dark(true); }, [] { choose_dark(true); }, [] { set_system_dark(false); },
+                            [] { choose_dark(false); }, [&] { after_two_rounds = theme_kept(); }});
     });
     ASSERT_TRUE(started_dark && started_light && before && after_one_round && after_two_rounds);
     ASSERT_EQ(dark_shots.size(), 2u);

@@ -3,11 +3,10 @@
 #include <optional>
 #include <utility>
 
+#include "gesture/pan_phase.hpp"
+
 namespace orv_core::gesture {
 namespace {
-
-constexpr std::uint8_t kBegan = 0;
-constexpr std::uint8_t kEnded = 2;
 
 // One velocity update: the report the native side sent since the last
 // update counts only for the ended phase; any update discards it.

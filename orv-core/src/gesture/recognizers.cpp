@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "gesture/pan_phase.hpp"
+
 namespace orv_core::gesture {
 namespace {
 
@@ -14,7 +16,6 @@ constexpr double kAxisDecisionDistance = 3;
 constexpr double kBeganMoveDistance = 5;
 constexpr double kSlopDistance = 10;
 
-enum Phase : std::uint8_t { kBegan = 0, kChanged = 1, kEnded = 2 };
 enum TouchPhase : std::uint8_t { kTouchBegan = 0, kTouchMoved = 1, kTouchEnded = 3 };
 
 double length(Point p) { return std::hypot(p.x, p.y); }

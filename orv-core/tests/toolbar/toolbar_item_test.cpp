@@ -5,7 +5,7 @@
 namespace orv_core::toolbar {
 namespace {
 
-ToolbarItem item(std::string id, std::string label, ToolbarItemKind kind) {
+ToolbarItem labelled_item(std::string id, std::string label, ToolbarItemKind kind) {
   ToolbarItem made;
   made.id = std::move(id);
   made.label = std::move(label);
@@ -15,10 +15,10 @@ ToolbarItem item(std::string id, std::string label, ToolbarItemKind kind) {
 
 ToolbarItems toolbar() {
   return {
-      item("sort", "Sort", SegmentedKind{{{"Name", {}}, {"Date", {}}, {"Size", {}}}, 0}),
-      item("find", "Find", SearchFieldKind{}),
-      item("pin", "Pin", ToggleKind{}),
-      item("go", "Go", ButtonKind{}),
+      labelled_item("sort", "Sort", SegmentedKind{{{"Name", {}}, {"Date", {}}, {"Size", {}}}, 0}),
+      labelled_item("find", "Find", SearchFieldKind{}),
+      labelled_item("pin", "Pin", ToggleKind{}),
+      labelled_item("go", "Go", ButtonKind{}),
   };
 }
 

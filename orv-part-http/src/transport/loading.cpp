@@ -15,10 +15,6 @@ bool resolve(orv_winhttp::Loader& loader, void* library, const char* name, Entry
   entry = reinterpret_cast<Entry>(loader.GetProcAddress(library, name));
   return entry != nullptr;
 }
-
-DWORD set_dword(const WinHttpFunctions& functions, HINTERNET handle, DWORD option, DWORD value) {
-  return functions.WinHttpSetOption(handle, option, &value, sizeof value);
-}
 }  // namespace
 
 WinHttpFunctions load_winhttp_functions(orv_winhttp::Loader& loader) {
@@ -89,11 +85,11 @@ std::expected<std::shared_ptr<WinHttpSession>, HttpError> open_session(
     session.reset();
     return std::unexpected(std::move(error));
   }
-  set_dword(functions, handle, WINHTTP_OPTION_ENABLE_HTTP_PROTOCOL, WINHTTP_PROTOCOL_FLAG_HTTP2);
+  set_dword_option(functions, handle, WINHTTP_OPTION_ENABLE_HTTP_PROTOCOL, WINHTTP_PROTOCOL_FLAG_HTTP2);
   if (settings.max_connections_per_host) {
     const DWORD n = *settings.max_connections_per_host == 0 ? 1 : *settings.max_connections_per_host;
-    set_dword(functions, handle, WINHTTP_OPTION_MAX_CONNS_PER_SERVER, n);
-    set_dword(functions, handle, WINHTTP_OPTION_MAX_CONNS_PER_1_0_SERVER, n);
+    set_dword_option(functions, handle, WINHTTP_OPTION_MAX_CONNS_PER_SERVER, n);
+    set_dword_option(functions, handle, WINHTTP_OPTION_MAX_CONNS_PER_1_0_SERVER, n);
   }
   return session;
 }

@@ -21,11 +21,11 @@ bool starts_with_ci(std::string_view text, std::string_view prefix) {
   }
   return true;
 }
+}  // namespace
 
-bool set_dword(const WinHttpFunctions& functions, HINTERNET handle, DWORD option, DWORD value) {
+bool set_dword_option(const WinHttpFunctions& functions, HINTERNET handle, DWORD option, DWORD value) {
   return functions.WinHttpSetOption(handle, option, &value, sizeof value) != 0;
 }
-}  // namespace
 
 std::expected<SplitUrl, HttpError> split_url(std::string_view url) {
   const auto bad = [&] { return std::unexpected(HttpError::bad_url(std::string(url))); };
@@ -149,8 +149,8 @@ std::expected<OpenedRequest, HttpError> open_request(const WinHttpSession& sessi
   // The exchange follows redirects and keeps cookies itself: a platform that
   // did either behind its back would skip the exchange's checks, so a
   // failure to switch them off fails the request.
-  if (!set_dword(f, request, WINHTTP_OPTION_REDIRECT_POLICY, WINHTTP_OPTION_REDIRECT_POLICY_NEVER) ||
-      !set_dword(f, request, WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_COOKIES)) {
+  if (!set_dword_option(f, request, WINHTTP_OPTION_REDIRECT_POLICY, WINHTTP_OPTION_REDIRECT_POLICY_NEVER) ||
+      !set_dword_option(f, request, WINHTTP_OPTION_DISABLE_FEATURE, WINHTTP_DISABLE_COOKIES)) {
     return fail(last_winhttp_error());
   }
   if (identity) {

@@ -130,6 +130,9 @@ std::expected<SplitUrl, HttpError> split_url(std::string_view url);
 // Milliseconds for the four time-outs, within [1, 2147483647].
 int timeout_milliseconds(Duration timeout);
 
+// Sets a DWORD-valued option of `handle`; false when the platform refused it.
+bool set_dword_option(const WinHttpFunctions& functions, HINTERNET handle, DWORD option, DWORD value);
+
 HttpError map_winhttp_error(DWORD code);
 // The mapped error of the calling thread's last error.
 HttpError last_winhttp_error();

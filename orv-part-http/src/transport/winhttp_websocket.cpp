@@ -12,7 +12,7 @@ namespace orv_part_http::transport {
 namespace {
 HttpError closed_error() { return HttpError::transport("the WebSocket is closed"); }
 
-void notify(client::WebSocketEventSink& sink, client::WebSocketEvent event) {
+void notify_websocket(client::WebSocketEventSink& sink, client::WebSocketEvent event) {
   run_caller_code("a WebSocket event sink", [&] { sink.on_event(std::move(event)); });
 }
 
@@ -145,20 +145,20 @@ void WinHttpWebSocket::end_listeners(Listeners& listeners, std::optional<client:
         held = true;
       }
     }
-    if (!held) notify(*listeners.sink, std::move(*final_event));
+    if (!held) notify_websocket(*listeners.sink, std::move(*final_event));
   }
   for (client::SendCompletion& completion : listeners.completions) complete(completion, std::unexpected(closed_error()));
 }
 
 void WinHttpWebSocket::hand_over(const std::shared_ptr<client::WebSocketEventSink>& sink,
                                  client::WebSocketEvent event) {
-  notify(*sink, std::move(event));
+  notify_websocket(*sink, std::move(event));
   std::optional<client::WebSocketEvent> held;
   {
     std::lock_guard lock(mutex_);
     if (--handovers_ == 0) held = std::exchange(held_final_, std::nullopt);
   }
-  if (held) notify(*sink, std::move(*held));
+  if (held) notify_websocket(*sink, std::move(*held));
 }
 
 void WinHttpWebSocket::close_upgrade_handle() {

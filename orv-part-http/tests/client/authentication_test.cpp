@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "client/test_values.hpp"
 #include "orv/http/client/authentication.hpp"
 
 namespace orv_part_http::client {
 namespace {
-
-orv_url::Url url(std::string_view text) { return *orv_url::Url::parse(text); }
 
 std::vector<Challenge> parse(std::initializer_list<std::string_view> values) {
   std::vector<Challenge> challenges;

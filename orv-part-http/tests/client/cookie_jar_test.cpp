@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "client/test_values.hpp"
 #include "orv/http/client/cookie_jar.hpp"
 #include "orv/testing/temp_folder.hpp"
 
@@ -22,15 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-orv_url::Url url(std::string_view text) { return *orv_url::Url::parse(text); }
-
 HeaderList set_cookies(const std::vector<std::string_view>& values) {
   HeaderList headers;
   for (std::string_view value : values) headers.push_back({"Set-Cookie", std::string(value)});
   return headers;
 }
-
-const WallTime kNow = WallTime{} + std::chrono::seconds(1'700'000'000);
 
 // Stores `count` cookies named `prefix` followed by 0, 1, ... from `host`,
 // one response each, oldest first.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/test_values.hpp"
 #include "orv/http/client/cookie.hpp"
 
 namespace orv_part_http::client {
@@ -9,9 +10,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-orv_url::Url url(std::string_view text) { return *orv_url::Url::parse(text); }
-
-const WallTime kNow = WallTime{} + std::chrono::seconds(1'700'000'000);
 const WallTime kSunday1994 = WallTime{} + std::chrono::seconds(784'111'777);
 
 TEST(HttpDate, ReadsTheThreeFormsAndTheDashedFixedDate) {

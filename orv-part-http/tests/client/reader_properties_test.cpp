@@ -8,14 +8,13 @@
 #include <rapidcheck/gtest.h>
 
 #include "client/cookie_file.hpp"
+#include "client/test_values.hpp"
 #include "orv/http/client/challenge.hpp"
 #include "orv/http/client/cookie.hpp"
 #include "orv/http/client/key_pins.hpp"
 
 namespace orv_part_http::client {
 namespace {
-
-const WallTime kNow = WallTime{} + std::chrono::seconds(1'700'000'000);
 
 // Text built from the characters these formats care about, so that random
 // inputs reach the interesting branches.

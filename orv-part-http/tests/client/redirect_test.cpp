@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "client/test_values.hpp"
+
 namespace orv_part_http::client {
 namespace {
-
-orv_url::Url url(std::string_view text) { return *orv_url::Url::parse(text); }
 
 HttpRequest request_with_body(Method method) {
   HttpRequest request = HttpRequest::get("https://a.example/form");
@@ -33,7 +33,7 @@ TEST(RedirectedRequestTest, MethodAndBodyRules) {
     const HttpRequest next = redirected_request(request_with_body(c.method), c.status,
                                                 url("https://a.example/form"),
                                                 url("https://a.example/done"));
-    SCOPED_TRACE(testing::Message() << c.status << " " << method_name(c.method));
+    SCOPED_TRACE(::testing::Message() << c.status << " " << method_name(c.method));
     EXPECT_EQ(next.url, "https://a.example/done");
     EXPECT_EQ(next.method, c.expected);
     EXPECT_EQ(std::holds_alternative<BytesBody>(next.body), c.keeps_body);

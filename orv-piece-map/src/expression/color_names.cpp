@@ -9,7 +9,7 @@ namespace orv_piece_map::expression {
 namespace {
 
 // Sorted by name for a binary search.
-constexpr std::array<std::pair<std::string_view, std::uint32_t>, 148> kNames = {{
+constexpr std::array<std::pair<std::string_view, std::uint32_t>, 148> kColorNames = {{
     {"aliceblue", 0xF0F8FF}, {"antiquewhite", 0xFAEBD7}, {"aqua", 0x00FFFF},
     {"aquamarine", 0x7FFFD4}, {"azure", 0xF0FFFF}, {"beige", 0xF5F5DC},
     {"bisque", 0xFFE4C4}, {"black", 0x000000}, {"blanchedalmond", 0xFFEBCD},
@@ -65,9 +65,9 @@ constexpr std::array<std::pair<std::string_view, std::uint32_t>, 148> kNames = {
 }  // namespace
 
 std::optional<std::uint32_t> named_color(std::string_view name) {
-  const auto it = std::lower_bound(kNames.begin(), kNames.end(), name,
+  const auto it = std::lower_bound(kColorNames.begin(), kColorNames.end(), name,
                                    [](const auto& entry, std::string_view n) { return entry.first < n; });
-  if (it == kNames.end() || it->first != name) return std::nullopt;
+  if (it == kColorNames.end() || it->first != name) return std::nullopt;
   return it->second;
 }
 

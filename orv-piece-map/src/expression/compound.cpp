@@ -8,7 +8,7 @@ namespace {
 
 using K = ExprType::Kind;
 
-constexpr std::array<std::string_view, 45> kNames = {
+constexpr std::array<std::string_view, 45> kCompoundNames = {
     "error", "typeof", "to-rgba", "rgb", "rgba", "has", "get", "feature-state", "properties",
     "geometry-type", "id", "zoom", "+", "*", "-", "/", "%", "ln2", "pi", "e", "^", "sqrt",
     "log10", "ln", "log2", "sin", "cos", "tan", "asin", "acos", "atan", "min", "max", "abs",
@@ -74,13 +74,13 @@ std::string CompoundParams::params_text() const {
 
 std::optional<CompoundDefinition> compound_definition(std::string_view name) {
   // Names are short and few; compare the length first so most names fail fast.
-  for (std::size_t op = 0; op < kNames.size(); ++op) {
-    if (kNames[op].size() == name.size() && kNames[op] == name)
+  for (std::size_t op = 0; op < kCompoundNames.size(); ++op) {
+    if (kCompoundNames[op].size() == name.size() && kCompoundNames[op] == name)
       return define(static_cast<std::uint8_t>(op));
   }
   return std::nullopt;
 }
 
-std::string_view compound_name(std::uint8_t op) { return op < kNames.size() ? kNames[op] : ""; }
+std::string_view compound_name(std::uint8_t op) { return op < kCompoundNames.size() ? kCompoundNames[op] : ""; }
 
 }  // namespace orv_piece_map::expression

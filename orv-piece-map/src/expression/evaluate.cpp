@@ -13,8 +13,6 @@ namespace orv_piece_map::expression {
 
 namespace {
 
-using K = ExprValue::Kind;
-
 // Trees are bounded by the parser, but a guard here keeps a hand-built tree
 // from exhausting a thread's stack.
 constexpr std::size_t kMaxDepth = 2048;
@@ -22,6 +20,7 @@ constexpr std::size_t kMaxDepth = 2048;
 }  // namespace
 
 bool is_truthy(const ExprValue& v) {
+  using K = ExprValue::Kind;
   switch (v.kind()) {
     case K::Null: return false;
     case K::Boolean: return *v.as_boolean();

@@ -11,8 +11,6 @@ namespace orv_piece_map::expression {
 
 namespace {
 
-using K = ExprValue::Kind;
-
 // Folding a character for the collator (a case mapping, for any non-ASCII
 // one) costs about as much as sixteen of the steps the work bound counts
 // elsewhere: charged per byte at this weight, the bound holds in time too.
@@ -100,6 +98,7 @@ ValueRef Evaluator::node(const Expr& e, const node::Comparison& n, ExprValue& ou
   ORV_EVAL(rhs, *n.rhs);
   const bool ordering = n.op != ComparisonOp::Equal && n.op != ComparisonOp::NotEqual;
   if (ordering && n.runtime_check) {
+    using K = ExprValue::Kind;
     const K a = lhs.kind(), b = rhs.kind();
     if (a != b || (a != K::Number && a != K::String))
       return fail(e, fmt::format("Expected arguments for \"{}\" to be (string, string) or (number, number), but "

@@ -12,8 +12,6 @@ namespace orv_piece_map::expression {
 
 namespace {
 
-using K = ExprValue::Kind;
-
 std::string type_text(const ExprValue& v) { return v.type_of().to_string(); }
 
 // A double index read as the language does: NaN counts as 0, the rest is
@@ -22,6 +20,7 @@ double truncated(double x) { return std::isnan(x) ? 0 : std::trunc(x); }
 
 // The needle of "in" and "index-of" must be a scalar.
 std::optional<std::string> needle_error(const ExprValue& needle) {
+  using K = ExprValue::Kind;
   const K k = needle.kind();
   if (k == K::Null || k == K::Boolean || k == K::Number || k == K::String) return std::nullopt;
   return fmt::format("Expected first argument to be of type boolean, string, number or null, but found {} instead.",

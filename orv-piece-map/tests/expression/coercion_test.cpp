@@ -31,7 +31,7 @@ struct CoercionCase {
   std::string_view result;
 };
 
-const CoercionCase kCases[] = {
+const CoercionCase kCoercionCases[] = {
     {R"(["to-number", ["get", "s"], null])", "0"},
     {R"(["to-number", ["get", "s"], true])", "1"},
     {R"(["to-number", null, ["error", "unused"]])", "0"},
@@ -57,7 +57,7 @@ const CoercionCase kCases[] = {
 };
 
 TEST(CoercionTest, Operators) {
-  for (const auto& c : kCases) {
+  for (const auto& c : kCoercionCases) {
     EXPECT_EQ(eval_text(c.expression,
                         {.properties = R"({"s": "abc", "pair": [255, 0], "alpha2": [0, 0, 0, 2], "one_null": [null]})"}),
               c.result)

@@ -12,7 +12,7 @@ struct CollatorCase {
   int result;
 };
 
-const CollatorCase kCases[] = {
+const CollatorCase kCollatorCases[] = {
     {"a", "B", false, false, -1},  {"a", "B", true, true, -1},    {"A", "a", false, false, 0},
     {"A", "a", true, false, 1},    {"é", "e", false, false, 0},   {"é", "e", false, true, 1},
     {"É", "e", true, false, 1},    {"aB", "Ab", true, false, -1}, {"ab", "a", true, true, 1},
@@ -22,7 +22,7 @@ const CollatorCase kCases[] = {
 };
 
 TEST(CollatorTest, ComparesByBaseThenDiacriticThenCase) {
-  for (const auto& c : kCases)
+  for (const auto& c : kCollatorCases)
     EXPECT_EQ(collator_compare(c.a, c.b, c.case_sensitive, c.diacritic_sensitive), c.result)
         << c.a << " vs " << c.b << " case " << c.case_sensitive << " diacritic " << c.diacritic_sensitive;
 }

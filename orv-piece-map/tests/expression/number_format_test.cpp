@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
+#include "support/non_finite.hpp"
 
 namespace {
 
 using orv_piece_map::expression::format_number;
+using orv_piece_map::testing::kInf;
 
 struct FormatCase {
   double number;
@@ -17,7 +18,6 @@ struct FormatCase {
 };
 
 constexpr auto none = std::nullopt;
-const double kInf = std::numeric_limits<double>::infinity();
 
 const FormatCase kCases[] = {
     {1234.5678, none, none, none, none, "1,234.568"},

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
+#include "support/non_finite.hpp"
 
 namespace {
 
 using namespace orv_piece_map;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using orv_piece_map::testing::kInf;
+using orv_piece_map::testing::kNaN;
 
 struct LonLatCase {
   double lon, lat;

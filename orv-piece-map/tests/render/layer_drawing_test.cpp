@@ -18,7 +18,7 @@ namespace {
 using namespace orv_piece_map::testing;
 using orv_spec::Shape;
 
-const camera::Camera kCamera{0, 0, 512, 512, 5, 0};
+const camera::Camera kDrawingCamera{0, 0, 512, 512, 5, 0};
 
 struct Drawing {
   std::string items;
@@ -29,7 +29,7 @@ Drawing draw(const std::string& layers, std::vector<PlacedTile> tiles, LayerPass
              double zoom = 5, SymbolPhase symbols = {}) {
   LayerDrawContext context;
   context.style = parsed_fixture_style(layers);
-  context.camera = kCamera;
+  context.camera = kDrawingCamera;
   context.camera.zoom = zoom;
   context.tiles = std::move(tiles);
   context.measurer = estimate_metrics;
@@ -167,7 +167,7 @@ TEST(DrawStyleLayers, AFillPatternIsDrawnOnlyWithinSixteenBySixteenCells) {
     LayerDrawContext context;
     context.style = parsed_fixture_style(R"({"id": "f", "type": "fill", "source": "s", "source-layer": "shapes",
                                              "paint": {"fill-pattern": "dots"}})");
-    context.camera = kCamera;
+    context.camera = kDrawingCamera;
     context.tiles = whole_tile({{"park", 3, {{{0, 0}, {c.width, 0}, {c.width, c.height}, {0, c.height}}}}});
     context.measurer = estimate_metrics;
     context.pass = LayerPass::Tiles;

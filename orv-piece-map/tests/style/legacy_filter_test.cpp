@@ -14,82 +14,84 @@ using orv_piece_map::expression::json_to_value;
 using orv_piece_map::expression::json_value_text;
 using orv_piece_map::expression::testing::json;
 
-std::string converted(std::string_view filter) {
+std::string converted_filter(std::string_view filter) {
   ExpectedTypes types;
   return json_value_text(convert_filter(json(filter), types));
 }
 
-struct Case {
+struct FilterCase {
   std::string_view filter;
   std::string_view expected;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.filter; }
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.filter; }
 
-class ConvertFilter : public ::testing::TestWithParam<Case> {};
+class ConvertFilter : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(ConvertFilter, GivesTheExpectedExpression) {
-  EXPECT_EQ(converted(GetParam().filter), json_value_text(json(GetParam().expected))) << GetParam().filter;
+  EXPECT_EQ(converted_filter(GetParam().filter), json_value_text(json(GetParam().expected))) << GetParam().filter;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Comparisons, ConvertFilter,
     ::testing::Values(
-        Case{R"(["==", "class", "park"])", R"(["==", ["get", "class"], "park"])"},
-        Case{R"(["==", ["get", "class"], "park"])", R"(["==", ["get", "class"], "park"])"},
-        Case{R"(["==", "$type", "Point"])", R"(["==", ["geometry-type"], "Point"])"},
-        Case{R"(["==", "$id", 5])", R"(["==", ["id"], 5])"},
-        Case{R"(["==", "name", null])", R"(["all", ["has", "name"], ["==", ["get", "name"], null]])"},
-        Case{R"(["!=", "name", null])", R"(["any", ["!", ["has", "name"]], ["!=", ["get", "name"], null]])"},
-        Case{R"(["<", "name", null])", R"(["<", ["get", "name"], null])"},
-        Case{R"(["==", "$id", null])", R"(["==", ["id"], null])"},
-        Case{R"(["==", "a"])", R"(["==", "a"])"}));
+        FilterCase{R"(["==", "class", "park"])", R"(["==", ["get", "class"], "park"])"},
+        FilterCase{R"(["==", ["get", "class"], "park"])", R"(["==", ["get", "class"], "park"])"},
+        FilterCase{R"(["==", "$type", "Point"])", R"(["==", ["geometry-type"], "Point"])"},
+        FilterCase{R"(["==", "$id", 5])", R"(["==", ["id"], 5])"},
+        FilterCase{R"(["==", "name", null])", R"(["all", ["has", "name"], ["==", ["get", "name"], null]])"},
+        FilterCase{R"(["!=", "name", null])", R"(["any", ["!", ["has", "name"]], ["!=", ["get", "name"], null]])"},
+        FilterCase{R"(["<", "name", null])", R"(["<", ["get", "name"], null])"},
+        FilterCase{R"(["==", "$id", null])", R"(["==", ["id"], null])"},
+        FilterCase{R"(["==", "a"])", R"(["==", "a"])"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Membership, ConvertFilter,
     ::testing::Values(
-        Case{R"(["in", "class", "b", "a", "b"])", R"(["match", ["get", "class"], ["a", "b"], true, false])"},
-        Case{R"(["!in", "class", "b", "a"])", R"(["match", ["get", "class"], ["a", "b"], false, true])"},
-        Case{R"(["in", "rank", 10, 9, 1])", R"(["match", ["get", "rank"], [1, 10, 9], true, false])"},
-        Case{R"(["in", "x", 1, "1"])", R"(["any", ["==", ["get", "x"], 1], ["==", ["get", "x"], "1"]])"},
-        Case{R"(["!in", "x", true])", R"(["all", ["!=", ["get", "x"], true]])"},
-        Case{R"(["in", "x"])", "false"},
-        Case{R"(["!in", "x"])", "true"},
-        Case{R"(["in", "$type", "Point", "LineString"])",
-             R"(["match", ["geometry-type"], ["LineString", "Point"], true, false])"},
+        FilterCase{R"(["in", "class", "b", "a", "b"])", R"(["match", ["get", "class"], ["a", "b"], true, false])"},
+        FilterCase{R"(["!in", "class", "b", "a"])", R"(["match", ["get", "class"], ["a", "b"], false, true])"},
+        FilterCase{R"(["in", "rank", 10, 9, 1])", R"(["match", ["get", "rank"], [1, 10, 9], true, false])"},
+        FilterCase{R"(["in", "x", 1, "1"])", R"(["any", ["==", ["get", "x"], 1], ["==", ["get", "x"], "1"]])"},
+        FilterCase{R"(["!in", "x", true])", R"(["all", ["!=", ["get", "x"], true]])"},
+        FilterCase{R"(["in", "x"])", "false"},
+        FilterCase{R"(["!in", "x"])", "true"},
+        FilterCase{R"(["in", "$type", "Point", "LineString"])",
+                   R"(["match", ["geometry-type"], ["LineString", "Point"], true, false])"},
         // Numbers "match" cannot take as labels use comparisons instead.
-        Case{R"(["in", "rank", 1.5, 2.5])", R"(["any", ["==", ["get", "rank"], 1.5], ["==", ["get", "rank"], 2.5]])"},
-        Case{R"(["!in", "n", 1, 9007199254740992])",
-             R"(["all", ["!=", ["get", "n"], 1], ["!=", ["get", "n"], 9007199254740992]])"},
+        FilterCase{R"(["in", "rank", 1.5, 2.5])",
+                   R"(["any", ["==", ["get", "rank"], 1.5], ["==", ["get", "rank"], 2.5]])"},
+        FilterCase{R"(["!in", "n", 1, 9007199254740992])",
+                   R"(["all", ["!=", ["get", "n"], 1], ["!=", ["get", "n"], 9007199254740992]])"},
         // One label per text: 1 and 1.0, 0 and -0.0 are the same label.
-        Case{R"(["in", "n", 1, 1.0, -0.0, 0])", R"(["match", ["get", "n"], [-0.0, 1], true, false])"}));
+        FilterCase{R"(["in", "n", 1, 1.0, -0.0, 0])", R"(["match", ["get", "n"], [-0.0, 1], true, false])"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Combinations, ConvertFilter,
     ::testing::Values(
-        Case{R"(["has", "$type"])", "true"},
-        Case{R"(["!has", "$id"])", R"(["!", ["!=", ["id"], null]])"},
-        Case{R"(["has", "name"])", R"(["has", "name"])"},
-        Case{R"(["!has", "name"])", R"(["!", ["has", "name"]])"},
-        Case{R"(["any", ["==", "a", 1], ["==", "b", "x"]])",
-             R"(["any", ["case", ["==", ["typeof", ["get", "a"]], "number"], ["==", ["get", "a"], 1], false],
-                        ["case", ["==", ["typeof", ["get", "b"]], "string"], ["==", ["get", "b"], "x"], false]])"},
-        Case{R"(["all", ["==", "a", 1]])", R"(["==", ["get", "a"], 1])"},
+        FilterCase{R"(["has", "$type"])", "true"},
+        FilterCase{R"(["!has", "$id"])", R"(["!", ["!=", ["id"], null]])"},
+        FilterCase{R"(["has", "name"])", R"(["has", "name"])"},
+        FilterCase{R"(["!has", "name"])", R"(["!", ["has", "name"]])"},
+        FilterCase{R"(["any", ["==", "a", 1], ["==", "b", "x"]])",
+                   R"(["any", ["case", ["==", ["typeof", ["get", "a"]], "number"], ["==", ["get", "a"], 1], false],
+                              ["case", ["==", ["typeof", ["get", "b"]], "string"], ["==", ["get", "b"], "x"], false]])"},
+        FilterCase{R"(["all", ["==", "a", 1]])", R"(["==", ["get", "a"], 1])"},
         // The comparisons of an "all" inside an "any" guard that branch; the
         // later type of a key replaces the earlier one.
-        Case{R"(["any", ["all", ["==", "a", 1], ["==", "b", true], ["==", "a", "s"]], ["has", "c"]])",
-             R"(["any", ["case", ["all", ["==", ["typeof", ["get", "a"]], "string"],
-                                          ["==", ["typeof", ["get", "b"]], "boolean"]],
-                         ["all", ["==", ["get", "a"], 1], ["==", ["get", "b"], true], ["==", ["get", "a"], "s"]],
-                         false],
-                        ["has", "c"]])"},
-        Case{R"(["none", ["==", "a", 1]])",
-             R"(["!", ["any", ["case", ["==", ["typeof", ["get", "a"]], "number"], ["==", ["get", "a"], 1], false]]])"},
-        Case{R"(["any", ["==", "a", 1], ["get", "b"]])", R"(["any", ["==", "a", 1], ["get", "b"]])"},
-        Case{R"(["nonsense", 1])", R"(["nonsense", 1])"},
-        Case{R"("a string")", "true"},
-        Case{R"([])", "true"},
-        Case{R"(["none"])", "true"}));
+        FilterCase{R"(["any", ["all", ["==", "a", 1], ["==", "b", true], ["==", "a", "s"]], ["has", "c"]])",
+                   R"(["any", ["case", ["all", ["==", ["typeof", ["get", "a"]], "string"],
+                                                ["==", ["typeof", ["get", "b"]], "boolean"]],
+                               ["all", ["==", ["get", "a"], 1], ["==", ["get", "b"], true], ["==", ["get", "a"], "s"]],
+                               false],
+                              ["has", "c"]])"},
+        FilterCase{R"(["none", ["==", "a", 1]])",
+                   R"(["!", ["any", ["case", ["==", ["typeof", ["get", "a"]], "number"],
+                                         ["==", ["get", "a"], 1], false]]])"},
+        FilterCase{R"(["any", ["==", "a", 1], ["get", "b"]])", R"(["any", ["==", "a", 1], ["get", "b"]])"},
+        FilterCase{R"(["nonsense", 1])", R"(["nonsense", 1])"},
+        FilterCase{R"("a string")", "true"},
+        FilterCase{R"([])", "true"},
+        FilterCase{R"(["none"])", "true"}));
 
 TEST(ClassifyFilter, TellsTheSyntaxes) {
   const std::pair<std::string_view, FilterSyntax> cases[] = {

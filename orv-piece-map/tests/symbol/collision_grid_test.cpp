@@ -7,14 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <limits>
 #include <random>
+
+#include "support/non_finite.hpp"
 
 namespace orv_piece_map::symbol {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing::kInf;
+using testing::kNaN;
 
 TEST(CollisionGrid, OverlapIsStrictAndFoundFromAnyCell) {
   CollisionGrid grid({0, 0, 512, 512});

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
+
+#include "support/non_finite.hpp"
 
 namespace {
 
 using namespace orv_piece_map::view;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using orv_piece_map::testing::kNaN;
 
 struct Entry {
   std::string text;

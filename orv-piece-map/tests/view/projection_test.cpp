@@ -6,10 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace orv_piece_map::view {
 namespace {
-
-using namespace orv_piece_map;
-using namespace orv_piece_map::view;
 
 TEST(Projection, CentreProjectsToTheViewportCentre) {
   for (double bearing : {0.0, 37.0, -120.0})
@@ -94,3 +92,4 @@ TEST(Projection, TileRectangleAtZoomZeroFillsTheViewport) {
 }
 
 }  // namespace
+}  // namespace orv_piece_map::view

@@ -11,7 +11,7 @@
 namespace orv_pieces::inputs {
 
 namespace tree = orv_core::tree;
-using Update = tree::DatePickerUpdate;
+using tree::DatePickerUpdate;
 
 OrvCivilDate clamp_date(OrvCivilDate date, const std::optional<OrvCivilDate>& minimum,
                         const std::optional<OrvCivilDate>& maximum) {
@@ -45,10 +45,13 @@ NodeId DatePickerPiece::build(BuildCtx ctx) && {
   props.style = style;
   const NodeId node = build_native_node(ctx, "orv.piece.datepicker", AnyValue::of(std::move(props)));
 
-  piece_enabled_effect(node, enabled, [](bool on) { return AnyValue::of(Update{Update::Enabled{on}}); });
+  piece_enabled_effect(node, enabled,
+                       [](bool on) { return AnyValue::of(DatePickerUpdate{DatePickerUpdate::Enabled{on}}); });
   bind_effect<OrvCivilDate>(
       [value = value] { return value.get(); },
-      [node](const OrvCivilDate& date) { send_input_update(node, AnyValue::of(Update{Update::Value{date}})); },
+      [node](const OrvCivilDate& date) {
+        send_input_update(node, AnyValue::of(DatePickerUpdate{DatePickerUpdate::Value{date}}));
+      },
       clamped);
   bind_node_handler(node, [value = value, minimum = minimum,
                            maximum = maximum](const NativeEvent& event) {

@@ -18,7 +18,7 @@
 namespace orv_pieces::inputs {
 
 namespace tree = orv_core::tree;
-using Update = tree::PickerUpdate;
+using tree::PickerUpdate;
 
 namespace {
 
@@ -48,21 +48,21 @@ struct PickerState {
     if (found == values.end()) return std::nullopt;
     return static_cast<std::uint64_t>(found - values.begin());
   }
-  void send(Update update, bool relayout) {
+  void send(PickerUpdate update, bool relayout) {
     const bool outer = std::exchange(applying, true);
     const orv::ScopeExit restore([this, outer] { applying = outer; });
     orv_core::shell::tree_update_props(node, AnyValue::of(std::move(update)), relayout);
     orv_core::shell::after_backend_call();
   }
   void show_index(std::uint64_t index) {
-    send(Update{Update::SelectedIndex{index}}, menu);
+    send(PickerUpdate{PickerUpdate::SelectedIndex{index}}, menu);
     shown_index = index;
   }
   // A picker without options cannot be used, whatever its flag says.
   void show_enabled(bool flag) {
     const bool effective = flag && !values.empty();
     if (effective == shown_enabled) return;
-    send(Update{Update::Enabled{effective}}, false);
+    send(PickerUpdate{PickerUpdate::Enabled{effective}}, false);
     shown_enabled = effective;
   }
 };
@@ -116,7 +116,7 @@ NodeId PickerPiece<V>::build(BuildCtx ctx) && {
       const std::optional<std::uint64_t> index =
           selection.try_get().and_then([&](const V& chosen) { return state->index_of(chosen); });
       if (now.labels != labels) {
-        state->send(Update{Update::Options{now.labels}}, true);  // new labels change every style's size
+        state->send(PickerUpdate{PickerUpdate::Options{now.labels}}, true);  // new labels change every style's size
         if (index) state->show_index(*index);
         else state->shown_index.reset();
         labels = std::move(now.labels);

@@ -18,7 +18,7 @@ namespace orv_pieces::inputs {
 
 namespace tree = orv_core::tree;
 namespace shell = orv_core::shell;
-using Update = tree::TextFieldUpdate;
+using tree::TextFieldUpdate;
 using TextCell = std::shared_ptr<std::optional<std::string>>;
 
 namespace {
@@ -49,8 +49,8 @@ struct BindingOps {
   }
 };
 
-void send(NodeId node, Update::SetText set) {
-  send_input_update(node, AnyValue::of(Update{std::move(set)}));
+void send_text(NodeId node, TextFieldUpdate::SetText set) {
+  send_input_update(node, AnyValue::of(TextFieldUpdate{std::move(set)}));
 }
 
 void set_options(NodeId node, const tree::TextOptions& options) {
@@ -89,7 +89,8 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
   props.alignment = alignment;
   const NodeId node = build_native_node(ctx, "orv.text_field", AnyValue::of(std::move(props)));
 
-  piece_enabled_effect(node, enabled, [](bool on) { return AnyValue::of(Update{Update::Enabled{on}}); });
+  piece_enabled_effect(node, enabled,
+                       [](bool on) { return AnyValue::of(TextFieldUpdate{TextFieldUpdate::Enabled{on}}); });
 
   const tree::TextOptions options{max_length ? 1u : 0u,          max_length.value_or(0),
                                   secure.get_untracked() != 0,    read_only.get_untracked() != 0,
@@ -116,7 +117,7 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
         const bool from_edit = last_edit && *last_edit == text;
         // A change that did not come from typing discards the uncommitted text.
         if (!from_edit) pending->reset();
-        send(node, {text, from_edit});
+        send_text(node, {text, from_edit});
       },
       shown);
 
@@ -133,7 +134,7 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
       if (max_length) {
         if (auto cut = cut_to_characters(edited, *max_length)) {
           edited = std::move(*cut);
-          send(node, {edited, false});
+          send_text(node, {edited, false});
         }
       }
       *echo = edited;
@@ -150,12 +151,12 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
 
   if (placeholder) {
     sources::bind_text_source(std::move(*placeholder), node, false, [](const std::string& text) {
-      return AnyValue::of(Update{Update::Placeholder{text}});
+      return AnyValue::of(TextFieldUpdate{TextFieldUpdate::Placeholder{text}});
     });
   }
   if (field_label) {
     sources::bind_text_source(std::move(*field_label), node, false, [](const std::string& text) {
-      return AnyValue::of(Update{Update::FieldLabel{text}});
+      return AnyValue::of(TextFieldUpdate{TextFieldUpdate::FieldLabel{text}});
     });
   }
 
@@ -172,7 +173,7 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
             // After the current drain, so the selection applies to the text the
             // value effect has just pushed.
             orv_reactive::post_to_main([node, start, end] {
-              send_input_update(node, AnyValue::of(Update{Update::Select{start, end}}));
+              send_input_update(node, AnyValue::of(TextFieldUpdate{TextFieldUpdate::Select{start, end}}));
             });
           });
         },

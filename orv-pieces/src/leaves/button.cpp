@@ -27,7 +27,7 @@ using orv_core::tree::AnyValue;
 using orv_core::tree::ButtonProps;
 using orv_core::tree::ButtonUpdate;
 
-void send(NodeId node, ButtonUpdate update, bool relayout) {
+void send_button_update(NodeId node, ButtonUpdate update, bool relayout) {
   shell::tree_update_props(node, AnyValue::of(std::move(update)), relayout);
   shell::after_backend_call();
 }
@@ -44,7 +44,7 @@ std::optional<T> untracked(const std::optional<Source<T>>& source) {
 void bind_flag(const FlagSource& source, NodeId node, ButtonUpdate (*make)(std::uint8_t)) {
   if (!source.is_computed()) return;
   bind_effect<std::uint8_t>([source] { return source.get(); },
-                            [node, make](std::uint8_t v) { send(node, make(v), false); },
+                            [node, make](std::uint8_t v) { send_button_update(node, make(v), false); },
                             std::nullopt);
 }
 
@@ -60,7 +60,7 @@ class ButtonOverlayLayout final : public orv_core::layout::NodeLayout {
   }
 };
 
-NodeId build_native(ButtonPiece b, BuildCtx ctx, std::uint8_t overlay) {
+NodeId build_native_button(ButtonPiece b, BuildCtx ctx, std::uint8_t overlay) {
   ButtonProps props;
   props.title = b.title.get_untracked();
   props.icon = untracked(b.icon);
@@ -84,7 +84,7 @@ NodeId build_native(ButtonPiece b, BuildCtx ctx, std::uint8_t overlay) {
   if (b.style_override && b.style_override->is_computed()) {
     bind_effect<ButtonStyle>([source = *b.style_override] { return source.get(); },
                              [node](const ButtonStyle& s) {
-                               send(node, ButtonUpdate{ButtonUpdate::Style{s}}, false);
+                               send_button_update(node, ButtonUpdate{ButtonUpdate::Style{s}}, false);
                              },
                              std::nullopt);
   }
@@ -105,10 +105,10 @@ NodeId build_native(ButtonPiece b, BuildCtx ctx, std::uint8_t overlay) {
                          tint ? std::optional(tint->get()) : std::nullopt};
         },
         [node, style = b.content_style](const Content& c) {
-          send(node,
-               ButtonUpdate{ButtonUpdate::Content{std::get<0>(c), std::get<1>(c), style,
-                                                  std::get<2>(c)}},
-               true);
+          send_button_update(node,
+                             ButtonUpdate{ButtonUpdate::Content{std::get<0>(c), std::get<1>(c), style,
+                                                                std::get<2>(c)}},
+                             true);
         },
         std::optional<Content>(Content{title, *icon, tint}));
   }
@@ -117,10 +117,10 @@ NodeId build_native(ButtonPiece b, BuildCtx ctx, std::uint8_t overlay) {
 
 struct NativeButton {
   ButtonPiece button;
-  NodeId build(BuildCtx ctx) && { return build_native(std::move(button), ctx, 1); }
+  NodeId build(BuildCtx ctx) && { return build_native_button(std::move(button), ctx, 1); }
 };
 
-NodeId build_composed(ButtonPiece b, BuildCtx ctx) {
+NodeId build_composed_button(ButtonPiece b, BuildCtx ctx) {
   AnyPiece content = std::move(b.content);
   TextSource title = b.title;
   FlagSource selected = std::exchange(b.selected, FlagSource(0));
@@ -165,8 +165,8 @@ double button_opacity(const orv_reactive::Signal<bool>& pressed, const FlagSourc
 }
 
 NodeId ButtonPiece::build(BuildCtx ctx) && {
-  if (content.has_piece()) return build_composed(std::move(*this), ctx);
-  return build_native(std::move(*this), ctx, 0);
+  if (content.has_piece()) return build_composed_button(std::move(*this), ctx);
+  return build_native_button(std::move(*this), ctx, 0);
 }
 
 }  // namespace orv_pieces::leaves

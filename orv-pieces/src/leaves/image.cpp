@@ -27,7 +27,7 @@ struct Shown {
   friend bool operator==(const Shown& a, const Shown& b) { return same_image(a.ref, b.ref); }
 };
 
-void send(NodeId node, ImageUpdate update) {
+void send_image_update(NodeId node, ImageUpdate update) {
   const bool relayout = update.relayout();
   shell::tree_update_props(node, AnyValue::of(std::move(update)), relayout);
   shell::after_backend_call();
@@ -42,7 +42,7 @@ void bind_tint(NodeId node, const std::optional<sources::ColorSource>& tint,
   if (!tint || !tint->is_computed()) return;
   bind_effect<orv_spec::ColorRef>(
       [source = *tint] { return source.get(); },
-      [node](const orv_spec::ColorRef& color) { send(node, ImageUpdate{ImageUpdate::Tint{color}}); },
+      [node](const orv_spec::ColorRef& color) { send_image_update(node, ImageUpdate{ImageUpdate::Tint{color}}); },
       now);
 }
 
@@ -81,7 +81,7 @@ NodeId ImagePiece::build(BuildCtx ctx) && {
   }
   if (source.is_computed()) {
     bind_effect<Shown>([source = std::move(source)] { return Shown{source.get()}; },
-                       [node](const Shown& shown) { send(node, source_update(shown.ref)); },
+                       [node](const Shown& shown) { send_image_update(node, source_update(shown.ref)); },
                        std::optional<Shown>(Shown{std::move(now)}));
   }
   return node;
@@ -103,7 +103,7 @@ NodeId SymbolPiece::build(BuildCtx ctx) && {
   if (name.is_computed()) {
     bind_effect<std::string>(
         [source = std::move(name), weight = weight] { return symbol_name(source.get().view(), weight); },
-        [node](const std::string& text) { send(node, ImageUpdate{ImageUpdate::Path{text}}); },
+        [node](const std::string& text) { send_image_update(node, ImageUpdate{ImageUpdate::Path{text}}); },
         std::optional<std::string>(std::move(shown)));
   }
   bind_tint(node, tint, color);

@@ -30,7 +30,7 @@ using orv_core::tree::LabelUpdate;
 
 using SharedStyle = std::shared_ptr<LabelStyle>;
 
-void send(NodeId node, LabelUpdate update, bool relayout) {
+void send_label_update(NodeId node, LabelUpdate update, bool relayout) {
   shell::tree_update_props(node, AnyValue::of(std::move(update)), relayout);
   shell::after_backend_call();
 }
@@ -199,19 +199,19 @@ NodeId build_label(LabelSettings s, BuildCtx ctx) {
         },
         [node, style](double value) {
           style->scale = value;
-          send(node, LabelUpdate{LabelUpdate::Font{style->font, value}}, true);
+          send_label_update(node, LabelUpdate{LabelUpdate::Font{style->font, value}}, true);
           if (!style->styles_runs()) return;
           LabelContent rebuilt = LabelPiece::build_content(*style, style->source, {});
-          send(node,
-               LabelUpdate{LabelUpdate::Styled{std::move(rebuilt.text), std::move(rebuilt.runs)}},
-               true);
+          send_label_update(node,
+                            LabelUpdate{LabelUpdate::Styled{std::move(rebuilt.text), std::move(rebuilt.runs)}},
+                            true);
         },
         std::optional<double>(scale));
   }
   if (line_sources.any_computed()) {
     bind_effect<LabelLines>([line_sources] { return line_sources.read(true); },
                             [node](const LabelLines& value) {
-                              send(node, LabelUpdate{LabelUpdate::Lines{value}}, true);
+                              send_label_update(node, LabelUpdate{LabelUpdate::Lines{value}}, true);
                             },
                             std::optional<LabelLines>(lines));
   }
@@ -219,7 +219,7 @@ NodeId build_label(LabelSettings s, BuildCtx ctx) {
     bind_effect<std::optional<orv_spec::ColorRef>>(
         [source = *s.color] { return std::optional<orv_spec::ColorRef>(source.get()); },
         [node](const std::optional<orv_spec::ColorRef>& value) {
-          send(node, LabelUpdate{LabelUpdate::Color{value}}, false);
+          send_label_update(node, LabelUpdate{LabelUpdate::Color{value}}, false);
         },
         std::nullopt);
   }

@@ -25,7 +25,7 @@ using sources::ColorSource;
 using sources::FlagSource;
 using sources::TextSource;
 
-void send(NodeId node, ListItemUpdate update) {
+void send_list_item_update(NodeId node, ListItemUpdate update) {
   const bool relayout = update.relayout();
   shell::tree_update_props(node, AnyValue::of(std::move(update)), relayout);
   shell::after_backend_call();
@@ -36,7 +36,7 @@ void bind_list_item_text(NodeId node, const std::optional<TextSource>& source, s
                          Make make) {
   if (!source || !source->is_computed()) return;
   bind_effect<std::string>([source = *source] { return source.get(); },
-                           [node, make](const std::string& text) { send(node, make(text)); },
+                           [node, make](const std::string& text) { send_list_item_update(node, make(text)); },
                            std::optional<std::string>(std::move(initial)));
 }
 
@@ -44,14 +44,15 @@ template <class T, class Make>
 void bind_value(NodeId node, const std::optional<sources::Source<T>>& source, T now, Make make) {
   if (!source || !source->is_computed()) return;
   bind_effect<T>([source = *source] { return source.get(); },
-                 [node, make](const T& value) { send(node, make(value)); }, std::optional<T>(now));
+                 [node, make](const T& value) { send_list_item_update(node, make(value)); },
+                 std::optional<T>(now));
 }
 
 std::string read(const std::optional<TextSource>& source) {
   return source ? source->get_untracked() : std::string();
 }
 
-NodeId build_native(ListItemPiece item, BuildCtx ctx) {
+NodeId build_native_list_item(ListItemPiece item, BuildCtx ctx) {
   ListItemProps props;
   props.title = item.title.get_untracked();
   props.subtitle = read(item.subtitle);
@@ -72,7 +73,9 @@ NodeId build_native(ListItemPiece item, BuildCtx ctx) {
   if (item.icon && std::holds_alternative<sources::NameSource>(*item.icon) &&
       std::get<sources::NameSource>(*item.icon).is_computed()) {
     bind_effect<IconText>([icon = *item.icon] { return icon_name_text(icon, true); },
-                          [node](const IconText& icon) { send(node, ListItemUpdate{ListItemUpdate::Icon{icon}}); },
+                          [node](const IconText& icon) {
+                            send_list_item_update(node, ListItemUpdate{ListItemUpdate::Icon{icon}});
+                          },
                           initial.icon);
   }
   bind_value<orv_spec::ColorRef>(node, item.accent, initial.accent.value_or(orv_spec::ColorRef{}),
@@ -117,7 +120,7 @@ LabelPiece row_label(TextSource text, bool secondary) {
   return LabelPiece(std::move(text)).style(orv_spec::FontSpec::named(6)).wrap().secondary(secondary);
 }
 
-NodeId build_composed(ListItemPiece item, BuildCtx ctx) {
+NodeId build_composed_list_item(ListItemPiece item, BuildCtx ctx) {
   using containers::children;
   AnyPiece icon = leading_icon(item);
   AnyPiece subtitle = item.subtitle ? AnyPiece(row_label(*item.subtitle, true)) : AnyPiece();
@@ -150,8 +153,8 @@ IconText icon_name_text(const IconSource& icon, bool tracked) {
 
 NodeId ListItemPiece::build(BuildCtx ctx) && {
   if (shell::backend_capability(orv_core::Cap::ListItem) == orv_core::Support::Supported)
-    return build_native(std::move(*this), ctx);
-  return build_composed(std::move(*this), ctx);
+    return build_native_list_item(std::move(*this), ctx);
+  return build_composed_list_item(std::move(*this), ctx);
 }
 
 }  // namespace orv_pieces::leaves

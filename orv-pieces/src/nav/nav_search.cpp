@@ -12,7 +12,7 @@ namespace orv_pieces::nav {
 
 namespace shell = orv_core::shell;
 namespace tree = orv_core::tree;
-namespace toolbar = orv_core::toolbar;
+namespace core = orv_core::toolbar;
 using orv_reactive::Scope;
 
 namespace {
@@ -28,11 +28,11 @@ std::string query_text(const NavPageSearch& search, bool tracked) {
   return tracked ? binding->get() : binding->get_untracked();
 }
 
-toolbar::ToolbarItem search_item(const std::string& text, const std::string& prompt,
+core::ToolbarItem search_item(const std::string& text, const std::string& prompt,
                                   const std::vector<std::string>& suggestions, std::uint64_t action) {
-  toolbar::ToolbarItem item;
+  core::ToolbarItem item;
   item.id = kSearchId;
-  item.kind = toolbar::SearchFieldKind{text, prompt, suggestions};
+  item.kind = core::SearchFieldKind{text, prompt, suggestions};
   item.action = action;
   return item;
 }
@@ -79,37 +79,37 @@ void nav_search_install(const NavPageSearch& search, NodeId nav, const tree::Nav
   // The text last shown, shared with the toolbar action: typed text is stored
   // before the query is set, so the query effect finds it and sends nothing back.
   auto last_text = std::make_shared<std::string>(snapshot.query);
-  const toolbar::ToolbarTarget owner{toolbar::ToolbarTarget::Tag::Owner, nav};
+  const core::ToolbarTarget owner{core::ToolbarTarget::Tag::Owner, nav};
 
   if (in_toolbar) {
-    const std::uint64_t action = toolbar::register_toolbar_action(
-        [last_text, query = search.query, on_submit = search.on_submit](const toolbar::ToolbarEvent& event) {
-          if (const auto* changed = std::get_if<toolbar::TextChanged>(&event)) {
+    const std::uint64_t action = core::register_toolbar_action(
+        [last_text, query = search.query, on_submit = search.on_submit](const core::ToolbarEvent& event) {
+          if (const auto* changed = std::get_if<core::TextChanged>(&event)) {
             *last_text = changed->text;
             if (const SharedTextBinding binding = query.get_untracked()) binding->set(changed->text);
-          } else if (const auto* submitted = std::get_if<toolbar::Submitted>(&event)) {
+          } else if (const auto* submitted = std::get_if<core::Submitted>(&event)) {
             if (on_submit) on_submit(submitted->text);
           }
         });
     const std::uint64_t registration =
-        toolbar::toolbar_register(owner, {search_item(snapshot.query, snapshot.prompt, snapshot.suggestions, action)});
-    scope.on_cleanup([registration] { toolbar::toolbar_unregister(registration); });
+        core::toolbar_register(owner, {search_item(snapshot.query, snapshot.prompt, snapshot.suggestions, action)});
+    scope.on_cleanup([registration] { core::toolbar_unregister(registration); });
     if (search.prompt && search.prompt->is_computed()) {
       orv_reactive::Effect::create([prompt = *search.prompt, last_text, snapshot, action, registration,
                                     last = snapshot.prompt]() mutable {
         std::string now = prompt.get();
         if (now == last) return;
         orv_reactive::untrack([&] {
-          toolbar::toolbar_set_items(registration, {search_item(*last_text, now, snapshot.suggestions, action)});
+          core::toolbar_set_items(registration, {search_item(*last_text, now, snapshot.suggestions, action)});
         });
         last = std::move(now);
       });
     }
   } else {
     // The window whose toolbar scope is open, as for toolbar items.
-    const NodeId window = toolbar::toolbar_scope_window();
-    toolbar::register_inline_search(window, nav);
-    scope.on_cleanup([window] { toolbar::unregister_inline_search(window); });
+    const NodeId window = core::toolbar_scope_window();
+    core::register_inline_search(window, nav);
+    scope.on_cleanup([window] { core::unregister_inline_search(window); });
   }
 
   orv_reactive::Effect::create([search, last_text, in_toolbar, owner, nav] {
@@ -117,7 +117,7 @@ void nav_search_install(const NavPageSearch& search, NodeId nav, const tree::Nav
     if (now == *last_text) return;
     orv_reactive::untrack([&] {
       if (in_toolbar)
-        toolbar::toolbar_set_item(owner, {kSearchId, toolbar::SetText{now}});
+        core::toolbar_set_item(owner, {kSearchId, core::SetText{now}});
       else
         send_inline(nav, {tree::NavSearchUpdate::Text{now}});
     });
@@ -140,7 +140,7 @@ void nav_search_install(const NavPageSearch& search, NodeId nav, const tree::Nav
       if (now == last) return;
       orv_reactive::untrack([&] {
         if (in_toolbar)
-          toolbar::toolbar_set_item(owner, {kSearchId, toolbar::SetSuggestions{now}});
+          core::toolbar_set_item(owner, {kSearchId, core::SetSuggestions{now}});
         else
           send_inline(nav, {tree::NavSearchUpdate::Suggestions{now, static_cast<std::uint32_t>(now.size())}});
       });

@@ -14,7 +14,7 @@ namespace tree = orv_core::tree;
 using orv_reactive::Signal;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
-using Update = tree::DatePickerUpdate;
+using tree::DatePickerUpdate;
 
 OrvCivilDate date(std::string_view text) { return *OrvCivilDate::parse(text); }
 
@@ -77,9 +77,9 @@ TEST(DatePicker, ClampsAtBuildAndOnUserDatesOnly) {
     EXPECT_EQ(value.get_untracked(), date("2024-01-01"));
 
     PieceHarness::write(value, date("2030-01-01"));
-    const auto updates = h.updates_of<Update>(node);
+    const auto updates = h.updates_of<DatePickerUpdate>(node);
     ASSERT_FALSE(updates.empty());
-    EXPECT_EQ(std::get<Update::Value>(updates.back().change).date, date("2030-01-01"))
+    EXPECT_EQ(std::get<DatePickerUpdate::Value>(updates.back().change).date, date("2030-01-01"))
         << "a program write is shown unclamped";
   });
 }
@@ -95,7 +95,7 @@ TEST(DatePicker, CrossedBoundsGiveTheMaximumAndAnUnchangedChoiceSendsNothing) {
     PieceHarness::send(node, event_kind::custom,
                        tree::AnyValue::of(tree::CustomEvent{"2024-05-05", "datepicker:value", 0}));
     EXPECT_EQ(writes, 2) << "the chosen date is written again";
-    EXPECT_TRUE(h.updates_of<Update>(node).empty());
+    EXPECT_TRUE(h.updates_of<DatePickerUpdate>(node).empty());
   });
 }
 

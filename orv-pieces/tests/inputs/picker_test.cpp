@@ -13,7 +13,7 @@ namespace tree = orv_core::tree;
 using orv_reactive::Signal;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
-using Update = tree::PickerUpdate;
+using tree::PickerUpdate;
 using Options = std::vector<PickerOption<std::string>>;
 
 Options options_of(std::initializer_list<const char*> names) {
@@ -25,15 +25,15 @@ Options options_of(std::initializer_list<const char*> names) {
 // The updates as short texts: "options:B,A,C", "index:0", "enabled:1".
 std::vector<std::string> log(const PieceHarness& h, NodeId node) {
   std::vector<std::string> out;
-  for (const Update& u : h.updates_of<Update>(node)) {
-    if (const auto* o = std::get_if<Update::Options>(&u.change)) {
+  for (const PickerUpdate& u : h.updates_of<PickerUpdate>(node)) {
+    if (const auto* o = std::get_if<PickerUpdate::Options>(&u.change)) {
       std::string joined;
       for (const auto& label : o->options) joined += (joined.empty() ? "" : ",") + label;
       out.push_back("options:" + joined);
-    } else if (const auto* i = std::get_if<Update::SelectedIndex>(&u.change)) {
+    } else if (const auto* i = std::get_if<PickerUpdate::SelectedIndex>(&u.change)) {
       out.push_back("index:" + std::to_string(i->index));
     } else {
-      out.push_back("enabled:" + std::to_string(std::get<Update::Enabled>(u.change).enabled));
+      out.push_back("enabled:" + std::to_string(std::get<PickerUpdate::Enabled>(u.change).enabled));
     }
   }
   return out;

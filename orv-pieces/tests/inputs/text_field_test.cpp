@@ -16,7 +16,7 @@ namespace shell = orv_core::shell;
 using orv_reactive::Signal;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
-using Update = tree::TextFieldUpdate;
+using tree::TextFieldUpdate;
 
 void type(NodeId node, std::string text) {
   PieceHarness::send(node, event_kind::text_changed, tree::AnyValue::of(std::move(text)));
@@ -29,12 +29,12 @@ void focus(NodeId node, bool gained) {
 // The SetText updates as (text, from_edit) pairs.
 std::vector<std::pair<std::string, bool>> set_texts(const PieceHarness& h, NodeId node) {
   std::vector<std::pair<std::string, bool>> out;
-  for (const Update& u : h.updates_of<Update>(node))
-    if (const auto* set = std::get_if<Update::SetText>(&u.change)) out.emplace_back(set->text, set->from_edit);
+  for (const TextFieldUpdate& u : h.updates_of<TextFieldUpdate>(node))
+    if (const auto* set = std::get_if<TextFieldUpdate::SetText>(&u.change)) out.emplace_back(set->text, set->from_edit);
   return out;
 }
 
-NumberValueSpec one_to_nine(double value) {
+NumberValueSpec one_to_nine_number(double value) {
   return {Signal<double>::create(value), 1, 9, std::nullopt, 0};
 }
 
@@ -74,7 +74,7 @@ TEST(TextField, TypingEchoesAndALongTextIsCutOnce) {
 TEST(TextField, ANumberFieldCommitsOnSubmitAndFocusLossAndShowsTheClampedValue) {
   on_fresh_thread([] {
     PieceHarness h;
-    const NumberValueSpec number = one_to_nine(5);
+    const NumberValueSpec number = one_to_nine_number(5);
     int submits = 0;
     TextFieldPiece piece(number);
     piece.on_submit = [&] { ++submits; };
@@ -106,7 +106,7 @@ TEST(TextField, ANumberFieldCommitsOnSubmitAndFocusLossAndShowsTheClampedValue) 
 TEST(TextField, AScopeEndCommitsAPendingNumberAndDropsPendingText) {
   on_fresh_thread([] {
     PieceHarness h;
-    const NumberValueSpec number = one_to_nine(1);
+    const NumberValueSpec number = one_to_nine_number(1);
     auto text = Signal<std::string>::create("a");
     auto scope = orv_reactive::Scope::new_child();
     NodeId number_node, text_node;
@@ -135,9 +135,9 @@ TEST(TextField, OnlyTheFirstFieldInARowClaimsItsLabel) {
     EXPECT_EQ(h.props_of<tree::TextFieldProps>(first).field_label, "Name");
     EXPECT_EQ(h.props_of<tree::TextFieldProps>(second).field_label, "");
     PieceHarness::write(label, std::string("Full name"));
-    ASSERT_EQ(h.updates_of<Update>(first).size(), 1u);
-    EXPECT_EQ(std::get<Update::FieldLabel>(h.updates_of<Update>(first)[0].change).text, "Full name");
-    EXPECT_TRUE(h.updates_of<Update>(second).empty());
+    ASSERT_EQ(h.updates_of<TextFieldUpdate>(first).size(), 1u);
+    EXPECT_EQ(std::get<TextFieldUpdate::FieldLabel>(h.updates_of<TextFieldUpdate>(first)[0].change).text, "Full name");
+    EXPECT_TRUE(h.updates_of<TextFieldUpdate>(second).empty());
   });
 }
 
@@ -175,10 +175,10 @@ TEST(TextField, ASelectionRequestIsClampedAndAppliedAfterTheDrain) {
                      [&] { return range; })};
     const NodeId node = h.build(std::move(piece));
     orv_reactive::batch([&] { trigger.notify(); });
-    EXPECT_TRUE(h.updates_of<Update>(node).empty()) << "the selection waits for the loop";
+    EXPECT_TRUE(h.updates_of<TextFieldUpdate>(node).empty()) << "the selection waits for the loop";
     h.backend->run_posted();
-    ASSERT_EQ(h.updates_of<Update>(node).size(), 1u);
-    const auto select = std::get<Update::Select>(h.updates_of<Update>(node)[0].change);
+    ASSERT_EQ(h.updates_of<TextFieldUpdate>(node).size(), 1u);
+    const auto select = std::get<TextFieldUpdate::Select>(h.updates_of<TextFieldUpdate>(node)[0].change);
     EXPECT_EQ((std::pair{select.start, select.end}), (std::pair<std::uint64_t, std::uint64_t>{2, 5}));
     shell::clear_ui_loop_post();
   });

@@ -12,7 +12,7 @@ namespace orv_pieces::nav {
 namespace {
 
 namespace tree = orv_core::tree;
-namespace toolbar = orv_core::toolbar;
+namespace core = orv_core::toolbar;
 using orv_core::Cap;
 using orv_core::Support;
 using orv_reactive::Scope;
@@ -64,9 +64,9 @@ struct SearchFixture {
   }
 };
 
-const toolbar::SearchFieldKind* search_field(const toolbar::ToolbarItems& items) {
+const core::SearchFieldKind* search_field(const core::ToolbarItems& items) {
   for (const auto& item : items)
-    if (item.id == "orv::search") return std::get_if<toolbar::SearchFieldKind>(&item.kind);
+    if (item.id == "orv::search") return std::get_if<core::SearchFieldKind>(&item.kind);
   return nullptr;
 }
 
@@ -81,22 +81,22 @@ TEST(NavSearch, TheToolbarFieldFollowsTheQueryAndTypingIsNotSentBack) {
     EXPECT_EQ(snapshot.suggestions, (std::vector<std::string>{"paris", "parma"}));
     ASSERT_EQ(snapshot.placement, std::uint8_t(SearchPlacement::Toolbar));
     orv_reactive::with_scope(scope, [&] { nav_search_install(search, nav, snapshot); });
-    ASSERT_NE(search_field(toolbar::toolbar_all_items()), nullptr);
-    EXPECT_EQ(search_field(toolbar::toolbar_all_items())->placeholder, "Search cities");
+    ASSERT_NE(search_field(core::toolbar_all_items()), nullptr);
+    EXPECT_EQ(search_field(core::toolbar_all_items())->placeholder, "Search cities");
 
     PieceHarness::write(f.query, std::string("rom"));
-    EXPECT_EQ(search_field(toolbar::toolbar_all_items())->text, "rom");
-    EXPECT_EQ(search_field(toolbar::toolbar_all_items())->suggestions, (std::vector<std::string>{"romis", "romma"}));
+    EXPECT_EQ(search_field(core::toolbar_all_items())->text, "rom");
+    EXPECT_EQ(search_field(core::toolbar_all_items())->suggestions, (std::vector<std::string>{"romis", "romma"}));
 
-    const std::uint64_t native = toolbar::toolbar_native_id(toolbar::current_window(), "orv::search");
-    toolbar::toolbar_event(native, toolbar::TextChanged{"ber"});
+    const std::uint64_t native = core::toolbar_native_id(core::current_window(), "orv::search");
+    core::toolbar_event(native, core::TextChanged{"ber"});
     orv_reactive::batch([] {});
     EXPECT_EQ(f.query.get_untracked(), "ber");
-    toolbar::toolbar_event(native, toolbar::Submitted{"ber"});
+    core::toolbar_event(native, core::Submitted{"ber"});
     EXPECT_EQ(f.submits, 1);
 
     scope.dispose();
-    EXPECT_EQ(search_field(toolbar::toolbar_all_items()), nullptr) << "the item goes with the scope";
+    EXPECT_EQ(search_field(core::toolbar_all_items()), nullptr) << "the item goes with the scope";
   });
 }
 
@@ -110,7 +110,7 @@ TEST(NavSearch, AnInlineSearchTellsTheElementOncePerDistinctText) {
     const tree::NavSearchProps snapshot = nav_search_props(search);
     ASSERT_EQ(snapshot.placement, std::uint8_t(SearchPlacement::Inline));
     nav_search_install(search, nav, snapshot);
-    EXPECT_EQ(toolbar::inline_search_owner(toolbar::current_window()), nav);
+    EXPECT_EQ(core::inline_search_owner(core::current_window()), nav);
     PieceHarness::write(f.query, std::string("rom"));
     PieceHarness::write(f.query, std::string("rom"));
     std::size_t texts = 0;
@@ -182,11 +182,11 @@ TEST(NavSearch, AnInlineSearchBelongsToTheWindowOfTheOpenToolbarScope) {
     const NodeId other_window = build_native_node(h.root_ctx(), "orv.container", tree::AnyValue());
     const NavPageSearch search = f.search();
     {
-      const toolbar::ToolbarScopeGuard scope(toolbar::ToolbarScope{nav, other_window, nullptr, nullptr, 3});
+      const core::ToolbarScopeGuard scope(core::ToolbarScope{nav, other_window, nullptr, nullptr, 3});
       nav_search_install(search, nav, nav_search_props(search));
     }
-    EXPECT_EQ(toolbar::inline_search_owner(other_window), nav);
-    EXPECT_EQ(toolbar::inline_search_owner(toolbar::current_window()), std::nullopt);
+    EXPECT_EQ(core::inline_search_owner(other_window), nav);
+    EXPECT_EQ(core::inline_search_owner(core::current_window()), std::nullopt);
   });
 }
 

@@ -35,7 +35,7 @@ namespace shell = orv_core::shell;
 using orv_reactive::Signal;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
-using Path = Signal<std::vector<Place>>;
+using PlacePath = Signal<std::vector<Place>>;
 
 NavDestination place(std::string title, std::optional<NavSection> section = std::nullopt) {
   NavDestination d;
@@ -55,7 +55,7 @@ struct ReorderHarness : PieceHarness {
 
 // home, then the section "cities" (paris, rome), then a section without id
 // opened by "trip".
-NavPiece<Place> sectioned(Path path) {
+NavPiece<Place> sectioned(PlacePath path) {
   return NavPiece<Place>("Travel", std::move(path))
       .destination({"home"}, place("Home"))
       .destination({"paris"}, place("Paris", NavSection{"cities", "Cities"}))
@@ -76,7 +76,7 @@ TEST(NavSidebar, HeaderKeysNameTheirSection) {
 TEST(NavSidebar, TheTreeExpandsTheSectionsNotCollapsedAndReportsToggles) {
   on_fresh_thread([] {
     PieceHarness h;
-    auto path = Path::create({});
+    auto path = PlacePath::create({});
     std::vector<std::pair<std::string, bool>> toggles;
     h.build(sectioned(path)
                 .tree_sidebar()
@@ -151,7 +151,7 @@ TEST(NavSidebar, TheRowsSignalIsWrittenOnlyWhenTheRowsChange) {
 TEST(NavSidebar, TheReorderListChecksMovesWithTheRules) {
   on_fresh_thread([] {
     ReorderHarness h;
-    auto path = Path::create({});
+    auto path = PlacePath::create({});
     std::vector<std::pair<RouteKey, RouteKey>> told;
     NavReorderRules rules{
         [](const RouteKey& key) { return key == "home" ? RowPolicy::Fixed : RowPolicy::Movable; },
@@ -190,7 +190,7 @@ TEST(NavSidebar, ADragTellsTheApplicationOnlyOfTheMoveItDrops) {
     told->clear();
     on_fresh_thread([&] {
       ReorderHarness h;
-      auto path = Path::create({});
+      auto path = PlacePath::create({});
       h.build(sectioned(path).edit_rules(c.rules));
       const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
       ASSERT_EQ(h.kind(node), "orv.list") << c.kind;
@@ -222,7 +222,7 @@ TEST(NavSidebar, ARowHeldInItsOwnSectionStartsADragToAnother) {
     told->clear();
     on_fresh_thread([&] {
       ReorderHarness h;
-      auto path = Path::create({});
+      auto path = PlacePath::create({});
       h.build(sectioned(path).edit_rules(NavRegroupRules{
           c.policy, [told](const RegroupMove& m) { told->push_back(m.route + ">" + m.before.value_or("end")); }}));
       const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
@@ -254,7 +254,7 @@ std::vector<NodeId> nodes_of_kind(const PieceHarness& h, NodeId node, std::strin
 TEST(NavSidebar, ReorderListRowsCarryTheirDestinationsMenusAndSecondIcons) {
   on_fresh_thread([] {
     ReorderHarness h;
-    auto path = Path::create({});
+    auto path = PlacePath::create({});
     NavDestination pinned = place("Lisbon");
     pinned.second_icon = "pin";
     pinned.menu = {orv_core::menu::MenuItem::command({.title = "Unpin"})};
@@ -295,7 +295,7 @@ TEST(NavSidebar, ReorderListRowsCarryTheirDestinationsMenusAndSecondIcons) {
 TEST(NavSidebar, TheReorderListSelectsTheRowOfTheRouteShown) {
   on_fresh_thread([] {
     ReorderHarness h;
-    auto path = Path::create({{"paris"}});
+    auto path = PlacePath::create({{"paris"}});
     h.build(sectioned(path).edit_rules(NavReorderRules{[](const RouteKey&) { return RowPolicy::Movable; }, nullptr}));
     const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
     ASSERT_EQ(h.kind(node), "orv.list");

@@ -21,7 +21,7 @@ using testing::signature;
 
 std::string outcome_of(const std::expected<PngImage, std::string>& parsed) { return parsed ? "ok" : parsed.error(); }
 
-Bytes read_file(const std::string& path) {
+Bytes read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
@@ -43,7 +43,7 @@ TEST(PngReader, MatchesZlibWrittenFilesInFirstMiddleAndLastRows) {
     std::istringstream fields(line);
     std::string what, name;
     fields >> what >> name;
-    const auto parsed = parse_png(read_file(directory + "/" + name));
+    const auto parsed = parse_png(read_bytes(directory + "/" + name));
     if (what == "error") {
       std::string message;
       std::getline(fields >> std::ws, message);

@@ -13,10 +13,8 @@ namespace {
 
 namespace steps = orv_script_protocol::steps;
 using orv_core::AnyValue;
-using testing::shown;
+using testing::run_shown;
 using testing::StepFixture;
-
-std::string run(orv_script_protocol::Step step) { return shown(run_step_on_ui_thread(std::move(step), 1)); }
 
 AnyValue label(std::string text) { return AnyValue::of(orv_core::tree::LabelProps{.text = std::move(text)}); }
 
@@ -44,7 +42,7 @@ TEST(PresenceSteps, VisibleMissingAndHidden) {
       {steps::AssertHidden{"plain"}, R"(failed element "plain" is shown (retryable))"},
       {steps::AssertHidden{"mute"}, R"(failed element "mute" is shown (retryable))"},
   };
-  for (const auto& c : cases) EXPECT_EQ(run(c.step), c.outcome) << orv_script_protocol::step_op_name(c.step);
+  for (const auto& c : cases) EXPECT_EQ(run_shown(c.step), c.outcome) << orv_script_protocol::step_op_name(c.step);
 }
 
 TEST(PresenceSteps, TextComparesExactlyWithoutIsolates) {
@@ -68,7 +66,7 @@ TEST(PresenceSteps, TextComparesExactlyWithoutIsolates) {
        R"(failed "l": expected "⟨no-such-message⟩", found "y" (retryable))"},
       {{.id = "gone", .text = "y"}, R"(failed no element "gone" (retryable))"},
   };
-  for (const auto& c : cases) EXPECT_EQ(run(c.step), c.outcome) << c.step.id << " " << c.step.text.value_or("-");
+  for (const auto& c : cases) EXPECT_EQ(run_shown(c.step), c.outcome) << c.step.id << " " << c.step.text.value_or("-");
 }
 
 TEST(PresenceSteps, ASecureFieldIsComparedButItsTextNeverShown) {
@@ -92,7 +90,7 @@ TEST(PresenceSteps, ASecureFieldIsComparedButItsTextNeverShown) {
        R"(failed "pin": expected 1, probe text=<redacted> value=0 flag=false (retryable))"},
       {steps::AssertText{.id = "city", .text = "Oslo"}, R"(failed "city": expected "Oslo", found "Rome" (retryable))"},
   };
-  for (const auto& c : cases) EXPECT_EQ(run(c.step), c.outcome) << orv_script_protocol::step_op_name(c.step);
+  for (const auto& c : cases) EXPECT_EQ(run_shown(c.step), c.outcome) << orv_script_protocol::step_op_name(c.step);
 }
 
 TEST(PresenceSteps, ValueByJsonType) {
@@ -115,14 +113,14 @@ TEST(PresenceSteps, ValueByJsonType) {
   };
   for (const auto& c : cases) {
     set(c.number, c.text);
-    EXPECT_EQ(run(steps::AssertValue{.id = "s", .value = c.expected}).starts_with("ok"), c.ok)
+    EXPECT_EQ(run_shown(steps::AssertValue{.id = "s", .value = c.expected}).starts_with("ok"), c.ok)
         << c.number << " " << c.text;
   }
   set(0.25, "a\"b");
-  EXPECT_EQ(run(steps::AssertValue{.id = "s", .value = orv_json::Value()}),
+  EXPECT_EQ(run_shown(steps::AssertValue{.id = "s", .value = orv_json::Value()}),
             R"(failed "s": expected null, probe text="a\"b" value=0.25 flag=false (retryable))");
-  EXPECT_EQ(run(steps::AssertValue{.id = "t", .value = orv_json::Value(true)}), "ok") << "the flag only";
-  EXPECT_EQ(run(steps::AssertValue{.id = "t", .value = orv_json::Value(false)}),
+  EXPECT_EQ(run_shown(steps::AssertValue{.id = "t", .value = orv_json::Value(true)}), "ok") << "the flag only";
+  EXPECT_EQ(run_shown(steps::AssertValue{.id = "t", .value = orv_json::Value(false)}),
             R"(failed "t": expected false, probe text="" value=0 flag=true (retryable))");
   (void)toggle;
 }
@@ -150,7 +148,7 @@ TEST(GeometrySteps, FrameAsLaidOutAndAsNativelyBounded) {
       {{.id = "b", .y = 20, .relative_to = "f"}, R"(ok data {"unread":["frame"]})"},
       {{.id = "b", .relative_to = "gone"}, R"(failed no element "gone" (retryable))"},
   };
-  for (const auto& c : cases) EXPECT_EQ(run(c.step), c.outcome) << c.step.id;
+  for (const auto& c : cases) EXPECT_EQ(run_shown(c.step), c.outcome) << c.step.id;
 }
 
 TEST(GeometrySteps, DisplayedStateWithToleranceAndUnreadParts) {
@@ -185,7 +183,7 @@ TEST(GeometrySteps, DisplayedStateWithToleranceAndUnreadParts) {
   };
   for (const auto& c : cases) {
     state.opacity = c.opacity;
-    EXPECT_EQ(run(c.step), c.outcome) << c.step.id << " " << c.opacity;
+    EXPECT_EQ(run_shown(c.step), c.outcome) << c.step.id << " " << c.opacity;
   }
 }
 
@@ -216,35 +214,35 @@ TEST(NativeStep, ComparesReportedStatesAndListsUnreadOnes) {
        R"(ok data {"unread":["text","number","checked","visible"]})"},
       {{.id = "gone"}, R"(failed no element "gone" (retryable))"},
   };
-  for (const auto& c : cases) EXPECT_EQ(run(c.step), c.outcome) << c.step.id;
+  for (const auto& c : cases) EXPECT_EQ(run_shown(c.step), c.outcome) << c.step.id;
 
   native.number = 1001.5;
-  EXPECT_EQ(run(steps::AssertNative{.id = "n", .number = 1000}),
+  EXPECT_EQ(run_shown(steps::AssertNative{.id = "n", .number = 1000}),
             R"(failed "n": native number 1001.5 ≠ expected 1000 (retryable))");
   native.number = 0.2009;
-  EXPECT_EQ(run(steps::AssertNative{.id = "n", .number = 0.2}), "ok");
+  EXPECT_EQ(run_shown(steps::AssertNative{.id = "n", .number = 0.2}), "ok");
   native.number = 0.2011;
-  EXPECT_EQ(run(steps::AssertNative{.id = "n", .number = 0.2}),
+  EXPECT_EQ(run_shown(steps::AssertNative{.id = "n", .number = 0.2}),
             R"(failed "n": native number 0.2011 ≠ expected 0.2 (retryable))");
   tree.fake->withheld = {"checked"};
-  EXPECT_EQ(run(steps::AssertNative{.id = "n", .checked = true}), R"(ok data {"unread":["checked"]})");
+  EXPECT_EQ(run_shown(steps::AssertNative{.id = "n", .checked = true}), R"(ok data {"unread":["checked"]})");
 }
 
 TEST(RecordedSteps, OpenedUrlsAnnouncementsAndPlaceholders) {
   StepFixture tree;
-  EXPECT_EQ(run(steps::AssertOpenedUrl{"https://a.example/"}),
+  EXPECT_EQ(run_shown(steps::AssertOpenedUrl{"https://a.example/"}),
             R"(failed "https://a.example/" was not opened (opened: []) (retryable))")
       << "nothing is recorded while recording is off";
   orv_core::conformance::set_conformance_mode(true);
   orv_core::conformance::record_opened_url("https://a.example/");
   orv_core::conformance::record_opened_url("https://a.example/");
   orv_core::conformance::record_announcement("Saved \u2068Trip\u2069");
-  EXPECT_EQ(run(steps::AssertOpenedUrl{"https://a.example/"}), "ok");
+  EXPECT_EQ(run_shown(steps::AssertOpenedUrl{"https://a.example/"}), "ok");
   EXPECT_EQ(
-      run(steps::AssertOpenedUrl{"https://a.example"}),
+      run_shown(steps::AssertOpenedUrl{"https://a.example"}),
       R"(failed "https://a.example" was not opened (opened: ["https://a.example/", "https://a.example/"]) (retryable))");
-  EXPECT_EQ(run(steps::AssertAnnounced{"Saved Trip"}), "ok");
-  EXPECT_EQ(run(steps::AssertAnnounced{"Saved"}),
+  EXPECT_EQ(run_shown(steps::AssertAnnounced{"Saved Trip"}), "ok");
+  EXPECT_EQ(run_shown(steps::AssertAnnounced{"Saved"}),
             R"(failed "Saved" was not announced (announced: ["Saved \u{2068}Trip\u{2069}"]) (retryable))");
   orv_core::conformance::set_conformance_mode(false);
 
@@ -253,15 +251,16 @@ TEST(RecordedSteps, OpenedUrlsAnnouncementsAndPlaceholders) {
   std::vector<std::string> allow;
   for (std::string_view kind : orv_spec::missing_renderer_kinds())
     if (!kind.starts_with("orv.zz-")) allow.emplace_back(kind);  // recorded elsewhere in this process
-  EXPECT_EQ(run(steps::AssertNoPlaceholders{allow}),
+  EXPECT_EQ(run_shown(steps::AssertNoPlaceholders{allow}),
             "failed rendered a placeholder for orv.zz-first, orv.zz-second — no renderer on this backend. Enable "
             "the piece's feature for this toolkit, or add the kind to `allow:` if the gap is intended. (retryable)");
   allow.push_back("orv.zz-first");
   allow.push_back("orv.ZZ-second");
-  EXPECT_TRUE(run(steps::AssertNoPlaceholders{allow}).starts_with("failed rendered a placeholder for orv.zz-second —"))
+  EXPECT_TRUE(
+      run_shown(steps::AssertNoPlaceholders{allow}).starts_with("failed rendered a placeholder for orv.zz-second —"))
       << "allowed in another letter case is not allowed";
   allow.push_back("orv.zz-second");
-  EXPECT_EQ(run(steps::AssertNoPlaceholders{allow}), "ok");
+  EXPECT_EQ(run_shown(steps::AssertNoPlaceholders{allow}), "ok");
 }
 
 }  // namespace

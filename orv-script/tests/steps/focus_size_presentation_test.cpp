@@ -13,36 +13,32 @@ namespace {
 
 namespace steps = orv_script_protocol::steps;
 namespace ambient = orv_core::ambient;
-using testing::shown;
+using testing::run_shown;
 using testing::StepFixture;
-
-std::string run(orv_script_protocol::Step step, std::uint32_t sequence = 1) {
-  return shown(run_step_on_ui_thread(std::move(step), sequence));
-}
 
 TEST(FocusSteps, FocusWaitsForTheToolkitsReport) {
   StepFixture tree;
   tree.add_node("orv.text_field", "f");
   tree.fake->reports_focus = true;
-  EXPECT_EQ(run(steps::AssertFocused{.id = "f"}),
+  EXPECT_EQ(run_shown(steps::AssertFocused{.id = "f"}),
             R"(failed "f": expected focused=true, found focused=false (retryable))");
-  EXPECT_EQ(run(steps::Focus{.id = "f"}, 1), "ok") << "reported within the step's own pump";
-  EXPECT_EQ(run(steps::AssertFocused{.id = "f"}), "ok");
-  EXPECT_EQ(run(steps::Focus{.id = "f", .focused = false}, 2), "ok");
-  EXPECT_EQ(run(steps::AssertFocused{.id = "f", .focused = false}), "ok");
-  EXPECT_EQ(run(steps::Focus{.id = "gone"}, 3), R"(failed no element "gone" (retryable))");
+  EXPECT_EQ(run_shown(steps::Focus{.id = "f"}, 1), "ok") << "reported within the step's own pump";
+  EXPECT_EQ(run_shown(steps::AssertFocused{.id = "f"}), "ok");
+  EXPECT_EQ(run_shown(steps::Focus{.id = "f", .focused = false}, 2), "ok");
+  EXPECT_EQ(run_shown(steps::AssertFocused{.id = "f", .focused = false}), "ok");
+  EXPECT_EQ(run_shown(steps::Focus{.id = "gone"}, 3), R"(failed no element "gone" (retryable))");
 }
 
 TEST(FocusSteps, FocusThatNeverArrivesEndsUnreadAfterTenChecksOfTheSameStep) {
   StepFixture tree;
   tree.add_node("orv.text_field", "f");
   const std::string waiting = R"(failed "f": waiting for the toolkit to report focused=true (retryable))";
-  for (int attempt = 0; attempt < 10; ++attempt) EXPECT_EQ(run(steps::Focus{.id = "f"}, 7), waiting) << attempt;
-  EXPECT_EQ(run(steps::Focus{.id = "f"}, 7), R"(ok data {"unread":["focused"]})") << "not a plain success";
-  EXPECT_EQ(run(steps::Focus{.id = "f"}, 7), waiting) << "the count starts again";
-  for (int attempt = 0; attempt < 5; ++attempt) run(steps::Focus{.id = "f"}, 8);
+  for (int attempt = 0; attempt < 10; ++attempt) EXPECT_EQ(run_shown(steps::Focus{.id = "f"}, 7), waiting) << attempt;
+  EXPECT_EQ(run_shown(steps::Focus{.id = "f"}, 7), R"(ok data {"unread":["focused"]})") << "not a plain success";
+  EXPECT_EQ(run_shown(steps::Focus{.id = "f"}, 7), waiting) << "the count starts again";
+  for (int attempt = 0; attempt < 5; ++attempt) run_shown(steps::Focus{.id = "f"}, 8);
   for (int attempt = 0; attempt < 10; ++attempt)
-    EXPECT_EQ(run(steps::Focus{.id = "f"}, 9), waiting) << "another step's misses do not count: " << attempt;
+    EXPECT_EQ(run_shown(steps::Focus{.id = "f"}, 9), waiting) << "another step's misses do not count: " << attempt;
 }
 
 // A layout node with no native control below it can never be focused: the
@@ -56,8 +52,8 @@ TEST(FocusSteps, FocusOnAnElementWithoutANativeControlFails) {
     t.set_element_id(layout, "plain");
   });
   for (std::uint32_t sequence : {1u, 2u})
-    EXPECT_EQ(run(steps::Focus{.id = "plain"}, sequence), R"(failed "plain": no native control to take focus)");
-  EXPECT_EQ(run(steps::Focus{.id = "plain", .focused = false}, 3), "ok") << "nothing there holds focus";
+    EXPECT_EQ(run_shown(steps::Focus{.id = "plain"}, sequence), R"(failed "plain": no native control to take focus)");
+  EXPECT_EQ(run_shown(steps::Focus{.id = "plain", .focused = false}, 3), "ok") << "nothing there holds focus";
 }
 
 TEST(AuditStep, DeclaredAgainstNativeAccessibility) {
@@ -103,13 +99,13 @@ TEST(AuditStep, DeclaredAgainstNativeAccessibility) {
       {"mute", "ok"},
       {"nobody", R"(failed a11y_audit: no element "nobody" (retryable))"},
   };
-  for (const auto& c : cases) EXPECT_EQ(run(steps::A11yAudit{c.id}), c.outcome) << c.id.value_or("all");
+  for (const auto& c : cases) EXPECT_EQ(run_shown(steps::A11yAudit{c.id}), c.outcome) << c.id.value_or("all");
 
   native_button.identifier = "b";
   native_button.role = 1;
   native_heading.name = "Trips";
   native_heading.value = "3";
-  EXPECT_EQ(run(steps::A11yAudit{}), "ok") << "a heading matches any heading level";
+  EXPECT_EQ(run_shown(steps::A11yAudit{}), "ok") << "a heading matches any heading level";
 }
 
 // The native side reports its name and value as plain texts, so an empty
@@ -125,13 +121,13 @@ TEST(AuditStep, AnEmptyNativeTextMatchesAnEmptyDeclaration) {
   orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) { t.merge_node_props(image, std::move(props)); });
   auto& native = tree.described(image);
   native.identifier = "art";
-  EXPECT_EQ(run(steps::A11yAudit{}), "ok");
+  EXPECT_EQ(run_shown(steps::A11yAudit{}), "ok");
 
   orv_spec::NodeProps named;
   named.label = std::string("Map");
   named.value = std::string("2 pins");
   orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) { t.merge_node_props(image, std::move(named)); });
-  EXPECT_EQ(run(steps::A11yAudit{}),
+  EXPECT_EQ(run_shown(steps::A11yAudit{}),
             "failed a11y_audit: art: label None ≠ expected \"Map\"; art: value None ≠ expected \"2 pins\"");
 }
 
@@ -158,21 +154,21 @@ TEST(SizeClassSteps, ForcedClassesAutoAndResize) {
       {{.width = "auto", .height = "xl"}, "ok", measured},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(run(c.step), c.outcome) << c.step.width;
+    EXPECT_EQ(run_shown(c.step), c.outcome) << c.step.width;
     EXPECT_EQ(window_class(), c.after) << c.step.width;
   }
 
-  EXPECT_EQ(run(steps::Resize{.width = 1024, .height = 768}),
+  EXPECT_EQ(run_shown(steps::Resize{.width = 1024, .height = 768}),
             "failed resize to 1024x768 wants width Expanded, window reports Some(SizeClass { width: Medium, height: "
             "Medium }) (a width within a few points of a breakpoint can fall the other side of it once safe-area "
             "insets come out — aim for mid-bucket) (retryable)");
-  EXPECT_EQ(run(steps::Resize{.width = 600, .height = 400}), "ok");
-  EXPECT_TRUE(run(steps::Resize{.width = 599.5, .height = 400}).find("wants width Compact") != std::string::npos);
-  run(steps::SizeClass{.width = "compact"});
-  EXPECT_EQ(run(steps::Resize{.width = 700}), "ok") << "without a height: only the forced class ends";
+  EXPECT_EQ(run_shown(steps::Resize{.width = 600, .height = 400}), "ok");
+  EXPECT_TRUE(run_shown(steps::Resize{.width = 599.5, .height = 400}).find("wants width Compact") != std::string::npos);
+  run_shown(steps::SizeClass{.width = "compact"});
+  EXPECT_EQ(run_shown(steps::Resize{.width = 700}), "ok") << "without a height: only the forced class ends";
   EXPECT_EQ(window_class(), measured);
   tree.fake->idle = false;
-  EXPECT_EQ(run(steps::Resize{.width = 700, .height = 500}), "failed ui transitions still settling (retryable)");
+  EXPECT_EQ(run_shown(steps::Resize{.width = 700, .height = 500}), "failed ui transitions still settling (retryable)");
 }
 
 orv_spec::PresentRequest prompt(std::string title) {
@@ -202,35 +198,35 @@ std::string answer_of(orv_core::present::PresentFuture& future) {
 
 TEST(PresentationSteps, ScriptedPromptsAreAssertedAndAnsweredOldestFirst) {
   StepFixture tree;
-  ASSERT_EQ(run(steps::DialogMode{orv_script_protocol::DialogMode::Scripted}), "ok");
-  EXPECT_EQ(run(steps::AssertNotPresented{}), "ok");
-  EXPECT_EQ(run(steps::AssertPresented{}), "failed no modal presented (retryable)");
-  EXPECT_EQ(run(steps::Respond{.text = "x"}), "failed no modal to respond to (retryable)");
+  ASSERT_EQ(run_shown(steps::DialogMode{orv_script_protocol::DialogMode::Scripted}), "ok");
+  EXPECT_EQ(run_shown(steps::AssertNotPresented{}), "ok");
+  EXPECT_EQ(run_shown(steps::AssertPresented{}), "failed no modal presented (retryable)");
+  EXPECT_EQ(run_shown(steps::Respond{.text = "x"}), "failed no modal to respond to (retryable)");
 
   auto first = orv_core::present::present(prompt("\u2068Rename\u2069 trip"));
   auto second = orv_core::present::present(prompt("Second"));
-  EXPECT_EQ(run(steps::AssertNotPresented{}),
+  EXPECT_EQ(run_shown(steps::AssertNotPresented{}),
             R"(failed unanswered presentation: "\u{2068}Rename\u{2069} trip" (retryable))");
-  EXPECT_EQ(run(steps::AssertPresented{}), "ok");
-  EXPECT_EQ(run(steps::AssertPresented{"Rename trip"}), "ok");
-  EXPECT_EQ(run(steps::AssertPresented{"Second"}),
+  EXPECT_EQ(run_shown(steps::AssertPresented{}), "ok");
+  EXPECT_EQ(run_shown(steps::AssertPresented{"Rename trip"}), "ok");
+  EXPECT_EQ(run_shown(steps::AssertPresented{"Second"}),
             R"(failed modal title "Rename trip" != expected "Second" (retryable))");
-  EXPECT_EQ(run(steps::DialogMode{orv_script_protocol::DialogMode::Native}),
+  EXPECT_EQ(run_shown(steps::DialogMode{orv_script_protocol::DialogMode::Native}),
             "failed answer pending dialogs with respond before changing dialog_mode");
-  EXPECT_EQ(run(steps::DialogMode{orv_script_protocol::DialogMode::Scripted}), "ok") << "the mode in force";
+  EXPECT_EQ(run_shown(steps::DialogMode{orv_script_protocol::DialogMode::Scripted}), "ok") << "the mode in force";
 
-  EXPECT_EQ(run(steps::Respond{.button = 1, .text = "Lisbon"}), "ok");
+  EXPECT_EQ(run_shown(steps::Respond{.button = 1, .text = "Lisbon"}), "ok");
   EXPECT_EQ(answer_of(first), "text Lisbon") << "text wins over the button";
   EXPECT_EQ(answer_of(second), "pending");
-  EXPECT_EQ(run(steps::Respond{.text = "y", .dismiss = true}), "ok");
+  EXPECT_EQ(run_shown(steps::Respond{.text = "y", .dismiss = true}), "ok");
   EXPECT_EQ(answer_of(second), "dismissed");
-  EXPECT_EQ(run(steps::AssertNotPresented{}), "ok");
-  ASSERT_EQ(run(steps::DialogMode{orv_script_protocol::DialogMode::Native}), "ok");
+  EXPECT_EQ(run_shown(steps::AssertNotPresented{}), "ok");
+  ASSERT_EQ(run_shown(steps::DialogMode{orv_script_protocol::DialogMode::Native}), "ok");
 }
 
 TEST(PresentationSteps, AnswersFromFieldsAndPaths) {
   StepFixture tree;
-  ASSERT_EQ(run(steps::DialogMode{orv_script_protocol::DialogMode::Scripted}), "ok");
+  ASSERT_EQ(run_shown(steps::DialogMode{orv_script_protocol::DialogMode::Scripted}), "ok");
   orv_spec::set_relative_path_base_dir("/base/dir");
   const struct {
     steps::Respond step;
@@ -245,17 +241,17 @@ TEST(PresentationSteps, AnswersFromFieldsAndPaths) {
   };
   for (const auto& c : cases) {
     auto future = orv_core::present::present(prompt("p"));
-    EXPECT_EQ(run(c.step), c.outcome) << c.answer;
+    EXPECT_EQ(run_shown(c.step), c.outcome) << c.answer;
     EXPECT_EQ(answer_of(future), c.answer);
-    if (c.answer == "pending") run(steps::Respond{.dismiss = true});
+    if (c.answer == "pending") run_shown(steps::Respond{.dismiss = true});
   }
   orv_spec::set_relative_path_base_dir(std::string("/base/\xFF"));
   auto future = orv_core::present::present(prompt("p"));
-  EXPECT_EQ(run(steps::Respond{.path = "a.txt"}), "failed respond: path is not valid UTF-8")
+  EXPECT_EQ(run_shown(steps::Respond{.path = "a.txt"}), "failed respond: path is not valid UTF-8")
       << "never a different file";
-  run(steps::Respond{.dismiss = true});
+  run_shown(steps::Respond{.dismiss = true});
   orv_spec::set_relative_path_base_dir(std::nullopt);
-  ASSERT_EQ(run(steps::DialogMode{orv_script_protocol::DialogMode::Native}), "ok");
+  ASSERT_EQ(run_shown(steps::DialogMode{orv_script_protocol::DialogMode::Native}), "ok");
 }
 
 }  // namespace

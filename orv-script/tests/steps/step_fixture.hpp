@@ -2,7 +2,9 @@
 // An installed FakeBackend tree for step cases, with nodes made from
 // built-in props and a way to reach their native views.
 
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "installed_tree.hpp"
 #include "orv/core/shell/tree_access.hpp"
@@ -42,6 +44,11 @@ inline std::string shown(const orv_script_protocol::Response& answer) {
   if (answer.retryable) text += " (retryable)";
   if (answer.data) text += " data " + orv_json::to_json(*answer.data).value_or("?");
   return text;
+}
+
+// The shown answer to `step`, run on the UI thread as request `sequence`.
+inline std::string run_shown(orv_script_protocol::Step step, std::uint32_t sequence = 1) {
+  return shown(run_step_on_ui_thread(std::move(step), sequence));
 }
 
 }  // namespace orv_script::testing

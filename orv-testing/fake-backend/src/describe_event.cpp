@@ -12,7 +12,7 @@ using orv_geometry::Point;
 
 std::string point(Point p) { return fmt::format("{}, {}", p.x, p.y); }
 
-std::string text(const std::optional<std::string>& s) { return s ? fmt::format("\"{}\"", *s) : "none"; }
+std::string event_text(const std::optional<std::string>& s) { return s ? fmt::format("\"{}\"", *s) : "none"; }
 
 std::string payload(const tree::NativeEvent& event) {
   const tree::AnyValue& v = event.payload;
@@ -34,9 +34,9 @@ std::string payload(const tree::NativeEvent& event) {
     return out;
   }
   if (auto* p = v.get_if<tree::KeyEvent>())
-    return fmt::format("{}; {}; {}; {}", text(p->characters), p->key, p->phase, p->modifiers);
+    return fmt::format("{}; {}; {}; {}", event_text(p->characters), p->key, p->phase, p->modifiers);
   if (auto* p = v.get_if<tree::RowExpansion>()) return fmt::format("{}; {}", p->row, p->expanded);
-  if (auto* p = v.get_if<std::string>()) return text(*p);
+  if (auto* p = v.get_if<std::string>()) return event_text(*p);
   if (auto* p = v.get_if<double>()) return fmt::format("{}", *p);
   if (auto* p = v.get_if<bool>()) return fmt::format("{}", *p);
   if (auto* p = v.get_if<std::uint8_t>()) return fmt::format("{}", *p);

@@ -28,11 +28,11 @@ SideTable<std::shared_ptr<OrvGestures>> gesture_records;
 // How long a mouse press rests before it is a long press.
 constexpr uint32_t kLongPressMs = 500;
 
-enum Kind : int32_t {
+enum GestureKind : int32_t {
   kTap, kLongPress, kDrag, kHover, kPinch, kPan, kPanHorizontal, kRotateKind, kDoubleTap, kPress, kTouches
 };
 
-enum Code : int32_t {
+enum GestureCode : int32_t {
   kTapped = 0, kDragBegan = 1, kDragChanged = 2, kDragEnded = 3, kLongPressed = 4, kPinchBegan = 5,
   kPinchChanged = 6, kPinchEnded = 7, kPanned = 8, kHoverEntered = 10, kHoverMoved = 11, kHoverExited = 12,
   kRotateBegan = 13, kRotateChanged = 14, kRotateEnded = 15, kDoubleTapped = 16, kPressed = 17, kReleased = 18,

@@ -23,7 +23,7 @@ constexpr int64_t kSemiBold = 600;
 // Per list, whether each item is a section header.
 SideTable<std::vector<bool>> header_items;
 
-Element* list_of(ElementHandle* handle) { return element_of_kind(handle, Kind::list_view); }
+Element* list_element_of(ElementHandle* handle) { return element_of_kind(handle, Kind::list_view); }
 
 int64_t position_of(const std::vector<bool>& headers, int32_t index) {
   if (index < 0) return -1;
@@ -71,7 +71,7 @@ ElementHandle* navlist_new(uint64_t ctx, OrvXamlIntCallback on_select) {
 }
 
 void navlist_set_items(ElementHandle* handle, const char* titles, const char* headers) {
-  Element* list = list_of(handle);
+  Element* list = list_element_of(handle);
   if (!list) return;
   list->set(Prop::selected_index, int64_t{-1});
   while (!list->children().empty()) (void)list->remove_child_at(list->children().size() - 1);
@@ -89,7 +89,7 @@ void navlist_set_items(ElementHandle* handle, const char* titles, const char* he
 }
 
 void navlist_set_selected(ElementHandle* handle, int32_t index) {
-  Element* list = list_of(handle);
+  Element* list = list_element_of(handle);
   std::vector<bool>* headers = list ? header_items.find(list) : nullptr;
   if (!headers) return;
   list->set(Prop::selected_index, position_of(*headers, index));

@@ -13,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "canvas_records.hpp"
 #include "canvas_replay.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
-using Rec = std::array<double, 9>;
+using testing::fill_rect;
+using testing::Rec;
 
 // Premultiplied components in 0..1.
 struct Pixel {
@@ -97,10 +99,6 @@ std::vector<Pixel> render_over(std::uint32_t page, const std::vector<Rec>& recor
   return ::testing::AssertionFailure() << "got " << got.r * 255 << "," << got.g * 255 << "," << got.b * 255 << ","
                                        << got.a * 255 << ", want " << want.r * 255 << "," << want.g * 255 << ","
                                        << want.b * 255 << "," << want.a * 255 << " (premultiplied)";
-}
-
-Rec fill_rect(double x, double y, double w, double h, std::uint32_t color) {
-  return {0, x, y, w, h, 0, 0, 0, double(color)};
 }
 
 // The canvas draws a backdrop over its left three quarters, then a source

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_bitmap_cache.hpp"
+#include "canvas_records.hpp"
 #include "canvas_replay.hpp"
 #include "image_registry.hpp"
 #include "orv/testing/temp_folder.hpp"
@@ -25,7 +26,8 @@ namespace {
 
 constexpr double kBlue = 0xFF0000FF, kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
 
-using Rec = std::array<double, 9>;
+using testing::fill_rect;
+using testing::Rec;
 
 struct Image {
   int width, height;
@@ -62,8 +64,6 @@ Image render(const std::vector<Rec>& records, const char* texts = nullptr, int s
   cairo_surface_destroy(surface);
   return image;
 }
-
-Rec fill_rect(double x, double y, double w, double h, double color) { return {0, x, y, w, h, 0, 0, 0, color}; }
 
 // The largest difference of any channel of any pixel of two images of one size.
 int largest_difference(const Image& a, const Image& b) {

@@ -61,9 +61,9 @@ Encoded encode(std::uint64_t key, int width, int height) {
 
 orv_ui::Bitmap decode(const Encoded& e) { return *orv_ui::decode_png(e.png); }
 
-class ImageRegistry : public testing::ShimTest {};
+class RegisteredImages : public testing::ShimTest {};
 
-TEST_F(ImageRegistry, StoresCopiesAndRefusesEmptyInput) {
+TEST_F(RegisteredImages, StoresCopiesAndRefusesEmptyInput) {
   const Bytes first = png_of(4, 2), second = png_of(6, 3);
   EXPECT_EQ(orv_xaml_image_register(7, first.data(), std::int32_t(first.size())), 1);
   EXPECT_EQ(orv_xaml_image_register(7, second.data(), 0), 0);
@@ -82,7 +82,7 @@ TEST_F(ImageRegistry, StoresCopiesAndRefusesEmptyInput) {
   EXPECT_EQ(gone.length, 0);
 }
 
-TEST_F(ImageRegistry, ReencodingFitsWithoutEnlarging) {
+TEST_F(RegisteredImages, ReencodingFitsWithoutEnlarging) {
   const Bytes picture = png_of(400, 200);
   ASSERT_EQ(orv_xaml_image_register(1, picture.data(), std::int32_t(picture.size())), 1);
   struct Case {
@@ -103,7 +103,7 @@ TEST_F(ImageRegistry, ReencodingFitsWithoutEnlarging) {
   }
 }
 
-TEST_F(ImageRegistry, ReencodingKeepsTranslucentColoursAndAveragesWhenShrinking) {
+TEST_F(RegisteredImages, ReencodingKeepsTranslucentColoursAndAveragesWhenShrinking) {
   orv_ui::Bitmap b = orv_ui::Bitmap::blank(2, 1);
   const std::uint8_t translucent[4] = {40, 20, 10, 128};
   std::copy(translucent, translucent + 4, b.pixel(0, 0));
@@ -121,7 +121,7 @@ TEST_F(ImageRegistry, ReencodingKeepsTranslucentColoursAndAveragesWhenShrinking)
   for (int c = 0; c < 4; ++c) EXPECT_NEAR(shrunk.pixel(0, 0)[c], half[c], 1) << c;
 }
 
-TEST_F(ImageRegistry, PicturesBeyondTheLimitsOrUnreadableGiveNull) {
+TEST_F(RegisteredImages, PicturesBeyondTheLimitsOrUnreadableGiveNull) {
   const Bytes widest = png_of(16384, 1), too_wide = png_of(16385, 1), junk = {1, 2, 3, 4};
   for (const Bytes* b : {&widest, &too_wide, &junk})
     ASSERT_EQ(orv_xaml_image_register(std::uint64_t(b - &widest), b->data(), std::int32_t(b->size())), 1);
@@ -133,7 +133,7 @@ TEST_F(ImageRegistry, PicturesBeyondTheLimitsOrUnreadableGiveNull) {
   }
 }
 
-TEST_F(ImageRegistry, PicturesOfOtherFormatsReencodeAsPng) {
+TEST_F(RegisteredImages, PicturesOfOtherFormatsReencodeAsPng) {
   // A 2 x 1 BMP of 24 bits a pixel: blue, then red (rows padded to 4 bytes).
   Bytes bmp(54, 0);
   auto put = [&](std::size_t at, std::uint32_t v) {

@@ -5,14 +5,13 @@
 
 #include <string>
 
+#include "ignored_callbacks.hpp"
 #include "shim_fixture.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
 namespace {
 
 using orv_ui::Prop;
-
-void ignore_date(uint64_t, int32_t, int32_t, int32_t) {}
 
 std::string language_of(ElementHandle* element) { return element_of(element)->get_string(Prop::language); }
 

@@ -11,23 +11,13 @@
 
 #include "orv/testing/temp_folder.hpp"
 #include "orv/ui/png.hpp"
+#include "ignored_callbacks.hpp"
 #include "text_fixture.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-void ignore_text(uint64_t, const char*) {}
-void ignore_int(uint64_t, int32_t) {}
-void ignore_slide(uint64_t, double, int32_t) {}
-void ignore_date(uint64_t, int32_t, int32_t, int32_t) {}
-void ignore_size(uint64_t, int32_t, int32_t, int32_t) {}
-void ignore(uint64_t) {}
-void ignore_tab(uint64_t, int32_t, int32_t, const char*) {}
-void ignore_expansion(uint64_t, uint64_t, int32_t) {}
-void ignore_selection(uint64_t, const uint64_t*, int32_t) {}
-void ignore_relayout(ElementHandle*) {}
 
 // One kind of control: how the backend makes it in a direction (made right
 // to left when `rtl` is 1), how it turns one that shows, and what opens

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orv/ui/automation.hpp"
+#include "ignored_callbacks.hpp"
 #include "records.hpp"
 #include "semantics.hpp"
 #include "text_fixture.hpp"
@@ -32,8 +33,6 @@ struct Read : OrvXamlSemantics {
 };
 
 std::string or_null(const char* text) { return text ? text : "(null)"; }
-
-void ignore_int(uint64_t, int32_t) {}
 
 class Semantics : public TextWindowTest {
  protected:

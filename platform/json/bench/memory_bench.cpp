@@ -67,7 +67,9 @@ void* memalign(std::size_t alignment, std::size_t size) {
   return p;
 }
 void* aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+// noexcept as the C library declares it, here and in the headers that
+// declare it again.
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept {
   *out = memalign(alignment, size);
   return *out ? 0 : ENOMEM;
 }

@@ -5,7 +5,6 @@
 // or over a map of tile images.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "orv/ui/headless_driver.hpp"
@@ -18,10 +17,6 @@
 namespace {
 
 using namespace orv_ui;
-
-// Fonts are resolved once, at first use: the project's configuration must
-// be in place before that.
-const bool kFonts = [] { return setenv("FONTCONFIG_FILE", ORV_UI_FONTS_CONF, 1) == 0; }();
 
 Ref<Element> build_tree(int cards) {
   Ref<Element> root = Element::make(Kind::canvas);

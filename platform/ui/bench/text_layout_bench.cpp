@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,8 +17,6 @@
 namespace {
 
 using namespace orv_ui;
-
-const bool kFonts = [] { return setenv("FONTCONFIG_FILE", ORV_UI_FONTS_CONF, 1) == 0; }();
 
 std::string prose(std::int64_t bytes) {
   constexpr std::string_view kWords[] = {"the ", "train ", "leaves ", "Kyoto ", "at ", "nine ", "and ", "reaches ",

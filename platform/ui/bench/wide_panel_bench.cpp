@@ -5,7 +5,6 @@
 // about ten times more, no faster.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -17,8 +16,6 @@
 namespace {
 
 using namespace orv_ui;
-
-const bool kFonts = [] { return setenv("FONTCONFIG_FILE", ORV_UI_FONTS_CONF, 1) == 0; }();
 
 Ref<Element> row() {
   Ref<Element> r = Element::make(Kind::border);

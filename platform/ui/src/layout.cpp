@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "flow_direction.hpp"
 #include "layout_kinds.hpp"
 
 namespace orv_ui {
 namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 double or_auto(double explicit_value, double fallback) {
   return std::isnan(explicit_value) ? fallback : explicit_value;

@@ -1,7 +1,6 @@
 // Border, ContentControl and Button, Viewbox, Popup and ScrollViewer.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "flow_direction.hpp"
@@ -10,8 +9,6 @@
 
 namespace orv_ui {
 namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Padding is given from the reading start: right to left, its left and
 // right sides change places (a radio button's keeps its circle's room, a

@@ -3,9 +3,14 @@
 // (margins, explicit sizes and limits are the caller's); `arrange_kind` places
 // the children inside the element's own box of `size`.
 
+#include <limits>
+
 #include "orv/ui/element.hpp"
 
 namespace orv_ui {
+
+// The offer of unbounded room: a child measured in it answers its natural size.
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
 Size measure_kind(Element& e, Size available);
 void arrange_kind(Element& e, Size size);

@@ -1,7 +1,6 @@
 // Canvas, StackPanel and Grid.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "flow_direction.hpp"
@@ -10,8 +9,6 @@
 
 namespace orv_ui {
 namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 bool visible(const Element& e) { return e.get_enum<Visibility>(Prop::visibility) == Visibility::visible; }
 

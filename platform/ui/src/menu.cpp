@@ -67,7 +67,7 @@ void purge(Map& map, Member member) {
 
 FlyoutRecord* flyout_record(const Element& flyout) { return live(flyout_records, &flyout, &FlyoutRecord::popup); }
 
-Ref<Element> text_block(std::string text, double opacity = 1.0) {
+Ref<Element> menu_text_block(std::string text, double opacity = 1.0) {
   Ref<Element> t = Element::make(Kind::text_block);
   t->set(Prop::text, std::move(text));
   t->set(Prop::vertical_alignment, enum_value(VerticalAlignment::center));
@@ -189,15 +189,15 @@ Ref<Element> make_row(const MenuEntry& entry, std::size_t index, const std::stri
     icon->set(Prop::glyph, entry.glyph);
     icon->set(Prop::font_size, 16.0);
   } else if (entry.type == MenuEntry::Type::toggle && entry.checked) {
-    icon = text_block("\u2713");
+    icon = menu_text_block("\u2713");
   }
   if (icon) (void)grid->append_child(icon);
-  Ref<Element> text = text_block(entry.text);
+  Ref<Element> text = menu_text_block(entry.text);
   text->set(Prop::grid_column, std::int64_t{1});
   (void)grid->append_child(text);
   std::string right = entry.type == MenuEntry::Type::submenu ? std::string("\u203A") : accelerator;
   if (!right.empty()) {
-    Ref<Element> shortcut = text_block(std::move(right), 0.7);
+    Ref<Element> shortcut = menu_text_block(std::move(right), 0.7);
     shortcut->set(Prop::grid_column, std::int64_t{2});
     shortcut->set(Prop::margin, Thickness{24, 0, 0, 0});
     (void)grid->append_child(shortcut);
@@ -432,7 +432,7 @@ Ref<Element> make_menu_bar(std::vector<MenuBarEntry> menus) {
     button->set(Prop::padding, Thickness{10, 4, 10, 4});
     button->set(Prop::background, BrushRef{});
     button->set(Prop::border_thickness, Thickness{});
-    (void)button->set_child(text_block(menu.title));
+    (void)button->set_child(menu_text_block(menu.title));
     Ref<Element> flyout = make_menu_flyout(std::move(menu.items));
     // The button owns its menu.
     button->add_handler(Event::click, [flyout](Element& self, EventArgs&) {

@@ -73,7 +73,7 @@ TEST(Gestures, SecondQuickTapIsADoubleTapAndAThirdStartsOver) {
   s.loop->advance(600ms);
   s.press({50, 50});
   s.release({50, 50});
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::tapped, Event::double_tapped, Event::tapped, Event::tapped));
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::tapped, Event::double_tapped, Event::tapped, Event::tapped));
 }
 
 // The mouse's right button asks for a context menu: it taps nothing, and
@@ -88,11 +88,11 @@ TEST(Gestures, ARightClickIsNoTap) {
   s.record(*item, {Event::tapped, Event::pointer_pressed});
   test_control::right_click_at(*s.window, {50, 30});
   s.settle();
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::pointer_pressed));
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::pointer_pressed));
   EXPECT_EQ(list->get_int(Prop::selected_index), -1);
   test_control::click_at(*s.window, {50, 30});
   s.settle();
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::pointer_pressed, Event::pointer_pressed, Event::tapped));
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::pointer_pressed, Event::pointer_pressed, Event::tapped));
   EXPECT_EQ(list->get_int(Prop::selected_index), 0);
 }
 
@@ -106,7 +106,7 @@ TEST(Gestures, TouchHeldStillRaisesHoldingAndNoTap) {
   s.press({50, 50}, PointerDevice::touch);
   s.loop->advance(600ms);
   s.release({50, 50}, PointerDevice::touch);
-  EXPECT_THAT(states, testing::ElementsAre(HoldingState::started, HoldingState::completed));
+  EXPECT_THAT(states, ::testing::ElementsAre(HoldingState::started, HoldingState::completed));
   EXPECT_TRUE(s.seen.empty());
 }
 
@@ -122,7 +122,7 @@ TEST(Gestures, MouseDragManipulatesAnElementThatAsksForTranslation) {
   s.loop->advance(10ms);
   s.move({70, 40});
   s.release({70, 40});
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::manipulation_started, Event::manipulation_delta,
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::manipulation_started, Event::manipulation_delta,
                                            Event::manipulation_delta, Event::manipulation_completed));
   EXPECT_EQ(s.manipulations.back().translation.x, 50);
   EXPECT_EQ(s.manipulations.back().translation.y, 0);  // the mode leaves the other axis out
@@ -155,7 +155,7 @@ TEST(Gestures, CompleteEndsTheManipulationAtOnce) {
   s.move({40, 20});
   s.move({60, 20});
   s.release({60, 20});
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::manipulation_delta, Event::manipulation_completed));
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::manipulation_delta, Event::manipulation_completed));
 }
 
 struct ScrollScene : Scene {
@@ -188,7 +188,7 @@ TEST(ScrollViewer, ImmediateChangeReportsOneFinalViewOnALaterTurn) {
   ASSERT_TRUE(change_view(*s.viewer, std::nullopt, 5000.0, std::nullopt, true));
   EXPECT_TRUE(s.changes.empty());
   s.loop->run_pending();
-  EXPECT_THAT(s.changes, testing::ElementsAre(std::pair{900.0, false}));  // clamped to the range
+  EXPECT_THAT(s.changes, ::testing::ElementsAre(std::pair{900.0, false}));  // clamped to the range
 }
 
 TEST(ScrollViewer, ZoomNeedsZoomModeAndStaysWithinTheLimits) {
@@ -214,7 +214,7 @@ TEST(ScrollViewer, TouchFlingCoastsThenSettles) {
   s.move({100, 30}, PointerDevice::touch);
   s.release({100, 30}, PointerDevice::touch);
   s.loop->advance(3000ms);
-  EXPECT_THAT(events, testing::ElementsAre(Event::direct_manipulation_started, Event::view_changing,
+  EXPECT_THAT(events, ::testing::ElementsAre(Event::direct_manipulation_started, Event::view_changing,
                                            Event::direct_manipulation_completed));
   ASSERT_FALSE(s.changes.empty());
   EXPECT_FALSE(s.changes.back().second);
@@ -478,17 +478,17 @@ struct DragScene : Scene {
 TEST(DragSession, DeliversThePackageToAnAcceptingTarget) {
   DragScene s;
   s.drag_over_and_release();
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
   EXPECT_EQ(s.dropped, "hi");
-  EXPECT_THAT(s.results, testing::ElementsAre(kOperationCopy));
+  EXPECT_THAT(s.results, ::testing::ElementsAre(kOperationCopy));
 }
 
 TEST(DragSession, ARefusingTargetGetsLeaveAndNoDrop) {
   DragScene s;
   s.accept = false;
   s.drag_over_and_release();
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drag_leave));
-  EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone));
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drag_leave));
+  EXPECT_THAT(s.results, ::testing::ElementsAre(kOperationNone));
 }
 
 TEST(DragSession, ADeferredStartWaitsForItsPackage) {
@@ -498,7 +498,7 @@ TEST(DragSession, ADeferredStartWaitsForItsPackage) {
   EXPECT_TRUE(s.seen.empty());
   ASSERT_TRUE(s.resume);
   s.resume();
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
   EXPECT_EQ(s.dropped, "hi");
 }
 
@@ -512,9 +512,9 @@ TEST(DragSession, AReleaseWhereTheDragEnteredAsksTheTargetOnce) {
   s.move({60, 25});
   s.move({120, 25});
   s.release({120, 25});
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
   EXPECT_EQ(s.dropped, "hi");
-  EXPECT_THAT(s.results, testing::ElementsAre(kOperationCopy));
+  EXPECT_THAT(s.results, ::testing::ElementsAre(kOperationCopy));
 }
 
 // What lies under a pointer at rest can change: the release asks what is
@@ -528,8 +528,8 @@ TEST(DragSession, AReleaseOverATargetThatLeftTheTreeDropsNothing) {
   ASSERT_TRUE(s.root->remove_child(*s.target));
   s.settle();
   s.release({125, 25});
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drag_leave));
-  EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone));
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drag_leave));
+  EXPECT_THAT(s.results, ::testing::ElementsAre(kOperationNone));
 }
 
 // Once released, the session no longer holds the pointer while the drop
@@ -545,13 +545,13 @@ TEST(DragSession, ADeferredDropNeitherHoldsThePointerNorDropsTwice) {
   s.press({130, 30});
   s.release({130, 30});
   EXPECT_GT(s.root_moves, moves);
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
   s.resume_drop();
-  EXPECT_THAT(s.results, testing::ElementsAre(kOperationCopy));
+  EXPECT_THAT(s.results, ::testing::ElementsAre(kOperationCopy));
   // A second drag starts at once and completes on its own.
   s.defer_drop = false;
   s.drag_over_and_release();
-  EXPECT_THAT(s.results, testing::ElementsAre(kOperationCopy, kOperationCopy));
+  EXPECT_THAT(s.results, ::testing::ElementsAre(kOperationCopy, kOperationCopy));
 }
 
 // Escape and the window losing activation end a drag in progress: the
@@ -572,8 +572,8 @@ TEST(DragSession, EscapeOrDeactivationCancelsTheDrag) {
     s.loop->run_pending();
     s.move({125, 25});
     s.release({125, 25});
-    EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_leave)) << name;
-    EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone)) << name;
+    EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::drag_enter, Event::drag_leave)) << name;
+    EXPECT_THAT(s.results, ::testing::ElementsAre(kOperationNone)) << name;
     EXPECT_GT(s.root_moves, moves) << name;
   }
   // Cancelled by a target's own handler, in the middle of the move that asked it.
@@ -585,8 +585,8 @@ TEST(DragSession, EscapeOrDeactivationCancelsTheDrag) {
   s.move({60, 25});
   s.move({120, 25});
   s.release({120, 25});
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_leave));
-  EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone));
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::drag_enter, Event::drag_leave));
+  EXPECT_THAT(s.results, ::testing::ElementsAre(kOperationNone));
 }
 
 // A deferred start that completes after the release runs the moves it held
@@ -600,8 +600,8 @@ TEST(DragSession, ADeferredStartCancelledByItsFirstTargetEndsThere) {
   s.drag_over_and_release();
   ASSERT_TRUE(s.resume);
   s.resume();
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_leave));
-  EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone));
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::drag_enter, Event::drag_leave));
+  EXPECT_THAT(s.results, ::testing::ElementsAre(kOperationNone));
 }
 
 // A press that becomes a drag is no longer a press: the button it landed on
@@ -621,7 +621,7 @@ TEST(DragSession, APressThatBecomesADragNeitherHoldsNorClicksItsButton) {
   s.move({15, 16});
   s.release({15, 15});
   EXPECT_EQ(clicks, 0);
-  EXPECT_THAT(s.results, testing::ElementsAre(kOperationNone));
+  EXPECT_THAT(s.results, ::testing::ElementsAre(kOperationNone));
 }
 
 // The drag belongs to the pointer that started it: a touch elsewhere meanwhile
@@ -640,10 +640,10 @@ TEST(DragSession, AnotherPointerNeitherSteersNorDropsTheDrag) {
   s.move({120, 25});
   s.move({125, 25});
   s.release({125, 25});
-  EXPECT_THAT(s.seen, testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
-  EXPECT_THAT(s.results, testing::ElementsAre(kOperationCopy));
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
+  EXPECT_THAT(s.results, ::testing::ElementsAre(kOperationCopy));
   s.release({40, 20}, PointerDevice::pen, 3);
-  EXPECT_THAT(s.results, testing::ElementsAre(kOperationCopy));
+  EXPECT_THAT(s.results, ::testing::ElementsAre(kOperationCopy));
 }
 
 }  // namespace

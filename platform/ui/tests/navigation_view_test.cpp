@@ -198,10 +198,10 @@ TEST(NavigationViewPane, TheKeyboardReachesNamedButtonsAndRowsAndEnterSelects) {
 }
 
 // The element under `e` that assistive technology reads as `name`.
-const Element* named(const Element& e, const std::string& name) {
+const Element* find_named(const Element& e, const std::string& name) {
   if (automation_peer(e).name == name) return &e;
   for (const auto& child : e.children())
-    if (const Element* found = named(*child, name)) return found;
+    if (const Element* found = find_named(*child, name)) return found;
   return nullptr;
 }
 
@@ -221,7 +221,7 @@ TEST(NavigationViewPane, TheToggleClosesTheLeftPaneToItsIconsAndOpensIt) {
       scene.view->set_flow_direction(direction);
       scene.ui.settle();
       auto press_toggle = [&](const char* name) {
-        const Element* toggle = named(scene.view->root(), name);
+        const Element* toggle = find_named(scene.view->root(), name);
         ASSERT_TRUE(toggle) << name;
         if (keyboard) {
           ASSERT_TRUE(scene.ui.window->focused());
@@ -237,7 +237,7 @@ TEST(NavigationViewPane, TheToggleClosesTheLeftPaneToItsIconsAndOpensIt) {
         EXPECT_DOUBLE_EQ(scene.pane_width(), width);
         EXPECT_EQ(scene.view->pane().transform_to_window().apply({0, 0}).x, rtl ? 600 - width : 0);
         EXPECT_DOUBLE_EQ(scene.view->root().children()[1]->actual_size().width, 600 - width) << "the content";
-        EXPECT_TRUE(named(scene.view->root(), toggle_name));
+        EXPECT_TRUE(find_named(scene.view->root(), toggle_name));
         for (std::size_t i = 0; i < 2; ++i) {
           const Element& row = *scene.view->entries()[i].element;
           const AutomationPeer peer = automation_peer(row);

@@ -100,15 +100,7 @@ class Signal {
     ReactiveNode& node = Runtime::thread_read_node(id_);
     const T* value = node.value.get_if<T>();
     if (!value) detail::fault_signal_read(node, created_at_);
-    if constexpr (kKeptInNode<T>) {
-      const T copy = *value;
-      detail::NodeRead read(node);
-      return std::forward<F>(f)(copy);
-    } else {
-      Rc<ValueCell> cell(node.value.cell());
-      CellRead read(*cell);
-      return std::forward<F>(f)(*value);
-    }
+    return call_held(node, *value, std::forward<F>(f));
   }
 
   // As `with`, but none (false for a closure without result) where `with`
@@ -131,15 +123,7 @@ class Signal {
         return Answer(std::forward<F>(f)(current));
       }
     };
-    if constexpr (kKeptInNode<T>) {
-      const T copy = *value;
-      detail::NodeRead read(node);
-      return call(copy);
-    } else {
-      Rc<ValueCell> cell(node.value.cell());
-      CellRead read(*cell);
-      return call(*value);
-    }
+    return call_held(node, *value, call);
   }
 
   template <class F>
@@ -168,7 +152,8 @@ class Signal {
   // Replaces the value and notifies, also when the new value equals the old.
   void set(T value) const {
     write([&](T& current) {
-      std::swap(current, value);  // the old value is dropped after the write
+      using std::swap;  // a type's own swap, where it has one
+      swap(current, value);  // the old value is dropped after the write
       return true;
     });
   }
@@ -179,7 +164,8 @@ class Signal {
   {
     return write([&](T& current) {
       if (current == value) return false;
-      std::swap(current, value);
+      using std::swap;
+      swap(current, value);
       return true;
     });
   }
@@ -195,6 +181,22 @@ class Signal {
 
  private:
   Signal(ReactiveId id, SourceLocation created_at) : id_(id), created_at_(created_at) {}
+
+  // Calls `f` with `value`, the node's, held for reading meanwhile: a value
+  // kept in the node is passed as a copy and read-held in the node, one in a
+  // cell by reference with the cell held.
+  template <class F>
+  static auto call_held(ReactiveNode& node, const T& value, F&& f) {
+    if constexpr (kKeptInNode<T>) {
+      const T copy = value;
+      detail::NodeRead read(node);
+      return std::forward<F>(f)(copy);
+    } else {
+      Rc<ValueCell> cell(node.value.cell());
+      CellRead read(*cell);
+      return std::forward<F>(f)(value);
+    }
+  }
 
   // `change(value)` answers whether the value changed. A gone node or a value
   // of another type is left alone and nobody is notified.

@@ -36,7 +36,7 @@
 namespace orv_winhttp_module {
 
 namespace {
-constexpr std::size_t kMaxHead = 64 * 1024;
+constexpr std::size_t kMaxUpgradeHead = 64 * 1024;
 
 bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
@@ -285,7 +285,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     if (!write_all(text, deadline)) return lost;
     std::size_t end;
     while ((end = input.find("\r\n\r\n")) == std::string::npos) {
-      if (input.size() > kMaxHead) return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+      if (input.size() > kMaxUpgradeHead) return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
       char buffer[4096];
       const long n = read_some(buffer, sizeof buffer);
       if (n < 0) return certificate_asked_without_one ? ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED : lost;

@@ -1,0 +1,11 @@
+#pragma once
+// The doubles that are not finite numbers, as the tests feed them in.
+
+#include <limits>
+
+namespace orv_piece_map::testing {
+
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace orv_piece_map::testing
