@@ -109,6 +109,11 @@ void menu_panel_rows(const MenuItems& items, double indent, std::uint64_t& count
   }
 }
 
+// Where this is compiled together with its neighbours, g++ 12 inlines the
+// move of the backdrop's fill source far enough to take a variant
+// alternative it never reads for uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 AnyPiece menu_panel(const MenuItems& items, Point point, PanelAction on_action, std::function<void()> on_backdrop) {
   containers::Children rows;
   std::uint64_t counter = 0;
@@ -122,6 +127,7 @@ AnyPiece menu_panel(const MenuItems& items, Point point, PanelAction on_action, 
                           .on_tap(std::move(on_backdrop));
   return PanelPlace{std::move(backdrop), std::move(panel), point};
 }
+#pragma GCC diagnostic pop
 
 layout::Size MenuPanelPlaceLayout::measure(layout::LayoutCx&, std::span<const NodeId>,
                                            layout::Proposal proposal) const {
