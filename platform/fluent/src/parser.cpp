@@ -39,6 +39,11 @@ class Parser {
  public:
   explicit Parser(std::string_view source) : src_(source) {}
 
+  // Compiled together with its neighbours, g++ 12 inlines the construction
+  // of a junk entry far enough to take the variant's other alternatives for
+  // uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
   Resource parse() {
     Resource resource;
     skip_blank_block();
@@ -56,6 +61,7 @@ class Parser {
     }
     return resource;
   }
+#pragma GCC diagnostic pop
 
  private:
   // --- cursor ---------------------------------------------------------------
