@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "ieee_specials.hpp"
+#include "orv/testing/non_finite.hpp"
 
 namespace {
 
 using orv::number::quotient;
 
-using orv_base::testing::kInf;
-using orv_base::testing::kNaN;
+using orv::testing::kInf;
+using orv::testing::kNaN;
 
 TEST(Quotient, GivesTheIeeeResultForEveryDivisor) {
   struct Case {

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
-#include "ieee_specials.hpp"
+#include "orv/testing/non_finite.hpp"
 
 namespace {
 
 using orv::number::saturating_cast;
 
-using orv_base::testing::kInf;
-using orv_base::testing::kNaN;
+using orv::testing::kInf;
+using orv::testing::kNaN;
 
 TEST(SaturatingCast, TruncatesInRangeAndSaturatesBeyondIt) {
   struct Case {

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include "support/non_finite.hpp"
+#include "orv/testing/non_finite.hpp"
 
 namespace {
 
 using orv_piece_map::expression::format_number;
-using orv_piece_map::testing::kInf;
+using orv::testing::kInf;
 
 struct FormatCase {
   double number;

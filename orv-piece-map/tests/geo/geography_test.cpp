@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include "support/non_finite.hpp"
+#include "orv/testing/non_finite.hpp"
 
 namespace {
 
 using namespace orv_piece_map;
-using orv_piece_map::testing::kInf;
-using orv_piece_map::testing::kNaN;
+using orv::testing::kInf;
+using orv::testing::kNaN;
 
 struct LonLatCase {
   double lon, lat;

@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <random>
 
-#include "support/non_finite.hpp"
+#include "orv/testing/non_finite.hpp"
 
 namespace orv_piece_map::symbol {
 namespace {
 
-using testing::kInf;
-using testing::kNaN;
+using orv::testing::kInf;
+using orv::testing::kNaN;
 
 TEST(CollisionGrid, OverlapIsStrictAndFoundFromAnyCell) {
   CollisionGrid grid({0, 0, 512, 512});

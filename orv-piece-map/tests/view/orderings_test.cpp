@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "support/non_finite.hpp"
+#include "orv/testing/non_finite.hpp"
 
 namespace {
 
 using namespace orv_piece_map::view;
-using orv_piece_map::testing::kNaN;
+using orv::testing::kNaN;
 
 struct Entry {
   std::string text;

@@ -1,11 +1,11 @@
 #pragma once
-// The special values the number tests feed every conversion and division.
+// The doubles that are not finite numbers, as tests feed them in.
 
 #include <limits>
 
-namespace orv_base::testing {
+namespace orv::testing {
 
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-}  // namespace orv_base::testing
+}  // namespace orv::testing
