@@ -25,7 +25,7 @@ TEST(QuotedForm, EscapesWhatAStringLiteralMust) {
       {"line\xE2\x80\xA8" "sep", R"("line\u{2028}sep")"},      // a line separator
       {"caf\xC3\xA9 \xE2\x96\xB8 \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x96\xB8 \xF0\x9F\x98\x80\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(quoted(c.text), c.expected) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(string_literal(c.text), c.expected) << c.text;
 }
 
 // Texts read from the application need not be UTF-8: each stray byte shows
@@ -45,8 +45,8 @@ TEST(QuotedForm, BytesThatAreNotUtf8ShowAsReplacementCharacters) {
       {"\xF4\x90\x80\x80", "\"\uFFFD\uFFFD\uFFFD\uFFFD\""},  // past U+10FFFF
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(quoted(c.text), c.expected) << c.expected;
-    EXPECT_TRUE(orv::utf8::is_valid(quoted(c.text))) << c.expected;
+    EXPECT_EQ(string_literal(c.text), c.expected) << c.expected;
+    EXPECT_TRUE(orv::utf8::is_valid(string_literal(c.text))) << c.expected;
   }
 }
 

@@ -56,7 +56,7 @@ bool printable(char32_t c) {
 
 }  // namespace
 
-std::string quoted(std::string_view text) {
+std::string string_literal(std::string_view text) {
   std::string out = "\"";
   out.reserve(text.size() + 2);
   for (std::size_t i = 0; i < text.size();) {
@@ -85,13 +85,13 @@ std::string quoted_list(std::span<const std::string> texts) {
   std::string out = "[";
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i) out += ", ";
-    out += quoted(texts[i]);
+    out += string_literal(texts[i]);
   }
   return out + "]";
 }
 
 std::string debug_optional(const std::optional<std::string>& text) {
-  return text ? "Some(" + quoted(*text) + ")" : "None";
+  return text ? "Some(" + string_literal(*text) + ")" : "None";
 }
 
 std::uint8_t parse_modifiers(std::span<const std::string> names) {

@@ -26,7 +26,7 @@ std::string_view after_scheme(std::string_view url) {
 
 StepOutcome run(const steps::DeepLink& step, std::uint32_t) {
   drain();
-  if (!route(after_scheme(step.url))) return failure_outcome("no route for " + quoted(step.url), true);
+  if (!route(after_scheme(step.url))) return failure_outcome("no route for " + string_literal(step.url), true);
   drain();
   return success_outcome();
 }
@@ -38,7 +38,7 @@ StepOutcome run(const steps::OpenUrl& step, std::uint32_t) {
 
 StepOutcome run(const steps::Navigate& step, std::uint32_t) {
   drain();
-  if (!route(step.route)) return failure_outcome("no route " + quoted(step.route), true);
+  if (!route(step.route)) return failure_outcome("no route " + string_literal(step.route), true);
   drain();
   return success_outcome();
 }
@@ -65,7 +65,7 @@ StepOutcome run(const steps::AssertRoute& step, std::uint32_t) {
   const std::optional<std::string> current =
       current_route_path ? current_route_path() : std::optional<std::string>();
   if (current == step.route) return success_outcome();
-  return failure_outcome("expected route " + quoted(step.route) + ", current " + debug_optional(current), true);
+  return failure_outcome("expected route " + string_literal(step.route) + ", current " + debug_optional(current), true);
 }
 
 }  // namespace orv_script::cases

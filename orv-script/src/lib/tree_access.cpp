@@ -69,7 +69,7 @@ std::optional<Rect> main_root_frame() {
 
 std::expected<NodeId, StepOutcome> resolve_element(std::string_view id) {
   if (std::optional<NodeId> node = find_by_element_id(id)) return *node;
-  return std::unexpected(failure_outcome("no element " + quoted(id), true));
+  return std::unexpected(failure_outcome("no element " + string_literal(id), true));
 }
 
 std::expected<NodeId, StepOutcome> visible_frame_check(std::string_view id) {
@@ -77,7 +77,7 @@ std::expected<NodeId, StepOutcome> visible_frame_check(std::string_view id) {
   if (!node) return node;
   const std::optional<Rect> rect = frame(*node);
   if (rect && rect->width > 0 && rect->height > 0) return node;
-  return std::unexpected(failure_outcome(quoted(id) + " has no visible frame", true));
+  return std::unexpected(failure_outcome(string_literal(id) + " has no visible frame", true));
 }
 
 }  // namespace orv_script::tree_access

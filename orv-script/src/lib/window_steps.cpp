@@ -30,7 +30,7 @@ std::optional<tree_access::NodeId> capture_window(const std::string& key) {
   return orv_core::windows::window_root_by_name(key);
 }
 
-StepOutcome no_window(const std::string& key) { return failure_outcome("no window " + quoted(key), true); }
+StepOutcome no_window(const std::string& key) { return failure_outcome("no window " + string_literal(key), true); }
 
 StepOutcome unsupported() {
   CaptureState& state = capture_state();

@@ -23,7 +23,7 @@ std::optional<std::string> body(const orv_script_protocol::Step& step) {
         using Kind = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<Kind, steps::Tap>) return fmt::format("tap {}", s.id);
         if constexpr (std::is_same_v<Kind, steps::Input>)
-          return fmt::format("input {} = {}", s.id, orv_script::quoted(s.text.value_or("")));
+          return fmt::format("input {} = {}", s.id, string_literal(s.text.value_or("")));
         if constexpr (std::is_same_v<Kind, steps::SetValue>)
           return fmt::format("set_value {} = {}", s.id, action_log_number(s.value));
         if constexpr (std::is_same_v<Kind, steps::Activate>) return fmt::format("activate {} = {}", s.id, s.index);

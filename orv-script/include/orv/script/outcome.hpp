@@ -28,7 +28,7 @@ StepOutcome frame_wait_outcome(std::string message);
 // quote, tab, CR, LF and NUL escaped, and every other non-printable
 // character (control, format, unassigned, private use, line and paragraph
 // separators) as \u{hex}.
-std::string quoted(std::string_view text);
+std::string string_literal(std::string_view text);
 // "[", the quoted entries joined by ", ", "]".
 std::string quoted_list(std::span<const std::string> texts);
 // None, or Some(<quoted>).

@@ -41,7 +41,7 @@ StepOutcome run(const steps::Drop& step, std::uint32_t) {
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(step.id);
   if (!node) return node.error();
   const std::optional<orv_spec::DropTarget> target = find_drop_target(*node);
-  if (!target) return failure_outcome(quoted(step.id) + " has no drop target", true);
+  if (!target) return failure_outcome(string_literal(step.id) + " has no drop target", true);
 
   orv_spec::DragPayload payload = drop_payload(step);
   const Point at = input::point_in_element(*node, step.at);
@@ -49,17 +49,17 @@ StepOutcome run(const steps::Drop& step, std::uint32_t) {
   orv_spec::DragInfo info{payload.type_names(), {1, 2, 3}, at.x, at.y, 0};
 
   if (!step.phase || *step.phase == "drop") {
-    const std::string refused = quoted(step.id) + " refused the drop";
+    const std::string refused = string_literal(step.id) + " refused the drop";
     if (target->on_drag_over(info) == orv_spec::kNoDropOperation) return failure_outcome(refused, false);
     if (target->on_drop(std::move(info), std::move(payload)) == orv_spec::kNoDropOperation)
       return failure_outcome(refused, false);
   } else if (*step.phase == "enter") {
     if (target->on_drag_over(info) == orv_spec::kNoDropOperation)
-      return failure_outcome(quoted(step.id) + " refuses this drag", false);
+      return failure_outcome(string_literal(step.id) + " refuses this drag", false);
   } else if (*step.phase == "leave") {
     target->on_drag_leave();
   } else {
-    return failure_outcome(fmt::format("unknown drop phase {} (enter, leave or drop)", quoted(*step.phase)),
+    return failure_outcome(fmt::format("unknown drop phase {} (enter, leave or drop)", string_literal(*step.phase)),
                            false);
   }
   drain();

@@ -61,7 +61,7 @@ void audit(const orv_core::tree::AccessibilityRecord& record, std::vector<std::s
   const std::string& id = record.element_id;
   if (native.identifier != id)
     issues.push_back(
-        fmt::format("{}: native identifier {} ≠ {}", id, debug_optional(native.identifier), orv_script::quoted(id)));
+        fmt::format("{}: native identifier {} ≠ {}", id, debug_optional(native.identifier), string_literal(id)));
   const Role declared{static_cast<std::uint8_t>(record.props.role), record.props.heading_level()};
   const Role reported{native.role, std::clamp<std::uint8_t>(native.level, 1, 9)};
   if (declared.code != 0 && reported.code != 0 && !roles_match(declared, reported))
@@ -69,11 +69,11 @@ void audit(const orv_core::tree::AccessibilityRecord& record, std::vector<std::s
   const std::optional<std::string> label = present_text(record.props.label);
   if (label && native.name != *label)
     issues.push_back(fmt::format("{}: label {} ≠ expected {}", id, debug_optional(reported_text(native.name)),
-                                 orv_script::quoted(*label)));
+                                 string_literal(*label)));
   const std::optional<std::string> value = present_text(record.props.value);
   if (value && native.value != *value)
     issues.push_back(fmt::format("{}: value {} ≠ expected {}", id, debug_optional(reported_text(native.value)),
-                                 orv_script::quoted(*value)));
+                                 string_literal(*value)));
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ StepOutcome run(const steps::Focus& step, std::uint32_t sequence) {
   // Every attempt asks again: a toolkit may drop a request made too early.
   // With no native control there is nothing that could ever take focus.
   if (!tree_access::set_native_focus(*node, wanted) && wanted)
-    return failure_outcome(fmt::format("{}: no native control to take focus", orv_script::quoted(step.id)), false);
+    return failure_outcome(fmt::format("{}: no native control to take focus", string_literal(step.id)), false);
   drain();
   const auto state = tree_access::read_element_state(step.id);
   if (!state) return state.error();
@@ -98,7 +98,7 @@ StepOutcome run(const steps::Focus& step, std::uint32_t sequence) {
   }
   if (wait.misses++ < kFocusChecks)
     return failure_outcome(
-        fmt::format("{}: waiting for the toolkit to report focused={}", orv_script::quoted(step.id), wanted), true);
+        fmt::format("{}: waiting for the toolkit to report focused={}", string_literal(step.id), wanted), true);
   wait.misses = 0;
   Unread unread;
   unread.add("focused");
@@ -111,7 +111,7 @@ StepOutcome run(const steps::AssertFocused& step, std::uint32_t) {
   const bool expected = step.focused.value_or(true);
   if (state->focused == expected) return success_outcome();
   return failure_outcome(
-      fmt::format("{}: expected focused={}, found focused={}", orv_script::quoted(step.id), expected, state->focused),
+      fmt::format("{}: expected focused={}, found focused={}", string_literal(step.id), expected, state->focused),
       true);
 }
 
@@ -119,7 +119,7 @@ StepOutcome run(const steps::A11yAudit& step, std::uint32_t) {
   std::vector<orv_core::tree::AccessibilityRecord> records = tree_access::audit_records();
   if (step.id) {
     std::erase_if(records, [&](const auto& record) { return record.element_id != *step.id; });
-    if (records.empty()) return failure_outcome("a11y_audit: no element " + orv_script::quoted(*step.id), true);
+    if (records.empty()) return failure_outcome("a11y_audit: no element " + string_literal(*step.id), true);
   }
   std::vector<std::string> issues;
   for (const auto& record : records)

@@ -43,7 +43,7 @@ std::optional<Rect> native_bounds(tree_access::NodeId node) {
   return description ? description->bounds : std::nullopt;
 }
 
-StepOutcome no_frame(std::string_view id) { return failure_outcome(orv_script::quoted(id) + " has no frame", true); }
+StepOutcome no_frame(std::string_view id) { return failure_outcome(string_literal(id) + " has no frame", true); }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ StepOutcome run(const steps::AssertFrame& step, std::uint32_t) {
   std::vector<std::string> mismatches;
   compare_frame("Orv", *frame, origin, step, tolerance, mismatches);
   if (bounds) compare_frame("native", *bounds, native_origin, step, tolerance, mismatches);
-  if (!mismatches.empty()) return failure_outcome(mismatch_message(orv_script::quoted(step.id), mismatches), true);
+  if (!mismatches.empty()) return failure_outcome(mismatch_message(string_literal(step.id), mismatches), true);
   Unread unread;
   if (!bounds) unread.add("frame");
   return unread.outcome();
@@ -82,7 +82,7 @@ StepOutcome run(const steps::AssertDisplayed& step, std::uint32_t) {
   if (step.background) {
     background = parse_hex_rgb(*step.background);
     if (!background)
-      return failure_outcome(fmt::format("assert_displayed: {} is not #rrggbb", orv_script::quoted(*step.background)),
+      return failure_outcome(fmt::format("assert_displayed: {} is not #rrggbb", string_literal(*step.background)),
                              false);
   }
   const auto node = tree_access::resolve_element(step.id);
@@ -113,7 +113,7 @@ StepOutcome run(const steps::AssertDisplayed& step, std::uint32_t) {
       compare("background", part(state.background, [&](const auto& rgba) { return rgba[channel]; }),
               (*background)[channel] / 255.0, fine);
 
-  if (!mismatches.empty()) return failure_outcome(mismatch_message(orv_script::quoted(step.id), mismatches), false);
+  if (!mismatches.empty()) return failure_outcome(mismatch_message(string_literal(step.id), mismatches), false);
   return unread.outcome();
 }
 

@@ -84,7 +84,7 @@ StepOutcome run(const steps::Touches& step, std::uint32_t) {
   const std::optional<std::uint8_t> phase = touch_phase(step.phase);
   if (!phase)
     return failure_outcome(
-        fmt::format("unknown touch phase {} (began, moved, ended or cancelled)", quoted(*step.phase)), false);
+        fmt::format("unknown touch phase {} (began, moved, ended or cancelled)", string_literal(*step.phase)), false);
   orv_core::tree::TouchesEvent touches;
   touches.reserve(step.points.size());
   for (std::size_t i = 0; i < step.points.size(); ++i) {

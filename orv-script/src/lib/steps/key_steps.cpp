@@ -113,7 +113,8 @@ StepOutcome run(const steps::Key& step, std::uint32_t) {
   }
   const std::optional<std::uint8_t> phase = key_phase(step.phase);
   if (!phase)
-    return failure_outcome(fmt::format("unknown key phase {} (down, repeat or up)", quoted(*step.phase)), false);
+    return failure_outcome(fmt::format("unknown key phase {} (down, repeat or up)", string_literal(*step.phase)),
+                           false);
   const bool text_capable = orv_spec::key_sets_contain_both(target.key());
   input::deliver(target, input::native_event(kind::key, input::key_event(step.key, step.modifiers,
                                                                           text_capable, *phase)));

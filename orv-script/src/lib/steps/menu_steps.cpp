@@ -32,7 +32,7 @@ MenuSelector selector_of(const Step& step, const std::optional<std::string>& ite
 }
 
 std::string label_of(const MenuSelector& selector) {
-  return selector.item_id ? "id " + quoted(*selector.item_id) : quoted(selector.title);
+  return selector.item_id ? "id " + string_literal(*selector.item_id) : string_literal(selector.title);
 }
 
 StepOutcome run_action(std::uint64_t action) {
@@ -87,7 +87,7 @@ StepOutcome run(const steps::ContextMenu& step, std::uint32_t) {
   if (std::optional<StepOutcome> skipped = input::skip_if_absent(step.if_present, step.id)) return *skipped;
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(step.id);
   if (!node) return node.error();
-  const std::string element = quoted(step.id);
+  const std::string element = string_literal(step.id);
   const std::optional<orv_core::menu::MenuItems> items = context_menu_items(*node);
   if (!items) return failure_outcome(fmt::format("context_menu {}: the element has no menu", element), true);
   if (!step.item_id && !step.item && !step.key)

@@ -30,7 +30,7 @@ StepOutcome run(const steps::AssertNative& step, std::uint32_t) {
     const auto state = tree_access::read_element_state(step.id);
     if (!state) return state.error();
     if (state->enabled != *step.enabled)
-      return failure_outcome(fmt::format("{}: Orv has enabled={}, expected {}", orv_script::quoted(step.id),
+      return failure_outcome(fmt::format("{}: Orv has enabled={}, expected {}", string_literal(step.id),
                                          state->enabled, *step.enabled),
                              true);
   }
@@ -46,7 +46,7 @@ StepOutcome run(const steps::AssertNative& step, std::uint32_t) {
   };
   auto same = [](const auto& a, const auto& b) { return a == b; };
   compare(
-      "text", native.text, step.text, [](const std::string& t) { return orv_script::quoted(t); },
+      "text", native.text, step.text, [](const std::string& t) { return string_literal(t); },
       [](const std::string& a, const std::string& b) { return strip_bidi_isolates(a) == strip_bidi_isolates(b); });
   compare("number", native.number, step.number, plain_number, [](double reported, double expected) {
     return std::abs(reported - expected) <= std::max(std::abs(expected), 1.0) * 0.001;
@@ -55,7 +55,7 @@ StepOutcome run(const steps::AssertNative& step, std::uint32_t) {
   compare("enabled", native.enabled, step.enabled, flag_text, same);
   compare("visible", native.visible, step.visible, flag_text, same);
 
-  if (!mismatches.empty()) return failure_outcome(mismatch_message(orv_script::quoted(step.id), mismatches), true);
+  if (!mismatches.empty()) return failure_outcome(mismatch_message(string_literal(step.id), mismatches), true);
   return unread.outcome();
 }
 

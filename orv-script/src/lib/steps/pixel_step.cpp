@@ -57,7 +57,7 @@ CapturePixel capture_pixel(std::pair<double, double> fraction, const orv_core::l
 StepOutcome run(const steps::SamplePixel& step, std::uint32_t sequence) {
   const std::optional<std::array<std::uint8_t, 3>> expected = parse_hex_rgb(step.color);
   if (!expected)
-    return failure_outcome(fmt::format("sample_pixel: {} is not #rrggbb", orv_script::quoted(step.color)), false);
+    return failure_outcome(fmt::format("sample_pixel: {} is not #rrggbb", string_literal(step.color)), false);
   if (tree_access::capability(orv_core::Cap::Snapshot) == orv_core::Support::Unsupported) return pixel_unread();
 
   drain();
@@ -71,7 +71,7 @@ StepOutcome run(const steps::SamplePixel& step, std::uint32_t sequence) {
   const auto node = tree_access::resolve_element(step.id);
   if (!node) return node.error();
   const std::optional<tree_access::Rect> element = tree_access::window_frame(*node);
-  if (!element) return failure_outcome(orv_script::quoted(step.id) + " has no frame", true);
+  if (!element) return failure_outcome(string_literal(step.id) + " has no frame", true);
   const std::optional<tree_access::Rect> root = tree_access::main_root_frame();
   if (!root) return failure_outcome("the window has no frame", true);
   const orv_core::PngResult png = tree_access::snapshot_png();
@@ -85,7 +85,7 @@ StepOutcome run(const steps::SamplePixel& step, std::uint32_t sequence) {
   if (!pixel) return pixel_unread();
   if (!*pixel)
     return failure_outcome(
-        fmt::format("{}: ({}, {}) is outside the capture", orv_script::quoted(step.id), at.column, at.row), false);
+        fmt::format("{}: ({}, {}) is outside the capture", string_literal(step.id), at.column, at.row), false);
   const std::uint8_t tolerance = step.tolerance.value_or(kDefaultTolerance);
   const std::uint32_t rgba = **pixel;
   const std::array<std::uint8_t, 3> found = {static_cast<std::uint8_t>(rgba), static_cast<std::uint8_t>(rgba >> 8),
@@ -93,7 +93,7 @@ StepOutcome run(const steps::SamplePixel& step, std::uint32_t sequence) {
   for (std::size_t channel = 0; channel < 3; ++channel)
     if (std::abs(found[channel] - (*expected)[channel]) > tolerance)
       return failure_outcome(
-          fmt::format("{} at ({}, {}): #{:02x}{:02x}{:02x} ≠ {}", orv_script::quoted(step.id), plain_number(step.x),
+          fmt::format("{} at ({}, {}): #{:02x}{:02x}{:02x} ≠ {}", string_literal(step.id), plain_number(step.x),
                       plain_number(step.y), found[0], found[1], found[2], step.color),
           true);
   return success_outcome();

@@ -51,17 +51,17 @@ StepOutcome run(const steps::ScrollTo& step, std::uint32_t) {
     const std::optional<ScrollEdge> edge = scroll_edge(*step.edge);
     if (!edge)
       return failure_outcome(
-          fmt::format("scroll_to: unknown edge {} (top|bottom|leading|trailing)", quoted(*step.edge)), false);
+          fmt::format("scroll_to: unknown edge {} (top|bottom|leading|trailing)", string_literal(*step.edge)), false);
     target = *edge;
   } else if (step.x || step.y) {
     target = orv_core::tree::ScrollOffset{step.x.value_or(0), step.y.value_or(0)};
   }
   if (target) {
     if (!orv_core::shell::backend_call([&](NodeOps& tree) { return tree.scroll_to(*node, *target, false); }))
-      return failure_outcome(fmt::format("scroll_to: {} does not support this scroll target", quoted(step.id)),
+      return failure_outcome(fmt::format("scroll_to: {} does not support this scroll target", string_literal(step.id)),
                              true);
   } else if (!orv_core::shell::backend_call([&](NodeOps& tree) { return tree.scroll_reveal(*node, false); })) {
-    return failure_outcome(fmt::format("scroll_to: {} has no enclosing scroll", quoted(step.id)), true);
+    return failure_outcome(fmt::format("scroll_to: {} has no enclosing scroll", string_literal(step.id)), true);
   }
   drain();
   return success_outcome();
@@ -77,7 +77,7 @@ StepOutcome run(const steps::Tap& step, std::uint32_t) {
   if (!visible) return visible.error();
   const auto state = input::read_element_state(step.id);
   if (!state) return state.error();
-  if (state->enabled == 0) return failure_outcome(quoted(step.id) + " is disabled", true);
+  if (state->enabled == 0) return failure_outcome(string_literal(step.id) + " is disabled", true);
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(step.id);
   if (!node) return node.error();
   const Point at = point_in_element(*node, step.at);
@@ -121,7 +121,7 @@ StepOutcome run(const steps::Pointer& step, std::uint32_t) {
   if (step.kind == "touch" || step.kind == "stylus") mouse = false;
   else if (step.kind == "mouse") mouse = true;
   if (!mouse)
-    return failure_outcome(fmt::format("unknown pointer kind {} (touch, mouse or stylus)", quoted(step.kind)),
+    return failure_outcome(fmt::format("unknown pointer kind {} (touch, mouse or stylus)", string_literal(step.kind)),
                            false);
   // The backend's pointer-kind event tells a mouse from everything else.
   input::deliver_to_window(native_event(kind::pointer_kind_changed, *mouse));

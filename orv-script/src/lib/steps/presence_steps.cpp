@@ -33,7 +33,7 @@ bool value_matches(const orv_json::Value& expected, const tree_access::NodeState
 // The node's text as a failure shows it. A secure field's text is a secret,
 // and failures reach the driver's logs; it is shown as the recorder writes it.
 std::string shown_text(const tree_access::NodeState& state, std::string_view text) {
-  return state.secure ? std::string("<redacted>") : orv_script::quoted(text);
+  return state.secure ? std::string("<redacted>") : string_literal(text);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ StepOutcome run(const steps::AssertVisible& step, std::uint32_t) {
 
 StepOutcome run(const steps::AssertMissing& step, std::uint32_t) {
   if (!tree_access::find_by_element_id(step.id)) return success_outcome();
-  return failure_outcome(fmt::format("element {} is present", orv_script::quoted(step.id)), true);
+  return failure_outcome(fmt::format("element {} is present", string_literal(step.id)), true);
 }
 
 StepOutcome run(const steps::AssertHidden& step, std::uint32_t) {
@@ -57,7 +57,7 @@ StepOutcome run(const steps::AssertHidden& step, std::uint32_t) {
   const std::optional<orv_core::AccessibilityDescription> description = tree_access::read_accessibility(*node);
   const bool reported_invisible = description && description->described && description->visible == false;
   if (empty || reported_invisible) return success_outcome();
-  return failure_outcome(fmt::format("element {} is shown", orv_script::quoted(step.id)), true);
+  return failure_outcome(fmt::format("element {} is shown", string_literal(step.id)), true);
 }
 
 StepOutcome run(const steps::AssertText& step, std::uint32_t) {
@@ -67,8 +67,8 @@ StepOutcome run(const steps::AssertText& step, std::uint32_t) {
   const std::string expected =
       strip_bidi_isolates(step.key ? localized_step_text(*step.key, step.args) : step.text.value_or(std::string()));
   if (actual == expected) return success_outcome();
-  return failure_outcome(fmt::format("{}: expected {}, found {}", orv_script::quoted(step.id),
-                                     orv_script::quoted(expected), shown_text(*state, actual)),
+  return failure_outcome(fmt::format("{}: expected {}, found {}", string_literal(step.id),
+                                     string_literal(expected), shown_text(*state, actual)),
                          true);
 }
 
@@ -76,7 +76,7 @@ StepOutcome run(const steps::AssertValue& step, std::uint32_t) {
   const auto state = tree_access::read_element_state(step.id);
   if (!state) return state.error();
   if (value_matches(step.value, *state)) return success_outcome();
-  return failure_outcome(fmt::format("{}: expected {}, probe text={} value={} flag={}", orv_script::quoted(step.id),
+  return failure_outcome(fmt::format("{}: expected {}, probe text={} value={} flag={}", string_literal(step.id),
                                      orv_json::to_json(step.value).value_or("null"), shown_text(*state, state->text),
                                      plain_number(state->value), state->flag),
                          true);

@@ -61,7 +61,7 @@ StepOutcome run(const steps::DialogMode& step, std::uint32_t) {
 StepOutcome run(const steps::AssertNotPresented&, std::uint32_t) {
   const auto oldest = present::oldest_presentation();
   if (!oldest) return success_outcome();
-  return failure_outcome("unanswered presentation: " + orv_script::quoted(title_of(oldest->second)), true);
+  return failure_outcome("unanswered presentation: " + string_literal(title_of(oldest->second)), true);
 }
 
 StepOutcome run(const steps::AssertPresented& step, std::uint32_t) {
@@ -70,7 +70,7 @@ StepOutcome run(const steps::AssertPresented& step, std::uint32_t) {
   const std::string title = strip_bidi_isolates(title_of(oldest->second));
   if (!step.title || title == strip_bidi_isolates(*step.title)) return success_outcome();
   return failure_outcome(
-      fmt::format("modal title {} != expected {}", orv_script::quoted(title), orv_script::quoted(*step.title)), true);
+      fmt::format("modal title {} != expected {}", string_literal(title), string_literal(*step.title)), true);
 }
 
 StepOutcome run(const steps::Respond& step, std::uint32_t) {

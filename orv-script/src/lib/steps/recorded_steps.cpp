@@ -19,7 +19,7 @@ StepOutcome run(const steps::AssertOpenedUrl& step, std::uint32_t) {
   const std::vector<std::string> opened = orv_core::conformance::opened_urls();
   if (std::find(opened.begin(), opened.end(), step.url) != opened.end()) return success_outcome();
   return failure_outcome(
-      fmt::format("{} was not opened (opened: {})", orv_script::quoted(step.url), quoted_list(opened)), true);
+      fmt::format("{} was not opened (opened: {})", string_literal(step.url), quoted_list(opened)), true);
 }
 
 StepOutcome run(const steps::AssertAnnounced& step, std::uint32_t) {
@@ -28,7 +28,7 @@ StepOutcome run(const steps::AssertAnnounced& step, std::uint32_t) {
   for (const std::string& text : announced)
     if (strip_bidi_isolates(text) == wanted) return success_outcome();
   return failure_outcome(
-      fmt::format("{} was not announced (announced: {})", orv_script::quoted(step.text), quoted_list(announced)), true);
+      fmt::format("{} was not announced (announced: {})", string_literal(step.text), quoted_list(announced)), true);
 }
 
 StepOutcome run(const steps::AssertNoPlaceholders& step, std::uint32_t) {

@@ -45,7 +45,7 @@ std::expected<RowTarget<orv_core::tree::TreeState>, StepOutcome> tree_target(std
   std::shared_ptr<orv_core::tree::TreeState> state = orv_core::shell::backend_tree_state(*node);
   if (!state)
     return std::unexpected(
-        failure_outcome(fmt::format("{} {}: no tree at this node", op, orv_script::quoted(id)), false));
+        failure_outcome(fmt::format("{} {}: no tree at this node", op, string_literal(id)), false));
   return RowTarget<orv_core::tree::TreeState>{*node, std::move(state)};
 }
 
@@ -71,7 +71,7 @@ StepOutcome run(const steps::Reorder& step, std::uint32_t) {
       orv_core::list::list_reorder(&handler, list->state.get(), layout.get(), step.from, step.to, reload(list->node));
   if (!moved)
     return failure_outcome(
-        fmt::format("reorder {} {}->{}: {}", orv_script::quoted(step.id), step.from, step.to, moved.error()), false);
+        fmt::format("reorder {} {}->{}: {}", string_literal(step.id), step.from, step.to, moved.error()), false);
   return success_outcome();
 }
 
@@ -80,7 +80,7 @@ StepOutcome run(const steps::DeleteRow& step, std::uint32_t) {
   if (!list) return list.error();
   const auto deleted = orv_core::list::list_delete_row(list->state.get(), step.row, reload(list->node));
   if (!deleted)
-    return failure_outcome(fmt::format("delete_row {} {}: {}", orv_script::quoted(step.id), step.row, deleted.error()),
+    return failure_outcome(fmt::format("delete_row {} {}: {}", string_literal(step.id), step.row, deleted.error()),
                            false);
   return success_outcome();
 }
@@ -91,15 +91,15 @@ StepOutcome run(const steps::SwipeRow& step, std::uint32_t) {
   SwipeSide side = SwipeSide::Trailing;
   if (step.edge && *step.edge == "leading") side = SwipeSide::Leading;
   else if (step.edge && *step.edge != "trailing")
-    return failure_outcome(fmt::format("swipe_row {}: edge {} (leading|trailing)", orv_script::quoted(step.id),
-                                       orv_script::quoted(*step.edge)),
+    return failure_outcome(fmt::format("swipe_row {}: edge {} (leading|trailing)", string_literal(step.id),
+                                       string_literal(*step.edge)),
                            false);
   std::optional<std::string> label = step.label;
   if (!label && step.key) label = localized_step_text(*step.key, std::nullopt);
   const auto pressed = orv_core::list::list_swipe(list->state.get(), step.row, side, step.action,
                                                   label ? std::optional<std::string_view>(*label) : std::nullopt);
   if (!pressed)
-    return failure_outcome(fmt::format("swipe_row {} {}: {}", orv_script::quoted(step.id), step.row, pressed.error()),
+    return failure_outcome(fmt::format("swipe_row {} {}: {}", string_literal(step.id), step.row, pressed.error()),
                            false);
   return success_outcome();
 }
@@ -110,7 +110,7 @@ StepOutcome run(const steps::Expand& step, std::uint32_t) {
   const std::optional<std::uint64_t> row = tree_row(*tree->state, step.row);
   if (!row)
     return failure_outcome(
-        fmt::format("expand {}: no row {}", orv_script::quoted(step.id), orv_script::quoted(step.row)), true);
+        fmt::format("expand {}: no row {}", string_literal(step.id), string_literal(step.row)), true);
   const orv_core::tree::RowExpansion expansion{*row, static_cast<std::uint8_t>(step.expanded ? 1 : 0)};
   if (auto failed = input::send_event_to_element(
           step.id, input::native_event(orv_core::tree::event_kind::row_expanded, expansion)))
@@ -124,20 +124,20 @@ StepOutcome run(const steps::TreeMove& step, std::uint32_t) {
   const std::optional<std::uint64_t> row = tree_row(*tree->state, step.row);
   if (!row)
     return failure_outcome(
-        fmt::format("tree_move {}: no row {}", orv_script::quoted(step.id), orv_script::quoted(step.row)), true);
+        fmt::format("tree_move {}: no row {}", string_literal(step.id), string_literal(step.row)), true);
   orv_core::list::TreeMove move{.key = *row, .index = step.index};
   if (step.parent) {
     const std::optional<std::uint64_t> parent = tree_row(*tree->state, *step.parent);
     if (!parent)
       return failure_outcome(
-          fmt::format("tree_move {}: no parent row {}", orv_script::quoted(step.id), orv_script::quoted(*step.parent)),
+          fmt::format("tree_move {}: no parent row {}", string_literal(step.id), string_literal(*step.parent)),
           true);
     move.has_parent = true;
     move.parent = *parent;
   }
   if (const auto moved = orv_core::list::tree_move_row(tree->state.get(), move); !moved)
     return failure_outcome(
-        fmt::format("tree_move {} {}: {}", orv_script::quoted(step.id), orv_script::quoted(step.row), moved.error()),
+        fmt::format("tree_move {} {}: {}", string_literal(step.id), string_literal(step.row), moved.error()),
         false);
   return success_outcome();
 }

@@ -36,13 +36,13 @@ StepOutcome run(const steps::SizeClass& step, std::uint32_t) {
   const std::optional<WidthClass> width = parse_width_class(step.width);
   if (!width)
     return failure_outcome(fmt::format("size_class: unknown width {} (auto|compact|medium|expanded|large|extra-large)",
-                                       orv_script::quoted(step.width)),
+                                       string_literal(step.width)),
                            false);
   std::optional<HeightClass> height = HeightClass::Expanded;
   if (step.height) height = parse_height_class(*step.height);
   if (!height)
     return failure_outcome(
-        fmt::format("size_class: unknown height {} (compact|medium|expanded)", orv_script::quoted(*step.height)),
+        fmt::format("size_class: unknown height {} (compact|medium|expanded)", string_literal(*step.height)),
         false);
   ambient::pin_size_class({static_cast<ambient::WidthClass>(*width), static_cast<ambient::HeightClass>(*height)});
   drain();

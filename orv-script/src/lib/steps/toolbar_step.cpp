@@ -36,7 +36,7 @@ StepOutcome run(const steps::Toolbar& step, std::uint32_t) {
   const std::optional<std::string> text = step.key ? localized_step_text(*step.key, step.args) : step.text;
   const toolbar::ToolbarItems items = toolbar::toolbar_all_items();
   const auto found = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.id == step.item; });
-  const std::string name = quoted(step.item);
+  const std::string name = string_literal(step.item);
   if (found == items.end()) {
     if (step.item == "orv::search")
       if (const std::optional<NodeId> field = orv_core::windows::key_window_search_field())

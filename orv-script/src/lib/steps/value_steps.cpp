@@ -55,7 +55,7 @@ StepOutcome run(const steps::Select& step, std::uint32_t) {
   if (input::element_kind(*node) == "orv.picker" &&
       (step.index < 0 || static_cast<std::uint64_t>(step.index) >= options))
     return failure_outcome(
-        fmt::format("select {}: index {} is out of range for {} options", quoted(step.id), step.index, options),
+        fmt::format("select {}: index {} is out of range for {} options", string_literal(step.id), step.index, options),
         false);
   return outcome_of(send_event_to_element(step.id, native_event(kind::selected, step.index)));
 }

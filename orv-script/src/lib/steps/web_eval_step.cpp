@@ -52,14 +52,14 @@ std::string checked_text(const std::string& result) {
 
 StepOutcome check_answer(const steps::WebEval& step, const WebEvalAnswer& answer) {
   const auto failed = [&](std::string_view why) {
-    return failure_outcome(fmt::format("web_eval {}: {}", quoted(step.id), why), true);
+    return failure_outcome(fmt::format("web_eval {}: {}", string_literal(step.id), why), true);
   };
   if (answer.failed) return failed(answer.text);
   const std::string text = checked_text(answer.text);
   if (step.contains && text.find(*step.contains) == std::string::npos)
-    return failed(fmt::format("result {} does not contain {}", quoted(text), quoted(*step.contains)));
+    return failed(fmt::format("result {} does not contain {}", string_literal(text), string_literal(*step.contains)));
   if (step.text && text != *step.text)
-    return failed(fmt::format("result {}, expected {}", quoted(text), quoted(*step.text)));
+    return failed(fmt::format("result {}, expected {}", string_literal(text), string_literal(*step.text)));
   return success_outcome();
 }
 
@@ -68,7 +68,8 @@ StepOutcome check_answer(const steps::WebEval& step, const WebEvalAnswer& answer
 StepOutcome run(const steps::WebEval& step, std::uint32_t) {
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(step.id);
   if (!node) return node.error();
-  const StepOutcome awaiting = failure_outcome(fmt::format("web_eval {}: awaiting the engine", quoted(step.id)), true);
+  const StepOutcome awaiting =
+      failure_outcome(fmt::format("web_eval {}: awaiting the engine", string_literal(step.id)), true);
 
   input::EvalTable& table = input::eval_table();
   const auto now = input::Clock::now();
@@ -90,7 +91,8 @@ StepOutcome run(const steps::WebEval& step, std::uint32_t) {
   if (!kind || !orv_core::tables::run_piece_op(*kind, orv_core::tables::kWebEvalOp, *node,
                                               orv_core::tree::AnyValue::of(std::move(call))))
     return failure_outcome(
-        fmt::format("web_eval {}: not a web view (or no webview piece registered an evaluator)", quoted(step.id)),
+        fmt::format("web_eval {}: not a web view (or no webview piece registered an evaluator)",
+                    string_literal(step.id)),
         false);
   // An answer given during the call is already in the slot for the next attempt.
   const std::chrono::duration<double> timeout(step_timeout_secs(orv_script_protocol::Step(step)));
