@@ -41,6 +41,7 @@ using testing::element_count;
 using testing::element_named;
 using testing::main_window;
 using testing::Step;
+using testing::type_into_trip_name;
 namespace shim = orv_toolkit_xaml_sys::shim::testing;
 
 // Runs the program's start in `locale` on a fresh headless shim, deep-linked
@@ -48,11 +49,7 @@ namespace shim = orv_toolkit_xaml_sys::shim::testing;
 // after another; the last one is followed by quit.
 void run_app_steps(const char* locale, const char* link, const char* script, const orv_ui::SystemSettings& settings,
                    std::vector<Step> steps) {
-  orv_ui::test_control::set_system_settings(settings);
-  steps.push_back([] { orv_core::shell::backend_call([](NodeOps& tree) { tree.quit(); }); });
-  auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
-  testing::run_headless_then({"ambient", locale, link, script}, [shared] { testing::run_steps(shared, 0); });
-  orv_ui::test_control::reset_system_settings();
+  testing::run_steps_then_quit({"ambient", locale, link, script}, settings, std::move(steps));
 }
 
 // The language picker's choice: it writes the locale signal.
@@ -78,16 +75,6 @@ Step set_animations(bool enabled) {
 
 Step move_to_scale(double scale) {
   return [scale] { orv_ui::test_control::move_to_scale(main_window(), scale); };
-}
-
-void type_into_trip_name() {
-  click_id("trip_name");
-  main_window().dispatch(orv_ui::TextInput{"Spring in Kyoto"});
-  for (int i = 0; i < 5; ++i) {
-    main_window().dispatch(orv_ui::KeyInput{true, {orv_ui::kKeyLeft, false, 0}});
-    main_window().dispatch(orv_ui::KeyInput{false, {orv_ui::kKeyLeft, false, 0}});
-  }
-  main_window().update_layout();
 }
 
 // What must not change with an ambient value, and what must not grow with

@@ -56,11 +56,7 @@ namespace shim = orv_toolkit_xaml_sys::shim::testing;
 void run_themed_app_steps(const char* link, const char* script, bool system_dark, std::vector<Step> steps) {
   orv_ui::SystemSettings settings;
   settings.dark = system_dark;
-  orv_ui::test_control::set_system_settings(settings);
-  steps.push_back([] { orv_core::shell::backend_call([](NodeOps& tree) { tree.quit(); }); });
-  auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
-  testing::run_headless_then({"theme", "en", link, script}, [shared] { testing::run_steps(shared, 0); });
-  orv_ui::test_control::reset_system_settings();
+  testing::run_steps_then_quit({"theme", "en", link, script}, settings, std::move(steps));
 }
 
 // The system's light or dark choice changes; the window hears of it at once.
@@ -115,17 +111,7 @@ struct ThemeCase {
 TEST(TravelThemeSwitch, EverySwitchShowsWhatAStartInThatThemeShowsAndKeepsTheState) {
   const ThemeCase cases[] = {
       {"the trip form with the calendar open", "city-1", "trip_name", [] { click_id("departure_date"); }, {}},
-      {"a name typed, the caret inside it", "city-1", "trip_name",
-       [] {
-         click_id("trip_name");
-         main_window().dispatch(orv_ui::TextInput{"Spring in Kyoto"});
-         for (int i = 0; i < 5; ++i) {
-           main_window().dispatch(orv_ui::KeyInput{true, {orv_ui::kKeyLeft, false, 0}});
-           main_window().dispatch(orv_ui::KeyInput{false, {orv_ui::kKeyLeft, false, 0}});
-         }
-         main_window().update_layout();
-       },
-       {}},
+      {"a name typed, the caret inside it", "city-1", "trip_name", testing::type_into_trip_name, {}},
       {"the language list open", "settings", "theme_toggle", [] { click_id("language_picker"); }, {}},
       {"the saved trip", "city-1", "save_trip:press", {}, {}},
       {"a city page opened after the switch", "settings", "theme_toggle", {},
