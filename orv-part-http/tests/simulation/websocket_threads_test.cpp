@@ -23,11 +23,7 @@ TEST(WebSocketThreadsStress, SendsFromManyThreadsWhileTheOwnerClosesAreEachAnswe
     network->add_websocket_route(match_any(), [](const client::WsMessage& message)
                                                   -> std::expected<client::WsMessage, HttpError> { return message; });
     auto sink = std::make_shared<SocketRecorder>(*clock);
-    TransportRequest connection;
-    connection.method = "GET";
-    connection.url = "wss://s.example/ws";
-    connection.timeout = std::chrono::hours(1);
-    auto socket = network->start_websocket(std::move(connection), sink);
+    auto socket = network->start_websocket(transport_request("wss://s.example/ws", "GET", std::chrono::hours(1)), sink);
     socket->grant(kThreads * kSends);
     std::jthread ticking([&](std::stop_token stop) {
       while (!stop.stop_requested()) {

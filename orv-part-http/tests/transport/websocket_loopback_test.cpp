@@ -18,7 +18,6 @@
 #include "orv/base/panic.hpp"
 #include "orv/process/base64.hpp"
 #include "orv/testing/log_capture.hpp"
-#include "simulation/thread_gate.hpp"
 #include "transport/winhttp_websocket.hpp"
 
 namespace orv_part_http::transport::testing {
@@ -382,20 +381,7 @@ class WebSocketLoopbackTest : public LoopbackTest {
   std::shared_ptr<WinHttpTransport> transport_ = WinHttpTransport::create(client::TransportSettings{});
 };
 
-// Holds the first event a platform thread hands over until the test lets
-// it go, then records it as every event.
-class GatedWebSocketSink final : public client::WebSocketEventSink,
-                                 public EventLog<WebSocketEvent, is_final_websocket_event>,
-                                 public simulation::testing::ThreadGate {
- public:
-  void on_event(WebSocketEvent event) override {
-    if (!passed_.exchange(true)) pass();
-    record(std::move(event));
-  }
-
- private:
-  std::atomic<bool> passed_{false};
-};
+using GatedWebSocketSink = FirstEventGate<client::WebSocketEventSink, WebSocketEvent, is_final_websocket_event>;
 
 TEST_F(WebSocketLoopbackTest, ACloseThatCompletesWhileOpenIsOnItsWayEndsAfterOpen) {
   ServerProcess server;
