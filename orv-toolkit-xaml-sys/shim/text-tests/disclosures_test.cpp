@@ -37,6 +37,13 @@ class Disclosures : public TextWindowTest {
     tc::click_at(window(), {x, y});
     settle();
   }
+  // A button that does nothing, at (10, 10) in `container`.
+  ElementHandle* add_button(ElementHandle* container, const char* label) {
+    ElementHandle* button = keep(orv_xaml_button_new(label, 1, [](uint64_t) {}));
+    orv_xaml_set_geometry(button, 10, 10, 80, 32);
+    orv_xaml_add_child(container, button);
+    return button;
+  }
 };
 
 TEST_F(Disclosures, OnlyUserChangesReportAndOnlyTheHeaderToggles) {
@@ -172,9 +179,7 @@ TEST_F(Disclosures, APopoverClosesWhenTheFocusLeavesIt) {
 TEST_F(Disclosures, AContextMenuOpenedInsideAPopoverKeepsItOpen) {
   ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
   ElementHandle* content = keep(orv_xaml_container_new());
-  ElementHandle* inner = keep(orv_xaml_button_new("Inner", 1, [](uint64_t) {}));
-  orv_xaml_set_geometry(inner, 10, 10, 80, 32);
-  orv_xaml_add_child(content, inner);
+  ElementHandle* inner = add_button(content, "Inner");
   orv_xaml_set_context_menu(inner, "A\t5\t-1\t0\t0\t1\tCopy\n");
   ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 5, [](uint64_t ctx) { dismissals.push_back(ctx); }), 1);
   Element& popup = *element_of(content)->parent();
@@ -285,9 +290,7 @@ TEST_F(Disclosures, APopoverClosedWithTheFocusInsideGivesItBackToItsAnchor) {
   const Case cases[] = {{"Escape", 0, {5}}, {"a press outside", 1, {5}}, {"the program's close", 2, {}}};
   ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
   ElementHandle* content = keep(orv_xaml_container_new());
-  ElementHandle* inner = keep(orv_xaml_button_new("Inner", 1, [](uint64_t) {}));
-  orv_xaml_set_geometry(inner, 10, 10, 80, 32);
-  orv_xaml_add_child(content, inner);
+  ElementHandle* inner = add_button(content, "Inner");
   auto dismissed = [](uint64_t ctx) {
     dismissals.push_back(ctx);
     focused_when_dismissed.push_back(shown_in->focused());
@@ -421,13 +424,9 @@ TEST_F(Disclosures, ADismissalHandlerMayCloseAndOpenPopoversDuringThePress) {
 TEST_F(Disclosures, APopoverOpenedFromAPopoverKeepsItOpen) {
   ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
   ElementHandle* outer = keep(orv_xaml_container_new());
-  ElementHandle* inner_anchor = keep(orv_xaml_button_new("More", 1, [](uint64_t) {}));
-  orv_xaml_set_geometry(inner_anchor, 10, 10, 80, 32);
-  orv_xaml_add_child(outer, inner_anchor);
+  ElementHandle* inner_anchor = add_button(outer, "More");
   ElementHandle* inner = keep(orv_xaml_container_new());
-  ElementHandle* inner_button = keep(orv_xaml_button_new("Deep", 1, [](uint64_t) {}));
-  orv_xaml_set_geometry(inner_button, 10, 10, 80, 32);
-  orv_xaml_add_child(inner, inner_button);
+  ElementHandle* inner_button = add_button(inner, "Deep");
   auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
   ASSERT_EQ(orv_xaml_popover(anchor, outer, 300, 200, 1, dismissed), 1);
   settle();
