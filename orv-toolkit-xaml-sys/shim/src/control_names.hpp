@@ -1,6 +1,6 @@
 #pragma once
-// The element model's names, unqualified, for the files of controls that
-// build elements and answer their events.
+// The element model's names the shim's files build elements and answer
+// their events with, unqualified.
 
 #include "orv/ui/element.hpp"
 #include "orv/ui/event.hpp"
