@@ -37,6 +37,17 @@ class Disclosures : public TextWindowTest {
     tc::click_at(window(), {x, y});
     settle();
   }
+  // An inspector with a pane of 199.9 reporting into `sizes`, placed in a
+  // root of 600 by 300.
+  ElementHandle* placed_inspector(ElementHandle** pane) {
+    ElementHandle* content = nullptr;
+    ElementHandle* split = orv_xaml_inspector_new(
+        4, 199.9, 1, 0, [](uint64_t, int32_t part, int32_t w, int32_t h) { sizes.push_back({part, w, h}); },
+        &content, pane);
+    keep(content);
+    keep(*pane);
+    return place_in_root(split, 0, 0, 600, 300);
+  }
   // A button that does nothing, at (10, 10) in `container`.
   ElementHandle* add_button(ElementHandle* container, const char* label) {
     ElementHandle* button = keep(orv_xaml_button_new(label, 1, [](uint64_t) {}));
@@ -200,13 +211,8 @@ TEST_F(Disclosures, AContextMenuOpenedInsideAPopoverKeepsItOpen) {
 }
 
 TEST_F(Disclosures, TheInspectorReportsTruncatedSizesOfBothParts) {
-  ElementHandle *content = nullptr, *pane = nullptr;
-  ElementHandle* split = orv_xaml_inspector_new(
-      4, 199.9, 1, 0, [](uint64_t, int32_t part, int32_t w, int32_t h) { sizes.push_back({part, w, h}); }, &content,
-      &pane);
-  keep(content);
-  keep(pane);
-  place_in_root(split, 0, 0, 600, 300);
+  ElementHandle* pane = nullptr;
+  ElementHandle* split = placed_inspector(&pane);
   EXPECT_EQ(sizes, (std::vector<std::array<int32_t, 3>>{{0, 400, 300}, {1, 199, 300}}));
   EXPECT_GT(element_of(pane)->transform_to_window().apply({0, 0}).x, 400);  // on the right
   sizes.clear();
@@ -216,13 +222,8 @@ TEST_F(Disclosures, TheInspectorReportsTruncatedSizesOfBothParts) {
 }
 
 TEST_F(Disclosures, TheInspectorsSizesBeyondThePixelRangeSaturate) {
-  ElementHandle *content = nullptr, *pane = nullptr;
-  ElementHandle* split = orv_xaml_inspector_new(
-      4, 199.9, 1, 0, [](uint64_t, int32_t part, int32_t w, int32_t h) { sizes.push_back({part, w, h}); }, &content,
-      &pane);
-  keep(content);
-  keep(pane);
-  place_in_root(split, 0, 0, 600, 300);
+  ElementHandle* pane = nullptr;
+  ElementHandle* split = placed_inspector(&pane);
   sizes.clear();
   orv_xaml_resize(split, 5e9, 1e300);
   settle();
