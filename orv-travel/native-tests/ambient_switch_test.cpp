@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,13 +15,8 @@
 #include <vector>
 
 #include "orv/core/shell/posters.hpp"
-#include "orv/core/shell/tree_access.hpp"
-#include "orv/core/tree/node_ops.hpp"
-#include "orv/core/tree/tree.hpp"
 #include "orv/localization/lookup.hpp"
 #include "orv/localization/negotiation.hpp"
-#include "orv/reactive/runtime.hpp"
-#include "orv/ui/automation.hpp"
 #include "orv/ui/test_control.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
 #include "headless_start.hpp"
@@ -33,11 +26,9 @@
 namespace orv_travel {
 namespace {
 
-using orv_core::tree::NodeOps;
 using testing::click;
 using testing::click_id;
 using testing::element_called;
-using testing::element_count;
 using testing::element_named;
 using testing::main_window;
 using testing::Step;
@@ -79,11 +70,9 @@ Step move_to_scale(double scale) {
 
 // What must not change with an ambient value, and what must not grow with
 // its changes.
-struct Kept {
-  std::string focused, trip_name;
-  std::int64_t caret = 0;
+struct Kept : testing::KeptState {
   double scrolled = 0;
-  std::size_t elements = 0, popups = 0, reactive_nodes = 0, tree_nodes = 0;
+  std::size_t popups = 0;
   friend bool operator==(const Kept&, const Kept&) = default;
 };
 
@@ -95,19 +84,9 @@ double scroll_offsets(const orv_ui::Element& e) {
 
 Kept kept() {
   orv_ui::Window& window = main_window();
-  Kept k;
-  if (const orv_ui::Element* focused = window.focused()) k.focused = orv_ui::automation_peer(*focused).automation_id;
-  if (const orv_ui::Element* field = element_named(*window.content(), "trip_name")) {
-    k.trip_name = testing::plain(field->get_string(orv_ui::Prop::text));
-    k.caret = field->get_int(orv_ui::Prop::selection_start);
-  }
+  Kept k{testing::kept_state()};
   k.scrolled = scroll_offsets(*window.content());
-  k.elements = element_count(*window.content());
-  for (const orv_ui::Element* popup : window.open_popups()) k.elements += element_count(*popup);
   k.popups = window.open_popups().size();
-  k.reactive_nodes = orv_reactive::Runtime::current().node_count();
-  orv_core::shell::backend_call(
-      [&](NodeOps& tree) { k.tree_nodes = dynamic_cast<orv_core::tree::Tree&>(tree).node_count(); });
   return k;
 }
 

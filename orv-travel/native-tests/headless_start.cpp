@@ -12,6 +12,8 @@
 #include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/node_ops.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/reactive/runtime.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/travel/app.hpp"
@@ -112,6 +114,22 @@ orv_ui::Element* element_called(orv_ui::Element& e, std::string_view name) {
   for (const auto& child : e.children())
     if (orv_ui::Element* found = element_called(*child, name)) return found;
   return nullptr;
+}
+
+KeptState kept_state() {
+  orv_ui::Window& window = main_window();
+  KeptState k;
+  if (const orv_ui::Element* focused = window.focused()) k.focused = orv_ui::automation_peer(*focused).automation_id;
+  if (const orv_ui::Element* field = element_named(*window.content(), "trip_name")) {
+    k.trip_name = plain(field->get_string(orv_ui::Prop::text));
+    k.caret = field->get_int(orv_ui::Prop::selection_start);
+  }
+  k.elements = element_count(*window.content());
+  for (const orv_ui::Element* popup : window.open_popups()) k.elements += element_count(*popup);
+  k.reactive_nodes = orv_reactive::Runtime::current().node_count();
+  orv_core::shell::backend_call(
+      [&](orv_core::tree::NodeOps& tree) { k.tree_nodes = dynamic_cast<orv_core::tree::Tree&>(tree).node_count(); });
+  return k;
 }
 
 void type_into_trip_name() {

@@ -3,8 +3,10 @@
 // the program starts, for the tests that drive it there.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,6 +58,18 @@ void click_id(std::string_view id);
 
 // `e` and every element below it.
 std::size_t element_count(const orv_ui::Element& e);
+
+// What a change under the running program must keep, and what it must not
+// grow: the focused control, the trip name's text and caret, the elements
+// shown (in open popups too), the live reactive nodes and the tree's nodes.
+struct KeptState {
+  std::string focused, trip_name;
+  std::int64_t caret = 0;
+  std::size_t elements = 0, reactive_nodes = 0, tree_nodes = 0;
+  friend bool operator==(const KeptState&, const KeptState&) = default;
+};
+// Read from the main window, on the UI thread.
+KeptState kept_state();
 
 // Types a name into the trip form's name field and moves the caret five
 // characters back, into the name.

@@ -9,10 +9,8 @@
 
 #include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,15 +19,10 @@
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
 #include "orv/core/shell/posters.hpp"
-#include "orv/core/shell/tree_access.hpp"
-#include "orv/core/tree/node_ops.hpp"
-#include "orv/core/tree/tree.hpp"
-#include "orv/reactive/runtime.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/toolkit_winui/winui_state.hpp"
 #include "orv/travel/app.hpp"
-#include "orv/ui/automation.hpp"
 #include "orv/ui/test_control.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
 #include "headless_start.hpp"
@@ -40,12 +33,9 @@ namespace orv_travel {
 namespace {
 
 using orv_core::tree::NodeId;
-using orv_core::tree::NodeOps;
 using testing::click;
 using testing::click_id;
 using testing::element_called;
-using testing::element_count;
-using testing::element_named;
 using testing::main_window;
 using testing::Step;
 namespace shim = orv_toolkit_xaml_sys::shim::testing;
@@ -70,27 +60,14 @@ void set_system_dark(bool dark) {
 void choose_dark(bool dark) { orv_core::settings::set_color_scheme(dark); }
 
 // What must not change with the theme, and what must not grow with switches.
-struct ThemeKept {
-  std::string focused, trip_name;
-  std::int64_t caret = 0;
-  std::size_t elements = 0, theme_records = 0, reactive_nodes = 0, tree_nodes = 0;
+struct ThemeKept : testing::KeptState {
+  std::size_t theme_records = 0;
   friend bool operator==(const ThemeKept&, const ThemeKept&) = default;
 };
 
 ThemeKept theme_kept() {
-  orv_ui::Window& window = main_window();
-  ThemeKept k;
-  if (const orv_ui::Element* focused = window.focused()) k.focused = orv_ui::automation_peer(*focused).automation_id;
-  if (const orv_ui::Element* field = element_named(*window.content(), "trip_name")) {
-    k.trip_name = testing::plain(field->get_string(orv_ui::Prop::text));
-    k.caret = field->get_int(orv_ui::Prop::selection_start);
-  }
-  k.elements = element_count(*window.content());
-  for (const orv_ui::Element* popup : window.open_popups()) k.elements += element_count(*popup);
+  ThemeKept k{testing::kept_state()};
   k.theme_records = orv_toolkit_winui::applier_snapshot().size();
-  k.reactive_nodes = orv_reactive::Runtime::current().node_count();
-  orv_core::shell::backend_call(
-      [&](NodeOps& tree) { k.tree_nodes = dynamic_cast<orv_core::tree::Tree&>(tree).node_count(); });
   return k;
 }
 
