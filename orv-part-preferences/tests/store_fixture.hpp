@@ -3,12 +3,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "orv/preferences/store.hpp"
+#include "orv/testing/file_contents.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "orv/testing/temp_folder.hpp"
 
@@ -24,12 +24,7 @@ class StoreTest : public ::testing::Test {
   void write_file(const std::string& text) const {
     std::ofstream(store(), std::ios::binary) << text;
   }
-  std::string read_file() const {
-    std::ifstream in(store(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string read_file() const { return orv::testing::file_contents(store()); }
 
   const orv::testing::TempFolder dir_{"orv-prefs"};
   orv::testing::ScopedEnv env_;

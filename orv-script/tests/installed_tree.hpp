@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/layout/stack_flow.hpp"
@@ -41,10 +42,11 @@ struct InstalledTree {
   InstalledTree(const InstalledTree&) = delete;
   InstalledTree& operator=(const InstalledTree&) = delete;
 
-  // A native node in a column under the root with element id `id`, laid out.
-  NodeId add(std::string kind, std::string id) {
+  // A native node of `kind` with `props` in a column under the root with
+  // element id `id`, laid out.
+  NodeId add(std::string kind, std::string id, orv_core::AnyValue props = {}) {
     return orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
-      const NodeId node = t.create_node(kind, {}, orv_core::layout::native_leaf_layout(), {}, true, false,
+      const NodeId node = t.create_node(kind, std::move(props), orv_core::layout::native_leaf_layout(), {}, true, false,
                                         orv_reactive::Scope::root());
       t.append_child(stack, node);
       t.set_element_id(node, std::move(id));

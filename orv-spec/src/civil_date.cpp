@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/floor_quotient.hpp"
+
 namespace orv_spec {
 namespace {
 
@@ -18,13 +20,6 @@ std::uint32_t digits_value(std::string_view text) {
   std::uint32_t value = 0;
   for (char c : text) value = value * 10 + static_cast<std::uint32_t>(c - '0');
   return value;
-}
-
-// Floor division, so dates before 1970 land on the right day.
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
 }
 
 }  // namespace
@@ -56,7 +51,7 @@ OrvCivilDate OrvCivilDate::from_days_since_epoch(std::int64_t days) {
   // Eras of 400 years (146097 days) with years that begin on 1 March, so the
   // leap day falls at the end of each year.
   const std::int64_t z = days + 719468;
-  const std::int64_t era = floor_div(z, 146097);
+  const std::int64_t era = orv::number::floor_quotient(z, 146097);
   const std::int64_t day_of_era = z - era * 146097;
   const std::int64_t year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
@@ -72,13 +67,13 @@ OrvCivilDate OrvCivilDate::current() {
   using namespace std::chrono;
   std::int64_t millis = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
   if (millis < 0) millis = 0;
-  const std::int64_t seconds = floor_div(millis, 1000);
+  const std::int64_t seconds = orv::number::floor_quotient(millis, 1000);
   const std::time_t time = static_cast<std::time_t>(seconds);
   std::tm local{};
   if (localtime_r(&time, &local) != nullptr)
     return {local.tm_year + 1900, static_cast<std::uint8_t>(local.tm_mon + 1),
             static_cast<std::uint8_t>(local.tm_mday)};
-  return from_days_since_epoch(floor_div(seconds, 86400));
+  return from_days_since_epoch(orv::number::floor_quotient(seconds, 86400));
 }
 
 std::string OrvCivilDate::fmt() const {

@@ -63,13 +63,7 @@ class FocusAcrossReorders : public HeadlessTest {
     return row;
   }
 
-  orv_ui::Window& window() { return *shim::window_of(backend.main_window); }
   orv_ui::Element& field(const Row& row) { return *shim::element_of(element_of(row.field)); }
-  void settle() {
-    shim::loop().advance(std::chrono::milliseconds(0));
-    window().update_layout();
-    shim::loop().advance(std::chrono::milliseconds(0));
-  }
 
   // The middle row's box has the focus, "hello" typed and "ell" selected;
   // the app heard of the focus.

@@ -2,11 +2,13 @@
 // A fresh real shim on the headless driver for each test, with the fonts of
 // the repository, and a backend whose main window it opened.
 
+#include <chrono>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "orv/ui/loop.hpp"
+#include "orv/ui/window.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
@@ -49,6 +51,15 @@ class HeadlessTest : public ::testing::Test {
   void TearDown() override {
     set_event_sink(std::nullopt);
     close_shim();
+  }
+
+  orv_ui::Window& window() { return *shim::window_of(backend.main_window); }
+  // Runs the posted work, brings the window's layout up to date, then runs
+  // what that posted.
+  void settle() {
+    shim::loop().advance(std::chrono::milliseconds(0));
+    window().update_layout();
+    shim::loop().advance(std::chrono::milliseconds(0));
   }
 
   template <class T>

@@ -36,13 +36,7 @@ class HeadlessPickers : public HeadlessTest {
     if (content) orv_xaml_destroy_element(content);
     HeadlessTest::TearDown();
   }
-  orv_ui::Window& window() { return *shim::window_of(backend.main_window); }
   orv_ui::Element& control() { return *shim::element_of(element_of(view)); }
-  void settle() {
-    shim::loop().advance(std::chrono::milliseconds(0));
-    window().update_layout();
-    shim::loop().advance(std::chrono::milliseconds(0));
-  }
   void write(const Update& update) { backend.update_view(view, "orv.picker", AnyValue::of(update), std::nullopt); }
   std::vector<std::int64_t> choices() const {
     std::vector<std::int64_t> out;

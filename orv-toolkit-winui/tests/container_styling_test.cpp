@@ -17,11 +17,6 @@ class ContainerStyling : public ::testing::Test {
     winui_state().container_styles.borrow_mut()->clear();
     theme_forget_all(box);
   }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& call : shim.calls()) names.push_back(call.entry);
-    return names;
-  }
   orv::testing::FakeShim shim;
   ElementHandle* box = [this] {
     ElementHandle* made = orv_xaml_container_new();
@@ -39,13 +34,13 @@ SurfaceStyle full(std::optional<orv_spec::Paint> background) {
 
 TEST_F(ContainerStyling, MissingPartsAreClearedOnlyWithoutAdditive) {
   push_container_style(box, full(std::nullopt), orv_spec::light_palette(), false);
-  EXPECT_EQ(entries(), (std::vector<std::string>{"orv_xaml_container_set_background",
-                                                 "orv_xaml_container_set_border",
-                                                 "orv_xaml_container_set_shadow"}));
+  EXPECT_EQ(shim.entries(), (std::vector<std::string>{"orv_xaml_container_set_background",
+                                                      "orv_xaml_container_set_border",
+                                                      "orv_xaml_container_set_shadow"}));
   EXPECT_EQ(shim.last("orv_xaml_container_set_border").real(2), 0.0);
   shim.clear_log();
   push_container_style(box, full(std::nullopt), orv_spec::light_palette(), true);
-  EXPECT_TRUE(entries().empty());
+  EXPECT_TRUE(shim.entries().empty());
 }
 
 TEST_F(ContainerStyling, AnInvisibleShadowIsNeverPushed) {
@@ -72,7 +67,7 @@ TEST_F(ContainerStyling, APlainCustomRadiusOnlySetsTheCorner) {
   SurfaceStyle style;
   style.corner_radius = 4;
   apply_container_mode(box, style);
-  EXPECT_EQ(entries(), (std::vector<std::string>{"orv_xaml_container_set_corner"}));
+  EXPECT_EQ(shim.entries(), (std::vector<std::string>{"orv_xaml_container_set_corner"}));
 }
 
 TEST_F(ContainerStyling, AGradientTurnsOnFullStylingAndAColourOnlyAnimates) {
@@ -84,14 +79,14 @@ TEST_F(ContainerStyling, AGradientTurnsOnFullStylingAndAColourOnlyAnimates) {
   orv_spec::LinearGradient gradient{{{0, ColorRef(Rgba{1, 0, 0, 1})}, {1, ColorRef(Rgba{0, 1, 0, 1})}},
                                     {0, 0}, {1, 1}};
   apply_container_background(box, orv_spec::Paint(gradient), std::nullopt);
-  const std::vector<std::string> pushed = entries();
+  const std::vector<std::string> pushed = shim.entries();
   EXPECT_NE(std::find(pushed.begin(), pushed.end(), "orv_xaml_container_set_linear_gradient"), pushed.end());
   EXPECT_NE(std::find(pushed.begin(), pushed.end(), "orv_xaml_container_set_border"), pushed.end());
   shim.clear_log();
   orv_spec::Animation fade;
   fade.duration = 250;
   apply_container_background(box, orv_spec::Paint(Rgba{1, 1, 1, 1}), fade);
-  EXPECT_EQ(entries(), (std::vector<std::string>{"orv_xaml_container_animate_color"}));
+  EXPECT_EQ(shim.entries(), (std::vector<std::string>{"orv_xaml_container_animate_color"}));
   EXPECT_EQ(shim.last("orv_xaml_container_animate_color").integer(1), 0xFFFFFFFF);
 }
 

@@ -26,12 +26,6 @@ class NamedImages : public ::testing::Test {
     env.set("ORV_IMAGE_ROOT", images.string()).set("ORV_VECTOR_XAML_ROOT", vectors.string());
   }
 
-  std::vector<std::string> entries() const {
-    std::vector<std::string> names;
-    for (const auto& call : shim.calls()) names.push_back(call.entry);
-    return names;
-  }
-
   const orv::testing::TempFolder root{"orv-images"};
   fs::path images = root / "images";
   fs::path vectors = root / "vectors";
@@ -56,7 +50,7 @@ TEST_F(NamedImages, TheFirstFormThatExistsWins) {
   for (const Case& c : kCases) {
     shim.clear_log();
     EXPECT_NE(create_named_image(c.name, 1, c.tint, c.icon), nullptr);
-    EXPECT_EQ(entries(), c.calls) << c.name;
+    EXPECT_EQ(shim.entries(), c.calls) << c.name;
   }
   EXPECT_EQ(shim.last("orv_xaml_image_source_new").text(0), "");  // nothing resolved
 }

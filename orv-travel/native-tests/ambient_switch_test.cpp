@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,13 +15,8 @@
 #include <vector>
 
 #include "orv/core/shell/posters.hpp"
-#include "orv/core/shell/tree_access.hpp"
-#include "orv/core/tree/node_ops.hpp"
-#include "orv/core/tree/tree.hpp"
 #include "orv/localization/lookup.hpp"
 #include "orv/localization/negotiation.hpp"
-#include "orv/reactive/runtime.hpp"
-#include "orv/ui/automation.hpp"
 #include "orv/ui/test_control.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
 #include "headless_start.hpp"
@@ -33,14 +26,13 @@
 namespace orv_travel {
 namespace {
 
-using orv_core::tree::NodeOps;
 using testing::click;
 using testing::click_id;
 using testing::element_called;
-using testing::element_count;
 using testing::element_named;
 using testing::main_window;
 using testing::Step;
+using testing::type_into_trip_name;
 namespace shim = orv_toolkit_xaml_sys::shim::testing;
 
 // Runs the program's start in `locale` on a fresh headless shim, deep-linked
@@ -48,11 +40,7 @@ namespace shim = orv_toolkit_xaml_sys::shim::testing;
 // after another; the last one is followed by quit.
 void run_app_steps(const char* locale, const char* link, const char* script, const orv_ui::SystemSettings& settings,
                    std::vector<Step> steps) {
-  orv_ui::test_control::set_system_settings(settings);
-  steps.push_back([] { orv_core::shell::backend_call([](NodeOps& tree) { tree.quit(); }); });
-  auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
-  testing::run_headless_then({"ambient", locale, link, script}, [shared] { testing::run_steps(shared, 0); });
-  orv_ui::test_control::reset_system_settings();
+  testing::run_steps_then_quit({"ambient", locale, link, script}, settings, std::move(steps));
 }
 
 // The language picker's choice: it writes the locale signal.
@@ -80,23 +68,11 @@ Step move_to_scale(double scale) {
   return [scale] { orv_ui::test_control::move_to_scale(main_window(), scale); };
 }
 
-void type_into_trip_name() {
-  click_id("trip_name");
-  main_window().dispatch(orv_ui::TextInput{"Spring in Kyoto"});
-  for (int i = 0; i < 5; ++i) {
-    main_window().dispatch(orv_ui::KeyInput{true, {orv_ui::kKeyLeft, false, 0}});
-    main_window().dispatch(orv_ui::KeyInput{false, {orv_ui::kKeyLeft, false, 0}});
-  }
-  main_window().update_layout();
-}
-
 // What must not change with an ambient value, and what must not grow with
 // its changes.
-struct Kept {
-  std::string focused, trip_name;
-  std::int64_t caret = 0;
+struct Kept : testing::KeptState {
   double scrolled = 0;
-  std::size_t elements = 0, popups = 0, reactive_nodes = 0, tree_nodes = 0;
+  std::size_t popups = 0;
   friend bool operator==(const Kept&, const Kept&) = default;
 };
 
@@ -108,19 +84,9 @@ double scroll_offsets(const orv_ui::Element& e) {
 
 Kept kept() {
   orv_ui::Window& window = main_window();
-  Kept k;
-  if (const orv_ui::Element* focused = window.focused()) k.focused = orv_ui::automation_peer(*focused).automation_id;
-  if (const orv_ui::Element* field = element_named(*window.content(), "trip_name")) {
-    k.trip_name = testing::plain(field->get_string(orv_ui::Prop::text));
-    k.caret = field->get_int(orv_ui::Prop::selection_start);
-  }
+  Kept k{testing::kept_state()};
   k.scrolled = scroll_offsets(*window.content());
-  k.elements = element_count(*window.content());
-  for (const orv_ui::Element* popup : window.open_popups()) k.elements += element_count(*popup);
   k.popups = window.open_popups().size();
-  k.reactive_nodes = orv_reactive::Runtime::current().node_count();
-  orv_core::shell::backend_call(
-      [&](NodeOps& tree) { k.tree_nodes = dynamic_cast<orv_core::tree::Tree&>(tree).node_count(); });
   return k;
 }
 

@@ -10,10 +10,16 @@
 
 #include "orv/core/shell/app_localization.hpp"
 #include "orv/core/shell/posters.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/tree/node_ops.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/reactive/runtime.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/travel/app.hpp"
 #include "orv/ui/automation.hpp"
+#include "orv/ui/input.hpp"
+#include "orv/ui/test_control.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
 #include "support/travel_support.hpp"
 
@@ -60,6 +66,14 @@ void run_steps(std::shared_ptr<std::vector<Step>> steps, std::size_t at, int tur
   });
 }
 
+void run_steps_then_quit(const HeadlessStart& start, const orv_ui::SystemSettings& settings, std::vector<Step> steps) {
+  orv_ui::test_control::set_system_settings(settings);
+  steps.push_back([] { orv_core::shell::backend_call([](orv_core::tree::NodeOps& tree) { tree.quit(); }); });
+  auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
+  run_headless_then(start, [shared] { run_steps(shared, 0); });
+  orv_ui::test_control::reset_system_settings();
+}
+
 orv_ui::Window& main_window() { return *shim::loop().main_window(); }
 
 void click(orv_ui::Window& window, const orv_ui::Element& e) {
@@ -100,6 +114,32 @@ orv_ui::Element* element_called(orv_ui::Element& e, std::string_view name) {
   for (const auto& child : e.children())
     if (orv_ui::Element* found = element_called(*child, name)) return found;
   return nullptr;
+}
+
+KeptState kept_state() {
+  orv_ui::Window& window = main_window();
+  KeptState k;
+  if (const orv_ui::Element* focused = window.focused()) k.focused = orv_ui::automation_peer(*focused).automation_id;
+  if (const orv_ui::Element* field = element_named(*window.content(), "trip_name")) {
+    k.trip_name = plain(field->get_string(orv_ui::Prop::text));
+    k.caret = field->get_int(orv_ui::Prop::selection_start);
+  }
+  k.elements = element_count(*window.content());
+  for (const orv_ui::Element* popup : window.open_popups()) k.elements += element_count(*popup);
+  k.reactive_nodes = orv_reactive::Runtime::current().node_count();
+  orv_core::shell::backend_call(
+      [&](orv_core::tree::NodeOps& tree) { k.tree_nodes = dynamic_cast<orv_core::tree::Tree&>(tree).node_count(); });
+  return k;
+}
+
+void type_into_trip_name() {
+  click_id("trip_name");
+  main_window().dispatch(orv_ui::TextInput{"Spring in Kyoto"});
+  for (int i = 0; i < 5; ++i) {
+    main_window().dispatch(orv_ui::KeyInput{true, {orv_ui::kKeyLeft, false, 0}});
+    main_window().dispatch(orv_ui::KeyInput{false, {orv_ui::kKeyLeft, false, 0}});
+  }
+  main_window().update_layout();
 }
 
 }  // namespace orv_travel::testing

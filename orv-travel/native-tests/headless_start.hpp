@@ -3,12 +3,15 @@
 // the program starts, for the tests that drive it there.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "orv/ui/element.hpp"
+#include "orv/ui/settings.hpp"
 #include "orv/ui/window.hpp"
 
 namespace orv_travel::testing {
@@ -32,6 +35,11 @@ using Step = std::function<void()>;
 // step: each step waits behind a few turns of the loop.
 void run_steps(std::shared_ptr<std::vector<Step>> steps, std::size_t at, int turns = 8);
 
+// Runs the program's start as `start` says under the system's `settings`,
+// then `steps` one after another; the last one is followed by quit. The
+// system's settings are reset afterwards.
+void run_steps_then_quit(const HeadlessStart& start, const orv_ui::SystemSettings& settings, std::vector<Step> steps);
+
 // The window the program opened first, on the running shim.
 orv_ui::Window& main_window();
 
@@ -50,5 +58,21 @@ void click_id(std::string_view id);
 
 // `e` and every element below it.
 std::size_t element_count(const orv_ui::Element& e);
+
+// What a change under the running program must keep, and what it must not
+// grow: the focused control, the trip name's text and caret, the elements
+// shown (in open popups too), the live reactive nodes and the tree's nodes.
+struct KeptState {
+  std::string focused, trip_name;
+  std::int64_t caret = 0;
+  std::size_t elements = 0, reactive_nodes = 0, tree_nodes = 0;
+  friend bool operator==(const KeptState&, const KeptState&) = default;
+};
+// Read from the main window, on the UI thread.
+KeptState kept_state();
+
+// Types a name into the trip form's name field and moves the caret five
+// characters back, into the name.
+void type_into_trip_name();
 
 }  // namespace orv_travel::testing

@@ -9,10 +9,8 @@
 
 #include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,15 +19,10 @@
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
 #include "orv/core/shell/posters.hpp"
-#include "orv/core/shell/tree_access.hpp"
-#include "orv/core/tree/node_ops.hpp"
-#include "orv/core/tree/tree.hpp"
-#include "orv/reactive/runtime.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/toolkit_winui/winui_state.hpp"
 #include "orv/travel/app.hpp"
-#include "orv/ui/automation.hpp"
 #include "orv/ui/test_control.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
 #include "headless_start.hpp"
@@ -40,12 +33,9 @@ namespace orv_travel {
 namespace {
 
 using orv_core::tree::NodeId;
-using orv_core::tree::NodeOps;
 using testing::click;
 using testing::click_id;
 using testing::element_called;
-using testing::element_count;
-using testing::element_named;
 using testing::main_window;
 using testing::Step;
 namespace shim = orv_toolkit_xaml_sys::shim::testing;
@@ -56,11 +46,7 @@ namespace shim = orv_toolkit_xaml_sys::shim::testing;
 void run_themed_app_steps(const char* link, const char* script, bool system_dark, std::vector<Step> steps) {
   orv_ui::SystemSettings settings;
   settings.dark = system_dark;
-  orv_ui::test_control::set_system_settings(settings);
-  steps.push_back([] { orv_core::shell::backend_call([](NodeOps& tree) { tree.quit(); }); });
-  auto shared = std::make_shared<std::vector<Step>>(std::move(steps));
-  testing::run_headless_then({"theme", "en", link, script}, [shared] { testing::run_steps(shared, 0); });
-  orv_ui::test_control::reset_system_settings();
+  testing::run_steps_then_quit({"theme", "en", link, script}, settings, std::move(steps));
 }
 
 // The system's light or dark choice changes; the window hears of it at once.
@@ -74,27 +60,14 @@ void set_system_dark(bool dark) {
 void choose_dark(bool dark) { orv_core::settings::set_color_scheme(dark); }
 
 // What must not change with the theme, and what must not grow with switches.
-struct ThemeKept {
-  std::string focused, trip_name;
-  std::int64_t caret = 0;
-  std::size_t elements = 0, theme_records = 0, reactive_nodes = 0, tree_nodes = 0;
+struct ThemeKept : testing::KeptState {
+  std::size_t theme_records = 0;
   friend bool operator==(const ThemeKept&, const ThemeKept&) = default;
 };
 
 ThemeKept theme_kept() {
-  orv_ui::Window& window = main_window();
-  ThemeKept k;
-  if (const orv_ui::Element* focused = window.focused()) k.focused = orv_ui::automation_peer(*focused).automation_id;
-  if (const orv_ui::Element* field = element_named(*window.content(), "trip_name")) {
-    k.trip_name = testing::plain(field->get_string(orv_ui::Prop::text));
-    k.caret = field->get_int(orv_ui::Prop::selection_start);
-  }
-  k.elements = element_count(*window.content());
-  for (const orv_ui::Element* popup : window.open_popups()) k.elements += element_count(*popup);
+  ThemeKept k{testing::kept_state()};
   k.theme_records = orv_toolkit_winui::applier_snapshot().size();
-  k.reactive_nodes = orv_reactive::Runtime::current().node_count();
-  orv_core::shell::backend_call(
-      [&](NodeOps& tree) { k.tree_nodes = dynamic_cast<orv_core::tree::Tree&>(tree).node_count(); });
   return k;
 }
 
@@ -115,17 +88,7 @@ struct ThemeCase {
 TEST(TravelThemeSwitch, EverySwitchShowsWhatAStartInThatThemeShowsAndKeepsTheState) {
   const ThemeCase cases[] = {
       {"the trip form with the calendar open", "city-1", "trip_name", [] { click_id("departure_date"); }, {}},
-      {"a name typed, the caret inside it", "city-1", "trip_name",
-       [] {
-         click_id("trip_name");
-         main_window().dispatch(orv_ui::TextInput{"Spring in Kyoto"});
-         for (int i = 0; i < 5; ++i) {
-           main_window().dispatch(orv_ui::KeyInput{true, {orv_ui::kKeyLeft, false, 0}});
-           main_window().dispatch(orv_ui::KeyInput{false, {orv_ui::kKeyLeft, false, 0}});
-         }
-         main_window().update_layout();
-       },
-       {}},
+      {"a name typed, the caret inside it", "city-1", "trip_name", testing::type_into_trip_name, {}},
       {"the language list open", "settings", "theme_toggle", [] { click_id("language_picker"); }, {}},
       {"the saved trip", "city-1", "save_trip:press", {}, {}},
       {"a city page opened after the switch", "settings", "theme_toggle", {},

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "orv/fluent/parser.hpp"
+#include "orv/testing/file_contents.hpp"
 #include "orv/travel/app.hpp"
 #include "orv/travel/city_table.hpp"
 #include "orv/travel/texts.hpp"
@@ -177,12 +176,8 @@ TEST(Catalogues, LinesEndInCrLfWithABareLfClosingEachOfFiveGroups) {
 // The application's sources, file by file.
 std::vector<std::string> sources() {
   std::vector<std::string> texts;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(ORV_TRAVEL_SOURCES)) {
-    std::ifstream in(entry.path());
-    std::stringstream text;
-    text << in.rdbuf();
-    texts.push_back(text.str());
-  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(ORV_TRAVEL_SOURCES))
+    texts.push_back(orv::testing::file_contents(entry.path()));
   return texts;
 }
 

@@ -23,15 +23,6 @@ constexpr const char* kUsage =
     "Decodes a vector tile (raw or gzipped) and prints its layers and features\n"
     "(id, type, properties, geometry) as JSON on standard output.\n";
 
-const char* type_name(mvt::GeometryType type) {
-  switch (type) {
-    case mvt::GeometryType::Point: return "Point";
-    case mvt::GeometryType::LineString: return "LineString";
-    case mvt::GeometryType::Polygon: return "Polygon";
-    default: return "Unknown";
-  }
-}
-
 void write_value(orv_json::Writer& w, const expression::ExprValue& value) {
   if (const bool* b = value.as_boolean()) w.boolean(*b);
   else if (const double* n = value.as_number()) w.number(*n);
@@ -51,7 +42,7 @@ std::string to_json(const std::vector<mvt::TileLayer>& layers) {
       w.begin_object().key("id");
       if (feature.id) write_value(w, *feature.id);
       else w.null();
-      w.key("type").string(type_name(feature.type)).key("properties").begin_object();
+      w.key("type").string(mvt::geometry_type_name(feature.type)).key("properties").begin_object();
       // By key, so a dump does not depend on the order the tile lists tags in.
       std::vector<std::pair<std::string_view, const expression::ExprValue*>> entries;
       for (const auto& [key, value] : feature.properties) entries.emplace_back(key, &value);

@@ -13,8 +13,8 @@
 #include <fmt/format.h>
 
 #include "orv/base/borrow_cell.hpp"
+#include "orv/base/env_text.hpp"
 #include "orv/base/log.hpp"
-#include "orv/base/utf8.hpp"
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/lifecycle/memory_profile.hpp"
 #include "orv/core/shell/task.hpp"
@@ -50,12 +50,6 @@ RunRecord& run_record() {
 }
 
 std::atomic<bool> g_terminated{false};
-
-std::optional<std::string> env_text(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !orv::utf8::is_valid(value)) return std::nullopt;
-  return std::string(value);
-}
 
 void notify_observers(std::uint8_t phase) {
   if (phase == 2 || phase == 4) frame::set_frame_clock_paused(false);
@@ -224,7 +218,7 @@ SummaryFacts summary_facts(std::optional<std::string> run_name,
   if (run_version) {
     // An empty version given by the configuration hides the version part.
     if (!run_version->empty()) facts.version = std::move(run_version);
-  } else if (std::optional<std::string> env = env_text("ORV_APP_VERSION"); env && !env->empty()) {
+  } else if (std::optional<std::string> env = orv::env_text("ORV_APP_VERSION"); env && !env->empty()) {
     facts.version = std::move(env);
   }
   return facts;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <mutex>
 
+#include "orv/base/env_text.hpp"
 #include "orv/base/log.hpp"
 #include "orv/base/panic.hpp"
 #include "orv/base/utf8.hpp"
@@ -51,13 +52,6 @@ std::optional<std::string>& name_slot() {
 void set_backend_name(std::string_view name) {
   std::lock_guard lock(name_mutex());
   if (!name_slot()) name_slot() = std::string(name);
-}
-
-// The environment's text when it is set and valid UTF-8.
-std::optional<std::string> env_text(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value || !orv::utf8::is_valid(value)) return std::nullopt;
-  return std::string(value);
 }
 
 // The handlers of the main root's system-settings events (8 and 9).
@@ -183,7 +177,7 @@ void winui_start(orv_spec::RendererMap renderers, orv_spec::AppConfig config, Ba
   logger::log_init();
   set_backend_name(backend.name());
   if (!config.window_title && !config.title.empty()) config.window_title = config.title;
-  if (std::optional<std::string> text = env_text("ORV_WINDOW")) {
+  if (std::optional<std::string> text = orv::env_text("ORV_WINDOW")) {
     if (std::optional<WindowSize> size = parse_window_size(*text))
       config.window_size = {size->width, size->height};
   }
@@ -250,13 +244,13 @@ void on_window_ready(std::unique_ptr<Backend> backend, NativeHandle root_view, d
   orv_reactive::Runtime::current().add_turn_end_hook([] { tree_layout_if_dirty(); });
   install_shell_services();
 
-  if (std::optional<std::string> url = env_text("ORV_OPEN_URL")) urls::post_open_url(*url);
+  if (std::optional<std::string> url = orv::env_text("ORV_OPEN_URL")) urls::post_open_url(*url);
   post_main(urls::drain_open_urls);
   // From now on a link a second instance stores is routed here.
   orv_process::pending_deep_link_install_hook(urls::deep_link_hook);
   lifecycle_event(1);
   post_main(launch_routing);
-  if (std::optional<std::string> commands = env_text("ORV_AUTODRIVE")) {
+  if (std::optional<std::string> commands = orv::env_text("ORV_AUTODRIVE")) {
     app_post_delayed(kAutodriveDelayMs, [commands = std::move(*commands)] {
       if (const auto& run = start_services().run_autodrive) run(commands);
     });

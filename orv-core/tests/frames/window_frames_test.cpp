@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/file_contents.hpp"
 #include "orv/testing/file_size_limit.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/temp_folder.hpp"
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,12 +81,7 @@ class FramesFile : public ::testing::Test {
     fs::create_directories(file_.parent_path());
     std::ofstream(file_, std::ios::binary) << text;
   }
-  std::string read() const {
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read() const { return orv::testing::file_contents(file_); }
   std::size_t files_in_dir() const {
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator(file_.parent_path()), fs::directory_iterator()));

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
@@ -16,6 +15,7 @@
 
 #include "client/test_values.hpp"
 #include "orv/http/client/cookie_jar.hpp"
+#include "orv/testing/file_contents.hpp"
 #include "orv/testing/temp_folder.hpp"
 
 namespace orv_part_http::client {
@@ -249,13 +249,6 @@ TEST(CookieJar, AnUnencryptedResponseLeavesSecureCookiesAlone) {
 
 class CookieJarFile : public ::testing::Test {
  protected:
-  std::string read(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
   const orv::testing::TempFolder temp_{"orv-cookie-jar"};
   const std::filesystem::path folder_ = temp_ / "jar";  // missing until a save makes it
 };
@@ -291,7 +284,7 @@ TEST_F(CookieJarFile, WritesSixFieldsPrivatelyAndLeavesNoPartialFile) {
                                           "tab=x\ty; Max-Age=60", "session=1"}),
                              kNow);
   ASSERT_TRUE(jar.save());
-  EXPECT_EQ(read(path), "a\t1\th.example\t/\t3155760000\tso\n");
+  EXPECT_EQ(orv::testing::file_contents(path), "a\t1\th.example\t/\t3155760000\tso\n");
   // Skipped in the file, still sent.
   EXPECT_EQ(jar.cookie_header(url("https://h.example/"), kNow), "a=1; tab=x\ty; session=1");
 
@@ -310,10 +303,10 @@ TEST_F(CookieJarFile, DeletingTheLastPersistentCookieEmptiesTheFile) {
   CookieJar jar(path);
   jar.store_response_cookies(url("http://h.example/"), set_cookies({"a=1; Max-Age=600"}));
   ASSERT_TRUE(jar.save());
-  EXPECT_FALSE(read(path).empty());
+  EXPECT_FALSE(orv::testing::file_contents(path).empty());
   jar.store_response_cookies(url("http://h.example/"), set_cookies({"a=1; Max-Age=0"}));
   ASSERT_TRUE(jar.save());
-  EXPECT_EQ(read(path), "");
+  EXPECT_EQ(orv::testing::file_contents(path), "");
 }
 
 TEST_F(CookieJarFile, SkipsMalformedLinesAndRefusesAnUnreadableFile) {

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "fake_transport.hpp"
 #include "orv/http/client/client.hpp"
+#include "orv/testing/file_contents.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/temp_folder.hpp"
 
@@ -143,11 +143,6 @@ TEST_F(ExchangeTest, MultipartBodiesAreRebuiltForEachAttemptButStreamsGoOnce) {
 
 TEST_F(ExchangeTest, TheJarIsSavedBeforeTheHeadIsDeliveredAndAFailedSaveIsLogged) {
   const orv::testing::TempFolder folder("orv-exchange-jar");
-  const auto read = [](const std::filesystem::path& path) {
-    std::stringstream text;
-    text << std::ifstream(path).rdbuf();
-    return text.str();
-  };
   transport->responder = respond_with(200, {{"Set-Cookie", "a=1; Max-Age=600"}}, "ok");
   struct Case {
     const char* name;
@@ -169,7 +164,7 @@ TEST_F(ExchangeTest, TheJarIsSavedBeforeTheHeadIsDeliveredAndAFailedSaveIsLogged
     auto result = wait_for(future);
     ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
     EXPECT_EQ(result->status, 200) << c.name;
-    const std::string text = read(path);
+    const std::string text = orv::testing::file_contents(path);
     EXPECT_EQ(text.find("a\t1\ta.example") != std::string::npos, c.saves) << c.name << ": " << text;
     EXPECT_NE(text.find("old\t1"), std::string::npos) << c.name;
     const auto warnings = capture.messages("orv_part_http::client");

@@ -244,11 +244,7 @@ TEST(WebSocketThreads, AClosePastTheOpenStepsCheckIsTheLastEvent) {
   });
   ManualClock stamps;  // only stamps the recorded lines
   auto sink = std::make_shared<SocketRecorder>(stamps);
-  TransportRequest connection;
-  connection.method = "GET";
-  connection.url = "wss://s.example/ws";
-  connection.timeout = 30s;
-  auto socket = network->start_websocket(std::move(connection), sink);
+  auto socket = network->start_websocket(transport_request("wss://s.example/ws"), sink);
   std::thread step(clock->take_step());
   ASSERT_TRUE(clock->wait_until_stopped());
   socket->close(1000, "bye");

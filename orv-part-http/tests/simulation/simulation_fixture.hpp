@@ -85,6 +85,15 @@ class Recorder : public Base {
 using RequestRecorder = Recorder<client::TransportEvent, client::TransportEventSink>;
 using SocketRecorder = Recorder<client::WebSocketEvent, client::WebSocketEventSink>;
 
+inline TransportRequest transport_request(std::string url, std::string method = "GET",
+                                          client::Duration timeout = std::chrono::seconds(30)) {
+  TransportRequest request;
+  request.method = std::move(method);
+  request.url = std::move(url);
+  request.timeout = timeout;
+  return request;
+}
+
 class SimulationTest : public ::testing::Test {
  protected:
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -92,11 +101,7 @@ class SimulationTest : public ::testing::Test {
 
   static TransportRequest request(std::string url, std::string method = "GET",
                                   client::Duration timeout = std::chrono::seconds(30)) {
-    TransportRequest request;
-    request.method = std::move(method);
-    request.url = std::move(url);
-    request.timeout = timeout;
-    return request;
+    return transport_request(std::move(url), std::move(method), timeout);
   }
 
   std::shared_ptr<RequestRecorder> recorder() { return std::make_shared<RequestRecorder>(*clock); }

@@ -2,16 +2,13 @@
 // clock delivers on its own thread and the owner closes it: every send is
 // answered exactly once, and the final event is the last and only one.
 
-#include <atomic>
 #include <thread>
-#include <vector>
 
+#include "client/concurrent_sends.hpp"
 #include "simulation_fixture.hpp"
 
 namespace orv_part_http::simulation::testing {
 namespace {
-
-using client::WsText;
 
 TEST(WebSocketThreadsStress, SendsFromManyThreadsWhileTheOwnerClosesAreEachAnsweredOnce) {
   constexpr int kThreads = 4;
@@ -23,11 +20,7 @@ TEST(WebSocketThreadsStress, SendsFromManyThreadsWhileTheOwnerClosesAreEachAnswe
     network->add_websocket_route(match_any(), [](const client::WsMessage& message)
                                                   -> std::expected<client::WsMessage, HttpError> { return message; });
     auto sink = std::make_shared<SocketRecorder>(*clock);
-    TransportRequest connection;
-    connection.method = "GET";
-    connection.url = "wss://s.example/ws";
-    connection.timeout = std::chrono::hours(1);
-    auto socket = network->start_websocket(std::move(connection), sink);
+    auto socket = network->start_websocket(transport_request("wss://s.example/ws", "GET", std::chrono::hours(1)), sink);
     socket->grant(kThreads * kSends);
     std::jthread ticking([&](std::stop_token stop) {
       while (!stop.stop_requested()) {
@@ -36,31 +29,15 @@ TEST(WebSocketThreadsStress, SendsFromManyThreadsWhileTheOwnerClosesAreEachAnswe
       }
     });
 
-    std::vector<std::atomic<int>> answered(kThreads * kSends);
-    std::atomic<int> sent{0};
-    std::vector<std::jthread> senders;
-    for (int t = 0; t < kThreads; ++t) {
-      senders.emplace_back([&, t] {
-        for (int i = 0; i < kSends; ++i) {
-          const int index = t * kSends + i;
-          socket->send(WsText{"m"}, [&answered, index](std::expected<void, HttpError>) { ++answered[index]; });
-          if (++sent == kThreads * kSends / (round + 2)) socket->close(1000, "bye");
-        }
-      });
-    }
-    for (auto& sender : senders) sender.join();
+    client::testing::ConcurrentSends sends(kThreads, kSends);
+    sends.run(*socket, sends.total() / (round + 2));
     socket->close(1000, "bye");
-    const auto all_answered = [&] {
-      for (auto& count : answered)
-        if (count == 0) return false;
-      return true;
-    };
-    for (int wait = 0; wait < 5000 && !all_answered(); ++wait) std::this_thread::sleep_for(1ms);
+    sends.wait_all_answered(5000);
     ticking.request_stop();
     ticking.join();
     clock->run_all();
     for (int index = 0; index < kThreads * kSends; ++index)
-      ASSERT_EQ(answered[index], 1) << "send " << index << " of round " << round;
+      ASSERT_EQ(sends.answered(index), 1) << "send " << index << " of round " << round;
     const auto lines = sink->lines();
     int finals = 0;
     for (const std::string& line : lines)

@@ -9,12 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "loopback.hpp"
 #include "module_controls.hpp"
+#include "orv/http/client/client.hpp"
+#include "orv/http/client/simulation_slot.hpp"
+#include "simulation/thread_gate.hpp"
 #include "test_pki.hpp"
 #include "transport/winhttp_transport.hpp"
 
@@ -100,6 +104,20 @@ std::vector<std::string> wait_for_log(const Capture& capture, std::string_view t
 inline bool is_final_event(const TransportEvent& e) {
   return std::holds_alternative<client::EndEvent>(e) || std::holds_alternative<client::FailedEvent>(e);
 }
+
+// A sink of `Sink`'s events that holds the first one a platform thread hands
+// over until the test lets it go, then records it as every event.
+template <typename Sink, typename Event, bool (*IsFinal)(const Event&)>
+class FirstEventGate final : public Sink, public EventLog<Event, IsFinal>, public simulation::testing::ThreadGate {
+ public:
+  void on_event(Event event) override {
+    if (!passed_.exchange(true)) pass();
+    this->record(std::move(event));
+  }
+
+ private:
+  std::atomic<bool> passed_{false};
+};
 
 class RecordingSink final : public client::TransportEventSink, public EventLog<TransportEvent, is_final_event> {
  public:
@@ -210,6 +228,17 @@ class LoopbackTest : public ::testing::Test {
     handle->grant(std::numeric_limits<std::uint32_t>::max());
     EXPECT_TRUE(sink->wait_final()) << "no final event within 20 s";
     return sink;
+  }
+
+  // A client whose every request goes to `transport`: the client's own
+  // exchange (redirects among it) runs over the platform transport.
+  static client::HttpClient client_over(std::shared_ptr<client::Transport> transport) {
+    auto slot = std::make_shared<client::SimulationSlot>();
+    slot->set_transport_factory(std::make_shared<const client::TransportFactory>(
+        [transport](const client::TransportSettings&) { return transport; }));
+    client::ClientConfig config;
+    config.simulation_slot = slot;
+    return client::HttpClient::from_config(std::move(config));
   }
 
   static client::TransportRequest get(std::string url) {

@@ -7,12 +7,10 @@
 #include "client/fake_transport.hpp"
 #include "loopback_fixture.hpp"
 #include "orv/http/client/client.hpp"
-#include "orv/http/client/simulation_slot.hpp"
 #include "orv/base/panic.hpp"
 #include "orv/process/sha256.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/temp_folder.hpp"
-#include "simulation/thread_gate.hpp"
 
 namespace orv_part_http::transport::testing {
 namespace {
@@ -406,20 +404,7 @@ TEST_F(RequestLoopbackTest, CancelDeliversCancelledOnceAndNothingAfterTheEnd) {
   EXPECT_FALSE(ended->extra_after_final());
 }
 
-// Holds the first event a platform thread hands over until the test lets
-// it go, then records it as every event.
-class GatedSink final : public client::TransportEventSink,
-                        public EventLog<TransportEvent, is_final_event>,
-                        public simulation::testing::ThreadGate {
- public:
-  void on_event(TransportEvent event) override {
-    if (!passed_.exchange(true)) pass();
-    record(std::move(event));
-  }
-
- private:
-  std::atomic<bool> passed_{false};
-};
+using GatedSink = FirstEventGate<client::TransportEventSink, TransportEvent, is_final_event>;
 
 TEST_F(RequestLoopbackTest, ACancelWhileAnEventIsOnItsWayEndsAfterThatEvent) {
   for (const Dispatch mode : {Dispatch::Async, Dispatch::Chaos}) {
@@ -659,13 +644,7 @@ TEST_F(RequestLoopbackTest, ARefusedPortFailsToConnect) {
 }
 
 TEST_F(RequestLoopbackTest, TheExchangeFollowsRedirectsItself) {
-  auto slot = std::make_shared<client::SimulationSlot>();
-  auto transport = transport_;
-  slot->set_transport_factory(std::make_shared<const client::TransportFactory>(
-      [transport](const client::TransportSettings&) { return transport; }));
-  client::ClientConfig config;
-  config.simulation_slot = slot;
-  auto http = client::HttpClient::from_config(std::move(config));
+  auto http = client_over(transport_);
   auto future = http.send(client::HttpRequest::get(url("/redirect")));
   auto response = client::testing::wait_for(future);
   ASSERT_TRUE(response.has_value()) << response.error().message();

@@ -8,7 +8,6 @@
 #include "client/fake_transport.hpp"
 #include "loopback_fixture.hpp"
 #include "orv/http/client/client.hpp"
-#include "orv/http/client/simulation_slot.hpp"
 
 namespace orv_part_http::transport::testing {
 namespace {
@@ -43,13 +42,7 @@ TEST_F(TlsLoopbackTest, ServerCertificatesAreChecked) {
 TEST_F(TlsLoopbackTest, ARedirectToAnotherHostIsCheckedAgainstThatHostsCertificate) {
   ServerProcess first;
   start_server(first, "server");
-  auto slot = std::make_shared<client::SimulationSlot>();
-  auto transport = WinHttpTransport::create(client::TransportSettings{});
-  slot->set_transport_factory(std::make_shared<const client::TransportFactory>(
-      [transport](const client::TransportSettings&) { return transport; }));
-  client::ClientConfig config;
-  config.simulation_slot = slot;
-  auto http = client::HttpClient::from_config(std::move(config));
+  auto http = client_over(WinHttpTransport::create(client::TransportSettings{}));
   // A failure of "" means the redirect is followed.
   const PeerCheck cases[] = {
       {"wildcard", "a.example.test", ""},

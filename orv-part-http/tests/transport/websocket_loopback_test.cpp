@@ -14,11 +14,11 @@
 #include <ctime>
 #include <thread>
 
+#include "client/concurrent_sends.hpp"
 #include "loopback_fixture.hpp"
 #include "orv/base/panic.hpp"
 #include "orv/process/base64.hpp"
 #include "orv/testing/log_capture.hpp"
-#include "simulation/thread_gate.hpp"
 #include "transport/winhttp_websocket.hpp"
 
 namespace orv_part_http::transport::testing {
@@ -382,20 +382,7 @@ class WebSocketLoopbackTest : public LoopbackTest {
   std::shared_ptr<WinHttpTransport> transport_ = WinHttpTransport::create(client::TransportSettings{});
 };
 
-// Holds the first event a platform thread hands over until the test lets
-// it go, then records it as every event.
-class GatedWebSocketSink final : public client::WebSocketEventSink,
-                                 public EventLog<WebSocketEvent, is_final_websocket_event>,
-                                 public simulation::testing::ThreadGate {
- public:
-  void on_event(WebSocketEvent event) override {
-    if (!passed_.exchange(true)) pass();
-    record(std::move(event));
-  }
-
- private:
-  std::atomic<bool> passed_{false};
-};
+using GatedWebSocketSink = FirstEventGate<client::WebSocketEventSink, WebSocketEvent, is_final_websocket_event>;
 
 TEST_F(WebSocketLoopbackTest, ACloseThatCompletesWhileOpenIsOnItsWayEndsAfterOpen) {
   ServerProcess server;
@@ -424,28 +411,12 @@ TEST_F(WebSocketLoopbackTest, SendsFromManyThreadsWhileTheOwnerClosesAreEachAnsw
   auto sink = std::make_shared<RecordingWebSocketSink>();
   auto handle = open(server.origin("ws") + "/", sink);
   ASSERT_TRUE(sink->wait_open_or_end());
-  std::vector<std::atomic<int>> answered(kThreads * kSends);
-  std::atomic<int> sent{0};
-  std::vector<std::jthread> senders;
-  for (int t = 0; t < kThreads; ++t) {
-    senders.emplace_back([&, t] {
-      for (int i = 0; i < kSends; ++i) {
-        const int index = t * kSends + i;
-        handle->send(client::WsText{"m"}, [&answered, index](std::expected<void, HttpError>) { ++answered[index]; });
-        if (++sent == kThreads * kSends / 2) handle->close(1000, "bye");
-      }
-    });
-  }
-  senders.clear();
+  client::testing::ConcurrentSends sends(kThreads, kSends);
+  sends.run(*handle, sends.total() / 2);
   ASSERT_TRUE(sink->wait_end());
-  const auto all_answered = [&] {
-    for (auto& count : answered)
-      if (count == 0) return false;
-    return true;
-  };
-  for (int wait = 0; wait < 2000 && !all_answered(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  sends.wait_all_answered(2000);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  for (int index = 0; index < kThreads * kSends; ++index) EXPECT_EQ(answered[index], 1) << "send " << index;
+  for (int index = 0; index < sends.total(); ++index) EXPECT_EQ(sends.answered(index), 1) << "send " << index;
   EXPECT_FALSE(sink->extra_after_end()) << "nothing follows the final event";
 }
 

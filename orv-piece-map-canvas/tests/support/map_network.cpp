@@ -96,4 +96,10 @@ void MapFiles::write(MapNetwork& net, const std::string& tag, std::string_view b
   net.write("style.json", style(tag, base));
 }
 
+void MapFiles::write_a_and_b(MapNetwork& net) {
+  write(net, "a");
+  write(net, "b");
+  net.write("style-a.json", style("a"));
+}
+
 }  // namespace orv_piece_map_canvas::testing

@@ -76,6 +76,9 @@ struct MapFiles {
   static void write(MapNetwork& net, const std::string& tag = "a", std::string_view base = kBase);
   // The style document (also written as style.json).
   static std::string style(const std::string& tag = "a", std::string_view base = kBase);
+  // Two versions of the map, for a change of style under way: the files of
+  // "a" and "b", style.json naming b's and style-a.json naming a's.
+  static void write_a_and_b(MapNetwork& net);
 };
 
 }  // namespace orv_piece_map_canvas::testing

@@ -75,6 +75,12 @@ std::size_t ViewHarness::count(view::TileSlot::State state) const {
   return n;
 }
 
+void ViewHarness::expect_tiles_of(std::string_view suffix) const {
+  const auto in = view->inner.borrow();
+  for (const auto& [key, slot] : in->tiles)
+    EXPECT_TRUE(slot.tile->layers().at(0).name.ends_with(suffix)) << key.source << " " << key.tile.debug_text();
+}
+
 std::size_t ViewHarness::slots() const { return view->inner.borrow()->tiles.size(); }
 
 }  // namespace orv_piece_map_canvas::testing

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/piece_map_canvas/view/map_view.hpp"
@@ -32,6 +33,9 @@ struct ViewHarness {
   void request_all(std::uint8_t max_zoom = 2);
 
   std::size_t count(view::TileSlot::State state) const;
+  // Fails the test for every tile held whose first layer's name does not
+  // end in `suffix`: a tile of another style's version.
+  void expect_tiles_of(std::string_view suffix) const;
   std::size_t slots() const;
   orv_piece_map::MapStatus status() const { return map.status.get_untracked(); }
 

@@ -45,9 +45,8 @@ std::string run(const std::vector<Step>& steps) {
   std::string failure;
   on_fresh_thread([&] {
     ViewHarness h;
-    MapFiles::write(h.net, "a");
-    MapFiles::write(h.net, "b");
-    for (const char* tag : {"a", "b"}) h.net.write(std::string("style-") + tag + ".json", MapFiles::style(tag));
+    MapFiles::write_a_and_b(h.net);
+    h.net.write("style-b.json", MapFiles::style("b"));
     std::string tag = "a";
     h.load("https://map.test/style-a.json");
     const auto check = [&](std::size_t at) {

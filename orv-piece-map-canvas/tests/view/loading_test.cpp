@@ -169,9 +169,7 @@ TEST(MapLoading, ATileWhoseSlotWasEvictedIsDroppedYetCounted) {
 TEST(MapLoading, ALanguageChangeDropsTheResultsOfTheStyleBefore) {
   on_fresh_thread([] {
     ViewHarness h;
-    MapFiles::write(h.net, "a");
-    MapFiles::write(h.net, "b");  // style.json now names the b files
-    h.net.write("style-a.json", MapFiles::style("a"));
+    MapFiles::write_a_and_b(h.net);
     h.load("https://map.test/style-a.json");
     ASSERT_TRUE(h.settle([&] { return h.status() == MapStatus::ready(); }));
     h.request_all();
@@ -191,9 +189,7 @@ TEST(MapLoading, ALanguageChangeDropsTheResultsOfTheStyleBefore) {
     h.request_all();
     ASSERT_TRUE(h.settle_tiles());
     EXPECT_EQ(h.count(State::Loaded), 42u);
-    const auto in = h.view->inner.borrow();
-    for (const auto& [key, slot] : in->tiles)
-      EXPECT_TRUE(slot.tile->layers().at(0).name.ends_with("-b")) << key.source << " " << key.tile.debug_text();
+    h.expect_tiles_of("-b");
   });
 }
 

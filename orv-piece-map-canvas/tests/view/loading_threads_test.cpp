@@ -22,9 +22,7 @@ using namespace std::chrono_literals;
 TEST(MapLoadingThreads, AStyleChangeWhileTheNetworkDeliversOnAnotherThreadKeepsOnlyTheNewTiles) {
   on_fresh_thread([] {
     ViewHarness h;
-    MapFiles::write(h.net, "a");
-    MapFiles::write(h.net, "b");  // style.json now names the b files
-    h.net.write("style-a.json", MapFiles::style("a"));
+    MapFiles::write_a_and_b(h.net);
     std::jthread network([&](std::stop_token stop) {
       while (!stop.stop_requested()) {
         h.net.clock->advance(1ms);
@@ -52,9 +50,7 @@ TEST(MapLoadingThreads, AStyleChangeWhileTheNetworkDeliversOnAnotherThreadKeepsO
     network.request_stop();
     network.join();
     EXPECT_EQ(h.count(State::Loaded), 42u);
-    const auto in = h.view->inner.borrow();
-    for (const auto& [key, slot] : in->tiles)
-      EXPECT_TRUE(slot.tile->layers().at(0).name.ends_with("-b")) << key.source << " " << key.tile.debug_text();
+    h.expect_tiles_of("-b");
   });
 }
 

@@ -7,6 +7,8 @@
 #include <limits>
 #include <numbers>
 
+#include "orv/base/floor_quotient.hpp"
+
 namespace orv_piece_map::camera {
 namespace {
 
@@ -29,12 +31,6 @@ std::int64_t saturate(double v) {
   if (v >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
   if (v <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
   return static_cast<std::int64_t>(v);
-}
-
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-  std::int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
 }
 
 }  // namespace
@@ -146,7 +142,7 @@ std::vector<CoverEntry> Camera::tile_cover(std::uint8_t z, std::size_t limit) co
       if (cover.size() >= limit) return cover;
       const std::int64_t column = ((k % n) + n) % n;
       cover.push_back({TileId{z, static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(y)},
-                       static_cast<std::int32_t>(floor_div(k, n))});
+                       static_cast<std::int32_t>(orv::number::floor_quotient(k, n))});
     }
   }
   return cover;

@@ -22,15 +22,6 @@ const ExprValue* lookup(const PropertyMap& map, const std::string& key) {
   return it == map.end() ? nullptr : &it->second;
 }
 
-std::string_view geometry_name(mvt::GeometryType type) {
-  switch (type) {
-    case mvt::GeometryType::Point: return "Point";
-    case mvt::GeometryType::LineString: return "LineString";
-    case mvt::GeometryType::Polygon: return "Polygon";
-    default: return "Unknown";
-  }
-}
-
 }  // namespace
 
 ValueRef Evaluator::node(const Expr& e, const node::Compound& n, ExprValue& out) {
@@ -132,7 +123,7 @@ ValueRef Evaluator::node(const Expr& e, const node::Compound& n, ExprValue& out)
     }
     case 9:  // geometry-type
       if (!ctx.feature) return null();
-      return build(e, out, std::string(geometry_name(ctx.feature->type)));
+      return build(e, out, std::string(mvt::geometry_type_name(ctx.feature->type)));
     case 10:  // id
       if (!ctx.feature || !ctx.feature->id) return null();
       return &*ctx.feature->id;

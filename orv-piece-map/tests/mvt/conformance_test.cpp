@@ -10,14 +10,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "orv/json/parse.hpp"
 #include "orv/piece_map/mvt/tile.hpp"
+#include "orv/testing/file_contents.hpp"
 #include "orv/testing/source_root.hpp"
 
 namespace orv_piece_map::mvt {
@@ -86,13 +85,6 @@ const std::map<std::string, std::string, std::less<>> kRefusals = {
 
 fs::path suite_directory() {
   return orv::testing::source_root() / ".cache" / "mvt-fixtures";
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 std::span<const std::uint8_t> bytes_of(const std::string& data) {
@@ -257,7 +249,7 @@ void expect_tile(const std::vector<TileLayer>& layers, const orv_json::Value& de
 }
 
 void expect_outcome(const fs::path& dir, const std::string& fixture, Outcome outcome) {
-  const std::string tile = read_file(dir / "tile.mvt");
+  const std::string tile = orv::testing::file_contents(dir / "tile.mvt");
   const auto decoded = decode_tile(bytes_of(tile));
   if (outcome == Outcome::Refused) {
     const auto message = kRefusals.find(fixture);
@@ -267,7 +259,7 @@ void expect_outcome(const fs::path& dir, const std::string& fixture, Outcome out
   }
   ASSERT_TRUE(decoded) << decoded.error().to_string();
   if (outcome == Outcome::DecodesOtherwise) return;
-  const auto description = orv_json::parse(read_file(dir / "tile.json"));
+  const auto description = orv_json::parse(orv::testing::file_contents(dir / "tile.json"));
   ASSERT_TRUE(description) << "its tile.json does not read";
   expect_tile(*decoded, *description);
 }
@@ -290,7 +282,7 @@ TEST(MvtConformance, EveryFixtureOfThePublicSuiteGetsItsVerdict) {
     SCOPED_TRACE("fixture " + fixture +
                  (own != kOwnVerdicts.end() ? " (" + std::string(own->second.reason) + ")" : std::string()));
     const fs::path dir = directory / "fixtures" / fixture;
-    const auto info = orv_json::parse(read_file(dir / "info.json"));
+    const auto info = orv_json::parse(orv::testing::file_contents(dir / "info.json"));
     const orv_json::Value* validity = info ? info->find("validity") : nullptr;
     const orv_json::Value* valid = validity ? validity->find("v2") : nullptr;
     const orv_json::Value* error = validity ? validity->find("error") : nullptr;
@@ -330,7 +322,7 @@ TEST(MvtConformance, RealWorldTilesDecode) {
   std::size_t compressed = 0;
   for (const fs::path& path : tiles) {
     SCOPED_TRACE(path.string());
-    std::string data = read_file(path);
+    std::string data = orv::testing::file_contents(path);
     if (data.starts_with("\x1f\x8b")) {
       ++compressed;
       data = gunzip(data, path);

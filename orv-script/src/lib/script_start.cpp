@@ -6,10 +6,10 @@
 #include <system_error>
 #include <thread>
 
+#include "orv/base/env_text.hpp"
 #include "orv/base/log.hpp"
 #include "orv/base/panic.hpp"
 #include "orv/core/shell/start.hpp"
-#include "env_text.hpp"
 #include "orv/script/action_recorder.hpp"
 #include "orv/script/script_server.hpp"
 
@@ -37,13 +37,13 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
 void script_start() {
   // A path is any byte string the system accepts, so this one is not checked as text.
   const char* record = std::getenv("ORV_RECORD");
-  const bool log_actions = env_text("ORV_LOG_ACTIONS") == "1";
+  const bool log_actions = orv::env_text("ORV_LOG_ACTIONS") == "1";
   if ((record && *record) || log_actions) ignore_sigpipe();
   if (record && *record) ActionRecorder::start(record);
   if (log_actions) start_action_log();
 
-  const std::optional<std::string> port_text = env_text("ORVSCRIPT_PORT");
-  std::optional<std::string> token = env_text("ORVSCRIPT_TOKEN");
+  const std::optional<std::string> port_text = orv::env_text("ORVSCRIPT_PORT");
+  std::optional<std::string> token = orv::env_text("ORVSCRIPT_TOKEN");
   // Read once, then gone: nothing this process starts inherits it.
   ::unsetenv("ORVSCRIPT_TOKEN");
   if (!port_text || !token) return;

@@ -8,10 +8,10 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/env_text.hpp"
 #include "orv/reactive/poster.hpp"
 #include "orv/script/outcome.hpp"
 #include "orv/script/step_job.hpp"
-#include "env_text.hpp"
 
 namespace orv_script {
 namespace {
@@ -88,7 +88,7 @@ Response StepRunner::run(const orv_script_protocol::Request& request) {
   const double timeout = step_timeout_secs(request.step);
   const Clock::time_point deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(seconds(timeout));
-  const double ui_wait = std::max(timeout, ui_wait_base_secs(env_text("ORV_SCRIPT_MAIN_TIMEOUT_SECS")));
+  const double ui_wait = std::max(timeout, ui_wait_base_secs(orv::env_text("ORV_SCRIPT_MAIN_TIMEOUT_SECS")));
   while (true) {
     Response answer;
     if (!orv_reactive::main_poster_installed()) {

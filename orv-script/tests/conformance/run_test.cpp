@@ -211,14 +211,14 @@ TEST(CaseRunner, ADefiniteFailureIsReportedAtOnceUnderTheCaseSummary) {
 TEST(DeclaredCase, APassingTextIsFollowedByANativeCheck) {
   on_own_thread([] {
     orv_script::testing::StepFixture tree;
-    tree.add_node("orv.label", "l", orv_core::AnyValue::of(orv_core::tree::LabelProps{.text = "y"}));
+    tree.add("orv.label", "l", orv_core::AnyValue::of(orv_core::tree::LabelProps{.text = "y"}));
     TestHost host;
     auto passed = host(ck::AssertText{"l", "y"})->poll({});
     ASSERT_TRUE(passed.is_ready());
     EXPECT_TRUE(passed.value()) << passed.value().error();
     EXPECT_EQ(*host.records()->unread.borrow(), std::vector<std::string>{"l text"});
 
-    tree.described(tree.add_node("orv.label", "n", orv_core::AnyValue::of(orv_core::tree::LabelProps{.text = "y"})))
+    tree.described(tree.add("orv.label", "n", orv_core::AnyValue::of(orv_core::tree::LabelProps{.text = "y"})))
         .text = "y";
     auto checked = host(ck::AssertText{"n", "y"})->poll({});
     ASSERT_TRUE(checked.is_ready());
@@ -242,7 +242,7 @@ TEST(DeclaredCase, AFocusNeverReportedLeavesANote) {
     orv_core::shell::install_delayed_poster();
     {
       orv_script::testing::StepFixture tree;
-      tree.add_node("orv.text_field", "f");  // the fake reports no focus
+      tree.add("orv.text_field", "f");  // the fake reports no focus
       TestHost host;
       BoxedTestFuture focus = host(ck::Focus{"f"});
       std::optional<TestOutcome> outcome;

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -14,6 +13,7 @@
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/script/action_recorder.hpp"
 #include "orv/script_protocol/recorder_signals.hpp"
+#include "orv/testing/file_contents.hpp"
 #include "orv/testing/temp_folder.hpp"
 
 namespace orv_script {
@@ -53,13 +53,6 @@ TEST(RecordedScript, LabelsGoOnTheIdOrRouteLineOfTheKindsThatShowThem) {
   for (std::size_t i = 0; i < recorded.size(); ++i) texts.push_back(recorded_step_text(recorded[i], labels[i]));
   EXPECT_EQ(recorded_script_of(texts), render_recorded_script(recorded, labels));
   EXPECT_EQ(recorded_script_of({}), "flow: []\n");
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // A recording on a thread of its own (the recorder's state is per thread)
@@ -133,7 +126,7 @@ void on_fresh_thread(Body body) {
 TEST(ActionRecorder, StartWritesAnEmptyPrivateScriptAndRaisesTheSignals) {
   on_fresh_thread([] {
     Recording recording;
-    EXPECT_EQ(read_file(recording.path), "flow: []\n");
+    EXPECT_EQ(orv::testing::file_contents(recording.path), "flow: []\n");
     struct stat info {};
     ASSERT_EQ(::stat(recording.path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -162,7 +155,7 @@ TEST(ActionRecorder, TextEntryFoldsPerFieldAndEveryChangeIsLogged) {
     EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Input{.id = "search", .text = "abc"},
                                                      steps::Input{.id = "other", .text = "b"},
                                                      steps::Input{.id = "search", .text = "abcd"}}));
-    EXPECT_EQ(read_file(recording.path), render_recorded_script(Recording::steps(), Recording::labels()));
+    EXPECT_EQ(orv::testing::file_contents(recording.path), render_recorded_script(Recording::steps(), Recording::labels()));
   });
 }
 
@@ -257,7 +250,7 @@ TEST(ActionRecorder, NavigationsFoldAndFollowTheTapThatCausedThem) {
     EXPECT_EQ(Recording::labels(), (Labels{"B", "Save", "Trip", "Save", std::nullopt}));
     EXPECT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines.back(), "orv record \u25B8 navigate \u2192 /");
-    EXPECT_EQ(read_file(recording.path), render_recorded_script(Recording::steps(), Recording::labels()));
+    EXPECT_EQ(orv::testing::file_contents(recording.path), render_recorded_script(Recording::steps(), Recording::labels()));
   });
 }
 
@@ -273,7 +266,7 @@ TEST(ActionRecorder, TextThatIsNoUtf8IsRecordedWithReplacementCharacters) {
     Recording::type(note, "caf\xE9 \xFF\xFE ok");
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Input{.id = "note", .text = "caf\uFFFD \uFFFD\uFFFD ok"}}));
-    EXPECT_EQ(read_file(recording.path),
+    EXPECT_EQ(orv::testing::file_contents(recording.path),
               "flow:\n- input:\n    id: note # \"Note\"\n    text: caf\uFFFD \uFFFD\uFFFD ok\n");
   });
 }
@@ -298,7 +291,7 @@ TEST(ActionRecorder, ASecureFieldsTextIsNeitherRecordedNorLoggedNorALabel) {
               "orv record \u25B8 input city = \"Rome!\"  \"Rome\"\n");
     EXPECT_EQ(Recording::steps()[0], (Step{steps::Input{.id = "pin", .text = "<redacted>"}}));
     EXPECT_EQ(Recording::labels(), (Labels{std::nullopt, "Rome"})) << "the shown text labels only an open field";
-    EXPECT_EQ(read_file(recording.path).find("s3cret"), std::string::npos);
+    EXPECT_EQ(orv::testing::file_contents(recording.path).find("s3cret"), std::string::npos);
   });
 }
 
@@ -313,12 +306,12 @@ TEST(ActionRecorder, AFailedReplacementKeepsThePreviousCompleteScript) {
     const NodeId go = recording.add("orv.button", "go");
     ::testing::internal::CaptureStdout();
     Recording::send(go, kind::click);
-    const std::string before = read_file(recording.path);
+    const std::string before = orv::testing::file_contents(recording.path);
     const RenameFunction saved = std::exchange(script_file_rename(), &refuse_rename);
     Recording::send(recording.add("orv.button", "stop"), kind::click);
     script_file_rename() = saved;
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(read_file(recording.path), before);
+    EXPECT_EQ(orv::testing::file_contents(recording.path), before);
     EXPECT_EQ(recording.files(), (std::vector<std::string>{"flow.yaml"})) << "no temporary file is left";
     EXPECT_EQ(Recording::steps().size(), 2u) << "the recording itself goes on";
   });

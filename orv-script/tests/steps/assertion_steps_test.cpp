@@ -22,11 +22,11 @@ TEST(PresenceSteps, VisibleMissingAndHidden) {
   StepFixture tree;
   tree.fake->native_sizes["orv.label"] = {120, 0};
   tree.fake->native_sizes["orv.slider"] = {120, 40};
-  tree.add_node("orv.label", "flat");
-  tree.add_node("orv.button", "shown");
-  tree.described(tree.add_node("orv.slider", "hidden")).visible = false;
-  tree.described(tree.add_node("orv.slider", "plain")).visible = true;
-  tree.add_node("orv.slider", "mute");  // its view cannot be described
+  tree.add("orv.label", "flat");
+  tree.add("orv.button", "shown");
+  tree.described(tree.add("orv.slider", "hidden")).visible = false;
+  tree.described(tree.add("orv.slider", "plain")).visible = true;
+  tree.add("orv.slider", "mute");  // its view cannot be described
   const struct {
     orv_script_protocol::Step step;
     std::string outcome;
@@ -47,9 +47,9 @@ TEST(PresenceSteps, VisibleMissingAndHidden) {
 
 TEST(PresenceSteps, TextComparesExactlyWithoutIsolates) {
   StepFixture tree;
-  tree.add_node("orv.label", "l", label("y"));
-  tree.add_node("orv.label", "isolated", label("\u2068Ann\u2069 says hi"));
-  tree.add_node("orv.label", "empty", label("\u2068\u2069"));
+  tree.add("orv.label", "l", label("y"));
+  tree.add("orv.label", "isolated", label("\u2068Ann\u2069 says hi"));
+  tree.add("orv.label", "empty", label("\u2068\u2069"));
   const struct {
     steps::AssertText step;
     std::string outcome;
@@ -74,11 +74,11 @@ TEST(PresenceSteps, ASecureFieldIsComparedButItsTextNeverShown) {
   const auto field = [](std::string text) {
     return AnyValue::of(orv_core::tree::TextFieldProps{.text = std::move(text)});
   };
-  const auto pin = tree.add_node("orv.text_field", "pin", field("s3cret"));
+  const auto pin = tree.add("orv.text_field", "pin", field("s3cret"));
   orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
     t.set_secure(pin, AnyValue::of(orv_core::tree::TextOptions{.secure = 1}));
   });
-  tree.add_node("orv.text_field", "city", field("Rome"));
+  tree.add("orv.text_field", "city", field("Rome"));
   const struct {
     orv_script_protocol::Step step;
     std::string outcome;
@@ -95,8 +95,8 @@ TEST(PresenceSteps, ASecureFieldIsComparedButItsTextNeverShown) {
 
 TEST(PresenceSteps, ValueByJsonType) {
   StepFixture tree;
-  const auto slider = tree.add_node("orv.slider", "s");
-  const auto toggle = tree.add_node("orv.toggle", "t", AnyValue::of(orv_core::tree::ToggleProps{.on = 1}));
+  const auto slider = tree.add("orv.slider", "s");
+  const auto toggle = tree.add("orv.toggle", "t", AnyValue::of(orv_core::tree::ToggleProps{.on = 1}));
   auto set = [&](double number, std::string text) {
     orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) { t.set_value(slider, number, text); });
   };
@@ -129,9 +129,9 @@ TEST(GeometrySteps, FrameAsLaidOutAndAsNativelyBounded) {
   StepFixture tree;
   tree.fake->native_sizes["orv.wide"] = {201.5, 20};
   tree.fake->native_sizes["orv.fits"] = {200.8, 20};
-  const auto wide = tree.add_node("orv.wide", "w");     // at y 0
-  tree.add_node("orv.fits", "f");                       // at y 20
-  const auto bounded = tree.add_node("orv.fits", "b");  // at y 40
+  const auto wide = tree.add("orv.wide", "w");     // at y 0
+  tree.add("orv.fits", "f");                       // at y 20
+  const auto bounded = tree.add("orv.fits", "b");  // at y 40
   tree.described(bounded).bounds = orv_core::layout::Rect{0, 40, 190, 20};
   tree.described(wide).bounds = orv_core::layout::Rect{0, 10, 201.5, 20};
   const struct {
@@ -153,8 +153,8 @@ TEST(GeometrySteps, FrameAsLaidOutAndAsNativelyBounded) {
 
 TEST(GeometrySteps, DisplayedStateWithToleranceAndUnreadParts) {
   StepFixture tree;
-  const auto d = tree.add_node("orv.button", "d");
-  const auto bare = tree.add_node("orv.button", "bare");
+  const auto d = tree.add("orv.button", "d");
+  const auto bare = tree.add("orv.button", "bare");
   auto& state = tree.fake->visual_states[tree.view_of(d)];
   state.bounds = orv_core::layout::Rect{0, 0, 120, 32};
   state.background = std::array{1.0, 0.502, 0.0, 0.3};
@@ -189,13 +189,13 @@ TEST(GeometrySteps, DisplayedStateWithToleranceAndUnreadParts) {
 
 TEST(NativeStep, ComparesReportedStatesAndListsUnreadOnes) {
   StepFixture tree;
-  auto& native = tree.described(tree.add_node("orv.slider", "n"));
+  auto& native = tree.described(tree.add("orv.slider", "n"));
   native.text = "\u2068Paris\u2069";
   native.number = 1000.9;
   native.checked = true;
   native.enabled = false;
-  tree.add_node("orv.slider", "mute");
-  const auto disabled = tree.add_node("orv.toggle", "off");
+  tree.add("orv.slider", "mute");
+  const auto disabled = tree.add("orv.toggle", "off");
   orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) { t.set_enabled(disabled, false); });
   const struct {
     steps::AssertNative step;

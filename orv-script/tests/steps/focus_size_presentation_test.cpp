@@ -18,7 +18,7 @@ using testing::StepFixture;
 
 TEST(FocusSteps, FocusWaitsForTheToolkitsReport) {
   StepFixture tree;
-  tree.add_node("orv.text_field", "f");
+  tree.add("orv.text_field", "f");
   tree.fake->reports_focus = true;
   EXPECT_EQ(run_shown(steps::AssertFocused{.id = "f"}),
             R"(failed "f": expected focused=true, found focused=false (retryable))");
@@ -31,7 +31,7 @@ TEST(FocusSteps, FocusWaitsForTheToolkitsReport) {
 
 TEST(FocusSteps, FocusThatNeverArrivesEndsUnreadAfterTenChecksOfTheSameStep) {
   StepFixture tree;
-  tree.add_node("orv.text_field", "f");
+  tree.add("orv.text_field", "f");
   const std::string waiting = R"(failed "f": waiting for the toolkit to report focused=true (retryable))";
   for (int attempt = 0; attempt < 10; ++attempt) EXPECT_EQ(run_shown(steps::Focus{.id = "f"}, 7), waiting) << attempt;
   EXPECT_EQ(run_shown(steps::Focus{.id = "f"}, 7), R"(ok data {"unread":["focused"]})") << "not a plain success";
@@ -67,13 +67,13 @@ TEST(AuditStep, DeclaredAgainstNativeAccessibility) {
     props.role_detail = level;
     orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) { t.merge_node_props(node, std::move(props)); });
   };
-  const auto button = tree.add_node("orv.button", "b");
+  const auto button = tree.add("orv.button", "b");
   declare(button, "Save", std::nullopt, orv_spec::AccessRole::Button);
   auto& native_button = tree.described(button);
   native_button.name = "Save";
   native_button.role = 2;  // a toggle
 
-  const auto heading = tree.add_node("orv.label", "h");
+  const auto heading = tree.add("orv.label", "h");
   declare(heading, "Trips", "3", orv_spec::AccessRole::Heading, 2);
   auto& native_heading = tree.described(heading);
   native_heading.identifier = "h";
@@ -81,11 +81,11 @@ TEST(AuditStep, DeclaredAgainstNativeAccessibility) {
   native_heading.level = 3;
   native_heading.value = "4";
 
-  const auto hidden = tree.add_node("orv.button", "x");
+  const auto hidden = tree.add("orv.button", "x");
   declare(hidden, "Gone", std::nullopt, orv_spec::AccessRole::None);
   tree.described(hidden).visible = false;
-  tree.add_node("orv.button", "mute");    // no native description
-  tree.add_node("orv.container", "box");  // no native view: not in the audit at all
+  tree.add("orv.button", "mute");    // no native description
+  tree.add("orv.container", "box");  // no native view: not in the audit at all
 
   const struct {
     std::optional<std::string> id;
@@ -114,7 +114,7 @@ TEST(AuditStep, DeclaredAgainstNativeAccessibility) {
 // other.
 TEST(AuditStep, AnEmptyNativeTextMatchesAnEmptyDeclaration) {
   StepFixture tree;
-  const auto image = tree.add_node("orv.image", "art");
+  const auto image = tree.add("orv.image", "art");
   orv_spec::NodeProps props;
   props.label = std::string();
   props.value = std::string();

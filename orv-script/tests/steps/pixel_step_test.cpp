@@ -53,7 +53,7 @@ png::testing::Bytes red_capture() {
 
 TEST(PixelStep, ReadsTheCapturedPixelAndWaitsOrReportsItUnread) {
   StepFixture tree;
-  tree.add_node("orv.button", "b");  // 120 by 32 at the origin
+  tree.add("orv.button", "b");  // 120 by 32 at the origin
   tree.fake->snapshot_bytes = red_capture();
   auto sample = [](steps::SamplePixel step) { return shown(run_step_on_ui_thread(std::move(step), 4)); };
   const struct {

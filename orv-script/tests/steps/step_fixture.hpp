@@ -15,17 +15,6 @@
 namespace orv_script::testing {
 
 struct StepFixture : InstalledTree {
-  // A laid-out native node of `kind` with `props` and element id `id`.
-  NodeId add_node(std::string kind, std::string id, orv_core::AnyValue props = {}) {
-    return orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
-      const NodeId node = t.create_node(kind, std::move(props), orv_core::layout::native_leaf_layout(), {}, true, false,
-                                        orv_reactive::Scope::root());
-      t.append_child(stack, node);
-      t.set_element_id(node, std::move(id));
-      t.layout_if_dirty();
-      return node;
-    });
-  }
   orv::testing::NativeHandle view_of(NodeId node) {
     return *orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) { return t.native_view(node); });
   }

@@ -59,6 +59,13 @@ std::vector<FakeCall> FakeShim::calls() const {
   return calls_;
 }
 
+std::vector<std::string> FakeShim::entries() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  for (const FakeCall& call : calls_) names.push_back(call.entry);
+  return names;
+}
+
 size_t FakeShim::count(std::string_view entry) const {
   std::lock_guard lock(mutex_);
   return std::ranges::count_if(calls_, [&](const FakeCall& c) { return c.entry == entry; });

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "item_icons.hpp"
@@ -13,11 +14,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 constexpr double kIconSpacing = 6;
 constexpr double kIconOnlyPadding = 3;

@@ -9,6 +9,7 @@
 
 #include "canvas_bitmap_cache.hpp"
 #include "canvas_replay.hpp"
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "image_registry.hpp"
 #include "island.hpp"
@@ -23,10 +24,6 @@ namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
 constexpr std::int32_t kMaxRenderSide = 16384;
-
-using orv_ui::Element;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 struct CanvasState {
   Ref<Element> surface;  // draws the list

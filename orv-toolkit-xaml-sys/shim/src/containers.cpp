@@ -6,6 +6,7 @@
 
 #include "animations.hpp"
 #include "conic_sweep.hpp"
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "orv/ui/brush.hpp"
@@ -17,11 +18,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 constexpr int64_t kEdgeZIndex = 100000;
 // The largest conic image side in pixels, as for any decoded picture.
@@ -35,7 +31,6 @@ SideTable<std::shared_ptr<SurfaceState>> surface_states;
 SideTable<double> corner_clips;
 
 Element* container_of(ElementHandle* handle) { return element_of_kind(handle, Kind::canvas); }
-
 
 // A decoration: named, at the top left, taking no pointer input.
 Ref<Element> decoration(Kind kind, const char* name) {

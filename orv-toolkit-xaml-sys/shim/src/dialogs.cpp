@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "callbacks.hpp"
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "host.hpp"
 #include "platform/os/pickers.hpp"
@@ -17,10 +18,6 @@ namespace {
 
 using orv_ui::ContentDialog;
 using orv_ui::DialogResult;
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 struct PendingPresent {
   uint64_t serial = 0;

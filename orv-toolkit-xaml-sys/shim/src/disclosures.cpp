@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "orv/base/saturating_cast.hpp"
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "measurement.hpp"
@@ -17,13 +18,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 // Set while the program expands or collapses a disclosure.
 bool disclosure_echo = false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "nav_view.hpp"
@@ -14,10 +15,6 @@
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 using orv_ui::TabView;
 
 constexpr char kAddButtonName[] = "AddButton";

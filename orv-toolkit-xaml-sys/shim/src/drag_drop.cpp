@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "control_names.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/ui/hit_test.hpp"
 #include "elements.hpp"
@@ -18,9 +19,6 @@ namespace {
 using orv_transfer::State;
 using orv_ui::DragEvent;
 using orv_ui::DragEventRef;
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
 using orv_ui::Point;
 
 // The registry's reference: destroying the element erases it, and that

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "control_names.hpp"
 #include "host.hpp"
 #include "island.hpp"
 #include "keys.hpp"
@@ -13,10 +14,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 SideTable<int32_t> cursor_kinds;
 SideTable<std::string> tooltips;

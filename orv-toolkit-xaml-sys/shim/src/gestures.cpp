@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "callbacks.hpp"
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "host.hpp"
 #include "orv/ui/menu.hpp"
@@ -17,11 +18,7 @@
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
 using orv_ui::Point;
-using orv_ui::Prop;
 
 SideTable<std::shared_ptr<OrvGestures>> gesture_records;
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "containers.hpp"
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "image_registry.hpp"
@@ -24,11 +25,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 SideTable<std::shared_ptr<ImageView>> image_views;
 

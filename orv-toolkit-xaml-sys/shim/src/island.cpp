@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "control_names.hpp"
 #include "host.hpp"
 #include "languages.hpp"
 #include "orv/xaml_sys/entry_guard.hpp"
@@ -13,11 +14,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 // Runs the window's own messages and layout, but no posted work, until the
 // root has loaded or the wait is over. A virtual clock never moves here, so

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "glyph_icons.hpp"
 #include "image_views.hpp"
@@ -17,11 +18,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 constexpr double kIconSize = 16;
 

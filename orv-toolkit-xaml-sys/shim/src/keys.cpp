@@ -4,6 +4,7 @@
 #include <set>
 
 #include "callbacks.hpp"
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "host.hpp"
 #include "orv/base/utf8.hpp"
@@ -131,11 +132,6 @@ Outcome character(OrvKeyState& state, char16_t unit, bool repeat, Held held, boo
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
-using orv_ui::Prop;
 
 SideTable<std::shared_ptr<keys::OrvKeyState>> key_elements;
 

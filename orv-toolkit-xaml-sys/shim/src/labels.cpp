@@ -11,6 +11,7 @@
 
 #include "callbacks.hpp"
 #include "canvas_replay.hpp"
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "font_sources.hpp"
 #include "orv/ui/brush.hpp"
@@ -22,11 +23,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 constexpr const char* kMonospace = "Consolas, Courier New, monospace";
 constexpr double kInf = std::numeric_limits<double>::infinity();

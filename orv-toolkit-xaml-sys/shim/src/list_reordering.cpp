@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "control_names.hpp"
 #include "list_records.hpp"
 #include "orv/ui/drag_drop.hpp"
 
@@ -10,10 +11,6 @@ namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
 using orv_ui::DragEvent;
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
-using orv_ui::Prop;
 
 constexpr char kRowDragText[] = "Orv list row";
 

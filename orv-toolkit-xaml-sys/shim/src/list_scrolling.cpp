@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "control_names.hpp"
 #include "host.hpp"
 #include "list_pinned_header.hpp"
 #include "list_records.hpp"
@@ -14,10 +15,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
 
 constexpr int64_t kUserScrollWindowMs = 250;
 constexpr double kScrollTolerance = 0.5;

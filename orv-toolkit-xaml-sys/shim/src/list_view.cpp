@@ -1,5 +1,6 @@
 #include "list_view.hpp"
 
+#include "control_names.hpp"
 #include "list_actions.hpp"
 #include "list_pinned_header.hpp"
 #include "list_records.hpp"
@@ -24,13 +25,7 @@
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
 using orv_ui::ItemsRepeater;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 constexpr double kHeightTolerance = 0.25;
 constexpr int32_t kCodeCtrl = 1, kCodeShift = 2, kCodeActivate = 4;

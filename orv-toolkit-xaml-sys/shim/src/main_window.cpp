@@ -1,5 +1,6 @@
 #include "main_window.hpp"
 
+#include "control_names.hpp"
 #include "shell_window.hpp"
 #include "window_settings.hpp"
 
@@ -16,11 +17,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 constexpr std::chrono::milliseconds kLoadWait{4000};
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "control_names.hpp"
 #include "image_views.hpp"
 #include "orv/ui/layout.hpp"
 #include "orv/ui/text_layout.hpp"
@@ -12,10 +13,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 

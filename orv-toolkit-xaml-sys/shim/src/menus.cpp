@@ -2,6 +2,7 @@
 
 #include "accelerators.hpp"
 #include "callbacks.hpp"
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "host.hpp"
 #include "island.hpp"
@@ -14,10 +15,7 @@ namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
 using menu_model::Node;
-using orv_ui::Element;
 using orv_ui::MenuEntry;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 constexpr const char* kMenuBarName = "orv_menubar";
 

@@ -8,6 +8,7 @@
 
 #include "orv/base/saturating_cast.hpp"
 #include "doc_tabs.hpp"
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "image_views.hpp"
 #include "island.hpp"
@@ -20,14 +21,8 @@
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
-using orv_ui::Kind;
 using orv_ui::NavigationView;
 using orv_ui::PaneDisplayMode;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 constexpr double kOpenPaneLength = 240;
 constexpr double kLeadingIconSize = 16;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "records.hpp"
@@ -10,11 +11,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 constexpr double kHeaderMinHeight = 32;
 constexpr double kHeaderFontSize = 12;

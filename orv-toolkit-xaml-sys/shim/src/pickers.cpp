@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "orv/ui/input.hpp"
@@ -14,13 +15,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 enum Style : uint32_t { kDropDown = 0, kSegmented = 1 };  // any other: inline
 

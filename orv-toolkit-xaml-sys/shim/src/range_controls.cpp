@@ -2,18 +2,12 @@
 
 #include <utility>
 
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "records.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 constexpr double kLargeSpinner = 48, kSmallSpinner = 32, kRingMinimum = 20;
 

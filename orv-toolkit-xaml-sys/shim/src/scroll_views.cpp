@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "orv/ui/scroll_viewer.hpp"
 #include "orv/ui/window.hpp"
@@ -14,10 +15,6 @@
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
-using orv_ui::Prop;
 using orv_ui::ScrollBarVisibility;
 using orv_ui::ScrollMode;
 

@@ -10,6 +10,7 @@
 
 #include "buttons.hpp"
 #include "containers.hpp"
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "host.hpp"
 #include "orv/base/utf8.hpp"
@@ -21,10 +22,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
 
 constexpr uint32_t kHeadingRole = 5;
 constexpr int kAnnounceDepth = 15;

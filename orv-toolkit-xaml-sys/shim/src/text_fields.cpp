@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "keys.hpp"
@@ -15,13 +16,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 // Shared by a field's change handler and its registry entry: a field
 // replaced by a rebuild is switched off, so its old control stays silent.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "host.hpp"
 #include "island.hpp"
@@ -14,11 +15,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 constexpr const char* kToastName = "OrvFeedbackToast";
 constexpr auto kToastTime = std::chrono::seconds(3);

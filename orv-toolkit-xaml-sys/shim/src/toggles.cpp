@@ -2,16 +2,11 @@
 
 #include <utility>
 
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "records.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
-
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
-using orv_ui::Kind;
-using orv_ui::Prop;
 
 ElementHandle* toggle_new(int32_t on, uint64_t ctx, OrvXamlIntCallback on_toggle) {
   orv_ui::Ref<Element> toggle = create_element(Kind::toggle_switch);

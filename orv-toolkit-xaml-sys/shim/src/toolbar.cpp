@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "callbacks.hpp"
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "item_icons.hpp"
@@ -25,12 +26,6 @@
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 using toolbar_model::Item;
 
 constexpr const char* kLabelName = "orv_toolbar_label";

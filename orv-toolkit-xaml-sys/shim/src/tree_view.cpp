@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "orv/ui/tree_view.hpp"
@@ -15,10 +16,6 @@
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 using orv_ui::TreeViewNode;
 
 constexpr double kDepthIndent = 24;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "disclosures.hpp"
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "orv/ui/brush.hpp"
@@ -21,12 +22,6 @@ namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
 using orv_ui::Color;
-using orv_ui::Element;
-using orv_ui::Event;
-using orv_ui::EventArgs;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 constexpr int64_t kTicksPerSecond = 10'000'000;
 constexpr double kDarkTextLuminance = 0.55;

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "c_numbers.hpp"
+#include "control_names.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "image_views.hpp"
@@ -17,11 +18,6 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
-
-using orv_ui::Element;
-using orv_ui::Kind;
-using orv_ui::Prop;
-using orv_ui::Ref;
 
 constexpr double kFlatteningTolerance = 0.01;
 constexpr double kMiterLimit = 10;

@@ -11,17 +11,14 @@
 #include "orv/xaml_sys/entry_guard.hpp"
 #include "pixel_codecs.hpp"
 #include "shim_fixture.hpp"
+#include "solid_png.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes png_of(int width, int height, std::array<std::uint8_t, 4> pixel = {0, 0, 255, 255}) {
-  orv_ui::Bitmap b = orv_ui::Bitmap::blank(width, height);
-  for (std::size_t i = 0; i < b.pixels.size(); i += 4) std::copy(pixel.begin(), pixel.end(), &b.pixels[i]);
-  return *orv_ui::encode_png(b);
-}
+using testing::png_of;
 
 std::uint32_t crc32(const std::uint8_t* data, std::size_t length) {
   std::uint32_t crc = 0xFFFFFFFF;

@@ -18,6 +18,7 @@
 #include "orv/testing/temp_folder.hpp"
 #include "orv/ui/png.hpp"
 #include "shim_fixture.hpp"
+#include "solid_png.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
 namespace {
@@ -26,13 +27,6 @@ using orv_ui::Element;
 using orv_ui::Kind;
 using orv_ui::Prop;
 using Bytes = std::vector<std::uint8_t>;
-
-// width x height of one premultiplied BGRA pixel value.
-Bytes png_of(int width, int height, std::array<std::uint8_t, 4> pixel) {
-  orv_ui::Bitmap b = orv_ui::Bitmap::blank(width, height);
-  for (std::size_t i = 0; i < b.pixels.size(); i += 4) std::copy(pixel.begin(), pixel.end(), &b.pixels[i]);
-  return *orv_ui::encode_png(b);
-}
 
 orv_ui::BitmapRef picture_of(ElementHandle* image) {
   Element& content = *element_of(image)->children()[0];

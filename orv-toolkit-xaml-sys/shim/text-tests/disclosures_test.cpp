@@ -37,6 +37,24 @@ class Disclosures : public TextWindowTest {
     tc::click_at(window(), {x, y});
     settle();
   }
+  // An inspector with a pane of 199.9 reporting into `sizes`, placed in a
+  // root of 600 by 300.
+  ElementHandle* placed_inspector(ElementHandle** pane) {
+    ElementHandle* content = nullptr;
+    ElementHandle* split = orv_xaml_inspector_new(
+        4, 199.9, 1, 0, [](uint64_t, int32_t part, int32_t w, int32_t h) { sizes.push_back({part, w, h}); },
+        &content, pane);
+    keep(content);
+    keep(*pane);
+    return place_in_root(split, 0, 0, 600, 300);
+  }
+  // A button that does nothing, at (10, 10) in `container`.
+  ElementHandle* add_button(ElementHandle* container, const char* label) {
+    ElementHandle* button = keep(orv_xaml_button_new(label, 1, [](uint64_t) {}));
+    orv_xaml_set_geometry(button, 10, 10, 80, 32);
+    orv_xaml_add_child(container, button);
+    return button;
+  }
 };
 
 TEST_F(Disclosures, OnlyUserChangesReportAndOnlyTheHeaderToggles) {
@@ -172,9 +190,7 @@ TEST_F(Disclosures, APopoverClosesWhenTheFocusLeavesIt) {
 TEST_F(Disclosures, AContextMenuOpenedInsideAPopoverKeepsItOpen) {
   ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
   ElementHandle* content = keep(orv_xaml_container_new());
-  ElementHandle* inner = keep(orv_xaml_button_new("Inner", 1, [](uint64_t) {}));
-  orv_xaml_set_geometry(inner, 10, 10, 80, 32);
-  orv_xaml_add_child(content, inner);
+  ElementHandle* inner = add_button(content, "Inner");
   orv_xaml_set_context_menu(inner, "A\t5\t-1\t0\t0\t1\tCopy\n");
   ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 5, [](uint64_t ctx) { dismissals.push_back(ctx); }), 1);
   Element& popup = *element_of(content)->parent();
@@ -195,13 +211,8 @@ TEST_F(Disclosures, AContextMenuOpenedInsideAPopoverKeepsItOpen) {
 }
 
 TEST_F(Disclosures, TheInspectorReportsTruncatedSizesOfBothParts) {
-  ElementHandle *content = nullptr, *pane = nullptr;
-  ElementHandle* split = orv_xaml_inspector_new(
-      4, 199.9, 1, 0, [](uint64_t, int32_t part, int32_t w, int32_t h) { sizes.push_back({part, w, h}); }, &content,
-      &pane);
-  keep(content);
-  keep(pane);
-  place_in_root(split, 0, 0, 600, 300);
+  ElementHandle* pane = nullptr;
+  ElementHandle* split = placed_inspector(&pane);
   EXPECT_EQ(sizes, (std::vector<std::array<int32_t, 3>>{{0, 400, 300}, {1, 199, 300}}));
   EXPECT_GT(element_of(pane)->transform_to_window().apply({0, 0}).x, 400);  // on the right
   sizes.clear();
@@ -211,13 +222,8 @@ TEST_F(Disclosures, TheInspectorReportsTruncatedSizesOfBothParts) {
 }
 
 TEST_F(Disclosures, TheInspectorsSizesBeyondThePixelRangeSaturate) {
-  ElementHandle *content = nullptr, *pane = nullptr;
-  ElementHandle* split = orv_xaml_inspector_new(
-      4, 199.9, 1, 0, [](uint64_t, int32_t part, int32_t w, int32_t h) { sizes.push_back({part, w, h}); }, &content,
-      &pane);
-  keep(content);
-  keep(pane);
-  place_in_root(split, 0, 0, 600, 300);
+  ElementHandle* pane = nullptr;
+  ElementHandle* split = placed_inspector(&pane);
   sizes.clear();
   orv_xaml_resize(split, 5e9, 1e300);
   settle();
@@ -285,9 +291,7 @@ TEST_F(Disclosures, APopoverClosedWithTheFocusInsideGivesItBackToItsAnchor) {
   const Case cases[] = {{"Escape", 0, {5}}, {"a press outside", 1, {5}}, {"the program's close", 2, {}}};
   ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
   ElementHandle* content = keep(orv_xaml_container_new());
-  ElementHandle* inner = keep(orv_xaml_button_new("Inner", 1, [](uint64_t) {}));
-  orv_xaml_set_geometry(inner, 10, 10, 80, 32);
-  orv_xaml_add_child(content, inner);
+  ElementHandle* inner = add_button(content, "Inner");
   auto dismissed = [](uint64_t ctx) {
     dismissals.push_back(ctx);
     focused_when_dismissed.push_back(shown_in->focused());
@@ -421,13 +425,9 @@ TEST_F(Disclosures, ADismissalHandlerMayCloseAndOpenPopoversDuringThePress) {
 TEST_F(Disclosures, APopoverOpenedFromAPopoverKeepsItOpen) {
   ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
   ElementHandle* outer = keep(orv_xaml_container_new());
-  ElementHandle* inner_anchor = keep(orv_xaml_button_new("More", 1, [](uint64_t) {}));
-  orv_xaml_set_geometry(inner_anchor, 10, 10, 80, 32);
-  orv_xaml_add_child(outer, inner_anchor);
+  ElementHandle* inner_anchor = add_button(outer, "More");
   ElementHandle* inner = keep(orv_xaml_container_new());
-  ElementHandle* inner_button = keep(orv_xaml_button_new("Deep", 1, [](uint64_t) {}));
-  orv_xaml_set_geometry(inner_button, 10, 10, 80, 32);
-  orv_xaml_add_child(inner, inner_button);
+  ElementHandle* inner_button = add_button(inner, "Deep");
   auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
   ASSERT_EQ(orv_xaml_popover(anchor, outer, 300, 200, 1, dismissed), 1);
   settle();

@@ -5,20 +5,14 @@
 
 #include "orv/ui/element.hpp"
 #include "pointer.hpp"
-#include "shim_fixture.hpp"
+#include "text_fixture.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
 namespace {
 
 using orv_ui::Kind;
 
-class Tooltips : public ShimWindowTest {
- protected:
-  void SetUp() override {
-    setenv("FONTCONFIG_FILE", ORV_UI_FONTS_CONF, 1);
-    ShimWindowTest::SetUp();
-  }
-};
+class Tooltips : public TextWindowTest {};
 
 TEST_F(Tooltips, ShowAfterThePointerRests) {
   ElementHandle* save = add(Kind::button, root, 10, 10, 80, 30);

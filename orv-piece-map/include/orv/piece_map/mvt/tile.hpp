@@ -25,6 +25,16 @@ using expression::ExprValue;
 
 enum class GeometryType : std::uint8_t { Unknown = 0, Point = 1, LineString = 2, Polygon = 3 };
 
+// The name a style's expressions and a tile's JSON description give the type.
+constexpr std::string_view geometry_type_name(GeometryType type) {
+  switch (type) {
+    case GeometryType::Point: return "Point";
+    case GeometryType::LineString: return "LineString";
+    case GeometryType::Polygon: return "Polygon";
+    default: return "Unknown";
+  }
+}
+
 struct TilePoint {
   double x = 0, y = 0;
   friend bool operator==(const TilePoint&, const TilePoint&) = default;

@@ -78,6 +78,8 @@ class FakeShim {
   // The lines of one entry only.
   std::vector<std::string> log(std::string_view entry) const;
   std::vector<FakeCall> calls() const;
+  // The entry each call went to, in order.
+  std::vector<std::string> entries() const;
   size_t count(std::string_view entry) const;
   // The latest call of an entry; fails the test when there is none.
   FakeCall last(std::string_view entry) const;
