@@ -7,7 +7,8 @@
 
 namespace orv::number {
 
-// The largest integer not above a / b; b must not be 0.
+// The largest integer not above a / b; b must not be 0, nor -1 with the
+// lowest a (whose quotient does not fit).
 inline std::int64_t floor_quotient(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
