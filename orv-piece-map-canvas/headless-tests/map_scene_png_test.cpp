@@ -12,6 +12,7 @@
 
 #include "headless_fixture.hpp"
 #include "orv/ui/png.hpp"
+#include "orv/testing/file_contents.hpp"
 #include "support/piece_scene.hpp"
 #include "support/range_server.hpp"
 
@@ -37,8 +38,7 @@ struct Scene {
 void write_world_map(const fs::path& dir, const std::string& base) {
   const fs::path world = ORV_WORLD_MAP_DIR;
   fs::copy_file(world / "world.pmtiles", dir / "world.pmtiles");
-  std::ifstream in(world / "style.json");
-  std::string style((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string style = orv::testing::file_contents(world / "style.json");
   const std::string reserved = "https://map.orv.invalid/";
   for (auto at = style.find(reserved); at != std::string::npos; at = style.find(reserved, at))
     style.replace(at, reserved.size(), base);

@@ -10,6 +10,7 @@
 
 #include "loopback.hpp"
 #include "orv/piece_map/source/pmtiles_format.hpp"
+#include "orv/testing/file_contents.hpp"
 #include "orv/testing/temp_folder.hpp"
 
 namespace {
@@ -71,10 +72,6 @@ std::string run(const std::string& command) {
   return out;
 }
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST(PmtilesOverHttpTest, TilesAreReadFromRangeAndWholeFileServers) {
   if (!std::filesystem::exists(orv_winhttp::testing::kPython)) GTEST_SKIP() << "no " << orv_winhttp::testing::kPython;
@@ -99,7 +96,7 @@ TEST(PmtilesOverHttpTest, TilesAreReadFromRangeAndWholeFileServers) {
     ASSERT_TRUE(server.start(argv)) << "range_server.py did not start";
     const std::string url = server.origin() + "/a.pmtiles";
     EXPECT_EQ(run(std::string(ORV_PMTILES) + " " + url + " 3 4 2"), tile);
-    EXPECT_THAT(read_file(log), ::testing::HasSubstr("GET /a.pmtiles bytes=0-16383" + std::string(c.status)));
+    EXPECT_THAT(orv::testing::file_contents(log), ::testing::HasSubstr("GET /a.pmtiles bytes=0-16383" + std::string(c.status)));
     EXPECT_THAT(run(std::string(ORV_PMTILES) + " " + url + " 3 4 3 2>&1"), ::testing::HasSubstr("no tile 3/4/3"));
   }
 }

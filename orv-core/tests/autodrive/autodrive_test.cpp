@@ -12,6 +12,7 @@
 #include <future>
 #include <map>
 
+#include "orv/testing/file_contents.hpp"
 #include "orv/testing/file_size_limit.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/temp_folder.hpp"
@@ -146,11 +147,7 @@ TEST(Autodrive, AShotThatFailsHalfWayKeepsTheEarlierPicture) {
     run_autodrive("shot:" + path.string() + ";save:press", host);
   }
   EXPECT_EQ(host.events.size(), 1u);
-  const auto contents = [&] {
-    std::ifstream file(path, std::ios::binary);
-    return std::string{std::istreambuf_iterator<char>(file), {}};
-  };
-  EXPECT_EQ(contents(), "the earlier picture");
+  EXPECT_EQ(orv::testing::file_contents(path), "the earlier picture");
   const auto names = [&] {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) found.push_back(entry.path().filename());
@@ -159,7 +156,7 @@ TEST(Autodrive, AShotThatFailsHalfWayKeepsTheEarlierPicture) {
   EXPECT_EQ(names(), std::vector<std::string>{"shot.png"});
 
   run_autodrive("shot:" + path.string(), host);
-  EXPECT_EQ(contents(), std::string(64, 'n'));
+  EXPECT_EQ(orv::testing::file_contents(path), std::string(64, 'n'));
   EXPECT_EQ(names(), std::vector<std::string>{"shot.png"});
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);

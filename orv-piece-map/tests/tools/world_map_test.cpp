@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "orv/piece_map/mvt/tile.hpp"
 #include "orv/piece_map/style/style.hpp"
 #include "orv/piece_map/writer/world_tiles.hpp"
+#include "orv/testing/file_contents.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "support/memory_archive.hpp"
 #include "support/tool_run.hpp"
@@ -33,10 +33,6 @@ constexpr std::uint64_t kTileCount = (4 * 4 * 4 * 4 * 4 * 4 * 4 - 1) / 3;  // zo
 
 const fs::path kDir = ORV_WORLD_MAP_DIR;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class WorldMapTest : public ::testing::Test {
  protected:
@@ -45,7 +41,7 @@ class WorldMapTest : public ::testing::Test {
         << kDir << " has no world map; run scripts/setup (it fetches the npm package world-atlas), "
         << "configure again and build the target orv-world-map";
     memory.file = [] {
-      const std::string bytes = read_file(kDir / "world.pmtiles");
+      const std::string bytes = orv::testing::file_contents(kDir / "world.pmtiles");
       return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
     }();
     auto opened = memory.open();
@@ -95,7 +91,7 @@ TEST_F(WorldMapTest, EveryTileReadsBackAndDecodesWithTheFourLayers) {
 }
 
 TEST_F(WorldMapTest, StyleDrawsTheArchiveLayersWithMatchingZooms) {
-  const auto document = orv_json::parse(read_file(kDir / "style.json"));
+  const auto document = orv_json::parse(orv::testing::file_contents(kDir / "style.json"));
   ASSERT_TRUE(document) << document.error().message;
   const auto style = style::parse_style(*document);
   ASSERT_TRUE(style) << style.error().to_string();
@@ -138,7 +134,8 @@ TEST_F(WorldMapTest, ToolsReadTheArchiveAndTheStyle) {
   const ToolRun pack = run_tool(std::string(ORV_PMTILES_PACK) + " " + (scratch / "tiles").string() + " " +
                            (scratch / "again.pmtiles").string());
   EXPECT_EQ(pack.status, 0) << pack.out;
-  EXPECT_TRUE(read_file(scratch / "again.pmtiles") == read_file(kDir / "world.pmtiles"));
+  EXPECT_TRUE(orv::testing::file_contents(scratch / "again.pmtiles") ==
+              orv::testing::file_contents(kDir / "world.pmtiles"));
 }
 
 // The world data's tiles and their archive, read by a checker of the public

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/file_contents.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "orv/ui/png.hpp"
 #include "shim_fixture.hpp"
@@ -21,10 +22,6 @@ namespace fs = std::filesystem;
 class Snapshots : public testing::ShimWindowTest {
  protected:
   std::string path(const char* name) const { return (dir / name).string(); }
-  static std::string contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
   const orv::testing::TempFolder dir{"orv-snapshots"};
 };
 
@@ -70,7 +67,7 @@ TEST_F(Snapshots, WaitForFramesLeavingPostedWorkUntilAfterTheCapture) {
   EXPECT_EQ(picture->pixel(4, 4)[2], 255);
 
   // 8-bit RGBA, not interlaced, and whole by an independent checker.
-  const std::string bytes = contents(dir / "first.png");
+  const std::string bytes = orv::testing::file_contents(dir / "first.png");
   ASSERT_GT(bytes.size(), 29u);
   EXPECT_EQ(int(bytes[24]), 8);
   EXPECT_EQ(int(bytes[25]), 6);
@@ -95,7 +92,7 @@ TEST_F(Snapshots, RefuseWhatIsAlreadyThereAndPrivateWindows) {
       {"empty path", "", 4},
   };
   for (const Case& c : cases) EXPECT_EQ(orv_xaml_snapshot_window(main, c.path.c_str()), c.status) << c.name;
-  EXPECT_EQ(contents(dir / "taken.png"), "keep");
+  EXPECT_EQ(orv::testing::file_contents(dir / "taken.png"), "keep");
   EXPECT_FALSE(fs::exists(dir / "target"));
 
   orv_xaml_window_set_private(main, 1);

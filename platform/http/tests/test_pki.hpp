@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "orv/testing/file_contents.hpp"
 namespace orv_winhttp::testing {
 
 class TestPki {
@@ -145,8 +146,7 @@ class TestPki {
     std::fclose(out);
   }
   std::string read(const std::string& file) const {
-    std::ifstream in(path(file));
-    return {std::istreambuf_iterator<char>(in), {}};
+    return orv::testing::file_contents(path(file));
   }
   static std::vector<std::uint8_t> pkcs12(EVP_PKEY* pkey, X509* cert, const char* password) {
     PKCS12* p12 = nullptr;
