@@ -79,6 +79,17 @@ double row_height_of(const ListDriver& source, const orv_core::list::RowHeight& 
   return std::max(measured.value_or(0), 1.0);
 }
 
+// The pinned header is a second copy of a header row that is also shown
+// (or realised just above the viewport): it is made stale, so lookups by
+// element identifier find the real row and never the copy.
+void bind_pinned_header(const ListDriver& source, std::uint64_t row, std::uint64_t handle) {
+  if (source.make_cell_stale) {
+    source.make_cell_stale(row, handle);
+  } else {
+    source.make_cell(row, handle);
+  }
+}
+
 void pin_header(Element list, std::uint64_t serial, const ListDriver& source,
                 const std::optional<PinnedHeader>& pinned, bool rebind_all) {
   ElementHandle* cell = nullptr;
@@ -90,7 +101,7 @@ void pin_header(Element list, std::uint64_t serial, const ListDriver& source,
   const std::uint64_t key = source.display_key(at);
   const std::uint64_t handle = handle_of(cell);
   const bool same = !rebind_all && pinned && pinned->row == row && pinned->key == key && pinned->cell == cell;
-  if (!same) source.make_cell(at, handle);
+  if (!same) bind_pinned_header(source, at, handle);
   if (!same || std::abs(pinned->size - size) > kSizeSlack) source.set_cell_width(handle, size);
   const std::optional<double> height = source.cell_height ? source.cell_height(handle) : std::nullopt;
   orv_winui_list_pinned_header_place(list, row, size, std::max(height.value_or(0), 1.0));

@@ -118,8 +118,17 @@ void configure_native_list(Element list, ListDriver driver) {
 void dispose_list(Element list) {
   const std::optional<NativeList> entry = take_record(native_lists(), list, kNativeListsBorrowed);
   if (!entry) return;
-  if (entry->callbacks && entry->pinned_header && entry->callbacks->unbind_cell)
-    entry->callbacks->unbind_cell(handle_of(entry->pinned_header->cell));
+  // The pinned header's copy is no cell the shim recycles: nothing would
+  // ever show it again, so its content goes with the list.
+  if (entry->callbacks && entry->pinned_header) {
+    const ListDriver& source = *entry->callbacks;
+    const std::uint64_t pinned = handle_of(entry->pinned_header->cell);
+    if (source.release_cell) {
+      source.release_cell(pinned);
+    } else if (source.unbind_cell) {
+      source.unbind_cell(pinned);
+    }
+  }
   orv_winui_list_dispose(list);
 }
 

@@ -149,28 +149,47 @@ TEST_F(ListRefresh, FixedHeightsMeasureOnlyHeadersAndInertRows) {
   }
 }
 
-TEST_F(ListRefresh, PinnedHeaderIsBoundOnceAndUnboundAtDisposal) {
-  Element sectioned = create_list();
-  ListDriver d = driver(kRows);
-  d.is_section_header = [](std::uint64_t row) { return row % 10 == 0; };
-  backend.configure_list(handle_of(sectioned), std::move(d));
-  ElementHandle* pinned = cell(50);
-  shim.on("orv_winui_list_pinned_header", [&](orv::testing::FakeCall& call) {
-    *call.pointer<ElementHandle*>(1) = pinned;
-    *call.pointer<double>(2) = 320;
-    call.result = std::int64_t{500};
-  });
-  shim.run_posted();
-  EXPECT_EQ(count_prefix("bind 500 c50"), 1u);
-  EXPECT_EQ(shim.last("orv_winui_list_pinned_header_place").integer(1), 500);
-  trace.clear();
-  schedule_list_flush(sectioned, 0);
-  shim.run_posted();
-  EXPECT_EQ(count_prefix("bind 500 c50"), 0u);  // same row, key and size
-  EXPECT_EQ(shim.count("orv_winui_list_pinned_header_place"), 2u);
-  backend.dispose_view(handle_of(sectioned));
-  EXPECT_EQ(trace.back(), "unbind c50");
-  EXPECT_EQ(shim.count("orv_winui_list_dispose"), 1u);
+// The pinned copy of a header is bound stale and released at disposal; a
+// driver without those two entries gets an ordinary bind and unbind.
+TEST_F(ListRefresh, PinnedHeaderIsBoundStaleOnceAndReleasedAtDisposal) {
+  struct Case {
+    bool stale_entries;
+    const char* bind;
+    const char* release;
+  };
+  for (const Case& c : {Case{true, "stale 500 c50", "release c50"}, Case{false, "bind 500 c50", "unbind c50"}}) {
+    SCOPED_TRACE(c.bind);
+    Element sectioned = create_list();
+    ListDriver d = driver(kRows);
+    d.is_section_header = [](std::uint64_t row) { return row % 10 == 0; };
+    if (c.stale_entries) {
+      d.make_cell_stale = [this](std::uint64_t row, std::uint64_t handle) {
+        trace.push_back(fmt::format("stale {} c{}", row, cell_index(handle)));
+      };
+      d.release_cell = [this](std::uint64_t handle) { trace.push_back(fmt::format("release c{}", cell_index(handle))); };
+    }
+    backend.configure_list(handle_of(sectioned), std::move(d));
+    ElementHandle* pinned = cell(50);
+    shim.on("orv_winui_list_pinned_header", [&](orv::testing::FakeCall& call) {
+      *call.pointer<ElementHandle*>(1) = pinned;
+      *call.pointer<double>(2) = 320;
+      call.result = std::int64_t{500};
+    });
+    trace.clear();
+    shim.clear_log();
+    shim.run_posted();
+    EXPECT_EQ(count_prefix(c.bind), 1u);
+    EXPECT_EQ(count_prefix("bind 500 c0"), 1u) << "the header row itself is bound as a row";
+    EXPECT_EQ(shim.last("orv_winui_list_pinned_header_place").integer(1), 500);
+    trace.clear();
+    schedule_list_flush(sectioned, 0);
+    shim.run_posted();
+    EXPECT_TRUE(trace.empty()) << "same row, key and size";
+    EXPECT_EQ(shim.count("orv_winui_list_pinned_header_place"), 2u);
+    backend.dispose_view(handle_of(sectioned));
+    EXPECT_EQ(trace, (std::vector<std::string>{c.release}));
+    EXPECT_EQ(shim.count("orv_winui_list_dispose"), 1u);
+  }
 }
 
 TEST_F(ListRefresh, ListWithoutHeadersNeverPins) {
