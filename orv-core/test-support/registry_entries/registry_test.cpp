@@ -57,7 +57,7 @@ TEST(Registries, TheBackendStartGetsTheRenderersWithTheLaterOfTwoForAKind) {
     EXPECT_TRUE(renderers.contains("orv.piece.probe_datepicker"));
     EXPECT_EQ(log.messages("orv_spec"),
               std::vector<std::string>{
-                  "duplicate renderer for piece kind orv.piece.probe_stepper — later registration wins"});
+                  R"(duplicate renderer for piece kind "orv.piece.probe_stepper" — later registration wins)"});
   }).join();
 }
 
