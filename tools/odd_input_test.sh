@@ -59,7 +59,7 @@ cases=(
   "orv-map-draw|1|orv-map-draw: sparse is larger than 64 MiB|--sprite sparse style.json empty 0/0/0"
   "orv-pmtiles|1|orv-pmtiles: invalid: PMTiles: empty is empty|empty"
   "orv-pmtiles|1|orv-pmtiles: short: invalid: PMTiles: header shorter than 127 bytes|short"
-  "orv-pmtiles|1|orv-pmtiles: sparse: invalid: PMTiles: not a PMTiles archive|sparse"
+  "orv-pmtiles|1|orv-pmtiles: sparse: invalid: PMTiles: bad magic|sparse"
   "orv-pmtiles|1|orv-pmtiles: request failed: cannot read dir: Is a directory|dir"
   "orv-pmtiles|1|orv-pmtiles: request failed: cannot read fifo: not a regular file*|fifo"
   "orv-pmtiles|1|orv-pmtiles: request failed: cannot read lying.pmtiles: the archive asks for 8000000000 bytes at once, more than 64 MiB|lying.pmtiles"

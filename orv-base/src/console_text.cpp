@@ -38,4 +38,20 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
+std::string quoted(std::string_view text) {
+  std::string out = "\"";
+  out.reserve(text.size() + 2);
+  std::size_t plain_from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '"' && text[i] != '\\') continue;
+    append_escaped(out, text.substr(plain_from, i - plain_from));
+    out += '\\';
+    out += text[i];
+    plain_from = i + 1;
+  }
+  append_escaped(out, text.substr(plain_from));
+  out += '"';
+  return out;
+}
+
 }  // namespace orv::console

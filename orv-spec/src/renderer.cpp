@@ -1,5 +1,6 @@
 #include "orv/spec/renderer.hpp"
 
+#include "orv/base/console_text.hpp"
 #include "orv/base/log.hpp"
 
 namespace orv_spec {
@@ -12,7 +13,8 @@ RendererMap renderer_registry_build(std::span<const RendererEntry> entries) {
     Renderer renderer = entry();
     const std::string_view kind = renderer.kind;
     if (map.contains(kind))
-      ORV_LOG(orv::log::warn, "orv_spec", "duplicate renderer for piece kind {} — later registration wins", kind);
+      ORV_LOG(orv::log::warn, "orv_spec", "duplicate renderer for piece kind {} — later registration wins",
+              orv::console::quoted(kind));
     map.insert_or_assign(kind, std::move(renderer));
   }
   return map;

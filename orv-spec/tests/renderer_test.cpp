@@ -1,7 +1,10 @@
 #include "orv/spec/renderer.hpp"
 #include "orv/spec/renderer_fallback.hpp"
 
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,16 +26,31 @@ Renderer renderer_for(std::string_view kind, std::uint64_t flags) {
 Renderer first_stepper() { return renderer_for("orv.piece.stepper", 1); }
 Renderer second_stepper() { return renderer_for("orv.piece.stepper", 2); }
 Renderer date_picker() { return renderer_for("orv.piece.datepicker", 0); }
+// A kind with characters the warning must escape to keep it whole.
+constexpr std::string_view kKindNeedingEscapes = "orv.piece.\"odd\\kind\"\n";
+Renderer first_renderer_needing_escapes() { return renderer_for(kKindNeedingEscapes, 1); }
+Renderer second_renderer_needing_escapes() { return renderer_for(kKindNeedingEscapes, 2); }
 
-TEST(RendererRegistry, LaterEntryForAKindWinsWithAWarning) {
-  LogCapture log;
-  const RendererEntry entries[] = {&first_stepper, &date_picker, &second_stepper};
-  const RendererMap map = renderer_registry_build(entries);
-  EXPECT_EQ(map.size(), 2u);
-  EXPECT_EQ(map.at("orv.piece.stepper").flags, 2u);
-  EXPECT_EQ(log.lines(), (std::vector<CapturedLine>{
-                             {orv::log::warn, "orv_spec",
-                              "duplicate renderer for piece kind orv.piece.stepper — later registration wins"}}));
+TEST(RendererRegistry, LaterEntryForAKindWinsWithAWarningNamingItInQuotes) {
+  struct Case {
+    std::vector<RendererEntry> entries;
+    std::string_view kind;
+    std::size_t size;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {{&first_stepper, &date_picker, &second_stepper}, "orv.piece.stepper", 2,
+       R"(duplicate renderer for piece kind "orv.piece.stepper" — later registration wins)"},
+      {{&first_renderer_needing_escapes, &second_renderer_needing_escapes}, kKindNeedingEscapes, 1,
+       R"(duplicate renderer for piece kind "orv.piece.\"odd\\kind\"\n" — later registration wins)"},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    const RendererMap map = renderer_registry_build(c.entries);
+    EXPECT_EQ(map.size(), c.size);
+    EXPECT_EQ(map.at(c.kind).flags, 2u);
+    EXPECT_EQ(log.lines(), (std::vector<CapturedLine>{{orv::log::warn, "orv_spec", c.warning}}));
+  }
 }
 
 ORV_REGISTER(RENDERERS, &date_picker);

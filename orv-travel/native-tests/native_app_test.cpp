@@ -726,14 +726,14 @@ TEST(TravelOnTheNativeBackend, EveryControlOnEachScreenIsNamedAsTheApplicationCa
 }
 
 // A language switch renames the form's controls in place, as it relabels
-// their rows.
+// their rows, and names the city on its map in the new language.
 TEST(TravelOnTheNativeBackend, ALanguageSwitchRenamesTheControls) {
   std::vector<std::optional<std::string>> names;
   testing::on_fresh_thread([&] {
     run_tokyo_then("en", "trip_name", [&] {
       const auto read = [&] {
         orv_core::shell::backend_call([&](NodeOps& tree) {
-          for (const char* id : {"stay_slider", "trip_name", "round_trip_toggle"})
+          for (const char* id : {"stay_slider", "trip_name", "round_trip_toggle", "city_map"})
             names.push_back(accessible_name(tree, id));
         });
       };
@@ -741,12 +741,17 @@ TEST(TravelOnTheNativeBackend, ALanguageSwitchRenamesTheControls) {
       orv_reactive::batch([] { orv_localization::current_locale_signal().set("fr"); });
       orv_core::shell::app_post_delayed(50, [read] {
         read();
-        quit_app();
+        orv_reactive::batch([] { orv_localization::current_locale_signal().set("de"); });
+        orv_core::shell::app_post_delayed(50, [read] {
+          read();
+          quit_app();
+        });
       });
     });
   });
-  EXPECT_EQ(names, (std::vector<std::optional<std::string>>{"Stay", "Trip name", "Round-trip", "Séjour",
-                                                            "Nom du voyage", "Aller-retour"}));
+  EXPECT_EQ(names, (std::vector<std::optional<std::string>>{
+                       "Stay", "Trip name", "Round-trip", "Map of Tokyo", "Séjour", "Nom du voyage", "Aller-retour",
+                       "Carte de Tokyo", "Aufenthalt", "Name der Reise", "Hin und zurück", "Karte von Tokio"}));
 }
 
 }  // namespace

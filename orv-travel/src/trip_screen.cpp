@@ -111,6 +111,8 @@ AnyPiece trip_screen(std::uint64_t city, const TripState& state) {
 
   AnyPiece labelled_map = view::wrap_all(std::move(map.piece),
                                          decorators::accessibility_label(sources::TextSource::computed([city] {
+                                           // The city's name too is read anew, so that after a
+                                           // language change the label names it in the new language.
                                            return message("city_map_label")
                                                .arg_text("city", city_name_key(city).resolve())
                                                .resolve();

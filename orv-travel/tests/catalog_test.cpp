@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -7,6 +8,8 @@
 #include <string>
 
 #include "orv/fluent/parser.hpp"
+#include "orv/localization/catalog.hpp"
+#include "orv/localization/lookup.hpp"
 #include "orv/testing/file_contents.hpp"
 #include "orv/travel/app.hpp"
 #include "orv/travel/city_table.hpp"
@@ -105,6 +108,24 @@ const orv_localization::Catalog& catalog(std::string_view locale) {
   throw std::runtime_error("no catalogue " + std::string(locale));
 }
 
+// The framework's English words, which a catalogue of the application may
+// give in a language the framework lacks by defining the same "orv_" ids.
+const Parsed& framework_english() {
+  static const Parsed parsed = [] {
+    for (const orv_localization::Catalog& c : orv_localization::core_catalogs())
+      if (c.locale == "en") return parse(c.ftl);
+    throw std::runtime_error("no English framework catalogue");
+  }();
+  return parsed;
+}
+
+bool is_framework_id(std::string_view id) { return id.starts_with("orv_"); }
+
+// The English message an id of an application's catalogue stands for.
+const Message& english_message(const Parsed& english, const std::string& id) {
+  return is_framework_id(id) ? framework_english().messages.at(id) : english.messages.at(id);
+}
+
 TEST(Catalogues, SevenParseWithoutJunkAndAgreeOnIdsAndPlaceables) {
   std::vector<std::string_view> locales;
   for (const orv_localization::Catalog& c : app_catalogs()) locales.push_back(c.locale);
@@ -121,7 +142,16 @@ TEST(Catalogues, SevenParseWithoutJunkAndAgreeOnIdsAndPlaceables) {
     const Parsed parsed = parse(c.ftl);
     EXPECT_EQ(parsed.junk, 0u);
     EXPECT_EQ(parsed.errors, 0u);
-    ASSERT_EQ(parsed.messages.size(), english.messages.size());
+    // The application's own ids as English has them, and framework ids only as the framework has them.
+    const auto framework_ids = static_cast<std::size_t>(
+        std::ranges::count_if(parsed.messages, [](const auto& m) { return is_framework_id(m.first); }));
+    ASSERT_EQ(parsed.messages.size() - framework_ids, english.messages.size());
+    for (const auto& [id, message] : parsed.messages) {
+      if (!is_framework_id(id)) continue;
+      const auto found = framework_english().messages.find(id);
+      ASSERT_NE(found, framework_english().messages.end()) << id << " is no framework id";
+      EXPECT_EQ(message.placeables, found->second.placeables) << id;
+    }
     for (const auto& [id, message] : english.messages) {
       const auto found = parsed.messages.find(id);
       ASSERT_NE(found, parsed.messages.end()) << id;
@@ -148,7 +178,8 @@ TEST(Catalogues, TranslationsLeaveNoWordInEnglish) {
     for (const auto& [id, message] : parse(c.ftl).messages) {
       if (id == "app_title" || id.starts_with("lang_") || id.starts_with("city_")) continue;
       const bool listed = shared != same_as_english.end() && shared->second.contains(id);
-      EXPECT_EQ(message.text == english.messages.at(id).text, listed) << c.locale << " " << id << " = " << message.text;
+      EXPECT_EQ(message.text == english_message(english, id).text, listed)
+          << c.locale << " " << id << " = " << message.text;
     }
   }
 }
@@ -256,17 +287,30 @@ TEST(Catalogues, TheCodePassesExactlyTheVariablesEachMessageReads) {
 
 // The framework's own words (the stepper's buttons here) come from its
 // catalogue in the language of each locale the picker offers; it has no
-// Korean, so Korean falls back to English.
+// Korean, which the application's Korean catalogue gives instead.
 TEST(Catalogues, FrameworkWordsFollowEachLocaleTheAppOffers) {
   testing::on_fresh_thread([] {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"ar", "إنقاص"},    {"de", "Verringern"}, {"en-US", "Decrease"}, {"fr", "Diminuer"},
-        {"ja", "減らす"}, {"ko", "Decrease"},   {"zh-CN", "减少"},
+        {"ja", "減らす"}, {"ko", "줄이기"},     {"zh-CN", "减少"},
     };
     for (const auto& [locale, expected] : cases) {
       testing::use_app_locale(locale);
       EXPECT_EQ(orv_localization::translate("orv_stepper_decrement"), expected) << locale;
     }
+  });
+}
+
+TEST(Catalogues, KoreanGivesTheFrameworksButtonsMenusAndTitlesInKorean) {
+  testing::on_fresh_thread([] {
+    testing::use_app_locale("ko");
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"orv_ok", "확인"}, {"orv_cancel", "취소"}, {"orv_stepper_increment", "늘리기"},
+        {"orv_edit", "편집"}, {"orv_window", "창"}, {"orv_help", "도움말"},
+    };
+    for (const auto& [id, expected] : cases) EXPECT_EQ(orv_localization::translate(id), expected) << id;
+    const orv_localization::Arguments app = {{"app", std::string("Orv Travel")}};
+    EXPECT_EQ(testing::plain(orv_localization::translate_with_args("ko", "orv_quit_app", app)), "Orv Travel 종료");
   });
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,16 @@ constexpr const char* kUsage =
     "       orv-pmtiles ARCHIVE Z X Y      write the tile's bytes (expanded) to standard output\n"
     "ARCHIVE is a file or an http:// or https:// URL.\n";
 
+// A file refuses a range that starts at or past its end, as a server answers
+// 416; for a file it is plainer said what that means for the archive.
+MapError range_past_the_end(const std::string& path, const std::string& range) {
+  const std::optional<ByteSlice> asked = requested_slice(range, std::numeric_limits<std::uint64_t>::max());
+  if (!asked) return MapError::request("cannot read " + path + ": a malformed range " + range);
+  if (asked->first == 0) return MapError::invalid("PMTiles: " + path + " is empty");
+  return MapError::invalid(
+      fmt::format("PMTiles: {} ends before byte {}: the archive is cut short", path, asked->first));
+}
+
 // Reads ranges of a local file the way an HTTP server answers them. The
 // range comes from offsets in the archive, so it is checked before use.
 // Ranges need a file that can seek: a folder, a pipe or a device is refused
@@ -54,7 +65,7 @@ RangeGet file_ranges(std::string path) {
     if (!S_ISREG(info.st_mode)) return cannot_read("not a regular file, which an archive read by ranges must be");
     const auto size = static_cast<std::uint64_t>(info.st_size);
     const auto slice = requested_slice(range, size);
-    if (!slice) return HttpAnswer{416, {}, {}};
+    if (!slice) return std::unexpected(range_past_the_end(path, range));
     // Offsets and lengths come from the archive: a lying header in a huge
     // file must not have it all read into memory. Bodies over HTTP have the
     // client's bound; a file gets the same.

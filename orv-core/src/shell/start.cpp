@@ -157,6 +157,9 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> window_size_class(NodeId ro
 void lifecycle_event(std::uint8_t kind) { lifecycle::lifecycle_event(kind); }
 
 void run_app(orv_spec::AppConfig config, BackendStart& backend, RootView root_view) {
+  // Before anything that may log, so the automation server's and the
+  // catalogues' start-up lines honour ORV_LOG and read like every other.
+  logger::log_init();
   if (const auto& script_start = start_services().script_start) script_start();
   orv_spec::RendererMap renderers = orv_spec::renderer_registry_build();
   orv_localization::add_preferred_locales({});

@@ -6,6 +6,7 @@
 
 #include "orv/core/conformance/conformance.hpp"
 #include "orv/core/element_id/declarations.hpp"
+#include "orv/core/logger/logger.hpp"
 #include "orv/core/shortcuts/launcher_shortcuts.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/scoped_env.hpp"
@@ -47,6 +48,7 @@ TEST(Registries, TheBackendStartGetsTheRenderersWithTheLaterOfTwoForAKind) {
   std::thread([] {
     orv::testing::ScopedEnv env;
     env.set("ORV_LOG", "off");
+    orv_core::logger::log_init();  // installs the process logger once; the capture goes over it
     orv::testing::LogCapture log;
     orv::testing::FakeStart backend;
     orv_spec::AppConfig config = orv_spec::app_config_default();
@@ -57,7 +59,7 @@ TEST(Registries, TheBackendStartGetsTheRenderersWithTheLaterOfTwoForAKind) {
     EXPECT_TRUE(renderers.contains("orv.piece.probe_datepicker"));
     EXPECT_EQ(log.messages("orv_spec"),
               std::vector<std::string>{
-                  "duplicate renderer for piece kind orv.piece.probe_stepper — later registration wins"});
+                  R"(duplicate renderer for piece kind "orv.piece.probe_stepper" — later registration wins)"});
   }).join();
 }
 

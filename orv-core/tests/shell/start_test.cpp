@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "orv/testing/fake_start.hpp"
+#include "orv/testing/fresh_process.hpp"
 #include "orv/base/scope_guard.hpp"
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/logger/logger.hpp"
@@ -233,6 +236,48 @@ TEST(Start, ScriptStartRunsBeforeAnyOtherStep) {
     };
     run_app(config_titled("Orv"), backend, [&](NodeId) { seen.push_back("root view"); });
     EXPECT_EQ(seen, (std::vector<std::string>{"script before the store, before the backend", "root view"}));
+  });
+}
+
+// What the process writes to standard error while `body` runs.
+template <class F>
+std::string stderr_during_start(F body) {
+  std::FILE* file = std::tmpfile();
+  const int saved = ::dup(STDERR_FILENO);
+  ::dup2(::fileno(file), STDERR_FILENO);
+  body();
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::string out(static_cast<std::size_t>(::lseek(::fileno(file), 0, SEEK_END)), '\0');
+  const ssize_t got = ::pread(::fileno(file), out.data(), out.size(), 0);
+  out.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  std::fclose(file);
+  return out;
+}
+
+// The automation engine starts before the backend: what it logs already
+// obeys ORV_LOG and reads like every later line. A fresh process, so that
+// this run installs the logger.
+TEST(Start, WhatTheScriptStartLogsHonoursTheLogLevelAndItsFormat) {
+  orv::testing::in_fresh_process([] {
+    struct Case {
+      const char* level;
+      std::string written;
+    };
+    const Case cases[] = {{"off", ""}, {"warn", "WARN  orv_script: port taken\n"}, {"error", ""}};
+    for (const Case& c : cases) {
+      on_fresh_thread([&] {
+        orv::testing::ScopedEnv env;
+        env.set("ORV_LOG", c.level).unset("NO_COLOR").unset("CLICOLOR_FORCE");
+        start_services().script_start = [] { ORV_LOG(orv::log::warn, "orv_script", "port taken"); };
+        const std::string written = stderr_during_start([] {
+          FakeStart backend;
+          run_app(config_titled("Orv"), backend, [](NodeId) {});
+        });
+        start_services().script_start = nullptr;
+        EXPECT_EQ(written, c.written) << c.level;
+      });
+    }
   });
 }
 

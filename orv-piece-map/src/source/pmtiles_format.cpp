@@ -30,7 +30,7 @@ MapError directory_error(const char* message) {
 
 std::expected<PmtilesHeader, MapError> parse_pmtiles_header(std::span<const std::uint8_t> b) {
   if (b.size() < kPmtilesHeaderSize) return std::unexpected(MapError::invalid("PMTiles: header shorter than 127 bytes"));
-  if (std::memcmp(b.data(), "PMTiles", 7) != 0) return std::unexpected(MapError::invalid("PMTiles: not a PMTiles archive"));
+  if (std::memcmp(b.data(), "PMTiles", 7) != 0) return std::unexpected(MapError::invalid("PMTiles: bad magic"));
   if (b[7] != 3) return std::unexpected(MapError::unsupported("PMTiles version " + std::to_string(b[7])));
   for (std::uint8_t code : {b[97], b[98]})
     if (code >= 5) return std::unexpected(MapError::invalid("PMTiles: compression " + std::to_string(code)));

@@ -71,11 +71,6 @@ std::expected<std::vector<std::uint8_t>, MapError> range_bytes(std::uint16_t sta
       return std::unexpected(MapError::invalid(
           fmt::format("PMTiles: {} answered the range {} for {}", orv_url::redacted(url), *content_range,
                       range_header(offset, length))));
-  } else if (status == 416) {
-    // A well-formed range is refused only when the file ends before its first byte.
-    if (offset == 0) return std::unexpected(MapError::invalid(fmt::format("PMTiles: {} is empty", orv_url::redacted(url))));
-    return std::unexpected(MapError::invalid(
-        fmt::format("PMTiles: {} ends before byte {}: the archive is cut short", orv_url::redacted(url), offset)));
   } else {
     return std::unexpected(MapError::status(orv_url::redacted(url), status));
   }

@@ -75,7 +75,7 @@ TEST(PmtilesFormat, HeaderChecksComeInOrder) {
   EXPECT_EQ(error(Bytes(archive.begin(), archive.begin() + 126)), "invalid: PMTiles: header shorter than 127 bytes");
   Bytes magic = archive;
   magic[0] = 'X';
-  EXPECT_EQ(error(magic), "invalid: PMTiles: not a PMTiles archive");
+  EXPECT_EQ(error(magic), "invalid: PMTiles: bad magic");
   Bytes version = archive;
   version[7] = 2;
   EXPECT_EQ(error(version), "unsupported: PMTiles version 2");
@@ -205,10 +205,9 @@ TEST(PmtilesSource, OpeningFailuresNameTheirCause) {
   no_metadata.metadata = "";
   FakeServer d(pmtiles_archive(no_metadata));
   EXPECT_TRUE(open_now(d.getter(), "u").value()->metadata().is_null());
-  // A range from the first byte on is refused only for an empty file.
+  // An empty file refuses even the first byte; the refusal is told as it came.
   FakeServer empty(Bytes{});
-  EXPECT_EQ(open_now(empty.getter(), "https://x/a.pmtiles").error().to_string(),
-            "invalid: PMTiles: https://x/a.pmtiles is empty");
+  EXPECT_EQ(open_now(empty.getter(), "https://x/a.pmtiles").error().to_string(), "https://x/a.pmtiles answered 416");
   FakeServer short_file(bytes_of("PMTiles"));
   EXPECT_EQ(open_now(short_file.getter(), "u").error().to_string(), "invalid: PMTiles: header shorter than 127 bytes");
 }
@@ -247,8 +246,7 @@ TEST(PmtilesSource, AnswersForOtherBytesThanAskedFail) {
        "invalid: PMTiles: https://x/a.pmtiles?key=*** answered fewer bytes than asked"},
       {"a whole file", 200, std::nullopt, 30000, ""},
       {"a refusal", 500, std::nullopt, 0, "https://x/a.pmtiles?key=*** answered 500"},
-      {"a file ending before the range", 416, std::nullopt, 0,
-       "invalid: PMTiles: https://x/a.pmtiles?key=*** ends before byte 20000: the archive is cut short"},
+      {"a file ending before the range", 416, std::nullopt, 0, "https://x/a.pmtiles?key=*** answered 416"},
   };
   for (const Case& c : cases) {
     const Bytes body(c.body, 7);

@@ -13,4 +13,9 @@ namespace orv::console {
 void append_escaped(std::string& out, std::string_view text);
 std::string escaped(std::string_view text);
 
+// The text in double quotes, as a message names a value: escaped as above,
+// and a double quote or backslash in it escaped with a backslash too, so
+// that the value's end is never in doubt.
+std::string quoted(std::string_view text);
+
 }  // namespace orv::console

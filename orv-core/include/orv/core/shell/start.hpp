@@ -1,8 +1,9 @@
 #pragma once
-// Start-up and run: run_app prepares the process, winui_start installs the
-// logger and the hooks that connect the reactive runtime to the UI thread and
-// enters the backend's loop, and on_window_ready builds the tree and the root
-// view once the main window exists.
+// Start-up and run: run_app installs the logger before anything logs and
+// prepares the process, winui_start installs the logger (for a start without
+// run_app) and the hooks that connect the reactive runtime to the UI thread
+// and enters the backend's loop, and on_window_ready builds the tree and the
+// root view once the main window exists.
 
 #include <cstdint>
 #include <functional>

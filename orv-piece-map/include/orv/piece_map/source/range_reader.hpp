@@ -45,7 +45,8 @@ std::string range_header(std::uint64_t offset, std::uint64_t length);
 // a 206 whose Content-Range (when it sends one) names exactly the bytes it
 // carries from `offset` on, or the slice of a 200 (a server that ignores
 // ranges sends the whole file). Fewer bytes than asked fail, except for a
-// read within the first 16 KiB of a smaller file.
+// read within the first 16 KiB of a smaller file. Any other status, a 416
+// too, is MapError::Status.
 std::expected<std::vector<std::uint8_t>, MapError> range_bytes(std::uint16_t status,
                                                               const std::optional<std::string>& content_range,
                                                               std::span<const std::uint8_t> body,
