@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "orv/spec/asset_roots.hpp"
 #include "orv/ui/font_config.hpp"
@@ -10,19 +11,54 @@
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
+namespace fs = std::filesystem;
+
+constexpr std::string_view kPackaged = "ms-appx:///";
+constexpr std::string_view kPackagedFonts = "ms-appx:///fonts/";
+
+// A packaged path stays inside the package: an absolute path, a ".." step or
+// a NUL (which would end the path early) could name any file.
+bool stays_in_package(std::string_view path) {
+  if (path.empty() || path.starts_with('/') || path.find('\0') != std::string_view::npos) return false;
+  for (const fs::path& part : fs::path(path))
+    if (part == "..") return false;
+  return true;
+}
+
+// One file name, naming no folder and no step out of one.
+bool is_plain_file_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+// A packaged font is looked for where the backend found it, the font root,
+// then in "fonts" beside the executable.
+std::optional<fs::path> packaged_font(std::string_view name) {
+  if (!is_plain_file_name(name)) return std::nullopt;
+  std::optional<fs::path> folders[] = {orv_spec::font_root(), std::nullopt};
+  if (const auto exe = orv_spec::executable_dir()) folders[1] = *exe / "fonts";
+  for (const auto& folder : folders) {
+    if (!folder) continue;
+    fs::path file = *folder / name;
+    std::error_code error;
+    if (fs::is_regular_file(file, error)) return file;
+  }
+  return std::nullopt;
+}
+
 // The file a location names. The backend writes a packaged file's name as
 // it is, so "ms-appx:///" paths are not unescaped; "file:" URIs are.
-std::optional<std::filesystem::path> font_file(std::string_view location) {
-  constexpr std::string_view kPackaged = "ms-appx:///";
+std::optional<fs::path> font_file(std::string_view location) {
+  if (location.starts_with(kPackagedFonts)) return packaged_font(location.substr(kPackagedFonts.size()));
   if (location.starts_with(kPackaged)) {
     location.remove_prefix(kPackaged.size());
     const auto exe = orv_spec::executable_dir();
-    if (!exe || location.empty()) return std::nullopt;
+    if (!exe || !stays_in_package(location)) return std::nullopt;
     return *exe / location;
   }
   const auto path = path_of_uri(location);
   if (!path || path->empty()) return std::nullopt;
-  return std::filesystem::path(*path);
+  return fs::path(*path);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Font sources: a family name, or a font file and the family in it as
-// "<location>#<family>", the location a "file:" URI or "ms-appx:///" and a
-// path beside the executable.
+// "<location>#<family>", the location a "file:" URI, "ms-appx:///fonts/"
+// and a file name in the font folders, or "ms-appx:///" and a path beside
+// the executable.
 
 #include <string>
 #include <string_view>

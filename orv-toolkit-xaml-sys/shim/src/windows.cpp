@@ -150,6 +150,37 @@ void place_window(orv_ui::Window& window, const OrvXamlChrome* chrome) {
   window.set_frame(frame);
 }
 
+// Where the desktop may move or resize the window at a client point: the
+// chrome's answer, or the desktop's own behaviour where the chrome has none
+// (a standard window without drag regions).
+orv_ui::HitArea desktop_hit_area(orv_ui::Window& window, orv_ui::Point p) {
+  WindowSlot* s = slot_of(&window);
+  chrome::WindowGeometry g{window_rect(window), window_rect(window), int32_t(std::lround(96 * window.scale())),
+                           show_of(window.frame().show), s && s->state.full_screen};
+  chrome::HitInputs inputs;
+  inputs.drag_regions_empty = !has_drag_regions();
+  // Above the caption height of a caption-in-client window everything drags
+  // but an interactive control.
+  inputs.caption_band = [&window](double x, double y) {
+    return hit_test_drag_regions(window, {x, y}) == 1 ? chrome::kHitClient : chrome::kHitCaption;
+  };
+  inputs.on_drag_region = [&window](double x, double y) { return hit_test_drag_regions(window, {x, y}) == 2; };
+  auto hit = chrome::hit_test_window(s ? &s->entry : nullptr, g, px(g.window.left + p.x * window.scale()),
+                                     px(g.window.top + p.y * window.scale()), inputs);
+  switch (hit.value_or(chrome::kHitClient)) {
+    case chrome::kHitCaption: return orv_ui::HitArea::caption;
+    case chrome::kHitLeft: return orv_ui::HitArea::left;
+    case chrome::kHitRight: return orv_ui::HitArea::right;
+    case chrome::kHitTop: return orv_ui::HitArea::top;
+    case chrome::kHitBottom: return orv_ui::HitArea::bottom;
+    case chrome::kHitTopLeft: return orv_ui::HitArea::top_left;
+    case chrome::kHitTopRight: return orv_ui::HitArea::top_right;
+    case chrome::kHitBottomLeft: return orv_ui::HitArea::bottom_left;
+    case chrome::kHitBottomRight: return orv_ui::HitArea::bottom_right;
+    default: return orv_ui::HitArea::client;
+  }
+}
+
 }  // namespace
 
 WindowSlot* slot_of(const orv_ui::Window* window) {
@@ -179,33 +210,7 @@ WindowSlot& register_window(orv_ui::Window& window, uint64_t id, const OrvXamlCh
   place_window(window, chrome);
   slot.placement.rect = window_rect(window);
   slot.placement.placement.normal = slot.placement.rect;
-  if (e.frame_mode == 2) {
-    // Frameless windows answer the desktop's move and resize questions.
-    window.hit_test_hook = [&window](orv_ui::Point p) {
-      WindowSlot* s = slot_of(&window);
-      chrome::WindowGeometry g{window_rect(window), window_rect(window), int32_t(std::lround(96 * window.scale())),
-                               show_of(window.frame().show), s && s->state.full_screen};
-      chrome::HitInputs inputs;
-      inputs.drag_regions_empty = !has_drag_regions();
-      inputs.on_drag_region = [&window](double x, double y) {
-        return hit_test_drag_regions(window, {x, y}) == 2;
-      };
-      auto hit = chrome::hit_test_window(s ? &s->entry : nullptr, g, px(g.window.left + p.x * window.scale()),
-                                         px(g.window.top + p.y * window.scale()), inputs);
-      switch (hit.value_or(chrome::kHitClient)) {
-        case chrome::kHitCaption: return orv_ui::HitArea::caption;
-        case chrome::kHitLeft: return orv_ui::HitArea::left;
-        case chrome::kHitRight: return orv_ui::HitArea::right;
-        case chrome::kHitTop: return orv_ui::HitArea::top;
-        case chrome::kHitBottom: return orv_ui::HitArea::bottom;
-        case chrome::kHitTopLeft: return orv_ui::HitArea::top_left;
-        case chrome::kHitTopRight: return orv_ui::HitArea::top_right;
-        case chrome::kHitBottomLeft: return orv_ui::HitArea::bottom_left;
-        case chrome::kHitBottomRight: return orv_ui::HitArea::bottom_right;
-        default: return orv_ui::HitArea::client;
-      }
-    };
-  }
+  window.hit_test_hook = [&window](orv_ui::Point p) { return desktop_hit_area(window, p); };
   return slot;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -360,6 +361,73 @@ TEST_F(Windows, DragRegionsThatPaintNothingOrTakeNoPointerStillAnswer) {
     orv_xaml_destroy_element(bar);
   }
   orv_xaml_destroy_element(root);
+}
+
+// The desktop asks the window itself: a standard window moves by its drag
+// regions only, a caption-in-client window also by its caption strip.
+TEST_F(Windows, WindowsOfEveryFrameModeAnswerTheDesktopsHitTest) {
+  using orv_ui::HitArea;
+  OrvXamlChrome caption{1, 0, 0, 1, 1, 0, 0, 0};
+  OrvXamlChrome frameless{2, 0, 0, 1, 1, 0, 0, 0};
+  OrvWindow2* captioned = orv_xaml_window_new2("Trip", 640, 480, 8, 0, &caption);
+  OrvWindow2* bare = orv_xaml_window_new2("Map", 640, 480, 9, 0, &frameless);
+  // Each window: a title row registered as a drag region and a button on it.
+  auto title_row = [](ElementHandle* root) {
+    std::array<ElementHandle*, 2> made{};
+    for (auto [i, kind, x, w] : {std::tuple{0, orv_ui::Kind::border, 0.0, 400.0},
+                                 std::tuple{1, orv_ui::Kind::button, 100.0, 50.0}}) {
+      auto e = orv_ui::Element::make(kind);
+      e->set(orv_ui::Prop::canvas_left, x);
+      e->set(orv_ui::Prop::canvas_top, 40.0);
+      e->set(orv_ui::Prop::width, w);
+      e->set(orv_ui::Prop::height, 40.0);
+      made[std::size_t(i)] = handle_of(e);
+      orv_xaml_add_child(root, made[std::size_t(i)]);
+    }
+    return made;
+  };
+  ElementHandle* roots[] = {orv_xaml_window_root(main), orv_xaml_window_core_root(captioned),
+                            orv_xaml_window_core_root(bare)};
+  std::vector<ElementHandle*> made;
+  for (ElementHandle* root : roots)
+    for (ElementHandle* h : title_row(root)) made.push_back(h);
+  orv_ui::Window* standard = window_of(main);
+  orv_ui::Window* in_client = window_of(captioned);
+  orv_ui::Window* no_frame = window_of(bare);
+  for (orv_ui::Window* w : {standard, in_client, no_frame}) {
+    w->update_layout();
+    ASSERT_TRUE(w->hit_test_hook);
+  }
+  struct Case {
+    const char* what;
+    orv_ui::Window* window;
+    orv_ui::Point at;
+    HitArea without_regions, with_regions;
+  };
+  const Case cases[] = {
+      {"standard: on the title row", standard, {300, 60}, HitArea::client, HitArea::caption},
+      {"standard: on its button", standard, {110, 60}, HitArea::client, HitArea::client},
+      {"standard: below the row", standard, {300, 200}, HitArea::client, HitArea::client},
+      {"standard: near the top edge", standard, {300, 2}, HitArea::client, HitArea::client},
+      {"caption in client: the caption strip", in_client, {300, 20}, HitArea::caption, HitArea::caption},
+      {"caption in client: the top band resizes", in_client, {300, 2}, HitArea::top, HitArea::top},
+      {"caption in client: on the title row", in_client, {300, 60}, HitArea::client, HitArea::caption},
+      {"caption in client: on its button", in_client, {110, 60}, HitArea::client, HitArea::client},
+      {"frameless: the left border", no_frame, {2, 200}, HitArea::left, HitArea::left},
+      {"frameless: on the title row", no_frame, {300, 60}, HitArea::client, HitArea::caption},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.window->hit_test_hook(c.at), c.without_regions) << c.what;
+  for (std::size_t i = 0; i < made.size(); i += 2) orv_xaml_set_drag_region(made[i], 1);
+  for (const Case& c : cases) EXPECT_EQ(c.window->hit_test_hook(c.at), c.with_regions) << c.what;
+  // A button in the caption strip stays a button.
+  orv_xaml_set_geometry(made[3], 100, 0, 50, 20);
+  in_client->update_layout();
+  EXPECT_EQ(in_client->hit_test_hook({110, 10}), HitArea::client);
+  for (std::size_t i = 0; i < made.size(); i += 2) orv_xaml_set_drag_region(made[i], 0);
+  for (ElementHandle* h : made) orv_xaml_destroy_element(h);
+  for (ElementHandle* root : roots) orv_xaml_destroy_element(root);
+  orv_xaml_window_destroy(captioned);
+  orv_xaml_window_destroy(bare);
 }
 
 TEST_F(Windows, NullAndGoneRecordsMeanTheMainWindowOrNothing) {

@@ -14,6 +14,8 @@
 
 #include "labels.hpp"
 #include "orv/testing/fresh_process.hpp"
+#include "orv/testing/scoped_env.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "orv/ui/test_control.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "text_fixture.hpp"
@@ -165,6 +167,37 @@ TEST_F(Labels, APackagedFontSourceDrawsInTheFontBesideTheExecutable) {
     fs::remove(folder / name);
     std::error_code ignored;
     fs::remove(folder, ignored);  // only when nothing else is in it
+  };
+  orv::testing::in_fresh_process(body);
+}
+
+// The backend names a font it found in the font root by its file name
+// alone; the same file draws here, and a name cannot leave the root.
+TEST_F(Labels, APackagedFontSourceFindsItsFileInTheFontRoot) {
+  auto body = [&] {
+    namespace fs = std::filesystem;
+    const fs::path shipped = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
+    ASSERT_TRUE(fs::is_regular_file(shipped));
+    const orv::testing::TempFolder dir("orv-shim-font-root");
+    fs::create_directories(dir / "fonts");
+    fs::copy_file(shipped, dir / "fonts" / "Serif.ttf");
+    fs::copy_file(shipped, dir / "outside.ttf");
+    orv::testing::ScopedEnv env;
+    env.set("ORV_FONT_ROOT", (dir / "fonts").string());
+
+    ElementHandle* label = placed_label(10, 10);
+    orv_xaml_label_set_font(label, 14, 0, 0, 0);
+    auto width_in = [&](const std::string& source) {
+      orv_xaml_label_set_font_family(label, source.c_str());
+      return orv_xaml_label_text_size(label, "WWWWWWWW");  // wider in the serif face
+    };
+    const double sans = width_in("DejaVu Sans");
+    ASSERT_EQ(width_in("Noto Serif"), sans) << "the family must be new to the configuration";
+    const std::string escaping[] = {"ms-appx:///fonts/../outside.ttf#Noto Serif",
+                                    "ms-appx:///fonts/" + (dir / "outside.ttf").string() + "#Noto Serif"};
+    for (const std::string& source : escaping) EXPECT_EQ(width_in(source), sans) << source;
+    EXPECT_NE(width_in("ms-appx:///fonts/Serif.ttf#Noto Serif"), sans);
+    orv_xaml_destroy_element(label);
   };
   orv::testing::in_fresh_process(body);
 }

@@ -103,8 +103,8 @@ SDL_HitTestResult sdl_hit_area(HitArea area) {
   }
 }
 
-// Frameless windows ask the window's hook where the desktop may move or
-// resize them.
+// A window's hook says where the desktop may move or resize it; without
+// one, or where it answers client, the desktop behaves as usual.
 SDL_HitTestResult SDLCALL hit_test(SDL_Window*, const SDL_Point* point, void* data) {
   auto* window = static_cast<Window*>(data);
   if (!window->hit_test_hook) return SDL_HITTEST_NORMAL;

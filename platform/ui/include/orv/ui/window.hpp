@@ -60,8 +60,9 @@ class Window {
   // The cursor shown over the client area.
   void set_cursor(Cursor cursor);
   Cursor cursor() const { return cursor_; }
-  // Frameless windows: which area a point (window coordinates) is, so the
-  // desktop can move and resize the window there. Empty: all client.
+  // Which area a point (window coordinates) is, so the desktop can move and
+  // resize the window there (a frameless window's borders, drag regions).
+  // Empty: all client.
   std::function<HitArea(Point)> hit_test_hook;
   // Runs before a key reaches the focused element; answering true consumes
   // it (keyboard accelerators).
