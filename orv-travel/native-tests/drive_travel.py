@@ -4,7 +4,8 @@ would: one JSON request per line, one response line each.
 
     drive_travel.py <orv-travel> <fonts.conf> <folder>
 
-Starts the program headless on a free 127.0.0.1 port, saves a trip to Tokyo,
+Starts the program headless on a free 127.0.0.1 port, checks its element-ID
+catalogue (70 families, no locations), saves a trip to Tokyo,
 checks the saved texts in English, switches the language to Japanese and
 checks them again, writes a screenshot to <folder>/saved_trip.png, then
 closes the window and expects a clean exit. Any failed check exits non-zero
@@ -39,6 +40,9 @@ def main(program, fonts, folder):
     process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     try:
         client = connect(port, TOKEN)
+        declarations = client.step({"op": "id_catalog"})["data"]["declarations"]
+        check(len(declarations) == 70 and not any(d["locations"] for d in declarations),
+              "the element-ID catalogue: %s" % declarations)
         client.step({"op": "navigate", "route": "city-1"})
         client.step({"op": "wait_for", "id": "save_trip"})
         client.step({"op": "tap", "id": "save_trip"})

@@ -16,9 +16,15 @@ constexpr DeclarationEntry entry(std::string_view family) {
   return DeclarationEntry{family, kPackage, kVersion, "", 0, false};
 }
 
+constexpr DeclarationEntry keyed_entry(std::string_view family) {
+  return DeclarationEntry{family, kPackage, kVersion, "", 0, true};
+}
+
 constexpr std::array kDeclarations{
     // the window
-    entry("city_sidebar"),
+    entry("city_sidebar"), entry("travel_stack"),
+    // the city search and its list, rows keyed by their index (no screen shows them)
+    entry("city_search"), entry("city_list"), keyed_entry("city_row"),
     // the trip screen
     entry("travel_screen"), entry("destination_photo"), entry("trip_title"), entry("city_tagline"),
     entry("save_trip"), entry("departure_date"), entry("stay_slider"), entry("stay_length"),

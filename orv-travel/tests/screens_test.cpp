@@ -22,7 +22,7 @@ namespace {
 
 using orv_pieces::testing::PieceHarness;
 
-OrvCivilDate date(std::int32_t y, std::uint32_t m, std::uint32_t d) { return *OrvCivilDate::make(y, m, d); }
+OrvCivilDate civil_date(std::int32_t y, std::uint32_t m, std::uint32_t d) { return *OrvCivilDate::make(y, m, d); }
 
 // A harness in English with a scope for the screen's signals.
 template <class F>
@@ -52,7 +52,7 @@ void press(std::string_view id) {
 }
 
 Trip trip_to(std::uint64_t city) {
-  return Trip{.name = "", .destination = city, .departs_on = date(2026, 1, 31), .stay_nights = 4, .travellers = 2,
+  return Trip{.name = "", .destination = city, .departs_on = civil_date(2026, 1, 31), .stay_nights = 4, .travellers = 2,
               .interest_choice = 0, .ticket_choice = 0, .is_round_trip = true};
 }
 
@@ -74,7 +74,7 @@ TEST(SavedTripView, RowsShowTheTripInTheCataloguesWords) {
   one_way.ticket_choice = 9;  // past the known classes: the last one
   one_way.travellers = 8;
   Trip leap = trip_to(27);
-  leap.departs_on = date(2024, 2, 27);
+  leap.departs_on = civil_date(2024, 2, 27);
   leap.stay_nights = 2.5;
   const Case cases[] = {
       {"blank name",
@@ -148,7 +148,7 @@ TEST(SavedScreen, ShowsExactlyOneBranchAndAlwaysTheLatestTrip) {
 
 TEST(TripScreen, TheFormEditsTheSharedSignalsAndTheMapWaits) {
   with_screen_harness([](PieceHarness& harness) {
-    const TripState state = TripState::create(date(2026, 5, 1));
+    const TripState state = TripState::create(civil_date(2026, 5, 1));
     harness.build(trip_screen(1, state));
     EXPECT_EQ(text(harness, "trip_title"), "Tokyo");
     EXPECT_EQ(text(harness, "city_tagline"), "Japan’s capital");

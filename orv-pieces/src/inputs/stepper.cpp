@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "orv/base/number.hpp"
-#include "orv/base/registry.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/core/element_id/keyed.hpp"
 #include "orv/core/shell/node_wrappers.hpp"
@@ -15,6 +14,7 @@
 #include "orv/localization/lookup.hpp"
 #include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/containers/stacks.hpp"
+#include "orv/pieces/element_ids.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/inputs/enabled_effect.hpp"
 #include "orv/pieces/inputs/number_bounds.hpp"
@@ -30,15 +30,7 @@ namespace orv_pieces::inputs {
 
 namespace tree = orv_core::tree;
 namespace shell = orv_core::shell;
-using orv_core::element_id::DeclarationEntry;
 using orv_reactive::Signal;
-
-const DeclarationEntry kStepperDecrement{"stepper_decrement", "orv-pieces", "0.1.0",
-                                         "orv-pieces/src/inputs/stepper.cpp", __LINE__, true};
-const DeclarationEntry kStepperIncrement{"stepper_increment", "orv-pieces", "0.1.0",
-                                         "orv-pieces/src/inputs/stepper.cpp", __LINE__, true};
-ORV_REGISTER(orv_core::element_id::DECLARATIONS, kStepperDecrement);
-ORV_REGISTER(orv_core::element_id::DECLARATIONS, kStepperIncrement);
 
 namespace {
 
@@ -172,8 +164,10 @@ AnyPiece step_button(const char* message, std::uint8_t icon, ElementIdText id,
 }
 
 NodeId build_composed(StepperPiece piece, BuildCtx ctx) {
-  const auto decrement_id = orv_core::element_id::element_id_keyed(kStepperDecrement, piece.id.text);
-  const auto increment_id = orv_core::element_id::element_id_keyed(kStepperIncrement, piece.id.text);
+  const auto decrement_id =
+      orv_core::element_id::element_id_keyed(piece_declaration("stepper_decrement"), piece.id.text);
+  const auto increment_id =
+      orv_core::element_id::element_id_keyed(piece_declaration("stepper_increment"), piece.id.text);
   const NumberValueSpec spec{piece.value, piece.minimum, piece.maximum, piece.format, piece.decimals};
   auto slot = std::make_shared<std::optional<NodeId>>();
 

@@ -10,6 +10,7 @@
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/pieces/containers/rebuilt_content.hpp"
 #include "orv/pieces/containers/show.hpp"
+#include "orv/pieces/element_ids.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/leaves/divider.hpp"
 #include "orv/pieces/leaves/label.hpp"
@@ -24,10 +25,6 @@ namespace orv_pieces::menus {
 namespace layout = orv_core::layout;
 namespace element_id = orv_core::element_id;
 using orv_reactive::Signal;
-
-const element_id::DeclarationEntry kMenuItem{"orv_menu_item", "orv-pieces", "0.1.0",
-                                             "orv-pieces/src/menus/context_menu.cpp", __LINE__, true};
-ORV_REGISTER(element_id::DECLARATIONS, kMenuItem);
 
 namespace {
 
@@ -99,7 +96,7 @@ void menu_panel_rows(const MenuItems& items, double indent, std::uint64_t& count
     auto row = panel_row(check_column(command->checked) + command->title, indent);
     if (command->id) row = std::move(row).id(*command->id);
     else {
-      const auto keyed = element_id::element_id_indexed(kMenuItem, number);
+      const auto keyed = element_id::element_id_indexed(piece_declaration("orv_menu_item"), number);
       row = std::move(row).id({keyed.text, keyed.declaration});
     }
     if (command->enabled && command->action != 0)

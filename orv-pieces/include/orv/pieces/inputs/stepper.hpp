@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "orv/core/element_id/declarations.hpp"
 #include "orv/pieces/element_id_hooks.hpp"
 #include "orv/pieces/inputs/number_value.hpp"
 #include "orv/pieces/piece.hpp"
@@ -33,10 +32,6 @@ struct StepperPiece {
 
   NodeId build(BuildCtx ctx) &&;
 };
-
-// The declared families of the composed stepper's two buttons.
-extern const orv_core::element_id::DeclarationEntry kStepperDecrement;
-extern const orv_core::element_id::DeclarationEntry kStepperIncrement;
 
 // Whether a stepper with this mode and format is built from other pieces.
 bool stepper_is_composed(std::uint8_t mode, bool formatted);
