@@ -515,7 +515,8 @@ void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kin
         if (const auto it = covers->find(element); it != covers->end()) context = it->second;
       }
       if (const auto* show = std::get_if<CoverUpdate::Show>(&change->change)) {
-        cover_show(root_element, element, context, show->background,
+        if (overlay_layer == nullptr && main_window != nullptr) overlay_layer = orv_xaml_window_content(main_window);
+        cover_show(overlay_layer, element, context, show->background,
                    main_window ? window_content_size(main_window)
                                : *winui_state().content_size.borrow("content size already borrowed"));
       } else if (std::holds_alternative<CoverUpdate::Hide>(change->change)) {

@@ -69,7 +69,7 @@ std::pair<double, double> window_content_size(OrvHostWindow* window) {
   return *winui_state().content_size.borrow("content size already borrowed");
 }
 
-void cover_show(ElementHandle* root, ElementHandle* cover, ContextWord context,
+void cover_show(ElementHandle* layer, ElementHandle* cover, ContextWord context,
                 const std::optional<orv_spec::ColorRef>& background, std::pair<double, double> size) {
   orv_xaml_free_fill(cover);
   if (background) {
@@ -77,7 +77,7 @@ void cover_show(ElementHandle* root, ElementHandle* cover, ContextWord context,
   } else {
     apply_page_background(cover);
   }
-  orv_xaml_reparent(root, cover);
+  if (layer != nullptr) orv_xaml_reparent(layer, cover);
   const CoverFrame frame = cover_frame(is_half_cover(cover), size.first, size.second);
   orv_xaml_set_geometry(cover, 0, frame.top, frame.width, frame.height);
   orv_xaml_set_visible(cover, 1);

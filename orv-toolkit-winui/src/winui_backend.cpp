@@ -1,6 +1,7 @@
 #include "orv/toolkit_winui/winui_backend.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
@@ -51,6 +52,7 @@ void WinuiBackend::forget_view(ElementHandle* element) {
   if (element == root_element && element != nullptr) {
     root_element = nullptr;
     orv_xaml_destroy_main_window();
+    orv_xaml_destroy_element(std::exchange(overlay_layer, nullptr));
   }
 
   erase_if(button_menus().menus, [&](const auto& entry) { return entry.second.anchor == element; });

@@ -138,8 +138,10 @@ TEST_F(NativeViews, ListAndTreeRowMetrics) {
   EXPECT_EQ(shim.last("orv_xaml_tree_new").real(2), 24.0);
 }
 
-TEST_F(NativeViews, CoversShowOverTheRootAndHide) {
-  backend.root_element = orv_xaml_container_new();
+// A cover shows in the main window's layer above the content and its bars.
+TEST_F(NativeViews, CoversShowOverTheWindowAndHide) {
+  backend.main_window = orv_xaml_window_new("Main", 800, 600, 0, 0, nullptr);
+  backend.root_element = orv_xaml_window_root(backend.main_window);
   *winui_state().content_size.borrow_mut() = {800, 601};
   const orv_core::NativeHandle cover = backend.create_view("orv.cover", AnyValue(), 7);
   EXPECT_EQ(shim.last("orv_xaml_set_visible").integer(1), 0);
@@ -149,7 +151,8 @@ TEST_F(NativeViews, CoversShowOverTheRootAndHide) {
   const auto geometry = shim.last("orv_xaml_set_geometry");
   EXPECT_EQ(geometry.integer(2), 301);  // a half cover in 800×601
   EXPECT_EQ(geometry.integer(4), 300);
-  EXPECT_EQ(shim.last("orv_xaml_reparent").element, backend.root_element);
+  ASSERT_EQ(shim.count("orv_xaml_window_content"), 1u);
+  EXPECT_EQ(shim.last("orv_xaml_reparent").element, shim.last("orv_xaml_window_content").element);
   backend.update_view(cover, "orv.cover", AnyValue::of(orv_core::tree::CoverUpdate{orv_core::tree::CoverUpdate::Hide{}}),
                       std::nullopt);
   EXPECT_TRUE(winui_state().covers.borrow()->empty());
@@ -170,9 +173,10 @@ TEST_F(NativeViews, CoversShowOverTheRootAndHide) {
   EXPECT_EQ(delivered.back().event.kind, orv_core::tree::event_kind::resized);
   backend.dispose_view(parent);
   backend.dispose_view(cover);
-  ElementHandle* root = backend.root_element;
-  backend.root_element = nullptr;
-  orv_xaml_destroy_element(root);
+  // The layer goes with the main window.
+  backend.dispose_view(handle_of(backend.root_element));
+  EXPECT_EQ(backend.overlay_layer, nullptr);
+  EXPECT_EQ(shim.count("orv_xaml_destroy_main_window"), 1u);
   *winui_state().content_size.borrow_mut() = {0, 0};
 }
 

@@ -240,7 +240,7 @@ void outside_drag(orv_ui::Window& window, OutsideDrag phase, Point point, const 
     if (!empty && payload.size() <= kMaxTransferBytes && target->state->alive)
       target->state->bytes(target->state->element, target->at.x, target->at.y, payload.data(), payload.size(), false);
   }
-  if (target) outside.current = target->state;
+  // The hover ends where the last move left it, whichever target took the drop.
   leave_current();
 }
 

@@ -133,7 +133,13 @@ Outcome character(OrvKeyState& state, char16_t unit, bool repeat, Held held, boo
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
-SideTable<std::shared_ptr<keys::OrvKeyState>> key_elements;
+// The elements with key handlers, and whether each takes text input.
+struct KeyElement {
+  std::shared_ptr<keys::OrvKeyState> state;
+  uint64_t ctx = 0;
+  OrvXamlKeyQuery captures_keyboard = nullptr;
+};
+SideTable<KeyElement> key_elements;
 
 keys::Held held_now() {
   uint32_t m = host().loop->driver().held_modifiers();
@@ -229,7 +235,7 @@ void orv_attach_keys(ElementHandle* handle, uint64_t ctx, OrvXamlKeyQuery handle
   Element* e = element_of(handle);
   if (!e) return;
   auto state = std::make_shared<keys::OrvKeyState>();
-  key_elements[e] = state;
+  key_elements[e] = {state, ctx, captures_keyboard};
   e->add_handler(Event::key_down, [=](Element&, EventArgs& args) {
     const orv_ui::KeyData& key = args.key();
     const int32_t code = int32_t(key.key);
@@ -250,6 +256,13 @@ void orv_attach_keys(ElementHandle* handle, uint64_t ctx, OrvXamlKeyQuery handle
   e->add_handler(Event::lost_focus, [=](Element& self, EventArgs& args) {
     if (args.original_source == &self) state->down_names.clear();
   });
+}
+
+bool focus_takes_text(const orv_ui::Window& window) {
+  if (held_now().windows) return false;
+  for (const Element* at = window.focused(); at; at = at->parent())
+    if (KeyElement* keyed = key_elements.find(at); keyed && ask(keyed->captures_keyboard, keyed->ctx)) return true;
+  return false;
 }
 
 void set_focusable(ElementHandle* handle, uint64_t ctx, OrvXamlKeyQuery handles_keys,

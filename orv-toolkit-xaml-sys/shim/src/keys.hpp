@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "orv/ui/window.hpp"
 #include "orv_xaml.h"
 
 namespace orv_toolkit_xaml_sys::shim::keys {
@@ -69,6 +70,10 @@ void enable_focus(ElementHandle* element, uint64_t ctx, OrvXamlIntCallback on_fo
 // Registers the key handlers on an element (canvases and focusable elements).
 void orv_attach_keys(ElementHandle* element, uint64_t ctx, OrvXamlKeyQuery handles_keys,
                      OrvXamlKeyQuery captures_keyboard, OrvXamlKeyCallback on_key);
+// Whether the focus is in an element of `orv_attach_keys` that takes text
+// input. Such an element keeps the window's menu accelerators from firing
+// while the user types into it, unless a Windows key is held.
+bool focus_takes_text(const orv_ui::Window& window);
 // 0 makes the subtree inert and moves focus out of it; non-zero undoes one
 // such call.
 void set_tab_scope(ElementHandle* element, int32_t enabled);

@@ -6,6 +6,7 @@
 #include "elements.hpp"
 #include "host.hpp"
 #include "island.hpp"
+#include "keys.hpp"
 #include "layout_reports.hpp"
 #include "orv/base/utf8.hpp"
 #include "records.hpp"
@@ -88,6 +89,23 @@ Ref<Element> remove_menu_bar(Element& root) {
   return {};
 }
 
+// Keys that typing and editing use stay with the focused element: an
+// accelerator needs Ctrl or Alt, unless it is a function key.
+bool run_menu_shortcut(orv_ui::Window& window, const orv_ui::KeyInput& key, int32_t held_mask) {
+  const std::uint32_t code = key.data.key;
+  const bool function_key = code >= 0x70 && code <= 0x87;
+  if (!(held_mask & (kAccelControl | kAccelAlt)) && !function_key) return false;
+  return orv_ui::run_menu_accelerator(window, {code, menu_model::ui_modifiers(held_mask)});
+}
+
+// The platform's text boxes (password boxes, editable combo boxes) edit
+// with keys of their own.
+bool focus_is_text_box(const orv_ui::Window& window) {
+  const Element* focused = window.focused();
+  return focused && (focused->has(orv_ui::kEditable) ||
+                     (focused->kind() == orv_ui::Kind::combo_box && focused->get_bool(Prop::is_editable)));
+}
+
 void host_menu_bar(orv_ui::Window& window, Element& root, const char* text, bool register_punctuation) {
   bars_for(&window).menu_bar = build_menu_bar(root, text, register_punctuation);
   layout_window(window);
@@ -127,17 +145,22 @@ bool run_menu_keys(orv_ui::Window& window, const orv_ui::KeyInput& key, int32_t 
   if (bars && bars->menu_bar && held_mask == kAccelAlt && code >= 'A' && code <= 'Z' &&
       orv_ui::open_menu_by_access_key(*bars->menu_bar, std::string(1, char(code))))
     return true;
-  // Keys that typing and editing use stay with the focused element: an
-  // accelerator needs Ctrl or Alt, unless it is a function key.
-  const bool function_key = code >= 0x70 && code <= 0x87;
-  if (!(held_mask & (kAccelControl | kAccelAlt)) && !function_key) return false;
-  return orv_ui::run_menu_accelerator(window, {code, menu_model::ui_modifiers(held_mask)});
+  // Typing goes on with the focus: a node of the backend that takes text
+  // keeps every key, and a text box has its editing keys first (its turn
+  // for the menus comes when it leaves a key unhandled).
+  if (focus_takes_text(window) || focus_is_text_box(window)) return false;
+  return run_menu_shortcut(window, key, held_mask);
 }
 
 bool preview_window_keys(orv_ui::Window& window, const orv_ui::KeyInput& key) {
   if (!key.down) return false;
   const int32_t held = held_accelerator_mask();
   return run_accelerator(int32_t(key.data.key), held) || run_menu_keys(window, key, held);
+}
+
+bool run_menu_keys_left_by_text_box(orv_ui::Window& window, const orv_ui::KeyInput& key) {
+  if (!key.down || !focus_is_text_box(window) || focus_takes_text(window)) return false;
+  return run_menu_shortcut(window, key, held_accelerator_mask());
 }
 
 void set_app_menu(OrvHostWindow* window, const char* text) {

@@ -23,13 +23,17 @@ orv_ui::Ref<orv_ui::Element> build_menu_bar(orv_ui::Element& root, const char* t
 
 // What a window's key preview does for its menus, after the accelerator
 // table: Alt plus a letter opens the menu with that access key, and the
-// menus' own accelerators invoke their items.
+// menus' own accelerators invoke their items, unless the focus takes text
+// (see `focus_takes_text`) or is a text box.
 bool run_menu_keys(orv_ui::Window& window, const orv_ui::KeyInput& key, int32_t held_mask);
 
 // The key preview of every window, main or secondary: the accelerator
 // table first, whichever window has the key (it holds the main menu bar's
 // punctuation keys), then the window's own menus. Repeats match again.
 bool preview_window_keys(orv_ui::Window& window, const orv_ui::KeyInput& key);
+// For a key the focused text box (or password box, or editable combo box)
+// left unhandled: the window's menu accelerators.
+bool run_menu_keys_left_by_text_box(orv_ui::Window& window, const orv_ui::KeyInput& key);
 
 void set_app_menu(OrvHostWindow* window, const char* text);
 void window_set_menu(OrvWindow2* window, const char* text);

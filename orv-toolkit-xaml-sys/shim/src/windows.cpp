@@ -222,7 +222,9 @@ void forget_window(const orv_ui::Window& window) {
 
 void route_window_keys(orv_ui::Window& window) {
   window.key_preview = [native = &window](const orv_ui::KeyInput& key) { return preview_window_keys(*native, key); };
-  window.unhandled_key = [native = &window](const orv_ui::KeyInput& key) { (void)run_cover_escape(*native, key); };
+  window.unhandled_key = [native = &window](const orv_ui::KeyInput& key) {
+    if (!run_menu_keys_left_by_text_box(*native, key)) (void)run_cover_escape(*native, key);
+  };
 }
 
 void route_window_messages(orv_ui::Window& window) {

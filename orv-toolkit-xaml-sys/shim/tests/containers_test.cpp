@@ -11,6 +11,7 @@
 
 #include "containers.hpp"
 #include "orv/ui/brush.hpp"
+#include "orv/ui/hit_test.hpp"
 #include "orv/ui/test_control.hpp"
 #include "shim_fixture.hpp"
 
@@ -467,6 +468,30 @@ TEST_F(Containers, AFillGivenOutrightEndsAColourStillAnimating) {
     EXPECT_EQ(shown(), orv_ui::Color::argb(0xFFFFFFFF)) << surface;
     orv_xaml_destroy_element(h);
   }
+}
+
+// Covers show in the window's layer above the content, which lies below the
+// menu bar: there a cover takes the presses meant for the bar, as modal
+// content must.
+TEST_F(Containers, ACoverInTheWindowsOverlayLayerLiesAboveTheMenuBar) {
+  orv_xaml_set_app_menu(main, "S\t0\t-1\t0\t0\t1\tFile\t\t\n"
+                              "A\t9\t-1\t78\t1\t1\tNew\t\t\n"
+                              "E\t0\t-1\t0\t0\t1\t\t\t\n");
+  ElementHandle* overlay = orv_xaml_window_content(main);
+  for (ElementHandle* layer : {root, overlay}) {
+    ElementHandle* cover = orv_xaml_container_new();
+    orv_xaml_cover_page(cover);
+    orv_xaml_hit_testable(cover);
+    orv_xaml_reparent(layer, cover);
+    orv_xaml_set_geometry(cover, 0, 0, 1040, 860);
+    settle();
+    const std::vector<Element*> hit = orv_ui::elements_at(window(), {10, 5});
+    ASSERT_FALSE(hit.empty());
+    EXPECT_EQ(hit.front() == element_of(cover), layer == overlay);
+    orv_xaml_set_visible(cover, 0);
+    orv_xaml_destroy_element(cover);
+  }
+  orv_xaml_destroy_element(overlay);
 }
 
 int escapes = 0;

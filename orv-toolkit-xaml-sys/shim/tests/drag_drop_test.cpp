@@ -23,6 +23,7 @@ struct Calls {
   bool accept = true;
   std::vector<std::string> accepted_types;
   int leaves = 0;
+  std::vector<ElementHandle*> left;  // in order
   std::vector<orv_ui::Bytes> dropped;
   std::vector<bool> own;
 };
@@ -47,7 +48,10 @@ bool take(ElementHandle*, double, double, const uint8_t* bytes, uint64_t length,
   calls.own.push_back(own);
   return true;
 }
-void leave(ElementHandle*) { ++calls.leaves; }
+void leave(ElementHandle* element) {
+  ++calls.leaves;
+  calls.left.push_back(element);
+}
 
 class DragDrop : public testing::ShimWindowTest {
  protected:
@@ -185,6 +189,26 @@ TEST_F(DragDrop, AnOutsideDropReachesOnlyAnAcceptingTarget) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 32);
   EXPECT_TRUE(lines.starts_with("file:///tmp/f0\r\n"));
   EXPECT_EQ(calls.accepted_types.back(), "text/uri-list\n");
+}
+
+// A drop ends the hover of the target the drag was last over, also when
+// it lands on another target.
+TEST_F(DragDrop, AnOutsideDropEndsTheHoverOfTheTargetLastPassed) {
+  ElementHandle* other = keep(add(Kind::canvas, root, 200, 0, 50, 50));
+  orv_xaml_drop_target(other, accept, take, leave);
+  settle();
+  orv_ui::DataPackage text;
+  text.set_text("Lisbon");
+  outside_drag(window(), OutsideDrag::over, {120, 20}, &text);
+  outside_drag(window(), OutsideDrag::drop, {220, 20}, &text);
+  EXPECT_EQ(calls.dropped.size(), 1u);
+  EXPECT_THAT(calls.left, ::testing::ElementsAre(target));
+  // Dropped where it last moved, the target hears both.
+  calls = {};
+  outside_drag(window(), OutsideDrag::over, {220, 20}, &text);
+  outside_drag(window(), OutsideDrag::drop, {220, 20}, &text);
+  EXPECT_EQ(calls.dropped.size(), 1u);
+  EXPECT_THAT(calls.left, ::testing::ElementsAre(other));
 }
 
 // A block past the limit is not read: the drop goes on without it.

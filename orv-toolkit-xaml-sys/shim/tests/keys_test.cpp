@@ -281,6 +281,80 @@ TEST_F(Focus, AcceleratorsMatchModifiersExactlyAndConsumeTheKey) {
   orv_xaml_destroy_element(panel);
 }
 
+std::vector<uint64_t> menu_commands;
+int32_t no(uint64_t) { return 0; }
+
+// The menu bar's shortcuts wait while the user types: a node that takes
+// text keeps every key (unless a Windows key is held), and a text box edits
+// with its own keys and leaves the menus the rest. Other focus leaves the
+// menus first.
+TEST_F(Focus, MenuShortcutsWaitForTheFocusThatTakesText) {
+  orv_xaml_set_menu_handler([](uint64_t id) { menu_commands.push_back(id); });
+  // File: New (command 9, Ctrl+N); Edit: Copy and Select All, roles without
+  // commands (Ctrl+C, Ctrl+A).
+  orv_xaml_set_app_menu(main,
+                        "S\t0\t-1\t0\t0\t1\tFile\t\t\n"
+                        "A\t9\t-1\t78\t1\t1\tNew\t\t\n"
+                        "E\t0\t-1\t0\t0\t1\t\t\t\n"
+                        "S\t0\t-1\t0\t0\t1\tEdit\t\t\n"
+                        "R\t0\t1\t67\t1\t1\tCopy\t\t\n"
+                        "R\t0\t3\t65\t1\t1\tSelect All\t\t\n"
+                        "E\t0\t-1\t0\t0\t1\t\t\t\n");
+  enum class Focused { text_node, key_node, text_box, combo_box };
+  struct Case {
+    const char* what;
+    Focused focused;
+    uint32_t held;
+    uint32_t key;
+    std::vector<std::string> reports;
+    std::vector<uint64_t> commands;
+  };
+  constexpr uint32_t kCtrl = orv_ui::kModControl, kCtrlWin = orv_ui::kModControl | orv_ui::kModMeta;
+  const Case cases[] = {
+      {"text node, a role's key", Focused::text_node, kCtrl, 'C', {"5 c 10", "5 c 522"}, {}},
+      {"text node, a command's key", Focused::text_node, kCtrl, 'N', {"5 n 10", "5 n 522"}, {}},
+      {"text node, Windows key held", Focused::text_node, kCtrlWin, 'N', {}, {9}},
+      {"node without text", Focused::key_node, kCtrl, 'N', {}, {9}},
+      {"text box, its own key", Focused::text_box, kCtrl, 'A', {}, {}},
+      {"text box, a key it leaves", Focused::text_box, kCtrl, 'N', {}, {9}},
+      {"editable combo box, its own key", Focused::combo_box, kCtrl, 'A', {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ElementHandle* focus = nullptr;
+    if (c.focused == Focused::text_box) {
+      focus = place_in_root(orv_xaml_text_field_new("hello", "", 5, [](uint64_t, const char*) {}), 0, 100, 200, 30);
+    } else if (c.focused == Focused::combo_box) {
+      focus = place_in_root(orv_combo_xaml_new("hello\nworld", "hello", "", 5, [](uint64_t, const char*) {}), 0,
+                            100, 200, 30);
+    } else {
+      focus = keep(add(Kind::canvas, root, 0, 100, 200, 200));
+      orv_xaml_set_focusable(focus, 5, yes, c.focused == Focused::text_node ? yes : no, on_key, nullptr);
+      settle();
+    }
+    orv_xaml_control_focus(focus, 1);
+    settle();
+    reports.clear();
+    menu_commands.clear();
+    orv_ui::test_control::hold_modifiers(loop(), c.held);
+    orv_ui::test_control::inject_key(window(), c.key, true, c.held);
+    orv_ui::test_control::inject_key(window(), c.key, false, c.held);
+    settle();
+    orv_ui::test_control::hold_modifiers(loop(), 0);
+    EXPECT_EQ(reports, c.reports);
+    EXPECT_EQ(menu_commands, c.commands);
+    if (c.key == 'A') {  // the box selected all its text
+      const Element* box = window().focused();
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->get_int(Prop::selection_start), 0);
+      EXPECT_EQ(box->get_int(Prop::selection_end), 5);
+    }
+    orv_xaml_control_focus(focus, 0);
+    orv_xaml_set_visible(focus, 0);
+  }
+  orv_xaml_set_menu_handler(nullptr);
+}
+
 TEST_F(Focus, CursorFollowsTheElementUnderThePointer) {
   ElementHandle* panel = add(Kind::canvas, root, 0, 0, 200, 200);
   ElementHandle* link = add(Kind::border, panel, 10, 10, 50, 20);

@@ -23,8 +23,9 @@ namespace orv_toolkit_winui {
 // The main window's content size from the shim, else the last one reported.
 std::pair<double, double> window_content_size(OrvHostWindow* window);
 
-// Covers: shown over the whole window (or its lower half), in showing order.
-void cover_show(ElementHandle* root, ElementHandle* cover, ContextWord context,
+// Covers: shown over the whole window (or its lower half), in showing order,
+// moved into `layer` (none: left where they are).
+void cover_show(ElementHandle* layer, ElementHandle* cover, ContextWord context,
                 const std::optional<orv_spec::ColorRef>& background, std::pair<double, double> size);
 void cover_hide(ElementHandle* cover, ContextWord context);
 void layout_covers(double width, double height);

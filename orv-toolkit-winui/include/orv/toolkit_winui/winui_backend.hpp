@@ -44,6 +44,9 @@ class WinuiBackend : public orv_core::Backend {
   std::vector<std::uint8_t> buffer;
   OrvHostWindow* main_window = nullptr;
   ElementHandle* root_element = nullptr;
+  // The main window's layer above its content and bars, where covers show;
+  // asked for at the first cover and released with the root element.
+  ElementHandle* overlay_layer = nullptr;
   const orv_spec::RendererMap& renderers() const { return renderers_; }
   // The secondary window whose root element is `root`, or null.
   const SecondaryWindow* secondary_window(ElementHandle* root) const;
