@@ -266,7 +266,7 @@ TEST(Stepper, TheComposedFieldShowsTheValueAgainWhenTheTypingIsCommitted) {
         PieceHarness::send(field, event_kind::focus_changed, tree::AnyValue::of(std::uint8_t{0}));
       EXPECT_EQ(value.get_untracked(), c.value) << c.typed;
       const auto updates = h.updates_of<tree::TextFieldUpdate>(field);
-      ASSERT_GT(updates.size(), before) << c.typed;
+      ASSERT_EQ(updates.size(), before + 1) << c.typed << ": shown once";
       const auto* last = std::get_if<tree::TextFieldUpdate::SetText>(&updates.back().change);
       ASSERT_NE(last, nullptr) << c.typed;
       EXPECT_EQ(last->text, fmt::format("{}", c.value)) << c.typed;
