@@ -31,8 +31,15 @@ std::uint8_t phase_of(std::int32_t flags) {
 }
 
 // The key code in the low byte, a function key's number in the next, the
-// character in the upper 32 bits.
-std::uint64_t key_word(const orv_spec::Key& key) {
+// character in the upper 32 bits. A name that is no key of ours ("F13",
+// "Shift") carries its first character there, all ones when it is empty,
+// so that handlers can still tell such keys apart.
+std::uint64_t key_word(std::string_view name) {
+  orv_spec::Key key = orv_spec::parse_key_name(name);
+  if (key.code == orv_spec::KeyCode::NotAKey) {
+    std::size_t pos = 0;
+    key.character = name.empty() ? char32_t{0xFFFFFFFF} : orv::utf8::decode(name, pos);
+  }
   return static_cast<std::uint64_t>(key.code) |
          (static_cast<std::uint64_t>(key.function_key) << 8) |
          (static_cast<std::uint64_t>(key.character) << 32);
@@ -61,7 +68,7 @@ KeyEvent key_event_from_shim(std::string_view name, std::optional<std::string> t
                              std::int32_t flags) {
   KeyEvent event;
   event.phase = phase_of(flags);
-  event.key = key_word(orv_spec::parse_key_name(name));
+  event.key = key_word(name);
   event.modifiers = flags < 0 ? 0 : static_cast<std::uint8_t>(flags & kModifierBits);
   if (event.phase != 2) event.characters = std::move(text);  // a release types nothing
   return event;

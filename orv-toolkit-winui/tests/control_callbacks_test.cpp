@@ -102,6 +102,36 @@ TEST_F(ControlCallbacks, KeysCarryPhaseModifiersAndText) {
   EXPECT_EQ(payload<KeyEvent>(2).modifiers, 0);
 }
 
+TEST(KeyEventFromShim, KeyNamesBecomeKeyCodes) {
+  struct Case {
+    const char* name;
+    std::uint8_t code;        // low byte
+    std::uint8_t function;    // second byte
+    std::uint32_t character;  // upper 32 bits
+  };
+  const Case kCases[] = {
+      {"a", 0, 0, U'a'},
+      {"\u00e9", 0, 0, 0xE9},
+      {"Space", 0, 0, U' '},
+      {"ArrowUp", 3, 0, 0},
+      {"Insert", 14, 0, 0},
+      {"F12", 15, 12, 0},
+      // No key of ours: the first character, all ones for no name.
+      {"F13", 16, 0, U'F'},
+      {"Shift", 16, 0, U'S'},
+      {"\u00d6ffnen", 16, 0, 0xD6},
+      {"\U0001F600!", 16, 0, 0x1F600},
+      {"", 16, 0, 0xFFFFFFFF},
+  };
+  for (const Case& c : kCases) {
+    const std::uint64_t key = key_event_from_shim(c.name, std::nullopt, 0).key;
+    EXPECT_EQ(key & 0xFF, c.code) << '"' << c.name << '"';
+    EXPECT_EQ((key >> 8) & 0xFF, c.function) << '"' << c.name << '"';
+    EXPECT_EQ((key >> 16) & 0xFFFF, 0u) << '"' << c.name << '"';
+    EXPECT_EQ(key >> 32, c.character) << '"' << c.name << '"';
+  }
+}
+
 TEST_F(ControlCallbacks, LabelSelectionsInUtf8Bytes) {
   winui_state().selectable_texts.borrow_mut()->insert_or_assign(kNode, "a\u00e9\U0001F600b");
   struct Case {

@@ -41,9 +41,9 @@ ContainerProps container_style_for(const ContainerStyle& style, double width, do
 orv_core::layout::SizeHook background_size_hook(std::shared_ptr<BackgroundCells> cells) {
   return std::make_shared<const std::function<std::optional<tree::AnyValue>(double, double)>>(
       [cells = std::move(cells)](double width, double height) -> std::optional<tree::AnyValue> {
-        // Written as "not within" so that a NaN difference counts as a move.
-        if (!(std::fabs(width - cells->width) > kSizeSlack) &&
-            !(std::fabs(height - cells->height) > kSizeSlack))
+        // A NaN difference is within nothing, so it counts as a move.
+        if (std::fabs(width - cells->width) <= kSizeSlack &&
+            std::fabs(height - cells->height) <= kSizeSlack)
           return std::nullopt;
         cells->width = width;
         cells->height = height;

@@ -17,7 +17,7 @@ std::string stepper_value_text(const NumberValueSpec& spec) {
                      : orv_spec::controls::stepper::format_stepper_value(shown, spec.decimals);
 }
 
-void NumberValueSpec::commit_text(std::string_view text) const {
+std::optional<double> NumberValueSpec::read_text(std::string_view text) const {
   std::optional<double> typed;
   if (format) {
     typed = format->parse(text);
@@ -27,9 +27,16 @@ void NumberValueSpec::commit_text(std::string_view text) const {
     typed = orv::number::parse_double(orv::utf8::trim_white_space(text),
                                       {.allow_plus = true, .allow_inf_nan = true});
   }
-  if (!typed || !std::isfinite(*typed)) return;
+  if (!typed || !std::isfinite(*typed)) return std::nullopt;
+  return typed;
+}
+
+bool NumberValueSpec::commit_text(std::string_view text) const {
+  const std::optional<double> typed = read_text(text);
+  if (!typed) return false;
   check_bounds(minimum, maximum);
   value.set(clamp_to_bounds(*typed, minimum, maximum));
+  return true;
 }
 
 }  // namespace orv_pieces::inputs

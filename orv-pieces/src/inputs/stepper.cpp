@@ -111,9 +111,9 @@ double arrow_steps(const NativeEvent& event) {
 }
 
 // The composed stepper's number field: a text field, then a second handler
-// that shows the value's text again once the field has committed what was
-// typed, so an unreadable entry or another spelling of the value ("5.0")
-// does not stay on screen, and that steps the number on the vertical arrows.
+// that shows the value's text again on a commit that wrote nothing, so an
+// unreadable entry does not stay on screen (a readable one the field shows
+// as the value itself), and that steps the number on the vertical arrows.
 struct StepperValueField {
   NumberValueSpec spec;
   double step;
@@ -143,7 +143,9 @@ struct StepperValueField {
           (event.kind == event_kind::focus_changed && event.payload_as<std::uint8_t>() &&
            *event.payload_as<std::uint8_t>() == 0);
       if (!committed) return;
-      typed->reset();
+      // A readable entry the field has shown as the value already.
+      const auto entry = std::exchange(*typed, std::nullopt);
+      if (entry && spec.read_text(*entry)) return;
       const std::string text = orv_reactive::untrack([&] { return stepper_value_text(spec); });
       send_input_update(node, AnyValue::of(tree::TextFieldUpdate{tree::TextFieldUpdate::SetText{text, false}}));
     });

@@ -37,11 +37,13 @@ struct BindingOps {
       text->set(std::move(edited));
   }
   // A text binding writes the text again, so its subscribers hear the commit.
-  void commit(const std::string& typed) const {
-    if (const auto* text = std::get_if<orv_reactive::Signal<std::string>>(&binding))
+  // True when a value was written.
+  bool commit(const std::string& typed) const {
+    if (const auto* text = std::get_if<orv_reactive::Signal<std::string>>(&binding)) {
       text->set(typed);
-    else
-      std::get<NumberValueSpec>(binding).commit_text(typed);
+      return true;
+    }
+    return std::get<NumberValueSpec>(binding).commit_text(typed);
   }
   // The text binding already holds every edit; the number keeps what was typed.
   void scope_ended(const std::string& pending) const {
@@ -58,8 +60,28 @@ void set_options(NodeId node, const tree::TextOptions& options) {
   shell::after_backend_call();
 }
 
-void commit_pending(const BindingOps& ops, const TextCell& pending) {
-  if (auto typed = std::exchange(*pending, std::nullopt)) ops.commit(*typed);
+// The field's shared cells: the user's last edit (for the value effect to
+// recognise), the edit not yet committed, and the text the value effect
+// last sent or built the node with.
+struct FieldCells {
+  TextCell echo = std::make_shared<std::optional<std::string>>();
+  TextCell pending = std::make_shared<std::optional<std::string>>();
+  std::shared_ptr<std::string> applied;
+};
+
+// A committed number can read differently from what was typed ("42" in a
+// field up to 9, "5.0" for 5). When its display text moved, the value
+// effect shows it; when it reads as before, nothing would, so the commit
+// shows it itself. Text that gives no number stays on screen.
+void commit_pending(NodeId node, const BindingOps& ops, const FieldCells& cells) {
+  const auto typed = std::exchange(*cells.pending, std::nullopt);
+  if (!typed) return;
+  const std::string before = *cells.applied;
+  if (!ops.commit(*typed)) return;
+  const std::string shown = orv_reactive::untrack([&] { return ops.display_text(); });
+  if (shown != before || shown == *typed) return;
+  cells.echo->reset();  // the control no longer shows the edit
+  send_text(node, {shown, false});
 }
 
 }  // namespace
@@ -108,24 +130,24 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
         [node](const tree::TextOptions& changed) { set_options(node, changed); }, options);
   }
 
-  auto echo = std::make_shared<std::optional<std::string>>();
-  auto pending = std::make_shared<std::optional<std::string>>();
+  const FieldCells cells{.applied = std::make_shared<std::string>(shown)};
   bind_effect<std::string>(
       [ops] { return ops.display_text(); },
-      [node, echo, pending](const std::string& text) {
-        const auto last_edit = std::exchange(*echo, std::nullopt);
+      [node, cells](const std::string& text) {
+        const auto last_edit = std::exchange(*cells.echo, std::nullopt);
         const bool from_edit = last_edit && *last_edit == text;
         // A change that did not come from typing discards the uncommitted text.
-        if (!from_edit) pending->reset();
+        if (!from_edit) cells.pending->reset();
         send_text(node, {text, from_edit});
+        *cells.applied = text;
       },
       shown);
 
-  orv_reactive::Scope::current().on_cleanup([ops, pending] {
+  orv_reactive::Scope::current().on_cleanup([ops, pending = cells.pending] {
     if (auto typed = std::exchange(*pending, std::nullopt)) ops.scope_ended(*typed);
   });
 
-  bind_node_handler(node, [ops, node, echo, pending, max_length = max_length,
+  bind_node_handler(node, [ops, node, cells, max_length = max_length,
                            on_submit = std::move(on_submit)](const NativeEvent& event) {
     if (event.kind == event_kind::text_changed) {
       const auto* text = event.payload_as<std::string>();
@@ -137,15 +159,15 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
           send_text(node, {edited, false});
         }
       }
-      *echo = edited;
-      *pending = edited;
+      *cells.echo = edited;
+      *cells.pending = edited;
       ops.live_input(std::move(edited));
     } else if (event.kind == event_kind::submit) {
-      commit_pending(ops, pending);
+      commit_pending(node, ops, cells);
       if (on_submit) on_submit();
     } else if (event.kind == event_kind::focus_changed) {
       const auto* gained = event.payload_as<std::uint8_t>();
-      if (gained && *gained == 0) commit_pending(ops, pending);
+      if (gained && *gained == 0) commit_pending(node, ops, cells);
     }
   });
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "orv/core/layout/size_hooks.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/leaves/label.hpp"
@@ -86,6 +89,32 @@ TEST(SurfaceDecorators, ARelativeRadiusFollowsTheLaidOutSizeBeyondAQuarterUnit) 
     shell::tree_layout_if_dirty();
     EXPECT_EQ(sent_radii(h, background), (std::vector<double>{20, 20})) << "0.3 beyond the last";
   });
+}
+
+TEST(SurfaceDecorators, TheSizeHookAnswersMovesBeyondAQuarterUnitAndNaN) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double last_width, last_height;  // what the hook last acted on
+    double width, height;
+    bool answers;
+  };
+  const Case cases[] = {
+      {0, 40, 0.25, 40.25, false}, {0, 40, 0.3, 40, true}, {0, 40, 0, 39.7, true},
+      {0, 40, nan, 40, true},      {0, 40, 0, nan, true},  {nan, 40, nan, 40, true},
+  };
+  for (const Case& c : cases) {
+    auto cells = std::make_shared<BackgroundCells>();
+    cells->style = relative(0.5);
+    cells->width = c.last_width;
+    cells->height = c.last_height;
+    const auto answer = (*background_size_hook(cells))(c.width, c.height);
+    EXPECT_EQ(answer.has_value(), c.answers) << c.last_width << " by " << c.last_height << " to "
+                                             << c.width << " by " << c.height;
+    // A move is recorded; a size within the slack keeps the last one.
+    const auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+    EXPECT_TRUE(same(cells->width, c.answers ? c.width : c.last_width));
+    EXPECT_TRUE(same(cells->height, c.answers ? c.height : c.last_height));
+  }
 }
 
 TEST(SurfaceDecorators, AFixedAbsoluteBackgroundHasNoHookAndAComputedOneSendsOnChange) {

@@ -61,7 +61,7 @@ TEST(NumberValueSpec, CommitsFiniteNumbersClampedAndDropsEverythingElse) {
   };
   for (const auto& [text, written] : cases) {
     const NumberValueSpec s = spec(0.5, 1, 9);
-    s.commit_text(text);
+    EXPECT_EQ(s.commit_text(text), written.has_value()) << text;
     EXPECT_EQ(s.value.get_untracked(), written.value_or(0.5)) << text;
   }
 }
@@ -78,7 +78,7 @@ TEST(NumberValueSpec, ACustomParserReadsTheTextAsItIs) {
   s.commit_text(" half ");
   EXPECT_EQ(seen, " half ");
   EXPECT_EQ(s.value.get_untracked(), 50);
-  s.commit_text("x");
+  EXPECT_FALSE(s.commit_text("x"));
   EXPECT_EQ(s.value.get_untracked(), 50) << "a NaN from the parser writes nothing";
 }
 

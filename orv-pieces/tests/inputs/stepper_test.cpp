@@ -266,7 +266,7 @@ TEST(Stepper, TheComposedFieldShowsTheValueAgainWhenTheTypingIsCommitted) {
         PieceHarness::send(field, event_kind::focus_changed, tree::AnyValue::of(std::uint8_t{0}));
       EXPECT_EQ(value.get_untracked(), c.value) << c.typed;
       const auto updates = h.updates_of<tree::TextFieldUpdate>(field);
-      ASSERT_GT(updates.size(), before) << c.typed;
+      ASSERT_EQ(updates.size(), before + 1) << c.typed << ": shown once";
       const auto* last = std::get_if<tree::TextFieldUpdate::SetText>(&updates.back().change);
       ASSERT_NE(last, nullptr) << c.typed;
       EXPECT_EQ(last->text, fmt::format("{}", c.value)) << c.typed;
@@ -321,6 +321,26 @@ TEST(Stepper, TheVerticalArrowsStepTheComposedFieldFromWhatWasTyped) {
       EXPECT_FALSE(last->from_edit);
     });
   }
+}
+
+TEST(Stepper, AnEntryLeftByAnArrowAtTheBoundGoesAtTheCommit) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto value = Signal<double>::create(9);
+    const NodeId field = shell::tree_identity_target(h.build(one_to_nine(value, StepperPiece::Composed)));
+    PieceHarness::send(field, event_kind::text_changed, tree::AnyValue::of(std::string("abc")));
+    tree::KeyEvent up;
+    up.key = static_cast<std::uint64_t>(orv_spec::KeyCode::ArrowUp);
+    PieceHarness::send(field, event_kind::key, tree::AnyValue::of(up));
+    EXPECT_EQ(value.get_untracked(), 9) << "the step stops at the maximum";
+    PieceHarness::send(field, event_kind::submit);
+    const auto updates = h.updates_of<tree::TextFieldUpdate>(field);
+    ASSERT_FALSE(updates.empty());
+    const auto* last = std::get_if<tree::TextFieldUpdate::SetText>(&updates.back().change);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text, "9");
+    EXPECT_FALSE(last->from_edit);
+  });
 }
 
 TEST(Stepper, CrossedBoundsStopAtTheFirstBuild) {

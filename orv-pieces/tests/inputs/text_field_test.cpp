@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "orv/core/shell/posters.hpp"
 #include "orv/pieces/contexts.hpp"
 #include "orv/pieces/handlers.hpp"
@@ -101,6 +103,52 @@ TEST(TextField, ANumberFieldCommitsOnSubmitAndFocusLossAndShowsTheClampedValue) 
     focus(node, false);
     EXPECT_EQ(number.value.get_untracked(), 7);
   });
+}
+
+TEST(TextField, ANumberFieldShowsTheCommittedValueOnceWhereItReadsOtherwise) {
+  using Texts = std::vector<std::pair<std::string, bool>>;
+  const NumberValueSpec::Format km{[](double v) { return fmt::format("{} km", v); },
+                                   [](std::string_view text) -> std::optional<double> {
+                                     if (text.empty() || text.front() < '0' || text.front() > '9')
+                                       return std::nullopt;
+                                     return std::stod(std::string(text));
+                                   }};
+  struct Case {
+    double value;
+    std::optional<NumberValueSpec::Format> format;
+    std::uint32_t decimals;
+    const char* typed;
+    bool submitted;  // else focus lost
+    double committed;
+    Texts sent;  // the SetText updates the commit causes
+  };
+  const Case cases[] = {
+      {9, std::nullopt, 0, "42", true, 9, {{"9", false}}},     // clamped to the value it held
+      {5, std::nullopt, 0, "42", true, 9, {{"9", false}}},     // clamped to a new value
+      {5, std::nullopt, 0, "5.0", false, 5, {{"5", false}}},   // another spelling
+      {5, std::nullopt, 0, " 5 ", true, 5, {{"5", false}}},
+      {3, std::nullopt, 2, "3", true, 3, {{"3.00", false}}},   // decimals
+      {2, km, 0, "2", false, 2, {{"2 km", false}}},            // a custom format
+      {5, std::nullopt, 0, "5", true, 5, {}},                  // reads the same
+      {5, std::nullopt, 0, "abc", true, 5, {}},                // unreadable: stays
+      {5, km, 0, "km", false, 5, {}},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      const NumberValueSpec number{Signal<double>::create(c.value), 1, 9, c.format, c.decimals};
+      const NodeId node = h.build(TextFieldPiece(number));
+      type(node, c.typed);
+      const std::size_t before = set_texts(h, node).size();
+      if (c.submitted)
+        submit(node);
+      else
+        focus(node, false);
+      EXPECT_EQ(number.value.get_untracked(), c.committed) << c.typed;
+      const Texts sent = set_texts(h, node);
+      EXPECT_EQ(Texts(sent.begin() + before, sent.end()), c.sent) << c.typed;
+    });
+  }
 }
 
 TEST(TextField, AScopeEndCommitsAPendingNumberAndDropsPendingText) {

@@ -25,10 +25,12 @@ struct NumberValueSpec {
   std::optional<Format> format;  // none: fixed-point with `decimals` digits
   std::uint32_t decimals = 0;
 
-  // Reads the typed text (custom, or trimmed of Unicode white space and read
-  // as a decimal number) and writes it clamped when it gives a finite
-  // number; any other text writes nothing.
-  void commit_text(std::string_view text) const;
+  // The number a typed text gives (custom, or trimmed of Unicode white space
+  // and read as a decimal number), not yet clamped; none unless finite.
+  std::optional<double> read_text(std::string_view text) const;
+  // Writes what the typed text reads as, clamped; a text that gives no
+  // number writes nothing. True when it wrote.
+  bool commit_text(std::string_view text) const;
 };
 
 // The display text of the value (read tracked), clamped to the range while

@@ -2,7 +2,9 @@
 // The single-line text input. Its node's text follows a binding in both
 // directions: a text signal that receives every edit as the user types, or a
 // number that receives the typed text only when it is committed (submit,
-// focus lost, the field's scope ending), read and clamped.
+// focus lost, the field's scope ending), read and clamped. A committed number
+// whose text reads otherwise than what was typed is shown as the value's
+// text; text that gives no number stays until the value next changes.
 //
 // The field tells the user's own edits from program writes by an echo of
 // the last edit: a display text equal to it is sent marked as coming from the
