@@ -112,7 +112,13 @@ NodeId BackgroundDecorator::build(BuildCtx ctx) && {
 PieceWrapper opacity(sources::NumberSource opacity) {
   return wrapper_of<OpacityDecorator>(std::move(opacity));
 }
+// Where this is compiled together with its neighbours, g++ 12 inlines the
+// move of the fill source far enough to take a variant alternative it never
+// reads for uninitialised (as in the context menu's panel).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 PieceWrapper fill(PaintSource paint) { return wrapper_of<FillDecorator>(std::move(paint)); }
+#pragma GCC diagnostic pop
 PieceWrapper background(StyleSource style, bool clip) {
   return wrapper_of<BackgroundDecorator>(BackgroundDecorator::Value{std::move(style), clip});
 }
