@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "installed_tree.hpp"
+#include "orv/core/shell/event_pump.hpp"
 #include "lib/steps/input_support.hpp"
 #include "probe_handler.hpp"
 
@@ -78,10 +79,9 @@ TEST(PointerSteps, PressHoverPointerAndScroll) {
   ASSERT_TRUE(run(steps::LongPress{.id = "go"}).ok);
   ASSERT_TRUE(run(steps::DoubleTap{.id = "go"}).ok);
   ASSERT_TRUE(run(steps::Hover{.id = "go", .leave = true}).ok);
-  ASSERT_TRUE(run(steps::Hover{.id = "go"}).ok);
+  ASSERT_TRUE(run(steps::Hover{.id = "go", .at = orv_script_protocol::Point{3, 4}}).ok);
   EXPECT_EQ(go->events, (Strings{"Press(60, 16; true)", "Press(1, 2; false)", "LongPress(60, 16)",
-                                 "DoubleTap(60, 16)", "Hover(2)", "Hover(0)"}));
-  EXPECT_TRUE(run(steps::Pointer{.kind = "stylus"}).ok);
+                                 "DoubleTap(60, 16)", "Hover(60, 16; 2)", "Hover(3, 4; 0)"}));
   expect_failure(run(steps::Pointer{.kind = "pen"}), R"(unknown pointer kind "pen" (touch, mouse or stylus))",
                  false);
   expect_failure(run(steps::ScrollTo{.id = "go", .edge = "Top"}),
@@ -89,6 +89,20 @@ TEST(PointerSteps, PressHoverPointerAndScroll) {
   expect_failure(run(steps::ScrollTo{.id = "go", .edge = "top"}),
                  R"(scroll_to: "go" does not support this scroll target)", true);
   expect_failure(run(steps::ScrollTo{.id = "go"}), R"(scroll_to: "go" has no enclosing scroll)", true);
+}
+
+TEST(PointerSteps, PointerKindsReachTheWindowAsTheirBytes) {
+  InstalledTree tree;
+  using Seen = std::vector<std::pair<std::uint64_t, std::uint8_t>>;
+  Seen seen;
+  orv_core::shell::set_action_observer([&](std::uint64_t node, const orv_core::tree::NativeEvent& event) {
+    if (const auto* kind = event.payload_as<std::uint8_t>()) seen.emplace_back(node, *kind);
+  });
+  for (const char* kind : {"touch", "mouse", "stylus"}) ASSERT_TRUE(run(steps::Pointer{.kind = kind}).ok);
+  orv_core::shell::set_action_observer({});
+  const std::uint64_t window = orv_core::tree::kNoNodeWord;
+  EXPECT_EQ(seen, (Seen{{window, 0}, {window, 1}, {window, 2}}));
+  EXPECT_EQ(orv_core::shell::primary_pointer_is_mouse(), true) << "a stylus points like a mouse";
 }
 
 TEST(GestureSteps, InterpolatedSequences) {

@@ -29,7 +29,7 @@ NativeEvent gesture_event(std::uint32_t code, double x, double y, double a, doub
       return native_event(kind::pinch, PinchEvent{a, at, static_cast<std::uint8_t>(code - 5)});
     case 8: return native_event(kind::pan, PanEvent{Point{a, b}, 1, at});
     case 10: case 11: case 12:
-      return native_event(kind::hover, static_cast<std::uint8_t>(code - 10));
+      return native_event(kind::hover, HoverEvent{at, static_cast<std::uint8_t>(code - 10)});
     case 13: case 14: case 15:
       return native_event(kind::rotate, RotateEvent{a, at, static_cast<std::uint8_t>(code - 13)});
     case 16: return native_event(kind::double_tap, at);
@@ -43,7 +43,7 @@ NativeEvent gesture_event(std::uint32_t code, double x, double y, double a, doub
 TouchRecord touch_record(const TouchSample& sample) {
   TouchRecord record;
   record.position = Point{sample.x, sample.y};
-  record.identifier = static_cast<std::uint32_t>(sample.id);
+  record.identifier = sample.id;
   record.force = sample.pressure;
   record.phase = sample.phase;
   record.device = sample.device;

@@ -24,7 +24,8 @@ std::optional<TouchSample> read_gesture_record(std::string_view record) {
 
   const auto id = parse_int<std::uint64_t>(fields[0], true);
   if (!id) return std::nullopt;
-  const auto phase = parse_int<std::uint8_t>(fields[1], true);
+  // Any phase past the last one is "cancelled", however large.
+  const auto phase = parse_int<std::uint64_t>(fields[1], true);
   if (!phase) return std::nullopt;
   const auto x = parse_double(fields[2], kRealSyntax);
   if (!x) return std::nullopt;
@@ -37,10 +38,12 @@ std::optional<TouchSample> read_gesture_record(std::string_view record) {
 
   TouchSample sample;
   sample.id = *id;
-  sample.phase = std::min<std::uint8_t>(*phase, 4);
+  sample.phase = static_cast<std::uint8_t>(std::min<std::uint64_t>(*phase, 4));
   sample.x = *x;
   sample.y = *y;
-  // A pressure that is not a number counts as none.
+  // A pressure that is not a number counts as none. The touch event
+  // promises its listeners a pressure from 0 to 1, so the reading is kept
+  // in that range here, where it enters.
   sample.pressure = std::isnan(*pressure) ? 0.0 : std::clamp(*pressure, 0.0, 1.0);
   sample.device = *device == 0 ? 0 : *device == 2 ? 2 : 1;
   return sample;

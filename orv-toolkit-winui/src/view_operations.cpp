@@ -258,7 +258,11 @@ double WinuiBackend::text_scale() {
 
 bool WinuiBackend::reduce_motion() { return orv_xaml_reduce_motion() != 0; }
 
-std::uint8_t WinuiBackend::primary_pointer() { return orv_xaml_primary_pointer() == 0 ? 0 : 1; }
+std::uint8_t WinuiBackend::primary_pointer() {
+  // Touch and pen keep their kinds; anything else is a mouse.
+  const std::int32_t kind = orv_xaml_primary_pointer();
+  return kind == 0 ? 0 : kind == 2 ? 2 : 1;
+}
 
 void WinuiBackend::set_color_scheme(std::uint8_t scheme) {
   // 0 light, 1 dark, 2 the system's; the shim takes 0 system, 1 light, 2 dark.

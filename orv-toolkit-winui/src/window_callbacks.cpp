@@ -197,9 +197,9 @@ extern "C" void on_forwarded_args(const char* bytes, std::int32_t length) {
 
 extern "C" void on_pointer_mode(std::int32_t mode) {
   orv_process::ffi_guard([&] {
-    // Touch and pen stay apart from the mouse; unknown modes are a mouse.
+    // Touch and pen keep their kinds; unknown modes are a mouse.
     const std::uint8_t known = mode == 0 ? 0 : mode == 2 ? 2 : 1;
-    emit_native_event(kNoNode, native_event(kind::pointer_kind_changed, known == 1));
+    emit_native_event(kNoNode, native_event(kind::pointer_kind_changed, known));
   });
 }
 

@@ -37,26 +37,30 @@ TEST_F(GestureCallbacks, EveryShimCodeToItsEvent) {
   EXPECT_EQ(payload<PinchEvent>(5).scale, 3.0);
   EXPECT_EQ(payload<PinchEvent>(6).phase, 2);
   EXPECT_EQ(payload<PanEvent>(7).increment, (Point{3, 4}));
-  EXPECT_EQ(payload<std::uint8_t>(10), 2);
+  EXPECT_EQ(payload<HoverEvent>(9).position, (Point{1, 2})) << "a hover says where the pointer is";
+  EXPECT_EQ(payload<HoverEvent>(9).phase, 0);
+  EXPECT_EQ(payload<HoverEvent>(10).position, (Point{1, 2}));
+  EXPECT_EQ(payload<HoverEvent>(10).phase, 2);
   EXPECT_FALSE(payload<PressEvent>(14).pressed);
   EXPECT_EQ(payload<GestureReport>(15).gesture_kind, 5);
   EXPECT_EQ(payload<DragEvent>(16).phase, 1);
 }
 
 TEST_F(GestureCallbacks, TracesDeliverTheRecordsThatRead) {
-  on_gesture_trace(4, "1,0,1.000,2.000,0.5000,0;bad;2,9,3.000,4.000,1.0000,7;");
+  on_gesture_trace(4, "1,0,1.000,2.000,0.5000,0;bad;4294967298,9,3.000,4.000,1.0000,7;");
   on_gesture_trace(4, "bad;");
   on_gesture_trace(4, nullptr);
   ASSERT_EQ(delivered.size(), 1u);
   const auto& touches = payload<TouchesEvent>(0);
   ASSERT_EQ(touches.size(), 2u);
   EXPECT_EQ(touches[0].position, (Point{1, 2}));
+  EXPECT_EQ(touches[1].identifier, 4294967298u) << "the pointer key keeps all its bits";
   EXPECT_EQ(touches[1].phase, 4);
   EXPECT_EQ(touches[1].device, 1);
 }
 
 RC_GTEST_PROP(GestureRecord, WhatTheShimWritesReadsBack,
-              (std::uint32_t id, std::uint8_t phase, std::int32_t device)) {
+              (std::uint32_t id, std::uint16_t phase, std::int32_t device)) {
   const double x = *rc::gen::inRange(-100000, 100000) / 8.0;
   const double y = *rc::gen::inRange(-100000, 100000) / 8.0;
   const double pressure = *rc::gen::inRange(0, 10000) / 10000.0;
@@ -65,7 +69,7 @@ RC_GTEST_PROP(GestureRecord, WhatTheShimWritesReadsBack,
   const auto sample = read_gesture_record(record);
   RC_ASSERT(sample.has_value());
   RC_ASSERT(sample->id == id);
-  RC_ASSERT(sample->phase == std::min<std::uint8_t>(phase, 4));
+  RC_ASSERT(sample->phase == std::min<int>(phase, 4));
   RC_ASSERT(sample->x == x);
   RC_ASSERT(sample->y == y);
   RC_ASSERT(std::abs(sample->pressure - pressure) < 1e-9);

@@ -19,6 +19,14 @@ class HostServices : public ::testing::Test, public testing::WinuiFixture {
   WinuiBackend backend{{}};
 };
 
+TEST_F(HostServices, ThePrimaryPointerKeepsTouchAndPenApart) {
+  const std::pair<std::int32_t, std::uint8_t> kCases[] = {{0, 0}, {1, 1}, {2, 2}, {-1, 1}, {7, 1}};
+  for (const auto& [answer, kind] : kCases) {
+    shim.answer("orv_xaml_primary_pointer", answer);
+    EXPECT_EQ(backend.primary_pointer(), kind) << answer;
+  }
+}
+
 // The shell hands over its launcher items: the run-time shortcuts as
 // commands, then what else it appends. Only the shortcuts have a line.
 TEST_F(HostServices, TheJumpListHasALinePerRunTimeShortcut) {

@@ -51,7 +51,17 @@ TEST_F(WindowCallbacks, ApplicationAndWindowEvents) {
   EXPECT_TRUE(log.contains("xaml: window state now Normal"));
   EXPECT_EQ(payload<std::uint8_t>(6), 3);
   EXPECT_EQ(payload<std::uint64_t>(7), 42u);
-  EXPECT_TRUE(payload<bool>(8));
+  EXPECT_EQ(payload<std::uint8_t>(8), 1) << "an unknown pointer mode is a mouse";
+}
+
+TEST_F(WindowCallbacks, PointerModeKeepsTouchAndPenApart) {
+  const std::pair<std::int32_t, std::uint8_t> kCases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 1}, {-1, 1}};
+  for (const auto& [mode, kind] : kCases) on_pointer_mode(mode);
+  ASSERT_EQ(delivered.size(), std::size(kCases));
+  for (std::size_t i = 0; i < delivered.size(); ++i) {
+    EXPECT_EQ(delivered[i].context, kNoNode);
+    EXPECT_EQ(payload<std::uint8_t>(i), kCases[i].second) << kCases[i].first;
+  }
 }
 
 TEST_F(WindowCallbacks, ToolbarSearchEvents) {

@@ -70,7 +70,7 @@ bool disabled_filter_drops(const NativeEvent& event) {
       const PressEvent* press = event.payload_as<PressEvent>();
       return press && press->pressed;
     }
-    case kind::hover: return payload_or<std::uint8_t>(event, 0) != 2;
+    case kind::hover: return payload_or<HoverEvent>(event, {}).phase != 2;
     default: return false;
   }
 }
@@ -206,15 +206,19 @@ void route_gesture_output(std::uint64_t node, GestureKind kind, const GestureOut
 
 Point shifted(Point p, Point by) { return {p.x + by.x, p.y + by.y}; }
 
-void set_primary_pointer(CoreState& state, bool is_mouse) {
+// The flag tells touch (false) from the pointers that point precisely, a
+// mouse or a pen (true), for the backend's answer and the events alike.
+bool points_precisely(std::uint8_t pointer_kind) { return pointer_kind != 0; }
+
+void set_primary_pointer(CoreState& state, std::uint8_t pointer_kind) {
   if (!state.primary_pointer_signal) {
     bool initial = true;
     if (auto answer = try_backend_call([](tree::NodeOps& t) { return t.primary_pointer(); }))
-      initial = *answer != 0;
+      initial = points_precisely(*answer);
     state.primary_pointer_signal = orv_reactive::with_scope(
         orv_reactive::Scope::root(), [&] { return orv_reactive::Signal<bool>::create(initial); });
   }
-  state.primary_pointer_signal->set(is_mouse);
+  state.primary_pointer_signal->set(points_precisely(pointer_kind));
 }
 
 void node_event(std::uint64_t target, NativeEvent event) {
@@ -248,7 +252,7 @@ void node_event(std::uint64_t target, NativeEvent event) {
     return;
   }
   if (event.kind == kind::primary_pointer) {
-    set_primary_pointer(state, payload_or<bool>(event, true));
+    set_primary_pointer(state, payload_or<std::uint8_t>(event, 1));
     return;
   }
   if (has_target(target) && disabled_filter_drops(event) &&

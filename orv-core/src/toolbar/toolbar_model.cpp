@@ -163,8 +163,12 @@ void toolbar_set_items(std::uint64_t registration, ToolbarItems items) {
   mark_dirty();
 }
 
-void toolbar_relabel(std::uint64_t registration,
-                     std::vector<std::pair<std::string, std::optional<std::string>>> labels) {
+namespace {
+
+// Hands a copy of the registration's items to `change`, then puts the copy
+// in place of the items; an unknown registration is left alone.
+template <class Change>
+void change_registration_items(std::uint64_t registration, Change change) {
   ToolbarItems items;
   {
     auto registrations = state().registrations.borrow();
@@ -172,12 +176,32 @@ void toolbar_relabel(std::uint64_t registration,
     if (found == registrations->end()) return;
     items = found->second.items;
   }
-  const std::size_t count = std::min(items.size(), labels.size());
-  for (std::size_t i = 0; i < count; ++i) {
-    items[i].label = std::move(labels[i].first);
-    items[i].tooltip = std::move(labels[i].second);
-  }
+  change(items);
   toolbar_set_items(registration, std::move(items));
+}
+
+}  // namespace
+
+void toolbar_relabel(std::uint64_t registration,
+                     std::vector<std::pair<std::string, std::optional<std::string>>> labels) {
+  change_registration_items(registration, [&](ToolbarItems& items) {
+    const std::size_t count = std::min(items.size(), labels.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      items[i].label = std::move(labels[i].first);
+      items[i].tooltip = std::move(labels[i].second);
+    }
+  });
+}
+
+void toolbar_set_labels(std::uint64_t registration,
+                        std::vector<std::pair<std::string, std::optional<std::string>>> labels) {
+  change_registration_items(registration, [&](ToolbarItems& items) {
+    const std::size_t count = std::min(items.size(), labels.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      items[i].label = std::move(labels[i].first);
+      if (labels[i].second) items[i].icon = menu::NamedIcon{std::move(*labels[i].second)};
+    }
+  });
 }
 
 void toolbar_unregister(std::uint64_t registration) {

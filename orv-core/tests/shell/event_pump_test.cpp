@@ -383,6 +383,45 @@ TEST(EventPump, ARouteChangeMadeByAHandlerReachesTheRouteObserverOnce) {
   });
 }
 
+// A disabled node loses the hover that enters or moves but still learns that
+// the pointer left; each hover that passes keeps its position.
+TEST(EventPump, HoverReachesItsListenerWithItsPosition) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    const NodeId card = t.add();
+    Log log;
+    on_events(card, [&log](const NativeEvent& event) {
+      const HoverEvent* hover = event.payload_as<HoverEvent>();
+      if (hover) log.push_back(fmt::format("{} at {},{}", hover->phase, hover->position.x, hover->position.y));
+    });
+    InstalledTree::queue(card, event_kind::hover, AnyValue::of(HoverEvent{{5, 6}, 0}));
+    pump_events();
+    backend_call([&](tree::NodeOps& ops) { ops.set_enabled(card, false); });
+    InstalledTree::queue(card, event_kind::hover, AnyValue::of(HoverEvent{{6, 6}, 1}));
+    InstalledTree::queue(card, event_kind::hover, AnyValue::of(HoverEvent{{7, 8}, 2}));
+    pump_events();
+    EXPECT_EQ(log, (Log{"0 at 5,6", "2 at 7,8"}));
+  });
+}
+
+// The pointer kind event carries the device; the signal tells touch from
+// the pointers that point precisely.
+TEST(EventPump, PointerKindSetsThePrimaryPointerFlag) {
+  on_fresh_thread([] {
+    InstalledTree t;
+    EXPECT_EQ(primary_pointer_is_mouse(), std::nullopt) << "no signal before the first report";
+    const std::pair<std::uint8_t, bool> kCases[] = {{0, false}, {2, true}, {0, false}, {1, true}};
+    for (const auto& [pointer_kind, precise] : kCases) {
+      BackendEvent event;
+      event.kind = event_kind::primary_pointer;
+      event.payload = AnyValue::of(pointer_kind);
+      queue_backend_event(std::move(event));
+      pump_events();
+      EXPECT_EQ(primary_pointer_is_mouse(), precise) << int{pointer_kind};
+    }
+  });
+}
+
 TEST(EventPump, TapOnANodeThatDoesNotListenGoesToTheListeningAncestorShifted) {
   on_fresh_thread([] {
     InstalledTree t;

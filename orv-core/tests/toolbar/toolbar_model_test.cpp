@@ -125,6 +125,35 @@ TEST(Toolbar, RegistrationGoesToTheMainWindowWithStableNativeIds) {
   });
 }
 
+// Labels go out as updates; a new icon name replaces the item on the bar.
+// Items past the labels, tooltips and items given no icon name stay.
+TEST(Toolbar, SetLabelsRelabelsInPlaceAndReinsertsANewIcon) {
+  on_fresh_thread([] {
+    Installed installed;
+    ToolbarItem pin = item("pin");
+    pin.tooltip = "Keep the trip";
+    ToolbarItem share = item("share");
+    share.icon = menu::SymbolIcon{3};
+    const std::uint64_t registration = toolbar_register(kOwner, {pin, share, item("tail")});
+    installed.ops.sent_ops.clear();
+
+    toolbar_set_labels(registration, {{"Pin", "pin-filled"}, {"Share", std::nullopt}});
+    ToolbarItem shown_pin = pin;
+    shown_pin.label = "Pin";
+    shown_pin.icon = menu::NamedIcon{"pin-filled"};
+    ASSERT_EQ(installed.ops.sent_ops.size(), 1u);
+    EXPECT_EQ(installed.ops.sent_ops[0].second, (ToolbarOps{RemoveOp{"pin"}, InsertOp{shown_pin, 0}}));
+    ASSERT_EQ(installed.ops.sent_updates.size(), 1u);
+    const ToolbarItemUpdate& relabelled = installed.ops.sent_updates[0].second;
+    EXPECT_EQ(relabelled.id, "share");
+    EXPECT_EQ(std::get<SetLabel>(relabelled.change).label, "Share");
+    const ToolbarItems all = toolbar_all_items();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].icon, ToolbarIcon{menu::SymbolIcon{3}});
+    EXPECT_EQ(all[2].label, "");
+  });
+}
+
 TEST(Toolbar, HiddenRegistrationsLeaveTheBar) {
   on_fresh_thread([] {
     Installed installed;

@@ -122,6 +122,7 @@ ToolbarItem convert(const ToolbarEntry& e, core::ToolbarTarget owner) {
   return item;
 }
 
+// (label, icon name) per entry; entries without an icon name keep their icon.
 using Labels = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
 // Relabels the registration's items whenever a computed label or icon name
@@ -137,18 +138,17 @@ void follow_labels(const std::vector<ToolbarEntry>& entries, std::uint64_t regis
   std::vector<Text> texts;
   for (const ToolbarEntry& e : entries) texts.push_back({e.label, e.icon_name});
   const auto read = [texts](bool tracked) {
-    std::vector<std::pair<std::string, std::string>> now;
-    for (const Text& t : texts) now.emplace_back(text_of(t.label, tracked), text_of(t.icon, tracked));
+    Labels now;
+    for (const Text& t : texts) {
+      std::optional<std::string> icon;
+      if (t.icon) icon = text_of(t.icon, tracked);
+      now.emplace_back(text_of(t.label, tracked), std::move(icon));
+    }
     return now;
   };
-  bind_effect<std::vector<std::pair<std::string, std::string>>>(
-      [read] { return read(true); },
-      [registration](const std::vector<std::pair<std::string, std::string>>& now) {
-        Labels labels;
-        for (const auto& [label, icon] : now) labels.emplace_back(label, std::nullopt);
-        core::toolbar_relabel(registration, std::move(labels));
-      },
-      orv_reactive::untrack([&] { return read(false); }));
+  bind_effect<Labels>([read] { return read(true); },
+                      [registration](const Labels& now) { core::toolbar_set_labels(registration, now); },
+                      orv_reactive::untrack([&] { return read(false); }));
 }
 
 }  // namespace

@@ -105,6 +105,39 @@ TEST(ToolbarEntries, PickersBoundTogglesAndLabelsFollowTheirSignals) {
   });
 }
 
+// A new label is an update of the shown item; a new icon makes it another
+// item, which the bar inserts in place of the old one.
+TEST(ToolbarEntries, AComputedIconNameThatChangesReachesTheBar) {
+  on_fresh_thread([] {
+    ToolbarFixture f;
+    auto pinned = Signal<bool>::create(false);
+    auto title = Signal<std::string>::create("Pin");
+    ToolbarEntry pin = toolbar_item_new("pin", sources::TextSource::computed([title] { return title.get(); }));
+    pin.icon_name =
+        sources::TextSource::computed([pinned] { return std::string(pinned.get() ? "pin-filled" : "pin"); });
+    ToolbarEntry share = toolbar_item_new("share", "Share");
+    share.symbol = orv_core::menu::SymbolIcon{3};
+    toolbar_install(f.owner, std::vector<ToolbarEntry>{pin, share});
+    const auto icon_of = [](std::string_view id) { return item_of(core::toolbar_all_items(), id)->icon; };
+    ASSERT_EQ(icon_of("pin"), core::ToolbarIcon{orv_core::menu::NamedIcon{"pin"}});
+    const auto structural = [&] { return f.h.backend->calls_of("set_toolbar_items(").size(); };
+    const std::size_t inserted = structural();
+
+    PieceHarness::write(pinned, true);
+    EXPECT_EQ(icon_of("pin"), core::ToolbarIcon{orv_core::menu::NamedIcon{"pin-filled"}});
+    EXPECT_EQ(structural(), inserted + 1) << "the item with the new icon is inserted anew";
+    EXPECT_EQ(icon_of("share"), core::ToolbarIcon{orv_core::menu::SymbolIcon{3}})
+        << "an entry without an icon name keeps its symbol";
+
+    const std::size_t updates = f.sends();
+    PieceHarness::write(title, std::string("Unpin"));
+    EXPECT_EQ(item_of(core::toolbar_all_items(), "pin")->label, "Unpin");
+    EXPECT_EQ(icon_of("pin"), core::ToolbarIcon{orv_core::menu::NamedIcon{"pin-filled"}});
+    EXPECT_EQ(structural(), inserted + 1) << "a label alone moves nothing";
+    EXPECT_EQ(f.sends(), updates + 1);
+  });
+}
+
 TEST(ToolbarEntries, DisposingAPagesScopeRemovesOnlyItsItems) {
   on_fresh_thread([] {
     ToolbarFixture f;

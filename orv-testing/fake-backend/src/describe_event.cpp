@@ -25,6 +25,7 @@ std::string payload(const tree::NativeEvent& event) {
   if (auto* p = v.get_if<tree::RotateEvent>()) return fmt::format("{}; {}; {}", p->angle, point(p->position), p->phase);
   if (auto* p = v.get_if<tree::PanEvent>())
     return fmt::format("{}; {}; {}", point(p->increment), point(p->position), p->phase);
+  if (auto* p = v.get_if<tree::HoverEvent>()) return fmt::format("{}; {}", point(p->position), p->phase);
   if (auto* p = v.get_if<tree::GestureReport>()) return fmt::format("{}; {}", p->gesture_kind, point(p->value));
   if (auto* p = v.get_if<tree::TouchesEvent>()) {
     std::string out;

@@ -90,7 +90,7 @@ StepOutcome run(const steps::Touches& step, std::uint32_t) {
   for (std::size_t i = 0; i < step.points.size(); ++i) {
     orv_core::tree::TouchRecord touch;
     touch.position = point_of(step.points[i]);
-    touch.identifier = static_cast<std::uint32_t>(i);
+    touch.identifier = i;
     touch.force = 1.0;
     touch.phase = *phase;
     touches.push_back(touch);

@@ -106,25 +106,22 @@ StepOutcome run(const steps::DoubleTap& step, std::uint32_t) {
   return point_event(step.id, step.at, [](Point at) { return native_event(kind::double_tap, at); });
 }
 
-// The backend reports a hover by its phase alone (its handlers read the
-// position from the pointer), so `at` has nothing to carry.
+// A hover enters at the point, or leaves from it; it never moves.
 StepOutcome run(const steps::Hover& step, std::uint32_t) {
-  const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(step.id);
-  if (!node) return node.error();
-  deliver(*node, native_event(kind::hover, static_cast<std::uint8_t>(step.leave ? 2 : 0)));
-  drain();
-  return success_outcome();
+  const auto phase = static_cast<std::uint8_t>(step.leave ? 2 : 0);
+  return point_event(step.id, step.at,
+                     [&](Point at) { return native_event(kind::hover, orv_core::tree::HoverEvent{at, phase}); });
 }
 
 StepOutcome run(const steps::Pointer& step, std::uint32_t) {
-  std::optional<bool> mouse;
-  if (step.kind == "touch" || step.kind == "stylus") mouse = false;
-  else if (step.kind == "mouse") mouse = true;
-  if (!mouse)
+  std::optional<std::uint8_t> pointer_kind;
+  if (step.kind == "touch") pointer_kind = 0;
+  else if (step.kind == "mouse") pointer_kind = 1;
+  else if (step.kind == "stylus") pointer_kind = 2;
+  if (!pointer_kind)
     return failure_outcome(fmt::format("unknown pointer kind {} (touch, mouse or stylus)", string_literal(step.kind)),
                            false);
-  // The backend's pointer-kind event tells a mouse from everything else.
-  input::deliver_to_window(native_event(kind::pointer_kind_changed, *mouse));
+  input::deliver_to_window(native_event(kind::pointer_kind_changed, *pointer_kind));
   drain();
   return success_outcome();
 }

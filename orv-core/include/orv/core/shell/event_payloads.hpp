@@ -12,6 +12,7 @@ namespace orv_core::shell {
 using orv_geometry::Point;
 using tree::DragEvent;
 using tree::GestureReport;
+using tree::HoverEvent;
 using tree::PanEvent;
 using tree::PressEvent;
 using tree::TextSelection;

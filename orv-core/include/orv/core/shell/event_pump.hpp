@@ -58,8 +58,8 @@ void deliver_event(std::uint64_t node, const NativeEvent& event);
 // with the scope current at registration, while that scope lives.
 void add_tap_callback(NodeId node, std::function<void()> callback);
 
-// The primary pointer is a mouse (true) or touch (false), as a signal
-// created by the first primary-pointer event.
+// The primary pointer is a mouse or a pen (true) or touch (false), as a
+// signal created by the first primary-pointer event.
 std::optional<bool> primary_pointer_is_mouse();
 
 }  // namespace orv_core::shell

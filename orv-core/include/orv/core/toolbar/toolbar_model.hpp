@@ -60,6 +60,11 @@ void toolbar_set_items(std::uint64_t registration, ToolbarItems items);
 // Replaces the label and tooltip of the registration's first items.
 void toolbar_relabel(std::uint64_t registration,
                      std::vector<std::pair<std::string, std::optional<std::string>>> labels);
+// Gives the registration's first items, in order, their labels and, where
+// one is given, their named icons. The icon is part of an item's identity,
+// so an item whose icon changed is inserted anew on the native bar.
+void toolbar_set_labels(std::uint64_t registration,
+                        std::vector<std::pair<std::string, std::optional<std::string>>> labels);
 void toolbar_unregister(std::uint64_t registration);
 // Applies one update to the owner's registrations, the window's bar and the
 // native toolbar.

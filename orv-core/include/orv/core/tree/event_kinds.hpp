@@ -38,13 +38,13 @@ inline constexpr std::uint8_t double_tap = 16;               // orv_geometry::Po
 inline constexpr std::uint8_t press = 17;                    // PressEvent
 inline constexpr std::uint8_t touches = 18;                  // TouchesEvent
 inline constexpr std::uint8_t gesture_velocity = 19;         // GestureReport
-inline constexpr std::uint8_t pointer_kind_changed = 20;     // bool, true for a mouse
+inline constexpr std::uint8_t pointer_kind_changed = 20;     // byte: 0 touch, 1 mouse, 2 stylus
 inline constexpr std::uint8_t context_menu_requested = 21;   // ContextMenuRequest
 inline constexpr std::uint8_t drag = 22;                     // DragEvent
 inline constexpr std::uint8_t pinch = 23;                    // PinchEvent
 inline constexpr std::uint8_t rotate = 24;                   // RotateEvent
 inline constexpr std::uint8_t pan = 25;                      // PanEvent
-inline constexpr std::uint8_t hover = 26;                    // byte phase: 0 entered, 1 moved, 2 left
+inline constexpr std::uint8_t hover = 26;                    // HoverEvent
 inline constexpr std::uint8_t scrolled = 27;                 // orv_geometry::Point offset
 inline constexpr std::uint8_t scroll_phase = 28;             // byte
 inline constexpr std::uint8_t zoomed = 29;                   // double
@@ -105,7 +105,7 @@ struct PressEvent {  // 17
 
 struct TouchRecord {  // one point of 18
   Point position{};
-  std::uint32_t identifier = 0;
+  std::uint64_t identifier = 0;
   double force = 1.0;      // pressure, 0 to 1
   std::uint8_t phase = 0;  // 0 began, 1 moved, 3 ended, 4 any other
   std::uint8_t device = 0;  // 0 touch, 1 mouse, 2 stylus
@@ -145,6 +145,11 @@ struct PanEvent {  // 25: translation since the previous report
   Point increment{};
   std::uint8_t phase = 0;
   Point position{};
+};
+
+struct HoverEvent {  // 26
+  Point position{};
+  std::uint8_t phase = 0;  // 0 entered, 1 moved, 2 left
 };
 
 struct SizeReport {  // 32, 36
