@@ -1,15 +1,11 @@
 #include "orv/pieces/element_ids.hpp"
 
 #include <array>
-#include <cstdlib>
-
-#include "orv/base/registry.hpp"
 
 namespace orv_pieces {
 
 namespace {
 
-using orv_core::element_id::DECLARATIONS;
 using orv_core::element_id::DeclarationEntry;
 
 constexpr DeclarationEntry static_family(std::string_view family) {
@@ -45,17 +41,13 @@ constexpr std::array kPieceDeclarations{
     keyed_family("stepper_increment"),
 };
 
-[[maybe_unused]] const bool kPieceDeclarationsRegistered = [] {
-  for (const DeclarationEntry& declaration : kPieceDeclarations) orv::Registry<DECLARATIONS>::add(declaration);
-  return true;
-}();
+[[maybe_unused]] const bool kPieceDeclarationsRegistered =
+    (orv_core::element_id::add_declarations(kPieceDeclarations), true);
 
 }  // namespace
 
 const DeclarationEntry& piece_declaration(std::string_view family) {
-  for (const DeclarationEntry& declaration : kPieceDeclarations)
-    if (declaration.family == family) return declaration;
-  std::abort();
+  return orv_core::element_id::declaration_in(kPieceDeclarations, family);
 }
 
 }  // namespace orv_pieces

@@ -1,15 +1,11 @@
 #include "orv/travel/element_ids.hpp"
 
 #include <array>
-#include <cstdlib>
-
-#include "orv/base/registry.hpp"
 
 namespace orv_travel {
 
 namespace {
 
-using orv_core::element_id::DECLARATIONS;
 using orv_core::element_id::DeclarationEntry;
 
 constexpr DeclarationEntry entry(std::string_view family) {
@@ -41,17 +37,12 @@ constexpr std::array kDeclarations{
     entry("saved_interest"), entry("saved_ticket"), entry("saved_trip_type"), entry("edit_trip"),
 };
 
-[[maybe_unused]] const bool kRegistered = [] {
-  for (const DeclarationEntry& declaration : kDeclarations) orv::Registry<DECLARATIONS>::add(declaration);
-  return true;
-}();
+[[maybe_unused]] const bool kRegistered = (orv_core::element_id::add_declarations(kDeclarations), true);
 
 }  // namespace
 
 const DeclarationEntry& declared_id(std::string_view family) {
-  for (const DeclarationEntry& declaration : kDeclarations)
-    if (declaration.family == family) return declaration;
-  std::abort();
+  return orv_core::element_id::declaration_in(kDeclarations, family);
 }
 
 orv_pieces::ElementIdText element_id(std::string_view family) {

@@ -1,6 +1,7 @@
 #include "orv/core/element_id/declarations.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace orv_core::element_id {
@@ -55,6 +56,16 @@ const DeclarationCatalog& element_id_declarations() {
     return merge_declarations(std::move(declarations));
   }();
   return catalog;
+}
+
+void add_declarations(std::span<const DeclarationEntry> table) {
+  for (const DeclarationEntry& declaration : table) orv::Registry<DECLARATIONS>::add(declaration);
+}
+
+const DeclarationEntry& declaration_in(std::span<const DeclarationEntry> table, std::string_view family) {
+  for (const DeclarationEntry& declaration : table)
+    if (declaration.family == family) return declaration;
+  std::abort();
 }
 
 std::string_view element_id_scope(std::string_view identifier) {

@@ -51,6 +51,14 @@ DeclarationCatalog merge_declarations(std::vector<IdDeclaration> declarations);
 // whatever the threads); later calls return the same result.
 const DeclarationCatalog& element_id_declarations();
 
+// A package keeps its declarations in one table with static storage: it
+// registers every entry from a namespace-scope initialiser
+// (`add_declarations`) and finds a family's entry there for the identifiers
+// it gives (`declaration_in`, which faults for a family the table lacks: a
+// slip in the package's own code).
+void add_declarations(std::span<const DeclarationEntry> table);
+const DeclarationEntry& declaration_in(std::span<const DeclarationEntry> table, std::string_view family);
+
 // The family part of an identifier: up to the first ":" that is not part of
 // a "::" pair, else the whole identifier.
 std::string_view element_id_scope(std::string_view identifier);
