@@ -7,12 +7,12 @@
 
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/tree_access.hpp"
+#include "orv/base/console_text.hpp"
 #include "orv/base/log.hpp"
 #include "orv/core/menu/menu_registry.hpp"
 #include "orv/core/toolbar/toolbar_sync.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/reactive/scope.hpp"
-#include <fmt/format.h>
 #include "toolbar_state.hpp"
 
 namespace orv_core::toolbar {
@@ -56,28 +56,6 @@ using detail::state;
 namespace {
 
 void mark_dirty() { schedule_toolbar_sync(); }
-
-// The id as the warning shows it: quoted, with escapes, so that no id can
-// break the log line.
-std::string debug_quote(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F)
-          out += fmt::format("\\u{{{:x}}}", c);
-        else
-          out.push_back(static_cast<char>(c));
-    }
-  }
-  out.push_back('"');
-  return out;
-}
 
 bool send_update(NodeId window, const ToolbarItemUpdate& update) {
   return shell::backend_call([&](tree::NodeOps& tree) {
@@ -319,7 +297,7 @@ ToolbarItems toolbar_drop_repeated_ids(ToolbarItems items) {
     ORV_LOG(orv::log::warn, "orv_core::toolbar",
             "toolbar item id {} appears twice in one window's bar; only the first is shown "
             "(docs/toolbars.md: ids are unique within a bar)",
-            debug_quote(item.id));
+            orv::console::quoted(item.id));
   }
   return kept;
 }
