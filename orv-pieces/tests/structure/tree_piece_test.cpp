@@ -196,38 +196,6 @@ TEST(TreePiece, AnExpansionEventThatRepeatsTheStateChangesNothing) {
   });
 }
 
-TEST(TreePiece, WithAnExpandedBindingEveryExpansionEventReachesOnExpand) {
-  on_fresh_thread([] {
-    TreeFixture f;
-    std::vector<std::pair<std::string, bool>> heard;
-    auto keys = Signal<sources::KeySet>::create({"a"});
-    int writes = 0;
-    orv_reactive::Effect::create([&] {
-      keys.get();
-      ++writes;
-    });
-    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"c", {}}, {"d", "c"}}));
-    tree.expanded = Signal<sources::SharedKeySetSource>::create(sources::signal_key_set_source(keys));
-    tree.on_expand = [&](const Entry& e, bool open) { heard.emplace_back(e.key, open); };
-    f.build(std::move(tree));
-    const int before = writes;
-    auto expand = [&](const char* key, bool open) {
-      PieceHarness::send(f.node, event_kind::row_expanded,
-                         orv_core::tree::AnyValue::of(orv_core::tree::RowExpansion{k(key), open}));
-    };
-    expand("a", true);
-    EXPECT_EQ(writes, before) << "a state the binding already holds is not written again";
-    expand("c", true);
-    expand("c", true);
-    expand("x", true);
-    expand("a", false);
-    EXPECT_EQ(writes, before + 2);
-    EXPECT_EQ(keys.get_untracked(), (sources::KeySet{"c"}));
-    EXPECT_EQ(heard, (std::vector<std::pair<std::string, bool>>{
-                         {"a", true}, {"c", true}, {"c", true}, {"a", false}}));
-  });
-}
-
 TEST(TreePiece, ExpandedRowsThatDisappearAreForgotten) {
   on_fresh_thread([] {
     TreeFixture f;

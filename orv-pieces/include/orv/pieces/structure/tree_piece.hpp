@@ -376,10 +376,8 @@ NodeId detail::build_native_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx)
       if (!item) return;
       const bool open = change->expanded != 0;
       if (o.expanded) {
-        // The application's set is written only when it differs; on_expand
-        // hears every report, as the application keeps the state.
-        if (sources::key_set_source_contains(*o.expanded, o.key(*item)) != open)
-          sources::key_set_source_set_member(*o.expanded, open, o.key(*item));
+        if (sources::key_set_source_contains(*o.expanded, o.key(*item)) == open) return;
+        sources::key_set_source_set_member(*o.expanded, open, o.key(*item));
       } else {
         if (s->expanded.contains(change->row) == open) return;
         if (open) s->expanded.insert(change->row);
