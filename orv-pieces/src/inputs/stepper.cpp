@@ -125,17 +125,24 @@ struct StepperValueField {
     const NodeId node = std::move(field).build(ctx);
     orv_spec::key_set_add(node.key());
     // What was typed since the last commit: an arrow steps from it, as a
-    // button does once the field has lost the focus to it.
+    // button does once the field has lost the focus to it. The field itself
+    // still holds what an arrow committed, and commits it again with the
+    // next commit.
     auto typed = std::make_shared<std::optional<std::string>>();
-    bind_node_handler(node, [spec = spec, step = step, node, typed](const NativeEvent& event) {
+    auto stepped_from = std::make_shared<std::optional<std::string>>();
+    bind_node_handler(node, [spec = spec, step = step, node, typed, stepped_from](const NativeEvent& event) {
       const Bounds bounds{spec.minimum, spec.maximum};
       if (const double* number = reported_number(event)) return bounds.write(spec.value, *number);
       if (event.kind == event_kind::text_changed) {
         if (const auto* text = event.payload_as<std::string>()) *typed = *text;
+        stepped_from->reset();
         return;
       }
       if (const double steps = arrow_steps(event)) {
-        if (auto text = std::exchange(*typed, std::nullopt)) spec.commit_text(*text);
+        if (auto text = std::exchange(*typed, std::nullopt)) {
+          spec.commit_text(*text);
+          *stepped_from = std::move(text);
+        }
         return bounds.write(spec.value, spec.value.get_untracked() + steps * step);
       }
       const bool committed =
@@ -144,7 +151,8 @@ struct StepperValueField {
            *event.payload_as<std::uint8_t>() == 0);
       if (!committed) return;
       // A readable entry the field has shown as the value already.
-      const auto entry = std::exchange(*typed, std::nullopt);
+      auto entry = std::exchange(*typed, std::nullopt);
+      if (!entry) entry = std::exchange(*stepped_from, std::nullopt);
       if (entry && spec.read_text(*entry)) return;
       const std::string text = orv_reactive::untrack([&] { return stepper_value_text(spec); });
       send_input_update(node, AnyValue::of(tree::TextFieldUpdate{tree::TextFieldUpdate::SetText{text, false}}));

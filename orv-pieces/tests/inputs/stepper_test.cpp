@@ -323,24 +323,31 @@ TEST(Stepper, TheVerticalArrowsStepTheComposedFieldFromWhatWasTyped) {
   }
 }
 
+// Text typed before an arrow that stops at the bound is committed by the
+// step; the next commit shows the value once, whether the text read as a
+// number (the field shows it) or not (the stepper does).
 TEST(Stepper, AnEntryLeftByAnArrowAtTheBoundGoesAtTheCommit) {
-  on_fresh_thread([] {
-    PieceHarness h;
-    auto value = Signal<double>::create(9);
-    const NodeId field = shell::tree_identity_target(h.build(one_to_nine(value, StepperPiece::Composed)));
-    PieceHarness::send(field, event_kind::text_changed, tree::AnyValue::of(std::string("abc")));
-    tree::KeyEvent up;
-    up.key = static_cast<std::uint64_t>(orv_spec::KeyCode::ArrowUp);
-    PieceHarness::send(field, event_kind::key, tree::AnyValue::of(up));
-    EXPECT_EQ(value.get_untracked(), 9) << "the step stops at the maximum";
-    PieceHarness::send(field, event_kind::submit);
-    const auto updates = h.updates_of<tree::TextFieldUpdate>(field);
-    ASSERT_FALSE(updates.empty());
-    const auto* last = std::get_if<tree::TextFieldUpdate::SetText>(&updates.back().change);
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->text, "9");
-    EXPECT_FALSE(last->from_edit);
-  });
+  for (const char* typed : {"abc", "42"}) {
+    SCOPED_TRACE(typed);
+    on_fresh_thread([typed] {
+      PieceHarness h;
+      auto value = Signal<double>::create(9);
+      const NodeId field = shell::tree_identity_target(h.build(one_to_nine(value, StepperPiece::Composed)));
+      PieceHarness::send(field, event_kind::text_changed, tree::AnyValue::of(std::string(typed)));
+      tree::KeyEvent up;
+      up.key = static_cast<std::uint64_t>(orv_spec::KeyCode::ArrowUp);
+      PieceHarness::send(field, event_kind::key, tree::AnyValue::of(up));
+      EXPECT_EQ(value.get_untracked(), 9) << "the step stops at the maximum";
+      const std::size_t before = h.updates_of<tree::TextFieldUpdate>(field).size();
+      PieceHarness::send(field, event_kind::submit);
+      const auto updates = h.updates_of<tree::TextFieldUpdate>(field);
+      ASSERT_EQ(updates.size(), before + 1) << "shown once";
+      const auto* last = std::get_if<tree::TextFieldUpdate::SetText>(&updates.back().change);
+      ASSERT_NE(last, nullptr);
+      EXPECT_EQ(last->text, "9");
+      EXPECT_FALSE(last->from_edit);
+    });
+  }
 }
 
 TEST(Stepper, CrossedBoundsStopAtTheFirstBuild) {
