@@ -53,6 +53,17 @@ class Labels : public TextWindowTest {
     orv_xaml_label_runs_add(label, "site", kRunUnderline, 0, 0, 0, target);
     return label;
   }
+  // A label at 14 points, and the width of a wide text in a font source;
+  // the serif face draws it wider than the sans one.
+  ElementHandle* sized_label() {
+    ElementHandle* label = placed_label(10, 10);
+    orv_xaml_label_set_font(label, 14, 0, 0, 0);
+    return label;
+  }
+  static double width_in(ElementHandle* label, const std::string& source) {
+    orv_xaml_label_set_font_family(label, source.c_str());
+    return orv_xaml_label_text_size(label, "WWWWWWWW");
+  }
   void click_link(ElementHandle* label, double x, double y) {
     double before = orv_xaml_label_text_size(label, "Go to ");
     orv_ui::test_control::click_at(window(), {x + before + 8, y + 10});
@@ -152,17 +163,12 @@ TEST_F(Labels, APackagedFontSourceDrawsInTheFontBesideTheExecutable) {
     fs::create_directories(folder);
     fs::copy_file(shipped, folder / name, fs::copy_options::overwrite_existing);
 
-    ElementHandle* label = placed_label(10, 10);
-    orv_xaml_label_set_font(label, 14, 0, 0, 0);
-    auto width_in = [&](const std::string& source) {
-      orv_xaml_label_set_font_family(label, source.c_str());
-      return orv_xaml_label_text_size(label, "WWWWWWWW");  // wider in the serif face
-    };
-    const double sans = width_in("DejaVu Sans");
-    ASSERT_EQ(width_in("Noto Serif"), sans) << "the family must be new to the configuration";
-    const double packaged = width_in("ms-appx:///fonts/" + name + "#Noto Serif");
+    ElementHandle* label = sized_label();
+    const double sans = width_in(label, "DejaVu Sans");
+    ASSERT_EQ(width_in(label, "Noto Serif"), sans) << "the family must be new to the configuration";
+    const double packaged = width_in(label, "ms-appx:///fonts/" + name + "#Noto Serif");
     EXPECT_NE(packaged, sans);
-    EXPECT_EQ(width_in("Noto Serif"), packaged) << "the family is known from then on";
+    EXPECT_EQ(width_in(label, "Noto Serif"), packaged) << "the family is known from then on";
     orv_xaml_destroy_element(label);
     fs::remove(folder / name);
     std::error_code ignored;
@@ -185,18 +191,13 @@ TEST_F(Labels, APackagedFontSourceFindsItsFileInTheFontRoot) {
     orv::testing::ScopedEnv env;
     env.set("ORV_FONT_ROOT", (dir / "fonts").string());
 
-    ElementHandle* label = placed_label(10, 10);
-    orv_xaml_label_set_font(label, 14, 0, 0, 0);
-    auto width_in = [&](const std::string& source) {
-      orv_xaml_label_set_font_family(label, source.c_str());
-      return orv_xaml_label_text_size(label, "WWWWWWWW");  // wider in the serif face
-    };
-    const double sans = width_in("DejaVu Sans");
-    ASSERT_EQ(width_in("Noto Serif"), sans) << "the family must be new to the configuration";
+    ElementHandle* label = sized_label();
+    const double sans = width_in(label, "DejaVu Sans");
+    ASSERT_EQ(width_in(label, "Noto Serif"), sans) << "the family must be new to the configuration";
     const std::string escaping[] = {"ms-appx:///fonts/../outside.ttf#Noto Serif",
                                     "ms-appx:///fonts/" + (dir / "outside.ttf").string() + "#Noto Serif"};
-    for (const std::string& source : escaping) EXPECT_EQ(width_in(source), sans) << source;
-    EXPECT_NE(width_in("ms-appx:///fonts/Serif.ttf#Noto Serif"), sans);
+    for (const std::string& source : escaping) EXPECT_EQ(width_in(label, source), sans) << source;
+    EXPECT_NE(width_in(label, "ms-appx:///fonts/Serif.ttf#Noto Serif"), sans);
     orv_xaml_destroy_element(label);
   };
   orv::testing::in_fresh_process(body);
