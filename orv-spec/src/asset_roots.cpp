@@ -49,15 +49,6 @@ bool has_extension(std::string_view name) {
   return last.size() > 1 && last.find('.', 1) != std::string_view::npos;
 }
 
-// A name is a file inside a root: an absolute name, a ".." step or a NUL
-// (which would end the path early) could reach any file on the system.
-bool stays_inside_root(std::string_view name) {
-  if (name.starts_with('/') || name.find('\0') != std::string_view::npos) return false;
-  for (const fs::path& part : fs::path(name))
-    if (part == "..") return false;
-  return true;
-}
-
 std::vector<std::string_view> candidates(std::string_view name) {
   std::vector<std::string_view> names;
   if (!stays_inside_root(name)) return names;
@@ -70,6 +61,13 @@ std::vector<std::string_view> candidates(std::string_view name) {
 thread_local std::optional<fs::path> base_dir_override;
 
 }  // namespace
+
+bool stays_inside_root(std::string_view name) {
+  if (name.starts_with('/') || name.find('\0') != std::string_view::npos) return false;
+  for (const fs::path& part : fs::path(name))
+    if (part == "..") return false;
+  return true;
+}
 
 std::optional<fs::path> executable_dir() {
   std::error_code error;

@@ -16,15 +16,6 @@ namespace fs = std::filesystem;
 constexpr std::string_view kPackaged = "ms-appx:///";
 constexpr std::string_view kPackagedFonts = "ms-appx:///fonts/";
 
-// A packaged path stays inside the package: an absolute path, a ".." step or
-// a NUL (which would end the path early) could name any file.
-bool stays_in_package(std::string_view path) {
-  if (path.empty() || path.starts_with('/') || path.find('\0') != std::string_view::npos) return false;
-  for (const fs::path& part : fs::path(path))
-    if (part == "..") return false;
-  return true;
-}
-
 // One file name, naming no folder and no step out of one.
 bool is_plain_file_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
@@ -53,7 +44,7 @@ std::optional<fs::path> font_file(std::string_view location) {
   if (location.starts_with(kPackaged)) {
     location.remove_prefix(kPackaged.size());
     const auto exe = orv_spec::executable_dir();
-    if (!exe || !stays_in_package(location)) return std::nullopt;
+    if (!exe || location.empty() || !orv_spec::stays_inside_root(location)) return std::nullopt;
     return *exe / location;
   }
   const auto path = path_of_uri(location);

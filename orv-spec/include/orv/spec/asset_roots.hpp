@@ -11,6 +11,11 @@
 
 namespace orv_spec {
 
+// Whether a name stays inside the folder it is looked up in: an absolute
+// name, a ".." step or a NUL (which would end the path early) could reach
+// any file on the system.
+bool stays_inside_root(std::string_view name);
+
 // The folder of the running executable, when the system says.
 std::optional<std::filesystem::path> executable_dir();
 
