@@ -143,42 +143,39 @@ void toolbar_set_items(std::uint64_t registration, ToolbarItems items) {
 
 namespace {
 
-// Hands a copy of the registration's items to `change`, then puts the copy
-// in place of the items; an unknown registration is left alone.
-template <class Change>
-void change_registration_items(std::uint64_t registration, Change change) {
+using ItemLabels = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// Gives the registration's first items their labels, each with what
+// `second` makes of the label's second value, and puts the items back; an
+// unknown registration is left alone.
+template <class Second>
+void label_registration_items(std::uint64_t registration, ItemLabels labels, Second second) {
   ToolbarItems items;
   {
     auto registrations = state().registrations.borrow();
-    auto found = registrations->find(registration);
+    const auto found = registrations->find(registration);
     if (found == registrations->end()) return;
     items = found->second.items;
   }
-  change(items);
+  const std::size_t count = std::min(items.size(), labels.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    items[i].label = std::move(labels[i].first);
+    second(items[i], std::move(labels[i].second));
+  }
   toolbar_set_items(registration, std::move(items));
 }
 
 }  // namespace
 
-void toolbar_relabel(std::uint64_t registration,
-                     std::vector<std::pair<std::string, std::optional<std::string>>> labels) {
-  change_registration_items(registration, [&](ToolbarItems& items) {
-    const std::size_t count = std::min(items.size(), labels.size());
-    for (std::size_t i = 0; i < count; ++i) {
-      items[i].label = std::move(labels[i].first);
-      items[i].tooltip = std::move(labels[i].second);
-    }
+void toolbar_relabel(std::uint64_t registration, ItemLabels labels) {
+  label_registration_items(registration, std::move(labels), [](ToolbarItem& item, std::optional<std::string> tooltip) {
+    item.tooltip = std::move(tooltip);
   });
 }
 
-void toolbar_set_labels(std::uint64_t registration,
-                        std::vector<std::pair<std::string, std::optional<std::string>>> labels) {
-  change_registration_items(registration, [&](ToolbarItems& items) {
-    const std::size_t count = std::min(items.size(), labels.size());
-    for (std::size_t i = 0; i < count; ++i) {
-      items[i].label = std::move(labels[i].first);
-      if (labels[i].second) items[i].icon = menu::NamedIcon{std::move(*labels[i].second)};
-    }
+void toolbar_set_labels(std::uint64_t registration, ItemLabels labels) {
+  label_registration_items(registration, std::move(labels), [](ToolbarItem& item, std::optional<std::string> icon) {
+    if (icon) item.icon = menu::NamedIcon{std::move(*icon)};
   });
 }
 
