@@ -261,6 +261,49 @@ const GestureCase kZoomGestures[] = {
        s.frames(10);
        EXPECT_EQ(s.map.zoom.get_untracked(), stopped);
      }},
+    {"a pinch begun during a fling zooms while the glide carries on", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       v.fling(-3000, 0);
+       s.frames(2);
+       v.on_pinch(1, 100, 80, 0);
+       EXPECT_TRUE(v.inner.borrow()->motion.inertia.has_value()) << "only zoom motion ends";
+       v.on_pinch(2, 100, 80, 1);
+       s.frames(1);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), 4, 1e-9);
+       const double lon = s.map.center.get_untracked().lon;
+       s.frames(3);
+       EXPECT_GT(s.map.center.get_untracked().lon, lon) << "the fling still carries the centre east";
+     }},
+    {"a pinch begun during zoom momentum or a flight stops it", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       quick_pinch(s, v);
+       ASSERT_TRUE(momentum_running(v));
+       v.on_pinch(1, 100, 80, 0);
+       EXPECT_FALSE(momentum_running(v));
+       v.on_pinch(1, 100, 80, 2);
+       v.fly_to(v.camera().zoomed_about(8, {100, 80}), 1.0);
+       s.frames(3);
+       v.on_pinch(1, 100, 80, 0);
+       EXPECT_FALSE(v.inner.borrow()->motion.flight.has_value());
+       v.on_pinch(1, 100, 80, 2);
+     }},
+    {"a pinch whose began was missed zooms from the current camera and leaves no momentum", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       const auto anchor = world_under(v, {100, 80});
+       v.on_pinch(2, 100, 80, 1);
+       s.frames(1);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), 4, 1e-9);
+       pause_for(10ms);
+       v.on_pinch(2, 100, 80, 1);
+       s.frames(1);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), 5, 1e-9) << "each change zooms from the camera";
+       pause_for(10ms);
+       v.on_pinch(4, 100, 80, 2);
+       EXPECT_FALSE(momentum_running(v)) << "no samples were taken";
+       s.frames(10);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), 5, 1e-9) << "an unmatched end keeps the zoom";
+       expect_same_world(world_under(v, {100, 80}), anchor);
+     }},
     {"zoom momentum stops at the zoom limit", 0, 21.5,
      [](PieceScene& s, MapView& v) {
        quick_pinch(s, v);
@@ -344,6 +387,17 @@ const GestureCase kPanGestures[] = {
        v.on_pan(PanEvent{150, 100, 50, 0, 2, 3000, 0});
        s.frames(10);
        EXPECT_EQ(s.map.center.get_untracked(), centre);
+     }},
+    {"a drag that ends without a change moves by the two translations' difference and flings", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       const auto start = v.camera();
+       v.on_pan(PanEvent{105, 100, 5, 0, 0});
+       v.on_pan(PanEvent{140, 100, 40, 0, 2, 3000, 0});
+       const double released = v.camera().lon;
+       EXPECT_NEAR(released, start.panned_by(35, 0).lon, 1e-9);
+       ASSERT_TRUE(v.inner.borrow()->motion.inertia.has_value());
+       s.frames(5);
+       EXPECT_LT(s.map.center.get_untracked().lon, released) << "the fling carries on west";
      }},
     {"a pan whose translation repeats moves nothing", 0, 3,
      [](PieceScene& s, MapView& v) {

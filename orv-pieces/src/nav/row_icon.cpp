@@ -49,7 +49,9 @@ struct Badge {
 }  // namespace
 
 bool is_absolute_file_path(std::string_view text) {
-  if (text.starts_with('/') || text.starts_with('\\')) return true;
+  // A single leading backslash is relative to the current drive: only a
+  // UNC or verbatim prefix names a file outright.
+  if (text.starts_with('/') || text.starts_with("\\\\")) return true;
   return text.size() >= 3 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':' &&
          (text[2] == '\\' || text[2] == '/');
 }

@@ -95,7 +95,9 @@ TEST(RowIcon, FilesShowAsImagesNamesAsIconsAndTheTintFollowsTheRow) {
   on_fresh_thread([] {
     PieceHarness h;
     const std::pair<std::optional<std::string>, std::uint8_t> cases[] = {
-        {"C:\\photos\\rome.png", 0}, {"/srv/rome.png", 0}, {"globe", 1}, {std::nullopt, 1}};
+        {"C:\\photos\\rome.png", 0}, {"/srv/rome.png", 0}, {"\\\\server\\icons\\rome.png", 0},
+        {"\\\\?\\C:\\rome.png", 0}, {"\\icons\\rome.png", 1}, {"C:", 1},
+        {"C:rome.png", 1}, {"globe", 1}, {std::nullopt, 1}};
     for (const auto& [icon, flag] : cases) {
       const NodeId leading = h.build(nav_row_leading(Signal<NavRow>::create(destination_row("a", icon)), nullptr));
       const std::vector<NodeId> images = of_kind(h, leading, "orv.image");

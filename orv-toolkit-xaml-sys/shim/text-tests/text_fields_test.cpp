@@ -183,6 +183,41 @@ TEST_F(TextFields, RebuildingKeepsPlaceLookAndFocusAndSilencesTheOldControl) {
   EXPECT_EQ(selection(plain), (std::pair<int64_t, int64_t>{1, 1}));  // caret at the end
 }
 
+// Hidden in the same turn as the rebuild, the new control cannot take the
+// focus; it takes it when it is next loaded, and only then.
+TEST_F(TextFields, AFocusedFieldRebuiltWhileHiddenTakesFocusOnItsFirstLoadedOnly) {
+  ElementHandle* f = field("secret", panel);
+  orv_xaml_control_focus(f, 1);
+  settle();
+  ASSERT_EQ(window().focused(), element_of(f));
+  orv_xaml_set_visible(panel, 0);
+  ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
+  ASSERT_NE(secret, nullptr);
+  Element& s = *element_of(secret);
+  EXPECT_NE(window().focused(), &s);
+  EXPECT_TRUE(focus_reports.empty());
+
+  // The panel leaves the window and comes back shown: the first Loaded.
+  auto reload_panel = [&] {
+    orv_xaml_remove_child(root, panel);
+    settle();
+    orv_xaml_set_visible(panel, 1);
+    orv_xaml_add_child(root, panel);
+    settle();
+  };
+  reload_panel();
+  EXPECT_EQ(window().focused(), &s);
+  EXPECT_EQ(focus_reports, (std::vector<std::pair<uint64_t, int32_t>>{{5, 1}}));
+  EXPECT_EQ(selection(secret), (std::pair<int64_t, int64_t>{0, 6}));
+
+  ElementHandle* other = field("other", root);
+  orv_xaml_control_focus(other, 1);
+  settle();
+  ASSERT_EQ(window().focused(), element_of(other));
+  reload_panel();
+  EXPECT_EQ(window().focused(), element_of(other)) << "a later Loaded leaves the focus where it is";
+}
+
 TEST_F(TextFields, TheContextMenuMovesToTheRebuiltField) {
   ElementHandle* f = field("secret", panel);
   orv_xaml_set_context_menu(f, "A\t5\t-1\t0\t0\t1\tPaste\n");

@@ -142,7 +142,9 @@ class Resolver {
   }
 
   // A term sees only the arguments its reference passes, never the
-  // caller's: terms are the translator's vocabulary, not the program's.
+  // caller's: terms are the translator's vocabulary, not the program's. An
+  // argument the reference leaves out is simply none there, no error: a
+  // term selecting on it falls to its default variant.
   void write_term(std::string& out, const TermReference& reference, const Expression& expression) {
     const Pattern* pattern = term_pattern(reference);
     if (!pattern) {
@@ -153,9 +155,12 @@ class Resolver {
     if (reference.arguments)
       for (const NamedArgument& named : reference.arguments->named) local.set(named.name, resolve(*named.value));
     const FluentArgs* saved = args_;
+    const bool saved_inside = inside_term_;
     args_ = &local;
+    inside_term_ = true;
     write_pattern(out, *pattern);
     args_ = saved;
+    inside_term_ = saved_inside;
   }
 
   // An exact key ([0], [male]) wins over a plural category ([one]) wherever
@@ -201,6 +206,7 @@ class Resolver {
             [&](const VariableReference& v) {
               if (args_)
                 if (const FluentValue* value = args_->get(v.id)) return *value;
+              if (inside_term_) return FluentValue();
               errors_.push_back({FluentError::Kind::reference, fmt::format("Unknown variable: ${}", v.id)});
               return FluentValue::error();
             },
@@ -235,6 +241,7 @@ class Resolver {
 
   const Bundle& bundle_;
   const FluentArgs* args_;
+  bool inside_term_ = false;  // args_ are a term reference's own arguments
   std::vector<FluentError>& errors_;
   std::vector<const Pattern*> travelled_;
   int placeables_ = 0;

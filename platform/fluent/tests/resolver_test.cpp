@@ -112,6 +112,7 @@ TEST(FluentResolver, ResolvesReferencesSelectsAndLiterals) {
       {"hello", "Hello, Ada!"},
       {"brand-line", "Made with Orv"},
       {"term-args", "Take the thing"},
+      {"term-sees-no-outer-args", "a thing"},  // the left-out $article is none: the default, no error
       {"term-attr", "She"},
       {"login.placeholder", "Email address"},
       {"ref-attr", "Type Email address"},
@@ -130,7 +131,9 @@ TEST(FluentResolver, ResolvesReferencesSelectsAndLiterals) {
   // The caller's $article is not visible inside the term.
   FluentArgs outer;
   outer.set("article", "definite");
-  EXPECT_EQ(format(bundle, "term-sees-no-outer-args", &outer).text, "a thing");
+  Formatted hidden = format(bundle, "term-sees-no-outer-args", &outer);
+  EXPECT_EQ(hidden.text, "a thing");
+  EXPECT_TRUE(hidden.errors.empty());
 }
 
 class Stamp final : public CustomValue {
