@@ -500,6 +500,20 @@ TEST_F(RequestLoopbackTest, RequestsCarryTheClientsAgentUnlessTheyNameTheirOwn) 
   EXPECT_THAT(own->body(), Not(HasSubstr("orv-part-http")));
 }
 
+TEST_F(RequestLoopbackTest, AnAcceptHeaderGoesOutOnlyWhenTheRequestNamesOne) {
+  auto plain = run(*transport_, get(url("/headers")));
+  EXPECT_EQ(plain->failure(), "");
+  EXPECT_THAT(plain->body(), Not(HasSubstr("\naccept:")));
+
+  client::TransportRequest request = get(url("/headers"));
+  request.headers = {{"Accept", "application/json"}};
+  auto own = run(*transport_, std::move(request));
+  EXPECT_EQ(own->failure(), "");
+  const std::string& body = own->body();
+  EXPECT_THAT(body, HasSubstr("\naccept: application/json\n"));
+  EXPECT_EQ(body.find("\naccept:"), body.rfind("\naccept:")) << body;
+}
+
 TEST_F(RequestLoopbackTest, ABodilessRequestCarriesNoHeaderItsCallerDidNotSet) {
   for (const char* method : {"POST", "DELETE", "OPTIONS"}) {
     SCOPED_TRACE(method);

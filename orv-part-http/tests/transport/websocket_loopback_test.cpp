@@ -816,7 +816,7 @@ TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {
       {"close-1015", "text:1002"},         {"close-2000", "text:1002"},     {"close-5000", "text:1002"},
       {"text-invalid", "text:1007"},       {"text-overlong", "text:1007"},  {"text-surrogate", "text:1007"},
       {"text-beyond-unicode", "text:1007"}, {"text-cut-short", "text:1007"}, {"text-split-invalid", "text:1007"},
-      {"close-reason-invalid", "text:1007"},
+      {"close-reason-invalid", "text:1007"}, {"text-then-masked", "text:1002"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frames);

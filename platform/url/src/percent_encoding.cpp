@@ -15,7 +15,7 @@ bool in_encode_set(unsigned char c, EncodeSet set) {
   const bool query = c0 || c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
   if (set == EncodeSet::query) return query;
   if (set == EncodeSet::special_query) return query || c == '\'';
-  const bool path = query || c == '?' || c == '`' || c == '{' || c == '}';
+  const bool path = query || c == '?' || c == '^' || c == '`' || c == '{' || c == '}';
   if (set == EncodeSet::path) return path;
   return path || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' || c == '[' ||
          c == '\\' || c == ']' || c == '^' || c == '|';

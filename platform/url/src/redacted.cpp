@@ -1,21 +1,65 @@
 #include "orv/url/redacted.hpp"
 
 #include <algorithm>
+#include <iterator>
+
+#include "orv/url/url.hpp"
 
 namespace orv_url {
+namespace {
 
-std::string redacted(std::string_view url) {
+bool is_url_slash(char c) { return c == '/' || c == '\\'; }
+
+// Where the authority of `url` begins, as the parser finds it, and whether
+// "\\" ends it there: a special scheme's authority follows "scheme:" and any
+// run of "/" and "\\" (none, one or several); other texts have one after
+// "://", or after a leading run of two slashes or more (a scheme-relative
+// reference, where "\\" counts only against a special base).
+struct AuthorityStart {
+  std::size_t at = std::string_view::npos;
+  bool backslash_ends = false;
+};
+
+AuthorityStart redacted_authority_start(std::string_view url) {
+  std::size_t begin = 0;
+  while (begin < url.size() && static_cast<unsigned char>(url[begin]) <= 0x20) ++begin;
+  const auto after_slashes = [&](std::size_t from) {
+    while (from < url.size() && is_url_slash(url[from])) ++from;
+    return from;
+  };
+  if (const std::size_t colon = url.find(':', begin); colon != std::string_view::npos) {
+    std::string scheme(url.substr(begin, colon - begin));
+    for (char& c : scheme) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (is_special_scheme(scheme)) return {after_slashes(colon + 1), true};
+  }
+  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) {
+    return {scheme + 3, false};
+  }
+  if (const std::size_t start = after_slashes(begin); start >= begin + 2) {
+    return {start, url.substr(begin, start - begin).contains('\\')};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string redacted(std::string_view text) {
+  // The parser drops tabs and newlines wherever they are, so they could
+  // split a scheme or a "://" that it still sees; drop them likewise.
+  std::string kept;
+  kept.reserve(text.size());
+  std::ranges::copy_if(text, std::back_inserter(kept),
+                       [](char c) { return c != '\t' && c != '\n' && c != '\r'; });
+  std::string_view url = kept;
+
   std::string out;
   out.reserve(url.size());
-  // The authority follows "scheme://", or a leading "//".
-  std::size_t host = std::string_view::npos;
-  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) host = scheme + 3;
-  else if (url.starts_with("//")) host = 2;
-  if (host != std::string_view::npos) {
-    const std::size_t authority_end = std::min(url.find_first_of("/?#", host), url.size());
-    const std::size_t at = url.substr(host, authority_end - host).rfind('@');
-    out.append(url.substr(0, host));
-    url.remove_prefix(at == std::string_view::npos ? host : host + at + 1);
+  if (const AuthorityStart host = redacted_authority_start(url); host.at != std::string_view::npos) {
+    const std::size_t authority_end =
+        std::min(url.find_first_of(host.backslash_ends ? "/\\?#" : "/?#", host.at), url.size());
+    const std::size_t at = url.substr(host.at, authority_end - host.at).rfind('@');
+    out.append(url.substr(0, host.at));
+    url.remove_prefix(at == std::string_view::npos ? host.at : host.at + at + 1);
   }
   // A fragment is free text (sign-in flows hand tokens back in it), so none
   // of it is shown, only that there is one.

@@ -1,6 +1,9 @@
 #include "orv/url/redacted.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include "orv/url/url.hpp"
 
 namespace orv_url {
 namespace {
@@ -18,13 +21,42 @@ TEST(Redacted, UserInfoQueryValuesAndFragmentsAreHidden) {
       {"https://tiles.test/a/b@c?x=1", "https://tiles.test/a/b@c?x=***"},
       {"relative/path?token=T", "relative/path?token=***"},
       {"//u:p@tiles.test/a", "//tiles.test/a"},
+      // A special scheme's authority follows any run of "/" and "\", none
+      // too, and ends at "\" as well.
+      {"http:\\\\u:secret@h/a", "http:\\\\h/a"},
+      {"http:/u:secret@h/a", "http:/h/a"},
+      {"http:u:secret@h/a", "http:h/a"},
+      {"https:\\/u:secret@h/", "https:\\/h/"},
+      {"HTTP:///u:secret@h/", "HTTP:///h/"},
+      {"  http:u:secret@h/", "  http:h/"},
+      {"ht\ttp:u:sec\nret@h/", "http:h/"},
+      {"http://u:secret@h\\x?k=v", "http://h\\x?k=***"},
+      {"http://u:secret@h\\x@y/", "http://h\\x@y/"},
+      {"foo://u:p@h\\x@y/", "foo://y/"},
+      {"\\\\u:p@h\\x", "\\\\h\\x"},
+      {"mailto:u:p@h", "mailto:u:p@h"},
       // Texts that no parser takes are redacted all the same.
       {"https://u:p@exa mple.com/?k=v", "https://exa mple.com/?k=***"},
+      {"http:u:secret@exa mple/", "http:exa mple/"},
       {"ftp://u:p@a.example", "ftp://a.example"},
       {"not a url?key=secret", "not a url?key=***"},
       {"", ""},
   };
   for (const auto& [url, shown] : cases) EXPECT_EQ(redacted(url), shown) << url;
+}
+
+// Wherever the parser finds a password, the redacted text has none of it.
+TEST(Redacted, HidesEveryPasswordTheParserFinds) {
+  for (const std::string_view separator : {"//", "", "/", "\\", "\\\\", "\\/", "///", "/\t/"}) {
+    for (const std::string_view scheme : {"http:", "HTTPS:", " ws:", "ftp:"}) {
+      const std::string url = fmt::format("{}{}u:secret@h.test\\x?k=v", scheme, separator);
+      const auto parsed = Url::parse(url);
+      ASSERT_TRUE(parsed.has_value()) << url;
+      ASSERT_EQ(parsed->password(), "secret") << url;
+      EXPECT_EQ(redacted(url).find("secret"), std::string::npos) << url << " reads " << redacted(url);
+      EXPECT_NE(redacted(url).find("h.test"), std::string::npos) << url << " reads " << redacted(url);
+    }
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ const HrefCase kCanonical[] = {
     {"http://example.com\\a\\b", "http://example.com/a/b"},
     {"  http://example.com/\tx\n ", "http://example.com/x"},
     {"http://example.com/a b?c d#e f", "http://example.com/a%20b?c%20d#e%20f"},
+    {"http://example.com/a^b`c{d}?e^f", "http://example.com/a%5Eb%60c%7Bd%7D?e^f"},
     {"http://example.com/?q='x'", "http://example.com/?q=%27x%27"},
     {"foo://example.com/?q='x'", "foo://example.com/?q='x'"},
     {"http://user:p@ss@example.com/", "http://user:p%40ss@example.com/"},

@@ -358,6 +358,9 @@ curl_slist* header_list(Request& request, std::optional<curl_off_t>& declared_le
     }
     if (!append(std::string(line))) return nullptr;
   }
+  // A request opened without accept types carries no Accept header but its
+  // caller's: the engine's default one is dropped.
+  if (!names_header(request.header_text, "accept") && !append("Accept:")) return nullptr;
   // Uploads go out at once rather than after a 100 Continue.
   append("Expect:");
   return list;

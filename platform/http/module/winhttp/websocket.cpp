@@ -375,6 +375,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
             return false;
           }
           finished = true;
+          failure_code = ERROR_WINHTTP_TIMEOUT;
           lock.unlock();
           post_socket(async_result(call, ERROR_WINHTTP_TIMEOUT));
           return true;
@@ -445,6 +446,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
         }
         if (broken && !finished) {
           finished = true;
+          failure_code = ERROR_WINHTTP_CONNECTION_ERROR;
           notices.push_back(async_result(WINHTTP_API_WEBSOCKET_RECEIVE, ERROR_WINHTTP_CONNECTION_ERROR));
         }
       }
@@ -613,6 +615,7 @@ ORV_EXPORT DWORD WinHttpWebSocketSend(HINTERNET raw, WINHTTP_WEB_SOCKET_BUFFER_T
   {
     std::lock_guard lock(c.mutex);
     if (c.send_unfinished) return misuse_code("WinHttpWebSocketSend", "second outstanding send");
+    if (c.failure_code) return c.failure_code;
     if (c.close_queued || c.finished) return ERROR_INVALID_OPERATION;
     const bool text = type == WINHTTP_WEB_SOCKET_UTF8_MESSAGE_BUFFER_TYPE ||
                       type == WINHTTP_WEB_SOCKET_UTF8_FRAGMENT_BUFFER_TYPE;
@@ -643,8 +646,10 @@ ORV_EXPORT DWORD WinHttpWebSocketReceive(HINTERNET raw, void* buffer, DWORD leng
     if (c.close_unreported) {
       c.close_unreported = false;
       closed = WebSocketConnection::read_notice(0, WINHTTP_WEB_SOCKET_CLOSE_BUFFER_TYPE);
-    } else if (c.close_received || c.finished) {
+    } else if (c.close_received) {
       return ERROR_INVALID_OPERATION;
+    } else if (c.finished) {
+      return c.failure_code ? c.failure_code : ERROR_INVALID_OPERATION;
     }
     c.receive_unfinished = true;
     if (!closed) {
@@ -670,6 +675,7 @@ ORV_EXPORT DWORD WinHttpWebSocketClose(HINTERNET raw, USHORT status, void* reaso
   std::optional<Notice> cancelled;
   {
     std::lock_guard lock(c.mutex);
+    if (c.failure_code) return c.failure_code;
     if (c.close_queued || c.finished) return ERROR_INVALID_OPERATION;
     c.close_queued = true;
     c.close_deadline_ms = now_ms() + std::max(1, c.receive_timeout_ms);

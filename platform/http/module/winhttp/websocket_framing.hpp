@@ -80,6 +80,9 @@ struct WebSocketFraming {
   bool close_received = false;
   bool close_unreported = false;  // received while no receive was outstanding
   bool finished = false;
+  // Why the connection failed, when it did: every later call gets this code,
+  // as the notice that reports the failure may still be on its way.
+  DWORD failure_code = 0;
   // The status our close gives a peer that broke the protocol.
   USHORT failure_status = 1002;
   USHORT close_status = 1005;

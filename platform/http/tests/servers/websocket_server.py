@@ -30,6 +30,8 @@ RAW = {
     "reserved-bit": bytes([0xC1, 0x01, 0x41]),
     "length-top-bit": bytes([0x82, 0x7F, 0x80, 0, 0, 0, 0, 0, 0, 0]),
     "masked": bytes([0x81, 0x81, 1, 2, 3, 4, 0x41 ^ 1]),
+    # A message, then in the same write a frame the server masked.
+    "text-then-masked": bytes([0x81, 0x02]) + b"hi" + bytes([0x81, 0x81, 1, 2, 3, 4, 0x41 ^ 1]),
     "long-ping": bytes([0x89, 0x7E, 0x00, 0x7E]) + bytes(126),
     "fragmented-ping": bytes([0x09, 0x00]),
     "unknown-opcode": bytes([0x83, 0x00]),
