@@ -138,8 +138,11 @@ void WinuiStart::run(orv_spec::RendererMap renderers, const orv_spec::AppConfig&
   orv_xaml_set_forward_handler(on_forwarded_args);
   const std::string identity = to_shim_text(app_identity_for_shim());
   if (orv_xaml_claim_instance(identity.c_str()) == 0) {
+    // The running instance took the command line. This one ends at once,
+    // past the exit callbacks: it never ran, so it raises no termination
+    // and writes no summary. What it logged is flushed first.
     std::fflush(nullptr);
-    (exit_process ? exit_process : [](int code) { std::exit(code); })(0);
+    (exit_process ? exit_process : [](int code) { std::_Exit(code); })(0);
     return;
   }
 

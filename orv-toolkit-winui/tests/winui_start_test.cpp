@@ -1,6 +1,8 @@
 #include "orv/toolkit_winui/winui_start.hpp"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -9,6 +11,7 @@
 #include "orv/geometry/oklab.hpp"
 #include "orv/localization/negotiation.hpp"
 #include "orv/core/colour/mix.hpp"
+#include "orv/core/lifecycle/lifecycle.hpp"
 #include "orv/testing/fake_shim.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
@@ -131,6 +134,25 @@ TEST_F(WinuiStartTest, ASecondInstanceEndsAtOnce) {
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(started.ready);
   EXPECT_EQ(shim.count("orv_xaml_window_new"), 0u);
+}
+
+// Started as the shell starts it, in a fresh process: the process ends with
+// status 0, raises no termination and logs no summary.
+TEST_F(WinuiStartTest, ASecondInstanceEndsWithoutTermination) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  shim.answer("orv_xaml_claim_instance", 0);
+  env.set("ORV_LOG", "info");
+  EXPECT_EXIT(
+      {
+        orv_core::lifecycle::on_lifecycle(orv_core::lifecycle::LifecyclePhase::DidExit,
+                                          [] { std::fputs("terminated\n", stderr); });
+        orv_core::shell::winui_start({}, orv_spec::app_config_default(), start, [](orv_core::tree::NodeId) {});
+        std::fputs("winui_start returned\n", stderr);
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(0),
+      ::testing::AllOf(::testing::Not(::testing::HasSubstr("Clean exit")),
+                       ::testing::Not(::testing::HasSubstr("terminated"))));
 }
 
 TEST_F(WinuiStartTest, AFailedWindowDropsTheReadyStep) {

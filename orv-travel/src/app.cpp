@@ -1,6 +1,7 @@
 #include "orv/travel/app.hpp"
 
 #include "orv/base/log.hpp"
+#include "orv/core/logger/logger.hpp"
 #include "orv/core/shell/app_localization.hpp"
 #include "orv/travel/map_canvas.hpp"
 #include "orv/travel/texts.hpp"
@@ -30,6 +31,9 @@ orv_core::shell::RootView app_root_view(std::function<void(const AppState&)> mad
 }
 
 int app_main(orv_core::shell::BackendStart& backend, orv_core::shell::RootView root_view) {
+  // The map's warning below comes before run_app: it too honours ORV_LOG
+  // and reads like every later line.
+  orv_core::logger::log_init();
   orv_core::shell::set_app_catalogs(app_catalogs());
   // Without its data the map says it is unavailable; the rest of the
   // application works as before.

@@ -66,12 +66,18 @@ void take_shot(const Command& command, AutodriveHost& host) {
                                 std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
 }
 
+// A number in a command reads as the "select" index and ORV_WINDOW do: a
+// leading "+" is allowed.
+std::optional<double> read_autodrive_number(std::string_view text) {
+  return orv::number::parse_double(text, {.allow_plus = true});
+}
+
 std::pair<double, double> drag_translation(std::optional<std::string_view> value) {
   if (!value) return {0, 0};
   const std::size_t colon = value->find(':');
   if (colon == std::string_view::npos) return {0, 0};
-  const auto dx = orv::number::parse_double(value->substr(0, colon));
-  const auto dy = orv::number::parse_double(value->substr(colon + 1));
+  const auto dx = read_autodrive_number(value->substr(0, colon));
+  const auto dy = read_autodrive_number(value->substr(colon + 1));
   if (!dx || !dy) return {0, 0};
   return {*dx, *dy};
 }
@@ -108,7 +114,7 @@ void drive_node(NodeId node, const Command& command, AutodriveHost& host) {
     host.set_node_text(node, value);
     host.send_node_event(node, TextChanged{std::string(value)});
   } else if (verb == "value") {
-    host.send_node_event(node, ValueChanged{orv::number::parse_double(value).value_or(0)});
+    host.send_node_event(node, ValueChanged{read_autodrive_number(value).value_or(0)});
   } else if (verb == "toggle") {
     host.send_node_event(node, Toggled{value == "true"});
   } else {

@@ -219,6 +219,7 @@ void winui_start(orv_spec::RendererMap renderers, orv_spec::AppConfig config, Ba
 
 void on_window_ready(std::unique_ptr<Backend> backend, NativeHandle root_view, double width,
                      double height, const RootView& build_root) {
+  if (const auto& ready = start_services().window_ready) ready();
   // Before the tree exists: the first native event of any view already has
   // a way in. The pump turns a list's display entries into rows.
   backend->set_event_sink([](std::uint64_t node, NativeEvent event, std::uint64_t) {

@@ -39,7 +39,10 @@ void script_start() {
   const char* record = std::getenv("ORV_RECORD");
   const bool log_actions = orv::env_text("ORV_LOG_ACTIONS") == "1";
   if ((record && *record) || log_actions) ignore_sigpipe();
-  if (record && *record) ActionRecorder::start(record);
+  // The file is written once the window is up: until then this may be a
+  // second instance that hands over and ends, and the running instance is
+  // recording into the same file.
+  if (record && *record) ActionRecorder::start(record, ActionRecorder::FirstWrite::held);
   if (log_actions) start_action_log();
 
   const std::optional<std::string> port_text = orv::env_text("ORVSCRIPT_PORT");
@@ -62,6 +65,10 @@ void script_start() {
   }
 }
 
-void install_script_start() { orv_core::shell::start_services().script_start = script_start; }
+void install_script_start() {
+  orv_core::shell::StartServices& services = orv_core::shell::start_services();
+  services.script_start = script_start;
+  services.window_ready = ActionRecorder::write_held_file;
+}
 
 }  // namespace orv_script

@@ -1,6 +1,7 @@
 #include "orv/script/action_recorder.hpp"
 
 #include <cstdio>
+#include <utility>
 
 #include "orv/base/panic.hpp"
 #include "orv/base/utf8.hpp"
@@ -144,19 +145,31 @@ void start_action_log() {
   install_observers();
 }
 
-void ActionRecorder::start(std::filesystem::path path) {
+void ActionRecorder::start(std::filesystem::path path, FirstWrite first_write) {
   {
     auto state = script_thread_state().borrow_mut(kStateInUse);
     if (!state->recording) {
       state->recorder = ActionRecorder{};
       state->recording = true;
     }
-    state->recorder.write_to(std::move(path));
-    state->recorder.flush();
+    if (first_write == FirstWrite::held) {
+      state->held_path = std::move(path);
+    } else {
+      state->held_path.reset();
+      state->recorder.write_to(std::move(path));
+      state->recorder.flush();
+    }
   }
   install_observers();
   orv_script_protocol::recorder_active_signal().set_if_changed(true);
   bump_revision();
+}
+
+void ActionRecorder::write_held_file() {
+  auto state = script_thread_state().borrow_mut(kStateInUse);
+  if (!state->held_path) return;
+  state->recorder.write_to(*std::exchange(state->held_path, std::nullopt));
+  state->recorder.flush();
 }
 
 void ActionRecorder::on_action(std::uint64_t node, const NativeEvent& event) {

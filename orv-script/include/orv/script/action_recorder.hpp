@@ -25,9 +25,17 @@ using orv_script_protocol::Step;
 
 class ActionRecorder {
  public:
-  // Starts recording into `path` (written at once as a script with no
-  // steps) and installs the observers; a second start only moves the file.
-  static void start(std::filesystem::path path);
+  // When the file first gets a script with no steps: at once, or held back
+  // until write_held_file (at start-up, until the process knows it is the
+  // instance that runs: a second one would empty the first one's file).
+  enum class FirstWrite { now, held };
+
+  // Starts recording into `path` and installs the observers; a second start
+  // only moves the file. A held file is written by nothing before
+  // write_held_file; the steps recorded meanwhile are kept.
+  static void start(std::filesystem::path path, FirstWrite first_write = FirstWrite::now);
+  // Writes the held file, if there is one, with the recording so far.
+  static void write_held_file();
   // The shell's action observer: one event handed to a node.
   static void on_action(std::uint64_t node, const orv_core::tree::NativeEvent& event);
   // The route observer: the published route path changed.
@@ -70,6 +78,7 @@ struct ScriptThreadState {
   ActionRecorder recorder;
   bool recording = false;    // set by ActionRecorder::start, never cleared
   bool log_actions = false;  // the action log without a recording
+  std::optional<std::filesystem::path> held_path;  // the file start held back
 };
 
 // The calling thread's record, behind a cell that faults on a nested borrow.

@@ -1,6 +1,7 @@
 #pragma once
 // The automation engine's hook into start-up: ORV_RECORD (a file path)
-// starts the action recorder, ORV_LOG_ACTIONS "1" the action log, and with
+// starts the action recorder (its file first written once the window is
+// up), ORV_LOG_ACTIONS "1" the action log, and with
 // ORVSCRIPT_PORT and a strong enough ORVSCRIPT_TOKEN it starts the script
 // server on a thread of its own. The token leaves the environment once read,
 // so child processes never inherit it.
@@ -13,7 +14,8 @@ namespace orv_script {
 
 // Start-up thread, before other threads exist; returns at once.
 void script_start();
-// Makes run_app call script_start (the start services of this thread).
+// Makes run_app call script_start and the window-ready step write the
+// recorder's file (the start services of this thread).
 void install_script_start();
 
 // An optional "+" and decimal digits, at most 65535.

@@ -29,7 +29,8 @@ class WinuiStart final : public orv_core::shell::BackendStart {
            WindowReady ready) override;
 
   // How the process ends when another instance took this one's command
-  // line (tests observe it; the default exits with status 0).
+  // line (tests observe it; the default ends it with status 0 at once,
+  // without the exit callbacks).
   std::function<void(int)> exit_process;
 };
 

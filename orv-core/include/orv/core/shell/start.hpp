@@ -59,6 +59,10 @@ struct StartServices {
   std::function<bool(std::string_view url)> route_url{};
   std::function<std::optional<std::string>()> current_route_path{};
   std::function<void(std::string_view commands)> run_autodrive{};
+  // The automation engine's first step once this instance has its window:
+  // an instance that hands its command line to a running one ends before
+  // that, and must leave the running one's files alone.
+  std::function<void()> window_ready{};
 };
 StartServices& start_services();
 
