@@ -24,6 +24,7 @@ constexpr std::array<std::pair<std::string_view, KeyCode>, 14> kNamedKeys = {{
 struct KeySets {
   std::set<KeyNodeId> plain_keys;  // nodes that want plain Escape, ArrowUp, ArrowDown
   std::set<KeyNodeId> narrowed;    // consulted only together with the first
+  std::set<KeyNodeId> arrows_only;  // of the first, those that leave Escape alone
 };
 
 // Created on the thread's first use.
@@ -58,9 +59,24 @@ KeyInput KeyInput::with_kind(KeyInput input, KeyPhase kind) {
   return input;
 }
 
-void key_set_add(KeyNodeId node) { key_sets().plain_keys.insert(node); }
+void key_set_add(KeyNodeId node) {
+  KeySets& sets = key_sets();
+  sets.plain_keys.insert(node);
+  sets.arrows_only.erase(node);
+}
+
+void key_set_add_arrows(KeyNodeId node) {
+  KeySets& sets = key_sets();
+  sets.plain_keys.insert(node);
+  sets.arrows_only.insert(node);
+}
 
 bool key_set_contains(KeyNodeId node) { return key_sets().plain_keys.contains(node); }
+
+bool key_set_takes_escape(KeyNodeId node) {
+  const KeySets& sets = key_sets();
+  return sets.plain_keys.contains(node) && !sets.arrows_only.contains(node);
+}
 
 bool key_sets_contain_both(KeyNodeId node) {
   KeySets& sets = key_sets();
@@ -71,6 +87,7 @@ void key_sets_forget(KeyNodeId node) {
   KeySets& sets = key_sets();
   sets.plain_keys.erase(node);
   sets.narrowed.erase(node);
+  sets.arrows_only.erase(node);
 }
 
 }  // namespace orv_spec

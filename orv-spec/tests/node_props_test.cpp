@@ -128,6 +128,21 @@ TEST(KeySets, AnAddedNodeIsInTheFirstSetUntilForgotten) {
   EXPECT_FALSE(key_set_contains(node));
 }
 
+TEST(KeySets, ANodeAddedForTheArrowsLeavesEscapeAlone) {
+  const KeyNodeId node{4, 1};
+  key_set_add_arrows(node);
+  EXPECT_TRUE(key_set_contains(node));
+  EXPECT_FALSE(key_set_takes_escape(node));
+  key_set_add(node);
+  EXPECT_TRUE(key_set_takes_escape(node)) << "added for all the plain keys after all";
+  key_set_add_arrows(node);
+  key_sets_forget(node);
+  key_set_add(node);
+  EXPECT_TRUE(key_set_takes_escape(node)) << "forgetting it forgot the narrowing too";
+  key_sets_forget(node);
+  EXPECT_FALSE(key_set_takes_escape(node));
+}
+
 using Range = std::pair<std::uint64_t, std::uint64_t>;
 
 TEST(ClampCharRange, ClampsToCharactersThenOrders) {

@@ -158,6 +158,8 @@ extern "C" std::int32_t on_field_key(std::uint64_t context, const char* key, std
       const bool plain = flags >= 0 && (flags & kModifierBits) == 0;
       const bool navigation = name == "Escape" || name == "ArrowDown" || name == "ArrowUp";
       if (!plain || !navigation || !in_key_set(context)) return 0;
+      // A node that takes only the arrows leaves Escape to the native course.
+      if (name == "Escape" && !orv_spec::key_set_takes_escape(key_node(context))) return 0;
     }
     // Only the phase travels: the filtered keys carry no modifiers or text.
     KeyEvent event = key_event_from_shim(name, std::nullopt, static_cast<std::int32_t>(phase) << 8);

@@ -32,7 +32,39 @@ std::optional<ContextWord> field_context(ElementHandle* field) {
   return it->second;
 }
 
+// The field's enabled flag as the shim should show it, and the record kept
+// only while it differs from an enabled field's.
+void apply_field_enabling(ElementHandle* field, FieldEnabling enabling) {
+  {
+    auto records = winui_state().field_enabling.borrow_mut("field enabling already borrowed");
+    if (enabling.asked && !enabling.held) records->erase(field);
+    else records->insert_or_assign(field, enabling);
+  }
+  orv_xaml_set_enabled(field, flag(enabling.asked && !enabling.held));
+}
+
+FieldEnabling field_enabling_of(ElementHandle* field) {
+  const auto records = winui_state().field_enabling.borrow("field enabling already borrowed");
+  const auto it = records->find(field);
+  return it == records->end() ? FieldEnabling{} : it->second;
+}
+
 }  // namespace
+
+void set_field_enabled(ElementHandle* field, bool enabled) {
+  FieldEnabling enabling = field_enabling_of(field);
+  enabling.asked = enabled;
+  apply_field_enabling(field, enabling);
+}
+
+void hold_field_disabled(ElementHandle* field, bool held) {
+  FieldEnabling enabling = field_enabling_of(field);
+  if (!held && !enabling.held) return;  // nothing to release
+  enabling.held = held;
+  apply_field_enabling(field, enabling);
+}
+
+bool is_text_field(ElementHandle* element) { return field_context(element).has_value(); }
 
 void take_layout_direction(ElementHandle* control) {
   if (orv_core::settings::layout_is_rtl()) orv_xaml_set_flow_direction(control, 1);
@@ -84,7 +116,7 @@ ElementHandle* create_text_field(const orv_core::tree::TextFieldProps& props, Co
                                                  to_shim_text(props.placeholder).c_str(), context,
                                                  on_field_text_changed);
   orv_xaml_enable_focus(field, context, on_focus);
-  orv_xaml_set_enabled(field, flag(props.enabled));
+  set_field_enabled(field, props.enabled);
   if (props.plain) orv_xaml_text_field_set_plain(field);
   // A field starts left-aligned: only the other sides need a call.
   const bool rtl = orv_core::settings::layout_is_rtl();
@@ -111,7 +143,7 @@ void update_text_field(ElementHandle* field, const TextFieldUpdate& update) {
         } else if constexpr (std::is_same_v<T, TextFieldUpdate::Placeholder>) {
           orv_xaml_text_field_set_placeholder(field, to_shim_text(change.text).c_str());
         } else if constexpr (std::is_same_v<T, TextFieldUpdate::Enabled>) {
-          orv_xaml_set_enabled(field, flag(change.enabled));
+          set_field_enabled(field, change.enabled);
         } else if constexpr (std::is_same_v<T, TextFieldUpdate::Select>) {
           orv_xaml_text_field_select(field, shim_index(change.start), shim_index(change.end));
         }  // a field label is not shown inside this platform's fields

@@ -5,6 +5,7 @@
 #include "orv/toolkit_winui/control_callbacks.hpp"
 #include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/toolkit_winui/gesture_callbacks.hpp"
+#include "orv/toolkit_winui/input_controls.hpp"
 #include "orv/toolkit_winui/native_children.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
@@ -46,6 +47,16 @@ void move_registrations(ElementHandle* from, ElementHandle* to, ContextWord cont
   replace_native_child(from, to);
 }
 
+// The enabling asked of the old control is the new one's, first, so that
+// holding or releasing the field works on the control now showing.
+void move_enabling(ElementHandle* from, ElementHandle* to) {
+  auto enabling = winui_state().field_enabling.borrow_mut("field enabling already borrowed");
+  if (const auto it = enabling->find(from); it != enabling->end()) {
+    enabling->insert_or_assign(to, it->second);
+    enabling->erase(it);
+  }
+}
+
 }  // namespace
 
 orv_core::Rebuild WinuiBackend::set_secure(orv_core::NativeHandle view, const orv_core::TextEntryOptions& options) {
@@ -62,6 +73,7 @@ orv_core::Rebuild WinuiBackend::set_secure(orv_core::NativeHandle view, const or
   ElementHandle* rebuilt =
       orv_xaml_field_set_secure(old_field, request->secure ? 1 : 0, *context, on_field_text_changed, on_focus);
   ElementHandle* field = rebuilt != nullptr ? rebuilt : old_field;
+  if (rebuilt != nullptr) move_enabling(old_field, rebuilt);
   if (request->secure && orv_xaml_field_is_secure(field) == 0) {
     ORV_LOG(orv::log::error, "orv_toolkit_winui",
             "orv-toolkit-winui: a secure text field could not be rebuilt as a PasswordBox; its characters are "
@@ -70,7 +82,10 @@ orv_core::Rebuild WinuiBackend::set_secure(orv_core::NativeHandle view, const or
     // backend's own write, so its echo does not clear the binding.
     note_field_write(*context, std::string());
     orv_xaml_text_field_set_text(field, "");
-    orv_xaml_set_enabled(field, 0);
+    // Held so, against a later enabled flag, until it is secure or plain.
+    hold_field_disabled(field, true);
+  } else {
+    hold_field_disabled(field, false);
   }
   const InputType type = input_type(request->keyboard_kind);
   orv_xaml_field_set_type(field, request->read_only ? 1 : 0, type.scope, type.options);

@@ -15,6 +15,7 @@
 #include "orv/toolkit_winui/capabilities.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/input_controls.hpp"
 #include "orv/toolkit_winui/label_text.hpp"
 #include "orv/toolkit_winui/native_children.hpp"
 #include "orv/toolkit_winui/native_lists.hpp"
@@ -244,7 +245,9 @@ void WinuiBackend::set_visible(orv_core::NativeHandle view, bool visible) {
 }
 
 void WinuiBackend::set_enabled(orv_core::NativeHandle view, orv_core::tree::NodeId, bool enabled) {
-  orv_xaml_set_enabled(element_of(view), enabled ? 1 : 0);
+  ElementHandle* element = element_of(view);
+  if (is_text_field(element)) return set_field_enabled(element, enabled);
+  orv_xaml_set_enabled(element, enabled ? 1 : 0);
 }
 
 void WinuiBackend::resize_view(orv_core::NativeHandle view, double width, double height) {

@@ -70,6 +70,7 @@ void WinuiBackend::forget_view(ElementHandle* element) {
   erase(state.container_styles, element);
   if (const std::optional<ContextWord> field = take(state.field_nodes, element))
     erase(state.pending_field_texts, *field);
+  erase(state.field_enabling, element);
   erase(state.navlist_counts, element);
   erase(state.nav_pages, element);
   erase(state.inspector_attached, element);

@@ -4,6 +4,7 @@
 
 #include "orv/base/panic.hpp"
 #include "orv/core/tree/node_id.hpp"
+#include "orv/spec/key_input.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/toolkit_winui/winui_state.hpp"
 #include "winui_fixture.hpp"
@@ -85,6 +86,26 @@ TEST_F(ControlCallbacks, FieldKeysPassOnlyPlainNavigationKeysOfKeyNodes) {
   ASSERT_EQ(delivered.size(), 2u);
   EXPECT_EQ(payload<KeyEvent>(0).phase, 2);
   EXPECT_EQ(payload<KeyEvent>(1).modifiers, 0);
+}
+
+// A node added for the arrows only leaves Escape to the shim, which gives it
+// to the control and so to a cover holding it; the arrows it takes.
+TEST_F(ControlCallbacks, FieldKeysOfANodeTakingTheArrowsLeaveEscape) {
+  struct Case {
+    const char* key;
+    std::int32_t flags;
+    std::int32_t answer;
+  };
+  const Case kCases[] = {{"Escape", 0, 0}, {"Escape", 0x100, 0}, {"ArrowUp", 0, 1},
+                         {"ArrowDown", 0x100, 1}, {"ArrowDown", 0x200, 1}};
+  const orv_spec::KeyNodeId node = orv_core::tree::NodeId::from_word(kNode).key();
+  orv_spec::key_set_add_arrows(node);
+  for (const Case& c : kCases) EXPECT_EQ(on_field_key(kNode, c.key, c.flags), c.answer) << c.key << " " << c.flags;
+  EXPECT_EQ(delivered.size(), 3u);
+  // Added for all of them, it takes Escape too.
+  orv_spec::key_set_add(node);
+  EXPECT_EQ(on_field_key(kNode, "Escape", 0), 1);
+  orv_spec::key_sets_forget(node);
 }
 
 TEST_F(ControlCallbacks, KeysCarryPhaseModifiersAndText) {

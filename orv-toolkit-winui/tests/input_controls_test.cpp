@@ -288,6 +288,53 @@ TEST_F(SecureFields, AFailedRebuildNeverShowsTheCharacters) {
   backend.dispose_view(field);
 }
 
+// A field left plain while meant secure stays disabled whatever enabled
+// flag comes, and takes the last one asked once secure is off again.
+TEST_F(SecureFields, AFieldThatCouldNotBeMadeSecureStaysDisabledUntilSecureIsOff) {
+  using Update = tree::TextFieldUpdate;
+  struct Case {
+    std::uint8_t created_enabled;
+    std::vector<bool> asked_while_held;  // alternately the field's own flag and the tree's
+    std::int64_t after_release;
+  };
+  const Case kCases[] = {{1, {true, true}, 1}, {1, {}, 1}, {0, {}, 0}, {1, {true, false}, 0}, {0, {false, true}, 1}};
+  for (const Case& c : kCases) {
+    tree::TextFieldProps props{"s3cret"};
+    props.enabled = c.created_enabled;
+    const orv_core::NativeHandle field = create("orv.text_field", AnyValue::of(props), 5);
+    shim.answer("orv_xaml_field_set_secure", static_cast<const void*>(nullptr));
+    shim.answer("orv_xaml_field_is_secure", 0);
+    (void)secure(field, 1, 0);
+    for (std::size_t i = 0; i < c.asked_while_held.size(); ++i) {
+      const bool asked = c.asked_while_held[i];
+      if (i % 2 == 0) backend.update_view(field, "orv.text_field", AnyValue::of(Update{Update::Enabled{asked}}), std::nullopt);
+      else backend.set_enabled(field, tree::NodeId::from_word(5), asked);
+      EXPECT_EQ(shim.last("orv_xaml_set_enabled").integer(1), 0) << "still meant secure";
+    }
+    (void)secure(field, 1, 0);
+    EXPECT_EQ(shim.last("orv_xaml_set_enabled").integer(1), 0) << "failing again";
+    (void)secure(field, 0, 0);
+    EXPECT_EQ(shim.last("orv_xaml_set_enabled").integer(1), c.after_release);
+    backend.update_view(field, "orv.text_field", AnyValue::of(Update{Update::Enabled{true}}), std::nullopt);
+    EXPECT_EQ(shim.last("orv_xaml_set_enabled").integer(1), 1) << "no longer held";
+    backend.dispose_view(field);
+  }
+  EXPECT_EQ(testing::filled_registries(), std::vector<std::string>{});
+}
+
+// Made secure after all, the field is released to the enabled flag asked.
+TEST_F(SecureFields, AFieldMadeSecureOnALaterTryIsReleased) {
+  const orv_core::NativeHandle field = create("orv.text_field", AnyValue::of(tree::TextFieldProps{}), 5);
+  shim.answer("orv_xaml_field_set_secure", static_cast<const void*>(nullptr));
+  shim.answer("orv_xaml_field_is_secure", 0);
+  (void)secure(field, 1, 0);
+  shim.answer("orv_xaml_field_is_secure", 1);
+  const orv_core::Rebuild rebuild = secure(field, 1, 0);
+  EXPECT_EQ(shim.last("orv_xaml_set_enabled").integer(1), 1);
+  backend.dispose_view(rebuild.rebuilt ? rebuild.view : field);
+  EXPECT_EQ(testing::filled_registries(), std::vector<std::string>{});
+}
+
 TEST(Cursors, ShimCodes) {
   using orv_core::Cursor;
   struct Case {

@@ -37,6 +37,7 @@ inline std::vector<std::string> filled_registries() {
   note("container_styles", s.container_styles.borrow()->empty());
   note("marked_drag_regions", s.marked_drag_regions.borrow()->empty());
   note("field_nodes", s.field_nodes.borrow()->empty());
+  note("field_enabling", s.field_enabling.borrow()->empty());
   note("pending_field_texts", s.pending_field_texts.borrow()->empty());
   note("navlist_counts", s.navlist_counts.borrow()->empty());
   note("nav_hosts", s.nav_hosts.borrow()->empty());

@@ -123,7 +123,8 @@ struct StepperValueField {
     TextFieldPiece field(spec);
     field.alignment = 1;
     const NodeId node = std::move(field).build(ctx);
-    orv_spec::key_set_add(node.key());
+    // The arrows only: Escape still closes a cover or sheet holding it.
+    orv_spec::key_set_add_arrows(node.key());
     // What was typed since the last commit: an arrow steps from it, as a
     // button does once the field has lost the focus to it. The field itself
     // still holds what an arrow committed, and commits it again with the

@@ -304,6 +304,7 @@ TEST(Stepper, TheVerticalArrowsStepTheComposedFieldFromWhatWasTyped) {
       piece.step = 2;
       const NodeId field = shell::tree_identity_target(h.build(std::move(piece)));
       EXPECT_TRUE(orv_spec::key_set_contains(field.key())) << "the backend hands it the arrows";
+      EXPECT_FALSE(orv_spec::key_set_takes_escape(field.key())) << "Escape goes on to a cover holding it";
       if (c.typed) PieceHarness::send(field, event_kind::text_changed, tree::AnyValue::of(std::string(c.typed)));
       tree::KeyEvent key;
       key.key = static_cast<std::uint64_t>(c.code);

@@ -11,6 +11,7 @@
 #include "orv/ui/window.hpp"
 #include "records.hpp"
 #include "side_table.hpp"
+#include "text_fields.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::keys {
 namespace {
@@ -303,14 +304,20 @@ void set_focusable(ElementHandle* handle, uint64_t ctx, OrvXamlKeyQuery handles_
 void enable_focus(ElementHandle* handle, uint64_t ctx, OrvXamlIntCallback on_focus) {
   Element* e = element_of(handle);
   if (!e) return;
+  // The old control of a rebuilt field may still raise events: it stays silent.
+  auto reports = [reporting = field_reporting_flag(handle)] { return !reporting || *reporting; };
   if (on_focus) {
-    e->add_handler(Event::got_focus, [=](Element&, EventArgs&) { on_focus(ctx, 1); });
-    e->add_handler(Event::lost_focus, [=](Element&, EventArgs&) { on_focus(ctx, 0); });
+    e->add_handler(Event::got_focus, [=](Element&, EventArgs&) {
+      if (reports()) on_focus(ctx, 1);
+    });
+    e->add_handler(Event::lost_focus, [=](Element&, EventArgs&) {
+      if (reports()) on_focus(ctx, 0);
+    });
   }
   if (e->kind() != orv_ui::Kind::text_box && e->kind() != orv_ui::Kind::password_box) return;
   // Enter submits the field; the text box still sees the key.
   e->add_handler(Event::key_down, [=](Element&, EventArgs& args) {
-    if (args.key().key == 13 && on_focus) on_focus(ctx, 2);
+    if (args.key().key == 13 && on_focus && reports()) on_focus(ctx, 2);
   });
   // Escape and the vertical arrows go to the framework first; the releases
   // of exactly the presses it consumed follow them.
@@ -322,7 +329,7 @@ void enable_focus(ElementHandle* handle, uint64_t ctx, OrvXamlIntCallback on_foc
     OrvXamlFieldKeyCallback field_key = callbacks().field_key;
     const int32_t code = int32_t(args.key().key);
     const char* name = field_key_name(code);
-    if (!field_key || !name) return;
+    if (!field_key || !name || !reports()) return;
     int32_t flags = keys::modifier_flags(held_now()) | (args.key().repeat ? keys::kRepeat : 0);
     if (field_key(ctx, name, flags) != 0) {
       consumed->insert(code);
@@ -332,11 +339,13 @@ void enable_focus(ElementHandle* handle, uint64_t ctx, OrvXamlIntCallback on_foc
   e->add_handler(Event::preview_key_up, [=](Element&, EventArgs& args) {
     OrvXamlFieldKeyCallback field_key = callbacks().field_key;
     const int32_t code = int32_t(args.key().key);
-    if (!field_key || consumed->erase(code) == 0) return;
+    if (!field_key || !reports() || consumed->erase(code) == 0) return;
     if (const char* name = field_key_name(code)) field_key(ctx, name, keys::modifier_flags(held_now()) | keys::kRelease);
     args.handled = true;
   });
-  e->add_handler(Event::lost_focus, [consumed](Element&, EventArgs&) { consumed->clear(); });
+  e->add_handler(Event::lost_focus, [=](Element&, EventArgs&) {
+    if (reports()) consumed->clear();
+  });
 }
 
 void set_tab_scope(ElementHandle* handle, int32_t enabled) {

@@ -160,6 +160,12 @@ void text_field_select(ElementHandle* handle, int32_t start, int32_t end) {
   field->select_text(from, to);
 }
 
+std::shared_ptr<const bool> field_reporting_flag(ElementHandle* handle) {
+  Element* field = field_of(handle);
+  const ReportingFlag* reporting = field ? rebuildable_fields.find(field) : nullptr;
+  return reporting ? *reporting : nullptr;
+}
+
 int32_t field_is_secure(ElementHandle* handle) { return element_of_kind(handle, Kind::password_box) ? 1 : 0; }
 
 ElementHandle* field_set_secure(ElementHandle* handle, int32_t secure, uint64_t ctx, OrvXamlTextCallback on_change,

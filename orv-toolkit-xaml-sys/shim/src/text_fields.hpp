@@ -3,6 +3,7 @@
 // characters are hidden), the rebuild between the two, and text areas.
 
 #include <cstdint>
+#include <memory>
 
 #include "orv_xaml.h"
 
@@ -18,6 +19,9 @@ int32_t field_is_secure(ElementHandle* field);
 ElementHandle* field_set_secure(ElementHandle* field, int32_t secure, uint64_t ctx, OrvXamlTextCallback on_change,
                                 OrvXamlIntCallback on_focus);
 void field_set_type(ElementHandle* field, int32_t read_only, int32_t keyboard_kind, int32_t no_assist);
+// Whether a field still reports: false once a rebuild has replaced it. Null
+// for an element that is no such field.
+std::shared_ptr<const bool> field_reporting_flag(ElementHandle* field);
 
 ElementHandle* textarea_new(const char* placeholder, const char* text, uint64_t ctx, OrvXamlTextCallback on_change);
 void textarea_set_text(ElementHandle* area, const char* text);

@@ -191,6 +191,45 @@ TEST_F(Focus, EnabledFocusReportsGainAndLoss) {
   orv_xaml_destroy_element(second);
 }
 
+int32_t take_field_key(uint64_t ctx, const char* key, int32_t flags) {
+  reports.push_back(std::to_string(ctx) + " field " + key + " " + std::to_string(flags));
+  return 1;
+}
+
+// The control a rebuild replaced may still raise focus and key events (the
+// platform's removal of it does, as may a stray event): it reports none of
+// them, and the control replacing it reports as the old one did.
+TEST_F(Focus, AFieldReplacedByARebuildStaysSilent) {
+  orv_xaml_set_field_key_handler(take_field_key);
+  ElementHandle* plain = orv_xaml_text_field_new("secret", "", 5, nullptr);
+  orv_xaml_add_child(root, plain);
+  orv_xaml_enable_focus(plain, 5, on_focus);
+  settle();
+  ElementHandle* secret = orv_xaml_field_set_secure(plain, 1, 5, nullptr, on_focus);
+  ASSERT_NE(secret, nullptr);
+  const auto raise_all = [](ElementHandle* field) {
+    Element& e = *element_of(field);
+    for (orv_ui::Event event : {orv_ui::Event::got_focus, orv_ui::Event::lost_focus}) {
+      orv_ui::EventArgs args{event, &e};
+      e.invoke_handlers(args);
+    }
+    for (orv_ui::Event event : {orv_ui::Event::preview_key_down, orv_ui::Event::preview_key_up, orv_ui::Event::key_down})
+      for (std::uint32_t code : {13u, 27u}) {
+        orv_ui::EventArgs args{event, &e, false, orv_ui::KeyData{code}};
+        e.invoke_handlers(args);
+      }
+  };
+  reports.clear();
+  raise_all(plain);
+  EXPECT_THAT(reports, ::testing::IsEmpty());
+  raise_all(secret);
+  EXPECT_THAT(reports, ::testing::ElementsAre("5 focus 1", "5 focus 0", "5 field Escape 0", "5 field Escape 512",
+                                              "5 focus 2"));
+  orv_xaml_set_field_key_handler(nullptr);
+  orv_xaml_destroy_element(secret);
+  orv_xaml_destroy_element(plain);
+}
+
 TEST_F(Focus, TabWrapsInsideTheWindow) {
   ElementHandle* first = add(Kind::button, root, 0, 0, 40, 40);
   ElementHandle* last = add(Kind::button, root, 50, 0, 40, 40);

@@ -49,7 +49,12 @@ using KeyNodeId = orv::ArenaKey;
 // A node added here hears plain Escape and vertical arrow presses instead
 // of its control; removing the node forgets it.
 void key_set_add(KeyNodeId node);
+// Added so, the node hears only the vertical arrows: Escape goes on to what
+// holds it, a cover that closes on it say.
+void key_set_add_arrows(KeyNodeId node);
 bool key_set_contains(KeyNodeId node);
+// Whether a node in the set hears plain Escape too.
+bool key_set_takes_escape(KeyNodeId node);
 bool key_sets_contain_both(KeyNodeId node);
 void key_sets_forget(KeyNodeId node);
 

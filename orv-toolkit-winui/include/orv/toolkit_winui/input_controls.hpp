@@ -22,6 +22,14 @@ void update_slider(ElementHandle* slider, const orv_core::tree::SliderUpdate& up
 
 ElementHandle* create_text_field(const orv_core::tree::TextFieldProps& props, ContextWord context);
 void update_text_field(ElementHandle* field, const orv_core::tree::TextFieldUpdate& update);
+bool is_text_field(ElementHandle* element);
+
+// A text field's enabled flag as the tree asks it; a field held disabled
+// stays disabled, and takes the asked flag once it is released.
+void set_field_enabled(ElementHandle* field, bool enabled);
+// Holds a field disabled (or releases it) whatever the tree asks: a field
+// that could not be made secure must not take typing in clear.
+void hold_field_disabled(ElementHandle* field, bool held);
 
 ElementHandle* create_picker(const orv_core::tree::PickerProps& props, ContextWord context);
 void update_picker(ElementHandle* picker, const orv_core::tree::PickerUpdate& update);

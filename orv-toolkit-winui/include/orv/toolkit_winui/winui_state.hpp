@@ -144,6 +144,14 @@ bool swap_callbacks(Guarded<ByElement<V>>& registry, Element element, C& callbac
   return true;
 }
 
+// A text field's enabling: what the tree last asked, and whether it is held
+// disabled because it could not be made secure (it would show its
+// characters in clear).
+struct FieldEnabling {
+  bool asked = true;
+  bool held = false;
+};
+
 // Fields in teardown order.
 struct WinuiState {
   Guarded<std::optional<std::shared_ptr<const EventSinkFn>>> event_sink;
@@ -157,6 +165,7 @@ struct WinuiState {
   Guarded<ByElement<ContainerStyleRecord>> container_styles;
   Guarded<std::unordered_set<Element>> marked_drag_regions;
   Guarded<ByElement<ContextWord>> field_nodes;
+  Guarded<ByElement<FieldEnabling>> field_enabling;  // only fields off the default
   Guarded<std::unordered_map<ContextWord, std::string>> pending_field_texts;
   Guarded<ByElement<std::pair<std::uint64_t, std::uint64_t>>> navlist_counts;
   Guarded<ByElement<NavHost>> nav_hosts;
