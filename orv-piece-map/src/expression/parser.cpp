@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "orv/base/scope_guard.hpp"
 #include "orv/piece_map/expression/evaluate.hpp"
@@ -21,6 +22,11 @@ using namespace rules;
 // Deeper trees than this are refused: the JSON reader stops at 127 levels,
 // but a tree built in memory has no such bound and the parser recurses.
 constexpr std::size_t kMaxDepth = 512;
+
+// Real expressions parse each JSON value at most once (operator and binding
+// names not at all), so twice the count leaves headroom; hostile input gets
+// no more than a few times what a single pass over it would cost.
+constexpr std::size_t kParseStepsPerJsonValue = 2;
 
 constexpr std::array<std::string_view, 8> kUnsupported = {
     "within", "distance", "elevation", "accumulated", "line-progress", "heatmap-density",
@@ -240,6 +246,24 @@ ExprValue json_to_value(const orv_json::Value& json) {
     }
   }
   return Null{};
+}
+
+std::size_t parse_budget(const orv_json::Value& json) {
+  // Counted over a list of pending values, not by recursion: a tree built in
+  // memory may be deeper than the stack allows.
+  std::size_t values = 0;
+  std::vector<const orv_json::Value*> pending{&json};
+  while (!pending.empty()) {
+    const orv_json::Value& value = *pending.back();
+    pending.pop_back();
+    ++values;
+    if (const JsonArray* items = value.as_array()) {
+      for (const orv_json::Value& item : *items) pending.push_back(&item);
+    } else if (const orv_json::Object* members = value.as_object()) {
+      for (const auto& member : *members) pending.push_back(&member.second);
+    }
+  }
+  return ParsingContext::kDefaultNodeBudget + kParseStepsPerJsonValue * values;
 }
 
 ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprType* expected,

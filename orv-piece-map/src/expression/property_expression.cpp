@@ -98,6 +98,7 @@ std::expected<PropertyExpression, MapError> parse_expression(const orv_json::Val
   if (handed && handed->is(K::Value)) handed.reset();
 
   ParsingContext ctx;
+  ctx.node_budget = parse_budget(json);
   ExprPtr root = parse_node(ctx, json, handed ? &*handed : nullptr, annotation);
   const auto& errors = ctx.errors();
   if (root && errors.empty()) return PropertyExpression::make(std::move(root));

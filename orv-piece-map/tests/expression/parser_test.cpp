@@ -329,4 +329,29 @@ TEST(ParserTest, NestedEvenLetsHitTheParseBudget) {
   EXPECT_EQ(parse_error(R"(["let", "a", 1, "b", ["let", "c", 2, "d", 3]])"), "");
 }
 
+// ["any", branch(0), ..., branch(count - 1)], with $ in `branch` for the index.
+std::string any_of_indexed_branches(int count, std::string_view branch) {
+  std::string text = R"(["any")";
+  for (int i = 0; i < count; ++i) {
+    text += ", ";
+    for (char c : branch) text += c == '$' ? std::to_string(i) : std::string(1, c);
+  }
+  return text + "]";
+}
+
+TEST(ParserTest, TheParseBudgetGrowsWithTheInputButNotWithRepeatedWork) {
+  // 30000 branches take more steps than a fixed budget would allow; each is parsed once.
+  const std::string wide = any_of_indexed_branches(30000, R"(["==", ["get", "a"], $])");
+  EXPECT_EQ(parse_error(wide, ExprType(K::Boolean)), "");
+  // The same branches under forty even-count lets are parsed 2^40 times over.
+  std::string doubled = wide;
+  for (int i = 0; i < 40; ++i) doubled = R"(["let", "a", 1, "b", )" + doubled + "]";
+  const std::string error = parse_error(doubled, ExprType(K::Boolean));
+  EXPECT_TRUE(error.starts_with("invalid: expression[") && error.ends_with(": Expression is too complex.")) << error;
+  // A small doubling is refused within the default budget, as before.
+  std::string small = "1";
+  for (int i = 0; i < 40; ++i) small = R"(["let", "a", 1, "b", )" + small + "]";
+  EXPECT_TRUE(parse_error(small).ends_with(": Expression is too complex.")) << parse_error(small);
+}
+
 }  // namespace

@@ -153,6 +153,16 @@ TEST(ParseFilter, ConvertedFiltersParseAndEvaluate) {
   for (const auto& c : cases) EXPECT_EQ(passes(c.filter, c.properties), c.expected) << c.filter;
 }
 
+TEST(ParseFilter, LargeLegacyFiltersConvertAndParse) {
+  // Each branch grows by its type check: 20000 of them are far more parse
+  // steps than a style's smaller filters, and still parse.
+  std::string filter = R"(["any")";
+  for (int i = 0; i < 20000; ++i) filter += R"(, ["==", "a", )" + std::to_string(i) + "]";
+  filter += "]";
+  EXPECT_EQ(passes(filter, R"({"a": 19999})"), "true");
+  EXPECT_EQ(passes(filter, R"({"a": 20000})"), "false");
+}
+
 TEST(ParseFilter, ParserErrorsComeBackUnchanged) {
   auto bad = parse_filter(json(R"(["==", "a"])"));
   ASSERT_FALSE(bad);

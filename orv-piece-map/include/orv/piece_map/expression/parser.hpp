@@ -37,8 +37,10 @@ class ParsingContext {
   std::size_t nodes = 0;  // parse_node calls so far
   // An even-count "let" parses its last argument twice, so nested ones
   // double the work per level; past this many parse steps the expression is
-  // refused. Real style expressions stay far below it.
-  std::size_t node_budget = 100000;
+  // refused. A small expression stays far below the default; `parse_budget`
+  // widens it for large ones.
+  static constexpr std::size_t kDefaultNodeBudget = 100000;
+  std::size_t node_budget = kDefaultNodeBudget;
   std::size_t folded_bytes = 0;  // size of the values folded into literals so far
   std::size_t fold_work = 0;     // work the folding evaluations have done so far
 
@@ -57,6 +59,11 @@ ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprT
 // "[i]"-path-wise parse of element `index` of an expression array.
 ExprPtr parse_argument(ParsingContext& ctx, std::size_t index, const orv_json::Value& json,
                        const ExprType* expected, TypeAnnotation annotation = TypeAnnotation::Assert);
+
+// The parse steps allowed for `json`: the default budget plus a few steps per
+// JSON value in it. Input of any size parsed once per value fits; work that
+// repeats itself, as nested even-count lets do, still runs out of it.
+std::size_t parse_budget(const orv_json::Value& json);
 
 // A JSON value as a literal value: every number becomes a double.
 ExprValue json_to_value(const orv_json::Value& json);
