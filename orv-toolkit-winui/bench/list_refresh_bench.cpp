@@ -1,8 +1,8 @@
 // One list refresh with 40 realised cells over the recording fake shim: the
 // steady state (nothing changed: keys read, heights checked, no binding)
 // beside a refresh that binds every realised cell again, each at two row
-// counts. The steady state should stay far below the rebind and not grow
-// with the rows.
+// counts, and the steady state with a selection. The steady state should
+// stay far below the rebind and not grow with the rows.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -68,6 +68,18 @@ void BM_ListRefreshSteady(benchmark::State& state) {
   list.refresh(state, 0);
 }
 BENCHMARK(BM_ListRefreshSteady)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+// The steady state with three selected rows far apart: each refresh finds
+// their keys where it left them, so it should cost no more than the steady
+// state and not grow with the rows either.
+void BM_ListRefreshSteadySelected(benchmark::State& state) {
+  const auto rows = static_cast<std::uint64_t>(state.range(0));
+  RealisedList list(rows);
+  apply_list_update(list.list, orv_core::list::ListUpdate{orv_core::list::ListSelection{{0, rows / 2, rows - 1}}});
+  list.bound = 0;
+  list.refresh(state, 0);
+}
+BENCHMARK(BM_ListRefreshSteadySelected)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // The baseline: every refresh binds and lays out each realised cell again.
 void BM_ListRefreshRebindAll(benchmark::State& state) {

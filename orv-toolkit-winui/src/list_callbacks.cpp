@@ -58,7 +58,7 @@ extern "C" void on_list_tap(ElementHandle* list, std::int32_t row, std::int32_t 
     // Header and inert rows cannot be tapped.
     if (row >= 0 && is_header_or_inert(*callbacks, static_cast<std::uint64_t>(row))) return;
     const std::uint64_t count = row_count(*callbacks);
-    RowSelection selection;
+    KeptSelection kept;
     orv_core::list::ListProps props;
     ContextWord node = kNoNode;
     std::uint64_t serial = 0;
@@ -66,21 +66,26 @@ extern "C" void on_list_tap(ElementHandle* list, std::int32_t row, std::int32_t 
       const auto lists = native_lists().borrow(kNativeListsBorrowed);
       const auto it = lists->find(list);
       if (it == lists->end()) return;
-      selection = it->second.selection;
+      kept = it->second.selection;
       props = it->second.props;
       node = it->second.node;
       serial = it->second.serial;
     }
+    // The tap applies to the selected rows as they stand now.
+    RowSelection selection = current_selection(kept, *callbacks);
     std::optional<orv_core::tree::NativeEvent> event =
         apply_list_tap(selection, props, flags, row, count, *callbacks);
+    kept = keep_selection(selection, *callbacks);
+    bool stored = false;
     {
       auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
       const auto it = lists->find(list);
       if (it == lists->end()) return;
-      if (it->second.serial == serial) it->second.selection = std::move(selection);
-      selection = it->second.selection;
+      stored = it->second.serial == serial;
+      if (stored) it->second.selection = std::move(kept);
     }
-    send_selection(list, selection.rows);
+    // A list made on the same element meanwhile shows its own selection.
+    if (stored) send_selection(list, selection.rows);
     if (event) emit_native_event(node, std::move(*event));
   });
 }

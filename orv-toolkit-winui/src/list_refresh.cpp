@@ -188,9 +188,14 @@ void list_refresh(Element list, std::uint64_t serial) {
 
   if (source.is_section_header) pin_header(list, serial, source, start->pinned_header, rebind_all);
 
-  std::optional<std::set<std::uint64_t>> selection;
-  write_back(list, serial, [&](NativeList& entry) { selection = entry.selection.rows; });
-  if (selection) send_selection(list, *selection);
+  // The selection is kept by key: its rows are found again after rows moved.
+  std::optional<KeptSelection> kept;
+  write_back(list, serial, [&](NativeList& entry) { kept = entry.selection; });
+  if (kept) {
+    const RowSelection selection = current_selection(*kept, source);
+    write_back(list, serial, [&](NativeList& entry) { entry.selection = std::move(*kept); });
+    send_selection(list, selection.rows);
+  }
 
   if (first_visible) {
     const auto first = static_cast<std::uint64_t>(*first_visible);

@@ -157,17 +157,21 @@ void apply_list_update(Element list, const ListUpdate& update) {
     case 4: reveal(list, std::get<orv_core::list::ListScrollTo>(update).display_index, kAlignRow, false); break;
     case 5: {
       const auto& indices = std::get<orv_core::list::ListSelection>(update).display_indices;
-      std::set<std::uint64_t> rows(indices.begin(), indices.end());
+      RowSelection rows;
+      rows.rows = std::set<std::uint64_t>(indices.begin(), indices.end());
+      rows.has_anchor = !rows.rows.empty();
+      if (rows.has_anchor) rows.anchor_row = *rows.rows.rbegin();
+      // Keyed by the driver's rows as they stand now, with no borrow held
+      // while its callables run.
+      const ListCallbacks source = list_callbacks(list);
+      KeptSelection kept = keep_selection(rows, source ? *source : ListDriver{});
       {
         auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
         const auto it = lists->find(list);
         if (it == lists->end()) return;
-        RowSelection& selection = it->second.selection;
-        selection.has_anchor = !rows.empty();
-        if (!rows.empty()) selection.anchor_row = *rows.rbegin();
-        selection.rows = rows;
+        it->second.selection = std::move(kept);
       }
-      send_selection(list, rows);
+      send_selection(list, rows.rows);
       break;
     }
     default: break;  // list options take no native step

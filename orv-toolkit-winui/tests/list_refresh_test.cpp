@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -299,14 +300,122 @@ TEST_F(ListRefresh, SelectionUpdateReachesTheShimAndLaterRefreshes) {
   });
   update(ListSelection{{9, 3}});
   EXPECT_EQ(sent, (std::vector<std::int32_t>{3, 9}));
+  sent.clear();
   schedule_list_flush(list, 0);
   shim.clear_log();
   shim.run_posted();
   EXPECT_EQ(shim.count("orv_winui_list_set_selected"), 1u);
+  EXPECT_EQ(sent, (std::vector<std::int32_t>{3, 9}));
   const auto lists = native_lists().borrow();
-  const RowSelection& selection = lists->at(list).selection;
-  EXPECT_EQ(selection.rows, (std::set<std::uint64_t>{3, 9}));
-  EXPECT_EQ(selection.anchor_row, 9u);
+  const KeptSelection& selection = lists->at(list).selection;
+  ASSERT_EQ(selection.rows.size(), 2u);
+  EXPECT_EQ(selection.rows[0].key, 1003u);  // the rows' keys
+  EXPECT_EQ(selection.rows[1].key, 1009u);
+  ASSERT_TRUE(selection.anchor);
+  EXPECT_EQ(selection.anchor->key, 1009u);
+}
+
+// Eight rows keyed 100..107 that the user drags and deletes and the
+// application changes; `sent` is what the shim was last told is selected.
+class ListSelectionByKey : public ::testing::Test, public testing::ListFixture {
+ protected:
+  void SetUp() override {
+    shim.on("orv_winui_list_set_selected", [this](orv::testing::FakeCall& call) {
+      const auto* rows = call.pointer<const std::int32_t>(1);
+      sent.assign(rows, rows + call.integer(2));
+    });
+  }
+  // A fresh list (the previous one goes) over the eight rows, refreshed once.
+  void open_list() {
+    if (list != nullptr) dispose_list(list);
+    keys = {100, 101, 102, 103, 104, 105, 106, 107};
+    ListProps props;
+    props.selectable = true;
+    props.reorderable = true;
+    props.multi_select = 1;
+    list = create_list(props);
+    realise(8, 0);
+    ListDriver d = driver(0);
+    d.count = [this] { return static_cast<std::uint64_t>(keys.size()); };
+    d.display_key = [this](std::uint64_t row) { return keys.at(row); };
+    d.move_target = [](std::uint64_t, std::uint64_t to) { return static_cast<std::int64_t>(to); };
+    d.move = [this](std::uint64_t from, std::uint64_t to) {
+      const std::uint64_t key = keys.at(from);
+      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(from));
+      keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(to), key);
+    };
+    d.can_delete = [](std::uint64_t) { return true; };
+    d.remove = [this](std::uint64_t row) { keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(row)); };
+    backend.configure_list(handle_of(list), std::move(d));
+    shim.run_posted();
+    sent.clear();
+  }
+  void update(ListUpdate change) {
+    backend.update_view(handle_of(list), "orv.list", AnyValue::of(std::move(change)), std::nullopt);
+  }
+  void swipe_delete(std::int32_t row) { on_list_action(list, row, keys.at(static_cast<std::size_t>(row)), 1, -1); }
+
+  std::vector<std::uint64_t> keys;
+  std::vector<std::int32_t> sent;
+  Element list = nullptr;
+};
+
+TEST_F(ListSelectionByKey, TheSelectedKeysStayHighlightedWhereverTheirRowsGo) {
+  constexpr std::int32_t kPlain = 0, kExtend = 2, kAdd = 32;
+  struct Case {
+    const char* name;
+    std::function<void()> select, change;
+    std::vector<std::int32_t> shown;  // after the refresh
+    std::optional<std::int32_t> extend_to = std::nullopt;
+    std::vector<std::int32_t> extended = {};
+  };
+  const Case cases[] = {
+      {"the selected row dragged down", [&] { on_list_tap(list, 2, kPlain); },
+       [&] { on_list_move(list, 2, 5); }, {5}},
+      {"a row dragged across it", [&] { on_list_tap(list, 5, kPlain); },
+       [&] { on_list_move(list, 1, 6); }, {4}},
+      {"a row inserted above", [&] { on_list_tap(list, 2, kPlain); },
+       [&] {
+         keys.insert(keys.begin(), 99);
+         update(ListRowChanges{{RowOp::insert(0)}});
+       },
+       {3}},
+      {"a row above deleted by a swipe", [&] { on_list_tap(list, 5, kPlain); }, [&] { swipe_delete(1); }, {4}},
+      {"the selected row deleted", [&] { on_list_tap(list, 2, kPlain); }, [&] { swipe_delete(2); }, {}},
+      {"a selection update, then a drag", [&] { update(ListSelection{{2, 6}}); },
+       [&] { on_list_move(list, 6, 0); }, {0, 3}},
+      {"a reload without one of two", [&] {
+         on_list_tap(list, 1, kAdd);
+         on_list_tap(list, 4, kAdd);
+       },
+       [&] {
+         keys.erase(keys.begin() + 1);
+         update(ListReload{});
+       },
+       {3}},
+      {"a range extends from the anchor's row", [&] { on_list_tap(list, 2, kPlain); },
+       [&] {
+         keys.insert(keys.begin(), 99);
+         update(ListRowChanges{{RowOp::insert(0)}});
+       },
+       {3}, 6, {3, 4, 5, 6}},
+      {"a deleted anchor is forgotten", [&] { on_list_tap(list, 2, kPlain); }, [&] { swipe_delete(2); }, {}, 4,
+       {4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open_list();
+    c.select();
+    shim.run_posted();
+    c.change();
+    sent = {-1};
+    shim.run_posted();
+    EXPECT_EQ(sent, c.shown);
+    if (c.extend_to) {
+      on_list_tap(list, *c.extend_to, kExtend);
+      EXPECT_EQ(sent, c.extended);
+    }
+  }
 }
 
 }  // namespace

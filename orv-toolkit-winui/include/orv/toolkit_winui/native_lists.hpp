@@ -2,8 +2,9 @@
 // The backend's record of each native list ("orv.list") and what it does
 // with it: one refresh posted per turn however many changes arrive, a
 // refresh that touches only the cells the shim has realised, the selection
-// rules of a tap, reveals, the list's frame and the list side of the idle
-// test. The rows come from the list node's ListDriver, by display index.
+// rules of a tap, the selection kept by row key, reveals, the list's frame
+// and the list side of the idle test. The rows come from the list node's
+// ListDriver, by display index.
 
 #include <chrono>
 #include <limits>
@@ -52,6 +53,20 @@ struct RowSelection {
   std::uint64_t anchor_row = 0;
 };
 
+// A selected row as the record keeps it: the row's key, which stays
+// selected while rows come, go and move around it, and the row it was last
+// seen at. A row chosen before the list had keys to read has none yet.
+struct KeptRow {
+  std::optional<std::uint64_t> key;
+  std::uint64_t row = 0;
+};
+
+// The selection and its anchor, by key.
+struct KeptSelection {
+  std::vector<KeptRow> rows;
+  std::optional<KeptRow> anchor;
+};
+
 struct NativeList {
   std::uint64_t serial = 0;  // posted work for another serial is stale
   ContextWord node = kNoNode;
@@ -60,7 +75,7 @@ struct NativeList {
   std::unordered_map<Element, BoundCell> cells;
   std::optional<PinnedHeader> pinned_header;
   std::optional<std::chrono::steady_clock::time_point> dirty_since;
-  RowSelection selection;
+  KeptSelection selection;
   double frame_width = std::numeric_limits<double>::quiet_NaN();
   double frame_height = std::numeric_limits<double>::quiet_NaN();
   std::uint32_t pending_reveals = 0;
@@ -111,6 +126,14 @@ std::optional<orv_core::tree::NativeEvent> apply_list_tap(RowSelection& selectio
                                                           std::int32_t flags, std::int64_t row,
                                                           std::uint64_t row_count,
                                                           const orv_core::list::ListDriver& callbacks);
+
+// ---- the kept selection
+// The rows' keys as the driver gives them now.
+KeptSelection keep_selection(const RowSelection& selection, const orv_core::list::ListDriver& source);
+// The rows the kept keys are at now. Keys no row has any more leave the
+// selection; the others remember their new rows, so that a later call finds
+// them without looking through the rows again.
+RowSelection current_selection(KeptSelection& kept, const orv_core::list::ListDriver& source);
 
 // ---- idle test
 // True while a reveal is pending or a refresh younger than a second is.
