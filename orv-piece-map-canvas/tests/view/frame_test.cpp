@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include "orv/core/image/image_state.hpp"
+#include "orv/piece_map_canvas/source/template_source.hpp"
 #include "orv/piece_map_canvas/view/painting.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "support/piece_scene.hpp"
@@ -296,6 +300,44 @@ TEST(MapFrame, AStaleLabelImageIsRepaintedAtTheSixthDrawAfterTheLastJob) {
     const auto in = h.view->inner.borrow();
     EXPECT_EQ(in->label_job_frame, last_job + 6) << "the sixth draw starts a job";
   });
+}
+
+TEST(MapFrame, AViewTooLargeForLabelsAt2xGetsThemAtTheLargestDensityThatFitsAndSettles) {
+  struct Case {
+    double width, height, density;  // 0: below 2, as large as fits
+  };
+  for (const Case& c : {Case{512, 384, 2}, Case{4096, 4096, 2}, Case{5000, 4000, 0}, Case{20000, 300, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    on_fresh_thread([&] {
+      orv::testing::LogCapture log;
+      testing::ViewHarness h;
+      ASSERT_TRUE(h.load_test_map());
+      const auto draw = [&] {
+        orv_spec::DrawList list;
+        MapView::draw_frame(h.view, list, c.width, c.height);
+      };
+      ASSERT_TRUE(h.settle([&] {
+        draw();
+        const auto in = h.view->inner.borrow();
+        return in->label_image && !in->label_job_running && in->label_content == in->content_generation &&
+               h.count(TileSlot::State::Pending) == 0;
+      })) << "the labels are painted";
+      const std::uint64_t last_job = h.view->inner.borrow()->label_job_frame;
+      for (int i = 0; i < 20; ++i) draw();
+      const auto in = h.view->inner.borrow();
+      EXPECT_EQ(in->label_job_frame, last_job) << "current labels start no job";
+      const auto& info = in->label_image->info();
+      if (c.density == 2) {
+        EXPECT_EQ(info.scale, 2);
+      } else {
+        EXPECT_LT(info.scale, 2);
+        EXPECT_GT(info.scale, 0.99 * std::min({2.0, 16384 / c.width, std::sqrt(67108864 / c.width / c.height)}));
+      }
+      EXPECT_LE(info.pixel_width, orv_core::image::kMaxBitmapSide);
+      EXPECT_LE(std::uint64_t{info.pixel_width} * info.pixel_height, orv_core::image::kMaxBitmapPixels);
+      for (const std::string& line : log.messages()) EXPECT_FALSE(line.starts_with("orv-piece-map: labels: ")) << line;
+    });
+  }
 }
 
 TEST(MapFrame, ARasterJobEndingAfterAResetStillStartsTheNextQueuedRaster) {
