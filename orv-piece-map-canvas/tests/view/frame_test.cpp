@@ -62,6 +62,27 @@ TEST(MapFrame, ASourceBelowItsMinZoomIsNeitherFetchedNorShownAndAboveItsMaxTakes
   });
 }
 
+TEST(MapFrame, ASourceWithAnInvertedZoomRangeIsFetchedAtItsMaxZoom) {
+  on_fresh_thread([] {
+    testing::ViewHarness h;
+    ASSERT_TRUE(h.load_test_map());
+    source::SourceFields fields;
+    fields.tiles = {"https://map.test/inverted/{z}/{x}/{y}"};
+    fields.minzoom = 16;  // no maxzoom: 14
+    h.view->inner.borrow_mut()->sources.emplace("inverted", source::build_template_source(h.net.client, fields).value());
+    for (std::uint32_t x = 8190; x < 8194; ++x)  // around the centre at zoom 14
+      for (std::uint32_t y = 8190; y < 8194; ++y)
+        h.net.write(fmt::format("inverted/14/{}/{}", x, y), testing::square_tile("inverted", "x"));
+    h.map.zoom.set(15);
+    orv_spec::DrawList list;
+    MapView::draw_frame(h.view, list, 512, 384);
+    ASSERT_EQ(zooms_of(*h.view, "inverted"), std::vector<std::uint8_t>{14});
+    ASSERT_TRUE(h.settle_tiles());
+    for (const auto& [key, slot] : h.view->inner.borrow()->tiles)
+      if (key.source == "inverted") EXPECT_EQ(slot.state, TileSlot::State::Loaded) << key.tile.debug_text();
+  });
+}
+
 TEST(MapFrame, AStaleLabelImageIsDrawnIntoTheViewportItWasPaintedFor) {
   on_fresh_thread([] {
     PieceScene scene;
