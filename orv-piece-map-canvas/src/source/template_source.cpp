@@ -114,7 +114,10 @@ std::string expand_tile_url(const TemplateSource& source, TileId tile) {
 }
 
 Async<TileFetch> fetch_template_tile(std::shared_ptr<const TemplateSource> source, TileId tile) {
-  if (tile.z < source->min_zoom() || tile.z > source->max_zoom()) co_return std::nullopt;
+  // A range whose minimum is above its maximum serves its maximum only, the
+  // zoom the frame asks such a source for.
+  const std::uint8_t max = source->max_zoom();
+  if (tile.z < std::min(source->min_zoom(), max) || tile.z > max) co_return std::nullopt;
   const std::string url = expand_tile_url(*source, tile);
   auto response_future = map_http_get(HttpRequest::get(url), source->client());
   auto response = co_await std::move(response_future);

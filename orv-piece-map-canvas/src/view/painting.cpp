@@ -1,5 +1,7 @@
 #include "orv/piece_map_canvas/view/painting.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include <fmt/format.h>
@@ -7,6 +9,7 @@
 #include "orv/base/log.hpp"
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/image/image_futures.hpp"
+#include "orv/core/image/image_state.hpp"
 #include "orv/core/image/thread_images.hpp"
 #include "orv/piece_map/render/raster_tile.hpp"
 
@@ -30,6 +33,21 @@ std::uint64_t segments_of(const orv_spec::Shape& shape) {
   if (const auto* polygon = std::get_if<orv_spec::Shape::Polygon>(&shape.value)) return polygon->points.size();
   if (const auto* path = std::get_if<orv_spec::Shape::Path>(&shape.value)) return path->elements.size();
   return 1;
+}
+
+// Labels are painted at twice the view's resolution where the bitmap limits
+// allow it, else at the largest density they allow: a canvas too big for a
+// 2x bitmap would otherwise fail the same way at every frame and never show
+// its labels.
+double label_bitmap_density(double width, double height) {
+  using orv_core::image::bitmap_pixels;
+  if (!(width > 0) || !(height > 0) || bitmap_pixels(width, height, kLabelDensity)) return kLabelDensity;
+  const double side = orv_core::image::kMaxBitmapSide;
+  const double area = static_cast<double>(orv_core::image::kMaxBitmapPixels);
+  double density = std::min({kLabelDensity, side / width, side / height, std::sqrt(area / width / height)});
+  // Each side is rounded up to whole pixels, which may overshoot by a pixel.
+  for (int step = 0; step < 16 && !bitmap_pixels(width, height, density); ++step) density *= 0.999;
+  return density;
 }
 
 DrawingCounts count_items(const std::vector<DrawItem>& items) {
@@ -66,7 +84,8 @@ bool note_paint_time(MapViewInner& in, double ms) {
 
 Async<TaskEnd> label_paint_task(std::shared_ptr<MapView> view, LabelJob job, std::uint64_t generation) {
   auto painting = orv_core::image::render_bitmap(orv_core::image::thread_images(), std::move(job.items),
-                                                 job.camera.width, job.camera.height, kLabelDensity);
+                                                 job.camera.width, job.camera.height,
+                                                 label_bitmap_density(job.camera.width, job.camera.height));
   auto bitmap = co_await std::move(painting);
   {
     auto in = view->inner.borrow_mut();

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include "orv/core/image/image_state.hpp"
+#include "orv/piece_map_canvas/source/template_source.hpp"
 #include "orv/piece_map_canvas/view/painting.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "support/piece_scene.hpp"
@@ -55,6 +59,27 @@ TEST(MapFrame, ASourceBelowItsMinZoomIsNeitherFetchedNorShownAndAboveItsMaxTakes
     const auto zooms = zooms_of(*view, "deep");
     EXPECT_NE(std::ranges::find(zooms, 14), zooms.end());
     EXPECT_EQ(std::ranges::find(zooms, 16), zooms.end());
+  });
+}
+
+TEST(MapFrame, ASourceWithAnInvertedZoomRangeIsFetchedAtItsMaxZoom) {
+  on_fresh_thread([] {
+    testing::ViewHarness h;
+    ASSERT_TRUE(h.load_test_map());
+    source::SourceFields fields;
+    fields.tiles = {"https://map.test/inverted/{z}/{x}/{y}"};
+    fields.minzoom = 16;  // no maxzoom: 14
+    h.view->inner.borrow_mut()->sources.emplace("inverted", source::build_template_source(h.net.client, fields).value());
+    for (std::uint32_t x = 8190; x < 8194; ++x)  // around the centre at zoom 14
+      for (std::uint32_t y = 8190; y < 8194; ++y)
+        h.net.write(fmt::format("inverted/14/{}/{}", x, y), testing::square_tile("inverted", "x"));
+    h.map.zoom.set(15);
+    orv_spec::DrawList list;
+    MapView::draw_frame(h.view, list, 512, 384);
+    ASSERT_EQ(zooms_of(*h.view, "inverted"), std::vector<std::uint8_t>{14});
+    ASSERT_TRUE(h.settle_tiles());
+    for (const auto& [key, slot] : h.view->inner.borrow()->tiles)
+      if (key.source == "inverted") EXPECT_EQ(slot.state, TileSlot::State::Loaded) << key.tile.debug_text();
   });
 }
 
@@ -296,6 +321,44 @@ TEST(MapFrame, AStaleLabelImageIsRepaintedAtTheSixthDrawAfterTheLastJob) {
     const auto in = h.view->inner.borrow();
     EXPECT_EQ(in->label_job_frame, last_job + 6) << "the sixth draw starts a job";
   });
+}
+
+TEST(MapFrame, AViewTooLargeForLabelsAt2xGetsThemAtTheLargestDensityThatFitsAndSettles) {
+  struct Case {
+    double width, height, density;  // 0: below 2, as large as fits
+  };
+  for (const Case& c : {Case{512, 384, 2}, Case{4096, 4096, 2}, Case{5000, 4000, 0}, Case{20000, 300, 0}}) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    on_fresh_thread([&] {
+      orv::testing::LogCapture log;
+      testing::ViewHarness h;
+      ASSERT_TRUE(h.load_test_map());
+      const auto draw = [&] {
+        orv_spec::DrawList list;
+        MapView::draw_frame(h.view, list, c.width, c.height);
+      };
+      ASSERT_TRUE(h.settle([&] {
+        draw();
+        const auto in = h.view->inner.borrow();
+        return in->label_image && !in->label_job_running && in->label_content == in->content_generation &&
+               h.count(TileSlot::State::Pending) == 0;
+      })) << "the labels are painted";
+      const std::uint64_t last_job = h.view->inner.borrow()->label_job_frame;
+      for (int i = 0; i < 20; ++i) draw();
+      const auto in = h.view->inner.borrow();
+      EXPECT_EQ(in->label_job_frame, last_job) << "current labels start no job";
+      const auto& info = in->label_image->info();
+      if (c.density == 2) {
+        EXPECT_EQ(info.scale, 2);
+      } else {
+        EXPECT_LT(info.scale, 2);
+        EXPECT_GT(info.scale, 0.99 * std::min({2.0, 16384 / c.width, std::sqrt(67108864 / c.width / c.height)}));
+      }
+      EXPECT_LE(info.pixel_width, orv_core::image::kMaxBitmapSide);
+      EXPECT_LE(std::uint64_t{info.pixel_width} * info.pixel_height, orv_core::image::kMaxBitmapPixels);
+      for (const std::string& line : log.messages()) EXPECT_FALSE(line.starts_with("orv-piece-map: labels: ")) << line;
+    });
+  }
 }
 
 TEST(MapFrame, ARasterJobEndingAfterAResetStillStartsTheNextQueuedRaster) {

@@ -161,7 +161,10 @@ Async<PmtilesSource::LeafResult> PmtilesSource::read_leaf(DirectoryEntry pointer
 
 Async<PmtilesSource::Fetched> PmtilesSource::fetch(std::shared_ptr<PmtilesSource> source, camera::TileId tile) {
   using Tile = std::optional<Bytes>;
-  if (tile.z < source->min_zoom() || tile.z > source->max_zoom()) co_return Tile();
+  // A header whose minimum is above its maximum serves its maximum only, as
+  // a template source does.
+  const std::uint8_t max = source->max_zoom();
+  if (tile.z < std::min(source->min_zoom(), max) || tile.z > max) co_return Tile();
   const std::uint64_t id = tile_id(tile.z, tile.x, tile.y);
   Directory held;  // keeps a leaf alive while searched
   const std::vector<DirectoryEntry>* directory = &source->root_;

@@ -289,6 +289,22 @@ TEST(PmtilesSource, ZoomsAreLimitedToThirty) {
   EXPECT_EQ((*source)->header().max_zoom, 255) << "the header itself is kept as read";
 }
 
+TEST(PmtilesSource, AnInvertedZoomRangeServesItsMaxZoomOnly) {
+  ArchiveSpec spec;
+  spec.tiles = {{tile_id(1, 0, 0), bytes_of("one")}, {tile_id(2, 0, 0), bytes_of("two")}};
+  spec.min_zoom = 3;
+  spec.max_zoom = 1;
+  FakeServer server(pmtiles_archive(spec));
+  auto source = open_now(server.getter(), "u");
+  ASSERT_TRUE(source) << source.error().to_string();
+  EXPECT_EQ((*source)->min_zoom(), 3) << "reported as read";
+  EXPECT_EQ(fetch_now(*source, {1, 0, 0}).value(), bytes_of("one"));
+  const int before = server.requests;
+  EXPECT_EQ(fetch_now(*source, {2, 0, 0}).value(), std::nullopt) << "above max zoom";
+  EXPECT_EQ(fetch_now(*source, {0, 0, 0}).value(), std::nullopt) << "below both";
+  EXPECT_EQ(server.requests, before) << "zooms outside cost no request";
+}
+
 // Answers are held back until the test opens the gate, so fetches stay in
 // flight together.
 struct Gate {
