@@ -79,7 +79,9 @@ TEST(MapFrame, ASourceWithAnInvertedZoomRangeIsFetchedAtItsMaxZoom) {
     ASSERT_EQ(zooms_of(*h.view, "inverted"), std::vector<std::uint8_t>{14});
     ASSERT_TRUE(h.settle_tiles());
     for (const auto& [key, slot] : h.view->inner.borrow()->tiles)
-      if (key.source == "inverted") EXPECT_EQ(slot.state, TileSlot::State::Loaded) << key.tile.debug_text();
+      if (key.source == "inverted") {
+        EXPECT_EQ(slot.state, TileSlot::State::Loaded) << key.tile.debug_text();
+      }
   });
 }
 
