@@ -22,6 +22,11 @@ struct Routes {
       shown = segment;
       return true;
     };
+    router.back = [this](bool) {
+      if (shown == "home") return false;
+      shown = "home";
+      return true;
+    };
     router.current_segment = [this] { return shown; };
     router.path = [this] { return std::vector<std::string>{shown}; };
     orv_core::nav::register_router(std::move(router));
@@ -29,7 +34,7 @@ struct Routes {
   std::string shown = "home";
 };
 
-TEST(RouteSteps, LinksRouteWhatFollowsTheSchemeAndReportTheWholeUrl) {
+TEST(RouteSteps, RoutesAndBackMoveTheRouterAndLinksReportTheWholeUrl) {
   InstalledTree tree;
   Routes routes;
   const struct {
@@ -44,6 +49,7 @@ TEST(RouteSteps, LinksRouteWhatFollowsTheSchemeAndReportTheWholeUrl) {
       {steps::Navigate{.route = "home"}, std::nullopt, "home"},
       {steps::Navigate{.route = "orvtravel://trip"}, R"(no route "orvtravel://trip")", "home"},
       {steps::DeepLink{.url = "trip"}, std::nullopt, "trip"},
+      {steps::NavBack{}, std::nullopt, "home"},
   };
   for (const auto& c : cases) {
     const auto answer = run_step_on_ui_thread(c.step, 1);

@@ -84,11 +84,14 @@ OrvHostWindow* main_window() { return thread_state<HostWindows>().main; }
 extern "C" void on_present_result(std::uint64_t request, std::int32_t kind_code, std::int32_t value,
                                   const char* text) {
   orv_process::ffi_guard([&] {
-    // A negative index names no button; it reads as 0 like any other.
+    // A negative index names no button: the dialog was dismissed, never
+    // answered with its first (perhaps destructive) button.
+    constexpr std::uint32_t kDismissedKind = 0;
+    const std::uint32_t answer_kind =
+        kind_code == 1 && value < 0 ? kDismissedKind : static_cast<std::uint32_t>(kind_code);
     const std::size_t index = value < 0 ? 0 : static_cast<std::size_t>(value);
     orv_core::present::PresentResponse result{
-        request, orv_spec::decode_dialog_answer(static_cast<std::uint32_t>(kind_code), index,
-                                                from_shim_text(text))};
+        request, orv_spec::decode_dialog_answer(answer_kind, index, from_shim_text(text))};
     emit_native_event(kNoNode, native_event(kind::present_response, std::move(result)));
   });
 }

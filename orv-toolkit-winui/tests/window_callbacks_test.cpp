@@ -82,12 +82,15 @@ TEST_F(WindowCallbacks, PresentationAnswers) {
   on_present_result(3, 3, 0, "a\x1F" "b");
   on_present_result(4, 9, 0, nullptr);
   on_present_result(5, 1, 2, nullptr);
-  ASSERT_EQ(delivered.size(), 3u);
+  on_present_result(6, 1, -1, nullptr);
+  ASSERT_EQ(delivered.size(), 4u);
   EXPECT_EQ(payload<orv_core::present::PresentResponse>(0).request_id, 3u);
   EXPECT_EQ(std::get<orv_spec::DialogAnswerPaths>(payload<orv_core::present::PresentResponse>(0).answer).paths,
             (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(std::holds_alternative<orv_spec::DialogDismissed>(payload<orv_core::present::PresentResponse>(1).answer));
   EXPECT_EQ(std::get<orv_spec::DialogAnswerButton>(payload<orv_core::present::PresentResponse>(2).answer).index, 2u);
+  EXPECT_TRUE(std::holds_alternative<orv_spec::DialogDismissed>(payload<orv_core::present::PresentResponse>(3).answer))
+      << "a negative index names no button, not the first one";
 }
 
 TEST_F(WindowCallbacks, ForwardedCommandLinesReachTheOpenedFiles) {

@@ -42,6 +42,7 @@ void on_select(const NavMenuSelection& s, bool close_on_select, std::int64_t ind
   if (gate && gate->blocks()) return;
   if (s.closes_for && !s.closes_for(route)) return;
   send_nav(s.nav, {tree::NavUpdate::Hold{1}});
+  shell::after_backend_call();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/pieces/handlers.hpp"
+#include "orv/pieces/node_building.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/reactive/signal.hpp"
 
@@ -51,6 +52,34 @@ TEST(NavMenu, TheShownFlagReachesTheMenuAndThenDeferredCallsRun) {
     PieceHarness::write(shown, false);
     EXPECT_EQ(sent(), 4u);
     EXPECT_TRUE(ran) << "the flag effect's update runs what was put off";
+  });
+}
+
+// A selection that closes the drawer lets the shell catch up after the
+// close, so what was put off runs before the turn goes on.
+TEST(NavMenu, ADrawerClosedBySelectionIsFollowedByTheShellCatchingUp) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
+    NavMenuPiece menu_piece;
+    menu_piece.selection.routes = std::make_shared<const std::vector<RouteKey>>(std::vector<RouteKey>{"home", "trips"});
+    menu_piece.selection.titles = std::make_shared<const std::vector<std::string>>();
+    menu_piece.selection.drawer = std::make_shared<const bool>(true);
+    menu_piece.selection.nav = nav;
+    menu_piece.selection.gate = GateSignal::create(SharedGate{});
+    menu_piece.close_on_select = true;
+    bool ran = false;
+    // Put off just before the close: only the close's catching up runs it.
+    menu_piece.selection.on_select = [&ran] { shell::defer_call([&ran] { ran = true; }); };
+    const NodeId menu = h.build(std::move(menu_piece));
+
+    PieceHarness::send(menu, event_kind::selected, tree::AnyValue::of(std::int64_t{1}));
+    const std::vector<tree::NavUpdate> sent = h.updates_of<tree::NavUpdate>(nav);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* close = std::get_if<tree::NavUpdate::Hold>(&sent[0].change);
+    ASSERT_NE(close, nullptr) << "the drawer close";
+    EXPECT_EQ(close->hold, 1);
+    EXPECT_TRUE(ran) << "the close runs what was put off";
   });
 }
 

@@ -2,7 +2,7 @@
 // through the routing services start-up installs.
 
 #include "orv/core/ambient/window_ambient.hpp"
-#include "orv/core/nav/system_back.hpp"
+#include "orv/core/nav/route_table.hpp"
 #include "orv/core/shell/start.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/urls/open_urls.hpp"
@@ -45,7 +45,8 @@ StepOutcome run(const steps::Navigate& step, std::uint32_t) {
 
 StepOutcome run(const steps::NavBack& step, std::uint32_t) {
   if (!step.native) {
-    if (orv_core::nav::dispatch_back()) {
+    // Routers and fallback routers first, the back handlers last.
+    if (orv_core::nav::nav_back()) {
       drain();
       return success_outcome();
     }
