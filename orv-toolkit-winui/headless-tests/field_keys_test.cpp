@@ -55,6 +55,9 @@ TEST_F(HeadlessTest, AFieldTakingTheArrowsInASheetLeavesEscapeToTheSheet) {
   backend.detach_native(sheet, field);
   backend.dispose_view(field);
   backend.dispose_view(sheet);
+  // The main window's root goes last, with the overlay layer the sheet was
+  // shown in.
+  backend.dispose_view(handle_of(backend.root_element));
 }
 
 }  // namespace

@@ -73,16 +73,18 @@ TEST_F(ControlCallbacks, TheBackendsOwnFieldWriteDoesNotEcho) {
   winui_state().pending_field_texts.borrow_mut()->clear();
 }
 
+// A key press offered to a field and what the trampoline answers for it.
+struct FieldKeyCase {
+  const char* key;
+  std::int32_t flags;
+  std::int32_t answer;
+};
+
 TEST_F(ControlCallbacks, FieldKeysPassOnlyPlainNavigationKeysOfKeyNodes) {
-  struct Case {
-    const char* key;
-    std::int32_t flags;
-    std::int32_t answer;
-  };
   // The node is in no key set: only releases are taken.
-  const Case kCases[] = {{"Escape", 0, 0},      {"Escape", 0x1, 0}, {"a", 0x200, 1},
-                         {"Escape", 0x201, 1},  {nullptr, 0x200, 0}};
-  for (const Case& c : kCases) EXPECT_EQ(on_field_key(kNode, c.key, c.flags), c.answer) << c.key;
+  const FieldKeyCase kCases[] = {{"Escape", 0, 0},      {"Escape", 0x1, 0}, {"a", 0x200, 1},
+                                 {"Escape", 0x201, 1},  {nullptr, 0x200, 0}};
+  for (const FieldKeyCase& c : kCases) EXPECT_EQ(on_field_key(kNode, c.key, c.flags), c.answer) << c.key;
   ASSERT_EQ(delivered.size(), 2u);
   EXPECT_EQ(payload<KeyEvent>(0).phase, 2);
   EXPECT_EQ(payload<KeyEvent>(1).modifiers, 0);
@@ -91,16 +93,12 @@ TEST_F(ControlCallbacks, FieldKeysPassOnlyPlainNavigationKeysOfKeyNodes) {
 // A node added for the arrows only leaves Escape to the shim, which gives it
 // to the control and so to a cover holding it; the arrows it takes.
 TEST_F(ControlCallbacks, FieldKeysOfANodeTakingTheArrowsLeaveEscape) {
-  struct Case {
-    const char* key;
-    std::int32_t flags;
-    std::int32_t answer;
-  };
-  const Case kCases[] = {{"Escape", 0, 0}, {"Escape", 0x100, 0}, {"ArrowUp", 0, 1},
-                         {"ArrowDown", 0x100, 1}, {"ArrowDown", 0x200, 1}};
+  const FieldKeyCase kCases[] = {{"Escape", 0, 0}, {"Escape", 0x100, 0}, {"ArrowUp", 0, 1},
+                                 {"ArrowDown", 0x100, 1}, {"ArrowDown", 0x200, 1}};
   const orv_spec::KeyNodeId node = orv_core::tree::NodeId::from_word(kNode).key();
   orv_spec::key_set_add_arrows(node);
-  for (const Case& c : kCases) EXPECT_EQ(on_field_key(kNode, c.key, c.flags), c.answer) << c.key << " " << c.flags;
+  for (const FieldKeyCase& c : kCases)
+    EXPECT_EQ(on_field_key(kNode, c.key, c.flags), c.answer) << c.key << " " << c.flags;
   EXPECT_EQ(delivered.size(), 3u);
   // Added for all of them, it takes Escape too.
   orv_spec::key_set_add(node);
