@@ -3,8 +3,10 @@
 // record keeps the rows' keys and finds their rows again whenever it shows
 // the selection.
 
+#include <algorithm>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "orv/toolkit_winui/native_lists.hpp"
 
@@ -16,19 +18,35 @@ using orv_core::list::ListDriver;
 // The row of a kept key that no row has any more.
 constexpr std::uint64_t kKeyGone = std::numeric_limits<std::uint64_t>::max();
 
-// One pass over the rows for the keys that left the rows they were seen at;
-// it ends as soon as every key is found.
-void find_moved_keys(const std::vector<KeptRow*>& moved, const ListDriver& source, std::uint64_t count) {
+// Whether the entry is still at the row it was seen at.
+bool still_at(const KeptRow& entry, const ListDriver& source) {
+  return source.display_key(entry.row) == *entry.key && is_header_or_inert(source, entry.row) == entry.header;
+}
+
+// One pass over the rows for the entries that left the rows they were seen
+// at; it ends as soon as every one is placed. A row of the same key and kind
+// that an entry still holds is taken by no other, and entries sharing a key
+// take its free rows in turn.
+void find_moved_keys(const std::vector<KeptRow*>& moved, const std::unordered_set<std::uint64_t>& held,
+                     const ListDriver& source, std::uint64_t count) {
   std::unordered_map<std::uint64_t, std::vector<KeptRow*>> wanted;
   for (KeptRow* kept : moved) {
     kept->row = kKeyGone;
     wanted[*kept->key].push_back(kept);
   }
-  for (std::uint64_t row = 0; row < count && !wanted.empty(); ++row) {
+  std::size_t left = moved.size();
+  for (std::uint64_t row = 0; row < count && left > 0; ++row) {
+    if (held.contains(row)) continue;
     const auto it = wanted.find(source.display_key(row));
     if (it == wanted.end()) continue;
-    for (KeptRow* kept : it->second) kept->row = row;
-    wanted.erase(it);
+    const bool header = is_header_or_inert(source, row);
+    std::vector<KeptRow*>& waiting = it->second;
+    const auto match = std::ranges::find(waiting, header, &KeptRow::header);
+    if (match == waiting.end()) continue;
+    (*match)->row = row;
+    waiting.erase(match);
+    --left;
+    if (waiting.empty()) wanted.erase(it);
   }
 }
 
@@ -43,7 +61,7 @@ KeptSelection keep_selection(const RowSelection& selection, const ListDriver& so
   const auto keep = [&](std::uint64_t row) -> std::optional<KeptRow> {
     if (!keyed) return KeptRow{std::nullopt, row};
     if (row >= count) return std::nullopt;
-    return KeptRow{source.display_key(row), row};
+    return KeptRow{source.display_key(row), row, is_header_or_inert(source, row)};
   };
   kept.rows.reserve(selection.rows.size());
   for (std::uint64_t row : selection.rows)
@@ -55,23 +73,45 @@ KeptSelection keep_selection(const RowSelection& selection, const ListDriver& so
 RowSelection current_selection(KeptSelection& kept, const ListDriver& source) {
   if (source.count && source.display_key) {
     const std::uint64_t count = source.count();
+    // An anchor on a selected row follows that row, also where rows share
+    // its key.
+    const auto twin = kept.anchor ? std::ranges::find_if(kept.rows,
+                                                         [&](const KeptRow& entry) {
+                                                           return entry.row == kept.anchor->row &&
+                                                                  entry.key == kept.anchor->key;
+                                                         })
+                                  : kept.rows.end();
+    const std::ptrdiff_t twin_index = twin - kept.rows.begin();
     std::vector<KeptRow*> moved;
+    std::unordered_set<std::uint64_t> held;
     // A key still at its row costs one look; a row kept without a key
     // takes the key it has now.
     const auto settle = [&](KeptRow& entry) {
       if (entry.row < count) {
-        const std::uint64_t key = source.display_key(entry.row);
-        if (!entry.key) entry.key = key;
-        if (*entry.key == key) return;
+        if (!entry.key) {
+          entry.key = source.display_key(entry.row);
+          entry.header = is_header_or_inert(source, entry.row);
+          return true;
+        }
+        if (still_at(entry, source)) return true;
       } else if (!entry.key) {
         entry.row = kKeyGone;
-        return;
+        return false;
       }
       moved.push_back(&entry);
+      return false;
     };
-    for (KeptRow& entry : kept.rows) settle(entry);
-    if (kept.anchor) settle(*kept.anchor);
-    if (!moved.empty()) find_moved_keys(moved, source, count);
+    for (KeptRow& entry : kept.rows)
+      if (settle(entry)) held.insert(entry.row);
+    if (!moved.empty()) find_moved_keys(moved, held, source, count);
+    if (kept.anchor) {
+      if (twin_index < static_cast<std::ptrdiff_t>(kept.rows.size())) {
+        kept.anchor->row = kept.rows[twin_index].row;
+      } else {
+        moved.clear();
+        if (!settle(*kept.anchor) && !moved.empty()) find_moved_keys(moved, {}, source, count);
+      }
+    }
     std::erase_if(kept.rows, [](const KeptRow& entry) { return entry.row == kKeyGone; });
     if (kept.anchor && kept.anchor->row == kKeyGone) kept.anchor.reset();
   }

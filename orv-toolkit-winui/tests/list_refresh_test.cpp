@@ -337,7 +337,8 @@ class ListSelectionByKey : public ::testing::Test, public testing::ListFixture {
     realise(8, 0);
     ListDriver d = driver(0);
     d.count = [this] { return static_cast<std::uint64_t>(keys.size()); };
-    d.display_key = [this](std::uint64_t row) { return keys.at(row); };
+    d.display_key = [this](std::uint64_t row) { return keys.at(row) & ~kHeader; };
+    d.is_section_header = [this](std::uint64_t row) { return (keys.at(row) & kHeader) != 0; };
     d.move_target = [](std::uint64_t, std::uint64_t to) { return static_cast<std::int64_t>(to); };
     d.move = [this](std::uint64_t from, std::uint64_t to) {
       const std::uint64_t key = keys.at(from);
@@ -355,6 +356,9 @@ class ListSelectionByKey : public ::testing::Test, public testing::ListFixture {
   }
   void swipe_delete(std::int32_t row) { on_list_action(list, row, keys.at(static_cast<std::size_t>(row)), 1, -1); }
 
+  // Marks a key in `keys` as a section header's: its display key is the
+  // rest, which a row's key may equal.
+  static constexpr std::uint64_t kHeader = std::uint64_t{1} << 63;
   std::vector<std::uint64_t> keys;
   std::vector<std::int32_t> sent;
   Element list = nullptr;
@@ -401,6 +405,22 @@ TEST_F(ListSelectionByKey, TheSelectedKeysStayHighlightedWhereverTheirRowsGo) {
        {3}, 6, {3, 4, 5, 6}},
       {"a deleted anchor is forgotten", [&] { on_list_tap(list, 2, kPlain); }, [&] { swipe_delete(2); }, {}, 4,
        {4}},
+      {"a header of the same key inserted above", [&] { on_list_tap(list, 2, kPlain); },
+       [&] {
+         keys.insert(keys.begin(), kHeader | 102);
+         update(ListRowChanges{{RowOp::insert(0)}});
+       },
+       {3}},
+      {"two selected rows of one key", [&] {
+         keys[3] = 102;
+         on_list_tap(list, 2, kAdd);
+         on_list_tap(list, 3, kAdd);
+       },
+       [&] {
+         keys.insert(keys.begin(), 99);
+         update(ListRowChanges{{RowOp::insert(0)}});
+       },
+       {3, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

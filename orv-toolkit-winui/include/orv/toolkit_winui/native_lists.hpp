@@ -55,10 +55,13 @@ struct RowSelection {
 
 // A selected row as the record keeps it: the row's key, which stays
 // selected while rows come, go and move around it, and the row it was last
-// seen at. A row chosen before the list had keys to read has none yet.
+// seen at. A row chosen before the list had keys to read has none yet. A
+// section header's key is its section's and may equal a row's: the kind of
+// row is kept beside the key.
 struct KeptRow {
   std::optional<std::uint64_t> key;
   std::uint64_t row = 0;
+  bool header = false;
 };
 
 // The selection and its anchor, by key.
