@@ -121,6 +121,7 @@ ExprPtr parse_match(ParsingContext& ctx, const JsonArray& a, const ExprType* exp
       ctx.error("Expected at least one branch label.", {e});
       return nullptr;
     }
+    if (!ctx.spend(parse_cost(a[e]))) return nullptr;
     for (const Json& label : *labels) {
       std::string text;
       ExprType ty;
@@ -364,6 +365,7 @@ ExprPtr parse_semiliteral(ParsingContext& ctx, const JsonArray& a) {
   }
   const JsonArray* items = a[1].as_array();
   if (!items) {
+    if (!ctx.spend(parse_cost(a[1]))) return nullptr;
     ExprValue value = json_to_value(a[1]);
     ExprType ty = value.type_of();
     return make_literal(std::move(ty), ctx.key(), std::move(value));

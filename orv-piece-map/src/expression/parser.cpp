@@ -23,10 +23,11 @@ using namespace rules;
 // but a tree built in memory has no such bound and the parser recurses.
 constexpr std::size_t kMaxDepth = 512;
 
-// Real expressions parse each JSON value at most once (operator and binding
-// names not at all), so twice the count leaves headroom; hostile input gets
-// no more than a few times what a single pass over it would cost.
+// Real expressions parse or copy each JSON value at most once (operator and
+// binding names not at all), so twice the cost leaves headroom; hostile input
+// gets no more than a few times what a single pass over it would cost.
 constexpr std::size_t kParseStepsPerJsonValue = 2;
+constexpr std::size_t kStringBytesPerStep = 64;
 
 constexpr std::array<std::string_view, 8> kUnsupported = {
     "within", "distance", "elevation", "accumulated", "line-progress", "heatmap-density",
@@ -38,6 +39,8 @@ ExprPtr parse_literal(ParsingContext& ctx, const JsonArray& a, const ExprType* e
                           a.size() - 1));
     return nullptr;
   }
+  // The value itself is the parse step that reached here.
+  if (!ctx.spend(parse_cost(a[1]) - 1)) return nullptr;
   ExprValue value = json_to_value(a[1]);
   ExprType ty = value.type_of();
   // An empty array takes the expected array type when that type allows
@@ -248,22 +251,31 @@ ExprValue json_to_value(const orv_json::Value& json) {
   return Null{};
 }
 
-std::size_t parse_budget(const orv_json::Value& json) {
+std::size_t parse_cost(const orv_json::Value& json) {
   // Counted over a list of pending values, not by recursion: a tree built in
   // memory may be deeper than the stack allows.
-  std::size_t values = 0;
+  std::size_t values = 0, bytes = 0;
   std::vector<const orv_json::Value*> pending{&json};
   while (!pending.empty()) {
     const orv_json::Value& value = *pending.back();
     pending.pop_back();
     ++values;
-    if (const JsonArray* items = value.as_array()) {
+    if (const orv_json::String* text = value.as_string()) {
+      bytes += text->size();
+    } else if (const JsonArray* items = value.as_array()) {
       for (const orv_json::Value& item : *items) pending.push_back(&item);
     } else if (const orv_json::Object* members = value.as_object()) {
-      for (const auto& member : *members) pending.push_back(&member.second);
+      for (const auto& [name, member] : *members) {
+        bytes += name.size();
+        pending.push_back(&member);
+      }
     }
   }
-  return ParsingContext::kDefaultNodeBudget + kParseStepsPerJsonValue * values;
+  return values + bytes / kStringBytesPerStep;
+}
+
+std::size_t parse_budget(const orv_json::Value& json) {
+  return ParsingContext::kDefaultNodeBudget + kParseStepsPerJsonValue * parse_cost(json);
 }
 
 ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprType* expected,
@@ -272,10 +284,7 @@ ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprT
     ctx.error("Expression nesting is too deep.");
     return nullptr;
   }
-  if (++ctx.nodes > ctx.node_budget) {
-    ctx.error("Expression is too complex.");
-    return nullptr;
-  }
+  if (!ctx.spend(1)) return nullptr;
   orv::DepthGuard guard(ctx.depth);
   ExprPtr e;
   if (json.is_object()) {

@@ -354,4 +354,28 @@ TEST(ParserTest, TheParseBudgetGrowsWithTheInputButNotWithRepeatedWork) {
   EXPECT_TRUE(parse_error(small).ends_with(": Expression is too complex.")) << parse_error(small);
 }
 
+// One parse step may copy many values (a match's labels, a literal array, a
+// long string): they count too, so a few even-count lets over them run out
+// of steps, while each parses alone.
+TEST(ParserTest, WhatALabelListOrLiteralCopiesCountsAgainstTheBudget) {
+  std::string numbers = "[0";
+  for (int i = 1; i < 15000; ++i) numbers += ", " + std::to_string(i);
+  numbers += "]";
+  const struct {
+    const char* name;
+    std::string json;
+  } cases[] = {
+      {"match labels", R"(["match", ["get", "x"], )" + numbers + ", 1, 0]"},
+      {"a literal array", R"(["length", ["literal", )" + numbers + "]]"},
+      {"a long string", R"(["length", ")" + std::string(1'000'000, 'a') + R"("])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parse_error(c.json), "");
+    std::string doubled = c.json;
+    for (int i = 0; i < 12; ++i) doubled = R"(["let", "a", 1, "b", )" + doubled + "]";
+    EXPECT_TRUE(parse_error(doubled).ends_with(": Expression is too complex.")) << parse_error(doubled);
+  }
+}
+
 }  // namespace

@@ -34,13 +34,22 @@ class ParsingContext {
   std::vector<std::pair<std::string, ExprPtr>>& scope() { return scope_; }
 
   std::size_t depth = 0;  // nesting of parse_node calls, bounded against hostile input
-  std::size_t nodes = 0;  // parse_node calls so far
+  std::size_t nodes = 0;  // parse steps so far (see `spend`)
   // An even-count "let" parses its last argument twice, so nested ones
   // double the work per level; past this many parse steps the expression is
   // refused. A small expression stays far below the default; `parse_budget`
   // widens it for large ones.
   static constexpr std::size_t kDefaultNodeBudget = 100000;
   std::size_t node_budget = kDefaultNodeBudget;
+  // Counts `steps` against the budget: one per parse_node call, and the
+  // values a label list or literal copies, which one call may hold many of.
+  // False, with the error filed, once the budget is spent.
+  bool spend(std::size_t steps) {
+    nodes += steps;
+    if (nodes <= node_budget) return true;
+    error("Expression is too complex.");
+    return false;
+  }
   std::size_t folded_bytes = 0;  // size of the values folded into literals so far
   std::size_t fold_work = 0;     // work the folding evaluations have done so far
 
@@ -60,9 +69,12 @@ ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprT
 ExprPtr parse_argument(ParsingContext& ctx, std::size_t index, const orv_json::Value& json,
                        const ExprType* expected, TypeAnnotation annotation = TypeAnnotation::Assert);
 
-// The parse steps allowed for `json`: the default budget plus a few steps per
-// JSON value in it. Input of any size parsed once per value fits; work that
-// repeats itself, as nested even-count lets do, still runs out of it.
+// The steps parsing or copying `json` once takes: one per value, and one per
+// 64 bytes of its strings and member names.
+std::size_t parse_cost(const orv_json::Value& json);
+// The parse steps allowed for `json`: the default budget plus a few times its
+// `parse_cost`. Input of any size parsed once fits; work that repeats
+// itself, as nested even-count lets do, still runs out of it.
 std::size_t parse_budget(const orv_json::Value& json);
 
 // A JSON value as a literal value: every number becomes a double.
