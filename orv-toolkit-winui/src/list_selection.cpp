@@ -24,16 +24,13 @@ bool still_at(const KeptRow& entry, const ListDriver& source) {
 }
 
 // One pass over the rows for the entries that left the rows they were seen
-// at; it ends as soon as every one is placed. A row of the same key and kind
+// at (marked gone until placed); it ends as soon as every one is placed. A row of the same key and kind
 // that an entry still holds is taken by no other, and entries sharing a key
 // take its free rows in turn.
 void find_moved_keys(const std::vector<KeptRow*>& moved, const std::unordered_set<std::uint64_t>& held,
                      const ListDriver& source, std::uint64_t count) {
   std::unordered_map<std::uint64_t, std::vector<KeptRow*>> wanted;
-  for (KeptRow* kept : moved) {
-    kept->row = kKeyGone;
-    wanted[*kept->key].push_back(kept);
-  }
+  for (KeptRow* kept : moved) wanted[*kept->key].push_back(kept);
   std::size_t left = moved.size();
   for (std::uint64_t row = 0; row < count && left > 0; ++row) {
     if (held.contains(row)) continue;
@@ -82,34 +79,35 @@ RowSelection current_selection(KeptSelection& kept, const ListDriver& source) {
                                                          })
                                   : kept.rows.end();
     const std::ptrdiff_t twin_index = twin - kept.rows.begin();
-    std::vector<KeptRow*> moved;
-    std::unordered_set<std::uint64_t> held;
     // A key still at its row costs one look; a row kept without a key
-    // takes the key it has now.
+    // takes the key it has now. The others are looked for, gone until found.
+    std::vector<KeptRow*> moved;
     const auto settle = [&](KeptRow& entry) {
       if (entry.row < count) {
         if (!entry.key) {
           entry.key = source.display_key(entry.row);
           entry.header = is_header_or_inert(source, entry.row);
-          return true;
+          return;
         }
-        if (still_at(entry, source)) return true;
-      } else if (!entry.key) {
-        entry.row = kKeyGone;
-        return false;
+        if (still_at(entry, source)) return;
       }
-      moved.push_back(&entry);
-      return false;
+      if (entry.key) moved.push_back(&entry);
+      entry.row = kKeyGone;
     };
-    for (KeptRow& entry : kept.rows)
-      if (settle(entry)) held.insert(entry.row);
-    if (!moved.empty()) find_moved_keys(moved, held, source, count);
+    for (KeptRow& entry : kept.rows) settle(entry);
+    if (!moved.empty()) {
+      std::unordered_set<std::uint64_t> held;
+      for (const KeptRow& entry : kept.rows)
+        if (entry.row != kKeyGone) held.insert(entry.row);
+      find_moved_keys(moved, held, source, count);
+    }
     if (kept.anchor) {
       if (twin_index < static_cast<std::ptrdiff_t>(kept.rows.size())) {
         kept.anchor->row = kept.rows[twin_index].row;
       } else {
         moved.clear();
-        if (!settle(*kept.anchor) && !moved.empty()) find_moved_keys(moved, {}, source, count);
+        settle(*kept.anchor);
+        if (!moved.empty()) find_moved_keys(moved, {}, source, count);
       }
     }
     std::erase_if(kept.rows, [](const KeptRow& entry) { return entry.row == kKeyGone; });
