@@ -132,7 +132,10 @@ std::vector<Line> clip_line(const Line& line, double lo, double hi) {
       flush();
       continue;
     }
-    const ScreenPoint from{a.x + dx * t0, a.y + dy * t0}, to{a.x + dx * t1, a.y + dy * t1};
+    // An end inside the square is taken as it is: a + (b - a) need not give
+    // b back, and the next segment must find the line unbroken.
+    const ScreenPoint from = t0 > 0 ? ScreenPoint{a.x + dx * t0, a.y + dy * t0} : a;
+    const ScreenPoint to = t1 < 1 ? ScreenPoint{a.x + dx * t1, a.y + dy * t1} : b;
     if (current.empty() || current.back() != from) {
       flush();
       current.push_back(from);
