@@ -151,8 +151,11 @@ double box_centre(double a, double b) {
   return (std::abs(a) > DBL_MAX / 2 || std::abs(b) > DBL_MAX / 2) ? a / 2 + b / 2 : (a + b) / 2;
 }
 
+// `keep_upright`: the label has a text that turns with the line, which must
+// not read upside down. Otherwise the anchors keep the line's direction for
+// the icon.
 std::vector<Anchor> anchors_of(const Layer& layer, GeometryType type, const std::vector<Line>& rings,
-                               double label_length, double tile_size) {
+                               double label_length, double tile_size, bool keep_upright) {
   std::vector<Anchor> out;
   if (type == GeometryType::Point) {
     for (const Line& ring : rings)
@@ -162,7 +165,8 @@ std::vector<Anchor> anchors_of(const Layer& layer, GeometryType type, const std:
     for (const Line& ring : rings)
       for (Line& piece : clip_line(ring, -kLineClipBuffer, tile_size + kLineClipBuffer))
         clipped.push_back(std::move(piece));
-    out = label_anchors(clipped, layer.placement, label_length, layer.max_angle, layer.spacing, kMaxAnchorsPerFeature);
+    out = label_anchors(clipped, layer.placement, label_length, layer.max_angle, layer.spacing, kMaxAnchorsPerFeature,
+                        keep_upright);
   } else if (type == GeometryType::Polygon) {
     double best_area = -1;
     for (const Line& ring : rings) {
@@ -228,7 +232,8 @@ std::vector<SymbolInstance> build_symbol_instances(const SymbolLayoutInput& inpu
     const double label_length = std::max(text ? text->block_width : 0.0, icon ? icon->size[0] : 0.0);
     const expression::ExprValue key = p->symbol_sort_key.evaluate_value(ctx);
     const std::optional<double> sort_key = key.as_number() ? std::optional(*key.as_number()) : std::nullopt;
-    for (const Anchor& anchor : anchors_of(layer, feature.type, rings.rings, label_length, tile_size)) {
+    const bool keep_upright = text && text->line_aligned;
+    for (const Anchor& anchor : anchors_of(layer, feature.type, rings.rings, label_length, tile_size, keep_upright)) {
       SymbolInstance instance{sort_key, text, icon, {anchor.x / input.scale, anchor.y / input.scale}, anchor.angle};
       instance.text_allow_overlap = layer.flags[0], instance.text_ignore_placement = layer.flags[1];
       instance.text_optional = layer.flags[2], instance.icon_allow_overlap = layer.flags[3];

@@ -147,6 +147,28 @@ TEST(SymbolLayout, ALineWithinTheTileKeepsItsAnchorsAtAnyScale) {
   }
 }
 
+TEST(SymbolLayout, AlongALineOnlyATextTurningWithItIsKeptUpright) {
+  // A line drawn leftwards: its direction is pi. A text along it would read
+  // upside down and is turned; an icon (a one-way arrow) keeps the direction.
+  const FixtureFeature leftwards{"Road", 2, {{{400, 256}, {100, 256}}}};
+  struct Case {
+    std::string layout;
+    double angle;
+  };
+  const Case cases[] = {
+      {R"("text-field": "Road")", 0},
+      {R"("icon-image": "pin")", std::numbers::pi},
+      {R"("text-field": "Road", "icon-image": "pin")", 0},
+      {R"("text-field": "Road", "icon-image": "pin", "text-rotation-alignment": "viewport")", std::numbers::pi},
+  };
+  for (const Case& c : cases) {
+    const auto instances =
+        Layout(R"("layout": {"symbol-placement": "line-center", )" + c.layout + "}", {leftwards}).build();
+    ASSERT_EQ(instances.size(), 1u) << c.layout;
+    EXPECT_EQ(instances[0].angle, c.angle) << c.layout;
+  }
+}
+
 TEST(SymbolLayout, AVeryLongLineIsClippedAndCapped) {
   // A line 2 million units long, mostly far outside the tile.
   const FixtureFeature endless{"Road", 2, {{{-1000000, 256}, {1000000, 256}}}};
