@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <numbers>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +156,34 @@ TEST(SymbolPlacement, ALabelWhoseIconCollidesShowsItsTextOnlyWhenTheIconIsOption
   }
 }
 
+TEST(SymbolPlacement, ARotatedIconClaimsTheRoomWhereItIsDrawn) {
+  auto sprite = std::make_shared<orv_piece_map::render::SpriteSheet>();
+  sprite->index.insert("pin", {0, 0, 20, 20, 1});
+  // Turned a quarter clockwise, the pin's offset 30 px to the right draws it
+  // 30 px below its anchor at (100, 100).
+  const std::string layers =
+      R"({"id": "pins", "type": "symbol", "source": "s", "source-layer": "shapes", "filter": ["==", ["get", "kind"], "pin"],
+          "layout": {"icon-image": "pin", "icon-rotate": 90, "icon-offset": [30, 0]}},)" +
+      label_layer("names", R"("blocker")");
+  struct Case {
+    const char* name;
+    std::pair<std::int32_t, std::int32_t> blocker;
+    std::uint64_t icons, collided;
+  };
+  const Case cases[] = {
+      {"a label where the icon is drawn keeps it out", {100, 130}, 0, 1},
+      {"a label where the unturned offset would put it does not", {130, 100}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Placement p =
+        place(layers, {{"pin", 1, {{{100, 100}}}}, {"blocker", 1, {{{c.blocker.first, c.blocker.second}}}}}, sprite);
+    EXPECT_EQ(p.stats.icons, c.icons);
+    EXPECT_EQ(p.stats.collided, c.collided);
+    EXPECT_EQ(p.texts, std::vector<std::string>{"blocker"});
+  }
+}
+
 TEST(SymbolPlacement, ATurnedMapTurnsTheLabelPositionsAboutTheViewCentre) {
   // At bearing 90 the centre stays and a point 100 px right of it shows 100 px above it.
   orv_piece_map::render::LayerDrawContext context;
@@ -174,6 +204,46 @@ TEST(SymbolPlacement, ATurnedMapTurnsTheLabelPositionsAboutTheViewCentre) {
   EXPECT_NEAR(at["centre"].second, 256, 1e-9);
   EXPECT_NEAR(at["right"].first, 256, 1e-9);
   EXPECT_NEAR(at["right"].second, 156, 1e-9);
+}
+
+TEST(SymbolPlacement, ATurnedMapFoldsTheAngleOfATextAlongALineOnly) {
+  // A line at 1.4 radians seen at bearing -30: 1.4 + 0.5236 would read upside
+  // down as a text and is folded; an icon along the line keeps the line's
+  // direction, also when the line runs the other way.
+  const double pi = std::numbers::pi;
+  const double turned = std::atan2(197.0, 34.0) + 30 * pi / 180;
+  auto sprite = std::make_shared<orv_piece_map::render::SpriteSheet>();
+  sprite->index.insert("arrow", {0, 0, 8, 8, 1});
+  using Line = std::vector<std::pair<std::int32_t, std::int32_t>>;
+  const Line forwards{{200, 100}, {234, 297}}, backwards{{234, 297}, {200, 100}};
+  struct Case {
+    std::string layout;
+    Line line;
+    double angle;
+  };
+  const Case cases[] = {
+      {R"("text-field": "Road")", forwards, turned - pi},
+      {R"("text-field": "Road")", backwards, turned - pi},
+      {R"("icon-image": "arrow")", forwards, turned},
+      {R"("icon-image": "arrow")", backwards, turned - pi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout + (c.line == forwards ? " forwards" : " backwards"));
+    orv_piece_map::render::LayerDrawContext context;
+    context.style = orv_piece_map::testing::parsed_fixture_style(
+        R"({"id": "roads", "type": "symbol", "source": "s", "source-layer": "shapes",
+            "layout": {"symbol-placement": "line-center", )" + c.layout + "}}");
+    context.camera = {0, 0, 512, 512, 5, -30};
+    context.tiles = {{"s", {{0, 0, 512, 512}}, orv_piece_map::testing::decoded_fixture({{"road", 2, {c.line}}}), 0, 0, 512}};
+    context.measurer = orv_piece_map::render::estimate_metrics;
+    context.sprite = sprite;
+    orv_piece_map::symbol::CollisionGrid grid({0, 0, 512, 512});
+    PlacedLabels placed;
+    orv_piece_map::render::Stats stats;
+    place_symbol_layer(context, 0, context.style->layers[0], grid, placed, stats);
+    ASSERT_EQ(placed[0].size(), 1u);
+    EXPECT_NEAR(placed[0][0].angle, c.angle, 1e-9);
+  }
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ std::optional<Anchor> point_in(const std::vector<Segment>& segments, std::size_t
                 segment.from.y + (segment.to.y - segment.from.y) * t, segment.angle};
 }
 
-double upright(double angle) {
+double turned_upright(double angle) {
   if (angle > std::numbers::pi / 2) return angle - std::numbers::pi;
   if (angle < -std::numbers::pi / 2) return angle + std::numbers::pi;
   return angle;
@@ -103,7 +103,7 @@ std::optional<Anchor> line_center_anchor(const Line& line, double label_length, 
 }
 
 std::vector<Anchor> label_anchors(const std::vector<Line>& lines, std::string_view placement, double label_length,
-                                  double max_angle, double spacing, std::size_t limit) {
+                                  double max_angle, double spacing, std::size_t limit, bool keep_upright) {
   std::vector<Anchor> out;
   for (const Line& line : lines) {
     if (out.size() >= limit) break;
@@ -114,7 +114,8 @@ std::vector<Anchor> label_anchors(const std::vector<Line>& lines, std::string_vi
         out.push_back(anchor);
     }
   }
-  for (Anchor& anchor : out) anchor.angle = upright(anchor.angle);
+  if (keep_upright)
+    for (Anchor& anchor : out) anchor.angle = turned_upright(anchor.angle);
   return out;
 }
 

@@ -132,7 +132,10 @@ std::vector<Line> clip_line(const Line& line, double lo, double hi) {
       flush();
       continue;
     }
-    const ScreenPoint from{a.x + dx * t0, a.y + dy * t0}, to{a.x + dx * t1, a.y + dy * t1};
+    // An end inside the square is taken as it is: a + (b - a) need not give
+    // b back, and the next segment must find the line unbroken.
+    const ScreenPoint from = t0 > 0 ? ScreenPoint{a.x + dx * t0, a.y + dy * t0} : a;
+    const ScreenPoint to = t1 < 1 ? ScreenPoint{a.x + dx * t1, a.y + dy * t1} : b;
     if (current.empty() || current.back() != from) {
       flush();
       current.push_back(from);
@@ -148,18 +151,31 @@ double box_centre(double a, double b) {
   return (std::abs(a) > DBL_MAX / 2 || std::abs(b) > DBL_MAX / 2) ? a / 2 + b / 2 : (a + b) / 2;
 }
 
+// `keep_upright`: the label has a text that turns with the line, which must
+// not read upside down. Otherwise the anchors keep the line's direction for
+// the icon.
 std::vector<Anchor> anchors_of(const Layer& layer, GeometryType type, const std::vector<Line>& rings,
-                               double label_length, double tile_size) {
+                               double label_length, double tile_size, bool keep_upright) {
   std::vector<Anchor> out;
   if (type == GeometryType::Point) {
     for (const Line& ring : rings)
       if (!ring.empty()) out.push_back({ring[0].x, ring[0].y, 0});
   } else if (layer.line_placement) {
     std::vector<Line> clipped;
-    for (const Line& ring : rings)
-      for (Line& piece : clip_line(ring, -kLineClipBuffer, tile_size + kLineClipBuffer))
+    for (const Line& ring : rings) {
+      // A polygon's rings come stored open; its outline, as drawn, also runs
+      // back from the last point to the first.
+      const bool close = type == GeometryType::Polygon && ring.size() >= 3;
+      Line outline;
+      if (close) {
+        outline = ring;
+        outline.push_back(ring.front());
+      }
+      for (Line& piece : clip_line(close ? outline : ring, -kLineClipBuffer, tile_size + kLineClipBuffer))
         clipped.push_back(std::move(piece));
-    out = label_anchors(clipped, layer.placement, label_length, layer.max_angle, layer.spacing, kMaxAnchorsPerFeature);
+    }
+    out = label_anchors(clipped, layer.placement, label_length, layer.max_angle, layer.spacing, kMaxAnchorsPerFeature,
+                        keep_upright);
   } else if (type == GeometryType::Polygon) {
     double best_area = -1;
     for (const Line& ring : rings) {
@@ -225,7 +241,8 @@ std::vector<SymbolInstance> build_symbol_instances(const SymbolLayoutInput& inpu
     const double label_length = std::max(text ? text->block_width : 0.0, icon ? icon->size[0] : 0.0);
     const expression::ExprValue key = p->symbol_sort_key.evaluate_value(ctx);
     const std::optional<double> sort_key = key.as_number() ? std::optional(*key.as_number()) : std::nullopt;
-    for (const Anchor& anchor : anchors_of(layer, feature.type, rings.rings, label_length, tile_size)) {
+    const bool keep_upright = text && text->line_aligned;
+    for (const Anchor& anchor : anchors_of(layer, feature.type, rings.rings, label_length, tile_size, keep_upright)) {
       SymbolInstance instance{sort_key, text, icon, {anchor.x / input.scale, anchor.y / input.scale}, anchor.angle};
       instance.text_allow_overlap = layer.flags[0], instance.text_ignore_placement = layer.flags[1];
       instance.text_optional = layer.flags[2], instance.icon_allow_overlap = layer.flags[3];

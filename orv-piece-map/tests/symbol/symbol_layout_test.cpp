@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "orv/piece_map/render/draw_ops.hpp"
+#include "orv/piece_map/symbol/label_anchors.hpp"
 #include "support/draw_fixtures.hpp"
 
 namespace orv_piece_map::symbol {
@@ -124,6 +126,57 @@ TEST(SymbolLayout, AnchorsFollowPlacementAndGeometry) {
   EXPECT_NEAR(along[0].angle, 2.0 - std::numbers::pi, 1e-2);
   EXPECT_EQ(along[0].text->lines, (std::vector<std::string>{"Road"}));
   EXPECT_TRUE(along[0].text->line_aligned);
+}
+
+TEST(SymbolLayout, ALineWithinTheTileKeepsItsAnchorsAtAnyScale) {
+  // A zigzag well inside the tile: clipping it to the tile must leave it
+  // whole, whatever the rounding of its projected points.
+  std::vector<std::pair<std::int32_t, std::int32_t>> zigzag;
+  for (std::int32_t k = 0; k <= 12; ++k) zigzag.push_back({10 + 37 * k, 200 + (k % 2) * 3});
+  const FixtureFeature road{"R", 2, {zigzag}};
+  const Layout layout(R"("layout": {"text-field": "R", "symbol-placement": "line", "symbol-spacing": 60})", {road});
+  for (const double scale : {1.0, 1.37, 0.61, 2.9}) {
+    const auto rings = render::project_feature(layout.tile->layers()[0].features[0], 0, 0, scale, false);
+    const auto expected = label_anchors(rings.rings, "line", 0.6 * 16, 45 * std::numbers::pi / 180, 60);
+    const auto instances = layout.build(10, scale);
+    ASSERT_EQ(instances.size(), expected.size()) << scale;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(instances[i].anchor, (std::array<double, 2>{expected[i].x / scale, expected[i].y / scale})) << scale;
+      EXPECT_EQ(instances[i].angle, expected[i].angle) << scale;
+    }
+  }
+}
+
+TEST(SymbolLayout, AlongALineOnlyATextTurningWithItIsKeptUpright) {
+  // A line drawn leftwards: its direction is pi. A text along it would read
+  // upside down and is turned; an icon (a one-way arrow) keeps the direction.
+  const FixtureFeature leftwards{"Road", 2, {{{400, 256}, {100, 256}}}};
+  struct Case {
+    std::string layout;
+    double angle;
+  };
+  const Case cases[] = {
+      {R"("text-field": "Road")", 0},
+      {R"("icon-image": "pin")", std::numbers::pi},
+      {R"("text-field": "Road", "icon-image": "pin")", 0},
+      {R"("text-field": "Road", "icon-image": "pin", "text-rotation-alignment": "viewport")", std::numbers::pi},
+  };
+  for (const Case& c : cases) {
+    const auto instances =
+        Layout(R"("layout": {"symbol-placement": "line-center", )" + c.layout + "}", {leftwards}).build();
+    ASSERT_EQ(instances.size(), 1u) << c.layout;
+    EXPECT_EQ(instances[0].angle, c.angle) << c.layout;
+  }
+}
+
+TEST(SymbolLayout, ARingLabelledAlongItsOutlineIncludesItsClosingSide) {
+  const FixtureFeature square{"Park", 3, {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}}};
+  const auto instances =
+      Layout(R"("layout": {"text-field": "A", "symbol-placement": "line", "symbol-spacing": 100})", {square}).build();
+  std::vector<std::array<double, 3>> anchors;
+  for (const auto& i : instances) anchors.push_back({i.anchor[0], i.anchor[1], i.angle});
+  const double half_pi = std::numbers::pi / 2;
+  EXPECT_EQ(anchors, (std::vector<std::array<double, 3>>{{50, 0, 0}, {100, 50, half_pi}, {50, 100, 0}, {0, 50, -half_pi}}));
 }
 
 TEST(SymbolLayout, AVeryLongLineIsClippedAndCapped) {

@@ -29,9 +29,11 @@ std::vector<Anchor> line_anchors(const Line& line, double spacing, double label_
                                  std::size_t limit = SIZE_MAX);
 std::optional<Anchor> line_center_anchor(const Line& line, double label_length, double max_angle);
 // Per line, the centre anchor for "line-center", else the spaced anchors,
-// the first `limit` of them in all; angles are turned into [-π/2, π/2] so
-// text never reads upside down.
+// the first `limit` of them in all. With `keep_upright` the angles are
+// turned into [-π/2, π/2] so text never reads upside down; without, they
+// keep the line's direction, which an icon such as a one-way arrow shows.
 std::vector<Anchor> label_anchors(const std::vector<Line>& lines, std::string_view placement, double label_length,
-                                  double max_angle, double spacing, std::size_t limit = SIZE_MAX);
+                                  double max_angle, double spacing, std::size_t limit = SIZE_MAX,
+                                  bool keep_upright = true);
 
 }  // namespace orv_piece_map::symbol
