@@ -134,9 +134,6 @@ void attempt_reveal(const std::shared_ptr<WinuiList>& list) {
     list->relayout();
     return;
   }
-  if (list->reveal_minimal && !list->reveal_animated_once)
-    if (Element* e = list->repeater->try_get_element(std::size_t(target)); e && e->window() && e->has(orv_ui::kControl))
-      (void)e->window()->focus(*e);
   list->reveal_check_pending = true;
   run_after_ms(0, [weak, row = list->reveal_row, target, minimal = list->reveal_minimal] {
     check_after_frame(weak, row, target, minimal);
@@ -155,6 +152,21 @@ int32_t scan(const WinuiList& list, int32_t from, int32_t d) {
   for (int32_t r = from; r >= 0 && r < list.row_count; r += d)
     if (!list.header_kind(r)) return r;
   return -1;
+}
+
+// The row the keys moved to takes the focus, as a tapped row does, so that
+// the next key and the row's context menu go on from it. A reveal the
+// program asks for leaves the focus where it is: the user may be typing
+// elsewhere.
+void focus_cursor_row(const WinuiList& list) {
+  for (const auto& cell : list.cells) {
+    if (cell->row != list.cursor_row || cell->header_kind) continue;
+    if (orv_ui::Window* window = cell->item_container->window()) {
+      window->update_layout();
+      (void)window->focus(*cell->item_container, orv_ui::FocusState::keyboard);
+    }
+    return;
+  }
 }
 
 bool navigate(const std::shared_ptr<WinuiList>& list, const orv_ui::KeyData& key) {
@@ -196,6 +208,7 @@ bool navigate(const std::shared_ptr<WinuiList>& list, const orv_ui::KeyData& key
   list->reveal_minimal = true;
   list->reveal_animated = false;
   attempt_reveal(list);
+  focus_cursor_row(*list);
   if (list->selectable && (!ctrl || key.key == orv_ui::kKeySpace) && list->on_select)
     list->on_select(list->handle, m, mods);
   return true;

@@ -458,6 +458,56 @@ TEST_F(ListKeys, PageDownMovesByTheRowsOfAViewportAndCtrlSpaceReportsCtrl) {
   EXPECT_EQ(c->visible, 1);
 }
 
+// The keys go on from the cursor row: it takes the focus, so the next key
+// and the context-menu key act on it, also once the row the user tapped has
+// scrolled away, and also where the list sits inside another control. A
+// text field in the cursor row keeps its keys.
+TEST_F(ListKeys, TheKeysGoOnFromTheCursorRowWhereverTheListSits) {
+  for (const bool in_control : {false, true}) {
+    list = orv_winui_list_new(44, 1, 1, 0, on_relayout, on_select, on_prepare, on_action, on_move_target, on_move,
+                              on_user_scroll);
+    orv_winui_list_frame(list, 300, 440);
+    ElementHandle* host = in_control ? add(orv_ui::Kind::content_control, root, 0, 0, 300, 440) : root;
+    orv_xaml_add_child(host, list);
+    orv_winui_list_set_length(list, 100);
+    settle();
+    seen = {};
+    auto container = [&](int32_t row) -> orv_ui::Element* {
+      for (const auto& cell : list_of(list)->cells)
+        if (cell->row == row) return cell->item_container.get();
+      return nullptr;
+    };
+    orv_ui::test_control::click_at(window(), {100, 20});
+    settle();
+    for (int i = 0; i < 3; ++i) press(orv_ui::kKeyDown);
+    EXPECT_EQ(last_row(), 3) << in_control;
+    EXPECT_EQ(window().focused(), container(3)) << in_control;
+    press(orv_ui::kKeyApps);
+    EXPECT_THAT(seen.prepared, ElementsAre(0, 3)) << in_control;  // the tap, then the menu key
+    // The wheel takes the focused row away and its cell serves another row.
+    wheel(-120 * 30);
+    press(orv_ui::kKeyDown);
+    EXPECT_EQ(last_row(), 4) << in_control;
+    const OrvWinuiVisibleCell* row = cell_for(4);
+    ASSERT_NE(row, nullptr);
+    double extent = 0, offset = 0, viewport = 0;
+    orv_winui_list_metrics(list, &extent, &offset, &viewport);
+    EXPECT_DOUBLE_EQ(offset, 4 * 44) << in_control;  // the least scrolling, once
+    ElementHandle* field = keep(add(orv_ui::Kind::text_box, row->cell, 100, 4, 120, 30));
+    settle();
+    ASSERT_TRUE(window().focus(*element_of(field))) << in_control;
+    const std::size_t reported = seen.selects.size();
+    press(orv_ui::kKeyDown);
+    press(orv_ui::kKeySpace);
+    EXPECT_EQ(seen.selects.size(), reported) << in_control;
+    EXPECT_EQ(window().focused(), element_of(field)) << in_control;
+    orv_winui_list_dispose(list);
+    orv_xaml_destroy_element(list);
+    list = nullptr;
+    if (in_control) orv_xaml_destroy_element(host);
+  }
+}
+
 TEST_F(ListView, ATouchPanIsTheUsersScrollAndAMouseDragIsNone) {
   make_list(100);
   using orv_ui::test_control::inject_pointer;
