@@ -26,6 +26,7 @@
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/runtime_access.hpp"
 #include "orv/reactive/effect.hpp"
+#include "orv/reactive/runtime.hpp"
 #include "orv/reactive/scope.hpp"
 #include "send_nav.hpp"
 
@@ -71,13 +72,16 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost);
 }  // namespace
 
 // Everything the piece builds lives in a child scope marked as a
-// navigation's, so a navigation built inside it knows it is nested.
+// navigation's, so a navigation built inside it knows it is nested. The
+// build reads the window, the gate and the destinations without tracking:
+// an effect that builds the piece must not run again (and dispose it) when
+// they change; the piece's own effects follow them.
 NodeId nav_build(NavSpec spec, BuildCtx ctx) {
   const bool outermost = !Scope::current().has_context<NavMarker>();
   const Scope scope = Scope::new_child();
   return orv_reactive::with_scope(scope, [&] {
     scope.provide_context(NavMarker{outermost});
-    return build_marked(std::move(spec), ctx, outermost);
+    return orv_reactive::untrack([&] { return build_marked(std::move(spec), ctx, outermost); });
   });
 }
 

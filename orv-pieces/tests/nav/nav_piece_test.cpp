@@ -18,6 +18,7 @@
 #include "orv/pieces/nav/nav_page.hpp"
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/effect.hpp"
 #include "orv/reactive/runtime.hpp"
 
 namespace orv_pieces::nav {
@@ -852,6 +853,35 @@ TEST(NavPiece, TheSavedRouteReturnsAtTheNextBuildUnlessALaunchLinkOrBadTextStand
       EXPECT_EQ(store->values["orv.main"], "discover") << c.what;
     });
   }
+}
+
+// The window's size classes and the gate's answer for the first route are
+// read while building; an effect that builds the piece must not run again
+// when they change (a second run would dispose the navigation it built).
+TEST(NavPiece, BuildingInsideAnEffectSubscribesItToNothing) {
+  on_fresh_thread([] {
+    namespace ambient = orv_core::ambient;
+    PieceHarness h;
+    h.backend->set_capability(orv_core::Cap::NavContentList, orv_core::Support::Noted);
+    auto gated_kind = Signal<int>::create(TripRoute::Discover);
+    int builds = 0;
+    NodeId nav;
+    orv_reactive::Effect::create([&] {
+      if (++builds > 1) return;
+      nav = h.build(travel(Path::create({}))
+                  .root_route(home)
+                  .gate(GateSignal::create(std::make_shared<HeldGate>()),
+                        [gated_kind](const TripRoute& r) { return int(r.kind) == gated_kind.get(); })
+                  .gate_placeholder([](const TripRoute&) -> AnyPiece { return leaves::LabelPiece("held"); }));
+    });
+    ASSERT_EQ(builds, 1);
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).second_page, 1) << "the gate is asked for the first route";
+    PieceHarness::write(gated_kind, int(TripRoute::Trip));
+    EXPECT_EQ(builds, 1) << "the gate's answer";
+    orv_reactive::batch([] { ambient::pin_size_class({ambient::WidthClass::Large, ambient::HeightClass::Compact}); });
+    EXPECT_EQ(builds, 1) << "the size classes";
+    orv_reactive::batch([] { ambient::unpin_size_class(); });
+  });
 }
 
 }  // namespace
