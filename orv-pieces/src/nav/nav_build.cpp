@@ -26,6 +26,7 @@
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/runtime_access.hpp"
 #include "orv/reactive/effect.hpp"
+#include "orv/reactive/runtime.hpp"
 #include "orv/reactive/scope.hpp"
 #include "send_nav.hpp"
 
@@ -71,13 +72,16 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost);
 }  // namespace
 
 // Everything the piece builds lives in a child scope marked as a
-// navigation's, so a navigation built inside it knows it is nested.
+// navigation's, so a navigation built inside it knows it is nested. The
+// build reads the window, the gate and the destinations without tracking:
+// an effect that builds the piece must not run again (and dispose it) when
+// they change; the piece's own effects follow them.
 NodeId nav_build(NavSpec spec, BuildCtx ctx) {
   const bool outermost = !Scope::current().has_context<NavMarker>();
   const Scope scope = Scope::new_child();
   return orv_reactive::with_scope(scope, [&] {
     scope.provide_context(NavMarker{outermost});
-    return build_marked(std::move(spec), ctx, outermost);
+    return orv_reactive::untrack([&] { return build_marked(std::move(spec), ctx, outermost); });
   });
 }
 
@@ -92,8 +96,13 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   const NavColumns first_columns = nav_group_destinations_untracked(*shared);
   const NavStyle style =
       resolve_nav_style(spec.style, caps, first_columns.routes.size(), spec.document_tabs.has_value());
-  const NavModes modes =
-      resolve_nav_mode(style, spec.mode_override, caps, orv_core::ambient::current_size_class());
+  // The window the piece is built for (a cover's, say): later runs of the
+  // size-class effect read its classes, not the main window's.
+  const std::optional<NodeId> window = orv_core::ambient::build_window();
+  const auto size_class = [window] {
+    return window ? orv_core::ambient::window_size_class(*window) : orv_core::ambient::current_size_class();
+  };
+  const NavModes modes = resolve_nav_mode(style, spec.mode_override, caps, size_class());
 
   const bool fixed_sidebar = modes.logical == NavMode::Split && caps.drawer != Support::Supported;
   const bool collapses = modes.logical == NavMode::Split && caps.drawer == Support::Supported;
@@ -199,8 +208,8 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       return page;
     };
   }
-  const auto regular_size = orv_reactive::Signal<bool>::create([] {
-    const auto size = orv_core::ambient::current_size_class();
+  const auto regular_size = orv_reactive::Signal<bool>::create([&] {
+    const auto size = size_class();
     return !size || size->height != orv_core::ambient::HeightClass::Compact;
   }());
   controller->regular_size = [regular_size] { return regular_size.get_untracked(); };
@@ -302,8 +311,8 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   // The size classes pick the mode while it is automatic.
   if (modes.automatic && caps.represent == Support::Supported && caps.split == Support::Supported) {
     orv_reactive::Effect::create([controller, style, caps, mode_override = spec.mode_override, nav, layout_state,
-                                  mode_signal, last = modes.logical]() mutable {
-      const NavModes now = resolve_nav_mode(style, mode_override, caps, orv_core::ambient::current_size_class());
+                                  mode_signal, size_class, last = modes.logical]() mutable {
+      const NavModes now = resolve_nav_mode(style, mode_override, caps, size_class());
       if (now.logical == last) return;
       orv_reactive::untrack([&] {
         const bool was_paged = last == NavMode::Tabs || last == NavMode::Rail;

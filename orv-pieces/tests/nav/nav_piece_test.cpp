@@ -16,8 +16,10 @@
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/nav/cover.hpp"
 #include "orv/pieces/nav/nav_page.hpp"
+#include "orv/pieces/node_building.hpp"
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/effect.hpp"
 #include "orv/reactive/runtime.hpp"
 
 namespace orv_pieces::nav {
@@ -852,6 +854,72 @@ TEST(NavPiece, TheSavedRouteReturnsAtTheNextBuildUnlessALaunchLinkOrBadTextStand
       EXPECT_EQ(store->values["orv.main"], "discover") << c.what;
     });
   }
+}
+
+// The window's size classes and the gate's answer for the first route are
+// read while building; an effect that builds the piece must not run again
+// when they change (a second run would dispose the navigation it built).
+TEST(NavPiece, BuildingInsideAnEffectSubscribesItToNothing) {
+  on_fresh_thread([] {
+    namespace ambient = orv_core::ambient;
+    PieceHarness h;
+    h.backend->set_capability(orv_core::Cap::NavContentList, orv_core::Support::Noted);
+    auto gated_kind = Signal<int>::create(TripRoute::Discover);
+    int builds = 0;
+    NodeId nav;
+    orv_reactive::Effect::create([&] {
+      if (++builds > 1) return;
+      nav = h.build(travel(Path::create({}))
+                  .root_route(home)
+                  .gate(GateSignal::create(std::make_shared<HeldGate>()),
+                        [gated_kind](const TripRoute& r) { return int(r.kind) == gated_kind.get(); })
+                  .gate_placeholder([](const TripRoute&) -> AnyPiece { return leaves::LabelPiece("held"); }));
+    });
+    ASSERT_EQ(builds, 1);
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).second_page, 1) << "the gate is asked for the first route";
+    PieceHarness::write(gated_kind, int(TripRoute::Trip));
+    EXPECT_EQ(builds, 1) << "the gate's answer";
+    orv_reactive::batch([] { ambient::pin_size_class({ambient::WidthClass::Large, ambient::HeightClass::Compact}); });
+    EXPECT_EQ(builds, 1) << "the size classes";
+    orv_reactive::batch([] { ambient::unpin_size_class(); });
+  });
+}
+
+// A navigation built for another window (a cover's content, say) follows
+// that window's size classes, not the main window's.
+TEST(NavPiece, TheModeFollowsTheWindowThePieceWasBuiltFor) {
+  on_fresh_thread([] {
+    namespace ambient = orv_core::ambient;
+    PieceHarness h;
+    for (const auto cap : {orv_core::Cap::NavRepresent, orv_core::Cap::NavSplit, orv_core::Cap::NavTabsAdaptive})
+      h.backend->set_capability(cap, orv_core::Support::Supported);
+    const ambient::SizeClass wide{ambient::WidthClass::Large, ambient::HeightClass::Expanded};
+    const ambient::SizeClass short_window{ambient::WidthClass::Large, ambient::HeightClass::Compact};
+    orv_reactive::batch([&] { ambient::pin_size_class(wide); });
+    const NodeId other = build_layout_node(h.root_ctx(), orv_core::layout::first_child_layout());
+    orv_reactive::batch([&] { ambient::set_window_size_class(other, wide); });
+    ambient::set_build_window(other);
+    const NodeId nav = h.build(four_destinations(Path::create({})));
+    ambient::set_build_window(std::nullopt);
+    const auto modes = [&] {
+      std::vector<std::uint8_t> out;
+      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+        if (const auto* mode = std::get_if<tree::NavUpdate::Mode>(&u.change)) out.push_back(mode->mode);
+      return out;
+    };
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(NavMode::Split));
+
+    const std::vector<std::uint8_t> tabs{std::uint8_t(NavMode::Tabs)};
+    const std::vector<std::uint8_t> tabs_then_split{std::uint8_t(NavMode::Tabs), std::uint8_t(NavMode::Split)};
+    orv_reactive::batch([&] { ambient::set_window_size_class(other, short_window); });
+    EXPECT_EQ(modes(), tabs);
+    orv_reactive::batch([&] { ambient::pin_size_class(short_window); });
+    orv_reactive::batch([&] { ambient::pin_size_class(wide); });
+    EXPECT_EQ(modes(), tabs) << "the main window is not the piece's";
+    orv_reactive::batch([&] { ambient::set_window_size_class(other, wide); });
+    EXPECT_EQ(modes(), tabs_then_split);
+    orv_reactive::batch([] { ambient::unpin_size_class(); });
+  });
 }
 
 }  // namespace
