@@ -78,6 +78,13 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
       completion({});
       return;
     }
+    // Sending a close ends the socket whatever the responder made of it: a
+    // peer answers a close with its own and sends nothing after it.
+    if (const auto* sent_close = std::get_if<WsClose>(&message)) {
+      close(sent_close->code, sent_close->reason);
+      completion({});
+      return;
+    }
     // A reply beyond the limit would be held whole until delivered.
     if (client::payload_length(*reply) > limit) {
       fail(HttpError::too_large(limit));

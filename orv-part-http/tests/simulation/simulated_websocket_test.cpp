@@ -126,6 +126,38 @@ TEST_F(WebSocketTest, OpeningFailures) {
   }
 }
 
+// Whatever the responder answers, the close the client sent ends the
+// socket; a close in reply sets the code and reason, as a peer's would.
+TEST_F(WebSocketTest, SendingACloseClosesTheSocket) {
+  struct Case {
+    std::string name;
+    std::expected<WsMessage, HttpError> reply;
+    std::string line;
+  };
+  const Case kCases[] = {
+      {"text", WsText{"ack"}, "Closed 4000 leaving"},
+      {"binary", WsBinary{bytes("ack")}, "Closed 4000 leaving"},
+      {"close", WsClose{1001, "other"}, "Closed 1001 other"},
+      {"error", std::unexpected(HttpError::transport("responder failed")), "Error responder failed"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto fresh = SimulatedNetwork::create(clock);
+    fresh->add_websocket_route(match_any(), [reply = c.reply](const WsMessage&) { return reply; });
+    auto sink = socket_recorder();
+    auto socket = fresh->start_websocket(request("wss://s.example/ws"), sink);
+    clock->run_all();
+    Completions sent;
+    socket->send(WsClose{4000, "leaving"}, sent.next());
+    socket->grant(5);
+    clock->run_all();
+    EXPECT_EQ(sink->lines(), (Lines{"Open -", c.line}));
+    EXPECT_EQ(sent.results, (std::vector<std::string>{c.reply ? "ok" : "responder failed"}));
+    socket->send(WsText{"late"}, sent.next());
+    EXPECT_EQ(sent.results.back(), "request cancelled");
+  }
+}
+
 TEST_F(WebSocketTest, TheQueueHoldsSixtyFourReplies) {
   auto sink = socket_recorder();
   auto socket = connect(sink);
