@@ -91,16 +91,20 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
       completion(std::unexpected(HttpError::too_large(limit)));
       return;
     }
-    bool queued = false;
+    std::optional<HttpError> refused;
     {
       std::lock_guard lock(mutex_);
-      if (!closed_ && queue_.size() < kWebSocketQueueSize) {
+      // The socket may have closed while the responder answered.
+      if (closed_) {
+        refused = HttpError::cancelled();
+      } else if (queue_.size() >= kWebSocketQueueSize) {
+        refused = HttpError::transport("simulated WebSocket queue full");
+      } else {
         queue_.push_back(std::move(*reply));
-        queued = true;
       }
     }
-    if (!queued) {
-      completion(std::unexpected(HttpError::transport("simulated WebSocket queue full")));
+    if (refused) {
+      completion(std::unexpected(std::move(*refused)));
       return;
     }
     completion({});

@@ -158,6 +158,25 @@ TEST_F(WebSocketTest, SendingACloseClosesTheSocket) {
   }
 }
 
+// The client closes the socket while the responder is answering one of
+// its sends: the reply has nowhere to go.
+TEST_F(WebSocketTest, ASendWhoseSocketClosesBeforeTheReplyIsQueuedIsCancelled) {
+  std::shared_ptr<client::WebSocketHandle> socket;
+  network->add_websocket_route(match_url("wss://s.example/closing"),
+                               [&socket](const WsMessage&) -> std::expected<WsMessage, HttpError> {
+                                 socket->close(1000, "meanwhile");
+                                 return WsText{"reply"};
+                               });
+  auto sink = socket_recorder();
+  socket = connect(sink, {}, 30s, "wss://s.example/closing");
+  clock->run_all();
+  socket->send(WsText{"a"}, done.next());
+  socket->grant(1);
+  clock->run_all();
+  EXPECT_EQ(done.results, (std::vector<std::string>{"request cancelled"}));
+  EXPECT_EQ(sink->lines(), (Lines{"Open -", "Closed 1000 meanwhile"}));
+}
+
 TEST_F(WebSocketTest, TheQueueHoldsSixtyFourReplies) {
   auto sink = socket_recorder();
   auto socket = connect(sink);
