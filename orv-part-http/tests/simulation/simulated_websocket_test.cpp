@@ -105,24 +105,26 @@ TEST_F(WebSocketTest, ResponderCloseDropsUndeliveredMessages) {
   EXPECT_EQ(sink->lines(), (Lines{"Open -", "Closed 1000 done"}));
 }
 
-TEST_F(WebSocketTest, OpeningFailures) {
+TEST_F(WebSocketTest, OpeningFailuresAndTimeOuts) {
   struct Case {
     std::string url;
     client::Duration timeout;
     bool stalled;
-    std::string error;
+    std::string line;
   };
   const Case kCases[] = {
       {"wss://s.example/none", 30s, false, "Error simulated connection failure"},
       {"wss://s.example/ws", 10ms, false, "Error request timed out"},
       {"wss://s.example/ws", 1s, true, "Error request timed out"},
+      // Too long to add to the clock's time, which has moved on by now.
+      {"wss://s.example/ws", client::Duration::max(), false, "Open -"},
   };
   for (const Case& c : kCases) {
     network->set_stalled(c.stalled);
     auto sink = socket_recorder();
     auto socket = connect(sink, {}, c.timeout, c.url);
     clock->advance(2s);
-    EXPECT_EQ(sink->lines(), (Lines{c.error})) << c.url;
+    EXPECT_EQ(sink->lines(), (Lines{c.line})) << c.url << " " << c.timeout.count();
   }
 }
 
