@@ -78,22 +78,33 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
       completion({});
       return;
     }
+    // Sending a close ends the socket whatever the responder made of it: a
+    // peer answers a close with its own and sends nothing after it.
+    if (const auto* sent_close = std::get_if<WsClose>(&message)) {
+      close(sent_close->code, sent_close->reason);
+      completion({});
+      return;
+    }
     // A reply beyond the limit would be held whole until delivered.
     if (client::payload_length(*reply) > limit) {
       fail(HttpError::too_large(limit));
       completion(std::unexpected(HttpError::too_large(limit)));
       return;
     }
-    bool queued = false;
+    std::optional<HttpError> refused;
     {
       std::lock_guard lock(mutex_);
-      if (!closed_ && queue_.size() < kWebSocketQueueSize) {
+      // The socket may have closed while the responder answered.
+      if (closed_) {
+        refused = HttpError::cancelled();
+      } else if (queue_.size() >= kWebSocketQueueSize) {
+        refused = HttpError::transport("simulated WebSocket queue full");
+      } else {
         queue_.push_back(std::move(*reply));
-        queued = true;
       }
     }
-    if (!queued) {
-      completion(std::unexpected(HttpError::transport("simulated WebSocket queue full")));
+    if (refused) {
+      completion(std::unexpected(std::move(*refused)));
       return;
     }
     completion({});
@@ -241,7 +252,11 @@ std::shared_ptr<client::WebSocketHandle> start_simulated_websocket(
   const Duration latency = network->latency();
   std::optional<std::string> protocol;
   if (!request.protocols.empty()) protocol = request.protocols.front();
-  const Duration deadline = clock->now() + request.timeout;
+  // A time-out too long to add to the clock's time never falls due.
+  const Duration now = clock->now();
+  const Duration deadline = now > Duration::zero() && request.timeout > Duration::max() - now
+                                ? Duration::max()
+                                : now + request.timeout;
   auto socket = std::make_shared<SimulatedWebSocket>(std::move(network), std::move(request.url),
                                                      std::move(responder), std::move(sink));
   socket->schedule_open(latency, std::move(protocol), deadline, connect_failed);

@@ -105,25 +105,78 @@ TEST_F(WebSocketTest, ResponderCloseDropsUndeliveredMessages) {
   EXPECT_EQ(sink->lines(), (Lines{"Open -", "Closed 1000 done"}));
 }
 
-TEST_F(WebSocketTest, OpeningFailures) {
+TEST_F(WebSocketTest, OpeningFailuresAndTimeOuts) {
   struct Case {
     std::string url;
     client::Duration timeout;
     bool stalled;
-    std::string error;
+    std::string line;
   };
   const Case kCases[] = {
       {"wss://s.example/none", 30s, false, "Error simulated connection failure"},
       {"wss://s.example/ws", 10ms, false, "Error request timed out"},
       {"wss://s.example/ws", 1s, true, "Error request timed out"},
+      // Too long to add to the clock's time, which has moved on by now.
+      {"wss://s.example/ws", client::Duration::max(), false, "Open -"},
   };
   for (const Case& c : kCases) {
     network->set_stalled(c.stalled);
     auto sink = socket_recorder();
     auto socket = connect(sink, {}, c.timeout, c.url);
     clock->advance(2s);
-    EXPECT_EQ(sink->lines(), (Lines{c.error})) << c.url;
+    EXPECT_EQ(sink->lines(), (Lines{c.line})) << c.url << " " << c.timeout.count();
   }
+}
+
+// Whatever the responder answers, the close the client sent ends the
+// socket; a close in reply sets the code and reason, as a peer's would.
+TEST_F(WebSocketTest, SendingACloseClosesTheSocket) {
+  struct Case {
+    std::string name;
+    std::expected<WsMessage, HttpError> reply;
+    std::string line;
+  };
+  const Case kCases[] = {
+      {"text", WsText{"ack"}, "Closed 4000 leaving"},
+      {"binary", WsBinary{bytes("ack")}, "Closed 4000 leaving"},
+      {"close", WsClose{1001, "other"}, "Closed 1001 other"},
+      {"error", std::unexpected(HttpError::transport("responder failed")), "Error responder failed"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto fresh = SimulatedNetwork::create(clock);
+    fresh->add_websocket_route(match_any(), [reply = c.reply](const WsMessage&) { return reply; });
+    auto sink = socket_recorder();
+    auto socket = fresh->start_websocket(request("wss://s.example/ws"), sink);
+    clock->run_all();
+    Completions sent;
+    socket->send(WsClose{4000, "leaving"}, sent.next());
+    socket->grant(5);
+    clock->run_all();
+    EXPECT_EQ(sink->lines(), (Lines{"Open -", c.line}));
+    EXPECT_EQ(sent.results, (std::vector<std::string>{c.reply ? "ok" : "responder failed"}));
+    socket->send(WsText{"late"}, sent.next());
+    EXPECT_EQ(sent.results.back(), "request cancelled");
+  }
+}
+
+// The client closes the socket while the responder is answering one of
+// its sends: the reply has nowhere to go.
+TEST_F(WebSocketTest, ASendWhoseSocketClosesBeforeTheReplyIsQueuedIsCancelled) {
+  std::shared_ptr<client::WebSocketHandle> socket;
+  network->add_websocket_route(match_url("wss://s.example/closing"),
+                               [&socket](const WsMessage&) -> std::expected<WsMessage, HttpError> {
+                                 socket->close(1000, "meanwhile");
+                                 return WsText{"reply"};
+                               });
+  auto sink = socket_recorder();
+  socket = connect(sink, {}, 30s, "wss://s.example/closing");
+  clock->run_all();
+  socket->send(WsText{"a"}, done.next());
+  socket->grant(1);
+  clock->run_all();
+  EXPECT_EQ(done.results, (std::vector<std::string>{"request cancelled"}));
+  EXPECT_EQ(sink->lines(), (Lines{"Open -", "Closed 1000 meanwhile"}));
 }
 
 TEST_F(WebSocketTest, TheQueueHoldsSixtyFourReplies) {

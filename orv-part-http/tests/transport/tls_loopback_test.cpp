@@ -161,6 +161,8 @@ TEST_F(TlsLoopbackTest, ClientIdentitiesAreReadOnceAndTheirFailuresKept) {
       {"right password", with_identity(pki_->client_p12(), "secret"), ""},
       {"empty password, block without one", with_identity(pki_->client_p12_without_password(), ""), ""},
       {"certificate without key", with_identity(pki_->certificate_only_p12(), "secret"), ""},
+      {"key without certificate", with_identity(pki_->key_only_p12(), "secret"),
+       "TLS failure: the client identity holds no certificate"},
       {"wrong password", with_identity(pki_->client_p12(), "wrong"),
        "TLS failure: the client identity could not be read (86)"},
       {"not a PKCS #12 block", with_identity(garbage, ""),

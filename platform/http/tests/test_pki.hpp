@@ -61,6 +61,7 @@ class TestPki {
     client_p12_ = pkcs12(client_key, client, "secret");
     client_p12_no_password_ = pkcs12(client_key, client, nullptr);
     certificate_only_p12_ = pkcs12(nullptr, client, "secret");
+    key_only_p12_ = pkcs12(client_key, nullptr, "secret");
 
     X509_free(client);
     EVP_PKEY_free(client_key);
@@ -88,6 +89,7 @@ class TestPki {
   const std::vector<std::uint8_t>& client_p12() const { return client_p12_; }  // password "secret"
   const std::vector<std::uint8_t>& client_p12_without_password() const { return client_p12_no_password_; }
   const std::vector<std::uint8_t>& certificate_only_p12() const { return certificate_only_p12_; }
+  const std::vector<std::uint8_t>& key_only_p12() const { return key_only_p12_; }  // password "secret"
 
  private:
   using Extensions = std::vector<std::pair<int, const char*>>;  // NID and value
@@ -171,6 +173,7 @@ class TestPki {
   std::vector<std::uint8_t> client_p12_;
   std::vector<std::uint8_t> client_p12_no_password_;
   std::vector<std::uint8_t> certificate_only_p12_;
+  std::vector<std::uint8_t> key_only_p12_;
 };
 
 }  // namespace orv_winhttp::testing
