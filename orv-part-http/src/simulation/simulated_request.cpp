@@ -165,9 +165,11 @@ class SimulatedRequest final : public client::RequestHandle,
     {
       std::lock_guard lock(mutex_);
       if (done_) return;
+      // A time-out too long to add to the clock's time never falls due.
+      const Duration due = client::later_by(last_activity_, timeout_);
+      if (due == Duration::max()) return;
       const Duration now = clock_->now();
-      const Duration elapsed = now > last_activity_ ? now - last_activity_ : Duration::zero();
-      if (elapsed < timeout_) remaining = timeout_ - elapsed;
+      if (now < due) remaining = due - now;
     }
     if (remaining == Duration::zero()) {
       finish(HttpError::timed_out());

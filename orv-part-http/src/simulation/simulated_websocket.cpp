@@ -252,11 +252,7 @@ std::shared_ptr<client::WebSocketHandle> start_simulated_websocket(
   const Duration latency = network->latency();
   std::optional<std::string> protocol;
   if (!request.protocols.empty()) protocol = request.protocols.front();
-  // A time-out too long to add to the clock's time never falls due.
-  const Duration now = clock->now();
-  const Duration deadline = now > Duration::zero() && request.timeout > Duration::max() - now
-                                ? Duration::max()
-                                : now + request.timeout;
+  const Duration deadline = client::later_by(clock->now(), request.timeout);
   auto socket = std::make_shared<SimulatedWebSocket>(std::move(network), std::move(request.url),
                                                      std::move(responder), std::move(sink));
   socket->schedule_open(latency, std::move(protocol), deadline, connect_failed);

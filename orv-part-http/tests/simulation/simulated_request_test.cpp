@@ -169,6 +169,18 @@ TEST_F(SimulationTest, SilenceForTheOperationTimeoutEndsInTimedOut) {
   EXPECT_EQ(stalled->lines(), (Lines{"Failed request timed out"}));
 }
 
+TEST_F(SimulationTest, ATimeOutTooLongToAddToTheClockNeverFallsDue) {
+  respond("https://s.example/a", three_chunks());
+  clock->advance(1s);
+  auto sink = recorder();
+  auto handle = network->start_request(request("https://s.example/a", "GET", client::Duration::max()), sink);
+  clock->advance(client::Duration::max());
+  EXPECT_EQ(sink->lines(), (Lines{"Head 200 6"}));
+  clock->run_all();
+  EXPECT_EQ(sink->lines(), (Lines{"Head 200 6"}));
+  EXPECT_EQ(clock->pending(), 0u);
+}
+
 TEST_F(SimulationTest, GoingOfflineFailsTheNextDelivery) {
   respond("https://s.example/a", three_chunks());
   auto sink = recorder();

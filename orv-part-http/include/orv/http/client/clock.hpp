@@ -17,4 +17,12 @@ class Clock {
   virtual void schedule(Duration delay, std::move_only_function<void()> callback) = 0;
 };
 
+// `at + delay`, held at the ends of the range: a time-out too long to add to
+// a clock's time never falls due, rather than wrapping round to the past.
+constexpr Duration later_by(Duration at, Duration delay) {
+  if (delay > Duration::zero() && at > Duration::max() - delay) return Duration::max();
+  if (delay < Duration::zero() && at < Duration::min() - delay) return Duration::min();
+  return at + delay;
+}
+
 }  // namespace orv_part_http::client

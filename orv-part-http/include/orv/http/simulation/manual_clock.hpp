@@ -21,7 +21,8 @@ class ManualClock final : public client::Clock {
 
   void schedule(client::Duration delay, std::move_only_function<void()> callback) override {
     std::lock_guard lock(mutex_);
-    due_.emplace(std::pair{now_ + std::max(delay, client::Duration::zero()), next_++}, std::move(callback));
+    due_.emplace(std::pair{client::later_by(now_, std::max(delay, client::Duration::zero())), next_++},
+                 std::move(callback));
   }
 
   // Moves time forward by `step`, running every callback that falls due on the way.
@@ -29,7 +30,7 @@ class ManualClock final : public client::Clock {
     client::Duration target;
     {
       std::lock_guard lock(mutex_);
-      target = now_ + step;
+      target = client::later_by(now_, step);
     }
     while (run_next(target)) {
     }
