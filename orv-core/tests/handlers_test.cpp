@@ -118,10 +118,13 @@ TEST_F(Handlers, GesturesOnButtonsAndViewlessNodesWarn) {
   tree->enable_gesture(button, GestureKind::Tap);
   EXPECT_EQ(fake->calls_of("enable_gesture").size(), 1u);
   tree->enable_gesture(group(root), GestureKind::Hover);
+  tree->enable_gesture(view(root), GestureKind::Tap);
   auto lines = log.messages("orv_core::tree");
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_TRUE(lines[0].starts_with("tap gesture attached to native button NodeId(2v1) (id: \"save\"): use "))
+  ASSERT_EQ(lines.size(), 4u);
+  // The node and its optional element id in their debug forms.
+  EXPECT_TRUE(lines[0].starts_with("tap gesture attached to native button NodeId(2v1) (id: Some(\"save\")): use "))
       << lines[0];
+  EXPECT_TRUE(lines[3].starts_with("tap gesture attached to native button NodeId(4v1) (id: None): use ")) << lines[3];
   EXPECT_EQ(lines[2],
             "enable_gesture(Hover) found no native view under the target node — the gesture will "
             "not fire natively (attach it to a piece with a native handle)");

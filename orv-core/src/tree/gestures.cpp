@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "orv/base/console_text.hpp"
 #include "orv/base/log.hpp"
 #include "orv/core/tree/tree.hpp"
 
@@ -14,6 +15,11 @@ constexpr std::string_view kGestureNames[] = {"Tap",     "LongPress", "DoubleTap
 std::string_view gesture_name(GestureKind kind) {
   auto index = static_cast<std::size_t>(kind);
   return index < std::size(kGestureNames) ? kGestureNames[index] : "Unknown";
+}
+
+// An optional element id as warnings write it: Some("id") or None.
+std::string gesture_warning_id(const std::optional<std::string>& id) {
+  return id ? "Some(" + orv::console::quoted(*id) + ")" : std::string("None");
 }
 
 bool holds(const std::vector<std::uint8_t>& list, std::initializer_list<GestureKind> kinds) {
@@ -47,7 +53,7 @@ void Tree::enable_gesture(NodeId id, GestureKind kind) {
             "of .on_tap(...) or .on_tap_at(...). A separate gesture recognizer can delay pressed "
             "feedback and bypass native keyboard, accessibility, and disabled behavior",
             owner->index, owner->version,
-            n->element_id ? fmt::format("\"{}\"", *n->element_id) : std::string("none"));
+            gesture_warning_id(n->element_id));
   }
   backend_->enable_gesture(*n->native_view, id, byte);
 }
