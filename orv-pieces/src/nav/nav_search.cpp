@@ -109,7 +109,7 @@ void nav_search_install(const NavPageSearch& search, NodeId nav, const tree::Nav
     // The window whose toolbar scope is open, as for toolbar items.
     const NodeId window = core::toolbar_scope_window();
     core::register_inline_search(window, nav);
-    scope.on_cleanup([window] { core::unregister_inline_search(window); });
+    scope.on_cleanup([nav] { core::unregister_inline_search(nav); });
   }
 
   orv_reactive::Effect::create([search, last_text, in_toolbar, owner, nav] {

@@ -190,5 +190,32 @@ TEST(NavSearch, AnInlineSearchBelongsToTheWindowOfTheOpenToolbarScope) {
   });
 }
 
+
+// Two navigations searching inline in one window, the older one going
+// first (a screen rebuilt before the old one is disposed): the newer keeps
+// the window's field.
+TEST(NavSearch, AnInlineSearchGoesWithItsOwnNavigationOnly) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    h.backend->set_capability(Cap::ToolbarSearch, Support::Unsupported);
+    SearchFixture f;
+    const NavPageSearch search = f.search();
+    const auto install = [&] {
+      const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
+      const Scope scope = orv_reactive::with_scope(Scope::current(), [] { return Scope::new_child(); });
+      orv_reactive::with_scope(scope, [&] { nav_search_install(search, nav, nav_search_props(search)); });
+      return std::pair(nav, scope);
+    };
+    const auto [older, older_scope] = install();
+    const auto [newer, newer_scope] = install();
+    const NodeId window = core::current_window();
+    EXPECT_EQ(core::inline_search_owner(window), newer) << "the newest answers";
+    older_scope.dispose();
+    EXPECT_EQ(core::inline_search_owner(window), newer);
+    newer_scope.dispose();
+    EXPECT_EQ(core::inline_search_owner(window), std::nullopt);
+  });
+}
+
 }  // namespace
 }  // namespace orv_pieces::nav
