@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <set>
-#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/tree_access.hpp"
