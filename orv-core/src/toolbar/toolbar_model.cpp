@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <set>
-#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/shell/tree_access.hpp"
@@ -86,20 +86,35 @@ NodeId current_window() {
 void set_current_window(std::optional<NodeId> window) { state().current_window = window; }
 
 namespace {
-std::unordered_map<NodeId, NodeId>& inline_searches() {
-  thread_local std::unordered_map<NodeId, NodeId> by_window;
-  return by_window;
+
+struct InlineSearchOwner {
+  NodeId window;
+  NodeId owner;
+};
+
+// Oldest first.
+std::vector<InlineSearchOwner>& inline_searches() {
+  thread_local std::vector<InlineSearchOwner> searches;
+  return searches;
 }
+
 }  // namespace
 
-void register_inline_search(NodeId window, NodeId owner) { inline_searches().insert_or_assign(window, owner); }
+void register_inline_search(NodeId window, NodeId owner) {
+  unregister_inline_search(owner);
+  inline_searches().push_back({window, owner});
+}
 
-void unregister_inline_search(NodeId window) { inline_searches().erase(window); }
+void unregister_inline_search(NodeId owner) {
+  std::erase_if(inline_searches(), [&](const InlineSearchOwner& search) { return search.owner == owner; });
+}
 
 std::optional<NodeId> inline_search_owner(NodeId window) {
-  auto found = inline_searches().find(window);
-  if (found == inline_searches().end()) return std::nullopt;
-  return found->second;
+  const auto& searches = inline_searches();
+  const auto newest = std::find_if(searches.rbegin(), searches.rend(),
+                                   [&](const InlineSearchOwner& search) { return search.window == window; });
+  if (newest == searches.rend()) return std::nullopt;
+  return newest->owner;
 }
 
 std::uint64_t register_toolbar_action(std::function<void(const ToolbarEvent&)> action) {

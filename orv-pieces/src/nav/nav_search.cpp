@@ -79,6 +79,9 @@ void nav_search_install(const NavPageSearch& search, NodeId nav, const tree::Nav
   // The text last shown, shared with the toolbar action: typed text is stored
   // before the query is set, so the query effect finds it and sends nothing back.
   auto last_text = std::make_shared<std::string>(snapshot.query);
+  // The suggestions last shown: a new prompt rebuilds the field with them, not
+  // with those of the query the field was created with.
+  auto last_suggestions = std::make_shared<std::vector<std::string>>(snapshot.suggestions);
   const core::ToolbarTarget owner{core::ToolbarTarget::Tag::Owner, nav};
 
   if (in_toolbar) {
@@ -95,12 +98,12 @@ void nav_search_install(const NavPageSearch& search, NodeId nav, const tree::Nav
         core::toolbar_register(owner, {search_item(snapshot.query, snapshot.prompt, snapshot.suggestions, action)});
     scope.on_cleanup([registration] { core::toolbar_unregister(registration); });
     if (search.prompt && search.prompt->is_computed()) {
-      orv_reactive::Effect::create([prompt = *search.prompt, last_text, snapshot, action, registration,
+      orv_reactive::Effect::create([prompt = *search.prompt, last_text, last_suggestions, action, registration,
                                     last = snapshot.prompt]() mutable {
         std::string now = prompt.get();
         if (now == last) return;
         orv_reactive::untrack([&] {
-          core::toolbar_set_items(registration, {search_item(*last_text, now, snapshot.suggestions, action)});
+          core::toolbar_set_items(registration, {search_item(*last_text, now, *last_suggestions, action)});
         });
         last = std::move(now);
       });
@@ -109,7 +112,7 @@ void nav_search_install(const NavPageSearch& search, NodeId nav, const tree::Nav
     // The window whose toolbar scope is open, as for toolbar items.
     const NodeId window = core::toolbar_scope_window();
     core::register_inline_search(window, nav);
-    scope.on_cleanup([window] { core::unregister_inline_search(window); });
+    scope.on_cleanup([nav] { core::unregister_inline_search(nav); });
   }
 
   orv_reactive::Effect::create([search, last_text, in_toolbar, owner, nav] {
@@ -135,16 +138,16 @@ void nav_search_install(const NavPageSearch& search, NodeId nav, const tree::Nav
     });
   }
   if (search.suggest) {
-    orv_reactive::Effect::create([search, in_toolbar, owner, nav, last = snapshot.suggestions]() mutable {
+    orv_reactive::Effect::create([search, in_toolbar, owner, nav, last = last_suggestions] {
       std::vector<std::string> now = search.suggest(query_text(search, true));
-      if (now == last) return;
+      if (now == *last) return;
       orv_reactive::untrack([&] {
         if (in_toolbar)
           core::toolbar_set_item(owner, {kSearchId, core::SetSuggestions{now}});
         else
           send_inline(nav, {tree::NavSearchUpdate::Suggestions{now, static_cast<std::uint32_t>(now.size())}});
       });
-      last = std::move(now);
+      *last = std::move(now);
     });
   }
 }

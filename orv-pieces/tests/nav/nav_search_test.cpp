@@ -100,6 +100,32 @@ TEST(NavSearch, TheToolbarFieldFollowsTheQueryAndTypingIsNotSentBack) {
   });
 }
 
+// A new prompt (the locale changed, say) rebuilds the field as it stands:
+// what was typed and the suggestions for it stay.
+TEST(NavSearch, ANewPromptKeepsTheFieldsTextAndSuggestions) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    SearchFixture f;
+    auto prompt = Signal<std::string>::create("Search cities");
+    const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
+    NavPageSearch search = f.search();
+    search.prompt = sources::TextSource::computed([prompt] { return prompt.get(); });
+    nav_search_install(search, nav, nav_search_props(search));
+    core::toolbar_event(core::toolbar_native_id(core::current_window(), "orv::search"), core::TextChanged{"rom"});
+    orv_reactive::batch([] {});
+    const std::size_t sent = h.backend->calls_of("set_toolbar(").size();
+
+    PieceHarness::write(prompt, std::string("Chercher une ville"));
+    const core::ToolbarItems items = core::toolbar_all_items();
+    const core::SearchFieldKind* field = search_field(items);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->placeholder, "Chercher une ville");
+    EXPECT_EQ(field->text, "rom");
+    EXPECT_EQ(field->suggestions, (std::vector<std::string>{"romis", "romma"}));
+    EXPECT_EQ(h.backend->calls_of("set_toolbar(").size(), sent + 1) << "only the placeholder is updated";
+  });
+}
+
 TEST(NavSearch, AnInlineSearchTellsTheElementOncePerDistinctText) {
   on_fresh_thread([] {
     PieceHarness h;
@@ -187,6 +213,33 @@ TEST(NavSearch, AnInlineSearchBelongsToTheWindowOfTheOpenToolbarScope) {
     }
     EXPECT_EQ(core::inline_search_owner(other_window), nav);
     EXPECT_EQ(core::inline_search_owner(core::current_window()), std::nullopt);
+  });
+}
+
+
+// Two navigations searching inline in one window, the older one going
+// first (a screen rebuilt before the old one is disposed): the newer keeps
+// the window's field.
+TEST(NavSearch, AnInlineSearchGoesWithItsOwnNavigationOnly) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    h.backend->set_capability(Cap::ToolbarSearch, Support::Unsupported);
+    SearchFixture f;
+    const NavPageSearch search = f.search();
+    const auto install = [&] {
+      const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
+      const Scope scope = orv_reactive::with_scope(Scope::current(), [] { return Scope::new_child(); });
+      orv_reactive::with_scope(scope, [&] { nav_search_install(search, nav, nav_search_props(search)); });
+      return std::pair(nav, scope);
+    };
+    const auto [older, older_scope] = install();
+    const auto [newer, newer_scope] = install();
+    const NodeId window = core::current_window();
+    EXPECT_EQ(core::inline_search_owner(window), newer) << "the newest answers";
+    older_scope.dispose();
+    EXPECT_EQ(core::inline_search_owner(window), newer);
+    newer_scope.dispose();
+    EXPECT_EQ(core::inline_search_owner(window), std::nullopt);
   });
 }
 

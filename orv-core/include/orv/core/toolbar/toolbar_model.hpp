@@ -47,10 +47,11 @@ NodeId current_window();
 // Set around a window's content build by the presentation code.
 void set_current_window(std::optional<NodeId> window);
 
-// The node that shows a window's search field inline, for a window whose
-// toolbar cannot hold one.
+// The nodes that show a search field inline, for windows whose toolbar
+// cannot hold one: one entry per node, the newest of a window answering.
+// Removing a node's entry leaves the other nodes of its window in place.
 void register_inline_search(NodeId window, NodeId owner);
-void unregister_inline_search(NodeId window);
+void unregister_inline_search(NodeId owner);
 std::optional<NodeId> inline_search_owner(NodeId window);
 
 std::uint64_t register_toolbar_action(std::function<void(const ToolbarEvent&)> action);
