@@ -264,9 +264,10 @@ void apply_card_fill(Element& shape) {
 void follow_card_fill(Element& container, Element& rect) {
   static const bool following = [] {
     follow_theme([] {
-      for (const auto& [container, weak] : card_fills.entries())
+      card_fills.for_each([](ElementKey, const orv_ui::Weak<Element>& weak) {
         if (Ref<Element> rect = weak.lock(); rect && rect->parent() && bg_rect_of(*rect->parent()) == rect.get())
           apply_card_fill(*rect);
+      });
     });
     return true;
   }();

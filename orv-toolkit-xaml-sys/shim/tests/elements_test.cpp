@@ -5,6 +5,7 @@
 
 #include "elements.hpp"
 #include "orv/ui/element.hpp"
+#include "records.hpp"
 #include "shim_fixture.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
@@ -213,6 +214,31 @@ TEST_F(Elements, ManyCreateDestroyCyclesLeaveNoStateBehind) {
   // Under a plain allocator the address comes back almost every time; under
   // a sanitizer's quarantine it may not, and the check above still holds.
   RecordProperty("reused_addresses", reused);
+}
+
+// The shim makes many elements without handles and sets their state through
+// borrowed ones, so such an element dies with no handle destroyed; its state
+// must not reach the element that lands at its address next either.
+TEST_F(Elements, ElementsDyingWithoutAHandleLeaveNoStateBehind) {
+  constexpr int kCycles = 1'000;  // past the point where a table sweeps
+  const Element* previous = nullptr;
+  for (int i = 0; i < kCycles; ++i) {
+    orv_ui::Ref<Element> e = Element::make(Kind::button);
+    const Element* address = e.get();
+    if (address == previous) {
+      ASSERT_EQ(tooltip_of(address), nullptr) << "cycle " << i;
+      ASSERT_EQ(cursor_kind_of(address), 0) << "cycle " << i;
+    }
+    {
+      ElementHandle borrowed{e, 0};
+      orv_xaml_set_cursor(&borrowed, 12);
+      orv_xaml_set_tooltip(&borrowed, "Save the trip");
+    }
+    ASSERT_EQ(side_tables_holding(address), 2);
+    e = nullptr;
+    ASSERT_EQ(side_tables_holding(address), 0) << "cycle " << i;
+    previous = address;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "orv/ui/test_control.hpp"
 #include "orv/ui/window.hpp"
 #include "shim_fixture.hpp"
+#include "elements.hpp"
+#include "orv/xaml_sys/shim_testing.hpp"
 #include "toolbar.hpp"
 #include "window_bars.hpp"
 
@@ -272,6 +274,24 @@ TEST_F(Toolbar, DestroyedSecondaryWindowsForgetTheirToolbar) {
   EXPECT_EQ(toolbar_of(const_cast<void*>(record)), nullptr);
   EXPECT_EQ(toolbar_item(const_cast<void*>(record), "save"), nullptr);
   EXPECT_EQ(bar->ref_count(), 1u);  // only this test holds the bar now
+}
+
+// The bar makes its buttons without handles, so nothing destroys a handle
+// when one goes; its tooltip must go with it all the same, or the next
+// element at that address would show it.
+TEST_F(Toolbar, RemovedItemsTakeTheirTooltipAlong) {
+  insert(0, kSave);
+  orv_xaml_toolbar_display(main, 0);
+  ASSERT_NE(item("save"), nullptr);
+  const Element* address = item("save");
+  orv_ui::Weak<Element> save(address);
+  ASSERT_STREQ(tooltip_of(address), "Save");
+  orv_xaml_toolbar_remove(main, "save");
+  orv_xaml_toolbar_display(main, 0);
+  settle();
+  ASSERT_TRUE(save.expired());
+  EXPECT_EQ(tooltip_of(address), nullptr);
+  EXPECT_EQ(side_tables_holding(address), 0);
 }
 
 TEST_F(Toolbar, SidebarToggleIsRecordedWithoutAnElement) {
