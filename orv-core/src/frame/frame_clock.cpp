@@ -19,9 +19,20 @@ constexpr double kTwoTo64 = 18446744073709551616.0;
 
 FrameClock& clock() { return shell::core_state().frame_clock; }
 
+// The highest generation of a node record the thread's clock dropped. A
+// record made anew counts on from it, so that a tick still on its way for
+// an earlier record of the same node never matches the new one.
+thread_local std::uint64_t t_frame_retired_generation = 0;
+
 bool has_active(const Subscriptions& s, std::uint64_t node) {
   for (const auto& [id, sub] : s.subscriptions)
     if (sub.node == node && sub.active) return true;
+  return false;
+}
+
+bool has_any(const Subscriptions& s, std::uint64_t node) {
+  for (const auto& [id, sub] : s.subscriptions)
+    if (sub.node == node) return true;
   return false;
 }
 
@@ -33,7 +44,7 @@ struct Claim {
 std::optional<Claim> arm_node_frame(std::uint64_t node) {
   auto s = clock().state.borrow_mut();
   if (s->paused || !s->hook || !has_active(*s, node)) return std::nullopt;
-  NodeFrame& frame = s->nodes[node];
+  NodeFrame& frame = s->nodes.try_emplace(node, NodeFrame{.generation = t_frame_retired_generation}).first->second;
   if (frame.pending || frame.in_tick) return std::nullopt;
   frame.pending = true;
   return Claim{s->hook, ++frame.generation};
@@ -80,7 +91,15 @@ std::optional<FrameCancelHandle> take_idle_frame_handle(std::uint64_t node) {
   if (it == s->nodes.end()) return std::nullopt;
   ++it->second.generation;
   it->second.pending = false;
-  return std::exchange(it->second.handle, std::nullopt);
+  std::optional<FrameCancelHandle> handle = std::exchange(it->second.handle, std::nullopt);
+  // A node nothing subscribes to any more (most often one removed from the
+  // tree) leaves no record behind: pages that come and go would otherwise
+  // leave one each.
+  if (!it->second.in_tick && !has_any(*s, node)) {
+    t_frame_retired_generation = std::max(t_frame_retired_generation, it->second.generation);
+    s->nodes.erase(it);
+  }
+  return handle;
 }
 
 struct TickEntry {

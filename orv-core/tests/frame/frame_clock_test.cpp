@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "orv/core/shell/core_state.hpp"
 #include "orv/core/shell/main_tasks.hpp"
 #include "orv/process/ffi_guard.hpp"
 #include "orv/reactive/reactive.hpp"
@@ -151,6 +152,37 @@ TEST(FrameClock, UnsubscribingTheLastSubscriptionCancelsItsRequest) {
     FrameInfoCallback late = std::move(frames.requests[0].callback);
     late(FrameInfo{.time = 1.0});
     EXPECT_EQ(ticks, 0);
+  });
+}
+
+// Pages come and go, each with its animated node: once a node has no
+// subscription left the clock keeps nothing for it, and a frame still on its
+// way for a dropped record never ticks a later subscription of that node.
+TEST(FrameClock, NodesNoLongerSubscribedLeaveNoRecordAndTheirLateFramesStayStale) {
+  on_fresh_thread([] {
+    FakeFrames frames;
+    frames.install();
+    const auto records = [] { return shell::core_state().frame_clock.state.borrow()->nodes.size(); };
+    for (std::uint64_t node = 10; node < 110; ++node) {
+      std::vector<FrameTick> ticks;
+      FrameSubscription sub = record_ticks(node, ticks);
+      frames.fire(node, 1.0);
+      EXPECT_EQ(ticks.size(), 1u);
+    }
+    EXPECT_EQ(records(), 0u);
+    EXPECT_EQ(frames.live(), 0u);
+
+    int ticks = 0;
+    const auto count = [&](const FrameTick&) { return ++ticks, false; };
+    { FrameSubscription first = frame_subscribe(5, count); }
+    EXPECT_EQ(records(), 0u);
+    FrameInfoCallback late = std::move(frames.requests.back().callback);
+    FrameSubscription again = frame_subscribe(5, count);
+    late(FrameInfo{.time = 1.0});
+    EXPECT_EQ(ticks, 0) << "the dropped record's frame ticked the new subscription";
+    frames.fire(5, 2.0);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(records(), 1u);
   });
 }
 

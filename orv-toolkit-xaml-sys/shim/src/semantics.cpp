@@ -260,6 +260,10 @@ void announce(const char* text, int32_t assertive) {
   if (!peer) return;
   auto& spoken = announcements();
   if (assertive) spoken.clear();  // it interrupts what is queued
+  // No screen reader here takes the queue in turn, so it would only grow:
+  // the oldest polite ones count as spoken.
+  if (spoken.size() >= kQueuedAnnouncements)
+    spoken.erase(spoken.begin(), spoken.end() - (kQueuedAnnouncements - 1));
   // The platform's notification takes the text as every string it is given.
   std::string said = text;
   orv::utf8::make_valid(said);

@@ -2,6 +2,7 @@
 // What elements tell assistive technology and automation: the description
 // the framework writes, the records it reads back, and announcements.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@ int32_t query_element(ElementHandle* element, OrvXamlElementState* out);
 void announce(const char* text, int32_t assertive);
 
 // The announcements made so far, oldest first (test support): an assertive
-// one interrupts what is queued.
+// one interrupts what is queued, and the queue keeps the most recent
+// kQueuedAnnouncements.
+inline constexpr std::size_t kQueuedAnnouncements = 64;
 struct Announcement {
   std::string text;
   bool assertive = false;

@@ -206,6 +206,18 @@ TEST_F(Semantics, AnAssertiveAnnouncementInterruptsTheQueue) {
   EXPECT_EQ(announcements()[0].activity_id, "orv-announce");
 }
 
+// Nothing here speaks the polite queue, so a long run of announcements
+// (a toast each time a trip is saved) keeps only the latest ones.
+TEST_F(Semantics, ThePoliteQueueKeepsOnlyTheLatestAnnouncements) {
+  shown(orv_xaml_label_new("Trips", 0), root);
+  for (int i = 0; i < 1000; ++i) orv_xaml_announce(("Saved " + std::to_string(i)).c_str(), 0);
+  ASSERT_EQ(announcements().size(), kQueuedAnnouncements);
+  EXPECT_EQ(announcements().front().text, "Saved " + std::to_string(1000 - kQueuedAnnouncements));
+  EXPECT_EQ(announcements().back().text, "Saved 999");
+  orv_xaml_announce("Offline", 1);
+  EXPECT_EQ(announcements().size(), 1u);
+}
+
 // Texts that are not UTF-8 reach the platform as it converts them: each
 // stray byte is one replacement character in what it shows and in what the
 // automation reads back, valid text passes as given.
