@@ -35,13 +35,11 @@ ScreenRect text_box(const Candidate& c, const TextLabel& text) {
                     text.block_width, text.block_height, a, text.padding);
 }
 
-// The icon is drawn turned by its rotation about the anchor, offset
-// included, so its box turns the offset the same way.
 ScreenRect icon_box(const Candidate& c, const IconLabel& icon) {
-  const double phi = (icon.line_aligned ? c.angle : 0) + icon.rotation;
+  const double b = icon.line_aligned ? c.angle : 0;
   const double ox = icon.offset[0], oy = icon.offset[1];
-  return turned_box(c.x + ox * std::cos(phi) - oy * std::sin(phi), c.y + ox * std::sin(phi) + oy * std::cos(phi),
-                    icon.size[0], icon.size[1], phi, icon.padding);
+  return turned_box(c.x + ox * std::cos(b) - oy * std::sin(b), c.y + ox * std::sin(b) + oy * std::cos(b),
+                    icon.size[0], icon.size[1], b + icon.rotation, icon.padding);
 }
 
 bool fits(const orv_piece_map::symbol::CollisionGrid& grid, const ScreenRect& box, bool allow_overlap) {

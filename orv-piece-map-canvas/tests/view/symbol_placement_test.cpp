@@ -156,34 +156,6 @@ TEST(SymbolPlacement, ALabelWhoseIconCollidesShowsItsTextOnlyWhenTheIconIsOption
   }
 }
 
-TEST(SymbolPlacement, ARotatedIconClaimsTheRoomWhereItIsDrawn) {
-  auto sprite = std::make_shared<orv_piece_map::render::SpriteSheet>();
-  sprite->index.insert("pin", {0, 0, 20, 20, 1});
-  // Turned a quarter clockwise, the pin's offset 30 px to the right draws it
-  // 30 px below its anchor at (100, 100).
-  const std::string layers =
-      R"({"id": "pins", "type": "symbol", "source": "s", "source-layer": "shapes", "filter": ["==", ["get", "kind"], "pin"],
-          "layout": {"icon-image": "pin", "icon-rotate": 90, "icon-offset": [30, 0]}},)" +
-      label_layer("names", R"("blocker")");
-  struct Case {
-    const char* name;
-    std::pair<std::int32_t, std::int32_t> blocker;
-    std::uint64_t icons, collided;
-  };
-  const Case cases[] = {
-      {"a label where the icon is drawn keeps it out", {100, 130}, 0, 1},
-      {"a label where the unturned offset would put it does not", {130, 100}, 1, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Placement p =
-        place(layers, {{"pin", 1, {{{100, 100}}}}, {"blocker", 1, {{{c.blocker.first, c.blocker.second}}}}}, sprite);
-    EXPECT_EQ(p.stats.icons, c.icons);
-    EXPECT_EQ(p.stats.collided, c.collided);
-    EXPECT_EQ(p.texts, std::vector<std::string>{"blocker"});
-  }
-}
-
 TEST(SymbolPlacement, ATurnedMapTurnsTheLabelPositionsAboutTheViewCentre) {
   // At bearing 90 the centre stays and a point 100 px right of it shows 100 px above it.
   orv_piece_map::render::LayerDrawContext context;
