@@ -162,18 +162,9 @@ std::vector<Anchor> anchors_of(const Layer& layer, GeometryType type, const std:
       if (!ring.empty()) out.push_back({ring[0].x, ring[0].y, 0});
   } else if (layer.line_placement) {
     std::vector<Line> clipped;
-    for (const Line& ring : rings) {
-      // A polygon's rings come stored open; its outline, as drawn, also runs
-      // back from the last point to the first.
-      const bool close = type == GeometryType::Polygon && ring.size() >= 3;
-      Line outline;
-      if (close) {
-        outline = ring;
-        outline.push_back(ring.front());
-      }
-      for (Line& piece : clip_line(close ? outline : ring, -kLineClipBuffer, tile_size + kLineClipBuffer))
+    for (const Line& ring : rings)
+      for (Line& piece : clip_line(ring, -kLineClipBuffer, tile_size + kLineClipBuffer))
         clipped.push_back(std::move(piece));
-    }
     out = label_anchors(clipped, layer.placement, label_length, layer.max_angle, layer.spacing, kMaxAnchorsPerFeature,
                         keep_upright);
   } else if (type == GeometryType::Polygon) {

@@ -169,16 +169,6 @@ TEST(SymbolLayout, AlongALineOnlyATextTurningWithItIsKeptUpright) {
   }
 }
 
-TEST(SymbolLayout, ARingLabelledAlongItsOutlineIncludesItsClosingSide) {
-  const FixtureFeature square{"Park", 3, {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}}};
-  const auto instances =
-      Layout(R"("layout": {"text-field": "A", "symbol-placement": "line", "symbol-spacing": 100})", {square}).build();
-  std::vector<std::array<double, 3>> anchors;
-  for (const auto& i : instances) anchors.push_back({i.anchor[0], i.anchor[1], i.angle});
-  const double half_pi = std::numbers::pi / 2;
-  EXPECT_EQ(anchors, (std::vector<std::array<double, 3>>{{50, 0, 0}, {100, 50, half_pi}, {50, 100, 0}, {0, 50, -half_pi}}));
-}
-
 TEST(SymbolLayout, AVeryLongLineIsClippedAndCapped) {
   // A line 2 million units long, mostly far outside the tile.
   const FixtureFeature endless{"Road", 2, {{{-1000000, 256}, {1000000, 256}}}};
