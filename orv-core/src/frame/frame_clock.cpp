@@ -24,6 +24,15 @@ FrameClock& clock() { return shell::core_state().frame_clock; }
 // an earlier record of the same node never matches the new one.
 thread_local std::uint64_t t_frame_retired_generation = 0;
 
+// Drops a node's record and hands it back, so that the caller can let it go
+// outside the clock's borrow.
+NodeFrame retire_node_record(Subscriptions& s, decltype(Subscriptions::nodes)::iterator record) {
+  t_frame_retired_generation = std::max(t_frame_retired_generation, record->second.generation);
+  NodeFrame frame = std::move(record->second);
+  s.nodes.erase(record);
+  return frame;
+}
+
 bool has_active(const Subscriptions& s, std::uint64_t node) {
   for (const auto& [id, sub] : s.subscriptions)
     if (sub.node == node && sub.active) return true;
@@ -95,10 +104,7 @@ std::optional<FrameCancelHandle> take_idle_frame_handle(std::uint64_t node) {
   // A node nothing subscribes to any more (most often one removed from the
   // tree) leaves no record behind: pages that come and go would otherwise
   // leave one each.
-  if (!it->second.in_tick && !has_any(*s, node)) {
-    t_frame_retired_generation = std::max(t_frame_retired_generation, it->second.generation);
-    s->nodes.erase(it);
-  }
+  if (!it->second.in_tick && !has_any(*s, node)) retire_node_record(*s, it);
   return handle;
 }
 
@@ -276,10 +282,7 @@ void remove_node_frames(std::uint64_t node) {
         ++it;
       }
     }
-    if (const auto it = s->nodes.find(node); it != s->nodes.end()) {
-      frame = std::move(it->second);
-      s->nodes.erase(it);
-    }
+    if (const auto it = s->nodes.find(node); it != s->nodes.end()) frame = retire_node_record(*s, it);
   }
 }
 

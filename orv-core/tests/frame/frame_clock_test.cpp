@@ -183,6 +183,14 @@ TEST(FrameClock, NodesNoLongerSubscribedLeaveNoRecordAndTheirLateFramesStayStale
     frames.fire(5, 2.0);
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(records(), 1u);
+
+    // The same for a record that a window's teardown removes.
+    FrameSubscription torn_down = frame_subscribe(6, count);
+    FrameInfoCallback late_after_teardown = std::move(frames.requests.back().callback);
+    remove_node_frames(6);
+    FrameSubscription after_teardown = frame_subscribe(6, count);
+    late_after_teardown(FrameInfo{.time = 3.0});
+    EXPECT_EQ(ticks, 1) << "the removed record's frame ticked the new subscription";
   });
 }
 
