@@ -169,6 +169,16 @@ TEST(SymbolLayout, AlongALineOnlyATextTurningWithItIsKeptUpright) {
   }
 }
 
+TEST(SymbolLayout, AnOutlineLabelRunsAlongTheRingAsStoredOpen) {
+  // The ring's points without the closing side: 300 long, so the one label
+  // sits at its middle, on the right-hand side.
+  const FixtureFeature square{"Park", 3, {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}}};
+  const auto instances = Layout(R"("layout": {"text-field": "A", "symbol-placement": "line"})", {square}).build();
+  ASSERT_EQ(instances.size(), 1u);
+  EXPECT_EQ(instances[0].anchor[0], 100);
+  EXPECT_EQ(instances[0].anchor[1], 50);
+}
+
 TEST(SymbolLayout, AVeryLongLineIsClippedAndCapped) {
   // A line 2 million units long, mostly far outside the tile.
   const FixtureFeature endless{"Road", 2, {{{-1000000, 256}, {1000000, 256}}}};
