@@ -170,9 +170,9 @@ TEST_F(Labels, APackagedFontSourceDrawsInTheFontBesideTheExecutable) {
     EXPECT_NE(packaged, sans);
     EXPECT_EQ(width_in(label, "Noto Serif"), packaged) << "the family is known from then on";
     orv_xaml_destroy_element(label);
+    // The folder stays: another run of this suite may have made it too and
+    // be about to copy its own font in.
     fs::remove(folder / name);
-    std::error_code ignored;
-    fs::remove(folder, ignored);  // only when nothing else is in it
   };
   orv::testing::in_fresh_process(body);
 }

@@ -1,7 +1,6 @@
 #include "orv/ui/text_layout.hpp"
 
 #include <pango/pangocairo.h>
-#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,41 +17,50 @@
 namespace orv_ui {
 namespace {
 
-// One font map and context for the UI thread. Hinting is off and metrics
-// are unhinted, so sizes do not depend on the device that paints them.
-PangoContext* make_context(PangoDirection direction) {
-  {
-    static PangoFontMap* map = [] {
-      load_font_config();
-      return pango_cairo_font_map_new();
-    }();
-    PangoContext* ctx = pango_font_map_create_context(map);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(ctx, options);
-    cairo_font_options_destroy(options);
-    pango_cairo_context_set_resolution(ctx, 96);
-    pango_context_set_round_glyph_positions(ctx, FALSE);
-    pango_context_set_base_dir(ctx, direction);
-    return ctx;
-  }
+// A context for the UI thread. Hinting is off and metrics are unhinted, so
+// sizes do not depend on the device that paints them.
+PangoContext* make_context(PangoFontMap* map, PangoDirection direction) {
+  PangoContext* ctx = pango_font_map_create_context(map);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(ctx, options);
+  cairo_font_options_destroy(options);
+  pango_cairo_context_set_resolution(ctx, 96);
+  pango_context_set_round_glyph_positions(ctx, FALSE);
+  pango_context_set_base_dir(ctx, direction);
+  return ctx;
 }
 
-// Direction is a property of the context, so each direction has its own.
-// The font map keeps the fonts it listed and the faces it matched; fonts
-// added since make it list and match again.
+// Direction is a property of the context, so each direction has its own;
+// both share one font map, which keeps the fonts it listed and the faces it
+// matched. Fonts added since give both a fresh map. Telling the old map
+// that the configuration changed would instead clear the tables its worker
+// threads may still be sorting and matching in, which killed the process
+// now and then (a division by a table size gone to zero). The old map goes
+// once its contexts, layouts and workers let it go.
 PangoContext* shared_context(FlowDirection direction) {
-  static PangoContext* ltr = make_context(PANGO_DIRECTION_LTR);
-  static PangoContext* rtl = make_context(PANGO_DIRECTION_RTL);
-  static std::uint64_t fonts_seen = 0;
+  struct Contexts {
+    PangoContext* ltr;
+    PangoContext* rtl;
+  };
+  static const Contexts contexts = [] {
+    load_font_config();
+    PangoFontMap* map = pango_cairo_font_map_new();
+    const Contexts made{make_context(map, PANGO_DIRECTION_LTR), make_context(map, PANGO_DIRECTION_RTL)};
+    g_object_unref(map);  // the contexts hold it
+    return made;
+  }();
+  static std::uint64_t fonts_seen = font_set_generation();
   if (const std::uint64_t now = font_set_generation(); now != fonts_seen) {
     fonts_seen = now;
-    if (PangoFontMap* map = pango_context_get_font_map(ltr); PANGO_IS_FC_FONT_MAP(map))
-      pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+    PangoFontMap* fresh = pango_cairo_font_map_new();
+    pango_context_set_font_map(contexts.ltr, fresh);
+    pango_context_set_font_map(contexts.rtl, fresh);
+    g_object_unref(fresh);
   }
-  return direction == FlowDirection::right_to_left ? rtl : ltr;
+  return direction == FlowDirection::right_to_left ? contexts.rtl : contexts.ltr;
 }
 
 // Clamped so that absurd sizes cannot overflow Pango's integer units.

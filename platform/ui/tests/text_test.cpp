@@ -156,6 +156,35 @@ TEST(Fonts, AnAddedFontFileIsFoundByItsFamily) {
   orv::testing::in_fresh_process(body);
 }
 
+// Text laid out in a family nobody has sets the text engine sorting and
+// matching fonts on threads of its own, which may still be at it when the
+// next font is added and the next layout looks for the new family. Each
+// round here does just that; throwing the engine's tables away under that
+// work killed the process now and then.
+TEST(Fonts, FontsAddedWhileEarlierTextIsStillBeingMatchedSpoilNothing) {
+  auto body = [] {
+    namespace fs = std::filesystem;
+    const fs::path shipped = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    ASSERT_TRUE(fs::is_regular_file(shipped));
+    const orv::testing::TempFolder folder("orv-ui-fonts-added");
+    TextStyle style;
+    for (int round = 0; round < 200; ++round) {
+      for (int family = 0; family < 16; ++family) {
+        style.font_family = "Nobody's Family " + std::to_string(round) + "." + std::to_string(family);
+        ASSERT_GT(TextLayout({run("HHH")}, style, INFINITY).size().width, 0);
+      }
+      const fs::path link = folder / ("Shipped " + std::to_string(round) + ".ttf");
+      fs::create_symlink(shipped, link);
+      ASSERT_TRUE(add_application_font(link)) << link;
+    }
+    style.font_family = "DejaVu Serif";
+    const double serif = TextLayout({run("HHH")}, style, INFINITY).size().width;
+    style.font_family = "DejaVu Sans";
+    EXPECT_NE(TextLayout({run("HHH")}, style, INFINITY).size().width, serif) << "the added family is found";
+  };
+  orv::testing::in_fresh_process(body);
+}
+
 TEST(TextLayout, MeasuresTheSameTextTheSameWayEveryTime) {
   TextStyle style;
   TextLayout a({run("Hello, world")}, style, INFINITY), b({run("Hello, world")}, style, INFINITY);
