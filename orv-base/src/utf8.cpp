@@ -37,6 +37,20 @@ std::size_t valid_sequence_length(std::string_view text, std::size_t pos, char32
   return length;
 }
 
+// One unit per ASCII byte and `units_of(cp)` per other code point, the ASCII
+// runs taken a word at a time.
+template <class UnitsOf>
+std::size_t count_decoded_units(std::string_view text, UnitsOf units_of) {
+  std::size_t units = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t run = ascii_run_end(text, pos);
+    units += run - pos;
+    pos = run;
+    if (pos < text.size()) units += units_of(decode(text, pos));
+  }
+  return units;
+}
+
 }  // namespace
 
 std::size_t ascii_run_end(std::string_view text, std::size_t pos) {
@@ -97,28 +111,11 @@ std::string encode(char32_t cp) {
 }
 
 std::size_t count_code_points(std::string_view text) {
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t run = ascii_run_end(text, pos);
-    count += run - pos;
-    pos = run;
-    if (pos < text.size()) {
-      decode(text, pos);
-      ++count;
-    }
-  }
-  return count;
+  return count_decoded_units(text, [](char32_t) { return 1; });
 }
 
 std::size_t utf16_length(std::string_view text) {
-  std::size_t units = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t run = ascii_run_end(text, pos);
-    units += run - pos;
-    pos = run;
-    if (pos < text.size()) units += decode(text, pos) >= 0x10000 ? 2 : 1;
-  }
-  return units;
+  return count_decoded_units(text, [](char32_t cp) { return cp >= 0x10000 ? 2 : 1; });
 }
 
 std::string sanitize(std::string_view text) {

@@ -55,12 +55,18 @@ double doubled_area(std::span<const TilePoint> ring) {
 
 double tile_x(double lon, int z, std::uint32_t x) { return ((lon + 180) / 360 * (1 << z) - x) * 4096; }
 
+// The tiles of a TopoJSON text down to `max_zoom`, or why it was not read or
+// not built.
+std::expected<std::vector<BuiltTile>, std::string> world_tiles_of(std::string_view topojson, std::uint8_t max_zoom) {
+  auto topology = read_topojson(topojson);
+  if (!topology) return std::unexpected(topology.error());
+  return build_world_tiles(*topology, {.max_zoom = max_zoom});
+}
+
 class WorldTilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto topology = read_topojson(kIsland);
-    ASSERT_TRUE(topology) << topology.error();
-    auto built = build_world_tiles(*topology, {.max_zoom = 2});
+    auto built = world_tiles_of(kIsland, 2);
     ASSERT_TRUE(built) << built.error();
     tiles = std::move(*built);
   }
@@ -157,9 +163,7 @@ constexpr std::string_view kDateLine = R"({"type":"Topology",
       {"type":"Polygon","arcs":[[1,2]],"properties":{"name":"Twin"}}]}}})";
 
 TEST(WorldTilesAntimeridian, ARingAcrossTheAntimeridianStaysAtBothEdges) {
-  auto topology = read_topojson(kDateLine);
-  ASSERT_TRUE(topology) << topology.error();
-  const auto built = build_world_tiles(*topology, {.max_zoom = 1});
+  const auto built = world_tiles_of(kDateLine, 1);
   ASSERT_TRUE(built) << built.error();
   // At zoom 1 each tile holds a sliver of the island at its world edge (and
   // the south ones the polar ring): small, where a stripe around the world
@@ -210,9 +214,7 @@ constexpr std::string_view kEnclave = R"({"type":"Topology",
 // Vector tiles forbid a LineTo that does not move; simplifying can bring two
 // equal points together, and a loop can shrink to its start.
 TEST(WorldTilesEnclave, EveryLineMovesAtEveryStepWhereABorderLoopShrinksToAPoint) {
-  auto topology = read_topojson(kEnclave);
-  ASSERT_TRUE(topology) << topology.error();
-  const auto built = build_world_tiles(*topology, {.max_zoom = 8});
+  const auto built = world_tiles_of(kEnclave, 8);
   ASSERT_TRUE(built) << built.error();
   bool drawn_somewhere = false;
   for (const auto& t : *built) {
@@ -250,9 +252,7 @@ constexpr std::string_view kLakes = R"({"type":"Topology",
 // A vector tile's interior ring belongs to the exterior ring before it, so a
 // polygon's holes come before the next polygon, also one inside a hole.
 TEST(WorldTilesLakes, EveryHoleFollowsTheOuterRingItLiesIn) {
-  auto topology = read_topojson(kLakes);
-  ASSERT_TRUE(topology) << topology.error();
-  const auto built = build_world_tiles(*topology, {.max_zoom = 1});
+  const auto built = world_tiles_of(kLakes, 1);
   ASSERT_TRUE(built) << built.error();
   for (const auto& t : *built) {
     const auto layers = decode(t);
@@ -318,10 +318,8 @@ struct FoldCase {
 
 TEST(WorldTilesSimplifying, NoRingCrossesItselfOrItsPolygonsOtherRings) {
   for (const auto& c : kFoldCases) {
-    auto topology = read_topojson(c.topology);
-    ASSERT_TRUE(topology) << c.name << ": " << topology.error();
-    const auto built = build_world_tiles(*topology, {.max_zoom = 1});
-    ASSERT_TRUE(built) << built.error();
+    const auto built = world_tiles_of(c.topology, 1);
+    ASSERT_TRUE(built) << c.name << ": " << built.error();
     for (const auto& t : *built) {
       const auto layers = decode(t);
       for (std::string_view name : {"water", "land"})
@@ -346,9 +344,7 @@ TEST(WorldTilesSimplifying, NoRingCrossesItselfOrItsPolygonsOtherRings) {
 TEST(WorldTilesLabels, EqualValuesAreSharedByTheFeaturesThatHaveThem) {
   std::string twins(kIsland);
   for (std::string_view name : {"\"East\"", "\"West\""}) twins.replace(twins.find(name), name.size(), "\"Twin\"");
-  auto topology = read_topojson(twins);
-  ASSERT_TRUE(topology) << topology.error();
-  const auto built = build_world_tiles(*topology, {.max_zoom = 0});
+  const auto built = world_tiles_of(twins, 0);
   ASSERT_TRUE(built) << built.error();
   const auto layers = decode(built->front());
   const auto& labels = layer(layers, "country_labels");

@@ -12,6 +12,7 @@
 #include "records.hpp"
 #include "side_table.hpp"
 #include "text_fields.hpp"
+#include "weak_table.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::keys {
 namespace {
@@ -169,29 +170,17 @@ void focus_sink_takes_focus(orv_ui::Window& window) {
 // What the first disabling call switched off.
 enum Saved : uint8_t { kSavedEnabled = 1, kSavedTabStop = 2, kSavedHitTest = 4 };
 
-// Counts of disabling calls per element. Entries hold their element weakly:
-// an entry whose element is gone is dead, and is purged rather than handed
-// to an element that later lands at the same address.
+// Counts of disabling calls per element. Handles do not erase them: a child
+// whose handle is destroyed may stay in the inert subtree, and restoring the
+// subtree must still switch it back on.
 struct InertEntry {
-  orv_ui::Weak<Element> element;
   int32_t count = 0;
   uint8_t saved = 0;
 };
-std::map<const Element*, InertEntry> inert;
-
-InertEntry* live_inert(Element& e) {
-  auto found = inert.find(&e);
-  if (found == inert.end()) return nullptr;
-  if (found->second.element.lock().get() != &e) {
-    inert.erase(found);
-    return nullptr;
-  }
-  return &found->second;
-}
+WeakTable<InertEntry> inert;
 
 void disable(Element& e, bool top) {
-  InertEntry* entry = live_inert(e);
-  if (!entry) entry = &(inert[&e] = InertEntry{orv_ui::Weak<Element>(&e), 0, 0});
+  InertEntry* entry = &inert[&e];
   if (entry->count++ == 0) {
     if (e.has(orv_ui::kControl)) {
       if (e.get_bool(Prop::is_enabled)) {
@@ -212,7 +201,7 @@ void disable(Element& e, bool top) {
 }
 
 void restore(Element& e) {
-  if (InertEntry* entry = live_inert(e); entry && --entry->count == 0) {
+  if (InertEntry* entry = inert.find(&e); entry && --entry->count == 0) {
     uint8_t saved = entry->saved;
     inert.erase(&e);
     if (saved & kSavedEnabled) e.set(Prop::is_enabled, true);
@@ -225,9 +214,7 @@ void restore(Element& e) {
 
 }  // namespace
 
-void purge_dead_inert_entries() {
-  std::erase_if(inert, [](const auto& item) { return item.second.element.lock().get() != item.first; });
-}
+void purge_dead_inert_entries() { inert.sweep(); }
 
 std::size_t inert_entries() { return inert.size(); }
 

@@ -265,6 +265,22 @@ TEST_F(Focus, InertSubtreesCountAndRestoreWhatTheySwitchedOff) {
   for (ElementHandle* h : {enabled, disabled, panel}) orv_xaml_destroy_element(h);
 }
 
+// A child that loses its handle but stays in the inert subtree keeps its
+// count: restoring the subtree switches it back on.
+TEST_F(Focus, AnInertChildWhoseHandleIsDestroyedIsRestoredWithItsSubtree) {
+  ElementHandle* panel = add(Kind::canvas, root, 0, 0, 200, 200);
+  ElementHandle* button = add(Kind::button, panel, 0, 0, 40, 40);
+  orv_ui::Ref<Element> kept(element_of(button));
+  orv_xaml_set_tab_scope(panel, 0);
+  ASSERT_FALSE(kept->get_bool(Prop::is_enabled));
+  orv_xaml_destroy_element(button);
+  ASSERT_EQ(kept->parent(), element_of(panel));
+  orv_xaml_set_tab_scope(panel, 1);
+  EXPECT_TRUE(kept->get_bool(Prop::is_enabled));
+  EXPECT_TRUE(element_of(panel)->get_bool(Prop::is_hit_test_visible));
+  orv_xaml_destroy_element(panel);
+}
+
 // An inert record outlives its element only as a dead entry: the element
 // that lands at the same address starts clean.
 TEST_F(Focus, AReusedAddressInheritsNoInertCount) {
