@@ -134,6 +134,17 @@ void Runtime::refresh_memo(ReactiveNode& node) {
           top->changed = changed;
           top = push_check_frame(*unchecked, depth, top + 1);
           memo = unchecked;
+          // Down a chain: a memo in check whose one source is a memo that
+          // needs refreshing goes down to that source at once, without a
+          // scan. The loop above takes over where this stops.
+          while (memo->sources.size() == 1 && memo->state == NodeState::check) {
+            ReactiveNode& first = *memo->sources[0].node;
+            if (!needs_refresh(first) || first.in_use != 0) break;
+            top->next = 1;
+            top->changed = false;
+            top = push_check_frame(first, depth, top + 1);
+            memo = &first;
+          }
           next = 0;
           changed = false;
           continue;
@@ -158,9 +169,9 @@ void Runtime::refresh_memo(ReactiveNode& node) {
         return;
       }
       --top;
-      memo = top->node;
       next = top->next;
       if (!done.removed) [[likely]] {
+        memo = top->node;
         changed = top->changed | (done.changed_at > memo->last_run);
         --done.in_use;
       } else {
@@ -173,6 +184,8 @@ void Runtime::refresh_memo(ReactiveNode& node) {
           top = check_stack_.data() + depth - 1;
           next = top->next;
         }
+        // Read after the release, so that no pointer is kept across it.
+        memo = top->node;
       }
     }
   } catch (...) {
