@@ -73,7 +73,8 @@ void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
 // changed. A compute may itself refresh memos: those frames go above the ones
 // of this call and are gone again when it returns.
 void Runtime::refresh_memo(ReactiveId id) {
-  if (ReactiveNode* node = nodes_.get(id)) refresh_memo(*node);
+  ReactiveNode* node = nodes_.get(id);
+  if (node && needs_refresh(*node)) refresh_memo(*node);
 }
 
 // The refresh runs code, which may dispose the memo or unlink it from the
@@ -91,7 +92,6 @@ ReactiveNode& Runtime::look_up_and_read_memo(ReactiveId id, ReactiveNode* expect
 }
 
 void Runtime::refresh_memo(ReactiveNode& node) {
-  if (!needs_refresh(node)) return;
   if (node.in_use != 0) [[unlikely]]
     fault_if_cycle(node, check_depth_);
   // This call's frames are `check_stack_[base..depth)`; the top one's scan
