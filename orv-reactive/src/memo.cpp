@@ -73,7 +73,8 @@ void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
 // changed. A compute may itself refresh memos: those frames go above the ones
 // of this call and are gone again when it returns.
 void Runtime::refresh_memo(ReactiveId id) {
-  if (ReactiveNode* node = nodes_.get(id)) refresh_memo(*node);
+  ReactiveNode* node = nodes_.get(id);
+  if (node && needs_refresh(*node)) refresh_memo(*node);
 }
 
 // The refresh runs code, which may dispose the memo or unlink it from the
@@ -91,7 +92,6 @@ ReactiveNode& Runtime::look_up_and_read_memo(ReactiveId id, ReactiveNode* expect
 }
 
 void Runtime::refresh_memo(ReactiveNode& node) {
-  if (!needs_refresh(node)) return;
   if (node.in_use != 0) [[unlikely]]
     fault_if_cycle(node, check_depth_);
   // This call's frames are `check_stack_[base..depth)`; the top one's scan
@@ -134,6 +134,17 @@ void Runtime::refresh_memo(ReactiveNode& node) {
           top->changed = changed;
           top = push_check_frame(*unchecked, depth, top + 1);
           memo = unchecked;
+          // Down a chain: a memo in check whose one source is a memo that
+          // needs refreshing goes down to that source at once, without a
+          // scan. The loop above takes over where this stops.
+          while (memo->sources.size() == 1 && memo->state == NodeState::check) {
+            ReactiveNode& first = *memo->sources[0].node;
+            if (!needs_refresh(first) || first.in_use != 0) break;
+            top->next = 1;
+            top->changed = false;
+            top = push_check_frame(first, depth, top + 1);
+            memo = &first;
+          }
           next = 0;
           changed = false;
           continue;
@@ -158,9 +169,9 @@ void Runtime::refresh_memo(ReactiveNode& node) {
         return;
       }
       --top;
-      memo = top->node;
       next = top->next;
       if (!done.removed) [[likely]] {
+        memo = top->node;
         changed = top->changed | (done.changed_at > memo->last_run);
         --done.in_use;
       } else {
@@ -173,6 +184,8 @@ void Runtime::refresh_memo(ReactiveNode& node) {
           top = check_stack_.data() + depth - 1;
           next = top->next;
         }
+        // Read after the release, so that no pointer is kept across it.
+        memo = top->node;
       }
     }
   } catch (...) {

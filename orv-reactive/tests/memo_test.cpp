@@ -430,11 +430,19 @@ TEST_F(Memos, AMemoReadingItselfFaultsAndComputesOnceTheLoopIsOpen) {
          (void)m[0].get();
          return Loop{m[1], m[1], 0};
        }},
+      {"by a check walk going down a chain to a source in use",
+       [](Signal<bool> closed, std::shared_ptr<Memo<int>[]> m) {
+         m[0] = Memo<int>::create([m] { return m[1].get() + 1; });
+         m[1] = Memo<int>::create([m] { return m[2].get() + 1; });
+         m[2] = Memo<int>::create([closed, m] { return closed.get() ? m[0].get() + 1 : 0; });
+         (void)m[0].get();
+         return Loop{m[2], m[2], 0};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto closed = Signal<bool>::create(false);
-    Loop loop = c.build(closed, std::shared_ptr<Memo<int>[]>(new Memo<int>[2]));
+    Loop loop = c.build(closed, std::shared_ptr<Memo<int>[]>(new Memo<int>[3]));
     closed.set(true);
     EXPECT_EQ(fault_of([&] { (void)loop.read.get(); }),
               "orv-reactive: Memo created at " + format_location(loop.named.created_at()) +

@@ -462,6 +462,7 @@ class Runtime {
     return node.kind == NodeKind::memo && !node.current();
   }
   static Runtime& create_for_thread();
+  // Brings a memo that needs refreshing (the caller has found so) up to date.
   void refresh_memo(ReactiveNode& node);
   // `thread_read_memo_node` of a memo that is not the observer's next source
   // (`expected` is null) or needs refreshing; kept out of line so that the
