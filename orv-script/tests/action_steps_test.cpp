@@ -262,7 +262,7 @@ TEST_F(RowSteps, ListEditsReportTheListsRefusal) {
 // own move is never called.
 TEST_F(RowSteps, ARegisteredReorderRuleAnswersInPlaceOfTheList) {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> asked;
-  orv_core::list::list_reorder_guard_set(
+  orv_core::list::register_reorder_handler(
       list, std::make_shared<const orv_core::list::ReorderHandler::element_type>(
                 [&](std::uint64_t from, std::uint64_t to) -> std::expected<std::uint64_t, std::string> {
                   asked.emplace_back(from, to);
@@ -272,7 +272,7 @@ TEST_F(RowSteps, ARegisteredReorderRuleAnswersInPlaceOfTheList) {
   expect_failure(run(steps::Reorder{.id = "l", .from = 2, .to = 0}), R"(reorder "l" 2->0: the first row is fixed)",
                  false);
   EXPECT_TRUE(run(steps::Reorder{.id = "l", .from = 0, .to = 1}).ok);
-  orv_core::list::list_reorder_guard_set(list, nullptr);
+  orv_core::list::register_reorder_handler(list, nullptr);
   EXPECT_EQ(asked, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{2, 0}, {0, 1}}));
   EXPECT_TRUE(moves.empty());
 }

@@ -85,7 +85,7 @@ TEST(MenuSteps, RunTheOneMatchOrSayWhy) {
                    false);
     expect_failure(run(steps::Menu{.id = "x"}), R"(menu: no item id "x")", true);
     expect_failure(run(steps::Menu{.key = "orv_about"}), R"(menu: no item "About")", true);
-    orv_core::menu::set_about_action(action(4));
+    orv_core::menu::set_about_handler(action(4));
     ASSERT_TRUE(run(steps::Menu{.key = "orv_about"}).ok) << "the About command needs no menu item";
     EXPECT_EQ(ran, (std::vector<int>{3, 4}));
   });
@@ -96,10 +96,10 @@ TEST(MenuSteps, WindowCommandKeysNeedNoMenuItem) {
     std::vector<int> ran;
     const auto action = [&](int n) { return orv_core::menu::register_action([&ran, n] { ran.push_back(n); }); };
     const std::pair<std::string, void (*)(std::uint64_t)> commands[] = {
-        {"orv_about", &orv_core::menu::set_about_action},
-        {"orv_new_window", &orv_core::menu::set_new_window_action},
-        {"orv_preferences", &orv_core::menu::set_preferences_action},
-        {"orv_check_for_updates", &orv_core::menu::set_update_check_action},
+        {"orv_about", &orv_core::menu::set_about_handler},
+        {"orv_new_window", &orv_core::menu::set_new_window_handler},
+        {"orv_preferences", &orv_core::menu::set_preferences_handler},
+        {"orv_check_for_updates", &orv_core::menu::set_update_check_handler},
     };
     for (int n = 0; n < 4; ++n) {
       const auto& [key, install] = commands[n];

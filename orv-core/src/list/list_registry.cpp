@@ -17,14 +17,14 @@ std::unordered_map<NodeId, ReorderHandler>& guards() {
 
 }  // namespace
 
-void list_reorder_guard_set(NodeId list, ReorderHandler guard) {
+void register_reorder_handler(NodeId list, ReorderHandler guard) {
   if (guard)
     guards().insert_or_assign(list, std::move(guard));
   else
     guards().erase(list);
 }
 
-ReorderHandler list_reorder_guard_for(NodeId list) {
+ReorderHandler reorder_handler_for(NodeId list) {
   auto found = guards().find(list);
   return found == guards().end() ? nullptr : found->second;
 }

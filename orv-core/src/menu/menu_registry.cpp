@@ -98,14 +98,14 @@ void dispatch_menu_action(std::uint64_t id) {
           action_id);
 }
 
-void set_about_action(std::uint64_t id) { registry().about = id; }
-void set_update_check_action(std::uint64_t id) { registry().update_check = id; }
-std::uint64_t about_action() { return registry().about; }
-std::uint64_t update_check_action() { return registry().update_check; }
-void set_preferences_action(std::uint64_t id) { registry().preferences = id; }
-void set_new_window_action(std::uint64_t id) { registry().new_window = id; }
-std::uint64_t preferences_action() { return registry().preferences; }
-std::uint64_t new_window_action() { return registry().new_window; }
+void set_about_handler(std::uint64_t id) { registry().about = id; }
+void set_update_check_handler(std::uint64_t id) { registry().update_check = id; }
+std::uint64_t about_handler() { return registry().about; }
+std::uint64_t update_check_handler() { return registry().update_check; }
+void set_preferences_handler(std::uint64_t id) { registry().preferences = id; }
+void set_new_window_handler(std::uint64_t id) { registry().new_window = id; }
+std::uint64_t preferences_handler() { return registry().preferences; }
+std::uint64_t new_window_handler() { return registry().new_window; }
 
 MenuItems app_menu_items() { return *registry().app_menu.borrow(); }
 void set_app_menu_items(MenuItems items) { *registry().app_menu.borrow_mut() = std::move(items); }

@@ -81,8 +81,8 @@ std::optional<MenuItem> default_standard_menu(MenuBarStyle style, StandardMenu k
       break;
     case StandardMenu::Help:
       if (style != 0) {
-        entries.push_back(role_command(MenuRole::About, about_action()));
-        if (const std::uint64_t check = update_check_action(); check != 0)
+        entries.push_back(role_command(MenuRole::About, about_handler()));
+        if (const std::uint64_t check = update_check_handler(); check != 0)
           entries.push_back(role_command(MenuRole::CheckForUpdates, check));
       }
       break;

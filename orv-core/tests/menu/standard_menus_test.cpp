@@ -45,10 +45,10 @@ TEST(StandardMenus, DefaultBarOfStyleThree) {
 
 TEST(StandardMenus, HelpCarriesTheInstalledActions) {
   on_fresh_thread([] {
-    set_about_action(11);
+    set_about_handler(11);
     auto help = default_standard_menu(3, StandardMenu::Help);
     ASSERT_EQ(help->as_submenu()->children.size(), 1u) << "no update check installed";
-    set_update_check_action(12);
+    set_update_check_handler(12);
     help = default_standard_menu(3, StandardMenu::Help);
     const auto& entries = help->as_submenu()->children;
     ASSERT_EQ(entries.size(), 2u);

@@ -64,17 +64,17 @@ std::optional<StandardCommand> standard_command(MenuRole role) {
     case MenuRole::Undo: return StandardCommand{"orv_undo", settings::undo_action(false), control_key(4), false};
     case MenuRole::Redo: return StandardCommand{"orv_redo", settings::undo_action(true), control_key(4, true), false};
     case MenuRole::Delete: return StandardCommand{"orv_delete", 0, std::nullopt, false};
-    case MenuRole::About: return StandardCommand{"orv_about", menu::about_action(), std::nullopt, false};
+    case MenuRole::About: return StandardCommand{"orv_about", menu::about_handler(), std::nullopt, false};
     case MenuRole::Quit: return StandardCommand{"orv_quit", 0, std::nullopt, false};
     case MenuRole::Preferences:
-      return StandardCommand{"orv_preferences", menu::preferences_action(), control_key(5), false};
+      return StandardCommand{"orv_preferences", menu::preferences_handler(), control_key(5), false};
     case MenuRole::Minimize: return StandardCommand{"orv_minimize", 0, std::nullopt, false};
     case MenuRole::Close: return StandardCommand{"orv_close", 0, std::nullopt, false};
     case MenuRole::FullScreen: return StandardCommand{"orv_fullscreen", 0, std::nullopt, false};
     case MenuRole::NewWindow:
-      return StandardCommand{"orv_new_window", menu::new_window_action(), control_key(6), true};
+      return StandardCommand{"orv_new_window", menu::new_window_handler(), control_key(6), true};
     case MenuRole::CheckForUpdates:
-      return StandardCommand{"orv_check_for_updates", menu::update_check_action(), std::nullopt, true};
+      return StandardCommand{"orv_check_for_updates", menu::update_check_handler(), std::nullopt, true};
     case MenuRole::None: break;
   }
   return std::nullopt;

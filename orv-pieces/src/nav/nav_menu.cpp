@@ -85,8 +85,8 @@ NodeId NavMenuPiece::build(BuildCtx ctx) && {
 
   if (edit_rules && shared) {
     orv_core::list::ReorderHandler guard = nav_edit_guard(shared, *edit_rules);
-    orv_core::list::list_reorder_guard_set(node, std::move(guard));
-    orv_reactive::Scope::current().on_cleanup([node] { orv_core::list::list_reorder_guard_set(node, nullptr); });
+    orv_core::list::register_reorder_handler(node, std::move(guard));
+    orv_reactive::Scope::current().on_cleanup([node] { orv_core::list::register_reorder_handler(node, nullptr); });
   }
 
   const sources::FlagSource menu_flag = flag.value_or(sources::FlagSource(0));

@@ -203,8 +203,8 @@ AnyPiece nav_reorder_sidebar(NavSidebarSelection selection, NavEditRules rules) 
     orv_core::list::ReorderHandler guard;
     NodeId build(BuildCtx ctx) && {
       const NodeId node = std::move(list).build(ctx);
-      orv_core::list::list_reorder_guard_set(node, guard);
-      orv_reactive::Scope::current().on_cleanup([node] { orv_core::list::list_reorder_guard_set(node, nullptr); });
+      orv_core::list::register_reorder_handler(node, guard);
+      orv_reactive::Scope::current().on_cleanup([node] { orv_core::list::register_reorder_handler(node, nullptr); });
       return node;
     }
   };

@@ -82,7 +82,7 @@ TEST(MenuEntries, TheApplicationsOwnPartsWinOverTheRole) {
     menu::dispatch_menu_action(own->action);
     EXPECT_EQ(ran, 1);
 
-    menu::set_new_window_action(42);
+    menu::set_new_window_handler(42);
     EXPECT_EQ(menu_entry_to_item(MenuEntry::standard(MenuRole::NewWindow), nullptr).as_command()->action, 42u);
     EXPECT_TRUE(menu_entry_to_item(MenuEntry::standard(MenuRole::NewWindow), nullptr).as_command()->enabled);
   });

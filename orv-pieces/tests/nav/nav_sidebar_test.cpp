@@ -159,7 +159,7 @@ TEST(NavSidebar, TheReorderListChecksMovesWithTheRules) {
     h.build(sectioned(path).edit_rules(rules));
     const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
     ASSERT_EQ(h.kind(node), "orv.list");
-    const list::ReorderHandler guard = list::list_reorder_guard_for(node);
+    const list::ReorderHandler guard = list::reorder_handler_for(node);
     ASSERT_TRUE(guard);
     // Rows: home, header, paris, rome, header, trip.
     EXPECT_EQ((*guard)(0, 2), std::unexpected(std::string("reorder denied: the row is fixed or the target is out of range")));

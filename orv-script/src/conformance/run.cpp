@@ -61,7 +61,7 @@ class TestOperation final : public TestFuture {
           [[fallthrough]];
         case Stage::Shots:
           if (next_shot_ < test_.shots.size()) {
-            waiting_ = host_.screenshot(test_.shots[next_shot_++]);
+            waiting_ = host_.request_shot(test_.shots[next_shot_++]);
             break;
           }
           stage_ = Stage::Body;
@@ -205,7 +205,7 @@ class RunTask final : public orv_core::shell::Task {
         running.failed = true;
         running.record.verdict = "fail";
         running.record.message = result.value().error();
-        if (policy_ != ScreenshotPolicy::Never) running.failure_shot = running.host.screenshot("failed");
+        if (policy_ != ScreenshotPolicy::Never) running.failure_shot = running.host.request_shot("failed");
       }
     }
     if (running.failure_shot) {

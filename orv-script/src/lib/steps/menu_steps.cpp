@@ -43,10 +43,10 @@ StepOutcome run_action(std::uint64_t action) {
 
 // The window commands a key reaches even when no menu shows them.
 std::uint64_t window_command(std::string_view key) {
-  if (key == "orv_about") return orv_core::menu::about_action();
-  if (key == "orv_new_window") return orv_core::menu::new_window_action();
-  if (key == "orv_preferences") return orv_core::menu::preferences_action();
-  if (key == "orv_check_for_updates") return orv_core::menu::update_check_action();
+  if (key == "orv_about") return orv_core::menu::about_handler();
+  if (key == "orv_new_window") return orv_core::menu::new_window_handler();
+  if (key == "orv_preferences") return orv_core::menu::preferences_handler();
+  if (key == "orv_check_for_updates") return orv_core::menu::update_check_handler();
   return 0;
 }
 

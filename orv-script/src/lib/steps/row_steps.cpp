@@ -66,7 +66,7 @@ StepOutcome run(const steps::Reorder& step, std::uint32_t) {
   if (!list) return list.error();
   const orv_core::list::SharedListLayout layout = orv_core::list::list_layout_for(list->node);
   // A piece's own reorder rule (a navigation menu's) answers in place of the list's.
-  const orv_core::list::ReorderHandler handler = orv_core::list::list_reorder_guard_for(list->node);
+  const orv_core::list::ReorderHandler handler = orv_core::list::reorder_handler_for(list->node);
   const auto moved =
       orv_core::list::list_reorder(&handler, list->state.get(), layout.get(), step.from, step.to, reload(list->node));
   if (!moved)

@@ -21,8 +21,8 @@ SharedListLayout list_layout_for(NodeId list);
 
 // A piece's own rule for reordering the rows of a list node (a navigation
 // menu's guard), which the list's reorder operation asks instead of moving
-// rows itself. Setting none removes the node's rule.
-void list_reorder_guard_set(NodeId list, ReorderHandler guard);
-ReorderHandler list_reorder_guard_for(NodeId list);
+// rows itself. Registering none removes the node's rule.
+void register_reorder_handler(NodeId list, ReorderHandler guard);
+ReorderHandler reorder_handler_for(NodeId list);
 
 }  // namespace orv_core::list

@@ -35,16 +35,18 @@ void menu_action_remove(std::uint64_t id);
 // register or remove actions.
 void dispatch_menu_action(std::uint64_t id);
 
-// The About and update-check commands the Help menu carries (0: none).
-void set_about_action(std::uint64_t id);
-void set_update_check_action(std::uint64_t id);
-std::uint64_t about_action();
-std::uint64_t update_check_action();
-// The application's preferences and new-window commands (0: none).
-void set_preferences_action(std::uint64_t id);
-void set_new_window_action(std::uint64_t id);
-std::uint64_t preferences_action();
-std::uint64_t new_window_action();
+// The action ids of the About and update-check handlers the Help menu
+// carries (0: none).
+void set_about_handler(std::uint64_t id);
+void set_update_check_handler(std::uint64_t id);
+std::uint64_t about_handler();
+std::uint64_t update_check_handler();
+// The action ids of the application's preferences and new-window handlers
+// (0: none).
+void set_preferences_handler(std::uint64_t id);
+void set_new_window_handler(std::uint64_t id);
+std::uint64_t preferences_handler();
+std::uint64_t new_window_handler();
 
 // The application's own menus and the extra launcher items; this system
 // fills neither, so both stay empty unless an application sets them.

@@ -80,7 +80,7 @@ class TestHost {
     return orv_script::conformance::run_declared_case(std::move(c), records_);
   }
   BoxedTestFuture wait_idle() const { return (*this)(orv_script::conformance::ck::WaitIdle{}); }
-  BoxedTestFuture screenshot(std::string name) const {
+  BoxedTestFuture request_shot(std::string name) const {
     return (*this)(orv_script::conformance::ck::Screenshot{std::move(name)});
   }
   const orv_script::conformance::SharedRecords& records() const { return records_; }
