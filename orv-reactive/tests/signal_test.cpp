@@ -12,7 +12,7 @@ namespace {
 
 using Signals = ReactiveTest;
 
-constexpr std::string_view kWriteDuringRead =
+constexpr std::string_view kSignalWriteDuringRead =
     "orv-reactive: wrote to a Signal while a with()/try_with() read of it is still in flight — the "
     "write would be lost. Finish the read closure first (copy the value out with get()) and write "
     "after it returns.";
@@ -127,9 +127,9 @@ TEST_F(Signals, NestedReadsAreAllowedButWritesDuringAReadFault) {
     });
   });
   EXPECT_EQ(nested, "aa");
-  EXPECT_EQ(fault_of([&] { text.with([&](const std::string&) { text.set("b"); }); }), kWriteDuringRead);
+  EXPECT_EQ(fault_of([&] { text.with([&](const std::string&) { text.set("b"); }); }), kSignalWriteDuringRead);
   EXPECT_EQ(fault_of([&] { text.try_with([&](const std::string&) { text.update([](std::string&) {}); }); }),
-            kWriteDuringRead);
+            kSignalWriteDuringRead);
   EXPECT_EQ(rt().node(text.id())->value.cell()->read_count(), 0) << "the read is released on the fault";
   text.set("c");
   EXPECT_EQ(text.get(), "c");
@@ -144,7 +144,7 @@ TEST_F(Signals, ReadInsideItsOwnUpdateFaults) {
   EXPECT_EQ(fault_of([&] { count.update([&](int&) { count.try_get(); }); }), held);
   EXPECT_EQ(fault_of([&] { count.update([&](int&) { count.try_with([](int) {}); }); }), held);
   EXPECT_EQ(count.try_get(), 1) << "the write hold is released on the fault";
-  EXPECT_EQ(fault_of([&] { count.update([&](int&) { count.set(3); }); }), kWriteDuringRead);
+  EXPECT_EQ(fault_of([&] { count.update([&](int&) { count.set(3); }); }), kSignalWriteDuringRead);
 }
 
 TEST_F(Signals, GetSubscribesAndGetUntrackedDoesNot) {

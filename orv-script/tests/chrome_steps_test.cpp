@@ -26,7 +26,7 @@ using orv_core::menu::MenuItem;
 using orv_core::menu::MenuRole;
 
 template <class Body>
-void on_fresh_thread(Body body) {
+void on_fresh_thread_with_tree(Body body) {
   std::thread([&] {
     InstalledTree tree;
     body(tree);
@@ -67,7 +67,7 @@ TEST(MenuSearch, TitlesIdsRolesAndInnermostPaths) {
 }
 
 TEST(MenuSteps, RunTheOneMatchOrSayWhy) {
-  on_fresh_thread([](InstalledTree&) {
+  on_fresh_thread_with_tree([](InstalledTree&) {
     std::vector<int> ran;
     const auto action = [&](int n) { return orv_core::menu::register_action([&ran, n] { ran.push_back(n); }); };
     orv_core::menu::set_app_menu_items({
@@ -92,7 +92,7 @@ TEST(MenuSteps, RunTheOneMatchOrSayWhy) {
 }
 
 TEST(MenuSteps, WindowCommandKeysNeedNoMenuItem) {
-  on_fresh_thread([](InstalledTree&) {
+  on_fresh_thread_with_tree([](InstalledTree&) {
     std::vector<int> ran;
     const auto action = [&](int n) { return orv_core::menu::register_action([&ran, n] { ran.push_back(n); }); };
     const std::pair<std::string, void (*)(std::uint64_t)> commands[] = {
@@ -113,7 +113,7 @@ TEST(MenuSteps, WindowCommandKeysNeedNoMenuItem) {
 }
 
 TEST(ContextMenuStep, UsesTheNearestAncestorsMenu) {
-  on_fresh_thread([](InstalledTree& tree) {
+  on_fresh_thread_with_tree([](InstalledTree& tree) {
     int opened = 0;
     const std::uint64_t open = orv_core::menu::register_action([&] { ++opened; });
     tree.add("orv.button", "row-label");
@@ -152,7 +152,7 @@ TEST(ContextMenuStep, UsesTheNearestAncestorsMenu) {
 }
 
 TEST(ToolbarStep, DeliversTheEventsOfTheItemsKind) {
-  on_fresh_thread([](InstalledTree& tree) {
+  on_fresh_thread_with_tree([](InstalledTree& tree) {
     namespace tb = orv_core::toolbar;
     std::vector<std::string> seen;
     const auto item = [&](std::string id, tb::ToolbarItemKind kind) {
@@ -210,7 +210,7 @@ TEST(ToolbarStep, DeliversTheEventsOfTheItemsKind) {
 }
 
 TEST(ToolbarStep, SearchFallsBackToTheNavigationSearchField) {
-  on_fresh_thread([](InstalledTree& tree) {
+  on_fresh_thread_with_tree([](InstalledTree& tree) {
     auto field = probe(tree.add("orv.text_field", "nav-search"));
     orv_core::windows::register_search_field(*tree_access::find_by_element_id("nav-search"));
     expect_failure(run(steps::Toolbar{.item = "orv::search"}),
@@ -238,7 +238,7 @@ struct WebView {
 };
 
 TEST(WebEvalStep, PollsUntilTheEngineAnswers) {
-  on_fresh_thread([](InstalledTree& tree) {
+  on_fresh_thread_with_tree([](InstalledTree& tree) {
     WebView web(tree);
     const std::string awaiting = R"(web_eval "web": awaiting the engine)";
     const steps::WebEval done{.id = "web", .script = "go()", .text = "done"};

@@ -24,7 +24,7 @@ struct TreeRegistry {
   Guarded<ByElement<NativeTree>> trees;
   std::uint64_t next_serial = 1;
 };
-TreeRegistry& registry() { return thread_state<TreeRegistry>(); }
+TreeRegistry& tree_registry() { return thread_state<TreeRegistry>(); }
 
 // Adds the rows depth first in source order, each key once: a source that
 // lists a row twice, or under itself, still ends. The walk keeps its own
@@ -135,7 +135,7 @@ void bind_realised(Element tree, std::uint64_t serial, const TreeDriver& source)
 
 }  // namespace
 
-Guarded<ByElement<NativeTree>>& native_trees() { return registry().trees; }
+Guarded<ByElement<NativeTree>>& native_trees() { return tree_registry().trees; }
 
 bool is_native_tree(Element tree) { return native_trees().borrow(kBorrowed)->contains(tree); }
 
@@ -147,7 +147,7 @@ ElementHandle* create_native_tree(const orv_core::list::TreeProps& props, Contex
   if (tree == nullptr) return nullptr;
   take_layout_direction(tree);
   NativeTree entry;
-  entry.serial = registry().next_serial++;
+  entry.serial = tree_registry().next_serial++;
   entry.node = node;
   native_trees().borrow_mut(kBorrowed)->insert_or_assign(tree, std::move(entry));
   return tree;

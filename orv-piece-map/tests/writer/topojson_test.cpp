@@ -44,14 +44,14 @@ TEST(TopoJsonTest, GeometriesJoinArcsForwardAndReversed) {
   EXPECT_EQ(shapes[1].lines.at(1), (Line{{2, 2}, {0, 2}, {0, 0}}));
   EXPECT_EQ(shapes[2].polygons.size(), 2u);
   EXPECT_EQ(shapes[2].polygons[1].at(0), (Line{{2, 2}, {0, 2}, {0, 0}, {2, 0}, {2, 2}}));
-  EXPECT_EQ(shapes[3].points, (std::vector<LonLat>{{1, 1}, {2, 1}}));
+  EXPECT_EQ(shapes[3].points, (std::vector<orv_piece_map::writer::LonLat>{{1, 1}, {2, 1}}));
 }
 
 TEST(TopoJsonTest, PointsAreTransformedButNotDeltaDecoded) {
   const auto topo = read_topojson(topology(R"({"p":{"type":"MultiPoint","coordinates":[[4,4],[4,4]]}})", "[]",
                                            R"("transform":{"scale":[0.5,0.5],"translate":[1,1]},)"));
   ASSERT_TRUE(topo) << topo.error();
-  EXPECT_EQ(topo->objects.at("p").at(0).points, (std::vector<LonLat>{{3, 3}, {3, 3}}));
+  EXPECT_EQ(topo->objects.at("p").at(0).points, (std::vector<orv_piece_map::writer::LonLat>{{3, 3}, {3, 3}}));
 }
 
 TEST(TopoJsonTest, MalformedTopologiesGetAClearError) {

@@ -41,13 +41,13 @@ using Path = Signal<std::vector<Town>>;
 using Built = std::shared_ptr<std::vector<std::string>>;
 
 // What routing may change.
-struct Seen {
+struct SeenRouting {
   std::vector<std::string> built;  // the pages and cover contents built, in order
   std::size_t updates = 0;         // what the elements were told since they were made
   std::optional<std::string> route;
   std::string state;  // the navigation's path and the cover's text
-  friend bool operator==(const Seen&, const Seen&) = default;
-  friend void PrintTo(const Seen& s, std::ostream* out) {
+  friend bool operator==(const SeenRouting&, const SeenRouting&) = default;
+  friend void PrintTo(const SeenRouting& s, std::ostream* out) {
     *out << fmt::format("built [{}], {} updates, route {}, state {}", fmt::join(s.built, ", "), s.updates,
                         s.route.value_or("none"), s.state);
   }
@@ -132,16 +132,16 @@ TEST(ShownRoute, EveryRouterKindKeepsTheRouteItShowsAndGoesToAnother) {
         std::string state;
         for (const Town& p : path.get_untracked()) state += NavRouteTraits<Town>::path(p) + " ";
         state += presented.get_untracked().value_or("-");
-        return Seen{*built, updates, orv_core::nav::current_route_path(), state};
+        return SeenRouting{*built, updates, orv_core::nav::current_route_path(), state};
       };
-      const Seen before = seen();
+      const SeenRouting before = seen();
       ASSERT_EQ(before.route, c.shown) << c.kind;
 
       EXPECT_TRUE(route(c.shown)) << c.kind;
       EXPECT_EQ(seen(), before) << c.kind << ": the shown route is left as it is";
 
       EXPECT_TRUE(route(c.other)) << c.kind;
-      const Seen after = seen();
+      const SeenRouting after = seen();
       EXPECT_EQ(after.route, c.other) << c.kind;
       ASSERT_GT(after.built.size(), before.built.size()) << c.kind;
       EXPECT_EQ(after.built.back(), c.built_last) << c.kind;

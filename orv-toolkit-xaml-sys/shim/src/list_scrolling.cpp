@@ -21,7 +21,7 @@ constexpr double kScrollTolerance = 0.5;
 constexpr int64_t kStalledAnimationMs = 300;
 constexpr int64_t kAnimationSettleMs = 500;
 constexpr int64_t kRevealSettleMs = 1000;
-constexpr int32_t kCodeCtrl = 1, kCodeActivate = 4, kCodeSelectAll = 16;
+constexpr int32_t kSelectCtrl = 1, kSelectActivate = 4, kSelectAll = 16;
 constexpr uint32_t kKeyPageUp = 0x21, kKeyPageDown = 0x22, kKeyEnd = 0x23, kKeyHome = 0x24, kKeyA = 0x41;
 constexpr int32_t kAlignStart = 1, kAlignCentre = 2, kAlignEnd = 3;
 
@@ -170,18 +170,18 @@ void focus_cursor_row(const WinuiList& list) {
 }
 
 bool navigate(const std::shared_ptr<WinuiList>& list, const orv_ui::KeyData& key) {
-  const int32_t mods = held_modifier_code() | ((key.modifiers & orv_ui::kModControl) ? kCodeCtrl : 0) |
+  const int32_t mods = held_modifier_code() | ((key.modifiers & orv_ui::kModControl) ? kSelectCtrl : 0) |
                        ((key.modifiers & orv_ui::kModShift) ? 2 : 0);
-  const bool ctrl = mods & kCodeCtrl;
+  const bool ctrl = mods & kSelectCtrl;
   int32_t n = list->cursor_row, d = 0;
   switch (key.key) {
     case orv_ui::kKeyEnter:
       if (!list->activatable) return false;
-      if (list->on_select) list->on_select(list->handle, list->cursor_row, kCodeActivate);
+      if (list->on_select) list->on_select(list->handle, list->cursor_row, kSelectActivate);
       return true;
     case kKeyA:
       if (!ctrl || !list->selectable) return false;
-      if (list->on_select) list->on_select(list->handle, list->cursor_row, kCodeSelectAll);
+      if (list->on_select) list->on_select(list->handle, list->cursor_row, kSelectAll);
       return true;
     case orv_ui::kKeyUp: n -= 1, d = -1; break;
     case orv_ui::kKeyDown: n += 1, d = 1; break;
@@ -237,7 +237,7 @@ void install_list_scrolling(const std::shared_ptr<WinuiList>& list) {
         auto l = weak.lock();
         const auto* pointer = std::get_if<orv_ui::PointerData>(&args.payload);
         if (!l || !pointer || pointer->horizontal_wheel || pointer->wheel_delta == 0) return;
-        if (held_modifier_code() & kCodeCtrl) return;  // Ctrl with the wheel zooms
+        if (held_modifier_code() & kSelectCtrl) return;  // Ctrl with the wheel zooms
         note_user_scroll(*l);
       },
       true);

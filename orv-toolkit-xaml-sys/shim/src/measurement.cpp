@@ -14,12 +14,12 @@
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
 // Set while a measurement forces a layout pass, so that pass starts no other.
 bool forcing_layout = false;
 
-double available(double side) { return side < 0 ? kInf : double(float(side)); }
+double available(double side) { return side < 0 ? kUnbounded : double(float(side)); }
 
 // Each step may fail on its own; the measurement goes on with what it has.
 template <class F>
@@ -44,7 +44,7 @@ orv_ui::Size natural_image_view_size(Element& view) {
     if (!bitmap || !*bitmap) return {};
     return {double((*bitmap)->width), double((*bitmap)->height)};
   }
-  orv_ui::measure(content, {kInf, kInf});
+  orv_ui::measure(content, {kUnbounded, kUnbounded});
   return content.layout().desired;
 }
 
@@ -98,7 +98,7 @@ double baseline(ElementHandle* handle, double height) {
   if (!e) return -1;
   if (e->kind() == Kind::text_block) {
     orv_ui::Thickness p = e->get_thickness(Prop::padding);
-    double width = e->actual_size().width > 0 ? e->actual_size().width - p.horizontal() : kInf;
+    double width = e->actual_size().width > 0 ? e->actual_size().width - p.horizontal() : kUnbounded;
     return p.top + e->text_layout(width).baseline();
   }
   if (e->has(orv_ui::kControl)) {

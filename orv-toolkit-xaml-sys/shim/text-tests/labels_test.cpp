@@ -203,7 +203,7 @@ TEST_F(Labels, APackagedFontSourceFindsItsFileInTheFontRoot) {
   orv::testing::in_fresh_process(body);
 }
 
-std::vector<std::pair<uint32_t, uint32_t>> selections;
+std::vector<std::pair<uint32_t, uint32_t>> text_selections;
 
 TEST_F(Labels, AFontSourceWithAFileNamesItsFamily) {
   ElementHandle* label = placed_label(10, 10);
@@ -221,19 +221,19 @@ TEST_F(Labels, AFontSourceWithAFileNamesItsFamily) {
 }
 
 TEST_F(Labels, SelectionReportsNewRangesOnlyWithStartBeforeEnd) {
-  selections.clear();
+  text_selections.clear();
   ElementHandle* label = placed_label(10, 10);
   orv_xaml_label_set_text(label, "Selectable text");
   orv_xaml_label_report_selection(label, 3, [](uint64_t ctx, uint32_t start, uint32_t end) {
     EXPECT_EQ(ctx, 3u);
-    selections.push_back({start, end});
+    text_selections.push_back({start, end});
   });
   Element* e = element_of(label);
   e->select_text(2, 6);
   e->select_text(2, 6);  // the same range: no report
   e->select_text(9, 4);  // made from right to left
   e->select_text(4, 9);  // the same range the other way round
-  EXPECT_EQ(selections, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 6}, {4, 9}}));
+  EXPECT_EQ(text_selections, (std::vector<std::pair<uint32_t, uint32_t>>{{2, 6}, {4, 9}}));
   // A drag across a selectable label selects what it passes.
   orv_xaml_label_set_selectable(label, 1);
   settle();
@@ -242,8 +242,8 @@ TEST_F(Labels, SelectionReportsNewRangesOnlyWithStartBeforeEnd) {
   orv_ui::test_control::inject_pointer(window(), orv_ui::PointerPhase::move, {end, 18});
   orv_ui::test_control::inject_pointer(window(), orv_ui::PointerPhase::up, {end, 18});
   settle();
-  ASSERT_FALSE(selections.empty());
-  EXPECT_EQ(selections.back(), (std::pair<uint32_t, uint32_t>{0, 10}));
+  ASSERT_FALSE(text_selections.empty());
+  EXPECT_EQ(text_selections.back(), (std::pair<uint32_t, uint32_t>{0, 10}));
   orv_xaml_destroy_element(label);
 }
 
