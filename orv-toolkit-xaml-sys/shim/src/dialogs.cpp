@@ -68,7 +68,8 @@ Element* owner_root(OrvHostWindow* window) {
   return window->root_canvas.get();
 }
 
-Ref<Element> text_block(const std::string& text) {
+// A message wraps at the dialog's width.
+Ref<Element> message_block(const std::string& text) {
   Ref<Element> t = create_element(Kind::text_block);
   t->set(Prop::text, text);
   t->set(Prop::text_wrapping, orv_ui::enum_value(orv_ui::TextWrapping::wrap));
@@ -139,7 +140,7 @@ void present_dialog(uint64_t ctx, const char* title, const char* message, const 
   std::vector<std::string> labels = split_nonempty(buttons, '\x1f');
   orv_ui::ContentDialogOptions options;
   options.title = title ? title : "";
-  if (message && *message) options.content = text_block(message);
+  if (message && *message) options.content = message_block(message);
   if (labels.size() > 0) options.primary_text = labels[0];
   if (labels.size() > 1) options.secondary_text = labels[1];
   if (labels.size() > 2) options.close_text = labels[2];
@@ -158,7 +159,7 @@ void present_prompt(uint64_t ctx, const char* title, const char* message, const 
   if (!root) return answer(ctx, 0, 0, "");
   Ref<Element> panel = create_element(Kind::stack_panel);
   if (message && *message) {
-    Ref<Element> m = text_block(message);
+    Ref<Element> m = message_block(message);
     m->set(Prop::margin, orv_ui::Thickness{0, 0, 0, 8});
     (void)panel->append_child(m);
   }

@@ -30,7 +30,7 @@ SideTable<PickerRecord> picker_records;
 // Options are cut at line feeds; empty pieces are no options.
 std::vector<std::string> split_options(const char* text) { return split_nonempty(text, '\n'); }
 
-Ref<Element> text_block(const std::string& text) {
+Ref<Element> option_block(const std::string& text) {
   Ref<Element> block = create_element(Kind::text_block);
   block->set(Prop::text, text);
   return block;
@@ -42,7 +42,7 @@ void append(Element& parent, const Ref<Element>& child) {
 
 Ref<Element> option_control(Kind kind, const std::string& option) {
   Ref<Element> control = create_element(kind);
-  if (auto set = control->set_child(text_block(option)); !set) fail(set.error());
+  if (auto set = control->set_child(option_block(option)); !set) fail(set.error());
   return control;
 }
 
@@ -125,7 +125,7 @@ std::string picker_text_of(const char* text) { return text ? text : ""; }
 
 void combo_fill_items(Element& combo, const char* items) {
   clear_children(combo);
-  for (const std::string& item : split_options(items)) append(combo, text_block(item));
+  for (const std::string& item : split_options(items)) append(combo, option_block(item));
 }
 
 }  // namespace

@@ -103,6 +103,26 @@ TEST_F(Presents, PromptsAnswerTheirText) {
   EXPECT_EQ(answers.back(), (Answer{3, 0, 0, ""}));
 }
 
+// A long message wraps at the dialog's width instead of running off it.
+TEST_F(Presents, MessagesWrap) {
+  dialog(1, "OK");
+  orv_ui::ContentDialog* shown = pending_dialog(1);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(shown->options().content);
+  EXPECT_EQ(shown->options().content->get_string(orv_ui::Prop::text), "Message");
+  EXPECT_EQ(shown->options().content->get_enum<orv_ui::TextWrapping>(orv_ui::Prop::text_wrapping), orv_ui::TextWrapping::wrap);
+  escape();
+
+  orv_xaml_present_prompt(2, "Name", "Call it", "", "", nullptr, nullptr, main);
+  shown = pending_dialog(2);
+  ASSERT_NE(shown, nullptr);
+  orv_ui::Element* message = shown->options().content->child();
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->get_string(orv_ui::Prop::text), "Call it");
+  EXPECT_EQ(message->get_enum<orv_ui::TextWrapping>(orv_ui::Prop::text_wrapping), orv_ui::TextWrapping::wrap);
+  escape();
+}
+
 TEST_F(Presents, NoWindowAnswersAtOnceForEveryPresenter) {
   orv_xaml_present_dialog(1, "", "", "OK", "", nullptr);
   orv_xaml_present_prompt(2, "", "", "", "", "", "", nullptr);
