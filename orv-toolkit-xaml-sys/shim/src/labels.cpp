@@ -41,8 +41,6 @@ uint64_t link_context = 0;
 
 Element* label_of(ElementHandle* handle) { return element_of_kind(handle, Kind::text_block); }
 
-std::string label_text_of(const char* text) { return text ? text : ""; }
-
 void clear_content(Element& label) {
   label.set_runs({});
   // Highlight ranges belong to the old text; kept, they would paint over new text.
@@ -83,7 +81,7 @@ void follow_link(Element& label, orv_ui::EventArgs& args) {
 
 ElementHandle* label_new(const char* text, int32_t wrap) {
   Ref<Element> label = create_element(Kind::text_block);
-  label->set(Prop::text, label_text_of(text));
+  label->set(Prop::text, text_or_empty(text));
   label->set(Prop::text_wrapping, orv_ui::enum_value(wrap ? orv_ui::TextWrapping::wrap : orv_ui::TextWrapping::no_wrap));
   if (!wrap) {
     label->set(Prop::max_lines, int64_t{1});
@@ -100,7 +98,7 @@ void label_set_text(ElementHandle* handle, const char* text) {
   Element* label = label_of(handle);
   if (!label) return;
   clear_content(*label);
-  label->set(Prop::text, label_text_of(text));
+  label->set(Prop::text, text_or_empty(text));
 }
 
 void label_set_text_named(ElementHandle* handle, const char* text, const char* name) {
@@ -109,7 +107,7 @@ void label_set_text_named(ElementHandle* handle, const char* text, const char* n
   label_set_text(handle, text);
   // The full text is a derived name: a name the framework gave the label
   // explicitly stays, as it does on buttons.
-  if (!handle->explicit_name) set_automation_name(label, label_text_of(name));
+  if (!handle->explicit_name) set_automation_name(label, text_or_empty(name));
 }
 
 void label_runs_clear(ElementHandle* handle, uint64_t ctx) {
@@ -125,7 +123,7 @@ void label_runs_add(ElementHandle* handle, const char* text, uint32_t style, uin
   Element* label = label_of(handle);
   if (!label) return;
   orv_ui::TextRun run;
-  run.text = label_text_of(text);
+  run.text = text_or_empty(text);
   if (style & kRunBold) run.bold = true;
   if (style & kRunItalic) run.italic = true;
   if (style & kRunMonospace) run.font_family = kMonospace;
@@ -205,7 +203,7 @@ void label_set_font(ElementHandle* handle, double size, int32_t weight, int32_t 
 void label_set_font_family(ElementHandle* handle, const char* family) {
   Element* label = label_of(handle);
   if (!label) return;
-  label->set(Prop::font_family, load_font_source(label_text_of(family)));
+  label->set(Prop::font_family, load_font_source(text_or_empty(family)));
 }
 
 void label_set_features(ElementHandle* handle, int32_t small_caps, int32_t old_style_numerals) {
@@ -271,7 +269,7 @@ double label_text_size(ElementHandle* handle, const char* text) {
   Ref<Element> scratch = create_element(Kind::text_block);
   for (Prop p : {Prop::font_size, Prop::font_family, Prop::font_weight, Prop::font_italic, Prop::character_spacing})
     scratch->set(p, label->get(p));
-  scratch->set(Prop::text, label_text_of(text));
+  scratch->set(Prop::text, text_or_empty(text));
   return orv_ui::measure(*scratch, {kInf, kInf}).width;
 }
 
@@ -285,7 +283,7 @@ int32_t measure_text(const char* family, double size, int32_t weight, int32_t it
                      OrvXamlTextMetrics* out) {
   if (!(size > 0) || !std::isfinite(size) || !out) return 1;
   std::string face = family && *family ? family : "Segoe UI";
-  auto layout = make_text_layout(label_text_of(text), float(size), weight ? weight : 400, italic != 0, face);
+  auto layout = make_text_layout(text_or_empty(text), float(size), weight ? weight : 400, italic != 0, face);
   if (!layout) return 1;
   out->width = layout->size().width;
   out->height = layout->size().height;

@@ -121,8 +121,6 @@ int32_t clamp_index(int64_t index, std::size_t count) {
 
 Element* combo_of(ElementHandle* handle) { return element_of_kind(handle, Kind::combo_box); }
 
-std::string picker_text_of(const char* text) { return text ? text : ""; }
-
 void combo_fill_items(Element& combo, const char* items) {
   clear_children(combo);
   for (const std::string& item : split_options(items)) append(combo, option_block(item));
@@ -202,7 +200,7 @@ ElementHandle* combo_new(const char* items, const char* text, const char* placeh
                          OrvXamlTextCallback on_change) {
   Ref<Element> combo = create_element(Kind::combo_box);
   combo->set(Prop::is_editable, true);
-  combo->set(Prop::placeholder_text, picker_text_of(placeholder));
+  combo->set(Prop::placeholder_text, text_or_empty(placeholder));
   combo_fill_items(*combo, items);
   if (text && *text) combo->set(Prop::text, std::string(text));
   combo->add_handler(Event::selection_changed, [ctx, on_change](Element& self, EventArgs&) {
@@ -233,7 +231,7 @@ void combo_set_items(ElementHandle* handle, const char* items) {
 
 void combo_set_text(ElementHandle* handle, const char* text) {
   Element* combo = combo_of(handle);
-  if (combo && combo->get_string(Prop::text) != picker_text_of(text)) combo->set(Prop::text, picker_text_of(text));
+  if (combo && combo->get_string(Prop::text) != text_or_empty(text)) combo->set(Prop::text, text_or_empty(text));
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim

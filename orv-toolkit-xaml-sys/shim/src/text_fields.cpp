@@ -27,7 +27,6 @@ SideTable<std::shared_ptr<bool>> textarea_selectable;
 // The control converts what is not UTF-8 as it takes the text, so a text
 // that reads back different may still be the one it holds: setting it again
 // changes nothing and reports nothing.
-std::string field_text_of(const char* text) { return text ? text : ""; }
 
 bool is_field(const Element* e) { return e && (e->kind() == Kind::text_box || e->kind() == Kind::password_box); }
 
@@ -128,18 +127,18 @@ void blank_silently(Element& field) {
 }  // namespace
 
 ElementHandle* text_field_new(const char* text, const char* placeholder, uint64_t ctx, OrvXamlTextCallback on_change) {
-  return make_field(false, field_text_of(text), field_text_of(placeholder), ctx, on_change);
+  return make_field(false, text_or_empty(text), text_or_empty(placeholder), ctx, on_change);
 }
 
 void text_field_set_text(ElementHandle* handle, const char* text) {
   Element* field = field_of(handle);
   if (!field) return;
-  std::string given = field_text_of(text);
+  std::string given = text_or_empty(text);
   if (field->get_string(Prop::text) != given) field->set(Prop::text, std::move(given));
 }
 
 void text_field_set_placeholder(ElementHandle* handle, const char* text) {
-  if (Element* field = field_of(handle)) field->set(Prop::placeholder_text, field_text_of(text));
+  if (Element* field = field_of(handle)) field->set(Prop::placeholder_text, text_or_empty(text));
 }
 
 void text_field_set_plain(ElementHandle* handle) {
@@ -238,8 +237,8 @@ ElementHandle* textarea_new(const char* placeholder, const char* text, uint64_t 
   Ref<Element> area = create_element(Kind::text_box);
   area->set(Prop::accepts_return, true);
   area->set(Prop::text_wrapping, orv_ui::enum_value(orv_ui::TextWrapping::wrap));
-  area->set(Prop::placeholder_text, field_text_of(placeholder));
-  if (text && *text) area->set(Prop::text, field_text_of(text));
+  area->set(Prop::placeholder_text, text_or_empty(placeholder));
+  if (text && *text) area->set(Prop::text, text_or_empty(text));
   area->add_handler(Event::text_changed, [ctx, on_change](Element& self, EventArgs&) {
     if (on_change) on_change(ctx, normalize_line_breaks(self.get_string(Prop::text)).c_str());
   });
@@ -258,8 +257,8 @@ ElementHandle* textarea_new(const char* placeholder, const char* text, uint64_t 
 
 void textarea_set_text(ElementHandle* handle, const char* text) {
   Element* area = area_of(handle);
-  if (area && normalize_line_breaks(area->get_string(Prop::text)) != field_text_of(text))
-    area->set(Prop::text, field_text_of(text));
+  if (area && normalize_line_breaks(area->get_string(Prop::text)) != text_or_empty(text))
+    area->set(Prop::text, text_or_empty(text));
 }
 
 void textarea_set_editable(ElementHandle* handle, int32_t editable) {

@@ -29,8 +29,6 @@ std::vector<StatusItem> status_items;
 uint32_t next_status_icon_id = 1;
 bool input_connected = false;
 
-std::string tray_text_of(const char* text) { return text ? text : ""; }
-
 // Drawn from the glyph, else the image; else the application's own small
 // icon (null stands for the system's standard one).
 void rebuild_icon(StatusItem& item) {
@@ -106,7 +104,7 @@ void status_item_set(const char* id, const char* title, const char* glyph, const
     platform_os::set_tray_input_handler(tray_input);
     input_connected = true;
   }
-  std::string key = tray_text_of(id);
+  std::string key = text_or_empty(id);
   auto found = std::ranges::find_if(status_items, [&](const StatusItem& s) { return s.id == key; });
   const bool existed = found != status_items.end();
   if (!existed) {
@@ -114,15 +112,15 @@ void status_item_set(const char* id, const char* title, const char* glyph, const
     found = status_items.end() - 1;
   }
   StatusItem& item = *found;
-  if (!existed || item.glyph != tray_text_of(glyph) || item.image != tray_text_of(image) || item.template_image != template_image) {
-    item.glyph = tray_text_of(glyph);
-    item.image = tray_text_of(image);
+  if (!existed || item.glyph != text_or_empty(glyph) || item.image != text_or_empty(image) || item.template_image != template_image) {
+    item.glyph = text_or_empty(glyph);
+    item.image = text_or_empty(image);
     item.template_image = template_image;
     rebuild_icon(item);
   }
-  item.title = cut_to_utf16_units(tray_text_of(title), kTitleUnits);
+  item.title = cut_to_utf16_units(text_or_empty(title), kTitleUnits);
   item.command = command;
-  item.menu = tray_text_of(menu);
+  item.menu = text_or_empty(menu);
   notify(item, existed ? platform_os::TrayChange::modify : platform_os::TrayChange::add);
 }
 

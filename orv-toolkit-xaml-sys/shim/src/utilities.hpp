@@ -36,6 +36,8 @@ void copy_utf8_truncated(char* field, std::size_t size, std::string_view text);
 std::string list_safe_name(std::string_view name);
 
 bool is_http_url(const char* text);
+// A text from a caller of the flat interface; null reads as empty.
+inline std::string text_or_empty(const char* text) { return text ? text : ""; }
 // A copy of `text` with a NUL, from malloc, for callers that free it.
 char* malloc_text(std::string_view text);
 // A solid brush of a packed 0xAARRGGBB colour.

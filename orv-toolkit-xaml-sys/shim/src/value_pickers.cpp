@@ -88,8 +88,6 @@ bool is_date_picker(const Element* e) {
   return e && (e->kind() == Kind::calendar_date_picker || e->kind() == Kind::calendar_view);
 }
 
-std::string value_picker_text_of(const char* text) { return text ? text : ""; }
-
 }  // namespace
 
 std::string color_hex(Color c, bool alpha_shown) {
@@ -168,7 +166,7 @@ void colorpicker_set_color(ElementHandle* handle, double red, double green, doub
 
 ElementHandle* search_new(const char* placeholder, const char* text, uint64_t ctx, OrvXamlTextCallback on_change) {
   Ref<Element> box = create_element(Kind::auto_suggest_box);
-  box->set(Prop::placeholder_text, value_picker_text_of(placeholder));
+  box->set(Prop::placeholder_text, text_or_empty(placeholder));
   if (text && *text) box->set(Prop::text, std::string(text));
   box->add_handler(Event::text_changed, [ctx, on_change](Element& self, EventArgs&) {
     if (on_change) on_change(ctx, self.get_string(Prop::text).c_str());
@@ -178,8 +176,8 @@ ElementHandle* search_new(const char* placeholder, const char* text, uint64_t ct
 
 void search_set_text(ElementHandle* handle, const char* text) {
   Element* box = element_of_kind(handle, Kind::auto_suggest_box);
-  if (box && box->get_string(Prop::text) != value_picker_text_of(text))
-    box->set(Prop::text, value_picker_text_of(text));
+  if (box && box->get_string(Prop::text) != text_or_empty(text))
+    box->set(Prop::text, text_or_empty(text));
 }
 
 void search_set_suggestions(ElementHandle* handle, const char* suggestions) {
