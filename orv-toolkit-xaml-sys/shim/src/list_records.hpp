@@ -21,6 +21,9 @@ namespace orv_toolkit_xaml_sys::shim {
 
 inline constexpr double kInitialHeaderHeight = 44;
 inline constexpr int32_t kNoReveal = -2;
+// The code bits a list's select callback gets: the modifiers held, an
+// activation, a select-all.
+inline constexpr int32_t kSelectCtrl = 1, kSelectShift = 2, kSelectActivate = 4, kSelectAll = 16;
 
 // One swipe or context action of a cell's current binding.
 struct CellAction {
@@ -115,7 +118,7 @@ struct BoundCell {
 extern std::map<ElementHandle*, std::shared_ptr<WinuiList>> winui_lists;
 WinuiList* list_of(ElementHandle* handle);
 std::shared_ptr<WinuiList> shared_list_of(ElementHandle* handle);
-// Bit 0 Ctrl, bit 1 Shift, as the keyboard holds them now.
+// `kSelectCtrl` and `kSelectShift` as the keyboard holds them now.
 int32_t held_modifier_code();
 
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -21,7 +21,6 @@ constexpr double kScrollTolerance = 0.5;
 constexpr int64_t kStalledAnimationMs = 300;
 constexpr int64_t kAnimationSettleMs = 500;
 constexpr int64_t kRevealSettleMs = 1000;
-constexpr int32_t kSelectCtrl = 1, kSelectActivate = 4, kSelectAll = 16;
 constexpr uint32_t kKeyPageUp = 0x21, kKeyPageDown = 0x22, kKeyEnd = 0x23, kKeyHome = 0x24, kKeyA = 0x41;
 constexpr int32_t kAlignStart = 1, kAlignCentre = 2, kAlignEnd = 3;
 
@@ -171,7 +170,7 @@ void focus_cursor_row(const WinuiList& list) {
 
 bool navigate(const std::shared_ptr<WinuiList>& list, const orv_ui::KeyData& key) {
   const int32_t mods = held_modifier_code() | ((key.modifiers & orv_ui::kModControl) ? kSelectCtrl : 0) |
-                       ((key.modifiers & orv_ui::kModShift) ? 2 : 0);
+                       ((key.modifiers & orv_ui::kModShift) ? kSelectShift : 0);
   const bool ctrl = mods & kSelectCtrl;
   int32_t n = list->cursor_row, d = 0;
   switch (key.key) {

@@ -28,7 +28,6 @@ namespace {
 using orv_ui::ItemsRepeater;
 
 constexpr double kHeightTolerance = 0.25;
-constexpr int32_t kCodeCtrl = 1, kCodeShift = 2, kCodeActivate = 4;
 
 WinuiListCell* cell_of(WinuiList& list, ElementHandle* handle) {
   for (const auto& cell : list.cells)
@@ -72,7 +71,7 @@ void add_cell_input(const std::shared_ptr<WinuiList>& list, const std::shared_pt
       [bound](Element&, EventArgs& args) {
         auto [l, c] = bound();
         if (!l || !l->activatable || from_nested_control(args, *c)) return;
-        if (l->handle && l->on_select) l->on_select(l->handle, c->row, kCodeActivate);
+        if (l->handle && l->on_select) l->on_select(l->handle, c->row, kSelectActivate);
       },
       true);
   container.add_handler(Event::got_focus, [bound](Element&, EventArgs&) {
@@ -185,7 +184,7 @@ std::shared_ptr<WinuiList> shared_list_of(ElementHandle* handle) {
 
 int32_t held_modifier_code() {
   uint32_t held = host().loop ? host().loop->driver().held_modifiers() : 0;
-  return ((held & orv_ui::kModControl) ? kCodeCtrl : 0) | ((held & orv_ui::kModShift) ? kCodeShift : 0);
+  return ((held & orv_ui::kModControl) ? kSelectCtrl : 0) | ((held & orv_ui::kModShift) ? kSelectShift : 0);
 }
 
 ElementHandle* list_new(double row_height, int32_t selectable, int32_t activatable, int32_t draggable,
