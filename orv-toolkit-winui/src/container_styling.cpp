@@ -10,8 +10,6 @@ namespace {
 constexpr std::uint8_t kCustom = 255;
 constexpr std::uint8_t kPlainCorners = 15;
 
-bool themed(const std::optional<orv_spec::ColorRef>& color) { return color && !color->is_literal(); }
-
 void store(ElementHandle* element, const SurfaceStyle& style, std::uint8_t flags = 0) {
   winui_state().container_styles.borrow_mut("container styles already borrowed")->insert_or_assign(
       element, ContainerStyleRecord{style, flags});
@@ -76,8 +74,8 @@ SurfaceStyle surface_from_props(const orv_core::tree::ContainerProps& props) {
 }
 
 bool surface_uses_theme(const SurfaceStyle& style) {
-  return (style.background && style.background->uses_theme()) || themed(style.border_color) ||
-         themed(style.shadow_color);
+  return (style.background && style.background->uses_theme()) || follows_theme(style.border_color) ||
+         follows_theme(style.shadow_color);
 }
 
 std::optional<SurfaceStyle> stored_surface(ElementHandle* element) {

@@ -21,8 +21,6 @@ bool is_boundary(std::string_view text, std::uint64_t offset) {
   return (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
 }
 
-bool color_is_themed(const std::optional<orv_spec::ColorRef>& color) { return color && !color->is_literal(); }
-
 void add_run(ElementHandle* label, const orv_spec::ThemePalette& palette, std::string_view piece,
              const orv_spec::RunStyle* style) {
   const std::string text = to_shim_text(piece);
@@ -115,7 +113,7 @@ void apply_styled_text(ElementHandle* label, std::uint64_t link_context, std::st
                        std::vector<orv_spec::StyledRun> runs) {
   bool depends_on_theme = false;
   for (const orv_spec::StyledRun& run : runs)
-    depends_on_theme |= color_is_themed(run.style.foreground) || color_is_themed(run.style.background);
+    depends_on_theme |= follows_theme(run.style.foreground) || follows_theme(run.style.background);
   apply_label_runs(label, link_context, text, runs, orv_spec::theme_palette());
   if (!depends_on_theme) {
     theme_forget(label, ThemeAspect::LabelRuns);

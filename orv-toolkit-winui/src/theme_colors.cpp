@@ -152,7 +152,7 @@ void apply_label_color(ElementHandle* element, const orv_spec::ColorRef& color) 
 }
 
 void note_image_tint(ElementHandle* element, const std::optional<orv_spec::ColorRef>& tint) {
-  if (!tint || tint->is_literal()) {
+  if (!follows_theme(tint)) {
     theme_forget(element, ThemeAspect::ImageTint);
     return;
   }

@@ -21,6 +21,8 @@ std::uint32_t pack_argb(const orv_geometry::Rgba& color);
 // Resolved against the thread's current palette; absent packs as 0.
 std::uint32_t pack_argb(const orv_spec::ColorRef& color);
 std::uint32_t pack_optional_argb(const std::optional<orv_spec::ColorRef>& color);
+// Whether a colour is set and follows the theme (is no literal colour).
+inline bool follows_theme(const std::optional<orv_spec::ColorRef>& color) { return color && !color->is_literal(); }
 
 // The role's colour from the shim's theme resources, else the built-in
 // fallback of the light or dark theme.
