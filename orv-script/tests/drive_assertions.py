@@ -120,10 +120,7 @@ def prompt(program):
         expect(client, {"op": "respond", "text": "Lisbon"}, True)
         expect(client, {"op": "assert_not_presented"}, True)
         # The answer wakes the application's task, which runs on a later turn.
-        deadline = time.monotonic() + 10
-        while "prompt answered: text Lisbon" not in harness.lines and time.monotonic() < deadline:
-            time.sleep(0.02)
-        check("prompt answered: text Lisbon" in harness.lines, "the application got the answer: %s" % harness.lines)
+        check(harness.wait_for_line("prompt answered: text Lisbon"), "the application got the answer: %s" % harness.lines)
     session(program, {"ORV_HARNESS_PROMPT": "1", "ORV_TEST_DIALOGS": "scripted"}, body)
 
 

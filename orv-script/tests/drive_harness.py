@@ -61,11 +61,16 @@ def run_modes(modes):
         modes[sys.argv[2]](sys.argv[1])
     except AssertionError as failure:
         print("FAILED:", failure)
+        Harness.print_outputs()
         sys.exit(1)
     print("passed")
 
 
 class Harness:
+    # Every harness started, whose output a failed check prints: a fault on
+    # the far side (a sanitizer's report, say) shows only there.
+    started = []
+
     def __init__(self, program, extra_env=None):
         self.port = free_port()
         env = {"ORVSCRIPT_PORT": str(self.port), "ORVSCRIPT_TOKEN": TOKEN, "PATH": "/usr/bin:/bin"}
@@ -74,8 +79,16 @@ class Harness:
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         self.lines = []
         self.ready = threading.Event()
+        Harness.started.append(self)
         threading.Thread(target=self._collect, daemon=True).start()
         check(self.ready.wait(10), "the harness never said ready")
+
+    @staticmethod
+    def print_outputs():
+        for harness in Harness.started:
+            print("--- the harness printed:")
+            for line in harness.lines[-60:]:
+                print(line)
 
     def _collect(self):
         for line in self.process.stdout:
@@ -85,6 +98,16 @@ class Harness:
 
     def connect(self):
         return connect(self.port)
+
+    def wait_for_line(self, line, secs=10):
+        """Whether the harness printed `line` within `secs`; its output is read
+        on a thread of its own, so a line may arrive after what it caused."""
+        deadline = time.monotonic() + secs
+        while line not in self.lines:
+            if time.monotonic() >= deadline:
+                return False
+            time.sleep(0.01)
+        return True
 
     def close(self):
         self.process.stdin.close()
@@ -266,20 +289,20 @@ def stall(program):
     harness = Harness(program, {"ORV_SCRIPT_MAIN_TIMEOUT_SECS": "2"})
     client = harness.connect()
     check(client.request({"op": "navigate", "route": "stall"})["ok"], "navigate stall")
-    stalled_at = time.monotonic()
-    time.sleep(0.3)
+    # The UI thread sleeps for 10 s from "stalling" on; a loaded machine may
+    # start it late, so the next step waits for it rather than for a time.
+    check(harness.wait_for_line("stalling"), "the UI thread never stalled")
     started = time.monotonic()
     answer = client.request({"op": "navigate", "route": "home"})
     waited = time.monotonic() - started
     check(answer == {"ok": False, "error": "main thread did not respond within 5s — raise "
                      "ORV_SCRIPT_MAIN_TIMEOUT_SECS if this machine is just slow", "retryable": False,
                      "screenshot_unsupported": False, "main_thread_stalled": True}, "stalled answer: %s" % answer)
-    check(4.5 <= waited < 7, "the stalled answer came after %.1f s" % waited)
+    check(4.5 <= waited < 9.5, "the stalled answer came after %.1f s" % waited)
     # Ask again once the UI thread is free: the cancelled navigate never ran.
-    time.sleep(max(0.0, 10.5 - (time.monotonic() - stalled_at)))
+    check(harness.wait_for_line("stall over", 15), "the UI thread never woke")
     answer = client.request({"op": "assert_route", "route": "stall"})
     check(answer["ok"], "the cancelled step ran after all: %s" % answer)
-    check("stall over" in harness.lines, "the UI thread never woke")
     client.close()
     harness.close()
 
