@@ -23,7 +23,7 @@ constexpr std::string_view kLogTarget = "orv_reactive";
 FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
   ReactiveNode* node = nodes_.get(id);
   if (!node || !changed || !node->has_subscribers()) return nullptr;
-  node->changed_at = clock_++;
+  node->changed_at = ++clock_;
   mark_from<NodeState::dirty>(*node);
   if (batch_depth_ == 0 && !draining_ && !flush_scheduled_) {
     flush_scheduled_ = true;
@@ -190,9 +190,8 @@ template <bool kLeave>
 [[gnu::always_inline]] inline void Runtime::run_effect(const Surroundings& around, ReactiveNode& node,
                                                        bool owned) {
   // The body stays in the node while it runs, also if it disposes its own
-  // effect. Whether or not the body ran, the run takes a tick of the clock.
+  // effect. The run takes no tick of the clock: changes do (see `clock_`).
   if (run_held<kLeave>(around, node, owned, [&] { node.code.run(); })) node.last_run = clock_;
-  ++clock_;
 }
 
 // For an effect in state check: brings its memo sources up to date and tells
@@ -332,7 +331,7 @@ void Runtime::run_round(std::uint64_t round) {
   // Every run of the round puts back what the round started with.
   const Surroundings around = surroundings();
   const std::uint64_t first_take = kOneTake | static_cast<std::uint32_t>(round);
-  round_clock_ = clock_;
+  round_clock_ = ++clock_;
   bool first_pass = true;
   orv::ScopeExit keep_buffer([&] {
     taken.clear();

@@ -580,6 +580,9 @@ class Runtime {
   std::vector<OneShot> turn_end_callbacks_;
   ReactiveId root_scope_;
   ReactiveId current_scope_;
+  // The stamp of the latest change (`changed_at`): each change takes the
+  // next tick, and a run (`last_run`) is stamped with the clock as it ends,
+  // so that a change came after a run exactly when its stamp is the later.
   std::uint64_t clock_ = 1;
   std::uint64_t next_serial_ = 0;
   FlushWaker flush_waker_;
@@ -589,7 +592,9 @@ class Runtime {
   bool draining_ = false;
   bool flush_scheduled_ = false;
   std::uint64_t drain_rounds_ = 0;  // rounds ever started; stamps run counts
-  std::uint64_t round_clock_ = 0;   // the clock when the round in progress began
+  // A tick taken as the round in progress began: its runs are stamped at or
+  // past it, every earlier run before it.
+  std::uint64_t round_clock_ = 0;
   // Scratch lists reused so that marking and sorting allocate nothing.
   std::vector<ReactiveNode*> mark_work_;
   struct OrderKey {
