@@ -182,16 +182,16 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   node.record.round_takes = static_cast<std::uint32_t>(drain_rounds_);
   // Created clean; held for its first run, which drops the hold.
   ++node.in_use;
-  run_effect<false>(surroundings(), node, node.owned);
+  run_effect<false, true>(surroundings(), node, node.owned);
   return id;
 }
 
-template <bool kLeave>
+template <bool kLeave, bool kSoleHold>
 [[gnu::always_inline]] inline void Runtime::run_effect(const Surroundings& around, ReactiveNode& node,
                                                        bool owned) {
   // The body stays in the node while it runs, also if it disposes its own
   // effect. The run takes no tick of the clock: changes do (see `clock_`).
-  if (run_held<kLeave>(around, node, owned, [&] { node.code.run(); })) node.last_run = clock_;
+  if (run_held<kLeave, kSoleHold>(around, node, owned, [&] { node.code.run(); })) node.last_run = clock_;
 }
 
 // For an effect in state check: brings its memo sources up to date and tells
@@ -284,7 +284,7 @@ template <bool kFirstPass>
       drop_hold(node);
       return;
     }
-    run_effect<true>(around, node, true);
+    run_effect<true, true>(around, node, true);
     return;
   }
   take_up_other(around, node, first_take);
@@ -312,7 +312,7 @@ void Runtime::take_up_other(const Surroundings& around, ReactiveNode& node, std:
   // marked: the queue's later entry for it is then skipped.
   node.state = NodeState::clean;
   ++node.in_use;
-  run_effect<true>(around, node, node.owned);
+  run_effect<true, false>(around, node, node.owned);
 }
 
 void Runtime::skip_over_cap(ReactiveNode& effect) {

@@ -469,8 +469,9 @@ class Runtime {
   // common read stays small.
   [[gnu::noinline]] static ReactiveNode& look_up_and_read_memo(ReactiveId id, ReactiveNode* expected);
   // With `kLeave` and `owned`, see `run_observer_within`. The caller has set
-  // the effect clean and holds it in use; the run drops that hold.
-  template <bool kLeave>
+  // the effect clean and holds it in use (with `kSoleHold`, as the only
+  // one); the run drops that hold.
+  template <bool kLeave, bool kSoleHold>
   void run_effect(const Surroundings& around, ReactiveNode& node, bool owned);
   // Runs the memo's computation and stores the result, for the check walk.
   void compute_in_walk(const Surroundings& around, ReactiveNode& node, std::uint32_t depth);
@@ -495,8 +496,8 @@ class Runtime {
   template <bool kLeave, class F>
   bool run_observer_within(const Surroundings& around, ReactiveNode& node, bool owned, F&& body);
   // `run_observer_within` of a node the caller holds in use, dropping that
-  // hold at its end.
-  template <bool kLeave, class F>
+  // hold at its end; with `kSoleHold`, no other hold on it was in place.
+  template <bool kLeave, bool kSoleHold, class F>
   bool run_held(const Surroundings& around, ReactiveNode& node, bool owned, F&& body);
   // A hold (`in_use`) keeps a node in place; ends one hold of `node`, and the
   // last hold of a removed node releases it.
