@@ -93,10 +93,11 @@ struct alignas(64) ReactiveNode {
   // computes, so that the read after loads what one store wrote; `state`,
   // `queued`, `in_use` and `owned` tell an effect the drain runs at once
   // (`kDueBits`); `state`, `queued`, `in_use` and `kind` tell a resting
-  // effect (`kRestingMask`, `kRestingBits`). Marking and the drain set an
-  // effect's flags a byte at a time: storing a word of four over them took
-  // fewer instructions but ran slower.
+  // effect (`kRestingMask`, `kRestingBits`). Marking sets an effect's flags
+  // a byte at a time (a store of two takes as many instructions); the drain
+  // holds a due effect with one store over the four it tested.
   static constexpr std::uint32_t kDueBits = 0x0001'0102;
+  static constexpr std::uint32_t kHeldBits = 0x0101'0000;
   static constexpr std::uint64_t kRestingMask = 0x00FF'FFFF'FFFF'FFFF;
   static constexpr std::uint64_t kRestingBits = 0x0002'0000'0100'0000;
   // A memo set clean although its value may be out of date (see
@@ -136,12 +137,8 @@ struct alignas(64) ReactiveNode {
   // are on every effect that a link reaches) and `owned` set.
   bool resting_effect() const { return (flag_bits<std::uint64_t, 0>() & kRestingMask) == kRestingBits; }
   // Sets a due effect clean, no longer queued and held for its run, the only
-  // hold on it.
-  void hold_due() {
-    state = NodeState::clean;
-    queued = false;
-    in_use = 1;
-  }
+  // hold on it, in one store over the flags `due` tested (`owned` stays set).
+  void hold_due() { set_flag_bits<std::uint32_t, 1>(kHeldBits); }
   // Sets a memo whose computation ran clean and not stale, in one store: it
   // is owned, as its computation ran, and not queued, as it is a memo.
   void settle_computed() { set_flag_bits<std::uint32_t, 0>(1u << 24); }
@@ -444,7 +441,7 @@ class Runtime {
   static ReactiveNode* expected_source(const ReactiveNode& observer, ReactiveId id) {
     const std::uint32_t next = observer.tracked;
     if (next >= observer.sources.size()) return nullptr;
-    ReactiveNode* source = observer.sources[next].node;
+    ReactiveNode* source = observer.sources.node_at(next);
     return source->key_bits() == std::bit_cast<std::uint64_t>(id) ? source : nullptr;
   }
   static Rc<ValueCell> shared_value(const ReactiveNode& node) {
