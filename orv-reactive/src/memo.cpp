@@ -20,12 +20,9 @@ ReactiveId Runtime::create_memo(NodeCode computation,
 
 // Stamps the memo after a compute: the clock ticks only for a change.
 [[gnu::always_inline]] inline void Runtime::stamp_memo(ReactiveNode& node, bool changed) {
-  const std::uint64_t now = clock_;
-  node.last_run = now;
   node.settle_computed();
-  if (!changed) return;
-  node.changed_at = now;
-  clock_ = now + 1;
+  if (changed) node.changed_at = ++clock_;
+  node.last_run = clock_;
 }
 
 // The equality test and the old value's destructor are user code, run with
@@ -34,11 +31,9 @@ ReactiveId Runtime::create_memo(NodeCode computation,
 // answers the old value instead of computing again.
 void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
   end_observing(around);
-  const std::uint64_t now = clock_;
   stamp_memo(node, false);
   if (node.code(MemoStep::store, node.value) != StepResult::changed || node.removed) return;
-  node.changed_at = now;
-  ++clock_;
+  node.changed_at = ++clock_;
 }
 
 // The walk leaves the memo it computed observing and its owner current

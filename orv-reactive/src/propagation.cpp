@@ -23,7 +23,7 @@ constexpr std::string_view kLogTarget = "orv_reactive";
 FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
   ReactiveNode* node = nodes_.get(id);
   if (!node || !changed || !node->has_subscribers()) return nullptr;
-  node->changed_at = clock_++;
+  node->changed_at = ++clock_;
   mark_from<NodeState::dirty>(*node);
   if (batch_depth_ == 0 && !draining_ && !flush_scheduled_) {
     flush_scheduled_ = true;
@@ -182,17 +182,16 @@ ReactiveId Runtime::create_effect(NodeCode body, EffectOrder order, const Source
   node.record.round_takes = static_cast<std::uint32_t>(drain_rounds_);
   // Created clean; held for its first run, which drops the hold.
   ++node.in_use;
-  run_effect<false>(surroundings(), node, node.owned);
+  run_effect<false, true>(surroundings(), node, node.owned);
   return id;
 }
 
-template <bool kLeave>
+template <bool kLeave, bool kSoleHold>
 [[gnu::always_inline]] inline void Runtime::run_effect(const Surroundings& around, ReactiveNode& node,
                                                        bool owned) {
   // The body stays in the node while it runs, also if it disposes its own
-  // effect. Whether or not the body ran, the run takes a tick of the clock.
-  if (run_held<kLeave>(around, node, owned, [&] { node.code.run(); })) node.last_run = clock_;
-  ++clock_;
+  // effect. The run takes no tick of the clock: changes do (see `clock_`).
+  if (run_held<kLeave, kSoleHold>(around, node, owned, [&] { node.code.run(); })) node.last_run = clock_;
 }
 
 // For an effect in state check: brings its memo sources up to date and tells
@@ -285,7 +284,7 @@ template <bool kFirstPass>
       drop_hold(node);
       return;
     }
-    run_effect<true>(around, node, true);
+    run_effect<true, true>(around, node, true);
     return;
   }
   take_up_other(around, node, first_take);
@@ -313,7 +312,7 @@ void Runtime::take_up_other(const Surroundings& around, ReactiveNode& node, std:
   // marked: the queue's later entry for it is then skipped.
   node.state = NodeState::clean;
   ++node.in_use;
-  run_effect<true>(around, node, node.owned);
+  run_effect<true, false>(around, node, node.owned);
 }
 
 void Runtime::skip_over_cap(ReactiveNode& effect) {
@@ -332,7 +331,7 @@ void Runtime::run_round(std::uint64_t round) {
   // Every run of the round puts back what the round started with.
   const Surroundings around = surroundings();
   const std::uint64_t first_take = kOneTake | static_cast<std::uint32_t>(round);
-  round_clock_ = clock_;
+  round_clock_ = ++clock_;
   bool first_pass = true;
   orv::ScopeExit keep_buffer([&] {
     taken.clear();

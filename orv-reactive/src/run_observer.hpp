@@ -55,7 +55,7 @@ template <bool kLeave, class F>
   return true;
 }
 
-template <bool kLeave, class F>
+template <bool kLeave, bool kSoleHold, class F>
 [[gnu::always_inline]] inline bool Runtime::run_held(const Surroundings& around, ReactiveNode& node,
                                                      bool owned, F&& body) {
   bool alive;
@@ -65,9 +65,14 @@ template <bool kLeave, class F>
     drop_hold(node);
     throw;
   }
-  // A node still alive is not released here, whoever else holds it.
+  // A node still alive is not released here, whoever else holds it. Holds
+  // taken during the run have ended with it, so that a sole hold leaves
+  // none, which a store tells without reading the count first.
   if (alive) [[likely]] {
-    node.in_use -= 1;
+    if constexpr (kSoleHold)
+      node.in_use = 0;
+    else
+      node.in_use -= 1;
     return true;
   }
   drop_hold(node);

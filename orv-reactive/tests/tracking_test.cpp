@@ -379,7 +379,7 @@ TEST(Runtime, FreshThreadStartsWithItsOwnClockSerialsAndRoot) {
     EXPECT_EQ(rt.serial_of(*rt.node(a.id())), 0u);
     EXPECT_EQ(rt.serial_of(*rt.node(m.id())), 1u);
     EXPECT_EQ(rt.serial_of(*rt.node(e.id())), 2u);
-    EXPECT_EQ(rt.clock(), 2u) << "only the effect's run stamps the clock";
+    EXPECT_EQ(rt.clock(), 1u) << "only changes tick the clock, and nothing changed";
     EXPECT_EQ(rt.root_scope(), first_root) << "both roots are the first scope of their arena";
     EXPECT_EQ(rt.scope(rt.root_scope())->depth, 0u);
   });

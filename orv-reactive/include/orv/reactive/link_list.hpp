@@ -51,6 +51,15 @@ class alignas(8) LinkList {
     if (i >= size_) throw std::out_of_range("LinkList::at");
     return entries()[i];
   }
+  // `(*this)[i].node`, `i` within the list. The list's first word is the
+  // link's node in place and the block's address otherwise, so that a list
+  // of one answers it with a single load.
+  ReactiveNode* node_at(std::size_t i) const {
+    std::uintptr_t first_word;
+    std::memcpy(&first_word, this, sizeof first_word);
+    if (in_place()) return reinterpret_cast<ReactiveNode*>(first_word);
+    return reinterpret_cast<const Link*>(first_word)[i].node;
+  }
   Link& back() { return entries()[size_ - 1]; }
   Link* begin() { return entries(); }
   Link* end() { return entries() + size_; }

@@ -93,10 +93,11 @@ struct alignas(64) ReactiveNode {
   // computes, so that the read after loads what one store wrote; `state`,
   // `queued`, `in_use` and `owned` tell an effect the drain runs at once
   // (`kDueBits`); `state`, `queued`, `in_use` and `kind` tell a resting
-  // effect (`kRestingMask`, `kRestingBits`). Marking and the drain set an
-  // effect's flags a byte at a time: storing a word of four over them took
-  // fewer instructions but ran slower.
+  // effect (`kRestingMask`, `kRestingBits`). Marking sets an effect's flags
+  // a byte at a time (a store of two takes as many instructions); the drain
+  // holds a due effect with one store over the four it tested.
   static constexpr std::uint32_t kDueBits = 0x0001'0102;
+  static constexpr std::uint32_t kHeldBits = 0x0101'0000;
   static constexpr std::uint64_t kRestingMask = 0x00FF'FFFF'FFFF'FFFF;
   static constexpr std::uint64_t kRestingBits = 0x0002'0000'0100'0000;
   // A memo set clean although its value may be out of date (see
@@ -136,12 +137,8 @@ struct alignas(64) ReactiveNode {
   // are on every effect that a link reaches) and `owned` set.
   bool resting_effect() const { return (flag_bits<std::uint64_t, 0>() & kRestingMask) == kRestingBits; }
   // Sets a due effect clean, no longer queued and held for its run, the only
-  // hold on it.
-  void hold_due() {
-    state = NodeState::clean;
-    queued = false;
-    in_use = 1;
-  }
+  // hold on it, in one store over the flags `due` tested (`owned` stays set).
+  void hold_due() { set_flag_bits<std::uint32_t, 1>(kHeldBits); }
   // Sets a memo whose computation ran clean and not stale, in one store: it
   // is owned, as its computation ran, and not queued, as it is a memo.
   void settle_computed() { set_flag_bits<std::uint32_t, 0>(1u << 24); }
@@ -444,7 +441,7 @@ class Runtime {
   static ReactiveNode* expected_source(const ReactiveNode& observer, ReactiveId id) {
     const std::uint32_t next = observer.tracked;
     if (next >= observer.sources.size()) return nullptr;
-    ReactiveNode* source = observer.sources[next].node;
+    ReactiveNode* source = observer.sources.node_at(next);
     return source->key_bits() == std::bit_cast<std::uint64_t>(id) ? source : nullptr;
   }
   static Rc<ValueCell> shared_value(const ReactiveNode& node) {
@@ -469,8 +466,9 @@ class Runtime {
   // common read stays small.
   [[gnu::noinline]] static ReactiveNode& look_up_and_read_memo(ReactiveId id, ReactiveNode* expected);
   // With `kLeave` and `owned`, see `run_observer_within`. The caller has set
-  // the effect clean and holds it in use; the run drops that hold.
-  template <bool kLeave>
+  // the effect clean and holds it in use (with `kSoleHold`, as the only
+  // one); the run drops that hold.
+  template <bool kLeave, bool kSoleHold>
   void run_effect(const Surroundings& around, ReactiveNode& node, bool owned);
   // Runs the memo's computation and stores the result, for the check walk.
   void compute_in_walk(const Surroundings& around, ReactiveNode& node, std::uint32_t depth);
@@ -495,8 +493,8 @@ class Runtime {
   template <bool kLeave, class F>
   bool run_observer_within(const Surroundings& around, ReactiveNode& node, bool owned, F&& body);
   // `run_observer_within` of a node the caller holds in use, dropping that
-  // hold at its end.
-  template <bool kLeave, class F>
+  // hold at its end; with `kSoleHold`, no other hold on it was in place.
+  template <bool kLeave, bool kSoleHold, class F>
   bool run_held(const Surroundings& around, ReactiveNode& node, bool owned, F&& body);
   // A hold (`in_use`) keeps a node in place; ends one hold of `node`, and the
   // last hold of a removed node releases it.
@@ -580,6 +578,9 @@ class Runtime {
   std::vector<OneShot> turn_end_callbacks_;
   ReactiveId root_scope_;
   ReactiveId current_scope_;
+  // The stamp of the latest change (`changed_at`): each change takes the
+  // next tick, and a run (`last_run`) is stamped with the clock as it ends,
+  // so that a change came after a run exactly when its stamp is the later.
   std::uint64_t clock_ = 1;
   std::uint64_t next_serial_ = 0;
   FlushWaker flush_waker_;
@@ -589,7 +590,9 @@ class Runtime {
   bool draining_ = false;
   bool flush_scheduled_ = false;
   std::uint64_t drain_rounds_ = 0;  // rounds ever started; stamps run counts
-  std::uint64_t round_clock_ = 0;   // the clock when the round in progress began
+  // A tick taken as the round in progress began: its runs are stamped at or
+  // past it, every earlier run before it.
+  std::uint64_t round_clock_ = 0;
   // Scratch lists reused so that marking and sorting allocate nothing.
   std::vector<ReactiveNode*> mark_work_;
   struct OrderKey {
